@@ -1,0 +1,618 @@
+#include "platform/messages.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace {
+
+// Layer-internal messages, handled before a window's own procedure sees anything.
+constexpr UINT kMsgSetTimer = 0x7F01;
+constexpr UINT kMsgKillTimer = 0x7F02;
+constexpr UINT kMsgDestroy = 0x7F03;
+
+// How many posts one wake handles before it lets Qt's own events (sockets, input) run.
+constexpr int kPostsPerWake = 512;
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct ThreadQueue;
+
+struct Posted {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    MsgReleaseFn release;
+};
+
+struct SendRec {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;  // guarded by the sender's queue mutex
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+class Dispatcher;
+
+struct TimerKey {
+    HWND hwnd;
+    UINT id;
+    bool operator<(const TimerKey& o) const {
+        return hwnd != o.hwnd ? hwnd < o.hwnd : id < o.id;
+    }
+};
+
+struct ThreadQueue {
+    DWORD tid = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Posted> posts;
+    std::deque<SendRec*> sends;
+    bool wakePending = false;
+    bool closed = false;
+    Dispatcher* dispatcher = nullptr;  // lives on the queue's thread
+    std::function<void(const MSG&)> threadHandler;
+    // Timers are only touched on the owning thread.
+    std::map<int, TimerKey> timersByQt;
+    std::map<TimerKey, int> timersByKey;
+};
+
+void RunQueue(ThreadQueue& q, int budget);
+void KillWindowTimers(ThreadQueue& q, HWND hwnd);
+LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+class Dispatcher : public QObject {
+public:
+    explicit Dispatcher(ThreadQueue* q) : m_q(q) {}
+
+    bool event(QEvent* e) override {
+        if (e->type() == kWakeEvent) {
+            RunQueue(*m_q, kPostsPerWake);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* e) override {
+        auto it = m_q->timersByQt.find(e->timerId());
+        if (it == m_q->timersByQt.end()) {
+            return;  // killed after Qt activated it
+        }
+        TimerKey key = it->second;
+        DeliverDirect(key.hwnd, WM_TIMER, key.id, 0);
+    }
+
+private:
+    ThreadQueue* m_q;
+};
+
+struct Entry {
+    CWnd* wnd;
+    std::shared_ptr<ThreadQueue> queue;
+};
+
+std::shared_mutex gTableMutex;
+std::unordered_map<uintptr_t, Entry> gTable;
+std::atomic<uintptr_t> gNextHandle{0x10000};
+
+std::mutex gQueuesMutex;
+std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> gQueues;
+
+std::atomic<size_t> gPostLimit{platform::kDefaultPostLimit};
+
+thread_local std::shared_ptr<ThreadQueue> tQueue;
+thread_local int tThreadIndex = -1;
+
+uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+
+bool Lookup(HWND hwnd, Entry& out) {
+    std::shared_lock lock(gTableMutex);
+    auto it = gTable.find(Key(hwnd));
+    if (it == gTable.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+ThreadQueue& CurrentQueue() {
+    if (!tQueue) {
+        platform::AttachMessageQueue();
+    }
+    return *tQueue;
+}
+
+// Caller holds q.m.
+void WakeLocked(ThreadQueue& q) {
+    if (!q.wakePending) {
+        q.wakePending = true;
+        if (q.dispatcher) {
+            QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
+        }
+    }
+    q.cv.notify_all();
+}
+
+void CompleteSend(SendRec& rec, LRESULT result) {
+    std::shared_ptr<ThreadQueue> sender = rec.sender;  // rec may vanish once done is set
+    {
+        std::lock_guard lock(sender->m);
+        rec.result = result;
+        rec.done = true;
+    }
+    sender->cv.notify_all();
+}
+
+void HandleSends(ThreadQueue& q) {
+    for (;;) {
+        SendRec* rec = nullptr;
+        {
+            std::lock_guard lock(q.m);
+            if (q.sends.empty()) {
+                return;
+            }
+            rec = q.sends.front();
+            q.sends.pop_front();
+        }
+        LRESULT r = DeliverDirect(rec->hwnd, rec->msg, rec->wParam, rec->lParam);
+        CompleteSend(*rec, r);
+    }
+}
+
+void ReleasePosted(const Posted& p) {
+    if (p.release) {
+        p.release(p.msg, p.wParam, p.lParam);
+    }
+}
+
+void DeliverPosted(ThreadQueue& q, const Posted& p) {
+    if (p.hwnd == nullptr) {
+        if (p.msg == WM_QUIT) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                QCoreApplication::exit(static_cast<int>(p.wParam));
+            } else {
+                QThread::currentThread()->exit(static_cast<int>(p.wParam));
+            }
+            return;
+        }
+        if (q.threadHandler) {
+            MSG m{nullptr, p.msg, p.wParam, p.lParam, p.time};
+            q.threadHandler(m);
+        } else {
+            ReleasePosted(p);
+        }
+        return;
+    }
+    Entry e;
+    if (!Lookup(p.hwnd, e) || e.queue.get() != &q) {
+        ReleasePosted(p);  // the target went away while the post waited
+        return;
+    }
+    e.wnd->WindowProc(p.msg, p.wParam, p.lParam);
+}
+
+void RunQueue(ThreadQueue& q, int budget) {
+    {
+        std::lock_guard lock(q.m);
+        q.wakePending = false;
+    }
+    for (int handled = 0;; ++handled) {
+        HandleSends(q);
+        Posted p;
+        {
+            std::lock_guard lock(q.m);
+            if (q.posts.empty()) {
+                return;
+            }
+            if (budget > 0 && handled >= budget) {
+                WakeLocked(q);  // come back after Qt's own events
+                return;
+            }
+            p = q.posts.front();
+            q.posts.pop_front();
+        }
+        DeliverPosted(q, p);
+    }
+}
+
+void SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
+    TimerKey key{hwnd, id};
+    auto old = q.timersByKey.find(key);
+    if (old != q.timersByKey.end()) {
+        q.dispatcher->killTimer(old->second);
+        q.timersByQt.erase(old->second);
+        q.timersByKey.erase(old);
+    }
+    int qtId = q.dispatcher->startTimer(std::max<UINT>(elapse, 1));
+    if (qtId != 0) {
+        q.timersByQt[qtId] = key;
+        q.timersByKey[key] = qtId;
+    }
+}
+
+BOOL KillTimerHere(ThreadQueue& q, HWND hwnd, UINT id) {
+    auto it = q.timersByKey.find(TimerKey{hwnd, id});
+    if (it == q.timersByKey.end()) {
+        return FALSE;
+    }
+    q.dispatcher->killTimer(it->second);
+    q.timersByQt.erase(it->second);
+    q.timersByKey.erase(it);
+    return TRUE;
+}
+
+void KillWindowTimers(ThreadQueue& q, HWND hwnd) {
+    for (auto it = q.timersByKey.lower_bound(TimerKey{hwnd, 0});
+         it != q.timersByKey.end() && it->first.hwnd == hwnd;) {
+        if (q.dispatcher) {
+            q.dispatcher->killTimer(it->second);
+        }
+        q.timersByQt.erase(it->second);
+        it = q.timersByKey.erase(it);
+    }
+}
+
+// Runs on the window's own thread.
+LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Entry e;
+    if (!Lookup(hwnd, e)) {
+        return 0;
+    }
+    switch (msg) {
+    case kMsgSetTimer:
+        SetTimerHere(*e.queue, hwnd, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+        return static_cast<LRESULT>(wParam);
+    case kMsgKillTimer:
+        return KillTimerHere(*e.queue, hwnd, static_cast<UINT>(wParam));
+    case kMsgDestroy:
+        return e.wnd->DestroyWindow();
+    default:
+        return e.wnd->WindowProc(msg, wParam, lParam);
+    }
+}
+
+LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ThreadQueue& cur = CurrentQueue();
+    if (e.queue.get() == &cur) {
+        return DeliverDirect(hwnd, msg, wParam, lParam);
+    }
+    SendRec rec{hwnd, msg, wParam, lParam};
+    rec.sender = tQueue;
+    {
+        std::lock_guard lock(e.queue->m);
+        if (e.queue->closed) {
+            return 0;
+        }
+        e.queue->sends.push_back(&rec);
+        WakeLocked(*e.queue);
+    }
+    // While waiting, answer what other threads send to us: two threads may send to each other.
+    std::unique_lock lock(cur.m);
+    while (!rec.done) {
+        if (!cur.sends.empty()) {
+            SendRec* in = cur.sends.front();
+            cur.sends.pop_front();
+            lock.unlock();
+            CompleteSend(*in, DeliverDirect(in->hwnd, in->msg, in->wParam, in->lParam));
+            lock.lock();
+            continue;
+        }
+        cur.cv.wait(lock);
+    }
+    return rec.result;
+}
+
+BOOL PostTo(ThreadQueue& q, const Posted& p) {
+    std::lock_guard lock(q.m);
+    if (q.closed || q.posts.size() >= gPostLimit.load(std::memory_order_relaxed)) {
+        return FALSE;
+    }
+    q.posts.push_back(p);
+    WakeLocked(q);
+    return TRUE;
+}
+
+DWORD NowMs() {
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count());
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessageOwned(hwnd, msg, wParam, lParam, nullptr);
+}
+
+BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return FALSE;
+    }
+    return PostTo(*e.queue, Posted{hwnd, msg, wParam, lParam, NowMs(), release});
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return 0;
+    }
+    return SendTo(e, hwnd, msg, wParam, lParam);
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::shared_ptr<ThreadQueue> q;
+    {
+        std::lock_guard lock(gQueuesMutex);
+        auto it = gQueues.find(threadId);
+        if (it != gQueues.end()) {
+            q = it->second.lock();
+        }
+    }
+    if (!q) {
+        return FALSE;
+    }
+    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, NowMs(), nullptr});
+}
+
+BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
+    ThreadQueue& q = CurrentQueue();
+    HandleSends(q);
+    std::lock_guard lock(q.m);
+    for (auto it = q.posts.begin(); it != q.posts.end(); ++it) {
+        if (hwnd != nullptr && it->hwnd != hwnd) {
+            continue;
+        }
+        if ((minMsg != 0 || maxMsg != 0) && (it->msg < minMsg || it->msg > maxMsg)) {
+            continue;
+        }
+        if (out) {
+            *out = MSG{it->hwnd, it->msg, it->wParam, it->lParam, it->time};
+        }
+        if (removeFlags & PM_REMOVE) {
+            q.posts.erase(it);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return 0;
+    }
+    if (e.queue.get() == tQueue.get()) {
+        SetTimerHere(*e.queue, hwnd, id, elapseMs);
+    } else {
+        SendTo(e, hwnd, kMsgSetTimer, id, elapseMs);
+    }
+    return id != 0 ? id : 1;  // nonzero means success
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return FALSE;
+    }
+    if (e.queue.get() == tQueue.get()) {
+        return KillTimerHere(*e.queue, hwnd, id);
+    }
+    return static_cast<BOOL>(SendTo(e, hwnd, kMsgKillTimer, id, 0));
+}
+
+BOOL IsWindow(HWND hwnd) {
+    Entry e;
+    return hwnd != nullptr && Lookup(hwnd, e) ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return FALSE;
+    }
+    if (e.queue.get() == tQueue.get()) {
+        return e.wnd->DestroyWindow();
+    }
+    return static_cast<BOOL>(SendTo(e, hwnd, kMsgDestroy, 0, 0));
+}
+
+DWORD GetCurrentThreadId() {
+    thread_local DWORD tid = static_cast<DWORD>(::syscall(SYS_gettid));
+    return tid;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    if (processId) {
+        *processId = static_cast<DWORD>(::getpid());
+    }
+    Entry e;
+    return hwnd != nullptr && Lookup(hwnd, e) ? e.queue->tid : 0;
+}
+
+namespace platform {
+
+void SetPostLimit(size_t limit) { gPostLimit = limit; }
+size_t PostLimit() { return gPostLimit; }
+
+int CurrentThreadIndex() { return tThreadIndex; }
+void SetCurrentThreadIndex(int index) { tThreadIndex = index; }
+
+void AttachMessageQueue() {
+    if (tQueue) {
+        return;
+    }
+    auto q = std::make_shared<ThreadQueue>();
+    q->tid = GetCurrentThreadId();
+    if (QCoreApplication::instance() != nullptr) {
+        q->dispatcher = new Dispatcher(q.get());
+    }
+    tQueue = q;
+    std::lock_guard lock(gQueuesMutex);
+    gQueues[q->tid] = q;
+}
+
+void DetachMessageQueue() {
+    if (!tQueue) {
+        return;
+    }
+    std::shared_ptr<ThreadQueue> q = tQueue;
+    // Windows left on this thread lose their handles: nothing can reach them any more.
+    {
+        std::unique_lock lock(gTableMutex);
+        for (auto it = gTable.begin(); it != gTable.end();) {
+            if (it->second.queue == q) {
+                it->second.wnd->m_hWnd = nullptr;
+                it = gTable.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::deque<Posted> posts;
+    std::deque<SendRec*> sends;
+    {
+        std::lock_guard lock(q->m);
+        q->closed = true;
+        posts.swap(q->posts);
+        sends.swap(q->sends);
+    }
+    for (SendRec* s : sends) {
+        CompleteSend(*s, 0);
+    }
+    for (const Posted& p : posts) {
+        ReleasePosted(p);
+    }
+    q->timersByKey.clear();
+    q->timersByQt.clear();
+    delete q->dispatcher;
+    q->dispatcher = nullptr;
+    {
+        std::lock_guard lock(gQueuesMutex);
+        gQueues.erase(q->tid);
+    }
+    tQueue.reset();
+}
+
+void PumpMessages() {
+    ThreadQueue& q = CurrentQueue();
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    RunQueue(q, 0);
+}
+
+void SetThreadMessageHandler(std::function<void(const MSG&)> handler) {
+    CurrentQueue().threadHandler = std::move(handler);
+}
+
+CWnd* FromHandle(HWND hwnd) {
+    Entry e;
+    return hwnd != nullptr && Lookup(hwnd, e) ? e.wnd : nullptr;
+}
+
+}  // namespace platform
+
+// ---- CWnd ----
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    Entry e;
+    if (Lookup(m_hWnd, e) && e.queue.get() != tQueue.get()) {
+        // Never pull a window from under its own thread: let that thread drop it.
+        SendTo(e, m_hWnd, kMsgDestroy, 0, 0);
+    }
+    if (m_hWnd != nullptr) {
+        HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        if (tQueue) {
+            KillWindowTimers(*tQueue, h);
+        }
+        std::unique_lock lock(gTableMutex);
+        gTable.erase(Key(h));
+    }
+}
+
+BOOL CWnd::CreateHidden(const std::string& caption, UINT controlId) {
+    if (m_hWnd != nullptr) {
+        return TRUE;
+    }
+    platform::AttachMessageQueue();
+    m_caption = caption;
+    m_controlId = controlId;
+    m_ownerThread = GetCurrentThreadId();
+    HWND h = reinterpret_cast<HWND>(gNextHandle.fetch_add(1));
+    {
+        std::unique_lock lock(gTableMutex);
+        gTable[Key(h)] = Entry{this, tQueue};
+    }
+    m_hWnd = h;
+    WindowProc(WM_CREATE, 0, 0);
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (m_hWnd == nullptr) {
+        return FALSE;
+    }
+    Entry e;
+    if (!Lookup(m_hWnd, e)) {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
+    if (e.queue.get() != tQueue.get()) {
+        return static_cast<BOOL>(SendTo(e, m_hWnd, kMsgDestroy, 0, 0));
+    }
+    HWND h = m_hWnd;
+    WindowProc(WM_DESTROY, 0, 0);
+    WindowProc(WM_NCDESTROY, 0, 0);
+    KillWindowTimers(*e.queue, h);
+    {
+        std::unique_lock lock(gTableMutex);
+        gTable.erase(Key(h));
+    }
+    m_hWnd = nullptr;
+    PostNcDestroy();  // may delete this
+    return TRUE;
+}
+
+BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
+    return ::PostMessage(m_hWnd, msg, wParam, lParam);
+}
+
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessage(m_hWnd, msg, wParam, lParam);
+}
+
+UINT CWnd::SetTimer(UINT id, UINT elapseMs, void*) { return ::SetTimer(m_hWnd, id, elapseMs); }
+
+BOOL CWnd::KillTimer(UINT id) { return ::KillTimer(m_hWnd, id); }
+
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_TIMER) {
+        OnTimer(static_cast<UINT>(wParam));
+    }
+    return 0;
+}

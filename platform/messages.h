@@ -1,0 +1,98 @@
+// Window messages on per-thread queues of our own, woken through each thread's Qt event loop.
+//
+// A message target (CWnd) belongs to the thread that created it. Posts are handled on that thread
+// in order; a send from another thread waits for the handler's result and, while it waits, handles
+// the sends addressed to its own thread, so two threads may send to each other at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/wintypes.h"
+
+// Called with a post's wParam and lParam when the post is dropped unhandled (its target went away
+// or the queue was torn down), so memory carried in the message is not lost.
+using MsgReleaseFn = void (*)(UINT msg, WPARAM wParam, LPARAM lParam);
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// As PostMessage; when the message is dropped without reaching its handler, release is called.
+BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release);
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+// Looks at the calling thread's posted messages for hwnd (null: any) within [minMsg, maxMsg]
+// (both 0: any); with PM_REMOVE the message is taken out and belongs to the caller.
+BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags);
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void* unusedTimerProc = nullptr);
+BOOL KillTimer(HWND hwnd, UINT id);
+BOOL IsWindow(HWND hwnd);
+BOOL DestroyWindow(HWND hwnd);
+DWORD GetCurrentThreadId();
+// The thread that owns hwnd, 0 when it is gone.
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId = nullptr);
+
+class CWnd;
+
+namespace platform {
+
+// Most posted messages a thread's queue holds; a post beyond it fails.
+inline constexpr size_t kDefaultPostLimit = 50000;
+void SetPostLimit(size_t limit);
+size_t PostLimit();
+
+// Index of the calling thread in the terminal's thread table: 0 the main thread, 1 to 6 the
+// workers, -1 any other thread.
+int CurrentThreadIndex();
+void SetCurrentThreadIndex(int index);
+
+// Makes the calling thread a message thread (its queue is woken through its Qt event loop).
+// Done implicitly by the first window created on a thread.
+void AttachMessageQueue();
+// Ends the calling thread's queue: pending sends answer 0, pending posts are released.
+void DetachMessageQueue();
+
+// Handles everything queued for the calling thread now (tests and long loops that pump).
+void PumpMessages();
+
+// Handler for posts made with PostThreadMessage (no window) to the calling thread.
+void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
+
+CWnd* FromHandle(HWND hwnd);  // only valid on the window's own thread
+
+}  // namespace platform
+
+// Base of every message target. Hidden windows derive from it directly; visible windows add a
+// widget on top.
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // Registers the target on the calling thread. A second call is a no-op returning the same handle.
+    BOOL CreateHidden(const std::string& caption = {}, UINT controlId = 0);
+    BOOL DestroyWindow();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    DWORD OwnerThreadId() const { return m_ownerThread; }
+    const std::string& GetCaption() const { return m_caption; }
+    UINT GetDlgCtrlID() const { return m_controlId; }
+
+    BOOL PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    UINT SetTimer(UINT id, UINT elapseMs, void* unused = nullptr);
+    BOOL KillTimer(UINT id);
+
+    // Message handling; the default dispatches WM_TIMER to OnTimer and answers 0 otherwise.
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual void OnTimer(UINT /*id*/) {}
+    // Called once the handle is gone (last step of destruction); a self-owning window may delete itself.
+    virtual void PostNcDestroy() {}
+
+    HWND m_hWnd = nullptr;
+
+private:
+    DWORD m_ownerThread = 0;
+    std::string m_caption;
+    UINT m_controlId = 0;
+};

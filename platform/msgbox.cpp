@@ -1,0 +1,197 @@
+#include "platform/msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/messages.h"
+
+namespace {
+
+constexpr UINT kMsgRun = WM_USER + 0x3F00;
+
+class GuiService : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kMsgRun) {
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
+std::mutex gMutex;
+std::unique_ptr<GuiService> gService;
+platform::MessageBoxAnswerFn gHook;
+std::vector<platform::MessageBoxRecord> gRecords;
+
+int DefaultAnswer(UINT type) {
+    switch (type & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
+    case MB_RETRYCANCEL:
+        return IDRETRY;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
+int ShowWithQt(const platform::MessageBoxRecord& rec) {
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(rec.caption));
+    box.setTextFormat(Qt::PlainText);  // host and file texts are never rich text
+    box.setText(QString::fromStdString(rec.text));
+    switch (rec.type & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Btn {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
+    std::vector<Btn> buttons;
+    switch (rec.type & 0xF) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Btn& b : buttons) {
+        set |= b.qt;
+    }
+    box.setStandardButtons(set);
+    size_t def = (rec.type & MB_DEFBUTTON3) ? 2 : (rec.type & MB_DEFBUTTON2) ? 1 : 0;
+    if (def < buttons.size()) {
+        box.setDefaultButton(buttons[def].qt);
+    }
+    auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Btn& b : buttons) {
+        if (b.qt == pressed) {
+            return b.id;
+        }
+    }
+    // Closed without a button: Escape's meaning.
+    return (rec.type & 0xF) == MB_OK ? IDOK : ((rec.type & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
+}
+
+// On the GUI thread.
+int ShowHere(const platform::MessageBoxRecord& rec) {
+    platform::MessageBoxAnswerFn hook;
+    {
+        std::lock_guard lock(gMutex);
+        hook = gHook;
+        if (hook) {
+            gRecords.push_back(rec);
+        }
+    }
+    if (hook) {
+        return hook(rec);
+    }
+    return ShowWithQt(rec);
+}
+
+}  // namespace
+
+int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
+    platform::MessageBoxRecord rec{text, caption, type, platform::CurrentThreadIndex()};
+    if (platform::IsGuiThread()) {
+        return ShowHere(rec);
+    }
+    bool haveService;
+    {
+        std::lock_guard lock(gMutex);
+        haveService = gService != nullptr;
+    }
+    if (!haveService) {
+        // No GUI thread to ask: answer as the hook would, or with the default button.
+        std::lock_guard lock(gMutex);
+        if (gHook) {
+            gRecords.push_back(rec);
+            return gHook(rec);
+        }
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return DefaultAnswer(type);
+    }
+    int answer = DefaultAnswer(type);
+    platform::RunOnGuiThread([&] { answer = ShowHere(rec); });
+    return answer;
+}
+
+int AfxMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, "ZORT-CO", type); }
+
+namespace platform {
+
+void SetMessageBoxHook(MessageBoxAnswerFn fn) {
+    std::lock_guard lock(gMutex);
+    gHook = std::move(fn);
+}
+
+void ClearMessageBoxHook() { SetMessageBoxHook(nullptr); }
+
+std::vector<MessageBoxRecord> MessageBoxRecords() {
+    std::lock_guard lock(gMutex);
+    return gRecords;
+}
+
+void ClearMessageBoxRecords() {
+    std::lock_guard lock(gMutex);
+    gRecords.clear();
+}
+
+void StartGuiService() {
+    std::lock_guard lock(gMutex);
+    if (!gService) {
+        gService = std::make_unique<GuiService>();
+        gService->CreateHidden("GUI Service");
+    }
+}
+
+void StopGuiService() {
+    std::unique_ptr<GuiService> s;
+    {
+        std::lock_guard lock(gMutex);
+        s.swap(gService);
+    }
+}
+
+bool IsGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void RunOnGuiThread(const std::function<void()>& fn) {
+    if (IsGuiThread()) {
+        fn();
+        return;
+    }
+    HWND h = nullptr;
+    {
+        std::lock_guard lock(gMutex);
+        if (gService) {
+            h = gService->GetSafeHwnd();
+        }
+    }
+    if (h == nullptr || ::SendMessage(h, kMsgRun, 0, reinterpret_cast<LPARAM>(&fn)) == 0) {
+        fn();  // no GUI thread is running the layer: do it here rather than lose it
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Message boxes and questions callable from any thread, always shown on the GUI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_RETRYCANCEL = 0x0005;
+inline constexpr UINT MB_ICONHAND = 0x0010;
+inline constexpr UINT MB_ICONSTOP = 0x0010;
+inline constexpr UINT MB_ICONERROR = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+inline constexpr UINT MB_ICONWARNING = 0x0030;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+inline constexpr UINT MB_ICONASTERISK = 0x0040;
+inline constexpr UINT MB_DEFBUTTON2 = 0x0100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x0200;
+inline constexpr UINT MB_APPLMODAL = 0x0000;
+inline constexpr UINT MB_SYSTEMMODAL = 0x1000;
+inline constexpr UINT MB_TASKMODAL = 0x2000;
+inline constexpr UINT MB_SETFOREGROUND = 0x10000;
+inline constexpr UINT MB_TOPMOST = 0x40000;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Shows a box and returns the button pressed (IDOK, IDYES, ...).
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// The terminal's own boxes carry the caption "ZORT-CO".
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+
+namespace platform {
+
+struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+    int threadIndex = -1;  // the thread that asked
+};
+
+// Answers boxes without a screen: each box is recorded and answered by fn (shown nothing).
+using MessageBoxAnswerFn = std::function<int(const MessageBoxRecord&)>;
+void SetMessageBoxHook(MessageBoxAnswerFn fn);
+void ClearMessageBoxHook();
+std::vector<MessageBoxRecord> MessageBoxRecords();
+void ClearMessageBoxRecords();
+
+// Makes the GUI thread's service target; call once on the GUI thread after the Qt application.
+void StartGuiService();
+void StopGuiService();
+bool IsGuiThread();
+// Runs fn on the GUI thread and waits for it; a worker keeps answering sends to it meanwhile.
+void RunOnGuiThread(const std::function<void()>& fn);
+
+}  // namespace platform

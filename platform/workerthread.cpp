@@ -1,0 +1,51 @@
+#include "platform/workerthread.h"
+
+#include "platform/messages.h"
+
+namespace platform {
+
+CWorkerThread::CWorkerThread(int index) : m_index(index) {}
+
+CWorkerThread::~CWorkerThread() { Stop(); }
+
+bool CWorkerThread::Start() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_started = false;
+    }
+    start();
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [this] { return m_started; });
+    return m_initOk;
+}
+
+void CWorkerThread::Stop() {
+    if (!isRunning()) {
+        return;
+    }
+    // A quit posted behind the waiting messages lets them run first; a full queue quits at once.
+    if (m_threadId == 0 || !PostThreadMessage(m_threadId, WM_QUIT, 0, 0)) {
+        quit();
+    }
+    wait();
+}
+
+void CWorkerThread::run() {
+    SetCurrentThreadIndex(m_index);
+    AttachMessageQueue();
+    m_threadId = GetCurrentThreadId();
+    bool ok = InitInstance();
+    {
+        std::lock_guard lock(m_mutex);
+        m_initOk = ok;
+        m_started = true;
+    }
+    m_cv.notify_all();
+    if (ok) {
+        exec();
+    }
+    ExitInstance();
+    DetachMessageQueue();
+}
+
+}  // namespace platform

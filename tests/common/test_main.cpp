@@ -1,0 +1,20 @@
+// Test main: a headless Qt application on the main thread (thread index 0), then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    platform::SetCurrentThreadIndex(0);
+    platform::AttachMessageQueue();
+    platform::StartGuiService();
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    platform::StopGuiService();
+    return rc;
+}

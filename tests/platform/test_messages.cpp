@@ -1,0 +1,305 @@
+// The message layer: posting, sending across threads, peeking, timers, worker threads, boxes.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/workerthread.h"
+
+namespace {
+
+constexpr UINT kMsgRecord = WM_USER + 1;
+constexpr UINT kMsgEcho = WM_USER + 2;
+constexpr UINT kMsgSendBack = WM_USER + 3;
+constexpr UINT kMsgMakeTarget = WM_USER + 4;
+
+// Waits on the calling (main) thread, handling its messages, until done() or a generous bound.
+template <typename F>
+bool PumpUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 20000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+class Recorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kMsgRecord) {
+            seen.push_back(static_cast<int>(wParam));
+            threadIndex = platform::CurrentThreadIndex();
+            return 0;
+        }
+        if (msg == kMsgEcho) {
+            return static_cast<LRESULT>(wParam) * 2;
+        }
+        if (msg == kMsgSendBack) {
+            // Send to the other window while that thread is itself sending to us.
+            HWND other = reinterpret_cast<HWND>(lParam);
+            return ::SendMessage(other, kMsgEcho, wParam, 0) + 1;
+        }
+        if (msg == WM_TIMER) {
+            ++timerCount;
+            timerThread = platform::CurrentThreadIndex();
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<int> seen;
+    std::atomic<int> timerCount{0};
+    std::atomic<int> timerThread{-2};
+    int threadIndex = -2;
+};
+
+// A worker thread whose InitInstance makes one Recorder living on that thread.
+class TargetThread : public platform::CWorkerThread {
+public:
+    explicit TargetThread(int index) : CWorkerThread(index) {}
+    ~TargetThread() override { Stop(); }
+    std::unique_ptr<Recorder> target;
+
+protected:
+    bool InitInstance() override {
+        target = std::make_unique<Recorder>();
+        target->CreateHidden("target");
+        return true;
+    }
+    void ExitInstance() override { target.reset(); }
+};
+
+std::atomic<int> gReleased{0};
+void CountRelease(UINT, WPARAM, LPARAM) { ++gReleased; }
+
+TEST(Messages, PostsToOneWindowArriveInOrderOnItsThread) {
+    TargetThread worker(3);
+    ASSERT_TRUE(worker.Start());
+    HWND h = worker.target->GetSafeHwnd();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+    }
+    ASSERT_EQ(::SendMessage(h, kMsgEcho, 21, 0), 42);  // sends overtake posts; wait for the rest
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessage(h, kMsgEcho, 0, 0) == 0 && worker.target->seen.size() == 1000; }));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(worker.target->seen[i], i);
+    }
+    EXPECT_EQ(worker.target->threadIndex, 3);
+}
+
+TEST(Messages, PostToDestroyedWindowFailsAndPendingPostsAreReleased) {
+    gReleased = 0;
+    auto w = std::make_unique<Recorder>();
+    w->CreateHidden();
+    HWND h = w->GetSafeHwnd();
+    ASSERT_TRUE(::PostMessageOwned(h, kMsgRecord, 1, 0, CountRelease));
+    ASSERT_TRUE(::PostMessageOwned(h, kMsgRecord, 2, 0, CountRelease));
+    w->DestroyWindow();
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::PostMessageOwned(h, kMsgRecord, 3, 0, CountRelease));
+    EXPECT_EQ(::SendMessage(h, kMsgEcho, 5, 0), 0);
+    platform::PumpMessages();
+    EXPECT_TRUE(w->seen.empty());
+    EXPECT_EQ(gReleased.load(), 2);  // the two queued posts, not the refused one
+    w.reset();
+    EXPECT_FALSE(::PostMessage(h, kMsgRecord, 4, 0));
+}
+
+TEST(Messages, FullQueueRefusesThePost) {
+    size_t old = platform::PostLimit();
+    platform::SetPostLimit(50);
+    Recorder w;
+    w.CreateHidden();
+    int accepted = 0;
+    for (int i = 0; i < 60; ++i) {
+        accepted += ::PostMessage(w.GetSafeHwnd(), kMsgRecord, i, 0);
+    }
+    EXPECT_EQ(accepted, 50);
+    platform::PumpMessages();
+    EXPECT_EQ(w.seen.size(), 50u);
+    EXPECT_TRUE(::PostMessage(w.GetSafeHwnd(), kMsgRecord, 99, 0));  // room again
+    platform::SetPostLimit(old);
+    platform::PumpMessages();
+}
+
+TEST(Messages, DefaultPostLimitIsFiftyThousand) { EXPECT_EQ(platform::kDefaultPostLimit, 50000u); }
+
+TEST(Messages, SendToOwnThreadIsADirectCall) {
+    Recorder w;
+    w.CreateHidden();
+    EXPECT_EQ(::SendMessage(w.GetSafeHwnd(), kMsgEcho, 7, 0), 14);  // no pumping needed
+}
+
+TEST(Messages, SendToAnotherThreadReturnsTheHandlersResult) {
+    TargetThread worker(2);
+    ASSERT_TRUE(worker.Start());
+    EXPECT_EQ(::SendMessage(worker.target->GetSafeHwnd(), kMsgEcho, 1234, 0), 2468);
+    EXPECT_EQ(::GetWindowThreadProcessId(worker.target->GetSafeHwnd()), worker.ThreadId());
+}
+
+TEST(Messages, TwoThreadsSendingToEachOtherBothComplete) {
+    TargetThread a(1);
+    TargetThread b(2);
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    HWND ha = a.target->GetSafeHwnd();
+    HWND hb = b.target->GetSafeHwnd();
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<LRESULT> r1{-1};
+        std::atomic<LRESULT> r2{-1};
+        // Thread a sends to b and b to a at the same moment; each handler sends back.
+        std::thread t1([&] { platform::AttachMessageQueue(); r1 = ::SendMessage(ha, kMsgSendBack, 5, reinterpret_cast<LPARAM>(hb)); platform::DetachMessageQueue(); });
+        std::thread t2([&] { platform::AttachMessageQueue(); r2 = ::SendMessage(hb, kMsgSendBack, 6, reinterpret_cast<LPARAM>(ha)); platform::DetachMessageQueue(); });
+        t1.join();
+        t2.join();
+        ASSERT_EQ(r1.load(), 11);
+        ASSERT_EQ(r2.load(), 13);
+    }
+}
+
+TEST(Messages, MainThreadAndWorkerSendToEachOther) {
+    Recorder mainWnd;
+    mainWnd.CreateHidden();
+    TargetThread worker(2);
+    ASSERT_TRUE(worker.Start());
+    HWND hw = worker.target->GetSafeHwnd();
+    // The worker's handler sends back to the main thread's window while main waits on it.
+    EXPECT_EQ(::SendMessage(hw, kMsgSendBack, 10, reinterpret_cast<LPARAM>(mainWnd.GetSafeHwnd())), 21);
+}
+
+TEST(Messages, PeekMessageTakesOneWindowsMessagesOnly) {
+    Recorder a;
+    Recorder b;
+    a.CreateHidden();
+    b.CreateHidden();
+    ::PostMessage(a.GetSafeHwnd(), kMsgRecord, 1, 0);
+    ::PostMessage(b.GetSafeHwnd(), kMsgRecord, 2, 0);
+    ::PostMessage(a.GetSafeHwnd(), kMsgEcho, 3, 0);
+    ::PostMessage(a.GetSafeHwnd(), kMsgRecord, 4, 0);
+    MSG m{};
+    ASSERT_TRUE(::PeekMessage(&m, a.GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 1u);
+    ASSERT_TRUE(::PeekMessage(&m, a.GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 1u);
+    ASSERT_TRUE(::PeekMessage(&m, a.GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4u);
+    EXPECT_FALSE(::PeekMessage(&m, a.GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_REMOVE));
+    platform::PumpMessages();
+    EXPECT_TRUE(a.seen.empty());
+    EXPECT_EQ(b.seen, std::vector<int>{2});
+}
+
+TEST(Messages, TimerFiresOnTheWindowsThreadAndStopsAtKillTimer) {
+    TargetThread worker(5);
+    ASSERT_TRUE(worker.Start());
+    Recorder* t = worker.target.get();
+    HWND h = t->GetSafeHwnd();
+    ASSERT_NE(::SetTimer(h, 7, 5), 0u);  // set from the main thread
+    ASSERT_TRUE(PumpUntil([&] { return t->timerCount >= 3; }));
+    EXPECT_EQ(t->timerThread.load(), 5);
+    ASSERT_TRUE(::KillTimer(h, 7));
+    int after = ::SendMessage(h, kMsgEcho, 0, 0) == 0 ? t->timerCount.load() : -1;
+    // Give the worker time to fire again if the timer were still running.
+    QThread::msleep(50);
+    ::SendMessage(h, kMsgEcho, 0, 0);
+    EXPECT_EQ(t->timerCount.load(), after);
+    EXPECT_FALSE(::KillTimer(h, 7));
+}
+
+TEST(Messages, ThreadMessagesAndCleanStop) {
+    struct Counting : platform::CWorkerThread {
+        Counting() : CWorkerThread(4) {}
+        ~Counting() override { Stop(); }
+        std::atomic<int> count{0};
+        bool InitInstance() override {
+            platform::SetThreadMessageHandler([this](const MSG& m) { count += static_cast<int>(m.wParam); });
+            return true;
+        }
+    } worker;
+    ASSERT_TRUE(worker.Start());
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(::PostThreadMessage(worker.ThreadId(), kMsgRecord, i, 0));
+    }
+    worker.Stop();  // the quit runs after what is queued
+    EXPECT_EQ(worker.count.load(), 55);
+    EXPECT_FALSE(worker.isRunning());
+    EXPECT_FALSE(::PostThreadMessage(worker.ThreadId(), kMsgRecord, 1, 0));
+}
+
+TEST(Messages, WindowsOfAStoppedThreadAreGone) {
+    HWND h;
+    {
+        TargetThread worker(6);
+        ASSERT_TRUE(worker.Start());
+        h = worker.target->GetSafeHwnd();
+        ASSERT_TRUE(::IsWindow(h));
+    }
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::PostMessage(h, kMsgRecord, 1, 0));
+}
+
+TEST(MessageBoxes, WorkerBoxIsShownOnTheGuiThreadAndRecorded) {
+    std::atomic<bool> askedOnGui{false};
+    platform::ClearMessageBoxRecords();
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        askedOnGui = platform::IsGuiThread();
+        return r.type == MB_YESNO ? IDNO : IDOK;
+    });
+    TargetThread worker(2);
+    ASSERT_TRUE(worker.Start());
+    std::atomic<int> answer{0};
+    struct Asker : CWnd {
+        std::atomic<int>* out;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+            if (msg == kMsgMakeTarget) {
+                *out = AfxMessageBox("Continue?", MB_YESNO);
+                return 1;
+            }
+            return CWnd::WindowProc(msg, w, l);
+        }
+    };
+    // The asker lives on the worker; the main thread pumps while it waits for the answer.
+    std::unique_ptr<Asker> asker;
+    ::SendMessage(worker.target->GetSafeHwnd(), kMsgEcho, 0, 0);
+    struct Maker : CWnd {};
+    std::atomic<bool> made{false};
+    std::thread([&] {}).join();
+    asker = std::make_unique<Asker>();
+    asker->out = &answer;
+    asker->CreateHidden();  // on the main thread: proves the path from the GUI thread too
+    ::PostMessage(asker->GetSafeHwnd(), kMsgMakeTarget, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+    EXPECT_EQ(answer.load(), IDNO);
+    EXPECT_TRUE(askedOnGui.load());
+
+    // Now from a worker thread: the call waits for the GUI thread's answer.
+    answer = 0;
+    askedOnGui = false;
+    std::thread t([&] {
+        platform::SetCurrentThreadIndex(3);
+        answer = AfxMessageBox("APPLICATION ALREADY RUNNING");
+    });
+    ASSERT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+    t.join();
+    EXPECT_EQ(answer.load(), IDOK);
+    EXPECT_TRUE(askedOnGui.load());
+    auto recs = platform::MessageBoxRecords();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[1].text, "APPLICATION ALREADY RUNNING");
+    EXPECT_EQ(recs[1].caption, "ZORT-CO");
+    EXPECT_EQ(recs[1].threadIndex, 3);
+    platform::ClearMessageBoxHook();
+    (void)made;
+}
+
+}  // namespace
