@@ -1,0 +1,40 @@
+// Where the terminal keeps its files at run time, and how the Windows-style paths that the
+// terminal's code builds ("C:\ZortCOData-KWL\...", ".\appln.log") land inside that root.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// All are read from the environment on every call (tests switch $ZORTCO_HOME between cases).
+// $ZORTCO_HOME when set, else the XDG data folder ~/.local/share/zortco.
+std::filesystem::path RuntimeRoot();
+// $ZORTCO_HOME/config, else ~/.config/zortco: holds registry.ini.
+std::filesystem::path ConfigFolder();
+// $ZORTCO_HOME/data, else ~/.local/share/zortco: the drives and relative paths map under it.
+std::filesystem::path DataFolder();
+// <RuntimeRoot>/run: lock files of running programs.
+std::filesystem::path RunFolder();
+
+// Creates the runtime root, the config, data and run folders (mode 0700) when missing.
+// False when one of them cannot be made.
+bool EnsureFolders();
+
+// Maps a Windows path onto the data folder:
+//   "C:\ZortCOData-KWL\x"  -> <data>/C/ZortCOData-KWL/x   (drive letter upper-cased as a folder)
+//   ".\appln.log", "a\b"   -> <data>/appln.log, <data>/a/b
+// Backslashes and slashes both separate; empty and "." components are dropped and ".." goes up
+// one level. Each component that already exists on disk is matched without regard to case (an
+// existing "zortcodata-kwl" serves "ZortCOData-KWL"); the rest is kept as written.
+// nullopt for any path that could leave the data folder: too many "..", a rooted or absolute
+// path ("\x", "/x"), a UNC path, a drive other than one letter, a ':' elsewhere, a NUL byte, or
+// an empty path.
+std::optional<std::filesystem::path> MapPath(std::string_view windowsPath);
+
+// Finds an entry of folder named like name without regard to case (exact spelling first).
+// The name as given when nothing matches or the folder cannot be read.
+std::filesystem::path FindNameNoCase(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace platform
