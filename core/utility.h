@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,8 @@
 class CWnd;
 class CPendingMsgQ;
 struct POOL_NODE;
+struct ldb_order_info;
+struct ldb_auction_order_info;
 
 // The program's own window messages.
 inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
@@ -75,6 +78,11 @@ public:
     int GetBroadcastStreamId(int key, int mode);
     // Stream ids of the two broadcast connections as the broadcast window recorded them (mode 1).
     void SetBroadcastStreamIds(int id0, int id1);
+    // Where mode 0 reads the X.25 address text of connection key (primary 0, secondary 1) of the
+    // default market's configuration; the configuration code sets it.
+    void SetBroadcastAddressSource(std::function<std::string(int key)> source);
+    // Decimal number of the text's last two characters (a one-character text whole); empty: defaultId.
+    static int StreamIdFromAddressText(const std::string& text, int defaultId);
     // Send credit of a market (0 or 1); the TCP channel's helper sets it from the host's grant.
     SHORT GetSendCredit(int market) const;
     void SetSendCredit(int market, SHORT credit);
@@ -107,14 +115,192 @@ public:
 
     void InitBookTypeNames();
 
+    // ---- window-table queries ----
+    // Focuses the option chain when it is active, else the first market watch; 1 when one got it.
+    BOOL FocusDefaultWindow();
+
     // ---- wire byte order and header ----
+    // Reverses n (1..16) bytes in place: network <-> PC order.
+    static void SwapBytes(void* field, int16_t n);
+    // Converts lLogTime, nTransactionCode, nErrorCode and nMessageLength of a 40-byte header in
+    // place; its own inverse.
+    static void SwapHeader(void* msg);
+    // The same four fields in the broadcast unpacker's order.
+    static void SwapBroadcastHeader(void* msg);
+    // 7213 index broadcast: converts the 4-byte fields at 4, 40, 44, 48, 52 and 72 that lie within
+    // msgLen bytes; nothing for a null message.
+    static void SwapIndexBroadcast(void* msg, size_t msgLen);
+    // The unsigned big-endian 64-bit number at p as a double; p is not changed.
+    static double BigEndian64ToDouble(const void* p);
+    // Hour, minute, second and hundredths of the PC's local clock.
+    static void GetLocalTimeFields(BYTE* hour, BYTE* minute, BYTE* second, BYTE* hundredths);
+    static void LocalTimeFieldsOf(const SYSTEMTIME& st, BYTE* hour, BYTE* minute, BYTE* second, BYTE* hundredths);
+    // Send stamp of a request whose header is already in network order: bytes 15, 17, 19, 21 from
+    // the local clock (14, 16, 18, 20 zero) and bytes 22..37 cleared.
+    static void StampSendTime(void* msg);
+    // Appenders of a wire field (a copy, still in network order) to a message line.
+    static void AppendWireShortText(std::string& text, int16_t netValue);
+    static void AppendWireLongText(std::string& text, int32_t netValue);
+    static void AppendWireDoubleText(std::string& text, double netValue);
+    static void AppendWireIntText(int32_t netValue, std::string& text, BOOL noBlank);
+    // The host's error text of a response (header in PC order): at most 128 characters from offset
+    // 52 (market 0) or 54 (market 1), never past msgLen; with cutAtStop the text ends at its last
+    // '.' (empty without one). out holds at least 129 characters.
+    static void GetHostErrorText(const void* msg, char* out, int market, BOOL cutAtStop, size_t msgLen);
+    static void GetHostErrorTextString(const void* msg, std::string& out, int market, BOOL cutAtStop, size_t msgLen);
+    // Fills a zeroed order row from a host order message of msgLen bytes (header in PC order, body
+    // in network order; the message is not changed). false, with the row untouched, when the
+    // message is too short to hold the order. The earlier state is read from market's database.
+    static bool FillContractFromWire(const void* msg, size_t msgLen, ldb_order_info* row, int market = 1);
+    // The same for an auction row; returns the value written to iAddlFlags, -1 when too short.
+    static int FillGsContractFromWire(const void* msg, size_t msgLen, ldb_auction_order_info* row, int market = 1);
+    // "%9.0f" of the amount, "***" above 999999999.
+    static void FormatAmountInt(int32_t amount, char* buffer);
+    static int16_t BookTypeToMarketType(int16_t bookType);
+    // Reads the latest row (order number, 1, 0, 0) of an order into row (an ldb_order_info, or an
+    // ldb_auction_order_info when auction); 0 when read. Installed by the local database; while
+    // none is installed nothing is read.
+    using LatestOrderReader = int (*)(double orderNumber, void* row, bool auction, int market);
+    static void SetLatestOrderReader(LatestOrderReader reader);
+
+    // ---- CRC-32 ----
+    // The reflected CRC-32 table (polynomial 0xEDB88320).
+    static void BuildCrc32Table(uint32_t table[256]);
+    // Running value after n bytes; no inversion inside.
+    static uint32_t UpdateCrc32(int n, uint32_t value, const void* data, const uint32_t table[256]);
 
     // ---- time and date texts ----
+    // Exchange seconds x (0 = now at the settings market's display offset) as "DDMMMYYYY" (out
+    // holds 10). 1, or 0 when the conversion fails.
+    static int SecondsToDateText(int32_t x, char* out);
+    // Calendar fields of x; the last output is always 0. Returns 0.
+    static int SplitExchangeSeconds(int32_t x, int* fullYear, int* yearInCentury, int* month, int* day, int* hour,
+                                    int* minute, int* second, int* zero);
+    // "DDMMMYYYY" (10 chars) and "HH:MM:SS" (9 chars); either output may be null.
+    static void FormatDateTime(int32_t x, char* date, char* time);
+    // As FormatDateTime; with spaced the date is "DD MMM YYYY" (12 chars).
+    static void FormatDateTimeText(int32_t x, char* date, char* time, BOOL spaced);
+    // Date "DD MMM YYYY"; time "HH:MM:SS" with withSeconds, else "HH:MM".
+    static void FormatDateTimeShort(int32_t x, char* date, char* time, BOOL withSeconds);
+    // "HH:MM:SS" of x; x = 0 copies the application clock's text.
+    static void SecondsToTimeText(int32_t x, char* out);
+    // Exchange seconds of a "DDMMMYYYY" date and "HH:MM[:SS]" time text; a null or blank text takes
+    // the fields already in the outputs (date) or 00:00:00 (time). Outputs may be null.
+    static int32_t DateTimeTextToSeconds(int16_t* year, int16_t* month, int16_t* day, const char* date, int16_t* hour,
+                                         int16_t* minute, int16_t* second, const char* time);
+    // The same on the 360-day calendar (30 days each month).
+    static int32_t DateTimeTextToSeconds360(int16_t* year, int16_t* month, int16_t* day, const char* date,
+                                            int16_t* hour, int16_t* minute, int16_t* second, const char* time);
+    static int32_t ExpiryTextToSeconds(const char* date);
+    static int32_t AddExpiryTimeOfDay(int32_t seconds);
+    // Today's 00:00 in exchange seconds; 1, or 0 when the date of now cannot be had.
+    static int GetTodaySeconds(int32_t* out);
+    static int32_t TimeTextToSecondsToday(const char* time);
+    static double GetYearsBetween(const char* dateA, const char* dateB);
+    static double GetYearsToDate(const char* date);
+    // Replaces a leading month abbreviation by its two-digit number and a NUL.
+    static void MonthAbbrevToDigits(char* text);
+    // "05MAR2012" -> "05 March 2012".
+    static void GetMonthFullName(std::string& date);
+    static int ParseTwoPartTime(const char* text);
+    // "MM:SS" of a count of seconds (out holds 8).
+    static void SecondsToMinSecText(int16_t seconds, char* out);
+    // Exchange-clock "HH:MM:SS" of a calendar time; nothing for 0 or less.
+    static void FormatDuration(int32_t calendarTime, char* out);
+    // The PC's date as MM/DD/YY.
+    static std::string GetSystemDateText();
+    // "JAN12FEB12": month and two-digit year of each; empty when either is negative.
+    static std::string GetSpreadMonthsText(int32_t a, int32_t b);
+    static int32_t AddSixMonthsToDateText(std::string& date, int16_t* year, int16_t* month, int16_t* day);
+    static void BuildCouponDates(const char* firstCoupon, const char* maturity, std::vector<int32_t>& dates);
+    // The last half-yearly coupon date ("DDMMMYYYY") on or before date, of coupon day and month "DDMMM".
+    static std::string GetCouponDateNear(const char* couponDayMonth, const char* date);
+    // Next working day after date, skipping weekends and the session's holiday list.
+    static std::string GetNextWorkingDay(const char* date);
+    static std::string GetNextWorkingDay(const char* date, const std::vector<int32_t>& holidays);
+    // Typed date -> "DDMMMYYYY" (out holds 10); with yearRange the year lies in 1982..2047. 1 or 0.
+    static int NormalizeDateText(const char* typed, char* out, int yearRange);
+    // Typed time -> "HH:MM:SS" (out holds 9). 1 or 0.
+    static int NormalizeTimeText(const char* typed, char* out);
+    // Exchange seconds x less the PC's calendar time now.
+    static int64_t GetExchangeTimeOffset(int32_t x);
 
     // ---- text and number texts ----
+    // Character tests on one character code (1 or 0).
+    static int IsDigit(int c);
+    static int IsAlpha(int c);
+    static int IsAlphaNumeric(int c);
+    static int IsUpper(int c);
+    static int IsGraphic(int c);
+    static int IsSpace(int c);
+    static int IsZeroOrOne(int value);
+    static int IsAllBlanks(const char* text, int n);
+    // Trimming, padding and cutting of blank-padded texts (a blank is character 32 only).
+    static void TrimLeft(char* text);
+    static void TrimRight(char* text);
+    static int TrimRightInPlace(char* text);
+    static void TrimRightString(std::string& text);
+    static void TrimRightIfBlanks(std::string& text);
+    static void TrimRightCopy(std::string& text);
+    // Leaves exactly n blanks after the last non-blank character; text must have room for n more.
+    static void SetTrailingBlanks(char* text, int n);
+    // NUL over the first blank of the first n bytes; its position, or n when none.
+    static int CutAtFirstBlank(char* text, int n);
+    static int GetLengthToNul(const std::string& text);
+    static void AppendBlanks(std::string& text, int n);
+    static void AppendZeroDigits(std::string& text, int n);
+    static void AppendZeros(std::string& text, int first, int last);
+    static void PrependBlanks(std::string& text, int n);
+    // n blanks in front, in place; text must have room for n more.
+    static void PadLeftInPlace(char* text, int n);
+    static void KeepDigitsOnly(std::string& text);
+    static std::string TrimmedLastSeven(char* text);
+    static int CountChar(const std::string& text, char c);
+    static std::string TextToString(const char* text, int unused = 0);
+    // Splitting and joining of delimited texts.
+    static void SplitCommaList(const std::string& text, std::vector<std::string>& fields);
+    static void SplitCsvLine(const std::string& text, std::vector<std::string>& fields);
+    static std::string JoinWithCommas(const std::vector<std::string>& fields);
+    // Field n (from 0) of a text whose fields each end with sep; an empty field ends the search.
+    static int GetDelimitedField(int n, const std::string& text, std::string& out, char sep);
+    static int ParseRectText(const std::string& text, RECT* rect);
+    static void SplitAtPoint(std::string& integerPart, std::string& decimals, const std::string& number);
+    static void JoinAtPoint(const std::string& integerPart, const std::string& decimals, std::string& out);
+    static void MakeNumberPairKey(int32_t a, int32_t b, std::string& out);
+    // Number texts typed by the user; a limit of 0 or less means none.
+    static int IsValidDecimalText(const char* text, int maxIntegerDigits, int maxDecimals);
+    static int IsValidIntegerText(const char* text, int maxDigits);
+    static int SanitizeNumberText(std::string& text, int maxIntegerDigits, int maxDecimals, BOOL minusAllowed,
+                                  int pointAllowed);
+    // The keystroke check of a numeric edit field on its text and caret (just after the character
+    // typed): 0 nothing, 1 the keystroke was undone, 2 the text was cleared.
+    static int RestrictDecimalText(std::string& text, int& caret, int maxIntegerDigits, int maxDecimals);
+    static int IsShortDigitText(const char* text);
+    static int ParseDouble(const char* text, double* value);
+    static int ParseInteger(const char* text, int32_t* value);
+    static int32_t IntegerPartOf(double value);
+    static int32_t ToTenThousandths(double value);
+    // value's text in radix (2..36) into the n-byte buffer when it has at most n - 2 characters.
+    static int IntToTextChecked(int value, char* buffer, int n, int radix);
+    // Comparisons of prices through their rounded texts.
+    static int CompareRounded2(double a, double b);
+    static int CompareRounded4(double a, double b);
+    static int CompareDecimals(double a, double b);
+    static int CompareTrimmedCodes(const char* a, const char* b);
+    // Extensions are lower case with their point (".txt").
+    static int HasFileExtension(const std::string& fileName, const std::vector<std::string>& extensions);
+    // Tests on a 296-byte security record.
+    static int IsFirstMarketEligible(const void* security);
+    static int IsMarketStatusThree(const void* security, int index);
+    static int IsFlagTextOne(const void* security);
+    static int IsTodayInSecurityWindow(const void* security);
+    static int IsTodayInSecurityWindow(const void* security, int32_t today);
+    // The PC's local time with a strftime format.
+    static void FormatCurrentTime(std::string& out, const char* format);
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
+    std::function<std::string(int key)> m_broadcastAddressSource;
 };
 
 // A new pool node holding a copy of the data (NUL after it when the block has room), or null.
@@ -123,3 +309,9 @@ POOL_NODE* CopyToMessageNode(const void* data, WORD length);
 int GetPoolNodeCapacity(const POOL_NODE* node);
 // Release callback for posts that carry a pool node in lParam.
 void ReleasePostedPoolNode(UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- text helpers outside the object ----
+// True when 0 < value <= 1000.
+int IsBetween1And1000(int value);
+// printf format of a floating column: width and precision of -1 are not given; force7 sets width 7.
+void BuildFloatFormat(std::string& out, int width, int precision, BOOL force7);

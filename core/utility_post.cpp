@@ -1,0 +1,221 @@
+// Message memory, posting and send credit.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/utility.h"
+#include "net/pendingmsgq.h"
+#include "net/zpmemorymgr.h"
+#include "platform/globalmem.h"
+#include "platform/messages.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kWtOrderWindow = 20;
+
+POOL_NODE* NodeOf(LPARAM handle) {
+    return reinterpret_cast<POOL_NODE*>(handle);
+}
+
+// Takes the credit of a request bound for a TCP interactive channel window.
+void TakeSendCredit(CUtility& util, const IChannelWindowInfo* channel) {
+    if (!channel || !channel->IsTcpInteractive()) return;
+    int market = channel->GetMarketIndex();
+    if (market == 0 || market == 1) util.m_nSendCredit[market].fetch_sub(1);
+}
+
+// The channel window behind a handle, when the handle is one of the session's interactive
+// or report windows (those live for the whole run).
+const IChannelWindowInfo* ChannelBehind(HWND target) {
+    if (!SessionExists()) return nullptr;
+    for (int slot : {0, 1}) {
+        if (gApp.m_ChannelWindow[static_cast<size_t>(slot)].hWnd == target)
+            return dynamic_cast<const IChannelWindowInfo*>(gApp.m_ChannelWindow[static_cast<size_t>(slot)].pWnd);
+        if (gApp.m_ReportWindow[static_cast<size_t>(slot)].hWnd == target)
+            return dynamic_cast<const IChannelWindowInfo*>(gApp.m_ReportWindow[static_cast<size_t>(slot)].pWnd);
+    }
+    return nullptr;
+}
+
+BOOL PostNode(CUtility& util, HWND hwnd, const IChannelWindowInfo* channel, UINT msg, WORD lowWord,
+              const void* data, WORD length) {
+    if (!hwnd || !IsWindow(hwnd)) return 0;
+    POOL_NODE* node = CopyToMessageNode(data, length);
+    if (!node) return 0;
+    if (msg == WM_SEND_TO_HOST) TakeSendCredit(util, channel);
+    // A node that is dropped unhandled later (its window went away) goes back to its pool.
+    if (PostMessageOwned(hwnd, msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node),
+                         &ReleasePostedPoolNode))
+        return 1;
+    GetZPMemoryMgr()->Free(node);
+    return 0;
+}
+
+}  // namespace
+
+POOL_NODE* CopyToMessageNode(const void* data, WORD length) {
+    POOL_NODE* node = GetZPMemoryMgr()->Allocate(length);
+    if (!node) return nullptr;
+    if (length < node->nBlockSize) node->pBlock[length] = 0;
+    if (length > 0 && data) std::memcpy(node->pBlock, data, length);
+    return node;
+}
+
+int GetPoolNodeCapacity(const POOL_NODE* node) {
+    return node ? node->nBlockSize : 0;
+}
+
+void ReleasePostedPoolNode(UINT /*msg*/, WPARAM /*wParam*/, LPARAM lParam) {
+    GetZPMemoryMgr()->Free(NodeOf(lParam));
+}
+
+BOOL CUtility::PostToWindow(CWnd* target, UINT msg, WORD lowWord, const void* data, WORD length) {
+    if (!target) return 0;
+    HWND hwnd = target->GetSafeHwnd();
+    if (!hwnd || !IsWindow(hwnd)) return 0;
+    const IChannelWindowInfo* channel =
+        msg == WM_SEND_TO_HOST ? dynamic_cast<const IChannelWindowInfo*>(target) : nullptr;
+    return PostNode(*this, hwnd, channel, msg, lowWord, data, length);
+}
+
+BOOL CUtility::PostToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length) {
+    const IChannelWindowInfo* channel = msg == WM_SEND_TO_HOST ? ChannelBehind(target) : nullptr;
+    return PostNode(*this, target, channel, msg, lowWord, data, length);
+}
+
+BOOL CUtility::LockMessage(LPARAM handle, void** data, int flag) {
+    if (!data) return 0;
+    if (flag == 1) {
+        *data = GetPoolNodeBlock(NodeOf(handle));
+    } else {
+        *data = handle ? GlobalLock(reinterpret_cast<HGLOBAL>(handle)) : nullptr;
+    }
+    return *data != nullptr;
+}
+
+void CUtility::ReleaseMessage(LPARAM handle, int flag) {
+    if (flag == 1) {
+        GetZPMemoryMgr()->Free(NodeOf(handle));
+        return;
+    }
+    if (!handle) return;
+    auto h = reinterpret_cast<HGLOBAL>(handle);
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
+SHORT CUtility::GetSendCredit(int market) const {
+    return market == 0 || market == 1 ? m_nSendCredit[market].load() : 0;
+}
+
+void CUtility::SetSendCredit(int market, SHORT credit) {
+    if (market == 0 || market == 1) m_nSendCredit[market] = credit;
+}
+
+BOOL CUtility::CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag) {
+    if (market != 0 && market != 1) return 0;
+    bool nothingWaiting = !queue || queue->GetCount() == 0;
+    if (nothingWaiting && m_nSendCredit[market] > 0) return 1;
+    if (!queueFlag || !data || !queue) return 0;
+    PENDING_REQUEST request{};
+    // Anything longer than a request block is cut to it rather than overrunning it.
+    size_t n = std::min<size_t>(length, sizeof request.cData);
+    request.nLength = static_cast<int32_t>(n);
+    std::memcpy(request.cData, data, n);
+    queue->AddMessageToPendingList(request);
+    return 0;
+}
+
+BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
+    if (!queue || (market != 0 && market != 1)) return 0;
+    while (queue->GetCount() > 0 && m_nSendCredit[market] > 0) {
+        PENDING_REQUEST request{};
+        if (queue->GetMessageFromList(request.cData, &request.nLength) < 0) return 0;
+        WORD length = static_cast<WORD>(std::clamp<int32_t>(request.nLength, 0, kMaxRequestLength));
+        HWND channel = SessionExists() ? gApp.GetChannelWindowHandle(market) : nullptr;
+        if (!PostToWindow(channel, WM_SEND_TO_HOST, 0, request.cData, length)) {
+            // The request goes back to the head of its queue and waits for the next credit.
+            queue->ReturnMessageToHead(request);
+            return 0;
+        }
+    }
+    if (queue->GetCount() > 0) return 1;
+    if (market == 1 && m_bOrderWindowWait && SessionExists()) {
+        CWnd* order = gApp.GetWindow(kWtOrderWindow, 0);
+        auto* frame = dynamic_cast<ISessionFrame*>(order);
+        if (order && (!frame || frame->IsFrameVisible())) {
+            m_bOrderWindowWait = 0;
+            order->PostMessage(WM_PENDING_QUEUE_EMPTY, 0, 0);
+        }
+    }
+    return 1;
+}
+
+int CUtility::GetPackedStringsLength(const std::string* texts, SHORT count) {
+    int total = 0;
+    for (int i = 0; texts && i < count; ++i) total += static_cast<int>(std::strlen(texts[i].c_str())) + 1;
+    return total;
+}
+
+int CUtility::PackStrings(const std::string* texts, char* out, SHORT count) {
+    if (!texts || !out) return 0;
+    int pos = 0;
+    for (int i = 0; i < count; ++i) {
+        size_t n = std::strlen(texts[i].c_str());
+        std::memcpy(out + pos, texts[i].c_str(), n + 1);
+        pos += static_cast<int>(n) + 1;
+    }
+    return pos;
+}
+
+int CUtility::UnpackStrings(std::string* texts, const char* data, SHORT count, size_t available) {
+    if (!texts || !data) return 0;
+    size_t pos = 0;
+    for (int i = 0; i < count; ++i) {
+        if (pos >= available) {
+            texts[i].clear();
+            continue;
+        }
+        const char* start = data + pos;
+        const void* nul = available == SIZE_MAX ? start + std::strlen(start) : std::memchr(start, 0, available - pos);
+        size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : available - pos;
+        texts[i].assign(start, n);
+        pos += nul ? n + 1 : n;
+    }
+    return static_cast<int>(pos);
+}
+
+void CUtility::SetBroadcastStreamIds(int id0, int id1) {
+    m_nBroadcastStreamIds[0] = id0;
+    m_nBroadcastStreamIds[1] = id1;
+}
+
+int CUtility::StreamIdFromAddressText(const std::string& text, int defaultId) {
+    if (text.empty()) return defaultId;
+    std::string digits = text.size() >= 2 ? text.substr(text.size() - 2) : text;
+    return std::atoi(digits.c_str());
+}
+
+void CUtility::SetBroadcastAddressSource(std::function<std::string(int key)> source) {
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    m_broadcastAddressSource = std::move(source);
+}
+
+int CUtility::GetBroadcastStreamId(int key, int mode) {
+    if (mode == 0) {
+        if (key != 0 && key != 1) return -1;
+        std::string text;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+            if (m_broadcastAddressSource) text = m_broadcastAddressSource(key);
+        }
+        return StreamIdFromAddressText(text, key == 0 ? 4 : 8);
+    }
+    if (mode == 1) {
+        for (int i = 0; i < 2; ++i) {
+            if (m_nBroadcastStreamIds[i] == key) return i;
+        }
+    }
+    return -1;
+}

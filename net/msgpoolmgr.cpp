@@ -1,0 +1,70 @@
+#include "net/msgpoolmgr.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+std::atomic<int> g_nextPoolId{1};
+}
+
+uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
+    return node ? node->pBlock : nullptr;
+}
+
+void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
+    std::free(p);
+}
+
+CMsgPoolMgr::CMsgPoolMgr(int blockSize, int maxCount)
+    : m_nMaxCount(maxCount), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {}
+
+CMsgPoolMgr::~CMsgPoolMgr() = default;
+
+POOL_NODE* CMsgPoolMgr::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pFreeHead) {
+        POOL_NODE* node = m_pFreeHead;
+        m_pFreeHead = node->pNext;
+        if (!m_pFreeHead) m_pFreeTail = nullptr;
+        --m_nFreeCount;
+        node->pNext = nullptr;
+        node->bTaken = true;
+        return node;
+    }
+    if (m_nMaxCount != -1 && m_nMaxCount <= static_cast<int>(m_nodes.size())) return nullptr;
+    auto* raw = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(m_nBlockSize), 1));
+    if (!raw) return nullptr;
+    m_blocks.emplace_back(raw);
+    auto node = std::make_unique<POOL_NODE>();
+    node->pBlock = raw;
+    node->nPoolId = m_nPoolId;
+    node->nBlockSize = m_nBlockSize;
+    node->bTaken = true;
+    m_nodes.push_back(std::move(node));
+    return m_nodes.back().get();
+}
+
+int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
+    if (!node || node->nPoolId != m_nPoolId) return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!node->bTaken) return 0;  // already back in the free list
+    node->bTaken = false;
+    node->pNext = nullptr;
+    if (m_pFreeTail)
+        m_pFreeTail->pNext = node;
+    else
+        m_pFreeHead = node;
+    m_pFreeTail = node;
+    ++m_nFreeCount;
+    return 1;
+}
+
+int CMsgPoolMgr::GetCreatedCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_nodes.size());
+}
+
+int CMsgPoolMgr::GetFreeCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nFreeCount;
+}

@@ -1,0 +1,61 @@
+#include "net/zpmemorymgr.h"
+
+#include <atomic>
+#include <mutex>
+
+CZPMemoryMgr::CZPMemoryMgr() {
+    for (int size : {128, 512, 1024}) {
+        auto pool = std::make_unique<CMsgPoolMgr>(size, -1);
+        int id = pool->GetPoolId();
+        (size == 128 ? m_nPool128 : size == 512 ? m_nPool512 : m_nPool1024) = id;
+        m_pools.emplace(id, std::move(pool));
+    }
+}
+
+CZPMemoryMgr::~CZPMemoryMgr() = default;
+
+POOL_NODE* CZPMemoryMgr::Allocate(int length) {
+    int id;
+    if (length <= 128)
+        id = m_nPool128;
+    else if (length <= 512)
+        id = m_nPool512;
+    else if (length <= 1024)
+        id = m_nPool1024;
+    else
+        return nullptr;
+    return m_pools.at(id)->Take();
+}
+
+int CZPMemoryMgr::Free(POOL_NODE* node) {
+    if (!node) return 0;
+    if (CMsgPoolMgr* pool = GetPool(node->nPoolId)) pool->GiveBack(node);
+    return node->nPoolId;
+}
+
+CMsgPoolMgr* CZPMemoryMgr::GetPool(int poolId) const {
+    auto it = m_pools.find(poolId);
+    return it == m_pools.end() ? nullptr : it->second.get();
+}
+
+namespace {
+std::mutex g_mgrLock;
+std::atomic<CZPMemoryMgr*> g_mgr{nullptr};
+}  // namespace
+
+CZPMemoryMgr* GetZPMemoryMgr() {
+    CZPMemoryMgr* mgr = g_mgr.load(std::memory_order_acquire);
+    if (mgr) return mgr;
+    std::lock_guard<std::mutex> guard(g_mgrLock);
+    mgr = g_mgr.load(std::memory_order_relaxed);
+    if (!mgr) {
+        mgr = new CZPMemoryMgr();
+        g_mgr.store(mgr, std::memory_order_release);
+    }
+    return mgr;
+}
+
+void DeleteZPMemoryMgr() {
+    std::lock_guard<std::mutex> guard(g_mgrLock);
+    delete g_mgr.exchange(nullptr);
+}

@@ -1,0 +1,36 @@
+// The buffer-pool manager of message memory: pools of 128, 512 and 1024 bytes.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "net/msgpoolmgr.h"
+
+class CZPMemoryMgr {
+public:
+    CZPMemoryMgr();
+    ~CZPMemoryMgr();
+    CZPMemoryMgr(const CZPMemoryMgr&) = delete;
+    CZPMemoryMgr& operator=(const CZPMemoryMgr&) = delete;
+
+    // A node from the smallest pool that fits (lengths up to 128, 512, 1024); null above 1024.
+    POOL_NODE* Allocate(int length);
+    // Gives the node back to the pool named by its pool id; returns that id (0 for a null node).
+    int Free(POOL_NODE* node);
+
+    CMsgPoolMgr* GetPool(int poolId) const;
+    int GetPoolId128() const { return m_nPool128; }
+    int GetPoolId512() const { return m_nPool512; }
+    int GetPoolId1024() const { return m_nPool1024; }
+
+private:
+    std::map<int, std::unique_ptr<CMsgPoolMgr>> m_pools;
+    int m_nPool128 = 0;
+    int m_nPool512 = 0;
+    int m_nPool1024 = 0;
+};
+
+// The one pool manager of the process, created on first use.
+CZPMemoryMgr* GetZPMemoryMgr();
+// Deletes it at the end of the run (the session object's destructor).
+void DeleteZPMemoryMgr();

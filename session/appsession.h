@@ -1,0 +1,294 @@
+// The one session object gApp: state of the terminal that is not private to one window.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/md5.h"
+#include "core/utility.h"
+#include "platform/wintypes.h"
+
+class CWnd;
+class QThread;
+class QFont;
+class CRazeVuroDB;
+
+// Window-type ids that have a slot in the window table: 0 to 80.
+inline constexpr int kWindowTypeCount = 81;
+// Thread table: slot 0 the user-interface thread, 1 to 6 the workers.
+inline constexpr int kThreadSlotCount = 7;
+
+// One registered window of the window table.
+struct TASK_INFO {
+    CWnd* pWnd = nullptr;
+    int32_t nHeight = 0;
+    int32_t nFree = 0;
+    DWORD nThreadId = 0;
+    uint8_t cListed = 1;
+    // The window's handle when it was registered: once the window is destroyed the handle
+    // answers "gone", so a stale pWnd is never handed out.
+    HWND hWnd = nullptr;
+};
+
+// One entry of the z-order list.
+struct WNDZORDER {
+    CWnd* pWnd = nullptr;
+    uint8_t cLevel = 0;
+    HWND hWnd = nullptr;  // tells a destroyed frame apart from a live one
+};
+
+// What the z-order and focus lists need of a child frame or a view; the shell's frames and
+// views implement it.
+class ISessionFrame {
+public:
+    virtual ~ISessionFrame() = default;
+    // The frame of a view (the frame itself for a frame).
+    virtual CWnd* GetSessionFrame() = 0;
+    virtual uint8_t GetZOrderLevel() const { return 0; }
+    virtual bool IsPaneFrame() const { return false; }
+    virtual bool IsFocusCandidate() const { return false; }
+    virtual bool IsFrameVisible() const = 0;
+    virtual bool IsFrameEnabled() const { return true; }
+    virtual void EnableFrame(bool /*enable*/) {}
+    // Gives the keyboard focus to the frame's view.
+    virtual void FocusFrameView() {}
+    // Activates the frame (activation operation with the given value).
+    virtual void ActivateFrame(int /*show*/) {}
+};
+
+// One routing rule of the broadcast routing table.
+struct ROUTE_ENTRY {
+    int16_t nTransactionCode = 0;
+    uint32_t dwWindowMask = 0;  // bit b (1..31) names window type (b - 1) + 30 x group
+    int16_t nEnabled = 0;       // 1 = deliver
+};
+
+inline constexpr int kRouteGroups = 3;
+inline constexpr int kRouteGroupSize = 200;
+
+// A modeless dialog's record.
+struct DIALOG_RECORD {
+    CWnd* pDialog = nullptr;
+    CWnd* pCreating = nullptr;
+    int32_t nFlag = 0;
+};
+
+class CAppSession {
+public:
+    CAppSession();
+    virtual ~CAppSession();
+    CAppSession(const CAppSession&) = delete;
+    CAppSession& operator=(const CAppSession&) = delete;
+
+    // ---- start-up ----
+    void InitScreenScale();
+    void InitScreenScale(int screenWidth, int screenHeight);
+    BOOL UpdateNotifyList(CWnd* wnd, BOOL atHead, BOOL remove);
+
+    // ---- window table ----
+    // Registers wnd in the next slot of its type on the calling thread; the slot, or -1 when
+    // the type has no slot left or the id has no row.
+    int RegisterWindow(int type, CWnd* wnd);
+    // Removes wnd's slot, moving the later slots down.
+    BOOL UnregisterWindow(int type, CWnd* wnd);
+    // The slot's window while it is alive, else null.
+    CWnd* GetWindow(int type, int slot) const;
+    HWND GetWindowHandle(int type, int slot) const;
+    int GetWindowCount(int type) const;
+    void SetWindowFree(int type, int slot, BOOL isFree);
+    CWnd* TakeFreeWindow(int type, int limit);
+    BOOL PostToWindow(int type, int instance, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // ---- channel and report windows ----
+    void SetChannelWindow(int slot, CWnd* wnd);
+    void SetReportWindow(int market, CWnd* wnd);
+    CWnd* GetChannelWindow(int slot) const;
+    HWND GetChannelWindowHandle(int slot) const;
+
+    // ---- thread table ----
+    void SetThreadSlot(int slot, QThread* thread, DWORD threadId, HWND threadWnd);
+    int GetThreadIndex(DWORD threadId) const;
+    HWND GetThreadWindow(int slot) const;
+
+    // ---- z-order and focus ----
+    void InsertWindowZOrder(CWnd* frame, uint8_t level);
+    void FocusNextWindow(HWND hwnd);
+    void AddToFocusList(HWND hwnd);
+    CWnd* GetMarketWatchFrame() const;
+    BOOL EnableMarketWatchFrame(BOOL enable);
+    CWnd* GetOptionChainWindow() const;
+    LRESULT NotifyOptionChainLayout();
+
+    // ---- broadcast routing ----
+    void FillRoutingTable();
+    // The enabled entry of a group for code, or null.
+    const ROUTE_ENTRY* FindRoute(int group, int16_t code) const;
+    // Window types that code reaches, ascending, at most max of them; returns how many.
+    int GetRoutedWindowTypes(int16_t code, int* types, int max) const;
+
+    // ---- members ----
+    int32_t m_nColDefault = 0;
+    int32_t m_bHostOrderFlag = 0;
+    std::string m_strProPan;
+    int32_t m_nStpDefault = 0;
+    int32_t m_bImpVolatility = 0;
+    int32_t m_bOptionGreeks = 0;
+    std::map<std::string, int16_t> m_InstrumentIndex;
+    int32_t m_nCrossCurrency = 0;
+    std::string m_strCrossCurrency;
+    std::array<int32_t, 4> m_nOrderWindowFlags{};
+    int32_t m_bOrderDefaultsBook = 0;
+    int32_t m_bDebarredClients = 0;
+    std::map<std::string, std::string> m_Names;
+    int32_t m_bOrderPriceFocus = 0;
+    int32_t m_nStandardView = 1;
+    int32_t m_nPreviousView = 1;
+    RECT m_rcMarketWatch{};
+    RECT m_rcInquiry{};
+    int32_t m_nResetView = 0;
+    int32_t m_nCalcDefault = 1;
+    RECT m_rcDefaultChild{};
+    int32_t m_bOrderConfirmation = 0;
+    int32_t m_bUserDbRestored = 0;
+    std::vector<int32_t> m_ExpiryDates;
+    int32_t m_bMarketWatchPriceFont = 0;
+    int32_t m_bAssetWindowPriceFont = 0;
+    int16_t m_nDepthFlag = 0;
+    int32_t m_nFontSize = 0;
+    std::string m_strFontName;
+    std::atomic<int32_t> m_bBroadcastHold{0};
+    int32_t m_bDisablePrimary = 0;
+    int32_t m_bOrderKeys = 0;
+    int32_t m_nMessageDownload = 0;
+    std::atomic<int16_t> m_nDownloadStreams{0};
+    CMD5 m_Md5;
+    std::atomic<int32_t> m_nBroadcastState{0};
+    std::atomic<int32_t> m_nConnectionState{0};
+    float m_fThemeXFactor = 1.0f;
+    float m_fThemeYFactor = 1.0f;
+    float m_fXFactor = 1.0f;
+    float m_fYFactor = 1.0f;
+    int32_t m_nThemeScreenWidth = 0;
+    int32_t m_nThemeScreenHeight = 0;
+    int32_t m_nLogonTimer = 0;
+    int32_t m_nLogonState = 0;
+    std::array<int32_t, 2> m_nOrderEntryDefault{0, 0};
+    std::array<int32_t, 2> m_nOrderEntryDefault2{1, 1};
+    int32_t m_bToolbarShown = 0;
+    int32_t m_nAppCommand = 0;
+    int32_t m_bMarketWatchFlag = 0;
+    int32_t m_bOptionChainPriority = 1;
+    CWnd* m_pPrintThread = nullptr;
+    int32_t m_nThemeState = 0;
+    std::vector<WNDZORDER> m_ZOrderList;
+    std::array<QThread*, kThreadSlotCount> m_pThread{};
+    // Beside each thread object: its thread id and its hidden thread window.
+    std::array<std::atomic<DWORD>, kThreadSlotCount> m_nThreadId{};
+    std::array<std::atomic<HWND>, kThreadSlotCount> m_hThreadWnd{};
+    std::list<HWND> m_FocusList;
+    int32_t m_bFocusTracking = 0;
+    int32_t m_nFullMessageHeight = 0;
+    int32_t m_bFullMessageRefresh = 0;
+    std::atomic<int32_t> m_nOrderSequence{0};
+    std::map<int32_t, IRF_DATA> m_IrfTexts;
+    std::vector<int32_t> m_WorkingDays;
+    int32_t m_nWorkingDayCount = 0;
+    std::FILE* m_DumpFile = nullptr;
+    std::FILE* m_DumpFile2 = nullptr;
+    int32_t m_bDumpOpen = 0;
+    int32_t m_bDumpOpen2 = 0;
+    int32_t m_nConfigWindowType = 1;
+    int32_t m_nConfigWindowSlot = 0;
+    std::array<int32_t, kWindowTypeCount> m_nWindowReserve{};
+    std::string m_strColorScheme;
+    std::string m_strTheme;
+    int32_t m_nConfigMode = 0;
+    int32_t m_bMessageAreaFlag = 0;
+    std::list<CWnd*> m_NotifyList;
+    int32_t m_nLayoutHeight = 0;
+    int32_t m_nLayoutHeight2 = 0;
+    int32_t m_bSignOffActive = 0;
+    std::array<DIALOG_RECORD, 43> m_Dialogs{};
+    std::array<QFont*, 20> m_pFont{};
+    CWnd* m_pMainFrame = nullptr;
+    int32_t m_nDefaultMarket = 0;
+    std::string m_strDefaultMarketKey;
+    CWnd* m_pConfigSheet = nullptr;
+    int32_t m_bFirstStart = 0;
+    std::array<std::atomic<int32_t>, kThreadSlotCount> m_bCommonDbOpen{};
+    std::array<std::array<std::atomic<int32_t>, 2>, kThreadSlotCount> m_bIndividualDbOpen{};
+    int32_t m_bInitialDbOpen = 0;
+    int32_t m_nSettingsMarket = 0;
+    std::atomic<int32_t> m_nMarket{0};
+    int32_t m_nSettingsUserId = 0;
+    CUtility m_Utility;
+    std::array<std::vector<TASK_INFO>, kWindowTypeCount> m_WindowTable;
+    std::array<TASK_INFO, 4> m_ChannelWindow{};
+    std::array<TASK_INFO, 2> m_ReportWindow{};
+    std::array<std::atomic<int32_t>, kWindowTypeCount> m_nWindowCount{};
+    char m_cSettingsTag[2] = {0, 0};
+    std::array<std::array<ROUTE_ENTRY, kRouteGroupSize>, kRouteGroups> m_RouteTable{};
+    std::array<int32_t, kRouteGroups> m_nRouteCount{};
+    CRazeVuroDB* m_pDB = nullptr;
+    int32_t m_bLogonBusy = 0;
+    int32_t m_bLogonPainted = 0;
+    int32_t m_bMenuLoaded = 0;
+    int32_t m_bOfflineEdit = 0;
+    int32_t m_bCloseoutEdit = 0;
+    int32_t m_bOptionChainActive = 0;
+    std::array<std::atomic<int32_t>, 2> m_bChannelReady{};
+    int32_t m_bLoggedOut = 0;
+    std::array<std::string, 4> m_strLogonText;
+    std::array<int32_t, 2> m_SecurityListFlags{};
+    char m_szDBPath[256] = {};
+    char m_szDBPath2[256] = {};
+    CWnd* m_pPrintView = nullptr;
+    int32_t m_bLdbRestoreTried = 0;
+    std::array<int32_t, 2> m_nBroadcastStream{4, 8};
+    std::string m_strPaneInfo;
+    std::string m_strContainerInfo;
+    std::array<std::array<int32_t, 2>, 5> m_MarketWatchList{};
+    std::array<std::string, 5> m_strMarketWatchName;
+    std::array<std::vector<int32_t>, 10> m_MarketWatchColumns;
+    int32_t m_nMarketWatchColumns = 0;
+    std::array<std::array<int32_t, 3>, 5> m_nPermission{};
+    uint8_t m_cChainSetting = 0;
+    int32_t m_bWindows6OrLater = 0;
+
+    // Vocabulary tables: string resource ids.
+    static constexpr std::array<UINT, 7> kBookTypes = {61547, 61548, 61549, 61550, 61551, 61553, 61552};
+    static constexpr std::array<UINT, 5> kOptionTypes = {61262, 61263, 61264, 61265, 61266};
+    static constexpr std::array<UINT, 4> kMarketTypeLetters = {61543, 61544, 61545, 61546};
+    static constexpr std::array<UINT, 2> kPriceKinds = {65384, 65385};
+    static constexpr std::array<UINT, 3> kOpenClose = {61621, 61622, 65116};
+    static constexpr std::array<UINT, 3> kCoverUncover = {61625, 61626, 65117};
+    static constexpr std::array<UINT, 6> kValidity = {61629, 61630, 61631, 61632, 61633, 65412};
+    static constexpr std::array<UINT, 2> kTerms = {61639, 61640};
+    static constexpr std::array<UINT, 4> kAccountTypes = {61480, 61481, 61482, 61479};
+    static constexpr std::array<UINT, 2> kPair = {61663, 61664};
+    static constexpr std::array<UINT, 9> kBookTypeCodes = {61554, 61555, 61556, 61557, 61558,
+                                                           61559, 61560, 61665, 61750};
+    static constexpr std::array<UINT, 3> kSides = {61488, 61489, 61753};
+
+private:
+    static bool FrameOf(CWnd* wnd, ISessionFrame** out);
+    mutable std::recursive_mutex m_windowLock;
+};
+
+// The session object. CreateSession builds it (once, at the start of main, right after Qt's
+// application object); DestroySession deletes it at the end of main. Tests make a fresh one.
+extern CAppSession* g_pAppSession;
+inline CAppSession& GetAppSession() { return *g_pAppSession; }
+void CreateSession();
+void DestroySession();
+bool SessionExists();
+
+#define gApp (GetAppSession())
