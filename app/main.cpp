@@ -2,14 +2,45 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crash.h"
+#include "platform/instance.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
+    platform::StartGuiService();
+    platform::EnsureFolders();
+    // Scripted runs answer boxes on stderr instead of waiting for a person.
+    if (const char* mode = std::getenv("ZORTCO_MSGBOX"); mode != nullptr && std::strcmp(mode, "print") == 0) {
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+            std::fprintf(stderr, "message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
+            return (r.type & 0xF) == MB_YESNO ? IDNO : IDOK;
+        });
+    }
+
+    platform::InstallCrashHandler([] {
+        auto folder = platform::MapPath(".\\");
+        return folder ? *folder : platform::DataFolder();
+    });
+    platform::InstanceLock instance;
+    if (instance.IsAlreadyRunning()) {
+        AfxMessageBox("APPLICATION ALREADY RUNNING", MB_OK);
+        platform::StopGuiService();
+        return 0;
+    }
+
     QMainWindow frame;
     frame.setWindowTitle("ZORT-CO");
     frame.showMaximized();
-    return app.exec();
+    int rc = app.exec();
+    platform::StopGuiService();
+    return rc;
 }

@@ -120,7 +120,12 @@ std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> gQueues;
 
 std::atomic<size_t> gPostLimit{platform::kDefaultPostLimit};
 
-thread_local std::shared_ptr<ThreadQueue> tQueue;
+// The calling thread's queue; a thread that ends without detaching still releases it.
+struct ThreadState {
+    std::shared_ptr<ThreadQueue> q;
+    ~ThreadState() { platform::DetachMessageQueue(); }
+};
+thread_local ThreadState tState;
 thread_local int tThreadIndex = -1;
 
 uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
@@ -136,10 +141,10 @@ bool Lookup(HWND hwnd, Entry& out) {
 }
 
 ThreadQueue& CurrentQueue() {
-    if (!tQueue) {
+    if (!tState.q) {
         platform::AttachMessageQueue();
     }
-    return *tQueue;
+    return *tState.q;
 }
 
 // Caller holds q.m.
@@ -296,8 +301,7 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (e.queue.get() == &cur) {
         return DeliverDirect(hwnd, msg, wParam, lParam);
     }
-    SendRec rec{hwnd, msg, wParam, lParam};
-    rec.sender = tQueue;
+    SendRec rec{hwnd, msg, wParam, lParam, 0, false, tState.q};
     {
         std::lock_guard lock(e.queue->m);
         if (e.queue->closed) {
@@ -402,7 +406,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
     if (hwnd == nullptr || !Lookup(hwnd, e)) {
         return 0;
     }
-    if (e.queue.get() == tQueue.get()) {
+    if (e.queue.get() == tState.q.get()) {
         SetTimerHere(*e.queue, hwnd, id, elapseMs);
     } else {
         SendTo(e, hwnd, kMsgSetTimer, id, elapseMs);
@@ -415,7 +419,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     if (hwnd == nullptr || !Lookup(hwnd, e)) {
         return FALSE;
     }
-    if (e.queue.get() == tQueue.get()) {
+    if (e.queue.get() == tState.q.get()) {
         return KillTimerHere(*e.queue, hwnd, id);
     }
     return static_cast<BOOL>(SendTo(e, hwnd, kMsgKillTimer, id, 0));
@@ -431,7 +435,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (hwnd == nullptr || !Lookup(hwnd, e)) {
         return FALSE;
     }
-    if (e.queue.get() == tQueue.get()) {
+    if (e.queue.get() == tState.q.get()) {
         return e.wnd->DestroyWindow();
     }
     return static_cast<BOOL>(SendTo(e, hwnd, kMsgDestroy, 0, 0));
@@ -459,7 +463,7 @@ int CurrentThreadIndex() { return tThreadIndex; }
 void SetCurrentThreadIndex(int index) { tThreadIndex = index; }
 
 void AttachMessageQueue() {
-    if (tQueue) {
+    if (tState.q) {
         return;
     }
     auto q = std::make_shared<ThreadQueue>();
@@ -467,16 +471,16 @@ void AttachMessageQueue() {
     if (QCoreApplication::instance() != nullptr) {
         q->dispatcher = new Dispatcher(q.get());
     }
-    tQueue = q;
+    tState.q = q;
     std::lock_guard lock(gQueuesMutex);
     gQueues[q->tid] = q;
 }
 
 void DetachMessageQueue() {
-    if (!tQueue) {
+    if (!tState.q) {
         return;
     }
-    std::shared_ptr<ThreadQueue> q = tQueue;
+    std::shared_ptr<ThreadQueue> q = tState.q;
     // Windows left on this thread lose their handles: nothing can reach them any more.
     {
         std::unique_lock lock(gTableMutex);
@@ -511,7 +515,7 @@ void DetachMessageQueue() {
         std::lock_guard lock(gQueuesMutex);
         gQueues.erase(q->tid);
     }
-    tQueue.reset();
+    tState.q.reset();
 }
 
 void PumpMessages() {
@@ -540,15 +544,15 @@ CWnd::~CWnd() {
         return;
     }
     Entry e;
-    if (Lookup(m_hWnd, e) && e.queue.get() != tQueue.get()) {
+    if (Lookup(m_hWnd, e) && e.queue.get() != tState.q.get()) {
         // Never pull a window from under its own thread: let that thread drop it.
         SendTo(e, m_hWnd, kMsgDestroy, 0, 0);
     }
     if (m_hWnd != nullptr) {
         HWND h = m_hWnd;
         m_hWnd = nullptr;
-        if (tQueue) {
-            KillWindowTimers(*tQueue, h);
+        if (tState.q) {
+            KillWindowTimers(*tState.q, h);
         }
         std::unique_lock lock(gTableMutex);
         gTable.erase(Key(h));
@@ -566,7 +570,7 @@ BOOL CWnd::CreateHidden(const std::string& caption, UINT controlId) {
     HWND h = reinterpret_cast<HWND>(gNextHandle.fetch_add(1));
     {
         std::unique_lock lock(gTableMutex);
-        gTable[Key(h)] = Entry{this, tQueue};
+        gTable[Key(h)] = Entry{this, tState.q};
     }
     m_hWnd = h;
     WindowProc(WM_CREATE, 0, 0);
@@ -582,7 +586,7 @@ BOOL CWnd::DestroyWindow() {
         m_hWnd = nullptr;
         return FALSE;
     }
-    if (e.queue.get() != tQueue.get()) {
+    if (e.queue.get() != tState.q.get()) {
         return static_cast<BOOL>(SendTo(e, m_hWnd, kMsgDestroy, 0, 0));
     }
     HWND h = m_hWnd;

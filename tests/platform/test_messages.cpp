@@ -41,6 +41,7 @@ public:
         if (msg == kMsgRecord) {
             seen.push_back(static_cast<int>(wParam));
             threadIndex = platform::CurrentThreadIndex();
+            ++count;
             return 0;
         }
         if (msg == kMsgEcho) {
@@ -61,6 +62,7 @@ public:
     std::atomic<int> timerCount{0};
     std::atomic<int> timerThread{-2};
     int threadIndex = -2;
+    std::atomic<size_t> count{0};
 };
 
 // A worker thread whose InitInstance makes one Recorder living on that thread.
@@ -90,7 +92,7 @@ TEST(Messages, PostsToOneWindowArriveInOrderOnItsThread) {
         ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
     }
     ASSERT_EQ(::SendMessage(h, kMsgEcho, 21, 0), 42);  // sends overtake posts; wait for the rest
-    ASSERT_TRUE(PumpUntil([&] { return ::SendMessage(h, kMsgEcho, 0, 0) == 0 && worker.target->seen.size() == 1000; }));
+    ASSERT_TRUE(PumpUntil([&] { return worker.target->count.load() == 1000; }));
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(worker.target->seen[i], i);
     }
