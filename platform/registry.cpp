@@ -374,16 +374,28 @@ class Store {
 public:
     std::mutex mutex;
 
-    // Brings the cached tree up to date with the file (cheap when nothing changed).
+    // Brings the cached tree up to date with the file (cheap when nothing changed). Besides the
+    // file's identity, size and time, every writer bumps a counter kept in the lock file: the
+    // kernel's file times are too coarse to tell two quick writes of equal size apart.
     void Refresh() {
         const fs::path file = platform::RegistryFile();
+        if (file != m_file) {
+            CloseCounter();
+            m_loaded = false;
+            m_file = file;
+        }
+        if (m_counterFd < 0) m_counterFd = OpenLockFile(file);
+        const uint64_t counter = ReadCounter(m_counterFd);
         const auto stamp = StampOf(file);
-        if (file == m_file && stamp == m_stamp && m_loaded) return;
+        if (m_loaded && stamp == m_stamp && counter == m_counter) return;
         Load(file, stamp);
+        m_counter = counter;
     }
 
     void Forget() {
+        CloseCounter();
         m_loaded = false;
+        m_file.clear();
         m_root = Key{};
         m_handles.clear();
     }
@@ -425,10 +437,11 @@ public:
     LONG Modify(F&& change) {
         if (!platform::EnsureFolders()) return ERROR_REGISTRY_IO_FAILED;
         const fs::path file = platform::RegistryFile();
-        const fs::path lockPath = fs::path(file.string() + ".lock");
-        const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // A descriptor of its own: a flock is shared by every descriptor of one open file, which a
+        // forked child would otherwise share with us.
+        const int lockFd = OpenLockFile(file);
         if (lockFd < 0) {
-            qWarning("settings store: cannot open %s: %s", lockPath.c_str(), std::strerror(errno));
+            qWarning("settings store: cannot open the lock file beside %s: %s", file.c_str(), std::strerror(errno));
             return ERROR_REGISTRY_IO_FAILED;
         }
         int rc;
@@ -437,16 +450,43 @@ public:
         } while (rc != 0 && errno == EINTR);
         Refresh();
         LONG result = change();
-        if (result == ERROR_SUCCESS && !Save(file)) {
-            m_loaded = false;  // drop the change we could not keep; the file still holds the truth
-            Refresh();
-            result = ERROR_REGISTRY_IO_FAILED;
+        if (result == ERROR_SUCCESS) {
+            if (Save(file)) {
+                m_counter = ReadCounter(lockFd) + 1;
+                WriteCounter(lockFd, m_counter);
+            } else {
+                m_loaded = false;  // drop the change we could not keep; the file still holds the truth
+                Refresh();
+                result = ERROR_REGISTRY_IO_FAILED;
+            }
         }
         ::close(lockFd);  // releases the flock
         return result;
     }
 
 private:
+    static int OpenLockFile(const fs::path& file) {
+        const std::string path = file.string() + ".lock";
+        return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+
+    static uint64_t ReadCounter(int fd) {
+        uint64_t n = 0;
+        if (fd < 0 || ::pread(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) return 0;
+        return n;
+    }
+
+    static void WriteCounter(int fd, uint64_t n) {
+        if (::pwrite(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) {
+            qWarning("settings store: cannot update the write counter: %s", std::strerror(errno));
+        }
+    }
+
+    void CloseCounter() {
+        if (m_counterFd >= 0) ::close(m_counterFd);
+        m_counterFd = -1;
+    }
+
     void Load(const fs::path& file, const std::optional<FileStamp>& stamp) {
         m_file = file;
         m_stamp = stamp;
@@ -547,6 +587,8 @@ private:
     std::optional<FileStamp> m_stamp;
     bool m_loaded = false;
     bool m_corrupt = false;
+    int m_counterFd = -1;
+    uint64_t m_counter = 0;
     std::unordered_map<uintptr_t, KeyPath> m_handles;
     uintptr_t m_nextHandle = 0x1000;
 };
