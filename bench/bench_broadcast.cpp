@@ -1,0 +1,94 @@
+// One broadcast on its way to the windows: header swap, routing lookup, a pool-node copy posted
+// to each of five windows, and the receivers locking and releasing their copies. One core.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "platform/messages.h"
+#include "session/appsession.h"
+
+namespace {
+
+// Market-by-price broadcast size: header, 16-bit count and four 214-byte entries.
+constexpr int kMessageLength = 40 + 2 + 4 * 214;
+// 7200 is the code that reaches five window types (5, 12, 16, 24 and 74).
+constexpr int16_t kCode = 7200;
+
+class Receiver : public CWnd {
+public:
+    int64_t handled = 0;
+    LRESULT WindowProc(UINT msg, WPARAM /*wParam*/, LPARAM lParam) override {
+        if (msg != WM_HOST_DATA) return 0;
+        void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) benchmark::DoNotOptimize(static_cast<char*>(data)[10]);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        ++handled;
+        return 0;
+    }
+};
+
+void BM_BroadcastToFiveWindows(benchmark::State& state) {
+    CreateSession();
+    std::array<Receiver, 5> windows;
+    const int types[5] = {5, 12, 16, 24, 74};
+    for (int i = 0; i < 5; ++i) {
+        windows[static_cast<size_t>(i)].CreateHidden();
+        gApp.RegisterWindow(types[i], &windows[static_cast<size_t>(i)]);
+    }
+
+    // The message as it arrives: header and body big-endian.
+    std::vector<char> wire(kMessageLength, 0);
+    auto* hdr = reinterpret_cast<HOST_MSG_HEADER*>(wire.data());
+    hdr->nTransactionCode = kCode;
+    hdr->nMessageLength = kMessageLength;
+    hdr->lLogTime = 123456789;
+    CUtility::SwapHeader(wire.data());
+    std::vector<char> msg(wire.size());
+
+    const int batch = 1000;
+    int64_t messages = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) {
+            std::memcpy(msg.data(), wire.data(), msg.size());
+            CUtility::SwapBroadcastHeader(msg.data());
+            const auto* h = reinterpret_cast<const HOST_MSG_HEADER*>(msg.data());
+            int routed[32];
+            int n = gApp.GetRoutedWindowTypes(h->nTransactionCode, routed, 32);
+            for (int t = 0; t < n; ++t) {
+                for (int slot = 0; slot < gApp.GetWindowCount(routed[t]); ++slot) {
+                    gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(routed[t], slot), WM_HOST_DATA, 0, msg.data(),
+                                                static_cast<WORD>(h->nMessageLength));
+                }
+            }
+        }
+        platform::PumpMessages();
+        messages += batch;
+    }
+    int64_t handled = 0;
+    for (const auto& w : windows) handled += w.handled;
+    if (handled != messages * 5) state.SkipWithError("a copy did not arrive");
+    state.SetItemsProcessed(messages);
+    state.counters["copies"] = benchmark::Counter(static_cast<double>(handled), benchmark::Counter::kIsRate);
+    for (auto& w : windows) w.DestroyWindow();
+    DestroySession();
+}
+BENCHMARK(BM_BroadcastToFiveWindows)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::SetCurrentThreadIndex(0);
+    platform::AttachMessageQueue();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

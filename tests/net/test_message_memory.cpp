@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "net/msgpoolmgr.h"
+#include "net/pendingmsgq.h"
+#include "net/zpmemorymgr.h"
+#include "platform/globalmem.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+TEST(ZPMemoryMgr, ChoosesTheSmallestPoolThatFits) {
+    CZPMemoryMgr mgr;
+    struct Case {
+        int length;
+        int capacity;  // 0: no node
+    };
+    const Case cases[] = {{-5, 128}, {0, 128},    {127, 128},   {128, 128}, {129, 512},
+                          {512, 512}, {513, 1024}, {1024, 1024}, {1025, 0}, {70000, 0}};
+    for (const Case& c : cases) {
+        POOL_NODE* node = mgr.Allocate(c.length);
+        if (c.capacity == 0) {
+            EXPECT_EQ(node, nullptr) << c.length;
+            continue;
+        }
+        ASSERT_NE(node, nullptr) << c.length;
+        EXPECT_EQ(node->nBlockSize, c.capacity) << c.length;
+        EXPECT_NE(GetPoolNodeBlock(node), nullptr);
+        EXPECT_EQ(mgr.Free(node), node->nPoolId);
+    }
+    EXPECT_EQ(mgr.Free(nullptr), 0);
+    EXPECT_EQ(GetPoolNodeBlock(nullptr), nullptr);
+}
+
+TEST(MsgPoolMgr, FreeNodesComeBackFirstInFirstOut) {
+    CMsgPoolMgr pool(128, -1);
+    POOL_NODE* a = pool.Take();
+    POOL_NODE* b = pool.Take();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->pBlock, b->pBlock);
+    EXPECT_EQ(a->pBlock[0], 0);  // new blocks are zero-filled
+    EXPECT_EQ(pool.GiveBack(a), 1);
+    EXPECT_EQ(pool.GiveBack(b), 1);
+    EXPECT_EQ(pool.Take(), a);
+    EXPECT_EQ(pool.Take(), b);
+    EXPECT_EQ(pool.GetCreatedCount(), 2);
+}
+
+TEST(MsgPoolMgr, RefusesForeignNodesAndSecondGiveBack) {
+    CMsgPoolMgr pool(128, -1);
+    CMsgPoolMgr other(128, -1);
+    POOL_NODE* node = pool.Take();
+    EXPECT_EQ(other.GiveBack(node), 0);
+    EXPECT_EQ(pool.GiveBack(node), 1);
+    EXPECT_EQ(pool.GiveBack(node), 0);  // a double release must not enter it twice
+    EXPECT_EQ(pool.GetFreeCount(), 1);
+    EXPECT_EQ(pool.GiveBack(nullptr), 0);
+}
+
+TEST(MsgPoolMgr, HonoursItsMaximum) {
+    CMsgPoolMgr pool(512, 1);
+    POOL_NODE* node = pool.Take();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(pool.Take(), nullptr);
+    pool.GiveBack(node);
+    EXPECT_EQ(pool.Take(), node);
+}
+
+PENDING_REQUEST Request(int id, int length = 40) {
+    PENDING_REQUEST r{};
+    r.nLength = length;
+    std::memcpy(r.cData, &id, sizeof id);
+    return r;
+}
+
+int TakeId(CPendingMsgQ& q, int* left = nullptr) {
+    char data[1024];
+    int32_t length = 0;
+    int n = q.GetMessageFromList(data, &length);
+    if (left) *left = n;
+    int id;
+    std::memcpy(&id, data, sizeof id);
+    return id;
+}
+
+class PendingMsgQTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        platform::ClearMessageBoxRecords();
+        blocksBefore = platform::GlobalBlockCount();
+    }
+    void TearDown() override { platform::ClearMessageBoxHook(); }
+    size_t blocksBefore = 0;
+};
+
+TEST_F(PendingMsgQTest, TwoQueuesKeepTheirOwnOrder) {
+    CPendingMsgQ a;
+    CPendingMsgQ b;
+    for (int i = 0; i < 3; ++i) {
+        a.AddMessageToPendingList(Request(100 + i));
+        b.AddMessageToPendingList(Request(200 + i));
+    }
+    EXPECT_EQ(a.GetCount(), 3);
+    EXPECT_EQ(b.GetCount(), 3);
+    int left = -1;
+    EXPECT_EQ(TakeId(a, &left), 100);
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(TakeId(b), 200);
+    EXPECT_EQ(TakeId(b), 201);
+    EXPECT_EQ(TakeId(a), 101);
+    EXPECT_EQ(TakeId(a, &left), 102);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(TakeId(b), 202);
+    EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore);
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+}
+
+TEST_F(PendingMsgQTest, EmptyQueueLeavesTheOutputUntouched) {
+    CPendingMsgQ q;
+    char data[1024];
+    std::memset(data, 0x5A, sizeof data);
+    int32_t length = 77;
+    EXPECT_EQ(q.GetMessageFromList(data, &length), 0);
+    EXPECT_EQ(length, 77);
+    EXPECT_EQ(data[0], 0x5A);
+    EXPECT_EQ(q.GetCount(), 0);
+}
+
+TEST_F(PendingMsgQTest, CarriesLengthAndAllBytes) {
+    CPendingMsgQ q;
+    PENDING_REQUEST r{};
+    r.nLength = 1024;
+    for (int i = 0; i < 1024; ++i) r.cData[i] = static_cast<char>(i * 7);
+    q.AddMessageToPendingList(r);
+    char data[1024];
+    int32_t length = 0;
+    q.GetMessageFromList(data, &length);
+    EXPECT_EQ(length, 1024);
+    EXPECT_EQ(std::memcmp(data, r.cData, 1024), 0);
+}
+
+TEST_F(PendingMsgQTest, ReturnedRequestGoesFirst) {
+    CPendingMsgQ q;
+    q.AddMessageToPendingList(Request(1));
+    q.AddMessageToPendingList(Request(2));
+    EXPECT_EQ(TakeId(q), 1);
+    q.ReturnMessageToHead(Request(1));
+    EXPECT_EQ(q.GetCount(), 2);
+    EXPECT_EQ(TakeId(q), 1);
+    EXPECT_EQ(TakeId(q), 2);
+    q.ReturnMessageToHead(Request(3));  // into an empty queue: head and tail
+    q.AddMessageToPendingList(Request(4));
+    EXPECT_EQ(TakeId(q), 3);
+    EXPECT_EQ(TakeId(q), 4);
+}
+
+TEST_F(PendingMsgQTest, DestructionFreesEveryBlock) {
+    {
+        CPendingMsgQ q;
+        for (int i = 0; i < 10; ++i) q.AddMessageToPendingList(Request(i));
+        EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore + 10);
+    }
+    EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore);
+    CPendingMsgQ q;
+    q.AddMessageToPendingList(Request(1));
+    q.DeleteList();
+    EXPECT_EQ(q.GetCount(), 0);
+    EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore);
+}
+
+}  // namespace
