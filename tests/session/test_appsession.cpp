@@ -7,7 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "platform/instance.h"
+#include "session/startupobjects.h"
 #include "tests/common/recording_wnd.h"
+#include "tests/common/temp_home.h"
 
 namespace {
 
@@ -286,6 +289,31 @@ TEST_F(SessionTest, RoutedCopyReachesEveryOpenWindowOfTheTypes) {
     platform::PumpMessages();
     for (CRecordingWnd* w : {&mbp1, &mbp2, &mbo, &inq, &mwth, &tbill}) EXPECT_EQ(w->received.size(), 1u);
     EXPECT_TRUE(other.received.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupObjects, BuildTheSessionAndRefuseASecondTerminal) {
+    TempHome home;
+    platform::InstanceLock other;  // a terminal that already runs
+    ASSERT_TRUE(other.Held());
+    {
+        CStartupObjects statics;
+        EXPECT_TRUE(SessionExists());
+        EXPECT_TRUE(statics.IsAlreadyRunning());
+        EXPECT_GT(gApp.m_nRouteCount[0], 0);
+    }
+    EXPECT_FALSE(SessionExists());
+}
+
+TEST(StartupObjects, FirstTerminalTakesTheGuard) {
+    TempHome home;
+    CStartupObjects statics;
+    EXPECT_FALSE(statics.IsAlreadyRunning());
+    platform::InstanceLock second;
+    EXPECT_TRUE(second.IsAlreadyRunning());
 }
 
 }  // namespace
