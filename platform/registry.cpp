@@ -677,6 +677,33 @@ LONG OpenKey(HKEY hKey, const char* subKey, bool create, HKEY* result, DWORD* di
     return ERROR_SUCCESS;
 }
 
+// Runs read on the up-to-date key that hKey stands for.
+template <typename F>
+LONG ReadKey(HKEY hKey, F&& read) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    auto path = s.PathOf(hKey);
+    if (!path) return ERROR_INVALID_HANDLE;
+    s.Refresh();
+    Key* k = s.Find(*path);
+    if (k == nullptr) return ERROR_KEY_DELETED;
+    return read(*k);
+}
+
+// Runs change on the key that hKey stands for, under the cross-process lock, and saves it.
+template <typename F>
+LONG WriteKey(HKEY hKey, F&& change) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    auto path = s.PathOf(hKey);
+    if (!path) return ERROR_INVALID_HANDLE;
+    return s.Modify([&]() -> LONG {
+        Key* k = s.Find(*path);
+        if (k == nullptr) return ERROR_KEY_DELETED;
+        return change(s, *path, *k);
+    });
+}
+
 }  // namespace
 
 LONG RegCreateKeyEx(HKEY hKey, const char* subKey, DWORD /*reserved*/, const char* /*keyClass*/, DWORD /*options*/,
@@ -698,16 +725,12 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegQueryValueEx(HKEY hKey, const char* valueName, DWORD* /*reserved*/, DWORD* type, BYTE* data,
                      DWORD* dataSize) {
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    s.Refresh();
-    Key* k = s.Find(*path);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    auto it = k->values.find(platform::FoldCase(valueName == nullptr ? "" : valueName));
-    if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
-    return CopyData(it->second, type, data, dataSize);
+    const std::string folded = platform::FoldCase(valueName == nullptr ? "" : valueName);
+    return ReadKey(hKey, [&](Key& k) -> LONG {
+        auto it = k.values.find(folded);
+        if (it == k.values.end()) return ERROR_FILE_NOT_FOUND;
+        return CopyData(it->second, type, data, dataSize);
+    });
 }
 
 LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD /*reserved*/, DWORD type, const BYTE* data,
@@ -715,14 +738,8 @@ LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD /*reserved*/, DWORD t
     if (data == nullptr && dataSize > 0) return ERROR_INVALID_PARAMETER;
     const std::string name = valueName == nullptr ? std::string() : std::string(valueName);
     if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    return s.Modify([&]() -> LONG {
-        Key* k = s.Find(*path);
-        if (k == nullptr) return ERROR_KEY_DELETED;
-        Value& v = k->values[platform::FoldCase(name)];
+    return WriteKey(hKey, [&](Store&, const KeyPath&, Key& k) -> LONG {
+        Value& v = k.values[platform::FoldCase(name)];
         if (v.name.empty()) v.name = name;  // an existing value keeps the case it was made with
         v.type = type;
         v.data.assign(reinterpret_cast<const char*>(data), dataSize);
@@ -732,49 +749,33 @@ LONG RegSetValueEx(HKEY hKey, const char* valueName, DWORD /*reserved*/, DWORD t
 
 LONG RegEnumKeyEx(HKEY hKey, DWORD index, char* name, DWORD* nameSize, DWORD* /*reserved*/, char* keyClass,
                   DWORD* classSize, void* /*lastWriteTime*/) {
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    s.Refresh();
-    Key* k = s.Find(*path);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (index >= k->keys.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = std::next(k->keys.begin(), static_cast<std::ptrdiff_t>(index));
-    const LONG rc = CopyName(it->second->name, name, nameSize);
-    if (rc == ERROR_SUCCESS && keyClass != nullptr && classSize != nullptr && *classSize > 0) {
-        keyClass[0] = '\0';  // keys have no class
-        *classSize = 0;
-    }
-    return rc;
+    return ReadKey(hKey, [&](Key& k) -> LONG {
+        if (index >= k.keys.size()) return ERROR_NO_MORE_ITEMS;
+        auto it = std::next(k.keys.begin(), static_cast<std::ptrdiff_t>(index));
+        const LONG rc = CopyName(it->second->name, name, nameSize);
+        if (rc == ERROR_SUCCESS && keyClass != nullptr && classSize != nullptr && *classSize > 0) {
+            keyClass[0] = '\0';  // keys have no class
+            *classSize = 0;
+        }
+        return rc;
+    });
 }
 
 LONG RegEnumValue(HKEY hKey, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* /*reserved*/, DWORD* type,
                   BYTE* data, DWORD* dataSize) {
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    s.Refresh();
-    Key* k = s.Find(*path);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-    const Value& v = std::next(k->values.begin(), static_cast<std::ptrdiff_t>(index))->second;
-    const LONG rc = CopyName(v.name, valueName, valueNameSize);
-    if (rc != ERROR_SUCCESS) return rc;
-    return CopyData(v, type, data, dataSize);
+    return ReadKey(hKey, [&](Key& k) -> LONG {
+        if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+        const Value& v = std::next(k.values.begin(), static_cast<std::ptrdiff_t>(index))->second;
+        const LONG rc = CopyName(v.name, valueName, valueNameSize);
+        if (rc != ERROR_SUCCESS) return rc;
+        return CopyData(v, type, data, dataSize);
+    });
 }
 
 LONG RegDeleteValue(HKEY hKey, const char* valueName) {
     const std::string folded = platform::FoldCase(valueName == nullptr ? "" : valueName);
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    return s.Modify([&]() -> LONG {
-        Key* k = s.Find(*path);
-        if (k == nullptr) return ERROR_KEY_DELETED;
-        return k->values.erase(folded) != 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return WriteKey(hKey, [&](Store&, const KeyPath&, Key& k) -> LONG {
+        return k.values.erase(folded) != 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 
@@ -782,15 +783,10 @@ LONG RegDeleteKey(HKEY hKey, const char* subKey) {
     auto parts = SplitPath(subKey);
     if (!parts) return ERROR_INVALID_PARAMETER;
     if (parts->empty()) return ERROR_INVALID_PARAMETER;
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto path = s.PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    KeyPath parentPath = *path;
-    for (size_t i = 0; i + 1 < parts->size(); ++i) parentPath.push_back(platform::FoldCase((*parts)[i]));
     const std::string leaf = platform::FoldCase(parts->back());
-    return s.Modify([&]() -> LONG {
-        if (s.Find(*path) == nullptr) return ERROR_KEY_DELETED;
+    return WriteKey(hKey, [&](Store& s, const KeyPath& path, Key&) -> LONG {
+        KeyPath parentPath = path;
+        for (size_t i = 0; i + 1 < parts->size(); ++i) parentPath.push_back(platform::FoldCase((*parts)[i]));
         Key* parent = s.Find(parentPath);
         if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
         auto it = parent->keys.find(leaf);

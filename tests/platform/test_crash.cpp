@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,13 +57,19 @@ CrashRun RunCrash(const std::filesystem::path& folder, F crash) {
     return run;
 }
 
-volatile int* g_null = nullptr;
+// A real fault: a store into a page that may not be touched (a null store would be caught
+// earlier by the undefined-behaviour checker of the sanitizer build).
+void TouchForbiddenPage() {
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) ::_exit(3);
+    *static_cast<volatile int*>(page) = 1;
+}
 
 TEST(CrashHandler, SegfaultLeavesABacktraceDumpAndStillDies) {
     TempHome home;
     const auto folder = home.path() / "RIZIDOZA-KWL";
     std::filesystem::create_directories(folder);
-    const CrashRun run = RunCrash(folder, [] { *g_null = 1; });
+    const CrashRun run = RunCrash(folder, [] { TouchForbiddenPage(); });
     EXPECT_EQ(run.signal, SIGSEGV);
     ASSERT_FALSE(run.dump.empty());
     EXPECT_EQ(run.mode, 0600u);

@@ -52,12 +52,14 @@ protected:
         if (RegQueryValueEx(h, name.c_str(), nullptr, &type, buf.data(), &size) != ERROR_SUCCESS) return std::nullopt;
         return std::string(reinterpret_cast<const char*>(buf.data()));
     }
-    static std::vector<std::string> SubKeys(HKEY h) {
+    // Names by index until the end, through RegEnumKeyEx or RegEnumValue.
+    template <typename Enum>
+    static std::vector<std::string> Names(HKEY h, Enum enumerate) {
         std::vector<std::string> names;
         char name[260];
         for (DWORD i = 0;; ++i) {
             DWORD size = sizeof name;
-            const LONG rc = RegEnumKeyEx(h, i, name, &size);
+            const LONG rc = enumerate(h, i, name, &size);
             if (rc == ERROR_NO_MORE_ITEMS) break;
             EXPECT_EQ(rc, ERROR_SUCCESS);
             if (rc != ERROR_SUCCESS) break;
@@ -66,16 +68,11 @@ protected:
         }
         return names;
     }
+    static std::vector<std::string> SubKeys(HKEY h) {
+        return Names(h, [](HKEY k, DWORD i, char* n, DWORD* sz) { return RegEnumKeyEx(k, i, n, sz); });
+    }
     static std::vector<std::string> ValueNames(HKEY h) {
-        std::vector<std::string> names;
-        char name[260];
-        for (DWORD i = 0;; ++i) {
-            DWORD size = sizeof name;
-            const LONG rc = RegEnumValue(h, i, name, &size);
-            if (rc != ERROR_SUCCESS) break;
-            names.emplace_back(name);
-        }
-        return names;
+        return Names(h, [](HKEY k, DWORD i, char* n, DWORD* sz) { return RegEnumValue(k, i, n, sz); });
     }
     // Forgets the cached tree so the next call reads registry.ini again.
     static void Reload() { platform::ResetRegistryForTests(); }
