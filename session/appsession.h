@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/md5.h"
+#include "core/systime.h"
 #include "core/utility.h"
 #include "platform/wintypes.h"
 
@@ -253,6 +254,7 @@ public:
     CWnd* m_pPrintView = nullptr;
     int32_t m_bLdbRestoreTried = 0;
     std::array<int32_t, 2> m_nBroadcastStream{4, 8};
+    CSysTime m_Clock;
     std::string m_strPaneInfo;
     std::string m_strContainerInfo;
     std::array<std::array<int32_t, 2>, 5> m_MarketWatchList{};
