@@ -647,6 +647,7 @@ LONG OpenKey(HKEY hKey, const char* subKey, bool create, HKEY* result, DWORD* di
     *result = nullptr;
     auto parts = SplitPath(subKey);
     if (!parts) return ERROR_INVALID_PARAMETER;
+    if (hKey == HKEY_LOCAL_MACHINE) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     auto base = s.PathOf(hKey);
@@ -717,7 +718,7 @@ LONG RegOpenKeyEx(HKEY hKey, const char* subKey, DWORD /*options*/, REGSAM /*sam
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (hKey == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     return s.CloseHandle(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;

@@ -23,8 +23,11 @@ struct HKEY__;
 using HKEY = HKEY__*;
 using REGSAM = DWORD;
 
-// The only root the terminal uses.
+// The root that holds every setting.
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u));
+// There is no machine-wide store here: this root holds no keys and cannot be written (the
+// installer only asks whether an old key exists under it).
+inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u));
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;

@@ -238,6 +238,13 @@ TEST_F(RegistryTest, DeleteValueAndKeys) {
     EXPECT_EQ(SetSz(h, "v", "2"), ERROR_KEY_DELETED);
     EXPECT_EQ(Open("A\\B"), nullptr);
 
+    // No machine-wide store: nothing to find or create there.
+    HKEY machine = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS, &machine), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(machine, nullptr);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine, nullptr),
+              ERROR_ACCESS_DENIED);
+
     // Bogus handles are refused, not followed.
     EXPECT_EQ(SetSz(reinterpret_cast<HKEY>(0x12345678), "v", "1"), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
