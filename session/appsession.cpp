@@ -28,6 +28,15 @@ CWnd* LiveWindow(const TASK_INFO& slot) {
     return platform::FromHandle(slot.hWnd) == slot.pWnd ? slot.pWnd : nullptr;
 }
 
+// A channel or report slot names wnd, created on the calling thread (nothing for null).
+void FillSlot(TASK_INFO& info, CWnd* wnd) {
+    info = TASK_INFO{};
+    if (!wnd) return;
+    info.pWnd = wnd;
+    info.hWnd = wnd->GetSafeHwnd();
+    info.nThreadId = GetCurrentThreadId();
+}
+
 QScreen* PrimaryScreen() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     return app ? app->primaryScreen() : nullptr;
@@ -175,7 +184,8 @@ CWnd* CAppSession::TakeFreeWindow(int type, int limit) {
         TASK_INFO& info = row[static_cast<size_t>(i)];
         if (!info.nFree) continue;
         info.nFree = 0;
-        return info.pWnd;
+        // A free slot whose window has since been destroyed is passed over.
+        if (CWnd* wnd = LiveWindow(info)) return wnd;
     }
     return nullptr;
 }
@@ -196,23 +206,13 @@ BOOL CAppSession::PostToWindow(int type, int instance, UINT msg, WPARAM wParam, 
 void CAppSession::SetChannelWindow(int slot, CWnd* wnd) {
     if (slot < 0 || slot >= static_cast<int>(m_ChannelWindow.size())) return;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    TASK_INFO& info = m_ChannelWindow[static_cast<size_t>(slot)];
-    info = TASK_INFO{};
-    if (!wnd) return;
-    info.pWnd = wnd;
-    info.hWnd = wnd->GetSafeHwnd();
-    info.nThreadId = GetCurrentThreadId();
+    FillSlot(m_ChannelWindow[static_cast<size_t>(slot)], wnd);
 }
 
 void CAppSession::SetReportWindow(int market, CWnd* wnd) {
     if (market < 0 || market > 1) return;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    TASK_INFO& info = m_ReportWindow[static_cast<size_t>(market)];
-    info = TASK_INFO{};
-    if (!wnd) return;
-    info.pWnd = wnd;
-    info.hWnd = wnd->GetSafeHwnd();
-    info.nThreadId = GetCurrentThreadId();
+    FillSlot(m_ReportWindow[static_cast<size_t>(market)], wnd);
 }
 
 CWnd* CAppSession::GetChannelWindow(int slot) const {

@@ -121,6 +121,13 @@ TEST_F(SessionTest, TakeFreeWindowRespectsTheLimitAndClearsTheFlag) {
     EXPECT_EQ(gApp.TakeFreeWindow(7, 5), nullptr);
     gApp.SetWindowFree(7, 0, TRUE);
     EXPECT_EQ(gApp.TakeFreeWindow(7, 1), &a);
+
+    // A free slot of a destroyed window never hands out its stale pointer.
+    auto gone = std::make_unique<CRecordingWnd>();
+    gApp.RegisterWindow(7, gone.get());
+    gApp.SetWindowFree(7, 2, TRUE);
+    gone.reset();
+    EXPECT_EQ(gApp.TakeFreeWindow(7, 5), nullptr);
 }
 
 TEST_F(SessionTest, ThreadTable) {
