@@ -133,6 +133,27 @@ TEST_F(RegistryTest, CreateOpenSetAndQueryTheThreeTypesSurviveReload) {
     struct stat st {};
     ASSERT_EQ(::stat(platform::RegistryFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(platform::RegistryFile().string() + ".tmp"));
+}
+
+TEST_F(RegistryTest, FailedWriteIsReportedAndNotKept) {
+    HKEY h = Create("Disk");
+    ASSERT_EQ(SetSz(h, "kept", "1"), ERROR_SUCCESS);
+    // The temporary file cannot be made (root ignores permissions, so block its name instead).
+    const std::filesystem::path tmp = platform::RegistryFile().string() + ".tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    EXPECT_EQ(SetSz(h, "lost", "2"), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(GetSz(h, "lost"), std::nullopt);
+    EXPECT_EQ(RegDeleteValue(h, "kept"), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(GetSz(h, "kept"), "1");
+    std::filesystem::remove(tmp);
+    EXPECT_EQ(SetSz(h, "lost", "2"), ERROR_SUCCESS);
+    Reload();
+    HKEY again = Open("Disk");
+    EXPECT_EQ(GetSz(again, "lost"), "2");
+    EXPECT_EQ(GetSz(again, "kept"), "1");
+    RegCloseKey(again);
+    RegCloseKey(h);
 }
 
 TEST_F(RegistryTest, SmallBufferGivesMoreDataAndLongValuesReadWhole) {
