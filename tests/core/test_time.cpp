@@ -1,0 +1,257 @@
+// Exchange seconds, date and time texts, and the application clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/systime.h"
+#include "core/utility.h"
+#include "platform/clock.h"
+
+namespace {
+
+int32_t Seconds(const char* date, const char* time = nullptr) {
+    int16_t y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    return CUtility::DateTimeTextToSeconds(&y, &m, &d, date, &hh, &mm, &ss, time);
+}
+
+int32_t Seconds360(const char* date) {
+    int16_t y = 0, m = 0, d = 0;
+    return CUtility::DateTimeTextToSeconds360(&y, &m, &d, date, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string DateOf(int32_t x) {
+    char out[10] = {};
+    EXPECT_EQ(CUtility::SecondsToDateText(x, out), 1);
+    return out;
+}
+
+// The PC's clocks held at an exchange moment (the PC here keeps the exchange's zone).
+class FakeExchangeClock {
+public:
+    FakeExchangeClock(const char* date, int hour, int minute, int second) {
+        platform::FakeClock clock;
+        clock.seconds = int64_t{Seconds(date)} + hour * 3600 + minute * 60 + second + 315513000;
+        clock.localTime.wYear = 2026;
+        clock.localTime.wMonth = 12;
+        clock.localTime.wDay = 13;
+        clock.localTime.wHour = static_cast<WORD>(hour);
+        clock.localTime.wMinute = static_cast<WORD>(minute);
+        clock.localTime.wSecond = static_cast<WORD>(second);
+        platform::SetFakeClock(clock);
+    }
+    ~FakeExchangeClock() { platform::ClearFakeClock(); }
+};
+
+}  // namespace
+
+TEST(ExchangeTime, TextsToSeconds) {
+    EXPECT_EQ(Seconds("01JAN1980"), 0);
+    EXPECT_EQ(Seconds("01JAN1980", "00:00:01"), 1);
+    EXPECT_EQ(Seconds("02JAN1980", "01:02"), 86400 + 3720);  // no seconds in a 5-character time
+    // 2000 is a leap year: 29 February counts.
+    EXPECT_EQ(Seconds("01MAR2000") - Seconds("28FEB2000"), 2 * 86400);
+    EXPECT_EQ(Seconds("01MAR2100") - Seconds("28FEB2100"), 86400);
+    EXPECT_EQ(Seconds("01MAR2000", "00:00:00"), 636336000);
+    EXPECT_EQ(CUtility::ExpiryTextToSeconds("27DEC2012"), Seconds("27DEC2012") + 52200);
+    EXPECT_EQ(CUtility::AddExpiryTimeOfDay(100), 52300);
+
+    int16_t y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    const int32_t s = CUtility::DateTimeTextToSeconds(&y, &m, &d, "05MAR2012", &hh, &mm, &ss, "09:15:07");
+    EXPECT_EQ(y, 2012);
+    EXPECT_EQ(m, 3);
+    EXPECT_EQ(d, 5);
+    EXPECT_EQ(hh, 9);
+    EXPECT_EQ(ss, 7);
+    // A blank date takes the fields already in the outputs.
+    EXPECT_EQ(CUtility::DateTimeTextToSeconds(&y, &m, &d, " ", nullptr, nullptr, nullptr, "09:15:07"), s);
+    // An unreadable month or a short text reads nothing beyond the text.
+    EXPECT_EQ(Seconds("01XYZ1980"), 0);
+    (void)Seconds("01");
+}
+
+TEST(ExchangeTime, Calendar360) {
+    EXPECT_EQ(Seconds360("31MAR2012"), Seconds360("30MAR2012"));
+    EXPECT_EQ(Seconds360("01MAR2012") - Seconds360("30FEB2012"), 86400);
+    EXPECT_EQ(Seconds360("01JAN2013") - Seconds360("01JAN2012"), 360 * 86400);
+}
+
+TEST(ExchangeTime, SecondsToTexts) {
+    EXPECT_EQ(DateOf(86399), "01JAN1980");
+    EXPECT_EQ(DateOf(86400), "02JAN1980");
+    for (const char* d : {"29FEB2000", "31DEC1999", "01JAN2000", "05MAR2012", "19JAN2038", "31DEC2047"})
+        EXPECT_EQ(DateOf(Seconds(d)), d);
+
+    const int32_t x = Seconds("05MAR2012", "09:15:07");
+    char date[12] = {}, time[9] = {};
+    CUtility::FormatDateTime(x, date, time);
+    EXPECT_STREQ(date, "05MAR2012");
+    EXPECT_STREQ(time, "09:15:07");
+    CUtility::FormatDateTimeText(x, date, nullptr, TRUE);
+    EXPECT_STREQ(date, "05 MAR 2012");
+    CUtility::FormatDateTimeShort(x, date, time, FALSE);
+    EXPECT_STREQ(date, "05 MAR 2012");
+    EXPECT_STREQ(time, "09:15");
+    CUtility::FormatDateTime(0, date, time);  // the formatters read 0 as 01JAN1980
+    EXPECT_STREQ(date, "01JAN1980");
+    EXPECT_STREQ(time, "00:00:00");
+    CUtility::SecondsToTimeText(x, time);
+    EXPECT_STREQ(time, "09:15:07");
+    CUtility::FormatDuration(static_cast<int32_t>(x + 315513000), time);
+    EXPECT_STREQ(time, "09:15:07");
+
+    int year, yy, month, day, hour, minute, second, zero = 5;
+    CUtility::SplitExchangeSeconds(Seconds("31DEC1999", "23:59:59"), &year, &yy, &month, &day, &hour, &minute, &second,
+                                   &zero);
+    EXPECT_EQ(year, 1999);
+    EXPECT_EQ(yy, 99);
+    EXPECT_EQ(zero, 0);
+    // A negative value wraps to exchange second 0 and reads as 1980.
+    CUtility::SplitExchangeSeconds(-1, &year, &yy, &month, &day, &hour, &minute, &second, &zero);
+    EXPECT_EQ(year, 1980);
+    EXPECT_EQ(month, 1);
+    EXPECT_EQ(day, 1);
+}
+
+TEST(ExchangeTime, NowIsTheExchangeClock) {
+    FakeExchangeClock clock("13DEC2026", 10, 0, 0);
+    EXPECT_EQ(DateOf(0), "13DEC2026");
+    int32_t today = 0;
+    ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+    EXPECT_EQ(today, Seconds("13DEC2026"));
+    EXPECT_EQ(CUtility::TimeTextToSecondsToday("09:15:00"), today + 33300);
+    EXPECT_EQ(CUtility::GetExchangeTimeOffset(today + 36000), 0);
+    EXPECT_EQ(CUtility::GetExchangeTimeOffset(today + 36060), 60);
+    EXPECT_NEAR(CUtility::GetYearsToDate("13DEC2027"), 1.0, 1e-9);
+    EXPECT_EQ(CUtility::GetSystemDateText(), "12/13/26");
+}
+
+TEST(ExchangeTime, SmallTexts) {
+    char out[10] = {};
+    CUtility::SecondsToMinSecText(65, out);
+    EXPECT_STREQ(out, "01:05");
+    CUtility::SecondsToMinSecText(0, out);
+    EXPECT_STREQ(out, "00:00");
+    EXPECT_EQ(CUtility::ParseTwoPartTime("12:34"), 754);
+    char month[] = "DEC2012";
+    CUtility::MonthAbbrevToDigits(month);
+    EXPECT_STREQ(month, "12");
+    char none[] = "XYZ";
+    CUtility::MonthAbbrevToDigits(none);
+    EXPECT_STREQ(none, "XYZ");
+    std::string full = "05MAR2012";
+    CUtility::GetMonthFullName(full);
+    EXPECT_EQ(full, "05 March 2012");
+    EXPECT_EQ(CUtility::GetSpreadMonthsText(Seconds("26JAN2012"), Seconds("23FEB2012")), "JAN12FEB12");
+    EXPECT_EQ(CUtility::GetSpreadMonthsText(-1, Seconds("23FEB2012")), "");
+    EXPECT_NEAR(CUtility::GetYearsBetween("01JAN2011", "01JAN2012"), 1.0, 1e-12);
+}
+
+TEST(ExchangeTime, CouponDates) {
+    EXPECT_EQ(CUtility::GetCouponDateNear("15JAN", "20AUG2012"), "15JUL2012");
+    EXPECT_EQ(CUtility::GetCouponDateNear("15JAN", "10JAN2012"), "15JUL2011");
+    EXPECT_EQ(CUtility::GetCouponDateNear("15JAN", "20FEB2012"), "15JAN2012");
+
+    std::string date = "15OCT2012";
+    int16_t y = 0, m = 0, d = 0;
+    const int32_t s = CUtility::AddSixMonthsToDateText(date, &y, &m, &d);
+    EXPECT_EQ(date, "15APR2013");
+    EXPECT_EQ(s, Seconds360("15APR2013"));
+    EXPECT_EQ(y, 2013);
+    EXPECT_EQ(m, 4);
+
+    std::vector<int32_t> dates = {42};
+    CUtility::BuildCouponDates("15JAN2012", "15JAN2014", dates);
+    const std::vector<int32_t> expected = {Seconds360("15JUL2012"), Seconds360("15JAN2013"), Seconds360("15JUL2013"),
+                                           Seconds360("15JAN2014")};
+    EXPECT_EQ(dates, expected);
+    CUtility::BuildCouponDates("15JAN2012", "garbage", dates);  // ends even when maturity cannot be read
+    EXPECT_FALSE(dates.empty());
+}
+
+TEST(ExchangeTime, NextWorkingDay) {
+    // 11DEC2026 is a Friday.
+    EXPECT_EQ(CUtility::GetNextWorkingDay("11DEC2026", {}), "14DEC2026");
+    EXPECT_EQ(CUtility::GetNextWorkingDay("12DEC2026", {}), "14DEC2026");
+    EXPECT_EQ(CUtility::GetNextWorkingDay("13DEC2026", {}), "14DEC2026");
+    EXPECT_EQ(CUtility::GetNextWorkingDay("10DEC2026", {}), "11DEC2026");
+    const std::vector<int32_t> holidays = {Seconds("14DEC2026"), Seconds("11DEC2026")};
+    EXPECT_EQ(CUtility::GetNextWorkingDay("10DEC2026", holidays), "15DEC2026");
+    EXPECT_EQ(CUtility::GetNextWorkingDay("10DEC2026", {Seconds("11DEC2026")}), "14DEC2026");
+}
+
+TEST(ExchangeTime, NormalizeTypedDates) {
+    const struct {
+        const char* typed;
+        int yearRange;
+        const char* out;  // null: rejected
+    } cases[] = {
+        {"5-MAR-2012", 0, "05MAR2012"},
+        {"5MAR2012", 0, "05MAR2012"},
+        {"  12/DEC/2026", 0, "12DEC2026"},
+        {"29FEB2012", 0, "29FEB2012"},
+        {"5-Mar-2012", 0, nullptr},
+        {"5-MAR2012", 0, nullptr},
+        {"5MAR-2012", 0, nullptr},
+        {"30FEB2012", 0, nullptr},
+        {"29FEB2100", 0, nullptr},
+        {"31APR2012", 0, nullptr},
+        {"00JAN2012", 0, nullptr},
+        {"01JAN1981", 1, nullptr},
+        {"01JAN2048", 1, nullptr},
+        {"01JAN1982", 1, "01JAN1982"},
+        {"31DEC2047", 1, "31DEC2047"},
+        {"01JAN1981", 0, "01JAN1981"},
+        {"12DEC20261", 0, nullptr},
+        {"12DEC201", 0, nullptr},
+        {"12", 0, nullptr},
+        {"", 0, nullptr},
+        {"MAR2012", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        char out[10] = "unchanged";
+        const int ok = CUtility::NormalizeDateText(c.typed, out, c.yearRange);
+        EXPECT_EQ(ok, c.out ? 1 : 0) << '"' << c.typed << '"';
+        if (c.out) {
+            EXPECT_STREQ(out, c.out) << c.typed;
+        }
+    }
+}
+
+TEST(ExchangeTime, NormalizeTypedTimes) {
+    const struct {
+        const char* typed;
+        const char* out;
+    } cases[] = {
+        {"9:5", "09:05:00"},   {"9.05.07", "09:05:07"}, {" 23:59:59", "23:59:59"}, {"0905", "09:05:00"},
+        {"12:30:5", "12:30:05"}, {"24:00", nullptr},     {"12:60", nullptr},         {"12:30:60", nullptr},
+        {"12", nullptr},       {"", nullptr},           {"x9:00", nullptr},         {"12:30:", nullptr},
+    };
+    for (const auto& c : cases) {
+        char out[9] = {};
+        EXPECT_EQ(CUtility::NormalizeTimeText(c.typed, out), c.out ? 1 : 0) << '"' << c.typed << '"';
+        if (c.out) {
+            EXPECT_STREQ(out, c.out) << c.typed;
+        }
+    }
+}
+
+TEST(ApplicationClock, TicksAtTheExchangeOffset) {
+    FakeExchangeClock clock("13DEC2026", 16, 40, 0);  // the PC says 16:40
+    CSysTime sys;
+    sys.SetExchangeTime(Seconds("13DEC2026", "09:15:00"));
+    sys.OnTick();
+    EXPECT_EQ(sys.GetClockText(), "09:15:00");
+    EXPECT_EQ(sys.GetSecondsOfDay(), 33300);
+    EXPECT_EQ(sys.GetDateText(), "13 Dec 2026");
+    EXPECT_EQ(sys.GetCurrentTime(), int64_t{Seconds("13DEC2026", "09:15:00")} + 315513000);
+
+    // A second tick within the same exchange second changes nothing.
+    sys.SetClockText("marker");
+    sys.OnTick();
+    EXPECT_EQ(sys.GetClockText(), "marker");
+    platform::AdvanceFakeClock(1000);
+    sys.OnTick();
+    EXPECT_EQ(sys.GetClockText(), "09:15:01");
+    EXPECT_EQ(sys.GetSecondsOfDay(), 33301);
+}
