@@ -16,6 +16,24 @@ class CPendingMsgQ;
 struct POOL_NODE;
 struct ldb_order_info;
 struct ldb_auction_order_info;
+// ---- prices, codes and contract lookups: shared records ----
+struct ldb_security_info;
+
+// A contract named by NUL-terminated texts, as the market watch, the option chain and the
+// calculators hand it over (63 bytes).
+struct CONTRACT_SELECTION {
+    char cMarketLetter[2];
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cUnused20[11];
+    char cSeries[3];
+    char cExpiryDate[12];   // "DDMMMYYYY"
+    char cStrikePrice[11];
+    char cOptionType[3];
+    char cCALevel[3];
+};
+static_assert(sizeof(CONTRACT_SELECTION) == 63);
+// ---- end prices, codes and contract lookups: shared records ----
 
 // The program's own window messages.
 inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
@@ -298,6 +316,100 @@ public:
     // The PC's local time with a strftime format.
     static void FormatCurrentTime(std::string& out, const char* format);
 
+    // ---- prices and precision ----
+    // Prices are counts of hundredths. A text too wide for its field is "***".
+    // Mode 0: "%10.2f" up to 999999.99; mode 1: width 7 with the given decimals up to 9999999.99
+    // (decimals -1: six); any other mode writes nothing.
+    static void FormatPrice(double price, char* buffer, int decimals, int16_t mode);
+    static void FormatPriceField(int32_t price, char* buffer, int decimals, int16_t mode);
+    // "%8.2f" up to 999999.99.
+    static void FormatPrice8(double price, char* buffer);
+    // "%9.0f" of an amount in units, up to 999999999.
+    static void FormatAmount(double amount, char* buffer);
+    // price / 100 (an "FUTIRT" quote turned into its price first) times the multiplier, divided
+    // by 100000 when flag is set, rounded to 2 decimals with halves away from zero.
+    static double ScalePrice(double multiplier, int32_t price, const char* instrument, int flag);
+    static double ScaleByMultiplier(double multiplier, int32_t price, int flag);
+    // The divisor from hundredths to units: 100.
+    static void GetPriceDivisor(int unused, double* divisor);
+    // Rounds a price in units to a tick given in millionths of the unit (a remainder of half a
+    // tick or more rounds up); a tick of 0 or below leaves the price as it is. Result in units.
+    static double RoundToTickSize(double price, int32_t tickSize);
+    // Halves away from zero; the sign is kept.
+    static double RoundToDecimals(double value, int decimals);
+    static double RoundTo4Decimals(double value);
+    // a x b rounded to a whole number, halves away from zero.
+    static void MultiplyAndRound(double a, double b, int32_t* result);
+    // Fixed-width digits of a decimal text, in place: 7 integer digits (sign and 7 when
+    // negative) and the decimals without the point; a text without a point gains "00".
+    static void PriceTextToDigits(std::string& text);
+    // Market type code 7 ("C") clears the price.
+    static void ClearPriceForMarketTypeC(int marketType, int32_t* price);
+    // Keeps the first 128 characters up to and with the last '.'; empty without a point.
+    static void CutAfterLastPoint(std::string& name);
+    // Default annual interest rate in percent, from the asset record of asset token -1.
+    static double GetDefaultInterestRate();
+    // Lookups in the maps filled at logon; precision 2 and multiplier 1000 when unknown.
+    int GetTokenPrecision(int32_t token) const;
+    int GetSymbolPrecision(const std::string& symbol) const;
+    void GetTokenMultPrec(int32_t token, MULTPREC* out) const;
+    void GetSymbolMultPrec(const std::string& symbol, MULTPREC* out) const;
+    std::string GetTokenZeroes(int32_t token) const;
+    std::string GetSymbolZeroes(const std::string& symbol) const;
+    // The map key of a symbol: its first 10 characters without trailing blanks.
+    static std::string SymbolMapKey(const std::string& symbol);
+    // Fill the maps from the security master and the asset records (at logon); entries are
+    // added over the existing ones.
+    void LoadSecurityMaps();
+    void LoadMultPrecMaps();
+    void LoadIrfData();
+    // ---- end prices and precision ----
+
+    // ---- trading codes and contract lookups ----
+    int GetBookTypeOfName(const std::string& name) const;
+    static int GetMarketTypeOfBook(int bookType);
+    static std::string GetMarketTypeLetter(int marketType);
+    static int GetMarketTypeFromLetter(const std::string& letter);
+    static int GetBookTypeFromMarketText(const std::string& text);
+    // buffer holds at least 4 characters; unknown codes leave it unchanged.
+    static void GetOrderTypeAbbreviation(int bookType, int flag, char* buffer);
+    static void GetBookTypeAbbreviation(int bookType, char* buffer);
+    static char TypeCodeToLetter(int code);
+    static std::string GetNorDirPvrText(int code);
+    static int GetNorDirPvrCode(const std::string& text);
+    // buffer holds at least 14 characters.
+    static void GetFilterLetter(char* buffer, int code, int mode);
+    static std::string GetBocColText(int16_t code, const std::string& text);
+    static std::string GetUploadStatusText(int code);
+    static int IsUnlistedInstrumentName(const std::string& name);
+    // Instrument number from the instrument master; -1 when absent.
+    static int16_t GetInstrumentNumber(const char* instrumentName);
+    // Instrument number from the session's instrument map; -1 when absent.
+    static int16_t LookupInstrumentNumber(const std::string& instrumentName);
+    static int IsInstrumentNumberAbove200(const std::string& instrumentName);
+    // 10010 (up to 200), 10011 (201..1000), 10012 (1001 and above), 10014 (not in the master).
+    static int16_t GetInstrumentGroupCode(const std::string& instrumentName);
+    // Instrument + symbol + "MMMYYYY" of the expiry, and for options the strike and option type.
+    std::string BuildContractText(const std::string& instrument, const std::string& symbol, int32_t expiry,
+                                  int32_t strike, const std::string& optionType) const;
+    void LoadContractTokenMap();
+    // 16 blank-padded characters (instrument 6, symbol 10) -> "INSTR SYMBOL" padded to 17;
+    // the position of the terminator. out holds at least 18 characters.
+    static int FormatInstrumentAndSymbol(const char* area, char* out);
+    // Expiry date text of a symbol ("DDMMMYYYY"); empty when unknown.
+    std::string LookupSymbolText(const std::string& symbol) const;
+    // The security of a contract given as texts; 1 found, 0 not.
+    static int ParseContractFields(const std::string& instrument, const std::string& symbol,
+                                   const std::string& expiry, const std::string& strike,
+                                   const std::string& optionType, ldb_security_info* security);
+    static void GetContractPriceFormat(const std::string& symbol, const std::string& instrument,
+                                       const std::string& expiry, int* width, int* precision);
+    // The futures contract of an option (or of a futures name) into *token; 0 when an "OPTFUT"
+    // option is not found, else 1.
+    static int LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token);
+    // The spot price text of the contract's underlying asset; text is unchanged when none.
+    static void GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text);
+    // ---- end trading codes and contract lookups ----
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
     std::function<std::string(int key)> m_broadcastAddressSource;

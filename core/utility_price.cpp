@@ -1,0 +1,231 @@
+// Prices, precision and rounding: display texts, scaling by multiplier, tick and plain rounding,
+// and the precision and multiplier maps filled at logon.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include "core/utility.h"
+
+namespace {
+
+constexpr int kOverflowTextLength = 3;
+
+void WriteOverflow(char* buffer) { std::memcpy(buffer, "***", kOverflowTextLength + 1); }
+
+// Prints value with format unless it lies above limit, or its text would be longer than the
+// text of the limit itself (a large negative value), which would not fit the caller's field.
+void FormatBounded(char* buffer, const char* format, double value, double limit) {
+    if (!(value <= limit)) {  // also NaN
+        WriteOverflow(buffer);
+        return;
+    }
+    char text[400];
+    char widest[400];
+    const int n = std::snprintf(text, sizeof text, format, value);
+    const int w = std::snprintf(widest, sizeof widest, format, limit);
+    if (n < 0 || n > w) {
+        WriteOverflow(buffer);
+        return;
+    }
+    std::memcpy(buffer, text, static_cast<size_t>(n) + 1);
+}
+
+// Truncation toward zero of a double into a 64-bit integer, saturating.
+int64_t TruncateToInt64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+double RoundHalfAwayTo2(double v) {
+    v += (v < 0) ? -0.005 : 0.005;
+    return static_cast<double>(TruncateToInt64(v * 100.0)) / 100.0;
+}
+
+// Price of an interest-rate futures quote quoted as an index: 0.25 x quote + 75.
+double IndexQuoteToPrice(double quote) { return 0.25 * quote + 75.0; }
+
+}  // namespace
+
+// ---- display texts ----
+
+void CUtility::FormatPrice(double price, char* buffer, int decimals, int16_t mode) {
+    if (!buffer) return;
+    const double value = price / 100.0;
+    if (mode == 0) {
+        FormatBounded(buffer, "%10.2f", value, 999999.99);
+    } else if (mode == 1) {
+        std::string format;
+        BuildFloatFormat(format, 7, decimals, FALSE);
+        FormatBounded(buffer, format.c_str(), value, 9999999.99);
+    }
+}
+
+void CUtility::FormatPriceField(int32_t price, char* buffer, int decimals, int16_t mode) {
+    FormatPrice(static_cast<double>(price), buffer, decimals, mode);
+}
+
+void CUtility::FormatPrice8(double price, char* buffer) {
+    if (!buffer) return;
+    FormatBounded(buffer, "%8.2f", price / 100.0, 999999.99);
+}
+
+void CUtility::FormatAmount(double amount, char* buffer) {
+    if (!buffer) return;
+    FormatBounded(buffer, "%9.0f", amount, 999999999.0);
+}
+
+// ---- scaling and rounding ----
+
+double CUtility::ScalePrice(double multiplier, int32_t price, const char* instrument, int flag) {
+    double value = price / 100.0;
+    if (instrument && std::strncmp(instrument, "FUTIRT", 6) == 0) value = RoundTo4Decimals(IndexQuoteToPrice(value));
+    value *= multiplier;
+    if (flag) value /= 100000.0;
+    return RoundHalfAwayTo2(value);
+}
+
+double CUtility::ScaleByMultiplier(double multiplier, int32_t price, int flag) {
+    double value = price / 100.0 * multiplier;
+    if (flag) value /= 100000.0;
+    return RoundHalfAwayTo2(value);
+}
+
+void CUtility::GetPriceDivisor(int /*unused*/, double* divisor) {
+    if (divisor) *divisor = 100.0;
+}
+
+double CUtility::RoundToTickSize(double price, int32_t tickSize) {
+    // Count the price in millionths through its "%f" text, as the fixed-width digit fields do.
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%f", price);
+    std::string digits = buf;
+    PriceTextToDigits(digits);
+    int64_t n = std::strtoll(digits.c_str(), nullptr, 10);
+    if (tickSize > 0) {
+        const int64_t r = n % tickSize;
+        if (r != 0) {
+            n -= r;
+            if (static_cast<float>(r) >= static_cast<float>(tickSize) / 2.0f) n += tickSize;
+        }
+    }
+    return static_cast<double>(n) / 1000000.0;
+}
+
+double CUtility::RoundToDecimals(double value, int decimals) {
+    const double a = std::pow(10.0, decimals);
+    const double magnitude = IntegerPartOf((std::fabs(value) + 0.5 / a) * a) / a;
+    return value < 0 ? -magnitude : magnitude;
+}
+
+double CUtility::RoundTo4Decimals(double value) {
+    const double m = std::fabs(value) * 10000.0;
+    const double i = std::trunc(m);
+    const double r = (m - i >= 0.5) ? (i + 1.0) / 10000.0 : i / 10000.0;
+    return value < 0 ? -r : r;
+}
+
+void CUtility::MultiplyAndRound(double a, double b, int32_t* result) {
+    if (!result) return;
+    const double p = a * b;
+    if (std::isnan(p)) {
+        *result = 0;
+        return;
+    }
+    double c = std::trunc(p);
+    if (p - c >= 0.5)
+        c += 1.0;
+    else if (c - p >= 0.5)
+        c -= 1.0;
+    if (c > std::numeric_limits<int32_t>::max()) c = std::numeric_limits<int32_t>::max();
+    if (c < std::numeric_limits<int32_t>::min()) c = std::numeric_limits<int32_t>::min();
+    *result = static_cast<int32_t>(c);
+}
+
+void CUtility::PriceTextToDigits(std::string& text) {
+    if (text.empty()) return;
+    const size_t point = text.find('.');
+    if (point == std::string::npos) {
+        if (text.size() < 9) text += "00";
+        return;
+    }
+    if (text[0] == '-') {
+        if (point < 8) text.insert(1, 8 - point, '0');
+        std::erase(text, '.');
+        if (text.size() < 10) text.append(10 - text.size(), '0');
+    } else {
+        if (point < 7) text.insert(0, 7 - point, '0');
+        std::erase(text, '.');
+        if (text.size() < 9) text.append(9 - text.size(), '0');
+    }
+}
+
+void CUtility::ClearPriceForMarketTypeC(int marketType, int32_t* price) {
+    if (marketType == 7 && price) *price = 0;
+}
+
+void CUtility::CutAfterLastPoint(std::string& name) {
+    if (name.size() > 128) name.resize(128);
+    const size_t point = name.rfind('.');
+    if (point == std::string::npos)
+        name.clear();
+    else
+        name.resize(point + 1);
+}
+
+// ---- precision and multiplier lookups ----
+
+std::string CUtility::SymbolMapKey(const std::string& symbol) {
+    std::string key = symbol.substr(0, std::min<size_t>(symbol.size(), 10));
+    const size_t nul = key.find('\0');
+    if (nul != std::string::npos) key.resize(nul);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+int CUtility::GetTokenPrecision(int32_t token) const {
+    if (token <= 0) return 2;
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    const auto it = m_mapTokenPrec.find(token);
+    return it == m_mapTokenPrec.end() ? 2 : it->second;
+}
+
+int CUtility::GetSymbolPrecision(const std::string& symbol) const {
+    const std::string key = SymbolMapKey(symbol);
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    const auto it = m_mapSymbolPrec.find(key);
+    return it == m_mapSymbolPrec.end() ? 2 : it->second;
+}
+
+void CUtility::GetTokenMultPrec(int32_t token, MULTPREC* out) const {
+    if (!out) return;
+    out->lMultiplier = 1000;
+    out->lPrecision = 2;
+    if (token <= 0) return;
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    const auto it = m_mapTokenMultPrec.find(token);
+    if (it != m_mapTokenMultPrec.end()) *out = it->second;
+}
+
+void CUtility::GetSymbolMultPrec(const std::string& symbol, MULTPREC* out) const {
+    if (!out) return;
+    out->lMultiplier = 1000;
+    out->lPrecision = 2;
+    const std::string key = SymbolMapKey(symbol);
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    const auto it = m_mapSymbolMultPrec.find(key);
+    if (it != m_mapSymbolMultPrec.end()) *out = it->second;
+}
+
+std::string CUtility::GetTokenZeroes(int32_t token) const {
+    return std::string(static_cast<size_t>(std::max(0, GetTokenPrecision(token))), '0');
+}
+
+std::string CUtility::GetSymbolZeroes(const std::string& symbol) const {
+    return std::string(static_cast<size_t>(std::max(0, GetSymbolPrecision(symbol))), '0');
+}
