@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -410,6 +411,47 @@ public:
     // The spot price text of the contract's underlying asset; text is unchanged when none.
     static void GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text);
     // ---- end trading codes and contract lookups ----
+    // ---- folders and paths ----
+    // Folder (or registry key path) of a kind for a market; never fails. A drive setting that is
+    // not one letter gives a path that maps nowhere.
+    static std::string GetPath(int16_t market, int16_t kind);
+    // Database folder of a market, or of the backup root when backup is 1; ends with a backslash
+    // unless a file name is given.
+    static std::string GetDatabaseFolder(int market, const std::string& fileName, int perUser, int backup);
+    // The current market's data folders; 1 when all exist afterwards.
+    int CreateUserDataFolders();
+    // Deletes a folder with everything in it; a link is removed, never followed.
+    static void DeleteFolderTree(const std::string& path);
+    // Compares the OS version with the marker "OsVer" and clears the themes on a change; 1.
+    int CheckOsVersionChange();
+    // Drive letters of the settings; empty when the setting is not a single letter.
+    static std::string GetLogDrive(int market);
+    static std::string GetReportDrive(int market);
+    static std::string GetBackupDrive();
+    // Decimal user id of a market's session.
+    static std::string GetUserIdText(int market);
+    // A Windows path of the terminal as a path of this machine; empty when it maps nowhere.
+    static std::string ToLocalPath(const std::string& windowsPath);
+    // The OS version the marker compares (major, minor); (0, 0) takes the running system's.
+    static void SetOsVersionOverride(int major, int minor);
+    // ---- end folders and paths ----
+
+    // ---- logs, message boxes and text files ----
+    // Appends an entry to the application log.
+    static void LogApplicationError(const std::string& message);
+    // Appends an entry to the self-trade-prevention log of market 1's user.
+    static void LogSelfTradePrevention(std::string text);
+    // String-table text of id, formatted with value, plus the suffix; caption "ZORT-CO".
+    static int ShowMessageBox(CWnd* parent, uint16_t stringId, UINT type, int value, const char* suffix = nullptr);
+    // 1 after a line (or the end) was read; the line keeps its line break.
+    static int ReadLine(std::FILE* file, std::string& text);
+    static int ReadFileLines(const std::string& path, std::vector<std::string>& lines);
+    static int WriteLine(std::FILE* file, const std::string& text);
+    static int WriteFileLines(const std::string& path, const std::vector<std::string>& lines);
+    // Texts of the string table used by the helper object ("" for an unknown id).
+    static std::string LoadStringText(UINT id);
+    // ---- end logs, message boxes and text files ----
+
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
     std::function<std::string(int key)> m_broadcastAddressSource;

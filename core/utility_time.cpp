@@ -50,7 +50,7 @@ int64_t DisplayOffset() {
     if (!SessionExists()) return 0;
     const int market = gApp.m_nSettingsMarket;
     if (market < 0 || market > 1) return 0;
-    return 0;  // SESSION-HOOK
+    return gApp.m_MarketSession[market].m_nDisplayOffset;
 }
 
 std::string ClockText() { return SessionExists() ? gApp.m_Clock.GetClockText() : std::string(); }

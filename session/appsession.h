@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "core/md5.h"
 #include "core/systime.h"
 #include "core/utility.h"
+#include "logon/marketsession.h"
 #include "platform/wintypes.h"
 
 class CWnd;
@@ -82,6 +84,22 @@ struct DIALOG_RECORD {
     int32_t nFlag = 0;
 };
 
+// The user's client detail of one market ("Client Detail": "%d;%s;%d;%d;%s" of a, t1, c, b, t2).
+struct CLIENT_DETAIL {
+    int32_t a = 0;
+    int32_t b = 0;
+    int16_t c = 0;
+    char t1[11] = {};
+    char t2[13] = {};
+};
+
+// A version record: three two-character texts.
+struct CZPVersion {
+    std::string strMajor;
+    std::string strMinor;
+    std::string strBuild;
+};
+
 class CAppSession {
 public:
     CAppSession();
@@ -134,6 +152,31 @@ public:
     const ROUTE_ENTRY* FindRoute(int group, int16_t code) const;
     // Window types that code reaches, ascending, at most max of them; returns how many.
     int GetRoutedWindowTypes(int16_t code, int* types, int max) const;
+
+    // ---- market, permission and session services ----
+    // 1 for "CO", -1 for any other name.
+    static int GetMarketIndex(const std::string& name);
+    // "CO" for 1, empty for any other index.
+    static std::string GetMarketName(int index);
+    // Market sessions whose active flag is set (0 to 2).
+    int CountActiveMarkets() const;
+    bool IsAdminLoggedOn() const;
+    // "%c.%c.%c" of the version records: "1.5.3".
+    std::string GetAppVersionText() const;
+    std::string GetVersionText() const;
+
+    // ---- market sessions, configurations and log-off state ----
+    std::array<CConfig, 2> m_Config;
+    std::array<CMarketSession, 2> m_MarketSession;
+    std::array<CLIENT_DETAIL, 2> m_ClientDetail{};
+    CZPVersion m_AppVersion{"01", "53", "00"};
+    CZPVersion m_TerminalVersion{"01", "53", "00"};
+    // Set, the log-off asks no question about saving the settings.
+    int32_t m_bSuppressSaveQuestion = 0;
+    // Read and cleared by the market watch's handler of WM_SAVE_USER_SETTINGS.
+    std::atomic<int32_t> m_bSettingsSave{0};
+    // The host dispatch's current market.
+    std::atomic<int16_t> m_nHostMarket{0};
 
     // ---- members ----
     int32_t m_nColDefault = 0;

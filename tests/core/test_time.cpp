@@ -7,6 +7,8 @@
 #include "core/systime.h"
 #include "core/utility.h"
 #include "platform/clock.h"
+#include "session/appsession.h"
+#include "tests/common/recording_wnd.h"
 
 namespace {
 
@@ -254,4 +256,28 @@ TEST(ApplicationClock, TicksAtTheExchangeOffset) {
     sys.OnTick();
     EXPECT_EQ(sys.GetClockText(), "09:15:01");
     EXPECT_EQ(sys.GetSecondsOfDay(), 33301);
+}
+
+using SessionTimeTest = SessionFixture;
+
+// "Now" follows the settings market's display offset, the clock text and the session's holidays.
+TEST_F(SessionTimeTest, NowAndHolidaysComeFromTheSession) {
+    FakeExchangeClock clock("13DEC2026", 23, 0, 0);
+    gApp.m_nSettingsMarket = 1;
+    gApp.m_MarketSession[1].m_nDisplayOffset = 3600;  // one hour ahead: already the 14th
+    gApp.m_MarketSession[0].m_nDisplayOffset = 0;
+    EXPECT_EQ(DateOf(0), "14DEC2026");
+    gApp.m_nSettingsMarket = 0;
+    EXPECT_EQ(DateOf(0), "13DEC2026");
+
+    gApp.m_Clock.SetClockText("10:11:12");
+    char time[9] = {};
+    CUtility::SecondsToTimeText(0, time);
+    EXPECT_STREQ(time, "10:11:12");
+
+    gApp.m_WorkingDays = {Seconds("14DEC2026")};
+    gApp.m_nWorkingDayCount = 0;  // holiday checking off
+    EXPECT_EQ(CUtility::GetNextWorkingDay("11DEC2026"), "14DEC2026");
+    gApp.m_nWorkingDayCount = 1;
+    EXPECT_EQ(CUtility::GetNextWorkingDay("11DEC2026"), "15DEC2026");
 }

@@ -1,0 +1,85 @@
+#include "config/config.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "session/appregistry.h"
+
+#define CONFIG_FIELD_OF(value, member) \
+    { value, offsetof(CONFIG_RECORD, member), sizeof(CONFIG_RECORD::member) }
+
+const CONFIG_FIELD kConfigFields[kConfigFieldCount] = {
+    CONFIG_FIELD_OF("Market", Market),
+    CONFIG_FIELD_OF("KeyBoard", KeyBoard),
+    CONFIG_FIELD_OF("LocalAddress", LocalAddress),
+    CONFIG_FIELD_OF("LocalIPAddress", LocalIPAddress),
+    CONFIG_FIELD_OF("EiconServerName", EiconServerName),
+    CONFIG_FIELD_OF("LogDrive", LogDrive),
+    CONFIG_FIELD_OF("ReportDrive", ReportDrive),
+    CONFIG_FIELD_OF("InteractiveAddress", InteractiveAddress),
+    CONFIG_FIELD_OF("InteractiveCallData", InteractiveCallData),
+    CONFIG_FIELD_OF("InteractiveProtocol", InteractiveProtocol),
+    CONFIG_FIELD_OF("Interactive IP Address", InteractiveIPAddress),
+    CONFIG_FIELD_OF("Interactive TCP Port", InteractiveTCPPort),
+    CONFIG_FIELD_OF("PrimaryMarketProtocol", PrimaryMarketProtocol),
+    CONFIG_FIELD_OF("PrimaryMarketAddressX25", PrimaryMarketAddressX25),
+    CONFIG_FIELD_OF("PrimaryMarketCallDataX25", PrimaryMarketCallDataX25),
+    CONFIG_FIELD_OF("PrimaryMarketAddressUDP", PrimaryMarketAddressUDP),
+    CONFIG_FIELD_OF("PrimaryMarketCallDataUDP", PrimaryMarketCallDataUDP),
+    CONFIG_FIELD_OF("SecondaryMarketProtocol", SecondaryMarketProtocol),
+    CONFIG_FIELD_OF("SecondaryMarketAddressX25", SecondaryMarketAddressX25),
+    CONFIG_FIELD_OF("SecondaryMarketCallDataX25", SecondaryMarketCallDataX25),
+    CONFIG_FIELD_OF("SecondaryMarketAddressUDP", SecondaryMarketAddressUDP),
+    CONFIG_FIELD_OF("SecondaryMarketCallDataUDP", SecondaryMarketCallDataUDP),
+    CONFIG_FIELD_OF("QMZPort", QMZPort),
+    CONFIG_FIELD_OF("QMZIPAddress", QMZIPAddress),
+};
+
+#undef CONFIG_FIELD_OF
+
+const CONFIG_FIELD* FindConfigField(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const CONFIG_FIELD& f : kConfigFields) {
+        if (std::strcmp(f.name, name) == 0) return &f;
+    }
+    return nullptr;
+}
+
+void SetConfigField(CONFIG_RECORD& record, const CONFIG_FIELD& field, const std::string& text) {
+    char* out = reinterpret_cast<char*>(&record) + field.offset;
+    std::memset(out, 0, field.width);
+    std::memcpy(out, text.data(), std::min(text.size(), field.width - 1));
+}
+
+std::string GetConfigField(const CONFIG_RECORD& record, const CONFIG_FIELD& field) {
+    const char* in = reinterpret_cast<const char*>(&record) + field.offset;
+    return std::string(in, strnlen(in, field.width));
+}
+
+CConfig::CConfig() = default;
+CConfig::~CConfig() = default;
+
+int CConfig::ReadApplicationSettings(const std::string& configName) {
+    CAppRegistry reg;
+    if (!reg.ReadConnectionSettings(m_Record, configName)) return 0;
+    m_strConfigName = configName;
+    return 1;
+}
+
+int CConfig::WriteApplicationSettings(const std::string& configName) {
+    CAppRegistry reg;
+    return reg.WriteConnectionSettings(m_Record, configName.empty() ? m_strConfigName : configName);
+}
+
+int CConfig::ReadUserSettings(const std::string& userId, int market) {
+    if (market != 0 && market != 1) return 0;
+    CAppRegistry reg;
+    const int result = reg.ReadUserConfiguration(m_nUserFlags, userId, market);
+    if (result == 1) m_strUserId = userId;
+    return result;
+}
+
+int CConfig::WriteUserSettings(const std::string& userId, int market) {
+    CAppRegistry reg;
+    return reg.WriteUserConfiguration(m_nUserFlags, userId.empty() ? m_strUserId : userId, market);
+}

@@ -1,0 +1,78 @@
+// The connection and user configuration of one market, as kept in the settings store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The 424-byte connection record of a configuration; every width counts the terminating NUL.
+struct CONFIG_RECORD {
+    char Market[4];
+    char KeyBoard[12];
+    char LocalAddress[21];
+    char LocalIPAddress[21];
+    char EiconServerName[21];
+    char LogDrive[4];
+    char ReportDrive[4];
+    char InteractiveAddress[21];
+    char InteractiveCallData[21];
+    char InteractiveProtocol[21];
+    char InteractiveIPAddress[21];
+    char InteractiveTCPPort[21];
+    char PrimaryMarketProtocol[21];
+    char PrimaryMarketAddressX25[21];
+    char PrimaryMarketCallDataX25[21];
+    char PrimaryMarketAddressUDP[21];
+    char PrimaryMarketCallDataUDP[21];
+    char SecondaryMarketProtocol[21];
+    char SecondaryMarketAddressX25[21];
+    char SecondaryMarketCallDataX25[21];
+    char SecondaryMarketAddressUDP[21];
+    char SecondaryMarketCallDataUDP[21];
+    char QMZPort[6];
+    char QMZIPAddress[16];
+};
+static_assert(sizeof(CONFIG_RECORD) == 424);
+static_assert(offsetof(CONFIG_RECORD, LogDrive) == 79);
+static_assert(offsetof(CONFIG_RECORD, ReportDrive) == 83);
+static_assert(offsetof(CONFIG_RECORD, PrimaryMarketProtocol) == 192);
+static_assert(offsetof(CONFIG_RECORD, SecondaryMarketProtocol) == 297);
+static_assert(offsetof(CONFIG_RECORD, QMZPort) == 402);
+static_assert(offsetof(CONFIG_RECORD, QMZIPAddress) == 408);
+
+// One registry value of a configuration and the record field it fills.
+struct CONFIG_FIELD {
+    const char* name;
+    size_t offset;
+    size_t width;
+};
+// The configuration values in record order.
+inline constexpr int kConfigFieldCount = 24;
+extern const CONFIG_FIELD kConfigFields[kConfigFieldCount];
+// The field of a value name, null when there is none.
+const CONFIG_FIELD* FindConfigField(const char* name);
+// Copies text into the field, cut so that the NUL always fits.
+void SetConfigField(CONFIG_RECORD& record, const CONFIG_FIELD& field, const std::string& text);
+std::string GetConfigField(const CONFIG_RECORD& record, const CONFIG_FIELD& field);
+
+// The configuration of one market: connection record and the template user's four flags.
+class CConfig {
+public:
+    CConfig();
+    virtual ~CConfig();
+
+    // Fills the record from the named configuration; 1, or 0 when the read failed.
+    int ReadApplicationSettings(const std::string& configName);
+    // Writes the record as the named configuration (the kept name when empty); 1 / 0.
+    int WriteApplicationSettings(const std::string& configName);
+    // Reads the user's four flags; 0 for a market other than 0 and 1.
+    int ReadUserSettings(const std::string& userId, int market);
+    // Writes the four flags for userId (the kept user id when empty); 1 / 0.
+    int WriteUserSettings(const std::string& userId, int market);
+
+    std::string m_strConfigName;
+    std::string m_strUserId;
+    CONFIG_RECORD m_Record{};
+    // Menu, toolbar and the two report-print flags.
+    int32_t m_nUserFlags[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,3 @@
+#include "logon/marketsession.h"
+
+void CMarketSession::Reset() { *this = CMarketSession(); }
