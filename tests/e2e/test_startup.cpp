@@ -1,0 +1,64 @@
+// The terminal program as a dealer starts it: one copy at a time.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/instance.h"
+
+namespace {
+
+QProcessEnvironment TerminalEnv(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZORTCO_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZORTCO_MSGBOX", "print");  // boxes answered on stderr
+    return env;
+}
+
+TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess first;
+    first.setProcessEnvironment(TerminalEnv(home.path()));
+    first.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(first.waitForStarted(20000));
+
+    // Wait until the first copy holds the lock.
+    qputenv("ZORTCO_HOME", home.path().toUtf8());
+    bool held = false;
+    for (int i = 0; i < 400 && !held; ++i) {
+        held = platform::IsInstanceRunning();
+        if (!held) {
+            first.waitForFinished(50);
+        }
+    }
+    ASSERT_TRUE(held);
+
+    QProcess second;
+    second.setProcessEnvironment(TerminalEnv(home.path()));
+    second.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(second.readAllStandardError().indexOf("APPLICATION ALREADY RUNNING"), -1);
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(10000);
+    // The kernel drops the lock of a killed terminal.
+    EXPECT_FALSE(platform::IsInstanceRunning());
+    qunsetenv("ZORTCO_HOME");
+}
+
+TEST(Startup, TestHostAnnouncesItsAddress) {
+    QProcess host;
+    host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0"});
+    ASSERT_TRUE(host.waitForStarted(20000));
+    ASSERT_TRUE(host.waitForReadyRead(20000));
+    QByteArray line = host.readLine();
+    EXPECT_TRUE(line.startsWith("listening on 127.0.0.1:")) << line.toStdString();
+    host.kill();
+    host.waitForFinished(10000);
+}
+
+}  // namespace
