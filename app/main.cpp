@@ -1,6 +1,7 @@
 // The terminal's entry point.
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
 
     QMainWindow frame;
     frame.setWindowTitle("ZORT-CO");
+    // Without a window manager to maximise it, fill the screen ourselves.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        frame.setGeometry(screen->availableGeometry());
+    }
     frame.showMaximized();
     int rc = app.exec();
     platform::StopGuiService();
