@@ -45,7 +45,10 @@ int MakeFolder(const std::string& windowsPath) {
     const fs::path rel = mapped->lexically_relative(data);
     if (!rel.empty() && rel.begin() != rel.end()) fs::create_directories(data / *rel.begin(), ec);
     if (::mkdir(mapped->c_str(), 0700) == 0) return 0;
-    return errno;
+    const int err = errno;
+    // Only an existing folder counts as made; a file of that name does not.
+    if (err == EEXIST && !fs::is_directory(*mapped, ec)) return ENOTDIR;
+    return err;
 }
 
 void DeleteTree(const fs::path& folder) {
