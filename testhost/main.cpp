@@ -1,25 +1,22 @@
 // zortco-testhost: the exchange simulator on loopback.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <cstdio>
+#include <string>
+
+#include "testhost/testhost.h"
 
 namespace {
 
-bool SplitHostPort(const QString& text, QHostAddress& host, quint16& port) {
+bool SplitHostPort(const QString& text, std::string& host, uint16_t& port) {
     int colon = text.lastIndexOf(':');
-    if (colon <= 0) {
-        return false;
-    }
+    if (colon <= 0) return false;
     bool ok = false;
     int p = text.mid(colon + 1).toInt(&ok);
-    if (!ok || p < 0 || p > 65535 || !host.setAddress(text.left(colon))) {
-        return false;
-    }
-    port = static_cast<quint16>(p);
+    if (!ok || p < 0 || p > 65535) return false;
+    host = text.left(colon).toStdString();
+    port = static_cast<uint16_t>(p);
     return true;
 }
 
@@ -30,43 +27,47 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("zortco-testhost");
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Exchange simulator for ZORT-CO on loopback: accepts the terminal's interactive connection\n"
-        "and sends the broadcast datagrams.");
+        "Exchange simulator for ZORT-CO on loopback: accepts the terminal's interactive TCP connection\n"
+        "(22-byte frames with sequence numbers and MD5 digests, send credit with transaction 15000)\n"
+        "and sends the broadcast datagrams (stream id, packet count, LZO-packed or plain packets).");
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
                               "HOST:PORT", "127.0.0.1:16500");
-    QCommandLineOption broadcast("broadcast", "Destination of broadcast datagrams, HOST:PORT (default 127.0.0.1:16600).",
+    QCommandLineOption broadcast("broadcast",
+                                 "Destination of broadcast datagrams, HOST:PORT (default 127.0.0.1:16600).",
                                  "HOST:PORT", "127.0.0.1:16600");
+    QCommandLineOption credit("credit",
+                              "Send credit granted on connecting and after each request consumed (default 100).",
+                              "N", "100");
     parser.addOption(listen);
     parser.addOption(broadcast);
+    parser.addOption(credit);
     parser.process(app);
 
-    QHostAddress host;
-    quint16 port = 0;
-    if (!SplitHostPort(parser.value(listen), host, port)) {
+    testhost::HostOptions options;
+    if (!SplitHostPort(parser.value(listen), options.listenHost, options.listenPort)) {
         std::fprintf(stderr, "zortco-testhost: --listen wants HOST:PORT\n");
         return 2;
     }
-    QHostAddress bhost;
-    quint16 bport = 0;
-    if (!SplitHostPort(parser.value(broadcast), bhost, bport)) {
+    if (!SplitHostPort(parser.value(broadcast), options.broadcastHost, options.broadcastPort)) {
         std::fprintf(stderr, "zortco-testhost: --broadcast wants HOST:PORT\n");
         return 2;
     }
-    QTcpServer server;
-    if (!server.listen(host, port)) {
+    bool ok = false;
+    const int n = parser.value(credit).toInt(&ok);
+    if (!ok || n < 0 || n > 32767) {
+        std::fprintf(stderr, "zortco-testhost: --credit wants a number from 0 to 32767\n");
+        return 2;
+    }
+    options.credit = static_cast<int16_t>(n);
+
+    testhost::CTestHost host;
+    if (!host.Start(options)) {
         std::fprintf(stderr, "zortco-testhost: cannot listen on %s: %s\n", qPrintable(parser.value(listen)),
-                     qPrintable(server.errorString()));
+                     host.Error().c_str());
         return 1;
     }
-    // Until the interactive side exists, a connection is accepted and closed.
-    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
-        while (QTcpSocket* s = server.nextPendingConnection()) {
-            s->close();
-            s->deleteLater();
-        }
-    });
-    std::printf("listening on %s:%u\n", qPrintable(server.serverAddress().toString()), server.serverPort());
+    std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,0 +1,109 @@
+#include "net/broadcast.h"
+
+#include <cstring>
+
+#include "net/netenvironment.h"
+#include "net/netmessages.h"
+#include "net/udp.h"
+#include "session/appsession.h"
+
+namespace {
+
+CBroadcast::X25Factory gX25Factory = nullptr;
+
+}  // namespace
+
+void CBroadcast::SetX25Factory(X25Factory factory) { gX25Factory = factory; }
+
+CBroadcast::CBroadcast(int position, const uint8_t* streamIds) : CNetworkWindow(position) {
+    m_nIdleTimer = static_cast<UINT>(position + 200);
+    m_nReopenTimer = static_cast<UINT>(position + 100);
+    CNetEnvironment& env = GetNetEnvironment();
+    if (env.GetCircuitLetter(position) != 'S') return;
+    const std::string protocol = env.GetCurrentSetting("SecondaryMarketProtocol");
+    if (protocol == "X25") {
+        if (gX25Factory) m_pTransport.reset(gX25Factory(this, position));
+    } else if (protocol == "UDP") {
+        m_pTransport = std::make_unique<CUDP>(this, env.GetCurrentSetting("SecondaryMarketAddressUDP"),
+                                              env.GetCurrentSetting("SecondaryMarketCallDataUDP"), streamIds,
+                                              env.GetCurrentSetting("LocalIPAddress"));
+    }
+}
+
+CBroadcast::~CBroadcast() = default;
+
+void CBroadcast::RouteReceivedMessage(uint8_t* msg, int, int streamId) {
+    if (!msg || GetNetEnvironment().IsBroadcastSuspended()) return;
+    int market = m_nPosition;
+    if (streamId > 0) {
+        market = gApp.m_Utility.GetBroadcastStreamId(streamId, 1);
+        if (market < 0) market = 0xFF;
+    }
+    const WORD lowWord = static_cast<WORD>(((m_nPosition + 2) << 8) | (market & 0xFF));
+    const int32_t position = m_nPosition;
+    std::memcpy(msg + 14, &position, sizeof position);
+    const WORD length = static_cast<WORD>(HostField16(msg, 38));
+    RouteToWindows(msg, length, lowWord, m_nPosition);
+}
+
+void CBroadcast::OnTimer(UINT id) {
+    if (id == m_nReopenTimer) {
+        KillTimer(m_nReopenTimer);
+        // A circuit that cannot be opened is tried again after the same pause.
+        if (m_pTransport && m_pTransport->Open() == 0) SetTimer(m_nReopenTimer, kBroadcastReopenMs);
+        return;
+    }
+    if (id == m_nIdleTimer) {
+        if (!m_pTransport) return;
+        if (m_pTransport->m_bUnpackedData.exchange(0) == 0) SendStatusText("BROADCAST CONFERENCE IDLE .");
+    }
+}
+
+LRESULT CBroadcast::OnX25Completion(WPARAM wParam, LPARAM lParam) {
+    if (m_pTransport) m_pTransport->OnEvent(wParam, lParam);
+    return 0;
+}
+
+LRESULT CBroadcast::OnBroadcastData(WPARAM wParam, LPARAM lParam) {
+    if (m_pTransport) m_pTransport->OnEvent(wParam, lParam);
+    return 0;
+}
+
+LRESULT CBroadcast::OnSendRequest(WPARAM, LPARAM lParam) {
+    gApp.m_Utility.ReleaseMessage(lParam, 1);  // nothing is sent on the broadcast channel
+    return 0;
+}
+
+LRESULT CBroadcast::OnCreate() {
+    if (!m_pTransport) {
+        GetNetEnvironment().LogApplicationError("Broadcast circuit is not configured: no broadcast transport");
+        return 0;
+    }
+    m_pTransport->Initialize();
+    const int frames = gApp.GetWindowCount(kWtMainFrame);
+    for (int i = 0; i < frames; ++i) gApp.PostToWindow(kWtMainFrame, i, WM_CHANNEL_READY, static_cast<WPARAM>(m_nPosition), 0);
+    if (m_pTransport->Open() == 0) SetTimer(m_nReopenTimer, kBroadcastReopenMs);
+    return 0;
+}
+
+LRESULT CBroadcast::OnConnectionLost(WPARAM wParam, LPARAM) {
+    if (!m_pTransport) return 0;
+    if (m_pTransport->IsOpen()) m_pTransport->Close();
+    if (wParam != 1) KillTimer(m_nIdleTimer);
+    SetTimer(m_nReopenTimer, kBroadcastReopenMs);
+    return 0;
+}
+
+LRESULT CBroadcast::OnSignOff(WPARAM, LPARAM) {
+    if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
+    DeleteList();
+    return 0;
+}
+
+LRESULT CBroadcast::OnLogonComplete(WPARAM, LPARAM) {
+    if (m_pTransport && m_pTransport->IsConnected()) return 0;
+    CNetEnvironment& env = GetNetEnvironment();
+    const int mark = m_nPosition == 0 ? 1 : 2;
+    env.m_nBroadcastDown = env.m_nBroadcastDown.load() != 0 ? 3 : mark;
+    return 0;
+}

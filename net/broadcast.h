@@ -1,0 +1,34 @@
+// The broadcast channel window: owns the broadcast circuit of one position and routes every
+// broadcast message.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "net/networkwindow.h"
+
+class CBroadcast : public CNetworkWindow {
+public:
+    // streamIds: count byte, then one byte per accepted stream id (may be null).
+    CBroadcast(int position, const uint8_t* streamIds);
+    ~CBroadcast() override;
+
+    void RouteReceivedMessage(uint8_t* msg, int length, int streamId) override;
+    void OnTimer(UINT id) override;
+
+    LRESULT OnX25Completion(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnBroadcastData(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnSendRequest(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCreate() override;
+    LRESULT OnConnectionLost(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnSignOff(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnLogonComplete(WPARAM wParam, LPARAM lParam) override;
+
+    int GetPosition() const { return m_nPosition; }
+
+    // Makes the X.25 broadcast transport (installed by the X.25 code).
+    using X25Factory = CNetworkProtocol* (*)(CNetworkWindow* owner, int position);
+    static void SetX25Factory(X25Factory factory);
+};
+
+inline constexpr int kBroadcastReopenMs = 10000;

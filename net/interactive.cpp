@@ -1,0 +1,124 @@
+#include "net/interactive.h"
+
+#include <string>
+
+#include "net/netenvironment.h"
+#include "net/netmessages.h"
+#include "net/tcpinteractive.h"
+#include "net/vxperrordlg.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+namespace {
+
+CInteractive::X25Factory gX25Factory = nullptr;
+
+}  // namespace
+
+void CInteractive::SetX25Factory(X25Factory factory) { gX25Factory = factory; }
+
+CInteractive::CInteractive(int market, bool forceX25) : CNetworkWindow(market) {
+    m_nIdleTimer = 200;
+    m_nReopenTimer = 100;
+    CNetEnvironment& env = GetNetEnvironment();
+    if (forceX25 || env.GetSetting(market, 0, "InteractiveProtocol") != "TCP") {
+        if (gX25Factory) m_pTransport.reset(gX25Factory(this, market));
+    } else {
+        m_pTransport = std::make_unique<CTCPInteractive>(this, market, env.GetSetting(market, 0, "Interactive IP Address"),
+                                                         env.GetSetting(market, 0, "Interactive TCP Port"),
+                                                         env.GetSetting(market, 0, "LocalIPAddress"));
+        m_bTcp = 1;
+    }
+}
+
+CInteractive::~CInteractive() = default;
+
+void CInteractive::RouteReceivedMessage(uint8_t* msg, int length, int) {
+    if (!msg || length < 40) return;
+    const WORD lowWord = static_cast<WORD>((m_nPosition & 0xFF) | ((m_nPosition & 0xFF) << 8));
+    RouteToWindows(msg, static_cast<WORD>(length), lowWord, m_nPosition);
+}
+
+void CInteractive::OnTimer(UINT id) {
+    if (id == 100) KillTimer(100);
+}
+
+LRESULT CInteractive::OnX25Completion(WPARAM wParam, LPARAM lParam) {
+    if (m_pTransport && !m_bTcp) m_pTransport->OnEvent(wParam, lParam);
+    return 0;
+}
+
+LRESULT CInteractive::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
+    if (m_pTransport && m_bTcp) m_pTransport->OnEvent(wParam, lParam);
+    return 0;
+}
+
+LRESULT CInteractive::OnSendRequest(WPARAM wParam, LPARAM lParam) {
+    const int selector = LOWORD(wParam);
+    const WORD length = HIWORD(wParam);
+    if (!m_pTransport) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 0;
+    }
+    CNetEnvironment& env = GetNetEnvironment();
+    auto callParameters = [&](int record) {
+        m_pTransport->SetCallParameters(env.GetSetting(m_nPosition, record, "InteractiveAddress"),
+                                        env.GetSetting(m_nPosition, record, "LocalAddress"),
+                                        env.GetSetting(m_nPosition, record, "InteractiveCallData"),
+                                        env.GetSetting(m_nPosition, record, "EiconServerName"));
+    };
+    if (selector == 0 && m_nSelector != 0) {
+        m_pTransport->Close();
+        callParameters(0);
+    } else if (selector != 0) {
+        callParameters(1);
+    }
+    m_nSelector = selector;
+    m_pTransport->Send(length, lParam);
+    return 0;
+}
+
+LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM) {
+    HandleConnectionLoss();
+    return 0;
+}
+
+void CInteractive::HandleConnectionLoss() {
+    if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
+    if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0)) ::SendMessage(frame, WM_INTERACTIVE_LOST, 0, 0);
+    CNetEnvironment& env = GetNetEnvironment();
+    env.m_bConnectionLossRunning = 1;
+    const int market = m_nPosition;
+    const int other = 1 - market;
+    const bool active = env.IsSessionActive(market);
+    const int activeCount = (env.IsSessionActive(0) ? 1 : 0) + (env.IsSessionActive(1) ? 1 : 0);
+    bool lost = false;
+    if (activeCount > 1 && active) {
+        if (env.saveUserSettings) env.saveUserSettings(market);
+        if (env.selectMarket) env.selectMarket(other);
+        env.SetSessionActive(market, false);
+        if (env.IsSessionActive(other) && env.refillNameCombo) env.refillNameCombo();
+        lost = true;
+    } else if (active) {
+        if (env.saveUserSettings) env.saveUserSettings(market);
+        if (env.clearZOrderList) env.clearZOrderList();
+        if (env.selectMarket) env.selectMarket(other);
+        env.SetSessionActive(market, false);
+        if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0)) ::SendMessage(frame, WM_SIGN_OFF_RESET, 0, 0);
+        lost = true;
+    }
+    if (lost) AfxMessageBox(std::string(ChannelMarketName(market)) + ": Network error - Interactive connection lost");
+    env.m_bConnectionLossRunning = 0;
+}
+
+LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
+    if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
+    DeleteList();
+    return 0;
+}
+
+LRESULT CInteractive::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDCANCEL && lParam == kVxpDialogId && m_bTcp && m_pTransport)
+        static_cast<CTCPInteractive*>(m_pTransport.get())->OnDialogCancel();
+    return 1;
+}

@@ -1,0 +1,66 @@
+// What the host channels need of the session and settings, behind hooks that the session,
+// settings and logon code install (tests set the values directly).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CNetEnvironment {
+public:
+    CNetEnvironment();
+
+    // ---- connection settings ----
+    // A text of a market's connection record (record 0 primary, 1 alternate); empty when unset.
+    std::string GetSetting(int market, int record, const std::string& name) const;
+    // Of the current market's primary record.
+    std::string GetCurrentSetting(const std::string& name) const;
+    void SetSetting(int market, int record, const std::string& name, const std::string& value);
+    void ClearSettings();
+    // When installed, settings are read through it instead of the values set above.
+    std::function<std::string(int market, int record, const std::string& name)> settingReader;
+
+    // ---- session state ----
+    int CurrentMarket() const;
+    bool IsSessionActive(int market) const;
+    void SetSessionActive(int market, bool active);
+    bool IsBroadcastSuspended() const;
+    // Circuit letter of a broadcast position: 'P' primary, 'S' secondary.
+    char GetCircuitLetter(int position) const;
+    void SetCircuitLetter(int position, char letter);
+    // Broadcast-down indicator: 0, or 1 / 2 / 3 as the broadcast window records it.
+    std::atomic<int> m_nBroadcastDown{0};
+    // Set while an interactive connection loss is being handled.
+    std::atomic<int> m_bConnectionLossRunning{0};
+
+    // ---- what a lost interactive connection does to the session ----
+    // Decide and save the market's user settings.
+    std::function<void(int market)> saveUserSettings;
+    // Make market current.
+    std::function<void(int market)> selectMarket;
+    std::function<void()> refillNameCombo;
+    std::function<void()> clearZOrderList;
+
+    // ---- application log ----
+    void LogApplicationError(const std::string& text);
+    std::function<void(const std::string&)> logWriter;
+    // Lines logged while no writer is installed (kept for tests, at most 1000).
+    std::vector<std::string> LoggedLines() const;
+    void ClearLoggedLines();
+
+    // Back to the start state (tests).
+    void Reset();
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, std::string> m_settings;
+    std::array<std::atomic<int>, 2> m_bSessionActive{};
+    std::array<std::atomic<char>, 2> m_cCircuit{};
+    std::vector<std::string> m_logged;
+};
+
+CNetEnvironment& GetNetEnvironment();

@@ -1,0 +1,62 @@
+// Window messages, socket events and ids of the host channels and the worker threads.
+#pragma once
+
+#include "core/utility.h"
+#include "platform/wintypes.h"
+
+// Channel windows and the windows they report to.
+inline constexpr UINT WM_LOGON_COMPLETE = WM_USER + 202;
+inline constexpr UINT WM_MESSAGE_TEXT = WM_USER + 205;
+inline constexpr UINT WM_SIGN_OFF_RESET = WM_USER + 207;
+inline constexpr UINT WM_DRAIN_REROUTE_QUEUE = WM_USER + 208;
+inline constexpr UINT WM_CHANNEL_READY = WM_USER + 209;
+inline constexpr UINT WM_X25_COMPLETION = WM_USER + 218;
+inline constexpr UINT WM_CONNECTION_LOST = WM_USER + 219;
+inline constexpr UINT WM_BROADCAST_DATA = WM_USER + 220;
+inline constexpr UINT WM_INTERACTIVE_LOST = WM_USER + 261;
+inline constexpr UINT WM_SOCKET_EVENT = WM_USER + 267;
+
+// Commands of the thread windows.
+inline constexpr UINT WM_THREAD_CREATE_BROADCAST = WM_USER + 234;
+inline constexpr UINT WM_THREAD_CREATE_INTERACTIVE = WM_USER + 235;
+inline constexpr UINT WM_THREAD_CREATE_HANDLER = WM_USER + 236;
+inline constexpr UINT WM_THREAD_DESTROY_WINDOW = WM_USER + 237;
+inline constexpr UINT WM_THREAD_CREATE_CHILD = WM_USER + 238;
+inline constexpr UINT WM_THREAD_OPEN_COMMON_DB = WM_USER + 239;
+inline constexpr UINT WM_THREAD_OPEN_INDIVIDUAL_DB = WM_USER + 240;
+inline constexpr UINT WM_THREAD_CLOSE_COMMON_DB = WM_USER + 241;
+inline constexpr UINT WM_THREAD_CLOSE_INDIVIDUAL_DB = WM_USER + 242;
+inline constexpr UINT WM_THREAD_QUIT = WM_USER + 243;
+inline constexpr UINT WM_THREAD_DESTROY_KEPT_WINDOW = WM_USER + 258;
+
+// Asynchronous socket events (lParam = event | error << 16).
+inline constexpr int FD_READ = 0x01;
+inline constexpr int FD_WRITE = 0x02;
+inline constexpr int FD_CONNECT = 0x10;
+inline constexpr int FD_CLOSE = 0x20;
+
+// Socket error numbers as the terminal reports them.
+inline constexpr int WSAEINVAL = 10022;
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAEADDRINUSE = 10048;
+inline constexpr int WSAEADDRNOTAVAIL = 10049;
+inline constexpr int WSAENETDOWN = 10050;
+inline constexpr int WSAENETUNREACH = 10051;
+inline constexpr int WSAECONNABORTED = 10053;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAESHUTDOWN = 10058;
+inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTUNREACH = 10065;
+inline constexpr int WSASYSNOTREADY = 10091;
+inline constexpr int WSAVERNOTSUPPORTED = 10092;
+
+// Window-type ids the channels address.
+inline constexpr int kWtMainFrame = 0;
+inline constexpr int kWtMessageServer = 19;
+
+// Market names in the channels' texts: "CO" for market 1, nothing for market 0.
+inline const char* ChannelMarketName(int market) { return market == 1 ? "CO" : ""; }

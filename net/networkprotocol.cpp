@@ -1,0 +1,115 @@
+#include "net/networkprotocol.h"
+
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "net/networkwindow.h"
+
+namespace {
+
+bool LzoReady() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = lzo_init() == LZO_E_OK; });
+    return ok;
+}
+
+}  // namespace
+
+int16_t HostField16(const uint8_t* msg, int offset) {
+    int16_t v;
+    std::memcpy(&v, msg + offset, sizeof v);
+    return v;
+}
+
+CNetworkProtocol::CNetworkProtocol(CNetworkWindow* owner) : m_pOwner(owner) {}
+
+CNetworkProtocol::~CNetworkProtocol() = default;
+
+int CNetworkProtocol::DecompressLZO(const uint8_t* src, int srcLen, uint8_t* dst, int capacity, int* dstLen,
+                                    int* status) {
+    if (!src || !dst || !dstLen || !status || srcLen < 0 || capacity < 0) return -1;
+    if (!LzoReady()) return -1;
+    lzo_uint outLen = static_cast<lzo_uint>(capacity);
+    int rc = lzo1x_decompress_safe(src, static_cast<lzo_uint>(srcLen), dst, &outLen, nullptr);
+    *status = rc;
+    *dstLen = rc == LZO_E_OK ? static_cast<int>(outLen) : 0;
+    return 0;
+}
+
+int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int streamId) {
+    if (!datagram || len < kDatagramHeaderLength || !m_pOwner) return 0;
+    m_pDatagram = datagram;
+    const int count = static_cast<int16_t>(ReadBE16(datagram + 2));
+    m_nCursor = kDatagramHeaderLength;
+    int delivered = 0;
+    for (int handled = 0; handled < count; ++handled) {
+        if (m_nCursor + 2 > len) break;
+        const int packetLen = ReadBE16(datagram + m_nCursor);
+        uint8_t* msg = nullptr;
+        int advance = 0;
+        if (packetLen > 0) {
+            // A compressed packet too long for the input buffer, or running past the datagram,
+            // ends the datagram: the cursor cannot be trusted beyond it.
+            if (packetLen > kMaxDatagramLength || m_nCursor + 2 + packetLen > len) break;
+            advance = 2 + packetLen;
+            int outLen = 0;
+            int status = 0;
+            if (DecompressLZO(datagram + m_nCursor + 2, packetLen, m_packet, kMaxExpandedPacket, &outLen, &status) != 0 ||
+                status != LZO_E_OK || outLen < kPacketPrefixLength + kHostHeaderLength) {
+                m_nCursor += advance;  // a packet that fails to expand is dropped
+                continue;
+            }
+            msg = m_packet + kPacketPrefixLength;
+            const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
+            if (msgLen < kHostHeaderLength || kPacketPrefixLength + msgLen > outLen) {
+                m_nCursor += advance;
+                continue;
+            }
+        } else {
+            const int start = m_nCursor + 2;
+            if (start + kPacketPrefixLength + kHostHeaderLength > len) break;
+            msg = datagram + start + kPacketPrefixLength;
+            const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
+            if (msgLen < kHostHeaderLength || start + kPacketPrefixLength + msgLen > len) break;
+            advance = 2 + kPacketPrefixLength + msgLen;
+        }
+        m_bUnpackedData = 1;
+        CUtility::SwapHeader(msg);
+        m_pOwner->RouteReceivedMessage(msg, len, streamId);
+        ++delivered;
+        m_nCursor += advance;
+    }
+    m_pDatagram = nullptr;
+    return delivered;
+}
+
+int CNetworkProtocol::UnpackCompressedGroup(const uint8_t* group, int len, int tag) {
+    if (!group || len < kHostHeaderLength || !m_pOwner) return -1;
+    if (static_cast<int16_t>(ReadBE16(group + 10)) != TC_PACKED_GROUP) return -1;
+    const int count = ReadBE16(group + 6);
+    const int groupLen = ReadBE16(group + 12);
+    if (groupLen < kPackedGroupHeaderLength || groupLen > len) return -1;
+    int outLen = 0;
+    int status = 0;
+    if (DecompressLZO(group + kPackedGroupHeaderLength, groupLen - kPackedGroupHeaderLength, m_group,
+                      kMaxExpandedGroup, &outLen, &status) != 0 ||
+        status != LZO_E_OK) {
+        return -1;
+    }
+    int offset = 0;
+    for (int i = 0; i < count; ++i) {
+        if (offset + kHostHeaderLength > outLen) break;
+        uint8_t* msg = m_group + offset;
+        const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
+        if (msgLen < kHostHeaderLength || offset + msgLen > outLen) break;
+        CUtility::SwapHeader(msg);
+        m_pOwner->RouteReceivedMessage(msg, msgLen, tag);
+        offset += msgLen;
+    }
+    return 0;
+}

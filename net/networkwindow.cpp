@@ -1,0 +1,253 @@
+#include "net/networkwindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/wire.h"
+#include "net/netenvironment.h"
+#include "net/netmessages.h"
+#include "platform/globalmem.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+namespace {
+
+// Answers to orders and trades that wait for the market's session to be ready.
+constexpr int16_t kQueuedCodes[kQueuedCodeCount] = {
+    1701, 1711, 1721, 1723, 1725, 1731, 1741, 2001, 2003, 2007, 2008, 2011, 2012, 2021, 2041, 2042,
+    2044, 2061, 2071, 2072, 2073, 2074, 2075, 2076, 2077, 2078, 2081, 2101, 2103, 2105, 2107, 2109,
+    2111, 2119, 2121, 2123, 2124, 2125, 2126, 2127, 2128, 2129, 2130, 2131, 2132, 2133, 2134, 2135,
+    2136, 2137, 2138, 2154, 2155, 2156, 2170, 2212, 2222, 2231, 2282, 2286, 2287, 2288, 2292, 5123,
+    5125, 5127, 5129, 5295, 5303, 5327, 5442, 5446, 5447, 5717, 5731, 5733, 6013, 9002, 9004};
+
+int16_t SortedQueuedCodes[kQueuedCodeCount];
+const bool kSorted = [] {
+    std::copy(std::begin(kQueuedCodes), std::end(kQueuedCodes), SortedQueuedCodes);
+    std::sort(std::begin(SortedQueuedCodes), std::end(SortedQueuedCodes));
+    return true;
+}();
+
+struct CellTrailer {
+    uint32_t mask;
+    int16_t group;
+    int16_t firstType;
+    uint16_t lowWord;
+    uint16_t pad;
+    uint32_t next;
+};
+static_assert(sizeof(CellTrailer) == kReRouteCellTrailer);
+
+uint32_t HandleBits(HGLOBAL h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
+HGLOBAL HandleOf(uint32_t bits) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(bits)); }
+
+}  // namespace
+
+CNetworkWindow::CNetworkWindow(int marketOrPosition) : m_nPosition(marketOrPosition) {
+    (void)kSorted;
+    InitQueuedCodeTable();
+}
+
+CNetworkWindow::~CNetworkWindow() {
+    if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
+    m_pTransport.reset();
+    DeleteList();
+}
+
+void CNetworkWindow::InitQueuedCodeTable() {
+    std::fill(std::begin(m_nQueuedCodes), std::end(m_nQueuedCodes), int16_t{0});
+    std::copy(std::begin(SortedQueuedCodes), std::end(SortedQueuedCodes), m_nQueuedCodes);
+}
+
+bool CNetworkWindow::IsQueuedCode(int16_t code) {
+    return std::binary_search(std::begin(SortedQueuedCodes), std::end(SortedQueuedCodes), code);
+}
+
+LRESULT CNetworkWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE: return OnCreate();
+    case WM_TIMER: OnTimer(static_cast<UINT>(wParam)); return 0;
+    case WM_X25_COMPLETION: return OnX25Completion(wParam, lParam);
+    case WM_BROADCAST_DATA: return OnBroadcastData(wParam, lParam);
+    case WM_SOCKET_EVENT: return OnSocketEvent(wParam, lParam);
+    case WM_SEND_TO_HOST: return OnSendRequest(wParam, lParam);
+    case WM_DRAIN_REROUTE_QUEUE: return OnDrainQueue(wParam, lParam);
+    case WM_CONNECTION_LOST: return OnConnectionLost(wParam, lParam);
+    case WM_SIGN_OFF_RESET: return OnSignOff(wParam, lParam);
+    case WM_LOGON_COMPLETE: return OnLogonComplete(wParam, lParam);
+    case WM_COMMAND: return OnCommand(wParam, lParam);
+    default: return CWnd::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CNetworkWindow::OnTimer(UINT) {}
+
+void CNetworkWindow::RouteReceivedMessage(uint8_t*, int, int) {}
+
+BOOL CNetworkWindow::IsTransportOpen() { return m_pTransport ? m_pTransport->IsOpen() : 0; }
+
+void CNetworkWindow::SetTransportAddresses(const std::string& a, const std::string& b, const std::string& c) {
+    if (m_pTransport) m_pTransport->SetAddresses(a, b, c);
+}
+
+void CNetworkWindow::SendStatusText(const std::string& text) {
+    const int market = GetMarketIndex() >= 0 ? GetMarketIndex() : m_nPosition;
+    char line[512];
+    std::snprintf(line, sizeof line, "%s%s%s", ChannelMarketName(market), "  ", text.c_str());
+    HWND server = gApp.GetWindowHandle(kWtMessageServer, 0);
+    if (!server) return;
+    gApp.m_Utility.PostToWindow(server, WM_MESSAGE_TEXT, static_cast<WORD>((market & 0xFF) | 0x100), line,
+                                static_cast<WORD>(std::strlen(line)));
+}
+
+LRESULT CNetworkWindow::OnConnectionLost(WPARAM, LPARAM) { return 0; }
+
+int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD length, WORD lowWord) {
+    const int count = gApp.GetWindowCount(type);
+    int posted = 0;
+    for (int i = 0; i < count; ++i) {
+        HWND h = gApp.GetWindowHandle(type, i);
+        if (h && gApp.m_Utility.PostToWindow(h, WM_HOST_DATA, lowWord, msg, length)) ++posted;
+    }
+    return posted;
+}
+
+void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord, int sessionMarket) {
+    ++m_nRouted;
+    const int16_t code = HostField16(msg, 10);
+    for (int g = 0; g < kRouteGroups; ++g) {
+        const ROUTE_ENTRY* entry = gApp.FindRoute(g, code);
+        if (!entry || entry->nEnabled != 1) continue;
+        if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) {
+            if (ReRouteMessage() <= 0) {
+                m_bQueueBypass = 1;
+                m_bDrainPending = 0;
+            } else {
+                PostMessage(WM_DRAIN_REROUTE_QUEUE);
+            }
+        }
+        if (!m_bQueueBypass && IsQueuedCode(code)) {
+            AddMessageToList(msg, postLength, entry->dwWindowMask, static_cast<int16_t>(g),
+                             static_cast<int16_t>(30 * g), lowWord);
+            continue;
+        }
+        for (int b = 1; b < 32; ++b) {
+            if (entry->dwWindowMask & (1u << b)) PostToWindowsOfType(30 * g + b - 1, msg, postLength, lowWord);
+        }
+    }
+}
+
+BOOL CNetworkWindow::AddMessageToList(const uint8_t* msg, int length, uint32_t mask, int16_t group,
+                                      int16_t firstType, WORD lowWord) {
+    if (!msg || length <= 0) return 0;
+    const int capacity = std::max(length, kReRouteCellMessage);
+    const size_t size = static_cast<size_t>(capacity) + kReRouteCellTrailer;
+    HGLOBAL cell = GlobalAlloc(GHND, size);
+    if (!cell) {
+        AfxMessageBox("Error in allocating memory in AddMessageToList in x25");
+        return 0;
+    }
+    if (GlobalFlags(cell) & GMEM_DISCARDABLE) AfxMessageBox("Block is discardable (AddMessageToList)");
+    auto* p = static_cast<uint8_t*>(GlobalLock(cell));
+    if (!p) {
+        GlobalFree(cell);
+        AfxMessageBox("Error in GlobalLock (AddMessageToList)");
+        return 0;
+    }
+    std::memcpy(p, msg, static_cast<size_t>(length));
+    CellTrailer t{mask, group, firstType, lowWord, 0, 0};
+    std::memcpy(p + capacity, &t, sizeof t);
+    GlobalUnlock(cell);
+    if (m_hQueueTail) {
+        auto* tail = static_cast<uint8_t*>(GlobalLock(m_hQueueTail));
+        if (tail) {
+            const size_t tailSize = GlobalSize(m_hQueueTail);
+            const uint32_t bits = HandleBits(cell);
+            std::memcpy(tail + tailSize - sizeof(uint32_t), &bits, sizeof bits);
+            GlobalUnlock(m_hQueueTail);
+        }
+    } else {
+        m_hQueueHead = cell;
+    }
+    m_hQueueTail = cell;
+    ++m_nQueueCount;
+    return 1;
+}
+
+int CNetworkWindow::ReRouteMessage() {
+    for (int step = 0; step < kReRouteDrainStep && m_hQueueHead; ++step) {
+        HGLOBAL cell = m_hQueueHead;
+        char text[96];
+        if (GlobalFlags(cell) & GMEM_DISCARDED) {
+            AfxMessageBox("Block has been discarded (ReRouteMessage)");
+            break;
+        }
+        const size_t size = GlobalSize(cell);
+        if (size < static_cast<size_t>(kReRouteCellSize)) {
+            std::snprintf(text, sizeof text, "Error in GlobalSize (ReRouteMessage) %d", static_cast<int>(size));
+            AfxMessageBox(text);
+            break;
+        }
+        auto* p = static_cast<uint8_t*>(GlobalLock(cell));
+        if (!p) {
+            AfxMessageBox("Error in GlobalLock (ReRouteMessage)");
+            break;
+        }
+        const int capacity = static_cast<int>(size) - kReRouteCellTrailer;
+        CellTrailer t;
+        std::memcpy(&t, p + capacity, sizeof t);
+        int length = HostField16(p, 38);
+        length = std::clamp(length, 0, capacity);
+        for (int b = 1; b < 32; ++b) {
+            if (t.mask & (1u << b))
+                PostToWindowsOfType(t.firstType + b - 1, p, static_cast<WORD>(length), t.lowWord);
+        }
+        GlobalUnlock(cell);
+        m_hQueueHead = HandleOf(t.next);
+        GlobalFree(cell);
+        --m_nQueueCount;
+        if (!m_hQueueHead) m_hQueueTail = nullptr;
+    }
+    if (!m_hQueueHead) m_nQueueCount = 0;
+    return m_nQueueCount;
+}
+
+LRESULT CNetworkWindow::OnDrainQueue(WPARAM, LPARAM) {
+    const int before = m_nQueueCount;
+    const int left = ReRouteMessage();
+    if (left <= 0) {
+        m_bQueueBypass = 1;
+        m_bDrainPending = 0;
+    } else if (left < before) {
+        PostMessage(WM_DRAIN_REROUTE_QUEUE);
+    }
+    return 0;
+}
+
+void CNetworkWindow::DeleteList() {
+    while (m_hQueueHead) {
+        HGLOBAL cell = m_hQueueHead;
+        const size_t size = GlobalSize(cell);
+        auto* p = static_cast<uint8_t*>(size >= static_cast<size_t>(kReRouteCellSize) ? GlobalLock(cell) : nullptr);
+        if (!p) {
+            char text[96];
+            if (size < static_cast<size_t>(kReRouteCellSize))
+                std::snprintf(text, sizeof text, "Error in GlobalSize (DeleteList) %d", static_cast<int>(size));
+            else
+                std::snprintf(text, sizeof text, "Error in GlobalLock (DeleteList)");
+            AfxMessageBox(text);
+            GlobalFree(cell);
+            break;  // the rest of the chain cannot be found
+        }
+        CellTrailer t;
+        std::memcpy(&t, p + size - kReRouteCellTrailer, sizeof t);
+        GlobalUnlock(cell);
+        GlobalFree(cell);
+        m_hQueueHead = HandleOf(t.next);
+    }
+    m_hQueueHead = nullptr;
+    m_hQueueTail = nullptr;
+    m_nQueueCount = 0;
+    m_bQueueBypass = 0;
+    m_bDrainPending = 1;
+}

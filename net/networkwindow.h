@@ -1,0 +1,94 @@
+// Channel windows: hidden windows on a worker thread that own one transport and route every
+// message from the host to the windows that want it, holding early answers in a re-route queue.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/utility.h"
+#include "net/networkprotocol.h"
+#include "platform/messages.h"
+
+// Re-route queue cell: the message, then a 16-byte trailer (window mask, group, first window
+// type, posting low word, next cell's handle). A message longer than 512 bytes gets a longer cell.
+inline constexpr int kReRouteCellMessage = 512;
+inline constexpr int kReRouteCellTrailer = 16;
+inline constexpr int kReRouteCellSize = kReRouteCellMessage + kReRouteCellTrailer;
+inline constexpr int kReRouteDrainStep = 30;
+inline constexpr int kQueuedCodeCount = 79;
+
+class CNetworkWindow : public CWnd, public IChannelWindowInfo {
+public:
+    // marketOrPosition: market index of an interactive window, circuit position of the broadcast one.
+    explicit CNetworkWindow(int marketOrPosition);
+    ~CNetworkWindow() override;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT id) override;
+
+    // Routes one message whose header is in host order (called by the transport).
+    virtual void RouteReceivedMessage(uint8_t* msg, int length, int streamId);
+    // One drain step of the re-route queue; the number of cells left.
+    virtual int ReRouteMessage();
+    virtual BOOL IsTransportOpen();
+    virtual void SetTransportAddresses(const std::string& a, const std::string& b, const std::string& c);
+    // "<market name>  <text>" to the message server as a status line.
+    virtual void SendStatusText(const std::string& text);
+    int GetSelector() const { return m_nSelector; }
+    void SetSelector(int value) { m_nSelector = value; }
+    int GetMarketIndex() const override { return -1; }
+    bool IsTcpInteractive() const override { return false; }
+
+    virtual LRESULT OnX25Completion(WPARAM, LPARAM) { return 0; }
+    virtual LRESULT OnBroadcastData(WPARAM, LPARAM) { return 0; }
+    virtual LRESULT OnSocketEvent(WPARAM, LPARAM) { return 0; }
+    virtual LRESULT OnSendRequest(WPARAM, LPARAM) { return 0; }
+    virtual LRESULT OnDrainQueue(WPARAM, LPARAM);
+    virtual LRESULT OnCreate() { return 0; }
+    virtual LRESULT OnConnectionLost(WPARAM, LPARAM);
+    virtual LRESULT OnSignOff(WPARAM, LPARAM) { return 0; }
+    virtual LRESULT OnLogonComplete(WPARAM, LPARAM) { return 0; }
+    // Command messages sent to a channel window are consumed.
+    virtual LRESULT OnCommand(WPARAM, LPARAM) { return 1; }
+
+    // Queue operations. AddMessageToList copies the message (length bytes) into a new cell.
+    BOOL AddMessageToList(const uint8_t* msg, int length, uint32_t mask, int16_t group, int16_t firstType,
+                          WORD lowWord);
+    void DeleteList();
+    int GetQueueCount() const { return m_nQueueCount; }
+    bool IsQueueBypassed() const { return m_bQueueBypass != 0; }
+    bool IsDrainPending() const { return m_bDrainPending != 0; }
+    static bool IsQueuedCode(int16_t code);
+
+    CNetworkProtocol* GetTransport() const { return m_pTransport.get(); }
+    int GetRoutedCount() const { return m_nRouted.load(); }
+    UINT IdleTimerId() const { return m_nIdleTimer; }
+    UINT ReopenTimerId() const { return m_nReopenTimer; }
+
+protected:
+    // The routing of steps 3 and 4: the message goes to the routed windows of each group, or
+    // into the queue while the market's session is not ready. sessionMarket names the market
+    // whose session-active flag opens the queue.
+    void RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord, int sessionMarket);
+    // A copy to every open window of one type; the number posted.
+    int PostToWindowsOfType(int type, const uint8_t* msg, WORD length, WORD lowWord);
+
+    std::unique_ptr<CNetworkProtocol> m_pTransport;
+    int m_nPosition;
+    int16_t m_nQueuedCodes[80] = {};
+    int m_bQueueBypass = 0;
+    HGLOBAL m_hQueueHead = nullptr;
+    HGLOBAL m_hQueueTail = nullptr;
+    int m_nQueueCount = 0;
+    UINT m_nIdleTimer = 0;
+    UINT m_nReopenTimer = 0;
+    int m_nSelector = 0;
+    int m_bDrainPending = 1;
+    std::atomic<int> m_nRouted{0};
+
+private:
+    void InitQueuedCodeTable();
+};

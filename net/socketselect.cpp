@@ -1,0 +1,113 @@
+#include "net/socketselect.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <sys/socket.h>
+
+#include "net/netmessages.h"
+#include "platform/messages.h"
+
+int WsaErrorFromErrno(int err) {
+    switch (err) {
+    case 0: return 0;
+    case EAGAIN: return WSAEWOULDBLOCK;
+    case EINPROGRESS: return WSAEWOULDBLOCK;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    case ECONNRESET: return WSAECONNRESET;
+    case ECONNABORTED: return WSAECONNABORTED;
+    case EPIPE: return WSAESHUTDOWN;
+    case ENOTCONN: return WSAENOTCONN;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ENETDOWN: return WSAENETDOWN;
+    case ENETUNREACH: return WSAENETUNREACH;
+    case EHOSTUNREACH: return WSAEHOSTUNREACH;
+    case EADDRINUSE: return WSAEADDRINUSE;
+    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
+    case ENOBUFS: return WSAENOBUFS;
+    case EBADF:
+    case ENOTSOCK: return WSAENOTSOCK;
+    case EINVAL: return WSAEINVAL;
+    default: return 10000 + err;
+    }
+}
+
+CSocketSelect::CSocketSelect() = default;
+
+CSocketSelect::~CSocketSelect() { Reset(); }
+
+void CSocketSelect::Reset() {
+    m_read.reset();
+    m_write.reset();
+    m_fd = -1;
+    m_mask = 0;
+    m_connectPending = false;
+    m_closed = false;
+    m_readPosted = false;
+}
+
+void CSocketSelect::Select(int fd, HWND hwnd, UINT msg, int mask) {
+    if (fd != m_fd) {
+        Reset();
+        m_fd = fd;
+        m_read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        m_write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        m_read->setEnabled(false);
+        m_write->setEnabled(false);
+        QObject::connect(m_read.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
+        QObject::connect(m_write.get(), &QSocketNotifier::activated, [this] { OnWritable(); });
+    }
+    m_hwnd = hwnd;
+    m_msg = msg;
+    m_mask = mask;
+    m_readPosted = false;
+    Rearm();
+}
+
+void CSocketSelect::ConnectStarted() {
+    m_connectPending = true;
+    if (m_write && (m_mask & FD_CONNECT)) m_write->setEnabled(true);
+}
+
+void CSocketSelect::Rearm() {
+    if (!m_read) return;
+    m_readPosted = false;
+    m_read->setEnabled(!m_closed && !m_connectPending && (m_mask & (FD_READ | FD_CLOSE)) != 0);
+    m_write->setEnabled(m_connectPending && (m_mask & FD_CONNECT) != 0);
+}
+
+void CSocketSelect::Post(int event, int error) {
+    ::PostMessage(m_hwnd, m_msg, static_cast<WPARAM>(m_fd),
+                  static_cast<LPARAM>(static_cast<uint32_t>(event) | (static_cast<uint32_t>(error) << 16)));
+}
+
+void CSocketSelect::OnReadable() {
+    m_read->setEnabled(false);
+    char probe = 0;
+    ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+        if (m_mask & FD_READ) {
+            m_readPosted = true;
+            Post(FD_READ, 0);
+        }
+        // Without FD_READ in the mask the data waits until reads are selected again.
+        return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        m_read->setEnabled(true);
+        return;
+    }
+    m_closed = true;
+    if (m_mask & FD_CLOSE) Post(FD_CLOSE, n == 0 ? 0 : WsaErrorFromErrno(errno));
+}
+
+void CSocketSelect::OnWritable() {
+    m_write->setEnabled(false);
+    if (!m_connectPending) return;
+    m_connectPending = false;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+    Post(FD_CONNECT, WsaErrorFromErrno(err));
+    if (err == 0) Rearm();
+}

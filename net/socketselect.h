@@ -1,0 +1,49 @@
+// Asynchronous socket notification for the channel windows: readiness of a non-blocking POSIX
+// socket becomes a posted window message with lParam = event | error << 16 (FD_READ, FD_CONNECT,
+// FD_CLOSE). Lives on the window's thread (its notifiers run in that thread's Qt event loop).
+#pragma once
+
+#include <memory>
+
+#include "platform/wintypes.h"
+
+class QSocketNotifier;
+
+class CSocketSelect {
+public:
+    CSocketSelect();
+    ~CSocketSelect();
+    CSocketSelect(const CSocketSelect&) = delete;
+    CSocketSelect& operator=(const CSocketSelect&) = delete;
+
+    // Watches fd for the events of mask and posts msg to hwnd for each (wParam = fd). A new call
+    // replaces the mask; FD_CONNECT is reported once after ConnectStarted().
+    void Select(int fd, HWND hwnd, UINT msg, int mask);
+    // The socket's non-blocking connect is under way: report its outcome as FD_CONNECT.
+    void ConnectStarted();
+    // After a posted event was handled: watch again (a level still present posts again).
+    void Rearm();
+    // Posts one event now (a connect that failed at once).
+    void PostEvent(int event, int error) { Post(event, error); }
+    // Stops watching (before the socket is closed).
+    void Reset();
+    int Mask() const { return m_mask; }
+
+private:
+    void OnReadable();
+    void OnWritable();
+    void Post(int event, int error);
+
+    int m_fd = -1;
+    HWND m_hwnd = nullptr;
+    UINT m_msg = 0;
+    int m_mask = 0;
+    bool m_connectPending = false;
+    bool m_closed = false;
+    bool m_readPosted = false;
+    std::unique_ptr<QSocketNotifier> m_read;
+    std::unique_ptr<QSocketNotifier> m_write;
+};
+
+// The Windows Sockets number of a POSIX errno value (what the terminal shows and compares).
+int WsaErrorFromErrno(int err);

@@ -1,0 +1,117 @@
+#include "net/tcp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "net/netmessages.h"
+#include "net/networkwindow.h"
+#include "platform/msgbox.h"
+
+bool ParseIPv4(const std::string& text, bool anyWhenEmpty, uint32_t* networkOrder) {
+    if (text.empty() || text == "0.0.0.0") {
+        if (!anyWhenEmpty && text.empty()) return false;
+        *networkOrder = htonl(INADDR_ANY);
+        return true;
+    }
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+    *networkOrder = a.s_addr;
+    return true;
+}
+
+CTCP::CTCP(CNetworkWindow* owner, const std::string& server, const std::string& port, const std::string& local)
+    : CNetworkProtocol(owner), m_strServer(server), m_strPort(port), m_strLocal(local) {}
+
+CTCP::~CTCP() { CloseSocket(); }
+
+BOOL CTCP::Initialize() {
+    m_hOwner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+    return 1;
+}
+
+intptr_t CTCP::OpenSocket() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        AfxMessageBox("Unable to Create Socket");
+        return 0;
+    }
+    int on = 1;
+    int buf = 65536;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buf, sizeof buf) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buf, sizeof buf) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = 0;
+    if (!ParseIPv4(m_strLocal, true, &local.sin_addr.s_addr) ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    m_socket = fd;
+    m_select.Select(fd, m_hOwner, WM_SOCKET_EVENT, FD_READ | FD_CONNECT | FD_CLOSE);
+
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    char* end = nullptr;
+    const long port = std::strtol(m_strPort.c_str(), &end, 10);
+    const bool portOk = !m_strPort.empty() && end && *end == '\0' && port > 0 && port <= 65535;
+    server.sin_port = htons(static_cast<uint16_t>(portOk ? port : 0));
+    if (!portOk || !ParseIPv4(m_strServer, false, &server.sin_addr.s_addr)) {
+        AfxMessageBox("Cannot connect to socket");
+        CloseSocket();
+        return 0;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) {
+        m_select.ConnectStarted();  // reported at once as a completed connect
+        return fd;
+    }
+    if (errno == EINPROGRESS || errno == EAGAIN) {
+        m_select.ConnectStarted();
+        return fd;
+    }
+    if (errno == ECONNREFUSED) {
+        // A refusal is reported through the connect notification, as when it comes later.
+        m_select.PostEvent(FD_CONNECT, WSAECONNREFUSED);
+        return fd;
+    }
+    AfxMessageBox("Cannot connect to socket");
+    CloseSocket();
+    return 0;
+}
+
+void CTCP::CloseSocket() {
+    m_select.Reset();
+    if (m_socket != -1) ::close(m_socket);
+    m_socket = -1;
+    m_bConnected = false;
+}
+
+int CTCP::WriteAll(const uint8_t* data, int len) {
+    int sent = 0;
+    while (sent < len) {
+        ssize_t n = ::send(m_socket, data + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{m_socket, POLLOUT, 0};
+            if (::poll(&p, 1, 5000) <= 0) return WSAETIMEDOUT;
+            continue;
+        }
+        return WsaErrorFromErrno(n < 0 ? errno : EPIPE);
+    }
+    return 0;
+}

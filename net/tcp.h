@@ -1,0 +1,43 @@
+// TCP socket base of the interactive transport: a non-blocking socket whose events reach the
+// owner window as socket notification messages.
+#pragma once
+
+#include <string>
+
+#include "net/networkprotocol.h"
+#include "net/socketselect.h"
+
+class CTCP : public CNetworkProtocol {
+public:
+    CTCP(CNetworkWindow* owner, const std::string& server, const std::string& port, const std::string& local);
+    ~CTCP() override;
+
+    // Remembers the owner's window handle (no library to start on this platform).
+    BOOL Initialize() override;
+    BOOL IsOpen() override { return m_socket != -1; }
+    void SetCallParameters(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+
+    int GetSocket() const { return m_socket; }
+    bool IsLinkConnected() const { return m_bConnected; }
+    const std::string& GetServerAddress() const { return m_strServer; }
+    const std::string& GetPort() const { return m_strPort; }
+
+protected:
+    // Creates, binds and starts connecting the socket, with notifications to the owner; the
+    // socket, or 0 after a failure (shown for creation and connect failures).
+    intptr_t OpenSocket();
+    void CloseSocket();
+    // Writes all of len bytes (waiting while the socket is full); 0, or the socket error number.
+    int WriteAll(const uint8_t* data, int len);
+
+    HWND m_hOwner = nullptr;
+    int m_socket = -1;
+    std::string m_strServer;
+    std::string m_strPort;
+    std::string m_strLocal;
+    bool m_bConnected = false;
+    CSocketSelect m_select;
+};
+
+// Parses a dotted IPv4 address; an empty text is "any" when anyWhenEmpty. false when unusable.
+bool ParseIPv4(const std::string& text, bool anyWhenEmpty, uint32_t* networkOrder);

@@ -1,0 +1,144 @@
+#include "net/tcpinteractive.h"
+
+#include <cstring>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "net/netmessages.h"
+#include "net/networkwindow.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+CTCPInteractive::CTCPInteractive(CNetworkWindow* owner, int market, const std::string& server,
+                                 const std::string& port, const std::string& local)
+    : CTCP(owner, server, port, local),
+      m_nMarket(market),
+      m_pHelper(std::make_unique<CTCPInteractiveHelper>(this, market)) {}
+
+CTCPInteractive::~CTCPInteractive() {
+    m_pHelper.reset();
+    CloseSocket();
+}
+
+intptr_t CTCPInteractive::Open() { return OpenSocket(); }
+
+void CTCPInteractive::Close() {
+    CloseSocket();
+    m_pHelper = std::make_unique<CTCPInteractiveHelper>(this, m_nMarket);
+    m_remembered.clear();
+}
+
+void CTCPInteractive::ReportLinkLost() {
+    m_select.Reset();  // nothing more is read from a broken stream
+    if (m_hOwner) ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, 0);
+}
+
+void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
+    if (m_socket == -1 || static_cast<int>(wParam) != m_socket) return;  // a notice of an old socket
+    const int event = LOWORD(static_cast<uintptr_t>(lParam));
+    const int error = HIWORD(static_cast<uintptr_t>(lParam));
+    if (error != 0 && event == FD_CLOSE) {
+        Close();
+        ReportLinkLost();
+        return;
+    }
+    if (error == WSAECONNREFUSED) {
+        AfxMessageBox("VXP not Running Please Start VXP");
+        Close();
+        ReportLinkLost();
+        return;
+    }
+    if (event == FD_CONNECT) {
+        if (error != 0) {
+            // A connect that failed is a lost connection.
+            Close();
+            ReportLinkLost();
+            return;
+        }
+        m_bConnected = true;
+    } else if (event == FD_CLOSE) {
+        Close();
+        ReportLinkLost();
+        return;
+    } else if (event == FD_READ) {
+        Receive();
+        if (m_socket == -1) return;
+    }
+    m_select.Rearm();
+}
+
+BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
+    void* data = nullptr;
+    if (!gApp.m_Utility.LockMessage(node, &data, 1) || !data) {
+        AfxMessageBox("Error while locking");
+        return 0;
+    }
+    const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(node));
+    if (length > capacity) {
+        gApp.m_Utility.ReleaseMessage(node, 1);
+        AfxMessageBox("Invalid Packet Length");
+        return 0;
+    }
+    std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    gApp.m_Utility.ReleaseMessage(node, 1);
+
+    if (!m_bConnected) {
+        // Every request made while the connection is being set up is kept, and one connect runs.
+        m_remembered.push_back(std::move(msg));
+        if (m_socket == -1) {
+            Initialize();
+            if (Open() == 0) {
+                m_remembered.clear();
+                ReportLinkLost();
+            }
+        }
+        return 1;
+    }
+    if (SendPrepared(msg) != 1) {
+        AfxMessageBox("Error in TCPsend");
+        ReportLinkLost();
+        return 0;
+    }
+    return 1;
+}
+
+int CTCPInteractive::SendPrepared(std::vector<uint8_t>& msg) {
+    if (msg.size() >= static_cast<size_t>(kHostHeaderLength)) {
+        CUtility::SwapHeader(msg.data());
+        CUtility::StampSendTime(msg.data());
+    }
+    return m_pHelper->SendFramed(msg.data(), static_cast<int>(msg.size()));
+}
+
+void CTCPInteractive::SendRemembered() {
+    while (!m_remembered.empty()) {
+        std::vector<uint8_t> msg = std::move(m_remembered.front());
+        m_remembered.pop_front();
+        if (SendPrepared(msg) != 1) {
+            AfxMessageBox("Error in TCPsend");
+            m_remembered.clear();
+            ReportLinkLost();
+            return;
+        }
+    }
+}
+
+void CTCPInteractive::Receive() {
+    uint8_t body[kFrameBufferLength];
+    int n = 0;
+    const int rc = m_pHelper->ReceiveValidated(body, &n);
+    if (rc == 0) {
+        ReportLinkLost();
+        return;
+    }
+    if (rc != 1 || n < 14) return;
+    if (static_cast<int16_t>(ReadBE16(body + 10)) == TC_PACKED_GROUP) {
+        UnpackCompressedGroup(body, n, -1);
+        return;
+    }
+    // A message is delivered only when its own length is the length received.
+    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(body + 38)) != n) return;
+    CUtility::SwapHeader(body);
+    if (m_pOwner) m_pOwner->RouteReceivedMessage(body, n, -1);
+}

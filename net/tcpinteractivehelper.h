@@ -1,0 +1,74 @@
+// Framing, send credit, pending frames and receive state of one interactive TCP connection.
+#pragma once
+
+#include <cstdint>
+
+#include "net/tcpvalidator.h"
+#include "net/vxperrordlg.h"
+#include "platform/wintypes.h"
+
+class CTCPInteractive;
+
+// A frame waiting for credit: a movable block of at least 512 bytes of frame followed by the
+// next cell's handle. A longer frame gets a longer cell.
+inline constexpr int kPendingCellFrame = 512;
+inline constexpr int kPendingCellSize = kPendingCellFrame + 4;
+
+class CTCPInteractiveHelper {
+public:
+    CTCPInteractiveHelper(CTCPInteractive* transport, int market);
+    ~CTCPInteractiveHelper();
+    CTCPInteractiveHelper(const CTCPInteractiveHelper&) = delete;
+    CTCPInteractiveHelper& operator=(const CTCPInteractiveHelper&) = delete;
+
+    // Frames a request (header already in network order) and sends or queues it; 1 or 0.
+    int SendFramed(const uint8_t* msg, int length);
+    // Mode 1: a new frame (frame, len); mode 2: release waiting frames while credit lasts. 1 or 0.
+    int SendWithCredit(int mode, uint8_t* frame = nullptr, int len = 0);
+    // 0 failure, 1 a message in out (bodyLen bytes), 2 nothing to deliver.
+    int ReceiveValidated(uint8_t* out, int* bodyLen);
+    // One frame (everything after the length field) over one or more notifications.
+    int ReceiveMessage(uint8_t* out, int* frameLen);
+    void OnCreditMessage(const uint8_t* body, int bodyLen);
+    // The user pressed Cancel in the wait dialog: the oldest waiting frame is dropped.
+    void OnDialogCancel();
+
+    BOOL AddMessageToPendingList(const uint8_t* frame, int len);
+    // Takes the oldest waiting frame into out (capacity bytes); its length in frameLen (0 when
+    // the cell was unusable). Returns the number still waiting.
+    int GetMessageFromList(uint8_t* out, int capacity, int* frameLen);
+    void DeleteList();
+
+    SHORT GetCredit() const { return m_nCredit; }
+    int GetPendingCount() const { return m_nPendingCount; }
+    const CTCPValidator& GetValidator() const { return m_validator; }
+    const CVXPErrorDlg& GetDialog() const { return m_dlg; }
+
+    // Window types told of a new credit, in order; only the first that has a window is told.
+    static constexpr int kCreditWindowTypes[9] = {17, 44, 51, 23, 70, 52, 79, 80, 20};
+
+private:
+    // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.
+    int WriteFrame(uint8_t* frame, int len);
+    void LogReadFailure(int error, const char* text);
+    void ResetReceive();
+
+    CVXPErrorDlg m_dlg;
+    int m_nMarket;
+    // Receive state.
+    uint16_t m_nRecvLength = 0;
+    uint16_t m_nRecvMissing = 0;
+    int m_nLengthBytes = 0;
+    uint8_t m_lengthField[2] = {0, 0};
+    uint8_t m_recvBuffer[kFrameBufferLength] = {};
+    // Send state.
+    int m_nSendLength = 0;
+    uint8_t m_sendBuffer[kFrameBufferLength] = {};
+    CTCPInteractive* m_pTransport;
+    CTCPValidator m_validator;
+    HGLOBAL m_hPendingHead = nullptr;
+    HGLOBAL m_hPendingTail = nullptr;
+    int m_nPendingCount = 0;
+    SHORT m_nCredit = 0;
+    bool m_bFirstCredit = true;
+};

@@ -1,0 +1,337 @@
+#include "net/threadwnd.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "net/broadcast.h"
+#include "net/interactive.h"
+#include "net/netenvironment.h"
+#include "net/netmessages.h"
+#include "net/tickerthrdhndlr.h"
+#include "net/uihelperthdhdlr.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kKindOfflineOrder = 8;
+constexpr int kKindCloseoutOffline = 35;
+constexpr int kKindAlertDialog = 21;
+constexpr int kKindSecurityGraph = 67;
+constexpr int kKindMarketWatchHandler = 24;
+constexpr int kKindMessageServerHandler = 27;
+constexpr int kKindMboHandler = 43;
+constexpr int kKindTickerHandler = 58;
+constexpr int kKindUiHelper = 61;
+constexpr int kKindPrintHandler = 1001;
+// Channel window slots of the session: interactive windows at 0 and 1, broadcast at 2 and 3.
+constexpr int kBroadcastSlotBase = 2;
+constexpr int kBroadcastPosition = 1;
+
+std::mutex gRegistryLock;
+std::map<int, CThreadWnd::HandlerFactory> gHandlerFactories;
+std::map<int, std::function<void()>> gDialogFactories;
+std::function<LRESULT(LPARAM)> gChildCreator;
+CThreadWnd::DatabaseHooks gDbHooks;
+
+template <typename Map>
+auto Find(const Map& map, int kind) -> typename Map::mapped_type {
+    std::lock_guard guard(gRegistryLock);
+    auto it = map.find(kind);
+    return it == map.end() ? typename Map::mapped_type{} : it->second;
+}
+
+int ThreadSlot() {
+    const int index = gApp.GetThreadIndex(GetCurrentThreadId());
+    return index >= 0 ? index : platform::CurrentThreadIndex();
+}
+
+}  // namespace
+
+void CThreadWnd::RegisterHandlerFactory(int kind, HandlerFactory factory) {
+    std::lock_guard guard(gRegistryLock);
+    gHandlerFactories[kind] = std::move(factory);
+}
+
+void CThreadWnd::RegisterDialogFactory(int kind, std::function<void()> create) {
+    std::lock_guard guard(gRegistryLock);
+    gDialogFactories[kind] = std::move(create);
+}
+
+void CThreadWnd::SetChildCreator(std::function<LRESULT(LPARAM)> creator) {
+    std::lock_guard guard(gRegistryLock);
+    gChildCreator = std::move(creator);
+}
+
+void CThreadWnd::SetDatabaseHooks(DatabaseHooks hooks) {
+    std::lock_guard guard(gRegistryLock);
+    gDbHooks = std::move(hooks);
+}
+
+void CThreadWnd::ClearRegistrations() {
+    std::lock_guard guard(gRegistryLock);
+    gHandlerFactories.clear();
+    gDialogFactories.clear();
+    gChildCreator = nullptr;
+    gDbHooks = DatabaseHooks{};
+}
+
+CThreadWnd::CThreadWnd(int threadIndex) : m_nThreadIndex(threadIndex) {}
+
+CThreadWnd::~CThreadWnd() {
+    if (m_hWnd && GetWindowThreadProcessId(m_hWnd) == GetCurrentThreadId()) DestroyWindow();
+}
+
+LRESULT CThreadWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_THREAD_CREATE_BROADCAST: return OnCreateBroadcast();
+    case WM_THREAD_CREATE_INTERACTIVE: return OnCreateInteractive();
+    case WM_THREAD_CREATE_HANDLER: return OnCreateHandler(static_cast<int>(wParam));
+    case WM_THREAD_DESTROY_WINDOW: return OnDestroyWindow(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_THREAD_CREATE_CHILD: return OnCreateChild(lParam);
+    case WM_THREAD_OPEN_COMMON_DB: return OnOpenCommonDb(wParam);
+    case WM_THREAD_OPEN_INDIVIDUAL_DB: return OnOpenIndividualDb(wParam);
+    case WM_THREAD_CLOSE_COMMON_DB: return OnCloseCommonDb();
+    case WM_THREAD_CLOSE_INDIVIDUAL_DB: return OnCloseIndividualDb(wParam);
+    case WM_THREAD_QUIT: DestroyWindow(); return 1;
+    case WM_THREAD_DESTROY_KEPT_WINDOW: return OnDestroyKeptWindow(static_cast<int>(wParam));
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_NCDESTROY: OnNcDestroy(); return 0;
+    default: return CWnd::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CThreadWnd::Own(CWnd* wnd) { m_owned.emplace_back(wnd); }
+
+bool CThreadWnd::ReleaseOwned(CWnd* wnd) {
+    auto it = std::find_if(m_owned.begin(), m_owned.end(), [wnd](const auto& p) { return p.get() == wnd; });
+    if (it == m_owned.end()) return false;
+    m_owned.erase(it);  // destroys and deletes the window
+    return true;
+}
+
+LRESULT CThreadWnd::OnCreateBroadcast() {
+    CNetEnvironment& env = GetNetEnvironment();
+    const std::string primary = env.GetCurrentSetting("PrimaryMarketProtocol");
+    const std::string secondary = env.GetCurrentSetting("SecondaryMarketProtocol");
+    int ids[2];
+    for (int p = 0; p < 2; ++p) {
+        ids[p] = gApp.m_Utility.GetBroadcastStreamId(p, 0);
+        gApp.m_nBroadcastStream[static_cast<size_t>(p)] = ids[p];
+    }
+    gApp.m_Utility.SetBroadcastStreamIds(ids[0], ids[1]);
+
+    uint8_t list[9] = {};
+    int mode = 0;
+    if (primary == "X25" && secondary == "X25") {
+        mode = 2;
+    } else if (primary != secondary) {
+        list[0] = 1;
+        for (int p = 0; p < 2; ++p) {
+            const char letter = env.GetCircuitLetter(p);
+            if ((primary == "UDP" && letter == 'P') || (secondary == "UDP" && letter == 'S'))
+                list[1] = static_cast<uint8_t>(ids[p]);
+        }
+        mode = 2;
+    } else if (primary == "UDP") {
+        if (env.GetCurrentSetting("PrimaryMarketCallDataUDP") != env.GetCurrentSetting("SecondaryMarketCallDataUDP")) {
+            list[0] = 1;
+            list[1] = static_cast<uint8_t>(ids[1]);
+            mode = 2;
+        } else {
+            // Both feeds on one port: one window accepts both stream ids (so that the logon
+            // window, which waits for the broadcast channel, can appear).
+            list[0] = 2;
+            list[1] = static_cast<uint8_t>(ids[0]);
+            list[2] = static_cast<uint8_t>(ids[1]);
+            mode = 1;
+        }
+    }
+    if (mode == 0) return 1;
+    auto* wnd = new CBroadcast(kBroadcastPosition, list[0] ? list : nullptr);
+    Own(wnd);
+    wnd->CreateHidden("RAZEVURO FO Broadcast", 3);
+    gApp.SetChannelWindow(kBroadcastSlotBase + kBroadcastPosition, wnd);
+    return 1;
+}
+
+LRESULT CThreadWnd::OnCreateInteractive() {
+    auto* fo = new CInteractive(1, false);
+    Own(fo);
+    fo->CreateHidden("RAZEVURO FO Interactive", 1);
+    gApp.SetChannelWindow(1, fo);
+    auto* cm = new CInteractive(0, false);
+    Own(cm);
+    cm->CreateHidden("RAZEVURO CM Interactive", 0);
+    gApp.SetChannelWindow(0, cm);
+    return 1;
+}
+
+void CThreadWnd::CreateRecordedHandler(CWnd* wnd, int kind, const char* caption, bool clearListed) {
+    Own(wnd);
+    wnd->CreateHidden(caption, static_cast<UINT>(kind));
+    const int slot = gApp.RegisterWindow(kind, wnd);
+    if (slot >= 0 && clearListed) gApp.m_WindowTable[static_cast<size_t>(kind)][static_cast<size_t>(slot)].cListed = 0;
+}
+
+LRESULT CThreadWnd::OnCreateHandler(int kind) {
+    switch (kind) {
+    case kKindUiHelper:
+        CreateRecordedHandler(new CUIHelperThdHdlr, kind, "Thread Handler", true);
+        return 0;
+    case kKindTickerHandler: {
+        auto* wnd = new CTickerThrdHndlr;
+        CreateRecordedHandler(wnd, kind, "Ticker Thread Handler", false);
+        if (!IsWindow(wnd->GetSafeHwnd())) AfxMessageBox(kThreadInitFailedText);
+        return 0;
+    }
+    case kKindMarketWatchHandler:
+    case kKindMessageServerHandler:
+    case kKindMboHandler: {
+        HandlerFactory factory = Find(gHandlerFactories, kind);
+        if (!factory) return 0;  // the handler's class is not part of this build
+        if (CWnd* wnd = factory()) CreateRecordedHandler(wnd, kind, "Thread Handler", true);
+        return 0;
+    }
+    case kKindPrintHandler: {
+        HandlerFactory factory = Find(gHandlerFactories, kind);
+        if (!factory) return 0;
+        CWnd* wnd = factory();
+        if (wnd) {
+            Own(wnd);
+            wnd->CreateHidden("Thread Handler", static_cast<UINT>(kind));
+            gApp.m_pPrintThread = wnd;
+        }
+        if (!wnd || !IsWindow(wnd->GetSafeHwnd())) AfxMessageBox(kThreadInitFailedText);
+        return 0;
+    }
+    case kKindOfflineOrder:
+    case kKindCloseoutOffline:
+    case kKindAlertDialog:
+    case kKindSecurityGraph: {
+        // Modeless sheets and dialogs live on the GUI thread; the factory records them there.
+        std::function<void()> create = Find(gDialogFactories, kind);
+        if (create) platform::RunOnGuiThread(create);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CThreadWnd::OnDestroyWindow(int type, int instance) {
+    CWnd* wnd = gApp.GetWindow(type, instance);
+    if (!wnd) return 0;
+    gApp.UnregisterWindow(type, wnd);
+    if (!ReleaseOwned(wnd)) wnd->DestroyWindow();
+    return 0;
+}
+
+LRESULT CThreadWnd::OnCreateChild(LPARAM context) {
+    std::function<LRESULT(LPARAM)> creator;
+    {
+        std::lock_guard guard(gRegistryLock);
+        creator = gChildCreator;
+    }
+    if (!creator) return 0;
+    LRESULT result = 0;
+    // Views are widgets: they are made on the GUI thread while the sender waits.
+    platform::RunOnGuiThread([&] { result = creator(context); });
+    return result;
+}
+
+LRESULT CThreadWnd::OnOpenCommonDb(WPARAM market) {
+    const int slot = ThreadSlot();
+    if (slot < 0 || slot >= kThreadSlotCount) return 1;
+    auto& flag = gApp.m_bCommonDbOpen[static_cast<size_t>(slot)];
+    if (flag) return 1;
+    std::function<bool(int)> open;
+    {
+        std::lock_guard guard(gRegistryLock);
+        open = gDbHooks.openCommon;
+    }
+    if (open && open(static_cast<int>(market))) flag = 1;
+    return 1;
+}
+
+LRESULT CThreadWnd::OnOpenIndividualDb(WPARAM market) {
+    const int slot = ThreadSlot();
+    if (slot < 0 || slot >= kThreadSlotCount || market > 1) return 1;
+    auto& flag = gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market];
+    if (flag) return 1;
+    std::function<bool(int)> open;
+    {
+        std::lock_guard guard(gRegistryLock);
+        open = gDbHooks.openIndividual;
+    }
+    if (open && open(static_cast<int>(market))) flag = 1;
+    return 1;
+}
+
+LRESULT CThreadWnd::OnCloseCommonDb() {
+    std::function<bool()> close;
+    {
+        std::lock_guard guard(gRegistryLock);
+        close = gDbHooks.closeCommon;
+    }
+    const int slot = ThreadSlot();
+    if ((!close || close()) && slot >= 0 && slot < kThreadSlotCount) gApp.m_bCommonDbOpen[static_cast<size_t>(slot)] = 0;
+    return 1;
+}
+
+LRESULT CThreadWnd::OnCloseIndividualDb(WPARAM market) {
+    if (market > 1) return 1;
+    std::function<bool(int)> close;
+    {
+        std::lock_guard guard(gRegistryLock);
+        close = gDbHooks.closeIndividual;
+    }
+    const int slot = ThreadSlot();
+    if ((!close || close(static_cast<int>(market))) && slot >= 0 && slot < kThreadSlotCount)
+        gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market] = 0;
+    return 1;
+}
+
+LRESULT CThreadWnd::OnDestroyKeptWindow(int index) {
+    if (index < 0 || index >= static_cast<int>(gApp.m_Dialogs.size())) return 0;
+    DIALOG_RECORD& rec = gApp.m_Dialogs[static_cast<size_t>(index)];
+    CWnd* object = rec.pDialog;
+    rec.pDialog = nullptr;
+    rec.pCreating = nullptr;
+    if (!object) return 0;
+    if (!ReleaseOwned(object)) {
+        const DWORD owner = GetWindowThreadProcessId(object->GetSafeHwnd());
+        auto destroy = [object] {
+            object->DestroyWindow();
+            delete object;
+        };
+        if (owner == 0 || owner == GetCurrentThreadId())
+            destroy();
+        else
+            platform::RunOnGuiThread(destroy);
+    }
+    return 0;
+}
+
+void CThreadWnd::OnDestroy() {
+    // Windows made on this thread go with its thread window, newest first.
+    while (!m_owned.empty()) {
+        CWnd* wnd = m_owned.back().get();
+        for (int slot = 0; slot < 4; ++slot) {
+            if (gApp.GetChannelWindow(slot) == wnd) gApp.SetChannelWindow(slot, nullptr);
+        }
+        if (gApp.m_pPrintThread == wnd) gApp.m_pPrintThread = nullptr;
+        for (int type = 0; type < kWindowTypeCount; ++type) gApp.UnregisterWindow(type, wnd);
+        m_owned.pop_back();
+    }
+}
+
+void CThreadWnd::OnNcDestroy() {
+    const int slot = m_nThreadIndex;
+    if (slot > 0 && slot < kThreadSlotCount && gApp.m_nThreadId[static_cast<size_t>(slot)] == GetCurrentThreadId())
+        gApp.SetThreadSlot(slot, nullptr, 0, nullptr);
+    if (QThread* t = QThread::currentThread(); t && platform::CurrentThreadIndex() > 0) t->exit(0);
+}

@@ -1,0 +1,70 @@
+// The hidden window of a worker thread: other threads send it commands to create or destroy
+// windows on its thread and to open or close the thread's databases.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/messages.h"
+
+inline constexpr const char* kThreadInitFailedText =
+    "Couldn't initialize application threads!\n\nApplication may terminate abnormally.";
+
+class CThreadWnd : public CWnd {
+public:
+    explicit CThreadWnd(int threadIndex = 0);
+    ~CThreadWnd() override;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    int GetThreadIndex() const { return m_nThreadIndex; }
+    void SetThreadIndex(int index) { m_nThreadIndex = index; }
+
+    // ---- what later subsystems fill in ----
+    // A hidden handler window of kind 24, 27, 43 or 1001: the factory returns a new object and the
+    // thread window creates it on its thread and records it.
+    using HandlerFactory = std::function<CWnd*()>;
+    static void RegisterHandlerFactory(int kind, HandlerFactory factory);
+    // A modeless dialog of kind 8, 35, 21 or 67: run on the GUI thread, where it creates and
+    // records the dialog itself.
+    static void RegisterDialogFactory(int kind, std::function<void()> create);
+    // The view creation of WM_THREAD_CREATE_CHILD (lParam = the creation record), run on the GUI
+    // thread; its answer is the command's result.
+    static void SetChildCreator(std::function<LRESULT(LPARAM)> creator);
+    // Database commands of a thread: open common (market), open individual (market), close
+    // common, close individual (market); each answers success.
+    struct DatabaseHooks {
+        std::function<bool(int)> openCommon;
+        std::function<bool(int)> openIndividual;
+        std::function<bool()> closeCommon;
+        std::function<bool(int)> closeIndividual;
+    };
+    static void SetDatabaseHooks(DatabaseHooks hooks);
+    static void ClearRegistrations();
+
+    // Windows this thread window created and owns (deleted on this thread).
+    size_t OwnedCount() const { return m_owned.size(); }
+
+protected:
+    LRESULT OnCreateBroadcast();
+    LRESULT OnCreateInteractive();
+    LRESULT OnCreateHandler(int kind);
+    LRESULT OnDestroyWindow(int type, int instance);
+    LRESULT OnCreateChild(LPARAM context);
+    LRESULT OnOpenCommonDb(WPARAM market);
+    LRESULT OnOpenIndividualDb(WPARAM market);
+    LRESULT OnCloseCommonDb();
+    LRESULT OnCloseIndividualDb(WPARAM market);
+    LRESULT OnDestroyKeptWindow(int index);
+    void OnDestroy();
+    void OnNcDestroy();
+
+private:
+    // Creates a handler hidden on this thread and records it in the window table.
+    void CreateRecordedHandler(CWnd* wnd, int kind, const char* caption, bool clearListed);
+    void Own(CWnd* wnd);
+    bool ReleaseOwned(CWnd* wnd);
+
+    int m_nThreadIndex;
+    std::vector<std::unique_ptr<CWnd>> m_owned;
+};

@@ -1,0 +1,28 @@
+// The ticker thread handler (worker thread 5): hands the records of each ticker broadcast to the
+// ticker windows of its market, holding the security table's read lock ten records at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/messages.h"
+
+// What a ticker window offers the handler (the ticker views implement it).
+class ITickerEntrySink {
+public:
+    virtual ~ITickerEntrySink() = default;
+    // One ticker record (16 bytes for market 0, 26 for market 1), big-endian as received.
+    virtual void AddTickerEntry(const uint8_t* record) = 0;
+};
+
+inline constexpr int16_t TC_TICKER_BCAST = 7202;
+inline constexpr int kTickerRecordCM = 16;
+inline constexpr int kTickerRecordCO = 26;
+inline constexpr int kTickerLockBatch = 10;
+inline constexpr int kSecurityRecordType = 10002;
+
+class CTickerThrdHndlr : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Handles one WM_HOST_DATA copy and releases its node.
+    void OnHostData(WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,422 @@
+#include "testhost/testhost.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <lzo/lzo1x.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "core/md5.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int16_t kCreditCode = 15000;
+constexpr int16_t kGroupCode = 7777;
+constexpr int kPrefix = 22;
+constexpr int kHeader = 40;
+
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t Get32(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+bool WriteAllFd(int fd, const uint8_t* data, size_t len) {
+    size_t sent = 0;
+    while (sent < len) {
+        ssize_t n = ::send(fd, data + sent, len - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 2000) <= 0) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ParseAddress(const std::string& host, uint16_t port, sockaddr_in* out) {
+    std::memset(out, 0, sizeof *out);
+    out->sin_family = AF_INET;
+    out->sin_port = htons(port);
+    return ::inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1;
+}
+
+}  // namespace
+
+int16_t ReceivedFrame::Code() const { return body.size() >= 12 ? static_cast<int16_t>(Get16(body.data() + 10)) : 0; }
+int16_t ReceivedFrame::Length() const { return body.size() >= 40 ? static_cast<int16_t>(Get16(body.data() + 38)) : 0; }
+
+Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode) {
+    Bytes msg(static_cast<size_t>(length < kHeader ? kHeader : length), 0);
+    Put16(msg.data() + 10, static_cast<uint16_t>(code));
+    Put16(msg.data() + 12, static_cast<uint16_t>(errorCode));
+    Put16(msg.data() + 38, static_cast<uint16_t>(msg.size()));
+    return msg;
+}
+
+Bytes Compress(const Bytes& data) {
+    static const bool ready = lzo_init() == LZO_E_OK;
+    if (!ready) return {};
+    std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+    Bytes out(data.size() + data.size() / 16 + 64 + 3);
+    lzo_uint outLen = out.size();
+    if (lzo1x_1_compress(data.data(), data.size(), out.data(), &outLen, work.data()) != LZO_E_OK) return {};
+    out.resize(outLen);
+    return out;
+}
+
+Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compress) {
+    Bytes d(4, 0);
+    d[0] = streamId;
+    Put16(d.data() + 2, static_cast<uint16_t>(msgs.size()));
+    for (const Bytes& m : msgs) {
+        Bytes packet(8, 0);
+        packet.insert(packet.end(), m.begin(), m.end());
+        if (compress) {
+            Bytes z = Compress(packet);
+            uint8_t len[2];
+            Put16(len, static_cast<uint16_t>(z.size()));
+            d.insert(d.end(), len, len + 2);
+            d.insert(d.end(), z.begin(), z.end());
+        } else {
+            d.push_back(0);
+            d.push_back(0);
+            d.insert(d.end(), packet.begin(), packet.end());
+        }
+    }
+    return d;
+}
+
+Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie) {
+    Bytes all;
+    for (const Bytes& m : msgs) all.insert(all.end(), m.begin(), m.end());
+    Bytes z = Compress(all);
+    Bytes g(14, 0);
+    Put16(g.data() + 6, static_cast<uint16_t>(msgs.size()));
+    Put16(g.data() + 10, static_cast<uint16_t>(kGroupCode));
+    Put16(g.data() + 12, static_cast<uint16_t>(14 + z.size() + static_cast<size_t>(lie)));
+    g.insert(g.end(), z.begin(), z.end());
+    return g;
+}
+
+Bytes BuildFrame(const Bytes& body, uint32_t sequence) {
+    Bytes f(kPrefix, 0);
+    Put16(f.data(), static_cast<uint16_t>(body.size() + kPrefix));
+    Put32(f.data() + 2, sequence);
+    CMD5 md5;
+    md5.DigestBuffer(body.data(), static_cast<int>(body.size()), f.data() + 6, 1);
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+CTestHost::CTestHost() = default;
+
+CTestHost::~CTestHost() { Stop(); }
+
+std::string CTestHost::Error() const {
+    std::lock_guard guard(m_lock);
+    return m_error;
+}
+
+bool CTestHost::OpenListenSocketLocked() {
+    sockaddr_in addr{};
+    if (!ParseAddress(m_options.listenHost, m_port, &addr)) {
+        m_error = "bad listen address " + m_options.listenHost;
+        return false;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+        m_error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_listen = fd;
+    return true;
+}
+
+bool CTestHost::Start(const HostOptions& options) {
+    Stop();
+    std::lock_guard guard(m_lock);
+    m_options = options;
+    m_port = options.listenPort;
+    m_error.clear();
+    if (!OpenListenSocketLocked()) return false;
+    m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    m_bcastHost = options.broadcastHost;
+    m_bcastPort = options.broadcastPort;
+    m_bStop = false;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CTestHost::Stop() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+    std::lock_guard guard(m_lock);
+    if (m_conn != -1) ::close(m_conn);
+    if (m_listen != -1) ::close(m_listen);
+    if (m_udp != -1) ::close(m_udp);
+    m_conn = m_listen = m_udp = -1;
+}
+
+void CTestHost::SetRefuseConnections(bool refuse) {
+    std::lock_guard guard(m_lock);
+    m_bRefuse = refuse;
+    if (refuse && m_listen != -1) {
+        ::close(m_listen);
+        m_listen = -1;
+    } else if (!refuse && m_listen == -1) {
+        OpenListenSocketLocked();
+    }
+}
+
+void CTestHost::SetAutoCredit(bool on) {
+    std::lock_guard guard(m_lock);
+    m_options.autoCredit = on;
+}
+
+void CTestHost::SetCredit(int16_t credit) {
+    std::lock_guard guard(m_lock);
+    m_options.credit = credit;
+}
+
+void CTestHost::SetRequestHandler(std::function<void(CTestHost&, const ReceivedFrame&)> handler) {
+    std::lock_guard guard(m_lock);
+    m_handler = std::move(handler);
+}
+
+void CTestHost::CloseConnection() {
+    std::lock_guard guard(m_lock);
+    DropConnectionLocked(nullptr);
+}
+
+void CTestHost::DropConnectionLocked(const char* fault) {
+    if (fault) m_lastFault = fault;
+    if (m_conn != -1) ::close(m_conn);
+    m_conn = -1;
+    m_inbound.clear();
+    m_nSendSeq = 0;
+    m_nRecvSeq = 0;
+    m_streamSeq.clear();
+    m_cv.notify_all();
+}
+
+bool CTestHost::IsConnected() const {
+    std::lock_guard guard(m_lock);
+    return m_conn != -1;
+}
+
+std::string CTestHost::LastFault() const {
+    std::lock_guard guard(m_lock);
+    return m_lastFault;
+}
+
+std::vector<ReceivedFrame> CTestHost::Received() const {
+    std::lock_guard guard(m_lock);
+    return m_received;
+}
+
+void CTestHost::ClearReceived() {
+    std::lock_guard guard(m_lock);
+    m_received.clear();
+}
+
+bool CTestHost::WaitForFrames(size_t n, int timeoutMs) const {
+    std::unique_lock lock(m_lock);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= n; });
+}
+
+bool CTestHost::WriteFrameLocked(const Bytes& body, FrameFault fault) {
+    if (m_conn == -1) return false;
+    uint32_t seq = ++m_nSendSeq;
+    if (fault == FrameFault::WrongSequence) seq = m_nSendSeq > 1 ? m_nSendSeq - 1 : 0;
+    Bytes frame = BuildFrame(body, seq);
+    switch (fault) {
+    case FrameFault::BadDigest: frame[6] ^= 0x5A; break;
+    case FrameFault::Truncated: frame.resize(frame.size() / 2); break;
+    case FrameFault::ShortLength: Put16(frame.data(), 12); break;
+    default: break;
+    }
+    return WriteAllFd(m_conn, frame.data(), frame.size());
+}
+
+bool CTestHost::SendFrameBody(const Bytes& body, FrameFault fault) {
+    std::lock_guard guard(m_lock);
+    return WriteFrameLocked(body, fault);
+}
+
+bool CTestHost::SendCredit(int16_t credit, FrameFault fault) {
+    Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
+    Put16(msg.data() + kHeader, static_cast<uint16_t>(credit));
+    std::lock_guard guard(m_lock);
+    return WriteFrameLocked(msg, fault);
+}
+
+bool CTestHost::SendHostMessage(const Bytes& msg, FrameFault fault) {
+    std::lock_guard guard(m_lock);
+    Bytes copy = msg;
+    if (copy.size() >= 30) {
+        uint64_t seq = ++m_streamSeq[1];
+        for (int i = 0; i < 8; ++i) copy[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(seq >> (56 - 8 * i));
+    }
+    return WriteFrameLocked(copy, fault);
+}
+
+bool CTestHost::SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength) {
+    std::vector<Bytes> stamped;
+    {
+        std::lock_guard guard(m_lock);
+        for (const Bytes& m : msgs) {
+            Bytes copy = m;
+            if (copy.size() >= 30) {
+                uint64_t seq = ++m_streamSeq[1];
+                for (int i = 0; i < 8; ++i) copy[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(seq >> (56 - 8 * i));
+            }
+            stamped.push_back(std::move(copy));
+        }
+    }
+    Bytes group = BuildPackedGroup(stamped, lieLength ? 200 : 0);
+    std::lock_guard guard(m_lock);
+    return WriteFrameLocked(group, FrameFault::None);
+}
+
+bool CTestHost::SendDatagram(const Bytes& datagram) {
+    std::lock_guard guard(m_lock);
+    sockaddr_in to{};
+    if (m_udp == -1 || !ParseAddress(m_bcastHost, m_bcastPort, &to)) return false;
+    return ::sendto(m_udp, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+           static_cast<ssize_t>(datagram.size());
+}
+
+void CTestHost::SetBroadcastDestination(const std::string& host, uint16_t port) {
+    std::lock_guard guard(m_lock);
+    m_bcastHost = host;
+    m_bcastPort = port;
+}
+
+void CTestHost::Run() {
+    while (!m_bStop) {
+        pollfd fds[2];
+        int n = 0;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_listen != -1) fds[n++] = pollfd{m_listen, POLLIN, 0};
+            if (m_conn != -1) fds[n++] = pollfd{m_conn, POLLIN, 0};
+        }
+        if (n == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (::poll(fds, static_cast<nfds_t>(n), 10) <= 0) continue;
+        for (int i = 0; i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            std::lock_guard guard(m_lock);
+            if (fds[i].fd == m_listen) AcceptOne();
+            else if (fds[i].fd == m_conn) ReadFrom();
+        }
+    }
+}
+
+void CTestHost::AcceptOne() {
+    int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (m_conn != -1) DropConnectionLocked(nullptr);  // one terminal at a time: the newest wins
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_conn = fd;
+    ++m_nConnections;
+    if (m_options.autoCredit) {
+        Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
+        Put16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
+        WriteFrameLocked(msg, FrameFault::None);
+    }
+}
+
+void CTestHost::ReadFrom() {
+    uint8_t buf[4096];
+    ssize_t n = ::recv(m_conn, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        DropConnectionLocked(nullptr);
+        return;
+    }
+    m_inbound.insert(m_inbound.end(), buf, buf + n);
+    while (m_inbound.size() >= 2) {
+        const size_t len = Get16(m_inbound.data());
+        if (len < kPrefix + kHeader || len > 1023) {
+            DropConnectionLocked("length");
+            return;
+        }
+        if (m_inbound.size() < len) return;
+        const uint32_t seq = Get32(m_inbound.data() + 2);
+        Bytes body(m_inbound.begin() + kPrefix, m_inbound.begin() + static_cast<long>(len));
+        uint8_t digest[16];
+        std::memcpy(digest, m_inbound.data() + 6, 16);
+        m_inbound.erase(m_inbound.begin(), m_inbound.begin() + static_cast<long>(len));
+        if (seq != m_nRecvSeq + 1) {
+            DropConnectionLocked("sequence");
+            return;
+        }
+        m_nRecvSeq = seq;
+        CMD5 md5;
+        if (md5.DigestBuffer(body.data(), static_cast<int>(body.size()), digest, CMD5::kModeCompare) !=
+            CMD5::kDigestEqual) {
+            DropConnectionLocked("digest");
+            return;
+        }
+        if (static_cast<size_t>(Get16(body.data() + 38)) != body.size()) {
+            DropConnectionLocked("length");
+            return;
+        }
+        ReceivedFrame frame{seq, std::move(body)};
+        m_received.push_back(frame);
+        m_cv.notify_all();
+        if (m_options.autoCredit) {
+            Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
+            Put16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
+            WriteFrameLocked(msg, FrameFault::None);
+        }
+        if (m_handler) {
+            auto handler = m_handler;
+            // The handler sends through the public calls, which take the lock themselves.
+            m_lock.unlock();
+            handler(*this, frame);
+            m_lock.lock();
+            if (m_conn == -1) return;
+        }
+    }
+}
+
+}  // namespace testhost
