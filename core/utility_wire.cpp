@@ -35,8 +35,10 @@ void CopyText(char* dst, const uint8_t* msg, size_t off, size_t n, bool keepBlan
     if (!keepBlanks) CUtility::TrimRight(dst);
 }
 
-template <class Row>
-void FillRow(const uint8_t* msg, Row* row, bool auction, int market) {
+// Bytes 0..291 of an auction row are laid out as an order row.
+constexpr size_t kSharedRowBytes = 292;
+
+void FillRow(const uint8_t* msg, ldb_order_info* row, bool auction, int market) {
     using namespace host_order;
     int16_t code = 0;  // the header is already in the PC's order
     std::memcpy(&code, msg + offsetof(HOST_MSG_HEADER, nTransactionCode), sizeof code);
@@ -72,9 +74,7 @@ void FillRow(const uint8_t* msg, Row* row, bool auction, int market) {
     if (bookType == 4) CopyText(row->cOpBrokerId, msg, kOpBrokerId, 5);
     row->iBuySell = side;
     CopyText(row->cAccountNumber, msg, kAccountNumber, 10);
-    if constexpr (requires { row->cPAN; }) {
-        if (!auction) CopyText(row->cPAN, msg, kPAN, 10, true);
-    }
+    if (!auction) CopyText(row->cPAN, msg, kPAN, 10, true);
     row->iBookType = bookType;
     if (bookType == 3) {
         const int32_t trigger = ReadBE32(msg, kTriggerPrice);
@@ -88,8 +88,10 @@ void FillRow(const uint8_t* msg, Row* row, bool auction, int market) {
         row->lEntryDateTime = entry;
         row->lFirstEntryTime = entry;
     } else if (auto reader = g_latestOrderReader.load()) {
-        Row existing{};
-        if (reader(row->dOrderNumber, &existing, auction, market) == 0) {
+        alignas(8) unsigned char buffer[sizeof(ldb_order_info)] = {};
+        if (reader(row->dOrderNumber, buffer, auction, market) == 0) {
+            ldb_order_info existing{};
+            std::memcpy(&existing, buffer, auction ? kSharedRowBytes : sizeof existing);
             row->lEntryDateTime = existing.lEntryDateTime;
             row->lFirstEntryTime = (code == TC_ORDER_CANCELLED || code == TC_ORDER_CANCELLED_BY_SYSTEM)
                                        ? existing.lFirstEntryTime
@@ -97,12 +99,10 @@ void FillRow(const uint8_t* msg, Row* row, bool auction, int market) {
         }
     }
     row->lLastModified = ReadBE32(msg, kLastModified);
-    if constexpr (requires { row->lHostStamp; }) {
-        if (!auction) {
-            const uint64_t stamp = ReadBE64(msg, kHostStamp);
-            row->lHostStamp[0] = static_cast<int32_t>(stamp & 0xFFFFFFFFu);
-            row->lHostStamp[1] = static_cast<int32_t>(stamp >> 32);
-        }
+    if (!auction) {
+        const uint64_t stamp = ReadBE64(msg, kHostStamp);
+        row->lHostStamp[0] = static_cast<int32_t>(stamp & 0xFFFFFFFFu);
+        row->lHostStamp[1] = static_cast<int32_t>(stamp >> 32);
     }
     CopyText(row->cParticipant, msg, kParticipant, 12);
     CopyText(row->cOERemarks, msg, kRemarks, 24);
@@ -267,6 +267,11 @@ bool CUtility::FillContractFromWire(const void* msg, size_t msgLen, ldb_order_in
 
 int CUtility::FillGsContractFromWire(const void* msg, size_t msgLen, ldb_auction_order_info* row, int market) {
     if (!msg || !row || msgLen < host_order::kAuctionLength) return -1;
-    FillRow(static_cast<const uint8_t*>(msg), row, true, market);
-    return row->iAddlFlags;
+    static_assert(sizeof(ldb_auction_order_info) >= kSharedRowBytes);
+    // Filled through the shared layout, keeping what the caller already set.
+    ldb_order_info shared{};
+    std::memcpy(&shared, row, kSharedRowBytes);
+    FillRow(static_cast<const uint8_t*>(msg), &shared, true, market);
+    std::memcpy(row, &shared, kSharedRowBytes);
+    return shared.iAddlFlags;
 }

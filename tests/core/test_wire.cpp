@@ -320,18 +320,12 @@ TEST(Wire, BuySideNegatesPriceAndTrigger) {
 
 namespace {
 int32_t g_readerEntry = 0, g_readerFirst = 0, g_readerCalls = 0;
-int FakeLatestRow(double orderNumber, void* row, bool auction, int) {
+int FakeLatestRow(double orderNumber, void* row, bool, int) {
     ++g_readerCalls;
     if (orderNumber != 1234567890123.0) return -2;
-    if (auction) {
-        auto* r = static_cast<ldb_auction_order_info*>(row);
-        r->lEntryDateTime = g_readerEntry;
-        r->lFirstEntryTime = g_readerFirst;
-    } else {
-        auto* r = static_cast<ldb_order_info*>(row);
-        r->lEntryDateTime = g_readerEntry;
-        r->lFirstEntryTime = g_readerFirst;
-    }
+    // Both row kinds keep the entry times at 120 and 284.
+    std::memcpy(static_cast<char*>(row) + 120, &g_readerEntry, 4);
+    std::memcpy(static_cast<char*>(row) + 284, &g_readerFirst, 4);
     return 0;
 }
 }  // namespace
@@ -370,14 +364,33 @@ TEST(Wire, EntryTimesOfLaterStatesComeFromTheLatestRow) {
 TEST(Wire, AuctionRowAndShortMessages) {
     WireMessage m = OrderMessage(TC_ORDER_CONFIRMED, 1, 7);
     m.PutByte(218, 0x03);
-    ldb_auction_order_info row{};
-    EXPECT_EQ(CUtility::FillGsContractFromWire(m.data(), host_order::kAuctionLength, &row), 3);
+    ldb_auction_order_info auction{};
+    reinterpret_cast<char*>(&auction)[256] = 'Z';  // a terms character the caller set
+    EXPECT_EQ(CUtility::FillGsContractFromWire(m.data(), host_order::kAuctionLength, &auction), 3);
+    ldb_order_info row{};  // bytes 0..291 share the order row's layout
+    std::memcpy(&row, &auction, 292);
+    EXPECT_EQ(row.cTermsCharA, 'Z');
+    EXPECT_EQ(row.iAddlFlags, 3);
     EXPECT_STREQ(row.cSeries, "GS");
     EXPECT_EQ(row.lExpiryDate, -1);
     EXPECT_EQ(row.lGoodTillDate, 0);
     EXPECT_EQ(row.iAuxKeyField, 7);
     EXPECT_EQ(row.iMarketType, 4);
     EXPECT_EQ(row.lPrice, -12345);
+    EXPECT_EQ(row.lHostStamp[0], 0);  // no host stamp or PAN on auction rows
+    EXPECT_EQ(reinterpret_cast<const char*>(&auction)[292], 0);
+
+    // The entry times of a later state come from the latest auction row.
+    g_readerEntry = 1111;
+    g_readerFirst = 2222;
+    CUtility::SetLatestOrderReader(&FakeLatestRow);
+    WireMessage cancel = OrderMessage(TC_ORDER_CANCELLED, 1, 7);
+    ldb_auction_order_info cancelled{};
+    CUtility::FillGsContractFromWire(cancel.data(), cancel.size(), &cancelled);
+    CUtility::SetLatestOrderReader(nullptr);
+    std::memcpy(&row, &cancelled, 292);
+    EXPECT_EQ(row.lEntryDateTime, 1111);
+    EXPECT_EQ(row.lFirstEntryTime, 2222);
 
     // A message too short for its fields fills nothing.
     ldb_order_info untouched{};
