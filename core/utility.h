@@ -97,9 +97,6 @@ public:
     int GetBroadcastStreamId(int key, int mode);
     // Stream ids of the two broadcast connections as the broadcast window recorded them (mode 1).
     void SetBroadcastStreamIds(int id0, int id1);
-    // Where mode 0 reads the X.25 address text of connection key (primary 0, secondary 1) of the
-    // default market's configuration; the configuration code sets it.
-    void SetBroadcastAddressSource(std::function<std::string(int key)> source);
     // Decimal number of the text's last two characters (a one-character text whole); empty: defaultId.
     static int StreamIdFromAddressText(const std::string& text, int defaultId);
     // Send credit of a market (0 or 1); the TCP channel's helper sets it from the host's grant.
@@ -454,7 +451,6 @@ public:
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
-    std::function<std::string(int key)> m_broadcastAddressSource;
 };
 
 // A new pool node holding a copy of the data (NUL after it when the block has room), or null.

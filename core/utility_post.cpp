@@ -197,18 +197,17 @@ int CUtility::StreamIdFromAddressText(const std::string& text, int defaultId) {
     return std::atoi(digits.c_str());
 }
 
-void CUtility::SetBroadcastAddressSource(std::function<std::string(int key)> source) {
-    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
-    m_broadcastAddressSource = std::move(source);
-}
-
 int CUtility::GetBroadcastStreamId(int key, int mode) {
     if (mode == 0) {
         if (key != 0 && key != 1) return -1;
         std::string text;
-        {
-            std::lock_guard<std::recursive_mutex> guard(m_mapLock);
-            if (m_broadcastAddressSource) text = m_broadcastAddressSource(key);
+        if (SessionExists()) {
+            int market = gApp.m_nDefaultMarket;
+            if (market == 0 || market == 1) {
+                const CONFIG_RECORD& rec = gApp.m_Config[static_cast<size_t>(market)].m_Record;
+                const char* field = key == 0 ? rec.PrimaryMarketAddressX25 : rec.SecondaryMarketAddressX25;
+                text.assign(field, strnlen(field, sizeof rec.PrimaryMarketAddressX25));
+            }
         }
         return StreamIdFromAddressText(text, key == 0 ? 4 : 8);
     }

@@ -261,18 +261,24 @@ TEST_F(PostingTest, PackedTextsRoundTrip) {
 }
 
 TEST_F(PostingTest, BroadcastStreamIds) {
-    std::string primary = "X25ADDR12";
-    std::string secondary;
-    util().SetBroadcastAddressSource([&](int key) { return key == 0 ? primary : secondary; });
+    gApp.m_nDefaultMarket = 1;
+    CONFIG_RECORD& rec = gApp.m_Config[1].m_Record;
+    auto setPrimary = [&](const char* text) { std::snprintf(rec.PrimaryMarketAddressX25, 21, "%s", text); };
+    setPrimary("X25ADDR12");
     EXPECT_EQ(util().GetBroadcastStreamId(0, 0), 12);
-    EXPECT_EQ(util().GetBroadcastStreamId(1, 0), 8);
+    EXPECT_EQ(util().GetBroadcastStreamId(1, 0), 8);  // empty secondary text
     EXPECT_EQ(util().GetBroadcastStreamId(2, 0), -1);
-    primary.clear();
+    setPrimary("");
     EXPECT_EQ(util().GetBroadcastStreamId(0, 0), 4);
-    primary = "7";
+    setPrimary("7");
     EXPECT_EQ(util().GetBroadcastStreamId(0, 0), 7);
-    primary = "ab";
+    setPrimary("ab");
     EXPECT_EQ(util().GetBroadcastStreamId(0, 0), 0);
+    // A field filled to its last byte is read within its width.
+    std::memset(rec.SecondaryMarketAddressX25, '9', 21);
+    EXPECT_EQ(util().GetBroadcastStreamId(1, 0), 99);
+    gApp.m_nDefaultMarket = 0;  // the other market's configuration is not read
+    EXPECT_EQ(util().GetBroadcastStreamId(0, 0), 4);
     util().SetBroadcastStreamIds(4, 8);
     EXPECT_EQ(util().GetBroadcastStreamId(8, 1), 1);
     EXPECT_EQ(util().GetBroadcastStreamId(4, 1), 0);
