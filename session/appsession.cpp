@@ -1,5 +1,6 @@
 #include "session/appsession.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -76,6 +77,10 @@ CAppSession::CAppSession() {
 }
 
 CAppSession::~CAppSession() {
+    for (QFont*& font : m_pFont) {
+        delete font;
+        font = nullptr;
+    }
     // Channel windows are deleted by the threads that own them; here only the pointers go.
     for (int slot : {3, 0, 1, 2}) m_ChannelWindow[static_cast<size_t>(slot)] = TASK_INFO{};
     m_pPrintThread = nullptr;
