@@ -1,0 +1,263 @@
+#include "ldb/rdmappdatabase.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "core/applog.h"
+#include "ldb/catalogue.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+const int kCommonLockList[22] = {10002, 10001, 10003, 10004, 10005, 10006, 10007, 10008, 10011, 10017, 10000,
+                                 10009, 10012, 10013, 10014, 10015, 10016, 10019, 10018, 10020, 10010, 10021};
+const int kIndividualLockList[27] = {10022, 10007, 10008, 10006, 10009, 10000, 10021, 10020, 10019,
+                                     10001, 10002, 10003, 10004, 10005, 10010, 10011, 10012, 10013,
+                                     10014, 10015, 10016, 10017, 10018, 10025, 10024, 10026, 10023};
+
+namespace {
+
+std::atomic<int32_t> gTransactionCounter{0};
+std::atomic<int> gLockSliceMs{5000};
+std::atomic<int> gLockWarnMs{30000};
+thread_local std::string tLastTransactionId;
+
+std::mutex gTfsMutex;
+TFS_HANDLE gTfsHandle = nullptr;
+
+void ReportTfs(const char* format, int status) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, d_errorname(status), d_errorstr(status));
+    AfxMessageBox(text, MB_OK);
+}
+
+}  // namespace
+
+void CRDMAppDatabase::RDMErrHandler(int /*code*/, char* text) { LogRDMError(text); }
+
+void CRDMAppDatabase::LogRDMError(const char* text) { AppendApplicationLog(text ? text : ""); }
+
+std::string CRDMAppDatabase::LastTransactionId() { return tLastTransactionId; }
+
+void CRDMAppDatabase::ResetTransactionCounter() { gTransactionCounter = 0; }
+
+void CRDMAppDatabase::SetLockWaitLimits(int sliceMs, int warnAfterMs) {
+    gLockSliceMs = sliceMs;
+    gLockWarnMs = warnAfterMs;
+}
+
+int16_t CRDMAppDatabase::OpenTask(DB_TASK** task) {
+    int st = d_opentask(task);
+    if (st == DB_OKAY) {
+        d_set_dberr(&CRDMAppDatabase::RDMErrHandler, *task);
+        d_set_lockwait(gLockSliceMs, *task);
+    }
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::Open(const char* name, const char* mode, DB_CONTEXT* ctx) {
+    if (ctx == nullptr || name == nullptr) return 1;
+    return Flag(d_open(name, mode, &ldb::SchemaForDatabase(name), ctx->task));
+}
+
+int16_t CRDMAppDatabase::CloseDatabaseNumber(int16_t dbn, DB_CONTEXT* ctx) {
+    return Flag(d_iclose(dbn, ctx ? ctx->task : nullptr));
+}
+
+int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) { return Flag(d_closetask(ctx ? ctx->task : nullptr)); }
+
+int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
+    char id[32];
+    std::snprintf(id, sizeof id, "txn# %ld", static_cast<long>(++gTransactionCounter));
+    tLastTransactionId = id;
+    return Flag(d_trbegin(id, ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
+}
+
+int16_t CRDMAppDatabase::EndTransaction(DB_CONTEXT* ctx) {
+    return Flag(d_trend(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
+}
+
+int16_t CRDMAppDatabase::AbortTransaction(DB_CONTEXT* ctx) {
+    return Flag(d_trabort(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
+}
+
+int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    auto start = std::chrono::steady_clock::now();
+    bool reported = false;
+    int st;
+    // Each engine request blocks until the lock is free or its wait runs out; a lock that is
+    // held far too long is put in the application log once and then still waited for.
+    while ((st = d_reclock(rectype, mode, task, dbn)) == DB_UNAVAIL) {
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (!reported && waited.count() >= gLockWarnMs) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Lock \"%s\" on record type %d of %s still waiting after %lld ms", mode,
+                          rectype, ctx->name, static_cast<long long>(waited.count()));
+            LogRDMError(text);
+            reported = true;
+        }
+    }
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx) {
+    return Flag(d_recfree(rectype, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
+    return Flag(d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
+    return Flag(d_recwrite(rec, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::DeleteRecord(int16_t dbn, DB_CONTEXT* ctx) {
+    return Flag(d_delete(ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::ReadRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx) {
+    return Flag(d_recread(rec, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FindKey(int16_t dbn, int field, const void* key, DB_CONTEXT* ctx) {
+    return Flag(d_keyfind(field, key, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FindFirstKey(int16_t dbn, int field, DB_CONTEXT* ctx) {
+    return Flag(d_keyfrst(field, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FindLastKey(int16_t dbn, int field, DB_CONTEXT* ctx) {
+    return Flag(d_keylast(field, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FindNextKey(int16_t dbn, int field, DB_CONTEXT* ctx) {
+    return Flag(d_keynext(field, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::FindKeyAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_keyfind(field, key, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec,
+                                              DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_keyfind(field, key, task, dbn);
+    if (st == DB_NOTFOUND) st = d_keynext(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::FindKeyAfterAndRead(int16_t dbn, int field, const void* key, void* rec,
+                                             DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    d_keyfind(field, key, task, dbn);
+    int st = d_keynext(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec,
+                                              DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_keyfind(field, key, task, dbn);
+    if (st == DB_NOTFOUND) st = d_keyprev(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec,
+                                              DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    d_keyfind(field, key, task, dbn);
+    int st = d_keyprev(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_recfrst(rectype, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::ReadNextRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_recnext(task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::ReadNextKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_keynext(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = d_keyprev(field, task, dbn);
+    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
+    return Flag(st);
+}
+
+int16_t CRDMAppDatabase::Initialize(int16_t dbn, DB_CONTEXT* ctx) {
+    return Flag(d_initialize(ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::InitializeFile(int16_t fileno, int16_t dbn, DB_CONTEXT* ctx) {
+    return Flag(d_initfile(fileno, ctx ? ctx->task : nullptr, dbn));
+}
+
+int16_t CRDMAppDatabase::LockList(const int* types, int count, DB_CONTEXT* ctx) {
+    int16_t flag = 0;
+    for (int i = 0; i < count; ++i) flag = LockRecordType(types[i], 0, "w", ctx);
+    return flag;
+}
+
+int16_t CRDMAppDatabase::FreeList(const int* types, int count, DB_CONTEXT* ctx) {
+    int16_t flag = 0;
+    for (int i = 0; i < count; ++i) flag = FreeRecordType(types[i], 0, ctx);
+    return flag;
+}
+
+int16_t CRDMAppDatabase::LockCommonRecordTypes(DB_CONTEXT* ctx) { return LockList(kCommonLockList, 22, ctx); }
+int16_t CRDMAppDatabase::LockIndividualRecordTypes(DB_CONTEXT* ctx) {
+    return LockList(kIndividualLockList, 27, ctx);
+}
+int16_t CRDMAppDatabase::FreeCommonRecordTypes(DB_CONTEXT* ctx) { return FreeList(kCommonLockList, 22, ctx); }
+int16_t CRDMAppDatabase::FreeIndividualRecordTypes(DB_CONTEXT* ctx) {
+    return FreeList(kIndividualLockList, 27, ctx);
+}
+
+int16_t CRDMAppDatabase::InitTFS(const char* root) {
+    TFS_PARAMS params{};
+    params.port = 21553;
+    auto mapped = platform::MapPath(root ? root : "");
+    int st = DB_EBADARG;
+    if (mapped) {
+        std::lock_guard<std::mutex> g(gTfsMutex);
+        st = d_tfsinitEx(mapped->c_str(), &params, &gTfsHandle, 0);
+    }
+    if (st != DB_OKAY) ReportTfs("Error-Initializing TFS (%s - %s ) \n", st);
+    return static_cast<int16_t>(st);
+}
+
+int16_t CRDMAppDatabase::TermTFS() {
+    int st;
+    {
+        std::lock_guard<std::mutex> g(gTfsMutex);
+        st = d_tfsterm(gTfsHandle);
+        if (st == DB_OKAY) gTfsHandle = nullptr;
+    }
+    if (st != DB_OKAY) ReportTfs("Error-Terminating TFS (%s - %s ) \n", st);
+    return static_cast<int16_t>(st);
+}

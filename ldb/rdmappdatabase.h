@@ -1,0 +1,95 @@
+// The thin layer between the database object and the database engine: every engine status is
+// reduced to a 16-bit flag (0 success, 1 anything else), lock requests are asked again until
+// granted, transactions are labelled "txn# n", and engine errors go to the application log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dbengine.h"
+
+// One thread's handle on one database: its engine task, the name it was opened under and the
+// database number within the task (always 0).
+struct DB_CONTEXT {
+    DB_TASK* task = nullptr;
+    char name[16] = {};
+    int16_t number = 0;
+};
+
+class CRDMAppDatabase {
+public:
+    CRDMAppDatabase() = default;
+    virtual ~CRDMAppDatabase() = default;
+    CRDMAppDatabase(const CRDMAppDatabase&) = delete;
+    CRDMAppDatabase& operator=(const CRDMAppDatabase&) = delete;
+
+    // The engine's error callback: one application-log entry with the engine's text.
+    static void RDMErrHandler(int code, char* text);
+    static void LogRDMError(const char* text);
+
+    int16_t OpenTask(DB_TASK** task);
+    int16_t Open(const char* name, const char* mode, DB_CONTEXT* ctx);
+    int16_t CloseDatabaseNumber(int16_t dbn, DB_CONTEXT* ctx);
+    int16_t CloseTask(DB_CONTEXT* ctx);
+
+    int16_t BeginTransaction(DB_CONTEXT* ctx);
+    int16_t EndTransaction(DB_CONTEXT* ctx);
+    int16_t AbortTransaction(DB_CONTEXT* ctx);
+
+    // Waits until the lock is granted (an engine error ends the wait).
+    int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);
+    int16_t FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx);
+
+    int16_t FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx);
+    int16_t WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx);
+    int16_t DeleteRecord(int16_t dbn, DB_CONTEXT* ctx);
+    int16_t ReadRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx);
+
+    int16_t FindKey(int16_t dbn, int field, const void* key, DB_CONTEXT* ctx);
+    int16_t FindFirstKey(int16_t dbn, int field, DB_CONTEXT* ctx);
+    int16_t FindLastKey(int16_t dbn, int field, DB_CONTEXT* ctx);
+    int16_t FindNextKey(int16_t dbn, int field, DB_CONTEXT* ctx);
+    int16_t FindKeyAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t FindKeyAfterAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx);
+    int16_t ReadNextRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx);
+    int16_t ReadNextKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);
+    int16_t ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);
+
+    int16_t Initialize(int16_t dbn, DB_CONTEXT* ctx);
+    int16_t InitializeFile(int16_t fileno, int16_t dbn, DB_CONTEXT* ctx);
+
+    // The whole-database lists: 22 common and 27 individual record types, mode "w".
+    int16_t LockCommonRecordTypes(DB_CONTEXT* ctx);
+    int16_t LockIndividualRecordTypes(DB_CONTEXT* ctx);
+    int16_t FreeCommonRecordTypes(DB_CONTEXT* ctx);
+    int16_t FreeIndividualRecordTypes(DB_CONTEXT* ctx);
+
+    // The file server: sets and releases the database root (a Windows path such as
+    // "E:\RIZIDOZA-KWL\", mapped onto the data folder). Results are the engine status.
+    int16_t InitTFS(const char* root);
+    int16_t TermTFS();
+
+    // Each database operation names itself here; nothing is done with the name.
+    void TraceCall(const char* /*name*/) {}
+
+    // The id given to the calling thread's last transaction ("txn# n"), and a fresh start of
+    // the count as at process start (tests).
+    static std::string LastTransactionId();
+    static void ResetTransactionCounter();
+    // How long one engine lock wait lasts, and after how long a still-waiting request is
+    // written to the application log (tests shorten both).
+    static void SetLockWaitLimits(int sliceMs, int warnAfterMs);
+
+private:
+    static int16_t Flag(int status) { return status == DB_OKAY ? 0 : 1; }
+    int16_t LockList(const int* types, int count, DB_CONTEXT* ctx);
+    int16_t FreeList(const int* types, int count, DB_CONTEXT* ctx);
+};
+
+// The record-type lists that the whole-database operations lock and release, in that order.
+extern const int kCommonLockList[22];
+extern const int kIndividualLockList[27];

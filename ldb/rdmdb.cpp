@@ -1,0 +1,116 @@
+#include "ldb/rdmdb.h"
+
+#include <cstring>
+
+namespace {
+
+// The contexts of one thread: common, market 0, market 1, and a spare one for a caller's own
+// database. Each thread has its own set, found without a lock.
+struct ThreadContexts {
+    DB_CONTEXT common;
+    DB_CONTEXT individual[2];
+    DB_CONTEXT own;
+};
+thread_local ThreadContexts tContexts;
+
+bool IsKnownIndex(int16_t index) { return index >= -1 && index <= 1; }
+
+}  // namespace
+
+CRDMDB::CRDMDB(void* app) : m_pApp(app) {}
+
+DB_CONTEXT* CRDMDB::GetDBContext(int16_t index) {
+    switch (index) {
+    case LDB_COMMON: return &tContexts.common;
+    case 0: return &tContexts.individual[0];
+    case 1: return &tContexts.individual[1];
+    default: return &tContexts.own;
+    }
+}
+
+int CRDMDB::OpenDatabase(const char* /*path1*/, const char* /*path2*/, int dbn, const char* name, const char* mode,
+                         const char* /*taskName*/, const char* /*path3*/, int16_t index, DB_CONTEXT* ctx) {
+    m_AppDb.TraceCall("OpenDatabase");
+    if (ctx == nullptr) ctx = GetDBContext(index);
+    m_AppDb.OpenTask(&ctx->task);
+    int16_t flag = m_AppDb.Open(name, mode, ctx);
+    std::memset(ctx->name, 0, sizeof ctx->name);
+    if (name != nullptr) std::strncpy(ctx->name, name, sizeof ctx->name - 1);
+    ctx->number = static_cast<int16_t>(dbn);
+    return flag == 0 ? LDB_OK : LDB_ABSENT;
+}
+
+int CRDMDB::CloseDatabase(int16_t index, DB_CONTEXT* ctx) {
+    m_AppDb.TraceCall("CloseDatabase");
+    if (ctx == nullptr) ctx = GetDBContext(index);
+    int16_t flag = m_AppDb.CloseDatabaseNumber(ctx->number, ctx);
+    if (ctx->task != nullptr) {
+        flag = m_AppDb.CloseTask(ctx);
+        ctx->task = nullptr;
+    }
+    return flag != 0 ? 1 : 0;
+}
+
+int16_t CRDMDB::BeginTransaction(int16_t index) { return m_AppDb.BeginTransaction(GetDBContext(index)); }
+int16_t CRDMDB::AbortTransaction(int16_t index) { return m_AppDb.AbortTransaction(GetDBContext(index)); }
+int16_t CRDMDB::EndTransaction(int16_t index) { return m_AppDb.EndTransaction(GetDBContext(index)); }
+int16_t CRDMDB::InitTFS(const char* root) { return m_AppDb.InitTFS(root); }
+int16_t CRDMDB::TermTFS() { return m_AppDb.TermTFS(); }
+
+int CRDMDB::LDBRecLock(int rectype, const char* mode, int16_t index) {
+    m_AppDb.TraceCall("LDBRecLock");
+    if (!IsKnownIndex(index)) return LDB_BADINDEX;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return m_AppDb.LockRecordType(rectype, ctx->number, mode, ctx);
+}
+
+int CRDMDB::LDBRecFree(int rectype, int16_t index) {
+    m_AppDb.TraceCall("LDBRecFree");
+    if (!IsKnownIndex(index)) return LDB_BADINDEX;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+}
+
+int CRDMDB::ReadByKey(int16_t index, int rectype, int field, const void* key, void* rec) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    if (m_AppDb.LockRecordType(rectype, ctx->number, "r", ctx) != 0) return LDB_LOCKFAIL;
+    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, field, key, rec, ctx);
+    m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+    return flag == 0 ? LDB_OK : LDB_ABSENT;
+}
+
+int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    if (m_AppDb.LockRecordType(rectype, ctx->number, "w", ctx) != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return LDB_LOCKFAIL;
+    }
+    if (m_AppDb.FindKey(ctx->number, field, key, ctx) == 0) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
+    if (m_AppDb.FillNewRecord(rectype, ctx->number, rec, ctx) != 0) {
+        // Nothing of a failed store is committed.
+        m_AppDb.AbortTransaction(ctx);
+        return storeFail;
+    }
+    return m_AppDb.EndTransaction(ctx) == 0 ? LDB_OK : storeFail;
+}
+
+int CRDMDB::WriteByKey(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    if (m_AppDb.LockRecordType(rectype, ctx->number, "w", ctx) != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return LDB_LOCKFAIL;
+    }
+    int16_t flag = m_AppDb.FindKey(ctx->number, field, key, ctx) == 0
+                       ? m_AppDb.WriteRecord(ctx->number, rec, ctx)
+                       : m_AppDb.FillNewRecord(rectype, ctx->number, rec, ctx);
+    if (flag != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return storeFail;
+    }
+    return m_AppDb.EndTransaction(ctx) == 0 ? LDB_OK : storeFail;
+}

@@ -1,0 +1,394 @@
+// Tasks, opening and closing, transactions, the file server's root and the status texts.
+#include "platform/dbengine.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "platform/dbengine_internal.h"
+
+namespace dbengine::detail {
+namespace {
+
+std::mutex gRegistryMutex;
+std::map<std::string, std::shared_ptr<SharedDb>> gShared;
+
+std::mutex gRootMutex;
+std::filesystem::path gRoot;
+int gServerToken = 0;  // its address is the server handle
+
+constexpr int kWriterWaitMs = 60000;
+constexpr int kBusyTimeoutMs = 10000;
+
+bool IsPlainName(const char* name) {
+    if (name == nullptr) return false;
+    size_t n = std::strlen(name);
+    if (n == 0 || n > 64) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<SharedDb> AcquireShared(const std::string& path) {
+    std::lock_guard<std::mutex> g(gRegistryMutex);
+    auto& slot = gShared[path];
+    if (!slot) {
+        slot = std::make_shared<SharedDb>();
+        slot->path = path;
+    }
+    ++slot->refs;
+    return slot;
+}
+
+void ReleaseShared(const std::shared_ptr<SharedDb>& shared) {
+    std::lock_guard<std::mutex> g(gRegistryMutex);
+    if (--shared->refs == 0) gShared.erase(shared->path);
+}
+
+int Fail(DB_TASK* task, int status, const std::string& detail) {
+    if (status < 0 && task != nullptr && task->errorHandler != nullptr) {
+        std::string text = std::string(d_errorname(status)) + ": " + d_errorstr(status);
+        if (!detail.empty()) text += " (" + detail + ")";
+        task->errorHandler(status, text.data());
+    }
+    return status;
+}
+
+OpenDb* GetDb(DB_TASK* task, int dbn, int& status) {
+    if (task == nullptr) {
+        status = DB_EBADTASK;
+        return nullptr;
+    }
+    if (dbn < 0 || dbn >= static_cast<int>(task->dbs.size()) || !task->dbs[dbn]) {
+        status = Fail(task, DB_ENOTOPEN, "database number " + std::to_string(dbn));
+        return nullptr;
+    }
+    status = DB_OKAY;
+    return task->dbs[dbn].get();
+}
+
+int SqlFail(OpenDb* db, const char* what) {
+    std::string detail = std::string(what) + ": " + sqlite3_errmsg(db->conn);
+    return Fail(db->task, DB_EIO, detail);
+}
+
+int AcquireWriter(OpenDb* db) {
+    SharedDb& s = *db->shared;
+    std::unique_lock<std::mutex> lk(s.m);
+    if (s.writer == db) return DB_OKAY;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriterWaitMs);
+    if (!s.cv.wait_until(lk, deadline, [&] { return s.writer == nullptr; }))
+        return Fail(db->task, DB_EWAIT, s.path);
+    s.writer = db;
+    return DB_OKAY;
+}
+
+void ReleaseWriter(OpenDb* db) {
+    SharedDb& s = *db->shared;
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        if (s.writer != db) return;
+        s.writer = nullptr;
+    }
+    s.cv.notify_all();
+}
+
+int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId) {
+    bool own = !db->inTrans;
+    if (own) {
+        int st = AcquireWriter(db);
+        if (st != DB_OKAY) {
+            sqlite3_reset(stmt);
+            return st;
+        }
+    }
+    int rc = sqlite3_step(stmt);
+    int ext = sqlite3_extended_errcode(db->conn);
+    int64_t id = sqlite3_last_insert_rowid(db->conn);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (own) ReleaseWriter(db);
+    if (rc == SQLITE_DONE) {
+        if (newId) *newId = id;
+        return DB_OKAY;
+    }
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) return DB_DUPLICATE;
+    return SqlFail(db, "write");
+}
+
+static void CloseStatements(OpenDb* db) {
+    for (auto& [t, r] : db->recs) {
+        for (sqlite3_stmt* s : {r.insert, r.update, r.remove, r.read, r.first, r.next, r.clear})
+            sqlite3_finalize(s);
+    }
+    for (auto& [f, k] : db->keys) {
+        for (sqlite3_stmt* s : {k.find, k.nextSame, k.nextGreater, k.prevSame, k.prevLess, k.first, k.last})
+            sqlite3_finalize(s);
+    }
+    db->recs.clear();
+    db->keys.clear();
+    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+}
+
+OpenDb::~OpenDb() {
+    if (conn != nullptr) {
+        if (inTrans) {
+            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            inTrans = false;
+        }
+        if (shared) {
+            ReleaseAllLocks(this);
+            ReleaseWriter(this);
+        }
+        CloseStatements(this);
+        // Leave the schema file self-contained for plain file copies of the database.
+        sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close_v2(conn);
+        conn = nullptr;
+    }
+    if (shared) ReleaseShared(shared);
+}
+
+static int EndTransaction(OpenDb* db, bool commit) {
+    int status = DB_OKAY;
+    if (commit) {
+        int rc = sqlite3_step(db->commitStmt);
+        sqlite3_reset(db->commitStmt);
+        if (rc != SQLITE_DONE) {
+            status = SqlFail(db, "commit");
+            sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } else {
+        int rc = sqlite3_step(db->rollbackStmt);
+        sqlite3_reset(db->rollbackStmt);
+        if (rc != SQLITE_DONE && sqlite3_get_autocommit(db->conn) == 0) status = SqlFail(db, "rollback");
+    }
+    db->inTrans = false;
+    db->deferredFree.clear();
+    ReleaseAllLocks(db);
+    ReleaseWriter(db);
+    return status;
+}
+
+static void CreateStubFiles(const std::filesystem::path& folder, const DbSchema& schema) {
+    std::error_code ec;
+    for (const std::string& name : schema.fileNames) {
+        std::filesystem::path p = folder / name;
+        if (!std::filesystem::exists(p, ec)) std::ofstream(p, std::ios::binary).flush();
+    }
+}
+
+}  // namespace dbengine::detail
+
+using namespace dbengine::detail;
+
+int d_opentask(DB_TASK** task) {
+    if (task == nullptr) return DB_EBADARG;
+    *task = new DB_TASK();
+    return DB_OKAY;
+}
+
+int d_closetask(DB_TASK* task) {
+    if (task == nullptr) return DB_EBADTASK;
+    task->dbs.clear();
+    delete task;
+    return DB_OKAY;
+}
+
+int d_set_dberr(DbErrorHandler handler, DB_TASK* task) {
+    if (task == nullptr) return DB_EBADTASK;
+    task->errorHandler = handler;
+    return DB_OKAY;
+}
+
+int d_set_lockwait(int milliseconds, DB_TASK* task) {
+    if (task == nullptr) return DB_EBADTASK;
+    task->lockWaitMs = milliseconds < 1 ? 1 : milliseconds;
+    return DB_OKAY;
+}
+
+int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_TASK* task) {
+    if (task == nullptr) return DB_EBADTASK;
+    if (!IsPlainName(dbname)) return Fail(task, DB_EBADNAME, dbname ? dbname : "(null)");
+    if (openmode == nullptr || std::strlen(openmode) != 1 || std::strchr("sxo", openmode[0]) == nullptr)
+        return Fail(task, DB_EBADMODE, openmode ? openmode : "(null)");
+    if (schema == nullptr) return Fail(task, DB_EBADARG, "no schema");
+    std::filesystem::path root = dbengine::DocumentRoot();
+    if (root.empty()) return Fail(task, DB_ENOROOT);
+    std::filesystem::path folder = root / dbname;
+    std::filesystem::path file = folder / (std::string(dbname) + ".dbd");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return Fail(task, DB_ENODB, file.string());
+
+    auto db = std::make_unique<OpenDb>();
+    db->task = task;
+    db->schema = schema;
+    if (sqlite3_open_v2(file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        std::string detail = file.string() + ": " + (db->conn ? sqlite3_errmsg(db->conn) : "open");
+        return Fail(task, DB_ENODB, detail);
+    }
+    sqlite3_busy_timeout(db->conn, kBusyTimeoutMs);
+    if (sqlite3_exec(db->conn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        return Fail(task, DB_ENODB, file.string() + ": " + sqlite3_errmsg(db->conn));
+    db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
+    if (Prepare(db.get(), "BEGIN IMMEDIATE", &db->beginStmt) != DB_OKAY ||
+        Prepare(db.get(), "COMMIT", &db->commitStmt) != DB_OKAY ||
+        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY)
+        return DB_EIO;
+    int st = PrepareSchema(db.get());
+    if (st != DB_OKAY) return st;
+    CreateStubFiles(folder, *schema);
+    task->dbs.push_back(std::move(db));
+    return DB_OKAY;
+}
+
+int d_iclose(int dbn, DB_TASK* task) {
+    int st;
+    if (GetDb(task, dbn, st) == nullptr) return st;
+    task->dbs[dbn].reset();
+    while (!task->dbs.empty() && !task->dbs.back()) task->dbs.pop_back();
+    return DB_OKAY;
+}
+
+int d_trbegin(const char* /*tid*/, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (db->inTrans) return Fail(task, DB_ETRACTIVE);
+    st = AcquireWriter(db);
+    if (st != DB_OKAY) return st;
+    int rc = sqlite3_step(db->beginStmt);
+    sqlite3_reset(db->beginStmt);
+    if (rc != SQLITE_DONE) {
+        ReleaseWriter(db);
+        return SqlFail(db, "begin");
+    }
+    db->inTrans = true;
+    return DB_OKAY;
+}
+
+int d_trend(DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans) return Fail(task, DB_ENOTRANS);
+    return EndTransaction(db, true);
+}
+
+int d_trabort(DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans) return Fail(task, DB_ENOTRANS);
+    return EndTransaction(db, false);
+}
+
+int d_tfsinitEx(const char* docroot, const TFS_PARAMS* /*params*/, TFS_HANDLE* handle, int /*type*/) {
+    if (docroot == nullptr || handle == nullptr) return DB_EBADARG;
+    std::lock_guard<std::mutex> g(gRootMutex);
+    if (!gRoot.empty()) return DB_ETFS;
+    gRoot = std::filesystem::path(docroot);
+    if (gRoot.empty()) return DB_EBADARG;
+    *handle = &gServerToken;
+    return DB_OKAY;
+}
+
+int d_tfsterm(TFS_HANDLE handle) {
+    std::lock_guard<std::mutex> g(gRootMutex);
+    if (handle != &gServerToken || gRoot.empty()) return DB_ETFS;
+    gRoot.clear();
+    return DB_OKAY;
+}
+
+const char* d_errorname(int status) {
+    switch (status) {
+    case DB_OKAY: return "DB_OKAY";
+    case DB_NOTFOUND: return "DB_NOTFOUND";
+    case DB_DUPLICATE: return "DB_DUPLICATE";
+    case DB_UNAVAIL: return "DB_UNAVAIL";
+    case DB_EBADTASK: return "DB_EBADTASK";
+    case DB_ENOTOPEN: return "DB_ENOTOPEN";
+    case DB_EBADREC: return "DB_EBADREC";
+    case DB_EBADFIELD: return "DB_EBADFIELD";
+    case DB_ENOCURR: return "DB_ENOCURR";
+    case DB_EBADMODE: return "DB_EBADMODE";
+    case DB_ETRACTIVE: return "DB_ETRACTIVE";
+    case DB_ENOTRANS: return "DB_ENOTRANS";
+    case DB_ENODB: return "DB_ENODB";
+    case DB_EIO: return "DB_EIO";
+    case DB_ESCHEMA: return "DB_ESCHEMA";
+    case DB_EBADFILE: return "DB_EBADFILE";
+    case DB_ENOROOT: return "DB_ENOROOT";
+    case DB_EBADNAME: return "DB_EBADNAME";
+    case DB_EBADARG: return "DB_EBADARG";
+    case DB_ETFS: return "DB_ETFS";
+    case DB_EWAIT: return "DB_EWAIT";
+    default: return "DB_UNKNOWN";
+    }
+}
+
+const char* d_errorstr(int status) {
+    switch (status) {
+    case DB_OKAY: return "operation successful";
+    case DB_NOTFOUND: return "record or key not found";
+    case DB_DUPLICATE: return "duplicate value of a unique key";
+    case DB_UNAVAIL: return "lock held by another task";
+    case DB_EBADTASK: return "invalid task";
+    case DB_ENOTOPEN: return "database not open";
+    case DB_EBADREC: return "invalid record type";
+    case DB_EBADFIELD: return "invalid key field";
+    case DB_ENOCURR: return "no current record";
+    case DB_EBADMODE: return "invalid mode";
+    case DB_ETRACTIVE: return "transaction already active";
+    case DB_ENOTRANS: return "no transaction active";
+    case DB_ENODB: return "database cannot be opened";
+    case DB_EIO: return "database file error";
+    case DB_ESCHEMA: return "database does not match its schema";
+    case DB_EBADFILE: return "invalid file number";
+    case DB_ENOROOT: return "file server not started";
+    case DB_EBADNAME: return "invalid database name";
+    case DB_EBADARG: return "invalid argument";
+    case DB_ETFS: return "file server already started or not started";
+    case DB_EWAIT: return "database busy for too long";
+    default: return "unknown status";
+    }
+}
+
+namespace dbengine {
+
+std::filesystem::path DocumentRoot() {
+    std::lock_guard<std::mutex> g(detail::gRootMutex);
+    return detail::gRoot;
+}
+
+int CreateDatabase(const std::filesystem::path& folder, const std::string& name, const DbSchema& schema) {
+    if (!detail::IsPlainName(name.c_str())) return DB_EBADNAME;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return DB_ENODB;
+    std::filesystem::path file = folder / (name + ".dbd");
+    detail::OpenDb db;
+    db.schema = &schema;
+    if (sqlite3_open_v2(file.c_str(), &db.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return DB_ENODB;
+    sqlite3_busy_timeout(db.conn, detail::kBusyTimeoutMs);
+    if (sqlite3_exec(db.conn, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) return DB_EIO;
+    db.shared = detail::AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
+    int st = detail::PrepareSchema(&db);
+    if (st != DB_OKAY) return st;
+    detail::CreateStubFiles(folder, schema);
+    return DB_OKAY;
+}
+
+}  // namespace dbengine

@@ -1,0 +1,146 @@
+// The local database engine: record types stored whole as fixed binary buffers, key fields
+// kept as order-preserving byte columns, one engine task per thread, record-type locks and
+// transactions. Built over SQLite (one file per database, WAL mode, one connection per task).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// ---- Statuses -------------------------------------------------------------------------------
+// Non-negative values are ordinary outcomes; negative values are errors, and only those reach
+// the task's error handler.
+inline constexpr int DB_OKAY = 0;
+inline constexpr int DB_NOTFOUND = 2;    // key not found, end of key or of a record type
+inline constexpr int DB_DUPLICATE = 3;   // a unique key value is already stored
+inline constexpr int DB_UNAVAIL = 5;     // the lock is held by another task; ask again
+
+inline constexpr int DB_EBADTASK = -901;    // no task, or the task is closed
+inline constexpr int DB_ENOTOPEN = -902;    // no database of that number in the task
+inline constexpr int DB_EBADREC = -903;     // record type unknown to the schema
+inline constexpr int DB_EBADFIELD = -904;   // key field unknown to the schema
+inline constexpr int DB_ENOCURR = -905;     // no current record
+inline constexpr int DB_EBADMODE = -906;    // lock or open mode not understood
+inline constexpr int DB_ETRACTIVE = -907;   // a transaction is already active
+inline constexpr int DB_ENOTRANS = -908;    // no transaction is active
+inline constexpr int DB_ENODB = -909;       // the database cannot be found or opened
+inline constexpr int DB_EIO = -910;         // the storage failed
+inline constexpr int DB_ESCHEMA = -911;     // the stored database does not match the schema
+inline constexpr int DB_EBADFILE = -912;    // file number unknown to the schema
+inline constexpr int DB_ENOROOT = -913;     // the file server has no document root
+inline constexpr int DB_EBADNAME = -914;    // a database name that is no plain name
+inline constexpr int DB_EBADARG = -915;     // a null buffer or handle
+inline constexpr int DB_ETFS = -916;        // the file server is already running / not running
+inline constexpr int DB_EWAIT = -917;       // the database's writer slot was not freed in time
+
+// ---- Schema description, handed to d_open by the caller ------------------------------------
+enum class DbKeyType : uint8_t {
+    Int,     // little-endian signed integer of 1, 2, 4 or 8 bytes
+    UInt,    // little-endian unsigned integer of 1, 2, 4 or 8 bytes
+    Double,  // IEEE double
+    Float,   // IEEE float
+    Text,    // characters up to the first NUL (at most size), shorter before longer
+    Bytes,   // raw bytes compared as unsigned
+    AbsInt,  // a signed integer compared by its absolute value (prices stored negated by side)
+};
+
+// One component of a key: where it sits in the record and in the caller's key value.
+struct DbKeyPart {
+    int recOffset;   // offset in the record; -1: the record contributes zero bytes (a filler)
+    int valOffset;   // offset in the key value passed to d_keyfind
+    int size;
+    DbKeyType type;
+};
+
+struct DbKeyDesc {
+    int field;                     // key field number (record n x 1000 + field)
+    bool unique = false;
+    std::vector<DbKeyPart> parts;  // in significance order
+};
+
+struct DbRecordDesc {
+    int type;                      // record type number (10000 + n)
+    int size;                      // bytes of the stored buffer
+    std::vector<DbKeyDesc> keys;
+};
+
+// A data or key file of the schema: emptying it empties its record type.
+struct DbFileDesc {
+    int number;
+    int recordType;
+};
+
+struct DbSchema {
+    std::string kind;                       // stored in the database; a file of another kind is refused
+    std::vector<DbRecordDesc> records;
+    std::vector<DbFileDesc> files;
+    std::vector<std::string> fileNames;     // names of the file set kept beside the schema file
+};
+
+// ---- Engine calls ---------------------------------------------------------------------------
+struct DB_TASK;
+using DbErrorHandler = void (*)(int code, char* text);
+
+struct TFS_PARAMS {
+    uint16_t port;
+    uint16_t reserved[7];
+};
+using TFS_HANDLE = void*;
+
+int d_opentask(DB_TASK** task);
+int d_closetask(DB_TASK* task);
+int d_set_dberr(DbErrorHandler handler, DB_TASK* task);
+// Longest single wait of a lock request or of the writer slot before DB_UNAVAIL (default 5000).
+int d_set_lockwait(int milliseconds, DB_TASK* task);
+
+// Opens the database "dbname" (a plain name) in folder <root>/<dbname>, file <dbname>.dbd.
+// openmode: "s" shared, "x" exclusive, "o" one user (all three behave as shared here).
+int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_TASK* task);
+int d_iclose(int dbn, DB_TASK* task);
+
+int d_trbegin(const char* tid, DB_TASK* task, int dbn = 0);
+int d_trend(DB_TASK* task, int dbn = 0);
+int d_trabort(DB_TASK* task, int dbn = 0);
+
+// lockmode "r" shared, "w" or "x" exclusive. Waits (blocking) up to the task's lock wait.
+int d_reclock(int rectype, const char* lockmode, DB_TASK* task, int dbn);
+int d_recfree(int rectype, DB_TASK* task, int dbn);
+
+int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn);
+int d_recwrite(const void* rec, DB_TASK* task, int dbn);
+int d_delete(DB_TASK* task, int dbn);
+int d_recread(void* rec, DB_TASK* task, int dbn);
+int d_recfrst(int rectype, DB_TASK* task, int dbn);
+int d_recnext(DB_TASK* task, int dbn);
+
+int d_keyfind(int field, const void* keyval, DB_TASK* task, int dbn);
+int d_keyfrst(int field, DB_TASK* task, int dbn);
+int d_keylast(int field, DB_TASK* task, int dbn);
+int d_keynext(int field, DB_TASK* task, int dbn);
+int d_keyprev(int field, DB_TASK* task, int dbn);
+
+int d_initialize(DB_TASK* task, int dbn);
+int d_initfile(int fileno, DB_TASK* task, int dbn);
+
+// The file server: start and stop only set and release the document root; no port is opened.
+int d_tfsinitEx(const char* docroot, const TFS_PARAMS* params, TFS_HANDLE* handle, int type);
+int d_tfsterm(TFS_HANDLE handle);
+
+const char* d_errorname(int status);
+const char* d_errorstr(int status);
+
+namespace dbengine {
+
+// The current document root (empty when the file server is not running).
+std::filesystem::path DocumentRoot();
+
+// Makes <folder>/<name>.dbd with the schema's tables and the file set's other names as empty
+// files. An existing database is kept; missing tables and files are added.
+int CreateDatabase(const std::filesystem::path& folder, const std::string& name, const DbSchema& schema);
+
+// Order-preserving encoding of a key, from a record or from a key value.
+std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec);
+std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value);
+
+}  // namespace dbengine

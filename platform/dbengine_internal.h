@@ -1,0 +1,129 @@
+// Inner structures of the database engine, shared by its source files only.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dbengine.h"
+
+namespace dbengine::detail {
+
+struct OpenDb;
+
+// What every task of the process shares for one database file: the record-type locks and the
+// writer slot (one SQLite writer per file, handed over without polling).
+struct SharedDb {
+    std::string path;
+    std::mutex m;
+    std::condition_variable cv;
+    struct LockState {
+        std::map<const OpenDb*, char> holders;  // 'r' shared, 'w'/'x' exclusive
+        int exclusiveWaiters = 0;
+    };
+    std::map<int, LockState> locks;
+    const OpenDb* writer = nullptr;
+    int refs = 0;
+    const DbSchema* prepared = nullptr;  // the schema the file was last checked against
+};
+
+std::shared_ptr<SharedDb> AcquireShared(const std::string& path);
+void ReleaseShared(const std::shared_ptr<SharedDb>& shared);
+
+// Prepared statements of one record type on one connection.
+struct KeyStmts {
+    const DbKeyDesc* desc = nullptr;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* nextSame = nullptr;
+    sqlite3_stmt* nextGreater = nullptr;
+    sqlite3_stmt* prevSame = nullptr;
+    sqlite3_stmt* prevLess = nullptr;
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* last = nullptr;
+};
+
+struct RecStmts {
+    const DbRecordDesc* desc = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* next = nullptr;
+    sqlite3_stmt* clear = nullptr;
+};
+
+// A key position: the key bytes and record id of the last key visited, or "between" (id 0)
+// after a failed find, or none.
+struct KeyPos {
+    bool valid = false;
+    std::string key;
+    int64_t id = 0;
+};
+
+struct OpenDb {
+    DB_TASK* task = nullptr;
+    std::shared_ptr<SharedDb> shared;
+    sqlite3* conn = nullptr;
+    const DbSchema* schema = nullptr;
+    std::map<int, RecStmts> recs;           // by record type
+    std::map<int, KeyStmts> keys;           // by key field
+    std::map<int, int> keyOwner;            // key field -> record type
+    sqlite3_stmt* beginStmt = nullptr;
+    sqlite3_stmt* commitStmt = nullptr;
+    sqlite3_stmt* rollbackStmt = nullptr;
+    bool inTrans = false;
+    std::vector<int> deferredFree;          // exclusive locks freed inside a transaction
+    // Currency.
+    int curType = 0;
+    int64_t curId = 0;
+    std::map<int, KeyPos> keyPos;           // by key field
+    std::map<int, int64_t> recPos;          // stored-order position by record type
+    int walkType = 0;
+
+    ~OpenDb();
+};
+
+}  // namespace dbengine::detail
+
+struct DB_TASK {
+    DbErrorHandler errorHandler = nullptr;
+    int lockWaitMs = 5000;
+    std::vector<std::unique_ptr<dbengine::detail::OpenDb>> dbs;
+};
+
+namespace dbengine::detail {
+
+// Reports a negative status to the task's error handler; returns the status.
+int Fail(DB_TASK* task, int status, const std::string& detail = {});
+OpenDb* GetDb(DB_TASK* task, int dbn, int& status);
+int SqlFail(OpenDb* db, const char* what);
+
+// Writer slot: taken for a transaction or a single write outside one.
+int AcquireWriter(OpenDb* db);
+void ReleaseWriter(OpenDb* db);
+
+// Locks (dbengine_locks.cpp).
+int LockType(OpenDb* db, int rectype, char mode);
+int FreeType(OpenDb* db, int rectype);
+void ReleaseAllLocks(OpenDb* db);
+
+// Schema set-up and statements (dbengine_schema.cpp).
+int PrepareSchema(OpenDb* db);
+int Prepare(OpenDb* db, const std::string& sql, sqlite3_stmt** stmt);
+std::string Fingerprint(const DbRecordDesc& rec);
+const DbRecordDesc* FindRecord(const DbSchema* schema, int type);
+RecStmts* GetRec(OpenDb* db, int type, int& status);
+KeyStmts* GetKey(OpenDb* db, int field, int& status);
+
+// Runs a statement that writes, inside the task's transaction or as its own commit.
+int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId = nullptr);
+
+}  // namespace dbengine::detail

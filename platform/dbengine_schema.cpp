@@ -1,0 +1,285 @@
+// Tables, key columns and statements of the database engine.
+//
+// Each record type is a table r<type>(id, data, k<field>...): id gives the stored order, data is
+// the record buffer as the caller passed it, and every key field is a column of order-preserving
+// bytes with an index. Table and column names come only from the schema's numbers; every value
+// travels as a bound parameter.
+#include <set>
+#include <sstream>
+
+#include "platform/dbengine_internal.h"
+
+namespace dbengine::detail {
+namespace {
+
+std::string Table(int type) { return "r" + std::to_string(type); }
+std::string Column(int field) { return "k" + std::to_string(field); }
+
+class Exec {
+public:
+    explicit Exec(OpenDb* db) : db_(db) {}
+    int operator()(const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_->conn, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string detail = sql + ": " + (err ? err : "");
+            sqlite3_free(err);
+            return Fail(db_->task, DB_EIO, detail);
+        }
+        return DB_OKAY;
+    }
+
+private:
+    OpenDb* db_;
+};
+
+// Reads one text value; empty when absent.
+std::string MetaValue(OpenDb* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db->conn, "SELECT value FROM zortco_meta WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+int SetMeta(OpenDb* db, const std::string& name, const std::string& value) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db->conn, "INSERT OR REPLACE INTO zortco_meta(name, value) VALUES(?1, ?2)", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return SqlFail(db, "meta");
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, "meta");
+}
+
+// Brings one record type's table to the schema: new key columns, recomputed key values,
+// indexes rebuilt. Runs only when the record's description changed since it was stored.
+int UpgradeRecord(OpenDb* db, const DbRecordDesc& rec) {
+    Exec exec(db);
+    std::string t = Table(rec.type);
+    int st = exec("CREATE TABLE IF NOT EXISTS " + t + "(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+    if (st != DB_OKAY) return st;
+
+    std::set<std::string> columns;
+    std::vector<std::string> indexes;
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db->conn, ("PRAGMA table_info(" + t + ")").c_str(), -1, &q, nullptr);
+    while (q && sqlite3_step(q) == SQLITE_ROW) columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+    sqlite3_finalize(q);
+    sqlite3_prepare_v2(db->conn, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1", -1, &q,
+                       nullptr);
+    sqlite3_bind_text(q, 1, t.c_str(), -1, SQLITE_TRANSIENT);
+    while (q && sqlite3_step(q) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        if (name.rfind("sqlite_", 0) != 0) indexes.push_back(name);
+    }
+    sqlite3_finalize(q);
+    for (const std::string& ix : indexes)
+        if ((st = exec("DROP INDEX " + ix)) != DB_OKAY) return st;
+    for (const DbKeyDesc& k : rec.keys)
+        if (!columns.count(Column(k.field)))
+            if ((st = exec("ALTER TABLE " + t + " ADD COLUMN " + Column(k.field) + " BLOB")) != DB_OKAY) return st;
+
+    if (!rec.keys.empty()) {
+        std::string sql = "UPDATE " + t + " SET ";
+        for (size_t i = 0; i < rec.keys.size(); ++i)
+            sql += (i ? ", " : "") + Column(rec.keys[i].field) + " = ?" + std::to_string(i + 1);
+        sql += " WHERE id = ?" + std::to_string(rec.keys.size() + 1);
+        sqlite3_stmt* upd = nullptr;
+        sqlite3_stmt* sel = nullptr;
+        if (sqlite3_prepare_v2(db->conn, sql.c_str(), -1, &upd, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db->conn, ("SELECT id, data FROM " + t).c_str(), -1, &sel, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(upd);
+            sqlite3_finalize(sel);
+            return SqlFail(db, "upgrade");
+        }
+        st = DB_OKAY;
+        while (st == DB_OKAY && sqlite3_step(sel) == SQLITE_ROW) {
+            if (sqlite3_column_bytes(sel, 1) != rec.size) {
+                st = Fail(db->task, DB_ESCHEMA, t + ": stored record size differs");
+                break;
+            }
+            const void* data = sqlite3_column_blob(sel, 1);
+            std::vector<std::string> encoded;
+            for (size_t i = 0; i < rec.keys.size(); ++i) {
+                encoded.push_back(EncodeKeyFromRecord(rec.keys[i], data));
+                sqlite3_bind_blob(upd, int(i + 1), encoded.back().data(), int(encoded.back().size()),
+                                  SQLITE_TRANSIENT);
+            }
+            sqlite3_bind_int64(upd, int(rec.keys.size() + 1), sqlite3_column_int64(sel, 0));
+            if (sqlite3_step(upd) != SQLITE_DONE) st = SqlFail(db, "upgrade");
+            sqlite3_reset(upd);
+        }
+        sqlite3_finalize(upd);
+        sqlite3_finalize(sel);
+        if (st != DB_OKAY) return st;
+    }
+    for (const DbKeyDesc& k : rec.keys) {
+        std::string ix = "i" + std::to_string(k.field) + "_" + std::to_string(rec.type);
+        st = exec(std::string(k.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix + " ON " + t + "(" +
+                  Column(k.field) + ")");
+        if (st != DB_OKAY) return Fail(db->task, DB_ESCHEMA, t + ": key " + std::to_string(k.field));
+    }
+    return SetMeta(db, "rec:" + std::to_string(rec.type), Fingerprint(rec));
+}
+
+int DoPrepareSchema(OpenDb* db) {
+    Exec exec(db);
+    int st = exec("CREATE TABLE IF NOT EXISTS zortco_meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (st != DB_OKAY) return st;
+    std::string kind = MetaValue(db, "kind");
+    if (kind.empty()) {
+        if ((st = SetMeta(db, "kind", db->schema->kind)) != DB_OKAY) return st;
+    } else if (kind != db->schema->kind) {
+        return Fail(db->task, DB_ESCHEMA, "database of kind " + kind + ", expected " + db->schema->kind);
+    }
+    for (const DbRecordDesc& rec : db->schema->records) {
+        if (MetaValue(db, "rec:" + std::to_string(rec.type)) == Fingerprint(rec)) continue;
+        if ((st = UpgradeRecord(db, rec)) != DB_OKAY) return st;
+    }
+    return DB_OKAY;
+}
+
+}  // namespace
+
+std::string Fingerprint(const DbRecordDesc& rec) {
+    std::ostringstream os;
+    os << "size " << rec.size;
+    for (const DbKeyDesc& k : rec.keys) {
+        os << "; key " << k.field << (k.unique ? " unique" : "");
+        for (const DbKeyPart& p : k.parts)
+            os << " (" << p.recOffset << "," << p.valOffset << "," << p.size << "," << int(p.type) << ")";
+    }
+    return os.str();
+}
+
+const DbRecordDesc* FindRecord(const DbSchema* schema, int type) {
+    for (const DbRecordDesc& r : schema->records)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+int Prepare(OpenDb* db, const std::string& sql, sqlite3_stmt** stmt) {
+    if (sqlite3_prepare_v3(db->conn, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+        return SqlFail(db, sql.c_str());
+    return DB_OKAY;
+}
+
+int PrepareSchema(OpenDb* db) {
+    SharedDb& s = *db->shared;
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        if (s.prepared == db->schema) return DB_OKAY;
+    }
+    int st = AcquireWriter(db);
+    if (st != DB_OKAY) return st;
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        if (s.prepared == db->schema) {
+            ReleaseWriter(db);
+            return DB_OKAY;
+        }
+    }
+    st = sqlite3_exec(db->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK ? DB_OKAY
+                                                                                            : SqlFail(db, "begin");
+    if (st == DB_OKAY) {
+        st = DoPrepareSchema(db);
+        if (st == DB_OKAY && sqlite3_exec(db->conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            st = SqlFail(db, "commit");
+        if (st != DB_OKAY) sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (st == DB_OKAY) {
+        std::lock_guard<std::mutex> g(s.m);
+        s.prepared = db->schema;
+    }
+    ReleaseWriter(db);
+    return st;
+}
+
+RecStmts* GetRec(OpenDb* db, int type, int& status) {
+    auto it = db->recs.find(type);
+    if (it != db->recs.end()) {
+        status = DB_OKAY;
+        return &it->second;
+    }
+    const DbRecordDesc* desc = FindRecord(db->schema, type);
+    if (desc == nullptr) {
+        status = Fail(db->task, DB_EBADREC, "record type " + std::to_string(type));
+        return nullptr;
+    }
+    RecStmts r;
+    r.desc = desc;
+    std::string t = Table(type);
+    std::string cols = "data", params = "?1", sets = "data = ?1";
+    for (size_t i = 0; i < desc->keys.size(); ++i) {
+        std::string c = Column(desc->keys[i].field), p = "?" + std::to_string(i + 2);
+        cols += ", " + c;
+        params += ", " + p;
+        sets += ", " + c + " = " + p;
+    }
+    std::string idParam = "?" + std::to_string(desc->keys.size() + 2);
+    status = DB_OKAY;
+    for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
+             {"INSERT INTO " + t + "(" + cols + ") VALUES(" + params + ")", &r.insert},
+             {"UPDATE " + t + " SET " + sets + " WHERE id = " + idParam, &r.update},
+             {"DELETE FROM " + t + " WHERE id = ?1", &r.remove},
+             {"SELECT data FROM " + t + " WHERE id = ?1", &r.read},
+             {"SELECT id FROM " + t + " ORDER BY id LIMIT 1", &r.first},
+             {"SELECT id FROM " + t + " WHERE id > ?1 ORDER BY id LIMIT 1", &r.next},
+             {"DELETE FROM " + t, &r.clear}}) {
+        if (status == DB_OKAY) status = Prepare(db, sql, out);
+    }
+    auto& slot = db->recs[type];
+    slot = r;
+    if (status != DB_OKAY) return nullptr;
+    return &slot;
+}
+
+KeyStmts* GetKey(OpenDb* db, int field, int& status) {
+    auto it = db->keys.find(field);
+    if (it != db->keys.end()) {
+        status = DB_OKAY;
+        return &it->second;
+    }
+    const DbKeyDesc* desc = nullptr;
+    int type = 0;
+    for (const DbRecordDesc& r : db->schema->records)
+        for (const DbKeyDesc& k : r.keys)
+            if (k.field == field) {
+                desc = &k;
+                type = r.type;
+            }
+    if (desc == nullptr) {
+        status = Fail(db->task, DB_EBADFIELD, "key field " + std::to_string(field));
+        return nullptr;
+    }
+    KeyStmts k;
+    k.desc = desc;
+    std::string t = Table(type), c = Column(field);
+    status = DB_OKAY;
+    for (auto [sql, out] : std::initializer_list<std::pair<std::string, sqlite3_stmt**>>{
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 ORDER BY id LIMIT 1", &k.find},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id > ?2 ORDER BY id LIMIT 1", &k.nextSame},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " > ?1 ORDER BY " + c + ", id LIMIT 1", &k.nextGreater},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1",
+              &k.prevSame},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " < ?1 ORDER BY " + c + " DESC, id DESC LIMIT 1",
+              &k.prevLess},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + ", id LIMIT 1",
+              &k.first},
+             {"SELECT id, " + c + " FROM " + t + " WHERE " + c + " IS NOT NULL ORDER BY " + c + " DESC, id DESC LIMIT 1",
+              &k.last}}) {
+        if (status == DB_OKAY) status = Prepare(db, sql, out);
+    }
+    db->keyOwner[field] = type;
+    auto& slot = db->keys[field];
+    slot = k;
+    if (status != DB_OKAY) return nullptr;
+    return &slot;
+}
+
+}  // namespace dbengine::detail

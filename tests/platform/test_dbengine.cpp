@@ -1,0 +1,337 @@
+// The database engine on its own, with a small schema of its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dbengine.h"
+#include "tests/common/temp_home.h"
+
+namespace {
+
+struct Row {
+    int32_t id;        // key 1001, unique
+    int32_t num;       // key 1002
+    char name[8];      // key 1003
+    double amount;     // key 1004
+};
+static_assert(sizeof(Row) == 24);
+
+struct Other {
+    int32_t id;        // key 2001
+    int32_t pad;
+};
+
+DbSchema TestSchema(bool withAmountKey = true) {
+    DbSchema s;
+    s.kind = "test";
+    DbRecordDesc rows{10001, sizeof(Row), {}};
+    rows.keys.push_back({1001, true, {{0, 0, 4, DbKeyType::Int}}});
+    rows.keys.push_back({1002, false, {{4, 0, 4, DbKeyType::Int}}});
+    rows.keys.push_back({1003, false, {{8, 0, 8, DbKeyType::Text}}});
+    if (withAmountKey) rows.keys.push_back({1004, false, {{16, 0, 8, DbKeyType::Double}}});
+    s.records.push_back(rows);
+    s.records.push_back({10002, sizeof(Other), {{2001, false, {{0, 0, 4, DbKeyType::Int}}}}});
+    s.files = {{0, 10001}, {1, 10002}, {2, 10001}};
+    s.fileNames = {"rows.dat", "rows.ka", "other.dat"};
+    return s;
+}
+
+std::vector<std::string> gErrors;
+void CollectError(int, char* text) { gErrors.emplace_back(text); }
+
+class DbEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gErrors.clear();
+        root = home.path() / "db";
+        std::filesystem::create_directories(root);
+        TFS_PARAMS params{21553, {}};
+        ASSERT_EQ(DB_OKAY, d_tfsinitEx(root.c_str(), &params, &server, 0));
+        ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "T", "T", schema));
+        task = OpenTask();
+    }
+    void TearDown() override {
+        for (DB_TASK* t : tasks) d_closetask(t);
+        d_tfsterm(server);
+    }
+    DB_TASK* OpenTask() {
+        DB_TASK* t = nullptr;
+        EXPECT_EQ(DB_OKAY, d_opentask(&t));
+        d_set_dberr(&CollectError, t);
+        EXPECT_EQ(DB_OKAY, d_open("T", "s", &schema, t));
+        tasks.push_back(t);
+        return t;
+    }
+    int Add(int32_t id, int32_t num, const char* name, double amount = 0, DB_TASK* t = nullptr) {
+        Row r{};
+        r.id = id;
+        r.num = num;
+        std::snprintf(r.name, sizeof r.name, "%s", name);
+        r.amount = amount;
+        return d_fillnew(10001, &r, t ? t : task, 0);
+    }
+    Row Current(DB_TASK* t = nullptr) {
+        Row r{};
+        EXPECT_EQ(DB_OKAY, d_recread(&r, t ? t : task, 0));
+        return r;
+    }
+    // Ids in the order of a key, walked from its first entry.
+    std::vector<int32_t> WalkIds(int field) {
+        std::vector<int32_t> ids;
+        for (int st = d_keyfrst(field, task, 0); st == DB_OKAY; st = d_keynext(field, task, 0))
+            ids.push_back(Current().id);
+        return ids;
+    }
+
+    TempHome home;
+    std::filesystem::path root;
+    DbSchema schema = TestSchema();
+    TFS_HANDLE server = nullptr;
+    DB_TASK* task = nullptr;
+    std::vector<DB_TASK*> tasks;
+};
+
+TEST_F(DbEngineTest, KeysOrderAsNumbersAndTexts) {
+    // Signed integers, texts (a shorter text before a longer one) and doubles.
+    struct Case {
+        int32_t id, num;
+        const char* name;
+        double amount;
+    };
+    std::vector<Case> cases = {{1, 5, "B", 2.5},   {2, -1, "AB", -0.5}, {3, -300, "", 1e9},
+                               {4, 0, "ABC", -1e9}, {5, 2147483647, "A", 0.0}, {6, -2147483647 - 1, "a", 3}};
+    for (const Case& c : cases) ASSERT_EQ(DB_OKAY, Add(c.id, c.num, c.name, c.amount));
+    EXPECT_EQ((std::vector<int32_t>{6, 3, 2, 4, 1, 5}), WalkIds(1002));
+    EXPECT_EQ((std::vector<int32_t>{3, 5, 2, 4, 1, 6}), WalkIds(1003));
+    EXPECT_EQ((std::vector<int32_t>{4, 2, 5, 1, 6, 3}), WalkIds(1004));
+    // Backwards from the last key gives the reverse.
+    std::vector<int32_t> back;
+    for (int st = d_keylast(1002, task, 0); st == DB_OKAY; st = d_keyprev(1002, task, 0)) back.push_back(Current().id);
+    EXPECT_EQ((std::vector<int32_t>{5, 1, 4, 2, 3, 6}), back);
+}
+
+TEST_F(DbEngineTest, DuplicatesFindFirstAndWalkInInsertionOrder) {
+    ASSERT_EQ(DB_OKAY, Add(30, 7, "x"));
+    ASSERT_EQ(DB_OKAY, Add(10, 7, "x"));
+    ASSERT_EQ(DB_OKAY, Add(5, 1, "x"));
+    ASSERT_EQ(DB_OKAY, Add(20, 7, "x"));
+    int32_t seven = 7;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1002, &seven, task, 0));
+    EXPECT_EQ(30, Current().id);
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    EXPECT_EQ(10, Current().id);
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    EXPECT_EQ(20, Current().id);
+    EXPECT_EQ(DB_NOTFOUND, d_keynext(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keylast(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keyprev(1002, task, 0));
+    EXPECT_EQ(10, Current().id);
+}
+
+TEST_F(DbEngineTest, StepsAfterAFailedFindGoToTheNeighbours) {
+    for (int32_t n : {10, 20, 30}) ASSERT_EQ(DB_OKAY, Add(n, n, "x"));
+    struct Case {
+        int32_t value;
+        int next;      // id after d_keynext, 0 when none
+        int prev;      // id after d_keyprev, 0 when none
+    };
+    for (Case c : {Case{15, 20, 10}, Case{5, 10, 0}, Case{35, 0, 30}}) {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ(DB_NOTFOUND, d_keyfind(1002, &c.value, task, 0));
+        int st = d_keynext(1002, task, 0);
+        EXPECT_EQ(c.next ? DB_OKAY : DB_NOTFOUND, st);
+        if (c.next) {
+            EXPECT_EQ(c.next, Current().id);
+        }
+        ASSERT_EQ(DB_NOTFOUND, d_keyfind(1002, &c.value, task, 0));
+        st = d_keyprev(1002, task, 0);
+        EXPECT_EQ(c.prev ? DB_OKAY : DB_NOTFOUND, st);
+        if (c.prev) {
+            EXPECT_EQ(c.prev, Current().id);
+        }
+    }
+    EXPECT_TRUE(gErrors.empty()) << gErrors.front();
+}
+
+TEST_F(DbEngineTest, PositionSurvivesDeleteAndRewrite) {
+    for (int32_t n : {1, 2, 3, 4}) ASSERT_EQ(DB_OKAY, Add(n, n * 10, "x"));
+    ASSERT_EQ(DB_OKAY, d_keyfrst(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    EXPECT_EQ(2, Current().id);
+    ASSERT_EQ(DB_OKAY, d_delete(task, 0));
+    Row gone{};
+    EXPECT_EQ(DB_ENOCURR, d_recread(&gone, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    Row r = Current();
+    EXPECT_EQ(3, r.id);
+    // A rewrite that moves the record to the front of the key keeps the walk where it was.
+    r.num = 1;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&r, task, 0));
+    ASSERT_EQ(DB_OKAY, d_keynext(1002, task, 0));
+    EXPECT_EQ(4, Current().id);
+    EXPECT_EQ(DB_NOTFOUND, d_keynext(1002, task, 0));
+    // The rewrite re-indexed the record under its new value.
+    EXPECT_EQ((std::vector<int32_t>{3, 1, 4}), WalkIds(1002));
+}
+
+TEST_F(DbEngineTest, UniqueKeyRefusesADuplicateAndKeepsTheStoredRecord) {
+    ASSERT_EQ(DB_OKAY, Add(1, 5, "first"));
+    ASSERT_EQ(DB_OKAY, Add(2, 6, "second"));
+    EXPECT_EQ(DB_DUPLICATE, Add(1, 9, "other"));
+    int32_t one = 1;
+    ASSERT_EQ(DB_OKAY, d_keyfind(1001, &one, task, 0));
+    Row r = Current();
+    EXPECT_STREQ("first", r.name);
+    EXPECT_EQ(5, r.num);
+    // A rewrite onto another record's unique value is refused the same way.
+    r.id = 2;
+    EXPECT_EQ(DB_DUPLICATE, d_recwrite(&r, task, 0));
+    EXPECT_EQ(1, Current().id);
+    EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(DbEngineTest, StoredOrderWalkAndKeysStaySeparateByRecordType) {
+    for (int32_t n : {3, 1, 2}) ASSERT_EQ(DB_OKAY, Add(n, n, "x"));
+    Other o{1, 0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10002, &o, task, 0));
+    std::vector<int32_t> ids;
+    for (int st = d_recfrst(10001, task, 0); st == DB_OKAY; st = d_recnext(task, 0)) ids.push_back(Current().id);
+    EXPECT_EQ((std::vector<int32_t>{3, 1, 2}), ids);
+    int32_t one = 1;
+    ASSERT_EQ(DB_OKAY, d_keyfind(2001, &one, task, 0));
+    Other read{};
+    ASSERT_EQ(DB_OKAY, d_recread(&read, task, 0));
+    EXPECT_EQ(1, read.id);
+    int32_t three = 3;
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(2001, &three, task, 0));
+}
+
+TEST_F(DbEngineTest, InitializeAndInitFileEmptyRecordTypes) {
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    Other o{1, 0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10002, &o, task, 0));
+    ASSERT_EQ(DB_OKAY, d_initfile(2, task, 0));  // a key file of 10001
+    EXPECT_EQ(DB_NOTFOUND, d_recfrst(10001, task, 0));
+    EXPECT_EQ(DB_OKAY, d_recfrst(10002, task, 0));
+    EXPECT_EQ(DB_EBADFILE, d_initfile(9, task, 0));
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "x"));
+    ASSERT_EQ(DB_OKAY, d_initialize(task, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_recfrst(10001, task, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_recfrst(10002, task, 0));
+}
+
+TEST_F(DbEngineTest, TransactionsCommitOrRollBackAndWritesOutsideCommitAtOnce) {
+    DB_TASK* other = OpenTask();
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    ASSERT_EQ(DB_OKAY, d_recfrst(10001, other, 0));  // seen by another task at once
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("txn# 1", task));
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "x"));
+    int32_t two = 2;
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1001, &two, other, 0));  // not yet committed
+    ASSERT_EQ(DB_OKAY, d_trabort(task));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1001, &two, task, 0));
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("txn# 2", task));
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "x"));
+    EXPECT_EQ(DB_ETRACTIVE, d_trbegin("txn# 3", task));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+    EXPECT_EQ(DB_OKAY, d_keyfind(1001, &two, other, 0));
+    EXPECT_EQ(DB_ENOTRANS, d_trend(task));
+}
+
+TEST_F(DbEngineTest, ErrorHandlerHearsRealErrorsOnly) {
+    int32_t v = 1;
+    EXPECT_EQ(DB_NOTFOUND, d_keyfind(1002, &v, task, 0));
+    EXPECT_EQ(DB_NOTFOUND, d_keyfrst(1002, task, 0));
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    EXPECT_EQ(DB_DUPLICATE, Add(1, 1, "x"));
+    EXPECT_TRUE(gErrors.empty());
+    EXPECT_EQ(DB_EBADREC, d_fillnew(12345, &v, task, 0));
+    EXPECT_EQ(DB_EBADFIELD, d_keyfind(9999, &v, task, 0));
+    ASSERT_EQ(2u, gErrors.size());
+    EXPECT_NE(std::string::npos, gErrors[0].find("DB_EBADREC"));
+    EXPECT_NE(std::string::npos, gErrors[0].find("12345"));
+}
+
+TEST_F(DbEngineTest, ReadLockWaitsForTheWriteLockAndTimesOutWithStatus5) {
+    DB_TASK* other = OpenTask();
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    d_set_lockwait(20, other);
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
+    EXPECT_EQ(DB_OKAY, d_reclock(10002, "r", other, 0));  // another type is free
+
+    d_set_lockwait(60000, other);
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = d_reclock(10001, "r", other, 0); });
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+    waiter.join();
+    EXPECT_EQ(DB_OKAY, result.load());
+    // Two readers share the type; a writer must wait for both.
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "r", task, 0));
+    d_set_lockwait(20, task);
+    DB_TASK* third = OpenTask();
+    d_set_lockwait(20, third);
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "x", third, 0));
+    EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(DbEngineTest, TransactionEndReleasesLocksAndHoldsFreedWriteLocksUntilThen) {
+    DB_TASK* other = OpenTask();
+    d_set_lockwait(20, other);
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+}
+
+TEST_F(DbEngineTest, OpenRefusesBadNamesOtherKindsAndMissingDatabases) {
+    DB_TASK* t = nullptr;
+    ASSERT_EQ(DB_OKAY, d_opentask(&t));
+    EXPECT_EQ(DB_EBADNAME, d_open("../T", "s", &schema, t));
+    EXPECT_EQ(DB_EBADNAME, d_open("a/b", "s", &schema, t));
+    EXPECT_EQ(DB_ENODB, d_open("Missing", "s", &schema, t));
+    EXPECT_EQ(DB_EBADMODE, d_open("T", "q", &schema, t));
+    DbSchema other = schema;
+    other.kind = "else";
+    EXPECT_EQ(DB_ESCHEMA, d_open("T", "s", &other, t));
+    EXPECT_TRUE(std::filesystem::exists(root / "T" / "rows.ka"));
+    d_closetask(t);
+}
+
+TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x", 9.5));
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "y", -1));
+    for (DB_TASK* t : tasks) d_closetask(t);
+    tasks.clear();
+    // The same database seen first without, then with the amount key.
+    DbSchema narrow = TestSchema(false);
+    ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "N", "N", narrow));
+    DB_TASK* t = nullptr;
+    d_opentask(&t);
+    tasks.push_back(t);
+    ASSERT_EQ(DB_OKAY, d_open("N", "s", &narrow, t));
+    Row r{3, 3, "z", 4.0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10001, &r, t, 0));
+    r = Row{4, 4, "w", -4.0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10001, &r, t, 0));
+    d_iclose(0, t);
+    ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "N", "N", schema));
+    ASSERT_EQ(DB_OKAY, d_open("N", "s", &schema, t));
+    std::vector<int32_t> ids;
+    for (int st = d_keyfrst(1004, t, 0); st == DB_OKAY; st = d_keynext(1004, t, 0)) {
+        Row got{};
+        d_recread(&got, t, 0);
+        ids.push_back(got.id);
+    }
+    EXPECT_EQ((std::vector<int32_t>{4, 3}), ids);
+}
+
+}  // namespace
