@@ -1,0 +1,414 @@
+// The engine wrapper, the database object's contexts, locks and transactions, and the record
+// catalogue, on real common and individual databases under a temporary $ZORTCO_HOME.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/applog.h"
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/common/temp_home.h"
+
+namespace {
+
+// Gives the tests the shared read and write patterns.
+class TestDb : public CRDMDB {
+public:
+    using CRDMDB::AddUnique;
+    using CRDMDB::ReadByKey;
+    using CRDMDB::WriteByKey;
+};
+
+ldb_security_info Security(int32_t token, const char* symbol = "SYM", int32_t expiry = -1) {
+    ldb_security_info s{};
+    s.lToken = token;
+    std::snprintf(s.cInstrumentName, sizeof s.cInstrumentName, "FUTIDX");
+    std::snprintf(s.cSymbol, sizeof s.cSymbol, "%s", symbol);
+    std::snprintf(s.cSeries, sizeof s.cSeries, "XX");
+    s.lExpiryDate = expiry == -1 ? token : expiry;  // a contract key of its own
+    s.lStrikePrice = -1;
+    std::snprintf(s.cOptionType, sizeof s.cOptionType, "XX");
+    std::snprintf(s.cSecurityName, sizeof s.cSecurityName, "name%d", token);
+    return s;
+}
+
+ldb_order_info Order(double number, int16_t latest) {
+    ldb_order_info r{};
+    r.dOrderNumber = number;
+    r.iLatestStatus = latest;
+    r.iOrderTradeStatus = 1;
+    return r;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class LdbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::EnsureFolders());
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        platform::ClearMessageBoxRecords();
+        CRDMAppDatabase::SetLockWaitLimits(5000, 30000);
+        ASSERT_EQ(0, db.InitTFS("E:\\RIZIDOZA-KWL\\"));
+        root = dbengine::DocumentRoot();
+        ASSERT_EQ(DB_OKAY, ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA"));
+        ASSERT_EQ(DB_OKAY, ldb::CreateDatabaseFiles(root / "User7", "User7"));
+        OpenBoth();
+    }
+    void TearDown() override {
+        db.CloseDatabase(LDB_COMMON);
+        db.CloseDatabase(1);
+        db.TermTFS();
+        CRDMAppDatabase::SetLockWaitLimits(5000, 30000);
+        platform::ClearMessageBoxHook();
+    }
+    void OpenBoth() {
+        ASSERT_EQ(LDB_OK, db.OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON));
+        ASSERT_EQ(LDB_OK, db.OpenDatabase("", "", 0, "User7", "s", "", "", 1));
+    }
+    // Runs fn on a thread of its own with both databases open there.
+    void OnThread(const std::function<void()>& fn) {
+        std::thread t([&] {
+            OpenBoth();
+            fn();
+            db.CloseDatabase(LDB_COMMON);
+            db.CloseDatabase(1);
+        });
+        t.join();
+    }
+    CRDMAppDatabase& app() { return db.AppDatabase(); }
+    DB_CONTEXT* common() { return db.GetDBContext(LDB_COMMON); }
+    DB_CONTEXT* market1() { return db.GetDBContext(1); }
+    void AddSecurity(const ldb_security_info& s) {
+        ASSERT_EQ(0, app().FillNewRecord(ldbrec::kSecurity, 0, &s, common()));
+    }
+
+    TempHome home;
+    TestDb db;
+    std::filesystem::path root;
+};
+
+TEST_F(LdbTest, ReadLockWaitsForAWriteLockAndALongWaitIsLogged) {
+    CRDMAppDatabase::SetLockWaitLimits(10, 30);
+    ASSERT_EQ(0, db.LDBRecLock(ldbrec::kOrder, "w", 1));
+    std::atomic<bool> returned{false};
+    std::atomic<int> flag{-1};
+    std::thread reader([&] {
+        OpenBoth();
+        flag = db.LDBRecLock(ldbrec::kOrder, "r", 1);
+        returned = true;
+        db.LDBRecFree(ldbrec::kOrder, 1);
+        db.CloseDatabase(LDB_COMMON);
+        db.CloseDatabase(1);
+    });
+    // The reader is blocked once it has reported its long wait.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(ApplicationLogPath()).find("still waiting") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(returned.load());
+    EXPECT_NE(std::string::npos, ReadFile(ApplicationLogPath()).find("record type 10008"));
+    ASSERT_EQ(0, db.LDBRecFree(ldbrec::kOrder, 1));
+    reader.join();
+    EXPECT_EQ(0, flag.load());
+}
+
+TEST_F(LdbTest, ReadersOfTwoThreadsShareTheType) {
+    ASSERT_EQ(0, db.LDBRecLock(ldbrec::kSecurity, "r", LDB_COMMON));
+    int other = -1;
+    OnThread([&] {
+        d_set_lockwait(20, common()->task);
+        other = db.LDBRecLock(ldbrec::kSecurity, "r", LDB_COMMON);
+    });
+    EXPECT_EQ(0, other);
+    EXPECT_EQ(0, db.LDBRecFree(ldbrec::kSecurity, LDB_COMMON));
+}
+
+TEST_F(LdbTest, FindAndStepReadsOnPresentAbsentAndOuterValues) {
+    for (int32_t token : {10, 20, 30}) AddSecurity(Security(token));
+    using Read = int16_t (CRDMAppDatabase::*)(int16_t, int, const void*, void*, DB_CONTEXT*);
+    struct Case {
+        const char* name;
+        Read read;
+        int32_t value;
+        int32_t expected;  // token read; 0: flag 1 and nothing read
+    };
+    const Case cases[] = {
+        {"or-next present", &CRDMAppDatabase::FindKeyOrNextAndRead, 20, 20},
+        {"or-next absent", &CRDMAppDatabase::FindKeyOrNextAndRead, 15, 20},
+        {"or-next before first", &CRDMAppDatabase::FindKeyOrNextAndRead, 5, 10},
+        {"or-next after last", &CRDMAppDatabase::FindKeyOrNextAndRead, 35, 0},
+        {"after present", &CRDMAppDatabase::FindKeyAfterAndRead, 20, 30},
+        {"after absent", &CRDMAppDatabase::FindKeyAfterAndRead, 15, 20},
+        {"after before first", &CRDMAppDatabase::FindKeyAfterAndRead, 5, 10},
+        {"after last", &CRDMAppDatabase::FindKeyAfterAndRead, 30, 0},
+        {"or-prev present", &CRDMAppDatabase::FindKeyOrPrevAndRead, 20, 20},
+        {"or-prev absent", &CRDMAppDatabase::FindKeyOrPrevAndRead, 15, 10},
+        {"or-prev before first", &CRDMAppDatabase::FindKeyOrPrevAndRead, 5, 0},
+        {"or-prev after last", &CRDMAppDatabase::FindKeyOrPrevAndRead, 35, 30},
+        {"before present", &CRDMAppDatabase::FindKeyBeforeAndRead, 20, 10},
+        {"before absent", &CRDMAppDatabase::FindKeyBeforeAndRead, 25, 20},
+        {"before first", &CRDMAppDatabase::FindKeyBeforeAndRead, 10, 0},
+        {"before after last", &CRDMAppDatabase::FindKeyBeforeAndRead, 35, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ldb_security_info out{};
+        out.lToken = -777;
+        int16_t flag = (app().*c.read)(0, 2064, &c.value, &out, common());
+        EXPECT_EQ(c.expected ? 0 : 1, flag);
+        EXPECT_EQ(c.expected ? c.expected : -777, out.lToken);
+    }
+}
+
+TEST_F(LdbTest, IntegerAndTextKeysOrderAsTheEngines) {
+    for (auto [token, symbol] : std::initializer_list<std::pair<int32_t, const char*>>{
+             {3, "AB"}, {-5, "A"}, {-1, "ABC"}, {-70000, "B"}})
+        AddSecurity(Security(token, symbol));
+    auto walk = [&](int field) {
+        std::vector<int32_t> tokens;
+        ldb_security_info s{};
+        for (int16_t f = app().FindFirstKey(0, field, common()) == 0 ? app().ReadRecord(0, &s, common()) : 1; f == 0;
+             f = app().ReadNextKey(0, field, &s, common()))
+            tokens.push_back(s.lToken);
+        return tokens;
+    };
+    EXPECT_EQ((std::vector<int32_t>{-70000, -5, -1, 3}), walk(2064));
+    EXPECT_EQ((std::vector<int32_t>{-5, 3, -1, -70000}), walk(2072));
+}
+
+TEST_F(LdbTest, DuplicatesWalkInInsertionOrderAndAWalkGoesOnAfterADelete) {
+    DB_CONTEXT* ctx = market1();
+    for (double number : {3.0, 1.0, 2.0}) {
+        ldb_order_info row = Order(number, 1);
+        ASSERT_EQ(0, app().FillNewRecord(ldbrec::kOrder, 0, &row, ctx));
+    }
+    ldb_order_info old = Order(9.0, 0);
+    ASSERT_EQ(0, app().FillNewRecord(ldbrec::kOrder, 0, &old, ctx));
+    int16_t latest = 1;
+    ldb_order_info row{};
+    ASSERT_EQ(0, app().FindKeyAndRead(0, 8073, &latest, &row, ctx));
+    EXPECT_EQ(3.0, row.dOrderNumber);
+    ASSERT_EQ(0, app().ReadNextKey(0, 8073, &row, ctx));
+    EXPECT_EQ(1.0, row.dOrderNumber);
+    ASSERT_EQ(0, app().DeleteRecord(0, ctx));
+    ASSERT_EQ(0, app().ReadNextKey(0, 8073, &row, ctx));
+    EXPECT_EQ(2.0, row.dOrderNumber);
+    EXPECT_EQ(1, app().ReadNextKey(0, 8073, &row, ctx));
+    // The latest row of an order by key 8065 (order number, 1, 0, 0).
+    ldb_order_key_a key{};
+    key.dOrderNumber = 2.0;
+    key.iLatestStatus = 1;
+    ASSERT_EQ(LDB_OK, db.ReadByKey(1, ldbrec::kOrder, 8065, &key, &row));
+    EXPECT_EQ(2.0, row.dOrderNumber);
+    key.dOrderNumber = 1.0;
+    EXPECT_EQ(LDB_ABSENT, db.ReadByKey(1, ldbrec::kOrder, 8065, &key, &row));
+}
+
+TEST_F(LdbTest, AddOfAPresentKeyLeavesTheStoredRecord) {
+    ldb_security_info first = Security(42, "FIRST");
+    ASSERT_EQ(LDB_OK, db.AddUnique(LDB_COMMON, ldbrec::kSecurity, 2064, &first.lToken, &first, LDB_STOREFAIL));
+    ldb_security_info second = Security(42, "SECOND", 4242);
+    EXPECT_EQ(LDB_EXISTS, db.AddUnique(LDB_COMMON, ldbrec::kSecurity, 2064, &second.lToken, &second, LDB_STOREFAIL));
+    // The engine itself refuses the duplicate of a unique key as well.
+    EXPECT_EQ(1, app().FillNewRecord(ldbrec::kSecurity, 0, &second, common()));
+    ldb_security_info out{};
+    ASSERT_EQ(LDB_OK, db.ReadByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &first.lToken, &out));
+    EXPECT_STREQ("FIRST", out.cSymbol);
+}
+
+TEST_F(LdbTest, AFailedStoreAbortsItsTransactionAndReleasesTheLock) {
+    ldb_security_info a = Security(1, "A", 500);
+    ASSERT_EQ(LDB_OK, db.WriteByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &a.lToken, &a, LDB_STOREFAIL));
+    // A new token whose contract key (unique 2066) is taken: the create fails.
+    ldb_security_info b = Security(2, "A", 500);
+    EXPECT_EQ(LDB_STOREFAIL, db.WriteByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &b.lToken, &b, LDB_STOREFAIL));
+    ldb_security_info out{};
+    EXPECT_EQ(LDB_ABSENT, db.ReadByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &b.lToken, &out));
+    int lockFlag = -1;
+    OnThread([&] {
+        d_set_lockwait(20, common()->task);
+        lockFlag = d_reclock(ldbrec::kSecurity, "x", common()->task, 0);
+    });
+    EXPECT_EQ(DB_OKAY, lockFlag);
+    // A rewrite through the same pattern changes the stored record.
+    a.lRegularLot = 75;
+    ASSERT_EQ(LDB_OK, db.WriteByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &a.lToken, &a, LDB_STOREFAIL));
+    ASSERT_EQ(LDB_OK, db.ReadByKey(LDB_COMMON, ldbrec::kSecurity, 2064, &a.lToken, &out));
+    EXPECT_EQ(75, out.lRegularLot);
+}
+
+TEST_F(LdbTest, TransactionIdsCountAcrossThreads) {
+    CRDMAppDatabase::ResetTransactionCounter();
+    std::string first, second;
+    OnThread([&] {
+        db.BeginTransaction(1);
+        first = CRDMAppDatabase::LastTransactionId();
+        db.EndTransaction(1);
+    });
+    OnThread([&] {
+        db.BeginTransaction(LDB_COMMON);
+        second = CRDMAppDatabase::LastTransactionId();
+        db.AbortTransaction(LDB_COMMON);
+    });
+    EXPECT_EQ("txn# 1", first);
+    EXPECT_EQ("txn# 2", second);
+}
+
+TEST_F(LdbTest, WholeDatabaseListsLockAndFreeEveryType) {
+    struct Case {
+        int16_t index;
+        const int* list;
+        int count;
+        int16_t (CRDMAppDatabase::*lock)(DB_CONTEXT*);
+        int16_t (CRDMAppDatabase::*release)(DB_CONTEXT*);
+    };
+    const Case cases[] = {
+        {1, kIndividualLockList, 27, &CRDMAppDatabase::LockIndividualRecordTypes,
+         &CRDMAppDatabase::FreeIndividualRecordTypes},
+        {LDB_COMMON, kCommonLockList, 22, &CRDMAppDatabase::LockCommonRecordTypes,
+         &CRDMAppDatabase::FreeCommonRecordTypes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        DB_CONTEXT* ctx = db.GetDBContext(c.index);
+        ASSERT_EQ(0, (app().*c.lock)(ctx));
+        std::vector<int> whileHeld, afterFree;
+        OnThread([&] {
+            DB_CONTEXT* mine = db.GetDBContext(c.index);
+            d_set_lockwait(10, mine->task);
+            for (int i = 0; i < c.count; ++i) whileHeld.push_back(d_reclock(c.list[i], "r", mine->task, 0));
+        });
+        ASSERT_EQ(0, (app().*c.release)(ctx));
+        OnThread([&] {
+            DB_CONTEXT* mine = db.GetDBContext(c.index);
+            d_set_lockwait(10, mine->task);
+            for (int i = 0; i < c.count; ++i) afterFree.push_back(d_reclock(c.list[i], "x", mine->task, 0));
+        });
+        EXPECT_EQ(std::vector<int>(c.count, DB_UNAVAIL), whileHeld);
+        EXPECT_EQ(std::vector<int>(c.count, DB_OKAY), afterFree);
+    }
+}
+
+TEST_F(LdbTest, EngineErrorsBecomeApplicationLogEntries) {
+    EXPECT_EQ("\n ERROR: Time:  9: 5: 3  Date:  7/ 3/2025 \n M\n", FormatApplicationLogEntry(9, 5, 3, 7, 3, 2025, "M"));
+    char buf[16] = {};
+    EXPECT_EQ(1, app().FillNewRecord(99999, 0, buf, common()));
+    int32_t token = 5;
+    EXPECT_EQ(1, app().FindKey(0, 2064, &token, common()));  // not found: no entry
+    std::string log = ReadFile(ApplicationLogPath());
+    EXPECT_EQ(0u, log.find("\n ERROR: Time: "));
+    EXPECT_NE(std::string::npos, log.find("  Date: "));
+    EXPECT_NE(std::string::npos, log.find("\n DB_EBADREC: invalid record type (record type 99999)\n"));
+    EXPECT_EQ(log.find("ERROR"), log.rfind("ERROR"));
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+}
+
+TEST_F(LdbTest, AnUnwritableLogShowsOneBoxPerError) {
+    std::filesystem::create_directories(ApplicationLogPath());  // a folder cannot be opened for appending
+    char buf[16] = {};
+    app().FillNewRecord(99999, 0, buf, common());
+    auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Error opening Application Log File.", boxes[0].text);
+    app().FillNewRecord(99999, 0, buf, common());
+    EXPECT_EQ(2u, platform::MessageBoxRecords().size());
+}
+
+TEST_F(LdbTest, DatabaseIndexesAndOpening) {
+    EXPECT_EQ(LDB_BADINDEX, db.LDBRecLock(ldbrec::kOrder, "r", 2));
+    EXPECT_EQ(LDB_BADINDEX, db.LDBRecFree(ldbrec::kOrder, -2));
+    DB_CONTEXT own;
+    EXPECT_EQ(LDB_ABSENT, db.OpenDatabase("", "", 0, "User99", "s", "", "", LDB_OWN, &own));
+    EXPECT_NE(nullptr, own.task);  // kept for the close
+    EXPECT_STREQ("User99", own.name);
+    db.CloseDatabase(LDB_OWN, &own);
+    EXPECT_EQ(nullptr, own.task);
+    // A temporary copy of the common database opens with the common schema.
+    std::filesystem::create_directories(root / "TempComRiziDOZA");
+    db.CloseDatabase(LDB_COMMON);
+    std::filesystem::copy_file(root / "ComRiziDOZA" / "ComRiziDOZA.dbd",
+                               root / "TempComRiziDOZA" / "TempComRiziDOZA.dbd");
+    EXPECT_EQ(LDB_OK, db.OpenDatabase("", "", 0, "TempComRiziDOZA", "s", "CommBkp", "", LDB_OWN, &own));
+    EXPECT_EQ(0, db.CloseDatabase(LDB_OWN, &own));
+    EXPECT_TRUE(std::filesystem::exists(root / "ComRiziDOZA" / "ldbsec.dat"));
+}
+
+TEST_F(LdbTest, KeyNumbersBelongToTheirDatabase) {
+    AddSecurity(Security(7));
+    ldb_portf_info p{};
+    std::snprintf(p.cPortfolioName, sizeof p.cPortfolioName, "MINE");
+    p.lToken = 7;
+    ASSERT_EQ(0, app().FillNewRecord(ldbrec::kPortfolio, 0, &p, market1()));
+    int32_t token = 7;
+    char name[11] = "MINE";
+    ldb_portf_info outP{};
+    ldb_security_info outS{};
+    EXPECT_EQ(0, app().FindKeyAndRead(0, 2007, name, &outP, market1()));
+    EXPECT_EQ(0, app().FindKeyAndRead(0, 2064, &token, &outS, common()));
+    EXPECT_EQ(1, app().FindKeyAndRead(0, 2064, &token, &outS, market1()));
+    EXPECT_EQ(1, app().FindKeyAndRead(0, 2007, name, &outP, common()));
+    // Emptying the orders' file leaves the portfolios.
+    ldb_order_info row = Order(1.0, 1);
+    ASSERT_EQ(0, app().FillNewRecord(ldbrec::kOrder, 0, &row, market1()));
+    ASSERT_EQ(0, app().InitializeFile(8, 0, market1()));
+    EXPECT_EQ(1, app().ReadFirstRecord(ldbrec::kOrder, 0, &row, market1()));
+    EXPECT_EQ(0, app().ReadFirstRecord(ldbrec::kPortfolio, 0, &outP, market1()));
+    ASSERT_EQ(0, app().Initialize(0, market1()));
+    EXPECT_EQ(1, app().ReadFirstRecord(ldbrec::kPortfolio, 0, &outP, market1()));
+}
+
+TEST(LdbCatalogue, KeysFitTheirRecordsAndTheListsCoverEveryType) {
+    struct Schema {
+        const DbSchema& schema;
+        const int* list;
+        int count;
+    };
+    for (const Schema& s : {Schema{ldb::CommonSchema(), kCommonLockList, 22},
+                            Schema{ldb::IndividualSchema(), kIndividualLockList, 27}}) {
+        SCOPED_TRACE(s.schema.kind);
+        std::set<int> types, listed(s.list, s.list + s.count), fields;
+        for (const DbRecordDesc& r : s.schema.records) {
+            types.insert(r.type);
+            for (const DbKeyDesc& k : r.keys) {
+                EXPECT_TRUE(fields.insert(k.field).second) << k.field;
+                EXPECT_EQ(r.type - 10000, k.field / 1000) << k.field;
+                for (const DbKeyPart& p : k.parts) EXPECT_LE(p.recOffset + p.size, r.size) << k.field;
+            }
+        }
+        EXPECT_EQ(types, listed);
+        EXPECT_EQ(static_cast<size_t>(s.count), listed.size());
+        for (const DbFileDesc& f : s.schema.files) EXPECT_TRUE(types.count(f.recordType)) << f.number;
+    }
+    // Key values of the order rows end within the widths their callers pass.
+    const std::pair<int, int> widths[] = {{8064, 56}, {8065, 24}, {8066, 64}, {8067, 56}, {8068, 44}, {8069, 72},
+                                          {8070, 12}, {8072, 8},  {8073, 2},  {8074, 26}, {8075, 16}, {8076, 8},
+                                          {10088, 64}, {10089, 16}, {10090, 76}, {2066, 40}, {2069, 16},
+                                          {2073, 24}, {21017, 28}, {21018, 34}, {18034, 34}, {15013, 32}};
+    for (auto [field, width] : widths) {
+        const DbKeyDesc* k = ldb::FindKeyDesc(ldb::IndividualSchema(), field);
+        if (k == nullptr) k = ldb::FindKeyDesc(ldb::CommonSchema(), field);
+        ASSERT_NE(nullptr, k) << field;
+        int end = 0;
+        for (const DbKeyPart& p : k->parts) end = std::max(end, p.valOffset + p.size);
+        EXPECT_LE(end, width) << field;
+        EXPECT_GT(end, width - 8) << field;
+    }
+}
+
+}  // namespace
