@@ -449,6 +449,27 @@ public:
     static std::string LoadStringText(UINT id);
     // ---- end logs, message boxes and text files ----
 
+    // ---- local database files: backup, restore and rebuild ----
+    // 0 when the common database was copied into its backup folder; 1 when nothing was to be
+    // copied or a copy failed (the previous backup then stays whole).
+    int CloseAndBackUpCommonDatabase(int market);
+    // 0 restored and reopened with a security master; 1 no complete backup, a reopen failed or
+    // no security record; 2 a copy failed (the database then stays as it was).
+    int RestoreCommonDatabase(int market);
+    void DeleteCommonBackupFiles(int market);
+    // 1 the user's database folder already holds files; 2 made from INITIAL; 0 no access.
+    int CreateUserDatabase(int market);
+    void RebuildClientInfoFiles(int market);
+    void RebuildDebarredClientFiles(int market);
+    void RebuildUserDatabase(int market);
+    // The individual database's file set, in order.
+    static const std::vector<std::string>& IndividualFileSet();
+    // Test equipment: asked before each file of a backup or restore is copied; 0 copy,
+    // 1 the copy fails, 2 the process is taken to die there (nothing is cleaned up).
+    using FileCopyHook = std::function<int(const std::string& name)>;
+    static void SetFileCopyHookForTests(FileCopyHook hook);
+    // ---- end local database files ----
+
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
 };

@@ -165,6 +165,26 @@ public:
     std::string GetAppVersionText() const;
     std::string GetVersionText() const;
 
+    // ---- per-thread database contexts ----
+    // Each works on the calling thread's contexts; 1 for success or nothing to do, 0 for failure
+    // (and 0 on a thread outside the thread table).
+    int OpenCommonDatabase(int market);
+    int CloseCommonDatabase();
+    int OpenIndividualDatabase(int market);
+    int CloseThreadDatabase(int market);
+    int OpenIndividualDatabaseAt(const char* folder, int market);
+    int OpenInitialDatabase(int market);
+    int CloseInitialDatabase(int market);
+    int OpenUserDatabase(int market, int32_t userId);
+    // From the main thread: this thread, then each worker by its thread window (SendMessage).
+    // The opens stop at the first thread that failed and name it; the closes try every thread.
+    int OpenCommonDatabaseAllThreads(int market);
+    int OpenIndividualDatabaseAllThreads(int market);
+    int CloseCommonDatabaseAllThreads();
+    int CloseIndividualDatabaseAllThreads(int market);
+    // Lets the worker threads' windows run the database commands through the operations above.
+    static void InstallThreadDatabaseCommands();
+
     // ---- market sessions, configurations and log-off state ----
     std::array<CConfig, 2> m_Config;
     std::array<CMarketSession, 2> m_MarketSession;

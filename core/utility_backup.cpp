@@ -1,0 +1,339 @@
+// Local database files as plain files: the common database's backup and restore, and a new
+// user's database made from the empty copies in INITIAL.
+//
+// Backup and restore never overwrite a good set in place: the new set is written into a staging
+// folder beside the target, flushed, and then swapped in by renames, so a copy that fails (or a
+// process killed half-way) leaves the previous backup, or the database, whole. A swap that was
+// cut short is finished or undone by the next backup or restore.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "core/utility.h"
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "session/appsession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSecurityRecordType = 10002;
+constexpr int kParticipantRecordType = 10003;
+constexpr int kCommonFlagRecordType = 10008;
+
+std::mutex g_hookLock;
+CUtility::FileCopyHook g_copyHook;
+
+int CopyHookAnswer(const std::string& name) {
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    return g_copyHook ? g_copyHook(name) : 0;
+}
+
+bool FsyncPath(const fs::path& p, bool directory) {
+    const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A plain copy flushed to disk; false on any failure (a partial destination is removed).
+bool CopyDurable(const fs::path& from, const fs::path& to, bool overwrite) {
+    std::error_code ec;
+    const auto opt = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
+    if (!fs::copy_file(from, to, opt, ec) || ec) {
+        if (!overwrite && fs::exists(to, ec)) return true;  // kept as it was
+        fs::remove(to, ec);
+        return false;
+    }
+    return FsyncPath(to, false);
+}
+
+fs::path Sibling(const fs::path& folder, const char* suffix) {
+    fs::path p = folder;
+    p += suffix;
+    return p;
+}
+
+// Finishes or undoes a swap of folder that was cut short: the old set comes back when the
+// folder itself is missing; a staging folder left behind is dropped.
+void RecoverSwap(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path old = Sibling(folder, ".old");
+    const fs::path staging = Sibling(folder, ".new");
+    if (!fs::exists(folder, ec) && fs::is_directory(old, ec)) fs::rename(old, folder, ec);
+    fs::remove_all(old, ec);
+    fs::remove_all(staging, ec);
+}
+
+// Puts staging in place of folder (folder may be missing); entries of folder that are not in
+// the set are carried over first, so nothing else in the folder is lost.
+bool SwapIn(const fs::path& staging, const fs::path& folder, const std::set<std::string>& setNames,
+            const std::set<std::string>& dropNames) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (setNames.count(name) || dropNames.count(name) || fs::exists(staging / name, ec)) continue;
+            if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+            fs::create_hard_link(e.path(), staging / name, ec);
+            if (ec && !CopyDurable(e.path(), staging / name, true)) return false;
+        }
+    }
+    if (!FsyncPath(staging, true)) return false;
+    const fs::path old = Sibling(folder, ".old");
+    fs::remove_all(old, ec);
+    if (fs::exists(folder, ec)) {
+        fs::rename(folder, old, ec);
+        if (ec) return false;
+    }
+    fs::rename(staging, folder, ec);
+    if (ec) {
+        std::error_code ec2;
+        fs::rename(old, folder, ec2);
+        return false;
+    }
+    FsyncPath(folder.parent_path(), true);
+    fs::remove_all(old, ec);
+    return true;
+}
+
+enum class CopyResult { Done, Failed, Killed };
+
+// Copies from/names[i] to staging/toNames[i] for every i, with the write-ahead companion of
+// the schema file when there is one.
+CopyResult CopySet(const fs::path& from, const std::vector<std::string>& names, const fs::path& staging,
+                   const std::vector<std::string>& toNames) {
+    for (size_t i = 0; i < names.size() && i < toNames.size(); ++i) {
+        switch (CopyHookAnswer(names[i])) {
+            case 1: return CopyResult::Failed;
+            case 2: return CopyResult::Killed;
+            default: break;
+        }
+        if (!CopyDurable(from / names[i], staging / toNames[i], true)) return CopyResult::Failed;
+        std::error_code ec;
+        const fs::path wal = from / (names[i] + "-wal");
+        if (fs::is_regular_file(wal, ec) && !CopyDurable(wal, staging / (toNames[i] + "-wal"), true)) {
+            return CopyResult::Failed;
+        }
+    }
+    return CopyResult::Done;
+}
+
+std::set<std::string> NameSet(const std::vector<std::string>& names) {
+    std::set<std::string> out;
+    for (const std::string& n : names) {
+        out.insert(n);
+        out.insert(n + "-wal");
+        out.insert(n + "-shm");
+    }
+    return out;
+}
+
+CRDMDB* Database() { return dynamic_cast<CRDMDB*>(gApp.m_pDB); }
+
+std::vector<char> RecordBuffer(int rectype) {
+    const DbRecordDesc* desc = ldb::FindRecordDesc(ldb::CommonSchema(), rectype);
+    return std::vector<char>(desc != nullptr && desc->size > 0 ? static_cast<size_t>(desc->size) : 4096, '\0');
+}
+
+// 0 when the calling thread's common database holds a security record.
+int CommonSecurityCheck() {
+    CRDMDB* db = Database();
+    if (db == nullptr) return -2;
+    DB_CONTEXT* ctx = db->GetDBContext(-1);
+    CRDMAppDatabase& app = db->AppDatabase();
+    if (app.LockRecordType(kSecurityRecordType, ctx->number, "r", ctx) != 0) return -3;
+    std::vector<char> rec = RecordBuffer(kSecurityRecordType);
+    const int16_t flag = app.ReadFirstRecord(kSecurityRecordType, ctx->number, rec.data(), ctx);
+    app.FreeRecordType(kSecurityRecordType, ctx->number, ctx);
+    return flag == 0 ? 0 : -2;
+}
+
+// A restored database without participants gets their files emptied; its flag record set to 1.
+void ResetParticipantsAndFlag() {
+    CRDMDB* db = Database();
+    if (db == nullptr) return;
+    DB_CONTEXT* ctx = db->GetDBContext(-1);
+    CRDMAppDatabase& app = db->AppDatabase();
+    if (app.BeginTransaction(ctx) == 0) {
+        if (app.LockRecordType(kParticipantRecordType, ctx->number, "w", ctx) == 0) {
+            std::vector<char> rec = RecordBuffer(kParticipantRecordType);
+            if (app.ReadFirstRecord(kParticipantRecordType, ctx->number, rec.data(), ctx) != 0) {
+                app.InitializeFile(5, ctx->number, ctx);
+                app.InitializeFile(29, ctx->number, ctx);
+            }
+        }
+        app.EndTransaction(ctx);
+    }
+    if (app.BeginTransaction(ctx) == 0) {
+        if (app.LockRecordType(kCommonFlagRecordType, ctx->number, "w", ctx) == 0) {
+            std::vector<char> rec = RecordBuffer(kCommonFlagRecordType);
+            if (app.ReadFirstRecord(kCommonFlagRecordType, ctx->number, rec.data(), ctx) == 0) {
+                const int32_t one = 1;
+                std::memcpy(rec.data(), &one, sizeof one);
+                app.WriteRecord(ctx->number, rec.data(), ctx);
+            }
+        }
+        app.EndTransaction(ctx);
+    }
+}
+
+}  // namespace
+
+void CUtility::SetFileCopyHookForTests(FileCopyHook hook) {
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    g_copyHook = std::move(hook);
+}
+
+const std::vector<std::string>& CUtility::IndividualFileSet() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> v = {"IdvRiziDOZA.dbd"};
+        const DbSchema& schema = ldb::IndividualSchema();
+        v.insert(v.end(), schema.fileNames.begin(), schema.fileNames.end());
+        return v;
+    }();
+    return files;
+}
+
+int CUtility::CloseAndBackUpCommonDatabase(int market) {
+    gApp.OpenCommonDatabase(market);
+    // An empty database is never backed up.
+    if (CommonSecurityCheck() != 0) return 1;
+    if (!gApp.CloseCommonDatabase()) AfxMessageBox("Error while closing  common database", MB_OK);
+
+    const std::string backupPath = GetPath(static_cast<int16_t>(market), 5);
+    const std::string livePath = GetPath(static_cast<int16_t>(market), 4) + "\\ComRiziDOZA";
+    const std::string backup = ToLocalPath(backupPath);
+    const std::string live = ToLocalPath(livePath);
+    if (backup.empty() || live.empty()) return 1;
+    std::error_code ec;
+    fs::create_directories(fs::path(backup).parent_path(), ec);
+    RecoverSwap(backup);
+    fs::create_directory(backup, ec);
+
+    const fs::path staging = Sibling(backup, ".new");
+    fs::remove_all(staging, ec);
+    if (!fs::create_directory(staging, ec)) return 1;
+    const std::vector<std::string> names(m_pszCommonFiles.begin(), m_pszCommonFiles.begin() + m_nCommonFileCount);
+    const std::vector<std::string> backups(m_pszCommonBackupFiles.begin(),
+                                           m_pszCommonBackupFiles.begin() + m_nCommonFileCount);
+    switch (CopySet(live, names, staging, backups)) {
+        case CopyResult::Killed: return 1;  // as if the process died here: nothing is cleaned
+        case CopyResult::Failed: fs::remove_all(staging, ec); return 1;
+        case CopyResult::Done: break;
+    }
+    if (!SwapIn(staging, backup, NameSet(backups), {})) {
+        fs::remove_all(staging, ec);
+        return 1;
+    }
+    return 0;
+}
+
+int CUtility::RestoreCommonDatabase(int market) {
+    gApp.m_bLdbRestoreTried = 1;
+    const std::string backup = ToLocalPath(GetPath(static_cast<int16_t>(market), 5));
+    const std::string live = ToLocalPath(GetPath(static_cast<int16_t>(market), 4) + "\\ComRiziDOZA");
+    if (backup.empty() || live.empty()) return 1;
+    RecoverSwap(backup);
+    RecoverSwap(live);
+    const int n = m_nCommonFileCount;
+    for (int i = 0; i < n; ++i) {
+        std::FILE* f = std::fopen((fs::path(backup) / m_pszCommonBackupFiles[static_cast<size_t>(i)]).c_str(), "rb");
+        if (f == nullptr) return 1;
+        std::fclose(f);
+    }
+    if (!gApp.CloseCommonDatabase()) AfxMessageBox("Error while closing  common database", MB_OK);
+
+    std::error_code ec;
+    const fs::path staging = Sibling(live, ".new");
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    const std::vector<std::string> names(m_pszCommonFiles.begin(), m_pszCommonFiles.begin() + n);
+    const std::vector<std::string> backups(m_pszCommonBackupFiles.begin(), m_pszCommonBackupFiles.begin() + n);
+    CopyResult copied = ec ? CopyResult::Failed : CopySet(backup, backups, staging, names);
+    if (copied == CopyResult::Killed) return 2;
+    if (copied == CopyResult::Failed || !SwapIn(staging, live, NameSet(names), NameSet(names))) {
+        // The live files were never touched: the database opens again as it was.
+        fs::remove_all(staging, ec);
+        gApp.OpenCommonDatabase(market);
+        return 2;
+    }
+
+    const int slot = gApp.GetThreadIndex(GetCurrentThreadId());
+    if (slot < 0) return 1;
+    if (!gApp.m_bCommonDbOpen[static_cast<size_t>(slot)] && !gApp.OpenCommonDatabase(market)) {
+        AfxMessageBox("Error while opening  common database", MB_OK);
+        return 1;
+    }
+    if ((market == 0 || market == 1) && !gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)] &&
+        !gApp.OpenIndividualDatabase(market)) {
+        AfxMessageBox("Error while opening  Individual database", MB_OK);
+        return 1;
+    }
+    if (CommonSecurityCheck() != 0) {
+        DeleteCommonBackupFiles(market);
+        return 1;
+    }
+    ResetParticipantsAndFlag();
+    return 0;
+}
+
+void CUtility::DeleteCommonBackupFiles(int market) {
+    const std::string backup = ToLocalPath(GetPath(static_cast<int16_t>(market), 5));
+    if (backup.empty()) return;
+    std::error_code ec;
+    fs::create_directories(backup, ec);
+    for (int i = 0; i < m_nCommonFileCount; ++i) {
+        const fs::path p = fs::path(backup) / m_pszCommonBackupFiles[static_cast<size_t>(i)];
+        fs::remove(p, ec);
+        fs::remove(fs::path(p.string() + "-wal"), ec);
+    }
+}
+
+int CUtility::CreateUserDatabase(int market) {
+    const std::string rootPath = GetPath(static_cast<int16_t>(market), 4);
+    const std::string root = ToLocalPath(rootPath);
+    auto refuse = [&]() {
+        ShowMessageBox(nullptr, 0, MB_ICONWARNING | MB_OK, 0, rootPath.c_str());
+        return 0;
+    };
+    if (root.empty()) return refuse();
+    std::error_code ec;
+    fs::create_directories(fs::path(root).parent_path(), ec);
+    if (::mkdir(root.c_str(), 0700) != 0 && errno == EACCES) return refuse();
+
+    char id[6];
+    std::snprintf(id, sizeof id, "%d", (market == 0 || market == 1) ? gApp.m_MarketSession[static_cast<size_t>(market)].m_nUserId : 0);
+    const fs::path folder = fs::path(root) / (std::string("User") + id);
+    if (fs::is_directory(folder, ec) && fs::directory_iterator(folder, ec) != fs::directory_iterator()) return 1;
+    fs::create_directory(folder, ec);
+    const std::string initial = ToLocalPath(GetPath(static_cast<int16_t>(market), 6));
+    for (const std::string& name : IndividualFileSet()) {
+        if (initial.empty()) break;
+        const fs::path from = fs::path(initial) / name;
+        if (!fs::is_regular_file(from, ec)) continue;
+        CopyDurable(from, folder / name, false);
+    }
+    fs::rename(folder / "IdvRiziDOZA.dbd", folder / (std::string("User") + id + ".dbd"), ec);
+    return 2;
+}
+
+// The carry-over of a previous installation's records waits for the database layer's restore
+// operations; until then the backup root is left exactly as the installer left it.
+void CUtility::RebuildClientInfoFiles(int /*market*/) {}
+void CUtility::RebuildDebarredClientFiles(int /*market*/) {}
+void CUtility::RebuildUserDatabase(int /*market*/) {}

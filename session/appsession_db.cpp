@@ -1,0 +1,257 @@
+// Opening and closing the local databases on each thread of the thread table.
+#include <cstdio>
+#include <filesystem>
+
+#include "core/registry.h"
+#include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "net/netmessages.h"
+#include "net/threadwnd.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kMainFrameType = 0;
+constexpr int kMessageServerHandlerType = 27;
+
+int CurrentSlot() { return gApp.GetThreadIndex(GetCurrentThreadId()); }
+
+bool ValidMarket(int market) { return market == 0 || market == 1; }
+
+// The engine's answer to an open: 0 open.
+bool OpenByName(const std::string& name, int16_t index) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return false;
+    return db->OpenDatabase("", "", 0, name.c_str(), "s", "", "", index) == 0;
+}
+
+// The engine's answer to a close: 0 closed.
+bool CloseByIndex(int16_t index) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return false;
+    return db->CloseDatabase(index) == 0;
+}
+
+void ShowSlotMessage(const char* format, int slot) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, slot);
+    AfxMessageBox(text, MB_OK);
+}
+
+bool WorkerReachable(int slot) {
+    return gApp.m_pThread[static_cast<size_t>(slot)] != nullptr && IsWindow(gApp.GetThreadWindow(slot));
+}
+
+}  // namespace
+
+int CAppSession::OpenCommonDatabase(int /*market*/) {
+    const int slot = CurrentSlot();
+    if (slot < 0) return 0;
+    auto& flag = m_bCommonDbOpen[static_cast<size_t>(slot)];
+    if (flag) return 1;
+    flag = OpenByName("ComRiziDOZA", -1) ? 1 : 0;
+    return flag;
+}
+
+int CAppSession::CloseCommonDatabase() {
+    const int slot = CurrentSlot();
+    if (slot < 0) return 0;
+    auto& flag = m_bCommonDbOpen[static_cast<size_t>(slot)];
+    if (!flag) return 1;
+    if (CloseByIndex(-1)) {
+        flag = 0;
+        return 1;
+    }
+    flag = 1;
+    return 0;
+}
+
+int CAppSession::OpenIndividualDatabase(int market) {
+    const int slot = CurrentSlot();
+    if (slot < 0 || !ValidMarket(market)) return 0;
+    if (m_Utility.CreateUserDatabase(market) == 0) {
+        AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
+        return 0;
+    }
+    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    if (flag) return 1;
+    if (!OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
+                    static_cast<int16_t>(market))) {
+        flag = 0;
+        return 0;
+    }
+    flag = 1;
+    const char* retention = market == 0 ? "DBRetentionDrive" : "DBRetentionDrive_CO";
+    CRegistry reg;
+    reg.ReadStringDefault(HKEY_CURRENT_USER, kRegistryBaseKey, "Application Settings", retention, "A");
+    m_Utility.RebuildClientInfoFiles(market);
+    m_Utility.RebuildDebarredClientFiles(market);
+    std::string backup = CUtility::GetDatabaseFolder(market, "", 1, 1);
+    if (!backup.empty()) backup.pop_back();
+    const std::string local = CUtility::ToLocalPath(backup);
+    std::error_code ec;
+    if (!local.empty() && std::filesystem::is_directory(local, ec)) {
+        m_Utility.RebuildUserDatabase(market);
+        std::filesystem::remove(local, ec);
+    }
+    reg.Open(HKEY_CURRENT_USER, kApplicationSettingsKey, "", 1);
+    reg.WriteString(retention, "A");
+    return 1;
+}
+
+int CAppSession::CloseThreadDatabase(int market) {
+    const int slot = CurrentSlot();
+    if (slot < 0 || !ValidMarket(market)) return 0;
+    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    if (!flag) return 1;
+    if (CloseByIndex(static_cast<int16_t>(market))) {
+        flag = 0;
+        return 1;
+    }
+    flag = 1;
+    return 0;
+}
+
+int CAppSession::OpenIndividualDatabaseAt(const char* /*folder*/, int market) {
+    const int slot = CurrentSlot();
+    if (slot < 0 || !ValidMarket(market)) return 0;
+    if (m_Utility.CreateUserDatabase(market) == 0) {
+        AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
+        return 0;
+    }
+    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    if (flag) return 1;
+    flag = OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
+                      static_cast<int16_t>(market))
+               ? 1
+               : 0;
+    return flag;
+}
+
+int CAppSession::OpenInitialDatabase(int market) {
+    if (CurrentSlot() < 0 || !ValidMarket(market)) return 0;
+    m_bInitialDbOpen = OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
+                                  static_cast<int16_t>(market))
+                           ? 1
+                           : 0;
+    return m_bInitialDbOpen;
+}
+
+int CAppSession::CloseInitialDatabase(int market) {
+    if (CurrentSlot() < 0 || !ValidMarket(market)) return 0;
+    if (!m_bInitialDbOpen) return 1;
+    if (CloseByIndex(static_cast<int16_t>(market))) {
+        m_bInitialDbOpen = 0;
+        return 1;
+    }
+    m_bInitialDbOpen = 1;
+    return 0;
+}
+
+int CAppSession::OpenUserDatabase(int market, int32_t userId) {
+    const int slot = CurrentSlot();
+    if (slot < 0 || !ValidMarket(market)) return 0;
+    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    if (flag) return 1;
+    char id[6];
+    std::snprintf(id, sizeof id, "%d", userId);
+    std::snprintf(m_szDBPath, sizeof m_szDBPath, "%s:\\RIZIDOZA-KWL\\User%s", CUtility::GetLogDrive(market).c_str(),
+                  id);
+    const std::string local = CUtility::ToLocalPath(m_szDBPath);
+    std::error_code ec;
+    if (local.empty() || !std::filesystem::is_directory(local, ec)) return 0;
+    flag = OpenByName(std::string("User") + id, static_cast<int16_t>(market)) ? 1 : 0;
+    return flag;
+}
+
+int CAppSession::OpenCommonDatabaseAllThreads(int market) {
+    int failed = -1;
+    for (int slot = 0; slot < kThreadSlotCount && failed < 0; ++slot) {
+        if (slot == 0) {
+            if (!m_bCommonDbOpen[0] && !OpenCommonDatabase(market)) failed = 0;
+            continue;
+        }
+        if (!WorkerReachable(slot)) continue;
+        SendMessage(GetThreadWindow(slot), WM_THREAD_OPEN_COMMON_DB, static_cast<WPARAM>(market), 0);
+        if (!m_bCommonDbOpen[static_cast<size_t>(slot)]) failed = slot;
+    }
+    if (failed >= 0) {
+        ShowSlotMessage("Error while opening  common database for thread %d", failed);
+        return 0;
+    }
+    return 1;
+}
+
+int CAppSession::OpenIndividualDatabaseAllThreads(int market) {
+    if (!ValidMarket(market)) return 0;
+    const size_t m = static_cast<size_t>(market);
+    int failed = -1;
+    for (int slot = 0; slot < kThreadSlotCount && failed < 0; ++slot) {
+        if (slot == 0) {
+            if (!m_bIndividualDbOpen[0][m] && !OpenIndividualDatabase(market)) failed = 0;
+            continue;
+        }
+        if (!WorkerReachable(slot)) continue;
+        SendMessage(GetThreadWindow(slot), WM_THREAD_OPEN_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
+        if (!m_bIndividualDbOpen[static_cast<size_t>(slot)][m]) failed = slot;
+    }
+    if (failed >= 0) {
+        ShowSlotMessage("Error while opening  individual database for thread %d", failed);
+        return 0;
+    }
+    return 1;
+}
+
+int CAppSession::CloseCommonDatabaseAllThreads() {
+    for (int slot = 0; slot < kThreadSlotCount; ++slot) {
+        if (slot == 0) {
+            if (!CloseCommonDatabase()) ShowSlotMessage("Error while closing common database for thread %d", 0);
+            continue;
+        }
+        if (!WorkerReachable(slot)) continue;
+        SendMessage(GetThreadWindow(slot), WM_THREAD_CLOSE_COMMON_DB, 0, 0);
+        if (m_bCommonDbOpen[static_cast<size_t>(slot)]) {
+            ShowSlotMessage("Error while closing common database for thread %d", slot);
+        }
+    }
+    return 1;
+}
+
+int CAppSession::CloseIndividualDatabaseAllThreads(int market) {
+    if (!ValidMarket(market)) return 1;
+    const size_t m = static_cast<size_t>(market);
+    // The main frame closes the main thread's context and reports its own failure.
+    if (HWND frame = GetWindowHandle(kMainFrameType, 0); IsWindow(frame)) {
+        SendMessage(frame, WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
+    }
+    for (int slot = 1; slot < kThreadSlotCount; ++slot) {
+        // The message server's handler first lets go of its record locks on that thread.
+        if (!m_WindowTable[kMessageServerHandlerType].empty() && GetWindowCount(kMessageServerHandlerType) > 0) {
+            const TASK_INFO& handler = m_WindowTable[kMessageServerHandlerType][0];
+            HWND hwnd = GetWindowHandle(kMessageServerHandlerType, 0);
+            if (handler.nThreadId != 0 && handler.nThreadId == m_nThreadId[static_cast<size_t>(slot)] &&
+                IsWindow(hwnd)) {
+                SendMessage(hwnd, WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
+            }
+        }
+        if (!WorkerReachable(slot)) continue;
+        SendMessage(GetThreadWindow(slot), WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
+        if (m_bIndividualDbOpen[static_cast<size_t>(slot)][m]) {
+            ShowSlotMessage("Error while closing individual database for thread %d", slot);
+        }
+    }
+    return 1;
+}
+
+void CAppSession::InstallThreadDatabaseCommands() {
+    CThreadWnd::DatabaseHooks hooks;
+    hooks.openCommon = [](int market) { return SessionExists() && gApp.OpenCommonDatabase(market) == 1; };
+    hooks.openIndividual = [](int market) { return SessionExists() && gApp.OpenIndividualDatabase(market) == 1; };
+    hooks.closeCommon = [] { return SessionExists() && gApp.CloseCommonDatabase() == 1; };
+    hooks.closeIndividual = [](int market) { return SessionExists() && gApp.CloseThreadDatabase(market) == 1; };
+    CThreadWnd::SetDatabaseHooks(std::move(hooks));
+}
