@@ -66,6 +66,9 @@ void CSocketSelect::Select(int fd, HWND hwnd, UINT msg, int mask) {
 
 void CSocketSelect::ConnectStarted() {
     m_connectPending = true;
+    // Until the connect is decided only its outcome is reported (a refusal also makes the
+    // socket readable).
+    if (m_read) m_read->setEnabled(false);
     if (m_write && (m_mask & FD_CONNECT)) m_write->setEnabled(true);
 }
 

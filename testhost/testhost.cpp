@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -172,6 +173,10 @@ bool CTestHost::Start(const HostOptions& options) {
     m_options = options;
     m_port = options.listenPort;
     m_error.clear();
+    m_lastFault.clear();
+    m_received.clear();
+    m_nConnections = 0;
+    m_bRefuse = false;
     if (!OpenListenSocketLocked()) return false;
     m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     m_bcastHost = options.broadcastHost;
@@ -195,6 +200,9 @@ void CTestHost::SetRefuseConnections(bool refuse) {
     std::lock_guard guard(m_lock);
     m_bRefuse = refuse;
     if (refuse && m_listen != -1) {
+        // Shut down first: the host's thread may still be polling the socket, which would keep
+        // it listening until that poll returns.
+        ::shutdown(m_listen, SHUT_RDWR);
         ::close(m_listen);
         m_listen = -1;
     } else if (!refuse && m_listen == -1) {
@@ -277,6 +285,23 @@ bool CTestHost::SendFrameBody(const Bytes& body, FrameFault fault) {
     return WriteFrameLocked(body, fault);
 }
 
+bool CTestHost::SendFrameInPieces(const Bytes& body, size_t firstPiece, int pauseMs) {
+    Bytes frame;
+    int fd = -1;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_conn == -1) return false;
+        frame = BuildFrame(body, ++m_nSendSeq);
+        fd = m_conn;
+        firstPiece = std::min(firstPiece, frame.size());
+        if (!WriteAllFd(fd, frame.data(), firstPiece)) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    std::lock_guard guard(m_lock);
+    if (m_conn != fd) return false;
+    return WriteAllFd(fd, frame.data() + firstPiece, frame.size() - firstPiece);
+}
+
 bool CTestHost::SendCredit(int16_t credit, FrameFault fault) {
     Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
     Put16(msg.data() + kHeader, static_cast<uint16_t>(credit));
@@ -357,7 +382,7 @@ void CTestHost::AcceptOne() {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_conn = fd;
     ++m_nConnections;
-    if (m_options.autoCredit) {
+    if (m_options.grantOnConnect) {
         Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
         Put16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
         WriteFrameLocked(msg, FrameFault::None);

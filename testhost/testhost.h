@@ -21,8 +21,10 @@ struct HostOptions {
     uint16_t listenPort = 0;  // 0: an ephemeral port
     std::string broadcastHost = "127.0.0.1";
     uint16_t broadcastPort = 16600;
-    // Credit granted at once on a new connection and again after each consumed request.
+    // Credit granted at once on a new connection (grantOnConnect) and again after each consumed
+    // request (autoCredit).
     int16_t credit = 100;
+    bool grantOnConnect = true;
     bool autoCredit = true;
 };
 
@@ -77,6 +79,8 @@ public:
     bool SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength = false);
     // A raw frame body (no stamping), framed correctly unless a fault is given.
     bool SendFrameBody(const Bytes& body, FrameFault fault = FrameFault::None);
+    // A correct frame written in two pieces, the second pauseMs after the first.
+    bool SendFrameInPieces(const Bytes& body, size_t firstPiece, int pauseMs);
 
     // ---- what the host saw ----
     std::vector<ReceivedFrame> Received() const;

@@ -1,0 +1,108 @@
+// Shared equipment of the host-channel tests: waiting while pumping, a capturing channel window,
+// a transport that only unpacks, and byte builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "core/wire.h"
+#include "net/netenvironment.h"
+#include "net/networkwindow.h"
+#include "platform/msgbox.h"
+#include "testhost/testhost.h"
+#include "tests/common/recording_wnd.h"
+
+namespace nettest {
+
+using testhost::Bytes;
+
+// Pumps the calling thread's queue and Qt's events until pred holds or timeoutMs pass.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents();
+        platform::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Pumps for a while (to see that nothing more arrives).
+inline void Settle(int ms = 60) {
+    WaitFor([] { return false; }, ms);
+}
+
+inline bool HasBox(const std::string& text) {
+    for (const auto& r : platform::MessageBoxRecords())
+        if (r.text == text) return true;
+    return false;
+}
+
+inline int BoxCount(const std::string& text) {
+    int n = 0;
+    for (const auto& r : platform::MessageBoxRecords())
+        if (r.text == text) ++n;
+    return n;
+}
+
+// A message with a code and a marker byte in its body, header in network order; the rest of the
+// body is varied so that packed groups keep a realistic size.
+inline Bytes Msg(int16_t code, int16_t length, uint8_t marker = 0) {
+    Bytes m = testhost::BuildHostMessage(code, length);
+    for (size_t i = 41; i < m.size(); ++i) m[i] = static_cast<uint8_t>((i * 37 + 11) ^ (i >> 3));
+    if (m.size() > 40) m[40] = marker;
+    return m;
+}
+
+// A channel window that keeps every message routed to it (header already in host order).
+class CCaptureWindow : public CNetworkWindow {
+public:
+    CCaptureWindow() : CNetworkWindow(0) {}
+    void RouteReceivedMessage(uint8_t* msg, int length, int streamId) override {
+        int16_t len = HostField16(msg, 38);
+        messages.emplace_back(msg, msg + len);
+        lengths.push_back(length);
+        streams.push_back(streamId);
+    }
+    std::vector<Bytes> messages;
+    std::vector<int> lengths;
+    std::vector<int> streams;
+};
+
+// A transport that only unpacks.
+class CUnpackOnly : public CNetworkProtocol {
+public:
+    explicit CUnpackOnly(CNetworkWindow* owner) : CNetworkProtocol(owner) {}
+    BOOL Initialize() override { return 1; }
+    intptr_t Open() override { return 0; }
+    void Close() override {}
+    void OnEvent(WPARAM, LPARAM) override {}
+    void SetCallParameters(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+};
+
+// Every test starts from a fresh session, environment and message-box record.
+class NetFixture : public SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        GetNetEnvironment().Reset();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        platform::ClearMessageBoxRecords();
+    }
+    void TearDown() override {
+        platform::ClearMessageBoxHook();
+        platform::ClearMessageBoxRecords();
+        GetNetEnvironment().Reset();
+        SessionFixture::TearDown();
+    }
+};
+
+}  // namespace nettest
