@@ -138,75 +138,57 @@ int16_t CRDMAppDatabase::FindNextKey(int16_t dbn, int field, DB_CONTEXT* ctx) {
     return Flag(d_keynext(field, ctx ? ctx->task : nullptr, dbn));
 }
 
+int16_t CRDMAppDatabase::ReadIfFound(int status, int16_t dbn, void* rec, DB_CONTEXT* ctx) {
+    if (status == DB_OKAY) status = d_recread(rec, ctx ? ctx->task : nullptr, dbn);
+    return Flag(status);
+}
+
+static DB_TASK* TaskOf(DB_CONTEXT* ctx) { return ctx ? ctx->task : nullptr; }
+
 int16_t CRDMAppDatabase::FindKeyAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_keyfind(field, key, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    return ReadIfFound(d_keyfind(field, key, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_keyfind(field, key, task, dbn);
-    if (st == DB_NOTFOUND) st = d_keynext(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    int st = d_keyfind(field, key, TaskOf(ctx), dbn);
+    if (st == DB_NOTFOUND) st = d_keynext(field, TaskOf(ctx), dbn);
+    return ReadIfFound(st, dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyAfterAndRead(int16_t dbn, int field, const void* key, void* rec,
                                              DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    d_keyfind(field, key, task, dbn);
-    int st = d_keynext(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    d_keyfind(field, key, TaskOf(ctx), dbn);
+    return ReadIfFound(d_keynext(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_keyfind(field, key, task, dbn);
-    if (st == DB_NOTFOUND) st = d_keyprev(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    int st = d_keyfind(field, key, TaskOf(ctx), dbn);
+    if (st == DB_NOTFOUND) st = d_keyprev(field, TaskOf(ctx), dbn);
+    return ReadIfFound(st, dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::FindKeyBeforeAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    d_keyfind(field, key, task, dbn);
-    int st = d_keyprev(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    d_keyfind(field, key, TaskOf(ctx), dbn);
+    return ReadIfFound(d_keyprev(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::ReadFirstRecord(int rectype, int16_t dbn, void* rec, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_recfrst(rectype, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    return ReadIfFound(d_recfrst(rectype, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::ReadNextRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_recnext(task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    return ReadIfFound(d_recnext(TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::ReadNextKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_keynext(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    return ReadIfFound(d_keynext(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
-    int st = d_keyprev(field, task, dbn);
-    if (st == DB_OKAY) st = d_recread(rec, task, dbn);
-    return Flag(st);
+    return ReadIfFound(d_keyprev(field, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
 int16_t CRDMAppDatabase::Initialize(int16_t dbn, DB_CONTEXT* ctx) {

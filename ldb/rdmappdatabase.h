@@ -86,6 +86,8 @@ public:
 
 private:
     static int16_t Flag(int status) { return status == DB_OKAY ? 0 : 1; }
+    // The flag of a positioning call, or of the read that follows it when it succeeded.
+    static int16_t ReadIfFound(int status, int16_t dbn, void* rec, DB_CONTEXT* ctx);
     int16_t LockList(const int* types, int count, DB_CONTEXT* ctx);
     int16_t FreeList(const int* types, int count, DB_CONTEXT* ctx);
 };

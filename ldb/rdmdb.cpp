@@ -79,13 +79,19 @@ int CRDMDB::ReadByKey(int16_t index, int rectype, int field, const void* key, vo
     return flag == 0 ? LDB_OK : LDB_ABSENT;
 }
 
-int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
+DB_CONTEXT* CRDMDB::BeginWriteLocked(int16_t index, int rectype) {
     DB_CONTEXT* ctx = GetDBContext(index);
     m_AppDb.BeginTransaction(ctx);
     if (m_AppDb.LockRecordType(rectype, ctx->number, "w", ctx) != 0) {
         m_AppDb.AbortTransaction(ctx);
-        return LDB_LOCKFAIL;
+        return nullptr;
     }
+    return ctx;
+}
+
+int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
+    DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
     if (m_AppDb.FindKey(ctx->number, field, key, ctx) == 0) {
         m_AppDb.EndTransaction(ctx);
         return LDB_EXISTS;
@@ -99,12 +105,8 @@ int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, co
 }
 
 int CRDMDB::WriteByKey(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
-    DB_CONTEXT* ctx = GetDBContext(index);
-    m_AppDb.BeginTransaction(ctx);
-    if (m_AppDb.LockRecordType(rectype, ctx->number, "w", ctx) != 0) {
-        m_AppDb.AbortTransaction(ctx);
-        return LDB_LOCKFAIL;
-    }
+    DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
     int16_t flag = m_AppDb.FindKey(ctx->number, field, key, ctx) == 0
                        ? m_AppDb.WriteRecord(ctx->number, rec, ctx)
                        : m_AppDb.FillNewRecord(rectype, ctx->number, rec, ctx);

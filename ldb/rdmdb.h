@@ -49,6 +49,8 @@ protected:
     // result codes above.
     // Read lock "r", exact find, read, free.
     int ReadByKey(int16_t index, int rectype, int field, const void* key, void* rec);
+    // Begins a transaction and takes the write lock; null (transaction aborted) when refused.
+    DB_CONTEXT* BeginWriteLocked(int16_t index, int rectype);
     // Transaction, lock "w", find by key: -5 when present, else create; commit.
     int AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail);
     // Transaction, lock "w", find by key: rewrite when present, else create; commit.

@@ -158,24 +158,37 @@ OpenDb::~OpenDb() {
     if (shared) ReleaseShared(shared);
 }
 
-static int EndTransaction(OpenDb* db, bool commit) {
+int BeginSql(OpenDb* db) {
+    int st = AcquireWriter(db);
+    if (st != DB_OKAY) return st;
+    int rc = sqlite3_step(db->beginStmt);
+    sqlite3_reset(db->beginStmt);
+    if (rc != SQLITE_DONE) {
+        ReleaseWriter(db);
+        return SqlFail(db, "begin");
+    }
+    db->inTrans = true;
+    return DB_OKAY;
+}
+
+int FinishSql(OpenDb* db, bool commit) {
     int status = DB_OKAY;
-    if (commit) {
-        int rc = sqlite3_step(db->commitStmt);
-        sqlite3_reset(db->commitStmt);
-        if (rc != SQLITE_DONE) {
-            status = SqlFail(db, "commit");
-            sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } else {
-        int rc = sqlite3_step(db->rollbackStmt);
-        sqlite3_reset(db->rollbackStmt);
-        if (rc != SQLITE_DONE && sqlite3_get_autocommit(db->conn) == 0) status = SqlFail(db, "rollback");
+    sqlite3_stmt* end = commit ? db->commitStmt : db->rollbackStmt;
+    int rc = sqlite3_step(end);
+    sqlite3_reset(end);
+    if (rc != SQLITE_DONE && sqlite3_get_autocommit(db->conn) == 0) {
+        status = SqlFail(db, commit ? "commit" : "rollback");
+        sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     db->inTrans = false;
+    ReleaseWriter(db);
+    return status;
+}
+
+static int EndTransaction(OpenDb* db, bool commit) {
+    int status = FinishSql(db, commit);
     db->deferredFree.clear();
     ReleaseAllLocks(db);
-    ReleaseWriter(db);
     return status;
 }
 
@@ -266,16 +279,7 @@ int d_trbegin(const char* /*tid*/, DB_TASK* task, int dbn) {
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
     if (db->inTrans) return Fail(task, DB_ETRACTIVE);
-    st = AcquireWriter(db);
-    if (st != DB_OKAY) return st;
-    int rc = sqlite3_step(db->beginStmt);
-    sqlite3_reset(db->beginStmt);
-    if (rc != SQLITE_DONE) {
-        ReleaseWriter(db);
-        return SqlFail(db, "begin");
-    }
-    db->inTrans = true;
-    return DB_OKAY;
+    return BeginSql(db);
 }
 
 int d_trend(DB_TASK* task, int dbn) {

@@ -106,6 +106,10 @@ int Fail(DB_TASK* task, int status, const std::string& detail = {});
 OpenDb* GetDb(DB_TASK* task, int dbn, int& status);
 int SqlFail(OpenDb* db, const char* what);
 
+// An SQLite transaction holding the writer slot, ended without touching the task's locks.
+int BeginSql(OpenDb* db);
+int FinishSql(OpenDb* db, bool commit);
+
 // Writer slot: taken for a transaction or a single write outside one.
 int AcquireWriter(OpenDb* db);
 void ReleaseWriter(OpenDb* db);

@@ -161,26 +161,11 @@ int d_initialize(DB_TASK* task, int dbn) {
         return DB_OKAY;
     }
     // All or nothing, without touching the task's locks as a transaction's end would.
-    if ((st = AcquireWriter(db)) != DB_OKAY) return st;
-    int rc = sqlite3_step(db->beginStmt);
-    sqlite3_reset(db->beginStmt);
-    if (rc != SQLITE_DONE) {
-        ReleaseWriter(db);
-        return SqlFail(db, "begin");
-    }
-    db->inTrans = true;
+    if ((st = BeginSql(db)) != DB_OKAY) return st;
     for (const DbRecordDesc& rec : db->schema->records)
         if ((st = ClearType(db, rec.type)) != DB_OKAY) break;
-    sqlite3_stmt* end = st == DB_OKAY ? db->commitStmt : db->rollbackStmt;
-    rc = sqlite3_step(end);
-    sqlite3_reset(end);
-    if (st == DB_OKAY && rc != SQLITE_DONE) {
-        st = SqlFail(db, "commit");
-        sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    db->inTrans = false;
-    ReleaseWriter(db);
-    return st;
+    int end = FinishSql(db, st == DB_OKAY);
+    return st != DB_OKAY ? st : end;
 }
 
 int d_initfile(int fileno, DB_TASK* task, int dbn) {
