@@ -442,18 +442,6 @@ static_assert(offsetof(ldb_buyback_info, dVolumeToday) == 16);
 static_assert(offsetof(ldb_buyback_info, dPrevVolume) == 40);
 static_assert(offsetof(ldb_buyback_info, lEndDate) == 64);
 
-struct ldb_spd_leg {
-    char cInstrumentName[7];
-    char cSymbol[11];
-    char cSeries[3];
-    char cFiller[3];
-    int32_t lExpiryDate;
-    int32_t lStrikePrice;
-    char cOptionType[3];
-    char cFiller2;
-    int16_t iCALevel;
-};
-
 struct ldb_spdcontract_info {           // 10018
     int32_t lToken1;                    // key 18031 (with lToken2)
     int32_t lToken2;                    // key 18035
