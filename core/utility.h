@@ -303,6 +303,9 @@ public:
     static int CompareRounded4(double a, double b);
     static int CompareDecimals(double a, double b);
     static int CompareTrimmedCodes(const char* a, const char* b);
+    // 1 for an empty text; else the text in upper case and, when it equals the string-table text
+    // of id in upper case, replaced by that text in its own spelling (1); 0 otherwise.
+    static int MatchStringResource(std::string& text, UINT id);
     // Extensions are lower case with their point (".txt").
     static int HasFileExtension(const std::string& fileName, const std::vector<std::string>& extensions);
     // Tests on a 296-byte security record.

@@ -1,5 +1,6 @@
 // Text services: character tests, blank-padded fields, delimited texts and number texts.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -455,6 +456,19 @@ int CUtility::CompareTrimmedCodes(const char* a, const char* b) {
     TrimRight(ca);
     TrimRight(cb);
     return std::strcmp(ca, cb);
+}
+
+int CUtility::MatchStringResource(std::string& text, UINT id) {
+    if (text.empty()) return 1;
+    auto upper = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return t;
+    };
+    text = upper(text);
+    const std::string resource = LoadStringText(id);
+    if (resource.empty() || upper(resource) != text) return 0;
+    text = resource;
+    return 1;
 }
 
 int CUtility::HasFileExtension(const std::string& fileName, const std::vector<std::string>& extensions) {

@@ -252,6 +252,15 @@ TEST(TextHelpers, CharacterTestsFormatsAndExtensions) {
     BuildFloatFormat(fmt, -1, 3, FALSE);
     EXPECT_EQ(fmt, "%.3f");
 
+    std::string typed = "error in INDEX broadcast";
+    EXPECT_EQ(CUtility::MatchStringResource(typed, 61445), 1);
+    EXPECT_EQ(typed, "Error in Index Broadcast");
+    typed = "other text";
+    EXPECT_EQ(CUtility::MatchStringResource(typed, 61445), 0);
+    EXPECT_EQ(typed, "OTHER TEXT");
+    typed.clear();
+    EXPECT_EQ(CUtility::MatchStringResource(typed, 61445), 1);
+
     const std::vector<std::string> exts = {".txt", ".csv"};
     EXPECT_EQ(CUtility::HasFileExtension("Orders.CSV", exts), 1);
     EXPECT_EQ(CUtility::HasFileExtension("a.txt.bak", exts), 0);
