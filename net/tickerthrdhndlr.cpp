@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -15,17 +16,39 @@ constexpr int kWtCMTicker = 2;
 constexpr int kWtCOTicker = 3;
 constexpr int16_t kCommonDatabase = -1;
 
+std::mutex gHookLock;
+CTickerThrdHndlr::LockFn gLockHook;
+CTickerThrdHndlr::LockFn gFreeHook;
+
 bool LockSecurities() {
+    CTickerThrdHndlr::LockFn hook;
+    {
+        std::lock_guard guard(gHookLock);
+        hook = gLockHook;
+    }
+    if (hook) return hook();
     CRazeVuroDB* db = gApp.m_pDB;
     return db && (db->LDBRecLock(kSecurityRecordType, "r", kCommonDatabase) & 0xFFFF) == 0;
 }
 
 bool FreeSecurities() {
+    CTickerThrdHndlr::LockFn hook;
+    {
+        std::lock_guard guard(gHookLock);
+        hook = gFreeHook;
+    }
+    if (hook) return hook();
     CRazeVuroDB* db = gApp.m_pDB;
     return db && (db->LDBRecFree(kSecurityRecordType, kCommonDatabase) & 0xFFFF) == 0;
 }
 
 }  // namespace
+
+void CTickerThrdHndlr::SetSecurityLockHooks(LockFn lock, LockFn free) {
+    std::lock_guard guard(gHookLock);
+    gLockHook = std::move(lock);
+    gFreeHook = std::move(free);
+}
 
 LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOST_DATA) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/messages.h"
 
@@ -25,4 +26,9 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // Handles one WM_HOST_DATA copy and releases its node.
     void OnHostData(WPARAM wParam, LPARAM lParam);
+
+    // The read lock of the security records and its release (true on success). By default the
+    // database object's record lock on the common database; tests replace them.
+    using LockFn = std::function<bool()>;
+    static void SetSecurityLockHooks(LockFn lock, LockFn free);
 };

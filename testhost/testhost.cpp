@@ -179,6 +179,14 @@ bool CTestHost::Start(const HostOptions& options) {
     m_bRefuse = false;
     if (!OpenListenSocketLocked()) return false;
     m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_udp != -1) {
+        // Datagrams to a multicast group leave through the loopback interface.
+        in_addr loop{};
+        loop.s_addr = htonl(INADDR_LOOPBACK);
+        ::setsockopt(m_udp, IPPROTO_IP, IP_MULTICAST_IF, &loop, sizeof loop);
+        unsigned char on = 1;
+        ::setsockopt(m_udp, IPPROTO_IP, IP_MULTICAST_LOOP, &on, sizeof on);
+    }
     m_bcastHost = options.broadcastHost;
     m_bcastPort = options.broadcastPort;
     m_bStop = false;

@@ -1,0 +1,197 @@
+// The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, reading
+// in turns of eight, the idle watchdog, and the thread window's choice of circuit.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/broadcast.h"
+#include "net/netmessages.h"
+#include "net/udp.h"
+#include "net/zplusthread.h"
+#include "tests/net/net_fixture.h"
+
+using namespace nettest;
+
+namespace {
+
+// A UDP port that is free now.
+uint16_t FreeUdpPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class Broadcast : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        port = FreeUdpPort();
+        Configure("X25", "UDP", std::to_string(port), std::to_string(port));
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        host.SetBroadcastDestination("127.0.0.1", port);
+    }
+    void TearDown() override {
+        if (thread) thread->Stop();
+        thread.reset();
+        host.Stop();
+        windows.clear();
+        NetFixture::TearDown();
+    }
+    static void Configure(const std::string& primary, const std::string& secondary, const std::string& primaryPort,
+                          const std::string& secondaryPort) {
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(0, 0, "PrimaryMarketProtocol", primary);
+        env.SetSetting(0, 0, "SecondaryMarketProtocol", secondary);
+        env.SetSetting(0, 0, "PrimaryMarketCallDataUDP", primaryPort);
+        env.SetSetting(0, 0, "SecondaryMarketCallDataUDP", secondaryPort);
+        env.SetSetting(0, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
+        env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
+    }
+    CRecordingWnd* Open(int type) {
+        windows.push_back(std::make_unique<CRecordingWnd>());
+        gApp.RegisterWindow(type, windows.back().get());
+        return windows.back().get();
+    }
+    static int HostData(const CRecordingWnd* w) {
+        int n = 0;
+        for (const auto& r : w->received) n += r.msg == WM_HOST_DATA;
+        return n;
+    }
+    // Starts worker thread 1 and has its thread window create the broadcast window.
+    CBroadcast* CreateOnThread() {
+        thread = std::make_unique<CZPlusThread>(1);
+        EXPECT_TRUE(thread->Start());
+        EXPECT_EQ(thread->CreateBroadcastWindow(), 1);
+        return dynamic_cast<CBroadcast*>(gApp.GetChannelWindow(3));
+    }
+
+    uint16_t port = 0;
+    testhost::CTestHost host;
+    std::unique_ptr<CZPlusThread> thread;
+    std::vector<std::unique_ptr<CRecordingWnd>> windows;
+};
+
+}  // namespace
+
+TEST_F(Broadcast, DatagramsOfAnAcceptedStreamAreRoutedOthersIgnored) {
+    CRecordingWnd* frame = Open(kWtMainFrame);
+    CRecordingWnd* ticker = Open(58);
+    ASSERT_NE(CreateOnThread(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !frame->received.empty(); }));
+    EXPECT_EQ(frame->received[0].msg, WM_CHANNEL_READY);
+    EXPECT_EQ(frame->received[0].wParam, 1u);
+
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(5, {Msg(7202, 60, 5)}, true)));
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 8), Msg(7202, 44, 9)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return HostData(ticker) >= 2; }));
+    Settle();
+    ASSERT_EQ(HostData(ticker), 2);
+    EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 8);
+    EXPECT_EQ(static_cast<uint8_t>(ticker->received[1].data[40]), 9);
+    EXPECT_EQ(LOWORD(ticker->received[0].wParam), 0x0301);  // position 1 + 2, market of stream 8
+}
+
+TEST_F(Broadcast, TenWaitingDatagramsAreReadAsEightAndTwo) {
+    CRecordingWnd* ticker = Open(58);
+    uint8_t ids[] = {2, 4, 8};
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    ASSERT_NE(udp, nullptr);
+    ASSERT_TRUE(udp->IsOpen());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, static_cast<uint8_t>(i))}, false)));
+    udp->Receive();
+    EXPECT_EQ(udp->LastReadCount(), 8);
+    MSG more{};
+    ASSERT_TRUE(PeekMessage(&more, bcast.GetSafeHwnd(), WM_BROADCAST_DATA, WM_BROADCAST_DATA, PM_NOREMOVE));
+    EXPECT_EQ(more.wParam, 0u);
+    EXPECT_EQ(more.lParam, 1);
+    udp->Receive();
+    EXPECT_EQ(udp->LastReadCount(), 2);
+    platform::PumpMessages();
+    ASSERT_EQ(HostData(ticker), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<uint8_t>(ticker->received[static_cast<size_t>(i)].data[40]), i);
+}
+
+TEST_F(Broadcast, SilentConferenceIsReported) {
+    CRecordingWnd* server = Open(kWtMessageServer);
+    uint8_t ids[] = {1, 8};
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    ASSERT_NE(bcast.GetTransport(), nullptr);
+    bcast.OnTimer(bcast.IdleTimerId());
+    platform::PumpMessages();
+    ASSERT_EQ(server->received.size(), 1u);
+    EXPECT_EQ(server->received[0].msg, WM_MESSAGE_TEXT);
+    EXPECT_EQ(LOWORD(server->received[0].wParam), 0x101);
+    // Something received since the last check keeps it silent.
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return bcast.GetTransport()->m_bUnpackedData.load() != 0; }));
+    bcast.OnTimer(bcast.IdleTimerId());
+    platform::PumpMessages();
+    EXPECT_EQ(server->received.size(), 1u);
+    EXPECT_EQ(bcast.GetTransport()->m_bUnpackedData.load(), 0);
+}
+
+TEST_F(Broadcast, LostCircuitIsReopenedByItsTimer) {
+    uint8_t ids[] = {1, 8};
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    ASSERT_TRUE(bcast.IsTransportOpen());
+    bcast.SendMessage(WM_CONNECTION_LOST, 0, 0);
+    EXPECT_FALSE(bcast.IsTransportOpen());
+    bcast.OnTimer(bcast.ReopenTimerId());
+    EXPECT_TRUE(bcast.IsTransportOpen());
+    bcast.SendMessage(WM_SIGN_OFF_RESET, 0, 0);
+    EXPECT_FALSE(bcast.IsTransportOpen());
+}
+
+TEST_F(Broadcast, MissingCircuitIsRecordedAtLogon) {
+    GetNetEnvironment().SetSetting(0, 0, "SecondaryMarketProtocol", "X25");  // no X.25 transport here
+    CBroadcast bcast(1, nullptr);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    EXPECT_EQ(bcast.GetTransport(), nullptr);
+    bcast.SendMessage(WM_LOGON_COMPLETE);
+    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 2);
+    bcast.SendMessage(WM_LOGON_COMPLETE);
+    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 3);
+}
+
+TEST_F(Broadcast, ThreadWindowChoosesTheCircuitAndItsStreamIds) {
+    struct Case {
+        const char* primary;
+        const char* secondary;
+        bool samePort;
+        bool window;
+        std::vector<int> ids;  // of the UDP transport, empty when there is none
+    };
+    const Case cases[] = {
+        {"X25", "X25", true, true, {}},
+        {"UDP", "UDP", false, true, {8}},
+        {"UDP", "UDP", true, true, {4, 8}},  // one port for both: one window for both streams
+        {"X25", "UDP", true, true, {8}},
+        {"UDP", "X25", true, true, {}},
+        {"", "", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.primary) + "/" + c.secondary + (c.samePort ? " same port" : " two ports"));
+        Configure(c.primary, c.secondary, std::to_string(c.samePort ? port : port + 1), std::to_string(port));
+        CBroadcast* bcast = CreateOnThread();
+        EXPECT_EQ(bcast != nullptr, c.window);
+        auto* udp = bcast ? dynamic_cast<CUDP*>(bcast->GetTransport()) : nullptr;
+        EXPECT_EQ(udp ? udp->GetStreamIds() : std::vector<int>{}, c.ids);
+        EXPECT_EQ(gApp.m_nBroadcastStream[0], 4);
+        EXPECT_EQ(gApp.m_nBroadcastStream[1], 8);
+        thread->Stop();
+        thread.reset();
+        EXPECT_EQ(gApp.GetChannelWindow(3), nullptr);
+    }
+}

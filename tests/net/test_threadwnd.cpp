@@ -1,0 +1,284 @@
+// Worker threads and their thread windows: handler creation and recording, destruction, the
+// thread's database commands, quitting; the ticker and user-interface helper handlers.
+#include <atomic>
+#include <mutex>
+
+#include "net/netmessages.h"
+#include "net/threadwnd.h"
+#include "net/tickerthrdhndlr.h"
+#include "net/uihelperthdhdlr.h"
+#include "net/zplusthread.h"
+#include "tests/net/net_fixture.h"
+
+using namespace nettest;
+
+namespace {
+
+class ThreadWindows : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        thread = std::make_unique<CZPlusThread>(5);
+        ASSERT_TRUE(thread->Start());
+        hThread = gApp.GetThreadWindow(5);
+        ASSERT_EQ(hThread, thread->GetThreadWindowHandle());
+    }
+    void TearDown() override {
+        if (thread) thread->Stop();
+        thread.reset();
+        CThreadWnd::ClearRegistrations();
+        CTickerThrdHndlr::SetSecurityLockHooks(nullptr, nullptr);
+        CUIHelperThdHdlr::SetMbpSwapperCM(nullptr);
+        NetFixture::TearDown();
+    }
+    LRESULT Command(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return ::SendMessage(hThread, msg, wParam, lParam); }
+
+    std::unique_ptr<CZPlusThread> thread;
+    HWND hThread = nullptr;
+};
+
+class CHandlerStub : public CWnd {};
+
+}  // namespace
+
+TEST_F(ThreadWindows, BuiltInHandlersAreCreatedOnTheThreadAndRecorded) {
+    EXPECT_EQ(Command(WM_THREAD_CREATE_HANDLER, 58), 0);
+    EXPECT_EQ(Command(WM_THREAD_CREATE_HANDLER, 61), 0);
+    ASSERT_EQ(gApp.GetWindowCount(58), 1);
+    ASSERT_EQ(gApp.GetWindowCount(61), 1);
+    EXPECT_NE(dynamic_cast<CTickerThrdHndlr*>(gApp.GetWindow(58, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<CUIHelperThdHdlr*>(gApp.GetWindow(61, 0)), nullptr);
+    EXPECT_EQ(gApp.m_WindowTable[58][0].nThreadId, thread->ThreadId());
+    EXPECT_EQ(GetWindowThreadProcessId(gApp.GetWindowHandle(61, 0)), thread->ThreadId());
+    EXPECT_EQ(gApp.GetWindow(58, 0)->GetCaption(), "Ticker Thread Handler");
+    EXPECT_EQ(gApp.GetWindow(61, 0)->GetCaption(), "Thread Handler");
+    EXPECT_EQ(gApp.GetWindow(61, 0)->GetDlgCtrlID(), 61u);
+    EXPECT_EQ(gApp.m_WindowTable[61][0].cListed, 0);
+    EXPECT_EQ(gApp.m_WindowTable[58][0].cListed, 1);
+}
+
+TEST_F(ThreadWindows, HandlersOfLaterSubsystemsComeFromTheirFactories) {
+    EXPECT_EQ(Command(WM_THREAD_CREATE_HANDLER, 24), 0);  // no factory: nothing is made
+    EXPECT_EQ(gApp.GetWindowCount(24), 0);
+    CThreadWnd::RegisterHandlerFactory(24, [] { return new CHandlerStub; });
+    Command(WM_THREAD_CREATE_HANDLER, 24);
+    ASSERT_EQ(gApp.GetWindowCount(24), 1);
+    EXPECT_EQ(gApp.m_WindowTable[24][0].cListed, 0);
+    EXPECT_EQ(GetWindowThreadProcessId(gApp.GetWindowHandle(24, 0)), thread->ThreadId());
+
+    CThreadWnd::RegisterHandlerFactory(1001, [] { return new CHandlerStub; });
+    Command(WM_THREAD_CREATE_HANDLER, 1001);
+    ASSERT_NE(gApp.m_pPrintThread, nullptr);
+    EXPECT_EQ(gApp.m_pPrintThread->GetDlgCtrlID(), 1001u);
+    EXPECT_EQ(gApp.m_pPrintThread->GetCaption(), "Thread Handler");
+
+    CThreadWnd::RegisterHandlerFactory(1001, [] { return nullptr; });
+    Command(WM_THREAD_CREATE_HANDLER, 1001);
+    EXPECT_TRUE(WaitFor([] { return HasBox(kThreadInitFailedText); }));
+
+    std::atomic<bool> onGui{false};
+    CThreadWnd::RegisterDialogFactory(67, [&] { onGui = platform::IsGuiThread(); });
+    Command(WM_THREAD_CREATE_HANDLER, 67);
+    EXPECT_TRUE(onGui);
+    EXPECT_EQ(Command(WM_THREAD_CREATE_HANDLER, 999), 0);
+}
+
+TEST_F(ThreadWindows, DestroyWindowEmptiesItsEntry) {
+    CThreadWnd::RegisterHandlerFactory(24, [] { return new CHandlerStub; });
+    Command(WM_THREAD_CREATE_HANDLER, 24);
+    HWND h = gApp.GetWindowHandle(24, 0);
+    ASSERT_NE(h, nullptr);
+    Command(WM_THREAD_DESTROY_WINDOW, 24, 0);
+    EXPECT_EQ(gApp.GetWindowCount(24), 0);
+    EXPECT_EQ(gApp.GetWindow(24, 0), nullptr);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(thread->GetThreadWnd().OwnedCount(), 0u);
+}
+
+TEST_F(ThreadWindows, DatabasesAreOpenedOncePerThread) {
+    int opens = 0;
+    bool succeed = false;
+    CThreadWnd::SetDatabaseHooks({[&](int) { ++opens; return succeed; }, [&](int) { ++opens; return true; },
+                                  [] { return true; }, [](int) { return true; }});
+    EXPECT_EQ(Command(WM_THREAD_OPEN_COMMON_DB, 1), 1);
+    EXPECT_EQ(gApp.m_bCommonDbOpen[5].load(), 0);  // a failed open is tried again later
+    succeed = true;
+    Command(WM_THREAD_OPEN_COMMON_DB, 1);
+    Command(WM_THREAD_OPEN_COMMON_DB, 1);
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(gApp.m_bCommonDbOpen[5].load(), 1);
+    Command(WM_THREAD_OPEN_INDIVIDUAL_DB, 1);
+    Command(WM_THREAD_OPEN_INDIVIDUAL_DB, 1);
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(gApp.m_bIndividualDbOpen[5][1].load(), 1);
+    EXPECT_EQ(Command(WM_THREAD_CLOSE_COMMON_DB), 1);
+    EXPECT_EQ(Command(WM_THREAD_CLOSE_INDIVIDUAL_DB, 1), 1);
+    EXPECT_EQ(gApp.m_bCommonDbOpen[5].load(), 0);
+    EXPECT_EQ(gApp.m_bIndividualDbOpen[5][1].load(), 0);
+}
+
+TEST_F(ThreadWindows, QuitEndsTheThreadWithItsWindows) {
+    Command(WM_THREAD_CREATE_HANDLER, 61);
+    HWND handler = gApp.GetWindowHandle(61, 0);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(Command(WM_THREAD_QUIT), 1);
+    EXPECT_TRUE(thread->wait(3000));
+    EXPECT_FALSE(IsWindow(handler));
+    EXPECT_EQ(gApp.GetWindowCount(61), 0);
+    EXPECT_EQ(gApp.GetThreadWindow(5), nullptr);
+}
+
+TEST_F(ThreadWindows, ChildViewsAreMadeOnTheGuiThread) {
+    std::atomic<LPARAM> seen{0};
+    std::atomic<bool> onGui{false};
+    CThreadWnd::SetChildCreator([&](LPARAM ctx) {
+        seen = ctx;
+        onGui = platform::IsGuiThread();
+        return LRESULT{0};
+    });
+    Command(WM_THREAD_CREATE_CHILD, 0, 1234);
+    EXPECT_EQ(seen.load(), 1234);
+    EXPECT_TRUE(onGui);
+}
+
+namespace {
+
+// A ticker window: counts the records it is given (called from the handler's thread).
+class CTickerStub : public CWnd, public ITickerEntrySink {
+public:
+    void AddTickerEntry(const uint8_t* record) override {
+        std::lock_guard guard(lock);
+        records.push_back(record[0]);
+    }
+    std::mutex lock;
+    std::vector<int> records;
+};
+
+// A depth window with a token, a market type and a kind.
+class CDepthStub : public CRecordingWnd, public IDepthWindowInfo {
+public:
+    CDepthStub(int32_t token, int16_t type, int kind = 0, bool visible = true)
+        : token(token), type(type), kind(kind), visible(visible) {}
+    int32_t GetDepthToken() const override { return token; }
+    int16_t GetDepthMarketType() const override { return type; }
+    int GetDepthKind() const override { return kind; }
+    bool IsDepthVisible() const override { return visible; }
+    int32_t token;
+    int16_t type;
+    int kind;
+    bool visible;
+};
+
+Bytes TickerBroadcast(int records, int size) {
+    Bytes m = Msg(7202, static_cast<int16_t>(42 + records * size));
+    m[40] = static_cast<uint8_t>(records >> 8);
+    m[41] = static_cast<uint8_t>(records);
+    for (int i = 0; i < records; ++i) m[static_cast<size_t>(42 + i * size)] = static_cast<uint8_t>(i + 1);
+    CUtility::SwapHeader(m.data());
+    return m;
+}
+
+}  // namespace
+
+TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    CTickerStub co;
+    co.CreateHidden("ticker");
+    gApp.RegisterWindow(3, &co);
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    HWND handler = gApp.GetWindowHandle(58, 0);
+    Bytes m = TickerBroadcast(25, kTickerRecordCO);
+    // Each lock and free notes how many records the ticker window had by then.
+    CTickerThrdHndlr::SetSecurityLockHooks(
+        [&] {
+            std::lock_guard g(lock), g2(co.lock);
+            calls.push_back("L" + std::to_string(co.records.size() + 1));
+            return true;
+        },
+        [&] {
+            std::lock_guard g(lock), g2(co.lock);
+            calls.push_back("F" + std::to_string(co.records.size()));
+            return true;
+        });
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard g(co.lock);
+        return co.records.size() == 25;
+    }));
+    Settle(30);
+    std::lock_guard g(lock);
+    EXPECT_EQ(calls, (std::vector<std::string>{"L1", "F10", "L11", "F20", "L21", "F25"}));
+    EXPECT_EQ(co.records.front(), 1);
+    EXPECT_EQ(co.records.back(), 25);
+}
+
+TEST_F(ThreadWindows, TickerOfAnUnknownMarketIsOnlyReleased) {
+    CTickerStub cm;
+    cm.CreateHidden("ticker");
+    gApp.RegisterWindow(2, &cm);
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    const int freeBefore = FreePoolNodes();
+    Bytes m = TickerBroadcast(3, kTickerRecordCM);
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(58, 0), WM_HOST_DATA, 0x0302, m.data(),
+                                            static_cast<WORD>(m.size())));
+    ASSERT_TRUE(WaitFor([&] { return FreePoolNodes() >= freeBefore; }));
+    std::lock_guard g(cm.lock);
+    EXPECT_TRUE(cm.records.empty());
+}
+
+TEST_F(ThreadWindows, DepthBroadcastsReachOnlyWindowsShowingTheContract) {
+    Command(WM_THREAD_CREATE_HANDLER, 61);
+    HWND helper = gApp.GetWindowHandle(61, 0);
+    CRecordingWnd watchHandler;
+    gApp.RegisterWindow(24, &watchHandler);
+    CDepthStub shown(1001, 1);
+    CDepthStub other(2002, 1);
+    gApp.RegisterWindow(5, &shown);
+    gApp.RegisterWindow(5, &other);
+    CDepthStub aggregate(1001, 1, 2);
+    gApp.RegisterWindow(73, &aggregate);
+
+    auto send = [&](const Bytes& m) {
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(helper, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
+    };
+    Bytes mbp = Msg(7208, 300);
+    mbp[40] = 0;
+    mbp[41] = 1;  // one record
+    mbp[42] = 0;
+    mbp[43] = 0;
+    mbp[44] = 0x03;
+    mbp[45] = 0xE9;  // token 1001
+    mbp[46] = 0;
+    mbp[47] = 1;  // market type 1
+    CUtility::SwapHeader(mbp.data());
+    send(mbp);
+    ASSERT_TRUE(WaitFor([&] { return !watchHandler.received.empty() && !shown.received.empty(); }));
+    Settle(30);
+    EXPECT_EQ(watchHandler.received.size(), 1u);
+    EXPECT_EQ(shown.received.size(), 1u);
+    EXPECT_TRUE(other.received.empty());
+    EXPECT_TRUE(aggregate.received.empty());  // kind 2 does not take 7208
+
+    // For a token that no window shows, only the market-watch handler gets it.
+    mbp[45] = 0x01;
+    send(mbp);
+    ASSERT_TRUE(WaitFor([&] { return watchHandler.received.size() == 2; }));
+    Settle(30);
+    EXPECT_EQ(shown.received.size(), 1u);
+
+    Bytes mba = Msg(7215, 60);
+    mba[40] = 0;
+    mba[41] = 0;
+    mba[42] = 0x03;
+    mba[43] = 0xE9;
+    CUtility::SwapHeader(mba.data());
+    send(mba);
+    ASSERT_TRUE(WaitFor([&] { return aggregate.received.size() == 1; }));
+    Bytes kind3 = mba;  // the same token as kind 3: not for this window
+    int16_t code = 7216;
+    std::memcpy(kind3.data() + 10, &code, 2);
+    send(kind3);
+    Settle(60);
+    EXPECT_EQ(aggregate.received.size(), 1u);
+}
