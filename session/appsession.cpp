@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ldb/razevurodb.h"
 #include "net/zpmemorymgr.h"
 #include "platform/messages.h"
 
@@ -81,6 +82,8 @@ CAppSession::~CAppSession() {
         delete font;
         font = nullptr;
     }
+    delete m_pDB;
+    m_pDB = nullptr;
     // Channel windows are deleted by the threads that own them; here only the pointers go.
     for (int slot : {3, 0, 1, 2}) m_ChannelWindow[static_cast<size_t>(slot)] = TASK_INFO{};
     m_pPrintThread = nullptr;
