@@ -13,6 +13,7 @@
 #include "platform/wintypes.h"
 
 class CWnd;
+class CMarketSession;
 class CPendingMsgQ;
 struct POOL_NODE;
 struct ldb_order_info;
@@ -41,6 +42,8 @@ inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
 inline constexpr UINT WM_HOST_DATA = WM_USER + 201;
 inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
+inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;
+inline constexpr UINT WM_SAVE_USER_SETTINGS = WM_USER + 254;
 
 // Price multiplier, precision, tick size and regular lot of one contract.
 struct MULTPREC {
@@ -472,6 +475,31 @@ public:
     using FileCopyHook = std::function<int(const std::string& name)>;
     static void SetFileCopyHookForTests(FileCopyHook hook);
     // ---- end local database files ----
+
+    // ---- saving settings at log-off and switching markets ----
+    // Save mode 1 to 6 of a market's log-off (may ask the user).
+    int AskSaveSettings(int market);
+    // 1 when everything was saved and every window told; 0 when a market watch refused or a post failed.
+    int SaveUserSettings(int16_t market, int mode);
+    void SaveDefaultFromMW(int market);
+    // The whole log-off of a market announced by the host.
+    void HandleMarketLoggedOff(int market);
+    // Hands the market role to the other market; returns the leaving market's (reset) session.
+    CMarketSession& SelectMarket(int market);
+    // The application's permission check of a window type; 0 when there is none.
+    int IsFunctionAllowed(int windowType);
+    // "Color_<settings user id>_<market name>".
+    std::string GetColorSchemeKey();
+    // What the log-off needs of the application shell, installed by it.
+    struct LogoffShell {
+        // Enables, shows and focuses the logon window with the logged-off accelerators.
+        std::function<void()> returnToLogonWindow;
+        // The theme's saving of the current layout.
+        std::function<void(int mode, int market)> saveCurrentLayout;
+        std::function<int(int windowType)> checkWindowPermission;
+    };
+    static void SetLogoffShell(LogoffShell shell);
+    // ---- end saving settings at log-off ----
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};

@@ -34,12 +34,17 @@ struct StringEntry {
     const char* text;
 };
 
-// The string-table texts that the helper object's message boxes use.
+// The string-table texts that the helper object and the session services use.
 constexpr StringEntry kStrings[] = {
     {61439, "Error in Loading Data. Call Support!"},
     {61260, "Request Failed.     Please Log Into CD Market For this Enquiry."},
     {61261, "Request Failed.     Please Log Into CM Market For this Enquiry."},
     {61445, "Error in Index Broadcast"},
+    {61537, "ALL"},
+    {61538, "NORMAL"},
+    {61539, "ODDLOT"},
+    {61540, "RETDEBT"},
+    {61541, "AUCTION"},
 };
 
 }  // namespace

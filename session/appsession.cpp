@@ -49,6 +49,9 @@ QScreen* PrimaryScreen() {
 CAppSession::CAppSession() {
     if (QScreen* screen = PrimaryScreen()) m_nFullMessageHeight = screen->geometry().height() - kCaptionHeight - 2;
 
+    InitPalette();
+    CreateFonts();
+
     for (auto& f : m_bCommonDbOpen) f = 0;
     for (auto& market : m_bIndividualDbOpen)
         for (auto& f : market) f = 0;
@@ -71,6 +74,7 @@ CAppSession::CAppSession() {
 
     m_nConfigWindowType = 1;
     m_nBroadcastStream = {4, 8};
+    for (int row = 0; row < 5; ++row) SetPermissions(row);
     m_bOptionChainPriority = 1;
     m_WorkingDays.clear();
 

@@ -164,6 +164,29 @@ public:
     // "%c.%c.%c" of the version records: "1.5.3".
     std::string GetAppVersionText() const;
     std::string GetVersionText() const;
+    // 0 to 4 for "ALL", "NORMAL", "ODDLOT", "RETDEBT", "AUCTION" (exact), else -1; and back.
+    static int GetMarketTypeCode(const std::string& name);
+    static std::string GetMarketTypeName(int code);
+    // Restricted window types: word type / 30 (0 from 3 on), bit (type - 30 x word + 1).
+    static int GetPermissionWord(int type);
+    static uint32_t GetPermissionBit(int type);
+    void SetPermissions(int row);
+    // True when the row restricts the window type.
+    bool IsRestricted(int row, int type) const;
+    // Palette triples 0 to 11 by ascending expiry, triple 12 for the rest.
+    void InitPalette();
+    void AssignExpiryColours(const std::vector<int32_t>& expiryDates);
+    COLORREF GetContractRowColour(const std::string& instrument, int32_t expiry, const std::string& optionType) const;
+    int32_t GetOptionChainPriority() const { return m_bOptionChainPriority; }
+    int32_t SetOptionChainPriority(int32_t value);
+    int32_t IsOptionChainActive() const { return m_bOptionChainActive; }
+    int32_t SetOptionChainActive(int32_t value);
+    // The font table: entries 0 to 14, 16 and 17 fixed, 15 the user's font, 18 and 19 empty.
+    void CreateFonts();
+    void CreateUserFont();
+    void DeleteFonts();
+    // The descriptor names of the active markets' databases, sorted.
+    void RefillNameCombo();
 
     // ---- per-thread database contexts ----
     // Each works on the calling thread's contexts; 1 for success or nothing to do, 0 for failure
@@ -197,6 +220,17 @@ public:
     std::atomic<int32_t> m_bSettingsSave{0};
     // The host dispatch's current market.
     std::atomic<int16_t> m_nHostMarket{0};
+    // The user's option "DefaultFromMW".
+    int32_t m_bDefaultFromMW = 0;
+    struct COLOUR_TRIPLE {
+        COLORREF futures = 0;
+        COLORREF call = 0;
+        COLORREF put = 0;
+    };
+    std::array<COLOUR_TRIPLE, 13> m_Palette{};
+    std::map<int32_t, COLOUR_TRIPLE> m_ExpiryColour;
+    // The hidden name list: descriptor names of the active markets, sorted.
+    std::vector<std::string> m_NameList;
 
     // ---- members ----
     int32_t m_nColDefault = 0;

@@ -50,6 +50,8 @@ protected:
         gApp.CloseCommonDatabase();
         gApp.CloseThreadDatabase(1);
         db->TermTFS();
+        delete gApp.m_pDB;
+        gApp.m_pDB = nullptr;
         platform::ClearMessageBoxHook();
         DestroySession();
         platform::ResetRegistryForTests();

@@ -68,7 +68,7 @@ protected:
         platform::ResetRegistryForTests();
         CreateSession();
         db = new FakeDb;
-        gApp.m_pDB = db;  // the session deletes it
+        gApp.m_pDB = db;
         platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
         platform::ClearMessageBoxRecords();
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
@@ -83,6 +83,8 @@ protected:
     void TearDown() override {
         workers.clear();
         CThreadWnd::ClearRegistrations();
+        delete gApp.m_pDB;
+        gApp.m_pDB = nullptr;
         platform::ClearMessageBoxHook();
         DestroySession();
         platform::ResetRegistryForTests();

@@ -1,0 +1,181 @@
+// Saving a user's settings when a market logs off, and handing the market role over.
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "core/utility.h"
+#include "net/netmessages.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kMarketWatchType = 7;
+constexpr int kMarketWatchStoreType = 14;
+constexpr int kMessageWindowType = 4;
+constexpr int kMainFrameType = 0;
+
+std::mutex g_shellLock;
+CUtility::LogoffShell g_shell;
+
+CUtility::LogoffShell Shell() {
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    return g_shell;
+}
+
+bool ValidMarket(int market) { return market == 0 || market == 1; }
+
+// The market's temporary market-watch file, "\MWTemp.dat" in the market user's folder.
+bool TempWatchFileExists(int market) {
+    const std::string local = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(market), 7) + "\\MWTemp.dat");
+    std::error_code ec;
+    return !local.empty() && std::filesystem::is_regular_file(local, ec);
+}
+
+bool AskYes() {
+    return AfxMessageBox("Do You Want To Save the Settings", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+void CUtility::SetLogoffShell(LogoffShell shell) {
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    g_shell = std::move(shell);
+}
+
+int CUtility::AskSaveSettings(int market) {
+    const bool suppressed = gApp.m_bSuppressSaveQuestion != 0;
+    if (gApp.CountActiveMarkets() > 1) {
+        if (market == gApp.m_nSettingsMarket) return 1;
+        if (suppressed) return 3;
+        return AskYes() ? 2 : 3;
+    }
+    if (TempWatchFileExists(market)) {
+        if (suppressed) return 5;
+        return AskYes() ? 4 : 5;
+    }
+    return suppressed ? 5 : 6;
+}
+
+void CUtility::SaveDefaultFromMW(int market) {
+    CAppRegistry reg;
+    reg.WriteUserValue("DefaultFromMW", gApp.m_bDefaultFromMW ? "1" : "0", static_cast<int16_t>(market));
+}
+
+int CUtility::SaveUserSettings(int16_t market, int mode) {
+    CAppRegistry reg;
+    if (mode == 1 || mode == 2 || mode == 4 || mode == 6) {
+        const struct {
+            const char* name;
+            bool on;
+        } options[] = {
+            {"DisablePrimary", gApp.m_bDisablePrimary != 0},
+            {"MarketWatchPriceFont", gApp.m_bMarketWatchPriceFont == 1},
+            {"AssetWindowPriceFont", gApp.m_bAssetWindowPriceFont == 1},
+            {"OrderConfirmation", gApp.m_bOrderConfirmation != 0},
+            {"OrderPriceFocus", gApp.m_bOrderPriceFocus != 0},
+            {"ImpVolatility", gApp.m_bImpVolatility != 0},
+            {"OptionGreeks", gApp.m_bOptionGreeks != 0},
+        };
+        for (const auto& o : options) reg.WriteUserValue(o.name, o.on ? "1" : "0", market);
+        SaveDefaultFromMW(market);
+    }
+    if (mode == 4) reg.WriteScreenSize(market);
+    reg.SaveUserSettings(market, static_cast<int16_t>(mode));
+    if (auto save = Shell().saveCurrentLayout) save(mode, market);
+
+    if (ValidMarket(market)) {
+        CLIENT_DETAIL& cd = gApp.m_ClientDetail[static_cast<size_t>(market)];
+        char text[96];
+        std::snprintf(text, sizeof text, "%d;%.10s;%d;%d;%.12s", cd.a, cd.t1, cd.c, cd.b, cd.t2);
+        reg.WriteUserValue("Client Detail", text, market);
+        cd = CLIENT_DETAIL{};
+    }
+    gApp.m_bSettingsSave = 1;
+
+    const WPARAM wp = static_cast<WPARAM>(market);
+    const LPARAM lp = static_cast<LPARAM>(mode);
+    // The market watches and their store save synchronously; the first refusal stops the log-off.
+    for (int type : {kMarketWatchType, kMarketWatchStoreType}) {
+        for (int slot = 0; slot < gApp.GetWindowCount(type); ++slot) {
+            HWND hwnd = gApp.GetWindowHandle(type, slot);
+            if (!IsWindow(hwnd)) continue;
+            if (SendMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, lp) == 0) return 0;
+        }
+    }
+    for (int type = 0; type < kWindowTypeCount; ++type) {
+        if (type == kMarketWatchType || type == kMarketWatchStoreType) continue;
+        for (int slot = 0; slot < gApp.GetWindowCount(type); ++slot) {
+            HWND hwnd = gApp.GetWindowHandle(type, slot);
+            if (!IsWindow(hwnd)) continue;
+            if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, lp)) return 0;
+        }
+    }
+    for (const DIALOG_RECORD& dialog : gApp.m_Dialogs) {
+        if (dialog.pDialog == nullptr) continue;
+        HWND hwnd = dialog.pDialog->GetSafeHwnd();
+        if (!IsWindow(hwnd)) continue;
+        if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, 0)) return 0;
+    }
+    return 1;
+}
+
+void CUtility::HandleMarketLoggedOff(int market) {
+    if (!ValidMarket(market)) return;
+    const int mode = AskSaveSettings(market);
+    if (!SaveUserSettings(static_cast<int16_t>(market), mode)) return;
+
+    static const char kCmLoggedOff[] = "CM Market Logged OFF ";
+    static const char kFoLoggedOff[] = "F&O Market Logged OFF ";
+    if (HWND messages = gApp.GetWindowHandle(kMessageWindowType, 0); IsWindow(messages)) {
+        PostMessage(messages, WM_OPEN_WINDOW, reinterpret_cast<WPARAM>(market == 0 ? kCmLoggedOff : kFoLoggedOff), 0);
+    }
+    const int active = gApp.CountActiveMarkets();
+    if (active == 1) gApp.m_ZOrderList.clear();
+    else if (active > 1) SelectMarket(market);
+    gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive = 0;
+    if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel)) {
+        SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+    }
+    if (gApp.CountActiveMarkets() > 0) {
+        gApp.RefillNameCombo();
+        return;
+    }
+    if (HWND frame = gApp.GetWindowHandle(kMainFrameType, 0); IsWindow(frame)) {
+        PostMessage(frame, WM_SIGN_OFF_RESET, 0, 0);
+    }
+    gApp.m_bLoggedOut = 1;
+    if (auto back = Shell().returnToLogonWindow) back();
+}
+
+CMarketSession& CUtility::SelectMarket(int market) {
+    const size_t m = static_cast<size_t>(ValidMarket(market) ? market : 0);
+    if (market == gApp.m_nMarket.load()) {
+        gApp.m_nMarket = gApp.m_nSettingsMarket;
+    } else {
+        // The market that stays becomes the settings market, with its own user.
+        const int stays = gApp.m_nMarket.load();
+        gApp.m_nSettingsMarket = stays;
+        if (ValidMarket(stays)) gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(stays)].m_nUserId;
+    }
+    gApp.m_nHostMarket = static_cast<int16_t>(gApp.m_nMarket.load());
+    if (gApp.CountActiveMarkets() > 1 && ValidMarket(market)) gApp.CloseIndividualDatabaseAllThreads(market);
+    // A message download of the leaving market cannot complete any more.
+    gApp.m_nMessageDownload = 0;
+    gApp.m_MarketSession[m].Reset();
+    return gApp.m_MarketSession[m];
+}
+
+int CUtility::IsFunctionAllowed(int windowType) {
+    auto check = Shell().checkWindowPermission;
+    return check ? check(windowType) : 0;
+}
+
+std::string CUtility::GetColorSchemeKey() {
+    char key[64];
+    std::snprintf(key, sizeof key, "Color_%d_%s", gApp.m_nSettingsUserId,
+                  CAppSession::GetMarketName(gApp.m_nSettingsMarket).c_str());
+    return key;
+}
