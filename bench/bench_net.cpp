@@ -5,11 +5,7 @@
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
 #include <lzo/lzo1x.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -59,17 +55,6 @@ testhost::Bytes Mbp(int i) {
     return m;
 }
 
-uint16_t FreeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // The routed windows live on a thread of their own, as the displaying windows would.
 class CSinkThread : public platform::CWorkerThread {
@@ -96,7 +81,7 @@ struct Rig {
     testhost::Bytes datagram;
 
     Rig() {
-        const uint16_t port = FreeUdpPort();
+        const uint16_t port = testhost::FreeUdpPort();
         CNetEnvironment& env = GetNetEnvironment();
         env.SetSetting(0, 0, "PrimaryMarketProtocol", "X25");
         env.SetSetting(0, 0, "SecondaryMarketProtocol", "UDP");

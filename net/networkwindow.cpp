@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/wire.h"
+#include "net/globalchain.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "platform/globalmem.h"
@@ -38,8 +39,6 @@ struct CellTrailer {
 };
 static_assert(sizeof(CellTrailer) == kReRouteCellTrailer);
 
-uint32_t HandleBits(HGLOBAL h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
-HGLOBAL HandleOf(uint32_t bits) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(bits)); }
 
 }  // namespace
 
@@ -162,7 +161,7 @@ BOOL CNetworkWindow::AddMessageToList(const uint8_t* msg, int length, uint32_t m
         auto* tail = static_cast<uint8_t*>(GlobalLock(m_hQueueTail));
         if (tail) {
             const size_t tailSize = GlobalSize(m_hQueueTail);
-            const uint32_t bits = HandleBits(cell);
+            const uint32_t bits = HandleToField(cell);
             std::memcpy(tail + tailSize - sizeof(uint32_t), &bits, sizeof bits);
             GlobalUnlock(m_hQueueTail);
         }
@@ -203,7 +202,7 @@ int CNetworkWindow::ReRouteMessage() {
                 PostToWindowsOfType(t.firstType + b - 1, p, static_cast<WORD>(length), t.lowWord);
         }
         GlobalUnlock(cell);
-        m_hQueueHead = HandleOf(t.next);
+        m_hQueueHead = FieldToHandle(t.next);
         GlobalFree(cell);
         --m_nQueueCount;
         if (!m_hQueueHead) m_hQueueTail = nullptr;
@@ -243,7 +242,7 @@ void CNetworkWindow::DeleteList() {
         std::memcpy(&t, p + size - kReRouteCellTrailer, sizeof t);
         GlobalUnlock(cell);
         GlobalFree(cell);
-        m_hQueueHead = HandleOf(t.next);
+        m_hQueueHead = FieldToHandle(t.next);
     }
     m_hQueueHead = nullptr;
     m_hQueueTail = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/wire.h"
+#include "net/globalchain.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkprotocol.h"
@@ -26,8 +27,6 @@ namespace {
 // returns to its message loop and finishes the frame on the next notification.
 constexpr int kMissingBytePasses = 20;
 
-uint32_t HandleBits(HGLOBAL h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
-HGLOBAL HandleOf(uint32_t bits) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(bits)); }
 
 }  // namespace
 
@@ -249,7 +248,7 @@ BOOL CTCPInteractiveHelper::AddMessageToPendingList(const uint8_t* frame, int le
     if (m_hPendingTail) {
         auto* tail = static_cast<uint8_t*>(GlobalLock(m_hPendingTail));
         if (tail) {
-            const uint32_t bits = HandleBits(cell);
+            const uint32_t bits = HandleToField(cell);
             std::memcpy(tail + GlobalSize(m_hPendingTail) - 4, &bits, 4);
             GlobalUnlock(m_hPendingTail);
         }
@@ -296,7 +295,7 @@ int CTCPInteractiveHelper::GetMessageFromList(uint8_t* out, int capacity, int* f
     std::memcpy(&next, p + cellFrame, 4);
     GlobalUnlock(cell);
     GlobalFree(cell);
-    m_hPendingHead = HandleOf(next);
+    m_hPendingHead = FieldToHandle(next);
     if (!m_hPendingHead) m_hPendingTail = nullptr;
     if (--m_nPendingCount < 0 || !m_hPendingHead) m_nPendingCount = m_hPendingHead ? m_nPendingCount : 0;
     return m_nPendingCount;
@@ -320,7 +319,7 @@ void CTCPInteractiveHelper::DeleteList() {
             AfxMessageBox(text);
         }
         GlobalFree(cell);
-        m_hPendingHead = HandleOf(next);
+        m_hPendingHead = FieldToHandle(next);
     }
     m_hPendingTail = nullptr;
     m_nPendingCount = 0;

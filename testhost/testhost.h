@@ -141,5 +141,7 @@ Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compr
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
+// A loopback UDP port that is free now (for the broadcast destination).
+uint16_t FreeUdpPort();
 
 }  // namespace testhost

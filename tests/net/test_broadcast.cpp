@@ -1,10 +1,5 @@
 // The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, reading
 // in turns of eight, the idle watchdog, and the thread window's choice of circuit.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "net/broadcast.h"
 #include "net/netmessages.h"
 #include "net/udp.h"
@@ -15,24 +10,11 @@ using namespace nettest;
 
 namespace {
 
-// A UDP port that is free now.
-uint16_t FreeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 class Broadcast : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
-        port = FreeUdpPort();
+        port = testhost::FreeUdpPort();
         Configure("X25", "UDP", std::to_string(port), std::to_string(port));
         ASSERT_TRUE(host.Start({})) << host.Error();
         host.SetBroadcastDestination("127.0.0.1", port);
