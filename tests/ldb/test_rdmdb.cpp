@@ -253,6 +253,36 @@ TEST_F(LdbTest, AFailedStoreAbortsItsTransactionAndReleasesTheLock) {
     EXPECT_EQ(75, out.lRegularLot);
 }
 
+TEST_F(LdbTest, ThreadsWritingAndReadingTogetherLoseNothing) {
+    constexpr int kThreads = 4, kRows = 150;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            OpenBoth();
+            for (int i = 0; i < kRows; ++i) {
+                ldb_order_info row = Order(t * 1000 + i, 1);
+                ldb_order_key_a key{row.dOrderNumber, 1, 0, 0};
+                if (db.AddUnique(1, ldbrec::kOrder, 8065, &key, &row, LDB_STOREFAIL) != LDB_OK) ++failures;
+                ldb_order_info back{};
+                if (db.ReadByKey(1, ldbrec::kOrder, 8065, &key, &back) != LDB_OK) ++failures;
+                if (db.AddUnique(1, ldbrec::kOrder, 8065, &key, &row, LDB_STOREFAIL) != LDB_EXISTS) ++failures;
+            }
+            db.CloseDatabase(LDB_COMMON);
+            db.CloseDatabase(1);
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(0, failures.load());
+    int count = 0;
+    ldb_order_info row{};
+    for (int16_t f = app().ReadFirstRecord(ldbrec::kOrder, 0, &row, market1()); f == 0;
+         f = app().ReadNextRecord(0, &row, market1()))
+        ++count;
+    EXPECT_EQ(kThreads * kRows, count);
+    EXPECT_EQ(std::string::npos, ReadFile(ApplicationLogPath()).find("ERROR"));
+}
+
 TEST_F(LdbTest, TransactionIdsCountAcrossThreads) {
     CRDMAppDatabase::ResetTransactionCounter();
     std::string first, second;
