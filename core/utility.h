@@ -1,6 +1,7 @@
 // The one helper object of the terminal (reached as gApp.m_Utility) and the small records it shares.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -500,6 +501,46 @@ public:
     };
     static void SetLogoffShell(LogoffShell shell);
     // ---- end saving settings at log-off ----
+
+    // ---- window-table and market-watch list queries ----
+    // 1 when the window is alive.
+    static int IsValidWindow(CWnd* wnd);
+    // Slot of the pointer among the registered windows of the type, -1 when none.
+    static int FindWindowSlot(int type, CWnd* wnd);
+    static void ClearZOrderList();
+    // Entries of the market-watch list whose number is not 0.
+    static int CountMarketWatchEntries();
+    static int GetFirstFreeMarketWatchSlot();
+    static int GetNextMarketWatchNumber();
+    static int GetOpenMarketWatchIds(std::vector<int>& ids);
+    static int GetClosedMarketWatchIds(std::vector<int>& ids, const std::array<std::array<int32_t, 2>, 5>& list);
+    static int GetFreeMarketWatchNumbers(std::vector<int>& numbers);
+    static int FindMarketWatchEntry(int number);
+    static int GetMarketWatchEntryValue(int number);
+    static int GetMarketWatchName(int number, std::string& name);
+    // Reopens the named market watch, or adds a new one (name empty); its number, -1 when the
+    // name is unknown, 100 when five are in use.
+    static int AddMarketWatchEntry(const std::string& name, int value);
+    // 0 when there is no entry, another entry has that name, or the name holds ',' or ':'
+    // (the separators of the stored list).
+    static int RenameMarketWatch(int number, const std::string& name);
+    static int UpdateMarketWatchEntry(int value, int second);
+    // A row of a market-watch file: number, row position, token, market kind, value, state.
+    struct MW_ROW_RECORD {
+        int16_t nWatchNumber;
+        int16_t nRow;
+        int32_t lToken;
+        int32_t lMarketKind;
+        int32_t lValue;
+        int32_t lState;
+    };
+    static int IsValidMarketWatchEntry(const MW_ROW_RECORD* row);
+    // Appends the separated fields of text (line breaks removed); 0 when it held one field or none.
+    static int SplitFields(std::vector<std::string>& fields, std::string text, const std::string& separator);
+    // Scales a rectangle by the layout factors (-1 leaves a side, 0 takes the session's factor,
+    // y 1000 moves it down by the vertical factor); 0 for an empty rectangle.
+    static int ScaleRect(RECT* rect, float xFactor, float yFactor);
+    // ---- end window-table and market-watch list queries ----
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};
