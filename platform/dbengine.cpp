@@ -150,7 +150,9 @@ OpenDb::~OpenDb() {
             ReleaseWriter(this);
         }
         CloseStatements(this);
-        // Leave the schema file self-contained for plain file copies of the database.
+        // Leave the schema file self-contained for plain file copies of the database, without
+        // holding up the close for long when another task is busy with it.
+        sqlite3_busy_timeout(conn, 200);
         sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close_v2(conn);
         conn = nullptr;
