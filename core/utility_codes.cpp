@@ -1,11 +1,15 @@
 // Trading codes: book, market and order types, their letters and abbreviations, status texts,
 // instrument groups and contract texts.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/utility.h"
+#include "ldb/razevurodb.h"
 #include "session/appsession.h"
 
 int CUtility::GetBookTypeOfName(const std::string& name) const {
@@ -216,4 +220,149 @@ std::string CUtility::LookupSymbolText(const std::string& symbol) const {
     std::lock_guard<std::recursive_mutex> guard(m_mapLock);
     const auto it = m_mapSymbolExpiry.find(symbol);
     return it == m_mapSymbolExpiry.end() ? std::string() : it->second;
+}
+
+// ---- instruments and contracts in the local database ----
+
+namespace {
+
+CRazeVuroDB* Database() { return SessionExists() ? gApp.m_pDB : nullptr; }
+
+template <size_t N>
+void SetField(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+template <size_t N>
+void SetField(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    if (text) std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+// The expiry of a contract text: 14:30 of the day of a "DDMMMYYYY" text.
+int32_t ExpiryOfDateText(const char* date) {
+    return CUtility::AddExpiryTimeOfDay(
+        CUtility::DateTimeTextToSeconds(nullptr, nullptr, nullptr, date, nullptr, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+
+int16_t CUtility::GetInstrumentNumber(const char* instrumentName) {
+    CRazeVuroDB* db = Database();
+    if (db == nullptr || instrumentName == nullptr) return -1;
+    ldb_instrument_info info{};
+    if (db->GetInstrumentInfo(instrumentName, &info) != 0) return -1;
+    return info.iInstrumentNumber;
+}
+
+int CUtility::IsInstrumentNumberAbove200(const std::string& instrumentName) {
+    return GetInstrumentNumber(instrumentName.c_str()) >= 201 ? 1 : 0;
+}
+
+int16_t CUtility::GetInstrumentGroupCode(const std::string& instrumentName) {
+    CRazeVuroDB* db = Database();
+    ldb_instrument_info info{};
+    if (db == nullptr || db->GetInstrumentInfo(instrumentName.c_str(), &info) != 0) return 10014;
+    if (info.iInstrumentNumber <= 200) return 10010;
+    if (info.iInstrumentNumber <= 1000) return 10011;
+    return 10012;
+}
+
+void CUtility::LoadContractTokenMap() {
+    CRazeVuroDB* db = Database();
+    if (db == nullptr) return;
+    std::vector<ldb_security_info> records;
+    db->ReadAllSecurityRecords(records);
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    for (const ldb_security_info& s : records) {
+        const std::string text = BuildContractText(std::string(s.cInstrumentName, strnlen(s.cInstrumentName, 7)),
+                                                   std::string(s.cSymbol, strnlen(s.cSymbol, 11)), s.lExpiryDate,
+                                                   s.lStrikePrice,
+                                                   std::string(s.cOptionType, strnlen(s.cOptionType, 3)));
+        if (!text.empty()) m_mapContractToken[text] = s.lToken;
+    }
+}
+
+int CUtility::ParseContractFields(const std::string& instrument, const std::string& symbol, const std::string& expiry,
+                                  const std::string& strike, const std::string& optionType,
+                                  ldb_security_info* security) {
+    CRazeVuroDB* db = Database();
+    if (db == nullptr) return 0;
+    ldb_contract_key key{};
+    SetField(key.cInstrumentName, instrument);
+    SetField(key.cSymbol, symbol);
+    SetField(key.cSeries, "XX");
+    key.lExpiryDate = ExpiryTextToSeconds(expiry.c_str());
+    if (GetInstrumentNumber(key.cInstrumentName) < 1001) {
+        key.lStrikePrice = -1;
+        SetField(key.cOptionType, "XX");
+        key.iCALevel = -1;
+    } else {
+        double value = 0.0;
+        ParseDouble(strike.c_str(), &value);
+        key.lStrikePrice = static_cast<int32_t>(IntegerPartOf(value * 100.0));
+        SetField(key.cOptionType, optionType);
+        key.iCALevel = 0;
+    }
+    ldb_security_info found{};
+    if (db->GetSecurityByContract(key, &found, 0) != 0) return 0;
+    if (security != nullptr) *security = found;
+    return 1;
+}
+
+void CUtility::GetContractPriceFormat(const std::string& symbol, const std::string& instrument,
+                                      const std::string& expiry, int* width, int* precision) {
+    if (width) *width = 7;
+    int result = 2;
+    if (CRazeVuroDB* db = Database()) {
+        ldb_contract_key key{};
+        SetField(key.cInstrumentName, instrument);
+        SetField(key.cSymbol, symbol);
+        SetField(key.cSeries, "XX");
+        key.lExpiryDate = ExpiryTextToSeconds(expiry.c_str());
+        key.lStrikePrice = -1;
+        SetField(key.cOptionType, "XX");
+        key.iCALevel = -1;
+        ldb_security_info found{};
+        if (db->GetSecurityByContract(key, &found, 0) == 0) result = found.iPricePrecision;
+    }
+    if (precision) *precision = result;
+}
+
+int CUtility::LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token) {
+    contract.cInstrumentName[sizeof contract.cInstrumentName - 1] = '\0';
+    contract.cSymbol[sizeof contract.cSymbol - 1] = '\0';
+    contract.cExpiryDate[sizeof contract.cExpiryDate - 1] = '\0';
+    contract.cStrikePrice[sizeof contract.cStrikePrice - 1] = '\0';
+    contract.cOptionType[sizeof contract.cOptionType - 1] = '\0';
+    CRazeVuroDB* db = Database();
+    const int32_t expiry = ExpiryOfDateText(contract.cExpiryDate);
+    if (std::strcmp(contract.cInstrumentName, "OPTFUT") == 0) {
+        ldb_contract_key key{};
+        SetField(key.cInstrumentName, contract.cInstrumentName);
+        SetField(key.cSymbol, contract.cSymbol);
+        SetField(key.cSeries, "XX");
+        key.lExpiryDate = expiry;
+        std::string digits = contract.cStrikePrice;
+        PriceTextToDigits(digits);
+        key.lStrikePrice = static_cast<int32_t>(std::strtol(digits.c_str(), nullptr, 10));
+        SetField(key.cOptionType, contract.cOptionType);
+        key.iCALevel = -1;
+        ldb_security_info found{};
+        if (db == nullptr || db->GetSecurityByContract(key, &found, 0) != 0) return 0;
+        if (token) *token = found.lAssetToken;
+        return 1;
+    }
+    // The futures of an option on anything else carries the same name with "FU" for "OP".
+    if (std::strncmp(contract.cInstrumentName, "OPT", 3) == 0) {
+        contract.cInstrumentName[0] = 'F';
+        contract.cInstrumentName[1] = 'U';
+    }
+    int32_t out[2] = {0, 0};
+    int32_t result = 0;
+    if (db != nullptr && db->GetSecurityBySymbolInstrument(contract.cSymbol, expiry, contract.cInstrumentName, out) == 0)
+        result = out[0];
+    if (token) *token = result;
+    return 1;
 }

@@ -1,5 +1,6 @@
 // Prices, precision and rounding: display texts, scaling by multiplier, tick and plain rounding,
 // and the precision and multiplier maps filled at logon.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,11 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "session/appsession.h"
 
 namespace {
 
@@ -228,4 +232,42 @@ std::string CUtility::GetTokenZeroes(int32_t token) const {
 
 std::string CUtility::GetSymbolZeroes(const std::string& symbol) const {
     return std::string(static_cast<size_t>(std::max(0, GetSymbolPrecision(symbol))), '0');
+}
+
+// ---- maps filled at logon ----
+
+namespace {
+
+// Every security record, or none when no database object is there yet.
+std::vector<ldb_security_info> AllSecurities() {
+    std::vector<ldb_security_info> records;
+    if (SessionExists() && gApp.m_pDB != nullptr) gApp.m_pDB->ReadAllSecurityRecords(records);
+    return records;
+}
+
+std::string SymbolOf(const ldb_security_info& s) { return std::string(s.cSymbol, strnlen(s.cSymbol, 10)); }
+
+}  // namespace
+
+void CUtility::LoadSecurityMaps() {
+    const std::vector<ldb_security_info> records = AllSecurities();
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    for (const ldb_security_info& s : records) {
+        const std::string symbol = SymbolOf(s);
+        m_mapTokenPrec[s.lToken] = s.iPricePrecision;
+        m_mapSymbolPrec[symbol] = s.iPricePrecision;
+        char date[16] = {};
+        FormatDateTime(s.lExpiryDate, date, nullptr);
+        m_mapSymbolExpiry[symbol] = date;
+    }
+}
+
+void CUtility::LoadMultPrecMaps() {
+    const std::vector<ldb_security_info> records = AllSecurities();
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    for (const ldb_security_info& s : records) {
+        const MULTPREC m{s.lPriceMultiplier, s.iPricePrecision, s.lTickSize, s.lRegularLot};
+        m_mapTokenMultPrec[s.lToken] = m;
+        m_mapSymbolMultPrec[SymbolOf(s)] = m;
+    }
 }

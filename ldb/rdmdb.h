@@ -43,6 +43,69 @@ public:
 
     CRDMAppDatabase& AppDatabase() { return m_AppDb; }
 
+    // ---- orders, securities, contracts and instruments ----
+    // order and trade rows
+    int AddOrderTradeRecord(const ldb_order_info* row, int16_t index) override;
+    int AddOrdConOutLDB(const ldb_order_info* row, int16_t index, int ownLock) override;
+    int AddOrderInfoLDB(int16_t index, int unused1, int unused2, const ldb_order_info* row) override;
+    int CheckForDuplicateTrade(ldb_order_key_l key, int16_t index) override;
+    int GetOrderInfo(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
+    int GetOrderInfo(ldb_order_key_g key, ldb_order_info* row, int16_t index) override;
+    int GetGEOrder(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
+    int GetGTOrder(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
+    int GetLTOrder(ldb_order_key_activity key, ldb_order_info* row, int16_t index) override;
+    int GetLDBOrderStatusInfo(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) override;
+    int GetLDBOrderStatusData(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) override;
+    int GetOrderTradeInfo(LdbOrderList& rows, int16_t index) override;
+    int GetMultipleOrdInfo(ldb_order_key_g key, int unused, std::vector<ldb_order_info>& rows, int16_t index) override;
+    int GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16_t index) override;
+    int ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
+    int RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;
+    // security master
+    int GetSecurityByToken(int32_t token, ldb_security_info* rec) override;
+    int GetContractInfo(int32_t token, ldb_security_info* rec) override;
+    int GetSecInfo(int32_t token, ldb_security_info* rec) override;
+    int GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) override;
+    int GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) override;
+    int GetSecuritySummaryByToken(int32_t token, ldb_security_info* rec) override;
+    int GetSecurityData(int32_t token, ldb_security_info* rec) override;
+    int GetSecurityDataFromToken(int32_t token, ldb_security_info* rec) override;
+    int GetSecurityDataFromToken(int32_t token, ldb_security_info* rec, LdbLongForm) override;
+    int GetAssetTokenWithStrike(int32_t token, ldb_security_info* rec) override;
+    int GetSymbolPrecision(std::string symbol, ldb_security_info* rec) override;
+    int GetCorporateActionIndicator(int32_t token, char* indicator) override;
+    int32_t GetLastSecurityUpdateTime(int16_t mode) override;
+    int ReadAllSecurityRecords(std::vector<ldb_security_info>& records) override;
+    int GetSecurityByContract(ldb_contract_key key, ldb_security_info* rec, int32_t unused) override;
+    // contract lookups and security selections
+    int IsSameContract(const ldb_contract_key* key, const ldb_security_info* rec) override;
+    int GetSecurityToken(ldb_contract_key key, int32_t* token) override;
+    int GetSecurityMaturityDate(ldb_contract_key key, int32_t* date) override;
+    int GetSecurityStatus(const ldb_contract_key* key, ldb_security_info* rec) override;
+    int GetSecurityBySymbolInstrument(const char* symbol, int32_t expiry, const char* instrument,
+                                      int32_t* out) override;
+    int GetCMSecurityInfo(ldb_symbol_series_key key, ldb_security_info* rec) override;
+    int GetInstrument(ldb_symbol_series_key key, char* instrument) override;
+    int CheckSymbolInLDB(ldb_symbol_series_key key) override;
+    int GetMultipleSecBySelection(ldb_contract_key criteria, LdbSecurityList& out) override;
+    int GetMultipleSecBySelection(ldb_contract_key criteria, LdbSecurityList& out, LdbNoStrike) override;
+    int GetMultipleSecBySelection(ldb_security_name_prefix prefix, ldb_contract_key criteria,
+                                  LdbSecurityList& out) override;
+    int GetMultipleSecurity(ldb_contract_key criteria, LdbSecurityList& out) override;
+    int GetMultipleSecurity(ldb_contract_key criteria, LdbSecurityList& out, LdbTradableOnly) override;
+    int GetMultipleSecurity(ldb_security_name_prefix prefix, LdbSecurityList& out) override;
+    int ListSecuritiesByContract(ldb_contract_key key, LdbSecurityList& out, int expiryFlag, int strikeFlag) override;
+    int GetMultipleSecByPorf(const char* portfolioKey, LdbSecurityList& out, const std::string& name,
+                             LdbPortfolioList& entries, int16_t market) override;
+    // instruments and cross-currency contracts
+    int GetInstrumentInfo(const char* name, ldb_instrument_info* rec) override;
+    int GetAllInstruments(LdbInstrumentList& out) override;
+    int FillAllInstrumentMap() override;
+    int32_t GetLastInstrumentUpdateTime() override;
+    int GetCrossCurrencyContractInfo(const char* instrument, const char* symbol, const char* months,
+                                     ldb_crosscurrency_info* rec) override;
+    int GetCrossCurrencyContractInfo(int32_t leg1Token, int32_t leg2Token, ldb_crosscurrency_info* rec) override;
+    // ---- end orders, securities, contracts and instruments ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
@@ -59,4 +122,16 @@ protected:
     CRDMAppDatabase m_AppDb;
     void* m_pApp;
 
+    // ---- orders, securities, contracts and instruments: helpers ----
+    enum class OrderRead { Exact, OrNext, OrPrev, After, Before };
+    // One order row by key into row (untouched when none): 0, -2, -3.
+    int ReadOrderRow(int16_t index, int field, const void* key, ldb_order_info* row, OrderRead how);
+    // The security of a token (without the read lock when lock is false): 0, -2, -3.
+    int ReadSecurityRecord(int32_t token, ldb_security_info* out, bool lock);
+    // One security by a key, exact or the greatest key not above it: 0, -2, -3.
+    int ReadSecurityByKey(int field, const void* key, ldb_security_info* out, bool orPrevious);
+    int SelectByContract(ldb_contract_key criteria, LdbSecurityList& out, bool strike);
+    int ListAllSecurities(LdbSecurityList& out, bool tradableOnly);
+    int ReadCrossCurrency(int field, const void* key, ldb_crosscurrency_info* rec);
+    // ---- end orders, securities, contracts and instruments: helpers ----
 };

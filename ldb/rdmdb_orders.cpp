@@ -1,0 +1,192 @@
+// Order and trade rows (record type 10008 of a market's individual database): adds, point reads
+// by key and the walks over one contract's rows.
+#include <cstring>
+
+#include "core/utility.h"
+#include "ldb/readlock.h"
+#include "ldb/rdmdb.h"
+
+namespace {
+constexpr int kOrderType = ldbrec::kOrder;
+constexpr int kKeyOrderNumber = 8065;
+constexpr int kKeyActivity = 8066;
+constexpr int kKeyContract = 8068;
+constexpr int kKeyDuplicate = 8072;
+}  // namespace
+
+int CRDMDB::AddOrderTradeRecord(const ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("AddOrderTradeRecord");
+    if (row == nullptr) return LDB_STOREFAIL;
+    const ldb_order_info copy = *row;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "w", ctx) != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return LDB_STOREFAIL;
+    }
+    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, &copy, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::AddOrdConOutLDB(const ldb_order_info* row, int16_t index, int ownLock) {
+    m_AppDb.TraceCall("AddOrdConOutLDB");
+    if (row == nullptr) return 1;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    if (!ownLock) return m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
+    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "x", ctx) != 0) return LDB_STOREFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
+    m_AppDb.FreeRecordType(kOrderType, ctx->number, ctx);
+    return flag;
+}
+
+int CRDMDB::AddOrderInfoLDB(int16_t index, int /*unused1*/, int /*unused2*/, const ldb_order_info* row) {
+    m_AppDb.TraceCall("AddOrderInfoLDB");
+    if (row == nullptr) return 1;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockRecordType(kOrderType, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag;
+}
+
+int CRDMDB::CheckForDuplicateTrade(ldb_order_key_l key, int16_t index) {
+    m_AppDb.TraceCall("CheckForDuplicateTrade");
+    DB_CONTEXT* ctx = GetDBContext(index);
+    bool found = false;
+    {
+        CReadLock lock(m_AppDb, ctx, kOrderType);
+        if (!lock.Granted()) return LDB_LOCKFAIL;
+        found = m_AppDb.FindKey(ctx->number, kKeyDuplicate, &key, ctx) == 0;
+    }
+    if (!found) return 0;
+    CUtility::LogApplicationError("Error# 2222");
+    return 1;
+}
+
+// One row by a key read: 0 read, -2 none, -3 lock refused. The row is untouched when none.
+int CRDMDB::ReadOrderRow(int16_t index, int field, const void* key, ldb_order_info* row, OrderRead how) {
+    if (row == nullptr) return LDB_ABSENT;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, kOrderType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_order_info tmp{};
+    int16_t flag = 1;
+    switch (how) {
+    case OrderRead::Exact: flag = m_AppDb.FindKeyAndRead(ctx->number, field, key, &tmp, ctx); break;
+    case OrderRead::OrNext: flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, field, key, &tmp, ctx); break;
+    case OrderRead::OrPrev: flag = m_AppDb.FindKeyOrPrevAndRead(ctx->number, field, key, &tmp, ctx); break;
+    case OrderRead::After: flag = m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, &tmp, ctx); break;
+    case OrderRead::Before: flag = m_AppDb.FindKeyBeforeAndRead(ctx->number, field, key, &tmp, ctx); break;
+    }
+    if (flag != 0) return LDB_ABSENT;
+    *row = tmp;
+    return LDB_OK;
+}
+
+int CRDMDB::GetOrderInfo(ldb_order_key_a key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetOrderInfo");
+    return ReadOrderRow(index, kKeyOrderNumber, &key, row, OrderRead::Exact);
+}
+
+int CRDMDB::GetOrderInfo(ldb_order_key_g key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetOrderInfo");
+    return ReadOrderRow(index, kKeyContract, &key, row, OrderRead::OrPrev);
+}
+
+int CRDMDB::GetGEOrder(ldb_order_key_a key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetGEOrder");
+    return ReadOrderRow(index, kKeyOrderNumber, &key, row, OrderRead::OrNext);
+}
+
+int CRDMDB::GetGTOrder(ldb_order_key_a key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetGTOrder");
+    return ReadOrderRow(index, kKeyOrderNumber, &key, row, OrderRead::After);
+}
+
+int CRDMDB::GetLTOrder(ldb_order_key_activity key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetLTOrder");
+    return ReadOrderRow(index, kKeyActivity, &key, row, OrderRead::Before);
+}
+
+int CRDMDB::GetLDBOrderStatusInfo(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetLDBOrderStatusInfo");
+    if (key == nullptr) return -1;
+    const int rc = ReadOrderRow(index, kKeyOrderNumber, key, row, OrderRead::Exact);
+    return rc == LDB_OK ? 0 : rc == LDB_LOCKFAIL ? LDB_LOCKFAIL : -1;
+}
+
+int CRDMDB::GetLDBOrderStatusData(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetLDBOrderStatusData");
+    if (key == nullptr) return -1;
+    const int rc = ReadOrderRow(index, kKeyOrderNumber, key, row, OrderRead::After);
+    return rc == LDB_OK ? 0 : rc == LDB_LOCKFAIL ? LDB_LOCKFAIL : -1;
+}
+
+int CRDMDB::GetOrderTradeInfo(LdbOrderList& rows, int16_t index) {
+    m_AppDb.TraceCall("GetOrderTradeInfo");
+    rows.clear();
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, kOrderType);
+    if (!lock.Granted()) return LDB_ABSENT;
+    ldb_order_info row{};
+    int16_t flag = m_AppDb.ReadFirstRecord(kOrderType, ctx->number, &row, ctx);
+    while (flag == 0) {
+        rows.push_back(std::make_unique<ldb_order_info>(row));
+        flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx);
+    }
+    return rows.empty() ? LDB_ABSENT : LDB_OK;
+}
+
+int CRDMDB::GetMultipleOrdInfo(ldb_order_key_g key, int /*unused*/, std::vector<ldb_order_info>& rows, int16_t index) {
+    m_AppDb.TraceCall("GetMultipleOrdInfo");
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, kOrderType);
+    if (!lock.Granted()) return 0;
+    ldb_order_info row{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyContract, &key, &row, ctx) != 0) return 8;
+    do {
+        rows.push_back(row);
+    } while (m_AppDb.ReadNextKey(ctx->number, kKeyContract, &row, ctx) == 0);
+    return LDB_ABSENT;
+}
+
+int CRDMDB::GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16_t index) {
+    m_AppDb.TraceCall("GetMultipleOrderTradeStatus");
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, kOrderType);
+    if (!lock.Granted()) return 0;
+    // An explicit walk from the first key, whatever this thread's earlier position was.
+    ldb_order_info row{};
+    if (m_AppDb.FindFirstKey(ctx->number, kKeyContract, ctx) == 0 && m_AppDb.ReadRecord(ctx->number, &row, ctx) == 0) {
+        do {
+            rows.push_back(row);
+        } while (m_AppDb.ReadNextKey(ctx->number, kKeyContract, &row, ctx) == 0);
+    }
+    return 8;
+}
+
+int CRDMDB::ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("ReadOrderTradeIndexA");
+    return ReadOrderRow(index, kKeyOrderNumber, &key, row, OrderRead::Exact);
+}
+
+int CRDMDB::RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("RewriteOrderTradeIndexA");
+    if (row == nullptr) return LDB_STOREFAIL;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "w", ctx) != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return LDB_STOREFAIL;
+    }
+    int16_t flag = m_AppDb.FindKey(ctx->number, kKeyOrderNumber, &key, ctx);
+    if (flag == 0) flag = m_AppDb.WriteRecord(ctx->number, row, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+}

@@ -1,0 +1,260 @@
+// The security master (record type 10002 of the common database): lookups by token, partial
+// reads, the symbol precision, the corporate-action indicator and the last update time.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "core/utility.h"
+#include "ldb/readlock.h"
+#include "ldb/rdmdb.h"
+
+namespace {
+
+constexpr int kSecurityType = ldbrec::kSecurity;
+constexpr int kKeyToken = 2064;
+constexpr int kKeyUpdateTime = 2065;
+constexpr int kKeyContract = 2066;
+constexpr int kKeySymbol = 2072;
+
+template <size_t N>
+void CopyField(char (&to)[N], const char (&from)[N]) {
+    std::memcpy(to, from, N);
+}
+
+void CopyContractFields(ldb_security_info* out, const ldb_security_info& s) {
+    out->lToken = s.lToken;
+    CopyField(out->cInstrumentName, s.cInstrumentName);
+    CopyField(out->cSymbol, s.cSymbol);
+    CopyField(out->cSeries, s.cSeries);
+    out->lExpiryDate = s.lExpiryDate;
+    out->lStrikePrice = s.lStrikePrice;
+    CopyField(out->cOptionType, s.cOptionType);
+}
+
+}  // namespace
+
+int CRDMDB::ReadSecurityRecord(int32_t token, ldb_security_info* out, bool lock) {
+    if (out == nullptr) return LDB_ABSENT;
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock guard(m_AppDb, ctx, kSecurityType, lock);
+    if (!guard.Granted()) return LDB_LOCKFAIL;
+    ldb_security_info tmp{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyToken, &token, &tmp, ctx) != 0) return LDB_ABSENT;
+    *out = tmp;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecurityByToken(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecurityByToken");
+    return ReadSecurityRecord(token, rec, true);
+}
+
+int CRDMDB::GetContractInfo(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetContractInfo");
+    const int rc = ReadSecurityRecord(token, rec, true);
+    return rc == LDB_ABSENT ? -1 : rc;
+}
+
+int CRDMDB::GetSecInfo(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecInfo");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc == LDB_LOCKFAIL) return rc;
+    if (rc != LDB_OK || rec == nullptr) return 1;
+    CopyContractFields(rec, s);
+    rec->iRecordKind = s.iRecordKind;
+    CopyField(rec->cMasterFileTextC, s.cMasterFileTextC);
+    rec->lIPDate = s.lIPDate;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) {
+    m_AppDb.TraceCall("GetSecInfobLock");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, lock != 0);
+    if (rc == LDB_LOCKFAIL) return rc;
+    if (rc != LDB_OK || rec == nullptr) return 1;
+    CopyContractFields(rec, s);
+    rec->iRecordKind = s.iRecordKind;
+    rec->iPricePrecision = s.iPricePrecision;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecurityFieldsByToken");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    CopyContractFields(rec, s);
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecuritySummaryByToken(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecuritySummaryByToken");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    rec->lAssetToken = s.lAssetToken;
+    rec->lStrikePrice = s.lStrikePrice;
+    rec->lMaturityDate = s.lMaturityDate;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecurityData(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecurityData");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    CopyField(rec->cInstrumentName, s.cInstrumentName);
+    CopyField(rec->cSymbol, s.cSymbol);
+    CopyField(rec->cSeries, s.cSeries);
+    CopyField(rec->cOptionType, s.cOptionType);
+    rec->lExpiryDate = s.lExpiryDate;
+    rec->lStrikePrice = s.lStrikePrice;
+    CopyField(rec->cSecurityName, s.cSecurityName);
+    for (int i = 0; i < 4; ++i) rec->MarketTypes[i].iStatus = s.MarketTypes[i].iStatus;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecurityDataFromToken(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSecurityDataFromToken");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    rec->lAssetToken = s.lAssetToken;
+    rec->lStrikePrice = s.lStrikePrice;
+    rec->lMaturityDate = s.lMaturityDate;
+    CopyField(rec->cOptionType, s.cOptionType);
+    CopyField(rec->cSymbol, s.cSymbol);
+    return LDB_OK;
+}
+
+int CRDMDB::GetSecurityDataFromToken(int32_t token, ldb_security_info* rec, LdbLongForm) {
+    m_AppDb.TraceCall("GetSecurityDataFromToken");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    rec->lToken = s.lToken;
+    rec->lAssetToken = s.lAssetToken;
+    rec->lStrikePrice = s.lStrikePrice;
+    rec->lMaturityDate = s.lMaturityDate;
+    CopyField(rec->cOptionType, s.cOptionType);
+    CopyField(rec->cSymbol, s.cSymbol);
+    rec->lExpiryDate = s.lExpiryDate;
+    CopyField(rec->cInstrumentName, s.cInstrumentName);
+    return LDB_OK;
+}
+
+int CRDMDB::GetAssetTokenWithStrike(int32_t token, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetAssetTokenWithStrike");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
+    rec->lAssetToken = s.lAssetToken;
+    rec->lStrikePrice = s.lStrikePrice;
+    return LDB_OK;
+}
+
+int CRDMDB::GetSymbolPrecision(std::string symbol, ldb_security_info* rec) {
+    m_AppDb.TraceCall("GetSymbolPrecision");
+    if (rec == nullptr) return 2;
+    char key[11] = {};
+    const std::string text = CUtility::SymbolMapKey(symbol);
+    std::memcpy(key, text.data(), std::min(text.size(), sizeof key - 1));
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    bool read = false;
+    {
+        CReadLock lock(m_AppDb, ctx, kSecurityType);
+        if (lock.Granted()) {
+            ldb_security_info tmp{};
+            if (m_AppDb.FindKeyAndRead(ctx->number, kKeySymbol, key, &tmp, ctx) == 0) {
+                *rec = tmp;
+                read = true;
+            }
+        }
+    }
+    if (!read) {
+        rec->iPricePrecision = 2;
+        rec->lPriceMultiplier = 1000;
+    }
+    return rec->iPricePrecision;
+}
+
+int CRDMDB::GetCorporateActionIndicator(int32_t token, char* indicator) {
+    m_AppDb.TraceCall("GetCorporateActionIndicator");
+    ldb_security_info s{};
+    const int rc = ReadSecurityRecord(token, &s, true);
+    if (rc != LDB_OK) return rc;
+    if (indicator == nullptr) return LDB_OK;
+    std::memset(indicator, ' ', 4);
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    char first = 0;
+    if (s.lExDate != 0 && today < s.lExDate) first = 'C';
+    else if (s.lExDate != 0 && today == s.lExDate) first = 'X';
+    if (first == 0) return LDB_OK;
+    char second = ' ';
+    switch (s.cInterestDividendFlag) {
+    case '1': second = 'I'; break;
+    case '2': second = 'D'; break;
+    case '3': second = '*'; break;
+    default: break;
+    }
+    switch (s.cRightsBonusFlag) {
+    case '1': second = (second == ' ') ? 'R' : '*'; break;
+    case '2': second = (second == ' ') ? 'B' : '*'; break;
+    case '3': second = '*'; break;
+    default: break;
+    }
+    if (second != ' ') {
+        indicator[0] = first;
+        indicator[1] = second;
+    }
+    return LDB_OK;
+}
+
+int32_t CRDMDB::GetLastSecurityUpdateTime(int16_t mode) {
+    m_AppDb.TraceCall("GetLastSecurityUpdateTime");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kSecurityType);
+    if (!lock.Granted()) return 0;
+    const int32_t highest = INT_MAX;
+    ldb_security_info s{};
+    if (m_AppDb.FindKeyBeforeAndRead(ctx->number, kKeyUpdateTime, &highest, &s, ctx) != 0) return 0;
+    if (mode == 1) return s.lToken >= 1001 ? s.lLastUpdateTime : 0;
+    // Mode 0 looks for the latest change of an underlying asset; any other mode finds none.
+    do {
+        if (mode == 0 && s.lToken < 1001) return s.lLastUpdateTime;
+    } while (m_AppDb.ReadPrevKey(ctx->number, kKeyUpdateTime, &s, ctx) == 0);
+    return 0;
+}
+
+int CRDMDB::ReadAllSecurityRecords(std::vector<ldb_security_info>& records) {
+    m_AppDb.TraceCall("ReadAllSecurityRecords");
+    records.clear();
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kSecurityType);
+    if (!lock.Granted()) return 0;
+    ldb_security_info s{};
+    int16_t flag = m_AppDb.ReadFirstRecord(kSecurityType, ctx->number, &s, ctx);
+    while (flag == 0) {
+        records.push_back(s);
+        flag = m_AppDb.ReadNextRecord(ctx->number, &s, ctx);
+    }
+    return static_cast<int>(records.size());
+}
+
+int CRDMDB::GetSecurityByContract(ldb_contract_key key, ldb_security_info* rec, int32_t /*unused*/) {
+    m_AppDb.TraceCall("GetSecurityByContract");
+    // The greatest level of the contract at or below the asked one; any level outside 0..99
+    // asks for the greatest there is.
+    if (key.iCALevel < 0 || key.iCALevel > 99) key.iCALevel = 99;
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kSecurityType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_security_info s{};
+    if (m_AppDb.FindKeyOrPrevAndRead(ctx->number, kKeyContract, &key, &s, ctx) != 0) return LDB_ABSENT;
+    if (!IsSameContract(&key, &s)) return LDB_ABSENT;
+    if (rec != nullptr) *rec = s;
+    return LDB_OK;
+}
