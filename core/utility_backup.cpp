@@ -331,9 +331,3 @@ int CUtility::CreateUserDatabase(int market) {
     fs::rename(folder / "IdvRiziDOZA.dbd", folder / (std::string("User") + id + ".dbd"), ec);
     return 2;
 }
-
-// The carry-over of a previous installation's records waits for the database layer's restore
-// operations; until then the backup root is left exactly as the installer left it.
-void CUtility::RebuildClientInfoFiles(int /*market*/) {}
-void CUtility::RebuildDebarredClientFiles(int /*market*/) {}
-void CUtility::RebuildUserDatabase(int /*market*/) {}

@@ -1,0 +1,183 @@
+// Carrying a previous installation's records over into the live databases.
+//
+// The installer leaves the previous databases in the backup root. Each rebuild opens a copy of
+// one of them as a temporary database, reads the records it carries over and adds them to the
+// live database of the calling thread. The leftovers in the backup root are removed only once
+// their records were carried over; when that fails they stay for the next opening.
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/utility.h"
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
+#include "session/appsession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kClient = 10016;
+constexpr int kDebarredClient = 10019;
+constexpr int kOrderDefaults = 10014;
+constexpr int kShortDescriptor = 10004;
+constexpr int kPortfolio = 10002;
+constexpr int kTransactionCost = 10025;
+constexpr int kUniqueSeqNo = 10026;
+
+using Records = std::vector<std::vector<char>>;
+
+size_t RecordSize(const DbSchema& schema, int rectype) {
+    const DbRecordDesc* d = ldb::FindRecordDesc(schema, rectype);
+    return d != nullptr && d->size > 0 ? static_cast<size_t>(d->size) : 0;
+}
+
+// Reads the records of a type (all, or the first only) from a temporary database.
+bool ReadRecords(CRDMAppDatabase& app, DB_CONTEXT* ctx, const DbSchema& schema, int rectype, bool firstOnly,
+                 Records& out) {
+    const size_t size = RecordSize(schema, rectype);
+    if (size == 0) return false;
+    if (app.LockRecordType(rectype, ctx->number, "r", ctx) != 0) return false;
+    std::vector<char> rec(size);
+    for (int16_t f = app.ReadFirstRecord(rectype, ctx->number, rec.data(), ctx); f == 0;
+         f = app.ReadNextRecord(ctx->number, rec.data(), ctx)) {
+        out.push_back(rec);
+        if (firstOnly) break;
+    }
+    app.FreeRecordType(rectype, ctx->number, ctx);
+    return true;
+}
+
+// Adds the records, by type, as new records of the live database in one transaction; true when
+// all were added (else none are).
+bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byType) {
+    bool any = false;
+    for (const auto& [type, records] : byType) any = any || !records.empty();
+    if (!any) return true;
+    auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
+    if (db == nullptr) return false;
+    DB_CONTEXT* ctx = db->GetDBContext(index);
+    CRDMAppDatabase& app = db->AppDatabase();
+    if (ctx == nullptr || app.BeginTransaction(ctx) != 0) return false;
+    for (const auto& [type, records] : byType) {
+        if (records.empty()) continue;
+        if (app.LockRecordType(type, ctx->number, "w", ctx) != 0) {
+            app.AbortTransaction(ctx);
+            return false;
+        }
+        for (const auto& rec : records) {
+            if (app.FillNewRecord(type, ctx->number, rec.data(), ctx) != 0) {
+                app.AbortTransaction(ctx);
+                return false;
+            }
+        }
+    }
+    return app.EndTransaction(ctx) == 0;
+}
+
+bool CopyInto(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+// The client or debarred-client carry-over from the backup root's common database.
+void RebuildCommonRecords(int market, int rectype, const char* dataFile, const char* const keyFiles[2],
+                          bool dropSchema) {
+    const std::string root = CUtility::ToLocalPath(CUtility::GetDatabaseFolder(market, "", 0, 1));
+    if (root.empty()) return;
+    std::error_code ec;
+    const fs::path f(root);
+    if (!fs::exists(f / dataFile, ec)) return;
+    const std::string liveRoot = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(market), 4));
+    if (liveRoot.empty()) return;
+    const fs::path t = fs::path(liveRoot) / "TempComRiziDOZA";
+    fs::create_directories(t, ec);
+    CopyInto(f / "ComRiziDOZA.dbd", t / "TempComRiziDOZA.dbd");
+    for (const char* name : {dataFile, keyFiles[0], keyFiles[1]}) CopyInto(f / name, t / name);
+
+    bool carried = false;
+    CRDMDB temp;
+    DB_CONTEXT ctx{};
+    if (temp.OpenDatabase("", "", 0, "TempComRiziDOZA", "s", "CommBkp", "", -2, &ctx) == 0) {
+        Records records;
+        carried = ReadRecords(temp.AppDatabase(), &ctx, ldb::CommonSchema(), rectype, false, records) &&
+                  AddRecords(-1, {{rectype, std::move(records)}});
+        temp.CloseDatabase(-2, &ctx);
+    }
+    if (carried) {
+        for (const char* name : {dataFile, keyFiles[0], keyFiles[1]}) fs::remove(f / name, ec);
+        if (dropSchema) fs::remove(f / "ComRiziDOZA.dbd", ec);
+    }
+    CUtility::DeleteFolderTree(CUtility::GetPath(static_cast<int16_t>(market), 4) + "\\TempComRiziDOZA");
+}
+
+}  // namespace
+
+void CUtility::RebuildClientInfoFiles(int market) {
+    static const char* const kKeys[2] = {"ldbclientinfoaccname.ka", "ldbclientinfoacc.kb"};
+    RebuildCommonRecords(market, kClient, "ldbclientinfo.dat", kKeys, false);
+}
+
+void CUtility::RebuildDebarredClientFiles(int market) {
+    static const char* const kKeys[2] = {"ldbdebarredclientinfoaccname.ki", "ldbdebarredclientinfoacc.kj"};
+    RebuildCommonRecords(market, kDebarredClient, "ldbdebarredcliinfo.dat", kKeys, true);
+}
+
+void CUtility::RebuildUserDatabase(int market) {
+    if (market != 0 && market != 1) return;
+    std::string backupPath = GetDatabaseFolder(market, "", 1, 1);
+    backupPath.pop_back();
+    const std::string p = ToLocalPath(backupPath);
+    std::error_code ec;
+    if (p.empty() || !fs::is_directory(p, ec)) return;
+    gApp.m_bUserDbRestored = 1;
+
+    const std::string id = GetUserIdText(market);
+    const std::string liveRoot = ToLocalPath(GetPath(static_cast<int16_t>(market), 4));
+    if (liveRoot.empty()) return;
+    const fs::path t = fs::path(liveRoot) / ("TempUser" + id);
+    // A copy, not a move: the backup stays until its records are in the live database.
+    fs::remove_all(t, ec);
+    fs::create_directories(t, ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(p, ec)) {
+        if (e.is_regular_file(ec) && !e.is_symlink(ec)) CopyInto(e.path(), t / e.path().filename());
+    }
+    fs::rename(t / ("User" + id + ".dbd"), t / ("TempUser" + id + ".dbd"), ec);
+
+    bool carried = false;
+    CRDMDB temp;
+    DB_CONTEXT ctx{};
+    if (temp.OpenDatabase("", "", 0, ("TempUser" + id).c_str(), "s", "IdvBkUp", "", -2, &ctx) == 0) {
+        carried = true;
+        const DbSchema& schema = ldb::IndividualSchema();
+        struct Step {
+            int rectype;
+            bool firstOnly;
+        };
+        std::vector<std::pair<int, Records>> byType;
+        for (const Step& step : {Step{kOrderDefaults, true}, Step{kShortDescriptor, false}, Step{kPortfolio, false},
+                                 Step{kTransactionCost, false}, Step{kUniqueSeqNo, true}}) {
+            Records records;
+            if (!ReadRecords(temp.AppDatabase(), &ctx, schema, step.rectype, step.firstOnly, records)) {
+                carried = false;
+                break;
+            }
+            if (step.rectype == kOrderDefaults) {
+                for (auto& rec : records) {
+                    if (rec.size() >= 35) std::memset(rec.data() + 10, 0, 25);
+                }
+            }
+            if (step.rectype == kPortfolio && market == 1) {
+                std::erase_if(records, [](const std::vector<char>& rec) { return rec.size() > 11 && rec[11] == 'E'; });
+            }
+            byType.emplace_back(step.rectype, std::move(records));
+        }
+        // All or nothing, so a later retry never adds a record twice.
+        if (carried) carried = AddRecords(static_cast<int16_t>(market), byType);
+        temp.CloseDatabase(-2, &ctx);
+    }
+    DeleteFolderTree(GetPath(static_cast<int16_t>(market), 4) + "\\TempUser" + id);
+    if (carried) DeleteFolderTree(backupPath);
+}
