@@ -178,8 +178,8 @@ public:
     static void FormatAmountInt(int32_t amount, char* buffer);
     static int16_t BookTypeToMarketType(int16_t bookType);
     // Reads the latest row (order number, 1, 0, 0) of an order into row (an ldb_order_info, or an
-    // ldb_auction_order_info when auction); 0 when read. Installed by the local database; while
-    // none is installed nothing is read.
+    // ldb_auction_order_info when auction); 0 when read. When one is installed it replaces the
+    // database object's read (tests; auction rows, which the database object does not read yet).
     using LatestOrderReader = int (*)(double orderNumber, void* row, bool auction, int market);
     static void SetLatestOrderReader(LatestOrderReader reader);
 

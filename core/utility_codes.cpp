@@ -366,3 +366,49 @@ int CUtility::LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token)
     if (token) *token = result;
     return 1;
 }
+
+void CUtility::GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text) {
+    CRazeVuroDB* db = Database();
+    if (db == nullptr) return;
+    CONTRACT_SELECTION c = contract;
+    c.cInstrumentName[sizeof c.cInstrumentName - 1] = '\0';
+    c.cSymbol[sizeof c.cSymbol - 1] = '\0';
+    c.cExpiryDate[sizeof c.cExpiryDate - 1] = '\0';
+    c.cStrikePrice[sizeof c.cStrikePrice - 1] = '\0';
+    c.cOptionType[sizeof c.cOptionType - 1] = '\0';
+    ldb_contract_key key{};
+    SetField(key.cInstrumentName, c.cInstrumentName);
+    SetField(key.cSymbol, c.cSymbol);
+    SetField(key.cSeries, "XX");
+    key.lExpiryDate = ExpiryOfDateText(c.cExpiryDate);
+    SetField(key.cOptionType, c.cOptionType);
+    key.iCALevel = 0;
+    const int16_t number = LookupInstrumentNumber(c.cInstrumentName);
+    int32_t token = 0;
+    if (number >= 1001) {
+        double strike = 0.0;
+        ParseDouble(c.cStrikePrice, &strike);
+        key.lStrikePrice = IntegerPartOf(strike * 100.0);
+        ldb_security_info s{};
+        if (db->GetSecurityByContract(key, &s, 0) != 0 || s.lToken < 1001 || s.MarketTypes[0].iStatus == 3) return;
+        token = s.lToken;
+    } else if (number >= 201) {
+        key.lStrikePrice = -1;
+        LdbSecurityList list;
+        db->GetMultipleSecBySelection(key, list);
+        if (list.empty()) return;
+        token = list.front()->lToken;
+    } else {
+        return;
+    }
+    ldb_security_info summary{};
+    if (db->GetSecuritySummaryByToken(token, &summary) != 0) return;
+    if (summary.lAssetToken < 1 || summary.lAssetToken > 1000) return;
+    ldb_asset_info asset{};
+    if (db->GetAssetInfoFromDB(summary.lAssetToken, &asset) != 0) return;
+    std::string format;
+    BuildFloatFormat(format, -1, asset.iAssetValueA, FALSE);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, format.c_str(), asset.lDealPrice / 100.0);
+    text = buf;
+}

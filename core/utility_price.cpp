@@ -271,3 +271,22 @@ void CUtility::LoadMultPrecMaps() {
         m_mapSymbolMultPrec[SymbolOf(s)] = m;
     }
 }
+
+void CUtility::LoadIrfData() {
+    if (!SessionExists() || gApp.m_pDB == nullptr) return;
+    std::vector<ldb_asset_info> assets;
+    gApp.m_pDB->GetIRFDataFromAssetInfo(assets);
+    std::lock_guard<std::recursive_mutex> guard(m_mapLock);
+    for (const ldb_asset_info& a : assets) {
+        char date[16] = {};
+        FormatDateTimeText(a.lIrfDate, date, nullptr, FALSE);
+        gApp.m_IrfTexts[a.lAssetToken] = IRF_DATA{date, a.dIrfValue};
+    }
+}
+
+double CUtility::GetDefaultInterestRate() {
+    // A missing record leaves the zeroed one: a rate of 0.
+    ldb_asset_info a{};
+    if (SessionExists() && gApp.m_pDB != nullptr) gApp.m_pDB->GetAssetInfoFromDB(-1, &a);
+    return a.lForeignRate / 100.0;
+}

@@ -7,7 +7,10 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/ldb_order_info.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "platform/clock.h"
+#include "session/appsession.h"
 
 namespace {
 
@@ -26,6 +29,16 @@ uint64_t ReadBE64(const uint8_t* msg, size_t off) {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v = (v << 8) | msg[off + i];
     return v;
+}
+
+// The latest row (order number, 1, 0, 0) of an order from the market's database; 0 when read.
+int ReadLatestRow(double orderNumber, void* row, bool auction, int market) {
+    if (auto reader = g_latestOrderReader.load()) return reader(orderNumber, row, auction, market);
+    if (auction || !SessionExists() || !gApp.m_pDB) return -2;
+    ldb_order_key_a key{};
+    key.dOrderNumber = orderNumber;
+    key.iLatestStatus = 1;
+    return gApp.m_pDB->ReadOrderTradeIndexA(key, static_cast<ldb_order_info*>(row), static_cast<int16_t>(market));
 }
 
 // n characters into a zeroed, wider target; trailing blanks cut unless keepBlanks.
@@ -87,9 +100,9 @@ void FillRow(const uint8_t* msg, ldb_order_info* row, bool auction, int market) 
     if (code == TC_ORDER_CONFIRMED || code == TC_ORDER_CONFIRMED_2231) {
         row->lEntryDateTime = entry;
         row->lFirstEntryTime = entry;
-    } else if (auto reader = g_latestOrderReader.load()) {
+    } else {
         alignas(8) unsigned char buffer[sizeof(ldb_order_info)] = {};
-        if (reader(row->dOrderNumber, buffer, auction, market) == 0) {
+        if (ReadLatestRow(row->dOrderNumber, buffer, auction, market) == 0) {
             ldb_order_info existing{};
             std::memcpy(&existing, buffer, auction ? kSharedRowBytes : sizeof existing);
             row->lEntryDateTime = existing.lEntryDateTime;

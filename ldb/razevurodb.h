@@ -92,4 +92,8 @@ public:
                                              ldb_crosscurrency_info* rec) = 0;
     virtual int GetCrossCurrencyContractInfo(int32_t leg1Token, int32_t leg2Token, ldb_crosscurrency_info* rec) = 0;
     // ---- end orders, securities, contracts and instruments ----
+    // ---- asset reads ----
+    virtual int GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) = 0;
+    virtual int GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) = 0;
+    // ---- end asset reads ----
 };

@@ -106,6 +106,10 @@ public:
                                      ldb_crosscurrency_info* rec) override;
     int GetCrossCurrencyContractInfo(int32_t leg1Token, int32_t leg2Token, ldb_crosscurrency_info* rec) override;
     // ---- end orders, securities, contracts and instruments ----
+    // ---- asset reads ----
+    int GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) override;
+    int GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) override;
+    // ---- end asset reads ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the

@@ -299,4 +299,58 @@ TEST_F(ContractsTest, InstrumentsAndCrossCurrency) {
     EXPECT_EQ(m_db.GetCrossCurrencyContractInfo("FUTCUR", "USDINR", "JAN27FEB27", &got), -1);
 }
 
+TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
+    EXPECT_DOUBLE_EQ(CUtility::GetDefaultInterestRate(), 0.0);  // no record of asset token -1
+    ldb_asset_info rates{};
+    rates.lAssetToken = -1;
+    rates.lForeignRate = 650;
+    Add(LDB_COMMON, ldbrec::kAsset, &rates);
+    EXPECT_DOUBLE_EQ(CUtility::GetDefaultInterestRate(), 6.5);
+
+    ldb_asset_info nifty{};
+    nifty.lAssetToken = 7;
+    nifty.lDealPrice = 1845025;
+    nifty.iAssetValueA = 2;
+    nifty.lIrfDate = jan;
+    nifty.dIrfValue = 93.5;
+    Add(LDB_COMMON, ldbrec::kAsset, &nifty);
+    gApp.m_Utility.LoadIrfData();
+    ASSERT_EQ(gApp.m_IrfTexts.count(7), 1u);
+    EXPECT_EQ(gApp.m_IrfTexts[7].strDate, "28JAN2027");
+    EXPECT_DOUBLE_EQ(gApp.m_IrfTexts[7].dValue, 93.5);
+
+    // The spot price of the underlying, by the instrument's group.
+    gApp.m_InstrumentIndex["OPTIDX"] = 1001;
+    gApp.m_InstrumentIndex["FUTIDX"] = 250;
+    gApp.m_InstrumentIndex["INSTRA"] = 200;
+    CONTRACT_SELECTION c{};
+    Set(c.cInstrumentName, "OPTIDX");
+    Set(c.cSymbol, "NIFTY");
+    Set(c.cExpiryDate, "28JAN2027");
+    Set(c.cStrikePrice, "18000.00");
+    Set(c.cOptionType, "CE");
+    std::string text = "unchanged";
+    CUtility::GetUnderlyingSpotText(c, text);
+    EXPECT_EQ(text, "18450.25");
+    text = "unchanged";
+    Set(c.cInstrumentName, "FUTIDX");
+    Set(c.cStrikePrice, "");
+    Set(c.cOptionType, "XX");
+    CUtility::GetUnderlyingSpotText(c, text);
+    EXPECT_EQ(text, "18450.25");
+    text = "unchanged";
+    Set(c.cInstrumentName, "INSTRA");
+    CUtility::GetUnderlyingSpotText(c, text);
+    EXPECT_EQ(text, "unchanged");
+    // A suspended option gives nothing.
+    ldb_security_info suspended = Security(3001, "OPTIDX", "NIFTY", jan, 1900000, "CE");
+    suspended.MarketTypes[0].iStatus = 3;
+    AddSecurity(suspended);
+    Set(c.cInstrumentName, "OPTIDX");
+    Set(c.cStrikePrice, "19000");
+    Set(c.cOptionType, "CE");
+    CUtility::GetUnderlyingSpotText(c, text);
+    EXPECT_EQ(text, "unchanged");
+}
+
 }  // namespace
