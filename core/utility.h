@@ -352,6 +352,8 @@ public:
     static void ClearPriceForMarketTypeC(int marketType, int32_t* price);
     // Keeps the first 128 characters up to and with the last '.'; empty without a point.
     static void CutAfterLastPoint(std::string& name);
+    // Default annual interest rate in percent, from the asset record of asset token -1.
+    static double GetDefaultInterestRate();
     // Lookups in the maps filled at logon; precision 2 and multiplier 1000 when unknown.
     int GetTokenPrecision(int32_t token) const;
     int GetSymbolPrecision(const std::string& symbol) const;
@@ -361,10 +363,12 @@ public:
     std::string GetSymbolZeroes(const std::string& symbol) const;
     // The map key of a symbol: its first 10 characters without trailing blanks.
     static std::string SymbolMapKey(const std::string& symbol);
-    // Fill the maps from the security master (at logon); entries are added over the existing
-    // ones.
+    // Fill the maps from the security master and the asset records (at logon); entries are
+    // added over the existing ones.
     void LoadSecurityMaps();
     void LoadMultPrecMaps();
+    // The session's interest-rate-futures data of every asset.
+    void LoadIrfData();
     // ---- end prices and precision ----
 
     // ---- trading codes and contract lookups ----
@@ -409,7 +413,10 @@ public:
     // The futures contract of an option (or of a futures name) into *token; 0 when an "OPTFUT"
     // option is not found, else 1.
     static int LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token);
+    // The spot price text of the contract's underlying asset; text is unchanged when there is none.
+    static void GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text);
     // ---- end trading codes and contract lookups ----
+
     // ---- folders and paths ----
     // Folder (or registry key path) of a kind for a market; never fails. A drive setting that is
     // not one letter gives a path that maps nowhere.
