@@ -1,6 +1,5 @@
 #include "session/appsession.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -82,10 +81,7 @@ CAppSession::CAppSession() {
 }
 
 CAppSession::~CAppSession() {
-    for (QFont*& font : m_pFont) {
-        delete font;
-        font = nullptr;
-    }
+    DeleteFonts();
     delete m_pDB;
     m_pDB = nullptr;
     // Channel windows are deleted by the threads that own them; here only the pointers go.
