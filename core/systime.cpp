@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <clocale>
 #include <ctime>
+#include <locale.h>
 
 #include "core/wire.h"
 #include "platform/clock.h"
@@ -12,6 +14,11 @@
 
 namespace {
 constexpr UINT kNcPaint = 0x0085;  // the caption repaint request of the main frame
+}
+
+size_t FormatTimeInCLocale(char* out, size_t size, const char* format, const struct tm* time) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strftime_l(out, size, format, time, cLocale);
 }
 
 CSysTime::CSysTime() {
@@ -38,8 +45,8 @@ void CSysTime::OnTick() {
     if (!gmtime_r(&wall, &tmv)) return;
     char clock[16];
     char date[32];
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &tmv);
-    std::strftime(date, sizeof date, "%d %b %Y", &tmv);  // C locale month names
+    FormatTimeInCLocale(clock, sizeof clock, "%H:%M:%S", &tmv);
+    FormatTimeInCLocale(date, sizeof date, "%d %b %Y", &tmv);
     m_strDateText = date;
     SetCurrentTime(t);
     SetSecondsOfDay(static_cast<int64_t>(tmv.tm_hour) * 3600 + tmv.tm_min * 60 + tmv.tm_sec);

@@ -8,6 +8,10 @@
 #include <string>
 
 class QTimer;
+struct tm;
+
+// strftime in the C locale whatever the process locale (the application object sets the user's).
+size_t FormatTimeInCLocale(char* out, size_t size, const char* format, const struct tm* time);
 
 class CSysTime {
 public:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/systime.h"
 #include "core/utility.h"
 #include "platform/clock.h"
 
@@ -532,6 +533,6 @@ void CUtility::FormatCurrentTime(std::string& out, const char* format) {
     tmv.tm_sec = st.wSecond;
     tmv.tm_wday = st.wDayOfWeek;
     char buf[256];
-    const size_t n = std::strftime(buf, sizeof buf, format, &tmv);
+    const size_t n = FormatTimeInCLocale(buf, sizeof buf, format, &tmv);
     out.assign(buf, n);
 }

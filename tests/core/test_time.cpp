@@ -1,6 +1,7 @@
 // Exchange seconds, date and time texts, and the application clock.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,9 @@ TEST(ExchangeTime, NormalizeTypedTimes) {
 
 TEST(ApplicationClock, TicksAtTheExchangeOffset) {
     FakeExchangeClock clock("13DEC2026", 16, 40, 0);  // the PC says 16:40
+    // Texts stay in the C locale whatever locale the process runs in.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
     CSysTime sys;
     sys.SetExchangeTime(Seconds("13DEC2026", "09:15:00"));
     sys.OnTick();
@@ -256,6 +260,10 @@ TEST(ApplicationClock, TicksAtTheExchangeOffset) {
     sys.OnTick();
     EXPECT_EQ(sys.GetClockText(), "09:15:01");
     EXPECT_EQ(sys.GetSecondsOfDay(), 33301);
+    std::string text;
+    CUtility::FormatCurrentTime(text, "%b %A");
+    EXPECT_EQ(text, "Dec Sunday");
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 using SessionTimeTest = SessionFixture;
