@@ -17,7 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -26,37 +26,8 @@ namespace {
 constexpr int kSecurity = 10002;
 constexpr int kFlag = 10008;
 
-class BackupTest : public ::testing::Test {
+class BackupTest : public LocalDatabaseFixture {
 protected:
-    void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        db = new CRDMDB;
-        gApp.m_pDB = db;
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
-        gApp.m_MarketSession[1].m_nUserId = 25;
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
-        root = Local("C:\\RIZIDOZA-KWL");
-        fs::create_directories(root);
-        ASSERT_EQ(ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA"), 0);
-        ASSERT_EQ(ldb::CreateDatabaseFiles(root / "INITIAL", "IdvRiziDOZA"), 0);
-        ASSERT_EQ(db->InitTFS("C:\\RIZIDOZA-KWL\\"), 0);
-        ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
-    }
-    void TearDown() override {
-        CUtility::SetFileCopyHookForTests(nullptr);
-        gApp.CloseCommonDatabase();
-        gApp.CloseThreadDatabase(1);
-        db->TermTFS();
-        delete gApp.m_pDB;
-        gApp.m_pDB = nullptr;
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
-    }
-    static fs::path Local(const std::string& windowsPath) { return fs::path(CUtility::ToLocalPath(windowsPath)); }
 
     void AddSecurities(int from, int to) {
         DB_CONTEXT* ctx = db->GetDBContext(-1);
@@ -113,10 +84,6 @@ protected:
         ASSERT_EQ(gApp.m_bCommonDbOpen[0].load(), 0);
         std::ofstream(root / "ComRiziDOZA" / "ComRiziDOZA.dbd", std::ios::binary | std::ios::trunc) << "garbage";
     }
-
-    TempHome home;
-    CRDMDB* db = nullptr;
-    fs::path root;
 };
 
 TEST_F(BackupTest, BackupDamageRestoreGivesBackEveryRecord) {

@@ -14,20 +14,13 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "tests/common/recording_wnd.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kUsers = kUserSettingsKey;
-
-std::string Value(const std::string& key, const char* name) {
-    CRegistry reg;
-    if (!reg.Open(HKEY_CURRENT_USER, key.c_str(), "", 0)) return "<no key>";
-    if (!reg.ValueExists(name)) return "<missing>";
-    return reg.ReadString(name);
-}
 
 // A window that answers every message of the program with a fixed value.
 class AnsweringWnd : public CRecordingWnd {
@@ -42,13 +35,10 @@ private:
     LRESULT m_answer;
 };
 
-class LogoffTest : public ::testing::Test {
+class LogoffTest : public SettingsFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord&) { return answer; });
-        platform::ClearMessageBoxRecords();
+        SettingsFixture::SetUp();
         for (int m = 0; m < 2; ++m) {
             SetConfigField(gApp.m_Config[static_cast<size_t>(m)].m_Record, *FindConfigField("LogDrive"), "C");
         }
@@ -57,9 +47,7 @@ protected:
     }
     void TearDown() override {
         CUtility::SetLogoffShell({});
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
+        SettingsFixture::TearDown();
     }
     void SetTempWatchFile(int market, bool exists) {
         const fs::path p = fs::path(CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(market), 7)));
@@ -71,8 +59,6 @@ protected:
             fs::remove(p / "MWTemp.dat", ec);
         }
     }
-    int answer = IDYES;
-    TempHome home;
 };
 
 TEST_F(LogoffTest, SaveModeChoice) {
@@ -98,7 +84,7 @@ TEST_F(LogoffTest, SaveModeChoice) {
         gApp.m_nSettingsMarket = c.settingsMarket ? 1 : 0;
         gApp.m_bSuppressSaveQuestion = c.suppressed;
         SetTempWatchFile(1, c.tempFile);
-        answer = c.answer;
+        boxAnswer = c.answer;
         platform::ClearMessageBoxRecords();
         EXPECT_EQ(gApp.m_Utility.AskSaveSettings(1), c.mode) << "case mode " << c.mode;
         const auto boxes = platform::MessageBoxRecords();
@@ -134,9 +120,9 @@ TEST_F(LogoffTest, SavedValuesByMode) {
     ASSERT_GE(gApp.RegisterWindow(20, &other), 0);
     EXPECT_EQ(gApp.m_Utility.SaveUserSettings(1, 3), 1);
     const std::string key = kUsers + "\\CO\\25";
-    EXPECT_EQ(Value(key, "DisablePrimary"), "<missing>");
-    EXPECT_EQ(Value(key, "ColorScheme"), "<missing>");
-    EXPECT_EQ(Value(key, "Client Detail"), "3;ACC1;5;4;PAN9");
+    EXPECT_EQ(StoredValue(key, "DisablePrimary"), "<missing>");
+    EXPECT_EQ(StoredValue(key, "ColorScheme"), "<missing>");
+    EXPECT_EQ(StoredValue(key, "Client Detail"), "3;ACC1;5;4;PAN9");
     EXPECT_EQ(gApp.m_ClientDetail[1].a, 0);
     EXPECT_EQ(gApp.m_ClientDetail[1].t1[0], '\0');
     EXPECT_EQ(gApp.m_bSettingsSave.load(), 1);
@@ -150,18 +136,18 @@ TEST_F(LogoffTest, SavedValuesByMode) {
 
     // Mode 6: the options too.
     EXPECT_EQ(gApp.m_Utility.SaveUserSettings(1, 6), 1);
-    EXPECT_EQ(Value(key, "DisablePrimary"), "1");
-    EXPECT_EQ(Value(key, "MarketWatchPriceFont"), "0");
-    EXPECT_EQ(Value(key, "AssetWindowPriceFont"), "1");
-    EXPECT_EQ(Value(key, "OrderConfirmation"), "0");
-    EXPECT_EQ(Value(key, "DefaultFromMW"), "1");
-    EXPECT_EQ(Value(key, "ColorScheme"), "Blue");
-    EXPECT_EQ(Value(key, "SM_CXSCREEN"), "<missing>");
+    EXPECT_EQ(StoredValue(key, "DisablePrimary"), "1");
+    EXPECT_EQ(StoredValue(key, "MarketWatchPriceFont"), "0");
+    EXPECT_EQ(StoredValue(key, "AssetWindowPriceFont"), "1");
+    EXPECT_EQ(StoredValue(key, "OrderConfirmation"), "0");
+    EXPECT_EQ(StoredValue(key, "DefaultFromMW"), "1");
+    EXPECT_EQ(StoredValue(key, "ColorScheme"), "Blue");
+    EXPECT_EQ(StoredValue(key, "SM_CXSCREEN"), "<missing>");
     // Mode 4 also stores the screen size.
     CAppRegistry::SetScreenSizeOverride(1024, 768);
     EXPECT_EQ(gApp.m_Utility.SaveUserSettings(1, 4), 1);
     CAppRegistry::SetScreenSizeOverride(0, 0);
-    EXPECT_EQ(Value(key, "SM_CXSCREEN"), "1024");
+    EXPECT_EQ(StoredValue(key, "SM_CXSCREEN"), "1024");
     platform::PumpMessages();
     gApp.UnregisterWindow(7, &watch);
     gApp.UnregisterWindow(20, &other);

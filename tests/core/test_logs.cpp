@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -25,20 +25,15 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
-class LogsTest : public ::testing::Test {
+class LogsTest : public SettingsFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
+        SettingsFixture::SetUp();
         fs::create_directories(platform::DataFolder());
     }
     void TearDown() override {
         platform::ClearFakeClock();
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
+        SettingsFixture::TearDown();
     }
     static void SetTime(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
         platform::FakeClock clock;
@@ -50,7 +45,6 @@ protected:
         clock.localTime.wSecond = s;
         platform::SetFakeClock(clock);
     }
-    TempHome home;
 };
 
 TEST_F(LogsTest, ApplicationLogEntryLivesInTheDataFolder) {

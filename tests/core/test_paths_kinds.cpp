@@ -13,19 +13,16 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class PathsTest : public ::testing::Test {
+class PathsTest : public SettingsFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
+        SettingsFixture::SetUp();
         SetDrive(0, "C");
         SetDrive(1, "D");
         gApp.m_MarketSession[0].m_nUserId = 1234;
@@ -33,16 +30,13 @@ protected:
     }
     void TearDown() override {
         CUtility::SetOsVersionOverride(0, 0);
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
+        SettingsFixture::TearDown();
     }
     static void SetDrive(int market, const char* drive) {
         SetConfigField(gApp.m_Config[market].m_Record, *FindConfigField("LogDrive"), drive);
         SetConfigField(gApp.m_Config[market].m_Record, *FindConfigField("ReportDrive"), drive);
     }
     static fs::path Local(const std::string& windowsPath) { return fs::path(CUtility::ToLocalPath(windowsPath)); }
-    TempHome home;
 };
 
 TEST_F(PathsTest, EveryKindForBothMarkets) {

@@ -17,7 +17,7 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -27,41 +27,13 @@ constexpr int kClient = 10016;
 constexpr int kDescriptor = 10004;
 constexpr int kSeqNo = 10026;
 
-class RebuildTest : public ::testing::Test {
+class RebuildTest : public LocalDatabaseFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        db = new CRDMDB;
-        gApp.m_pDB = db;
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
-        gApp.m_MarketSession[1].m_nUserId = 25;
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
-        {
-            // The settings tree exists after the first start; "BackUPDrive" takes its default "A".
-            CRegistry settings(HKEY_CURRENT_USER, kApplicationSettingsKey, "", TRUE);
-        }
-        root = Local("C:\\RIZIDOZA-KWL");
+        LocalDatabaseFixture::SetUp();
         backupRoot = Local("A:\\BackUpCODB-KWL");
-        fs::create_directories(root);
         fs::create_directories(backupRoot);
-        ASSERT_EQ(ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA"), 0);
-        ASSERT_EQ(ldb::CreateDatabaseFiles(root / "INITIAL", "IdvRiziDOZA"), 0);
-        ASSERT_EQ(db->InitTFS("C:\\RIZIDOZA-KWL\\"), 0);
-        ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
     }
-    void TearDown() override {
-        gApp.CloseCommonDatabase();
-        gApp.CloseThreadDatabase(1);
-        db->TermTFS();
-        delete gApp.m_pDB;
-        gApp.m_pDB = nullptr;
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
-    }
-    static fs::path Local(const std::string& windowsPath) { return fs::path(CUtility::ToLocalPath(windowsPath)); }
 
     // Makes a database of the previous installation under the engine's root, fills it and
     // returns its schema file.
@@ -111,9 +83,6 @@ protected:
         }
     }
 
-    TempHome home;
-    CRDMDB* db = nullptr;
-    fs::path root;
     fs::path backupRoot;
 };
 

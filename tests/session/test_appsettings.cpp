@@ -10,20 +10,13 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace {
 
 const std::string kBase = kRegistryBaseKey;
 const std::string kApp = kApplicationSettingsKey;
 const std::string kUsers = kUserSettingsKey;
-
-std::string Value(const std::string& key, const char* name) {
-    CRegistry reg;
-    if (!reg.Open(HKEY_CURRENT_USER, key.c_str(), "", 0)) return "<no key>";
-    if (!reg.ValueExists(name)) return "<missing>";
-    return reg.ReadString(name);
-}
 
 void Put(const std::string& key, const char* name, const char* value) {
     CRegistry reg(HKEY_CURRENT_USER, key.c_str(), "", TRUE);
@@ -32,24 +25,11 @@ void Put(const std::string& key, const char* name, const char* value) {
 
 bool KeyExists(const std::string& key) { return RegistryKeyExists(HKEY_CURRENT_USER, key) != 0; }
 
-class AppSettingsTest : public ::testing::Test {
+class AppSettingsTest : public SettingsFixture {
 protected:
-    void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
-    }
-    void TearDown() override {
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        EXPECT_EQ(platform::RegistryOpenHandleCount(), 0u);
-        platform::ResetRegistryForTests();
-    }
     static void SetConfigText(CONFIG_RECORD& r, const char* name, const char* text) {
         SetConfigField(r, *FindConfigField(name), text);
     }
-    TempHome home;
 };
 
 TEST_F(AppSettingsTest, ReadApplicationSettingsOnEmptyStoreThenDefaultTree) {
@@ -59,11 +39,11 @@ TEST_F(AppSettingsTest, ReadApplicationSettingsOnEmptyStoreThenDefaultTree) {
 
     gApp.m_bFirstStart = 1;
     ASSERT_EQ(reg.CreateDefaultSettings(), 1);
-    EXPECT_EQ(Value(kBase, "DefaultMarket"), "");
+    EXPECT_EQ(StoredValue(kBase, "DefaultMarket"), "");
     for (const char* name : {"CMDefault", "CODefault", "CM User ID", "CM Member ID", "CO User ID", "CO Member ID"}) {
-        EXPECT_EQ(Value(kApp, name), "") << name;
+        EXPECT_EQ(StoredValue(kApp, name), "") << name;
     }
-    EXPECT_EQ(Value(kApp, "Version"), "1.5.3");
+    EXPECT_EQ(StoredValue(kApp, "Version"), "1.5.3");
     EXPECT_TRUE(KeyExists(kUsers));
     // Still incomplete: "DefaultMarket" is empty.
     EXPECT_EQ(reg.ReadApplicationSettings(), 0);
@@ -103,8 +83,8 @@ TEST_F(AppSettingsTest, SuccessfulStartLoadsRecordsAndCreatesTemplates) {
     SetConfigText(rec, "SecondaryMarketProtocol", "X25");
     SetConfigText(rec, "SecondaryMarketAddressX25", "1234");
     ASSERT_EQ(reg.WriteConnectionSettings(rec, "Live"), 1);
-    EXPECT_EQ(Value(kApp, "CODefault"), "Live");
-    EXPECT_EQ(Value(kBase, "DefaultMarket"), "CO");
+    EXPECT_EQ(StoredValue(kApp, "CODefault"), "Live");
+    EXPECT_EQ(StoredValue(kBase, "DefaultMarket"), "CO");
     // A value longer than its record field is cut, never written past it.
     Put(kApp + "\\Live", "QMZIPAddress", "123.123.123.123.999999");
 
@@ -122,11 +102,11 @@ TEST_F(AppSettingsTest, SuccessfulStartLoadsRecordsAndCreatesTemplates) {
     EXPECT_EQ(gApp.m_cSettingsTag[1], 'S');
 
     // Template user of market 1 with its defaults; market 0's written from market 0's own flags.
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "Menu"), "1");
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "Toolbar"), "1");
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "IntRptPrint"), "0");
-    EXPECT_EQ(Value(kUsers + "\\0", "Menu"), "0");
-    EXPECT_EQ(Value(kUsers + "\\0", "Toolbar"), "0");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Menu"), "1");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Toolbar"), "1");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "IntRptPrint"), "0");
+    EXPECT_EQ(StoredValue(kUsers + "\\0", "Menu"), "0");
+    EXPECT_EQ(StoredValue(kUsers + "\\0", "Toolbar"), "0");
 }
 
 TEST_F(AppSettingsTest, WriteConnectionKeepsOtherProtocolPairAndRefusesUnknownMarket) {
@@ -138,15 +118,15 @@ TEST_F(AppSettingsTest, WriteConnectionKeepsOtherProtocolPairAndRefusesUnknownMa
     SetConfigText(rec, "PrimaryMarketAddressUDP", "udp-addr");
     SetConfigText(rec, "PrimaryMarketAddressX25", "new-x25");
     ASSERT_EQ(reg.WriteConnectionSettings(rec, "Cfg"), 1);
-    EXPECT_EQ(Value(kApp + "\\Cfg", "PrimaryMarketAddressUDP"), "udp-addr");
-    EXPECT_EQ(Value(kApp + "\\Cfg", "PrimaryMarketAddressX25"), "old-x25");
+    EXPECT_EQ(StoredValue(kApp + "\\Cfg", "PrimaryMarketAddressUDP"), "udp-addr");
+    EXPECT_EQ(StoredValue(kApp + "\\Cfg", "PrimaryMarketAddressX25"), "old-x25");
 
     SetConfigText(rec, "Market", "CM");
     ASSERT_EQ(reg.WriteConnectionSettings(rec, "Other"), 0);
-    EXPECT_EQ(Value(kApp + "\\Other", "Market"), "CM");  // configuration written first
-    EXPECT_EQ(Value(kApp, "CMDefault"), "<missing>");
-    EXPECT_EQ(Value(kApp, "CODefault"), "Cfg");
-    EXPECT_EQ(Value(kBase, "DefaultMarket"), "CO");
+    EXPECT_EQ(StoredValue(kApp + "\\Other", "Market"), "CM");  // configuration written first
+    EXPECT_EQ(StoredValue(kApp, "CMDefault"), "<missing>");
+    EXPECT_EQ(StoredValue(kApp, "CODefault"), "Cfg");
+    EXPECT_EQ(StoredValue(kBase, "DefaultMarket"), "CO");
 }
 
 TEST_F(AppSettingsTest, UserAndMemberIdsByMarket) {
@@ -155,7 +135,7 @@ TEST_F(AppSettingsTest, UserAndMemberIdsByMarket) {
     reg.WriteUserId(1, "U1");
     reg.WriteMemberId(1, "M1");
     reg.WriteUserId(2, "bad");
-    EXPECT_EQ(Value(kApp, "CM User ID"), "U0");
+    EXPECT_EQ(StoredValue(kApp, "CM User ID"), "U0");
     EXPECT_EQ(reg.ReadUserId(1), "U1");
     EXPECT_EQ(reg.ReadMemberId(1), "M1");
     EXPECT_EQ(reg.ReadUserId(2), "");
@@ -168,11 +148,11 @@ TEST_F(AppSettingsTest, MarketAndCurrentUserKeyPaths) {
     gApp.m_MarketSession[0].m_nUserId = 31;
     gApp.m_nSettingsUserId = 25;
     ASSERT_EQ(reg.WriteUserValue("X", "co", 1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "X"), "co");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "X"), "co");
     ASSERT_EQ(reg.WriteCurrentUserValue("Y", "cur"), 1);
-    EXPECT_EQ(Value(kUsers + "\\25", "Y"), "cur");
+    EXPECT_EQ(StoredValue(kUsers + "\\25", "Y"), "cur");
     ASSERT_EQ(reg.WriteUserValue("Z", "cm", 0), 1);
-    EXPECT_EQ(Value(kUsers + "\\31", "Z"), "cm");
+    EXPECT_EQ(StoredValue(kUsers + "\\31", "Z"), "cm");
 
     // Market 0: the market user key and the current-user key are the same key.
     gApp.m_nSettingsUserId = 31;
@@ -187,8 +167,8 @@ TEST_F(AppSettingsTest, MarketAndCurrentUserKeyPaths) {
     ASSERT_EQ(reg.ReadUserValue("X", v, 1), 1);
     EXPECT_EQ(v, "from-logon-user");
     ASSERT_EQ(reg.WriteUserValue("X", "mine", 1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "X"), "mine");
-    EXPECT_EQ(Value(kUsers + "\\CO\\40", "X"), "from-logon-user");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "X"), "mine");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\40", "X"), "from-logon-user");
 
     // No key: 0 and the text untouched; the write then creates the key.
     gApp.m_MarketSession[1].m_nLogonType = 0;
@@ -197,17 +177,17 @@ TEST_F(AppSettingsTest, MarketAndCurrentUserKeyPaths) {
     EXPECT_EQ(reg.ReadUserValue("X", v, 1), 0);
     EXPECT_EQ(v, "unchanged");
     ASSERT_EQ(reg.WriteUserValue("X", "new", 1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\77", "X"), "new");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\77", "X"), "new");
     // A user id of 0 or less is the template key "0".
     gApp.m_MarketSession[1].m_nUserId = -3;
     ASSERT_EQ(reg.WriteUserValue("T", "t", 1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "T"), "t");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "T"), "t");
 
     EXPECT_EQ(reg.ReadUserValue("", v, 1), 0);
     EXPECT_EQ(reg.WriteUserValue(nullptr, "x", 1), 0);
     EXPECT_EQ(reg.WriteUserValue("x", nullptr, 1), 0);
     EXPECT_EQ(reg.DeleteCurrentUserValue("Z"), 1);
-    EXPECT_EQ(Value(kUsers + "\\31", "Z"), "<missing>");
+    EXPECT_EQ(StoredValue(kUsers + "\\31", "Z"), "<missing>");
 }
 
 TEST_F(AppSettingsTest, LoadUserSettingsColourDefaultAndTemplateCopy) {
@@ -217,7 +197,7 @@ TEST_F(AppSettingsTest, LoadUserSettingsColourDefaultAndTemplateCopy) {
     Put(kUsers + "\\CO\\25", "Theme", "Dark");
     ASSERT_EQ(reg.LoadUserSettings(), 1);
     EXPECT_EQ(gApp.m_strColorScheme, "ZortCO");
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "ColorScheme"), "ZortCO");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ColorScheme"), "ZortCO");
     EXPECT_EQ(gApp.m_strTheme, "Dark");
 
     gApp.m_nSettingsUserId = 26;  // no key at all: the write fails
@@ -229,8 +209,8 @@ TEST_F(AppSettingsTest, LoadUserSettingsColourDefaultAndTemplateCopy) {
     ASSERT_FALSE(KeyExists(kUsers));
     // The template key lives under User Settings, so it is absent too: the copy writes empty values.
     ASSERT_EQ(reg.LoadUserSettings(), 1);
-    EXPECT_EQ(Value(kUsers + "\\26", "ColorScheme"), "");
-    EXPECT_EQ(Value(kUsers + "\\26", "Menu"), "");
+    EXPECT_EQ(StoredValue(kUsers + "\\26", "ColorScheme"), "");
+    EXPECT_EQ(StoredValue(kUsers + "\\26", "Menu"), "");
 }
 
 TEST_F(AppSettingsTest, ReadUserConfigurationDefaultsAndPartialValues) {
@@ -281,14 +261,14 @@ TEST_F(AppSettingsTest, ReadUserConfigurationDefaultsAndPartialValues) {
     EXPECT_EQ(back[3], 1);
     EXPECT_EQ(gApp.m_strFontName, "Arial");
     EXPECT_EQ(gApp.m_nFontSize, 12);
-    EXPECT_EQ(Value(kUsers + "\\CO\\6", "PreviousView"), "<missing>");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\6", "PreviousView"), "<missing>");
 
     // First start: the template user gets the fixed defaults.
     gApp.m_bFirstStart = 1;
     ASSERT_EQ(reg.WriteUserConfiguration(out, "0", 1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "Toolbar"), "1");
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "Font"), "Verdana");
-    EXPECT_EQ(Value(kUsers + "\\CO\\0", "FontSize"), "15");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Toolbar"), "1");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Font"), "Verdana");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "FontSize"), "15");
 }
 
 TEST_F(AppSettingsTest, SwitchOverFlagFiltersAndSaveModes) {
@@ -305,18 +285,18 @@ TEST_F(AppSettingsTest, SwitchOverFlagFiltersAndSaveModes) {
     reg.WriteOnlineFilter(1, "f3", 3, 1);
     reg.WriteOnlineFilter(0, "cm2", 2, 1);
     reg.WriteOnlineFilter(2, "bad", 2, 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\8", "CO OnLine Filter3"), "f3");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "CO OnLine Filter3"), "f3");
     EXPECT_EQ(reg.ReadOnlineFilter(0, 2, 1), "cm2");
     EXPECT_EQ(reg.ReadOnlineFilter(2, 2, 1), "");
 
     gApp.m_strColorScheme = "Saved";
     for (int16_t mode : {3, 5}) {
         EXPECT_EQ(reg.SaveUserSettings(1, mode), 1);
-        EXPECT_EQ(Value(kUsers + "\\CO\\8", "ColorScheme"), "<missing>") << mode;
+        EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "ColorScheme"), "<missing>") << mode;
     }
     EXPECT_EQ(reg.SaveUserSettings(1, 2), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\8", "ColorScheme"), "Saved");
-    EXPECT_EQ(Value(kUsers + "\\CO\\8", "Toolbar"), "0");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "ColorScheme"), "Saved");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "Toolbar"), "0");
 }
 
 }  // namespace

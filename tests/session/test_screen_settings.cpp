@@ -14,20 +14,13 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kUsers = kUserSettingsKey;
-
-std::string Value(const std::string& key, const char* name) {
-    CRegistry reg;
-    if (!reg.Open(HKEY_CURRENT_USER, key.c_str(), "", 0)) return "<no key>";
-    if (!reg.ValueExists(name)) return "<missing>";
-    return reg.ReadString(name);
-}
 
 // A toolbar of buttons by command id (0 a separator) with hidden flags and a place.
 class FakeToolbar : public IMainToolbar {
@@ -75,13 +68,10 @@ public:
     RECT GetFrameRect() const override { return frame; }
 };
 
-class ScreenSettingsTest : public ::testing::Test {
+class ScreenSettingsTest : public SettingsFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
+        SettingsFixture::SetUp();
         gApp.m_MarketSession[1].m_nUserId = 25;
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
         CAppRegistry::SetMainToolbar(&toolbar);
@@ -90,12 +80,9 @@ protected:
     void TearDown() override {
         CAppRegistry::SetMainToolbar(nullptr);
         CAppRegistry::SetScreenSizeOverride(0, 0);
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
+        SettingsFixture::TearDown();
     }
     FakeToolbar toolbar;
-    TempHome home;
 };
 
 TEST_F(ScreenSettingsTest, ToolbarButtonsDropDoubleSeparatorAndComeBackInOrder) {
@@ -104,8 +91,8 @@ TEST_F(ScreenSettingsTest, ToolbarButtonsDropDoubleSeparatorAndComeBackInOrder) 
     toolbar.rect = RECT{1050, 230, 1400, 260};
     CAppRegistry reg;
     reg.WriteToolbarSettings(1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "ToolButtons"), "101,0,-202");
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "ToolPos"), "230,1050,260,1400");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolButtons"), "101,0,-202");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolPos"), "230,1050,260,1400");
     EXPECT_TRUE(platform::MessageBoxRecords().empty());
 
     // Reading into a shuffled toolbar restores the order and the hidden flag, and floats it back.
@@ -126,7 +113,7 @@ TEST_F(ScreenSettingsTest, DockedToolbarIsStoredNegatedAndDocksAtTheTop) {
     toolbar.rect = RECT{0, 900, 300, 930};  // docked low on the screen
     CAppRegistry reg;
     reg.WriteToolbarSettings(1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "ToolPos"), "-900,0,930,300");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolPos"), "-900,0,930,300");
     reg.ReadToolbarSettings(1);
     // Floated, docked back at the bottom (top below half the screen), then at the top by "ToolPos".
     const std::vector<std::string> expected = {"float 0,0 " + std::to_string(CBRS_ALIGN_TOP),
@@ -164,7 +151,7 @@ TEST_F(ScreenSettingsTest, PaneInfoDefaultParseAndSave) {
     EXPECT_EQ(gApp.m_MarketWatchList[0][0], 1);
     EXPECT_EQ(gApp.m_MarketWatchList[0][1], 0);
     EXPECT_EQ(gApp.m_strMarketWatchName[0], "MW1");
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1");
 
     CAppRegistry().WriteUserValue("PaneInfo", "3,0,Banks:1,7,MW1", 1);
     EXPECT_EQ(reg.LoadPaneInfo(1), 1);
@@ -191,12 +178,12 @@ TEST_F(ScreenSettingsTest, PaneInfoDefaultParseAndSave) {
     }
     gApp.m_strMarketWatchName[2] = "a,b:c";
     EXPECT_EQ(reg.SavePaneInfo(1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1:2,0,MW2:3,0,a_b_c:4,0,MW4:5,0,MW5");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1:2,0,MW2:3,0,a_b_c:4,0,MW4:5,0,MW5");
     EXPECT_EQ(reg.LoadPaneInfo(1), 1);
     EXPECT_EQ(gApp.m_strMarketWatchName[3], "MW4");
     gApp.m_MarketWatchList[0][0] = 0;
     EXPECT_EQ(reg.SavePaneInfo(1), 1);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "PaneInfo"), "");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "");
 }
 
 TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
@@ -206,9 +193,9 @@ TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     EXPECT_EQ(reg.CheckThemeResolution(1), 1);
     EXPECT_FLOAT_EQ(gApp.m_fThemeXFactor, 1.6f);
     EXPECT_NEAR(gApp.m_fThemeYFactor, 1.7067f, 1e-4);
-    EXPECT_EQ(Value(kApplicationSettingsKey, "StdThmX"), "1280");
-    EXPECT_EQ(Value(kApplicationSettingsKey, "StdThmY"), "1024");
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
+    EXPECT_EQ(StoredValue(kApplicationSettingsKey, "StdThmX"), "1280");
+    EXPECT_EQ(StoredValue(kApplicationSettingsKey, "StdThmY"), "1024");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
     EXPECT_EQ(gApp.m_nThemeScreenWidth, 1280);
 
     // Standard theme file present, "StdThmX" 1024 and "StdThmY" empty: 800 x 600.
@@ -222,7 +209,7 @@ TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     }
     EXPECT_EQ(reg.CheckThemeResolution(1), 1);
     EXPECT_FLOAT_EQ(gApp.m_fThemeXFactor, 1.6f);
-    EXPECT_EQ(Value(kApplicationSettingsKey, "StdThmY"), "");  // created empty
+    EXPECT_EQ(StoredValue(kApplicationSettingsKey, "StdThmY"), "");  // created empty
 
     // The user's own theme folder: against the user's stored screen.
     fs::create_directories(theme / "User25CO");
@@ -231,7 +218,7 @@ TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     EXPECT_EQ(reg.CheckThemeResolution(1), 1);
     EXPECT_FLOAT_EQ(gApp.m_fThemeXFactor, 2.0f);
     EXPECT_NEAR(gApp.m_fThemeYFactor, 1024.0f / 600.0f, 1e-4);
-    EXPECT_EQ(Value(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
+    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
 
     EXPECT_EQ(reg.WriteScreenSize(1), 1);
     EXPECT_EQ(reg.WriteScreenSize(3), 0);

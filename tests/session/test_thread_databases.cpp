@@ -19,7 +19,7 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
-#include "tests/common/temp_home.h"
+#include "tests/common/settings_fixture.h"
 
 namespace {
 
@@ -62,15 +62,12 @@ public:
     int failCloseSlot = -1;
 };
 
-class ThreadDatabasesTest : public ::testing::Test {
+class ThreadDatabasesTest : public SettingsFixture {
 protected:
     void SetUp() override {
-        platform::ResetRegistryForTests();
-        CreateSession();
+        SettingsFixture::SetUp();
         db = new FakeDb;
         gApp.m_pDB = db;
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        platform::ClearMessageBoxRecords();
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
         gApp.m_MarketSession[1].m_nUserId = 25;
         gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
@@ -83,18 +80,8 @@ protected:
     void TearDown() override {
         workers.clear();
         CThreadWnd::ClearRegistrations();
-        delete gApp.m_pDB;
-        gApp.m_pDB = nullptr;
-        platform::ClearMessageBoxHook();
-        DestroySession();
-        platform::ResetRegistryForTests();
+        SettingsFixture::TearDown();
     }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> out;
-        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.text);
-        return out;
-    }
-    TempHome home;
     FakeDb* db = nullptr;
     std::vector<std::unique_ptr<CZPlusThread>> workers;
 };
@@ -102,7 +89,7 @@ protected:
 TEST_F(ThreadDatabasesTest, OpenOnAllThreadsStopsAtTheFailingThread) {
     db->failOpenSlot = 3;
     EXPECT_EQ(gApp.OpenCommonDatabaseAllThreads(1), 0);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error while opening  common database for thread 3"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error while opening  common database for thread 3"});
     EXPECT_EQ(db->SlotsOf("open ComRiziDOZA s -1"), (std::vector<int>{0, 1, 2, 3}));
     for (int slot = 0; slot < kThreadSlotCount; ++slot) {
         EXPECT_EQ(gApp.m_bCommonDbOpen[static_cast<size_t>(slot)].load(), slot < 3 ? 1 : 0) << slot;
@@ -112,7 +99,7 @@ TEST_F(ThreadDatabasesTest, OpenOnAllThreadsStopsAtTheFailingThread) {
     db->failOpenSlot = -1;
     platform::ClearMessageBoxRecords();
     EXPECT_EQ(gApp.OpenCommonDatabaseAllThreads(1), 1);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(db->SlotsOf("open ComRiziDOZA"), (std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6}));
 }
 
@@ -137,7 +124,7 @@ TEST_F(ThreadDatabasesTest, CloseOnAllThreadsReportsEachFailureAndGoesOn) {
     ASSERT_EQ(gApp.OpenCommonDatabaseAllThreads(1), 1);
     db->failCloseSlot = 5;
     EXPECT_EQ(gApp.CloseCommonDatabaseAllThreads(), 1);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error while closing common database for thread 5"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error while closing common database for thread 5"});
     for (int slot = 0; slot < kThreadSlotCount; ++slot) {
         EXPECT_EQ(gApp.m_bCommonDbOpen[static_cast<size_t>(slot)].load(), slot == 5 ? 1 : 0) << slot;
     }
@@ -159,13 +146,13 @@ TEST_F(ThreadDatabasesTest, IndividualDatabaseOnAllThreadsAndRetentionDrive) {
     db->failOpenSlot = 2;
     platform::ClearMessageBoxRecords();
     EXPECT_EQ(gApp.OpenIndividualDatabaseAllThreads(1), 0);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error while opening  individual database for thread 2"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error while opening  individual database for thread 2"});
 }
 
 TEST_F(ThreadDatabasesTest, UnmakeableUserFolderRefusesTheOpen) {
     SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "..");
     EXPECT_EQ(gApp.OpenIndividualDatabase(1), 0);
-    const auto boxes = Boxes();
+    const auto boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], "Error while making the Local Database User Specific directory");
     EXPECT_TRUE(db->SlotsOf("open").empty());
