@@ -137,63 +137,46 @@ struct Raw {
     }
 };
 
-void BM_SecurityByToken_Engine(benchmark::State& state) {
-    CRDMDB& db = TheDb().db;
+// Reads random records 0..kRecords-1 with read(n, out), which answers whether it found one.
+template <class Rec, class Read>
+void RandomReads(benchmark::State& state, Read read) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, kRecords - 1);
-    ldb_security_info out{};
+    Rec out{};
     int64_t found = 0;
     for (auto _ : state) {
-        found += db.GetSecurityByToken(kFirstToken + pick(rng), &out) == LDB_OK;
+        found += read(pick(rng), &out);
         benchmark::DoNotOptimize(out);
     }
-    if (found != state.iterations()) state.SkipWithError("a stored security was not found");
+    if (found != state.iterations()) state.SkipWithError("a stored record was not found");
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SecurityByToken_Engine(benchmark::State& state) {
+    CRDMDB& db = TheDb().db;
+    RandomReads<ldb_security_info>(state, [&](int n, ldb_security_info* out) {
+        return db.GetSecurityByToken(kFirstToken + n, out) == LDB_OK;
+    });
 }
 
 void BM_SecurityByToken_RawSqlite(benchmark::State& state) {
     static Raw raw("securities.db", sizeof(ldb_security_info));
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(0, kRecords - 1);
-    ldb_security_info out{};
-    int64_t found = 0;
-    for (auto _ : state) {
-        found += raw.Read(pick(rng), &out, sizeof out);
-        benchmark::DoNotOptimize(out);
-    }
-    if (found != state.iterations()) state.SkipWithError("a stored blob was not found");
-    state.SetItemsProcessed(state.iterations());
+    RandomReads<ldb_security_info>(state, [](int n, ldb_security_info* out) { return raw.Read(n, out, sizeof *out); });
 }
 
 void BM_OrderByNumber_Engine(benchmark::State& state) {
     CRDMDB& db = TheDb().db;
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(0, kRecords - 1);
-    ldb_order_info out{};
-    int64_t found = 0;
-    for (auto _ : state) {
+    RandomReads<ldb_order_info>(state, [&](int n, ldb_order_info* out) {
         ldb_order_key_a key{};
-        key.dOrderNumber = kFirstOrder + pick(rng);
+        key.dOrderNumber = kFirstOrder + n;
         key.iLatestStatus = 1;
-        found += db.GetOrderInfo(key, &out, 1) == LDB_OK;
-        benchmark::DoNotOptimize(out);
-    }
-    if (found != state.iterations()) state.SkipWithError("a stored order was not found");
-    state.SetItemsProcessed(state.iterations());
+        return db.GetOrderInfo(key, out, 1) == LDB_OK;
+    });
 }
 
 void BM_OrderByNumber_RawSqlite(benchmark::State& state) {
     static Raw raw("orders.db", sizeof(ldb_order_info));
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pick(0, kRecords - 1);
-    ldb_order_info out{};
-    int64_t found = 0;
-    for (auto _ : state) {
-        found += raw.Read(pick(rng), &out, sizeof out);
-        benchmark::DoNotOptimize(out);
-    }
-    if (found != state.iterations()) state.SkipWithError("a stored blob was not found");
-    state.SetItemsProcessed(state.iterations());
+    RandomReads<ldb_order_info>(state, [](int n, ldb_order_info* out) { return raw.Read(n, out, sizeof *out); });
 }
 
 BENCHMARK(BM_SecurityByToken_Engine);

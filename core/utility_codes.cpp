@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
 #include "session/appsession.h"
 
@@ -228,17 +229,7 @@ namespace {
 
 CRazeVuroDB* Database() { return SessionExists() ? gApp.m_pDB : nullptr; }
 
-template <size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-void SetField(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    if (text) std::memcpy(field, text, strnlen(text, N - 1));
-}
+using ldbtext::SetField;
 
 // The expiry of a contract text: 14:30 of the day of a "DDMMMYYYY" text.
 int32_t ExpiryOfDateText(const char* date) {
@@ -276,10 +267,8 @@ void CUtility::LoadContractTokenMap() {
     db->ReadAllSecurityRecords(records);
     std::lock_guard<std::recursive_mutex> guard(m_mapLock);
     for (const ldb_security_info& s : records) {
-        const std::string text = BuildContractText(std::string(s.cInstrumentName, strnlen(s.cInstrumentName, 7)),
-                                                   std::string(s.cSymbol, strnlen(s.cSymbol, 11)), s.lExpiryDate,
-                                                   s.lStrikePrice,
-                                                   std::string(s.cOptionType, strnlen(s.cOptionType, 3)));
+        const std::string text = BuildContractText(ldbtext::Text(s.cInstrumentName), ldbtext::Text(s.cSymbol),
+                                                   s.lExpiryDate, s.lStrikePrice, ldbtext::Text(s.cOptionType));
         if (!text.empty()) m_mapContractToken[text] = s.lToken;
     }
 }
@@ -361,7 +350,8 @@ int CUtility::LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token)
     }
     int32_t out[2] = {0, 0};
     int32_t result = 0;
-    if (db != nullptr && db->GetSecurityBySymbolInstrument(contract.cSymbol, expiry, contract.cInstrumentName, out) == 0)
+    if (db != nullptr &&
+        db->GetSecurityBySymbolInstrument(contract.cSymbol, expiry, contract.cInstrumentName, out) == 0)
         result = out[0];
     if (token) *token = result;
     return 1;

@@ -4,43 +4,19 @@
 #include <cstring>
 #include <string>
 
+#include "ldb/fieldtext.h"
 #include "ldb/readlock.h"
 #include "ldb/rdmdb.h"
 
 namespace {
+
+using namespace ldbtext;
 
 constexpr int kSecurityType = ldbrec::kSecurity;
 constexpr int kKeyContract = 2066;
 constexpr int kKeySymbolSeries = 2069;
 constexpr int kKeyName = 2071;
 constexpr int kKeySymbolExpiry = 2073;
-
-// A text field up to its NUL, never past its width.
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
-template <size_t N, size_t M>
-bool SameText(const char (&a)[N], const char (&b)[M]) {
-    return Text(a) == Text(b);
-}
-
-// A criterion matches when it is a prefix of the record's field.
-template <size_t N, size_t M>
-bool StartsWith(const char (&field)[N], const char (&criterion)[M]) {
-    return Text(field).compare(0, Text(criterion).size(), Text(criterion)) == 0;
-}
-
-template <size_t N>
-bool BeginsWith(const char (&field)[N], const char* prefix) {
-    return Text(field).compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-template <size_t N>
-void CopyField(char (&to)[N], const char (&from)[N]) {
-    std::memcpy(to, from, N);
-}
 
 // The fields every selection copies; the contract-key forms add three more.
 std::unique_ptr<ldb_security_info> SelectionCopy(const ldb_security_info& s, bool extras) {

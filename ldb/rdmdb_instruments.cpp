@@ -4,25 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "ldb/fieldtext.h"
 #include "ldb/readlock.h"
 #include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
 namespace {
+using ldbtext::SetField;
 constexpr int kInstrumentType = ldbrec::kInstrument;
 constexpr int kCrossCurrencyType = ldbrec::kCrossCurrency;
 constexpr int kKeyInstrumentName = 7;
 constexpr int kKeyInstrumentTime = 9;
 constexpr int kKeyLegTokens = 21015;
 constexpr int kKeyLegNames = 21018;
-
-// Copies a text into a field over its whole width, zero-filled, always terminated.
-template <size_t N>
-void SetField(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    if (text != nullptr) std::memcpy(field, text, strnlen(text, N - 1));
-}
 }  // namespace
 
 int CRDMDB::GetInstrumentInfo(const char* name, ldb_instrument_info* rec) {

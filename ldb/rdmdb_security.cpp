@@ -5,21 +5,19 @@
 #include <string>
 
 #include "core/utility.h"
+#include "ldb/fieldtext.h"
 #include "ldb/readlock.h"
 #include "ldb/rdmdb.h"
 
 namespace {
+
+using ldbtext::CopyField;
 
 constexpr int kSecurityType = ldbrec::kSecurity;
 constexpr int kKeyToken = 2064;
 constexpr int kKeyUpdateTime = 2065;
 constexpr int kKeyContract = 2066;
 constexpr int kKeySymbol = 2072;
-
-template <size_t N>
-void CopyField(char (&to)[N], const char (&from)[N]) {
-    std::memcpy(to, from, N);
-}
 
 void CopyContractFields(ldb_security_info* out, const ldb_security_info& s) {
     out->lToken = s.lToken;
@@ -29,6 +27,22 @@ void CopyContractFields(ldb_security_info* out, const ldb_security_info& s) {
     out->lExpiryDate = s.lExpiryDate;
     out->lStrikePrice = s.lStrikePrice;
     CopyField(out->cOptionType, s.cOptionType);
+}
+
+void CopySummary(ldb_security_info& r, const ldb_security_info& s) {
+    r.lAssetToken = s.lAssetToken;
+    r.lStrikePrice = s.lStrikePrice;
+    r.lMaturityDate = s.lMaturityDate;
+}
+
+// A partial reader: copies its fields of the security read into rec. The read's result; -2
+// without a buffer.
+template <class Copy>
+int CopyPart(int rc, const ldb_security_info& s, ldb_security_info* rec, Copy copy) {
+    if (rc != LDB_OK) return rc;
+    if (rec == nullptr) return LDB_ABSENT;
+    copy(*rec, s);
+    return LDB_OK;
 }
 
 }  // namespace
@@ -57,102 +71,91 @@ int CRDMDB::GetContractInfo(int32_t token, ldb_security_info* rec) {
 
 int CRDMDB::GetSecInfo(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecInfo");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc == LDB_LOCKFAIL) return rc;
-    if (rc != LDB_OK || rec == nullptr) return 1;
-    CopyContractFields(rec, s);
-    rec->iRecordKind = s.iRecordKind;
-    CopyField(rec->cMasterFileTextC, s.cMasterFileTextC);
-    rec->lIPDate = s.lIPDate;
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        CopyContractFields(&r, s);
+        r.iRecordKind = s.iRecordKind;
+        CopyField(r.cMasterFileTextC, s.cMasterFileTextC);
+        r.lIPDate = s.lIPDate;
+    };
+    ldb_security_info found{};
+    const int rc = CopyPart(ReadSecurityRecord(token, &found, true), found, rec, copy);
+    return rc == LDB_ABSENT ? 1 : rc;
 }
 
 int CRDMDB::GetSecInfobLock(int32_t token, ldb_security_info* rec, int lock) {
     m_AppDb.TraceCall("GetSecInfobLock");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, lock != 0);
-    if (rc == LDB_LOCKFAIL) return rc;
-    if (rc != LDB_OK || rec == nullptr) return 1;
-    CopyContractFields(rec, s);
-    rec->iRecordKind = s.iRecordKind;
-    rec->iPricePrecision = s.iPricePrecision;
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        CopyContractFields(&r, s);
+        r.iRecordKind = s.iRecordKind;
+        r.iPricePrecision = s.iPricePrecision;
+    };
+    ldb_security_info found{};
+    const int rc = CopyPart(ReadSecurityRecord(token, &found, lock != 0), found, rec, copy);
+    return rc == LDB_ABSENT ? 1 : rc;
 }
 
 int CRDMDB::GetSecurityFieldsByToken(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecurityFieldsByToken");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    CopyContractFields(rec, s);
-    return LDB_OK;
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec,
+                    [](ldb_security_info& r, const ldb_security_info& s) { CopyContractFields(&r, s); });
 }
 
 int CRDMDB::GetSecuritySummaryByToken(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecuritySummaryByToken");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    rec->lAssetToken = s.lAssetToken;
-    rec->lStrikePrice = s.lStrikePrice;
-    rec->lMaturityDate = s.lMaturityDate;
-    return LDB_OK;
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec, CopySummary);
 }
 
 int CRDMDB::GetSecurityData(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecurityData");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    CopyField(rec->cInstrumentName, s.cInstrumentName);
-    CopyField(rec->cSymbol, s.cSymbol);
-    CopyField(rec->cSeries, s.cSeries);
-    CopyField(rec->cOptionType, s.cOptionType);
-    rec->lExpiryDate = s.lExpiryDate;
-    rec->lStrikePrice = s.lStrikePrice;
-    CopyField(rec->cSecurityName, s.cSecurityName);
-    for (int i = 0; i < 4; ++i) rec->MarketTypes[i].iStatus = s.MarketTypes[i].iStatus;
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        CopyField(r.cInstrumentName, s.cInstrumentName);
+        CopyField(r.cSymbol, s.cSymbol);
+        CopyField(r.cSeries, s.cSeries);
+        CopyField(r.cOptionType, s.cOptionType);
+        r.lExpiryDate = s.lExpiryDate;
+        r.lStrikePrice = s.lStrikePrice;
+        CopyField(r.cSecurityName, s.cSecurityName);
+        for (int i = 0; i < 4; ++i) r.MarketTypes[i].iStatus = s.MarketTypes[i].iStatus;
+    };
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec, copy);
 }
 
 int CRDMDB::GetSecurityDataFromToken(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetSecurityDataFromToken");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    rec->lAssetToken = s.lAssetToken;
-    rec->lStrikePrice = s.lStrikePrice;
-    rec->lMaturityDate = s.lMaturityDate;
-    CopyField(rec->cOptionType, s.cOptionType);
-    CopyField(rec->cSymbol, s.cSymbol);
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        CopySummary(r, s);
+        CopyField(r.cOptionType, s.cOptionType);
+        CopyField(r.cSymbol, s.cSymbol);
+    };
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec, copy);
 }
 
 int CRDMDB::GetSecurityDataFromToken(int32_t token, ldb_security_info* rec, LdbLongForm) {
     m_AppDb.TraceCall("GetSecurityDataFromToken");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    rec->lToken = s.lToken;
-    rec->lAssetToken = s.lAssetToken;
-    rec->lStrikePrice = s.lStrikePrice;
-    rec->lMaturityDate = s.lMaturityDate;
-    CopyField(rec->cOptionType, s.cOptionType);
-    CopyField(rec->cSymbol, s.cSymbol);
-    rec->lExpiryDate = s.lExpiryDate;
-    CopyField(rec->cInstrumentName, s.cInstrumentName);
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        CopySummary(r, s);
+        CopyField(r.cOptionType, s.cOptionType);
+        CopyField(r.cSymbol, s.cSymbol);
+        r.lToken = s.lToken;
+        r.lExpiryDate = s.lExpiryDate;
+        CopyField(r.cInstrumentName, s.cInstrumentName);
+    };
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec, copy);
 }
 
 int CRDMDB::GetAssetTokenWithStrike(int32_t token, ldb_security_info* rec) {
     m_AppDb.TraceCall("GetAssetTokenWithStrike");
-    ldb_security_info s{};
-    const int rc = ReadSecurityRecord(token, &s, true);
-    if (rc != LDB_OK || rec == nullptr) return rc == LDB_OK ? LDB_ABSENT : rc;
-    rec->lAssetToken = s.lAssetToken;
-    rec->lStrikePrice = s.lStrikePrice;
-    return LDB_OK;
+    const auto copy = [](ldb_security_info& r, const ldb_security_info& s) {
+        r.lAssetToken = s.lAssetToken;
+        r.lStrikePrice = s.lStrikePrice;
+    };
+    ldb_security_info found{};
+    return CopyPart(ReadSecurityRecord(token, &found, true), found, rec, copy);
 }
 
 int CRDMDB::GetSymbolPrecision(std::string symbol, ldb_security_info* rec) {

@@ -14,18 +14,24 @@ namespace {
 
 class OrderRowsTest : public MasterDbTest {
 protected:
+    // The one contract of these rows, in a row or in a key value.
+    template <class Rec>
+    static void SetContract(Rec& k) {
+        Set(k.cInstrumentName, "FUTIDX");
+        Set(k.cSymbol, "NIFTY");
+        Set(k.cSeries, "XX");
+        k.lExpiryDate = 1000000;
+        k.lStrikePrice = -1;
+        Set(k.cOptionType, "XX");
+    }
+
     static ldb_order_info Row(double orderNumber, int16_t status, int16_t latest, int16_t side, int32_t price,
                               int32_t lastModified = 0) {
         ldb_order_info r{};
         r.iOrderTradeStatus = status;
         r.iLatestStatus = latest;
         r.dOrderNumber = orderNumber;
-        Set(r.cInstrumentName, "FUTIDX");
-        Set(r.cSymbol, "NIFTY");
-        Set(r.cSeries, "XX");
-        r.lExpiryDate = 1000000;
-        r.lStrikePrice = -1;
-        Set(r.cOptionType, "XX");
+        SetContract(r);
         r.iBuySell = side;
         r.iBookType = 1;
         r.iMarketType = 1;
@@ -122,12 +128,7 @@ TEST_F(OrderRowsTest, BuyOrdersPageFromTheHighestPriceDown) {
     ASSERT_EQ(m_db.AddOrderTradeRecord(&old, kMarket), LDB_OK);
 
     ldb_order_key_contract start{};
-    Set(start.cInstrumentName, "FUTIDX");
-    Set(start.cSymbol, "NIFTY");
-    Set(start.cSeries, "XX");
-    start.lExpiryDate = 1000000;
-    start.lStrikePrice = -1;
-    Set(start.cOptionType, "XX");
+    SetContract(start);
     start.iLatestStatus = 1;
     start.lPrice = INT_MIN;
     DB_CONTEXT* ctx = m_db.GetDBContext(kMarket);
@@ -201,12 +202,7 @@ TEST_F(OrderRowsTest, PointReadsAndWalksAnswerAsTheCallersExpect) {
 
     // The rows of a contract by key 8068.
     ldb_order_key_g contract{};
-    Set(contract.cInstrumentName, "FUTIDX");
-    Set(contract.cSymbol, "NIFTY");
-    Set(contract.cSeries, "XX");
-    contract.lExpiryDate = 1000000;
-    contract.lStrikePrice = -1;
-    Set(contract.cOptionType, "XX");
+    SetContract(contract);
     contract.iMarketType = 1;
     contract.iLatestStatus = 1;
     std::vector<ldb_order_info> rows(1);
@@ -231,12 +227,7 @@ TEST_F(OrderRowsTest, PointReadsAndWalksAnswerAsTheCallersExpect) {
 
     // The activity-log key: the row before a position.
     ldb_order_key_activity after{};
-    Set(after.cInstrumentName, "FUTIDX");
-    Set(after.cSymbol, "NIFTY");
-    Set(after.cSeries, "XX");
-    after.lExpiryDate = 1000000;
-    after.lStrikePrice = -1;
-    Set(after.cOptionType, "XX");
+    SetContract(after);
     after.iMarketType = 1;
     after.dOrderNumber = 15;
     ASSERT_EQ(m_db.GetLTOrder(after, &out, kMarket), LDB_OK);
