@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "ldb/razevurodb.h"
+#include "session/appsession.h"
+
 namespace {
 
 const char* const kCommonFiles[] = {
@@ -61,4 +64,11 @@ void CUtility::InitBookTypeNames() {
     m_mapBookTypeNames = {{"ALL", 0},         {"Regular Lot", 1}, {"Special Terms", 2}, {"Stop Loss", 3},
                           {"SL/MIT", 3},      {"Negotiated", 4},  {"Odd Lot", 5},       {"Retail Debt", 6},
                           {"Auction", 7}};
+}
+
+int32_t CUtility::GetDatabaseValue(const char* symbol, int32_t expiry, const char* instrument) {
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    int32_t out[2] = {0, 0};
+    if (db == nullptr || db->GetSecurityBySymbolInstrument(symbol, expiry, instrument, out) != 0) return 0;
+    return out[0];
 }

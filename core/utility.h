@@ -134,6 +134,9 @@ public:
     std::vector<std::string> m_pszCombinationBackupFiles;
 
     void InitBookTypeNames();
+    // Token of the security with this symbol, expiry (exchange seconds) and instrument in the
+    // local database; 0 when there is none.
+    int32_t GetDatabaseValue(const char* symbol, int32_t expiry, const char* instrument);
 
     // ---- window-table queries ----
     // Focuses the option chain when it is active, else the first market watch; 1 when one got it.
