@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 
 #include "core/systime.h"
 #include "core/utility.h"
@@ -17,7 +18,25 @@ namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// The C locale on this thread while a number text is printed or read: the point is '.' even
+// when the process runs in a locale with a decimal comma.
+class CNumericScope {
+public:
+    CNumericScope() : m_previous(uselocale(CLocale())) {}
+    ~CNumericScope() { uselocale(m_previous); }
+    CNumericScope(const CNumericScope&) = delete;
+    CNumericScope& operator=(const CNumericScope&) = delete;
+
+private:
+    static locale_t CLocale() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t m_previous;
+};
+
 std::string Printf(const char* format, double v) {
+    CNumericScope numeric;
     char buf[512];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
@@ -358,7 +377,11 @@ int CUtility::ParseDouble(const char* text, double* value) {
     if (s.empty()) return 0;
     errno = 0;
     char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
+    double v;
+    {
+        CNumericScope numeric;
+        v = std::strtod(s.c_str(), &end);
+    }
     if (errno == ERANGE || std::isinf(v)) return 0;
     if (end != s.c_str() + s.size()) return 0;
     *value = v;

@@ -1,6 +1,7 @@
 // Text and number-text helpers.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,4 +292,18 @@ TEST(TextHelpers, SecurityRecordTests) {
         std::memcpy(rec + 120, &w.end, 4);
         EXPECT_EQ(CUtility::IsTodayInSecurityWindow(rec, w.today), w.inside) << w.start << ' ' << w.end;
     }
+}
+
+// Number texts keep the point when the process runs in a locale with a decimal comma.
+TEST(TextHelpers, NumberTextsIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale here";
+    double d = 0;
+    EXPECT_EQ(CUtility::ParseDouble("12.5", &d), 1);
+    EXPECT_DOUBLE_EQ(d, 12.5);
+    EXPECT_EQ(CUtility::ToTenThousandths(12.34567), 123457);
+    EXPECT_EQ(CUtility::CompareRounded2(9.99, 10.00), -1);
+    EXPECT_LT(CUtility::CompareDecimals(9.5, 10.25), 0);
+    EXPECT_EQ(CUtility::IntegerPartOf(-12.99), -12);
+    std::setlocale(LC_ALL, previous.c_str());
 }
