@@ -545,6 +545,18 @@ public:
     // Scales a rectangle by the layout factors (-1 leaves a side, 0 takes the session's factor,
     // y 1000 moves it down by the vertical factor); 0 for an empty rectangle.
     static int ScaleRect(RECT* rect, float xFactor, float yFactor);
+    // 1 when the window is alive and its frame is shown.
+    static int IsVisibleWindow(CWnd* wnd);
+    // The first visible market watch and its slot; null and -1 when none is.
+    static CWnd* GetVisibleMarketWatch();
+    static int GetVisibleMarketWatchIndex();
+    // The view of the most recently activated frame when it is shown and takes the focus on show.
+    static CWnd* GetActiveChildView();
+    // The topmost shown view of a window type; without a focus list, slots from the last down
+    // to 1 (never 0).
+    static CWnd* GetTopWindowOfKind(int16_t type);
+    // The topmost shown depth window, looking past order, trade and option-chain windows.
+    static CWnd* GetTopDepthWindow();
     // ---- end window-table and market-watch list queries ----
 
 private:

@@ -65,6 +65,12 @@ public:
     virtual void FocusFrameView() {}
     // Activates the frame (activation operation with the given value).
     virtual void ActivateFrame(int /*show*/) {}
+    // The frame's view (the view itself for a view); null when unknown.
+    virtual CWnd* GetSessionView() { return nullptr; }
+    // Window type of the frame's view, -1 when unknown.
+    virtual int GetSessionViewType() const { return -1; }
+    // The frame's "default focus on show" flag.
+    virtual bool GetDefaultFocusOnShow() const { return false; }
 };
 
 // One routing rule of the broadcast routing table.
