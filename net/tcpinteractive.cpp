@@ -83,8 +83,9 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     gApp.m_Utility.ReleaseMessage(node, 1);
 
-    if (!m_bConnected) {
-        // Every request made while the connection is being set up is kept, and one connect runs.
+    if (!m_bConnected || m_pHelper->IsAwaitingFirstCredit()) {
+        // Every request made while the connection is being set up is kept, in order, until the
+        // first credit of the connection; one connect runs.
         m_remembered.push_back(std::move(msg));
         if (m_socket == -1) {
             Initialize();

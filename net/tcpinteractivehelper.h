@@ -40,6 +40,7 @@ public:
     void DeleteList();
 
     SHORT GetCredit() const { return m_nCredit; }
+    bool IsAwaitingFirstCredit() const { return m_bFirstCredit; }
     int GetPendingCount() const { return m_nPendingCount; }
     const CTCPValidator& GetValidator() const { return m_validator; }
     const CVXPErrorDlg& GetDialog() const { return m_dlg; }

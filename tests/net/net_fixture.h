@@ -16,6 +16,7 @@
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
 #include "platform/msgbox.h"
+#include "platform/workerthread.h"
 #include "testhost/testhost.h"
 #include "tests/common/recording_wnd.h"
 
@@ -33,6 +34,16 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Ends a worker thread while this thread keeps answering what the worker sends to it.
+inline void StopThread(platform::CWorkerThread* t) {
+    if (!t) return;
+    if (t->isRunning() && t->ThreadId() != 0) {
+        PostThreadMessage(t->ThreadId(), WM_QUIT, 0, 0);
+        WaitFor([&] { return t->isFinished(); }, 5000);
+    }
+    t->Stop();
 }
 
 // Pumps for a while (to see that nothing more arrives).

@@ -20,7 +20,7 @@ protected:
         host.SetBroadcastDestination("127.0.0.1", port);
     }
     void TearDown() override {
-        if (thread) thread->Stop();
+        StopThread(thread.get());
         thread.reset();
         host.Stop();
         windows.clear();
@@ -172,7 +172,7 @@ TEST_F(Broadcast, ThreadWindowChoosesTheCircuitAndItsStreamIds) {
         EXPECT_EQ(udp ? udp->GetStreamIds() : std::vector<int>{}, c.ids);
         EXPECT_EQ(gApp.m_nBroadcastStream[0], 4);
         EXPECT_EQ(gApp.m_nBroadcastStream[1], 8);
-        thread->Stop();
+        StopThread(thread.get());
         thread.reset();
         EXPECT_EQ(gApp.GetChannelWindow(3), nullptr);
     }

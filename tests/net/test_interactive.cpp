@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(gApp.GetChannelWindowHandle(0), nullptr);
     }
     void TearDown() override {
-        if (thread) thread->Stop();
+        StopThread(thread.get());
         thread.reset();
         host.Stop();
         windows.clear();

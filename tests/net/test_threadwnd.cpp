@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(hThread, thread->GetThreadWindowHandle());
     }
     void TearDown() override {
-        if (thread) thread->Stop();
+        StopThread(thread.get());
         thread.reset();
         CThreadWnd::ClearRegistrations();
         CTickerThrdHndlr::SetSecurityLockHooks(nullptr, nullptr);
