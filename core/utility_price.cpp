@@ -31,7 +31,7 @@ void FormatBounded(char* buffer, const char* format, double value, double limit)
     char widest[400];
     const int n = std::snprintf(text, sizeof text, format, value);
     const int w = std::snprintf(widest, sizeof widest, format, limit);
-    if (n < 0 || n > w) {
+    if (n < 0 || n >= static_cast<int>(sizeof text) || n > w) {
         WriteOverflow(buffer);
         return;
     }

@@ -36,6 +36,7 @@ TEST(PriceFormat, Table) {
         {12345, 2, 1, " 123.45"},
         {12345, 0, 1, "    123"},
         {12345, -1, 1, "123.450000"},
+        {12345, 500, 1, "***"},  // more decimals than any field holds
         {12345, 2, 2, "untouched"},
         {12345, 2, -1, "untouched"},
     };
