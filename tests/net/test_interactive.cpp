@@ -226,6 +226,19 @@ TEST_F(Interactive, ShortFrameLengthIsRefusedAndTheLinkDropped) {
     EXPECT_FALSE(HasBox(": Network error - Interactive connection lost"));
 }
 
+TEST_F(Interactive, TruncatedFrameIsNotDeliveredAndTheClosedLinkIsLost) {
+    StartHost();
+    CRecordingWnd* target = Open(1);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(host.SendHostMessage(Msg(1111, 200, 1), testhost::FrameFault::Truncated));
+    Settle();
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));  // the rest may still come
+    host.CloseConnection();
+    ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
+    EXPECT_TRUE(target->received.empty());
+}
+
 TEST_F(Interactive, MessagesAndPackedGroupsReachTheRoutedWindows) {
     StartHost();
     CRecordingWnd* target = Open(1);
