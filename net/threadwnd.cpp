@@ -33,7 +33,11 @@ constexpr int kBroadcastPosition = 1;
 
 std::mutex gRegistryLock;
 std::map<int, CThreadWnd::HandlerFactory> gHandlerFactories;
-std::map<int, std::function<void()>> gDialogFactories;
+struct DialogEntry {
+    CThreadWnd::DialogFactory create;
+    CThreadWnd::HandlerFactory workerPart;
+};
+std::map<int, DialogEntry> gDialogFactories;
 std::function<LRESULT(LPARAM)> gChildCreator;
 CThreadWnd::DatabaseHooks gDbHooks;
 
@@ -56,9 +60,9 @@ void CThreadWnd::RegisterHandlerFactory(int kind, HandlerFactory factory) {
     gHandlerFactories[kind] = std::move(factory);
 }
 
-void CThreadWnd::RegisterDialogFactory(int kind, std::function<void()> create) {
+void CThreadWnd::RegisterDialogFactory(int kind, DialogFactory create, HandlerFactory workerPart) {
     std::lock_guard guard(gRegistryLock);
-    gDialogFactories[kind] = std::move(create);
+    gDialogFactories[kind] = DialogEntry{std::move(create), std::move(workerPart)};
 }
 
 void CThreadWnd::SetChildCreator(std::function<LRESULT(LPARAM)> creator) {
@@ -213,8 +217,17 @@ LRESULT CThreadWnd::OnCreateHandler(int kind) {
     case kKindAlertDialog:
     case kKindSecurityGraph: {
         // Modeless sheets and dialogs live on the GUI thread; the factory records them there.
-        std::function<void()> create = Find(gDialogFactories, kind);
-        if (create) platform::RunOnGuiThread(create);
+        DialogEntry entry = Find(gDialogFactories, kind);
+        if (!entry.create) return 0;
+        HWND worker = nullptr;
+        if (entry.workerPart) {
+            if (CWnd* part = entry.workerPart()) {
+                Own(part);
+                part->CreateHidden("Thread Handler", static_cast<UINT>(kind));
+                worker = part->GetSafeHwnd();
+            }
+        }
+        platform::RunOnGuiThread([&] { entry.create(worker); });
         return 0;
     }
     default:

@@ -25,9 +25,11 @@ public:
     // thread window creates it on its thread and records it.
     using HandlerFactory = std::function<CWnd*()>;
     static void RegisterHandlerFactory(int kind, HandlerFactory factory);
-    // A modeless dialog of kind 8, 35, 21 or 67: run on the GUI thread, where it creates and
-    // records the dialog itself.
-    static void RegisterDialogFactory(int kind, std::function<void()> create);
+    // A modeless dialog of kind 8, 35, 21 or 67: create runs on the GUI thread, where it makes and
+    // records the dialog itself. The worker's share of the dialog's work, when workerPart is
+    // given, is a hidden window made first on this thread; create gets its handle (else null).
+    using DialogFactory = std::function<void(HWND workerWindow)>;
+    static void RegisterDialogFactory(int kind, DialogFactory create, HandlerFactory workerPart = nullptr);
     // The view creation of WM_THREAD_CREATE_CHILD (lParam = the creation record), run on the GUI
     // thread; its answer is the command's result.
     static void SetChildCreator(std::function<LRESULT(LPARAM)> creator);

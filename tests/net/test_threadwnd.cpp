@@ -77,9 +77,18 @@ TEST_F(ThreadWindows, HandlersOfLaterSubsystemsComeFromTheirFactories) {
     EXPECT_TRUE(WaitFor([] { return HasBox(kThreadInitFailedText); }));
 
     std::atomic<bool> onGui{false};
-    CThreadWnd::RegisterDialogFactory(67, [&] { onGui = platform::IsGuiThread(); });
-    Command(WM_THREAD_CREATE_HANDLER, 67);
+    std::atomic<HWND> worker{nullptr};
+    CThreadWnd::RegisterDialogFactory(
+        8,
+        [&](HWND part) {
+            onGui = platform::IsGuiThread();
+            worker = part;
+        },
+        [] { return new CHandlerStub; });
+    Command(WM_THREAD_CREATE_HANDLER, 8);
     EXPECT_TRUE(onGui);
+    ASSERT_NE(worker.load(), nullptr);
+    EXPECT_EQ(GetWindowThreadProcessId(worker.load()), thread->ThreadId());  // the worker's share
     EXPECT_EQ(Command(WM_THREAD_CREATE_HANDLER, 999), 0);
 }
 
