@@ -503,7 +503,12 @@ public:
         // The theme's saving of the current layout.
         std::function<void(int mode, int market)> saveCurrentLayout;
         std::function<int(int windowType)> checkWindowPermission;
+        // Takes the logged-on menu off the main frame and redraws its menu bar.
+        std::function<void()> removeLoggedOnMenu;
+        // Lets the application refresh the full message window.
+        std::function<void()> refreshFullMessageWindow;
     };
+    static LogoffShell GetLogoffShell();
     static void SetLogoffShell(LogoffShell shell);
     // ---- end saving settings at log-off ----
 

@@ -20,10 +20,6 @@ constexpr int kMainFrameType = 0;
 std::mutex g_shellLock;
 CUtility::LogoffShell g_shell;
 
-CUtility::LogoffShell Shell() {
-    std::lock_guard<std::mutex> guard(g_shellLock);
-    return g_shell;
-}
 
 bool ValidMarket(int market) { return market == 0 || market == 1; }
 
@@ -43,6 +39,11 @@ bool AskYes() {
 void CUtility::SetLogoffShell(LogoffShell shell) {
     std::lock_guard<std::mutex> guard(g_shellLock);
     g_shell = std::move(shell);
+}
+
+CUtility::LogoffShell CUtility::GetLogoffShell() {
+    std::lock_guard<std::mutex> guard(g_shellLock);
+    return g_shell;
 }
 
 int CUtility::AskSaveSettings(int market) {
@@ -84,7 +85,7 @@ int CUtility::SaveUserSettings(int16_t market, int mode) {
     }
     if (mode == 4) reg.WriteScreenSize(market);
     reg.SaveUserSettings(market, static_cast<int16_t>(mode));
-    if (auto save = Shell().saveCurrentLayout) save(mode, market);
+    if (auto save = GetLogoffShell().saveCurrentLayout) save(mode, market);
 
     if (ValidMarket(market)) {
         CLIENT_DETAIL& cd = gApp.m_ClientDetail[static_cast<size_t>(market)];
@@ -147,7 +148,7 @@ void CUtility::HandleMarketLoggedOff(int market) {
         PostMessage(frame, WM_SIGN_OFF_RESET, 0, 0);
     }
     gApp.m_bLoggedOut = 1;
-    if (auto back = Shell().returnToLogonWindow) back();
+    if (auto back = GetLogoffShell().returnToLogonWindow) back();
 }
 
 CMarketSession& CUtility::SelectMarket(int market) {
@@ -169,7 +170,7 @@ CMarketSession& CUtility::SelectMarket(int market) {
 }
 
 int CUtility::IsFunctionAllowed(int windowType) {
-    auto check = Shell().checkWindowPermission;
+    auto check = GetLogoffShell().checkWindowPermission;
     return check ? check(windowType) : 0;
 }
 

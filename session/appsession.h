@@ -193,6 +193,8 @@ public:
     void DeleteFonts();
     // The descriptor names of the active markets' databases, sorted.
     void RefillNameCombo();
+    // Back to the logon window once a market has logged off and none is left.
+    void ReturnToLogonState();
 
     // ---- per-thread database contexts ----
     // Each works on the calling thread's contexts; 1 for success or nothing to do, 0 for failure

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ldb/rdmdb.h"
+#include "platform/messages.h"
+#include "session/appregistry.h"
 
 #include "session/appsession.h"
 
@@ -144,4 +146,27 @@ void CAppSession::RefillNameCombo() {
         app.FreeRecordType(kDescriptor, ctx->number, ctx);
     }
     std::stable_sort(m_NameList.begin(), m_NameList.end());
+}
+
+void CAppSession::ReturnToLogonState() {
+    constexpr int kLogonWindowType = 1;
+    constexpr int kMainFrameType = 0;
+    constexpr UINT kToolbarCommand = 0xE800;
+    if (m_bMessageAreaFlag) return;
+    CWnd* logon = GetWindow(kLogonWindowType, 0);
+    if (!CUtility::IsValidWindow(logon) || CUtility::IsVisibleWindow(logon) || CountActiveMarkets() == 2) return;
+    const CUtility::LogoffShell shell = CUtility::GetLogoffShell();
+    if (m_bMenuLoaded && shell.removeLoggedOnMenu) shell.removeLoggedOnMenu();
+    m_bLoggedOut = 1;
+    if (shell.returnToLogonWindow) shell.returnToLogonWindow();
+    if (shell.refreshFullMessageWindow) shell.refreshFullMessageWindow();
+    IMainToolbar* toolbar = CAppRegistry::GetMainToolbar();
+    if (toolbar != nullptr && toolbar->Exists() && toolbar->IsVisible()) {
+        m_bToolbarShown = 1;
+        if (HWND frame = GetWindowHandle(kMainFrameType, 0); IsWindow(frame)) {
+            PostMessage(frame, WM_COMMAND, kToolbarCommand, 0);
+        }
+    } else {
+        m_bToolbarShown = 0;
+    }
 }
