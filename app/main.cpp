@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "platform/crash.h"
-#include "platform/instance.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "session/startupobjects.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
         auto folder = platform::MapPath(".\\");
         return folder ? *folder : platform::DataFolder();
     });
-    platform::InstanceLock instance;
-    if (instance.IsAlreadyRunning()) {
+    // The session object, then the single-instance guard, before anything else of the terminal.
+    CStartupObjects statics;
+    if (statics.IsAlreadyRunning()) {
         AfxMessageBox("APPLICATION ALREADY RUNNING", MB_OK);
         platform::StopGuiService();
         return 0;
