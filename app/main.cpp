@@ -1,5 +1,7 @@
 // The terminal's entry point.
 #include <QApplication>
+
+#include <clocale>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -15,6 +17,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt adopts the user's locale; numbers on the wire, in files and on screen stay in C form.
+    std::setlocale(LC_NUMERIC, "C");
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
     platform::StartGuiService();

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Qt adopts the user's locale; numbers on the wire, in files and on screen stay in C form.
+    std::setlocale(LC_NUMERIC, "C");
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
     platform::StartGuiService();
