@@ -33,6 +33,13 @@ protected:
         ASSERT_NE(channel, nullptr);
         ASSERT_NE(gApp.GetChannelWindowHandle(0), nullptr);
     }
+    // The host grants credit only on connecting; later credit comes when a test sends it.
+    void StartHostWithheldCredit(int16_t credit) {
+        testhost::HostOptions options;
+        options.credit = credit;
+        options.autoCredit = false;
+        StartHost(options);
+    }
     void TearDown() override {
         StopThread(thread.get());
         thread.reset();
@@ -113,10 +120,7 @@ TEST_F(Interactive, FramesAreNumberedFromOneAndAgainAfterAReconnect) {
 }
 
 TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
-    testhost::HostOptions options;
-    options.credit = 2;
-    options.autoCredit = false;
-    StartHost(options);
+    StartHostWithheldCredit(2);
     CRecordingWnd* orders = Open(23);
     CRecordingWnd* later = Open(20);
     const int shown = CVXPErrorDlg::ShowCount();
@@ -149,10 +153,7 @@ TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
 }
 
 TEST_F(Interactive, NewRequestDoesNotOvertakeWaitingFrames) {
-    testhost::HostOptions options;
-    options.credit = 1;
-    options.autoCredit = false;
-    StartHost(options);
+    StartHostWithheldCredit(1);
     Request(2000, 100, 1);
     Request(2000, 100, 2);
     ASSERT_TRUE(WaitFrames(1));
@@ -168,10 +169,7 @@ TEST_F(Interactive, NewRequestDoesNotOvertakeWaitingFrames) {
 }
 
 TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
-    testhost::HostOptions options;
-    options.credit = 1;
-    options.autoCredit = false;
-    StartHost(options);
+    StartHostWithheldCredit(1);
     Request(2000, 100, 1);
     Request(2000, 100, 2);
     Request(2000, 100, 3);
@@ -290,10 +288,7 @@ TEST_F(Interactive, RefusedConnectionAsksForTheAccessService) {
 }
 
 TEST_F(Interactive, LostConnectionResetsTheChannel) {
-    testhost::HostOptions options;
-    options.credit = 1;
-    options.autoCredit = false;
-    StartHost(options);
+    StartHostWithheldCredit(1);
     Request(2000, 100, 1);
     Request(2000, 100, 2);
     ASSERT_TRUE(WaitFrames(1));
