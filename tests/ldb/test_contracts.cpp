@@ -353,4 +353,35 @@ TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
     EXPECT_EQ(text, "unchanged");
 }
 
+TEST_F(ContractsTest, PortfolioListing) {
+    const struct {
+        const char* name;
+        int32_t token;
+        int16_t value;
+    } entries[] = {{"MYPF", 1001, 11}, {"MYPF", 4242, 12}, {"MYPF", 1009, 13}, {"OTHER", 1002, 14}};
+    for (const auto& e : entries) {
+        ldb_portf_info p{};
+        Set(p.cPortfolioName, e.name);
+        p.lToken = e.token;
+        p.iValue = e.value;
+        Add(kMarket, ldbrec::kPortfolio, &p);
+    }
+    LdbSecurityList securities;
+    LdbPortfolioList values;
+    EXPECT_EQ(m_db.GetMultipleSecByPorf("MYPF", securities, "MYPF", values, kMarket), 1);
+    // The entry whose token is not in the master is skipped.
+    ASSERT_EQ(securities.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(securities[0]->lToken, 1001);
+    EXPECT_EQ(securities[0]->lRegularLot, 50);
+    EXPECT_EQ(values[0]->iValue, 11);
+    EXPECT_EQ(securities[1]->lToken, 1009);
+    EXPECT_STREQ(securities[1]->cOptionType, "PE");
+    EXPECT_EQ(values[1]->iValue, 13);
+    securities.clear();
+    values.clear();
+    EXPECT_EQ(m_db.GetMultipleSecByPorf("NONE", securities, "NONE", values, kMarket), 1);
+    EXPECT_TRUE(securities.empty());
+}
+
 }  // namespace
