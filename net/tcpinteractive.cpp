@@ -87,6 +87,7 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
         // Every request made while the connection is being set up is kept, in order, until the
         // first credit of the connection; one connect runs.
         m_remembered.push_back(std::move(msg));
+        if (m_bConnected) m_pHelper->ShowWaitDialog();
         if (m_socket == -1) {
             Initialize();
             if (Open() == 0) {
@@ -102,6 +103,12 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
         return 0;
     }
     return 1;
+}
+
+void CTCPInteractive::OnDialogCancel() {
+    if (m_pHelper->GetDialog().IsOpen() && m_pHelper->GetPendingCount() == 0 && !m_remembered.empty())
+        m_remembered.pop_front();
+    m_pHelper->OnDialogCancel();
 }
 
 int CTCPInteractive::SendPrepared(std::vector<uint8_t>& msg) {

@@ -26,7 +26,8 @@ public:
 
     // Sends the requests kept while connecting, oldest first (on the first credit).
     void SendRemembered();
-    void OnDialogCancel() { m_pHelper->OnDialogCancel(); }
+    // Cancel in the wait dialog: the oldest request still waiting is dropped.
+    void OnDialogCancel();
     // Reports a broken link to the owner (WM_USER+219) and stops listening to the socket.
     void ReportLinkLost();
 

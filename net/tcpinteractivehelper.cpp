@@ -97,6 +97,8 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
     return 1;
 }
 
+void CTCPInteractiveHelper::ShowWaitDialog() { m_dlg.Show(m_pTransport->GetOwnerHandle()); }
+
 void CTCPInteractiveHelper::OnDialogCancel() {
     if (!m_dlg.IsOpen()) return;
     m_dlg.MarkCancelled();
@@ -116,6 +118,7 @@ void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {
         m_pTransport->SendRemembered();
     }
     if (m_nPendingCount > 0 && SendWithCredit(2) != 1) m_pTransport->ReportLinkLost();
+    if (m_nPendingCount == 0) m_dlg.Close();
     if (!SessionExists()) return;
     for (int type : kCreditWindowTypes) {
         HWND h = gApp.GetWindowHandle(type, 0);

@@ -41,6 +41,8 @@ public:
 
     SHORT GetCredit() const { return m_nCredit; }
     bool IsAwaitingFirstCredit() const { return m_bFirstCredit; }
+    // Requests wait on a connected link that has had no credit yet.
+    void ShowWaitDialog();
     int GetPendingCount() const { return m_nPendingCount; }
     const CTCPValidator& GetValidator() const { return m_validator; }
     const CVXPErrorDlg& GetDialog() const { return m_dlg; }

@@ -152,6 +152,24 @@ TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
     for (const auto& r : later->received) EXPECT_NE(r.msg, WM_SEND_CREDIT);
 }
 
+TEST_F(Interactive, RequestsOnALinkWithoutCreditYetWaitForTheFirstCredit) {
+    testhost::HostOptions options;
+    options.grantOnConnect = false;
+    options.autoCredit = false;
+    StartHost(options);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFor([&] { return host.IsConnected(); }));
+    Settle();
+    Request(2000, 100, 2);
+    ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::OpenCount() == 1; }));
+    EXPECT_TRUE(host.Received().empty());
+    ASSERT_TRUE(host.SendCredit(5));
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_TRUE(WaitFor([] { return CVXPErrorDlg::OpenCount() == 0; }));
+}
+
 TEST_F(Interactive, NewRequestDoesNotOvertakeWaitingFrames) {
     StartHostWithheldCredit(1);
     Request(2000, 100, 1);
