@@ -104,8 +104,9 @@ void RebuildCommonRecords(int market, int rectype, const char* dataFile, const c
         Records records;
         carried = ReadRecords(temp.AppDatabase(), &ctx, ldb::CommonSchema(), rectype, false, records) &&
                   AddRecords(-1, {{rectype, std::move(records)}});
-        temp.CloseDatabase(-2, &ctx);
     }
+    // Closed whether or not the open succeeded: a failed open still holds its task.
+    if (ctx.task != nullptr) temp.CloseDatabase(-2, &ctx);
     if (carried) {
         for (const char* name : {dataFile, keyFiles[0], keyFiles[1]}) fs::remove(f / name, ec);
         if (dropSchema) fs::remove(f / "ComRiziDOZA.dbd", ec);
@@ -176,8 +177,8 @@ void CUtility::RebuildUserDatabase(int market) {
         }
         // All or nothing, so a later retry never adds a record twice.
         if (carried) carried = AddRecords(static_cast<int16_t>(market), byType);
-        temp.CloseDatabase(-2, &ctx);
     }
+    if (ctx.task != nullptr) temp.CloseDatabase(-2, &ctx);
     DeleteFolderTree(GetPath(static_cast<int16_t>(market), 4) + "\\TempUser" + id);
     if (carried) DeleteFolderTree(backupPath);
 }
