@@ -296,6 +296,23 @@ LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Waits on q's condition until done() (checked under q.m) holds, answering sends to q meanwhile.
+template <typename Done>
+void WaitOn(ThreadQueue& q, Done done) {
+    std::unique_lock lock(q.m);
+    while (!done()) {
+        if (!q.sends.empty()) {
+            SendRec* in = q.sends.front();
+            q.sends.pop_front();
+            lock.unlock();
+            CompleteSend(*in, DeliverDirect(in->hwnd, in->msg, in->wParam, in->lParam));
+            lock.lock();
+            continue;
+        }
+        q.cv.wait(lock);
+    }
+}
+
 LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ThreadQueue& cur = CurrentQueue();
     if (e.queue.get() == &cur) {
@@ -311,18 +328,7 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         WakeLocked(*e.queue);
     }
     // While waiting, answer what other threads send to us: two threads may send to each other.
-    std::unique_lock lock(cur.m);
-    while (!rec.done) {
-        if (!cur.sends.empty()) {
-            SendRec* in = cur.sends.front();
-            cur.sends.pop_front();
-            lock.unlock();
-            CompleteSend(*in, DeliverDirect(in->hwnd, in->msg, in->wParam, in->lParam));
-            lock.lock();
-            continue;
-        }
-        cur.cv.wait(lock);
-    }
+    WaitOn(cur, [&rec] { return rec.done; });
     return rec.result;
 }
 
@@ -522,6 +528,23 @@ void PumpMessages() {
     ThreadQueue& q = CurrentQueue();
     QCoreApplication::sendPostedEvents(nullptr, 0);
     RunQueue(q, 0);
+}
+
+void WaitAnsweringSends(const std::function<bool()>& done) { WaitOn(CurrentQueue(), done); }
+
+void WakeThread(DWORD threadId) {
+    std::shared_ptr<ThreadQueue> q;
+    {
+        std::lock_guard lock(gQueuesMutex);
+        auto it = gQueues.find(threadId);
+        if (it != gQueues.end()) {
+            q = it->second.lock();
+        }
+    }
+    if (q) {
+        std::lock_guard lock(q->m);  // orders the waker's change before the waiter's check
+        q->cv.notify_all();
+    }
 }
 
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler) {

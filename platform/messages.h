@@ -53,6 +53,11 @@ void DetachMessageQueue();
 // Handles everything queued for the calling thread now (tests and long loops that pump).
 void PumpMessages();
 
+// Blocks until done() holds, answering the sends addressed to the calling thread meanwhile (as a
+// thread waiting in SendMessage does). Whoever makes done() true then calls WakeThread for it.
+void WaitAnsweringSends(const std::function<bool()>& done);
+void WakeThread(DWORD threadId);
+
 // Handler for posts made with PostThreadMessage (no window) to the calling thread.
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
 

@@ -13,6 +13,7 @@ bool CWorkerThread::Start() {
         std::lock_guard lock(m_mutex);
         m_started = false;
     }
+    m_finished = false;
     start();
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return m_started; });
@@ -23,10 +24,12 @@ void CWorkerThread::Stop() {
     if (!isRunning()) {
         return;
     }
+    m_stopperThread = GetCurrentThreadId();
     // A quit posted behind the waiting messages lets them run first; a full queue quits at once.
     if (m_threadId == 0 || !PostThreadMessage(m_threadId, WM_QUIT, 0, 0)) {
         quit();
     }
+    WaitAnsweringSends([this] { return m_finished.load(); });
     wait();
 }
 
@@ -46,6 +49,10 @@ void CWorkerThread::run() {
     }
     ExitInstance();
     DetachMessageQueue();
+    m_finished = true;
+    if (DWORD stopper = m_stopperThread.load()) {
+        WakeThread(stopper);
+    }
 }
 
 }  // namespace platform

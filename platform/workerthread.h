@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -18,7 +19,8 @@ public:
     // Starts the thread and waits until its queue exists and InitInstance has run; returns
     // InitInstance's answer (false: the thread has already ended).
     bool Start();
-    // Ends the loop after what is already queued, then waits for the thread.
+    // Ends the loop after what is already queued, then waits for the thread, answering the sends
+    // addressed to the stopping thread meanwhile (the worker may be sending to it as it ends).
     void Stop();
 
     int Index() const { return m_index; }
@@ -39,6 +41,8 @@ private:
     std::condition_variable m_cv;
     bool m_started = false;
     bool m_initOk = false;
+    std::atomic<bool> m_finished{false};
+    std::atomic<DWORD> m_stopperThread{0};
 };
 
 }  // namespace platform

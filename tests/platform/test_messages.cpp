@@ -238,6 +238,23 @@ TEST(Messages, ThreadMessagesAndCleanStop) {
     EXPECT_FALSE(::PostThreadMessage(worker.ThreadId(), kMsgRecord, 1, 0));
 }
 
+TEST(Messages, StoppingAThreadAnswersWhatItSendsAsItEnds) {
+    Recorder mainWnd;
+    mainWnd.CreateHidden();
+    struct SendsOnExit : platform::CWorkerThread {
+        SendsOnExit() : CWorkerThread(2) {}
+        ~SendsOnExit() override { Stop(); }
+        HWND peer = nullptr;
+        std::atomic<LRESULT> answer{0};
+        void ExitInstance() override { answer = ::SendMessage(peer, kMsgEcho, 4, 0); }
+    } worker;
+    worker.peer = mainWnd.GetSafeHwnd();
+    ASSERT_TRUE(worker.Start());
+    worker.Stop();  // the main thread is inside Stop while the worker sends to it
+    EXPECT_EQ(worker.answer.load(), 8);
+    EXPECT_FALSE(worker.isRunning());
+}
+
 TEST(Messages, WindowsOfAStoppedThreadAreGone) {
     HWND h;
     {
