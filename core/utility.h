@@ -562,6 +562,11 @@ public:
     static CWnd* GetTopWindowOfKind(int16_t type);
     // The topmost shown depth window, looking past order, trade and option-chain windows.
     static CWnd* GetTopDepthWindow();
+    // The market watch's selected contract: written when its selection changes, copied out here.
+    int GetSelectedContract(CONTRACT_SELECTION* out) const;
+    void SetSelectedContract(const CONTRACT_SELECTION& contract);
+    CONTRACT_SELECTION m_SelectedContract{};
+    mutable std::mutex m_selectedContractLock;
     // ---- end window-table and market-watch list queries ----
 
 private:

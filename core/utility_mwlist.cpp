@@ -218,3 +218,15 @@ int CUtility::ScaleRect(RECT* rect, float xFactor, float yFactor) {
     }
     return 1;
 }
+
+int CUtility::GetSelectedContract(CONTRACT_SELECTION* out) const {
+    if (out == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(m_selectedContractLock);
+    *out = m_SelectedContract;
+    return 1;
+}
+
+void CUtility::SetSelectedContract(const CONTRACT_SELECTION& contract) {
+    std::lock_guard<std::mutex> guard(m_selectedContractLock);
+    m_SelectedContract = contract;
+}

@@ -1,6 +1,7 @@
 // The market-watch list and the small list and rectangle helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/utility.h"
@@ -108,6 +109,16 @@ TEST_F(MarketWatchListTest, RowRecordsSplitsAndRectangles) {
     EXPECT_EQ(s.bottom, 50);
     RECT empty{5, 5, 5, 9};
     EXPECT_EQ(CUtility::ScaleRect(&empty, 2, 2), 0);
+}
+
+TEST_F(MarketWatchListTest, SelectedContractIsCopiedOut) {
+    CONTRACT_SELECTION in{};
+    std::memset(&in, 'x', sizeof in);
+    gApp.m_Utility.SetSelectedContract(in);
+    CONTRACT_SELECTION out{};
+    EXPECT_EQ(gApp.m_Utility.GetSelectedContract(&out), 1);
+    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+    EXPECT_EQ(gApp.m_Utility.GetSelectedContract(nullptr), 0);
 }
 
 }  // namespace
