@@ -454,6 +454,8 @@ public:
     static int ShowMessageBox(CWnd* parent, uint16_t stringId, UINT type, int value, const char* suffix = nullptr);
     // 1 after a line (or the end) was read; the line keeps its line break.
     static int ReadLine(std::FILE* file, std::string& text);
+    // path: a Windows path of the terminal (mapped into the data folder), or a path of this
+    // machine as the file dialogs give it.
     static int ReadFileLines(const std::string& path, std::vector<std::string>& lines);
     static int WriteLine(std::FILE* file, const std::string& text);
     static int WriteFileLines(const std::string& path, const std::vector<std::string>& lines);

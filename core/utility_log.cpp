@@ -47,6 +47,13 @@ constexpr StringEntry kStrings[] = {
     {61541, "AUCTION"},
 };
 
+// A text file's path: the terminal's own Windows paths are mapped into the data folder; a path
+// of this machine, as the file dialogs give it, is used as it is.
+std::string TextFilePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    return CUtility::ToLocalPath(path);
+}
+
 }  // namespace
 
 std::string CUtility::LoadStringText(UINT id) {
@@ -126,7 +133,7 @@ int CUtility::ReadLine(std::FILE* file, std::string& text) {
 }
 
 int CUtility::ReadFileLines(const std::string& path, std::vector<std::string>& lines) {
-    const std::string local = ToLocalPath(path);
+    const std::string local = TextFilePath(path);
     std::FILE* file = local.empty() ? nullptr : std::fopen(local.c_str(), "r");
     if (file == nullptr) return 0;
     lines.clear();
@@ -155,7 +162,7 @@ int CUtility::WriteLine(std::FILE* file, const std::string& text) {
 }
 
 int CUtility::WriteFileLines(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string local = ToLocalPath(path);
+    const std::string local = TextFilePath(path);
     std::FILE* file = local.empty() ? nullptr : std::fopen(local.c_str(), "w");
     if (file == nullptr) return 0;
     int result = 0;

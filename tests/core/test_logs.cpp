@@ -136,6 +136,11 @@ TEST_F(LogsTest, TextFilesByLine) {
     EXPECT_TRUE(fs::exists(dir / "out.txt"));
     EXPECT_EQ(fs::file_size(dir / "out.txt"), 0u);
     EXPECT_EQ(CUtility::WriteFileLines("C:\\nofolder\\x.txt", {"a"}), 0);
+    // A file chosen through a file dialog comes as a path of this machine.
+    const std::string native = (home.path() / "chosen.txt").string();
+    ASSERT_EQ(CUtility::WriteFileLines(native, {"x\n"}), 1);
+    ASSERT_EQ(CUtility::ReadFileLines(native, lines), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"x\n", ""}));
     std::string text;
     EXPECT_EQ(CUtility::ReadLine(nullptr, text), 0);
     EXPECT_EQ(CUtility::WriteLine(nullptr, "x"), 0);
