@@ -189,13 +189,7 @@ BOOL CRegistry::DeleteValue(const char* name) {
 }
 
 BOOL CRegistry::EnumSubKey(std::string& name) {
-    char buffer[kNameBuffer] = {};
-    DWORD size = kNameBuffer;
-    if (m_nIndex < 0 || RegEnumKeyEx(m_hKey, static_cast<DWORD>(m_nIndex), buffer, &size) != ERROR_SUCCESS) {
-        name.clear();
-        return 0;
-    }
-    name = buffer;
+    if (!EnumName(false, m_nIndex, name)) return 0;
     ++m_nIndex;
     return 1;
 }
@@ -204,33 +198,27 @@ BOOL CRegistry::EnumFirstSubKey(std::string& name) { return EnumSubKeyAt(name, 0
 
 BOOL CRegistry::EnumSubKeyAt(std::string& name, int position) {
     m_nIndex = position;
-    char buffer[kNameBuffer] = {};
-    DWORD size = kNameBuffer;
-    if (position < 0 || RegEnumKeyEx(m_hKey, static_cast<DWORD>(position), buffer, &size) != ERROR_SUCCESS) {
-        name.clear();
-        return 0;
-    }
-    name = buffer;
-    return 1;
+    return EnumName(false, position, name);
 }
 
 BOOL CRegistry::EnumFirstValue(std::string& name) {
     m_nIndex = 0;
-    char buffer[kNameBuffer] = {};
-    DWORD size = kNameBuffer;
-    if (RegEnumValue(m_hKey, 0, buffer, &size) != ERROR_SUCCESS) {
-        name.clear();
-        return 0;
-    }
-    name = buffer;
-    return 1;
+    return EnumName(true, 0, name);
 }
 
 BOOL CRegistry::EnumNextValue(std::string& name) {
     ++m_nIndex;
+    return EnumName(true, m_nIndex, name);
+}
+
+BOOL CRegistry::EnumName(bool value, int position, std::string& name) {
     char buffer[kNameBuffer] = {};
     DWORD size = kNameBuffer;
-    if (m_nIndex < 0 || RegEnumValue(m_hKey, static_cast<DWORD>(m_nIndex), buffer, &size) != ERROR_SUCCESS) {
+    const DWORD at = static_cast<DWORD>(position);
+    const LONG rc = position < 0 ? ERROR_NO_MORE_ITEMS
+                    : value      ? RegEnumValue(m_hKey, at, buffer, &size)
+                                 : RegEnumKeyEx(m_hKey, at, buffer, &size);
+    if (rc != ERROR_SUCCESS) {
         name.clear();
         return 0;
     }

@@ -75,6 +75,8 @@ public:
 
 private:
     BOOL OpenFull(const std::string& fullPath, int create);
+    // Name of the sub-key (or value) at position; empty and 0 when there is none.
+    BOOL EnumName(bool value, int position, std::string& name);
 
     HKEY m_hKey = nullptr;
     HKEY m_hRootKey = nullptr;

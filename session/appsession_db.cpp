@@ -29,11 +29,29 @@ bool OpenByName(const std::string& name, int16_t index) {
     return db->OpenDatabase("", "", 0, name.c_str(), "s", "", "", index) == 0;
 }
 
+// The individual database of a market's logged-on user.
+bool OpenUserOfMarket(int market) {
+    return OpenByName("User" + std::to_string(gApp.m_MarketSession[static_cast<size_t>(market)].m_nUserId),
+                      static_cast<int16_t>(market));
+}
+
 // The engine's answer to a close: 0 closed.
 bool CloseByIndex(int16_t index) {
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return false;
     return db->CloseDatabase(index) == 0;
+}
+
+// A close of index that keeps flag: cleared when closed (1), left set when the close failed (0).
+template <typename Flag>
+int CloseKeepingFlag(Flag& flag, int16_t index) {
+    if (!flag) return 1;
+    if (CloseByIndex(index)) {
+        flag = 0;
+        return 1;
+    }
+    flag = 1;
+    return 0;
 }
 
 void ShowSlotMessage(const char* format, int slot) {
@@ -60,14 +78,7 @@ int CAppSession::OpenCommonDatabase(int /*market*/) {
 int CAppSession::CloseCommonDatabase() {
     const int slot = CurrentSlot();
     if (slot < 0) return 0;
-    auto& flag = m_bCommonDbOpen[static_cast<size_t>(slot)];
-    if (!flag) return 1;
-    if (CloseByIndex(-1)) {
-        flag = 0;
-        return 1;
-    }
-    flag = 1;
-    return 0;
+    return CloseKeepingFlag(m_bCommonDbOpen[static_cast<size_t>(slot)], -1);
 }
 
 int CAppSession::OpenIndividualDatabase(int market) {
@@ -79,8 +90,7 @@ int CAppSession::OpenIndividualDatabase(int market) {
     }
     auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
     if (flag) return 1;
-    if (!OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
-                    static_cast<int16_t>(market))) {
+    if (!OpenUserOfMarket(market)) {
         flag = 0;
         return 0;
     }
@@ -106,14 +116,8 @@ int CAppSession::OpenIndividualDatabase(int market) {
 int CAppSession::CloseThreadDatabase(int market) {
     const int slot = CurrentSlot();
     if (slot < 0 || !ValidMarket(market)) return 0;
-    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
-    if (!flag) return 1;
-    if (CloseByIndex(static_cast<int16_t>(market))) {
-        flag = 0;
-        return 1;
-    }
-    flag = 1;
-    return 0;
+    return CloseKeepingFlag(m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)],
+                            static_cast<int16_t>(market));
 }
 
 int CAppSession::OpenIndividualDatabaseAt(const char* /*folder*/, int market) {
@@ -125,31 +129,19 @@ int CAppSession::OpenIndividualDatabaseAt(const char* /*folder*/, int market) {
     }
     auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
     if (flag) return 1;
-    flag = OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
-                      static_cast<int16_t>(market))
-               ? 1
-               : 0;
+    flag = OpenUserOfMarket(market) ? 1 : 0;
     return flag;
 }
 
 int CAppSession::OpenInitialDatabase(int market) {
     if (CurrentSlot() < 0 || !ValidMarket(market)) return 0;
-    m_bInitialDbOpen = OpenByName("User" + std::to_string(m_MarketSession[static_cast<size_t>(market)].m_nUserId),
-                                  static_cast<int16_t>(market))
-                           ? 1
-                           : 0;
+    m_bInitialDbOpen = OpenUserOfMarket(market) ? 1 : 0;
     return m_bInitialDbOpen;
 }
 
 int CAppSession::CloseInitialDatabase(int market) {
     if (CurrentSlot() < 0 || !ValidMarket(market)) return 0;
-    if (!m_bInitialDbOpen) return 1;
-    if (CloseByIndex(static_cast<int16_t>(market))) {
-        m_bInitialDbOpen = 0;
-        return 1;
-    }
-    m_bInitialDbOpen = 1;
-    return 0;
+    return CloseKeepingFlag(m_bInitialDbOpen, static_cast<int16_t>(market));
 }
 
 int CAppSession::OpenUserDatabase(int market, int32_t userId) {
