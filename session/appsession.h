@@ -191,6 +191,9 @@ public:
     void CreateFonts();
     void CreateUserFont();
     void DeleteFonts();
+    // The symbols of the local database's securities, split at token 1001, each once and sorted;
+    // then the name list. 0 (after a message) when there is no security.
+    int BuildSecurityLists();
     // The descriptor names of the active markets' databases, sorted.
     void RefillNameCombo();
     // Back to the logon window once a market has logged off and none is left.
@@ -239,6 +242,9 @@ public:
     std::map<int32_t, COLOUR_TRIPLE> m_ExpiryColour;
     // The hidden name list: descriptor names of the active markets, sorted.
     std::vector<std::string> m_NameList;
+    // The hidden symbol lists: underlying assets (tokens below 1001) and tradable contracts.
+    std::vector<std::string> m_SecurityList;
+    std::vector<std::string> m_SymbolList;
 
     // ---- members ----
     int32_t m_nColDefault = 0;

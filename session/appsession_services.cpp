@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "ldb/rdmdb.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
 #include "session/appregistry.h"
 
 #include "session/appsession.h"
@@ -169,4 +171,27 @@ void CAppSession::ReturnToLogonState() {
     } else {
         m_bToolbarShown = 0;
     }
+}
+
+int CAppSession::BuildSecurityLists() {
+    if (!m_bCommonDbOpen[0]) return 0;
+    m_SecurityList.clear();
+    m_SymbolList.clear();
+    std::vector<ldb_security_info> securities;
+    int result = 0;
+    if (m_pDB == nullptr || m_pDB->ReadAllSecurityRecords(securities) <= 0) {
+        AfxMessageBox("No Security in LDB. Please Upload", MB_OK);
+    } else {
+        std::set<std::string> assets, contracts;
+        for (const ldb_security_info& s : securities) {
+            std::string symbol(s.cSymbol, strnlen(s.cSymbol, sizeof s.cSymbol));
+            while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+            (s.lToken < 1001 ? assets : contracts).insert(symbol);
+        }
+        m_SecurityList.assign(assets.begin(), assets.end());
+        m_SymbolList.assign(contracts.begin(), contracts.end());
+        result = 1;
+    }
+    RefillNameCombo();
+    return result;
 }
