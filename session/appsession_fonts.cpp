@@ -7,7 +7,7 @@ namespace {
 
 enum class Family { Roman, Swiss, Decorative, Modern };
 
-struct FontSpec {
+struct FontEntry {
     int height;
     int width;
     int weight;
@@ -17,7 +17,7 @@ struct FontSpec {
     const char* face;  // null: the family's default face
 };
 
-constexpr FontSpec kFonts[18] = {
+constexpr FontEntry kFonts[18] = {
     {16, 0, 800, false, Family::Roman, false, "Times New Roman"},
     {14, 0, 700, false, Family::Swiss, false, nullptr},
     {12, 0, 500, false, Family::Decorative, false, "Verdana"},
@@ -38,19 +38,19 @@ constexpr FontSpec kFonts[18] = {
     {16, 0, 700, false, Family::Modern, true, "MS Sans Serif"},
 };
 
-QFont* MakeFont(const FontSpec& spec) {
+QFont* MakeFont(const FontEntry& entry) {
     auto* font = new QFont();
-    if (spec.face != nullptr) font->setFamily(QString::fromLatin1(spec.face));
-    switch (spec.family) {
+    if (entry.face != nullptr) font->setFamily(QString::fromLatin1(entry.face));
+    switch (entry.family) {
         case Family::Roman: font->setStyleHint(QFont::Serif); break;
         case Family::Swiss: font->setStyleHint(QFont::SansSerif); break;
         case Family::Decorative: font->setStyleHint(QFont::Decorative); break;
         case Family::Modern: font->setStyleHint(QFont::TypeWriter); break;
     }
-    font->setPixelSize(spec.height > 0 ? spec.height : 1);
-    font->setWeight(static_cast<QFont::Weight>(spec.weight));
-    font->setItalic(spec.italic);
-    font->setFixedPitch(spec.fixedPitch);
+    font->setPixelSize(entry.height > 0 ? entry.height : 1);
+    font->setWeight(static_cast<QFont::Weight>(entry.weight));
+    font->setItalic(entry.italic);
+    font->setFixedPitch(entry.fixedPitch);
     return font;
 }
 
@@ -64,12 +64,12 @@ void CAppSession::CreateFonts() {
 }
 
 void CAppSession::CreateUserFont() {
-    FontSpec spec = kFonts[15];
-    spec.height = m_nFontSize;
+    FontEntry entry = kFonts[15];
+    entry.height = m_nFontSize;
     const std::string face = m_strFontName;
-    spec.face = face.empty() ? nullptr : face.c_str();
+    entry.face = face.empty() ? nullptr : face.c_str();
     delete m_pFont[15];
-    m_pFont[15] = MakeFont(spec);
+    m_pFont[15] = MakeFont(entry);
 }
 
 void CAppSession::DeleteFonts() {
