@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "core/utility.h"
 #include "core/registry.h"
 #include "ldb/rdmdb.h"
 #include "net/threadwnd.h"
@@ -156,6 +158,16 @@ TEST_F(ThreadDatabasesTest, UnmakeableUserFolderRefusesTheOpen) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], "Error while making the Local Database User Specific directory");
     EXPECT_TRUE(db->SlotsOf("open").empty());
+}
+
+TEST_F(ThreadDatabasesTest, AnotherUsersDatabaseOnlyWhenItsFolderExists) {
+    EXPECT_EQ(gApp.OpenUserDatabase(1, 123456), 0);  // the id is cut to five digits
+    EXPECT_STREQ(gApp.m_szDBPath, "C:\\RIZIDOZA-KWL\\User12345");
+    std::filesystem::create_directories(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\User12345"));
+    EXPECT_EQ(gApp.OpenUserDatabase(1, 123456), 1);
+    EXPECT_EQ(db->SlotsOf("open User12345 s 1"), std::vector<int>{0});
+    EXPECT_EQ(gApp.OpenUserDatabase(1, 7), 1);  // this thread's context of market 1 is open already
+    EXPECT_EQ(db->SlotsOf("open").size(), 1u);
 }
 
 TEST_F(ThreadDatabasesTest, ThreadsOutsideTheTableChangeNothing) {
