@@ -71,6 +71,23 @@ public:
     virtual bool IsTcpInteractive() const = 0;
 };
 
+// What the queries of the helper object need of a market watch view; the market watch implements it.
+class IMarketWatchView {
+public:
+    virtual ~IMarketWatchView() = default;
+    // The market-watch number (1 to 5) the view carries.
+    virtual int GetMarketWatchNumber() const = 0;
+    // Writes the focused data row's token; nothing when no data row is focused.
+    virtual void GetFocusedRowToken(int32_t* token) = 0;
+    // Column texts of a focused row of market kind 5 (resp. 7) for selector 1 or 2; else empty.
+    virtual std::string GetFocusedRowTextKind5(int selector) = 0;
+    virtual std::string GetFocusedRowTextKind7(int16_t selector) = 0;
+    // Market kind of the focused row.
+    virtual int GetFocusedRowMarket() = 0;
+    // Copies the focused row's contract; its market kind, 0 when no data row is focused.
+    virtual int GetFocusedRowContract(CONTRACT_SELECTION* contract) = 0;
+};
+
 // Largest request a pending queue or a pool node carries.
 inline constexpr int kMaxRequestLength = 1024;
 
@@ -564,6 +581,15 @@ public:
     static CWnd* GetTopWindowOfKind(int16_t type);
     // The topmost shown depth window, looking past order, trade and option-chain windows.
     static CWnd* GetTopDepthWindow();
+    // The market-watch slot whose view carries the number, -1 when none.
+    static int FindMarketWatchByNumber(int number);
+    // Queries on the focused row of the visible market watch (see IMarketWatchView); with no
+    // visible market watch: nothing written, empty texts, -1.
+    static void GetMarketWatchSelectionData(int32_t* token);
+    static std::string GetMarketWatchText(int selector);
+    static std::string GetMarketWatchValueText(int16_t selector);
+    static int GetMarketWatchSelection();
+    static int FindContractInMarketWatch(CONTRACT_SELECTION* contract);
     // The market watch's selected contract: written when its selection changes, copied out here.
     int GetSelectedContract(CONTRACT_SELECTION* out) const;
     void SetSelectedContract(const CONTRACT_SELECTION& contract);

@@ -95,3 +95,47 @@ CWnd* CUtility::GetTopDepthWindow() {
     });
     return found;
 }
+
+namespace {
+
+IMarketWatchView* VisibleMarketWatchView() {
+    CWnd* wnd = CUtility::GetVisibleMarketWatch();
+    return wnd != nullptr ? dynamic_cast<IMarketWatchView*>(wnd) : nullptr;
+}
+
+}  // namespace
+
+int CUtility::FindMarketWatchByNumber(int number) {
+    for (int slot = 0; slot < gApp.GetWindowCount(kMarketWatchType); ++slot) {
+        CWnd* wnd = gApp.GetWindow(kMarketWatchType, slot);
+        auto* view = wnd != nullptr ? dynamic_cast<IMarketWatchView*>(wnd) : nullptr;
+        if (view != nullptr && view->GetMarketWatchNumber() == number) return slot;
+    }
+    return -1;
+}
+
+void CUtility::GetMarketWatchSelectionData(int32_t* token) {
+    if (IMarketWatchView* view = VisibleMarketWatchView(); view != nullptr && token != nullptr) {
+        view->GetFocusedRowToken(token);
+    }
+}
+
+std::string CUtility::GetMarketWatchText(int selector) {
+    IMarketWatchView* view = VisibleMarketWatchView();
+    return view != nullptr ? view->GetFocusedRowTextKind5(selector) : std::string();
+}
+
+std::string CUtility::GetMarketWatchValueText(int16_t selector) {
+    IMarketWatchView* view = VisibleMarketWatchView();
+    return view != nullptr ? view->GetFocusedRowTextKind7(selector) : std::string();
+}
+
+int CUtility::GetMarketWatchSelection() {
+    IMarketWatchView* view = VisibleMarketWatchView();
+    return view != nullptr ? view->GetFocusedRowMarket() : -1;
+}
+
+int CUtility::FindContractInMarketWatch(CONTRACT_SELECTION* contract) {
+    IMarketWatchView* view = VisibleMarketWatchView();
+    return view != nullptr && contract != nullptr ? view->GetFocusedRowContract(contract) : -1;
+}

@@ -1,6 +1,7 @@
 // Finding the visible market watch and the topmost window of a kind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,55 @@ TEST_F(TopWindowsTest, TopDepthWindowLooksPastOrderWindowsOnly) {
     EXPECT_EQ(CUtility::GetTopDepthWindow(), nullptr);
     gApp.m_FocusList.clear();
     EXPECT_EQ(CUtility::GetTopDepthWindow(), nullptr);
+}
+
+// A market watch view with one focused row.
+class FakeWatchFrame : public FakeFrame {
+public:
+    class WatchView : public FakeFrame::View, public IMarketWatchView {
+    public:
+        WatchView(FakeFrame* frame, int number) : View(frame), m_number(number) {}
+        int GetMarketWatchNumber() const override { return m_number; }
+        void GetFocusedRowToken(int32_t* token) override { *token = 35001; }
+        std::string GetFocusedRowTextKind5(int selector) override { return selector == 1 ? "c12" : "c11"; }
+        std::string GetFocusedRowTextKind7(int16_t) override { return ""; }
+        int GetFocusedRowMarket() override { return 5; }
+        int GetFocusedRowContract(CONTRACT_SELECTION* c) override {
+            std::memset(c, 'k', sizeof *c);
+            return 5;
+        }
+
+    private:
+        int m_number;
+    };
+    FakeWatchFrame(int number, bool shown) : FakeFrame(7, shown), watch(this, number) {}
+    WatchView watch;
+};
+
+TEST_F(TopWindowsTest, FocusedRowOfTheVisibleMarketWatch) {
+    int32_t token = -1;
+    CUtility::GetMarketWatchSelectionData(&token);
+    EXPECT_EQ(token, -1);
+    EXPECT_EQ(CUtility::GetMarketWatchSelection(), -1);
+    EXPECT_EQ(CUtility::GetMarketWatchText(1), "");
+    CONTRACT_SELECTION c{};
+    EXPECT_EQ(CUtility::FindContractInMarketWatch(&c), -1);
+
+    FakeWatchFrame hidden(3, false);
+    FakeWatchFrame shown(4, true);
+    ASSERT_EQ(gApp.RegisterWindow(7, &hidden.watch), 0);
+    ASSERT_EQ(gApp.RegisterWindow(7, &shown.watch), 1);
+    EXPECT_EQ(CUtility::FindMarketWatchByNumber(4), 1);
+    EXPECT_EQ(CUtility::FindMarketWatchByNumber(3), 0);
+    EXPECT_EQ(CUtility::FindMarketWatchByNumber(5), -1);
+    CUtility::GetMarketWatchSelectionData(&token);
+    EXPECT_EQ(token, 35001);
+    EXPECT_EQ(CUtility::GetMarketWatchSelection(), 5);
+    EXPECT_EQ(CUtility::GetMarketWatchText(2), "c11");
+    EXPECT_EQ(CUtility::FindContractInMarketWatch(&c), 5);
+    EXPECT_EQ(reinterpret_cast<const char*>(&c)[0], 'k');
+    gApp.UnregisterWindow(7, &hidden.watch);
+    gApp.UnregisterWindow(7, &shown.watch);
 }
 
 }  // namespace
