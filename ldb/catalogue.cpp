@@ -13,9 +13,9 @@ DbKeyPart I4(int rec, int val) { return {rec, val, 4, DbKeyType::Int}; }
 DbKeyPart I2(int rec, int val) { return {rec, val, 2, DbKeyType::Int}; }
 DbKeyPart U2(int rec, int val) { return {rec, val, 2, DbKeyType::UInt}; }
 DbKeyPart U4(int rec, int val) { return {rec, val, 4, DbKeyType::UInt}; }
+DbKeyPart U8(int rec, int val) { return {rec, val, 8, DbKeyType::UInt}; }
 DbKeyPart Dbl(int rec, int val) { return {rec, val, 8, DbKeyType::Double}; }
 DbKeyPart Chr(int rec, int val) { return {rec, val, 1, DbKeyType::Bytes}; }
-DbKeyPart Raw(int rec, int val, int size) { return {rec, val, size, DbKeyType::Bytes}; }
 DbKeyPart Abs4(int rec, int val) { return {rec, val, 4, DbKeyType::AbsInt}; }
 DbKeyPart Zero4(int val) { return {-1, val, 4, DbKeyType::Int}; }
 
@@ -163,11 +163,12 @@ DbSchema BuildIndividual() {
     s.kind = "individual";
     s.records = {
         // Messages: by time; by transaction code; by host sequence number (high word first, the
-        // terminal's own messages with all bits set sorting first); by stream then sequence bytes.
+        // terminal's own messages with all bits set sorting first); by stream then sequence
+        // number, a message without one (all bits set) last in its stream.
         {ldbrec::kMessage,
          692,
          {Key(24, {I4(0, 0)}), Key(25, {U2(36, 0)}), Key(27, {I4(8, 0), U4(4, 4)}),
-          Key(29, {I2(688, 0), Raw(4, 4, 8)})}},
+          Key(29, {I2(688, 0), U8(4, 4)})}},
         {ldbrec::kMessageFilter, 32, {}},
         {ldbrec::kPortfolio,
          24,

@@ -2,13 +2,204 @@
 // here, in the interface's order, as their families are built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 // ---- orders, securities, contracts and instruments ----
 #include <string>
 #include <vector>
 
 #include "ldb/lookupkeys.h"
 // ---- end orders, securities, contracts and instruments ----
+
+// ---- market information, message area, listings, spread and auction rows ----
+// Lists of market information (copies owned by the caller) and the keys a listing asks for.
+using LdbMarketInfoList = std::vector<std::unique_ptr<ldb_market_info>>;
+using LdbMarketKeyList = std::vector<ldb_market_info_idx_mkttkbkau>;
+using LdbAuctionOrderList = std::vector<std::unique_ptr<ldb_auction_order_info>>;
+
+// Sizes of the depth answers that the market-by-price readers fill (40-byte header included).
+inline constexpr size_t kMbpAnswerFOSize = 220;
+inline constexpr size_t kMbpAnswerCMSize = 202;
+inline constexpr size_t kCcilAnswerSize = 264;
+
+// Market type in the low 16 bits; for the auction book (7) the auction number in the high 16.
+inline int32_t PackMarketAuction(int16_t marketType, int16_t auction) {
+    return static_cast<int32_t>((static_cast<uint32_t>(marketType == 7 ? static_cast<uint16_t>(auction) : 0u) << 16) |
+                                static_cast<uint16_t>(marketType));
+}
+
+// The full message window's offline filter (window type 10) and the message server's second
+// online filter (window type 19), as the message-area queries ask them.
+class IOffLineMessageFilter {
+public:
+    virtual ~IOffLineMessageFilter() = default;
+    virtual bool IsMessageAccepted(const MESSAGE_AREA_RECORD& rec) = 0;
+};
+class IOnLineMessageFilter {
+public:
+    virtual ~IOnLineMessageFilter() = default;
+    virtual bool IsCategoryEnabled(const MESSAGE_AREA_RECORD& rec, int market) = 0;
+};
+
+// Stop-loss book key of the order rows (8069 / 22067), 72 bytes.
+struct ldb_order_key_stoploss {
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    char cFiller1[3];
+    int32_t lExpiryDate;
+    int32_t lStrikePrice;
+    char cOptionType[3];
+    char cFiller2;
+    int16_t iCALevel;
+    int16_t iBookType;
+    int16_t iLatestStatus;
+    char cFiller3[2];
+    int32_t lPrice;
+    int32_t lLastModified;
+    char cFiller4[4];
+    double dOrderNumber;
+    int16_t iAuxKeyField;
+    char cFiller5[6];
+};
+static_assert(sizeof(ldb_order_key_stoploss) == 72);
+static_assert(offsetof(ldb_order_key_stoploss, iCALevel) == 36);
+static_assert(offsetof(ldb_order_key_stoploss, lPrice) == 44);
+static_assert(offsetof(ldb_order_key_stoploss, dOrderNumber) == 56);
+static_assert(offsetof(ldb_order_key_stoploss, iAuxKeyField) == 64);
+
+// Single-row key of market 0's order rows (8071), 48 bytes as the caller passes it.
+struct ldb_order_key_cm {
+    uint8_t Value[48];
+};
+
+// Account and participant key of the order rows (8074), 26 bytes.
+struct ldb_order_key_account {
+    int16_t iLatestStatus;
+    char cAccountNumber[11];
+    char cParticipant[13];
+};
+static_assert(sizeof(ldb_order_key_account) == 26);
+
+// Kind, status and fill number (8076).
+struct ldb_order_key_latest_trade {
+    int16_t iLatestStatus;
+    int16_t iOrderTradeStatus;
+    int32_t lFillNumber;
+};
+static_assert(sizeof(ldb_order_key_latest_trade) == 8);
+
+// Key of the previous-trades pages (8067 / 22065), 52 bytes.
+struct ldb_order_key_prevtrade {
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    char cFiller1[3];
+    int32_t lExpiryDate;
+    int32_t lStrikePrice;
+    char cOptionType[3];
+    char cFiller2;
+    int16_t iCALevel;
+    char cFiller3[2];
+    int16_t iBuySell;
+    char cFiller4[2];
+    int32_t lLastModified;
+    int32_t lFillNumber;
+};
+static_assert(sizeof(ldb_order_key_prevtrade) == 52);
+static_assert(offsetof(ldb_order_key_prevtrade, iBuySell) == 40);
+static_assert(offsetof(ldb_order_key_prevtrade, lFillNumber) == 48);
+
+// Spread row key (10089): order number, row kind, a component callers pass as 0.
+struct ldb_spd_order_key {
+    double dOrderNumber;
+    int16_t iLatestStatus;
+    char cFiller[2];
+    int32_t lZero;
+};
+static_assert(sizeof(ldb_spd_order_key) == 16);
+
+// The outstanding-orders model of a market (order rows and auction rows): the call-backs the
+// page walks, totals and contract jump ask for every row they read.
+class IOSOrdersModel {
+public:
+    virtual ~IOSOrdersModel() = default;
+    virtual int MatchOrderRowByType(const ldb_order_key_contract& /*filter*/, const ldb_order_info& /*row*/,
+                                    int /*side*/, int* /*stop*/, int /*action*/) { return 0; }
+    virtual int MatchOrderRowByType(const ldb_order_key_contract& /*filter*/, const ldb_auction_order_info& /*row*/,
+                                    int /*side*/, int* /*stop*/, int /*action*/) { return 0; }
+    virtual void AddRecordData(const ldb_order_info& /*row*/, int /*side*/, void* /*displayRows*/) {}
+    virtual void AddRecordData(const ldb_auction_order_info& /*row*/, int /*side*/, void* /*displayRows*/) {}
+    virtual int MatchOrderRowToContract(const ldb_order_key_contract& /*filter*/, const ldb_order_info& /*row*/,
+                                        int* /*stop*/) { return 0; }
+    virtual int MatchOrderRowToContract(const ldb_order_key_contract& /*filter*/,
+                                        const ldb_auction_order_info& /*row*/, int* /*stop*/) { return 0; }
+    // Non-zero: the contract jump skips the row.
+    virtual int IsOrderRowFilteredOut(const ldb_order_key_contract& /*filter*/, const ldb_auction_order_info& /*row*/,
+                                      const char* /*optionType3*/) { return 1; }
+};
+
+// Contract text of the contract jump, 94 bytes.
+struct OS_CONTRACT_TEXT {
+    char cPrefix[4];
+    char cMark;
+    char cPad;
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    char cExpiryText[12];
+    char cStrikeText[11];
+    char cOptionType[3];
+    char cCALevelText[41];
+};
+static_assert(sizeof(OS_CONTRACT_TEXT) == 94);
+
+// The contract jump's request, passed by value.
+struct OS_JUMP_REQUEST {
+    int32_t nDirection;  // 1 first contract, 2 previous, 3 next
+    ldb_order_key_contract filter;
+    OS_CONTRACT_TEXT* pContractText;
+    int32_t nBookTypeSelector;
+    int32_t* pMessageId;
+    IOSOrdersModel* pModel;
+};
+
+// The previous-trades inquiry model (page walk of key 8067 / 22065).
+class IPrevTradeModel {
+public:
+    virtual ~IPrevTradeModel() = default;
+    // The walk's key value, kept up to date by the model.
+    virtual ldb_order_key_prevtrade& KeyValue() = 0;
+    // Rows taken so far; the walk runs while it is below 4.
+    virtual int16_t RowCount() const = 0;
+    // Set: page mode 5 reads forward.
+    virtual bool Mode5Forward() const = 0;
+    // Answers: 1 stop, 3 restart from the key value, anything else go on.
+    virtual int OnRow(const ldb_order_info& row, int mode, int zero) = 0;
+    virtual int OnRow(const ldb_auction_order_info& row, int mode, int zero) = 0;
+    virtual int OnEnd(int mode, bool auction) = 0;
+};
+
+// The activity log's object (walk of key 8066).
+class IActivityLogHelper {
+public:
+    virtual ~IActivityLogHelper() = default;
+    // 1 take the row, 2 stop, anything else skip it.
+    virtual int TakeRow(ldb_order_key_activity key, ldb_order_info row) = 0;
+    int32_t m_nRowsTaken = 0;
+    int32_t m_nPosition = 0;
+};
+
+// The second form of the account and participant listing: the rows of a contract.
+struct ORDER_CONTRACT_REQUEST {
+    ldb_order_key_stoploss key;
+    std::string strAccount;
+    std::string strParticipant;
+    std::map<double, double>* pMap;
+};
+// ---- end market information, message area, listings, spread and auction rows ----
 
 struct DB_CONTEXT;
 
@@ -96,4 +287,92 @@ public:
     virtual int GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) = 0;
     virtual int GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) = 0;
     // ---- end asset reads ----
+    // ---- market information, message area, listings, spread and auction rows ----
+    // market information and depth
+    virtual int GetMarketInfoByToken(int32_t token, ldb_market_info* rec) = 0;
+    virtual int GetMarketInfo(int32_t token, ldb_market_info* rec) = 0;
+    virtual int GetMarketInfoValue(int32_t token, int32_t* price) = 0;
+    virtual int GetMBOInfo(int32_t token, int32_t marketAuction, ldb_market_info* rec) = 0;
+    virtual int GetMBPInfoFO(int32_t token, int32_t marketAuction, uint8_t* answer) = 0;
+    virtual int GetMBPInfoCM(int32_t token, int32_t marketAuction, uint8_t* answer) = 0;
+    virtual int ListMarketInfo(LdbMarketInfoList& out, const LdbMarketKeyList& keys, int listFlag) = 0;
+    virtual int GetAssetTokenWithLTP(int32_t token, ldb_market_info* out) = 0;
+    virtual int GetCCILMBPInfo(int32_t assetToken, uint8_t* answer) = 0;
+    // stores of the broadcasts' market pictures
+    virtual int IsSecurityValid(int32_t token) = 0;
+    virtual int IsSecurityValid(int32_t token, int mode) = 0;
+    virtual int UpdateMktInfo(int32_t token, int32_t marketAuction, const ldb_market_info* rec, int ownLock) = 0;
+    virtual int UpdateMktInfoOnMBOUpdt(int32_t token, int32_t marketAuction, const ldb_market_info* rec) = 0;
+    virtual int UpdateMktInfoAuctionStatus(int32_t token, int32_t marketAuction, const uint8_t* msg,
+                                           size_t msgLen) = 0;
+    virtual int UpdateSecurityInfo(int32_t token, int16_t marketType, int16_t value) = 0;
+    virtual int UpdateSpdMktInfo(int32_t token1, int32_t token2, const ldb_spdmarket_info* rec) = 0;
+    virtual int WriteBidAskPriceFromCCILMBP(ldb_asset_info rec) = 0;
+    virtual int UpdateCCILMktInfo(int32_t token, const ldb_ccilmarket_info* rec) = 0;
+    // message area
+    virtual int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) = 0;
+    virtual int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int ownTransaction) = 0;
+    virtual int AnyNewMessage(int32_t messageTime, int16_t market) = 0;
+    virtual int AnyNewMessage(int32_t sequenceLow, int32_t sequenceHigh, int16_t market) = 0;
+    virtual int GetAllFilteredMsgLines(std::vector<std::string>& lines, int16_t market) = 0;
+    virtual int GetLastMessageLines(std::vector<std::string>& refused, std::vector<std::string>& accepted,
+                                    int maxLines, int16_t market) = 0;
+    // message sequence numbers and times
+    virtual int GetLastSeqNo(uint8_t* seq, int16_t stream, int16_t index) = 0;
+    virtual int GetLastSeqNoForDwnloadReq(uint8_t* seq, int16_t index) = 0;
+    virtual int GetLastMessageSeqNo(uint8_t* seq, int16_t index) = 0;
+    virtual int GetLastIntSeqNo(uint8_t* seq, int16_t index) = 0;
+    virtual int GetLastMessageTime(int32_t* time, int16_t index) = 0;
+    virtual int GetFirstMessageTime(int32_t* time, int16_t index) = 0;
+    // outstanding-order pages and totals
+    virtual int GetAllFOLDBOORecords(int action, const ldb_order_key_contract* filter, void* displayRows,
+                                     int pageSize, int side, IOSOrdersModel* model, ldb_order_info* firstRows,
+                                     ldb_order_info* lastRows, int selector, int ignored,
+                                     const int32_t* sideFlags) = 0;
+    virtual int GetAllCMLDBOORecords(int action, const ldb_order_key_contract* filter, void* displayRows,
+                                     int pageSize, int side, IOSOrdersModel* model,
+                                     ldb_auction_order_info* firstRows, ldb_auction_order_info* lastRows,
+                                     int selector, int ignored, const int32_t* sideFlags) = 0;
+    virtual int GetFOOOTotals(const ldb_order_key_contract* filter, double* totals, int selector,
+                              IOSOrdersModel* model) = 0;
+    virtual int GetCMOOTotals(const ldb_order_key_contract* filter, double* totals, int selector,
+                              IOSOrdersModel* model) = 0;
+    virtual void FillIndexForStopLossBookFO(ldb_order_key_stoploss* key, const ldb_order_key_contract* filter) = 0;
+    virtual int GetNewSecurityCMAuction(OS_JUMP_REQUEST request) = 0;
+    virtual int GetFOLDBOORecords(int action, const ldb_order_key_contract* key, ldb_order_info* row) = 0;
+    virtual int GetFOLDBOORecords(int action, const ldb_order_key_stoploss* key, ldb_order_info* row) = 0;
+    virtual int GetCMLDBOORecords(int action, const ldb_order_key_cm* key, ldb_order_info* row) = 0;
+    // order and trade listings
+    virtual int GetDisplayRecordsForOutOrdVList(std::vector<ldb_order_info>& rows) = 0;
+    virtual int GetDisplayRecordsForPrvTrdVList(std::vector<ldb_order_info>& rows) = 0;
+    virtual int GetAllTradesData(std::vector<ldb_order_info>& rows) = 0;
+    virtual int GetAllLatestTrdes(ldb_order_key_latest_trade start, std::vector<ldb_order_info>& rows,
+                                  int16_t index) = 0;
+    virtual int GetAllTradesOfContract(const ldb_order_key_g* key, std::vector<ldb_order_info>& rows) = 0;
+    virtual int GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
+                                     int16_t index) = 0;
+    virtual int FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) = 0;
+    virtual int GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;
+    virtual int GetAllAuctionOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;
+    virtual int GetDisplayRecordsFromDB(int mode, ldb_order_info* row, IPrevTradeModel* model, int16_t index) = 0;
+    virtual int GetDisplayRecordsFromDB(int mode, ldb_auction_order_info* row, IPrevTradeModel* model,
+                                        int16_t index) = 0;
+    virtual int GetActivityRecord(ldb_order_key_activity key, int forward, int16_t index,
+                                  IActivityLogHelper* helper) = 0;
+    virtual int GetOSInd(double orderNumber, const uint8_t* rest16, char* modText, char* cxlText, int ignored,
+                         char* rejText, int16_t index) = 0;
+    virtual int GetOrderNoFormAccCPCode(ldb_order_key_account key, std::map<double, double>& numbers) = 0;
+    virtual int GetOrderNoFormAccCPCode(ORDER_CONTRACT_REQUEST request, std::map<double, double>& numbers) = 0;
+    // spread, auction and buy-back rows
+    virtual int AddSpdOrderTradeRecord(const ldb_spd_order_info* row, int16_t index) = 0;
+    virtual int AddSpdOrdTrdLDB(const ldb_spd_order_info* row, int16_t index, int ownLock) = 0;
+    virtual int GetOrderInfo_SPD(ldb_spd_order_key key, ldb_spd_order_info* row, int16_t index) = 0;
+    virtual int AddAuctionOrderTradeRecord(const ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int AddAuctionOrdConOutLDB(const ldb_auction_order_info* row, int16_t index, int ownLock) = 0;
+    virtual int AddAuctionOrderInfoLDB(int16_t index, int unused1, int unused2,
+                                       const ldb_auction_order_info* row) = 0;
+    virtual int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) = 0;
+    virtual int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) = 0;
+    virtual int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) = 0;
+    // ---- end market information, message area, listings, spread and auction rows ----
 };

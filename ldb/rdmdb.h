@@ -110,6 +110,94 @@ public:
     int GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) override;
     int GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) override;
     // ---- end asset reads ----
+    // ---- market information, message area, listings, spread and auction rows ----
+    // market information and depth
+    int GetMarketInfoByToken(int32_t token, ldb_market_info* rec) override;
+    int GetMarketInfo(int32_t token, ldb_market_info* rec) override;
+    int GetMarketInfoValue(int32_t token, int32_t* price) override;
+    int GetMBOInfo(int32_t token, int32_t marketAuction, ldb_market_info* rec) override;
+    int GetMBPInfoFO(int32_t token, int32_t marketAuction, uint8_t* answer) override;
+    int GetMBPInfoCM(int32_t token, int32_t marketAuction, uint8_t* answer) override;
+    int ListMarketInfo(LdbMarketInfoList& out, const LdbMarketKeyList& keys, int listFlag) override;
+    int GetAssetTokenWithLTP(int32_t token, ldb_market_info* out) override;
+    int GetCCILMBPInfo(int32_t assetToken, uint8_t* answer) override;
+    // stores of the broadcasts' market pictures
+    int IsSecurityValid(int32_t token) override;
+    int IsSecurityValid(int32_t token, int mode) override;
+    int UpdateMktInfo(int32_t token, int32_t marketAuction, const ldb_market_info* rec, int ownLock) override;
+    int UpdateMktInfoOnMBOUpdt(int32_t token, int32_t marketAuction, const ldb_market_info* rec) override;
+    int UpdateMktInfoAuctionStatus(int32_t token, int32_t marketAuction, const uint8_t* msg,
+                                           size_t msgLen) override;
+    int UpdateSecurityInfo(int32_t token, int16_t marketType, int16_t value) override;
+    int UpdateSpdMktInfo(int32_t token1, int32_t token2, const ldb_spdmarket_info* rec) override;
+    int WriteBidAskPriceFromCCILMBP(ldb_asset_info rec) override;
+    int UpdateCCILMktInfo(int32_t token, const ldb_ccilmarket_info* rec) override;
+    // message area
+    int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) override;
+    int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int ownTransaction) override;
+    int AnyNewMessage(int32_t messageTime, int16_t market) override;
+    int AnyNewMessage(int32_t sequenceLow, int32_t sequenceHigh, int16_t market) override;
+    int GetAllFilteredMsgLines(std::vector<std::string>& lines, int16_t market) override;
+    int GetLastMessageLines(std::vector<std::string>& refused, std::vector<std::string>& accepted,
+                                    int maxLines, int16_t market) override;
+    // message sequence numbers and times
+    int GetLastSeqNo(uint8_t* seq, int16_t stream, int16_t index) override;
+    int GetLastSeqNoForDwnloadReq(uint8_t* seq, int16_t index) override;
+    int GetLastMessageSeqNo(uint8_t* seq, int16_t index) override;
+    int GetLastIntSeqNo(uint8_t* seq, int16_t index) override;
+    int GetLastMessageTime(int32_t* time, int16_t index) override;
+    int GetFirstMessageTime(int32_t* time, int16_t index) override;
+    // outstanding-order pages and totals
+    int GetAllFOLDBOORecords(int action, const ldb_order_key_contract* filter, void* displayRows,
+                                     int pageSize, int side, IOSOrdersModel* model, ldb_order_info* firstRows,
+                                     ldb_order_info* lastRows, int selector, int ignored,
+                                     const int32_t* sideFlags) override;
+    int GetAllCMLDBOORecords(int action, const ldb_order_key_contract* filter, void* displayRows,
+                                     int pageSize, int side, IOSOrdersModel* model,
+                                     ldb_auction_order_info* firstRows, ldb_auction_order_info* lastRows,
+                                     int selector, int ignored, const int32_t* sideFlags) override;
+    int GetFOOOTotals(const ldb_order_key_contract* filter, double* totals, int selector,
+                              IOSOrdersModel* model) override;
+    int GetCMOOTotals(const ldb_order_key_contract* filter, double* totals, int selector,
+                              IOSOrdersModel* model) override;
+    void FillIndexForStopLossBookFO(ldb_order_key_stoploss* key, const ldb_order_key_contract* filter) override;
+    int GetNewSecurityCMAuction(OS_JUMP_REQUEST request) override;
+    int GetFOLDBOORecords(int action, const ldb_order_key_contract* key, ldb_order_info* row) override;
+    int GetFOLDBOORecords(int action, const ldb_order_key_stoploss* key, ldb_order_info* row) override;
+    int GetCMLDBOORecords(int action, const ldb_order_key_cm* key, ldb_order_info* row) override;
+    // order and trade listings
+    int GetDisplayRecordsForOutOrdVList(std::vector<ldb_order_info>& rows) override;
+    int GetDisplayRecordsForPrvTrdVList(std::vector<ldb_order_info>& rows) override;
+    int GetAllTradesData(std::vector<ldb_order_info>& rows) override;
+    int GetAllLatestTrdes(ldb_order_key_latest_trade start, std::vector<ldb_order_info>& rows,
+                                  int16_t index) override;
+    int GetAllTradesOfContract(const ldb_order_key_g* key, std::vector<ldb_order_info>& rows) override;
+    int GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
+                                     int16_t index) override;
+    int FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) override;
+    int GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) override;
+    int GetAllAuctionOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) override;
+    int GetDisplayRecordsFromDB(int mode, ldb_order_info* row, IPrevTradeModel* model, int16_t index) override;
+    int GetDisplayRecordsFromDB(int mode, ldb_auction_order_info* row, IPrevTradeModel* model,
+                                        int16_t index) override;
+    int GetActivityRecord(ldb_order_key_activity key, int forward, int16_t index,
+                                  IActivityLogHelper* helper) override;
+    int GetOSInd(double orderNumber, const uint8_t* rest16, char* modText, char* cxlText, int ignored,
+                         char* rejText, int16_t index) override;
+    int GetOrderNoFormAccCPCode(ldb_order_key_account key, std::map<double, double>& numbers) override;
+    int GetOrderNoFormAccCPCode(ORDER_CONTRACT_REQUEST request, std::map<double, double>& numbers) override;
+    // spread, auction and buy-back rows
+    int AddSpdOrderTradeRecord(const ldb_spd_order_info* row, int16_t index) override;
+    int AddSpdOrdTrdLDB(const ldb_spd_order_info* row, int16_t index, int ownLock) override;
+    int GetOrderInfo_SPD(ldb_spd_order_key key, ldb_spd_order_info* row, int16_t index) override;
+    int AddAuctionOrderTradeRecord(const ldb_auction_order_info* row, int16_t index) override;
+    int AddAuctionOrdConOutLDB(const ldb_auction_order_info* row, int16_t index, int ownLock) override;
+    int AddAuctionOrderInfoLDB(int16_t index, int unused1, int unused2,
+                                       const ldb_auction_order_info* row) override;
+    int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) override;
+    int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) override;
+    int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) override;
+    // ---- end market information, message area, listings, spread and auction rows ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
@@ -138,4 +226,20 @@ protected:
     int ListAllSecurities(LdbSecurityList& out, bool tradableOnly);
     int ReadCrossCurrency(int field, const void* key, ldb_crosscurrency_info* rec);
     // ---- end orders, securities, contracts and instruments: helpers ----
+    // ---- market information, message area, listings, spread and auction rows: helpers ----
+    // Merges a market picture into the stored record of its key (or creates it) inside the
+    // caller's transaction and write lock; keepOrders keeps the stored order entries, keepDepth
+    // the stored depth.
+    int MergeMarketInfo(DB_CONTEXT* ctx, int32_t token, int32_t marketAuction, const ldb_market_info* rec,
+                        bool keepOrders, bool keepDepth);
+    template <typename Row>
+    int OutstandingPageWalk(int rectype, int plainKey, int stopKey, int action, const ldb_order_key_contract* filter,
+                            void* displayRows, int pageSize, int side, IOSOrdersModel* model, Row* firstRows,
+                            Row* lastRows, int selector, const int32_t* sideFlags, const char* caption);
+    template <typename Row>
+    int OutstandingTotals(int rectype, int plainKey, int stopKey, const ldb_order_key_contract* filter,
+                          double* totals, int selector, IOSOrdersModel* model, const char* caption);
+    template <typename Row>
+    int PrevTradePageWalk(int rectype, int field, int mode, Row* row, IPrevTradeModel* model, int16_t index);
+    // ---- end market information, message area, listings, spread and auction rows: helpers ----
 };

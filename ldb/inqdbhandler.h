@@ -1,0 +1,44 @@
+// The inquiry download store: a hidden window that writes the market pictures the host
+// broadcasts (market by order and by price, spread market, CCIL market, auction status) into
+// the local database, so that the market windows read the latest picture from there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/messages.h"
+
+inline constexpr int WT_INQUIRY_DB_HANDLER = 16;
+
+class CInqDBHandler : public CWnd {
+public:
+    CInqDBHandler() = default;
+    ~CInqDBHandler() override;
+
+    // Creates the hidden window on the calling thread and registers it in the window table.
+    BOOL Create();
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // WM_HOST_DATA: 1 when the message was taken, 0 when it stopped on an error.
+    LRESULT OnHostMessage(WPARAM wParam, LPARAM lParam);
+
+    // Each returns 1 on success and 0 on failure; msg is the whole message of msgLen bytes (header
+    // in the PC's order, body in the host's).
+    int Store7200(const uint8_t* msg, size_t msgLen);
+    int Store7208Market0(const uint8_t* msg, size_t msgLen);
+    int Store7208Market1(const uint8_t* msg, size_t msgLen);
+    int Store7211(const uint8_t* msg, size_t msgLen);
+    int Store7214(const uint8_t* msg, size_t msgLen);
+    int Store6581(const uint8_t* msg, size_t msgLen);
+
+    // Messages stored by each 7208 batch so far (test equipment).
+    const std::vector<int>& BatchSizes() const { return m_BatchSizes; }
+
+private:
+    int StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* msg, size_t msgLen);
+
+    bool m_bRegistered = false;
+    std::vector<int> m_BatchSizes;
+};

@@ -1,0 +1,128 @@
+// Spread order and trade rows (10010), auction order and trade rows (10022) of a market's
+// individual database, and the buy-back records (10017) of the common database.
+#include <cstring>
+
+#include "ldb/rdmdb.h"
+#include "ldb/readlock.h"
+
+namespace {
+constexpr int kSpreadType = ldbrec::kSpreadOrder;
+constexpr int kAuctionType = ldbrec::kAuctionOrder;
+constexpr int kKeySpreadNumber = 10089;
+constexpr int kKeyAuctionKindNumber = 22069;
+constexpr int kKeyBuyBack = 17013;
+}  // namespace
+
+int CRDMDB::AddSpdOrderTradeRecord(const ldb_spd_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("AddSpdOrderTradeRecord");
+    if (row == nullptr) return LDB_STOREFAIL;
+    const ldb_spd_order_info copy = *row;
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kSpreadType);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    if (m_AppDb.FillNewRecord(kSpreadType, ctx->number, &copy, ctx) != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return LDB_STOREFAIL;
+    }
+    return m_AppDb.EndTransaction(ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::AddSpdOrdTrdLDB(const ldb_spd_order_info* row, int16_t index, int ownLock) {
+    m_AppDb.TraceCall("AddSpdOrdTrdLDB");
+    if (row == nullptr) return LDB_STOREFAIL;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    if (ownLock && m_AppDb.LockRecordType(kSpreadType, ctx->number, "w", ctx) != 0) return LDB_LOCKFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(kSpreadType, ctx->number, row, ctx);
+    if (ownLock) m_AppDb.FreeRecordType(kSpreadType, ctx->number, ctx);
+    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::GetOrderInfo_SPD(ldb_spd_order_key key, ldb_spd_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("GetOrderInfo_SPD");
+    if (row == nullptr) return LDB_ABSENT;
+    // Bytes the caller may leave unset take defined values before the find.
+    std::memset(key.cFiller, 0, sizeof key.cFiller);
+    ldb_spd_order_info tmp{};
+    const int rc = ReadByKey(index, kSpreadType, kKeySpreadNumber, &key, &tmp);
+    if (rc == LDB_OK) *row = tmp;
+    return rc;
+}
+
+int CRDMDB::AddAuctionOrderTradeRecord(const ldb_auction_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("AddAuctionOrderTradeRecord");
+    if (row == nullptr) return LDB_STOREFAIL;
+    const ldb_auction_order_info copy = *row;
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kAuctionType);
+    if (ctx == nullptr) return LDB_STOREFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, &copy, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::AddAuctionOrdConOutLDB(const ldb_auction_order_info* row, int16_t index, int ownLock) {
+    m_AppDb.TraceCall("AddAuctionOrdConOutLDB");
+    if (row == nullptr) return 1;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    if (!ownLock) return m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
+    if (m_AppDb.LockRecordType(kAuctionType, ctx->number, "x", ctx) != 0) return LDB_STOREFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
+    m_AppDb.FreeRecordType(kAuctionType, ctx->number, ctx);
+    return flag;
+}
+
+int CRDMDB::AddAuctionOrderInfoLDB(int16_t index, int /*unused1*/, int /*unused2*/,
+                                   const ldb_auction_order_info* row) {
+    m_AppDb.TraceCall("AddAuctionOrderInfoLDB");
+    if (row == nullptr) return 1;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockRecordType(kAuctionType, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag;
+}
+
+int CRDMDB::GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) {
+    m_AppDb.TraceCall("GetAuctionOrderTradeInfo");
+    rows.clear();
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, kAuctionType);
+    if (!lock.Granted()) return LDB_ABSENT;
+    ldb_auction_order_info row{};
+    for (int16_t flag = m_AppDb.ReadFirstRecord(kAuctionType, ctx->number, &row, ctx); flag == 0;
+         flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx))
+        rows.push_back(std::make_unique<ldb_auction_order_info>(row));
+    return rows.empty() ? LDB_ABSENT : LDB_OK;
+}
+
+int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {
+    m_AppDb.TraceCall("GetAllAuctionData");
+    DB_CONTEXT* ctx = GetDBContext(1);
+    const int16_t lockFlag = m_AppDb.LockRecordType(kAuctionType, ctx->number, "r", ctx);
+    if (lockFlag != 0) return lockFlag;
+    ldb_auction_order_info row{};
+    int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeyAuctionKindNumber, ctx);
+    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &row, ctx);
+    if (flag != 0) {
+        m_AppDb.FreeRecordType(kAuctionType, ctx->number, ctx);
+        return 1;
+    }
+    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyAuctionKindNumber, &row, ctx)) rows.push_back(row);
+    return m_AppDb.FreeRecordType(kAuctionType, ctx->number, ctx);
+}
+
+int CRDMDB::GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) {
+    m_AppDb.TraceCall("GetAllBuyBackRecs");
+    records.clear();
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, ldbrec::kBuyBack);
+    if (!lock.Granted()) return LDB_ABSENT;
+    ldb_buyback_info rec{};
+    int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeyBuyBack, ctx);
+    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyBuyBack, &rec, ctx)) records.push_back(rec);
+    return records.empty() ? LDB_ABSENT : LDB_OK;
+}
