@@ -1,0 +1,101 @@
+// Spread, auction and buy-back rows.
+#include <cstring>
+#include <vector>
+
+#include "tests/ldb/master_fixture.h"
+
+namespace {
+
+class SpreadRowsTest : public MasterDbTest {};
+
+ldb_spd_order_info SpreadRow(double number, int16_t kind) {
+    ldb_spd_order_info r{};
+    r.iOrderTradeStatus = 1;
+    r.iLatestStatus = kind;
+    r.dOrderNumber = number;
+    r.iOrderType = 2;
+    std::memcpy(r.Legs, "FUTIDX", 7);
+    r.lSpreadPrice = -250;
+    std::memcpy(r.cAccountNumber, "ACC9", 5);
+    r.lHostStamp[0] = 0x11223344;
+    r.lHostStamp[1] = 0x55;
+    return r;
+}
+
+TEST_F(SpreadRowsTest, SpreadRowRoundTripAndKindLookup) {
+    const ldb_spd_order_info earlier = SpreadRow(77, 0);
+    ASSERT_EQ(m_db.AddSpdOrderTradeRecord(&earlier, kMarket), LDB_OK);
+    ldb_spd_order_key key{};
+    key.dOrderNumber = 77;
+    key.iLatestStatus = 1;
+    std::memset(key.cFiller, 0x66, sizeof key.cFiller);
+    ldb_spd_order_info out{};
+    EXPECT_EQ(m_db.GetOrderInfo_SPD(key, &out, kMarket), LDB_ABSENT);  // only a history row
+    const ldb_spd_order_info latest = SpreadRow(77, 1);
+    ASSERT_EQ(m_db.AddSpdOrdTrdLDB(&latest, kMarket, 1), LDB_OK);
+    ASSERT_EQ(m_db.GetOrderInfo_SPD(key, &out, kMarket), LDB_OK);
+    EXPECT_EQ(std::memcmp(&out, &latest, sizeof out), 0);
+    std::vector<double> numbers;
+    EXPECT_EQ(m_db.GetAllOrderNumbers(numbers, -1, kMarket), LDB_OK);
+    EXPECT_EQ(numbers, (std::vector<double>{77}));
+}
+
+TEST_F(SpreadRowsTest, AuctionRowsRoundTrip) {
+    std::vector<ldb_auction_order_info> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        ldb_auction_order_info& r = rows[i];
+        r.dOrderNumber = 30 - i;
+        r.iLatestStatus = 1;
+        r.iOrderTradeStatus = 1;
+        Set(r.cSeries, "GS");
+        r.lExpiryDate = -1;
+        r.iAuxKeyField = static_cast<int16_t>(4 + i);
+        r.lFillNumber = i;
+    }
+    ASSERT_EQ(m_db.AddAuctionOrderTradeRecord(&rows[0], kMarket), LDB_OK);
+    ASSERT_EQ(m_db.AddAuctionOrderInfoLDB(kMarket, 0, 0, &rows[1]), 0);
+    ASSERT_EQ(m_db.AddAuctionOrdConOutLDB(&rows[2], kMarket, 1), 0);
+
+    LdbAuctionOrderList stored;
+    EXPECT_EQ(m_db.GetAuctionOrderTradeInfo(stored, kMarket), LDB_OK);
+    ASSERT_EQ(stored.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::memcmp(stored[i].get(), &rows[i], sizeof rows[i]), 0);
+
+    // By kind and order number.
+    std::vector<ldb_auction_order_info> all;
+    EXPECT_EQ(m_db.GetAllAuctionData(all), 0);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].dOrderNumber, 28);
+    EXPECT_EQ(all[2].iAuxKeyField, 4);
+    std::vector<double> numbers;
+    EXPECT_EQ(m_db.GetAllAuctionOrderNumbers(numbers, 1, kMarket), LDB_OK);
+    EXPECT_EQ(numbers, (std::vector<double>{28, 29, 30}));
+}
+
+TEST_F(SpreadRowsTest, EmptyTablesAnswerAbsent) {
+    std::vector<ldb_buyback_info> buyBack(2);
+    EXPECT_EQ(m_db.GetAllBuyBackRecs(buyBack), LDB_ABSENT);
+    EXPECT_TRUE(buyBack.empty());
+    LdbAuctionOrderList auction;
+    EXPECT_EQ(m_db.GetAuctionOrderTradeInfo(auction, kMarket), LDB_ABSENT);
+    std::vector<ldb_auction_order_info> all;
+    EXPECT_EQ(m_db.GetAllAuctionData(all), 1);
+}
+
+TEST_F(SpreadRowsTest, BuyBackRecordsInNumberOrder) {
+    for (int16_t no : {3, 1, 2}) {
+        ldb_buyback_info b{};
+        b.iBuyBackNo = no;
+        Set(b.cSymbol, "INFY");
+        b.lHighPriceToday = 12345;
+        Add(LDB_COMMON, ldbrec::kBuyBack, &b);
+    }
+    std::vector<ldb_buyback_info> out;
+    EXPECT_EQ(m_db.GetAllBuyBackRecs(out), LDB_OK);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].iBuyBackNo, 1);
+    EXPECT_EQ(out[2].iBuyBackNo, 3);
+    EXPECT_EQ(out[1].lHighPriceToday, 12345);
+}
+
+}  // namespace
