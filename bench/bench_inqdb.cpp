@@ -1,0 +1,187 @@
+// Market-by-price broadcasts (7208, market 1, four entries each) stored by the inquiry download
+// store at a full book of 5,000 tokens: queued messages written four to a transaction, beside
+// the same pictures written one transaction each through the update operation. At the end the
+// store's rate is printed with its ratio to that baseline.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/utility.h"
+#include "ldb/catalogue.h"
+#include "ldb/inqdbhandler.h"
+#include "ldb/rdmdb.h"
+#include "platform/messages.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kTokens = 5000;
+constexpr int kFirstToken = 1001;
+constexpr int kEntries = 4;
+constexpr int kEntrySize = 214;
+constexpr int kQueued = 64;  // messages posted before the queue is handled
+
+void PutBE(std::vector<uint8_t>& m, size_t at, uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) m[at + i] = static_cast<uint8_t>(v >> (8 * (size - 1 - i)));
+}
+
+std::vector<uint8_t> Message(std::mt19937& rng) {
+    std::uniform_int_distribution<int> pick(0, kTokens - 1);
+    std::vector<uint8_t> m(42 + kEntrySize * kEntries, 0);
+    const int16_t code = 7208;
+    std::memcpy(m.data() + 10, &code, 2);
+    PutBE(m, 40, kEntries, 2);
+    for (int n = 0; n < kEntries; ++n) {
+        const size_t e = 42 + kEntrySize * n;
+        PutBE(m, e, static_cast<uint32_t>(kFirstToken + pick(rng)), 4);
+        PutBE(m, e + 4, 1, 2);
+        PutBE(m, e + 12, static_cast<uint32_t>(10000 + pick(rng)), 4);
+        for (int i = 0; i < 10; ++i) PutBE(m, e + 56 + 12 * i, static_cast<uint32_t>(100 + i), 4);
+    }
+    return m;
+}
+
+struct Store {
+    CRDMDB db;
+    CInqDBHandler handler;
+
+    Store() {
+        CreateSession();
+        db.InitTFS("E:\\RIZIDOZA-KWL\\");
+        const std::filesystem::path root = dbengine::DocumentRoot();
+        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+        db.OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON);
+        gApp.m_pDB = &db;
+        DB_CONTEXT* ctx = db.GetDBContext(LDB_COMMON);
+        CRDMAppDatabase& app = db.AppDatabase();
+        app.BeginTransaction(ctx);
+        app.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx);
+        app.LockRecordType(ldbrec::kMarketInfo, ctx->number, "w", ctx);
+        for (int n = 0; n < kTokens; ++n) {
+            ldb_security_info s{};
+            s.lToken = kFirstToken + n;
+            std::snprintf(s.cInstrumentName, sizeof s.cInstrumentName, "FUTSTK");
+            std::snprintf(s.cSymbol, sizeof s.cSymbol, "SYM%d", n);
+            s.lExpiryDate = 1400000000;
+            s.lStrikePrice = -1;
+            std::snprintf(s.cOptionType, sizeof s.cOptionType, "XX");
+            app.FillNewRecord(ldbrec::kSecurity, ctx->number, &s, ctx);
+            ldb_market_info m{};
+            m.lToken = kFirstToken + n;
+            m.iMarketType = 1;
+            app.FillNewRecord(ldbrec::kMarketInfo, ctx->number, &m, ctx);
+        }
+        app.EndTransaction(ctx);
+        handler.Create();
+    }
+    ~Store() {
+        handler.DestroyWindow();
+        gApp.m_pDB = nullptr;
+        db.CloseDatabase(LDB_COMMON);
+        db.TermTFS();
+        DestroySession();
+    }
+};
+
+Store* gStore = nullptr;
+Store& TheStore() { return *gStore; }
+
+void BM_7208_InquiryStore(benchmark::State& state) {
+    Store& s = TheStore();
+    std::mt19937 rng(11);
+    std::vector<std::vector<uint8_t>> messages;
+    for (int i = 0; i < 256; ++i) messages.push_back(Message(rng));
+    size_t next = 0;
+    int64_t stored = 0;
+    const size_t batchesBefore = s.handler.BatchSizes().size();
+    for (auto _ : state) {
+        for (int i = 0; i < kQueued; ++i) {
+            const auto& m = messages[next++ % messages.size()];
+            gApp.m_Utility.PostToWindow(&s.handler, WM_HOST_DATA, 1, m.data(), static_cast<WORD>(m.size()));
+        }
+        platform::PumpMessages();
+        stored += kQueued;
+    }
+    int64_t taken = 0;
+    const auto& sizes = s.handler.BatchSizes();
+    for (size_t i = batchesBefore; i < sizes.size(); ++i) taken += sizes[i];
+    if (taken != stored) state.SkipWithError("a broadcast was not stored");
+    state.SetItemsProcessed(stored);
+}
+
+// Baseline: the same pictures, each written in its own transaction and lock.
+void BM_7208_OneTransactionPerPicture(benchmark::State& state) {
+    Store& s = TheStore();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, kTokens - 1);
+    int64_t stored = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kQueued; ++i) {
+            for (int n = 0; n < kEntries; ++n) {
+                ldb_market_info m{};
+                m.lToken = kFirstToken + pick(rng);
+                m.iMarketType = 1;
+                m.LastTradedPrice = 10000 + n;
+                if (s.db.UpdateMktInfo(m.lToken, 1, &m, 1) != 0) state.SkipWithError("update failed");
+            }
+        }
+        stored += kQueued;
+    }
+    state.SetItemsProcessed(stored);
+}
+
+BENCHMARK(BM_7208_InquiryStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_7208_OneTransactionPerPicture)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double store = rates_["BM_7208_InquiryStore"], base = rates_["BM_7208_OneTransactionPerPicture"];
+        if (store > 0 && base > 0)
+            std::printf("7208 broadcasts stored: %.0f/s at %d tokens; %.2fx the one-transaction-per-picture rate\n",
+                        store, kTokens, store / base);
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string templ = (std::filesystem::temp_directory_path() / "zortco-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) return 1;
+    ::setenv("ZORTCO_HOME", templ.c_str(), 1);
+    QCoreApplication app(argc, argv);
+    platform::SetCurrentThreadIndex(0);
+    platform::AttachMessageQueue();
+    benchmark::Initialize(&argc, argv);
+    {
+        Store store;
+        gStore = &store;
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        gStore = nullptr;
+    }
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(templ, ec);
+    return 0;
+}
