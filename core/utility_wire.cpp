@@ -16,20 +16,11 @@ namespace {
 
 std::atomic<CUtility::LatestOrderReader> g_latestOrderReader{nullptr};
 
-int16_t ReadBE16(const uint8_t* msg, size_t off) {
-    return static_cast<int16_t>((msg[off] << 8) | msg[off + 1]);
-}
+int16_t ReadBE16(const uint8_t* msg, size_t off) { return static_cast<int16_t>(::ReadBE16(msg + off)); }
 
-int32_t ReadBE32(const uint8_t* msg, size_t off) {
-    return static_cast<int32_t>((uint32_t{msg[off]} << 24) | (uint32_t{msg[off + 1]} << 16) |
-                                (uint32_t{msg[off + 2]} << 8) | msg[off + 3]);
-}
+int32_t ReadBE32(const uint8_t* msg, size_t off) { return static_cast<int32_t>(::ReadBE32(msg + off)); }
 
-uint64_t ReadBE64(const uint8_t* msg, size_t off) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | msg[off + i];
-    return v;
-}
+uint64_t ReadBE64(const uint8_t* msg, size_t off) { return ::ReadBE64(msg + off); }
 
 // The latest row (order number, 1, 0, 0) of an order from the market's database; 0 when read.
 int ReadLatestRow(double orderNumber, void* row, bool auction, int market) {

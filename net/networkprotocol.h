@@ -1,6 +1,8 @@
 // Base of every host transport, with the unpacking of broadcast datagrams and packed groups.
 #pragma once
 
+#include "core/wire.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -61,21 +63,5 @@ private:
     alignas(8) uint8_t m_group[kMaxExpandedGroup + 8];
 };
 
-// Big-endian readers and writers of wire fields.
-inline uint16_t ReadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline uint32_t ReadBE32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-inline void WriteBE16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-inline void WriteBE32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 // The host-order 16-bit field of a header already converted to host order.
 int16_t HostField16(const uint8_t* msg, int offset);

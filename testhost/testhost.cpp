@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/md5.h"
+#include "core/wire.h"
 
 namespace testhost {
 
@@ -23,22 +24,6 @@ constexpr int16_t kCreditCode = 15000;
 constexpr int16_t kGroupCode = 7777;
 constexpr int kPrefix = 22;
 constexpr int kHeader = 40;
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t Get32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
 
 bool WriteAllFd(int fd, const uint8_t* data, size_t len) {
     size_t sent = 0;
@@ -67,14 +52,14 @@ bool ParseAddress(const std::string& host, uint16_t port, sockaddr_in* out) {
 
 }  // namespace
 
-int16_t ReceivedFrame::Code() const { return body.size() >= 12 ? static_cast<int16_t>(Get16(body.data() + 10)) : 0; }
-int16_t ReceivedFrame::Length() const { return body.size() >= 40 ? static_cast<int16_t>(Get16(body.data() + 38)) : 0; }
+int16_t ReceivedFrame::Code() const { return body.size() >= 12 ? static_cast<int16_t>(ReadBE16(body.data() + 10)) : 0; }
+int16_t ReceivedFrame::Length() const { return body.size() >= 40 ? static_cast<int16_t>(ReadBE16(body.data() + 38)) : 0; }
 
 Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode) {
     Bytes msg(static_cast<size_t>(length < kHeader ? kHeader : length), 0);
-    Put16(msg.data() + 10, static_cast<uint16_t>(code));
-    Put16(msg.data() + 12, static_cast<uint16_t>(errorCode));
-    Put16(msg.data() + 38, static_cast<uint16_t>(msg.size()));
+    WriteBE16(msg.data() + 10, static_cast<uint16_t>(code));
+    WriteBE16(msg.data() + 12, static_cast<uint16_t>(errorCode));
+    WriteBE16(msg.data() + 38, static_cast<uint16_t>(msg.size()));
     return msg;
 }
 
@@ -92,14 +77,14 @@ Bytes Compress(const Bytes& data) {
 Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compress) {
     Bytes d(4, 0);
     d[0] = streamId;
-    Put16(d.data() + 2, static_cast<uint16_t>(msgs.size()));
+    WriteBE16(d.data() + 2, static_cast<uint16_t>(msgs.size()));
     for (const Bytes& m : msgs) {
         Bytes packet(8, 0);
         packet.insert(packet.end(), m.begin(), m.end());
         if (compress) {
             Bytes z = Compress(packet);
             uint8_t len[2];
-            Put16(len, static_cast<uint16_t>(z.size()));
+            WriteBE16(len, static_cast<uint16_t>(z.size()));
             d.insert(d.end(), len, len + 2);
             d.insert(d.end(), z.begin(), z.end());
         } else {
@@ -116,17 +101,17 @@ Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie) {
     for (const Bytes& m : msgs) all.insert(all.end(), m.begin(), m.end());
     Bytes z = Compress(all);
     Bytes g(14, 0);
-    Put16(g.data() + 6, static_cast<uint16_t>(msgs.size()));
-    Put16(g.data() + 10, static_cast<uint16_t>(kGroupCode));
-    Put16(g.data() + 12, static_cast<uint16_t>(14 + z.size() + static_cast<size_t>(lie)));
+    WriteBE16(g.data() + 6, static_cast<uint16_t>(msgs.size()));
+    WriteBE16(g.data() + 10, static_cast<uint16_t>(kGroupCode));
+    WriteBE16(g.data() + 12, static_cast<uint16_t>(14 + z.size() + static_cast<size_t>(lie)));
     g.insert(g.end(), z.begin(), z.end());
     return g;
 }
 
 Bytes BuildFrame(const Bytes& body, uint32_t sequence) {
     Bytes f(kPrefix, 0);
-    Put16(f.data(), static_cast<uint16_t>(body.size() + kPrefix));
-    Put32(f.data() + 2, sequence);
+    WriteBE16(f.data(), static_cast<uint16_t>(body.size() + kPrefix));
+    WriteBE32(f.data() + 2, sequence);
     CMD5 md5;
     md5.DigestBuffer(body.data(), static_cast<int>(body.size()), f.data() + 6, 1);
     f.insert(f.end(), body.begin(), body.end());
@@ -295,7 +280,7 @@ bool CTestHost::WriteFrameLocked(const Bytes& body, FrameFault fault) {
     switch (fault) {
     case FrameFault::BadDigest: frame[6] ^= 0x5A; break;
     case FrameFault::Truncated: frame.resize(frame.size() / 2); break;
-    case FrameFault::ShortLength: Put16(frame.data(), 12); break;
+    case FrameFault::ShortLength: WriteBE16(frame.data(), 12); break;
     default: break;
     }
     return WriteAllFd(m_conn, frame.data(), frame.size());
@@ -325,7 +310,7 @@ bool CTestHost::SendFrameInPieces(const Bytes& body, size_t firstPiece, int paus
 
 bool CTestHost::SendCredit(int16_t credit, FrameFault fault) {
     Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
-    Put16(msg.data() + kHeader, static_cast<uint16_t>(credit));
+    WriteBE16(msg.data() + kHeader, static_cast<uint16_t>(credit));
     std::lock_guard guard(m_lock);
     return WriteFrameLocked(msg, fault);
 }
@@ -405,7 +390,7 @@ void CTestHost::AcceptOne() {
     ++m_nConnections;
     if (m_options.grantOnConnect) {
         Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
-        Put16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
+        WriteBE16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
         WriteFrameLocked(msg, FrameFault::None);
     }
 }
@@ -420,13 +405,13 @@ void CTestHost::ReadFrom() {
     }
     m_inbound.insert(m_inbound.end(), buf, buf + n);
     while (m_inbound.size() >= 2) {
-        const size_t len = Get16(m_inbound.data());
+        const size_t len = ReadBE16(m_inbound.data());
         if (len < kPrefix + kHeader || len > 1023) {
             DropConnectionLocked("length");
             return;
         }
         if (m_inbound.size() < len) return;
-        const uint32_t seq = Get32(m_inbound.data() + 2);
+        const uint32_t seq = ReadBE32(m_inbound.data() + 2);
         Bytes body(m_inbound.begin() + kPrefix, m_inbound.begin() + static_cast<long>(len));
         uint8_t digest[16];
         std::memcpy(digest, m_inbound.data() + 6, 16);
@@ -442,7 +427,7 @@ void CTestHost::ReadFrom() {
             DropConnectionLocked("digest");
             return;
         }
-        if (static_cast<size_t>(Get16(body.data() + 38)) != body.size()) {
+        if (static_cast<size_t>(ReadBE16(body.data() + 38)) != body.size()) {
             DropConnectionLocked("length");
             return;
         }
@@ -451,7 +436,7 @@ void CTestHost::ReadFrom() {
         m_cv.notify_all();
         if (m_options.autoCredit) {
             Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
-            Put16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
+            WriteBE16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
             WriteFrameLocked(msg, FrameFault::None);
         }
         if (m_handler) {
