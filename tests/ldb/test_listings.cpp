@@ -169,4 +169,89 @@ TEST_F(ListingsTest, TradesOfAContractAndModifiedAccounts) {
     EXPECT_EQ(numbers.count(4), 1u);
 }
 
+// The previous-trades model: records the rows it is handed; once, at a chosen row, it moves the
+// key on and asks for a restart.
+class FakePrevTrades : public IPrevTradeModel {
+public:
+    ldb_order_key_prevtrade& KeyValue() override { return key; }
+    int16_t RowCount() const override { return static_cast<int16_t>(rows.size()); }
+    bool Mode5Forward() const override { return false; }
+    int OnRow(const ldb_order_info& row, int /*mode*/, int /*zero*/) override {
+        rows.push_back(row.dOrderNumber);
+        if (row.dOrderNumber == restartAt) {
+            restartAt = -1;
+            key.lLastModified = restartTime;
+            key.lFillNumber = 1000;
+            return 3;
+        }
+        return 0;
+    }
+    int OnRow(const ldb_auction_order_info&, int, int) override { return 1; }
+    int OnEnd(int mode, bool /*auction*/) override {
+        ends.push_back(mode);
+        return 1;
+    }
+    ldb_order_key_prevtrade key{};
+    std::vector<double> rows;
+    std::vector<int> ends;
+    double restartAt = -1;
+    int32_t restartTime = 0;
+};
+
+TEST_F(ListingsTest, PreviousTradesWalkRestartsFromTheModelsKey) {
+    for (int i = 1; i <= 4; ++i) {
+        ldb_order_info r = Row(i, 2, 11, 0, i);
+        r.iBuySell = 1;
+        r.lLastModified = i;
+        AddRow(r);
+    }
+    FakePrevTrades model;
+    Set(model.key.cInstrumentName, "FUTIDX");
+    Set(model.key.cSymbol, "NIFTY");
+    Set(model.key.cSeries, "XX");
+    Set(model.key.cOptionType, "XX");
+    model.key.lExpiryDate = 500;
+    model.key.lStrikePrice = -1;
+    model.key.iBuySell = 1;
+    std::memset(model.key.cFiller4, 0x3C, sizeof model.key.cFiller4);
+    const ldb_order_key_prevtrade start = model.key;
+    model.restartAt = 1;
+    model.restartTime = 3;
+    ldb_order_info buffer{};
+    EXPECT_EQ(m_db.GetDisplayRecordsFromDB(0, &buffer, &model, kMarket), 0);
+    EXPECT_EQ(model.rows, (std::vector<double>{1, 4}));
+    EXPECT_EQ(model.ends, (std::vector<int>{0}));
+
+    FakePrevTrades back;
+    back.key = start;
+    back.key.lLastModified = 9;
+    EXPECT_EQ(m_db.GetDisplayRecordsFromDB(1, &buffer, &back, kMarket), 0);
+    EXPECT_EQ(back.rows, (std::vector<double>{4, 3, 2, 1}));
+    EXPECT_TRUE(back.ends.empty());
+}
+
+TEST_F(ListingsTest, OrderNumbersOfAContractAccountAndParticipant) {
+    ldb_order_info a = Row(1, 2, 11);
+    ldb_order_info b = Row(2, 2, 17);
+    Set(b.cAccountNumber, "OTHER");
+    ldb_order_info c = Row(3, 2, 13);
+    ldb_order_info d = Row(4, 1, 1);
+    for (const auto& r : {a, b, c, d}) AddRow(r);
+    std::map<double, double> numbers;
+    ORDER_CONTRACT_REQUEST req{};
+    Set(req.key.cInstrumentName, "FUTIDX");
+    Set(req.key.cSymbol, "NIFTY");
+    Set(req.key.cSeries, "XX");
+    Set(req.key.cOptionType, "XX");
+    req.key.lExpiryDate = 500;
+    req.key.lStrikePrice = -1;
+    req.pMap = &numbers;
+    EXPECT_EQ(m_db.GetOrderNoFormAccCPCode(req, numbers), LDB_OK);
+    EXPECT_EQ(numbers, (std::map<double, double>{{1, 1.0}, {2, 1.0}}));
+    numbers.clear();
+    req.strAccount = "ACC1";
+    EXPECT_EQ(m_db.GetOrderNoFormAccCPCode(req, numbers), LDB_OK);
+    EXPECT_EQ(numbers, (std::map<double, double>{{1, 1.0}}));
+}
+
 }  // namespace
