@@ -11,6 +11,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "bench/bench_support.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
 
@@ -84,11 +85,7 @@ BENCHMARK(BM_BroadcastToFiveWindows)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::MessageThread thread(argc, argv);
+    bench::RunAll(argc, argv);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 
@@ -246,43 +247,27 @@ BENCHMARK(BM_PointRead_RawSqlite);
 BENCHMARK(BM_PointRead_RawSqliteKeys);
 
 // Prints each engine rate as a multiple of its baselines' time per item.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
-        }
+void PrintRatios(const std::map<std::string, double>& rates) {
+    auto rate = [&rates](const std::string& name) {
+        auto it = rates.find(name);
+        return it == rates.end() ? 0.0 : it->second;
+    };
+    for (const char* op : {"AddOneTransaction", "AddTransactionEach", "PointRead"}) {
+        std::string base = std::string("BM_") + op + "_";
+        double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite"), keyed = rate(base + "RawSqliteKeys");
+        if (engine > 0 && raw > 0 && keyed > 0)
+            std::printf("%-20s engine %.0f/s; raw blobs %.2fx faster; raw with the same keys %.2fx faster\n",
+                        op, engine, raw / engine, keyed / engine);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* op : {"AddOneTransaction", "AddTransactionEach", "PointRead"}) {
-            std::string base = std::string("BM_") + op + "_";
-            double engine = rates_[base + "Engine"], raw = rates_[base + "RawSqlite"],
-                   keyed = rates_[base + "RawSqliteKeys"];
-            if (engine > 0 && raw > 0 && keyed > 0)
-                std::printf("%-20s engine %.0f/s; raw blobs %.2fx faster; raw with the same keys %.2fx faster\n",
-                            op, engine, raw / engine, keyed / engine);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "zortco-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    gHome = templ;
-    ::setenv("ZORTCO_HOME", templ.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(gHome, ec);
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    gHome = home.Path();
+    bench::RateReporter reporter(PrintRatios);
+    bench::RunAll(argc, argv, &reporter);
     return 0;
 }

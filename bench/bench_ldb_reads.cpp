@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 
@@ -184,43 +185,28 @@ BENCHMARK(BM_SecurityByToken_RawSqlite);
 BENCHMARK(BM_OrderByNumber_Engine);
 BENCHMARK(BM_OrderByNumber_RawSqlite);
 
-// Prints each engine rate and how many times faster the plain row-id read is.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
-        }
+// Prints each engine rate against plain row-id reads of the same run.
+void PrintRatios(const std::map<std::string, double>& rates) {
+    auto rate = [&rates](const std::string& name) {
+        auto it = rates.find(name);
+        return it == rates.end() ? 0.0 : it->second;
+    };
+    for (const char* op : {"SecurityByToken", "OrderByNumber"}) {
+        const std::string base = std::string("BM_") + op + "_";
+        const double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite");
+        if (engine > 0 && raw > 0)
+            std::printf("%-16s %.0f reads/s at %d records; plain row-id read %.2fx faster\n", op, engine,
+                        kRecords, raw / engine);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* op : {"SecurityByToken", "OrderByNumber"}) {
-            const std::string base = std::string("BM_") + op + "_";
-            const double engine = rates_[base + "Engine"], raw = rates_[base + "RawSqlite"];
-            if (engine > 0 && raw > 0)
-                std::printf("%-16s %.0f reads/s at %d records; plain row-id read %.2fx faster\n", op, engine,
-                            kRecords, raw / engine);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "zortco-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    gHome = templ;
-    ::setenv("ZORTCO_HOME", templ.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(gHome, ec);
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    gHome = home.Path();
+    bench::RateReporter reporter(PrintRatios);
+    bench::RunAll(argc, argv, &reporter);
     return 0;
 }

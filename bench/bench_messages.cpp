@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "platform/messages.h"
 #include "platform/workerthread.h"
 
@@ -79,11 +80,7 @@ BENCHMARK(BM_SendRoundTrip)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::MessageThread thread(argc, argv);
+    bench::RunAll(argc, argv);
     return 0;
 }

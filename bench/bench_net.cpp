@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "net/broadcast.h"
 #include "net/udp.h"
 #include "net/netenvironment.h"
@@ -194,19 +195,15 @@ BENCHMARK(BM_BareDecompression)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
+    bench::MessageThread thread(argc, argv);
     CreateSession();
     lzo_init();
-    benchmark::Initialize(&argc, argv);
     {
         Rig rig;
         gRig = &rig;
-        benchmark::RunSpecifiedBenchmarks();
+        bench::RunAll(argc, argv);
         gRig = nullptr;
     }
-    benchmark::Shutdown();
     DestroySession();
     return 0;
 }

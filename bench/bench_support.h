@@ -1,0 +1,91 @@
+// What the benchmark programs share: a run-time folder of their own, the layer's message queue on
+// the main thread, and a reporter that prints ratios against the baselines of the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace bench {
+
+// Collects items_per_second of every run by name; the summary prints the ratios at the end.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    using Summary = std::function<void(const std::map<std::string, double>& rates)>;
+    explicit RateReporter(Summary summary) : m_summary(std::move(summary)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) m_rates[r.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (m_summary) m_summary(m_rates);
+    }
+
+private:
+    Summary m_summary;
+    std::map<std::string, double> m_rates;
+};
+
+// A fresh $ZORTCO_HOME for the whole run, removed afterwards.
+class TempHome {
+public:
+    TempHome() {
+        std::string templ = (std::filesystem::temp_directory_path() / "zortco-bench-XXXXXX").string();
+        if (::mkdtemp(templ.data()) != nullptr) {
+            m_path = templ;
+            ::setenv("ZORTCO_HOME", templ.c_str(), 1);
+        }
+    }
+    ~TempHome() {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+    bool Ok() const { return !m_path.empty(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A Qt application on this thread, which becomes the terminal's thread 0 with its message queue.
+class MessageThread {
+public:
+    MessageThread(int& argc, char** argv) : m_app(argc, argv) {
+        platform::SetCurrentThreadIndex(0);
+        platform::AttachMessageQueue();
+    }
+
+private:
+    QCoreApplication m_app;
+};
+
+// Runs every registered benchmark, through reporter when one is given.
+inline void RunAll(int& argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr) {
+    benchmark::Initialize(&argc, argv);
+    if (reporter) {
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+}
+
+}  // namespace bench
