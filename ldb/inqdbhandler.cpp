@@ -161,89 +161,78 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
     return result;
 }
 
-int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) {
+namespace {
+// Where the fields of a market-by-price entry sit, for each market's entry layout.
+struct MbpLayout {
+    size_t size;
+    bool longToken;
+    size_t marketType, status, volume, ltp, netIndicator, netChange, closing, bcastAuction, typeCode, side, valuesFtoI,
+        flags, depth, depthStride, depthBytes, buyFlag, sellFlag, totalBuy, totalSell;
+};
+constexpr MbpLayout kMbpMarket0{.size = kEntry0, .longToken = false, .marketType = 2, .status = 4, .volume = 6,
+                                .ltp = 10, .netIndicator = 14, .netChange = 16, .closing = 176, .bcastAuction = 32,
+                                .typeCode = 34, .side = 36, .valuesFtoI = 38, .flags = 174, .depth = 54,
+                                .depthStride = 10, .depthBytes = 10, .buyFlag = 154, .sellFlag = 156,
+                                .totalBuy = 158, .totalSell = 166};
+constexpr MbpLayout kMbpMarket1{.size = kEntry1, .longToken = true, .marketType = 4, .status = 6, .volume = 8,
+                                .ltp = 12, .netIndicator = 16, .netChange = 18, .closing = 198, .bcastAuction = 34,
+                                .typeCode = 36, .side = 38, .valuesFtoI = 40, .flags = 196, .depth = 56,
+                                .depthStride = 12, .depthBytes = 12, .buyFlag = 176, .sellFlag = 178,
+                                .totalBuy = 180, .totalSell = 188};
+
+ldb_market_info PictureFromEntry(const uint8_t* e, const MbpLayout& l, int32_t token) {
+    ldb_market_info rec{};
+    rec.lToken = token;
+    rec.iMarketType = BE16(e + l.marketType);
+    rec.VolTradedToday = BE32(e + l.volume);
+    rec.LastTradedPrice = BE32(e + l.ltp);
+    rec.iTradingStatus = BE16(e + l.status);
+    rec.cNetChangeIndicator = static_cast<char>(e[l.netIndicator]);
+    rec.cSecondIndicator = ' ';
+    rec.lNetChange = BE32(e + l.netChange);
+    rec.LastTradeQty = BE32(e + l.netChange + 4);
+    rec.lLastTradeTime = BE32(e + l.netChange + 8);
+    rec.lAverageTradePrice = BE32(e + l.netChange + 12);
+    rec.ClosingPrice = BE32(e + l.closing);
+    rec.OpenPrice = BE32(e + l.closing + 4);
+    rec.HighPrice = BE32(e + l.closing + 8);
+    rec.LowPrice = BE32(e + l.closing + 12);
+    rec.iBcastAuctionNumber = BE16(e + l.bcastAuction);
+    rec.cTypeCodeLetter = CUtility::TypeCodeToLetter(BE16(e + l.typeCode));
+    rec.cSideLetter = BE16(e + l.side) == 1 ? 'B' : 'S';
+    for (int i = 0; i < 4; ++i) rec.lMarketValuesFtoI[i] = BE32(e + l.valuesFtoI + 4 * i);
+    ApplyFlags(rec, BE16(e + l.flags));
+    // Depth stays in the broadcast's byte order (market 0's entries have no flag field).
+    for (int i = 0; i < 10; ++i) std::memcpy(rec.Depth[i], e + l.depth + l.depthStride * i, l.depthBytes);
+    // Tradable contracts carry no side flags.
+    rec.iBuySideFlag = token > 1000 ? int16_t(0) : BE16(e + l.buyFlag);
+    rec.iSellSideFlag = token > 1000 ? int16_t(0) : BE16(e + l.sellFlag);
+    BE64To(rec.TotalBuyQty, e + l.totalBuy);
+    BE64To(rec.TotalSellQty, e + l.totalSell);
+    rec.lStoreTime = StoreTime();
+    return rec;
+}
+
+// Stores every entry of a 7208 inside the batch's transaction; an unknown token stops it.
+int StoreMbpEntries(const uint8_t* msg, size_t msgLen, const MbpLayout& l) {
     CRazeVuroDB* db = Db();
-    const int count = EntriesWithin(msg, msgLen, kEntry0);
+    const int count = EntriesWithin(msg, msgLen, l.size);
     if (db == nullptr || count < 0) return 0;
     for (int n = 0; n < count; ++n) {
-        const uint8_t* e = msg + kHeaderSize + 2 + kEntry0 * static_cast<size_t>(n);
-        const int32_t token = BE16(e);
+        const uint8_t* e = msg + kHeaderSize + 2 + l.size * static_cast<size_t>(n);
+        const int32_t token = l.longToken ? BE32(e) : BE16(e);
         if (db->IsSecurityValid(token, 1) != 0) return 0;
-        ldb_market_info rec{};
-        rec.lToken = token;
-        rec.iMarketType = BE16(e + 2);
-        rec.VolTradedToday = BE32(e + 6);
-        rec.LastTradedPrice = BE32(e + 10);
-        rec.iTradingStatus = BE16(e + 4);
-        rec.cNetChangeIndicator = static_cast<char>(e[14]);
-        rec.cSecondIndicator = ' ';
-        rec.lNetChange = BE32(e + 16);
-        rec.LastTradeQty = BE32(e + 20);
-        rec.lLastTradeTime = BE32(e + 24);
-        rec.lAverageTradePrice = BE32(e + 28);
-        rec.ClosingPrice = BE32(e + 176);
-        rec.OpenPrice = BE32(e + 180);
-        rec.HighPrice = BE32(e + 184);
-        rec.LowPrice = BE32(e + 188);
-        rec.iBcastAuctionNumber = BE16(e + 32);
-        rec.cTypeCodeLetter = CUtility::TypeCodeToLetter(BE16(e + 34));
-        rec.cSideLetter = BE16(e + 36) == 1 ? 'B' : 'S';
-        for (int i = 0; i < 4; ++i) rec.lMarketValuesFtoI[i] = BE32(e + 38 + 4 * i);
-        ApplyFlags(rec, BE16(e + 174));
-        // Depth stays in the broadcast's byte order; the flag field of these entries is zero.
-        for (int i = 0; i < 10; ++i) std::memcpy(rec.Depth[i], e + 54 + 10 * i, 10);
-        // Tradable contracts carry no side flags in this market.
-        rec.iBuySideFlag = token > 1000 ? int16_t(0) : BE16(e + 154);
-        rec.iSellSideFlag = token > 1000 ? int16_t(0) : BE16(e + 156);
-        BE64To(rec.TotalBuyQty, e + 158);
-        BE64To(rec.TotalSellQty, e + 166);
-        rec.lStoreTime = StoreTime();
+        if (l.longToken) db->UpdateSecurityInfo(token, BE16(e + l.marketType), BE16(e + l.status));
+        const ldb_market_info rec = PictureFromEntry(e, l, token);
         if (db->UpdateMktInfo(token, MarketAuction(rec.iMarketType, rec.iBcastAuctionNumber), &rec, 0) != 0) return 0;
     }
     return 1;
 }
+}  // namespace
 
-int CInqDBHandler::Store7208Market1(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = Db();
-    const int count = EntriesWithin(msg, msgLen, kEntry1);
-    if (db == nullptr || count < 0) return 0;
-    for (int n = 0; n < count; ++n) {
-        const uint8_t* e = msg + kHeaderSize + 2 + kEntry1 * static_cast<size_t>(n);
-        const int32_t token = BE32(e);
-        if (db->IsSecurityValid(token, 1) != 0) return 0;
-        const int16_t marketType = BE16(e + 4);
-        db->UpdateSecurityInfo(token, marketType, BE16(e + 6));
-        ldb_market_info rec{};
-        rec.lToken = token;
-        rec.iMarketType = marketType;
-        rec.VolTradedToday = BE32(e + 8);
-        rec.LastTradedPrice = BE32(e + 12);
-        rec.iTradingStatus = BE16(e + 6);
-        rec.cNetChangeIndicator = static_cast<char>(e[16]);
-        rec.cSecondIndicator = ' ';
-        rec.lNetChange = BE32(e + 18);
-        rec.LastTradeQty = BE32(e + 22);
-        rec.lLastTradeTime = BE32(e + 26);
-        rec.lAverageTradePrice = BE32(e + 30);
-        rec.ClosingPrice = BE32(e + 198);
-        rec.OpenPrice = BE32(e + 202);
-        rec.HighPrice = BE32(e + 206);
-        rec.LowPrice = BE32(e + 210);
-        rec.iBcastAuctionNumber = BE16(e + 34);
-        rec.cTypeCodeLetter = CUtility::TypeCodeToLetter(BE16(e + 36));
-        rec.cSideLetter = BE16(e + 38) == 1 ? 'B' : 'S';
-        for (int i = 0; i < 4; ++i) rec.lMarketValuesFtoI[i] = BE32(e + 40 + 4 * i);
-        ApplyFlags(rec, BE16(e + 196));
-        std::memcpy(rec.Depth, e + 56, sizeof rec.Depth);
-        rec.iBuySideFlag = token > 1000 ? int16_t(0) : BE16(e + 176);
-        rec.iSellSideFlag = token > 1000 ? int16_t(0) : BE16(e + 178);
-        BE64To(rec.TotalBuyQty, e + 180);
-        BE64To(rec.TotalSellQty, e + 188);
-        rec.lStoreTime = StoreTime();
-        if (db->UpdateMktInfo(token, MarketAuction(marketType, rec.iBcastAuctionNumber), &rec, 0) != 0) return 0;
-    }
-    return 1;
-}
+int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket0); }
+
+int CInqDBHandler::Store7208Market1(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket1); }
 
 int CInqDBHandler::Store7200(const uint8_t* msg, size_t msgLen) {
     CRazeVuroDB* db = Db();
