@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "session/appsession.h"
 #include "session/startupobjects.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         platform::StopGuiService();
         return 0;
     }
+    CAppSession::InstallThreadDatabaseCommands();
+    CAppSession::InstallNetHooks();
 
     QMainWindow frame;
     frame.setWindowTitle("ZORT-CO");

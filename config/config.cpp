@@ -83,3 +83,16 @@ int CConfig::WriteUserSettings(const std::string& userId, int market) {
     CAppRegistry reg;
     return reg.WriteUserConfiguration(m_nUserFlags, userId.empty() ? m_strUserId : userId, market);
 }
+
+CONFIG_RECORD CConfig::GetReportConfig() const {
+    CONFIG_RECORD report{};
+    for (const char* name : {"InteractiveAddress", "LocalAddress", "EiconServerName"}) {
+        const CONFIG_FIELD& field = *FindConfigField(name);
+        SetConfigField(report, field, GetConfigField(m_Record, field));
+    }
+    const CONFIG_FIELD& callData = *FindConfigField("InteractiveCallData");
+    const std::string text = GetConfigField(m_Record, callData);
+    const size_t underscore = text.rfind('_');
+    SetConfigField(report, callData, (underscore == std::string::npos ? std::string() : text.substr(0, underscore + 1)) + "rpt");
+    return report;
+}

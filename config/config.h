@@ -69,6 +69,10 @@ public:
     int ReadUserSettings(const std::string& userId, int market);
     // Writes the four flags for userId (the kept user id when empty); 1 / 0.
     int WriteUserSettings(const std::string& userId, int market);
+    // The report record, derived from the connection record each time so that it follows every
+    // change: the X.25 address, local address and adapter server copied, the call data up to
+    // its last "_" followed by "rpt" ("rpt" alone when it has none); all else empty.
+    CONFIG_RECORD GetReportConfig() const;
 
     std::string m_strConfigName;
     std::string m_strUserId;

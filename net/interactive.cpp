@@ -95,14 +95,14 @@ void CInteractive::HandleConnectionLoss() {
     bool lost = false;
     if (activeCount > 1 && active) {
         if (env.saveUserSettings) env.saveUserSettings(market);
-        if (env.selectMarket) env.selectMarket(other);
+        if (env.selectMarket) env.selectMarket(market);
         env.SetSessionActive(market, false);
         if (env.IsSessionActive(other) && env.refillNameCombo) env.refillNameCombo();
         lost = true;
     } else if (active) {
         if (env.saveUserSettings) env.saveUserSettings(market);
         if (env.clearZOrderList) env.clearZOrderList();
-        if (env.selectMarket) env.selectMarket(other);
+        if (env.selectMarket) env.selectMarket(market);
         env.SetSessionActive(market, false);
         if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0)) ::SendMessage(frame, WM_SIGN_OFF_RESET, 0, 0);
         lost = true;

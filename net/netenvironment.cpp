@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/config.h"
 #include "session/appsession.h"
 
 namespace {
@@ -20,7 +21,6 @@ void CNetEnvironment::Reset() {
         m_settings.clear();
         m_logged.clear();
     }
-    settingReader = nullptr;
     saveUserSettings = nullptr;
     selectMarket = nullptr;
     refillNameCombo = nullptr;
@@ -35,7 +35,12 @@ void CNetEnvironment::Reset() {
 }
 
 std::string CNetEnvironment::GetSetting(int market, int record, const std::string& name) const {
-    if (settingReader) return settingReader(market, record, name);
+    if (SessionExists()) {
+        const CONFIG_FIELD* field = FindConfigField(name.c_str());
+        if (field == nullptr || market < 0 || market > 1 || record < 0 || record > 1) return {};
+        const CConfig& config = gApp.m_Config[static_cast<size_t>(market)];
+        return GetConfigField(record == 0 ? config.m_Record : config.GetReportConfig(), *field);
+    }
     std::lock_guard guard(m_lock);
     auto it = m_settings.find(Key(market, record, name));
     return it == m_settings.end() ? std::string() : it->second;
@@ -46,13 +51,14 @@ std::string CNetEnvironment::GetCurrentSetting(const std::string& name) const {
 }
 
 void CNetEnvironment::SetSetting(int market, int record, const std::string& name, const std::string& value) {
+    if (SessionExists()) {
+        const CONFIG_FIELD* field = FindConfigField(name.c_str());
+        if (field == nullptr || market < 0 || market > 1 || record != 0) return;
+        SetConfigField(gApp.m_Config[static_cast<size_t>(market)].m_Record, *field, value);
+        return;
+    }
     std::lock_guard guard(m_lock);
     m_settings[Key(market, record, name)] = value;
-}
-
-void CNetEnvironment::ClearSettings() {
-    std::lock_guard guard(m_lock);
-    m_settings.clear();
 }
 
 int CNetEnvironment::CurrentMarket() const {
@@ -63,11 +69,16 @@ int CNetEnvironment::CurrentMarket() const {
 
 bool CNetEnvironment::IsSessionActive(int market) const {
     if (market < 0 || market > 1) return false;
+    if (SessionExists()) return gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive != 0;
     return m_bSessionActive[static_cast<size_t>(market)].load() != 0;
 }
 
 void CNetEnvironment::SetSessionActive(int market, bool active) {
     if (market < 0 || market > 1) return;
+    if (SessionExists()) {
+        gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive = active ? 1 : 0;
+        return;
+    }
     m_bSessionActive[static_cast<size_t>(market)] = active ? 1 : 0;
 }
 

@@ -1,5 +1,7 @@
-// What the host channels need of the session and settings, behind hooks that the session,
-// settings and logon code install (tests set the values directly).
+// What the host channels need of the session and settings. While the session object exists the
+// settings, the session-active flags and the current market are the session's own (gApp); the
+// values kept here serve only when there is none. What a lost connection does to the session is
+// behind hooks that the session installs (CAppSession::InstallNetHooks).
 #pragma once
 
 #include <array>
@@ -15,14 +17,13 @@ public:
     CNetEnvironment();
 
     // ---- connection settings ----
-    // A text of a market's connection record (record 0 primary, 1 alternate); empty when unset.
+    // A text of a market's connection record by its value name (record 0 the primary one, 1 the
+    // alternate, that is the report record derived from it); empty when unset or unknown.
     std::string GetSetting(int market, int record, const std::string& name) const;
     // Of the current market's primary record.
     std::string GetCurrentSetting(const std::string& name) const;
+    // Into the primary record (the alternate one is derived and not written).
     void SetSetting(int market, int record, const std::string& name, const std::string& value);
-    void ClearSettings();
-    // When installed, settings are read through it instead of the values set above.
-    std::function<std::string(int market, int record, const std::string& name)> settingReader;
 
     // ---- session state ----
     int CurrentMarket() const;
@@ -40,7 +41,7 @@ public:
     // ---- what a lost interactive connection does to the session ----
     // Decide and save the market's user settings.
     std::function<void(int market)> saveUserSettings;
-    // Make market current.
+    // Hand the market role over from market, the market that lost its connection.
     std::function<void(int market)> selectMarket;
     std::function<void()> refillNameCombo;
     std::function<void()> clearZOrderList;
@@ -52,7 +53,7 @@ public:
     std::vector<std::string> LoggedLines() const;
     void ClearLoggedLines();
 
-    // Back to the start state (tests).
+    // Back to the start state: fallback values and hooks (tests).
     void Reset();
 
 private:

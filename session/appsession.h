@@ -218,6 +218,9 @@ public:
     int CloseIndividualDatabaseAllThreads(int market);
     // Lets the worker threads' windows run the database commands through the operations above.
     static void InstallThreadDatabaseCommands();
+    // Lets the host channels' handling of a lost connection save, switch and refill through the
+    // helper object and this session, and their log entries reach the application log.
+    static void InstallNetHooks();
 
     // ---- market sessions, configurations and log-off state ----
     std::array<CConfig, 2> m_Config;
