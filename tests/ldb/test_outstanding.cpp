@@ -212,4 +212,17 @@ TEST_F(OutstandingTest, ContractJumpOverTheAuctionRows) {
     EXPECT_EQ(messageId, 61235);
 }
 
+TEST_F(OutstandingTest, RefusedLockIsReportedInABox) {
+    // Market 0's database is not open here, so its lock cannot be had.
+    platform::ClearMessageBoxRecords();
+    ldb_order_key_cm key{};
+    ldb_order_info row = Row(9, "X", 1, 1, 1);
+    EXPECT_EQ(m_db.GetCMLDBOORecords(1, &key, &row), LDB_LOCKFAIL);
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error while locking record in Outstanding Orders");
+    EXPECT_EQ(boxes[0].caption, "RazeVuro");
+    EXPECT_EQ(boxes[0].type & MB_ICONERROR, MB_ICONERROR);
+}
+
 }  // namespace
