@@ -269,4 +269,19 @@ TEST_F(InqDbTest, SpreadAndCcilPicturesAreStored) {
     EXPECT_EQ(Deliver(ccil, 1), 0);
 }
 
+TEST_F(InqDbTest, RoutedBroadcastReachesTheRegisteredStore) {
+    int routed[32];
+    const int n = gApp.GetRoutedWindowTypes(7208, routed, 32);
+    bool toStore = false;
+    for (int t = 0; t < n; ++t) toStore |= routed[t] == WT_INQUIRY_DB_HANDLER;
+    ASSERT_TRUE(toStore);
+    ASSERT_EQ(gApp.GetWindowCount(WT_INQUIRY_DB_HANDLER), 1);
+    const std::vector<uint8_t> m = Build7208Market1({{1003}});
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(WT_INQUIRY_DB_HANDLER, 0), WM_HOST_DATA, 1, m.data(),
+                                            static_cast<WORD>(m.size())));
+    platform::PumpMessages();
+    ldb_market_info out{};
+    EXPECT_TRUE(Stored(1003, 1, &out));
+}
+
 }  // namespace
