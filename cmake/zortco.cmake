@@ -11,6 +11,7 @@ endfunction()
 function(zortco_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point is not library code
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(zortco_${name} STATIC ${srcs} ${hdrs})
   target_include_directories(zortco_${name} PUBLIC ${PROJECT_SOURCE_DIR})
