@@ -2,18 +2,15 @@
 // store at a full book of 5,000 tokens: queued messages written four to a transaction, beside
 // the same pictures written one transaction each through the update operation. At the end the
 // store's rate is printed with its ratio to that baseline.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench/bench_support.h"
 
 #include "core/utility.h"
 #include "ldb/catalogue.h"
@@ -142,46 +139,25 @@ void BM_7208_OneTransactionPerPicture(benchmark::State& state) {
 BENCHMARK(BM_7208_InquiryStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_7208_OneTransactionPerPicture)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates_[r.benchmark_name()] = it->second.value;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double store = rates_["BM_7208_InquiryStore"], base = rates_["BM_7208_OneTransactionPerPicture"];
-        if (store > 0 && base > 0)
-            std::printf("7208 broadcasts stored: %.0f/s at %d tokens; %.2fx the one-transaction-per-picture rate\n",
-                        store, kTokens, store / base);
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "zortco-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    ::setenv("ZORTCO_HOME", templ.c_str(), 1);
-    QCoreApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
-    benchmark::Initialize(&argc, argv);
-    {
-        Store store;
-        gStore = &store;
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        gStore = nullptr;
-    }
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(templ, ec);
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    bench::MessageThread thread(argc, argv);
+    Store store;
+    gStore = &store;
+    bench::RateReporter reporter([](const std::map<std::string, double>& rates) {
+        auto rate = [&](const char* name) {
+            auto it = rates.find(name);
+            return it == rates.end() ? 0.0 : it->second;
+        };
+        const double stored = rate("BM_7208_InquiryStore"), base = rate("BM_7208_OneTransactionPerPicture");
+        if (stored > 0 && base > 0)
+            std::printf("7208 broadcasts stored: %.0f/s at %d tokens; %.2fx the one-transaction-per-picture rate\n",
+                        stored, kTokens, stored / base);
+    });
+    bench::RunAll(argc, argv, &reporter);
+    gStore = nullptr;
     return 0;
 }
