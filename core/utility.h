@@ -452,6 +452,8 @@ public:
     int CheckOsVersionChange();
     // Drive letters of the settings; empty when the setting is not a single letter.
     static std::string GetLogDrive(int market);
+    // A drive setting as it may enter a path: exactly one letter, else empty.
+    static std::string DriveLetter(const char* field, size_t width);
     static std::string GetReportDrive(int market);
     static std::string GetBackupDrive();
     // Decimal user id of a market's session.

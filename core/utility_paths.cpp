@@ -24,15 +24,6 @@ namespace {
 std::atomic<int> g_osMajorOverride{0};
 std::atomic<int> g_osMinorOverride{0};
 
-// A drive setting is used in a path only when it is exactly one letter.
-std::string DriveLetter(const char* field, size_t width) {
-    const size_t n = strnlen(field, width);
-    if (n != 1) return {};
-    const char c = field[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, c);
-    return {};
-}
-
 bool ValidMarket(int market) { return market == 0 || market == 1; }
 
 // mkdir of one folder of a Windows path: 0 on success, else the errno (EEXIST for an existing
@@ -93,6 +84,15 @@ void OsCodes(int* minorCode, int* majorCode, bool* sixOrLater) {
 void CUtility::SetOsVersionOverride(int major, int minor) {
     g_osMajorOverride = major;
     g_osMinorOverride = minor;
+}
+
+// A drive setting is used in a path only when it is exactly one letter.
+std::string CUtility::DriveLetter(const char* field, size_t width) {
+    const size_t n = strnlen(field, width);
+    if (n != 1) return {};
+    const char c = field[0];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, c);
+    return {};
 }
 
 std::string CUtility::GetLogDrive(int market) {

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
+#include "shell/crashdump.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,10 +33,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    platform::InstallCrashHandler([] {
-        auto folder = platform::MapPath(".\\");
-        return folder ? *folder : platform::DataFolder();
-    });
+    platform::InstallCrashHandler(GetCrashDumpFolder);
     // The session object, then the single-instance guard, before anything else of the terminal.
     CStartupObjects statics;
     if (statics.IsAlreadyRunning()) {
