@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ldb/readlock.h"
+
 namespace {
 
 // The contexts of one thread: common, market 0, market 1, and a spare one for a caller's own
@@ -116,3 +118,49 @@ int CRDMDB::WriteByKey(int16_t index, int rectype, int field, const void* key, c
     }
     return m_AppDb.EndTransaction(ctx) == 0 ? LDB_OK : storeFail;
 }
+
+int CRDMDB::AddRowCommitted(int16_t index, int rectype, const void* row) {
+    DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
+    if (ctx == nullptr) return LDB_STOREFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::AddRowUnderLock(int16_t index, int rectype, const void* row, int ownLock) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    if (!ownLock) return m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
+    if (m_AppDb.LockRecordType(rectype, ctx->number, "x", ctx) != 0) return LDB_STOREFAIL;
+    const int16_t flag = m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
+    m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+    return flag;
+}
+
+int CRDMDB::AddRowInTransaction(int16_t index, int rectype, const void* row) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockRecordType(rectype, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    const int16_t flag = m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
+    m_AppDb.EndTransaction(ctx);
+    return flag;
+}
+
+template <typename Row>
+int CRDMDB::ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows) {
+    rows.clear();
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, rectype);
+    if (!lock.Granted()) return LDB_ABSENT;
+    Row row{};
+    for (int16_t flag = m_AppDb.ReadFirstRecord(rectype, ctx->number, &row, ctx); flag == 0;
+         flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx))
+        rows.push_back(std::make_unique<Row>(row));
+    return rows.empty() ? LDB_ABSENT : LDB_OK;
+}
+
+template int CRDMDB::ReadAllRows(int16_t, int, LdbOrderList&);
+template int CRDMDB::ReadAllRows(int16_t, int, LdbAuctionOrderList&);

@@ -210,6 +210,18 @@ protected:
     int AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail);
     // Transaction, lock "w", find by key: rewrite when present, else create; commit.
     int WriteByKey(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail);
+    // The adds that order rows (10008) and auction rows (10022) share.
+    // Transaction, lock "w", new record, commit: 0, or -4 when refused or not stored.
+    int AddRowCommitted(int16_t index, int rectype, const void* row);
+    // A new record under the caller's lock, or under an exclusive lock of its own (ownLock): the
+    // engine's answer, -4 when that lock is refused.
+    int AddRowUnderLock(int16_t index, int rectype, const void* row, int ownLock);
+    // Transaction, lock "w", new record, commit: the engine's answer, or the refused lock's.
+    int AddRowInTransaction(int16_t index, int rectype, const void* row);
+    // Every row of a record type in stored order, under the read lock: 0, or -2 when none or
+    // refused.
+    template <typename Row>
+    int ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows);
 
     CRDMAppDatabase m_AppDb;
     void* m_pApp;

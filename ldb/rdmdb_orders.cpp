@@ -18,41 +18,19 @@ int CRDMDB::AddOrderTradeRecord(const ldb_order_info* row, int16_t index) {
     m_AppDb.TraceCall("AddOrderTradeRecord");
     if (row == nullptr) return LDB_STOREFAIL;
     const ldb_order_info copy = *row;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    m_AppDb.BeginTransaction(ctx);
-    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "w", ctx) != 0) {
-        m_AppDb.AbortTransaction(ctx);
-        return LDB_STOREFAIL;
-    }
-    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, &copy, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+    return AddRowCommitted(index, kOrderType, &copy);
 }
 
 int CRDMDB::AddOrdConOutLDB(const ldb_order_info* row, int16_t index, int ownLock) {
     m_AppDb.TraceCall("AddOrdConOutLDB");
     if (row == nullptr) return 1;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    if (!ownLock) return m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
-    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "x", ctx) != 0) return LDB_STOREFAIL;
-    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
-    m_AppDb.FreeRecordType(kOrderType, ctx->number, ctx);
-    return flag;
+    return AddRowUnderLock(index, kOrderType, row, ownLock);
 }
 
 int CRDMDB::AddOrderInfoLDB(int16_t index, int /*unused1*/, int /*unused2*/, const ldb_order_info* row) {
     m_AppDb.TraceCall("AddOrderInfoLDB");
     if (row == nullptr) return 1;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    m_AppDb.BeginTransaction(ctx);
-    const int16_t lock = m_AppDb.LockRecordType(kOrderType, ctx->number, "w", ctx);
-    if (lock != 0) {
-        m_AppDb.AbortTransaction(ctx);
-        return lock;
-    }
-    const int16_t flag = m_AppDb.FillNewRecord(kOrderType, ctx->number, row, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag;
+    return AddRowInTransaction(index, kOrderType, row);
 }
 
 int CRDMDB::CheckForDuplicateTrade(ldb_order_key_l key, int16_t index) {
@@ -130,17 +108,7 @@ int CRDMDB::GetLDBOrderStatusData(const ldb_order_key_a* key, ldb_order_info* ro
 
 int CRDMDB::GetOrderTradeInfo(LdbOrderList& rows, int16_t index) {
     m_AppDb.TraceCall("GetOrderTradeInfo");
-    rows.clear();
-    DB_CONTEXT* ctx = GetDBContext(index);
-    CReadLock lock(m_AppDb, ctx, kOrderType);
-    if (!lock.Granted()) return LDB_ABSENT;
-    ldb_order_info row{};
-    int16_t flag = m_AppDb.ReadFirstRecord(kOrderType, ctx->number, &row, ctx);
-    while (flag == 0) {
-        rows.push_back(std::make_unique<ldb_order_info>(row));
-        flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx);
-    }
-    return rows.empty() ? LDB_ABSENT : LDB_OK;
+    return ReadAllRows(index, kOrderType, rows);
 }
 
 int CRDMDB::GetMultipleOrdInfo(ldb_order_key_g key, int /*unused*/, std::vector<ldb_order_info>& rows, int16_t index) {

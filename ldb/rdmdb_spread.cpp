@@ -51,51 +51,25 @@ int CRDMDB::AddAuctionOrderTradeRecord(const ldb_auction_order_info* row, int16_
     m_AppDb.TraceCall("AddAuctionOrderTradeRecord");
     if (row == nullptr) return LDB_STOREFAIL;
     const ldb_auction_order_info copy = *row;
-    DB_CONTEXT* ctx = BeginWriteLocked(index, kAuctionType);
-    if (ctx == nullptr) return LDB_STOREFAIL;
-    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, &copy, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+    return AddRowCommitted(index, kAuctionType, &copy);
 }
 
 int CRDMDB::AddAuctionOrdConOutLDB(const ldb_auction_order_info* row, int16_t index, int ownLock) {
     m_AppDb.TraceCall("AddAuctionOrdConOutLDB");
     if (row == nullptr) return 1;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    if (!ownLock) return m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
-    if (m_AppDb.LockRecordType(kAuctionType, ctx->number, "x", ctx) != 0) return LDB_STOREFAIL;
-    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
-    m_AppDb.FreeRecordType(kAuctionType, ctx->number, ctx);
-    return flag;
+    return AddRowUnderLock(index, kAuctionType, row, ownLock);
 }
 
 int CRDMDB::AddAuctionOrderInfoLDB(int16_t index, int /*unused1*/, int /*unused2*/,
                                    const ldb_auction_order_info* row) {
     m_AppDb.TraceCall("AddAuctionOrderInfoLDB");
     if (row == nullptr) return 1;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    m_AppDb.BeginTransaction(ctx);
-    const int16_t lock = m_AppDb.LockRecordType(kAuctionType, ctx->number, "w", ctx);
-    if (lock != 0) {
-        m_AppDb.AbortTransaction(ctx);
-        return lock;
-    }
-    const int16_t flag = m_AppDb.FillNewRecord(kAuctionType, ctx->number, row, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag;
+    return AddRowInTransaction(index, kAuctionType, row);
 }
 
 int CRDMDB::GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) {
     m_AppDb.TraceCall("GetAuctionOrderTradeInfo");
-    rows.clear();
-    DB_CONTEXT* ctx = GetDBContext(index);
-    CReadLock lock(m_AppDb, ctx, kAuctionType);
-    if (!lock.Granted()) return LDB_ABSENT;
-    ldb_auction_order_info row{};
-    for (int16_t flag = m_AppDb.ReadFirstRecord(kAuctionType, ctx->number, &row, ctx); flag == 0;
-         flag = m_AppDb.ReadNextRecord(ctx->number, &row, ctx))
-        rows.push_back(std::make_unique<ldb_auction_order_info>(row));
-    return rows.empty() ? LDB_ABSENT : LDB_OK;
+    return ReadAllRows(index, kAuctionType, rows);
 }
 
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {
