@@ -7,6 +7,7 @@
 
 #include "core/utility.h"
 #include "ldb/catalogue.h"
+#include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
 
@@ -234,10 +235,9 @@ int CRDMDB::GetNewSecurityCMAuction(OS_JUMP_REQUEST request) {
     if (stopLoss)
         flag = back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, &stop, &row, ctx)
                     : m_AppDb.FindKeyAfterAndRead(ctx->number, field, &stop, &row, ctx);
-    else {
-        flag = back ? m_AppDb.FindLastKey(ctx->number, field, ctx) : m_AppDb.FindFirstKey(ctx->number, field, ctx);
-        if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &row, ctx);
-    }
+    else
+        flag = back ? m_AppDb.FindLastKeyAndRead(ctx->number, field, &row, ctx)
+                    : m_AppDb.FindFirstKeyAndRead(ctx->number, field, &row, ctx);
     while (flag == 0 && request.pModel != nullptr && request.pModel->IsOrderRowFilteredOut(f, row, g_jumpOptionType) != 0)
         flag = back ? m_AppDb.ReadPrevKey(ctx->number, field, &row, ctx)
                     : m_AppDb.ReadNextKey(ctx->number, field, &row, ctx);
@@ -254,10 +254,9 @@ int CRDMDB::GetNewSecurityCMAuction(OS_JUMP_REQUEST request) {
             if (stopLoss) {
                 char date[16] = {};
                 CUtility::SecondsToDateText(row.lExpiryDate, date);
-                std::snprintf(t.cExpiryText, sizeof t.cExpiryText, "%s", date);
+                ldbtext::SetField(t.cExpiryText, date);
             }
-            std::snprintf(t.cStrikeText, sizeof t.cStrikeText, "%s",
-                          StrikeText(row.lStrikePrice, t.cInstrumentName).c_str());
+            ldbtext::SetField(t.cStrikeText, StrikeText(row.lStrikePrice, t.cInstrumentName));
             std::memcpy(t.cOptionType, row.cOptionType, sizeof t.cOptionType);
             std::snprintf(t.cCALevelText, sizeof t.cCALevelText, "%d", row.iCALevel);
         }
