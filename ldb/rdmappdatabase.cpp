@@ -149,6 +149,14 @@ int16_t CRDMAppDatabase::FindKeyAndRead(int16_t dbn, int field, const void* key,
     return ReadIfFound(d_keyfind(field, key, TaskOf(ctx), dbn), dbn, rec, ctx);
 }
 
+int16_t CRDMAppDatabase::FindFirstKeyAndRead(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
+    return ReadIfFound(d_keyfrst(field, TaskOf(ctx), dbn), dbn, rec, ctx);
+}
+
+int16_t CRDMAppDatabase::FindLastKeyAndRead(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx) {
+    return ReadIfFound(d_keylast(field, TaskOf(ctx), dbn), dbn, rec, ctx);
+}
+
 int16_t CRDMAppDatabase::FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec,
                                               DB_CONTEXT* ctx) {
     int st = d_keyfind(field, key, TaskOf(ctx), dbn);

@@ -50,6 +50,8 @@ public:
     int16_t FindLastKey(int16_t dbn, int field, DB_CONTEXT* ctx);
     int16_t FindNextKey(int16_t dbn, int field, DB_CONTEXT* ctx);
     int16_t FindKeyAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
+    int16_t FindFirstKeyAndRead(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);
+    int16_t FindLastKeyAndRead(int16_t dbn, int field, void* rec, DB_CONTEXT* ctx);
     int16_t FindKeyOrNextAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
     int16_t FindKeyAfterAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);
     int16_t FindKeyOrPrevAndRead(int16_t dbn, int field, const void* key, void* rec, DB_CONTEXT* ctx);

@@ -10,13 +10,10 @@ constexpr int kKeyAssetToken = 10017;
 
 int CRDMDB::GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) {
     m_AppDb.TraceCall("GetAssetInfoFromDB");
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kAssetType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_asset_info tmp{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyAssetToken, &assetToken, &tmp, ctx) != 0) return LDB_ABSENT;
-    if (rec != nullptr) *rec = tmp;
-    return LDB_OK;
+    const int rc = ReadByKey(LDB_COMMON, kAssetType, kKeyAssetToken, &assetToken, &tmp);
+    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
+    return rc;
 }
 
 int CRDMDB::GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) {

@@ -202,7 +202,7 @@ int CRDMDB::ListAllSecurities(LdbSecurityList& out, bool tradableOnly) {
     CReadLock lock(m_AppDb, ctx, kSecurityType);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_security_info s{};
-    if (m_AppDb.FindFirstKey(ctx->number, kKeyContract, ctx) == 0 && m_AppDb.ReadRecord(ctx->number, &s, ctx) == 0) {
+    if (m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyContract, &s, ctx) == 0) {
         do {
             if (!tradableOnly || s.lToken >= 1001 || s.lToken < 1) out.push_back(SelectionCopy(s, false));
         } while (m_AppDb.ReadNextKey(ctx->number, kKeyContract, &s, ctx) == 0);

@@ -24,13 +24,11 @@ int CRDMDB::GetInstrumentInfo(const char* name, ldb_instrument_info* rec) {
     m_AppDb.TraceCall("GetInstrumentInfo");
     char key[8];
     SetField(key, name);
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kInstrumentType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_instrument_info tmp{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyInstrumentName, key, &tmp, ctx) != 0) return 1;
-    if (rec != nullptr) *rec = tmp;
-    return LDB_OK;
+    const int rc = ReadByKey(LDB_COMMON, kInstrumentType, kKeyInstrumentName, key, &tmp);
+    if (rc == LDB_ABSENT) return 1;
+    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
+    return rc;
 }
 
 int CRDMDB::GetAllInstruments(LdbInstrumentList& out) {
@@ -87,13 +85,11 @@ int32_t CRDMDB::GetLastInstrumentUpdateTime() {
 }
 
 int CRDMDB::ReadCrossCurrency(int field, const void* key, ldb_crosscurrency_info* rec) {
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kCrossCurrencyType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_crosscurrency_info tmp{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, field, key, &tmp, ctx) != 0) return -1;
-    if (rec != nullptr) *rec = tmp;
-    return LDB_OK;
+    const int rc = ReadByKey(LDB_COMMON, kCrossCurrencyType, field, key, &tmp);
+    if (rc == LDB_ABSENT) return -1;
+    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
+    return rc;
 }
 
 int CRDMDB::GetCrossCurrencyContractInfo(const char* instrument, const char* symbol, const char* months,

@@ -210,8 +210,7 @@ int CollectNumbers(Db& app, DB_CONTEXT* ctx, int rectype, int numberKey, int fil
     const size_t before = numbers.size();
     Row row{};
     if (selector == 1) {
-        int16_t flag = app.FindFirstKey(ctx->number, numberKey, ctx);
-        if (flag == 0) flag = app.ReadRecord(ctx->number, &row, ctx);
+        int16_t flag = app.FindFirstKeyAndRead(ctx->number, numberKey, &row, ctx);
         WalkFrom(app, ctx, numberKey, flag, row, [&](const Row& r) {
             if (r.iLatestStatus == 1 && !(skipZero && r.dOrderNumber == 0)) numbers.push_back(r.dOrderNumber);
             return true;
@@ -240,8 +239,7 @@ int CRDMDB::GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16
         if (!lock.Granted()) return LDB_ABSENT;
         const size_t before = numbers.size();
         ldb_spd_order_info row{};
-        int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeySpreadNumber, ctx);
-        if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &row, ctx);
+        int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeySpreadNumber, &row, ctx);
         WalkFrom(m_AppDb, ctx, kKeySpreadNumber, flag, row, [&](const ldb_spd_order_info& r) {
             if (r.iLatestStatus == 1) numbers.push_back(r.dOrderNumber);
             return true;

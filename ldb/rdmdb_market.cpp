@@ -159,10 +159,7 @@ int CRDMDB::ListMarketInfo(LdbMarketInfoList& out, const LdbMarketKeyList& keys,
         return LDB_OK;
     }
     bool any = false;
-    for (int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeyMarketBook, ctx) == 0
-                            ? m_AppDb.ReadRecord(ctx->number, &rec, ctx)
-                            : int16_t(1);
-         flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyMarketBook, &rec, ctx)) {
+    for (int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyMarketBook, &rec, ctx); flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyMarketBook, &rec, ctx)) {
         out.push_back(std::make_unique<ldb_market_info>(rec));
         any = true;
     }

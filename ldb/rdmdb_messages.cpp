@@ -93,8 +93,7 @@ int CRDMDB::GetAllFilteredMsgLines(std::vector<std::string>& lines, int16_t mark
     const int field = WalkKey();
     int count = 0;
     MESSAGE_AREA_RECORD rec{};
-    int16_t flag = m_AppDb.FindFirstKey(ctx->number, field, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, field, &rec, ctx);
     for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, field, &rec, ctx)) {
         // No filter set: every message passes.
         if (filter != nullptr && !filter->IsMessageAccepted(rec)) continue;
@@ -117,8 +116,7 @@ int CRDMDB::GetLastMessageLines(std::vector<std::string>& refused, std::vector<s
     const size_t limit = maxLines < 0 ? 0 : static_cast<size_t>(maxLines);
     const int field = WalkKey();
     MESSAGE_AREA_RECORD rec{};
-    int16_t flag = m_AppDb.FindLastKey(ctx->number, field, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindLastKeyAndRead(ctx->number, field, &rec, ctx);
     while (flag == 0 && (refused.size() < limit || accepted.size() < limit)) {
         const bool ok = filter == nullptr || filter->IsCategoryEnabled(rec, rec.iMarketIndex);
         std::vector<std::string>& pane = ok ? accepted : refused;
@@ -157,8 +155,7 @@ int CRDMDB::GetLastSeqNoForDwnloadReq(uint8_t* seq, int16_t index) {
     const int16_t lockFlag = m_AppDb.LockRecordType(kMessageType, ctx->number, "r", ctx);
     if (lockFlag != 0) return lockFlag;
     MESSAGE_AREA_RECORD rec{};
-    int16_t flag = m_AppDb.FindLastKey(ctx->number, kKeyDownload, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindLastKeyAndRead(ctx->number, kKeyDownload, &rec, ctx);
     for (; flag == 0; flag = m_AppDb.ReadPrevKey(ctx->number, kKeyDownload, &rec, ctx)) {
         if (rec.iMarketIndex != index || rec.iStream == -1 || !HasSequence(rec)) continue;
         if (seq != nullptr) std::memcpy(seq, rec.lSequence, 8);
@@ -173,8 +170,7 @@ int CRDMDB::GetLastMessageSeqNo(uint8_t* seq, int16_t index) {
     CReadLock lock(m_AppDb, ctx, kMessageType);
     if (!lock.Granted()) return LDB_ABSENT;
     MESSAGE_AREA_RECORD rec{};
-    int16_t flag = m_AppDb.FindLastKey(ctx->number, kKeyTime, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindLastKeyAndRead(ctx->number, kKeyTime, &rec, ctx);
     for (; flag == 0; flag = m_AppDb.ReadPrevKey(ctx->number, kKeyTime, &rec, ctx)) {
         if (!HasSequence(rec)) continue;
         if (seq != nullptr) std::memcpy(seq, rec.lSequence, 8);
@@ -189,8 +185,7 @@ int CRDMDB::GetLastIntSeqNo(uint8_t* seq, int16_t index) {
     CReadLock lock(m_AppDb, ctx, ldbrec::kIntSeq);
     if (!lock.Granted()) return LDB_ABSENT;
     ldb_intseq_info rec{};
-    int16_t flag = m_AppDb.FindLastKey(ctx->number, kKeyIntSeq, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindLastKeyAndRead(ctx->number, kKeyIntSeq, &rec, ctx);
     for (; flag == 0; flag = m_AppDb.ReadPrevKey(ctx->number, kKeyIntSeq, &rec, ctx)) {
         if (std::memcmp(&rec, kNoSequence, 8) == 0) continue;
         if (seq != nullptr) std::memcpy(seq, &rec, 8);
@@ -205,8 +200,8 @@ int MessageTimeAtEnd(Db& app, DB_CONTEXT* ctx, bool last, int32_t* time) {
     CReadLock lock(app, ctx, kMessageType);
     if (!lock.Granted()) return 0;
     MESSAGE_AREA_RECORD rec{};
-    int16_t flag = last ? app.FindLastKey(ctx->number, kKeyTime, ctx) : app.FindFirstKey(ctx->number, kKeyTime, ctx);
-    if (flag == 0) flag = app.ReadRecord(ctx->number, &rec, ctx);
+    const int16_t flag = last ? app.FindLastKeyAndRead(ctx->number, kKeyTime, &rec, ctx)
+                              : app.FindFirstKeyAndRead(ctx->number, kKeyTime, &rec, ctx);
     if (flag == 0 && time != nullptr) *time = rec.lMessageTime;
     return flag;
 }

@@ -131,7 +131,7 @@ int CRDMDB::GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16
     if (!lock.Granted()) return 0;
     // An explicit walk from the first key, whatever this thread's earlier position was.
     ldb_order_info row{};
-    if (m_AppDb.FindFirstKey(ctx->number, kKeyContract, ctx) == 0 && m_AppDb.ReadRecord(ctx->number, &row, ctx) == 0) {
+    if (m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyContract, &row, ctx) == 0) {
         do {
             rows.push_back(row);
         } while (m_AppDb.ReadNextKey(ctx->number, kKeyContract, &row, ctx) == 0);

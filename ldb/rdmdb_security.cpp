@@ -164,19 +164,10 @@ int CRDMDB::GetSymbolPrecision(std::string symbol, ldb_security_info* rec) {
     char key[11] = {};
     const std::string text = CUtility::SymbolMapKey(symbol);
     std::memcpy(key, text.data(), std::min(text.size(), sizeof key - 1));
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    bool read = false;
-    {
-        CReadLock lock(m_AppDb, ctx, kSecurityType);
-        if (lock.Granted()) {
-            ldb_security_info tmp{};
-            if (m_AppDb.FindKeyAndRead(ctx->number, kKeySymbol, key, &tmp, ctx) == 0) {
-                *rec = tmp;
-                read = true;
-            }
-        }
-    }
-    if (!read) {
+    ldb_security_info tmp{};
+    if (ReadSecurityByKey(kKeySymbol, key, &tmp, false) == LDB_OK) {
+        *rec = tmp;
+    } else {
         rec->iPricePrecision = 2;
         rec->lPriceMultiplier = 1000;
     }

@@ -78,8 +78,7 @@ int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {
     const int16_t lockFlag = m_AppDb.LockRecordType(kAuctionType, ctx->number, "r", ctx);
     if (lockFlag != 0) return lockFlag;
     ldb_auction_order_info row{};
-    int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeyAuctionKindNumber, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &row, ctx);
+    int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyAuctionKindNumber, &row, ctx);
     if (flag != 0) {
         m_AppDb.FreeRecordType(kAuctionType, ctx->number, ctx);
         return 1;
@@ -95,8 +94,7 @@ int CRDMDB::GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) {
     CReadLock lock(m_AppDb, ctx, ldbrec::kBuyBack);
     if (!lock.Granted()) return LDB_ABSENT;
     ldb_buyback_info rec{};
-    int16_t flag = m_AppDb.FindFirstKey(ctx->number, kKeyBuyBack, ctx);
-    if (flag == 0) flag = m_AppDb.ReadRecord(ctx->number, &rec, ctx);
+    int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyBuyBack, &rec, ctx);
     for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyBuyBack, &rec, ctx)) records.push_back(rec);
     return records.empty() ? LDB_ABSENT : LDB_OK;
 }
