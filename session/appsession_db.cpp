@@ -1,4 +1,5 @@
 // Opening and closing the local databases on each thread of the thread table.
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -64,6 +65,39 @@ bool WorkerReachable(int slot) {
     return gApp.m_pThread[static_cast<size_t>(slot)] != nullptr && IsWindow(gApp.GetThreadWindow(slot));
 }
 
+// The calling thread's flag of a market's individual database once the user folder is there;
+// null when the thread or market is unknown or the folder cannot be made (after a message).
+std::atomic<int32_t>* IndividualFlagWithFolder(CAppSession& s, int market) {
+    const int slot = CurrentSlot();
+    if (slot < 0 || !ValidMarket(market)) return nullptr;
+    if (s.m_Utility.CreateUserDatabase(market) == 0) {
+        AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
+        return nullptr;
+    }
+    return &s.m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+}
+
+// Opens on this thread (slot 0) unless already open, then on each reachable worker through its
+// thread window; stops at the first thread whose flag stays clear and names it.
+template <typename FlagOf, typename OpenHere>
+int OpenOnAllThreads(CAppSession& s, UINT msg, int market, FlagOf isOpen, OpenHere openHere, const char* failText) {
+    int failed = -1;
+    for (int slot = 0; slot < kThreadSlotCount && failed < 0; ++slot) {
+        if (slot == 0) {
+            if (!isOpen(0) && !openHere()) failed = 0;
+            continue;
+        }
+        if (!WorkerReachable(slot)) continue;
+        SendMessage(s.GetThreadWindow(slot), msg, static_cast<WPARAM>(market), 0);
+        if (!isOpen(slot)) failed = slot;
+    }
+    if (failed >= 0) {
+        ShowSlotMessage(failText, failed);
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int CAppSession::OpenCommonDatabase(int /*market*/) {
@@ -82,19 +116,14 @@ int CAppSession::CloseCommonDatabase() {
 }
 
 int CAppSession::OpenIndividualDatabase(int market) {
-    const int slot = CurrentSlot();
-    if (slot < 0 || !ValidMarket(market)) return 0;
-    if (m_Utility.CreateUserDatabase(market) == 0) {
-        AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
-        return 0;
-    }
-    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
-    if (flag) return 1;
+    std::atomic<int32_t>* flag = IndividualFlagWithFolder(*this, market);
+    if (flag == nullptr) return 0;
+    if (*flag) return 1;
     if (!OpenUserOfMarket(market)) {
-        flag = 0;
+        *flag = 0;
         return 0;
     }
-    flag = 1;
+    *flag = 1;
     const char* retention = market == 0 ? "DBRetentionDrive" : "DBRetentionDrive_CO";
     CRegistry reg;
     reg.ReadStringDefault(HKEY_CURRENT_USER, kRegistryBaseKey, "Application Settings", retention, "A");
@@ -121,16 +150,11 @@ int CAppSession::CloseThreadDatabase(int market) {
 }
 
 int CAppSession::OpenIndividualDatabaseAt(const char* /*folder*/, int market) {
-    const int slot = CurrentSlot();
-    if (slot < 0 || !ValidMarket(market)) return 0;
-    if (m_Utility.CreateUserDatabase(market) == 0) {
-        AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
-        return 0;
-    }
-    auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
-    if (flag) return 1;
-    flag = OpenUserOfMarket(market) ? 1 : 0;
-    return flag;
+    std::atomic<int32_t>* flag = IndividualFlagWithFolder(*this, market);
+    if (flag == nullptr) return 0;
+    if (*flag) return 1;
+    *flag = OpenUserOfMarket(market) ? 1 : 0;
+    return *flag;
 }
 
 int CAppSession::OpenInitialDatabase(int market) {
@@ -161,41 +185,21 @@ int CAppSession::OpenUserDatabase(int market, int32_t userId) {
 }
 
 int CAppSession::OpenCommonDatabaseAllThreads(int market) {
-    int failed = -1;
-    for (int slot = 0; slot < kThreadSlotCount && failed < 0; ++slot) {
-        if (slot == 0) {
-            if (!m_bCommonDbOpen[0] && !OpenCommonDatabase(market)) failed = 0;
-            continue;
-        }
-        if (!WorkerReachable(slot)) continue;
-        SendMessage(GetThreadWindow(slot), WM_THREAD_OPEN_COMMON_DB, static_cast<WPARAM>(market), 0);
-        if (!m_bCommonDbOpen[static_cast<size_t>(slot)]) failed = slot;
-    }
-    if (failed >= 0) {
-        ShowSlotMessage("Error while opening  common database for thread %d", failed);
-        return 0;
-    }
-    return 1;
+    return OpenOnAllThreads(
+        *this, WM_THREAD_OPEN_COMMON_DB, market,
+        [this](int slot) { return m_bCommonDbOpen[static_cast<size_t>(slot)] != 0; },
+        [this, market] { return OpenCommonDatabase(market) != 0; },
+        "Error while opening  common database for thread %d");
 }
 
 int CAppSession::OpenIndividualDatabaseAllThreads(int market) {
     if (!ValidMarket(market)) return 0;
     const size_t m = static_cast<size_t>(market);
-    int failed = -1;
-    for (int slot = 0; slot < kThreadSlotCount && failed < 0; ++slot) {
-        if (slot == 0) {
-            if (!m_bIndividualDbOpen[0][m] && !OpenIndividualDatabase(market)) failed = 0;
-            continue;
-        }
-        if (!WorkerReachable(slot)) continue;
-        SendMessage(GetThreadWindow(slot), WM_THREAD_OPEN_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
-        if (!m_bIndividualDbOpen[static_cast<size_t>(slot)][m]) failed = slot;
-    }
-    if (failed >= 0) {
-        ShowSlotMessage("Error while opening  individual database for thread %d", failed);
-        return 0;
-    }
-    return 1;
+    return OpenOnAllThreads(
+        *this, WM_THREAD_OPEN_INDIVIDUAL_DB, market,
+        [this, m](int slot) { return m_bIndividualDbOpen[static_cast<size_t>(slot)][m] != 0; },
+        [this, market] { return OpenIndividualDatabase(market) != 0; },
+        "Error while opening  individual database for thread %d");
 }
 
 int CAppSession::CloseCommonDatabaseAllThreads() {
