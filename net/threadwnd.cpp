@@ -48,6 +48,13 @@ auto Find(const Map& map, int kind) -> typename Map::mapped_type {
     return it == map.end() ? typename Map::mapped_type{} : it->second;
 }
 
+// A registered hook, copied under the registry lock so that it runs without it.
+template <typename Hook>
+Hook Copy(const Hook& hook) {
+    std::lock_guard guard(gRegistryLock);
+    return hook;
+}
+
 int ThreadSlot() {
     const int index = gApp.GetThreadIndex(GetCurrentThreadId());
     return index >= 0 ? index : platform::CurrentThreadIndex();
@@ -244,11 +251,7 @@ LRESULT CThreadWnd::OnDestroyWindow(int type, int instance) {
 }
 
 LRESULT CThreadWnd::OnCreateChild(LPARAM context) {
-    std::function<LRESULT(LPARAM)> creator;
-    {
-        std::lock_guard guard(gRegistryLock);
-        creator = gChildCreator;
-    }
+    const std::function<LRESULT(LPARAM)> creator = Copy(gChildCreator);
     if (!creator) return 0;
     LRESULT result = 0;
     // Views are widgets: they are made on the GUI thread while the sender waits.
@@ -256,40 +259,31 @@ LRESULT CThreadWnd::OnCreateChild(LPARAM context) {
     return result;
 }
 
+namespace {
+// Opens through the registered hook unless this thread's flag says open; sets it when opened.
+template <typename Flag>
+LRESULT OpenOnce(Flag& flag, const std::function<bool(int)>& hook, WPARAM market) {
+    if (flag) return 1;
+    const std::function<bool(int)> open = Copy(hook);
+    if (open && open(static_cast<int>(market))) flag = 1;
+    return 1;
+}
+}  // namespace
+
 LRESULT CThreadWnd::OnOpenCommonDb(WPARAM market) {
     const int slot = ThreadSlot();
     if (slot < 0 || slot >= kThreadSlotCount) return 1;
-    auto& flag = gApp.m_bCommonDbOpen[static_cast<size_t>(slot)];
-    if (flag) return 1;
-    std::function<bool(int)> open;
-    {
-        std::lock_guard guard(gRegistryLock);
-        open = gDbHooks.openCommon;
-    }
-    if (open && open(static_cast<int>(market))) flag = 1;
-    return 1;
+    return OpenOnce(gApp.m_bCommonDbOpen[static_cast<size_t>(slot)], gDbHooks.openCommon, market);
 }
 
 LRESULT CThreadWnd::OnOpenIndividualDb(WPARAM market) {
     const int slot = ThreadSlot();
     if (slot < 0 || slot >= kThreadSlotCount || market > 1) return 1;
-    auto& flag = gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market];
-    if (flag) return 1;
-    std::function<bool(int)> open;
-    {
-        std::lock_guard guard(gRegistryLock);
-        open = gDbHooks.openIndividual;
-    }
-    if (open && open(static_cast<int>(market))) flag = 1;
-    return 1;
+    return OpenOnce(gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market], gDbHooks.openIndividual, market);
 }
 
 LRESULT CThreadWnd::OnCloseCommonDb() {
-    std::function<bool()> close;
-    {
-        std::lock_guard guard(gRegistryLock);
-        close = gDbHooks.closeCommon;
-    }
+    const std::function<bool()> close = Copy(gDbHooks.closeCommon);
     const int slot = ThreadSlot();
     if ((!close || close()) && slot >= 0 && slot < kThreadSlotCount) gApp.m_bCommonDbOpen[static_cast<size_t>(slot)] = 0;
     return 1;
@@ -297,11 +291,7 @@ LRESULT CThreadWnd::OnCloseCommonDb() {
 
 LRESULT CThreadWnd::OnCloseIndividualDb(WPARAM market) {
     if (market > 1) return 1;
-    std::function<bool(int)> close;
-    {
-        std::lock_guard guard(gRegistryLock);
-        close = gDbHooks.closeIndividual;
-    }
+    const std::function<bool(int)> close = Copy(gDbHooks.closeIndividual);
     const int slot = ThreadSlot();
     if ((!close || close(static_cast<int>(market))) && slot >= 0 && slot < kThreadSlotCount)
         gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market] = 0;

@@ -20,26 +20,27 @@ std::mutex gHookLock;
 CTickerThrdHndlr::LockFn gLockHook;
 CTickerThrdHndlr::LockFn gFreeHook;
 
-bool LockSecurities() {
+// The installed hook when there is one, else the database object's call (true on success).
+template <typename DbCall>
+bool RunLockStep(const CTickerThrdHndlr::LockFn& installed, DbCall dbCall) {
     CTickerThrdHndlr::LockFn hook;
     {
         std::lock_guard guard(gHookLock);
-        hook = gLockHook;
+        hook = installed;
     }
     if (hook) return hook();
     CRazeVuroDB* db = gApp.m_pDB;
-    return db && (db->LDBRecLock(kSecurityRecordType, "r", kCommonDatabase) & 0xFFFF) == 0;
+    return db && (dbCall(*db) & 0xFFFF) == 0;
+}
+
+bool LockSecurities() {
+    return RunLockStep(gLockHook,
+                       [](CRazeVuroDB& db) { return db.LDBRecLock(kSecurityRecordType, "r", kCommonDatabase); });
 }
 
 bool FreeSecurities() {
-    CTickerThrdHndlr::LockFn hook;
-    {
-        std::lock_guard guard(gHookLock);
-        hook = gFreeHook;
-    }
-    if (hook) return hook();
-    CRazeVuroDB* db = gApp.m_pDB;
-    return db && (db->LDBRecFree(kSecurityRecordType, kCommonDatabase) & 0xFFFF) == 0;
+    return RunLockStep(gFreeHook,
+                       [](CRazeVuroDB& db) { return db.LDBRecFree(kSecurityRecordType, kCommonDatabase); });
 }
 
 }  // namespace
