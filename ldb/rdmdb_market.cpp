@@ -159,7 +159,8 @@ int CRDMDB::ListMarketInfo(LdbMarketInfoList& out, const LdbMarketKeyList& keys,
         return LDB_OK;
     }
     bool any = false;
-    for (int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyMarketBook, &rec, ctx); flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyMarketBook, &rec, ctx)) {
+    for (int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyMarketBook, &rec, ctx); flag == 0;
+         flag = m_AppDb.ReadNextKey(ctx->number, kKeyMarketBook, &rec, ctx)) {
         out.push_back(std::make_unique<ldb_market_info>(rec));
         any = true;
     }
