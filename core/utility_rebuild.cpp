@@ -13,6 +13,7 @@
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
+#include "ldb/readlock.h"
 #include "session/appsession.h"
 
 namespace fs = std::filesystem;
@@ -39,14 +40,14 @@ bool ReadRecords(CRDMAppDatabase& app, DB_CONTEXT* ctx, const DbSchema& schema, 
                  Records& out) {
     const size_t size = RecordSize(schema, rectype);
     if (size == 0) return false;
-    if (app.LockRecordType(rectype, ctx->number, "r", ctx) != 0) return false;
+    CReadLock lock(app, ctx, rectype);
+    if (!lock.Granted()) return false;
     std::vector<char> rec(size);
     for (int16_t f = app.ReadFirstRecord(rectype, ctx->number, rec.data(), ctx); f == 0;
          f = app.ReadNextRecord(ctx->number, rec.data(), ctx)) {
         out.push_back(rec);
         if (firstOnly) break;
     }
-    app.FreeRecordType(rectype, ctx->number, ctx);
     return true;
 }
 
