@@ -115,7 +115,10 @@ LRESULT CThreadWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CThreadWnd::Own(CWnd* wnd) { m_owned.emplace_back(wnd); }
+void CThreadWnd::OwnHidden(CWnd* wnd, const char* caption, UINT controlId) {
+    m_owned.emplace_back(wnd);
+    wnd->CreateHidden(caption, controlId);
+}
 
 bool CThreadWnd::ReleaseOwned(CWnd* wnd) {
     auto it = std::find_if(m_owned.begin(), m_owned.end(), [wnd](const auto& p) { return p.get() == wnd; });
@@ -163,27 +166,23 @@ LRESULT CThreadWnd::OnCreateBroadcast() {
     }
     if (mode == 0) return 1;
     auto* wnd = new CBroadcast(kBroadcastPosition, list[0] ? list : nullptr);
-    Own(wnd);
-    wnd->CreateHidden("RAZEVURO FO Broadcast", 3);
+    OwnHidden(wnd, "RAZEVURO FO Broadcast", 3);
     gApp.SetChannelWindow(kBroadcastSlotBase + kBroadcastPosition, wnd);
     return 1;
 }
 
 LRESULT CThreadWnd::OnCreateInteractive() {
     auto* fo = new CInteractive(1, false);
-    Own(fo);
-    fo->CreateHidden("RAZEVURO FO Interactive", 1);
+    OwnHidden(fo, "RAZEVURO FO Interactive", 1);
     gApp.SetChannelWindow(1, fo);
     auto* cm = new CInteractive(0, false);
-    Own(cm);
-    cm->CreateHidden("RAZEVURO CM Interactive", 0);
+    OwnHidden(cm, "RAZEVURO CM Interactive", 0);
     gApp.SetChannelWindow(0, cm);
     return 1;
 }
 
 void CThreadWnd::CreateRecordedHandler(CWnd* wnd, int kind, const char* caption, bool clearListed) {
-    Own(wnd);
-    wnd->CreateHidden(caption, static_cast<UINT>(kind));
+    OwnHidden(wnd, caption, static_cast<UINT>(kind));
     const int slot = gApp.RegisterWindow(kind, wnd);
     if (slot >= 0 && clearListed) gApp.m_WindowTable[static_cast<size_t>(kind)][static_cast<size_t>(slot)].cListed = 0;
 }
@@ -212,8 +211,7 @@ LRESULT CThreadWnd::OnCreateHandler(int kind) {
         if (!factory) return 0;
         CWnd* wnd = factory();
         if (wnd) {
-            Own(wnd);
-            wnd->CreateHidden("Thread Handler", static_cast<UINT>(kind));
+            OwnHidden(wnd, "Thread Handler", static_cast<UINT>(kind));
             gApp.m_pPrintThread = wnd;
         }
         if (!wnd || !IsWindow(wnd->GetSafeHwnd())) AfxMessageBox(kThreadInitFailedText);
@@ -229,8 +227,7 @@ LRESULT CThreadWnd::OnCreateHandler(int kind) {
         HWND worker = nullptr;
         if (entry.workerPart) {
             if (CWnd* part = entry.workerPart()) {
-                Own(part);
-                part->CreateHidden("Thread Handler", static_cast<UINT>(kind));
+                OwnHidden(part, "Thread Handler", static_cast<UINT>(kind));
                 worker = part->GetSafeHwnd();
             }
         }

@@ -64,7 +64,8 @@ protected:
 private:
     // Creates a handler hidden on this thread and records it in the window table.
     void CreateRecordedHandler(CWnd* wnd, int kind, const char* caption, bool clearListed);
-    void Own(CWnd* wnd);
+    // Keeps wnd with this thread window and creates it hidden.
+    void OwnHidden(CWnd* wnd, const char* caption, UINT controlId);
     bool ReleaseOwned(CWnd* wnd);
 
     int m_nThreadIndex;
