@@ -63,6 +63,18 @@ void LogShort(const char* what, size_t msgLen) {
     CUtility::LogApplicationError(std::string("Short ") + what + " broadcast of " + std::to_string(msgLen) +
                                   " bytes not stored");
 }
+
+// The database object for a message that needs at least need bytes; null when there is none or
+// the message is shorter (logged).
+CRazeVuroDB* DbFor(const char* what, size_t msgLen, size_t need) {
+    CRazeVuroDB* db = Db();
+    if (db == nullptr) return nullptr;
+    if (msgLen < need) {
+        LogShort(what, msgLen);
+        return nullptr;
+    }
+    return db;
+}
 }  // namespace
 
 CInqDBHandler::~CInqDBHandler() {
@@ -235,12 +247,8 @@ int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) { return 
 int CInqDBHandler::Store7208Market1(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket1); }
 
 int CInqDBHandler::Store7200(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = Db();
+    CRazeVuroDB* db = DbFor("market by order", msgLen, 410);
     if (db == nullptr) return 0;
-    if (msgLen < 410) {
-        LogShort("market by order", msgLen);
-        return 0;
-    }
     const uint8_t* b = msg + kHeaderSize;
     const int32_t token = BE32(b);
     if (db->IsSecurityValid(token) != 0) return 0;
@@ -273,24 +281,16 @@ int CInqDBHandler::Store7200(const uint8_t* msg, size_t msgLen) {
 }
 
 int CInqDBHandler::Store6581(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = Db();
+    CRazeVuroDB* db = DbFor("auction status", msgLen, 76);
     if (db == nullptr) return 0;
-    if (msgLen < 76) {
-        LogShort("auction status", msgLen);
-        return 0;
-    }
     const int32_t token = BE32(msg + 40);
     const int16_t auction = BE16(msg + 72);
     return db->UpdateMktInfoAuctionStatus(token, MarketAuction(7, auction), msg, msgLen) == 0 ? 1 : 0;
 }
 
 int CInqDBHandler::Store7211(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = Db();
+    CRazeVuroDB* db = DbFor("spread market", msgLen, 204);
     if (db == nullptr) return 0;
-    if (msgLen < 204) {
-        LogShort("spread market", msgLen);
-        return 0;
-    }
     uint8_t r[sizeof(ldb_spdmarket_info)] = {};
     const int32_t token1 = BE32(msg + 40), token2 = BE32(msg + 44);
     Put(r, 0, token1);
@@ -320,12 +320,8 @@ int CInqDBHandler::Store7211(const uint8_t* msg, size_t msgLen) {
 }
 
 int CInqDBHandler::Store7214(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = Db();
+    CRazeVuroDB* db = DbFor("CCIL market", msgLen, 254);
     if (db == nullptr) return 0;
-    if (msgLen < 254) {
-        LogShort("CCIL market", msgLen);
-        return 0;
-    }
     const int32_t token = BE32(msg + 40);
     ldb_asset_info asset{};
     if (db->GetAssetInfoFromDB(token, &asset) != 0) return 0;
