@@ -140,20 +140,28 @@ void CTCPInteractiveHelper::ResetReceive() {
     m_nLengthBytes = 0;
 }
 
+ssize_t CTCPInteractiveHelper::ReceiveSome(int fd, uint8_t* at, size_t len, const char* failText,
+                                           const char* closedText, bool boxOnClose) {
+    const ssize_t n = ::recv(fd, at, len, 0);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) return 0;
+        LogReadFailure(WsaErrorFromErrno(errno), failText);
+        return -1;
+    }
+    if (n == 0) {
+        LogReadFailure(0, closedText);
+        if (boxOnClose) AfxMessageBox("Connection closed by host");
+        return -1;
+    }
+    return n;
+}
+
 int CTCPInteractiveHelper::ReceiveMessage(uint8_t* out, int* frameLen) {
     const int fd = m_pTransport->GetSocket();
     if (m_nRecvLength == 0) {
-        ssize_t n = ::recv(fd, m_lengthField + m_nLengthBytes, static_cast<size_t>(2 - m_nLengthBytes), 0);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) return 2;
-            LogReadFailure(WsaErrorFromErrno(errno), "Receive Block1 Failed");
-            return 0;
-        }
-        if (n == 0) {
-            LogReadFailure(0, "Receive Block2 Failed");
-            AfxMessageBox("Connection closed by host");
-            return 0;
-        }
+        const ssize_t n = ReceiveSome(fd, m_lengthField + m_nLengthBytes, static_cast<size_t>(2 - m_nLengthBytes),
+                                      "Receive Block1 Failed", "Receive Block2 Failed", true);
+        if (n <= 0) return n == 0 ? 2 : 0;
         m_nLengthBytes += static_cast<int>(n);
         if (m_nLengthBytes < 2) return 2;  // the other length byte comes with the next notification
         const int length = ReadBE16(m_lengthField);
@@ -167,16 +175,9 @@ int CTCPInteractiveHelper::ReceiveMessage(uint8_t* out, int* frameLen) {
         m_nRecvMissing = static_cast<uint16_t>(length - 2);
     }
     const int have = m_nRecvLength - 2 - m_nRecvMissing;
-    ssize_t n = ::recv(fd, m_recvBuffer + have, m_nRecvMissing, 0);
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EINTR) return 2;
-        LogReadFailure(WsaErrorFromErrno(errno), "Receive Block3 Failed");
-        return 0;
-    }
-    if (n == 0) {
-        LogReadFailure(0, "Receive Block4 Failed");
-        return 0;
-    }
+    ssize_t n = ReceiveSome(fd, m_recvBuffer + have, m_nRecvMissing, "Receive Block3 Failed", "Receive Block4 Failed",
+                            false);
+    if (n <= 0) return n == 0 ? 2 : 0;
     m_nRecvMissing = static_cast<uint16_t>(m_nRecvMissing - n);
     for (int pass = 0; m_nRecvMissing > 0 && pass < kMissingBytePasses; ++pass) {
         pollfd p{fd, POLLIN, 0};
@@ -188,16 +189,10 @@ int CTCPInteractiveHelper::ReceiveMessage(uint8_t* out, int* frameLen) {
         }
         if (ready == 0) continue;
         const int at = m_nRecvLength - 2 - m_nRecvMissing;
-        n = ::recv(fd, m_recvBuffer + at, m_nRecvMissing, 0);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            LogReadFailure(WsaErrorFromErrno(errno), "Receive Block3-1 Failed");
-            return 0;
-        }
-        if (n == 0) {
-            LogReadFailure(0, "Receive Block4-1 Failed");
-            return 0;
-        }
+        n = ReceiveSome(fd, m_recvBuffer + at, m_nRecvMissing, "Receive Block3-1 Failed", "Receive Block4-1 Failed",
+                        false);
+        if (n < 0) return 0;
+        if (n == 0) continue;
         m_nRecvMissing = static_cast<uint16_t>(m_nRecvMissing - n);
     }
     if (m_nRecvMissing > 0) return 2;

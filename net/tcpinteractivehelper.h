@@ -1,6 +1,8 @@
 // Framing, send credit, pending frames and receive state of one interactive TCP connection.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "net/tcpvalidator.h"
@@ -54,6 +56,10 @@ private:
     // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.
     int WriteFrame(uint8_t* frame, int len);
     void LogReadFailure(int error, const char* text);
+    // One recv of up to len bytes at at: the bytes taken, 0 when none are there yet, -1 when the
+    // read failed or the host closed (logged; with a box on a close when boxOnClose).
+    ssize_t ReceiveSome(int fd, uint8_t* at, size_t len, const char* failText, const char* closedText,
+                        bool boxOnClose);
     void ResetReceive();
 
     CVXPErrorDlg m_dlg;
