@@ -53,32 +53,31 @@ int CUtility::GetBookTypeFromMarketText(const std::string& text) {
     return -1;
 }
 
+namespace {
+// The two letters of the book types that order types and book types name alike; null for others.
+const char* BookTypeLetters(int bookType) {
+    switch (bookType) {
+    case 1: return "RL";
+    case 2: return "ST";
+    case 5: return "OL";
+    case 6: return "RD";
+    case 7: return "AU";
+    default: return nullptr;
+    }
+}
+}  // namespace
+
 void CUtility::GetOrderTypeAbbreviation(int bookType, int flag, char* buffer) {
     if (!buffer) return;
-    const char* text = nullptr;
-    switch (bookType) {
-    case 1: text = "RL"; break;
-    case 2: text = "ST"; break;
-    case 3: text = (flag == 1) ? "MT" : "SL"; break;
-    case 4: text = "NT"; break;
-    case 5: text = "OL"; break;
-    case 6: text = "RD"; break;
-    case 7: text = "AU"; break;
-    default: return;
-    }
+    const char* text = bookType == 3 ? (flag == 1 ? "MT" : "SL") : bookType == 4 ? "NT" : BookTypeLetters(bookType);
+    if (text == nullptr) return;
     std::memcpy(buffer, text, 3);
 }
 
 void CUtility::GetBookTypeAbbreviation(int bookType, char* buffer) {
     if (!buffer) return;
-    const char* text = nullptr;
-    switch (bookType) {
-    case 1: text = "RL"; break;
-    case 2: text = "ST"; break;
-    case 5: text = "OL"; break;
-    case 6: text = "RD"; break;
-    case 7: text = "AU"; break;
-    default:
+    const char* text = BookTypeLetters(bookType);
+    if (text == nullptr) {
         // Any other code keeps at most what the buffer already held in its first 4 characters.
         if (std::strlen(buffer) > 4) buffer[4] = '\0';
         return;
