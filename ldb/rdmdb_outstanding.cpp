@@ -24,7 +24,12 @@ constexpr const char* kLockText = "Error while locking record in Outstanding Ord
 // The option type of the first contract jump, kept for the later ones.
 char g_jumpOptionType[3] = {};
 
-void ShowLockError(const char* caption) { MessageBox(nullptr, kLockText, caption, MB_ICONERROR); }
+// The read lock of a walk; false after the refusal is shown in a box.
+bool ReadLockOrShow(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rectype, const char* caption) {
+    if (app.LockRecordType(rectype, ctx->number, "r", ctx) == 0) return true;
+    MessageBox(nullptr, kLockText, caption, MB_ICONERROR);
+    return false;
+}
 
 // The filter as the walk uses it: the bytes no key component covers are made zero.
 ldb_order_key_contract CleanFilter(const ldb_order_key_contract* filter) {
@@ -100,10 +105,7 @@ int CRDMDB::OutstandingPageWalk(int rectype, int plainKey, int stopKey, int acti
         key = &stop;
         field = stopKey;
     }
-    if (m_AppDb.LockRecordType(rectype, ctx->number, "r", ctx) != 0) {
-        ShowLockError(caption);
-        return LDB_LOCKFAIL;
-    }
+    if (!ReadLockOrShow(m_AppDb, ctx, rectype, caption)) return LDB_LOCKFAIL;
     if (pageSize <= 0 || model == nullptr || !sideOk || (!Forward(action) && !Backward(action))) {
         m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
         return pageSize <= 0 ? LDB_OK : LDB_ABSENT;
@@ -180,10 +182,7 @@ int CRDMDB::OutstandingTotals(int rectype, int plainKey, int stopKey, const ldb_
         key = &stop;
         field = stopKey;
     }
-    if (m_AppDb.LockRecordType(rectype, ctx->number, "r", ctx) != 0) {
-        ShowLockError(caption);
-        return LDB_LOCKFAIL;
-    }
+    if (!ReadLockOrShow(m_AppDb, ctx, rectype, caption)) return LDB_LOCKFAIL;
     Row row{};
     if (totals != nullptr && model != nullptr) {
         for (int16_t flag = m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, &row, ctx); flag == 0;
@@ -220,10 +219,7 @@ int CRDMDB::GetNewSecurityCMAuction(OS_JUMP_REQUEST request) {
     if (direction == 1) std::memcpy(g_jumpOptionType, f.cOptionType, 3);
     DB_CONTEXT* ctx = GetDBContext(kMarket);
     constexpr int rectype = ldbrec::kAuctionOrder;
-    if (m_AppDb.LockRecordType(rectype, ctx->number, "r", ctx) != 0) {
-        ShowLockError("ZORT-CO");
-        return LDB_LOCKFAIL;
-    }
+    if (!ReadLockOrShow(m_AppDb, ctx, rectype, "ZORT-CO")) return LDB_LOCKFAIL;
     const bool stopLoss = request.nBookTypeSelector == kStopLossSelector;
     const bool back = direction == 2;
     ldb_order_key_stoploss stop{};
@@ -272,10 +268,7 @@ namespace {
 template <typename Db, typename Key>
 int SingleOrderRow(Db& app, DB_CONTEXT* ctx, int field, int action, const Key* key, ldb_order_info* row,
                    const char* caption) {
-    if (app.LockRecordType(ldbrec::kOrder, ctx->number, "r", ctx) != 0) {
-        ShowLockError(caption);
-        return LDB_LOCKFAIL;
-    }
+    if (!ReadLockOrShow(app, ctx, ldbrec::kOrder, caption)) return LDB_LOCKFAIL;
     ldb_order_info tmp{};
     int16_t flag = 1;
     if (key != nullptr && Backward(action)) flag = app.FindKeyBeforeAndRead(ctx->number, field, key, &tmp, ctx);
