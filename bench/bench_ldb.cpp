@@ -247,11 +247,7 @@ BENCHMARK(BM_PointRead_RawSqlite);
 BENCHMARK(BM_PointRead_RawSqliteKeys);
 
 // Prints each engine rate as a multiple of its baselines' time per item.
-void PrintRatios(const std::map<std::string, double>& rates) {
-    auto rate = [&rates](const std::string& name) {
-        auto it = rates.find(name);
-        return it == rates.end() ? 0.0 : it->second;
-    };
+void PrintRatios(const bench::RateReporter::RateOf& rate) {
     for (const char* op : {"AddOneTransaction", "AddTransactionEach", "PointRead"}) {
         std::string base = std::string("BM_") + op + "_";
         double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite"), keyed = rate(base + "RawSqliteKeys");

@@ -186,11 +186,7 @@ BENCHMARK(BM_OrderByNumber_Engine);
 BENCHMARK(BM_OrderByNumber_RawSqlite);
 
 // Prints each engine rate against plain row-id reads of the same run.
-void PrintRatios(const std::map<std::string, double>& rates) {
-    auto rate = [&rates](const std::string& name) {
-        auto it = rates.find(name);
-        return it == rates.end() ? 0.0 : it->second;
-    };
+void PrintRatios(const bench::RateReporter::RateOf& rate) {
     for (const char* op : {"SecurityByToken", "OrderByNumber"}) {
         const std::string base = std::string("BM_") + op + "_";
         const double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite");

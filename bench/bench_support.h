@@ -19,10 +19,12 @@
 
 namespace bench {
 
-// Collects items_per_second of every run by name; the summary prints the ratios at the end.
+// Collects items_per_second of every run by name; the summary prints the ratios at the end,
+// asking rate(name) for each run's rate (0 for a run that did not happen).
 class RateReporter : public benchmark::ConsoleReporter {
 public:
-    using Summary = std::function<void(const std::map<std::string, double>& rates)>;
+    using RateOf = std::function<double(const std::string& name)>;
+    using Summary = std::function<void(const RateOf& rate)>;
     explicit RateReporter(Summary summary) : m_summary(std::move(summary)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -34,7 +36,12 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (m_summary) m_summary(m_rates);
+        if (m_summary) {
+            m_summary([this](const std::string& name) {
+                auto it = m_rates.find(name);
+                return it == m_rates.end() ? 0.0 : it->second;
+            });
+        }
     }
 
 private:
