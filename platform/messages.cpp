@@ -140,6 +140,14 @@ bool Lookup(HWND hwnd, Entry& out) {
     return true;
 }
 
+// The window and its queue without taking a share of the queue: for the owning thread, where
+// neither can go away during the call.
+CWnd* LookupOnOwner(HWND hwnd, const ThreadQueue& q) {
+    std::shared_lock lock(gTableMutex);
+    auto it = gTable.find(Key(hwnd));
+    return it != gTable.end() && it->second.queue.get() == &q ? it->second.wnd : nullptr;
+}
+
 ThreadQueue& CurrentQueue() {
     if (!tState.q) {
         platform::AttachMessageQueue();
@@ -208,12 +216,12 @@ void DeliverPosted(ThreadQueue& q, const Posted& p) {
         }
         return;
     }
-    Entry e;
-    if (!Lookup(p.hwnd, e) || e.queue.get() != &q) {
+    CWnd* wnd = LookupOnOwner(p.hwnd, q);
+    if (wnd == nullptr) {
         ReleasePosted(p);  // the target went away while the post waited
         return;
     }
-    e.wnd->WindowProc(p.msg, p.wParam, p.lParam);
+    wnd->WindowProc(p.msg, p.wParam, p.lParam);
 }
 
 void RunQueue(ThreadQueue& q, int budget) {
@@ -355,11 +363,14 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release) {
-    Entry e;
-    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+    if (hwnd == nullptr) {
         return FALSE;
     }
-    return PostTo(*e.queue, Posted{hwnd, msg, wParam, lParam, NowMs(), release});
+    const Posted p{hwnd, msg, wParam, lParam, NowMs(), release};
+    // The table's share keeps the queue alive while the post goes in; no count to bump.
+    std::shared_lock lock(gTableMutex);
+    auto it = gTable.find(Key(hwnd));
+    return it != gTable.end() ? PostTo(*it->second.queue, p) : FALSE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
