@@ -1,5 +1,6 @@
 #include "ldb/inqdbhandler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,12 @@ void Put(uint8_t* out, size_t offset, T value) {
 }
 
 CRazeVuroDB* Db() { return GetAppSession().m_pDB; }
+
+// The length a posted message claims, cut to the pool block that holds it.
+size_t HeldLength(WPARAM wParam, LPARAM lParam) {
+    const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam));
+    return std::min<size_t>(HIWORD(wParam), static_cast<size_t>(std::max(capacity, 0)));
+}
 
 void ApplyFlags(ldb_market_info& rec, int16_t flags) {
     rec.cSignChar = (flags & 0x40) ? '-' : (flags & 0x80) ? '+' : ' ';
@@ -100,7 +107,7 @@ LRESULT CInqDBHandler::OnHostMessage(WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     const auto* msg = static_cast<const uint8_t*>(data);
-    const size_t msgLen = HIWORD(wParam);
+    const size_t msgLen = HeldLength(wParam, lParam);
     const int market = static_cast<int>(wParam & 0xFF);
     if (msgLen < kHeaderSize) {
         LogShort("host", msgLen);
@@ -161,12 +168,13 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
         void* peeked = nullptr;
         if (!util.LockMessage(next.lParam, &peeked, 1) || peeked == nullptr) break;
         const auto* p = static_cast<const uint8_t*>(peeked);
-        if (HIWORD(next.wParam) < kHeaderSize || Header16(p, 10) != 7208 || Header16(p, 12) != 0) break;
+        if (HeldLength(next.wParam, next.lParam) < kHeaderSize || Header16(p, 10) != 7208 || Header16(p, 12) != 0)
+            break;
         if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_REMOVE)) break;
         wParam = next.wParam;
         lParam = next.lParam;
         msg = p;
-        msgLen = HIWORD(wParam);
+        msgLen = HeldLength(wParam, lParam);
     }
     db->EndTransaction(-1);
     m_BatchSizes.push_back(stored + (result ? 0 : 1));
