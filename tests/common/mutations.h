@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -62,6 +63,13 @@ struct Exact {
     std::unique_ptr<uint8_t[]> data;
 };
 
+// ZORTCO_ROBUST_SCALE=n multiplies the random cases for a longer soak run (default 1).
+inline int RandomCases(int n) {
+    const char* scale = std::getenv("ZORTCO_ROBUST_SCALE");
+    const int k = scale ? std::atoi(scale) : 1;
+    return k > 1 ? n * k : n;
+}
+
 // Calls fn for: the seed, the empty input, every truncation, each field at each edge value, and
 // then randomCases random mutations (1-4 byte flips, sometimes a field at an edge value, sometimes
 // a truncation). Returns the number of cases run.
@@ -84,7 +92,7 @@ inline int ForEachMutation(const Bytes& seed, const std::vector<Field>& fields, 
     if (seed.empty()) return cases;
     std::uniform_int_distribution<size_t> pos(0, seed.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), flips(1, 4), pick(0, 7);
-    for (int i = 0; i < randomCases; ++i) {
+    for (int i = 0, total = RandomCases(randomCases); i < total; ++i) {
         Bytes b = seed;
         const int n = flips(rng);
         for (int k = 0; k < n; ++k) b[pos(rng)] ^= static_cast<uint8_t>(1 + byte(rng) % 255);
