@@ -165,3 +165,14 @@ TEST_F(InqDbRobustness, QueuedBatchOfLyingMessagesIsReadWithinEachBlock) {
     EXPECT_GT(posted, 400);
     EXPECT_FALSE(m_pHandler->BatchSizes().empty());
 }
+
+TEST_F(InqDbRobustness, MessageClaimingMoreThanItsBlockIsReadOnlyUpToTheBlock) {
+    // 100 bytes in a 128-byte block, posted as 1024: a market-by-order picture needs 410.
+    Bytes mbo = Header(7200, 100);
+    PutBE32(mbo, 40, 1001);
+    POOL_NODE* node = Node(mbo);
+    ASSERT_EQ(GetPoolNodeCapacity(node), 128);
+    EXPECT_EQ(m_pHandler->OnHostMessage(MAKELONG(1, 1024), reinterpret_cast<LPARAM>(node)), 0);
+    ldb_market_info out{};
+    EXPECT_NE(m_db.GetMBOInfo(1001, 1, &out), LDB_OK);
+}

@@ -172,18 +172,22 @@ public:
 
 // Writes the bytes, ends the stream and lets a fresh transport read it (what it delivers
 // reaches the owner).
-void ReadStream(CCaptureWindow& owner, const Bytes& stream, int receives) {
+// The first cut bytes are read on their own notification before the rest is written.
+void ReadStream(CCaptureWindow& owner, const Bytes& stream, int receives, size_t cut = 0) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv), 0);
-    if (!stream.empty()) {
-        ASSERT_EQ(::write(sv[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    CStreamTcp tcp(&owner);
+    tcp.Adopt(sv[0]);  // closed by the transport
+    cut = std::min(cut, stream.size());
+    if (cut > 0) {
+        ASSERT_EQ(::write(sv[1], stream.data(), cut), static_cast<ssize_t>(cut));
+        tcp.Receive();
+    }
+    if (stream.size() > cut) {
+        ASSERT_EQ(::write(sv[1], stream.data() + cut, stream.size() - cut), static_cast<ssize_t>(stream.size() - cut));
     }
     ::shutdown(sv[1], SHUT_WR);
-    {
-        CStreamTcp tcp(&owner);
-        tcp.Adopt(sv[0]);  // closed by the transport
-        for (int i = 0; i < receives; ++i) tcp.Receive();
-    }
+    for (int i = 0; i < receives; ++i) tcp.Receive();
     ::close(sv[1]);
 }
 
@@ -232,6 +236,27 @@ TEST_F(NetRobustness, InteractiveFramesOfAnyShapeAreRefusedOrDeliveredWhole) {
     run(Frames(bodies), bodies.size());
     EXPECT_EQ(owner.messages.size(), 1u + 3u + 1u);
     EXPECT_GT(cases, 2000);
+}
+
+TEST_F(NetRobustness, InteractiveFramesSplitAnywhereArriveWhole) {
+    const Bytes group = testhost::BuildPackedGroup({Msg(1111, 60, 1), Msg(1111, 100, 2)});
+    const Bytes first = testhost::BuildFrame(Msg(1111, 80, 7), 1);
+    const Bytes stream = Frames({Msg(1111, 80, 7), group, CreditBody(3), Msg(1111, 40, 9)});
+    ReadStream(owner, stream, 6);
+    const std::vector<Bytes> whole = owner.messages;
+    ASSERT_EQ(whole.size(), 4u);
+    // Inside the length field, the prefix and the body, at and around the frame boundary.
+    std::vector<size_t> cuts{1, 2, 3, 6, 21, 22, 23, 40, 61, 62, 63, 100};
+    for (size_t c : {first.size() - 1, first.size(), first.size() + 1, first.size() + 2, first.size() + 30})
+        cuts.push_back(c);
+    std::mt19937 rng(1207);
+    for (int i = 0; i < 8; ++i) cuts.push_back(1 + rng() % (stream.size() - 1));
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        owner.messages.clear();
+        ReadStream(owner, stream, 6, cut);
+        EXPECT_EQ(owner.messages, whole);
+    }
 }
 
 namespace {
