@@ -147,11 +147,7 @@ int main(int argc, char** argv) {
     bench::MessageThread thread(argc, argv);
     Store store;
     gStore = &store;
-    bench::RateReporter reporter([](const std::map<std::string, double>& rates) {
-        auto rate = [&](const char* name) {
-            auto it = rates.find(name);
-            return it == rates.end() ? 0.0 : it->second;
-        };
+    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
         const double stored = rate("BM_7208_InquiryStore"), base = rate("BM_7208_OneTransactionPerPicture");
         if (stored > 0 && base > 0)
             std::printf("7208 broadcasts stored: %.0f/s at %d tokens; %.2fx the one-transaction-per-picture rate\n",
