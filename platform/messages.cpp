@@ -248,7 +248,11 @@ void RunQueue(ThreadQueue& q, int budget) {
     }
 }
 
-void SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
+// False when the thread has no event loop to run a timer on.
+bool SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
+    if (q.dispatcher == nullptr) {
+        return false;
+    }
     TimerKey key{hwnd, id};
     auto old = q.timersByKey.find(key);
     if (old != q.timersByKey.end()) {
@@ -257,15 +261,17 @@ void SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
         q.timersByKey.erase(old);
     }
     int qtId = q.dispatcher->startTimer(std::max<UINT>(elapse, 1));
-    if (qtId != 0) {
-        q.timersByQt[qtId] = key;
-        q.timersByKey[key] = qtId;
+    if (qtId == 0) {
+        return false;
     }
+    q.timersByQt[qtId] = key;
+    q.timersByKey[key] = qtId;
+    return true;
 }
 
 BOOL KillTimerHere(ThreadQueue& q, HWND hwnd, UINT id) {
     auto it = q.timersByKey.find(TimerKey{hwnd, id});
-    if (it == q.timersByKey.end()) {
+    if (it == q.timersByKey.end() || q.dispatcher == nullptr) {
         return FALSE;
     }
     q.dispatcher->killTimer(it->second);
@@ -293,8 +299,7 @@ LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     switch (msg) {
     case kMsgSetTimer:
-        SetTimerHere(*e.queue, hwnd, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-        return static_cast<LRESULT>(wParam);
+        return SetTimerHere(*e.queue, hwnd, static_cast<UINT>(wParam), static_cast<UINT>(lParam)) ? 1 : 0;
     case kMsgKillTimer:
         return KillTimerHere(*e.queue, hwnd, static_cast<UINT>(wParam));
     case kMsgDestroy:
@@ -423,10 +428,10 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
     if (hwnd == nullptr || !Lookup(hwnd, e)) {
         return 0;
     }
-    if (e.queue.get() == tState.q.get()) {
-        SetTimerHere(*e.queue, hwnd, id, elapseMs);
-    } else {
-        SendTo(e, hwnd, kMsgSetTimer, id, elapseMs);
+    const bool set = e.queue.get() == tState.q.get() ? SetTimerHere(*e.queue, hwnd, id, elapseMs)
+                                                      : SendTo(e, hwnd, kMsgSetTimer, id, elapseMs) != 0;
+    if (!set) {
+        return 0;
     }
     return id != 0 ? id : 1;  // nonzero means success
 }
