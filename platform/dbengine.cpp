@@ -101,6 +101,13 @@ void ReleaseWriter(OpenDb* db) {
 
 int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId) {
     bool own = !db->inTrans;
+    if (!own && !db->sqlOpen) {
+        int st = BeginSql(db);
+        if (st != DB_OKAY) {
+            sqlite3_reset(stmt);
+            return st;
+        }
+    }
     if (own) {
         int st = AcquireWriter(db);
         if (st != DB_OKAY) {
@@ -170,11 +177,15 @@ int BeginSql(OpenDb* db) {
         return SqlFail(db, "begin");
     }
     db->inTrans = true;
+    db->sqlOpen = true;
     return DB_OKAY;
 }
 
 int FinishSql(OpenDb* db, bool commit) {
     int status = DB_OKAY;
+    db->inTrans = false;
+    if (!db->sqlOpen) return status;  // nothing was written
+    db->sqlOpen = false;
     sqlite3_stmt* end = commit ? db->commitStmt : db->rollbackStmt;
     int rc = sqlite3_step(end);
     sqlite3_reset(end);
@@ -281,7 +292,8 @@ int d_trbegin(const char* /*tid*/, DB_TASK* task, int dbn) {
     OpenDb* db = GetDb(task, dbn, st);
     if (db == nullptr) return st;
     if (db->inTrans) return Fail(task, DB_ETRACTIVE);
-    return BeginSql(db);
+    db->inTrans = true;
+    return DB_OKAY;
 }
 
 int d_trend(DB_TASK* task, int dbn) {

@@ -80,6 +80,7 @@ struct OpenDb {
     sqlite3_stmt* commitStmt = nullptr;
     sqlite3_stmt* rollbackStmt = nullptr;
     bool inTrans = false;
+    bool sqlOpen = false;                   // the transaction's SQL part has begun (writer slot held)
     std::vector<int> deferredFree;          // exclusive locks freed inside a transaction
     // Currency.
     int curType = 0;
@@ -107,6 +108,8 @@ OpenDb* GetDb(DB_TASK* task, int dbn, int& status);
 int SqlFail(OpenDb* db, const char* what);
 
 // An SQLite transaction holding the writer slot, ended without touching the task's locks.
+// A task's transaction begins its SQL part at its first write, so that a transaction waiting
+// for a record-type lock does not hold the writer slot that the lock's holder may need.
 int BeginSql(OpenDb* db);
 int FinishSql(OpenDb* db, bool commit);
 

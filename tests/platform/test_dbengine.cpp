@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -290,6 +291,31 @@ TEST_F(DbEngineTest, TransactionEndReleasesLocksAndHoldsFreedWriteLocksUntilThen
     EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
     ASSERT_EQ(DB_OKAY, d_trend(task));
     EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+}
+
+TEST_F(DbEngineTest, ATransactionWaitingForALockDoesNotHoldUpTheLockHoldersWrite) {
+    // A task holding "x" outside a transaction stores a record while another task's
+    // transaction waits for that lock: the store must go through, and then the transaction.
+    DB_TASK* other = OpenTask();
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "x", task, 0));
+    std::atomic<int> locked{-1};
+    std::thread waiter([&] {
+        if (d_trbegin("t", other) != DB_OKAY) return;
+        locked = d_reclock(10001, "w", other, 0);
+        Row r{};
+        r.id = 2;
+        if (locked == DB_OKAY) locked = d_fillnew(10001, &r, other, 0);
+        d_trend(other);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DB_OKAY, Add(1, 1, "x"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+    waiter.join();
+    EXPECT_EQ(DB_OKAY, locked.load());
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), WalkIds(1001));
+    EXPECT_TRUE(gErrors.empty());
 }
 
 TEST_F(DbEngineTest, OpenRefusesBadNamesOtherKindsAndMissingDatabases) {
