@@ -44,12 +44,16 @@ void CSocketSelect::Reset() {
     m_connectPending = false;
     m_closed = false;
     m_readPosted = false;
+    m_datagram = false;
 }
 
 void CSocketSelect::Select(int fd, HWND hwnd, UINT msg, int mask) {
     if (fd != m_fd) {
         Reset();
         m_fd = fd;
+        int type = 0;
+        socklen_t typeLen = sizeof type;
+        m_datagram = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 && type == SOCK_DGRAM;
         m_read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         m_write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
         m_read->setEnabled(false);
@@ -88,7 +92,8 @@ void CSocketSelect::OnReadable() {
     m_read->setEnabled(false);
     char probe = 0;
     ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) {
+    // On a datagram socket no bytes is an empty datagram waiting, not a closed peer.
+    if (n > 0 || (n == 0 && m_datagram)) {
         if (m_mask & FD_READ) {
             m_readPosted = true;
             Post(FD_READ, 0);

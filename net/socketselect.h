@@ -41,6 +41,7 @@ private:
     bool m_connectPending = false;
     bool m_closed = false;
     bool m_readPosted = false;
+    bool m_datagram = false;
     std::unique_ptr<QSocketNotifier> m_read;
     std::unique_ptr<QSocketNotifier> m_write;
 };

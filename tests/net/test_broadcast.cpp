@@ -80,6 +80,17 @@ TEST_F(Broadcast, DatagramsOfAnAcceptedStreamAreRoutedOthersIgnored) {
     EXPECT_EQ(LOWORD(ticker->received[0].wParam), 0x0301);  // position 1 + 2, market of stream 8
 }
 
+TEST_F(Broadcast, EmptyDatagramDoesNotStopTheFeed) {
+    CRecordingWnd* ticker = Open(58);
+    ASSERT_NE(CreateOnThread(), nullptr);
+    // A datagram of no bytes ends one read turn; what comes after it is still read.
+    ASSERT_TRUE(host.SendDatagram({}));
+    Settle();
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 7)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return HostData(ticker) >= 1; }));
+    EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 7);
+}
+
 TEST_F(Broadcast, TenWaitingDatagramsAreReadAsEightAndTwo) {
     CRecordingWnd* ticker = Open(58);
     uint8_t ids[] = {2, 4, 8};
