@@ -91,6 +91,14 @@ DB_CONTEXT* CRDMDB::BeginWriteLocked(int16_t index, int rectype) {
     return ctx;
 }
 
+bool CRDMDB::FinishWrite(DB_CONTEXT* ctx, bool storesOk) {
+    if (!storesOk) {
+        m_AppDb.AbortTransaction(ctx);
+        return false;
+    }
+    return m_AppDb.EndTransaction(ctx) == 0;
+}
+
 int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
     if (ctx == nullptr) return LDB_LOCKFAIL;
@@ -123,8 +131,7 @@ int CRDMDB::AddRowCommitted(int16_t index, int rectype, const void* row) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
     if (ctx == nullptr) return LDB_STOREFAIL;
     const int16_t flag = m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+    return FinishWrite(ctx, flag == 0) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::AddRowUnderLock(int16_t index, int rectype, const void* row, int ownLock) {
@@ -145,8 +152,7 @@ int CRDMDB::AddRowInTransaction(int16_t index, int rectype, const void* row) {
         return lock;
     }
     const int16_t flag = m_AppDb.FillNewRecord(rectype, ctx->number, row, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag;
+    return FinishWrite(ctx, flag == 0) ? 0 : 1;
 }
 
 template <typename Row>

@@ -206,6 +206,9 @@ protected:
     int ReadByKey(int16_t index, int rectype, int field, const void* key, void* rec);
     // Begins a transaction and takes the write lock; null (transaction aborted) when refused.
     DB_CONTEXT* BeginWriteLocked(int16_t index, int rectype);
+    // Ends a write begun by BeginWriteLocked: commits when every store succeeded, else aborts so
+    // that nothing of it stays. True only when the writes are committed.
+    bool FinishWrite(DB_CONTEXT* ctx, bool storesOk);
     // Transaction, lock "w", find by key: -5 when present, else create; commit.
     int AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail);
     // Transaction, lock "w", find by key: rewrite when present, else create; commit.

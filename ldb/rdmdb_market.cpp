@@ -247,8 +247,7 @@ int CRDMDB::UpdateMktInfo(int32_t token, int32_t marketAuction, const ldb_market
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kMarketType);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     const int rc = MergeMarketInfo(ctx, token, marketAuction, rec, true, false);
-    m_AppDb.EndTransaction(ctx);
-    return rc;
+    return FinishWrite(ctx, rc == LDB_OK) ? LDB_OK : (rc == LDB_OK ? LDB_STOREFAIL : rc);
 }
 
 int CRDMDB::UpdateMktInfoOnMBOUpdt(int32_t token, int32_t marketAuction, const ldb_market_info* rec) {
@@ -257,8 +256,7 @@ int CRDMDB::UpdateMktInfoOnMBOUpdt(int32_t token, int32_t marketAuction, const l
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kMarketType);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     const int rc = MergeMarketInfo(ctx, token, marketAuction, rec, false, true);
-    m_AppDb.EndTransaction(ctx);
-    return rc;
+    return FinishWrite(ctx, rc == LDB_OK) ? LDB_OK : (rc == LDB_OK ? LDB_STOREFAIL : rc);
 }
 
 int CRDMDB::UpdateMktInfoAuctionStatus(int32_t token, int32_t marketAuction, const uint8_t* msg, size_t msgLen) {
@@ -274,8 +272,7 @@ int CRDMDB::UpdateMktInfoAuctionStatus(int32_t token, int32_t marketAuction, con
         stored.cSideLetter = static_cast<char>(msg[75]);
         rc = m_AppDb.WriteRecord(ctx->number, &stored, ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
     }
-    m_AppDb.EndTransaction(ctx);
-    return rc;
+    return FinishWrite(ctx, rc == LDB_OK) ? LDB_OK : (rc == LDB_OK ? LDB_STOREFAIL : rc);
 }
 
 int CRDMDB::UpdateSecurityInfo(int32_t token, int16_t marketType, int16_t value) {

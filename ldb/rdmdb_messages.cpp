@@ -55,8 +55,7 @@ int CRDMDB::AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, 
     ctx = BeginWriteLocked(market, kMessageType);
     if (ctx == nullptr) return 1;
     const int16_t flag = m_AppDb.FillNewRecord(kMessageType, ctx->number, &copy, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag;
+    return FinishWrite(ctx, flag == 0) ? 0 : 1;
 }
 
 namespace {

@@ -155,6 +155,5 @@ int CRDMDB::RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* r
     }
     int16_t flag = m_AppDb.FindKey(ctx->number, kKeyOrderNumber, &key, ctx);
     if (flag == 0) flag = m_AppDb.WriteRecord(ctx->number, row, ctx);
-    m_AppDb.EndTransaction(ctx);
-    return flag == 0 ? LDB_OK : LDB_STOREFAIL;
+    return FinishWrite(ctx, flag == 0) ? LDB_OK : LDB_STOREFAIL;
 }
