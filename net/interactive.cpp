@@ -119,6 +119,6 @@ LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
 
 LRESULT CInteractive::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (LOWORD(wParam) == IDCANCEL && lParam == kVxpDialogId && m_bTcp && m_pTransport)
-        static_cast<CTCPInteractive*>(m_pTransport.get())->OnDialogCancel();
+        static_cast<CTCPInteractive*>(m_pTransport.get())->OnDialogCancel(HIWORD(wParam));
     return 1;
 }

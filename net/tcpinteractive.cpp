@@ -105,7 +105,8 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     return 1;
 }
 
-void CTCPInteractive::OnDialogCancel() {
+void CTCPInteractive::OnDialogCancel(WORD showing) {
+    if (m_pHelper->GetDialog().Showing() != showing) return;
     if (m_pHelper->GetDialog().IsOpen() && m_pHelper->GetPendingCount() == 0 && !m_remembered.empty())
         m_remembered.pop_front();
     m_pHelper->OnDialogCancel();

@@ -26,8 +26,9 @@ public:
 
     // Sends the requests kept while connecting, oldest first (on the first credit).
     void SendRemembered();
-    // Cancel in the wait dialog: the oldest request still waiting is dropped.
-    void OnDialogCancel();
+    // Cancel in the wait dialog: the oldest request still waiting is dropped. A Cancel of a
+    // showing that has ended since (showing names it) comes too late and is ignored.
+    void OnDialogCancel(WORD showing);
     // Reports a broken link to the owner (WM_USER+219) and stops listening to the socket.
     void ReportLinkLost();
 

@@ -17,6 +17,7 @@
 struct CVXPErrorDlg::State {
     bool wanted = false;  // GUI thread only
     HWND notify = nullptr;
+    WORD showing = 0;
     QPointer<QDialog> dialog;
 };
 
@@ -24,6 +25,16 @@ namespace {
 
 std::atomic<int> gShown{0};
 std::atomic<int> gOpen{0};
+// Names of showings, never 0, unique across dialogs until they wrap.
+std::atomic<unsigned> gShowings{0};
+
+WORD NextShowing() {
+    WORD n = 0;
+    while (n == 0) n = static_cast<WORD>(++gShowings);
+    return n;
+}
+
+WPARAM CancelCommand(const CVXPErrorDlg::State& st) { return static_cast<WPARAM>(MAKELONG(IDCANCEL, st.showing)); }
 // Dialogs on screen now (GUI thread only).
 std::vector<std::weak_ptr<CVXPErrorDlg::State>> gShowing;
 
@@ -67,8 +78,9 @@ void BuildWidget(const std::shared_ptr<CVXPErrorDlg::State>& st) {
         auto s = weak.lock();
         if (!s || !s->wanted) return;
         HWND notify = s->notify;
+        const WPARAM command = CancelCommand(*s);
         CloseWidget(s);
-        ::PostMessage(notify, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), kVxpDialogId);
+        ::PostMessage(notify, WM_COMMAND, command, kVxpDialogId);
     };
     QObject::connect(cancel, &QPushButton::clicked, d, onCancel);
     QObject::connect(d, &QDialog::rejected, d, onCancel);
@@ -85,11 +97,13 @@ CVXPErrorDlg::~CVXPErrorDlg() { Close(); }
 void CVXPErrorDlg::Show(HWND notify) {
     if (m_bOpen) return;
     m_bOpen = true;
+    m_nShowing = NextShowing();
     ++gShown;
     ++gOpen;
     auto st = m_state;
-    OnGui([st, notify] {
+    OnGui([st, notify, showing = m_nShowing] {
         st->notify = notify;
+        st->showing = showing;
         if (st->wanted) return;
         st->wanted = true;
         BuildWidget(st);
@@ -120,8 +134,9 @@ bool CVXPErrorDlg::PressCancel() {
         auto st = w.lock();
         if (!st || !st->wanted) continue;
         HWND notify = st->notify;
+        const WPARAM command = CancelCommand(*st);
         CloseWidget(st);
-        ::PostMessage(notify, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), kVxpDialogId);
+        ::PostMessage(notify, WM_COMMAND, command, kVxpDialogId);
         return true;
     }
     return false;

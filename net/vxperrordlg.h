@@ -1,6 +1,6 @@
 // The dialog shown while requests wait for send credit. The channel thread never blocks on it:
 // it is shown on the GUI thread, and its Cancel comes back to the channel window as
-// WM_COMMAND (IDCANCEL, kVxpDialogId).
+// WM_COMMAND (IDCANCEL | showing << 16, kVxpDialogId).
 #pragma once
 
 #include <memory>
@@ -23,6 +23,8 @@ public:
     // The channel thread learnt that the user pressed Cancel (the dialog is gone already).
     void MarkCancelled();
     bool IsOpen() const { return m_bOpen; }
+    // Names the current showing; a Cancel carries the name of the showing it was pressed in.
+    WORD Showing() const { return m_nShowing; }
 
     // Test equipment: how often a dialog was shown, how many show now, and pressing Cancel on
     // the one showing (GUI thread; false when none is showing).
@@ -34,5 +36,6 @@ public:
 
 private:
     bool m_bOpen = false;
+    WORD m_nShowing = 0;
     std::shared_ptr<State> m_state;
 };

@@ -202,6 +202,28 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
     EXPECT_FALSE(host.LastFault().size());
 }
 
+TEST_F(Interactive, CancelOfAnEarlierWaitDoesNotDropALaterFrame) {
+    StartHostWithheldCredit(1);
+    Request(2000, 100, 1);
+    Request(2000, 100, 2);
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(WaitFor([&] { return Helper() && Helper()->GetPendingCount() == 1; }));
+    const WORD earlier = Helper()->GetDialog().Showing();
+    ASSERT_TRUE(host.SendCredit(1));  // the wait ends before the user's Cancel reaches the channel
+    ASSERT_TRUE(WaitFrames(2));
+    Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFor([&] { return Helper()->GetPendingCount() == 1; }));
+    ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::OpenCount() == 1; }));
+    ASSERT_NE(Helper()->GetDialog().Showing(), earlier);
+    // The Cancel pressed in the first dialog arrives late, during the second wait.
+    ASSERT_TRUE(::PostMessage(channel, WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDCANCEL, earlier)), kVxpDialogId));
+    Settle();
+    EXPECT_EQ(Helper()->GetPendingCount(), 1);
+    ASSERT_TRUE(host.SendCredit(1));
+    ASSERT_TRUE(WaitFrames(3));
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Interactive, ValidationFailureDropsTheLink) {
     struct Case {
         testhost::FrameFault fault;
