@@ -34,6 +34,8 @@ int CRDMDB::OpenDatabase(const char* /*path1*/, const char* /*path2*/, int dbn, 
                          const char* /*taskName*/, const char* /*path3*/, int16_t index, DB_CONTEXT* ctx) {
     m_AppDb.TraceCall("OpenDatabase");
     if (ctx == nullptr) ctx = GetDBContext(index);
+    // A context holds one database: a second open replaces the first rather than leaking its task.
+    if (ctx->task != nullptr) CloseDatabase(index, ctx);
     m_AppDb.OpenTask(&ctx->task);
     int16_t flag = m_AppDb.Open(name, mode, ctx);
     std::memset(ctx->name, 0, sizeof ctx->name);
