@@ -25,17 +25,11 @@ void TakeSendCredit(CUtility& util, const IChannelWindowInfo* channel) {
     if (market == 0 || market == 1) util.m_nSendCredit[market].fetch_sub(1);
 }
 
-// The channel window behind a handle, when the handle is one of the session's interactive
-// or report windows (those live for the whole run).
+// The channel window behind a handle, when the handle is one of the session's live interactive
+// or report windows; the slots are read under the session's window lock.
 const IChannelWindowInfo* ChannelBehind(HWND target) {
     if (!SessionExists()) return nullptr;
-    for (int slot : {0, 1}) {
-        if (gApp.m_ChannelWindow[static_cast<size_t>(slot)].hWnd == target)
-            return dynamic_cast<const IChannelWindowInfo*>(gApp.m_ChannelWindow[static_cast<size_t>(slot)].pWnd);
-        if (gApp.m_ReportWindow[static_cast<size_t>(slot)].hWnd == target)
-            return dynamic_cast<const IChannelWindowInfo*>(gApp.m_ReportWindow[static_cast<size_t>(slot)].pWnd);
-    }
-    return nullptr;
+    return dynamic_cast<const IChannelWindowInfo*>(gApp.FindChannelWindow(target));
 }
 
 BOOL PostNode(CUtility& util, HWND hwnd, const IChannelWindowInfo* channel, UINT msg, WORD lowWord,

@@ -236,6 +236,16 @@ HWND CAppSession::GetChannelWindowHandle(int slot) const {
     return h && IsWindow(h) ? h : nullptr;
 }
 
+CWnd* CAppSession::FindChannelWindow(HWND hwnd) const {
+    if (!hwnd) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    for (size_t slot : {0u, 1u}) {
+        if (m_ChannelWindow[slot].hWnd == hwnd) return LiveWindow(m_ChannelWindow[slot]);
+        if (m_ReportWindow[slot].hWnd == hwnd) return LiveWindow(m_ReportWindow[slot]);
+    }
+    return nullptr;
+}
+
 // ---- thread table ----
 
 

@@ -137,6 +137,8 @@ public:
     void SetReportWindow(int market, CWnd* wnd);
     CWnd* GetChannelWindow(int slot) const;
     HWND GetChannelWindowHandle(int slot) const;
+    // The live interactive or report window of either market behind a handle, else null.
+    CWnd* FindChannelWindow(HWND hwnd) const;
 
     // ---- thread table ----
     void SetThreadSlot(int slot, QThread* thread, DWORD threadId, HWND threadWnd);
@@ -304,7 +306,8 @@ public:
     CWnd* m_pPrintThread = nullptr;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;
-    std::array<QThread*, kThreadSlotCount> m_pThread{};
+    // Written by each worker thread as it starts and stops, read by every thread.
+    std::array<std::atomic<QThread*>, kThreadSlotCount> m_pThread{};
     // Beside each thread object: its thread id and its hidden thread window.
     std::array<std::atomic<DWORD>, kThreadSlotCount> m_nThreadId{};
     std::array<std::atomic<HWND>, kThreadSlotCount> m_hThreadWnd{};

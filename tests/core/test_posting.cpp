@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "net/pendingmsgq.h"
 #include "platform/globalmem.h"
@@ -115,6 +117,40 @@ TEST_F(PostingTest, SendToHostTakesCreditOfTcpInteractiveWindowsOnly) {
     EXPECT_EQ(util().PostToWindow(tcp1.GetSafeHwnd(), WM_SEND_TO_HOST, 0, req, 40), 1);
     EXPECT_EQ(util().GetSendCredit(1), 0);
     gApp.SetChannelWindow(1, nullptr);
+}
+
+TEST_F(PostingTest, ChannelSlotOfADeletedWindowIsNeverUsed) {
+    auto gone = std::make_unique<CFakeChannelWnd>(1, true);
+    const HWND h = gone->GetSafeHwnd();
+    gApp.SetChannelWindow(1, gone.get());
+    gone.reset();  // the slot still names the deleted window
+    util().SetSendCredit(1, 3);
+    char req[40] = {};
+    int freeBefore = FreePoolNodes();
+    EXPECT_EQ(util().PostToWindow(h, WM_SEND_TO_HOST, 0, req, 40), 0);
+    EXPECT_EQ(util().GetSendCredit(1), 3);
+    EXPECT_EQ(FreePoolNodes(), freeBefore);
+    gApp.SetChannelWindow(1, nullptr);
+}
+
+// The channel slots are filled on the network thread while any thread posts through a handle.
+TEST_F(PostingTest, ChannelSlotChangesWhilePostingThroughItsHandle) {
+    CFakeChannelWnd tcp1(1, true);
+    util().SetSendCredit(1, 10000);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) gApp.SetChannelWindow(1, i % 2 ? &tcp1 : nullptr);
+    });
+    char req[40] = {};
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(util().PostToWindow(tcp1.GetSafeHwnd(), WM_SEND_TO_HOST, 0, req, 40), 1);
+    stop = true;
+    writer.join();
+    gApp.SetChannelWindow(1, nullptr);
+    const int taken = 10000 - util().GetSendCredit(1);
+    EXPECT_GE(taken, 0);
+    EXPECT_LE(taken, 500);
+    platform::PumpMessages();
+    EXPECT_EQ(tcp1.received.size(), 500u);
 }
 
 TEST_F(PostingTest, LockAndReleaseGlobalBlocks) {

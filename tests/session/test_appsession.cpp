@@ -3,8 +3,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/instance.h"
@@ -138,6 +140,22 @@ TEST_F(SessionTest, ThreadTable) {
     EXPECT_EQ(gApp.GetThreadIndex(0), -1);
     gApp.SetThreadSlot(0, nullptr, 0, nullptr);
     EXPECT_EQ(gApp.GetThreadIndex(GetCurrentThreadId()), -1);
+}
+
+// Worker threads fill and clear their own slots while other threads look theirs up.
+TEST_F(SessionTest, ThreadSlotsChangeWhileOtherThreadsLookUp) {
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const DWORD id = GetCurrentThreadId();
+        for (int i = 0; i < 20000; ++i) {
+            gApp.SetThreadSlot(3, i % 2 ? QThread::currentThread() : nullptr, id, nullptr);
+        }
+        gApp.SetThreadSlot(3, QThread::currentThread(), id, nullptr);
+        stop = true;
+    });
+    while (!stop) EXPECT_EQ(gApp.GetThreadIndex(GetCurrentThreadId()), -1);
+    writer.join();
+    gApp.SetThreadSlot(3, nullptr, 0, nullptr);
 }
 
 // ---- z-order and focus ----
