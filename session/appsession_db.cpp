@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "core/registry.h"
 #include "core/utility.h"
@@ -227,7 +228,12 @@ int CAppSession::CloseIndividualDatabaseAllThreads(int market) {
     for (int slot = 1; slot < kThreadSlotCount; ++slot) {
         // The message server's handler first lets go of its record locks on that thread.
         if (!m_WindowTable[kMessageServerHandlerType].empty() && GetWindowCount(kMessageServerHandlerType) > 0) {
-            const TASK_INFO& handler = m_WindowTable[kMessageServerHandlerType][0];
+            // A copy under the window lock: the handler's slot is written on its own thread.
+            TASK_INFO handler;
+            {
+                std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+                handler = m_WindowTable[kMessageServerHandlerType][0];
+            }
             HWND hwnd = GetWindowHandle(kMessageServerHandlerType, 0);
             if (handler.nThreadId != 0 && handler.nThreadId == m_nThreadId[static_cast<size_t>(slot)] &&
                 IsWindow(hwnd)) {

@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "platform/registry.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
 
 namespace {
@@ -168,6 +170,26 @@ TEST_F(ThreadDatabasesTest, AnotherUsersDatabaseOnlyWhenItsFolderExists) {
     EXPECT_EQ(db->SlotsOf("open User12345 s 1"), std::vector<int>{0});
     EXPECT_EQ(gApp.OpenUserDatabase(1, 7), 1);  // this thread's context of market 1 is open already
     EXPECT_EQ(db->SlotsOf("open").size(), 1u);
+}
+
+// The message server's handler slot may change on its own thread while the main thread closes.
+TEST_F(ThreadDatabasesTest, CloseOnAllThreadsWhileTheHandlerSlotChanges) {
+    ASSERT_EQ(gApp.OpenIndividualDatabaseAllThreads(1), 1);
+    CRecordingWnd handler;
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) {
+            gApp.RegisterWindow(27, &handler);
+            gApp.UnregisterWindow(27, &handler);
+        }
+    });
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(gApp.CloseIndividualDatabaseAllThreads(1), 1);
+    stop = true;
+    other.join();
+    for (int slot = 1; slot < kThreadSlotCount; ++slot) {
+        EXPECT_EQ(gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][1].load(), 0) << slot;
+    }
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(ThreadDatabasesTest, ThreadsOutsideTheTableChangeNothing) {
