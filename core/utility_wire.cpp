@@ -25,10 +25,13 @@ uint64_t ReadBE64(const uint8_t* msg, size_t off) { return ::ReadBE64(msg + off)
 // The latest row (order number, 1, 0, 0) of an order from the market's database; 0 when read.
 int ReadLatestRow(double orderNumber, void* row, bool auction, int market) {
     if (auto reader = g_latestOrderReader.load()) return reader(orderNumber, row, auction, market);
-    if (auction || !SessionExists() || !gApp.m_pDB) return -2;
+    if (!SessionExists() || !gApp.m_pDB) return -2;
     ldb_order_key_a key{};
     key.dOrderNumber = orderNumber;
     key.iLatestStatus = 1;
+    if (auction)
+        return gApp.m_pDB->ReadAuctionOrderTradeIndexA(key, static_cast<ldb_auction_order_info*>(row),
+                                                       static_cast<int16_t>(market));
     return gApp.m_pDB->ReadOrderTradeIndexA(key, static_cast<ldb_order_info*>(row), static_cast<int16_t>(market));
 }
 

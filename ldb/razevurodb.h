@@ -372,6 +372,8 @@ public:
     virtual int AddAuctionOrderInfoLDB(int16_t index, int unused1, int unused2,
                                        const ldb_auction_order_info* row) = 0;
     virtual int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) = 0;
+    // The auction row of exactly this (order number, row kind, activity time, fill number).
+    virtual int ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) = 0;
     virtual int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) = 0;
     virtual int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) = 0;
     // ---- end market information, message area, listings, spread and auction rows ----

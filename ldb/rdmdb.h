@@ -195,6 +195,7 @@ public:
     int AddAuctionOrderInfoLDB(int16_t index, int unused1, int unused2,
                                        const ldb_auction_order_info* row) override;
     int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) override;
+    int ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) override;
     int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) override;
     int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) override;
     // ---- end market information, message area, listings, spread and auction rows ----

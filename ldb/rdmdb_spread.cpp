@@ -10,6 +10,7 @@ constexpr int kSpreadType = ldbrec::kSpreadOrder;
 constexpr int kAuctionType = ldbrec::kAuctionOrder;
 constexpr int kKeySpreadNumber = 10089;
 constexpr int kKeyAuctionKindNumber = 22069;
+constexpr int kKeyAuctionOrderNumber = 22063;
 constexpr int kKeyBuyBack = 17013;
 }  // namespace
 
@@ -70,6 +71,12 @@ int CRDMDB::AddAuctionOrderInfoLDB(int16_t index, int /*unused1*/, int /*unused2
 int CRDMDB::GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) {
     m_AppDb.TraceCall("GetAuctionOrderTradeInfo");
     return ReadAllRows(index, kAuctionType, rows);
+}
+
+int CRDMDB::ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("ReadAuctionOrderTradeIndexA");
+    if (row == nullptr) return LDB_ABSENT;
+    return ReadByKey(index, kAuctionType, kKeyAuctionOrderNumber, &key, row);
 }
 
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {

@@ -70,6 +70,16 @@ TEST_F(SpreadRowsTest, AuctionRowsRoundTrip) {
     std::vector<double> numbers;
     EXPECT_EQ(m_db.GetAllAuctionOrderNumbers(numbers, 1, kMarket), LDB_OK);
     EXPECT_EQ(numbers, (std::vector<double>{28, 29, 30}));
+
+    // The latest row of one order, as the host handlers fetch it: (number, 1, 0, 0).
+    ldb_order_key_a key{};
+    key.dOrderNumber = 30;
+    key.iLatestStatus = 1;
+    ldb_auction_order_info latest{};
+    ASSERT_EQ(m_db.ReadAuctionOrderTradeIndexA(key, &latest, kMarket), LDB_OK);
+    EXPECT_EQ(latest.iAuxKeyField, 4);
+    key.dOrderNumber = 29;  // stored with fill number 1: not the row (29, 1, 0, 0)
+    EXPECT_EQ(m_db.ReadAuctionOrderTradeIndexA(key, &latest, kMarket), LDB_ABSENT);
 }
 
 TEST_F(SpreadRowsTest, EmptyTablesAnswerAbsent) {
