@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/messages.h"
-
-inline constexpr int WT_INQUIRY_DB_HANDLER = 16;
+#include "session/windowtypes.h"
 
 class CInqDBHandler : public CWnd {
 public:

@@ -38,7 +38,7 @@ struct DialogEntry {
     CThreadWnd::HandlerFactory workerPart;
 };
 std::map<int, DialogEntry> gDialogFactories;
-std::function<LRESULT(LPARAM)> gChildCreator;
+std::function<CWnd*(LPARAM)> gChildCreator;
 CThreadWnd::DatabaseHooks gDbHooks;
 
 template <typename Map>
@@ -72,7 +72,7 @@ void CThreadWnd::RegisterDialogFactory(int kind, DialogFactory create, HandlerFa
     gDialogFactories[kind] = DialogEntry{std::move(create), std::move(workerPart)};
 }
 
-void CThreadWnd::SetChildCreator(std::function<LRESULT(LPARAM)> creator) {
+void CThreadWnd::SetChildCreator(std::function<CWnd*(LPARAM)> creator) {
     std::lock_guard guard(gRegistryLock);
     gChildCreator = std::move(creator);
 }
@@ -248,12 +248,13 @@ LRESULT CThreadWnd::OnDestroyWindow(int type, int instance) {
 }
 
 LRESULT CThreadWnd::OnCreateChild(LPARAM context) {
-    const std::function<LRESULT(LPARAM)> creator = Copy(gChildCreator);
+    const std::function<CWnd*(LPARAM)> creator = Copy(gChildCreator);
     if (!creator) return 0;
-    LRESULT result = 0;
-    // Views are widgets: they are made on the GUI thread while the sender waits.
-    platform::RunOnGuiThread([&] { result = creator(context); });
-    return result;
+    // A worker thread's view is a hidden window of this thread; it goes with this thread window.
+    CWnd* view = creator(context);
+    if (!view) return 0;
+    m_owned.emplace_back(view);
+    return 1;
 }
 
 namespace {

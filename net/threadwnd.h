@@ -30,9 +30,10 @@ public:
     // given, is a hidden window made first on this thread; create gets its handle (else null).
     using DialogFactory = std::function<void(HWND workerWindow)>;
     static void RegisterDialogFactory(int kind, DialogFactory create, HandlerFactory workerPart = nullptr);
-    // The view creation of WM_THREAD_CREATE_CHILD (lParam = the creation record), run on the GUI
-    // thread; its answer is the command's result.
-    static void SetChildCreator(std::function<LRESULT(LPARAM)> creator);
+    // The view creation of WM_THREAD_CREATE_CHILD (lParam = the creation record), run on this
+    // thread: the creator makes the hidden view, creates its window and registers it, or answers
+    // null. The thread window keeps the view; the command answers 1 when there is one.
+    static void SetChildCreator(std::function<CWnd*(LPARAM)> creator);
     // Database commands of a thread: open common (market), open individual (market), close
     // common, close individual (market); each answers success.
     struct DatabaseHooks {

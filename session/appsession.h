@@ -18,14 +18,17 @@
 #include "core/utility.h"
 #include "logon/marketsession.h"
 #include "platform/wintypes.h"
+#include "session/backupsettings.h"
+#include "session/colourblocks.h"
+#include "session/windowtypes.h"
+#include "session/zpversion.h"
 
 class CWnd;
+class CRazeVuroTip;
 class QThread;
 class QFont;
 class CRazeVuroDB;
 
-// Window-type ids that have a slot in the window table: 0 to 80.
-inline constexpr int kWindowTypeCount = 81;
 // Thread table: slot 0 the user-interface thread, 1 to 6 the workers.
 inline constexpr int kThreadSlotCount = 7;
 
@@ -97,13 +100,8 @@ struct CLIENT_DETAIL {
     int16_t c = 0;
     char t1[11] = {};
     char t2[13] = {};
-};
-
-// A version record: three two-character texts.
-struct CZPVersion {
-    std::string strMajor;
-    std::string strMinor;
-    std::string strBuild;
+    // The user's "User Level Order Slicing Value": 1 when it is "1".
+    int32_t m_bOrderSlicing = 0;
 };
 
 class CAppSession {
@@ -250,6 +248,15 @@ public:
     // The hidden symbol lists: underlying assets (tokens below 1001) and tradable contracts.
     std::vector<std::string> m_SecurityList;
     std::vector<std::string> m_SymbolList;
+    // The hidden expiry lists: every expiry text, and those after the reference date.
+    std::vector<std::string> m_ExpiryList;
+    std::vector<std::string> m_LaterExpiryList;
+    // The session's colour copies of the kinds that take their colours from it.
+    SESSION_COLOUR_TABLES m_ColourArrays;
+    // The grids' shared tool tip, made and destroyed by the main frame (null while there is none).
+    CRazeVuroTip* m_pTip = nullptr;
+    // The online backup's options, read at logon.
+    BACKUP_SETTINGS m_BackupSettings;
 
     // ---- members ----
     int32_t m_nColDefault = 0;

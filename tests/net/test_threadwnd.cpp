@@ -137,17 +137,21 @@ TEST_F(ThreadWindows, QuitEndsTheThreadWithItsWindows) {
     EXPECT_EQ(gApp.GetThreadWindow(5), nullptr);
 }
 
-TEST_F(ThreadWindows, ChildViewsAreMadeOnTheGuiThread) {
+TEST_F(ThreadWindows, ChildViewsAreMadeAndKeptOnTheWorker) {
     std::atomic<LPARAM> seen{0};
-    std::atomic<bool> onGui{false};
-    CThreadWnd::SetChildCreator([&](LPARAM ctx) {
+    std::atomic<int> slot{-1};
+    CThreadWnd::SetChildCreator([&](LPARAM ctx) -> CWnd* {
         seen = ctx;
-        onGui = platform::IsGuiThread();
-        return LRESULT{0};
+        slot = platform::CurrentThreadIndex();
+        if (ctx == 0) return nullptr;
+        auto* view = new CHandlerStub();
+        view->CreateHidden("view");
+        return view;
     });
-    Command(WM_THREAD_CREATE_CHILD, 0, 1234);
+    EXPECT_EQ(Command(WM_THREAD_CREATE_CHILD, 0, 1234), 1);
     EXPECT_EQ(seen.load(), 1234);
-    EXPECT_TRUE(onGui);
+    EXPECT_EQ(slot.load(), 5);
+    EXPECT_EQ(Command(WM_THREAD_CREATE_CHILD, 0, 0), 0);
 }
 
 namespace {

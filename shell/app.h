@@ -1,0 +1,63 @@
+// The application object: the terminal's start-up, the services other subsystems ask of the
+// application (a child frame for the window factory, the System Configuration sheet), and its end.
+//
+// Start-up decides whether the terminal may run at all (a second copy is refused), makes sure its
+// settings exist (on the very first start it writes defaults, lets the user configure the system
+// and ends), starts the local database engine, and creates and shows the main frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class CWnd;
+class CStartupObjects;
+class CZORTMain;
+
+class VEVARORADEre {
+public:
+    // statics: the session object and the single-instance guard, made before the application.
+    explicit VEVARORADEre(const CStartupObjects& statics);
+    virtual ~VEVARORADEre();
+    VEVARORADEre(const VEVARORADEre&) = delete;
+    VEVARORADEre& operator=(const VEVARORADEre&) = delete;
+
+    // The whole start-up; true when the main frame runs, false when the process ends.
+    BOOL InitInstance(const std::vector<std::string>& args = {});
+    int ExitInstance();
+
+    // ---- start-up steps ----
+    // "USERPostMessageLimit" = "50000" under the current user (failures ignored).
+    static void WritePostMessageLimit();
+    // Reads the settings; when they are missing writes the defaults, marks the first start and
+    // runs System Configuration. 1 when the settings were there.
+    BOOL ReadOrCreateSettings();
+    // The database root of the CO configuration: its drive, ":" and "\RIZIDOZA-KWL\"; empty when
+    // the drive setting is not a letter.
+    static std::string GetDatabaseRoot();
+    // Starts the database engine's file server on the database root (failure reported by it).
+    void InitTFS();
+
+    // ---- services ----
+    // The System Configuration sheet, modal, with the main frame as parent; the crash-dump folder
+    // follows whatever the sheet changed.
+    void ShowSystemConfiguration();
+    // The configuration subsystem's sheet; until it exists a notice stands in for it.
+    using ConfigurationSheet = std::function<void(CWnd* parent)>;
+    static void SetConfigurationSheet(ConfigurationSheet sheet);
+
+    CZORTMain* GetMainFrame() const { return m_pMainFrame; }
+
+    // The pending order side of the spread and multi-leg commands: 2 buy, 3 sell, 4 none.
+    int32_t m_nPendingSide = 4;
+
+private:
+    const CStartupObjects& m_statics;
+    CZORTMain* m_pMainFrame = nullptr;
+    bool m_bTfsStarted = false;
+};
+
+// The one application object while it exists, else null.
+VEVARORADEre* AfxGetApp();

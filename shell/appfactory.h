@@ -1,0 +1,127 @@
+// The window factory: knows for every kind of working window how its MDI child frame is made (size,
+// position, style, the view's background, the thread its view lives on, and what follows the
+// creation), fills a create context, has the application make the frame, and hands back the frame
+// of the newest window of that type.
+//
+// Each kind's view class is registered by its subsystem when that subsystem is linked in; a kind
+// whose class is not registered yet is known here but refused with a message, and the commands
+// that would open it ask IsAvailable.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/wintypes.h"
+#include "session/windowtypes.h"
+
+class CWnd;
+class CMDIChild;
+class CMDIChildView;
+
+// The background of a view's window.
+struct VIEW_BRUSH {
+    enum Kind : uint8_t { kNone, kSolid, kHollow };
+    Kind kind = kNone;
+    COLORREF colour = 0;
+};
+
+// What the frame is made from. The first twelve fields follow the window-creation record, so the
+// frame copies them as they are; the factory allocates it and the frame owns it afterwards.
+struct ChildCreateContext {
+    void* lpCreateParams = nullptr;
+    void* hInstance = nullptr;
+    void* hMenu = nullptr;
+    HWND hwndParent = nullptr;
+    int32_t cy = 0;
+    int32_t cx = 0;
+    int32_t y = 0;
+    int32_t x = 0;
+    uint32_t style = 0;
+    const char* lpszName = nullptr;
+    const char* lpszClass = nullptr;
+    uint32_t dwExStyle = 0;
+    // Name of the view class, looked up among the registered classes.
+    const char* pszViewClass = nullptr;
+    VIEW_BRUSH brush;
+    // 0: the view is made on the calling (main) thread; 1 to 6: on that worker thread.
+    int32_t nThreadSlot = 0;
+    int32_t nWindowType = 0;
+    // Filled in by the frame when it exists, so that a worker thread can find it.
+    HWND hFrameWnd = nullptr;
+};
+
+// Screen and frame measures the geometry of the table is computed from.
+struct FACTORY_METRICS {
+    int sw = 800;          // screen width
+    int sh = 600;          // screen height
+    float yf = 1.0f;       // vertical layout scale (screen height / 600)
+    int cap = 23;          // caption height
+    RECT mc{0, 0, 800, 600};  // the main frame's client rectangle
+    int tb = 0;            // the main toolbar's height less 2
+    bool newPlatform = false;
+};
+
+// Steps that follow a frame's creation.
+enum FactoryAfter : uint32_t {
+    kAfterNone = 0,
+    kAfterHide = 1u << 0,          // hide the new frame
+    kAfterUnlist = 1u << 1,        // the newest entry's listed flag := 0
+    kAfterLayout = 1u << 2,        // let the frame layout helper place the type
+    kAfterNotFree = 1u << 3,       // the newest entry's free flag := 0
+    kAfterFirstEntry = 1u << 4,    // return the frame of entry 0 instead of the newest
+    kAfterNoCaller = 1u << 5,      // nothing in the system calls the method at present
+    kAfterSpecial = 1u << 6,       // the method has steps of its own (logon, market watch, message windows)
+};
+
+// One creation method of the factory.
+struct FACTORY_ENTRY {
+    const char* method;
+    int type;
+    const char* viewClass;
+    int threadSlot;
+    int (*x)(const FACTORY_METRICS&);
+    int (*y)(const FACTORY_METRICS&);
+    int (*cx)(const FACTORY_METRICS&);
+    int (*cy)(const FACTORY_METRICS&);
+    uint32_t styleNew;  // on the new platform
+    uint32_t styleOld;  // before it
+    VIEW_BRUSH brush;
+    uint32_t after;
+    // Handler kind asked of a worker thread when the type of that kind has no window (0: none).
+    int handlerKind;
+    int handlerThread;
+};
+
+class CAppFactory {
+public:
+    CAppFactory() = default;
+    virtual ~CAppFactory() = default;
+
+    // ---- the table ----
+    static const FACTORY_ENTRY* FindEntry(const std::string& method);
+    static const FACTORY_ENTRY* FindEntryByType(int type);
+    static const FACTORY_ENTRY* Entries(size_t* count);
+    // The context the table gives a method under the metrics.
+    static ChildCreateContext FillContext(const FACTORY_ENTRY& entry, const FACTORY_METRICS& metrics);
+    // The metrics of the running terminal (screen, main frame, toolbar, session scale).
+    static FACTORY_METRICS CurrentMetrics();
+
+    // ---- view classes ----
+    // A view of the main thread: the frame makes its window and registers it.
+    using ViewMaker = std::function<CMDIChildView*()>;
+    // A hidden view of a worker thread: made on that thread, its window created and registered
+    // in the window table by the maker itself; null when it could not be.
+    using HandlerMaker = std::function<CWnd*()>;
+    static void RegisterViewClass(const std::string& name, ViewMaker maker);
+    static void RegisterHandlerClass(const std::string& name, HandlerMaker maker);
+    static void UnregisterClass(const std::string& name);
+    static ViewMaker FindViewClass(const std::string& name);
+    static HandlerMaker FindHandlerClass(const std::string& name);
+    // True when the view class of the type (every class, for type 6) is registered.
+    static bool IsAvailable(int type);
+    // Readable name of a window type, for messages.
+    static std::string GetTypeTitle(int type);
+    // The message that refuses a type whose class is not built.
+    static std::string UnavailableText(int type);
+};

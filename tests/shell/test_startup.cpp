@@ -1,0 +1,126 @@
+// Start-up of the application object up to its main frame: the refusal of a second copy, the
+// first start, the settings a start writes and the database root it starts the engine on.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/registry.h"
+#include "ldb/razevurodb.h"
+#include "platform/dbengine.h"
+#include "platform/instance.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+#include "session/startupobjects.h"
+#include "shell/app.h"
+#include "tests/common/temp_home.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetRegistryForTests();
+        platform::EnsureFolders();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        platform::ClearMessageBoxRecords();
+    }
+    void TearDown() override {
+        app.reset();
+        statics.reset();
+        platform::ClearMessageBoxHook();
+        platform::ResetRegistryForTests();
+        VEVARORADEre::SetConfigurationSheet(nullptr);
+    }
+    void Start() {
+        statics = std::make_unique<CStartupObjects>();
+        app = std::make_unique<VEVARORADEre>(*statics);
+    }
+    static void WriteConfiguration(const char* logDrive) {
+        CRegistry base(HKEY_CURRENT_USER, kRegistryBaseKey, "", TRUE);
+        base.WriteString("DefaultMarket", "CO");
+        CRegistry app(HKEY_CURRENT_USER, kApplicationSettingsKey, "", TRUE);
+        app.WriteString("CODefault", "CFG1");
+        CRegistry cfg(HKEY_CURRENT_USER, kApplicationSettingsKey, "CFG1", TRUE);
+        cfg.WriteString("Market", "CO");
+        cfg.WriteString("LogDrive", logDrive);
+        CRegistry users(HKEY_CURRENT_USER, kUserSettingsKey, "", TRUE);
+    }
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.caption + ": " + r.text);
+        return out;
+    }
+
+    TempHome home;
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+TEST_F(StartupTest, ASecondCopyIsRefusedBeforeItTouchesAnything) {
+    platform::InstanceLock first;  // the terminal that already runs
+    ASSERT_TRUE(first.Held());
+    Start();
+    EXPECT_FALSE(app->InitInstance());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "APPLICATION ALREADY RUNNING");
+    EXPECT_EQ(platform::MessageBoxRecords()[0].type & 0xF, MB_OK);
+    // Nothing was written for the refused copy.
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kApplicationSettingsKey));
+}
+
+TEST_F(StartupTest, AnEmptySettingsStoreGetsItsDefaultsAndTheConfigurationStep) {
+    Start();
+    int sheets = 0;
+    int32_t firstStartSeen = -1;
+    VEVARORADEre::SetConfigurationSheet([&](CWnd*) {
+        ++sheets;
+        firstStartSeen = gApp.m_bFirstStart;
+    });
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(firstStartSeen, 1);
+    CRegistry settings(HKEY_CURRENT_USER, kApplicationSettingsKey, "", FALSE);
+    EXPECT_TRUE(settings.ValueExists("CODefault"));
+    EXPECT_TRUE(settings.ValueExists("CM User ID"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, kUserSettingsKey));
+    // The engine was not started in that run.
+    EXPECT_TRUE(dbengine::DocumentRoot().empty());
+}
+
+TEST_F(StartupTest, WithoutTheConfigurationSheetANoticeStandsInForIt) {
+    Start();
+    EXPECT_FALSE(app->InitInstance());
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("System Configuration: ", 0), 0u) << boxes[0];
+}
+
+TEST_F(StartupTest, EveryStartWritesThePostLimitAndStartsTheEngineOnTheCoLogDrive) {
+    WriteConfiguration("E");
+    Start();
+    EXPECT_TRUE(app->InitInstance());
+    EXPECT_TRUE(Boxes().empty());
+    CRegistry limit(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "Windows", FALSE);
+    EXPECT_EQ(limit.ReadString("USERPostMessageLimit"), "50000");
+    EXPECT_EQ(VEVARORADEre::GetDatabaseRoot(), "E:\\RIZIDOZA-KWL\\");
+    EXPECT_EQ(dbengine::DocumentRoot().lexically_normal(), (platform::DataFolder() / "E" / "RIZIDOZA-KWL").lexically_normal());
+    app->ExitInstance();
+    EXPECT_TRUE(dbengine::DocumentRoot().empty());
+}
+
+TEST_F(StartupTest, ALogDriveThatIsNoLetterNamesNoDatabaseRoot) {
+    WriteConfiguration("..");
+    Start();
+    EXPECT_EQ(VEVARORADEre::GetDatabaseRoot(), "");
+    EXPECT_TRUE(app->InitInstance());
+    EXPECT_TRUE(dbengine::DocumentRoot().empty());
+    // The engine's own report of the failed start.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Error-Initializing TFS"), std::string::npos);
+}
+
+}  // namespace
