@@ -122,7 +122,7 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
                 m_bQueueBypass = 1;
                 m_bDrainPending = 0;
             } else {
-                PostMessage(WM_DRAIN_REROUTE_QUEUE);
+                PostMessage(WM_DRAIN_REROUTE_QUEUE, m_nQueueSession);
             }
         }
         if (!m_bQueueBypass && IsQueuedCode(code)) {
@@ -211,14 +211,16 @@ int CNetworkWindow::ReRouteMessage() {
     return m_nQueueCount;
 }
 
-LRESULT CNetworkWindow::OnDrainQueue(WPARAM, LPARAM) {
+LRESULT CNetworkWindow::OnDrainQueue(WPARAM wParam, LPARAM) {
+    // A drain step posted before a sign-off would end the next session's queuing before it began.
+    if (wParam != m_nQueueSession) return 0;
     const int before = m_nQueueCount;
     const int left = ReRouteMessage();
     if (left <= 0) {
         m_bQueueBypass = 1;
         m_bDrainPending = 0;
     } else if (left < before) {
-        PostMessage(WM_DRAIN_REROUTE_QUEUE);
+        PostMessage(WM_DRAIN_REROUTE_QUEUE, m_nQueueSession);
     }
     return 0;
 }
@@ -249,4 +251,5 @@ void CNetworkWindow::DeleteList() {
     m_nQueueCount = 0;
     m_bQueueBypass = 0;
     m_bDrainPending = 1;
+    ++m_nQueueSession;
 }

@@ -87,6 +87,8 @@ protected:
     UINT m_nReopenTimer = 0;
     int m_nSelector = 0;
     int m_bDrainPending = 1;
+    // Counts the queue's emptyings (sign-offs); a drain post carries it in wParam.
+    WPARAM m_nQueueSession = 0;
     std::atomic<int> m_nRouted{0};
 
 private:

@@ -150,6 +150,25 @@ TEST_F(Routing, SignOffEmptiesTheQueueAndQueuingStartsAgain) {
     EXPECT_EQ(channel->GetQueueCount(), 1);
 }
 
+TEST_F(Routing, DrainStepPostedBeforeASignOffLeavesTheNextSessionQueuing) {
+    CRecordingWnd* server = Open(27);
+    for (int i = 0; i < 31; ++i) Route(2007);
+    GetNetEnvironment().SetSessionActive(1, true);
+    Route(6585);  // drains 30 and posts the next step
+    ASSERT_EQ(channel->GetQueueCount(), 1);
+    channel->SendMessage(WM_SIGN_OFF_RESET);  // answered before the posted step
+    GetNetEnvironment().SetSessionActive(1, false);
+    platform::PumpMessages();
+    EXPECT_FALSE(channel->IsQueueBypassed());
+    EXPECT_TRUE(channel->IsDrainPending());
+    // The next session's early answer waits for its session.
+    server->received.clear();
+    Route(2007);
+    platform::PumpMessages();
+    EXPECT_EQ(channel->GetQueueCount(), 1);
+    EXPECT_EQ(HostData(server), 0);
+}
+
 TEST_F(Routing, CodeOfTwoGroupsIsQueuedOncePerGroup) {
     CRecordingWnd* server = Open(27);
     CRecordingWnd* trades = Open(65);
