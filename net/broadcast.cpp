@@ -87,7 +87,7 @@ LRESULT CBroadcast::OnCreate() {
 }
 
 LRESULT CBroadcast::OnConnectionLost(WPARAM wParam, LPARAM) {
-    if (!m_pTransport) return 0;
+    if (!m_pTransport || m_bSignedOff) return 0;  // a circuit closed by sign-off is not lost
     if (m_pTransport->IsOpen()) m_pTransport->Close();
     if (wParam != 1) KillTimer(m_nIdleTimer);
     SetTimer(m_nReopenTimer, kBroadcastReopenMs);
@@ -96,11 +96,20 @@ LRESULT CBroadcast::OnConnectionLost(WPARAM wParam, LPARAM) {
 
 LRESULT CBroadcast::OnSignOff(WPARAM, LPARAM) {
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
+    // No circuit is watched or reopened until the next logon, also one lost before the sign-off.
+    m_bSignedOff = m_pTransport != nullptr;
+    KillTimer(m_nIdleTimer);
+    KillTimer(m_nReopenTimer);
     DeleteList();
     return 0;
 }
 
 LRESULT CBroadcast::OnLogonComplete(WPARAM, LPARAM) {
+    if (m_bSignedOff && m_pTransport) {
+        // The circuit that sign-off closed opens again for the new session.
+        m_bSignedOff = false;
+        if (!m_pTransport->IsOpen() && m_pTransport->Open() == 0) SetTimer(m_nReopenTimer, kBroadcastReopenMs);
+    }
     if (m_pTransport && m_pTransport->IsConnected()) return 0;
     CNetEnvironment& env = GetNetEnvironment();
     const int mark = m_nPosition == 0 ? 1 : 2;

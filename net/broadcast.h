@@ -29,6 +29,10 @@ public:
     // Makes the X.25 broadcast transport (installed by the X.25 code).
     using X25Factory = CNetworkProtocol* (*)(CNetworkWindow* owner, int position);
     static void SetX25Factory(X25Factory factory);
+
+private:
+    // The circuit was closed by a sign-off: the next logon opens it again.
+    bool m_bSignedOff = false;
 };
 
 inline constexpr int kBroadcastReopenMs = 10000;

@@ -147,6 +147,33 @@ TEST_F(Broadcast, LostCircuitIsReopenedByItsTimer) {
     EXPECT_FALSE(bcast.IsTransportOpen());
 }
 
+TEST_F(Broadcast, SignOffStopsTheCircuitsTimersAndTheNextLogonReopensIt) {
+    uint8_t ids[] = {1, 8};
+    CRecordingWnd* ticker = Open(58);
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    ASSERT_TRUE(bcast.IsTransportOpen());
+    // A loss just before the sign-off leaves the reopen timer running as well.
+    bcast.SendMessage(WM_CONNECTION_LOST, 1, 0);
+    bcast.SendMessage(WM_SIGN_OFF_RESET);
+    EXPECT_FALSE(bcast.IsTransportOpen());
+    EXPECT_FALSE(bcast.KillTimer(bcast.IdleTimerId()));  // false: it was not running
+    EXPECT_FALSE(bcast.KillTimer(bcast.ReopenTimerId()));
+    bcast.SendMessage(WM_CONNECTION_LOST, 0, 0);  // a late loss notice does not reopen it either
+    EXPECT_FALSE(bcast.KillTimer(bcast.ReopenTimerId()));
+
+    bcast.SendMessage(WM_LOGON_COMPLETE);
+    ASSERT_TRUE(bcast.IsTransportOpen());
+    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 0);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60)}, true)));
+    EXPECT_TRUE(WaitFor([&] { return HostData(ticker) == 1; }));
+    EXPECT_TRUE(bcast.KillTimer(bcast.IdleTimerId()));  // watched again
+    // A second logon (the other market) leaves the open circuit as it is.
+    const int socket = static_cast<CUDP*>(bcast.GetTransport())->GetSocket();
+    bcast.SendMessage(WM_LOGON_COMPLETE);
+    EXPECT_EQ(static_cast<CUDP*>(bcast.GetTransport())->GetSocket(), socket);
+}
+
 TEST_F(Broadcast, MissingCircuitIsRecordedAtLogon) {
     GetNetEnvironment().SetSetting(0, 0, "SecondaryMarketProtocol", "X25");  // no X.25 transport here
     CBroadcast bcast(1, nullptr);
