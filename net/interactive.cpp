@@ -78,7 +78,10 @@ LRESULT CInteractive::OnSendRequest(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM) {
+LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
+    // A loss of a TCP connection that has been closed and reopened since is not this link's.
+    if (m_bTcp && m_pTransport && !static_cast<CTCPInteractive*>(m_pTransport.get())->TakeLossNotice(lParam))
+        return 0;
     HandleConnectionLoss();
     return 0;
 }

@@ -40,6 +40,7 @@ void CSocketSelect::Reset() {
     m_read.reset();
     m_write.reset();
     m_fd = -1;
+    m_nGeneration = 0;
     m_mask = 0;
     m_connectPending = false;
     m_closed = false;
@@ -47,10 +48,11 @@ void CSocketSelect::Reset() {
     m_datagram = false;
 }
 
-void CSocketSelect::Select(int fd, HWND hwnd, UINT msg, int mask) {
-    if (fd != m_fd) {
+void CSocketSelect::Select(int fd, HWND hwnd, UINT msg, int mask, uint32_t generation) {
+    if (fd != m_fd || generation != m_nGeneration) {
         Reset();
         m_fd = fd;
+        m_nGeneration = generation;
         int type = 0;
         socklen_t typeLen = sizeof type;
         m_datagram = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 && type == SOCK_DGRAM;
@@ -83,8 +85,14 @@ void CSocketSelect::Rearm() {
     m_write->setEnabled(m_connectPending && (m_mask & FD_CONNECT) != 0);
 }
 
+WPARAM CSocketSelect::NoticeParam() const {
+    static_assert(sizeof(WPARAM) >= 8, "the generation rides in the upper half of wParam");
+    if (m_fd == -1) return 0;
+    return static_cast<WPARAM>(static_cast<uint32_t>(m_fd)) | (static_cast<WPARAM>(m_nGeneration) << 32);
+}
+
 void CSocketSelect::Post(int event, int error) {
-    ::PostMessage(m_hwnd, m_msg, static_cast<WPARAM>(m_fd),
+    ::PostMessage(m_hwnd, m_msg, NoticeParam(),
                   static_cast<LPARAM>(static_cast<uint32_t>(event) | (static_cast<uint32_t>(error) << 16)));
 }
 

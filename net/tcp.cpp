@@ -60,7 +60,8 @@ intptr_t CTCP::OpenSocket() {
         return 0;
     }
     m_socket = fd;
-    m_select.Select(fd, m_hOwner, WM_SOCKET_EVENT, FD_READ | FD_CONNECT | FD_CLOSE);
+    ++m_nConnection;
+    m_select.Select(fd, m_hOwner, WM_SOCKET_EVENT, FD_READ | FD_CONNECT | FD_CLOSE, m_nConnection);
 
     sockaddr_in server{};
     server.sin_family = AF_INET;

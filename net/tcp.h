@@ -19,6 +19,8 @@ public:
 
     int GetSocket() const { return m_socket; }
     bool IsLinkConnected() const { return m_bConnected; }
+    // Counts the sockets opened: names the connection that a socket or loss notice is about.
+    uint32_t ConnectionNumber() const { return m_nConnection; }
     const std::string& GetServerAddress() const { return m_strServer; }
     const std::string& GetPort() const { return m_strPort; }
 
@@ -36,6 +38,7 @@ protected:
     std::string m_strPort;
     std::string m_strLocal;
     bool m_bConnected = false;
+    uint32_t m_nConnection = 0;
     CSocketSelect m_select;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "platform/messages.h"
@@ -18,24 +19,57 @@ CTCPInteractive::CTCPInteractive(CNetworkWindow* owner, int market, const std::s
 
 CTCPInteractive::~CTCPInteractive() {
     m_pHelper.reset();
+    m_retired.clear();
     CloseSocket();
+}
+
+CTCPInteractive::HelperScope::~HelperScope() {
+    if (--m_t.m_nHelperDepth == 0) m_t.ReleaseRetired();
 }
 
 intptr_t CTCPInteractive::Open() { return OpenSocket(); }
 
 void CTCPInteractive::Close() {
     CloseSocket();
-    m_pHelper = std::make_unique<CTCPInteractiveHelper>(this, m_nMarket);
+    ++m_nLinkEpoch;
     m_remembered.clear();
+    m_pHelper->Retire();
+    m_retired.push_back(std::move(m_pHelper));
+    m_pHelper = std::make_unique<CTCPInteractiveHelper>(this, m_nMarket);
+    if (m_nHelperDepth == 0) ReleaseRetired();
+}
+
+void CTCPInteractive::ReleaseRetired() {
+    // Deleting a helper frees its waiting frames, which can show a box: a Close meanwhile only
+    // adds to the list.
+    ++m_nHelperDepth;
+    while (!m_retired.empty()) {
+        std::unique_ptr<CTCPInteractiveHelper> helper = std::move(m_retired.back());
+        m_retired.pop_back();
+        helper.reset();
+    }
+    --m_nHelperDepth;
 }
 
 void CTCPInteractive::ReportLinkLost() {
-    m_select.Reset();  // nothing more is read from a broken stream
-    if (m_hOwner) ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, 0);
+    if (m_bLossReported) return;  // the link's first report is the one its owner handles
+    m_select.Reset();             // nothing more is read from a broken stream
+    if (m_hOwner && ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(m_nConnection))) {
+        m_bLossReported = true;
+        return;
+    }
+    GetNetEnvironment().LogApplicationError("Interactive connection lost: the loss could not be reported");
+}
+
+bool CTCPInteractive::TakeLossNotice(LPARAM connection) {
+    if (static_cast<uint32_t>(connection) != m_nConnection) return false;
+    m_bLossReported = false;
+    return true;
 }
 
 void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
-    if (m_socket == -1 || static_cast<int>(wParam) != m_socket) return;  // a notice of an old socket
+    // A notice of an earlier socket, or of a link already reported lost, is of no use.
+    if (m_socket == -1 || m_bLossReported || wParam != m_select.NoticeParam()) return;
     const int event = LOWORD(static_cast<uintptr_t>(lParam));
     const int error = HIWORD(static_cast<uintptr_t>(lParam));
     if (error != 0 && event == FD_CLOSE) {
@@ -62,8 +96,9 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
         ReportLinkLost();
         return;
     } else if (event == FD_READ) {
+        const uint32_t epoch = m_nLinkEpoch;
         Receive();
-        if (m_socket == -1) return;
+        if (m_socket == -1 || m_bLossReported || epoch != m_nLinkEpoch) return;
     }
     m_select.Rearm();
 }
@@ -83,6 +118,11 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     gApp.m_Utility.ReleaseMessage(node, 1);
 
+    if (m_bLossReported) {
+        // The request was made on a link that is lost; its owner's loss handling is still to come.
+        GetNetEnvironment().LogApplicationError("Request not sent: interactive connection lost");
+        return 0;
+    }
     if (!m_bConnected || m_pHelper->IsAwaitingFirstCredit()) {
         // Every request made while the connection is being set up is kept, in order, until the
         // first credit of the connection; one connect runs.
@@ -97,15 +137,19 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
         }
         return 1;
     }
-    if (SendPrepared(msg) != 1) {
+    const uint32_t epoch = m_nLinkEpoch;
+    const int sent = SendPrepared(msg);
+    if (sent == -1) return 0;  // refused before a byte was written: the link stays
+    if (sent != 1) {
         AfxMessageBox("Error in TCPsend");
-        ReportLinkLost();
+        if (epoch == m_nLinkEpoch) ReportLinkLost();  // unless the link was closed while the boxes were up
         return 0;
     }
     return 1;
 }
 
 void CTCPInteractive::OnDialogCancel(WORD showing) {
+    HelperScope scope(*this);
     if (m_pHelper->GetDialog().Showing() != showing) return;
     if (m_pHelper->GetDialog().IsOpen() && m_pHelper->GetPendingCount() == 0 && !m_remembered.empty())
         m_remembered.pop_front();
@@ -113,6 +157,7 @@ void CTCPInteractive::OnDialogCancel(WORD showing) {
 }
 
 int CTCPInteractive::SendPrepared(std::vector<uint8_t>& msg) {
+    HelperScope scope(*this);
     if (msg.size() >= static_cast<size_t>(kHostHeaderLength)) {
         CUtility::SwapHeader(msg.data());
         CUtility::StampSendTime(msg.data());
@@ -121,11 +166,16 @@ int CTCPInteractive::SendPrepared(std::vector<uint8_t>& msg) {
 }
 
 void CTCPInteractive::SendRemembered() {
-    while (!m_remembered.empty()) {
+    // A Close while a box is up ends the connection these requests were kept for.
+    const uint32_t epoch = m_nLinkEpoch;
+    while (!m_remembered.empty() && epoch == m_nLinkEpoch) {
         std::vector<uint8_t> msg = std::move(m_remembered.front());
         m_remembered.pop_front();
-        if (SendPrepared(msg) != 1) {
+        const int sent = SendPrepared(msg);
+        if (sent == -1) continue;  // that request only
+        if (sent != 1) {
             AfxMessageBox("Error in TCPsend");
+            if (epoch != m_nLinkEpoch) return;
             m_remembered.clear();
             ReportLinkLost();
             return;
@@ -134,9 +184,12 @@ void CTCPInteractive::SendRemembered() {
 }
 
 void CTCPInteractive::Receive() {
+    HelperScope scope(*this);
+    const uint32_t epoch = m_nLinkEpoch;
     uint8_t body[kFrameBufferLength];
     int n = 0;
     const int rc = m_pHelper->ReceiveValidated(body, &n);
+    if (epoch != m_nLinkEpoch) return;  // closed while a box was up: the frame belongs to no link
     if (rc == 0) {
         ReportLinkLost();
         return;

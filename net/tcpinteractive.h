@@ -16,11 +16,13 @@ public:
 
     intptr_t Open() override;
     // Closes the socket and starts a fresh framing object: numbering from 1, credit 0, nothing
-    // waiting; requests kept for the connection are dropped.
+    // waiting; requests kept for the connection are dropped. The old framing object may still be
+    // on the stack (a box it shows runs nested messages, one of them a sign-off): it is retired,
+    // and deleted when the outermost call into framing code returns.
     void Close() override;
     void OnEvent(WPARAM wParam, LPARAM lParam) override;
     // Sends one request (a pool node of length bytes); kept until the first credit while the
-    // connection is being made.
+    // connection is being made. Refused on a link whose loss is reported and not yet handled.
     BOOL Send(WORD length, LPARAM node) override;
     void Receive() override;
 
@@ -29,20 +31,49 @@ public:
     // Cancel in the wait dialog: the oldest request still waiting is dropped. A Cancel of a
     // showing that has ended since (showing names it) comes too late and is ignored.
     void OnDialogCancel(WORD showing);
-    // Reports a broken link to the owner (WM_USER+219) and stops listening to the socket.
+    // Reports a broken link to the owner (WM_USER+219, lParam = the connection number) and stops
+    // listening to the socket. Only the first report of a link counts: from then on nothing is
+    // written to it or read from it, and no new connection is made until the owner has taken the
+    // notice (TakeLossNotice).
     void ReportLinkLost();
+    // The owner's handling of a loss notice: true when it names the current connection (its
+    // report is then settled); false for a notice of a connection closed and reopened since.
+    bool TakeLossNotice(LPARAM connection);
+    bool IsLinkBroken() const { return m_bLossReported; }
 
     CTCPInteractiveHelper* GetHelper() const { return m_pHelper.get(); }
     int GetMarket() const { return m_nMarket; }
     HWND GetOwnerHandle() const { return m_hOwner; }
     int WriteBytes(const uint8_t* data, int len) { return WriteAll(data, len); }
     int RememberedCount() const { return static_cast<int>(m_remembered.size()); }
+    // The wParam of the current socket's notices (tests).
+    WPARAM SocketNoticeParam() const { return m_select.NoticeParam(); }
 
 private:
-    // Converts the header, stamps the send time and frames the request.
+    // Marks a stretch of framing code on the stack; the outermost one deletes retired helpers.
+    class HelperScope {
+    public:
+        explicit HelperScope(CTCPInteractive& t) : m_t(t) { ++m_t.m_nHelperDepth; }
+        ~HelperScope();
+        HelperScope(const HelperScope&) = delete;
+        HelperScope& operator=(const HelperScope&) = delete;
+
+    private:
+        CTCPInteractive& m_t;
+    };
+
+    // Converts the header, stamps the send time and frames the request: 1 sent or waiting,
+    // 0 the write failed (the link is broken), -1 refused before a byte was written.
     int SendPrepared(std::vector<uint8_t>& msg);
+    void ReleaseRetired();
 
     int m_nMarket;
     std::unique_ptr<CTCPInteractiveHelper> m_pHelper;
+    std::vector<std::unique_ptr<CTCPInteractiveHelper>> m_retired;
+    int m_nHelperDepth = 0;
+    // Changes at every Close: code that ran nested messages (a box) learns whether the link it
+    // worked for still exists.
+    uint32_t m_nLinkEpoch = 0;
+    bool m_bLossReported = false;
     std::deque<std::vector<uint8_t>> m_remembered;
 };

@@ -41,20 +41,21 @@ CTCPInteractiveHelper::~CTCPInteractiveHelper() {
 int CTCPInteractiveHelper::SendFramed(const uint8_t* msg, int length) {
     uint8_t frame[kFrameBufferLength];
     std::memset(frame, 0, sizeof frame);
+    // A request refused here has not touched the link: only that request is lost.
     if (length < 0 || length > kMaxFrameBody) {
         AfxMessageBox("Invalid Packet Length");
         AfxMessageBox("Error in Generating Length");
-        return 0;
+        return -1;
     }
     std::memcpy(frame + kFramePrefixLength, msg, static_cast<size_t>(length));
     const int total = m_validator.GenerateLength(frame, length);
     if (total < 0) {
         AfxMessageBox("Error in Generating Length");
-        return 0;
+        return -1;
     }
     if (m_validator.GenerateChecksum(frame, total) != 1) {
         AfxMessageBox("Error in generating checksum");
-        return 0;
+        return -1;
     }
     // The sequence number is given when the frame is written, so that frames waiting for credit
     // keep their place and a cancelled one leaves no hole.
@@ -66,6 +67,7 @@ int CTCPInteractiveHelper::SendFramed(const uint8_t* msg, int length) {
 }
 
 int CTCPInteractiveHelper::WriteFrame(uint8_t* frame, int len) {
+    if (m_bRetired || m_pTransport->IsLinkBroken()) return 0;  // the loss is being handled already
     m_validator.GenerateSequenceNumber(frame);
     std::memcpy(m_sendBuffer, frame, static_cast<size_t>(len));
     m_nSendLength = len;
@@ -84,11 +86,11 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
         // A new frame never overtakes frames already waiting.
         if (m_nCredit > 0 && m_nPendingCount == 0) return WriteFrame(frame, len);
         AddMessageToPendingList(frame, len);
-        m_dlg.Show(m_pTransport->GetOwnerHandle());
+        if (!m_bRetired) m_dlg.Show(m_pTransport->GetOwnerHandle());
         return 1;
     }
     uint8_t cell[kFrameBufferLength];
-    while (m_nCredit > 0 && m_nPendingCount > 0) {
+    while (!m_bRetired && m_nCredit > 0 && m_nPendingCount > 0) {
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
         if (frameLen != 0 && WriteFrame(cell, frameLen) != 1) return 0;
@@ -98,6 +100,11 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
 }
 
 void CTCPInteractiveHelper::ShowWaitDialog() { m_dlg.Show(m_pTransport->GetOwnerHandle()); }
+
+void CTCPInteractiveHelper::Retire() {
+    m_bRetired = true;
+    m_dlg.Close();
+}
 
 void CTCPInteractiveHelper::OnDialogCancel() {
     if (!m_dlg.IsOpen()) return;
@@ -115,9 +122,12 @@ void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {
     if (SessionExists()) gApp.m_Utility.SetSendCredit(m_nMarket, m_nCredit);
     if (m_bFirstCredit) {
         m_bFirstCredit = false;
+        // Its boxes can run a nested sign-off that closes this connection.
         m_pTransport->SendRemembered();
+        if (m_bRetired) return;
     }
-    if (m_nPendingCount > 0 && SendWithCredit(2) != 1) m_pTransport->ReportLinkLost();
+    if (m_nPendingCount > 0 && SendWithCredit(2) != 1 && !m_bRetired) m_pTransport->ReportLinkLost();
+    if (m_bRetired) return;
     if (m_nPendingCount == 0) m_dlg.Close();
     if (!SessionExists()) return;
     for (int type : kCreditWindowTypes) {

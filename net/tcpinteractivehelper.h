@@ -23,7 +23,8 @@ public:
     CTCPInteractiveHelper(const CTCPInteractiveHelper&) = delete;
     CTCPInteractiveHelper& operator=(const CTCPInteractiveHelper&) = delete;
 
-    // Frames a request (header already in network order) and sends or queues it; 1 or 0.
+    // Frames a request (header already in network order) and sends or queues it: 1, 0 when the
+    // write failed, -1 when the request was refused before a byte was written (bad length).
     int SendFramed(const uint8_t* msg, int length);
     // Mode 1: a new frame (frame, len); mode 2: release waiting frames while credit lasts. 1 or 0.
     int SendWithCredit(int mode, uint8_t* frame = nullptr, int len = 0);
@@ -45,6 +46,10 @@ public:
     bool IsAwaitingFirstCredit() const { return m_bFirstCredit; }
     // Requests wait on a connected link that has had no credit yet.
     void ShowWaitDialog();
+    // The transport closed the connection while this object's code may still be on the stack:
+    // from now on it writes nothing, reports nothing and tells no window of credit.
+    void Retire();
+    bool IsRetired() const { return m_bRetired; }
     int GetPendingCount() const { return m_nPendingCount; }
     const CTCPValidator& GetValidator() const { return m_validator; }
     const CVXPErrorDlg& GetDialog() const { return m_dlg; }
@@ -80,4 +85,5 @@ private:
     int m_nPendingCount = 0;
     SHORT m_nCredit = 0;
     bool m_bFirstCredit = true;
+    bool m_bRetired = false;
 };

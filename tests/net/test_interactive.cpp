@@ -1,5 +1,7 @@
 // The interactive channel against the test host on 127.0.0.1: frames, sequence numbers, send
 // credit and the wait dialog, validation failures, packed groups and connection loss.
+#include <atomic>
+
 #include "net/interactive.h"
 #include "net/netmessages.h"
 #include "net/tcpinteractive.h"
@@ -68,10 +70,26 @@ protected:
             if (r.msg == msg) return true;
         return false;
     }
-    // The channel's framing object, read once the channel thread is idle.
-    CTCPInteractiveHelper* Helper() {
+    // The channel's transport and framing object, read once the channel thread is idle.
+    CTCPInteractive* Transport() {
         auto* wnd = dynamic_cast<CInteractive*>(gApp.GetChannelWindow(kMarket));
-        return wnd ? static_cast<CTCPInteractive*>(wnd->GetTransport())->GetHelper() : nullptr;
+        return wnd ? static_cast<CTCPInteractive*>(wnd->GetTransport()) : nullptr;
+    }
+    CTCPInteractiveHelper* Helper() {
+        CTCPInteractive* t = Transport();
+        return t ? t->GetHelper() : nullptr;
+    }
+    int FrameCount(UINT msg) const {
+        int n = 0;
+        for (const auto& r : frame->received) n += r.msg == msg;
+        return n;
+    }
+    // A request of length bytes whose header the transport cannot frame (below 40 bytes).
+    void ShortRequest(WORD length, uint8_t marker) {
+        Bytes m = Msg(2000, 40, marker);
+        CUtility::SwapHeader(m.data());
+        m.resize(length);
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, m.data(), length));
     }
     std::vector<uint32_t> Sequences() const {
         std::vector<uint32_t> s;
@@ -89,6 +107,7 @@ protected:
     std::unique_ptr<CRecordingWnd> frame;
     std::vector<std::unique_ptr<CRecordingWnd>> windows;
     HWND channel = nullptr;
+    std::atomic<int> nested{0};  // boxes whose hook ran a nested message
 };
 
 }  // namespace
@@ -350,16 +369,132 @@ TEST_F(Interactive, LostConnectionResetsTheChannel) {
     EXPECT_EQ(Markers(), (std::vector<int>{3}));
 }
 
-TEST_F(Interactive, TooShortRequestIsRefused) {
+TEST_F(Interactive, RequestRefusedBeforeWritingDropsOnlyThatRequest) {
+    // On a live link: a 39-byte message makes a 61-byte frame, which is refused; the link, the
+    // session and the numbering go on.
+    StartHost();
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));
+    ShortRequest(39, 2);
+    ASSERT_TRUE(WaitFor([] { return HasBox("Invalid Packet Length"); }));
+    Request(2000, 40, 3);  // a 62-byte frame goes
+    ASSERT_TRUE(WaitFrames(2));
+    Settle();
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(host.Received()[0].Length(), 100);
+    EXPECT_EQ(host.Received()[1].Length(), 40);
+    EXPECT_EQ(host.ConnectionCount(), 1);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+    TearDown();
+    SetUp();
+
+    // Among the requests kept while connecting: the ones behind it still go out.
+    StartHost();
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    Request(2000, 100, 1);
+    ShortRequest(39, 2);
+    Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFrames(2));
+    Settle();
+    EXPECT_TRUE(HasBox("Invalid Packet Length"));
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(host.ConnectionCount(), 1);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+}
+
+TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
+    StartHost();
+    // The box of the refused request answers a sign-off sent to the channel while it is up; the
+    // framing code that showed it is still on the channel thread's stack (the first credit sends
+    // the requests kept while connecting).
+    platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+        if (r.text == "Invalid Packet Length" && nested.fetch_add(1) == 0) ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+        return IDOK;
+    });
+    ShortRequest(39, 1);
+    Request(2000, 100, 2);
+    ASSERT_TRUE(WaitFor([&] { return nested.load() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !host.IsConnected(); }));  // the sign-off closed the link
+    Settle();
+    EXPECT_TRUE(host.Received().empty());  // the request behind was kept for the closed link only
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_FALSE(HasBox("Error in TCPsend"));
+    // The next request makes a new connection with a fresh framing object.
+    Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFrames(1));
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<int>{3}));
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(host.ConnectionCount(), 2);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+}
+
+TEST_F(Interactive, FirstLossMarksTheLinkBrokenAndNothingMoreIsWrittenToIt) {
+    StartHost();
+    CRecordingWnd* server = Open(1);
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));
+    // While the digest error is shown, the user sends another request: it is handled after the
+    // loss is reported and before the loss notice.
+    platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+        if (r.text == "Error in  Validating CheckSum") Request(2000, 100, 2);
+        return IDOK;
+    });
+    ASSERT_TRUE(host.SendHostMessage(Msg(1111, 60), testhost::FrameFault::BadDigest));
+    ASSERT_TRUE(WaitFor([&] { return HasBox("CO: Network error - Interactive connection lost"); }));
+    ASSERT_TRUE(WaitFor([&] { return !host.IsConnected(); }));
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<int>{1}));
+    const auto lines = GetNetEnvironment().LoggedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Request not sent: interactive connection lost"), lines.end());
+    EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 1);
+    EXPECT_EQ(BoxCount("CO: Network error - Interactive connection lost"), 1);
+    EXPECT_TRUE(server->received.empty());
+    // Once the loss is handled the next request connects again.
+    Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFor([&] { return host.ConnectionCount() == 2 && host.Received().size() == 2; }));
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 3}));
+}
+
+TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     StartHost();
     Request(2000, 100, 1);
     ASSERT_TRUE(WaitFrames(1));
-    Bytes shortMsg = Msg(2000, 40, 2);
-    CUtility::SwapHeader(shortMsg.data());
-    shortMsg.resize(39);
-    ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, shortMsg.data(), 39));  // frame of 61 bytes
-    ASSERT_TRUE(WaitFor([] { return HasBox("Invalid Packet Length"); }));
-    Request(2000, 40, 3);  // frame of 62 bytes; the link was dropped by the failed send: reconnects
-    ASSERT_TRUE(WaitFor([&] { return host.Received().size() >= 2; }));
-    EXPECT_EQ(host.Received().back().Length(), 40);
+    Settle();
+    ASSERT_NE(Transport(), nullptr);
+    const uint32_t firstConnection = Transport()->ConnectionNumber();
+    const WPARAM firstSocket = Transport()->SocketNoticeParam();
+    host.CloseConnection();
+    ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
+    host.ClearReceived();
+    Request(2000, 100, 2);
+    ASSERT_TRUE(WaitFrames(1));
+    Settle();
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+
+    // Notices queued for the first connection arrive late.
+    ASSERT_TRUE(::PostMessage(channel, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(firstConnection)));
+    ASSERT_TRUE(::PostMessage(channel, WM_SOCKET_EVENT, firstSocket, FD_CLOSE));
+    // A notice naming only the socket's number, as one of a closed socket whose number was reused.
+    const WPARAM bareSocket = static_cast<WPARAM>(static_cast<uint32_t>(Transport()->GetSocket()));
+    ASSERT_TRUE(::PostMessage(channel, WM_SOCKET_EVENT, bareSocket, FD_CLOSE));
+    Settle();
+    EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 1);
+    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+    EXPECT_TRUE(host.IsConnected());
+    Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(host.ConnectionCount(), 2);
+
+    // The current connection's own loss notice is handled.
+    ASSERT_TRUE(::PostMessage(channel, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(Transport()->ConnectionNumber())));
+    ASSERT_TRUE(WaitFor([&] { return HasBox("CO: Network error - Interactive connection lost"); }));
+    EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 2);
+    EXPECT_FALSE(GetNetEnvironment().IsSessionActive(kMarket));
 }
