@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 
 namespace {
@@ -39,9 +40,13 @@ int main(int argc, char** argv) {
     QCommandLineOption credit("credit",
                               "Send credit granted on connecting and after each request consumed (default 100).",
                               "N", "100");
+    QCommandLineOption settings("terminal-settings",
+                                "Also write the settings of a terminal that talks to this host into the settings "
+                                "store of $ZORTCO_HOME (configuration \"TESTHOST\" of market CO).");
     parser.addOption(listen);
     parser.addOption(broadcast);
     parser.addOption(credit);
+    parser.addOption(settings);
     parser.process(app);
 
     testhost::HostOptions options;
@@ -65,6 +70,11 @@ int main(int argc, char** argv) {
     if (!host.Start(options)) {
         std::fprintf(stderr, "zortco-testhost: cannot listen on %s: %s\n", qPrintable(parser.value(listen)),
                      host.Error().c_str());
+        return 1;
+    }
+    if (parser.isSet(settings) && !testhost::WriteTerminalSettings(options.listenHost, host.Port(),
+                                                                   options.broadcastHost, options.broadcastPort)) {
+        std::fprintf(stderr, "zortco-testhost: cannot write the terminal's settings\n");
         return 1;
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
