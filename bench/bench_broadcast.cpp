@@ -63,8 +63,10 @@ void BM_BroadcastToFiveWindows(benchmark::State& state) {
             int routed[32];
             int n = gApp.GetRoutedWindowTypes(h->nTransactionCode, routed, 32);
             for (int t = 0; t < n; ++t) {
-                for (int slot = 0; slot < gApp.GetWindowCount(routed[t]); ++slot) {
-                    gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(routed[t], slot), WM_HOST_DATA, 0, msg.data(),
+                WINDOW_SNAPSHOT targets[kMaxWindowSlots];
+                const int count = gApp.SnapshotWindows(routed[t], targets, kMaxWindowSlots);
+                for (int w = 0; w < count; ++w) {
+                    gApp.m_Utility.PostToWindow(targets[w].hWnd, WM_HOST_DATA, 0, msg.data(),
                                                 static_cast<WORD>(h->nMessageLength));
                 }
             }

@@ -145,9 +145,11 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
     // Only these windows are routed to while this benchmark runs.
     std::vector<std::pair<int, CWnd*>> hidden;
     for (int type : kRoutedTypes) {
-        while (CWnd* w = gApp.GetWindow(type, 0)) {
-            gApp.UnregisterWindow(type, w);
-            hidden.emplace_back(type, w);
+        for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
+            if (CWnd* w = gApp.GetWindow(type, slot)) {
+                gApp.UnregisterWindow(type, w);
+                hidden.emplace_back(type, w);
+            }
         }
         sinks.push_back(std::make_unique<CSinkWnd>());
         sinks.back()->CreateHidden("sink");

@@ -61,6 +61,13 @@ struct IRF_DATA {
     double dValue = 0.0;
 };
 
+// What posting needs of a channel window. The session records it when the window enters its
+// channel slot, so that posting from any thread never reads the window object.
+struct CHANNEL_INFO {
+    int nMarket = -1;  // 0 or 1 for an interactive window, -1 for any other
+    bool bTcp = false;
+};
+
 // What posting needs to know of a channel window; the channel windows implement it.
 class IChannelWindowInfo {
 public:
@@ -69,6 +76,7 @@ public:
     virtual int GetMarketIndex() const = 0;
     // True for an interactive channel window whose transport is TCP.
     virtual bool IsTcpInteractive() const = 0;
+    CHANNEL_INFO GetChannelInfo() const { return {GetMarketIndex(), IsTcpInteractive()}; }
 };
 
 // What the queries of the helper object need of a market watch view; the market watch implements it.

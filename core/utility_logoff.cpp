@@ -100,7 +100,7 @@ int CUtility::SaveUserSettings(int16_t market, int mode) {
     const LPARAM lp = static_cast<LPARAM>(mode);
     // The market watches and their store save synchronously; the first refusal stops the log-off.
     for (int type : {kMarketWatchType, kMarketWatchStoreType}) {
-        for (int slot = 0; slot < gApp.GetWindowCount(type); ++slot) {
+        for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
             HWND hwnd = gApp.GetWindowHandle(type, slot);
             if (!IsWindow(hwnd)) continue;
             if (SendMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, lp) == 0) return 0;
@@ -108,7 +108,7 @@ int CUtility::SaveUserSettings(int16_t market, int mode) {
     }
     for (int type = 0; type < kWindowTypeCount; ++type) {
         if (type == kMarketWatchType || type == kMarketWatchStoreType) continue;
-        for (int slot = 0; slot < gApp.GetWindowCount(type); ++slot) {
+        for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
             HWND hwnd = gApp.GetWindowHandle(type, slot);
             if (!IsWindow(hwnd)) continue;
             if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, lp)) return 0;

@@ -22,7 +22,8 @@ auto& Names() { return gApp.m_strMarketWatchName; }
 int CUtility::IsValidWindow(CWnd* wnd) { return wnd != nullptr && IsWindow(wnd->GetSafeHwnd()) ? 1 : 0; }
 
 int CUtility::FindWindowSlot(int type, CWnd* wnd) {
-    for (int slot = 0; slot < gApp.GetWindowCount(type); ++slot) {
+    if (wnd == nullptr) return -1;  // a free slot holds no window
+    for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
         if (gApp.GetWindow(type, slot) == wnd) return slot;
     }
     return -1;

@@ -19,21 +19,21 @@ POOL_NODE* NodeOf(LPARAM handle) {
 }
 
 // Takes the credit of a request bound for a TCP interactive channel window.
-void TakeSendCredit(CUtility& util, const IChannelWindowInfo* channel) {
-    if (!channel || !channel->IsTcpInteractive()) return;
-    int market = channel->GetMarketIndex();
-    if (market == 0 || market == 1) util.m_nSendCredit[market].fetch_sub(1);
+void TakeSendCredit(CUtility& util, const CHANNEL_INFO& channel) {
+    if (!channel.bTcp) return;
+    if (channel.nMarket == 0 || channel.nMarket == 1) util.m_nSendCredit[channel.nMarket].fetch_sub(1);
 }
 
-// The channel window behind a handle, when the handle is one of the session's live interactive
-// or report windows; the slots are read under the session's window lock.
-const IChannelWindowInfo* ChannelBehind(HWND target) {
-    if (!SessionExists()) return nullptr;
-    return dynamic_cast<const IChannelWindowInfo*>(gApp.FindChannelWindow(target));
+// What the session recorded of the channel window behind a handle when it entered its slot; the
+// window itself (another thread's) is never read. Nothing for any other handle.
+CHANNEL_INFO ChannelBehind(HWND target) {
+    CHANNEL_INFO channel;
+    if (SessionExists()) gApp.FindChannel(target, &channel);
+    return channel;
 }
 
-BOOL PostNode(CUtility& util, HWND hwnd, const IChannelWindowInfo* channel, UINT msg, WORD lowWord,
-              const void* data, WORD length) {
+BOOL PostNode(CUtility& util, HWND hwnd, const CHANNEL_INFO& channel, UINT msg, WORD lowWord, const void* data,
+              WORD length) {
     if (!hwnd || !IsWindow(hwnd)) return 0;
     POOL_NODE* node = CopyToMessageNode(data, length);
     if (!node) return 0;
@@ -44,6 +44,14 @@ BOOL PostNode(CUtility& util, HWND hwnd, const IChannelWindowInfo* channel, UINT
         return 1;
     GetZPMemoryMgr()->Free(node);
     return 0;
+}
+
+// The order window shows itself: asked directly on its own thread, else as it published it.
+bool OrderWindowShown(const WINDOW_SNAPSHOT& order) {
+    if (order.nThreadId != GetCurrentThreadId()) return order.view.cVisible != 0;
+    CWnd* wnd = gApp.GetWindow(kWtOrderWindow, order.nSlot);
+    auto* frame = dynamic_cast<ISessionFrame*>(wnd);
+    return wnd && (!frame || frame->IsFrameVisible());
 }
 
 }  // namespace
@@ -68,13 +76,15 @@ BOOL CUtility::PostToWindow(CWnd* target, UINT msg, WORD lowWord, const void* da
     if (!target) return 0;
     HWND hwnd = target->GetSafeHwnd();
     if (!hwnd || !IsWindow(hwnd)) return 0;
-    const IChannelWindowInfo* channel =
-        msg == WM_SEND_TO_HOST ? dynamic_cast<const IChannelWindowInfo*>(target) : nullptr;
+    // The caller holds the object, so it is asked directly.
+    CHANNEL_INFO channel;
+    if (const auto* known = msg == WM_SEND_TO_HOST ? dynamic_cast<const IChannelWindowInfo*>(target) : nullptr)
+        channel = known->GetChannelInfo();
     return PostNode(*this, hwnd, channel, msg, lowWord, data, length);
 }
 
 BOOL CUtility::PostToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length) {
-    const IChannelWindowInfo* channel = msg == WM_SEND_TO_HOST ? ChannelBehind(target) : nullptr;
+    const CHANNEL_INFO channel = msg == WM_SEND_TO_HOST ? ChannelBehind(target) : CHANNEL_INFO{};
     return PostNode(*this, target, channel, msg, lowWord, data, length);
 }
 
@@ -135,13 +145,11 @@ BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
         }
     }
     if (queue->GetCount() > 0) return 1;
-    if (market == 1 && m_bOrderWindowWait && SessionExists()) {
-        CWnd* order = gApp.GetWindow(kWtOrderWindow, 0);
-        auto* frame = dynamic_cast<ISessionFrame*>(order);
-        if (order && (!frame || frame->IsFrameVisible())) {
-            m_bOrderWindowWait = 0;
-            order->PostMessage(WM_PENDING_QUEUE_EMPTY, 0, 0);
-        }
+    WINDOW_SNAPSHOT order;
+    if (market == 1 && m_bOrderWindowWait && SessionExists() && gApp.SnapshotWindow(kWtOrderWindow, 0, &order) &&
+        OrderWindowShown(order)) {
+        m_bOrderWindowWait = 0;
+        ::PostMessage(order.hWnd, WM_PENDING_QUEUE_EMPTY, 0, 0);
     }
     return 1;
 }

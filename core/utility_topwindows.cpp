@@ -45,7 +45,7 @@ CWnd* CUtility::GetVisibleMarketWatch() {
 }
 
 int CUtility::GetVisibleMarketWatchIndex() {
-    for (int slot = 0; slot < gApp.GetWindowCount(kMarketWatchType); ++slot) {
+    for (int slot = 0; slot < gApp.GetSlotCount(kMarketWatchType); ++slot) {
         if (Shown(gApp.GetWindow(kMarketWatchType, slot))) return slot;
     }
     return -1;
@@ -106,7 +106,7 @@ IMarketWatchView* VisibleMarketWatchView() {
 }  // namespace
 
 int CUtility::FindMarketWatchByNumber(int number) {
-    for (int slot = 0; slot < gApp.GetWindowCount(kMarketWatchType); ++slot) {
+    for (int slot = 0; slot < gApp.GetSlotCount(kMarketWatchType); ++slot) {
         CWnd* wnd = gApp.GetWindow(kMarketWatchType, slot);
         auto* view = wnd != nullptr ? dynamic_cast<IMarketWatchView*>(wnd) : nullptr;
         if (view != nullptr && view->GetMarketWatchNumber() == number) return slot;

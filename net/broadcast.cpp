@@ -80,7 +80,7 @@ LRESULT CBroadcast::OnCreate() {
         return 0;
     }
     m_pTransport->Initialize();
-    const int frames = gApp.GetWindowCount(kWtMainFrame);
+    const int frames = gApp.GetSlotCount(kWtMainFrame);
     for (int i = 0; i < frames; ++i) gApp.PostToWindow(kWtMainFrame, i, WM_CHANNEL_READY, static_cast<WPARAM>(m_nPosition), 0);
     if (m_pTransport->Open() == 0) SetTimer(m_nReopenTimer, kBroadcastReopenMs);
     return 0;

@@ -102,11 +102,12 @@ void CNetworkWindow::SendStatusText(const std::string& text) {
 LRESULT CNetworkWindow::OnConnectionLost(WPARAM, LPARAM) { return 0; }
 
 int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD length, WORD lowWord) {
-    const int count = gApp.GetWindowCount(type);
+    // The type's windows as one snapshot: a window registered or gone meanwhile moves no other.
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
     int posted = 0;
     for (int i = 0; i < count; ++i) {
-        HWND h = gApp.GetWindowHandle(type, i);
-        if (h && gApp.m_Utility.PostToWindow(h, WM_HOST_DATA, lowWord, msg, length)) ++posted;
+        if (gApp.m_Utility.PostToWindow(windows[i].hWnd, WM_HOST_DATA, lowWord, msg, length)) ++posted;
     }
     return posted;
 }

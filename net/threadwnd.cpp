@@ -183,8 +183,7 @@ LRESULT CThreadWnd::OnCreateInteractive() {
 
 void CThreadWnd::CreateRecordedHandler(CWnd* wnd, int kind, const char* caption, bool clearListed) {
     OwnHidden(wnd, caption, static_cast<UINT>(kind));
-    const int slot = gApp.RegisterWindow(kind, wnd);
-    if (slot >= 0 && clearListed) gApp.m_WindowTable[static_cast<size_t>(kind)][static_cast<size_t>(slot)].cListed = 0;
+    gApp.RegisterWindow(kind, wnd, clearListed ? 0 : 1);
 }
 
 LRESULT CThreadWnd::OnCreateHandler(int kind) {
@@ -332,7 +331,6 @@ void CThreadWnd::OnDestroy() {
 
 void CThreadWnd::OnNcDestroy() {
     const int slot = m_nThreadIndex;
-    if (slot > 0 && slot < kThreadSlotCount && gApp.m_nThreadId[static_cast<size_t>(slot)] == GetCurrentThreadId())
-        gApp.SetThreadSlot(slot, nullptr, 0, nullptr);
+    if (slot > 0) gApp.ClearThreadSlot(slot, GetCurrentThreadId());
     if (QThread* t = QThread::currentThread(); t && platform::CurrentThreadIndex() > 0) t->exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "core/utility.h"
@@ -19,6 +20,24 @@ constexpr int16_t kCommonDatabase = -1;
 std::mutex gHookLock;
 CTickerThrdHndlr::LockFn gLockHook;
 CTickerThrdHndlr::LockFn gFreeHook;
+
+std::mutex gSinkLock;
+std::map<HWND, std::shared_ptr<ITickerEntrySink>> gSinks;
+
+std::shared_ptr<ITickerEntrySink> SinkOf(HWND window) {
+    std::lock_guard guard(gSinkLock);
+    auto it = gSinks.find(window);
+    return it == gSinks.end() ? nullptr : it->second;
+}
+
+// Gives the record to the sink of each live ticker window of the type, by handle only.
+void HandToTickers(int type, const uint8_t* record) {
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+    for (int w = 0; w < count; ++w) {
+        if (std::shared_ptr<ITickerEntrySink> sink = SinkOf(windows[w].hWnd)) sink->AddTickerEntry(record);
+    }
+}
 
 // The installed hook when there is one, else the database object's call (true on success).
 template <typename DbCall>
@@ -51,6 +70,17 @@ void CTickerThrdHndlr::SetSecurityLockHooks(LockFn lock, LockFn free) {
     gFreeHook = std::move(free);
 }
 
+void CTickerThrdHndlr::PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITickerEntrySink> sink) {
+    std::lock_guard guard(gSinkLock);
+    // Sinks of windows that have gone without withdrawing them are dropped here.
+    std::erase_if(gSinks, [](const auto& entry) { return !IsWindow(entry.first); });
+    if (!tickerWindow) return;
+    if (sink)
+        gSinks[tickerWindow] = std::move(sink);
+    else
+        gSinks.erase(tickerWindow);
+}
+
 LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOST_DATA) {
         OnHostData(wParam, lParam);
@@ -81,11 +111,7 @@ void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
                     held = LockSecurities();
                     if (!held) continue;
                 }
-                const uint8_t* record = msg + 42 + i * size;
-                const int windows = gApp.GetWindowCount(type);
-                for (int w = 0; w < windows; ++w) {
-                    if (auto* sink = dynamic_cast<ITickerEntrySink*>(gApp.GetWindow(type, w))) sink->AddTickerEntry(record);
-                }
+                HandToTickers(type, msg + 42 + i * size);
                 if ((i % kTickerLockBatch == kTickerLockBatch - 1 || i == records - 1) && FreeSecurities()) held = false;
             }
             if (held) FreeSecurities();

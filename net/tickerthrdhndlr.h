@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/messages.h"
 
-// What a ticker window offers the handler (the ticker views implement it).
+// What a ticker window offers the handler. The handler calls it on its own thread, so a ticker
+// window publishes it as an object apart from itself (PublishTickerSink): shared, so that a call
+// in flight keeps it alive after the window has gone. It synchronises its own list and never
+// reaches into the window.
 class ITickerEntrySink {
 public:
     virtual ~ITickerEntrySink() = default;
@@ -31,4 +35,8 @@ public:
     // database object's record lock on the common database; tests replace them.
     using LockFn = std::function<bool()>;
     static void SetSecurityLockHooks(LockFn lock, LockFn free);
+
+    // The sink of the ticker window behind tickerWindow, published on that window's thread (null
+    // withdraws it). Records reach it while that window is registered as its market's ticker.
+    static void PublishTickerSink(HWND tickerWindow, std::shared_ptr<ITickerEntrySink> sink);
 };

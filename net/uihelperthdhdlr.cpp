@@ -22,16 +22,26 @@ constexpr int kWtTBillMbp = 74;
 std::mutex gSwapperLock;
 CUIHelperThdHdlr::MbpSwapperCM gSwapper;
 
-IDepthWindowInfo* DepthWindow(int type, int instance) {
-    return dynamic_cast<IDepthWindowInfo*>(gApp.GetWindow(type, instance));
-}
-
-bool Matches(const IDepthWindowInfo* w, const MBP_MATCH_KEY* keys, int count) {
+bool Matches(const WINDOW_VIEW& view, const MBP_MATCH_KEY* keys, int count) {
     for (int i = 0; i < count; ++i) {
-        if (w->GetDepthToken() == keys[i].token && w->GetDepthMarketType() == keys[i].marketType) return true;
+        if (view.nToken == keys[i].token && view.nMarketType == keys[i].marketType) return true;
     }
     return false;
 }
+
+// The type's live windows (or only its instance 0) as published, copied under the window lock.
+struct DepthWindows {
+    DepthWindows(int type, bool firstOnly) {
+        if (firstOnly)
+            count = gApp.SnapshotWindow(type, 0, windows) ? 1 : 0;
+        else
+            count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+    }
+    const WINDOW_SNAPSHOT* begin() const { return windows; }
+    const WINDOW_SNAPSHOT* end() const { return windows + count; }
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    int count = 0;
+};
 
 }  // namespace
 
@@ -63,9 +73,7 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     auto post = [&](HWND h, const uint8_t* bytes) {
         if (h) gApp.m_Utility.PostToWindow(h, WM_HOST_DATA, lowWord, bytes, postLength);
     };
-    auto postToHandler = [&] {
-        if (gApp.GetWindowCount(kWtMarketWatchHandler) > 0) post(gApp.GetWindowHandle(kWtMarketWatchHandler, 0), msg);
-    };
+    auto postToHandler = [&] { post(gApp.GetWindowHandle(kWtMarketWatchHandler, 0), msg); };
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
 
     if (code == 7208) {
@@ -90,40 +98,35 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             if (swapper) keyCount = std::clamp(swapper(copy.data(), length, keys), 0, 2);
         }
         if (keyCount > 0) {
-            const int count = gApp.GetWindowCount(kWtMbp);
-            for (int i = 0; i < count; ++i) {
-                IDepthWindowInfo* w = DepthWindow(kWtMbp, i);
-                if (w && w->IsDepthVisible() && Matches(w, keys, keyCount)) post(gApp.GetWindowHandle(kWtMbp, i), copy.data());
+            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMbp, false)) {
+                if (w.view.cVisible && Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
             }
             if (market == 1) {
-                IDepthWindowInfo* mba = DepthWindow(kWtMba, 0);
-                if (mba && mba->GetDepthKind() == 1 && Matches(mba, keys, keyCount))
-                    post(gApp.GetWindowHandle(kWtMba, 0), copy.data());
-                IDepthWindowInfo* tbill = DepthWindow(kWtTBillMbp, 0);
-                if (tbill && Matches(tbill, keys, keyCount)) post(gApp.GetWindowHandle(kWtTBillMbp, 0), copy.data());
+                for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
+                    if (w.view.nKind == 1 && Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
+                }
+                for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtTBillMbp, true)) {
+                    if (Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
+                }
             }
         }
     } else if (code == 7214) {
         postToHandler();
         if (market == 1 && length >= 44) {
             const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
-            const int ccil = gApp.GetWindowCount(kWtCcilMbp);
-            for (int i = 0; i < ccil; ++i) {
-                IDepthWindowInfo* w = DepthWindow(kWtCcilMbp, i);
-                if (w && w->IsDepthVisible() && w->GetDepthToken() == token) post(gApp.GetWindowHandle(kWtCcilMbp, i), msg);
+            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtCcilMbp, false)) {
+                if (w.view.cVisible && w.view.nToken == token) post(w.hWnd, msg);
             }
-            const int index = gApp.GetWindowCount(kWtIndexWindow);
-            for (int i = 0; i < index; ++i) {
-                IDepthWindowInfo* w = DepthWindow(kWtIndexWindow, i);
-                if (w && w->IsDepthVisible()) post(gApp.GetWindowHandle(kWtIndexWindow, i), msg);
+            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtIndexWindow, false)) {
+                if (w.view.cVisible) post(w.hWnd, msg);
             }
         }
     } else if ((code == 7215 || code == 7216) && market == 1 && length >= 44) {
         const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
         const int kind = code == 7215 ? 2 : 3;
-        IDepthWindowInfo* mba = DepthWindow(kWtMba, 0);
-        if (mba && mba->IsDepthVisible() && mba->GetDepthToken() == token && mba->GetDepthKind() == kind)
-            post(gApp.GetWindowHandle(kWtMba, 0), msg);
+        for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
+            if (w.view.cVisible && w.view.nToken == token && w.view.nKind == kind) post(w.hWnd, msg);
+        }
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
 }

@@ -1,23 +1,13 @@
 // The user-interface helper thread handler (worker thread 5): passes depth broadcasts on only to
-// the visible depth windows that show the contract concerned.
+// the visible depth windows that show the contract concerned. A depth window (market by price,
+// by aggregate, CCIL, T-bill, index) tells what it shows by publishing its WINDOW_VIEW in the
+// window table (CAppSession::PublishWindowView) whenever that changes; the helper reads only that.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "platform/messages.h"
-
-// What a depth window (market by price, by aggregate, CCIL, T-bill, index) shows, read by the
-// helper without locks.
-class IDepthWindowInfo {
-public:
-    virtual ~IDepthWindowInfo() = default;
-    virtual int32_t GetDepthToken() const = 0;
-    virtual int16_t GetDepthMarketType() const = 0;
-    // The kind of a market-by-aggregate window (1, 2 or 3); 0 for others.
-    virtual int GetDepthKind() const { return 0; }
-    virtual bool IsDepthVisible() const = 0;
-};
 
 // The token and market type of one market-by-price record.
 struct MBP_MATCH_KEY {

@@ -18,9 +18,7 @@ bool CZPlusThread::InitInstance() {
 void CZPlusThread::ExitInstance() {
     // A thread stopped without WM_THREAD_QUIT still takes its windows down on its own thread.
     if (m_wndThread.GetSafeHwnd()) m_wndThread.DestroyWindow();
-    if (SessionExists() && Index() > 0 && Index() < kThreadSlotCount &&
-        gApp.m_nThreadId[static_cast<size_t>(Index())] == ThreadId())
-        gApp.SetThreadSlot(Index(), nullptr, 0, nullptr);
+    if (SessionExists() && Index() > 0) gApp.ClearThreadSlot(Index(), ThreadId());
     m_hThreadWnd = nullptr;
 }
 

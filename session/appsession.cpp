@@ -29,13 +29,16 @@ CWnd* LiveWindow(const TASK_INFO& slot) {
     return platform::FromHandle(slot.hWnd) == slot.pWnd ? slot.pWnd : nullptr;
 }
 
-// A channel or report slot names wnd, created on the calling thread (nothing for null).
-void FillSlot(TASK_INFO& info, CWnd* wnd) {
+// A channel or report slot names wnd, created on the calling thread (nothing for null), and
+// records what posting needs of it while it is safe to ask: here, on its own thread.
+void FillSlot(TASK_INFO& info, CHANNEL_INFO& channel, CWnd* wnd) {
     info = TASK_INFO{};
+    channel = CHANNEL_INFO{};
     if (!wnd) return;
     info.pWnd = wnd;
     info.hWnd = wnd->GetSafeHwnd();
     info.nThreadId = GetCurrentThreadId();
+    if (const auto* known = dynamic_cast<const IChannelWindowInfo*>(wnd)) channel = known->GetChannelInfo();
 }
 
 QScreen* PrimaryScreen() {
@@ -126,29 +129,34 @@ BOOL CAppSession::UpdateNotifyList(CWnd* wnd, BOOL atHead, BOOL remove) {
 
 // ---- window table ----
 
-int CAppSession::RegisterWindow(int type, CWnd* wnd) {
+int CAppSession::RegisterWindow(int type, CWnd* wnd, uint8_t listed) {
     if (!ValidType(type) || !wnd) return -1;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    int slot = m_nWindowCount[static_cast<size_t>(type)];
-    if (slot >= m_nWindowReserve[static_cast<size_t>(type)]) return -1;
-    TASK_INFO& info = m_WindowTable[static_cast<size_t>(type)][static_cast<size_t>(slot)];
-    info.nThreadId = GetCurrentThreadId();
-    info.pWnd = wnd;
-    info.hWnd = wnd->GetSafeHwnd();
-    m_nWindowCount[static_cast<size_t>(type)] = slot + 1;
-    return slot;
+    auto& row = m_WindowTable[static_cast<size_t>(type)];
+    for (size_t slot = 0; slot < row.size(); ++slot) {
+        TASK_INFO& info = row[slot];
+        if (info.pWnd) continue;
+        // A pre-set free mark (the security graph's) belongs to the slot, not to a window.
+        const int32_t free = info.nFree;
+        info = TASK_INFO{};
+        info.nFree = free;
+        info.nThreadId = GetCurrentThreadId();
+        info.pWnd = wnd;
+        info.hWnd = wnd->GetSafeHwnd();
+        info.cListed = listed;
+        ++m_nWindowCount[static_cast<size_t>(type)];
+        return static_cast<int>(slot);
+    }
+    return -1;
 }
 
 BOOL CAppSession::UnregisterWindow(int type, CWnd* wnd) {
     if (!ValidType(type) || !wnd) return 0;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    auto& row = m_WindowTable[static_cast<size_t>(type)];
-    int count = m_nWindowCount[static_cast<size_t>(type)];
-    for (int i = 0; i < count; ++i) {
-        if (row[static_cast<size_t>(i)].pWnd != wnd) continue;
-        for (int j = i; j + 1 < count; ++j) row[static_cast<size_t>(j)] = row[static_cast<size_t>(j + 1)];
-        row[static_cast<size_t>(count - 1)] = TASK_INFO{};
-        m_nWindowCount[static_cast<size_t>(type)] = count - 1;
+    for (TASK_INFO& info : m_WindowTable[static_cast<size_t>(type)]) {
+        if (info.pWnd != wnd) continue;
+        info = TASK_INFO{};
+        --m_nWindowCount[static_cast<size_t>(type)];
         return 1;
     }
     return 0;
@@ -163,16 +171,51 @@ CWnd* CAppSession::GetWindow(int type, int slot) const {
 }
 
 HWND CAppSession::GetWindowHandle(int type, int slot) const {
-    if (!ValidType(type)) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    const auto& row = m_WindowTable[static_cast<size_t>(type)];
-    if (slot < 0 || slot >= static_cast<int>(row.size())) return nullptr;
-    HWND h = row[static_cast<size_t>(slot)].hWnd;
-    return h && IsWindow(h) ? h : nullptr;
+    WINDOW_SNAPSHOT window;
+    return SnapshotWindow(type, slot, &window) ? window.hWnd : nullptr;
 }
 
 int CAppSession::GetWindowCount(int type) const {
     return ValidType(type) ? m_nWindowCount[static_cast<size_t>(type)].load() : 0;
+}
+
+int CAppSession::GetSlotCount(int type) const {
+    return ValidType(type) ? static_cast<int>(m_WindowTable[static_cast<size_t>(type)].size()) : 0;
+}
+
+int CAppSession::SnapshotWindows(int type, WINDOW_SNAPSHOT* out, int max) const {
+    if (!ValidType(type) || !out) return 0;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    const auto& row = m_WindowTable[static_cast<size_t>(type)];
+    int n = 0;
+    for (size_t slot = 0; slot < row.size() && n < max; ++slot) {
+        const TASK_INFO& info = row[slot];
+        if (!info.pWnd || !info.hWnd || !IsWindow(info.hWnd)) continue;
+        out[n++] = WINDOW_SNAPSHOT{static_cast<int>(slot), info.hWnd, info.nThreadId, info.view};
+    }
+    return n;
+}
+
+bool CAppSession::SnapshotWindow(int type, int slot, WINDOW_SNAPSHOT* out) const {
+    if (!ValidType(type) || !out) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    const auto& row = m_WindowTable[static_cast<size_t>(type)];
+    if (slot < 0 || slot >= static_cast<int>(row.size())) return false;
+    const TASK_INFO& info = row[static_cast<size_t>(slot)];
+    if (!info.pWnd || !info.hWnd || !IsWindow(info.hWnd)) return false;
+    *out = WINDOW_SNAPSHOT{slot, info.hWnd, info.nThreadId, info.view};
+    return true;
+}
+
+BOOL CAppSession::PublishWindowView(int type, HWND hwnd, const WINDOW_VIEW& view) {
+    if (!ValidType(type) || !hwnd) return 0;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    for (TASK_INFO& info : m_WindowTable[static_cast<size_t>(type)]) {
+        if (!info.pWnd || info.hWnd != hwnd) continue;
+        info.view = view;
+        return 1;
+    }
+    return 0;
 }
 
 void CAppSession::SetWindowFree(int type, int slot, BOOL isFree) {
@@ -187,10 +230,9 @@ CWnd* CAppSession::TakeFreeWindow(int type, int limit) {
     if (!ValidType(type)) return nullptr;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
     auto& row = m_WindowTable[static_cast<size_t>(type)];
-    int count = m_nWindowCount[static_cast<size_t>(type)];
-    for (int i = 0; i < count && i < limit; ++i) {
+    for (int i = 0; i < static_cast<int>(row.size()) && i < limit; ++i) {
         TASK_INFO& info = row[static_cast<size_t>(i)];
-        if (!info.nFree) continue;
+        if (!info.pWnd || !info.nFree) continue;
         info.nFree = 0;
         // A free slot whose window has since been destroyed is passed over.
         if (CWnd* wnd = LiveWindow(info)) return wnd;
@@ -199,28 +241,20 @@ CWnd* CAppSession::TakeFreeWindow(int type, int limit) {
 }
 
 BOOL CAppSession::PostToWindow(int type, int instance, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND h = nullptr;
-    {
-        if (!ValidType(type)) return 0;
-        std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-        const auto& row = m_WindowTable[static_cast<size_t>(type)];
-        if (instance < 0 || instance >= static_cast<int>(row.size())) return 0;
-        h = row[static_cast<size_t>(instance)].hWnd;
-    }
-    if (!h || !IsWindow(h)) return 0;
-    return ::PostMessage(h, msg, wParam, lParam);
+    HWND h = GetWindowHandle(type, instance);
+    return h ? ::PostMessage(h, msg, wParam, lParam) : 0;
 }
 
 void CAppSession::SetChannelWindow(int slot, CWnd* wnd) {
     if (slot < 0 || slot >= static_cast<int>(m_ChannelWindow.size())) return;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    FillSlot(m_ChannelWindow[static_cast<size_t>(slot)], wnd);
+    FillSlot(m_ChannelWindow[static_cast<size_t>(slot)], m_ChannelInfo[static_cast<size_t>(slot)], wnd);
 }
 
 void CAppSession::SetReportWindow(int market, CWnd* wnd) {
     if (market < 0 || market > 1) return;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-    FillSlot(m_ReportWindow[static_cast<size_t>(market)], wnd);
+    FillSlot(m_ReportWindow[static_cast<size_t>(market)], m_ReportInfo[static_cast<size_t>(market)], wnd);
 }
 
 CWnd* CAppSession::GetChannelWindow(int slot) const {
@@ -236,37 +270,53 @@ HWND CAppSession::GetChannelWindowHandle(int slot) const {
     return h && IsWindow(h) ? h : nullptr;
 }
 
-CWnd* CAppSession::FindChannelWindow(HWND hwnd) const {
-    if (!hwnd) return nullptr;
+bool CAppSession::FindChannel(HWND hwnd, CHANNEL_INFO* out) const {
+    if (!hwnd || !IsWindow(hwnd)) return false;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
     for (size_t slot : {0u, 1u}) {
-        if (m_ChannelWindow[slot].hWnd == hwnd) return LiveWindow(m_ChannelWindow[slot]);
-        if (m_ReportWindow[slot].hWnd == hwnd) return LiveWindow(m_ReportWindow[slot]);
+        const CHANNEL_INFO* info = nullptr;
+        if (m_ChannelWindow[slot].hWnd == hwnd) info = &m_ChannelInfo[slot];
+        else if (m_ReportWindow[slot].hWnd == hwnd) info = &m_ReportInfo[slot];
+        if (!info) continue;
+        if (out) *out = *info;
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 // ---- thread table ----
 
-
 void CAppSession::SetThreadSlot(int slot, QThread* thread, DWORD threadId, HWND threadWnd) {
     if (slot < 0 || slot >= kThreadSlotCount) return;
-    m_pThread[static_cast<size_t>(slot)] = thread;
-    m_nThreadId[static_cast<size_t>(slot)] = thread ? threadId : 0;
-    m_hThreadWnd[static_cast<size_t>(slot)] = thread ? threadWnd : nullptr;
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    m_ThreadTable[static_cast<size_t>(slot)] = thread ? THREAD_SLOT{thread, threadId, threadWnd} : THREAD_SLOT{};
+}
+
+void CAppSession::ClearThreadSlot(int slot, DWORD threadId) {
+    if (slot < 0 || slot >= kThreadSlotCount) return;
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    THREAD_SLOT& entry = m_ThreadTable[static_cast<size_t>(slot)];
+    if (entry.nThreadId == threadId) entry = THREAD_SLOT{};
+}
+
+THREAD_SLOT CAppSession::GetThreadSlot(int slot) const {
+    if (slot < 0 || slot >= kThreadSlotCount) return THREAD_SLOT{};
+    std::lock_guard<std::mutex> guard(m_threadLock);
+    return m_ThreadTable[static_cast<size_t>(slot)];
 }
 
 int CAppSession::GetThreadIndex(DWORD threadId) const {
     if (threadId == 0) return -1;
+    std::lock_guard<std::mutex> guard(m_threadLock);
     for (int i = 0; i < kThreadSlotCount; ++i) {
-        if (m_pThread[static_cast<size_t>(i)] && m_nThreadId[static_cast<size_t>(i)] == threadId) return i;
+        const THREAD_SLOT& entry = m_ThreadTable[static_cast<size_t>(i)];
+        if (entry.pThread && entry.nThreadId == threadId) return i;
     }
     return -1;
 }
 
 HWND CAppSession::GetThreadWindow(int slot) const {
-    if (slot < 0 || slot >= kThreadSlotCount) return nullptr;
-    return m_hThreadWnd[static_cast<size_t>(slot)];
+    return GetThreadSlot(slot).hThreadWnd;
 }
 
 // ---- the one instance ----

@@ -32,9 +32,21 @@ class CRazeVuroDB;
 // Thread table: slot 0 the user-interface thread, 1 to 6 the workers.
 inline constexpr int kThreadSlotCount = 7;
 
+// Most slots any window type has (the market watch's five).
+inline constexpr int kMaxWindowSlots = 5;
+
+// What a window shows, published by the window itself on its own thread. Threads that filter
+// broadcasts for a window (the depth helper) read this copy, never the window object.
+struct WINDOW_VIEW {
+    int32_t nToken = 0;       // the contract a depth window shows
+    int16_t nMarketType = 0;
+    int16_t nKind = 0;        // a market-by-aggregate window's kind (1 to 3); 0 for others
+    uint8_t cVisible = 0;
+};
+
 // One registered window of the window table.
 struct TASK_INFO {
-    CWnd* pWnd = nullptr;
+    CWnd* pWnd = nullptr;  // null while the slot is free
     int32_t nHeight = 0;
     int32_t nFree = 0;
     DWORD nThreadId = 0;
@@ -42,6 +54,24 @@ struct TASK_INFO {
     // The window's handle when it was registered: once the window is destroyed the handle
     // answers "gone", so a stale pWnd is never handed out.
     HWND hWnd = nullptr;
+    WINDOW_VIEW view;
+};
+
+// A registered window as another thread may use it: copied under the window lock, so it names
+// the window only by its handle (a post to a handle that has gone fails).
+struct WINDOW_SNAPSHOT {
+    int nSlot = -1;
+    HWND hWnd = nullptr;
+    DWORD nThreadId = 0;
+    WINDOW_VIEW view;
+};
+
+// One slot of the thread table. The three values are written and read together under the
+// thread-table lock, so a reader never sees one thread's id beside another thread's object.
+struct THREAD_SLOT {
+    QThread* pThread = nullptr;
+    DWORD nThreadId = 0;
+    HWND hThreadWnd = nullptr;
 };
 
 // One entry of the z-order list.
@@ -117,29 +147,48 @@ public:
     BOOL UpdateNotifyList(CWnd* wnd, BOOL atHead, BOOL remove);
 
     // ---- window table ----
-    // Registers wnd in the next slot of its type on the calling thread; the slot, or -1 when
-    // the type has no slot left or the id has no row.
-    int RegisterWindow(int type, CWnd* wnd);
-    // Removes wnd's slot, moving the later slots down.
+    // Slots are stable: a window keeps its slot (its instance number) until it is unregistered,
+    // whatever happens to the other windows of its type. Other threads take a type's windows as
+    // snapshots (SnapshotWindows), by handle; a CWnd* from the table is for the window's own thread.
+    //
+    // Registers wnd, on the calling thread (its own), in the first free slot of its type; the
+    // slot, or -1 when the type has no free slot or the id has no row. The table never grows.
+    int RegisterWindow(int type, CWnd* wnd, uint8_t listed = 1);
+    // Frees wnd's slot; the other windows of the type keep theirs.
     BOOL UnregisterWindow(int type, CWnd* wnd);
-    // The slot's window while it is alive, else null.
+    // The slot's window while it is alive, else null. Only for use on the window's own thread.
     CWnd* GetWindow(int type, int slot) const;
     HWND GetWindowHandle(int type, int slot) const;
+    // Windows registered under the type (free slots are not counted).
     int GetWindowCount(int type) const;
+    // Slots the type has, free or not: instance numbers run from 0 to this - 1.
+    int GetSlotCount(int type) const;
+    // The type's live windows by ascending slot, at most max of them; returns how many.
+    int SnapshotWindows(int type, WINDOW_SNAPSHOT* out, int max) const;
+    // The slot's window when it is live (false otherwise).
+    bool SnapshotWindow(int type, int slot, WINDOW_SNAPSHOT* out) const;
+    // Records what the window behind hwnd shows; 0 when it is not registered under type.
+    BOOL PublishWindowView(int type, HWND hwnd, const WINDOW_VIEW& view);
     void SetWindowFree(int type, int slot, BOOL isFree);
     CWnd* TakeFreeWindow(int type, int limit);
     BOOL PostToWindow(int type, int instance, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // ---- channel and report windows ----
+    // Entered on the channel window's own thread, which records its market and transport.
     void SetChannelWindow(int slot, CWnd* wnd);
     void SetReportWindow(int market, CWnd* wnd);
+    // The slot's live window; only for use on the window's own thread.
     CWnd* GetChannelWindow(int slot) const;
     HWND GetChannelWindowHandle(int slot) const;
-    // The live interactive or report window of either market behind a handle, else null.
-    CWnd* FindChannelWindow(HWND hwnd) const;
+    // Whether hwnd is the live interactive or report window of either market; out gets its
+    // market and transport as recorded when it entered its slot.
+    bool FindChannel(HWND hwnd, CHANNEL_INFO* out) const;
 
     // ---- thread table ----
     void SetThreadSlot(int slot, QThread* thread, DWORD threadId, HWND threadWnd);
+    // Empties the slot only while it still names the thread threadId.
+    void ClearThreadSlot(int slot, DWORD threadId);
+    THREAD_SLOT GetThreadSlot(int slot) const;
     int GetThreadIndex(DWORD threadId) const;
     HWND GetThreadWindow(int slot) const;
 
@@ -313,11 +362,6 @@ public:
     CWnd* m_pPrintThread = nullptr;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;
-    // Written by each worker thread as it starts and stops, read by every thread.
-    std::array<std::atomic<QThread*>, kThreadSlotCount> m_pThread{};
-    // Beside each thread object: its thread id and its hidden thread window.
-    std::array<std::atomic<DWORD>, kThreadSlotCount> m_nThreadId{};
-    std::array<std::atomic<HWND>, kThreadSlotCount> m_hThreadWnd{};
     std::list<HWND> m_FocusList;
     int32_t m_bFocusTracking = 0;
     int32_t m_nFullMessageHeight = 0;
@@ -356,8 +400,6 @@ public:
     int32_t m_nSettingsUserId = 0;
     CUtility m_Utility;
     std::array<std::vector<TASK_INFO>, kWindowTypeCount> m_WindowTable;
-    std::array<TASK_INFO, 4> m_ChannelWindow{};
-    std::array<TASK_INFO, 2> m_ReportWindow{};
     std::array<std::atomic<int32_t>, kWindowTypeCount> m_nWindowCount{};
     char m_cSettingsTag[2] = {0, 0};
     std::array<std::array<ROUTE_ENTRY, kRouteGroupSize>, kRouteGroups> m_RouteTable{};
@@ -406,7 +448,15 @@ public:
 
 private:
     static bool FrameOf(CWnd* wnd, ISessionFrame** out);
+    // Guards the window table, the channel and report slots and what they record.
     mutable std::recursive_mutex m_windowLock;
+    std::array<TASK_INFO, 4> m_ChannelWindow{};
+    std::array<TASK_INFO, 2> m_ReportWindow{};
+    std::array<CHANNEL_INFO, 4> m_ChannelInfo{};
+    std::array<CHANNEL_INFO, 2> m_ReportInfo{};
+    // Written by each worker thread as it starts and stops, read by every thread.
+    mutable std::mutex m_threadLock;
+    std::array<THREAD_SLOT, kThreadSlotCount> m_ThreadTable{};
 };
 
 // The session object. CreateSession builds it (once, at the start of main, right after Qt's

@@ -63,7 +63,8 @@ void ShowSlotMessage(const char* format, int slot) {
 }
 
 bool WorkerReachable(int slot) {
-    return gApp.m_pThread[static_cast<size_t>(slot)] != nullptr && IsWindow(gApp.GetThreadWindow(slot));
+    const THREAD_SLOT thread = gApp.GetThreadSlot(slot);
+    return thread.pThread != nullptr && IsWindow(thread.hThreadWnd);
 }
 
 // The calling thread's flag of a market's individual database once the user folder is there;
@@ -227,18 +228,11 @@ int CAppSession::CloseIndividualDatabaseAllThreads(int market) {
     }
     for (int slot = 1; slot < kThreadSlotCount; ++slot) {
         // The message server's handler first lets go of its record locks on that thread.
-        if (!m_WindowTable[kMessageServerHandlerType].empty() && GetWindowCount(kMessageServerHandlerType) > 0) {
-            // A copy under the window lock: the handler's slot is written on its own thread.
-            TASK_INFO handler;
-            {
-                std::lock_guard<std::recursive_mutex> guard(m_windowLock);
-                handler = m_WindowTable[kMessageServerHandlerType][0];
-            }
-            HWND hwnd = GetWindowHandle(kMessageServerHandlerType, 0);
-            if (handler.nThreadId != 0 && handler.nThreadId == m_nThreadId[static_cast<size_t>(slot)] &&
-                IsWindow(hwnd)) {
-                SendMessage(hwnd, WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
-            }
+        // A copy under the window lock: the handler's slot is written on its own thread.
+        WINDOW_SNAPSHOT handler;
+        if (SnapshotWindow(kMessageServerHandlerType, 0, &handler) && handler.nThreadId != 0 &&
+            handler.nThreadId == GetThreadSlot(slot).nThreadId) {
+            SendMessage(handler.hWnd, WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);
         }
         if (!WorkerReachable(slot)) continue;
         SendMessage(GetThreadWindow(slot), WM_THREAD_CLOSE_INDIVIDUAL_DB, static_cast<WPARAM>(market), 0);

@@ -153,6 +153,64 @@ TEST_F(PostingTest, ChannelSlotChangesWhilePostingThroughItsHandle) {
     EXPECT_EQ(tcp1.received.size(), 500u);
 }
 
+namespace {
+
+std::atomic<int> gForeignChannelCalls{0};
+
+// A channel window that counts the threads other than its own asking it about itself.
+class CGuardedChannelWnd : public CWnd, public IChannelWindowInfo {
+public:
+    int GetMarketIndex() const override {
+        Note();
+        return 1;
+    }
+    bool IsTcpInteractive() const override {
+        Note();
+        return true;
+    }
+    void Note() const {
+        if (GetCurrentThreadId() != OwnerThreadId()) ++gForeignChannelCalls;
+    }
+};
+
+}  // namespace
+
+// A channel window belongs to its network thread, which may delete it at any moment: posting
+// through its handle uses what the slot recorded and never touches the window object.
+TEST_F(PostingTest, ChannelOfAnotherThreadIsKnownByWhatItsSlotRecorded) {
+    gForeignChannelCalls = 0;
+    std::atomic<HWND> handle{nullptr};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread network([&] {
+        while (!stop || rounds == 0) {
+            auto wnd = std::make_unique<CGuardedChannelWnd>();
+            wnd->CreateHidden("RAZEVURO FO Interactive", 1);
+            gApp.SetChannelWindow(1, wnd.get());
+            handle = wnd->GetSafeHwnd();
+            ready = true;
+            std::this_thread::yield();
+            // The slot is emptied only after the window went.
+            wnd.reset();
+            gApp.SetChannelWindow(1, nullptr);
+            ++rounds;
+        }
+        platform::DetachMessageQueue();
+    });
+    while (!ready) std::this_thread::yield();
+    util().SetSendCredit(1, 30000);
+    char req[40] = {};
+    int posted = 0;
+    for (int i = 0; i < 3000; ++i) posted += util().PostToWindow(handle.load(), WM_SEND_TO_HOST, 0, req, 40);
+    stop = true;
+    network.join();
+    EXPECT_EQ(gForeignChannelCalls.load(), 0);
+    // Each accepted post to the TCP channel of market 1 took one credit, as recorded.
+    EXPECT_GE(30000 - util().GetSendCredit(1), posted);
+    EXPECT_GT(posted, 0);
+}
+
 TEST_F(PostingTest, LockAndReleaseGlobalBlocks) {
     size_t before = platform::GlobalBlockCount();
     HGLOBAL h = GlobalAlloc(GHND, 64);
@@ -271,6 +329,35 @@ TEST_F(SendCreditTest, EmptiedQueueOfMarketOneWakesTheWaitingOrderWindow) {
     platform::PumpMessages();
     EXPECT_EQ(util().m_bOrderWindowWait, 1);
     EXPECT_TRUE(order.received.empty());
+}
+
+// An order window of another thread is judged by the visibility it published, never by asking it.
+TEST_F(SendCreditTest, OrderWindowOfAnotherThreadIsJudgedByWhatItPublished) {
+    std::atomic<int> step{0};
+    std::atomic<HWND> order{nullptr};
+    std::thread gui([&] {
+        CFakeFrame frame;  // visible, were it asked
+        gApp.RegisterWindow(20, &frame);
+        order = frame.GetSafeHwnd();
+        step = 1;
+        while (step != 2) std::this_thread::yield();
+        gApp.PublishWindowView(20, frame.GetSafeHwnd(), WINDOW_VIEW{0, 0, 0, 1});
+        step = 3;
+        while (step != 4) std::this_thread::yield();
+        gApp.UnregisterWindow(20, &frame);
+    });
+    while (step != 1) std::this_thread::yield();
+    util().SetSendCredit(1, 5);
+    util().m_bOrderWindowWait = 1;
+    queue.AddMessageToPendingList(MakeRequest(1));
+    EXPECT_EQ(util().SendPendingRequests(&queue, 1), 1);
+    EXPECT_EQ(util().m_bOrderWindowWait, 1);  // nothing published yet: not shown
+    step = 2;
+    while (step != 3) std::this_thread::yield();
+    EXPECT_EQ(util().SendPendingRequests(&queue, 1), 1);
+    EXPECT_EQ(util().m_bOrderWindowWait, 0);
+    step = 4;
+    gui.join();
 }
 
 // ---- packed texts and stream ids ----

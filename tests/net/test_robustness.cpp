@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 #include "core/utility.h"
@@ -261,23 +262,32 @@ TEST_F(NetRobustness, InteractiveFramesSplitAnywhereArriveWhole) {
 
 namespace {
 
-// A ticker window that notes where each record it was given lies.
-class CTickerSink : public CWnd, public ITickerEntrySink {
+// A ticker window's sink that notes where each record it was given lies.
+class CTickerSink : public ITickerEntrySink {
 public:
     void AddTickerEntry(const uint8_t* record) override { records.push_back(record); }
     std::vector<const uint8_t*> records;
 };
 
-class CDepthWnd : public CRecordingWnd, public IDepthWindowInfo {
+// A ticker window of a market's type with its sink published.
+class CTickerWnd : public CWnd {
 public:
-    CDepthWnd(int32_t token, int16_t type, int kind) : token(token), type(type), kind(kind) {}
-    int32_t GetDepthToken() const override { return token; }
-    int16_t GetDepthMarketType() const override { return type; }
-    int GetDepthKind() const override { return kind; }
-    bool IsDepthVisible() const override { return true; }
-    int32_t token;
-    int16_t type;
-    int kind;
+    explicit CTickerWnd(int type) : sink(std::make_shared<CTickerSink>()) {
+        CreateHidden("ticker");
+        gApp.RegisterWindow(type, this);
+        CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), sink);
+    }
+    ~CTickerWnd() override { CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), nullptr); }
+    std::shared_ptr<CTickerSink> sink;
+};
+
+// A visible depth window that publishes its contract and kind.
+class CDepthWnd : public CRecordingWnd {
+public:
+    CDepthWnd(int windowType, int32_t token, int16_t type, int16_t kind) {
+        gApp.RegisterWindow(windowType, this);
+        gApp.PublishWindowView(windowType, GetSafeHwnd(), WINDOW_VIEW{token, type, kind, 1});
+    }
 };
 
 // A host-order header (as the channel window leaves it) on a big-endian body.
@@ -294,11 +304,9 @@ void PutBE32(Bytes& m, size_t at, int32_t v) {
 }  // namespace
 
 TEST_F(NetRobustness, TickerRecordsComeOnlyFromTheReceivedBytes) {
-    CTickerSink cm, co;
-    cm.CreateHidden("ticker");
-    co.CreateHidden("ticker");
-    gApp.RegisterWindow(2, &cm);
-    gApp.RegisterWindow(3, &co);
+    CTickerWnd cmWnd(2), coWnd(3);
+    CTickerSink& cm = *cmWnd.sink;
+    CTickerSink& co = *coWnd.sink;
     CTickerThrdHndlr::SetSecurityLockHooks([] { return true; }, [] { return true; });
     CTickerThrdHndlr handler;
     std::mt19937 rng(1205);
@@ -341,12 +349,7 @@ TEST_F(NetRobustness, TickerRecordsComeOnlyFromTheReceivedBytes) {
 TEST_F(NetRobustness, DepthBroadcastsArePassedOnNoLongerThanReceived) {
     CRecordingWnd watchHandler;
     gApp.RegisterWindow(24, &watchHandler);
-    CDepthWnd mbp(1001, 1, 0), mba(1001, 1, 1), tbill(1001, 1, 0), ccil(1001, 1, 0), index(0, 0, 0), mba2(1001, 1, 2);
-    gApp.RegisterWindow(5, &mbp);
-    gApp.RegisterWindow(73, &mba);
-    gApp.RegisterWindow(74, &tbill);
-    gApp.RegisterWindow(68, &ccil);
-    gApp.RegisterWindow(6, &index);
+    CDepthWnd mbp(5, 1001, 1, 0), mba(73, 1001, 1, 1), tbill(74, 1001, 1, 0), ccil(68, 1001, 1, 0), index(6, 0, 0, 0);
     std::vector<CRecordingWnd*> targets{&watchHandler, &mbp, &mba, &tbill, &ccil, &index};
     // Market 0 keys as the depth code would read them, never past len.
     CUIHelperThdHdlr::SetMbpSwapperCM([](uint8_t* msg, int len, MBP_MATCH_KEY keys[2]) {

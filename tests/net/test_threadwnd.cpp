@@ -1,7 +1,9 @@
 // Worker threads and their thread windows: handler creation and recording, destruction, the
 // thread's database commands, quitting; the ticker and user-interface helper handlers.
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
@@ -156,8 +158,8 @@ TEST_F(ThreadWindows, ChildViewsAreMadeAndKeptOnTheWorker) {
 
 namespace {
 
-// A ticker window: counts the records it is given (called from the handler's thread).
-class CTickerStub : public CWnd, public ITickerEntrySink {
+// A ticker window's published sink: counts the records it is given (on the handler's thread).
+class CTickerRecords : public ITickerEntrySink {
 public:
     void AddTickerEntry(const uint8_t* record) override {
         std::lock_guard guard(lock);
@@ -167,19 +169,30 @@ public:
     std::vector<int> records;
 };
 
-// A depth window with a token, a market type and a kind.
-class CDepthStub : public CRecordingWnd, public IDepthWindowInfo {
+// A ticker window: registered under its market's type, with its sink published.
+class CTickerStub : public CWnd {
 public:
-    CDepthStub(int32_t token, int16_t type, int kind = 0, bool visible = true)
-        : token(token), type(type), kind(kind), visible(visible) {}
-    int32_t GetDepthToken() const override { return token; }
-    int16_t GetDepthMarketType() const override { return type; }
-    int GetDepthKind() const override { return kind; }
-    bool IsDepthVisible() const override { return visible; }
-    int32_t token;
-    int16_t type;
-    int kind;
-    bool visible;
+    explicit CTickerStub(int type) : sink(std::make_shared<CTickerRecords>()) {
+        CreateHidden("ticker");
+        gApp.RegisterWindow(type, this);
+        CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), sink);
+    }
+    ~CTickerStub() override {
+        CTickerThrdHndlr::PublishTickerSink(GetSafeHwnd(), nullptr);
+        if (SessionExists()) for (int type : {2, 3}) gApp.UnregisterWindow(type, this);
+    }
+    std::shared_ptr<CTickerRecords> sink;
+    std::mutex& lock = sink->lock;
+    std::vector<int>& records = sink->records;
+};
+
+// A depth window that publishes a token, a market type, a kind and its visibility.
+class CDepthStub : public CRecordingWnd {
+public:
+    CDepthStub(int type, int32_t token, int16_t marketType, int16_t kind = 0, bool visible = true) {
+        gApp.RegisterWindow(type, this);
+        gApp.PublishWindowView(type, GetSafeHwnd(), WINDOW_VIEW{token, marketType, kind, visible ? uint8_t{1} : uint8_t{0}});
+    }
 };
 
 Bytes TickerBroadcast(int records, int size) {
@@ -196,9 +209,7 @@ Bytes TickerBroadcast(int records, int size) {
 TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
     std::mutex lock;
     std::vector<std::string> calls;
-    CTickerStub co;
-    co.CreateHidden("ticker");
-    gApp.RegisterWindow(3, &co);
+    CTickerStub co(3);
     Command(WM_THREAD_CREATE_HANDLER, 58);
     HWND handler = gApp.GetWindowHandle(58, 0);
     Bytes m = TickerBroadcast(25, kTickerRecordCO);
@@ -227,9 +238,7 @@ TEST_F(ThreadWindows, TickerRecordsAreHandedOnUnderALockOfTenRecordsAtATime) {
 }
 
 TEST_F(ThreadWindows, TickerOfAnUnknownMarketIsOnlyReleased) {
-    CTickerStub cm;
-    cm.CreateHidden("ticker");
-    gApp.RegisterWindow(2, &cm);
+    CTickerStub cm(2);
     Command(WM_THREAD_CREATE_HANDLER, 58);
     const int freeBefore = FreePoolNodes();
     Bytes m = TickerBroadcast(3, kTickerRecordCM);
@@ -245,12 +254,14 @@ TEST_F(ThreadWindows, DepthBroadcastsReachOnlyWindowsShowingTheContract) {
     HWND helper = gApp.GetWindowHandle(61, 0);
     CRecordingWnd watchHandler;
     gApp.RegisterWindow(24, &watchHandler);
-    CDepthStub shown(1001, 1);
-    CDepthStub other(2002, 1);
-    gApp.RegisterWindow(5, &shown);
-    gApp.RegisterWindow(5, &other);
-    CDepthStub aggregate(1001, 1, 2);
-    gApp.RegisterWindow(73, &aggregate);
+    // Slot 0 freed before the routing: the window in slot 1 is still found.
+    auto gone = std::make_unique<CDepthStub>(5, 2002, 1);
+    CDepthStub shown(5, 1001, 1);
+    gApp.UnregisterWindow(5, gone.get());
+    gone.reset();
+    CDepthStub hidden(5, 1001, 1, 0, false);  // takes slot 0; shows the contract, but hidden
+    CDepthStub aggregate(73, 1001, 1, 2);
+    ASSERT_EQ(gApp.GetWindow(5, 1), &shown);
 
     auto send = [&](const Bytes& m) {
         ASSERT_TRUE(gApp.m_Utility.PostToWindow(helper, WM_HOST_DATA, 0x0301, m.data(), static_cast<WORD>(m.size())));
@@ -270,15 +281,24 @@ TEST_F(ThreadWindows, DepthBroadcastsReachOnlyWindowsShowingTheContract) {
     Settle(30);
     EXPECT_EQ(watchHandler.received.size(), 1u);
     EXPECT_EQ(shown.received.size(), 1u);
-    EXPECT_TRUE(other.received.empty());
+    EXPECT_TRUE(hidden.received.empty());
     EXPECT_TRUE(aggregate.received.empty());  // kind 2 does not take 7208
+
+    // What the helper goes by is what the window last published.
+    gApp.PublishWindowView(5, hidden.GetSafeHwnd(), WINDOW_VIEW{1001, 1, 0, 1});
+    send(mbp);
+    ASSERT_TRUE(WaitFor([&] { return hidden.received.size() == 1 && shown.received.size() == 2; }));
+    watchHandler.received.clear();
+    shown.received.clear();
+    hidden.received.clear();
 
     // For a token that no window shows, only the market-watch handler gets it.
     mbp[45] = 0x01;
     send(mbp);
-    ASSERT_TRUE(WaitFor([&] { return watchHandler.received.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return watchHandler.received.size() == 1; }));
     Settle(30);
-    EXPECT_EQ(shown.received.size(), 1u);
+    EXPECT_TRUE(shown.received.empty());
+    EXPECT_TRUE(hidden.received.empty());
 
     Bytes mba = Msg(7215, 60);
     mba[40] = 0;
@@ -294,4 +314,45 @@ TEST_F(ThreadWindows, DepthBroadcastsReachOnlyWindowsShowingTheContract) {
     send(kind3);
     Settle(60);
     EXPECT_EQ(aggregate.received.size(), 1u);
+}
+
+// The ticker window lives on the GUI thread and may go while the handler is giving its sink a
+// record: the sink stays alive for that call, and no record reaches it once its window has gone.
+TEST_F(ThreadWindows, TickerWindowMayGoWhileItsSinkIsBeingCalled) {
+    struct Progress {
+        std::atomic<int> calls{0};
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> destroyed{false};
+    } progress;
+    class CBlockingSink : public ITickerEntrySink {
+    public:
+        explicit CBlockingSink(Progress& p) : p(p) {}
+        ~CBlockingSink() override { p.destroyed = true; }
+        void AddTickerEntry(const uint8_t* record) override {
+            if (++p.calls == 1) {
+                p.entered = true;
+                while (!p.release) std::this_thread::yield();
+            }
+            seen.push_back(record[0]);  // the sink's own state, after its window has gone
+        }
+        Progress& p;
+        std::vector<int> seen;
+    };
+    auto ticker = std::make_unique<CTickerStub>(3);
+    auto sink = std::make_shared<CBlockingSink>(progress);
+    CTickerThrdHndlr::PublishTickerSink(ticker->GetSafeHwnd(), sink);
+    CTickerThrdHndlr::SetSecurityLockHooks([] { return true; }, [] { return true; });
+    Command(WM_THREAD_CREATE_HANDLER, 58);
+    Bytes m = TickerBroadcast(3, kTickerRecordCO);
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(58, 0), WM_HOST_DATA, 0x0301, m.data(),
+                                            static_cast<WORD>(m.size())));
+    ASSERT_TRUE(WaitFor([&] { return progress.entered.load(); }));
+    // The window goes and lets go of its sink while the handler is inside it.
+    ticker.reset();
+    sink.reset();
+    EXPECT_FALSE(progress.destroyed);  // the call in flight holds it
+    progress.release = true;
+    ASSERT_TRUE(WaitFor([&] { return progress.destroyed.load(); }));
+    EXPECT_EQ(progress.calls, 1);  // records 2 and 3 found no ticker window
 }

@@ -83,10 +83,71 @@ TEST_F(SessionTest, RegistrationFillsSlotsUpToTheReserve) {
     EXPECT_EQ(gApp.GetWindowCount(4), 2);
     EXPECT_EQ(gApp.m_WindowTable[4][1].nThreadId, GetCurrentThreadId());
     EXPECT_EQ(gApp.GetWindow(4, 1), &w[1]);
-    EXPECT_EQ(gApp.UnregisterWindow(4, &w[0]), 1);
+    EXPECT_EQ(gApp.GetSlotCount(4), 2);
+    EXPECT_EQ(gApp.GetSlotCount(81), 0);
+}
+
+// Market 0's message window going must not make market 1's window instance 0: instance numbers
+// are slots, and a freed slot is the next one a window of the type gets.
+TEST_F(SessionTest, InstanceNumbersStayWhenAnotherWindowOfTheTypeGoes) {
+    CRecordingWnd market0, market1, reopened, extra;
+    ASSERT_EQ(gApp.RegisterWindow(4, &market0), 0);
+    ASSERT_EQ(gApp.RegisterWindow(4, &market1), 1);
+    EXPECT_EQ(gApp.UnregisterWindow(4, &market0), 1);
+    EXPECT_EQ(gApp.UnregisterWindow(4, &market0), 0);  // only once
     EXPECT_EQ(gApp.GetWindowCount(4), 1);
-    EXPECT_EQ(gApp.GetWindow(4, 0), &w[1]);
-    EXPECT_EQ(gApp.GetWindow(4, 1), nullptr);
+    EXPECT_EQ(gApp.GetWindow(4, 0), nullptr);
+    EXPECT_EQ(gApp.GetWindow(4, 1), &market1);
+    EXPECT_EQ(gApp.GetWindowHandle(4, 1), market1.GetSafeHwnd());
+    EXPECT_EQ(gApp.PostToWindow(4, 0, WM_USER + 1, 0, 0), 0);
+    EXPECT_EQ(gApp.PostToWindow(4, 1, WM_USER + 1, 1, 0), 1);
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    ASSERT_EQ(gApp.SnapshotWindows(4, windows, kMaxWindowSlots), 1);
+    EXPECT_EQ(windows[0].nSlot, 1);
+    EXPECT_EQ(windows[0].hWnd, market1.GetSafeHwnd());
+
+    // The freed slot is reused; the table stays at its size.
+    EXPECT_EQ(gApp.RegisterWindow(4, &reopened), 0);
+    EXPECT_EQ(gApp.RegisterWindow(4, &extra), -1);
+    EXPECT_EQ(gApp.GetWindowCount(4), 2);
+    EXPECT_EQ(gApp.m_WindowTable[4].size(), 2u);
+    EXPECT_EQ(gApp.GetWindow(4, 1), &market1);
+    platform::PumpMessages();
+    ASSERT_EQ(market1.received.size(), 1u);
+    EXPECT_EQ(market1.received[0].wParam, 1u);
+
+    // The market watch's lookups by slot skip a free slot in the middle.
+    CRecordingWnd watch0, watch1, watch2;
+    gApp.RegisterWindow(7, &watch0);
+    gApp.RegisterWindow(7, &watch1);
+    gApp.RegisterWindow(7, &watch2);
+    gApp.UnregisterWindow(7, &watch1);
+    EXPECT_EQ(gApp.m_Utility.FindWindowSlot(7, &watch2), 2);
+    EXPECT_EQ(gApp.m_Utility.FindWindowSlot(7, nullptr), -1);
+    gApp.SetWindowFree(7, 2, TRUE);
+    EXPECT_EQ(gApp.TakeFreeWindow(7, 5), &watch2);
+}
+
+// A window publishes what it shows; other threads read it with the slot, by handle.
+TEST_F(SessionTest, PublishedViewTravelsWithTheSlot) {
+    CRecordingWnd depth, other;
+    gApp.RegisterWindow(5, &depth);
+    EXPECT_EQ(gApp.PublishWindowView(5, depth.GetSafeHwnd(), WINDOW_VIEW{1001, 2, 0, 1}), 1);
+    EXPECT_EQ(gApp.PublishWindowView(5, other.GetSafeHwnd(), WINDOW_VIEW{7, 1, 0, 1}), 0);  // not registered
+    EXPECT_EQ(gApp.PublishWindowView(12, depth.GetSafeHwnd(), WINDOW_VIEW{7, 1, 0, 1}), 0);
+    WINDOW_SNAPSHOT s;
+    ASSERT_TRUE(gApp.SnapshotWindow(5, 0, &s));
+    EXPECT_EQ(s.view.nToken, 1001);
+    EXPECT_EQ(s.view.nMarketType, 2);
+    EXPECT_EQ(s.view.cVisible, 1);
+    EXPECT_EQ(s.nThreadId, GetCurrentThreadId());
+    EXPECT_FALSE(gApp.SnapshotWindow(5, 1, &s));
+    // A window that takes the slot later starts with nothing published.
+    gApp.UnregisterWindow(5, &depth);
+    gApp.RegisterWindow(5, &other);
+    ASSERT_TRUE(gApp.SnapshotWindow(5, 0, &s));
+    EXPECT_EQ(s.view.nToken, 0);
+    EXPECT_EQ(s.view.cVisible, 0);
 }
 
 TEST_F(SessionTest, PostToWindowChecksTypeSlotAndWindow) {
@@ -109,7 +170,9 @@ TEST_F(SessionTest, SlotOfADestroyedWindowHandsOutNothing) {
     EXPECT_EQ(gApp.GetWindow(9, 0), nullptr);
     EXPECT_EQ(gApp.GetWindowHandle(9, 0), nullptr);
     EXPECT_EQ(gApp.PostToWindow(9, 0, WM_USER, 0, 0), 0);
-    EXPECT_EQ(gApp.GetWindowCount(9), 1);  // the slot stays; only its window is gone
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    EXPECT_EQ(gApp.SnapshotWindows(9, windows, kMaxWindowSlots), 0);
+    EXPECT_EQ(gApp.GetWindowCount(9), 1);  // the slot stays registered; only its window is gone
 }
 
 TEST_F(SessionTest, TakeFreeWindowRespectsTheLimitAndClearsTheFlag) {
@@ -140,6 +203,34 @@ TEST_F(SessionTest, ThreadTable) {
     EXPECT_EQ(gApp.GetThreadIndex(0), -1);
     gApp.SetThreadSlot(0, nullptr, 0, nullptr);
     EXPECT_EQ(gApp.GetThreadIndex(GetCurrentThreadId()), -1);
+}
+
+// A reader never sees one thread's id beside another thread's object or window.
+TEST_F(SessionTest, ThreadSlotIsReadWhole) {
+    QThread first, second;  // never started: only their addresses are recorded
+    QThread* threads[2] = {&first, &second};
+    const DWORD ids[2] = {1111, 2222};
+    const HWND windows[2] = {reinterpret_cast<HWND>(0x1111), reinterpret_cast<HWND>(0x2222)};
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) gApp.SetThreadSlot(4, threads[i % 2], ids[i % 2], windows[i % 2]);
+        stop = true;
+    });
+    int mixed = 0;
+    while (!stop) {
+        const THREAD_SLOT s = gApp.GetThreadSlot(4);
+        if (!s.pThread) continue;
+        const int k = s.nThreadId == ids[0] ? 0 : 1;
+        mixed += s.pThread != threads[k] || s.hThreadWnd != windows[k] || s.nThreadId != ids[k];
+    }
+    writer.join();
+    EXPECT_EQ(mixed, 0);
+    // A thread that ends clears only its own slot.
+    gApp.ClearThreadSlot(4, ids[0]);
+    EXPECT_EQ(gApp.GetThreadSlot(4).nThreadId, ids[1]);
+    gApp.ClearThreadSlot(4, ids[1]);
+    EXPECT_EQ(gApp.GetThreadSlot(4).pThread, nullptr);
+    EXPECT_EQ(gApp.GetThreadWindow(4), nullptr);
 }
 
 // Worker threads fill and clear their own slots while other threads look theirs up.
@@ -307,8 +398,10 @@ TEST_F(SessionTest, RoutedCopyReachesEveryOpenWindowOfTheTypes) {
     int n = gApp.GetRoutedWindowTypes(7200, types, 32);
     int posted = 0;
     for (int i = 0; i < n; ++i) {
-        for (int slot = 0; slot < gApp.GetWindowCount(types[i]); ++slot)
-            posted += gApp.m_Utility.PostToWindow(gApp.GetWindowHandle(types[i], slot), WM_HOST_DATA, 0, msg, 64);
+        WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+        const int count = gApp.SnapshotWindows(types[i], windows, kMaxWindowSlots);
+        for (int w = 0; w < count; ++w)
+            posted += gApp.m_Utility.PostToWindow(windows[w].hWnd, WM_HOST_DATA, 0, msg, 64);
     }
     EXPECT_EQ(posted, 6);
     platform::PumpMessages();
