@@ -176,7 +176,7 @@ int CTCPInteractiveHelper::ReceiveMessage(uint8_t* out, int* frameLen) {
         if (m_nLengthBytes < 2) return 2;  // the other length byte comes with the next notification
         const int length = ReadBE16(m_lengthField);
         // A frame too short to hold its prefix is refused as well.
-        if (length < kFramePrefixLength || length >= kFrameBufferLength) {
+        if (length < kFramePrefixLength || length > kMaxFrameLength) {
             LogReadFailure(0, "Receive Block5 Failed");
             ResetReceive();
             return 0;

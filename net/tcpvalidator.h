@@ -15,12 +15,16 @@ static_assert(sizeof(TCP_FRAME_PREFIX) == 22);
 
 inline constexpr int kFramePrefixLength = 22;
 inline constexpr int kFrameBufferLength = 1024;
-inline constexpr int kMaxFrameBody = kFrameBufferLength - kFramePrefixLength;
+// The longest frame, prefix included, that either side of the link sends or accepts: the
+// terminal's framing, its receive and the test host all hold to this one limit, so a frame one
+// side sends is never refused by the other for its size.
+inline constexpr int kMaxFrameLength = kFrameBufferLength - 1;
+inline constexpr int kMaxFrameBody = kMaxFrameLength - kFramePrefixLength;
 
 class CTCPValidator {
 public:
     // Writes total = body + 22 at offset 0; -1 ("Invalid Packet Length" shown) for a total of 61
-    // or less, or one that does not fit the frame buffer.
+    // or less, or one above kMaxFrameLength.
     int GenerateLength(uint8_t* frame, int bodyLength);
     // MD5 of the body into offset 6; 1, or -1.
     int GenerateChecksum(uint8_t* frame, int totalLength);

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     options.credit = static_cast<int16_t>(n);
 
     testhost::CTestHost host;
+    host.SetLogWriter([](const std::string& line) {
+        std::fprintf(stderr, "zortco-testhost: %s\n", line.c_str());
+        std::fflush(stderr);
+    });
     if (!host.Start(options)) {
         std::fprintf(stderr, "zortco-testhost: cannot listen on %s: %s\n", qPrintable(parser.value(listen)),
                      host.Error().c_str());

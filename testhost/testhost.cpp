@@ -15,15 +15,16 @@
 
 #include "core/md5.h"
 #include "core/wire.h"
+#include "net/tcpvalidator.h"
 
 namespace testhost {
 
 namespace {
 
-constexpr int16_t kCreditCode = 15000;
-constexpr int16_t kGroupCode = 7777;
-constexpr int kPrefix = 22;
-constexpr int kHeader = 40;
+constexpr int16_t kCreditCode = TC_SEND_CREDIT;
+constexpr int16_t kGroupCode = TC_PACKED_GROUP;
+constexpr int kPrefix = kFramePrefixLength;
+constexpr int kHeader = kHostHeaderLength;
 
 bool WriteAllFd(int fd, const uint8_t* data, size_t len) {
     size_t sent = 0;
@@ -118,6 +119,15 @@ Bytes BuildFrame(const Bytes& body, uint32_t sequence) {
     return f;
 }
 
+int FirstNonZeroReservedByte(const Bytes& request) {
+    // lReserved, nErrorCode, the zero bytes of the send stamp, cTimeStamp2 and cTimeStamp3.
+    static constexpr int kZero[] = {0,  1,  2,  3,  12, 13, 14, 16, 18, 20, 22, 23, 24, 25,
+                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
+    for (int at : kZero)
+        if (static_cast<size_t>(at) < request.size() && request[static_cast<size_t>(at)] != 0) return at;
+    return -1;
+}
+
 uint16_t FreeUdpPort() {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
@@ -172,7 +182,9 @@ bool CTestHost::Start(const HostOptions& options) {
     m_port = options.listenPort;
     m_error.clear();
     m_lastFault.clear();
+    m_faultLog.clear();
     m_received.clear();
+    ResetConnectionStateLocked();
     m_nConnections = 0;
     m_bRefuse = false;
     if (!OpenListenSocketLocked()) return false;
@@ -236,15 +248,27 @@ void CTestHost::CloseConnection() {
     DropConnectionLocked(nullptr);
 }
 
-void CTestHost::DropConnectionLocked(const char* fault) {
-    if (fault) m_lastFault = fault;
+void CTestHost::DropConnectionLocked(const char* fault, const std::string& detail) {
+    if (fault) {
+        m_lastFault = fault;
+        std::string line = std::string("connection dropped: ") + fault;
+        if (!detail.empty()) line += " (" + detail + ")";
+        if (m_faultLog.size() < kFaultLogLimit) m_faultLog.push_back(line);
+        if (m_logWriter) m_logWriter(line);
+    }
     if (m_conn != -1) ::close(m_conn);
     m_conn = -1;
+    ResetConnectionStateLocked();
+    m_cv.notify_all();
+}
+
+void CTestHost::ResetConnectionStateLocked() {
     m_inbound.clear();
     m_nSendSeq = 0;
     m_nRecvSeq = 0;
     m_streamSeq.clear();
-    m_cv.notify_all();
+    m_nCreditGranted = 0;
+    m_nRequestsTaken = 0;
 }
 
 bool CTestHost::IsConnected() const {
@@ -255,6 +279,16 @@ bool CTestHost::IsConnected() const {
 std::string CTestHost::LastFault() const {
     std::lock_guard guard(m_lock);
     return m_lastFault;
+}
+
+std::vector<std::string> CTestHost::FaultLog() const {
+    std::lock_guard guard(m_lock);
+    return m_faultLog;
+}
+
+void CTestHost::SetLogWriter(std::function<void(const std::string&)> writer) {
+    std::lock_guard guard(m_lock);
+    m_logWriter = std::move(writer);
 }
 
 std::vector<ReceivedFrame> CTestHost::Received() const {
@@ -274,6 +308,9 @@ bool CTestHost::WaitForFrames(size_t n, int timeoutMs) const {
 
 bool CTestHost::WriteFrameLocked(const Bytes& body, FrameFault fault) {
     if (m_conn == -1) return false;
+    // Every credit message the terminal may take counts towards what it may send (see ReadFrom).
+    if (body.size() >= static_cast<size_t>(kHeader + 2) && static_cast<int16_t>(ReadBE16(body.data() + 10)) == kCreditCode)
+        m_nCreditGranted += std::max<int16_t>(0, static_cast<int16_t>(ReadBE16(body.data() + kHeader)));
     uint32_t seq = ++m_nSendSeq;
     if (fault == FrameFault::WrongSequence) seq = m_nSendSeq > 1 ? m_nSendSeq - 1 : 0;
     Bytes frame = BuildFrame(body, seq);
@@ -387,6 +424,7 @@ void CTestHost::AcceptOne() {
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_conn = fd;
+    ResetConnectionStateLocked();
     ++m_nConnections;
     if (m_options.grantOnConnect) {
         Bytes msg = BuildHostMessage(kCreditCode, kHeader + 2);
@@ -406,7 +444,7 @@ void CTestHost::ReadFrom() {
     m_inbound.insert(m_inbound.end(), buf, buf + n);
     while (m_inbound.size() >= 2) {
         const size_t len = ReadBE16(m_inbound.data());
-        if (len < kPrefix + kHeader || len > 1023) {
+        if (len < kPrefix + kHeader || len > static_cast<size_t>(kMaxFrameLength)) {
             DropConnectionLocked("length");
             return;
         }
@@ -431,6 +469,19 @@ void CTestHost::ReadFrom() {
             DropConnectionLocked("length");
             return;
         }
+        if (const int at = FirstNonZeroReservedByte(body); at >= 0) {
+            DropConnectionLocked("reserved", "request header byte " + std::to_string(at) + " is not zero");
+            return;
+        }
+        // The terminal replaces its credit with each grant, but the host cannot know when a grant
+        // reached it; so a request is within credit while the requests taken stay within the sum
+        // of every grant made on this connection. A sender beyond that ignored its credit.
+        if (m_nRequestsTaken >= m_nCreditGranted) {
+            DropConnectionLocked("credit", "request " + std::to_string(m_nRequestsTaken + 1) + " beyond the " +
+                                               std::to_string(m_nCreditGranted) + " granted");
+            return;
+        }
+        ++m_nRequestsTaken;
         ReceivedFrame frame{seq, std::move(body)};
         m_received.push_back(frame);
         m_cv.notify_all();

@@ -89,8 +89,14 @@ public:
     bool WaitForFrames(size_t n, int timeoutMs) const;
     int ConnectionCount() const { return m_nConnections.load(); }
     bool IsConnected() const;
-    // Why the host dropped a connection last ("sequence", "digest", "length"), empty if none.
+    // Why the host dropped a connection last, empty if none: "length", "sequence", "digest",
+    // "reserved" (a request header byte that must be zero is not) or "credit" (a request beyond
+    // the credit granted).
     std::string LastFault() const;
+    // Every fault that dropped a connection since Start, one line each naming it and what was
+    // wrong; the writer, when set, also gets each line as it happens (the program prints them).
+    std::vector<std::string> FaultLog() const;
+    void SetLogWriter(std::function<void(const std::string&)> writer);
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -102,7 +108,8 @@ private:
     void Run();
     void AcceptOne();
     void ReadFrom();
-    void DropConnectionLocked(const char* fault);
+    void DropConnectionLocked(const char* fault, const std::string& detail = {});
+    void ResetConnectionStateLocked();
     bool WriteFrameLocked(const Bytes& body, FrameFault fault);
     bool OpenListenSocketLocked();
 
@@ -118,11 +125,17 @@ private:
     bool m_bRefuse = false;
     std::string m_error;
     std::string m_lastFault;
+    static constexpr size_t kFaultLogLimit = 1000;
+    std::vector<std::string> m_faultLog;
+    std::function<void(const std::string&)> m_logWriter;
     std::atomic<int> m_nConnections{0};
     // Per connection.
     uint32_t m_nSendSeq = 0;
     uint32_t m_nRecvSeq = 0;
     Bytes m_inbound;
+    // Credit granted on this connection in all (grants below 0 count as 0) and requests taken.
+    int64_t m_nCreditGranted = 0;
+    int64_t m_nRequestsTaken = 0;
     std::map<int, uint64_t> m_streamSeq;
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
@@ -141,6 +154,9 @@ Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compr
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
+// The first offset of a request header that must be zero and is not (-1 when all are zero):
+// bytes 0-3, 12-13, 14/16/18/20 and 22-37.
+int FirstNonZeroReservedByte(const Bytes& request);
 // A loopback UDP port that is free now (for the broadcast destination).
 uint16_t FreeUdpPort();
 

@@ -1,11 +1,15 @@
 // Shared equipment of the host-channel tests: waiting while pumping, a capturing channel window,
-// a transport that only unpacks, and byte builders.
+// a transport that only unpacks, a transport reading a local stream, and byte builders.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -15,6 +19,7 @@
 #include "core/wire.h"
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
+#include "net/tcpinteractive.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
 #include "testhost/testhost.h"
@@ -98,6 +103,37 @@ public:
     void OnEvent(WPARAM, LPARAM) override {}
     void SetCallParameters(const std::string&, const std::string&, const std::string&, const std::string&) override {}
 };
+
+// The interactive transport reading from one end of a local stream pair.
+class CStreamTcp : public CTCPInteractive {
+public:
+    explicit CStreamTcp(CNetworkWindow* owner) : CTCPInteractive(owner, 1, "127.0.0.1", "1", "127.0.0.1") {}
+    void Adopt(int fd) {
+        m_socket = fd;
+        m_bConnected = true;
+    }
+};
+
+// Writes the bytes, ends the stream and lets a fresh transport read it (what it delivers
+// reaches the owner).
+// The first cut bytes are read on their own notification before the rest is written.
+inline void ReadStream(CCaptureWindow& owner, const Bytes& stream, int receives, size_t cut = 0) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv), 0);
+    CStreamTcp tcp(&owner);
+    tcp.Adopt(sv[0]);  // closed by the transport
+    cut = std::min(cut, stream.size());
+    if (cut > 0) {
+        ASSERT_EQ(::write(sv[1], stream.data(), cut), static_cast<ssize_t>(cut));
+        tcp.Receive();
+    }
+    if (stream.size() > cut) {
+        ASSERT_EQ(::write(sv[1], stream.data() + cut, stream.size() - cut), static_cast<ssize_t>(stream.size() - cut));
+    }
+    ::shutdown(sv[1], SHUT_WR);
+    for (int i = 0; i < receives; ++i) tcp.Receive();
+    ::close(sv[1]);
+}
 
 // Every test starts from a fresh session, environment and message-box record.
 class NetFixture : public SessionFixture {

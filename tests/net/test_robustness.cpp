@@ -161,37 +161,6 @@ TEST_F(NetRobustness, LzoBlocksNeverExpandPastTheirTarget) {
 
 namespace {
 
-// The interactive transport reading from one end of a local stream pair.
-class CStreamTcp : public CTCPInteractive {
-public:
-    explicit CStreamTcp(CNetworkWindow* owner) : CTCPInteractive(owner, 1, "127.0.0.1", "1", "127.0.0.1") {}
-    void Adopt(int fd) {
-        m_socket = fd;
-        m_bConnected = true;
-    }
-};
-
-// Writes the bytes, ends the stream and lets a fresh transport read it (what it delivers
-// reaches the owner).
-// The first cut bytes are read on their own notification before the rest is written.
-void ReadStream(CCaptureWindow& owner, const Bytes& stream, int receives, size_t cut = 0) {
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv), 0);
-    CStreamTcp tcp(&owner);
-    tcp.Adopt(sv[0]);  // closed by the transport
-    cut = std::min(cut, stream.size());
-    if (cut > 0) {
-        ASSERT_EQ(::write(sv[1], stream.data(), cut), static_cast<ssize_t>(cut));
-        tcp.Receive();
-    }
-    if (stream.size() > cut) {
-        ASSERT_EQ(::write(sv[1], stream.data() + cut, stream.size() - cut), static_cast<ssize_t>(stream.size() - cut));
-    }
-    ::shutdown(sv[1], SHUT_WR);
-    for (int i = 0; i < receives; ++i) tcp.Receive();
-    ::close(sv[1]);
-}
-
 Bytes Frames(const std::vector<Bytes>& bodies) {
     Bytes s;
     uint32_t seq = 1;
