@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
 #include "net/tcp.h"
@@ -47,11 +49,19 @@ intptr_t CUDP::Open() {
         return 0;
     }
     const bool multicast = IN_MULTICAST(ntohl(groupAddr));
+    // Only the groups this socket joins reach it, not those other sockets of the machine joined.
+    int all = 0;
+    if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &all, sizeof all) != 0) {
+        ::close(fd);
+        return 0;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    // The port in network byte order; a multicast receiver binds the group (or any) address.
+    // The port in network byte order. A multicast receiver binds its group, so that datagrams
+    // sent to the port at any other address are not taken; a unicast feed binds the local
+    // address and, when an address is configured, is the feed of that sender only.
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = multicast ? htonl(INADDR_ANY) : localAddr;
+    addr.sin_addr.s_addr = multicast ? groupAddr : localAddr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return 0;
@@ -65,6 +75,8 @@ intptr_t CUDP::Open() {
             return 0;
         }
     }
+    m_nSource = multicast ? 0 : groupAddr;
+    m_bForeignLogged = false;
     m_socket = fd;
     m_select.Select(fd, m_hOwner, WM_BROADCAST_DATA, FD_READ);
     int rcvbuf = 32768;
@@ -87,19 +99,43 @@ void CUDP::OnEvent(WPARAM, LPARAM lParam) {
     if (m_socket != -1) m_select.Rearm();
 }
 
+bool CUDP::IsFromSource(const sockaddr_in& from) {
+    if (m_nSource == 0 || (from.sin_family == AF_INET && from.sin_addr.s_addr == m_nSource)) return true;
+    if (!m_bForeignLogged) {
+        // Once per opening: a stray sender must not fill the log.
+        m_bForeignLogged = true;
+        char sender[INET_ADDRSTRLEN] = "?";
+        char source[INET_ADDRSTRLEN] = "?";
+        in_addr configured{};
+        configured.s_addr = m_nSource;
+        ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
+        ::inet_ntop(AF_INET, &configured, source, sizeof source);
+        GetNetEnvironment().LogApplicationError(std::string("Broadcast datagram from ") + sender +
+                                                " dropped: the configured source is " + source);
+    }
+    return false;
+}
+
 void CUDP::Receive() {
     m_nLastRead = 0;
     for (;;) {
-        ssize_t n = ::recvfrom(m_socket, m_datagram, sizeof m_datagram, MSG_TRUNC, nullptr, nullptr);
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        ssize_t n = ::recvfrom(m_socket, m_datagram, sizeof m_datagram, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                               &fromLen);
         if (n < 0) break;                               // nothing more waiting, or an error
         if (n > kMaxDatagramLength) break;              // too long for the terminal: the read fails
         ++m_nLastRead;
-        if (n == 0) break;
-        const int stream = static_cast<int8_t>(m_datagram[0]);
-        for (int id : m_streamIds) {
-            if (static_cast<int8_t>(id) != stream) continue;
-            UnpackBroadcastDatagram(m_datagram, static_cast<int>(n), stream);
-            break;
+        if (!IsFromSource(from)) {
+            ++m_nForeignDropped;
+        } else {
+            if (n == 0) break;
+            const int stream = static_cast<int8_t>(m_datagram[0]);
+            for (int id : m_streamIds) {
+                if (static_cast<int8_t>(id) != stream) continue;
+                UnpackBroadcastDatagram(m_datagram, static_cast<int>(n), stream);
+                break;
+            }
         }
         if (m_nLastRead >= kDatagramsPerNotification) {
             if (m_hOwner) ::PostMessage(m_hOwner, WM_BROADCAST_DATA, 0, 1);

@@ -1,6 +1,9 @@
 // The broadcast channel's UDP transport: joins the multicast group, reads datagrams and keeps
-// those of the accepted stream ids.
+// those of the accepted stream ids. The group address text may also name a unicast sender: the
+// socket then binds the local address and takes datagrams of that sender only.
 #pragma once
+
+#include <netinet/in.h>
 
 #include <cstdint>
 #include <string>
@@ -33,8 +36,14 @@ public:
     const std::vector<int>& GetStreamIds() const { return m_streamIds; }
     // Datagrams read by the last Receive (tests).
     int LastReadCount() const { return m_nLastRead; }
+    // Datagrams dropped because they came from another sender than the configured one.
+    int ForeignDropCount() const { return m_nForeignDropped; }
 
 private:
+    // True when the datagram's sender may feed this circuit; the first stranger of an opening
+    // is logged.
+    bool IsFromSource(const sockaddr_in& from);
+
     HWND m_hOwner = nullptr;
     int m_socket = -1;
     std::vector<int> m_streamIds;
@@ -43,5 +52,10 @@ private:
     std::string m_strLocal;
     CSocketSelect m_select;
     int m_nLastRead = 0;
+    // Network-order address of the only sender taken, 0 when any may send (multicast, or a
+    // unicast feed configured as 0.0.0.0).
+    uint32_t m_nSource = 0;
+    bool m_bForeignLogged = false;
+    int m_nForeignDropped = 0;
     alignas(8) uint8_t m_datagram[kMaxDatagramLength];
 };

@@ -1,5 +1,11 @@
-// The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, reading
-// in turns of eight, the idle watchdog, and the thread window's choice of circuit.
+// The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, the
+// sender filter of a unicast feed, reading in turns of eight, the idle watchdog, and the thread
+// window's choice of circuit.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "net/broadcast.h"
 #include "net/netmessages.h"
 #include "net/udp.h"
@@ -78,6 +84,71 @@ TEST_F(Broadcast, DatagramsOfAnAcceptedStreamAreRoutedOthersIgnored) {
     EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 8);
     EXPECT_EQ(static_cast<uint8_t>(ticker->received[1].data[40]), 9);
     EXPECT_EQ(LOWORD(ticker->received[0].wParam), 0x0301);  // position 1 + 2, market of stream 8
+}
+
+TEST_F(Broadcast, UnicastFeedTakesDatagramsOfTheConfiguredSenderOnly) {
+    // Another sender on the loopback network, at 127.0.0.2.
+    const int stranger = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(stranger, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002);
+    ASSERT_EQ(::bind(stranger, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto strangerSends = [&](uint8_t marker) {
+        const Bytes d = testhost::BuildDatagram(8, {Msg(7202, 60, marker)}, true);
+        return ::sendto(stranger, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(d.size());
+    };
+    CRecordingWnd* ticker = Open(58);
+    uint8_t ids[] = {1, 8};
+    struct Case {
+        const char* address;  // "SecondaryMarketAddressUDP"
+        std::vector<int> markers;
+        int dropped;
+    };
+    for (const Case& c : {Case{"127.0.0.1", {7}, 2}, Case{"0.0.0.0", {5, 6, 7}, 0}}) {
+        SCOPED_TRACE(c.address);
+        GetNetEnvironment().SetSetting(0, 0, "SecondaryMarketAddressUDP", c.address);
+        GetNetEnvironment().ClearLoggedLines();
+        ticker->received.clear();
+        CBroadcast bcast(1, ids);
+        bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+        auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+        ASSERT_NE(udp, nullptr);
+        ASSERT_TRUE(udp->IsOpen());
+        // Bound to the local address, and to no multicast group it did not join itself.
+        sockaddr_in bound{};
+        socklen_t len = sizeof bound;
+        ASSERT_EQ(::getsockname(udp->GetSocket(), reinterpret_cast<sockaddr*>(&bound), &len), 0);
+        EXPECT_EQ(ntohl(bound.sin_addr.s_addr), INADDR_LOOPBACK);
+        EXPECT_EQ(ntohs(bound.sin_port), port);
+        int all = -1;
+        len = sizeof all;
+        ASSERT_EQ(::getsockopt(udp->GetSocket(), IPPROTO_IP, IP_MULTICAST_ALL, &all, &len), 0);
+        EXPECT_EQ(all, 0);
+
+        ASSERT_TRUE(strangerSends(5));
+        ASSERT_TRUE(strangerSends(6));
+        ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 7)}, true)));
+        udp->Receive();
+        EXPECT_EQ(udp->LastReadCount(), 3);
+        EXPECT_EQ(udp->ForeignDropCount(), c.dropped);
+        platform::PumpMessages();
+        std::vector<int> markers;
+        for (const auto& r : ticker->received)
+            if (r.msg == WM_HOST_DATA) markers.push_back(static_cast<uint8_t>(r.data[40]));
+        EXPECT_EQ(markers, c.markers);
+        // A stranger is logged once per opening, not once per datagram.
+        const auto lines = GetNetEnvironment().LoggedLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "Broadcast datagram from 127.0.0.2 dropped: the configured source is 127.0.0.1"),
+                  c.dropped > 0 ? 1 : 0);
+    }
+    ::close(stranger);
 }
 
 TEST_F(Broadcast, EmptyDatagramDoesNotStopTheFeed) {

@@ -1,15 +1,19 @@
 // Multicast membership of the UDP broadcast transport, inside a network namespace of the test's
-// own (the test runs itself again under "unshare -rn"); skipped where that is impossible.
+// own (the test runs itself again under "unshare -rn"); skipped where that is impossible. The
+// socket takes its own group only: not another group of the machine, not unicast to its port.
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "net/broadcast.h"
 #include "net/udp.h"
@@ -60,6 +64,44 @@ TEST_F(MulticastInNamespace, Child) {
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 7)}, true)));
     ASSERT_TRUE(WaitFor([&] { return !ticker.received.empty(); }));
     EXPECT_EQ(static_cast<uint8_t>(ticker.received[0].data[40]), 7);
+
+    // The socket is bound to its group, and takes no group that only another socket joined.
+    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    ASSERT_NE(udp, nullptr);
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    ASSERT_EQ(::getsockname(udp->GetSocket(), reinterpret_cast<sockaddr*>(&bound), &len), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, ::inet_addr("239.18.0.5"));
+    EXPECT_EQ(ntohs(bound.sin_port), 17651);
+    int all = -1;
+    len = sizeof all;
+    ASSERT_EQ(::getsockopt(udp->GetSocket(), IPPROTO_IP, IP_MULTICAST_ALL, &all, &len), 0);
+    EXPECT_EQ(all, 0);
+    // A neighbour on the same port that joins another group and takes unicast datagrams.
+    const int neighbour = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(neighbour, 0);
+    int on = 1;
+    ASSERT_EQ(::setsockopt(neighbour, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on), 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(17651);
+    ASSERT_EQ(::bind(neighbour, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ip_mreq req{};
+    req.imr_multiaddr.s_addr = ::inet_addr("239.18.0.6");
+    req.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::setsockopt(neighbour, IPPROTO_IP, IP_ADD_MEMBERSHIP, &req, sizeof req), 0);
+    host.SetBroadcastDestination("239.18.0.6", 17651);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 9)}, true)));
+    host.SetBroadcastDestination("127.0.0.1", 17651);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 10)}, true)));
+    host.SetBroadcastDestination("239.18.0.5", 17651);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 8)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return ticker.received.size() >= 2; }));
+    Settle();
+    std::vector<int> markers;
+    for (const auto& r : ticker.received) markers.push_back(static_cast<uint8_t>(r.data[40]));
+    EXPECT_EQ(markers, (std::vector<int>{7, 8}));
+    ::close(neighbour);
 }
 
 TEST_F(MulticastInNamespace, JoinsTheGroup) {
