@@ -135,7 +135,8 @@ BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
     if (!queue || (market != 0 && market != 1)) return 0;
     while (queue->GetCount() > 0 && m_nSendCredit[market] > 0) {
         PENDING_REQUEST request{};
-        if (queue->GetMessageFromList(request.cData, &request.nLength) < 0) return 0;
+        // Nothing taken: only unreadable cells were left, and they are gone now.
+        if (queue->GetMessageFromList(request.cData, &request.nLength) < 0) continue;
         WORD length = static_cast<WORD>(std::clamp<int32_t>(request.nLength, 0, kMaxRequestLength));
         HWND channel = SessionExists() ? gApp.GetChannelWindowHandle(market) : nullptr;
         if (!PostToWindow(channel, WM_SEND_TO_HOST, 0, request.cData, length)) {

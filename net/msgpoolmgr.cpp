@@ -1,7 +1,9 @@
 #include "net/msgpoolmgr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 std::atomic<int> g_nextPoolId{1};
@@ -20,7 +22,7 @@ CMsgPoolMgr::CMsgPoolMgr(int blockSize, int maxCount)
 
 CMsgPoolMgr::~CMsgPoolMgr() = default;
 
-POOL_NODE* CMsgPoolMgr::Take() {
+POOL_NODE* CMsgPoolMgr::Take(int keep) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pFreeHead) {
         POOL_NODE* node = m_pFreeHead;
@@ -29,6 +31,8 @@ POOL_NODE* CMsgPoolMgr::Take() {
         --m_nFreeCount;
         node->pNext = nullptr;
         node->bTaken = true;
+        const int from = std::clamp(keep, 0, m_nBlockSize);
+        std::memset(node->pBlock + from, 0, static_cast<size_t>(m_nBlockSize - from));
         return node;
     }
     if (m_nMaxCount != -1 && m_nMaxCount <= static_cast<int>(m_nodes.size())) return nullptr;

@@ -28,7 +28,9 @@ public:
     CMsgPoolMgr& operator=(const CMsgPoolMgr&) = delete;
 
     // Head of the free list, else a new zero-filled node while the maximum allows; null otherwise.
-    POOL_NODE* Take();
+    // A reused block is cleared from byte keep to its end, so that nothing of the message it
+    // last held shows behind the keep bytes the taker writes.
+    POOL_NODE* Take(int keep = 0);
     // 1 when the node is this pool's, was taken, and now waits at the tail of the free list.
     int GiveBack(POOL_NODE* node);
 

@@ -8,6 +8,7 @@
 #include "net/globalchain.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
+#include "net/zpmemorymgr.h"
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
@@ -113,8 +114,16 @@ int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD lengt
 }
 
 void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord, int sessionMarket) {
-    ++m_nRouted;
     const int16_t code = HostField16(msg, 10);
+    if (postLength > kMaxPoolBlock) {
+        // No message block holds a copy: every post would fail unseen.
+        char line[128];
+        std::snprintf(line, sizeof line, "Message %d of %u bytes is longer than a message block (%d): not routed", code,
+                      static_cast<unsigned>(postLength), kMaxPoolBlock);
+        GetNetEnvironment().LogApplicationError(line);
+        return;
+    }
+    ++m_nRouted;
     for (int g = 0; g < kRouteGroups; ++g) {
         const ROUTE_ENTRY* entry = gApp.FindRoute(g, code);
         if (!entry || entry->nEnabled != 1) continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "net/globalchain.h"
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 
@@ -18,14 +19,6 @@ struct PENDING_CELL {
 };
 static_assert(sizeof(PENDING_CELL) == 1032);
 static_assert(offsetof(PENDING_CELL, hNext) == 1028);
-
-uint32_t HandleToField(HGLOBAL h) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h));
-}
-
-HGLOBAL FieldToHandle(uint32_t v) {
-    return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(v));
-}
 
 // Checks a cell before it is read; reports what is wrong and returns null.
 PENDING_CELL* LockCell(HGLOBAL h, const char* discarded, const char* sizeFmt, const char* lockText) {
@@ -48,10 +41,22 @@ PENDING_CELL* LockCell(HGLOBAL h, const char* discarded, const char* sizeFmt, co
 }  // namespace
 
 CPendingMsgQ::~CPendingMsgQ() {
-    if (m_nCount > 0 || m_hHead) DeleteList();
+    if (!m_cells.empty()) DeleteList();
 }
 
-HGLOBAL CPendingMsgQ::NewCell(const PENDING_REQUEST& request, const char* /*caller*/) {
+HGLOBAL CPendingMsgQ::GetCellHandle(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_cells.size() ? m_cells[static_cast<size_t>(index)] : nullptr;
+}
+
+void CPendingMsgQ::Link(HGLOBAL cell, HGLOBAL next) {
+    if (GlobalSize(cell) < sizeof(PENDING_CELL)) return;
+    if (auto* p = static_cast<PENDING_CELL*>(GlobalLock(cell))) {
+        p->hNext = HandleToField(next);
+        GlobalUnlock(cell);
+    }
+}
+
+HGLOBAL CPendingMsgQ::NewCell(const PENDING_REQUEST& request) {
     HGLOBAL h = GlobalAlloc(GHND, sizeof(PENDING_CELL));
     if (!h) {
         AfxMessageBox("Error in allocating memory in AddMessageToPendingList ");
@@ -72,71 +77,49 @@ HGLOBAL CPendingMsgQ::NewCell(const PENDING_REQUEST& request, const char* /*call
 }
 
 void CPendingMsgQ::AddMessageToPendingList(PENDING_REQUEST request) {
-    HGLOBAL h = NewCell(request, "AddMessageToPendingList");
+    HGLOBAL h = NewCell(request);
     if (!h) return;
-    if (m_hTail) {
-        if (auto* tail = static_cast<PENDING_CELL*>(GlobalLock(m_hTail))) {
-            tail->hNext = HandleToField(h);
-            GlobalUnlock(m_hTail);
-        } else {
-            // The tail went bad: keep what can still be reached and report it.
-            AfxMessageBox("Error in allocating memory in AddMessageToPendingList ");
-            GlobalFree(h);
-            return;
-        }
-    } else {
-        m_hHead = h;
-    }
-    m_hTail = h;
-    ++m_nCount;
+    if (!m_cells.empty()) Link(m_cells.back(), h);
+    m_cells.push_back(h);
 }
 
 void CPendingMsgQ::ReturnMessageToHead(const PENDING_REQUEST& request) {
-    HGLOBAL h = NewCell(request, "ReturnMessageToHead");
+    HGLOBAL h = NewCell(request);
     if (!h) return;
-    if (auto* cell = static_cast<PENDING_CELL*>(GlobalLock(h))) {
-        cell->hNext = HandleToField(m_hHead);
-        GlobalUnlock(h);
-    }
-    m_hHead = h;
-    if (!m_hTail) m_hTail = h;
-    ++m_nCount;
+    if (!m_cells.empty()) Link(h, m_cells.front());
+    m_cells.push_front(h);
 }
 
 int CPendingMsgQ::GetMessageFromList(char* data, int32_t* length) {
-    if (!m_hHead) {
-        m_nCount = 0;
-        return 0;
+    bool droppedBad = false;
+    while (!m_cells.empty()) {
+        HGLOBAL h = m_cells.front();
+        m_cells.pop_front();
+        PENDING_CELL* cell = LockCell(h, "Block has been discarded ", "Error in GlobalSize (GetMessageFromList) %d",
+                                      "Error in GlobalLock (GetMessageFromList)");
+        if (!cell) {
+            // Reported once: the cell is out of the queue, and the requests behind it still go.
+            GlobalFree(h);
+            droppedBad = true;
+            continue;
+        }
+        if (data) std::memcpy(data, cell->cData, sizeof cell->cData);
+        if (length) *length = cell->nLength;
+        GlobalUnlock(h);
+        GlobalFree(h);
+        return GetCount();
     }
-    PENDING_CELL* cell = LockCell(m_hHead, "Block has been discarded ", "Error in GlobalSize (GetMessageFromList) %d",
-                                  "Error in GlobalLock (GetMessageFromList)");
-    if (!cell) return -1;
-    if (data) std::memcpy(data, cell->cData, sizeof cell->cData);
-    if (length) *length = cell->nLength;
-    HGLOBAL next = FieldToHandle(cell->hNext);
-    GlobalUnlock(m_hHead);
-    GlobalFree(m_hHead);
-    m_hHead = next;
-    if (!m_hHead) m_hTail = nullptr;
-    if (m_nCount > 0) --m_nCount;
-    return m_nCount;
+    return droppedBad ? -1 : 0;
 }
 
 void CPendingMsgQ::DeleteList() {
-    while (m_hHead) {
-        PENDING_CELL* cell = LockCell(m_hHead, "Block has been discarded (DeleteList)", "Error in GlobalSize (DeleteList) %d",
-                                      "Error in GlobalLock (DeleteList)");
-        if (!cell) {
-            // An unreadable cell ends the walk; free it so that nothing stays allocated.
-            GlobalFree(m_hHead);
-            break;
-        }
-        HGLOBAL next = FieldToHandle(cell->hNext);
-        GlobalUnlock(m_hHead);
-        GlobalFree(m_hHead);
-        m_hHead = next;
-        if (m_nCount > 0) --m_nCount;
+    while (!m_cells.empty()) {
+        HGLOBAL h = m_cells.front();
+        m_cells.pop_front();
+        // A bad cell is reported; it and every cell behind it are freed all the same.
+        if (LockCell(h, "Block has been discarded (DeleteList)", "Error in GlobalSize (DeleteList) %d",
+                     "Error in GlobalLock (DeleteList)"))
+            GlobalUnlock(h);
+        GlobalFree(h);
     }
-    m_hHead = m_hTail = nullptr;
-    m_nCount = 0;
 }

@@ -4,7 +4,7 @@
 #include <mutex>
 
 CZPMemoryMgr::CZPMemoryMgr() {
-    for (int size : {128, 512, 1024}) {
+    for (int size : {128, 512, kMaxPoolBlock}) {
         auto pool = std::make_unique<CMsgPoolMgr>(size, -1);
         int id = pool->GetPoolId();
         (size == 128 ? m_nPool128 : size == 512 ? m_nPool512 : m_nPool1024) = id;
@@ -20,11 +20,12 @@ POOL_NODE* CZPMemoryMgr::Allocate(int length) {
         id = m_nPool128;
     else if (length <= 512)
         id = m_nPool512;
-    else if (length <= 1024)
+    else if (length <= kMaxPoolBlock)
         id = m_nPool1024;
     else
         return nullptr;
-    return m_pools.at(id)->Take();
+    // The caller writes the first length bytes; the rest of a reused block is cleared.
+    return m_pools.at(id)->Take(length);
 }
 
 int CZPMemoryMgr::Free(POOL_NODE* node) {

@@ -6,6 +6,9 @@
 
 #include "net/msgpoolmgr.h"
 
+// The largest block: longer data cannot be posted.
+inline constexpr int kMaxPoolBlock = 1024;
+
 class CZPMemoryMgr {
 public:
     CZPMemoryMgr();
@@ -14,6 +17,7 @@ public:
     CZPMemoryMgr& operator=(const CZPMemoryMgr&) = delete;
 
     // A node from the smallest pool that fits (lengths up to 128, 512, 1024); null above 1024.
+    // Its block holds zeros from length on.
     POOL_NODE* Allocate(int length);
     // Gives the node back to the pool named by its pool id; returns that id (0 for a null node).
     int Free(POOL_NODE* node);

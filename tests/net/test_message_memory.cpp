@@ -59,6 +59,31 @@ TEST(MsgPoolMgr, RefusesForeignNodesAndSecondGiveBack) {
     EXPECT_EQ(pool.GiveBack(nullptr), 0);
 }
 
+TEST(ZPMemoryMgr, AReusedBlockHoldsNothingOfItsLastMessageBehindTheNewLength) {
+    CZPMemoryMgr mgr;
+    for (int capacity : {128, 512, 1024}) {
+        SCOPED_TRACE(capacity);
+        POOL_NODE* node = mgr.Allocate(capacity);
+        ASSERT_NE(node, nullptr);
+        std::memset(node->pBlock, 0xAB, static_cast<size_t>(capacity));
+        mgr.Free(node);
+        const int length = capacity / 2 + 1;  // the same pool
+        POOL_NODE* again = mgr.Allocate(length);
+        ASSERT_EQ(again, node);
+        const std::vector<uint8_t> behind(again->pBlock + length, again->pBlock + capacity);
+        EXPECT_EQ(behind, std::vector<uint8_t>(static_cast<size_t>(capacity - length), 0));
+        EXPECT_EQ(again->pBlock[length - 1], 0xAB);  // the taker's part is its own to write
+        mgr.Free(again);
+    }
+    // Taken from the pool itself, a reused block is as clean as a new one.
+    CMsgPoolMgr pool(128, -1);
+    POOL_NODE* node = pool.Take();
+    std::memset(node->pBlock, 0x5C, 128);
+    pool.GiveBack(node);
+    ASSERT_EQ(pool.Take(), node);
+    EXPECT_EQ(std::vector<uint8_t>(node->pBlock, node->pBlock + 128), std::vector<uint8_t>(128, 0));
+}
+
 TEST(MsgPoolMgr, HonoursItsMaximum) {
     CMsgPoolMgr pool(512, 1);
     POOL_NODE* node = pool.Take();
@@ -155,6 +180,50 @@ TEST_F(PendingMsgQTest, ReturnedRequestGoesFirst) {
     q.AddMessageToPendingList(Request(4));
     EXPECT_EQ(TakeId(q), 3);
     EXPECT_EQ(TakeId(q), 4);
+}
+
+TEST_F(PendingMsgQTest, ABadCellIsReportedOnceAndTheRequestsBehindItStillGo) {
+    CPendingMsgQ q;
+    for (int i = 1; i <= 4; ++i) q.AddMessageToPendingList(Request(i));
+    // The second cell is freed behind the queue's back: its handle no longer names a block.
+    GlobalFree(q.GetCellHandle(1));
+    EXPECT_EQ(TakeId(q), 1);
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+    int left = -1;
+    EXPECT_EQ(TakeId(q, &left), 3);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(TakeId(q, &left), 4);
+    EXPECT_EQ(left, 0);
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "Error in GlobalSize (GetMessageFromList) 0");
+    EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore);
+
+    // Nothing but a bad cell left: nothing is taken, the output stays as it was, and the queue
+    // is empty and usable.
+    q.AddMessageToPendingList(Request(5));
+    GlobalFree(q.GetCellHandle(0));
+    char data[1024];
+    std::memset(data, 0x5A, sizeof data);
+    int32_t length = 77;
+    EXPECT_EQ(q.GetMessageFromList(data, &length), -1);
+    EXPECT_EQ(length, 77);
+    EXPECT_EQ(data[0], 0x5A);
+    EXPECT_EQ(q.GetCount(), 0);
+    EXPECT_EQ(q.GetMessageFromList(data, &length), 0);
+    EXPECT_EQ(platform::MessageBoxRecords().size(), 2u);
+    q.AddMessageToPendingList(Request(6));
+    EXPECT_EQ(TakeId(q), 6);
+}
+
+TEST_F(PendingMsgQTest, DeletingAListWithABadCellFreesTheCellsBehindIt) {
+    CPendingMsgQ q;
+    for (int i = 0; i < 5; ++i) q.AddMessageToPendingList(Request(i));
+    GlobalFree(q.GetCellHandle(2));
+    q.DeleteList();
+    EXPECT_EQ(q.GetCount(), 0);
+    EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore);
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "Error in GlobalSize (DeleteList) 0");
 }
 
 TEST_F(PendingMsgQTest, DestructionFreesEveryBlock) {

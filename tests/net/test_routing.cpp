@@ -194,6 +194,22 @@ TEST_F(Routing, QueuedMessageLongerThanACellIsKeptWhole) {
     EXPECT_EQ(static_cast<uint8_t>(server->received[0].data[699]), 0x77);
 }
 
+TEST_F(Routing, CopyLongerThanAMessageBlockIsLoggedNotDroppedUnseen) {
+    CRecordingWnd* mbp = Open(5);
+    Route(7200, 1024, 1);  // the largest block holds it
+    Route(7200, 1025, 2);
+    Route(2073, 1500, 3);  // a code that would wait in the re-route queue
+    platform::PumpMessages();
+    ASSERT_EQ(HostData(mbp), 1);
+    EXPECT_EQ(mbp->received[0].data.size(), 1024u);
+    EXPECT_EQ(static_cast<uint8_t>(mbp->received[0].data[40]), 1);
+    EXPECT_EQ(channel->GetQueueCount(), 0);
+    EXPECT_EQ(channel->GetRoutedCount(), 1);
+    EXPECT_EQ(GetNetEnvironment().LoggedLines(),
+              (std::vector<std::string>{"Message 7200 of 1025 bytes is longer than a message block (1024): not routed",
+                                        "Message 2073 of 1500 bytes is longer than a message block (1024): not routed"}));
+}
+
 TEST_F(Routing, BroadcastCopiesCarryPositionAndMarketOfTheStream) {
     gApp.m_Utility.SetBroadcastStreamIds(4, 8);
     CBroadcast bcast(1, nullptr);
