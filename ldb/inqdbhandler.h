@@ -32,7 +32,9 @@ public:
     int Store7214(const uint8_t* msg, size_t msgLen);
     int Store6581(const uint8_t* msg, size_t msgLen);
 
-    // Messages stored by each 7208 batch so far (test equipment).
+    // Messages stored by each of the latest 7208 batches, oldest first; at most kKeptBatchSizes
+    // are kept (test equipment).
+    static constexpr size_t kKeptBatchSizes = 16;
     const std::vector<int>& BatchSizes() const { return m_BatchSizes; }
 
 private:

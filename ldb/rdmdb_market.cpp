@@ -1,6 +1,7 @@
 // Market information and depth records of the common database (10001), the CCIL depth (10020),
 // and the writers that keep them, the spread market (10013) and the asset prices current from
 // the broadcasts.
+#include <cstddef>
 #include <cstring>
 
 #include "ldb/rdmdb.h"
@@ -14,6 +15,7 @@ constexpr int kKeySecurityToken = 2064;
 constexpr int kKeyAssetToken = 10017;
 constexpr int kKeySpreadPair = 13023;
 constexpr int kKeyCcilToken = 20008;
+constexpr size_t kAuctionStatusOffset = 74;  // of a 6581
 
 ldb_market_info_idx_mkttkbkau BookKey(int32_t token, int32_t marketAuction) {
     ldb_market_info_idx_mkttkbkau key{};
@@ -261,15 +263,17 @@ int CRDMDB::UpdateMktInfoOnMBOUpdt(int32_t token, int32_t marketAuction, const l
 
 int CRDMDB::UpdateMktInfoAuctionStatus(int32_t token, int32_t marketAuction, const uint8_t* msg, size_t msgLen) {
     m_AppDb.TraceCall("UpdateMktInfoAuctionStatus");
-    // The new status is the 16-bit value at 74 (still in the host's order).
-    if (msg == nullptr || msgLen < 76) return LDB_ABSENT;
+    // The new status is the byte at 74 (the category text of the broadcast starts at 75); in the
+    // auction book it goes to the status character at 62, where other books keep the type letter.
+    static_assert(offsetof(ldb_market_info, cTypeCodeLetter) == 62);
+    if (msg == nullptr || msgLen <= kAuctionStatusOffset) return LDB_ABSENT;
     const ldb_market_info_idx_mkttkbkau key = BookKey(token, marketAuction);
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kMarketType);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     ldb_market_info stored{};
     int rc = LDB_ABSENT;
     if (m_AppDb.FindKeyAndRead(ctx->number, kKeyMarketBook, &key, &stored, ctx) == 0) {
-        stored.cSideLetter = static_cast<char>(msg[75]);
+        stored.cTypeCodeLetter = static_cast<char>(msg[kAuctionStatusOffset]);
         rc = m_AppDb.WriteRecord(ctx->number, &stored, ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
     }
     return FinishWrite(ctx, rc == LDB_OK) ? LDB_OK : (rc == LDB_OK ? LDB_STOREFAIL : rc);
@@ -299,11 +303,16 @@ int CRDMDB::WriteBidAskPriceFromCCILMBP(ldb_asset_info rec) {
     m_AppDb.TraceCall("WriteBidAskPriceFromCCILMBP");
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, ldbrec::kAsset);
     if (ctx == nullptr) return LDB_LOCKFAIL;
-    if (m_AppDb.FindKey(ctx->number, kKeyAssetToken, &rec.lAssetToken, ctx) != 0) {
+    // Only the two prices change: the rest is the record as stored now, not as the caller read
+    // it before taking the lock (another thread may have rewritten it meanwhile).
+    ldb_asset_info stored{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyAssetToken, &rec.lAssetToken, &stored, ctx) != 0) {
         m_AppDb.EndTransaction(ctx);
         return LDB_ABSENT;
     }
-    if (m_AppDb.WriteRecord(ctx->number, &rec, ctx) != 0) {
+    stored.lBidPrice = rec.lBidPrice;
+    stored.lAskPrice = rec.lAskPrice;
+    if (m_AppDb.WriteRecord(ctx->number, &stored, ctx) != 0) {
         m_AppDb.AbortTransaction(ctx);
         return LDB_STOREFAIL;
     }

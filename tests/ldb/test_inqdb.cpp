@@ -118,6 +118,16 @@ TEST_F(InqDbTest, FiveQueuedMessagesAreStoredAsBatchesOfFourAndOne) {
     for (int32_t token : {1001, 1002, 1003, 1004, 1005}) EXPECT_TRUE(Stored(token, 1, &out)) << token;
 }
 
+TEST_F(InqDbTest, BatchRecordKeepsOnlyTheLatestBatches) {
+    const size_t batches = CInqDBHandler::kKeptBatchSizes + 5;
+    for (size_t i = 0; i < batches; ++i) EXPECT_EQ(Deliver(Build7208Market1({{1001}}), 1), 1);
+    EXPECT_EQ(m_pHandler->BatchSizes(), std::vector<int>(CInqDBHandler::kKeptBatchSizes, 1));
+    for (int32_t token : {1002, 1003}) Post(Build7208Market1({{token}}), 1);
+    platform::PumpMessages();
+    ASSERT_EQ(m_pHandler->BatchSizes().size(), CInqDBHandler::kKeptBatchSizes);
+    EXPECT_EQ(m_pHandler->BatchSizes().back(), 2);
+}
+
 TEST_F(InqDbTest, BatchStopsBeforeAMessageWithAnErrorCode) {
     Post(Build7208Market1({{1001}}), 1);
     std::vector<uint8_t> bad = Build7208Market1({{1002}});
@@ -267,6 +277,70 @@ TEST_F(InqDbTest, SpreadAndCcilPicturesAreStored) {
     // An asset the master does not know is not stored.
     PutBE32(ccil, 40, 8);
     EXPECT_EQ(Deliver(ccil, 1), 0);
+}
+
+TEST_F(InqDbTest, AuctionStatusStoresTheStatusByteInTheAuctionBook) {
+    Mbp e{1001};
+    e.marketType = 7;
+    e.auction = 3;
+    ASSERT_EQ(Deliver(Build7208Market1({e}), 1), 1);
+    ldb_market_info before{};
+    ASSERT_TRUE(Stored(1001, 3 * 65536 + 7, &before));
+
+    std::vector<uint8_t> status = Header(6581, 90);
+    PutBE32(status, 40, 1001);
+    std::memcpy(status.data() + 50, "NIFTY     ", 10);
+    PutBE16(status, 72, 3);
+    status[74] = 'O';                            // the new status
+    std::memcpy(status.data() + 75, "GS ", 3);  // the category, which is not stored
+    ASSERT_EQ(Deliver(status, 1), 1);
+    ldb_market_info after{};
+    ASSERT_TRUE(Stored(1001, 3 * 65536 + 7, &after));
+    EXPECT_EQ(after.cTypeCodeLetter, 'O');
+    EXPECT_EQ(after.cSideLetter, before.cSideLetter);
+    after.cTypeCodeLetter = before.cTypeCodeLetter;
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+
+    // An auction the book does not hold stores nothing; a message short of the status, nothing.
+    PutBE16(status, 72, 4);
+    EXPECT_EQ(Deliver(status, 1), 0);
+    EXPECT_EQ(Deliver(Header(6581, 74), 1), 0);
+}
+
+TEST_F(InqDbTest, CcilPricesRewriteOnlyThePricesOfTheStoredAsset) {
+    ldb_asset_info asset{};
+    asset.lAssetToken = 7;
+    asset.lVolatility = 10;
+    Add(LDB_COMMON, ldbrec::kAsset, &asset);
+    ldb_asset_info early{};
+    ASSERT_EQ(m_db.GetAssetInfoFromDB(7, &early), LDB_OK);
+
+    // Another writer changes the asset after that read.
+    DB_CONTEXT* ctx = m_db.GetDBContext(LDB_COMMON);
+    CRDMAppDatabase& app = m_db.AppDatabase();
+    ASSERT_EQ(app.BeginTransaction(ctx), 0);
+    ASSERT_EQ(app.LockRecordType(ldbrec::kAsset, ctx->number, "w", ctx), 0);
+    ldb_asset_info stored{};
+    const int32_t token = 7;
+    ASSERT_EQ(app.FindKeyAndRead(ctx->number, 10017, &token, &stored, ctx), 0);
+    stored.lVolatility = 20;
+    stored.lDealPrice = 555;
+    ASSERT_EQ(app.WriteRecord(ctx->number, &stored, ctx), 0);
+    ASSERT_EQ(app.EndTransaction(ctx), 0);
+
+    early.lBidPrice = 4000;
+    early.lAskPrice = 4100;
+    ASSERT_EQ(m_db.WriteBidAskPriceFromCCILMBP(early), LDB_OK);
+    ldb_asset_info out{};
+    ASSERT_EQ(m_db.GetAssetInfoFromDB(7, &out), LDB_OK);
+    EXPECT_EQ(out.lBidPrice, 4000);
+    EXPECT_EQ(out.lAskPrice, 4100);
+    EXPECT_EQ(out.lVolatility, 20);
+    EXPECT_EQ(out.lDealPrice, 555);
+    // An asset the master does not hold is not created.
+    early.lAssetToken = 8;
+    EXPECT_EQ(m_db.WriteBidAskPriceFromCCILMBP(early), LDB_ABSENT);
+    EXPECT_EQ(m_db.GetAssetInfoFromDB(8, &out), LDB_ABSENT);
 }
 
 TEST_F(InqDbTest, RoutedBroadcastReachesTheRegisteredStore) {
