@@ -61,6 +61,11 @@ std::vector<DbKeyDesc> OrderKeys(bool auction) {
         keys.push_back(Key(8066, contract({I2(caLevel, 36), I2(marketType, 38), Dbl(number, 40),
                                            I4(lastModified, 48), I2(status, 52), I4(fill, 56)},
                                           false)));
+        // Market 0's book of a contract, whose securities have no instrument, expiry, strike or
+        // option type: 8064's order on symbol and series, then the order number, time and fill.
+        keys.push_back(Key(8071, {Txt(symbol, 0, 11), Txt(series, 11, 3), I2(caLevel, 14), I2(latest, 16),
+                                  I4(price, 20), I4(lastModified, 24), I2(aux, 28), I2(bookType, 30),
+                                  Dbl(number, 32), I4(activity, 40), I4(fill, 44)}));
         keys.push_back(Key(8073, {I2(latest, 0)}));
         keys.push_back(Key(8074, {I2(latest, 0), Txt(account, 2, 11), Txt(participant, 13, 13)}));
         keys.push_back(Key(8075, {I2(latest, 0), I2(proClient, 2), Txt(account, 4, 11)}));
@@ -101,7 +106,8 @@ DbSchema BuildCommon() {
          {Key(2064, {I4(0, 0)}, true), Key(2065, {I4(156, 0)}),
           Key(2066, {Txt(8, 0, 7), Txt(15, 7, 11), Txt(26, 18, 3), I4(32, 24), I4(36, 28), Txt(40, 32, 3), I2(44, 36)},
               true),
-          Key(2067, {I4(4, 0)}), Key(2069, {Txt(15, 0, 11), Txt(26, 11, 3)}), Key(2071, {Txt(189, 0, 26)}),
+          Key(2067, {I4(4, 0)}), Key(2068, {I4(4, 0), I4(32, 4)}), Key(2069, {Txt(15, 0, 11), Txt(26, 11, 3)}),
+          Key(2071, {Txt(189, 0, 26)}),
           Key(2072, {Txt(15, 0, 11)}), Key(2073, {Txt(15, 0, 11), I4(32, 12), Txt(8, 16, 7)})}},
         {ldbrec::kParticipant, 52, {Key(3006, {I4(48, 0), Txt(0, 4, 13)}), Key(3007, {I4(48, 0), I4(40, 4)})}},
         {ldbrec::kIndustry, 44, {Key(4006, {Txt(0, 0, 22)})}},
@@ -111,7 +117,7 @@ DbSchema BuildCommon() {
         {ldbrec::kCommonFlag, 4, {}},
         {ldbrec::kOpenInterest, 36, {Key(9009, {I4(0, 0)})}},
         {ldbrec::kAsset, 88, {Key(10016, {Txt(18, 0, 22)}), Key(10017, {I4(44, 0)}, true), Key(10018, {I4(0, 0)})}},
-        {ldbrec::kIndex, 88, {Key(11017, {Txt(62, 0, 22)}), Key(11018, {I4(56, 0)})}},
+        {ldbrec::kIndex, 88, {Key(11017, {Txt(62, 0, 22)}), Key(11018, {I4(56, 0)}), Key(11019, {I4(0, 0)})}},
         {ldbrec::kBcastMap, 44, {Key(12004, {Txt(0, 0, 27)}), Key(12005, {Txt(27, 0, 11)})}},
         {ldbrec::kSpreadMarket, 192, {Key(13023, {I4(0, 0), I4(4, 4)})}},
         {ldbrec::kIndexValue, 32, {Key(14003, {Txt(0, 0, 24), I4(28, 24)})}},
@@ -183,8 +189,15 @@ DbSchema BuildIndividual() {
         {ldbrec::kOrder, 312, OrderKeys(false)},
         {ldbrec::kTempOrder, 312, {}},
         {ldbrec::kSpreadOrder, 384, SpreadOrderKeys()},
-        {ldbrec::kExPL, 112, {Key(11021, {Dbl(0, 0)})}},
-        {ldbrec::kGiveUp, 88, {Key(12022, {Dbl(0, 0), I4(8, 8), Chr(68, 12)})}},
+        // ExPL requests: all of a contract and kind; of one owner (pro or client); of one account.
+        {ldbrec::kExPL,
+         112,
+         {Key(11021, {Dbl(0, 0)}), Key(11022, {I4(24, 0), Chr(10, 4)}), Key(11023, {I4(24, 0), I2(32, 4), Chr(10, 6)}),
+          Key(11024, {Txt(55, 0, 11), Chr(10, 11), I4(24, 12)})}},
+        // Give-ups by 12022, and listed by activity time, then order and fill number.
+        {ldbrec::kGiveUp,
+         88,
+         {Key(12022, {Dbl(0, 0), I4(8, 8), Chr(68, 12)}), Key(12023, {I4(64, 0), Dbl(0, 8), I4(8, 16)})}},
         {ldbrec::kOpenNetPos, 48, {Key(13008, {I4(40, 0), Txt(0, 4, 12)})}},
         {ldbrec::kOrderDefaults, 54, {}},
         {ldbrec::kOrderEntryLimit,
@@ -192,7 +205,7 @@ DbSchema BuildIndividual() {
          {Key(15013, {Txt(0, 0, 7), Txt(7, 7, 11), I4(24, 20), I4(28, 24), Txt(32, 28, 3)})}},
         {ldbrec::kPriceLimit, 24, {Key(16007, {Txt(0, 0, 7)}), Key(16008, {Txt(0, 0, 7), Chr(7, 7)})}},
         {ldbrec::kCmMarket, 44, {Key(17008, {I4(0, 0)})}},
-        {ldbrec::kProOpenNetPos, 48, {}},
+        {ldbrec::kProOpenNetPos, 76, {Key(18008, {I4(56, 0), Txt(0, 4, 14), I2(14, 18)})}},
         {ldbrec::kSuoql, 28, {Key(19005, {Txt(0, 0, 12)})}},
         {ldbrec::kSuoqlTime, 8, {}},
         {ldbrec::kIntSeq, 8, {Key(21003, {I4(0, 0), I4(4, 4)})}},

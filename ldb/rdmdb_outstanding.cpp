@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/utility.h"
-#include "ldb/catalogue.h"
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
@@ -294,7 +293,5 @@ int CRDMDB::GetFOLDBOORecords(int action, const ldb_order_key_stoploss* key, ldb
 
 int CRDMDB::GetCMLDBOORecords(int action, const ldb_order_key_cm* key, ldb_order_info* row) {
     m_AppDb.TraceCall("GetCMLDBOORecords");
-    // The schema may leave this key out (nothing calls the read): then nothing is read.
-    const bool known = ldb::FindKeyDesc(ldb::IndividualSchema(), kKeyOrderCM) != nullptr;
-    return SingleOrderRow(m_AppDb, GetDBContext(0), kKeyOrderCM, action, known ? key : nullptr, row, "RazeVuro");
+    return SingleOrderRow(m_AppDb, GetDBContext(0), kKeyOrderCM, action, key, row, "RazeVuro");
 }

@@ -851,8 +851,18 @@ struct ldb_cmmarket_info {              // 10017
 static_assert(sizeof(ldb_cmmarket_info) == 44);
 
 struct ldb_opnp_pro_info {              // 10018
-    uint8_t Data[48];
+    char cOwnerId[14];                  // key 18008 after lToken, with iProClient
+    int16_t iProClient;
+    int32_t lBoughtQty;
+    int32_t lSoldQty;
+    char cBoughtValue[16];
+    char cSoldValue[16];
+    int32_t lToken;                     // key 18008
+    uint8_t Rest[16];
 };
+static_assert(sizeof(ldb_opnp_pro_info) == 76);
+static_assert(offsetof(ldb_opnp_pro_info, iProClient) == 14);
+static_assert(offsetof(ldb_opnp_pro_info, lToken) == 56);
 
 struct ldb_suoql_info {                 // 10019
     char cSymbol[12];                   // key 19005

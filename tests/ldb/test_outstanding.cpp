@@ -174,7 +174,7 @@ TEST_F(OutstandingTest, SingleRowReadWithAnUnknownActionGivesAZeroedRow) {
     const ldb_order_key_contract f = Filter("NIFTY", INT_MIN, 0);
     ldb_order_info row = Row(9, "X", 1, 1, 1);
     EXPECT_EQ(m_db.GetFOLDBOORecords(6, &f, &row), LDB_ABSENT);
-    EXPECT_EQ(row.dOrderNumber, 0);
+    EXPECT_EQ(row.dOrderNumber, 0.0);
     EXPECT_EQ(m_db.GetFOLDBOORecords(1, &f, &row), LDB_OK);
     EXPECT_EQ(row.dOrderNumber, 1);
 }
@@ -210,6 +210,33 @@ TEST_F(OutstandingTest, ContractJumpOverTheAuctionRows) {
     req.filter = Filter("BBB", 0, 0);
     EXPECT_EQ(m_db.GetNewSecurityCMAuction(req), -1);
     EXPECT_EQ(messageId, 61235);
+}
+
+TEST_F(OutstandingTest, CapitalMarketSingleRowReadsMarketZerosBook) {
+    ASSERT_EQ(ldb::CreateDatabaseFiles(m_root / "User8", "User8"), DB_OKAY);
+    ASSERT_EQ(m_db.OpenDatabase(nullptr, nullptr, 0, "User8", "s", nullptr, nullptr, 0), LDB_OK);
+    for (const ldb_order_info& r : {Row(1, "ACC", 1, 100, 5), Row(2, "BANK", 1, 200, 6), Row(3, "BANK", 1, 300, 7)})
+        Add(0, ldbrec::kOrder, &r);
+    // The key value in the key's layout: symbol, series, CA level, latest status, price, time.
+    ldb_order_key_cm key{};
+    std::memcpy(key.Value, "BANK", 4);
+    std::memcpy(key.Value + 11, "XX", 2);
+    const int16_t latest = 1;
+    std::memcpy(key.Value + 16, &latest, 2);
+    const int32_t price = -250;
+    std::memcpy(key.Value + 20, &price, 4);
+    ldb_order_info row{};
+    // Forward from the value: the next row in the book (buy prices stored negated).
+    EXPECT_EQ(m_db.GetCMLDBOORecords(1, &key, &row), LDB_OK);
+    EXPECT_EQ(row.dOrderNumber, 2.0);
+    // Backward: the row before it.
+    EXPECT_EQ(m_db.GetCMLDBOORecords(4, &key, &row), LDB_OK);
+    EXPECT_EQ(row.dOrderNumber, 3.0);
+    // Nothing after the last row: -2 and a zeroed row.
+    std::memcpy(key.Value, "ZZZ", 4);
+    EXPECT_EQ(m_db.GetCMLDBOORecords(1, &key, &row), LDB_ABSENT);
+    EXPECT_EQ(row.dOrderNumber, 0.0);
+    m_db.CloseDatabase(0);
 }
 
 TEST_F(OutstandingTest, RefusedLockIsReportedInABox) {

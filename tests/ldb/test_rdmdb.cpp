@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -403,6 +404,82 @@ TEST_F(LdbTest, KeyNumbersBelongToTheirDatabase) {
     EXPECT_EQ(1, app().ReadFirstRecord(ldbrec::kPortfolio, 0, &outP, market1()));
 }
 
+// The key fields of every record type, as the record catalogue lists them.
+TEST(LdbCatalogue, EveryRecordTypeHasExactlyTheCataloguedKeys) {
+    using Keys = std::map<int, std::set<int>>;
+    auto range = [](int from, int to) {
+        std::set<int> out;
+        for (int k = from; k <= to; ++k) out.insert(k);
+        return out;
+    };
+    const Keys common = {
+        {10000, {7, 8, 9}},
+        {10001, {1046, 1047}},
+        {10002, {2064, 2065, 2066, 2067, 2068, 2069, 2071, 2072, 2073}},
+        {10003, {3006, 3007}},
+        {10004, {4006}},
+        {10005, {5003}},
+        {10006, {6004}},
+        {10007, {7004}},
+        {10008, {}},
+        {10009, {9009}},
+        {10010, {10016, 10017, 10018}},
+        {10011, {11017, 11018, 11019}},
+        {10012, {12004, 12005}},
+        {10013, {13023}},
+        {10014, {14003}},
+        {10015, {}},
+        {10016, {16006, 16007}},
+        {10017, {17013}},
+        {10018, {18031, 18033, 18034, 18035}},
+        {10019, {19007, 19008, 19009}},
+        {10020, {20008}},
+        {10021, {21015, 21017, 21018}},
+    };
+    std::set<int> auction = {22062, 22063};
+    for (int k : range(22065, 22070)) auction.insert(k);
+    const Keys individual = {
+        {10000, {24, 25, 27, 29}},
+        {10001, {}},
+        {10002, {2006, 2007, 2008}},
+        {10003, {3003}},
+        {10004, {4003, 4004, 4005}},
+        {10005, {5006}},
+        {10006, {6041}},
+        {10007, {}},
+        {10008, range(8064, 8076)},
+        {10009, {}},
+        {10010, {10088, 10089, 10090}},
+        {10011, {11021, 11022, 11023, 11024}},
+        {10012, {12022, 12023}},
+        {10013, {13008}},
+        {10014, {}},
+        {10015, {15013}},
+        {10016, {16007, 16008}},
+        {10017, {17008}},
+        {10018, {18008}},
+        {10019, {19005}},
+        {10020, {}},
+        {10021, {21003}},
+        {10022, auction},
+        {10023, {23006}},
+        {10024, {}},
+        {10025, {25017}},
+        {10026, {}},
+    };
+    for (const auto& [schema, expected] : {std::pair<const DbSchema&, const Keys&>{ldb::CommonSchema(), common},
+                                           std::pair<const DbSchema&, const Keys&>{ldb::IndividualSchema(),
+                                                                                   individual}}) {
+        SCOPED_TRACE(schema.kind);
+        Keys actual;
+        for (const DbRecordDesc& r : schema.records) {
+            std::set<int>& keys = actual[r.type];
+            for (const DbKeyDesc& k : r.keys) keys.insert(k.field);
+        }
+        EXPECT_EQ(actual, expected);
+    }
+}
+
 TEST(LdbCatalogue, KeysFitTheirRecordsAndTheListsCoverEveryType) {
     struct Schema {
         const DbSchema& schema;
@@ -429,7 +506,8 @@ TEST(LdbCatalogue, KeysFitTheirRecordsAndTheListsCoverEveryType) {
     const std::pair<int, int> widths[] = {{8064, 56}, {8065, 24}, {8066, 64}, {8067, 56}, {8068, 44}, {8069, 72},
                                           {8070, 12}, {8072, 8},  {8073, 2},  {8074, 26}, {8075, 16}, {8076, 8},
                                           {10088, 64}, {10089, 16}, {10090, 76}, {2066, 40}, {2069, 16},
-                                          {2073, 24}, {21017, 28}, {21018, 34}, {18034, 34}, {15013, 32}};
+                                          {2073, 24}, {21017, 28}, {21018, 34}, {18034, 34}, {15013, 32},
+                                          {8071, 48}, {2068, 8}};
     for (auto [field, width] : widths) {
         const DbKeyDesc* k = ldb::FindKeyDesc(ldb::IndividualSchema(), field);
         if (k == nullptr) k = ldb::FindKeyDesc(ldb::CommonSchema(), field);
