@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -44,20 +45,19 @@ std::string Printf(const char* format, double v) {
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-// Integer part before the point and the given number of trailing decimals of a printed value.
-void SplitPrinted(const std::string& text, int decimals, int* integerPart, int* decimalPart) {
-    *integerPart = std::atoi(text.substr(0, text.find('.')).c_str());
-    *decimalPart = std::atoi(text.substr(text.size() - static_cast<size_t>(decimals)).c_str());
+// The value as printed with format, read back: both sides of a comparison rounded the same way.
+double RoundedAsPrinted(double v, const char* format) {
+    const std::string text = Printf(format, v);
+    double out = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
 }
 
-int CompareRounded(double a, double b, const char* format, int decimals, bool invertNegative) {
-    int ia, da, ib, db;
-    SplitPrinted(Printf(format, a), decimals, &ia, &da);
-    SplitPrinted(Printf(format, b), decimals, &ib, &db);
-    if (ia > ib) return 1;
-    if (ia < ib) return -1;
-    const int r = da > db ? 1 : da < db ? -1 : 0;
-    return invertNegative && ia < 0 && ib < 0 ? -r : r;
+// Compares the two values rounded as format prints them, as signed numbers: -0.5 is below 0.5
+// and -1.75 below -1.25 (comparing the printed integer and decimal parts apart lost both).
+int CompareRounded(double a, double b, const char* format) {
+    const double ra = RoundedAsPrinted(a, format), rb = RoundedAsPrinted(b, format);
+    return ra > rb ? 1 : ra < rb ? -1 : 0;
 }
 
 }  // namespace
@@ -452,8 +452,8 @@ void BuildFloatFormat(std::string& out, int width, int precision, BOOL force7) {
     out = buf;
 }
 
-int CUtility::CompareRounded2(double a, double b) { return CompareRounded(a, b, "%.2f", 2, false); }
-int CUtility::CompareRounded4(double a, double b) { return CompareRounded(a, b, "%.4f", 4, true); }
+int CUtility::CompareRounded2(double a, double b) { return CompareRounded(a, b, "%.2f"); }
+int CUtility::CompareRounded4(double a, double b) { return CompareRounded(a, b, "%.4f"); }
 
 int CUtility::CompareDecimals(double a, double b) {
     std::string ta = Printf("%0.7f", a), tb = Printf("%0.7f", b);

@@ -119,12 +119,20 @@ TEST(TextHelpers, ParseNumbers) {
 }
 
 TEST(TextHelpers, RoundedComparisons) {
-    EXPECT_EQ(CUtility::CompareRounded2(10.004, 10.001), 0);
-    EXPECT_EQ(CUtility::CompareRounded2(9.99, 10.00), -1);
-    EXPECT_EQ(CUtility::CompareRounded2(-0.5, 0.5), 0);
-    EXPECT_EQ(CUtility::CompareRounded2(10.02, 10.01), 1);
-    EXPECT_EQ(CUtility::CompareRounded4(1.1234, 1.5634), -1);
-    EXPECT_EQ(CUtility::CompareRounded4(-1.25, -1.75), 1);
+    // Values compare as signed numbers after rounding to two (four) decimals.
+    const struct {
+        double a, b;
+        int two, four;
+    } rounded[] = {
+        {10.004, 10.001, 0, 1},  {9.99, 10.00, -1, -1},  {10.02, 10.01, 1, 1},    {1.1234, 1.5634, -1, -1},
+        {-0.5, 0.5, -1, -1},     {0.5, -0.5, 1, 1},      {-1.25, -1.75, 1, 1},    {-1.75, -1.25, -1, -1},
+        {-0.25, -0.5, 1, 1},     {-0.001, 0.001, 0, -1}, {-2.5, 1.5, -1, -1},     {-0.0, 0.0, 0, 0},
+        {-10.004, -10.001, 0, -1}, {-10.01, -10.02, 1, 1},
+    };
+    for (const auto& c : rounded) {
+        EXPECT_EQ(CUtility::CompareRounded2(c.a, c.b), c.two) << c.a << " " << c.b;
+        EXPECT_EQ(CUtility::CompareRounded4(c.a, c.b), c.four) << c.a << " " << c.b;
+    }
     EXPECT_LT(CUtility::CompareDecimals(9.5, 10.25), 0);
     EXPECT_LT(CUtility::CompareDecimals(-3, 2), 0);
     EXPECT_LT(CUtility::CompareDecimals(-10, -9), 0);
