@@ -153,13 +153,15 @@ void CUtility::HandleMarketLoggedOff(int market) {
 
 CMarketSession& CUtility::SelectMarket(int market) {
     const size_t m = static_cast<size_t>(ValidMarket(market) ? market : 0);
-    if (market == gApp.m_nMarket.load()) {
-        gApp.m_nMarket = gApp.m_nSettingsMarket;
-    } else {
-        // The market that stays becomes the settings market, with its own user.
-        const int stays = gApp.m_nMarket.load();
-        gApp.m_nSettingsMarket = stays;
-        if (ValidMarket(stays)) gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(stays)].m_nUserId;
+    // Every role of the leaving market goes to the one that stays, also when the leaving market
+    // held both (taking the settings market as the new current one would keep it current).
+    if (ValidMarket(market)) {
+        const int stays = 1 - market;
+        if (gApp.m_nMarket.load() == market) gApp.m_nMarket = stays;
+        if (gApp.m_nSettingsMarket == market) {
+            gApp.m_nSettingsMarket = stays;
+            gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(stays)].m_nUserId;
+        }
     }
     gApp.m_nHostMarket = static_cast<int16_t>(gApp.m_nMarket.load());
     if (gApp.CountActiveMarkets() > 1 && ValidMarket(market)) gApp.CloseIndividualDatabaseAllThreads(market);

@@ -158,8 +158,13 @@ int CAppRegistry::SavePaneInfo(int market) {
 }
 
 int CAppRegistry::LoadPaneInfo(int market) {
-    ReadUserValue("PaneInfo", gApp.m_strPaneInfo, static_cast<int16_t>(market));
+    // The list is this user's alone: nothing of an earlier user's list or text is kept, neither
+    // when this user has no settings key nor in the entries this user's list does not fill.
     std::string& text = gApp.m_strPaneInfo;
+    text.clear();
+    for (auto& entry : gApp.m_MarketWatchList) entry = {0, 0};
+    for (auto& name : gApp.m_strMarketWatchName) name.clear();
+    ReadUserValue("PaneInfo", text, static_cast<int16_t>(market));
     if (text.empty()) {
         char value[32];
         std::snprintf(value, sizeof value, "1,%d,%s", 0, "MW1");

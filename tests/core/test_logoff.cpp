@@ -232,6 +232,19 @@ TEST_F(LogoffTest, SelectMarketHandsTheRoleOver) {
     EXPECT_EQ(gApp.m_nSettingsMarket, 1);
     EXPECT_EQ(gApp.m_nSettingsUserId, 25);
     EXPECT_EQ(gApp.m_nHostMarket.load(), 1);
+
+    // The leaving market held both roles: both go to the market that stays.
+    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[0].m_nUserId = 31;
+    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_nMarket = 1;
+    gApp.m_nSettingsMarket = 1;
+    gApp.m_nSettingsUserId = 25;
+    gApp.m_Utility.SelectMarket(1);
+    EXPECT_EQ(gApp.m_nMarket.load(), 0);
+    EXPECT_EQ(gApp.m_nHostMarket.load(), 0);
+    EXPECT_EQ(gApp.m_nSettingsMarket, 0);
+    EXPECT_EQ(gApp.m_nSettingsUserId, 31);
 }
 
 TEST_F(LogoffTest, ColorSchemeKey) {

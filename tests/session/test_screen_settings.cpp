@@ -186,6 +186,32 @@ TEST_F(ScreenSettingsTest, PaneInfoDefaultParseAndSave) {
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "");
 }
 
+TEST_F(ScreenSettingsTest, PaneInfoOfAnotherUserKeepsNothingOfTheFirst) {
+    CAppRegistry reg;
+    CAppRegistry().WriteUserValue("PaneInfo", "1,0,A:2,0,B:3,0,C", 1);
+    ASSERT_EQ(reg.LoadPaneInfo(1), 1);
+    ASSERT_EQ(gApp.m_strMarketWatchName[2], "C");
+
+    // A user with a shorter list: the entries it does not fill are free.
+    gApp.m_MarketSession[1].m_nUserId = 26;
+    CAppRegistry().WriteUserValue("PaneInfo", "5,0,X", 1);
+    EXPECT_EQ(reg.LoadPaneInfo(1), 1);
+    EXPECT_EQ(gApp.m_MarketWatchList[0][0], 5);
+    EXPECT_EQ(gApp.m_strMarketWatchName[0], "X");
+    for (size_t i = 1; i < 5; ++i) {
+        EXPECT_EQ(gApp.m_MarketWatchList[i][0], 0) << i;
+        EXPECT_EQ(gApp.m_strMarketWatchName[i], "") << i;
+    }
+
+    // A user without any settings yet gets the default list, not the previous user's.
+    gApp.m_MarketSession[1].m_nUserId = 27;
+    EXPECT_EQ(reg.LoadPaneInfo(1), 0);
+    EXPECT_EQ(gApp.m_strPaneInfo, "1,0,MW1");
+    EXPECT_EQ(gApp.m_MarketWatchList[0][0], 1);
+    EXPECT_EQ(gApp.m_strMarketWatchName[0], "MW1");
+    EXPECT_EQ(gApp.m_MarketWatchList[1][0], 0);
+}
+
 TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     gApp.m_nDefaultMarket = 1;
     CAppRegistry reg;
