@@ -468,7 +468,8 @@ public:
     static std::string GetUserIdText(int market);
     // A Windows path of the terminal as a path of this machine; empty when it maps nowhere.
     static std::string ToLocalPath(const std::string& windowsPath);
-    // The OS version the marker compares (major, minor); (0, 0) takes the running system's.
+    // The platform version the marker compares (major, minor); (0, 0) takes the widget toolkit's
+    // major version the terminal was built with.
     static void SetOsVersionOverride(int major, int minor);
     // ---- end folders and paths ----
 

@@ -1,7 +1,6 @@
 // Data folders, database folders and key paths of the helper object.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <QtGlobal>
 
 #include "core/registry.h"
 #include "core/utility.h"
@@ -58,12 +59,15 @@ void DeleteTree(const fs::path& folder) {
     fs::remove(folder, ec);
 }
 
+// The themes are drawn by the widget toolkit, so the marker records the toolkit's major version
+// the terminal was built with, never the kernel's: a kernel or distribution upgrade leaves it as
+// it was, and the user's themes stay.
 void OsCodes(int* minorCode, int* majorCode, bool* sixOrLater) {
     int major = g_osMajorOverride.load();
     int minor = g_osMinorOverride.load();
     if (major == 0 && minor == 0) {
-        utsname u{};
-        if (::uname(&u) == 0) std::sscanf(u.release, "%d.%d", &major, &minor);
+        major = QT_VERSION_MAJOR;
+        minor = 0;
     }
     // Versions the table does not list fall on the nearest row below, so each has one fixed pair.
     if (major >= 6) {
