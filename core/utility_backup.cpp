@@ -1,10 +1,14 @@
-// Local database files as plain files: the common database's backup and restore, and a new
-// user's database made from the empty copies in INITIAL.
+// Local database files: the common database's backup and restore, and a new user's database
+// made from the empty copies in INITIAL.
 //
 // Backup and restore never overwrite a good set in place: the new set is written into a staging
 // folder beside the target, flushed, and then swapped in by renames, so a copy that fails (or a
 // process killed half-way) leaves the previous backup, or the database, whole. A swap that was
 // cut short is finished or undone by the next backup or restore.
+//
+// The database itself (the schema file of the set) is copied through the engine's online backup,
+// never as a plain file: other threads may have it open and write it while the copy is taken.
+// The other names of the set are the engine's empty companions and are copied as files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
+#include "platform/dbengine.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -113,8 +118,13 @@ bool SwapIn(const fs::path& staging, const fs::path& folder, const std::set<std:
 
 enum class CopyResult { Done, Failed, Killed };
 
-// Copies from/names[i] to staging/toNames[i] for every i, with the write-ahead companion of
-// the schema file when there is one.
+// The database of the set, taken whole and consistent through the engine, then flushed.
+bool CopyDatabase(const fs::path& from, const fs::path& to) {
+    return dbengine::BackupDatabaseFile(from, to) == DB_OKAY && FsyncPath(to, false);
+}
+
+// Copies from/names[i] to staging/toNames[i] for every i. Position 0 of both lists is the schema
+// file, which holds the whole database.
 CopyResult CopySet(const fs::path& from, const std::vector<std::string>& names, const fs::path& staging,
                    const std::vector<std::string>& toNames) {
     for (size_t i = 0; i < names.size() && i < toNames.size(); ++i) {
@@ -123,12 +133,9 @@ CopyResult CopySet(const fs::path& from, const std::vector<std::string>& names, 
             case 2: return CopyResult::Killed;
             default: break;
         }
-        if (!CopyDurable(from / names[i], staging / toNames[i], true)) return CopyResult::Failed;
-        std::error_code ec;
-        const fs::path wal = from / (names[i] + "-wal");
-        if (fs::is_regular_file(wal, ec) && !CopyDurable(wal, staging / (toNames[i] + "-wal"), true)) {
-            return CopyResult::Failed;
-        }
+        const bool copied = i == 0 ? CopyDatabase(from / names[i], staging / toNames[i])
+                                   : CopyDurable(from / names[i], staging / toNames[i], true);
+        if (!copied) return CopyResult::Failed;
     }
     return CopyResult::Done;
 }
@@ -144,6 +151,12 @@ std::set<std::string> NameSet(const std::vector<std::string>& names) {
 }
 
 CRDMDB* Database() { return dynamic_cast<CRDMDB*>(gApp.m_pDB); }
+
+bool CommonDatabaseOpenOnAnyThread() {
+    for (const auto& open : gApp.m_bCommonDbOpen)
+        if (open) return true;
+    return false;
+}
 
 std::vector<char> RecordBuffer(int rectype) {
     const DbRecordDesc* desc = ldb::FindRecordDesc(ldb::CommonSchema(), rectype);
@@ -256,7 +269,18 @@ int CUtility::RestoreCommonDatabase(int market) {
         if (f == nullptr) return 1;
         std::fclose(f);
     }
-    if (!gApp.CloseCommonDatabase()) AfxMessageBox("Error while closing  common database", MB_OK);
+    // No thread may keep the live files open across the swap: its connection would go on with
+    // the old database. This thread's close failing refuses the restore, as does another
+    // thread's (named by the close on all threads); the threads closed so far open again.
+    if (!gApp.CloseCommonDatabase()) {
+        AfxMessageBox("Error while closing  common database", MB_OK);
+        return 1;
+    }
+    gApp.CloseCommonDatabaseAllThreads();
+    if (CommonDatabaseOpenOnAnyThread()) {
+        gApp.OpenCommonDatabaseAllThreads(market);
+        return 1;
+    }
 
     std::error_code ec;
     const fs::path staging = Sibling(live, ".new");
@@ -267,9 +291,9 @@ int CUtility::RestoreCommonDatabase(int market) {
     CopyResult copied = ec ? CopyResult::Failed : CopySet(backup, backups, staging, names);
     if (copied == CopyResult::Killed) return 2;
     if (copied == CopyResult::Failed || !SwapIn(staging, live, NameSet(names), NameSet(names))) {
-        // The live files were never touched: the database opens again as it was.
+        // The live files were never touched: the database opens again as it was, on every thread.
         fs::remove_all(staging, ec);
-        gApp.OpenCommonDatabase(market);
+        gApp.OpenCommonDatabaseAllThreads(market);
         return 2;
     }
 
@@ -279,6 +303,8 @@ int CUtility::RestoreCommonDatabase(int market) {
         AfxMessageBox("Error while opening  common database", MB_OK);
         return 1;
     }
+    // The other threads open the restored files (a failing thread is named).
+    if (!gApp.OpenCommonDatabaseAllThreads(market)) return 1;
     if ((market == 0 || market == 1) && !gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)] &&
         !gApp.OpenIndividualDatabase(market)) {
         AfxMessageBox("Error while opening  Individual database", MB_OK);
@@ -300,7 +326,7 @@ void CUtility::DeleteCommonBackupFiles(int market) {
     for (int i = 0; i < m_nCommonFileCount; ++i) {
         const fs::path p = fs::path(backup) / m_pszCommonBackupFiles[static_cast<size_t>(i)];
         fs::remove(p, ec);
-        fs::remove(fs::path(p.string() + "-wal"), ec);
+        fs::remove(fs::path(p.string() + "-wal"), ec);  // left by copies made as plain files
     }
 }
 

@@ -144,3 +144,13 @@ std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec);
 std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value);
 
 }  // namespace dbengine
+
+namespace dbengine {
+
+// Writes a copy of the database in file from to the new file to through SQLite's online backup:
+// one consistent, complete file even while other tasks have the database open and write it. An
+// existing to is replaced. DB_OKAY; DB_ENODB when from is no database; DB_EIO when the copy
+// failed, leaving nothing at to.
+int BackupDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace dbengine

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +331,29 @@ TEST_F(DbEngineTest, OpenRefusesBadNamesOtherKindsAndMissingDatabases) {
     EXPECT_EQ(DB_ESCHEMA, d_open("T", "s", &other, t));
     EXPECT_TRUE(std::filesystem::exists(root / "T" / "rows.ka"));
     d_closetask(t);
+}
+
+TEST_F(DbEngineTest, BackupCopiesTheOpenDatabaseWholeAndRefusesWhatIsNoDatabase) {
+    // Rows committed by a task that keeps the database open live in its log until a checkpoint.
+    for (int32_t id = 1; id <= 30; ++id) ASSERT_EQ(DB_OKAY, Add(id, id, "r"));
+    std::filesystem::create_directories(root / "C");
+    ASSERT_EQ(DB_OKAY, dbengine::BackupDatabaseFile(root / "T" / "T.dbd", root / "C" / "C.dbd"));
+    EXPECT_FALSE(std::filesystem::exists(root / "C" / "C.dbd-wal"));
+    DB_TASK* t = nullptr;
+    ASSERT_EQ(DB_OKAY, d_opentask(&t));
+    tasks.push_back(t);
+    ASSERT_EQ(DB_OKAY, d_open("C", "s", &schema, t));
+    int rows = 0;
+    for (int st = d_recfrst(10001, t, 0); st == DB_OKAY; st = d_recnext(t, 0)) ++rows;
+    EXPECT_EQ(rows, 30);
+    // The source is unchanged and still written by its task.
+    EXPECT_EQ(DB_OKAY, Add(31, 31, "r"));
+
+    // A missing source, and a file that is no database, leave nothing behind.
+    EXPECT_EQ(DB_ENODB, dbengine::BackupDatabaseFile(root / "missing.dbd", root / "C" / "D.dbd"));
+    std::ofstream(root / "garbage.dbd") << std::string(8192, 'x');
+    EXPECT_EQ(DB_ENODB, dbengine::BackupDatabaseFile(root / "garbage.dbd", root / "C" / "D.dbd"));
+    EXPECT_FALSE(std::filesystem::exists(root / "C" / "D.dbd"));
 }
 
 TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
