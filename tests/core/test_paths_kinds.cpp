@@ -190,27 +190,18 @@ TEST_F(PathsTest, OsVersionMarker) {
     EXPECT_EQ(codes[0], 0);
     EXPECT_EQ(codes[1], 6);
     EXPECT_EQ(gApp.m_bWindows6OrLater, 1);
-}
 
-TEST_F(PathsTest, OsVersionMarkerIsTheToolkitsSoAKernelUpgradeKeepsTheThemes) {
-    gApp.m_nMarket = 1;
-    gApp.m_nDefaultMarket = 1;
-    const fs::path theme = Local("D:\\ZortCOData-KWL\\Theme");
-    const fs::path marker = Local("D:\\ZortCOData-KWL") / "OsVer";
+    // Without an override the version is the widget toolkit's (6.x), whatever kernel runs: the
+    // marker above still matches, so the themes made since then stay.
+    CUtility::SetOsVersionOverride(0, 0);
     fs::create_directories(theme);
     std::ofstream(theme / "a.thm") << "t";
-    // The marker an earlier run of this build wrote (toolkit 6.x), on whatever kernel it ran.
-    const int32_t written[2] = {0, 6};
-    std::ofstream(marker, std::ios::binary).write(reinterpret_cast<const char*>(written), sizeof written);
-
     EXPECT_EQ(gApp.m_Utility.CheckOsVersionChange(), 1);
     EXPECT_TRUE(fs::exists(theme / "a.thm"));
-    EXPECT_TRUE(platform::MessageBoxRecords().empty());
-    EXPECT_EQ(gApp.m_bWindows6OrLater, 1);
-    int32_t codes[2] = {};
+    EXPECT_EQ(platform::MessageBoxRecords().size(), 1u);
     std::ifstream(marker, std::ios::binary).read(reinterpret_cast<char*>(codes), 8);
-    EXPECT_EQ(codes[0], written[0]);
-    EXPECT_EQ(codes[1], written[1]);
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 6);
 }
 
 }  // namespace

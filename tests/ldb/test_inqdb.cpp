@@ -106,6 +106,14 @@ protected:
     bool Stored(int32_t token, int32_t marketAuction, ldb_market_info* out) {
         return m_db.GetMBOInfo(token, marketAuction, out) == LDB_OK;
     }
+    // Stores a market-1 picture of the token's auction book and reads it back.
+    void StoreAuctionBook(int32_t token, int16_t auction, ldb_market_info* out) {
+        Mbp e{token};
+        e.marketType = 7;
+        e.auction = auction;
+        ASSERT_EQ(Deliver(Build7208Market1({e}), 1), 1);
+        ASSERT_TRUE(Stored(token, auction * 65536 + 7, out));
+    }
 
     std::unique_ptr<CInqDBHandler> m_pHandler;
 };
@@ -202,12 +210,8 @@ TEST_F(InqDbTest, FlagsWordGivesSignAndStatus) {
 }
 
 TEST_F(InqDbTest, AuctionBookCarriesItsNumberInTheHighHalf) {
-    Mbp e{1001};
-    e.marketType = 7;
-    e.auction = 3;
-    ASSERT_EQ(Deliver(Build7208Market1({e}), 1), 1);
     ldb_market_info out{};
-    ASSERT_TRUE(Stored(1001, 3 * 65536 + 7, &out));
+    ASSERT_NO_FATAL_FAILURE(StoreAuctionBook(1001, 3, &out));
     EXPECT_EQ(out.iAuctionNumber, 3);
     EXPECT_EQ(out.iBcastAuctionNumber, 3);
     EXPECT_FALSE(Stored(1001, 7, &out));
@@ -280,12 +284,8 @@ TEST_F(InqDbTest, SpreadAndCcilPicturesAreStored) {
 }
 
 TEST_F(InqDbTest, AuctionStatusStoresTheStatusByteInTheAuctionBook) {
-    Mbp e{1001};
-    e.marketType = 7;
-    e.auction = 3;
-    ASSERT_EQ(Deliver(Build7208Market1({e}), 1), 1);
     ldb_market_info before{};
-    ASSERT_TRUE(Stored(1001, 3 * 65536 + 7, &before));
+    ASSERT_NO_FATAL_FAILURE(StoreAuctionBook(1001, 3, &before));
 
     std::vector<uint8_t> status = Header(6581, 90);
     PutBE32(status, 40, 1001);
