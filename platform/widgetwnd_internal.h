@@ -1,0 +1,81 @@
+// Inside the window layer: the event router between Qt and the windows. Not for window code.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+#include "platform/widgetwnd.h"
+
+class QCloseEvent;
+class QContextMenuEvent;
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWheelEvent;
+
+namespace platform {
+
+class DispatchScope;
+
+// Watches every event of the application (an application event filter, installed by the first
+// window) and turns those of the windows' widgets into their messages.
+class WindowRouter : public QObject {
+public:
+    static WindowRouter& Instance();
+
+    void Register(QWidget* w, CWidgetWnd* wnd);
+    void RegisterPaint(QWidget* w, CWidgetWnd* wnd);
+    void Unregister(CWidgetWnd* wnd);
+    CWidgetWnd* Window(const QWidget* w) const;
+    // The window of a widget, or of the nearest widget above it in the same top-level window.
+    CWidgetWnd* Nearest(QWidget* w) const;
+    // A widget whose events (or those of a widget inside it) are being handled now.
+    bool InDispatch(const QWidget* w) const;
+
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    friend class DispatchScope;
+    friend size_t LiveWindowCount();
+
+    LRESULT Deliver(CWidgetWnd* target, CWidgetWnd::MsgContext& ctx);
+    bool PreTranslate(CWidgetWnd* target, MSG* msg);
+    bool HandleKey(QWidget* w, QKeyEvent* e);
+    bool HandleMouse(QWidget* w, QMouseEvent* e);
+    bool HandleWheel(QWidget* w, QWheelEvent* e);
+    bool HandleContextMenu(QWidget* w, QContextMenuEvent* e);
+    bool HandlePaint(QWidget* w, QPaintEvent* e);
+    bool HandleFocus(QWidget* w, QFocusEvent* e);
+    bool HandleClose(QWidget* w, QCloseEvent* e);
+    bool HandleState(QWidget* w, QEvent* e);
+
+    QHash<const QWidget*, CWidgetWnd*> m_windows;
+    QHash<const QWidget*, CWidgetWnd*> m_paint;
+    std::vector<QPointer<QWidget>> m_dispatching;
+    HWND m_focus = nullptr;
+    HWND m_lostFocus = nullptr;
+    const QEvent* m_lastKey = nullptr;
+    QPointer<QWidget> m_lastKeyReceiver;
+};
+
+// Marks a widget as busy handling an event or a notification: a window destroyed meanwhile
+// deletes its widget later, not under the running code.
+class DispatchScope {
+public:
+    explicit DispatchScope(QWidget* w);
+    ~DispatchScope();
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    bool m_active;
+};
+
+// Hands an event to a widget for its own processing, past the router.
+void ForwardEvent(QWidget* receiver, QEvent* e);
+
+}  // namespace platform
