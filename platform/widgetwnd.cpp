@@ -70,7 +70,21 @@ struct ForwardGuard {
     ~ForwardGuard() { tForwarding.pop_back(); }
 };
 
-bool IsForwarding(QEvent* e) { return std::find(tForwarding.begin(), tForwarding.end(), e) != tForwarding.end(); }
+// The event a widget is processing for a window, or Qt's copy of a mouse event that the widget
+// did not take and that goes on to its parent widgets.
+bool IsForwarding(QEvent* e) {
+    if (std::find(tForwarding.begin(), tForwarding.end(), e) != tForwarding.end()) return true;
+    if (tForwarding.empty() || !e->isPointerEvent()) return false;
+    const auto* m = static_cast<const QSinglePointEvent*>(e);
+    for (QEvent* f : tForwarding) {
+        if (f->type() != e->type() || !f->isPointerEvent()) continue;
+        const auto* o = static_cast<const QSinglePointEvent*>(f);
+        if (o->timestamp() == m->timestamp() && o->globalPosition() == m->globalPosition() && o->button() == m->button()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     UINT f = 0;
@@ -564,10 +578,11 @@ void CWidgetWnd::DetachWidget(bool deleteWidget) {
     WindowRouter::Instance().Unregister(this);
     QObject::disconnect(m_destroyedConn);
     m_hoverTimer.reset();
+    m_signals.reset();
     QWidget* w = m_widget.data();
     m_widget = nullptr;
     m_paintWidgets.clear();
-    if (w == nullptr || !deleteWidget) return;
+    if (w == nullptr || !deleteWidget || !m_ownsWidget) return;
     w->hide();
     // A widget whose events are being handled further up the stack goes once they are done.
     if (WindowRouter::Instance().InDispatch(w)) {
@@ -581,6 +596,7 @@ void CWidgetWnd::OnWidgetGone() {
     // The widget went with a parent widget that Qt deleted: the window goes too.
     WindowRouter::Instance().Unregister(this);
     QObject::disconnect(m_destroyedConn);
+    m_signals.reset();
     m_registered = false;
     m_widget = nullptr;
     if (m_hWnd != nullptr) CWnd::DestroyWindow();
@@ -607,6 +623,7 @@ BOOL CWidgetWnd::SubclassDlgItem(UINT id, CWidgetWnd* parent) {
     m_owner = old->m_owner;
     m_font = old->m_font;
     if (old->m_qtFont) m_qtFont = std::make_unique<QFont>(*old->m_qtFont);
+    TakeStateFrom(old);
     auto& siblings = parent->m_children;
     const auto pos = std::find(siblings.begin(), siblings.end(), old);
     old->DetachWidget(false);
@@ -1434,6 +1451,15 @@ bool CWidgetWnd::HasOwnContextMenu() const { return false; }
 
 void CWidgetWnd::OnSubclassed() {}
 
+void CWidgetWnd::TakeStateFrom(CWidgetWnd*) {}
+
+void CWidgetWnd::AttachExistingWidget(QWidget* widget, CWidgetWnd* parent) {
+    m_parent = parent;
+    AttachWidget(widget);
+    m_ownsWidget = false;
+    if (parent) parent->m_children.push_back(this);
+}
+
 CWidgetWnd* CWidgetWnd::AdoptChild(std::unique_ptr<CWidgetWnd> child) {
     m_ownedChildren.push_back(std::move(child));
     return m_ownedChildren.back().get();
@@ -1512,3 +1538,10 @@ void CWidgetWnd::RefreshPalette() {
 }
 
 bool CWidgetWnd::UsesBaseBackground() const { return false; }
+
+bool CWidgetWnd::CurrentMessageFromQt() const { return !m_msgStack.empty() && m_msgStack.back()->event != nullptr; }
+
+QObject* CWidgetWnd::SignalContext() {
+    if (!m_signals) m_signals = std::make_unique<QObject>();
+    return m_signals.get();
+}

@@ -235,8 +235,13 @@ protected:
     LRESULT NotifyParent(NMHDR* hdr, UINT code);
     // Whether this kind of window can drive an existing control's widget (subclassing).
     virtual bool CanAdopt(QWidget* widget) const;
+    // Called before SubclassDlgItem takes over old's widget, while old still exists.
+    virtual void TakeStateFrom(CWidgetWnd* old);
     // Called after SubclassDlgItem took over a control's widget.
     virtual void OnSubclassed();
+    // Makes a widget that another control made (a list view's header) this window's, a child of
+    // parent; the widget stays its maker's.
+    void AttachExistingWidget(QWidget* widget, CWidgetWnd* parent);
     // Controls with a context menu of their own (edits) show it; other windows offer the
     // message to their parent.
     virtual bool HasOwnContextMenu() const;
@@ -248,6 +253,10 @@ protected:
     void ReleaseOwnedChildren();
     // Applies the control colours and the disabled look to the widget's palette.
     void RefreshPalette();
+    // Whether the message being handled came from a Qt event (not from code).
+    bool CurrentMessageFromQt() const;
+    // The receiver of this window's connections to its widget's signals: they end with the widget.
+    QObject* SignalContext();
 
     std::string m_text;
     DWORD m_style = 0;
@@ -288,6 +297,7 @@ private:
     RECT m_paintRect{};
     bool m_destroying = false;
     bool m_registered = false;
+    bool m_ownsWidget = true;
     bool m_keepLookWhenDisabled = false;
     bool m_enableDefaulted = false;
     ControlColours m_colours;
@@ -296,6 +306,7 @@ private:
     bool m_naturalPaletteSaved = false;
     DWORD m_trackFlags = 0;
     std::unique_ptr<QObject> m_hoverTimer;
+    std::unique_ptr<QObject> m_signals;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using HCURSOR = void*;
 
@@ -645,6 +646,12 @@ struct TCHITTESTINFO {
     POINT pt;
     UINT flags;
 };
+
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+inline constexpr UINT LVKF_ALT = 0x0001;
+inline constexpr UINT LVKF_CONTROL = 0x0002;
+inline constexpr UINT LVKF_SHIFT = 0x0004;
 
 // Custom drawing of list views.
 inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
