@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeySequence>
 #include <QValidator>
 
 #include <algorithm>
@@ -400,7 +401,11 @@ void CButton::Connect() {
 
 void CButton::ApplyText() {
     const QString t = platform::ToQt(m_text);
-    if (auto* b = qobject_cast<QAbstractButton*>(GetSafeWidget())) b->setText(t);
+    if (auto* b = qobject_cast<QAbstractButton*>(GetSafeWidget())) {
+        b->setText(t);
+        // The dialog's keyboard presses a button by its letter, not a shortcut of the widget's.
+        b->setShortcut(QKeySequence());
+    }
     else if (auto* g = qobject_cast<QGroupBox*>(GetSafeWidget())) g->setTitle(t);
 }
 

@@ -17,6 +17,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,6 @@
 class QEvent;
 class QFont;
 class QPalette;
-class QWidget;
 class CDC;
 class CFont;
 

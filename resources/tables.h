@@ -1,0 +1,17 @@
+// The tables behind the lookups of resources.h, one per resource kind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/resource.h"
+
+namespace resources {
+
+const std::vector<DialogTemplate>& DialogTable();
+const std::vector<MenuTemplate>& MenuTable();
+const std::vector<AcceleratorTable>& AcceleratorTables();
+const std::map<UINT, std::string>& StringTable();
+
+}  // namespace resources

@@ -1,0 +1,496 @@
+// Dialogs and property sheets: made from templates in dialog units, the dialog keyboard (Tab,
+// Enter, Escape, mnemonics), data exchange, and a modal loop that keeps the thread's queue running.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/keys.h"
+#include "platform/msgbox.h"
+#include "platform/workerthread.h"
+
+namespace {
+
+constexpr int kEdit = 1001;
+constexpr int kSearch = 1002;
+constexpr int kLabel = 1003;
+constexpr int kNumber = 1004;
+
+DialogTemplate FormTemplate() {
+    DialogTemplate t;
+    t.id = 900;
+    t.caption = "Form";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t.fontFace = "MS Sans Serif";
+    t.fontPoints = 8;
+    t.cx = 200;
+    t.cy = 100;
+    t.controls = {
+        {"Static", kLabel, "&Participant", SS_LEFT | WS_VISIBLE, 7, 7, 50, 8},
+        {"Edit", kEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, 7, 80, 12},
+        {"Edit", kNumber, "12", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, 22, 80, 12},
+        {"Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 7, 80, 50, 14},
+        {"Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 60, 80, 50, 14},
+        {"Button", kSearch, "&Search", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 113, 80, 50, 14},
+        {"ComboBox", 1005, "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE, 145, 7, 50, 60, 0, {"ALL", "BUY", "SELL"}},
+    };
+    return t;
+}
+
+template <typename F>
+bool PumpUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::PumpMessages();
+    }
+    return true;
+}
+
+class FormDialog : public CDialog {
+public:
+    explicit FormDialog(const DialogTemplate* t) : CDialog(t) {}
+    int ok = 0, cancel = 0, init = 0;
+    std::vector<int> commands;
+    std::string text;
+    int number = 0;
+    CEdit boundEdit;
+    bool bind = false;
+
+    BOOL OnInitDialog() override {
+        ++init;
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* dx) override {
+        if (bind) DDX_Control(dx, kEdit, boundEdit);
+        DDX_Text(dx, kEdit, text);
+        DDV_MaxChars(dx, text, 5);
+        DDX_Text(dx, kNumber, number);
+    }
+    void OnOK() override {
+        ++ok;
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancel;
+        CDialog::OnCancel();
+    }
+    BOOL OnCommand(WPARAM w, LPARAM l) override {
+        commands.push_back(LOWORD(w));
+        return CDialog::OnCommand(w, l);
+    }
+};
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetKeyState();
+        platform::ClearMessageBoxRecords();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        tmpl = FormTemplate();
+    }
+    void TearDown() override { platform::ClearMessageBoxHook(); }
+    // A modeless form, active, focus on the first edit.
+    void Open(FormDialog& dlg) {
+        ASSERT_TRUE(dlg.CreateIndirect(&tmpl));
+        dlg.GetSafeWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeWidget()));
+        ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(kEdit); }));
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(nullptr, f);
+        QTest::keyClick(f, key, mods);
+    }
+    DialogTemplate tmpl;
+};
+
+TEST_F(Dialogs, ControlsArePlacedInDialogUnitsOfTheTemplatesFont) {
+    FormDialog dlg(&tmpl);
+    ASSERT_TRUE(dlg.CreateIndirect(&tmpl));
+    RECT rc;
+    dlg.GetClientRect(&rc);
+    // MS Sans Serif 8 (Liberation Sans at 11 pixels): 6 by 13 base units.
+    EXPECT_EQ(300, rc.right);   // 200 * 6 / 4
+    EXPECT_EQ(163, rc.bottom);  // 100 * 13 / 8 = 162.5
+    CWidgetWnd* ok = dlg.GetDlgItem(IDOK);
+    ASSERT_NE(nullptr, ok);
+    RECT okRect;
+    ok->GetWindowRect(&okRect);
+    dlg.ScreenToClient(&okRect);
+    EXPECT_EQ(CRect(11, 130, 11 + 75, 130 + 23), okRect);  // 7,80,50,14 dialog units
+    RECT mapped{7, 80, 57, 94};
+    dlg.MapDialogRect(&mapped);
+    EXPECT_EQ(CRect(okRect), mapped);
+    auto* combo = dynamic_cast<CComboBox*>(dlg.GetDlgItem(1005));
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ(3, combo->GetCount());  // the template's items
+    EXPECT_EQ(1, dlg.init);
+    EXPECT_EQ("0", dlg.GetDlgItem(kNumber)->GetWindowTextString());  // the member, put there by OnInitDialog
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(IDOK, DC_HASDEFID)), dlg.GetDefID());
+}
+
+TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
+    FormDialog dlg(&tmpl);
+    Open(dlg);
+    Key(Qt::Key_A);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(1, dlg.ok);
+    EXPECT_EQ("a", dlg.text);  // the data exchange ran
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    FormDialog second(&tmpl);
+    Open(second);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(1, second.cancel);
+    EXPECT_EQ(0, second.ok);
+}
+
+TEST_F(Dialogs, EnterOnAPushButtonPressesThatButtonAndTheDefaultCanMove) {
+    FormDialog dlg(&tmpl);
+    Open(dlg);
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(kSearch));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(kSearch); }));
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(dlg.commands.empty());
+    EXPECT_EQ(kSearch, dlg.commands.back());
+    EXPECT_EQ(0, dlg.ok);
+    dlg.SetDefID(kSearch);
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(kEdit));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(kEdit); }));
+    dlg.commands.clear();
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ((std::vector<int>{kSearch}), dlg.commands);
+    // A disabled default button makes Enter do nothing.
+    dlg.GetDlgItem(kSearch)->EnableWindow(FALSE);
+    dlg.commands.clear();
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(dlg.commands.empty());
+    EXPECT_EQ(0, dlg.ok);
+}
+
+TEST_F(Dialogs, TabWalksTheTabStopsAndWraps) {
+    FormDialog dlg(&tmpl);
+    Open(dlg);
+    const int want[] = {kNumber, IDOK, IDCANCEL, kSearch, 1005, kEdit};
+    dlg.GetDlgItem(kNumber)->SetWindowText("12");
+    for (int id : want) {
+        Key(Qt::Key_Tab);
+        ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(id); })) << id;
+    }
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(1005); }));
+    // Tabbing into an edit selects its text.
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(kNumber); }));
+    int s = -1, e = -1;
+    static_cast<CEdit*>(dlg.GetDlgItem(kNumber))->GetSel(s, e);
+    EXPECT_EQ(0, s);
+    EXPECT_EQ(2, e);
+}
+
+TEST_F(Dialogs, MnemonicsPressButtonsAndLabelsLeadToTheirControl) {
+    FormDialog dlg(&tmpl);
+    Open(dlg);
+    Key(Qt::Key_S, Qt::AltModifier);
+    EXPECT_NE(std::find(dlg.commands.begin(), dlg.commands.end(), kSearch), dlg.commands.end());
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(IDCANCEL); }));
+    Key(Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == dlg.GetDlgItem(kEdit); }));
+}
+
+TEST_F(Dialogs, ClosingTheWindowIsCancel) {
+    FormDialog dlg(&tmpl);
+    Open(dlg);
+    dlg.GetSafeWidget()->close();
+    EXPECT_EQ(1, dlg.cancel);
+}
+
+TEST_F(Dialogs, DataExchangeBindsControlsAndRefusesBadValues) {
+    FormDialog dlg(&tmpl);
+    dlg.bind = true;
+    dlg.number = 7;
+    Open(dlg);
+    EXPECT_EQ(&dlg.boundEdit, dlg.GetDlgItem(kEdit));  // bound during OnInitDialog
+    EXPECT_EQ("7", dlg.GetDlgItem(kNumber)->GetWindowTextString());
+    EXPECT_EQ(5, dlg.boundEdit.GetLimitText());
+    dlg.GetDlgItem(kNumber)->SetWindowText("x1");
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Please enter an integer.", boxes[0].text);
+    EXPECT_EQ(7, dlg.number);
+    dlg.GetDlgItem(kNumber)->SetWindowText(" 42 ");
+    dlg.boundEdit.SetWindowText("abc");
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(42, dlg.number);
+    EXPECT_EQ("abc", dlg.text);
+    // OK with a value the dialog refuses keeps it open.
+    dlg.GetDlgItem(kNumber)->SetWindowText("?");
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(1, dlg.ok);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+// A window on the GUI thread that counts what reaches it and can end a dialog.
+class Recorder : public CWnd {
+public:
+    std::atomic<int> posts{0};
+    CDialog* toEnd = nullptr;
+    std::function<void()> onOpen;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_USER + 1) {
+            ++posts;
+            return 0;
+        }
+        if (msg == WM_USER + 2) return static_cast<LRESULT>(w) + 1;
+        if (msg == WM_USER + 3 && toEnd) {
+            toEnd->EndDialog(static_cast<int>(w));
+            return 0;
+        }
+        if (msg == WM_USER + 4 && onOpen) {
+            onOpen();
+            return 0;
+        }
+        return CWnd::WindowProc(msg, w, l);
+    }
+};
+
+class OpenedDialog : public CDialog {
+public:
+    using CDialog::CDialog;
+    std::atomic<bool> open{false};
+    BOOL OnInitDialog() override {
+        open = true;
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(Dialogs, AModalDialogKeepsTheQueueRunningForPostsAndSends) {
+    Recorder rec;
+    rec.CreateHidden("recorder");
+    OpenedDialog dlg(&tmpl);
+    rec.toEnd = &dlg;
+    const HWND h = rec.GetSafeHwnd();
+    std::atomic<LRESULT> sent{0};
+    std::thread worker([&] {
+        while (!dlg.open) std::this_thread::yield();
+        PostMessage(h, WM_USER + 1, 0, 0);
+        PostMessage(h, WM_USER + 1, 0, 0);
+        sent = SendMessage(h, WM_USER + 2, 41, 0);  // answered while the dialog is open
+        PostMessage(h, WM_USER + 3, 77, 0);
+    });
+    const INT_PTR r = dlg.DoModal();
+    worker.join();
+    EXPECT_EQ(77, r);
+    EXPECT_EQ(2, rec.posts.load());
+    EXPECT_EQ(42, sent.load());
+    EXPECT_EQ(nullptr, dlg.GetSafeHwnd());  // a modal dialog is gone when DoModal returns
+}
+
+TEST_F(Dialogs, PostsQueuedBehindTheOneThatOpenedADialogAreHandledWhileItIsOpen) {
+    Recorder rec;
+    rec.CreateHidden("recorder");
+    OpenedDialog dlg(&tmpl);
+    rec.toEnd = &dlg;
+    INT_PTR result = 0;
+    bool done = false;
+    rec.onOpen = [&] {
+        result = dlg.DoModal();
+        done = true;
+    };
+    // Failsafe only: the dialog should end through the queued post, long before this.
+    QTimer::singleShot(15000, [&] { dlg.EndDialog(-5); });
+    ASSERT_TRUE(rec.PostMessage(WM_USER + 4));
+    ASSERT_TRUE(rec.PostMessage(WM_USER + 1));
+    ASSERT_TRUE(rec.PostMessage(WM_USER + 3, 9));
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    EXPECT_EQ(9, result);
+    EXPECT_EQ(1, rec.posts.load());
+}
+
+TEST_F(Dialogs, AModalDialogEndedInItsInitialisationNeverRuns) {
+    class Quick : public CDialog {
+    public:
+        using CDialog::CDialog;
+        BOOL OnInitDialog() override {
+            EndDialog(3);
+            return TRUE;
+        }
+    } dlg(&tmpl);
+    EXPECT_EQ(3, dlg.DoModal());
+    CDialog missing(4242u);
+    EXPECT_EQ(-1, missing.DoModal());  // no such template
+}
+
+// ---- property sheets ----
+
+DialogTemplate PageTemplate(UINT id, const char* caption, int editId) {
+    DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.style = WS_CHILD | DS_CONTROL;
+    t.fontFace = "MS Sans Serif";
+    t.cx = 150;
+    t.cy = 80;
+    t.controls = {{"Edit", editId, "", WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 7, 80, 12}};
+    return t;
+}
+
+class Page : public CPropertyPage {
+public:
+    Page(const DialogTemplate* t, int editId) : CPropertyPage(t), m_editId(editId) {}
+    int sets = 0, kills = 0, applies = 0, cancels = 0, inits = 0;
+    bool refuseLeave = false;
+    std::string value;
+    BOOL OnInitDialog() override {
+        ++inits;
+        return CPropertyPage::OnInitDialog();
+    }
+    BOOL OnSetActive() override {
+        ++sets;
+        return CPropertyPage::OnSetActive();
+    }
+    BOOL OnKillActive() override {
+        ++kills;
+        return refuseLeave ? FALSE : CPropertyPage::OnKillActive();
+    }
+    BOOL OnApply() override {
+        ++applies;
+        return CPropertyPage::OnApply();
+    }
+    void OnCancel() override { ++cancels; }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, m_editId, value); }
+
+private:
+    int m_editId;
+};
+
+TEST_F(Dialogs, PropertySheetPagesAreMadeWhenShownAndApplyOnOk) {
+    const DialogTemplate t1 = PageTemplate(910, "General", 2001), t2 = PageTemplate(911, "User", 2002);
+    Page p1(&t1, 2001), p2(&t2, 2002);
+    CPropertySheet sheet("System Configuration");
+    sheet.AddPage(&p1);
+    sheet.AddPage(&p2);
+    ASSERT_TRUE(sheet.Create());
+    sheet.GetSafeWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.GetSafeWidget()));
+    EXPECT_EQ(1, p1.inits);
+    EXPECT_EQ(0, p2.inits);  // not shown yet
+    ASSERT_NE(nullptr, sheet.GetTabControl());
+    EXPECT_EQ(2, sheet.GetTabControl()->GetItemCount());
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    EXPECT_FALSE(sheet.FindControl(static_cast<int>(ID_APPLY_NOW))->IsWindowEnabled());
+
+    p1.GetDlgItem(2001)->SetWindowText("one");
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    EXPECT_EQ(1, p1.kills);
+    EXPECT_EQ("one", p1.value);
+    EXPECT_EQ(1, p2.inits);
+    EXPECT_FALSE(p1.IsWindowVisible());
+    EXPECT_TRUE(p2.IsWindowVisible());
+
+    p2.refuseLeave = true;
+    EXPECT_FALSE(sheet.SetActivePage(0));
+    EXPECT_EQ(1, sheet.GetActiveIndex());
+    p2.refuseLeave = false;
+
+    p2.SetModified(TRUE);
+    EXPECT_TRUE(sheet.FindControl(static_cast<int>(ID_APPLY_NOW))->IsWindowEnabled());
+    // Enter in a page's edit is the sheet's OK: every page that was shown applies.
+    sheet.GotoDlgCtrl(p2.GetDlgItem(2002));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == p2.GetDlgItem(2002); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(1, p1.applies);
+    EXPECT_EQ(1, p2.applies);
+    EXPECT_FALSE(sheet.IsWindowVisible());
+}
+
+TEST_F(Dialogs, PropertySheetTabsAndCancel) {
+    const DialogTemplate t1 = PageTemplate(912, "One", 2003), t2 = PageTemplate(913, "Two", 2004);
+    Page p1(&t1, 2003), p2(&t2, 2004);
+    CPropertySheet sheet("Sheet", nullptr, 1);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.AddPage(&p1);
+    sheet.AddPage(&p2);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(1, sheet.GetActiveIndex());  // the start page
+    EXPECT_EQ(nullptr, sheet.FindControl(static_cast<int>(ID_APPLY_NOW)));
+    RECT tab0;
+    sheet.GetTabControl()->GetItemRect(0, &tab0);
+    QTest::mouseClick(sheet.GetTabControl()->GetSafeWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tab0.left + 4, tab0.top + 4));
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    EXPECT_EQ(1, p2.kills);
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(1, p1.cancels);
+    EXPECT_EQ(1, p2.cancels);
+    EXPECT_EQ(0, p1.applies);
+}
+
+}  // namespace
+
+namespace {
+
+// A source of resources as resources/ provides one.
+class FakeResources : public platform::IResourceSource {
+public:
+    DialogTemplate dialog = FormTemplate();
+    MenuTemplate menu{143, {{"&File", 0, MF_POPUP, {{"E&xit", 57665, MF_STRING, {}}}}}};
+    AcceleratorTable accel{128, {{FVIRTKEY, VK_DIVIDE, 32810}, {FVIRTKEY | FSHIFT, VK_F1 + 6, 7019}, {0, 'q', 33}}};
+    const DialogTemplate* FindDialog(UINT id) const override { return id == dialog.id ? &dialog : nullptr; }
+    const MenuTemplate* FindMenu(UINT id) const override { return id == menu.id ? &menu : nullptr; }
+    const AcceleratorTable* FindAccelerators(UINT id) const override { return id == accel.id ? &accel : nullptr; }
+    const char* FindString(UINT id) const override { return id == 7 ? "seven" : nullptr; }
+};
+
+class CommandSink : public CWnd {
+public:
+    std::vector<std::pair<int, int>> commands;  // id, source (1: accelerator)
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_COMMAND) commands.emplace_back(LOWORD(w), HIWORD(w));
+        return CWnd::WindowProc(msg, w, l);
+    }
+};
+
+TEST(ResourceLookup, DialogsMenusAcceleratorsAndStringsComeFromTheInstalledSource) {
+    FakeResources res;
+    platform::SetResourceSource(&res);
+    EXPECT_EQ(&res.dialog, platform::FindDialogTemplate(900));
+    ASSERT_NE(nullptr, platform::LoadMenuTemplate(143));
+    EXPECT_EQ(57665u, platform::LoadMenuTemplate(143)->items[0].items[0].id);
+    EXPECT_EQ("seven", LoadString(7));
+    CDialog byId(900u);
+    ASSERT_TRUE(byId.Create(900));
+    EXPECT_NE(nullptr, byId.GetDlgItem(IDOK));
+    byId.DestroyWindow();
+
+    CommandSink sink;
+    sink.CreateHidden("sink");
+    const AcceleratorTable* table = platform::LoadAccelerators(128);
+    platform::ResetKeyState();
+    MSG divide{sink.GetSafeHwnd(), WM_KEYDOWN, VK_DIVIDE, 0, 0};
+    EXPECT_TRUE(platform::TranslateAccelerator(sink.GetSafeHwnd(), table, &divide));
+    MSG f7{sink.GetSafeHwnd(), WM_KEYDOWN, VK_F1 + 6, 0, 0};
+    EXPECT_FALSE(platform::TranslateAccelerator(sink.GetSafeHwnd(), table, &f7));  // wants Shift
+    MSG q{sink.GetSafeHwnd(), WM_CHAR, 'q', 0, 0};
+    EXPECT_TRUE(platform::TranslateAccelerator(sink.GetSafeHwnd(), table, &q));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{32810, 1}, {33, 1}}), sink.commands);
+    platform::SetResourceSource(nullptr);
+    EXPECT_EQ(nullptr, platform::FindDialogTemplate(900));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The terminal's resource tables: lookups by id, and a dialog made from its template with the
+// dialog units of the template's font.
+#include <gtest/gtest.h>
+
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "resources/resources.h"
+
+namespace {
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override { resources::Install(); }
+    void TearDown() override { platform::SetResourceSource(nullptr); }
+};
+
+TEST_F(Resources, TheCalendarDialogIsMeasuredInItsMsSansSerifUnits) {
+    const DialogTemplate* t = resources::FindDialog(resources::IDD_CALENDAR);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ("MS Sans Serif", t->fontFace);
+    EXPECT_EQ(8, t->fontPoints);
+    // 8-point MS Sans Serif measures 6 by 13 per 4 by 8 dialog units.
+    const SIZE base = platform::DialogBaseUnitsOf(*t);
+    EXPECT_EQ(6, base.cx);
+    EXPECT_EQ(13, base.cy);
+
+    CDialog dlg(resources::IDD_CALENDAR);
+    ASSERT_TRUE(dlg.Create(resources::IDD_CALENDAR));
+    RECT client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(186, client.right);   // 124 * 6 / 4
+    EXPECT_EQ(167, client.bottom);  // 103 * 13 / 8 = 167.4
+    auto* cal = dynamic_cast<CMonthCalCtrl*>(dlg.GetDlgItem(resources::IDC_CALENDAR));
+    ASSERT_NE(nullptr, cal);
+    RECT r;
+    cal->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    // (3, 0, 118 x 100): 4.5 rounds to 5, 162.5 to 163.
+    EXPECT_EQ(CRect(5, 0, 5 + 177, 163), r);
+    EXPECT_TRUE(cal->GetStyle() & WS_TABSTOP);
+    EXPECT_FALSE(dlg.IsWindowVisible());  // not visible when created
+    dlg.DestroyWindow();
+}
+
+TEST_F(Resources, MonthAbbreviationsAndMissingEntries) {
+    EXPECT_EQ("JAN", LoadString(resources::IDS_MONTH_BASE + 1));
+    EXPECT_EQ("DEC", LoadString(resources::IDS_MONTH_BASE + 12));
+    EXPECT_EQ("", LoadString(resources::IDS_MONTH_BASE));
+    char buf[3];
+    EXPECT_EQ(2, LoadString(resources::IDS_MONTH_BASE + 3, buf, sizeof(buf)));
+    EXPECT_STREQ("MA", buf);
+    EXPECT_EQ(nullptr, resources::FindDialog(1));
+    EXPECT_EQ(nullptr, platform::FindDialogTemplate(1));
+    EXPECT_EQ(nullptr, resources::FindMenu(143));  // the shell's menus come with the shell
+    EXPECT_EQ(nullptr, platform::LoadAccelerators(143));
+}
+
+}  // namespace
