@@ -576,9 +576,12 @@ CPaintDC::~CPaintDC() {
 
 // ---- CImageDC ----
 
-CImageDC::CImageDC(int width, int height, COLORREF fill)
+CImageDC::CImageDC(int width, int height, COLORREF fill, int dpi)
     : m_image(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
     m_image.fill(ToQColor(fill));
+    const int dpm = static_cast<int>(std::max(1, dpi) / 0.0254 + 0.5);
+    m_image.setDotsPerMeterX(dpm);
+    m_image.setDotsPerMeterY(dpm);
     m_ownPainter = std::make_unique<QPainter>(&m_image);
     SetPainter(m_ownPainter.get());
 }

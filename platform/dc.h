@@ -199,7 +199,8 @@ private:
 // Draws into an image of its own (off-screen drawing, and tests that look at pixels).
 class CImageDC : public CDC {
 public:
-    CImageDC(int width, int height, COLORREF fill = RGB(255, 255, 255));
+    // dpi: the pixels per inch GetDeviceCaps reports (a printer page drawn as an image).
+    CImageDC(int width, int height, COLORREF fill = RGB(255, 255, 255), int dpi = 96);
     ~CImageDC() override;
     const QImage& Image();
 

@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/widgetwnd_internal.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ INT_PTR CDialog::RunModal() {
         QEventLoop loop;
         m_loop = &loop;
         // Posts already waiting when a handler opened the dialog are handled in its loop too.
-        PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+        platform::RearmQueue();
         if (!m_ended) loop.exec(QEventLoop::DialogExec);
         if (!*alive) return -1;
         m_loop = nullptr;

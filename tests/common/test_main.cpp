@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     platform::StartGuiService();
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
+    // Widgets that windows handed to deleteLater go before the application does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::StopGuiService();
     return rc;
 }
