@@ -114,11 +114,12 @@ int CUtility::SaveUserSettings(int16_t market, int mode) {
             if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, lp)) return 0;
         }
     }
-    for (const DIALOG_RECORD& dialog : gApp.m_Dialogs) {
-        if (dialog.pDialog == nullptr) continue;
-        HWND hwnd = dialog.pDialog->GetSafeHwnd();
-        if (!IsWindow(hwnd)) continue;
-        if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, 0)) return 0;
+    // A dialog belongs to its own thread and may go meanwhile: each is reached by its handle.
+    for (int index = 0; index < kDialogCount; ++index) {
+        HWND hwnd = gApp.GetDialogHandle(index);
+        if (!hwnd) continue;
+        // A dialog that closed between the look-up and the post has nothing left to save.
+        if (!PostMessage(hwnd, WM_SAVE_USER_SETTINGS, wp, 0) && IsWindow(hwnd)) return 0;
     }
     return 1;
 }

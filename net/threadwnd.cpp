@@ -211,7 +211,7 @@ LRESULT CThreadWnd::OnCreateHandler(int kind) {
         CWnd* wnd = factory();
         if (wnd) {
             OwnHidden(wnd, "Thread Handler", static_cast<UINT>(kind));
-            gApp.m_pPrintThread = wnd;
+            gApp.SetPrintThread(wnd);
         }
         if (!wnd || !IsWindow(wnd->GetSafeHwnd())) AfxMessageBox(kThreadInitFailedText);
         return 0;
@@ -296,23 +296,24 @@ LRESULT CThreadWnd::OnCloseIndividualDb(WPARAM market) {
 }
 
 LRESULT CThreadWnd::OnDestroyKeptWindow(int index) {
-    if (index < 0 || index >= static_cast<int>(gApp.m_Dialogs.size())) return 0;
-    DIALOG_RECORD& rec = gApp.m_Dialogs[static_cast<size_t>(index)];
-    CWnd* object = rec.pDialog;
-    rec.pDialog = nullptr;
-    rec.pCreating = nullptr;
-    if (!object) return 0;
-    if (!ReleaseOwned(object)) {
-        const DWORD owner = GetWindowThreadProcessId(object->GetSafeHwnd());
-        auto destroy = [object] {
+    const DIALOG_SNAPSHOT kept = gApp.SnapshotDialog(index);
+    if (!kept.bKept) return 0;
+    if (kept.nThreadId == GetCurrentThreadId()) {
+        if (CWnd* object = gApp.TakeDialog(index); object && !ReleaseOwned(object)) {
             object->DestroyWindow();
             delete object;
-        };
-        if (owner == 0 || owner == GetCurrentThreadId())
-            destroy();
-        else
-            platform::RunOnGuiThread(destroy);
+        }
+        return 0;
     }
+    // The dialog belongs to another thread: the record is read and emptied there, so a dialog
+    // that goes by itself meanwhile is never touched here.
+    const int owner = gApp.GetThreadIndex(kept.nThreadId);
+    if (owner > 0) {
+        if (HWND ownerWnd = gApp.GetThreadWindow(owner); IsWindow(ownerWnd))
+            ::SendMessage(ownerWnd, WM_THREAD_DESTROY_KEPT_WINDOW, static_cast<WPARAM>(index), 0);
+        return 0;
+    }
+    platform::RunOnGuiThread([index] { gApp.DestroyDialog(index); });
     return 0;
 }
 
@@ -323,7 +324,8 @@ void CThreadWnd::OnDestroy() {
         for (int slot = 0; slot < 4; ++slot) {
             if (gApp.GetChannelWindow(slot) == wnd) gApp.SetChannelWindow(slot, nullptr);
         }
-        if (gApp.m_pPrintThread == wnd) gApp.m_pPrintThread = nullptr;
+        gApp.ClearPrintThread(wnd);
+        gApp.ClearDialog(wnd);
         for (int type = 0; type < kWindowTypeCount; ++type) gApp.UnregisterWindow(type, wnd);
         m_owned.pop_back();
     }

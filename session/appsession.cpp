@@ -89,7 +89,7 @@ CAppSession::~CAppSession() {
     m_pDB = nullptr;
     // Channel windows are deleted by the threads that own them; here only the pointers go.
     for (int slot : {3, 0, 1, 2}) m_ChannelWindow[static_cast<size_t>(slot)] = TASK_INFO{};
-    m_pPrintThread = nullptr;
+    SetPrintThread(nullptr);
     m_nOrderSequence = 0;
     if (m_DumpFile) std::fclose(m_DumpFile);
     if (m_DumpFile2) std::fclose(m_DumpFile2);
@@ -282,6 +282,97 @@ bool CAppSession::FindChannel(HWND hwnd, CHANNEL_INFO* out) const {
         return true;
     }
     return false;
+}
+
+// ---- kept modeless dialogs ----
+
+namespace {
+bool ValidDialog(int index) {
+    return index >= 0 && index < kDialogCount;
+}
+}  // namespace
+
+void CAppSession::SetDialog(int index, CWnd* dialog, CWnd* companion) {
+    if (!ValidDialog(index)) return;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    DIALOG_RECORD& rec = m_Dialogs[static_cast<size_t>(index)];
+    if (!dialog) {
+        rec = DIALOG_RECORD{};
+        return;
+    }
+    rec = DIALOG_RECORD{dialog, companion, GetCurrentThreadId(), dialog->GetSafeHwnd()};
+}
+
+void CAppSession::ClearDialog(CWnd* wnd) {
+    if (!wnd) return;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    for (DIALOG_RECORD& rec : m_Dialogs) {
+        if (rec.pDialog == wnd || rec.pCreating == wnd) rec = DIALOG_RECORD{};
+    }
+}
+
+CWnd* CAppSession::GetDialog(int index) const {
+    if (!ValidDialog(index)) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    const DIALOG_RECORD& rec = m_Dialogs[static_cast<size_t>(index)];
+    return rec.nThreadId == GetCurrentThreadId() ? rec.pDialog : nullptr;
+}
+
+CWnd* CAppSession::GetDialogCompanion(int index) const {
+    if (!ValidDialog(index)) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    const DIALOG_RECORD& rec = m_Dialogs[static_cast<size_t>(index)];
+    return rec.nThreadId == GetCurrentThreadId() ? rec.pCreating : nullptr;
+}
+
+HWND CAppSession::GetDialogHandle(int index) const {
+    const HWND h = SnapshotDialog(index).hDialog;
+    return h && IsWindow(h) ? h : nullptr;
+}
+
+DIALOG_SNAPSHOT CAppSession::SnapshotDialog(int index) const {
+    if (!ValidDialog(index)) return DIALOG_SNAPSHOT{};
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    const DIALOG_RECORD& rec = m_Dialogs[static_cast<size_t>(index)];
+    return DIALOG_SNAPSHOT{rec.pDialog != nullptr, rec.nThreadId, rec.hDialog};
+}
+
+CWnd* CAppSession::TakeDialog(int index) {
+    if (!ValidDialog(index)) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    DIALOG_RECORD& rec = m_Dialogs[static_cast<size_t>(index)];
+    if (!rec.pDialog || rec.nThreadId != GetCurrentThreadId()) return nullptr;
+    CWnd* dialog = rec.pDialog;
+    rec = DIALOG_RECORD{};
+    return dialog;
+}
+
+bool CAppSession::DestroyDialog(int index) {
+    CWnd* dialog = TakeDialog(index);
+    if (!dialog) return false;
+    dialog->DestroyWindow();
+    delete dialog;
+    return true;
+}
+
+// ---- print thread ----
+
+void CAppSession::SetPrintThread(CWnd* wnd) {
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    m_pPrintThread = wnd;
+    m_hPrintThread = wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+void CAppSession::ClearPrintThread(CWnd* wnd) {
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    if (!wnd || m_pPrintThread != wnd) return;
+    m_pPrintThread = nullptr;
+    m_hPrintThread = nullptr;
+}
+
+HWND CAppSession::GetPrintThreadHandle() const {
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    return m_hPrintThread && IsWindow(m_hPrintThread) ? m_hPrintThread : nullptr;
 }
 
 // ---- thread table ----

@@ -116,11 +116,23 @@ struct ROUTE_ENTRY {
 inline constexpr int kRouteGroups = 3;
 inline constexpr int kRouteGroupSize = 200;
 
-// A modeless dialog's record.
+// Most modeless dialogs the session keeps, each at a fixed index.
+inline constexpr int kDialogCount = 43;
+
+// A kept modeless dialog: its object, the companion pointer cleared with it, the thread it
+// belongs to and its handle. The objects are for that thread only; other threads use the handle.
 struct DIALOG_RECORD {
     CWnd* pDialog = nullptr;
     CWnd* pCreating = nullptr;
-    int32_t nFlag = 0;
+    DWORD nThreadId = 0;
+    HWND hDialog = nullptr;  // null until the dialog's window exists
+};
+
+// A kept dialog as any thread may see it.
+struct DIALOG_SNAPSHOT {
+    bool bKept = false;  // the record holds a dialog
+    DWORD nThreadId = 0;
+    HWND hDialog = nullptr;
 };
 
 // The user's client detail of one market ("Client Detail": "%d;%s;%d;%d;%s" of a, t1, c, b, t2).
@@ -183,6 +195,34 @@ public:
     // Whether hwnd is the live interactive or report window of either market; out gets its
     // market and transport as recorded when it entered its slot.
     bool FindChannel(HWND hwnd, CHANNEL_INFO* out) const;
+
+    // ---- kept modeless dialogs ----
+    // A dialog records itself on its own thread when it opens (again once its window exists, so
+    // other threads learn its handle). It goes through DestroyDialog, or empties its record
+    // (TakeDialog, ClearDialog) before its window and object go. Its own thread reads the
+    // objects; any other thread takes the handle and posts, or asks that thread to act.
+    void SetDialog(int index, CWnd* dialog, CWnd* companion);
+    // Clears every record that names wnd (as either pointer); for a dialog going away and for a
+    // thread whose windows go with it.
+    void ClearDialog(CWnd* wnd);
+    // The record's dialog object (companion) on the thread it belongs to; null on other threads.
+    CWnd* GetDialog(int index) const;
+    CWnd* GetDialogCompanion(int index) const;
+    // The dialog's handle while its window lives, else null; for any thread.
+    HWND GetDialogHandle(int index) const;
+    DIALOG_SNAPSHOT SnapshotDialog(int index) const;
+    // On the dialog's own thread: empties the record and hands back its object to destroy and
+    // delete; null (the record untouched) on another thread or when the record is empty.
+    CWnd* TakeDialog(int index);
+    // On the dialog's own thread: empties the record, destroys the window and deletes the object.
+    bool DestroyDialog(int index);
+
+    // ---- print thread ----
+    // The print thread's handler window, recorded on its own thread; other threads get its handle.
+    void SetPrintThread(CWnd* wnd);
+    // Empties the record only while it still names wnd.
+    void ClearPrintThread(CWnd* wnd);
+    HWND GetPrintThreadHandle() const;
 
     // ---- thread table ----
     void SetThreadSlot(int slot, QThread* thread, DWORD threadId, HWND threadWnd);
@@ -359,7 +399,6 @@ public:
     int32_t m_nAppCommand = 0;
     int32_t m_bMarketWatchFlag = 0;
     int32_t m_bOptionChainPriority = 1;
-    CWnd* m_pPrintThread = nullptr;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;
     std::list<HWND> m_FocusList;
@@ -385,7 +424,6 @@ public:
     int32_t m_nLayoutHeight = 0;
     int32_t m_nLayoutHeight2 = 0;
     int32_t m_bSignOffActive = 0;
-    std::array<DIALOG_RECORD, 43> m_Dialogs{};
     std::array<QFont*, 20> m_pFont{};
     CWnd* m_pMainFrame = nullptr;
     int32_t m_nDefaultMarket = 0;
@@ -448,12 +486,16 @@ public:
 
 private:
     static bool FrameOf(CWnd* wnd, ISessionFrame** out);
-    // Guards the window table, the channel and report slots and what they record.
+    // Guards the window table, the channel and report slots, the kept dialogs, the print thread's
+    // window and what they record.
     mutable std::recursive_mutex m_windowLock;
     std::array<TASK_INFO, 4> m_ChannelWindow{};
     std::array<TASK_INFO, 2> m_ReportWindow{};
     std::array<CHANNEL_INFO, 4> m_ChannelInfo{};
     std::array<CHANNEL_INFO, 2> m_ReportInfo{};
+    std::array<DIALOG_RECORD, kDialogCount> m_Dialogs{};
+    CWnd* m_pPrintThread = nullptr;
+    HWND m_hPrintThread = nullptr;
     // Written by each worker thread as it starts and stops, read by every thread.
     mutable std::mutex m_threadLock;
     std::array<THREAD_SLOT, kThreadSlotCount> m_ThreadTable{};

@@ -1,8 +1,10 @@
 // Saving a user's settings at log-off and handing the market role over.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "config/config.h"
 #include "core/registry.h"
@@ -168,6 +170,54 @@ TEST_F(LogoffTest, RefusingMarketWatchStopsTheSave) {
     EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
     gApp.UnregisterWindow(7, &refuses);
     gApp.UnregisterWindow(20, &later);
+}
+
+// Kept dialogs hear of the save through their handles: one without a window yet, or whose window
+// went, is passed over.
+TEST_F(LogoffTest, KeptDialogsAreToldByTheirHandles) {
+    CRecordingWnd sheet;
+    CWnd notYetMade;
+    CRecordingWnd closed;
+    gApp.SetDialog(8, &sheet, nullptr);
+    gApp.SetDialog(30, &notYetMade, nullptr);
+    gApp.SetDialog(34, &closed, nullptr);
+    closed.DestroyWindow();
+    EXPECT_EQ(gApp.m_Utility.SaveUserSettings(1, 3), 1);
+    platform::PumpMessages();
+    ASSERT_EQ(sheet.received.size(), 1u);
+    EXPECT_EQ(sheet.received[0].msg, WM_SAVE_USER_SETTINGS);
+    EXPECT_EQ(sheet.received[0].wParam, 1u);
+    for (CWnd* w : {static_cast<CWnd*>(&sheet), &notYetMade, static_cast<CWnd*>(&closed)}) gApp.ClearDialog(w);
+}
+
+// A lost connection saves on its network thread while the GUI thread opens and closes kept
+// dialogs: the save reaches them by handle only (reading a dialog the GUI thread just deleted
+// would be a use after free), and a dialog that closes under it does not fail the save.
+TEST_F(LogoffTest, KeptDialogsMayCloseWhileAWorkerSaves) {
+    std::atomic<bool> done{false};
+    std::atomic<int> failed{0};
+    std::thread network([&] {
+        for (int i = 0; i < 100; ++i) failed += gApp.m_Utility.SaveUserSettings(1, 3) != 1;
+        done = true;
+    });
+    while (!done) {
+        for (int index : {8, 30}) {
+            auto* dialog = new CRecordingWnd;
+            gApp.SetDialog(index, dialog, nullptr);
+        }
+        platform::PumpMessages();
+        // Each closes by itself: window, object, then the record.
+        for (int index : {8, 30}) {
+            CWnd* dialog = gApp.GetDialog(index);
+            dialog->DestroyWindow();
+            delete dialog;
+            std::this_thread::yield();
+            gApp.ClearDialog(dialog);
+        }
+    }
+    network.join();
+    platform::PumpMessages();
+    EXPECT_EQ(failed.load(), 0);
 }
 
 TEST_F(LogoffTest, LastMarketLogsOffBackToLogon) {

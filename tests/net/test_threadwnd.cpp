@@ -68,11 +68,17 @@ TEST_F(ThreadWindows, HandlersOfLaterSubsystemsComeFromTheirFactories) {
     EXPECT_EQ(gApp.m_WindowTable[24][0].cListed, 0);
     EXPECT_EQ(GetWindowThreadProcessId(gApp.GetWindowHandle(24, 0)), thread->ThreadId());
 
-    CThreadWnd::RegisterHandlerFactory(1001, [] { return new CHandlerStub; });
+    // The print thread's window is known to other threads by its handle only.
+    std::atomic<CHandlerStub*> printer{nullptr};
+    CThreadWnd::RegisterHandlerFactory(1001, [&] { return printer = new CHandlerStub; });
     Command(WM_THREAD_CREATE_HANDLER, 1001);
-    ASSERT_NE(gApp.m_pPrintThread, nullptr);
-    EXPECT_EQ(gApp.m_pPrintThread->GetDlgCtrlID(), 1001u);
-    EXPECT_EQ(gApp.m_pPrintThread->GetCaption(), "Thread Handler");
+    ASSERT_NE(printer.load(), nullptr);  // the command was sent: the worker is done with it
+    const HWND print = gApp.GetPrintThreadHandle();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print, printer.load()->GetSafeHwnd());
+    EXPECT_EQ(GetWindowThreadProcessId(print), thread->ThreadId());
+    EXPECT_EQ(printer.load()->GetDlgCtrlID(), 1001u);
+    EXPECT_EQ(printer.load()->GetCaption(), "Thread Handler");
 
     CThreadWnd::RegisterHandlerFactory(1001, [] { return nullptr; });
     Command(WM_THREAD_CREATE_HANDLER, 1001);
@@ -132,11 +138,116 @@ TEST_F(ThreadWindows, QuitEndsTheThreadWithItsWindows) {
     Command(WM_THREAD_CREATE_HANDLER, 61);
     HWND handler = gApp.GetWindowHandle(61, 0);
     ASSERT_NE(handler, nullptr);
+    CThreadWnd::RegisterHandlerFactory(1001, [] { return new CHandlerStub; });
+    Command(WM_THREAD_CREATE_HANDLER, 1001);
+    ASSERT_NE(gApp.GetPrintThreadHandle(), nullptr);
+    // A window of the thread kept as a dialog leaves no record behind.
+    CThreadWnd::RegisterDialogFactory(67, [](HWND) {}, [] {
+        auto* part = new CHandlerStub;
+        gApp.SetDialog(27, part, nullptr);
+        return part;
+    });
+    Command(WM_THREAD_CREATE_HANDLER, 67);
+    ASSERT_TRUE(gApp.SnapshotDialog(27).bKept);
     EXPECT_EQ(Command(WM_THREAD_QUIT), 1);
     EXPECT_TRUE(thread->wait(3000));
     EXPECT_FALSE(IsWindow(handler));
     EXPECT_EQ(gApp.GetWindowCount(61), 0);
     EXPECT_EQ(gApp.GetThreadWindow(5), nullptr);
+    EXPECT_EQ(gApp.GetPrintThreadHandle(), nullptr);
+    EXPECT_FALSE(gApp.SnapshotDialog(27).bKept);
+}
+
+namespace {
+
+std::atomic<int> gLiveDialogs{0};
+std::atomic<int> gForeignDialogTouches{0};
+
+// A kept dialog that counts its lives and notes being destroyed or deleted off its own thread.
+class CKeptDialogStub : public CWnd {
+public:
+    CKeptDialogStub() { ++gLiveDialogs; }
+    ~CKeptDialogStub() override {
+        if (OwnerThreadId() != 0 && OwnerThreadId() != GetCurrentThreadId()) ++gForeignDialogTouches;
+        --gLiveDialogs;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_DESTROY && OwnerThreadId() != GetCurrentThreadId()) ++gForeignDialogTouches;
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
+CKeptDialogStub* NewKeptDialog(int index) {
+    auto* d = new CKeptDialogStub;
+    d->CreateHidden("kept");
+    gApp.SetDialog(index, d, d);
+    return d;
+}
+
+}  // namespace
+
+// A kept dialog is destroyed, deleted and cleared on the thread it belongs to, whichever thread
+// window is asked: the GUI thread's dialog on the GUI thread, a worker's window on that worker.
+TEST_F(ThreadWindows, KeptDialogGoesOnItsOwnThread) {
+    gLiveDialogs = 0;
+    gForeignDialogTouches = 0;
+    CKeptDialogStub* dialog = NewKeptDialog(5);
+    const HWND h = dialog->GetSafeHwnd();
+    EXPECT_EQ(Command(WM_THREAD_DESTROY_KEPT_WINDOW, 5), 0);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(gApp.SnapshotDialog(5).bKept);
+    EXPECT_EQ(gLiveDialogs.load(), 0);
+    EXPECT_EQ(Command(WM_THREAD_DESTROY_KEPT_WINDOW, 5), 0);  // empty: nothing
+    EXPECT_EQ(Command(WM_THREAD_DESTROY_KEPT_WINDOW, 43), 0);
+    EXPECT_EQ(Command(WM_THREAD_DESTROY_KEPT_WINDOW, static_cast<WPARAM>(-1)), 0);
+
+    // The security graph's share on worker 6, asked of worker 5: worker 6 lets it go.
+    auto six = std::make_unique<CZPlusThread>(6);
+    ASSERT_TRUE(six->Start());
+    std::atomic<CKeptDialogStub*> part{nullptr};
+    CThreadWnd::RegisterDialogFactory(67, [](HWND) {}, [&] {
+        auto* p = new CKeptDialogStub;
+        gApp.SetDialog(27, p, nullptr);
+        return part = p;
+    });
+    ::SendMessage(gApp.GetThreadWindow(6), WM_THREAD_CREATE_HANDLER, 67, 0);
+    ASSERT_NE(part.load(), nullptr);
+    EXPECT_EQ(gApp.SnapshotDialog(27).nThreadId, six->ThreadId());
+    EXPECT_EQ(gApp.GetDialog(27), nullptr);  // not this thread's to read
+    EXPECT_EQ(six->GetThreadWnd().OwnedCount(), 1u);
+    EXPECT_EQ(Command(WM_THREAD_DESTROY_KEPT_WINDOW, 27), 0);
+    EXPECT_FALSE(gApp.SnapshotDialog(27).bKept);
+    EXPECT_EQ(six->GetThreadWnd().OwnedCount(), 0u);
+    EXPECT_EQ(gLiveDialogs.load(), 0);
+    EXPECT_EQ(gForeignDialogTouches.load(), 0);
+    StopThread(six.get());
+}
+
+// The worker destroys the kept dialog of slot 3 while the GUI thread keeps opening and closing
+// dialogs in slots 3 and 4: each dialog is deleted once, on the GUI thread, and the worker never
+// reads one (a dialog deleted before its record is cleared would otherwise be read after it was
+// freed, or deleted twice).
+TEST_F(ThreadWindows, KeptDialogMayCloseWhileAWorkerDestroysIt) {
+    gLiveDialogs = 0;
+    gForeignDialogTouches = 0;
+    for (int i = 0; i < 3000; ++i) {
+        NewKeptDialog(3);
+        ::PostMessage(hThread, WM_THREAD_DESTROY_KEPT_WINDOW, 3, 0);
+        NewKeptDialog(4);
+        if (i % 2) std::this_thread::yield();
+        platform::PumpMessages();
+        // The dialogs close by themselves: window, object, then the record.
+        for (int index : {3, 4}) {
+            if (CWnd* dialog = gApp.GetDialog(index)) {
+                dialog->DestroyWindow();
+                delete dialog;
+                std::this_thread::yield();
+                gApp.ClearDialog(dialog);
+            }
+        }
+    }
+    EXPECT_EQ(gLiveDialogs.load(), 0);
+    EXPECT_EQ(gForeignDialogTouches.load(), 0);
 }
 
 TEST_F(ThreadWindows, ChildViewsAreMadeAndKeptOnTheWorker) {

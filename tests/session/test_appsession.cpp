@@ -205,6 +205,48 @@ TEST_F(SessionTest, ThreadTable) {
     EXPECT_EQ(gApp.GetThreadIndex(GetCurrentThreadId()), -1);
 }
 
+// A kept dialog's objects are for its own thread; other threads get its handle, once it has one.
+TEST_F(SessionTest, KeptDialogRecordBelongsToItsThread) {
+    CWnd sheet;
+    gApp.SetDialog(29, &sheet, &sheet);  // recorded before its window exists
+    EXPECT_EQ(gApp.GetDialog(29), &sheet);
+    EXPECT_TRUE(gApp.SnapshotDialog(29).bKept);
+    EXPECT_EQ(gApp.GetDialogHandle(29), nullptr);
+    sheet.CreateHidden("Security List");
+    gApp.SetDialog(29, &sheet, &sheet);
+    EXPECT_EQ(gApp.GetDialogHandle(29), sheet.GetSafeHwnd());
+    EXPECT_EQ(gApp.SnapshotDialog(29).nThreadId, GetCurrentThreadId());
+
+    std::thread other([&] {
+        EXPECT_EQ(gApp.GetDialog(29), nullptr);
+        EXPECT_EQ(gApp.GetDialogCompanion(29), nullptr);
+        EXPECT_EQ(gApp.TakeDialog(29), nullptr);
+        EXPECT_FALSE(gApp.DestroyDialog(29));
+        EXPECT_EQ(gApp.GetDialogHandle(29), sheet.GetSafeHwnd());
+    });
+    other.join();
+    EXPECT_EQ(gApp.GetDialogCompanion(29), &sheet);  // untouched by the other thread
+
+    for (int bad : {-1, kDialogCount}) {
+        gApp.SetDialog(bad, &sheet, nullptr);
+        EXPECT_FALSE(gApp.SnapshotDialog(bad).bKept);
+        EXPECT_EQ(gApp.GetDialog(bad), nullptr);
+    }
+    // A page recorded with its sheet as companion goes with either.
+    CWnd page;
+    gApp.SetDialog(0, &page, &sheet);
+    gApp.ClearDialog(&sheet);
+    EXPECT_FALSE(gApp.SnapshotDialog(0).bKept);
+    EXPECT_FALSE(gApp.SnapshotDialog(29).bKept);
+    // A record whose window went hands out no handle.
+    gApp.SetDialog(1, &sheet, nullptr);
+    sheet.DestroyWindow();
+    EXPECT_TRUE(gApp.SnapshotDialog(1).bKept);
+    EXPECT_EQ(gApp.GetDialogHandle(1), nullptr);
+    EXPECT_EQ(gApp.TakeDialog(1), &sheet);
+    EXPECT_FALSE(gApp.SnapshotDialog(1).bKept);
+}
+
 // A reader never sees one thread's id beside another thread's object or window.
 TEST_F(SessionTest, ThreadSlotIsReadWhole) {
     QThread first, second;  // never started: only their addresses are recorded
