@@ -228,6 +228,7 @@ protected:
 
 private:
     void Connect();
+    void Notify(UINT code, int section, HDITEM* item = nullptr);
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);

@@ -777,19 +777,12 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             NotifyParent(&nm.hdr, LVN_BEGINDRAG);
         }
         return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-    case WM_LBUTTONDBLCLK: {
-        const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-        NotifyClick(NM_DBLCLK, pt);
-        return r;
-    }
-    case WM_RBUTTONUP: {
-        const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-        NotifyClick(NM_RCLICK, pt);
-        return r;
-    }
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK: {
+        // The list's own processing first, then the parent hears of the click.
         const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-        NotifyClick(NM_RDBLCLK, pt);
+        NotifyClick(msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : msg == WM_RBUTTONUP ? NM_RCLICK : NM_RDBLCLK, pt);
         return r;
     }
     case WM_KEYDOWN: {
@@ -878,39 +871,30 @@ BOOL CHeaderCtrl::AttachExisting(QHeaderView* header, CWidgetWnd* parent, UINT i
 void CHeaderCtrl::Connect() {
     QHeaderView* h = Header();
     if (h == nullptr) return;
-    QObject::connect(h, &QHeaderView::sectionClicked, SignalContext(), [this](int section) {
-        NMHEADER nm{};
-        nm.iItem = section;
-        NotifyParent(&nm.hdr, HDN_ITEMCLICK);
-    });
-    QObject::connect(h, &QHeaderView::sectionDoubleClicked, SignalContext(), [this](int section) {
-        NMHEADER nm{};
-        nm.iItem = section;
-        NotifyParent(&nm.hdr, HDN_ITEMDBLCLICK);
-    });
-    QObject::connect(h, &QHeaderView::sectionHandleDoubleClicked, SignalContext(), [this](int section) {
-        NMHEADER nm{};
-        nm.iItem = section;
-        NotifyParent(&nm.hdr, HDN_DIVIDERDBLCLICK);
-    });
+    QObject::connect(h, &QHeaderView::sectionClicked, SignalContext(), [this](int section) { Notify(HDN_ITEMCLICK, section); });
+    QObject::connect(h, &QHeaderView::sectionDoubleClicked, SignalContext(),
+                     [this](int section) { Notify(HDN_ITEMDBLCLICK, section); });
+    QObject::connect(h, &QHeaderView::sectionHandleDoubleClicked, SignalContext(),
+                     [this](int section) { Notify(HDN_DIVIDERDBLCLICK, section); });
     QObject::connect(h, &QHeaderView::sectionResized, SignalContext(), [this](int section, int, int size) {
         HDITEM item{};
         item.mask = HDI_WIDTH;
         item.cxy = size;
-        NMHEADER nm{};
-        nm.iItem = section;
-        nm.pitem = &item;
-        NotifyParent(&nm.hdr, HDN_ITEMCHANGED);
+        Notify(HDN_ITEMCHANGED, section, &item);
     });
     QObject::connect(h, &QHeaderView::sectionMoved, SignalContext(), [this](int section, int, int to) {
         HDITEM item{};
         item.mask = HDI_ORDER;
         item.iOrder = to;
-        NMHEADER nm{};
-        nm.iItem = section;
-        nm.pitem = &item;
-        NotifyParent(&nm.hdr, HDN_ENDDRAG);
+        Notify(HDN_ENDDRAG, section, &item);
     });
+}
+
+void CHeaderCtrl::Notify(UINT code, int section, HDITEM* item) {
+    NMHEADER nm{};
+    nm.iItem = section;
+    nm.pitem = item;
+    NotifyParent(&nm.hdr, code);
 }
 
 int CHeaderCtrl::GetItemCount() const {

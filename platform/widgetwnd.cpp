@@ -915,35 +915,23 @@ void CWidgetWnd::GetClientRect(RECT* rect) const {
     *rect = c ? RECT{0, 0, c->width(), c->height()} : RECT{0, 0, 0, 0};
 }
 
-void CWidgetWnd::ScreenToClient(POINT* p) const {
+void CWidgetWnd::MapClient(POINT* points, int count, bool toScreen) const {
     QWidget* c = ClientWidget();
-    if (p == nullptr || c == nullptr) return;
-    const QPoint q = c->mapFromGlobal(QPoint(p->x, p->y));
-    *p = POINT{q.x(), q.y()};
+    if (points == nullptr || c == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        const QPoint in(points[i].x, points[i].y);
+        const QPoint q = toScreen ? c->mapToGlobal(in) : c->mapFromGlobal(in);
+        points[i] = POINT{q.x(), q.y()};
+    }
 }
 
-void CWidgetWnd::ScreenToClient(RECT* r) const {
-    if (r == nullptr) return;
-    POINT a{r->left, r->top}, b{r->right, r->bottom};
-    ScreenToClient(&a);
-    ScreenToClient(&b);
-    *r = RECT{a.x, a.y, b.x, b.y};
-}
+void CWidgetWnd::ScreenToClient(POINT* p) const { MapClient(p, 1, false); }
 
-void CWidgetWnd::ClientToScreen(POINT* p) const {
-    QWidget* c = ClientWidget();
-    if (p == nullptr || c == nullptr) return;
-    const QPoint q = c->mapToGlobal(QPoint(p->x, p->y));
-    *p = POINT{q.x(), q.y()};
-}
+void CWidgetWnd::ScreenToClient(RECT* r) const { MapClient(reinterpret_cast<POINT*>(r), 2, false); }
 
-void CWidgetWnd::ClientToScreen(RECT* r) const {
-    if (r == nullptr) return;
-    POINT a{r->left, r->top}, b{r->right, r->bottom};
-    ClientToScreen(&a);
-    ClientToScreen(&b);
-    *r = RECT{a.x, a.y, b.x, b.y};
-}
+void CWidgetWnd::ClientToScreen(POINT* p) const { MapClient(p, 1, true); }
+
+void CWidgetWnd::ClientToScreen(RECT* r) const { MapClient(reinterpret_cast<POINT*>(r), 2, true); }
 
 void CWidgetWnd::CenterWindow(CWidgetWnd* alternateOwner) {
     if (!m_widget) return;

@@ -268,6 +268,8 @@ private:
     struct MsgContext;
 
     void AttachWidget(QWidget* widget);
+    // Points (a RECT is two) between client and screen coordinates.
+    void MapClient(POINT* points, int count, bool toScreen) const;
     void DetachWidget(bool deleteWidget);
     void OnWidgetGone();
     void ApplyVisibility(bool visible);

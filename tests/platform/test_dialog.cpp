@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
+#include "tests/common/pump_until.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ DialogTemplate FormTemplate() {
         {"ComboBox", 1005, "", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE, 145, 7, 50, 60, 0, {"ALL", "BUY", "SELL"}},
     };
     return t;
-}
-
-template <typename F>
-bool PumpUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        platform::PumpMessages();
-    }
-    return true;
 }
 
 class FormDialog : public CDialog {

@@ -17,20 +17,9 @@
 #include "platform/printpreview.h"
 #include "platform/sound.h"
 #include "platform/widgetwnd.h"
+#include "tests/common/pump_until.h"
 
 namespace {
-
-template <typename F>
-bool PumpUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        platform::PumpMessages();
-    }
-    return true;
-}
 
 TEST(FileDialogs, AHookChoosesTheFileAndTheExtensionFollowsTheFilter) {
     platform::FileDialogRequest seen;

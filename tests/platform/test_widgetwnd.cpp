@@ -17,6 +17,7 @@
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/widgetwnd.h"
+#include "tests/common/pump_until.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ std::vector<std::string> Only(const std::vector<std::string>& log, std::initiali
         }
     }
     return out;
-}
-
-template <typename F>
-bool PumpUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 20000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        platform::PumpMessages();
-    }
-    return true;
 }
 
 // Records what reaches it, then lets the default processing run.
