@@ -48,6 +48,10 @@ void RegisterSubstitutions() {
     });
 }
 
+// QFonts that name these faces anywhere in the program (the session's font table too) find the
+// stand-ins from the start.
+const bool gSubstitutionsRegistered = (RegisterSubstitutions(), true);
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;

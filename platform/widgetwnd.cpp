@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <cstring>
 
 #include "platform/dc.h"
@@ -102,6 +103,21 @@ Qt::KeyboardModifiers ModifiersFromKeyState() {
     if (GetKeyState(VK_CONTROL) < 0) m |= Qt::ControlModifier;
     if (GetKeyState(VK_MENU) < 0) m |= Qt::AltModifier;
     return m;
+}
+
+// Widgets live on the GUI thread: a call from another thread is carried out there, as a window
+// call from another thread is sent to the window's own.
+template <typename F>
+auto OnGui(F&& f) -> decltype(f()) {
+    using R = decltype(f());
+    if (platform::IsGuiThread()) return f();
+    if constexpr (std::is_void_v<R>) {
+        platform::RunOnGuiThread([&] { f(); });
+    } else {
+        R r{};
+        platform::RunOnGuiThread([&] { r = f(); });
+        return r;
+    }
 }
 
 LPARAM PackPoint(const QPoint& p) {
@@ -698,6 +714,7 @@ CWidgetWnd* CWidgetWnd::GetNextDlgTabItem(CWidgetWnd* ctrl, BOOL previous) const
 }
 
 DWORD CWidgetWnd::GetStyle() const {
+    if (!platform::IsGuiThread()) return OnGui([&] { return GetStyle(); });
     DWORD s = m_style & ~(WS_VISIBLE | WS_DISABLED);
     if (m_widget) {
         if (!m_widget->isHidden()) s |= WS_VISIBLE;
@@ -709,6 +726,7 @@ DWORD CWidgetWnd::GetStyle() const {
 }
 
 BOOL CWidgetWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
+    if (!platform::IsGuiThread()) return OnGui([&] { return ModifyStyle(remove, add, 0); });
     const DWORD old = GetStyle();
     const DWORD now = (old & ~remove) | add;
     if (now == old) return FALSE;
@@ -752,20 +770,23 @@ void CWidgetWnd::SetWindowText(const std::string& text) {
     SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void CWidgetWnd::GetWindowText(std::string& out) const { out = ReadText(); }
+void CWidgetWnd::GetWindowText(std::string& out) const { out = GetWindowTextString(); }
 
-std::string CWidgetWnd::GetWindowTextString() const { return ReadText(); }
+std::string CWidgetWnd::GetWindowTextString() const {
+    if (!platform::IsGuiThread()) return OnGui([&] { return ReadText(); });
+    return ReadText();
+}
 
 int CWidgetWnd::GetWindowText(char* buffer, int maxCount) const {
     if (buffer == nullptr || maxCount <= 0) return 0;
-    const std::string t = ReadText();
+    const std::string t = GetWindowTextString();
     const size_t n = std::min(t.size(), static_cast<size_t>(maxCount - 1));
     std::memcpy(buffer, t.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
 
-int CWidgetWnd::GetWindowTextLength() const { return static_cast<int>(ReadText().size()); }
+int CWidgetWnd::GetWindowTextLength() const { return static_cast<int>(GetWindowTextString().size()); }
 
 void CWidgetWnd::SetFont(CFont* font, BOOL redraw) {
     m_font = font;
@@ -799,6 +820,7 @@ void CWidgetWnd::ApplyVisibility(bool visible) {
 }
 
 BOOL CWidgetWnd::ShowWindow(int cmd) {
+    if (!platform::IsGuiThread()) return OnGui([&] { return ShowWindow(cmd); });
     if (!m_widget) return FALSE;
     const BOOL was = m_widget->isHidden() ? FALSE : TRUE;
     QWidget* w = m_widget;
@@ -836,13 +858,18 @@ BOOL CWidgetWnd::ShowWindow(int cmd) {
     return was;
 }
 
-BOOL CWidgetWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible() ? TRUE : FALSE; }
+BOOL CWidgetWnd::IsWindowVisible() const {
+    if (!platform::IsGuiThread()) return OnGui([&] { return IsWindowVisible(); });
+    return m_widget && m_widget->isVisible() ? TRUE : FALSE;
+}
 
 BOOL CWidgetWnd::IsWindowEnabled() const {
+    if (!platform::IsGuiThread()) return OnGui([&] { return IsWindowEnabled(); });
     return m_widget && !m_widget->testAttribute(Qt::WA_ForceDisabled) ? TRUE : FALSE;
 }
 
 BOOL CWidgetWnd::EnableWindow(BOOL enable) {
+    if (!platform::IsGuiThread()) return OnGui([&] { return EnableWindow(enable); });
     const BOOL wasDisabled = IsWindowEnabled() ? FALSE : TRUE;
     if (!m_widget || (enable != 0) == (wasDisabled == FALSE)) return wasDisabled;
     m_widget->setEnabled(enable != 0);
@@ -855,6 +882,7 @@ BOOL CWidgetWnd::EnableWindow(BOOL enable) {
 }
 
 void CWidgetWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    if (!platform::IsGuiThread()) return OnGui([&] { MoveWindow(x, y, width, height, repaint); });
     if (!m_widget) return;
     m_widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
     if (repaint) m_widget->update();
@@ -865,6 +893,7 @@ void CWidgetWnd::MoveWindow(const RECT* rect, BOOL repaint) {
 }
 
 BOOL CWidgetWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (!platform::IsGuiThread()) return OnGui([&] { return SetWindowPos(insertAfter, x, y, cx, cy, flags); });
     if (!m_widget) return FALSE;
     QWidget* w = m_widget;
     if (!(flags & SWP_NOMOVE) && !(flags & SWP_NOSIZE)) w->setGeometry(x, y, std::max(0, cx), std::max(0, cy));
@@ -895,6 +924,7 @@ BOOL CWidgetWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UI
 }
 
 void CWidgetWnd::GetWindowRect(RECT* rect) const {
+    if (!platform::IsGuiThread()) return OnGui([&] { GetWindowRect(rect); });
     if (rect == nullptr) return;
     if (!m_widget) {
         *rect = RECT{0, 0, 0, 0};
@@ -910,6 +940,7 @@ void CWidgetWnd::GetWindowRect(RECT* rect) const {
 }
 
 void CWidgetWnd::GetClientRect(RECT* rect) const {
+    if (!platform::IsGuiThread()) return OnGui([&] { GetClientRect(rect); });
     if (rect == nullptr) return;
     QWidget* c = ClientWidget();
     *rect = c ? RECT{0, 0, c->width(), c->height()} : RECT{0, 0, 0, 0};
@@ -952,6 +983,7 @@ void CWidgetWnd::CenterWindow(CWidgetWnd* alternateOwner) {
 }
 
 void CWidgetWnd::Invalidate(BOOL) {
+    if (!platform::IsGuiThread()) return OnGui([&] { Invalidate(TRUE); });
     if (QWidget* p = PaintWidget()) p->update();
     for (const QPointer<QWidget>& w : m_paintWidgets) {
         if (w) w->update();
@@ -959,6 +991,7 @@ void CWidgetWnd::Invalidate(BOOL) {
 }
 
 void CWidgetWnd::InvalidateRect(const RECT* rect, BOOL erase) {
+    if (!platform::IsGuiThread()) return OnGui([&] { InvalidateRect(rect, erase); });
     QWidget* p = PaintWidget();
     if (p == nullptr) return;
     if (rect == nullptr) {
@@ -969,6 +1002,7 @@ void CWidgetWnd::InvalidateRect(const RECT* rect, BOOL erase) {
 }
 
 void CWidgetWnd::UpdateWindow() {
+    if (!platform::IsGuiThread()) return OnGui([&] { UpdateWindow(); });
     QWidget* p = PaintWidget();
     if (p && p->isVisible() && !WindowRouter::Instance().InDispatch(p)) p->repaint();
 }
@@ -988,6 +1022,7 @@ BOOL CWidgetWnd::IsIconic() const { return m_widget && m_widget->isMinimized() ?
 BOOL CWidgetWnd::IsZoomed() const { return m_widget && m_widget->isMaximized() ? TRUE : FALSE; }
 
 BOOL CWidgetWnd::SetLayeredWindowAttributes(COLORREF, BYTE alpha, DWORD) {
+    if (!platform::IsGuiThread()) return OnGui([&] { return SetLayeredWindowAttributes(0, alpha, 0); });
     if (!m_widget) return FALSE;
     if (m_widget->isWindow()) {
         m_widget->setWindowOpacity(alpha / 255.0);
@@ -1003,6 +1038,7 @@ BOOL CWidgetWnd::SetLayeredWindowAttributes(COLORREF, BYTE alpha, DWORD) {
 }
 
 BOOL CWidgetWnd::BringWindowToTop() {
+    if (!platform::IsGuiThread()) return OnGui([&] { return BringWindowToTop(); });
     if (!m_widget) return FALSE;
     m_widget->raise();
     if (m_widget->isWindow()) m_widget->activateWindow();
@@ -1010,6 +1046,7 @@ BOOL CWidgetWnd::BringWindowToTop() {
 }
 
 CWidgetWnd* CWidgetWnd::SetFocus() {
+    if (!platform::IsGuiThread()) return OnGui([&] { return SetFocus(); });
     CWidgetWnd* old = GetFocus();
     if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
     return old;
@@ -1029,6 +1066,103 @@ CWidgetWnd* CWidgetWnd::SetCapture() {
 CWidgetWnd* CWidgetWnd::GetCapture() {
     QWidget* g = QWidget::mouseGrabber();
     return g ? WindowRouter::Instance().Nearest(g) : nullptr;
+}
+
+// ---- by handle, from any thread ----
+
+namespace {
+
+// The visible window behind a handle, looked up on the GUI thread where it lives.
+template <typename F, typename R>
+R ByHandle(HWND hwnd, R none, F f) {
+    return OnGui([&]() -> R {
+        CWidgetWnd* w = CWidgetWnd::FromHandle(hwnd);
+        return w ? f(w) : none;
+    });
+}
+
+}  // namespace
+
+BOOL ShowWindow(HWND hwnd, int cmd) { return ByHandle(hwnd, FALSE, [&](CWidgetWnd* w) { return w->ShowWindow(cmd); }); }
+BOOL IsWindowVisible(HWND hwnd) { return ByHandle(hwnd, FALSE, [](CWidgetWnd* w) { return w->IsWindowVisible(); }); }
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    return ByHandle(hwnd, FALSE, [&](CWidgetWnd* w) { return w->EnableWindow(enable); });
+}
+BOOL IsWindowEnabled(HWND hwnd) { return ByHandle(hwnd, FALSE, [](CWidgetWnd* w) { return w->IsWindowEnabled(); }); }
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    return ByHandle(hwnd, FALSE, [&](CWidgetWnd* w) {
+        w->InvalidateRect(rect, erase);
+        return TRUE;
+    });
+}
+BOOL UpdateWindow(HWND hwnd) {
+    return ByHandle(hwnd, FALSE, [](CWidgetWnd* w) {
+        w->UpdateWindow();
+        return TRUE;
+    });
+}
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    return ByHandle(hwnd, FALSE, [&](CWidgetWnd* w) {
+        w->MoveWindow(x, y, width, height, repaint);
+        return TRUE;
+    });
+}
+HWND SetFocus(HWND hwnd) {
+    return ByHandle(hwnd, static_cast<HWND>(nullptr), [](CWidgetWnd* w) {
+        CWidgetWnd* old = w->SetFocus();
+        return old ? old->GetSafeHwnd() : nullptr;
+    });
+}
+HWND GetFocus() {
+    return OnGui([] {
+        CWidgetWnd* f = CWidgetWnd::GetFocus();
+        return f ? f->GetSafeHwnd() : static_cast<HWND>(nullptr);
+    });
+}
+
+// ---- cursors ----
+
+namespace {
+
+HCURSOR gCursor = nullptr;  // the shape set, null: the windows' own
+
+Qt::CursorShape ShapeOf(intptr_t id) {
+    switch (id) {
+    case IDC_IBEAM: return Qt::IBeamCursor;
+    case IDC_WAIT: return Qt::WaitCursor;
+    case IDC_CROSS: return Qt::CrossCursor;
+    case IDC_UPARROW: return Qt::UpArrowCursor;
+    case IDC_SIZEWE: return Qt::SizeHorCursor;
+    case IDC_SIZENS: return Qt::SizeVerCursor;
+    case IDC_SIZEALL: return Qt::SizeAllCursor;
+    case IDC_NO: return Qt::ForbiddenCursor;
+    case IDC_HAND: return Qt::PointingHandCursor;
+    case IDC_APPSTARTING: return Qt::BusyCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+}  // namespace
+
+HCURSOR LoadCursor(void*, int id) { return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(id)); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    return OnGui([cursor] {
+        const HCURSOR old = gCursor ? gCursor : LoadCursor(nullptr, IDC_ARROW);
+        const intptr_t id = reinterpret_cast<intptr_t>(cursor);
+        const bool plain = cursor == nullptr || id == IDC_ARROW;
+        if (plain) {
+            if (gCursor) QGuiApplication::restoreOverrideCursor();
+            gCursor = nullptr;
+        } else if (gCursor) {
+            QGuiApplication::changeOverrideCursor(QCursor(ShapeOf(id)));
+            gCursor = cursor;
+        } else {
+            QGuiApplication::setOverrideCursor(QCursor(ShapeOf(id)));
+            gCursor = cursor;
+        }
+        return old;
+    });
 }
 
 BOOL ReleaseCapture() {

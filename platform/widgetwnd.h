@@ -12,7 +12,9 @@
 // OnChildNotify) before its own handlers run.
 //
 // Every visible window lives on the GUI thread: creation elsewhere fails. Messages posted or
-// sent from other threads reach it through the queue as for any CWnd.
+// sent from other threads reach it through the queue as for any CWnd; the calls that show, move,
+// enable, paint, focus or read a window are carried out on the GUI thread when another thread
+// makes them (by handle, below, when the window may be gone meanwhile).
 #pragma once
 
 #include <QMetaObject>
@@ -321,3 +323,31 @@ size_t LiveWindowCount();
 }  // namespace platform
 
 BOOL ReleaseCapture();
+
+// Cursors: the system shapes by their ids. SetCursor shows a shape over the whole application
+// until another is set (IDC_ARROW or null gives the windows back their own).
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDC_IBEAM = 32513;
+inline constexpr int IDC_WAIT = 32514;
+inline constexpr int IDC_CROSS = 32515;
+inline constexpr int IDC_UPARROW = 32516;
+inline constexpr int IDC_SIZEWE = 32644;
+inline constexpr int IDC_SIZENS = 32645;
+inline constexpr int IDC_SIZEALL = 32646;
+inline constexpr int IDC_NO = 32648;
+inline constexpr int IDC_HAND = 32649;
+inline constexpr int IDC_APPSTARTING = 32650;
+HCURSOR LoadCursor(void* instance, int id);
+HCURSOR SetCursor(HCURSOR cursor);
+
+// The window calls by handle, callable from any thread (carried out on the GUI thread); FALSE or
+// null for a handle that is not a live visible window.
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL UpdateWindow(HWND hwnd);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();

@@ -339,6 +339,46 @@ TEST_F(Windows, ClosingATopLevelWindowIsTheWindowsDecision) {
     EXPECT_EQ(1, a.destroyed);
 }
 
+TEST_F(Windows, OtherThreadsDriveWindowsThroughTheGuiThread) {
+    a.SetWindowText("before");
+    const HWND ha = a.GetSafeHwnd(), hb = b.GetSafeHwnd();
+    std::atomic<int> step{0};
+    std::string text;
+    BOOL visibleAfterHide = TRUE, goneVisible = TRUE, enabledAfter = TRUE;
+    std::thread worker([&] {
+        platform::SetCurrentThreadIndex(3);
+        text = a.GetWindowTextString();
+        ::ShowWindow(ha, SW_HIDE);
+        visibleAfterHide = ::IsWindowVisible(ha);
+        ::EnableWindow(hb, FALSE);
+        enabledAfter = b.IsWindowEnabled();
+        b.MoveWindow(1, 2, 30, 40);
+        goneVisible = ::IsWindowVisible(reinterpret_cast<HWND>(0x7fffffff));
+        step = 1;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return step.load() == 1; }));
+    worker.join();
+    EXPECT_EQ("before", text);
+    EXPECT_FALSE(visibleAfterHide);
+    EXPECT_FALSE(a.IsWindowVisible());
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(30, b.GetSafeWidget()->width());
+    EXPECT_FALSE(goneVisible);
+}
+
+TEST(Cursors, SetCursorShowsAShapeUntilTheArrowComesBack) {
+    const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), SetCursor(wait));
+    ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
+    EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+    EXPECT_EQ(wait, SetCursor(LoadCursor(nullptr, IDC_UPARROW)));
+    EXPECT_EQ(Qt::UpArrowCursor, QGuiApplication::overrideCursor()->shape());
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    SetCursor(nullptr);
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
 TEST(WindowsOffGuiThread, CreationFailsOnAWorkerThread) {
     std::atomic<int> result{-1};
     std::thread t([&] {
