@@ -80,6 +80,10 @@ public:
 };
 
 // What the queries of the helper object need of a market watch view; the market watch implements it.
+struct ORDER_ACTION_REQUEST;
+class CWidgetWnd;
+class CListCtrl;
+
 class IMarketWatchView {
 public:
     virtual ~IMarketWatchView() = default;
@@ -94,6 +98,8 @@ public:
     virtual int GetFocusedRowMarket() = 0;
     // Copies the focused row's contract; its market kind, 0 when no data row is focused.
     virtual int GetFocusedRowContract(CONTRACT_SELECTION* contract) = 0;
+    // Fills an order request from the row of its contract.
+    virtual void FillOrderFromRow(ORDER_ACTION_REQUEST* /*order*/) {}
 };
 
 // Largest request a pending queue or a pool node carries.
@@ -606,7 +612,66 @@ public:
     void SetSelectedContract(const CONTRACT_SELECTION& contract);
     CONTRACT_SELECTION m_SelectedContract{};
     mutable std::mutex m_selectedContractLock;
+
+    // Destroys the registered windows of a type: those of other threads by their thread, frames
+    // of this thread here (never the main frame); the type is left without entries. Returns type.
+    static int16_t DestroyWindowsOfType(int16_t type);
+    // Makes the option chain (hidden, its entry free for reuse) when it has no window.
+    static void EnsureOptionChainWindow();
+    // Shows the logon window over the main frame (the whole screen while that is minimised) and
+    // gives it the focus.
+    static void ShowLogonWindow();
+    // Moves rect (screen coordinates) up or down so that its bottom lies on the top of the frame of
+    // the type's first window; its height stays.
+    static void PlaceRectAboveWindow(int type, RECT* rect);
+    // Toolbar, menu and caption heights and 1.
+    static int GetTopBarsHeight();
+    // 1 when the window (any thread's; a hidden target never) is visible.
+    static int IsWindowHandleVisible(HWND hwnd);
+    // What the window helpers ask of the application shell, installed by it.
+    struct ShellServices {
+        std::function<bool()> createOptionChain;
+    };
+    static void SetShellServices(ShellServices services);
+    static ShellServices GetShellServices();
     // ---- end window-table and market-watch list queries ----
+
+    // ---- control helpers ----
+    // Enables or disables the controls first..last of a dialog; last + 1.
+    static int EnableControls(CWidgetWnd* dialog, int first, int last, BOOL enable);
+    // Item data of list rows: blocks made here, so that freeing takes only blocks of that size
+    // that are still alive (data that is no such block is left alone).
+    static LPARAM AllocListItemData(size_t size);
+    static void FreeListItemData(int controlId, CWidgetWnd* dialog);
+    static void FreeListItemBlocks(int controlId, CWidgetWnd* dialog);
+    static int GetMaxColumnTextLength(CListCtrl* list, int column);
+    struct LIST_PRINT_REQUEST {
+        CListCtrl* list = nullptr;
+        std::vector<std::string>* lines = nullptr;
+        int firstRow = 0;
+        int16_t firstColumn = 0;
+        int lastRow = 0;
+        int lastColumn = 0;
+        BOOL header = FALSE;
+        BOOL clear = FALSE;
+        std::string separator;
+        BOOL align = FALSE;
+    };
+    // The rows of a list control as padded lines; 0 for a negative first row or column.
+    static int PrintListControl(const LIST_PRINT_REQUEST& request);
+    // Moves the control's parent one pixel smaller and back, so that its frame is drawn again.
+    static void RefreshControlFrame(CWidgetWnd* control);
+    static void SetControlExStyle(CWidgetWnd* parent, CWidgetWnd* control, DWORD exStyle);
+    static void SetCursorShape(int cursorId);
+    static void Beep();
+    // opacity: its low 8 bits, 0 transparent to 255 opaque.
+    static void SetWindowTransparency(CWidgetWnd* wnd, int opacity);
+    // WM_NOTIFY with a CTRLNOTIFY of that code whose first field carries value (a window handle).
+    static LRESULT SendNotify(CWnd* wnd, UINT code, LPARAM value);
+    static LRESULT SendGridNotify(CWnd* wnd, LPARAM value);
+    // SendNotify to the active child view; that view, or null when there is none.
+    static CWnd* NotifyActiveView(UINT code, LPARAM value);
+    // ---- end control helpers ----
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};

@@ -43,6 +43,13 @@ public:
     virtual RECT GetFrameRect() const = 0;
 };
 
+// The message server owns the online message filter that the log-off saves.
+class IOnlineFilterOwner {
+public:
+    virtual ~IOnlineFilterOwner() = default;
+    virtual void SaveFilter(int market) = 0;
+};
+
 class CAppRegistry {
 public:
     CAppRegistry();

@@ -25,6 +25,7 @@
 
 class CWnd;
 class CRazeVuroTip;
+struct ORDER_ACTION_REQUEST;
 class QThread;
 class QFont;
 class CRazeVuroDB;
@@ -183,6 +184,13 @@ public:
     BOOL PublishWindowView(int type, HWND hwnd, const WINDOW_VIEW& view);
     void SetWindowFree(int type, int slot, BOOL isFree);
     CWnd* TakeFreeWindow(int type, int limit);
+    // The layout height the frame layout helper gives an entry (message and full message windows),
+    // and the listed flag the colour and theme code read; nothing for an entry out of range.
+    void SetWindowLayoutHeight(int type, int slot, int32_t height);
+    int32_t GetWindowLayoutHeight(int type, int slot) const;
+    void SetWindowListed(int type, int slot, uint8_t listed);
+    uint8_t GetWindowListed(int type, int slot) const;
+    BOOL IsWindowFree(int type, int slot) const;
     BOOL PostToWindow(int type, int instance, UINT msg, WPARAM wParam, LPARAM lParam);
 
     // ---- channel and report windows ----
@@ -240,6 +248,16 @@ public:
     BOOL EnableMarketWatchFrame(BOOL enable);
     CWnd* GetOptionChainWindow() const;
     LRESULT NotifyOptionChainLayout();
+    // Lets the first visible market watch fill the order from the row of its contract.
+    void ForwardToMarketWatch(ORDER_ACTION_REQUEST* order);
+
+    // ---- main-frame geometry ----
+    // The main toolbar's window height less 2; 0 while it has no window.
+    int GetToolbarHeight() const;
+    int GetMenuHeight() const;
+    // The main frame's client area between the tickers and the message window; 0 without a frame
+    // or with an empty client area.
+    BOOL GetWorkArea(RECT* rect) const;
 
     // ---- broadcast routing ----
     void FillRoutingTable();
@@ -346,6 +364,15 @@ public:
     CRazeVuroTip* m_pTip = nullptr;
     // The online backup's options, read at logon.
     BACKUP_SETTINGS m_BackupSettings;
+    // Frame and view bookkeeping of the shell: the return-focus flag (0 on a click, focus or show
+    // of a view, 1 from the order keys or an Escape that empties the focus list), the head-frame
+    // flag (an Escape left a frame that hands on the focus at the head of the focus list), the
+    // menu-shown flag, the message window in use, and the rows the full message window shows.
+    int32_t m_bReturnFocus = 0;
+    int32_t m_bHeadFrame = 0;
+    int32_t m_bMenuShown = 0;
+    int32_t m_nMessageWindowIndex = 0;
+    int32_t m_nFullMessageRows = 0;
 
     // ---- members ----
     int32_t m_nColDefault = 0;

@@ -11,12 +11,17 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
+#include "shell/mdichild.h"
+#include "shell/shellhooks.h"
+#include "shell/splashwnd.h"
+#include "shell/zortmain.h"
 
 namespace {
 
 VEVARORADEre* gTheApp = nullptr;
 std::mutex gSheetLock;
 VEVARORADEre::ConfigurationSheet gSheet;
+VEVARORADEre::PrintViewMaker gPrintViewMaker;
 
 constexpr const char* kPostLimitKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
@@ -30,7 +35,39 @@ VEVARORADEre::VEVARORADEre(const CStartupObjects& statics) : m_statics(statics) 
 }
 
 VEVARORADEre::~VEVARORADEre() {
+    if (SessionExists() && gApp.m_pConfigSheet != nullptr) gApp.m_pConfigSheet = nullptr;
+    if (m_pMainFrame != nullptr) {
+        if (m_pMainFrame->GetSafeHwnd() != nullptr) m_pMainFrame->DestroyWindow();
+        delete m_pMainFrame;
+        m_pMainFrame = nullptr;
+    }
     if (gTheApp == this) gTheApp = nullptr;
+}
+
+void VEVARORADEre::SetPrintViewMaker(PrintViewMaker maker) {
+    std::lock_guard guard(gSheetLock);
+    gPrintViewMaker = std::move(maker);
+}
+
+CMDIChild* VEVARORADEre::CreateChildFrame(ChildCreateContext* context) { return CreateMDIChildFrame(context); }
+
+BOOL VEVARORADEre::CreateMainFrame() {
+    if (m_pMainFrame == nullptr) {
+        m_pMainFrame = new CZORTMain();
+        gApp.m_pMainFrame = m_pMainFrame;
+    }
+    if (!m_pMainFrame->CreateFrame()) return FALSE;
+    // The keys usable before logon; the logon switches to its own table and back.
+    m_pMainFrame->SetAcceleratorTable(IDR_PRELOGON_ACCELERATORS);
+    PrintViewMaker maker;
+    {
+        std::lock_guard guard(gSheetLock);
+        maker = gPrintViewMaker;
+    }
+    if (maker) gApp.m_pPrintView = maker(m_pMainFrame);
+    m_pMainFrame->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainFrame->UpdateWindow();
+    return TRUE;
 }
 
 void VEVARORADEre::WritePostMessageLimit() {
@@ -88,14 +125,23 @@ int VEVARORADEre::ExitInstance() {
     return 0;
 }
 
-BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& /*args*/) {
+BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
+    // Only the splash flag of the command line is used; an embedding start shows none.
+    bool splash = true;
+    for (const std::string& a : args) {
+        if (a == "/Embedding" || a == "-Embedding" || a == "/Automation" || a == "-Automation") splash = false;
+    }
+    CSplashWnd::SetEnabled(splash);
     if (m_statics.IsAlreadyRunning()) {
         AfxMessageBox("APPLICATION ALREADY RUNNING", MB_OK);
         return FALSE;
     }
+    InstallShellHooks();
+    m_pMainFrame = new CZORTMain();
+    gApp.m_pMainFrame = m_pMainFrame;
     WritePostMessageLimit();
     if (!ReadOrCreateSettings()) return FALSE;
     InitTFS();
     gApp.InitScreenScale();
-    return TRUE;
+    return CreateMainFrame();
 }

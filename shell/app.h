@@ -13,8 +13,10 @@
 #include "platform/wintypes.h"
 
 class CWnd;
+class CMDIChild;
 class CStartupObjects;
 class CZORTMain;
+struct ChildCreateContext;
 
 class VEVARORADEre {
 public:
@@ -40,7 +42,16 @@ public:
     // Starts the database engine's file server on the database root (failure reported by it).
     void InitTFS();
 
+    // Creates and shows the main frame (the object, its window maximised, the accelerators, the
+    // hidden print view); false when its window could not be made.
+    BOOL CreateMainFrame();
+
     // ---- services ----
+    // The window factory's frame: made from the context, which the frame owns from then on.
+    CMDIChild* CreateChildFrame(ChildCreateContext* context);
+    // The shared print view, made by the printing subsystem as a hidden child of the main frame.
+    using PrintViewMaker = std::function<CWnd*(CWnd* mainFrame)>;
+    static void SetPrintViewMaker(PrintViewMaker maker);
     // The System Configuration sheet, modal, with the main frame as parent; the crash-dump folder
     // follows whatever the sheet changed.
     void ShowSystemConfiguration();

@@ -49,6 +49,8 @@ struct ChildCreateContext {
     int32_t nWindowType = 0;
     // Filled in by the frame when it exists, so that a worker thread can find it.
     HWND hFrameWnd = nullptr;
+    // Filled in by a worker thread with the hidden view it made.
+    HWND hViewWnd = nullptr;
 };
 
 // Screen and frame measures the geometry of the table is computed from.
@@ -98,6 +100,59 @@ public:
     CAppFactory() = default;
     virtual ~CAppFactory() = default;
 
+    // ---- creation ----
+    // Each takes the create switch (0 makes nothing) and returns the frame of the new window, or
+    // null when the window could not be made: its class is not built (the user is told), every
+    // entry of its type is in use, or the frame or its view failed.
+    CMDIChild* Create91TBillMBP(int create);
+    CMDIChild* CreateActivityLogDetails(int create);
+    CMDIChild* CreateActivityLogInq(int create);
+    CMDIChild* CreateAssetWindow(int create);
+    CMDIChild* CreateAucInquiry(int create);
+    CMDIChild* CreateCCILMBP(int create);
+    CMDIChild* CreateCMTicker(int create);
+    CMDIChild* CreateComInquiryWnd(int create);
+    CMDIChild* CreateFOTicker(int create);
+    CMDIChild* CreateFullMessageWindow(int create);
+    CMDIChild* CreateIndexDBHandler(int create);
+    CMDIChild* CreateIndexWindow(int create);
+    CMDIChild* CreateInqDBHandler(int create);
+    CMDIChild* CreateLogon(int create);
+    CMDIChild* CreateMBAWnd(int create);
+    CMDIChild* CreateMBO(int create);
+    CMDIChild* CreateMBP(int create);
+    CMDIChild* CreateMktBroadCastHelper(int create);
+    CMDIChild* CreateMarketWatch(int create);
+    CMDIChild* CreateMessageServer(int create);
+    CMDIChild* CreateMessageWindow(int create);
+    CMDIChild* CreateMktInq(int create);
+    CMDIChild* CreateMktWatchDBHandler(int create);
+    CMDIChild* CreateMultiLegOrderWindow(int create);
+    CMDIChild* CreateOptionChain(int create);
+    CMDIChild* CreateOrderStatusWin(int create);
+    CMDIChild* CreateOrderWindow(int create);
+    CMDIChild* CreateOutstandingVListWnd(int create);
+    CMDIChild* CreateOutStandingOrderDisplay(int create);
+    CMDIChild* CreateOutstandingOrdersInq(int create);
+    CMDIChild* CreatePrevTrades(int create);
+    CMDIChild* CreatePrevTradesVListWnd(int create);
+    CMDIChild* CreatePreviousTradesInq(int create);
+    CMDIChild* CreateReportWnd(int create);
+    CMDIChild* CreateSecurityDescriptorWnd(int create);
+    CMDIChild* CreateSnapQuote(int create);
+    CMDIChild* CreateSpdActivityLog(int create);
+    CMDIChild* CreateSpdMBPDetails(int create);
+    CMDIChild* CreateSpdOrderStatusWin(int create);
+    CMDIChild* CreateSpdOutOrdDetails(int create);
+    CMDIChild* CreateTradeWindow(int create);
+    // Handler windows of worker threads 3 (print, kind 1001) and 5 (ticker, kind 58); 1 when made.
+    int CreatePrintThreadHandler();
+    int CreateTickerThreadHandler();
+    // The modeless zero-coupon yield curve dialog, once.
+    void CreateZCYCGraphDlg(int create);
+    // The method of a table entry by its name (the ones with steps of their own included).
+    CMDIChild* CreateByMethod(const std::string& method, int create);
+
     // ---- the table ----
     static const FACTORY_ENTRY* FindEntry(const std::string& method);
     static const FACTORY_ENTRY* FindEntryByType(int type);
@@ -124,4 +179,9 @@ public:
     static std::string GetTypeTitle(int type);
     // The message that refuses a type whose class is not built.
     static std::string UnavailableText(int type);
+
+private:
+    CMDIChild* CreateFrame(const FACTORY_ENTRY& entry, int create);
+    // Asks worker thread `thread` for a handler of `kind` when the type of that kind has no window.
+    static void RequestHandler(int kind, int thread);
 };

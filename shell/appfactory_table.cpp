@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "platform/sysmetrics.h"
 #include "shell/shellmetrics.h"
 
 namespace {
@@ -140,14 +141,13 @@ ChildCreateContext CAppFactory::FillContext(const FACTORY_ENTRY& entry, const FA
 
 FACTORY_METRICS CAppFactory::CurrentMetrics() {
     FACTORY_METRICS m;
-    const SCREEN_SIZE screen = GetShellScreenSize();
-    m.sw = screen.width;
-    m.sh = screen.height;
+    m.sw = GetSystemMetrics(SM_CXSCREEN);
+    m.sh = GetSystemMetrics(SM_CYSCREEN);
     if (SessionExists()) {
         m.yf = gApp.m_fYFactor;
         m.newPlatform = gApp.m_bWindows6OrLater != 0;
     }
-    m.cap = kShellCaptionHeight;
+    m.cap = GetSystemMetrics(SM_CYCAPTION);
     m.mc = GetMainClientRect();
     if (IMainToolbar* toolbar = CAppRegistry::GetMainToolbar(); toolbar && toolbar->Exists()) {
         const RECT r = toolbar->GetWindowRect();

@@ -2,12 +2,11 @@
 #include <QApplication>
 
 #include <clocale>
-#include <QMainWindow>
-#include <QScreen>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -15,7 +14,9 @@
 #include "platform/paths.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
+#include "shell/app.h"
 #include "shell/crashdump.h"
+#include "shell/screenshot.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -36,22 +37,20 @@ int main(int argc, char** argv) {
     platform::InstallCrashHandler(GetCrashDumpFolder);
     // The session object, then the single-instance guard, before anything else of the terminal.
     CStartupObjects statics;
-    if (statics.IsAlreadyRunning()) {
-        AfxMessageBox("APPLICATION ALREADY RUNNING", MB_OK);
-        platform::StopGuiService();
-        return 0;
-    }
     CAppSession::InstallThreadDatabaseCommands();
     CAppSession::InstallNetHooks();
 
-    QMainWindow frame;
-    frame.setWindowTitle("ZORT-CO");
-    // Without a window manager to maximise it, fill the screen ourselves.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        frame.setGeometry(screen->availableGeometry());
+    int rc = 0;
+    {
+        VEVARORADEre theApp(statics);
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (theApp.InitInstance(args)) {
+            // Test equipment: a picture of a named state instead of a session.
+            if (ScreenshotRequested()) rc = RunScreenshot(theApp);
+            else rc = app.exec();
+        }
+        theApp.ExitInstance();
     }
-    frame.showMaximized();
-    int rc = app.exec();
     platform::StopGuiService();
     return rc;
 }

@@ -1,25 +1,13 @@
 #include "shell/shellmetrics.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <mutex>
+
+#include "platform/sysmetrics.h"
 
 namespace {
 std::mutex gLock;
 std::function<RECT()> gClientSource;
 }  // namespace
-
-SCREEN_SIZE GetShellScreenSize() {
-    SCREEN_SIZE size;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            size.width = screen->geometry().width();
-            size.height = screen->geometry().height();
-        }
-    }
-    return size;
-}
 
 RECT GetMainClientRect() {
     std::function<RECT()> source;
@@ -28,8 +16,7 @@ RECT GetMainClientRect() {
         source = gClientSource;
     }
     if (source) return source();
-    const SCREEN_SIZE s = GetShellScreenSize();
-    return RECT{0, 0, s.width, s.height};
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 void SetMainClientRectSource(std::function<RECT()> source) {

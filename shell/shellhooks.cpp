@@ -1,0 +1,57 @@
+#include "shell/shellhooks.h"
+
+#include "core/utility.h"
+#include "ldb/inqdbhandler.h"
+#include "net/threadwnd.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+#include "shell/appfactory.h"
+#include "shell/zortmain.h"
+
+namespace {
+
+// The online message filters belong to the first message server.
+void SaveOnlineFilters(int market) {
+    if (auto* owner = dynamic_cast<IOnlineFilterOwner*>(gApp.GetWindow(WT_MESSAGE_SERVER, 0))) owner->SaveFilter(market);
+}
+
+// A worker thread's view: made on that thread by its registered class.
+CWnd* MakeWorkerView(LPARAM lParam) {
+    auto* context = reinterpret_cast<ChildCreateContext*>(lParam);
+    if (context == nullptr || context->pszViewClass == nullptr) return nullptr;
+    const CAppFactory::HandlerMaker maker = CAppFactory::FindHandlerClass(context->pszViewClass);
+    CWnd* view = maker ? maker() : nullptr;
+    if (view != nullptr) context->hViewWnd = view->GetSafeHwnd();
+    return view;
+}
+
+CZORTMain* MainFrame() { return SessionExists() ? dynamic_cast<CZORTMain*>(gApp.m_pMainFrame) : nullptr; }
+
+}  // namespace
+
+void InstallShellHooks() {
+    CThreadWnd::SetChildCreator(MakeWorkerView);
+    CAppFactory::RegisterHandlerClass("CInqDBHandler", []() -> CWnd* {
+        auto* store = new CInqDBHandler();
+        if (!store->Create()) {
+            delete store;
+            return nullptr;
+        }
+        return store;
+    });
+    CAppRegistry::SetFilterSaver(SaveOnlineFilters);
+
+    CUtility::LogoffShell shell = CUtility::GetLogoffShell();
+    shell.returnToLogonWindow = [] {
+        CUtility::ShowLogonWindow();
+        if (CZORTMain* main = MainFrame()) main->SetAcceleratorTable(IDR_PRELOGON_ACCELERATORS);
+    };
+    shell.removeLoggedOnMenu = [] {
+        if (CZORTMain* main = MainFrame()) main->RemoveLoggedOnMenu();
+    };
+    CUtility::SetLogoffShell(shell);
+
+    CUtility::ShellServices services;
+    services.createOptionChain = [] { return CAppFactory().CreateOptionChain(1) != nullptr; };
+    CUtility::SetShellServices(services);
+}
