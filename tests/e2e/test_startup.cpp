@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <QImage>
+
 #include "platform/instance.h"
+#include "platform/registry.h"
+#include "testhost/terminalsettings.h"
 
 namespace {
 
@@ -16,9 +21,19 @@ QProcessEnvironment TerminalEnv(const QString& home) {
     return env;
 }
 
+// Settings of a terminal that talks to a test host, written into the run-time folder home.
+void WriteSettings(const QString& home) {
+    qputenv("ZORTCO_HOME", home.toUtf8());
+    platform::ResetRegistryForTests();
+    ASSERT_EQ(testhost::WriteTerminalSettings("127.0.0.1", 16500, "127.0.0.1", 16600), 1);
+    platform::ResetRegistryForTests();
+    qunsetenv("ZORTCO_HOME");
+}
+
 TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    WriteSettings(home.path());
     QProcess first;
     first.setProcessEnvironment(TerminalEnv(home.path()));
     first.start(ZORTCO_APP_PATH, {});
@@ -48,6 +63,38 @@ TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     // The kernel drops the lock of a killed terminal.
     EXPECT_FALSE(platform::IsInstanceRunning());
     qunsetenv("ZORTCO_HOME");
+}
+
+TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess terminal;
+    terminal.setProcessEnvironment(TerminalEnv(home.path()));
+    terminal.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    EXPECT_NE(terminal.readAllStandardError().indexOf("message box [System Configuration]"), -1);
+    QFile settings(home.path() + "/config/registry.ini");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_NE(settings.readAll().indexOf("\"CODefault\"=sz:\"\""), -1);
+}
+
+TEST(Startup, TheScreenshotModeWritesAPictureOfTheFrame) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    WriteSettings(home.path());
+    QProcessEnvironment env = TerminalEnv(home.path());
+    const QString picture = home.path() + "/panes.png";
+    env.insert("ZORTCO_SCREENSHOT", picture);
+    env.insert("ZORTCO_SCREENSHOT_STATE", "panes");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 600);
 }
 
 TEST(Startup, TestHostAnnouncesItsAddress) {

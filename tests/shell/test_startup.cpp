@@ -2,6 +2,8 @@
 // first start, the settings a start writes and the database root it starts the engine on.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
 #include <memory>
 
 #include "core/registry.h"
@@ -16,6 +18,7 @@
 #include "session/appsession.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
+#include "shell/zortmain.h"
 #include "tests/common/temp_home.h"
 
 namespace {
@@ -110,6 +113,27 @@ TEST_F(StartupTest, EveryStartWritesThePostLimitAndStartsTheEngineOnTheCoLogDriv
     EXPECT_EQ(dbengine::DocumentRoot().lexically_normal(), (platform::DataFolder() / "E" / "RIZIDOZA-KWL").lexically_normal());
     app->ExitInstance();
     EXPECT_TRUE(dbengine::DocumentRoot().empty());
+}
+
+TEST_F(StartupTest, ANormalStartShowsTheFrameMaximisedWithItsCaptionClock) {
+    WriteConfiguration("E");
+    Start();
+    ASSERT_TRUE(app->InitInstance());
+    CZORTMain* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(gApp.m_pMainFrame, frame);
+    EXPECT_EQ(gApp.GetWindow(WT_MAIN_FRAME, 0), frame);
+    ASSERT_NE(frame->MainWindow(), nullptr);
+    EXPECT_TRUE(frame->MainWindow()->isVisible());
+    EXPECT_TRUE(frame->MainWindow()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->GetAcceleratorTable(), IDR_PRELOGON_ACCELERATORS);
+    // The clock's tick redraws the caption: product, version before logon, then date and time.
+    gApp.m_Clock.OnTick();
+    const std::string caption = frame->MainWindow()->windowTitle().toStdString();
+    EXPECT_EQ(caption.rfind("ZORT-CO- Version 1.5.3", 0), 0u) << caption;
+    EXPECT_EQ(caption, "ZORT-CO- Version 1.5.3" + gApp.m_Clock.GetCaptionText());
+    EXPECT_NE(caption.find(gApp.m_Clock.GetClockText()), std::string::npos) << caption;
+    app->ExitInstance();
 }
 
 TEST_F(StartupTest, ALogDriveThatIsNoLetterNamesNoDatabaseRoot) {
