@@ -1,4 +1,5 @@
 // Dialog templates: positions and sizes in dialog units of each template's font.
+#include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "resources/tables.h"
 
@@ -17,6 +18,30 @@ const std::vector<DialogTemplate>& DialogTable() {
         calendar.cy = 103;
         calendar.controls = {{"SysMonthCal32", IDC_CALENDAR, "", WS_VISIBLE | WS_TABSTOP, 3, 0, 118, 100}};
         t.push_back(calendar);
+
+        DialogTemplate about;
+        about.id = IDD_ABOUTBOX;
+        about.caption = "About ZORT-CDS";
+        about.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        about.fontFace = "MS Sans Serif";
+        about.fontPoints = 8;
+        about.cx = 250;
+        about.cy = 146;
+        about.controls = {
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 186, 7, 57, 14},
+            {"Static", IDC_ABOUT_PRODUCT, "", WS_VISIBLE | SS_LEFT, 38, 10, 145, 10},
+            {"Static", IDC_ABOUT_RIGHTS, "", WS_VISIBLE | SS_LEFT, 38, 22, 145, 10},
+            {"Static", -1, "Licensed to:", WS_VISIBLE | SS_LEFT, 14, 42, 100, 8},
+            {"Static", -1, "", WS_VISIBLE | SS_CENTER, 14, 54, 222, 26},
+            {"Button", IDC_ABOUT_SUPPORT, "Tech Support...", WS_VISIBLE | WS_TABSTOP, 186, 24, 57, 14},
+            {"Button", -1, "", WS_VISIBLE | BS_GROUPBOX, 7, 34, 236, 84},
+            {"Static", IDC_ABOUT_LEGAL, "", WS_VISIBLE | SS_LEFT, 14, 86, 222, 28},
+            {"Static", IDC_ABOUT_VERSION, "", WS_VISIBLE | SS_CENTER, 7, 126, 236, 10},
+            {"Static", IDC_ABOUT_VERSION2, "", SS_CENTER, 7, 126, 236, 10},
+            {"Static", IDC_ABOUT_VERSION3, "", SS_CENTER, 7, 126, 236, 10},
+            {"Static", IDC_ABOUT_ICON, "", WS_VISIBLE | SS_ICON, 10, 8, 20, 20},
+        };
+        t.push_back(about);
 
         return t;
     }();

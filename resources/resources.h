@@ -13,6 +13,21 @@ inline constexpr int IDC_CALENDAR = 1127;
 // "JAN" is IDS_MONTH_BASE + 1, "DEC" IDS_MONTH_BASE + 12.
 inline constexpr UINT IDS_MONTH_BASE = 61243;
 
+// The about box.
+inline constexpr UINT IDD_ABOUTBOX = 150;
+inline constexpr int IDC_ABOUT_PRODUCT = 1122;
+inline constexpr int IDC_ABOUT_RIGHTS = 1123;
+inline constexpr int IDC_ABOUT_SUPPORT = 1035;
+inline constexpr int IDC_ABOUT_LEGAL = 1119;
+inline constexpr int IDC_ABOUT_VERSION = 1103;
+inline constexpr int IDC_ABOUT_VERSION2 = 1104;
+inline constexpr int IDC_ABOUT_VERSION3 = 1105;
+inline constexpr int IDC_ABOUT_ICON = 185;
+// The main menu, and the accelerators before logon (143) and while a market is logged on (128).
+inline constexpr UINT IDR_MAIN_MENU = 143;
+inline constexpr UINT IDR_PRELOGON_KEYS = 143;
+inline constexpr UINT IDR_LOGGEDON_KEYS = 128;
+
 const DialogTemplate* FindDialog(UINT id);
 const MenuTemplate* FindMenu(UINT id);
 const AcceleratorTable* FindAccelerators(UINT id);

@@ -11,6 +11,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
+#include "resources/resources.h"
 #include "shell/mdichild.h"
 #include "shell/shellhooks.h"
 #include "shell/splashwnd.h"
@@ -35,6 +36,7 @@ VEVARORADEre::VEVARORADEre(const CStartupObjects& statics) : m_statics(statics) 
 }
 
 VEVARORADEre::~VEVARORADEre() {
+    platform::SetPreTranslateHook(nullptr);
     if (SessionExists() && gApp.m_pConfigSheet != nullptr) gApp.m_pConfigSheet = nullptr;
     if (m_pMainFrame != nullptr) {
         if (m_pMainFrame->GetSafeHwnd() != nullptr) m_pMainFrame->DestroyWindow();
@@ -59,6 +61,7 @@ BOOL VEVARORADEre::CreateMainFrame() {
     if (!m_pMainFrame->CreateFrame()) return FALSE;
     // The keys usable before logon; the logon switches to its own table and back.
     m_pMainFrame->SetAcceleratorTable(IDR_PRELOGON_ACCELERATORS);
+    m_pMainFrame->LoadMenuBar(resources::IDR_MAIN_MENU);
     PrintViewMaker maker;
     {
         std::lock_guard guard(gSheetLock);
@@ -119,6 +122,22 @@ void VEVARORADEre::ShowSystemConfiguration() {
     platform::RefreshCrashFolder();
 }
 
+void VEVARORADEre::RegisterCommand(UINT id, CommandHandler handler, CommandEnabler enabled) {
+    m_Commands[id] = Command{std::move(handler), std::move(enabled)};
+}
+
+bool VEVARORADEre::IsCommandEnabled(UINT id) const {
+    auto it = m_Commands.find(id);
+    return it != m_Commands.end() && it->second.handler && (!it->second.enabled || it->second.enabled());
+}
+
+BOOL VEVARORADEre::OnCommand(UINT id) {
+    auto it = m_Commands.find(id);
+    if (it == m_Commands.end() || !it->second.handler) return FALSE;
+    it->second.handler();
+    return TRUE;
+}
+
 int VEVARORADEre::ExitInstance() {
     if (m_bTfsStarted && SessionExists() && gApp.m_pDB) gApp.m_pDB->TermTFS();
     m_bTfsStarted = false;
@@ -137,6 +156,12 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
         return FALSE;
     }
     InstallShellHooks();
+    resources::Install();
+    RegisterCommand(ID_SYSTEM_CONFIGURATION, [this] { ShowSystemConfiguration(); });
+    platform::SetPreTranslateHook([this](MSG* msg) {
+        if (CSplashWnd::FilterAppMessage(msg)) return true;
+        return m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && m_pMainFrame->TranslateAccelerator(msg);
+    });
     m_pMainFrame = new CZORTMain();
     gApp.m_pMainFrame = m_pMainFrame;
     WritePostMessageLimit();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,15 @@ public:
 
     CZORTMain* GetMainFrame() const { return m_pMainFrame; }
 
+    // ---- commands, the last stop of their routing ----
+    // The menu commands' handlers; a command without one stays disabled.
+    using CommandHandler = std::function<void()>;
+    using CommandEnabler = std::function<bool()>;
+    void RegisterCommand(UINT id, CommandHandler handler, CommandEnabler enabled = {});
+    bool IsCommandEnabled(UINT id) const;
+    // TRUE when the command was the application's.
+    BOOL OnCommand(UINT id);
+
     // The pending order side of the spread and multi-leg commands: 2 buy, 3 sell, 4 none.
     int32_t m_nPendingSide = 4;
 
@@ -68,6 +78,11 @@ private:
     const CStartupObjects& m_statics;
     CZORTMain* m_pMainFrame = nullptr;
     bool m_bTfsStarted = false;
+    struct Command {
+        CommandHandler handler;
+        CommandEnabler enabled;
+    };
+    std::map<UINT, Command> m_Commands;
 };
 
 // The one application object while it exists, else null.

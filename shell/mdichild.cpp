@@ -549,6 +549,11 @@ int CMDIChild::EndTabRename(int commit) {
 
 // ---- messages ----
 
+bool CMDIChild::HandlesCommand(UINT id) const {
+    if (id == ID_FRAME_CLOSE || id == ID_PANE_ADD || id == ID_PANE_RENAME || id == ID_PANE_REMOVE) return true;
+    return m_pView != nullptr && Alive(m_pView) && m_pView->HandlesCommand(id);
+}
+
 BOOL CMDIChild::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case ID_FRAME_CLOSE: SendMessage(WM_CLOSE); return TRUE;

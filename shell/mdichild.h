@@ -81,6 +81,8 @@ public:
     uint8_t SetDefaultFocusOnShow(uint8_t value);
     uint8_t RestoreFocusOnShow();
 
+    // Whether the frame or its active view handles a command (the menus offer it while so).
+    bool HandlesCommand(UINT id) const;
     // Shows (1) or hides (0) the frame by its rules.
     void ShowChild(int show);
     int HasCaption() const;

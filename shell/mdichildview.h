@@ -66,6 +66,8 @@ public:
     virtual void OnSelectionChange(UINT id);
     virtual void OnControlClick(UINT keyFlags, int x, int y);
     virtual void OnClickAt(int x, int y);
+    // The commands of the menus and keys the view handles itself (none by default).
+    virtual bool HandlesCommand(UINT /*id*/) const { return false; }
 
     // ---- creation by the frame ----
     // The view's window in its frame (child, visible, border), control id AFX_IDW_PANE_FIRST.

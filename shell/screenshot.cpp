@@ -1,6 +1,8 @@
 #include "shell/screenshot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QPixmap>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "platform/dc.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "shell/app.h"
 #include "shell/appfactory.h"
@@ -83,7 +87,31 @@ int RunScreenshot(VEVARORADEre& app) {
             return 1;
         }
     } else if (state == "about") {
+        // The box is modal: the picture is taken from inside its loop, then the box is closed.
+        bool written = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            auto* dialog = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(box));
+            if (dialog == nullptr) return;
+            poll.stop();
+            QPixmap picture = main->MainWindow()->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(main->MainWindow()->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+            painter.end();
+            written = picture.save(QString::fromStdString(path), "PNG");
+            dialog->EndDialog(IDOK);
+        });
+        poll.start();
         main->PostMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+        Settle(1500);
+        if (!written) {
+            std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("screenshot: %s\n", path.c_str());
+        return 0;
     } else if (state != "frame") {
         std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, about)\n", state.c_str());
         return 2;

@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
 
+#include "platform/resource.h"
 #include "platform/sysmetrics.h"
+#include "shell/aboutdlg.h"
+#include "shell/app.h"
+#include "shell/mdichild.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/maintoolbar.h"
@@ -66,11 +72,83 @@ void CZORTMain::OnClose() {
     QCoreApplication::quit();
 }
 
-BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
-    switch (LOWORD(wParam)) {
-    case ID_APP_LOGOUT: PostMessage(WM_CLOSE); return TRUE;
-    default: return CWidgetWnd::OnCommand(wParam, lParam);
+namespace {
+
+CMDIChild* ActiveChild(QMdiArea* area) {
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    return sub ? dynamic_cast<CMDIChild*>(CWidgetWnd::FromWidget(sub)) : nullptr;
+}
+
+bool HandledHere(UINT id) { return id == ID_APP_ABOUT || id == ID_APP_LOGOUT; }
+
+void AddItems(QMenu* menu, const std::vector<MenuItemTemplate>& items, CZORTMain* frame) {
+    for (const MenuItemTemplate& item : items) {
+        if (item.flags & MF_SEPARATOR) {
+            menu->addSeparator();
+        } else if (item.flags & MF_POPUP) {
+            AddItems(menu->addMenu(QString::fromStdString(item.text)), item.items, frame);
+        } else {
+            QAction* action = menu->addAction(QString::fromStdString(item.text));
+            const UINT id = item.id;
+            action->setData(id);
+            QObject::connect(action, &QAction::triggered, [frame, id] { frame->PostMessage(WM_COMMAND, id, 0); });
+        }
     }
+    // Items follow the command's enabling each time the menu opens.
+    QObject::connect(menu, &QMenu::aboutToShow, [menu, frame] {
+        for (QAction* a : menu->actions()) {
+            if (!a->menu() && !a->isSeparator()) a->setEnabled(frame->IsCommandEnabled(a->data().toUInt()));
+        }
+    });
+}
+
+}  // namespace
+
+BOOL CZORTMain::LoadMenuBar(UINT menuId) {
+    const MenuTemplate* menu = platform::LoadMenuTemplate(menuId);
+    QMainWindow* main = MainWindow();
+    if (menu == nullptr || main == nullptr) return FALSE;
+    QMenuBar* bar = main->menuBar();
+    bar->clear();
+    for (const MenuItemTemplate& item : menu->items) {
+        if (item.flags & MF_POPUP) AddItems(bar->addMenu(QString::fromStdString(item.text)), item.items, this);
+    }
+    bar->show();
+    if (SessionExists()) gApp.m_bMenuShown = 1;
+    return TRUE;
+}
+
+bool CZORTMain::IsCommandEnabled(UINT id) const {
+    if (HandledHere(id)) return true;
+    if (CMDIChild* child = ActiveChild(m_pMdiArea); child && child->HandlesCommand(id)) return true;
+    VEVARORADEre* app = AfxGetApp();
+    return app != nullptr && app->IsCommandEnabled(id);
+}
+
+BOOL CZORTMain::TranslateAccelerator(MSG* msg) {
+    return platform::TranslateAccelerator(GetSafeHwnd(), platform::LoadAccelerators(m_nAccelerators), msg);
+}
+
+void CZORTMain::OnAbout() {
+    CAboutDlg about(this);
+    about.DoModal();
+}
+
+BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    // Menu items and keys (lParam 0) arrive here; a command its enabling refuses does nothing.
+    if (lParam == 0 && id != 0) {
+        if (!IsCommandEnabled(id)) return TRUE;
+        if (CMDIChild* child = ActiveChild(m_pMdiArea); child && child->HandlesCommand(id))
+            return child->SendMessage(WM_COMMAND, wParam, lParam) != 0 ? TRUE : TRUE;
+        switch (id) {
+        case ID_APP_LOGOUT: PostMessage(WM_CLOSE); return TRUE;
+        case ID_APP_ABOUT: OnAbout(); return TRUE;
+        default: break;
+        }
+        if (VEVARORADEre* app = AfxGetApp(); app && app->OnCommand(id)) return TRUE;
+    }
+    return CWidgetWnd::OnCommand(wParam, lParam);
 }
 
 std::string CZORTMain::BuildCaptionText() const {

@@ -11,6 +11,7 @@
 #include "platform/widgetwnd.h"
 
 class CMainToolbar;
+class QMenu;
 class QMainWindow;
 class QMdiArea;
 
@@ -22,6 +23,7 @@ inline constexpr UINT IDR_LOGGEDON_ACCELERATORS = 128;
 // Commands the main frame handles itself.
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
+inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
 
 class CZORTMain : public CWidgetWnd {
 public:
@@ -42,8 +44,17 @@ public:
 
     // The caption as the window shows it: the product, the version before logon, the clock.
     std::string BuildCaptionText() const;
+    // Puts a menu (a menu resource) on the frame's menu bar; its items send WM_COMMAND here.
+    BOOL LoadMenuBar(UINT menuId);
     // Takes the logged-on menu off the frame.
     void RemoveLoggedOnMenu();
+    // Whether a command is offered now: the active view or frame, this frame or the application
+    // handles it and its enabling allows it. Menu items follow it; a refused command does nothing.
+    bool IsCommandEnabled(UINT id) const;
+    // Offers a key to the accelerator table in force; TRUE when it became a command.
+    BOOL TranslateAccelerator(MSG* msg);
+    // The about box, modal.
+    void OnAbout();
     CMainToolbar* Toolbar() const { return m_pToolbar.get(); }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
