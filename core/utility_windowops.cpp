@@ -12,6 +12,7 @@
 #include "core/utility.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
+#include "platform/sound.h"
 #include "platform/sysmetrics.h"
 #include <QWidget>
 #include "platform/widgetwnd.h"
@@ -279,9 +280,7 @@ void CUtility::SetCursorShape(int cursorId) {
     QApplication::setOverrideCursor(QCursor(shape));
 }
 
-void CUtility::Beep() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
-}
+void CUtility::Beep() { MessageBeep(0xFFFFFFFF); }
 
 void CUtility::SetWindowTransparency(CWidgetWnd* wnd, int opacity) {
     constexpr DWORD kLwaAlpha = 0x2;

@@ -17,6 +17,7 @@
 #include "core/systime.h"
 #include "core/utility.h"
 #include "logon/marketsession.h"
+#include "platform/menu.h"
 #include "platform/wintypes.h"
 #include "session/backupsettings.h"
 #include "session/colourblocks.h"
@@ -362,6 +363,8 @@ public:
     SESSION_COLOUR_TABLES m_ColourArrays;
     // The grids' shared tool tip, made and destroyed by the main frame (null while there is none).
     CRazeVuroTip* m_pTip = nullptr;
+    // The main menu (menu resource 143), loaded by the main frame when it is made.
+    CMenu m_Menu;
     // The online backup's options, read at logon.
     BACKUP_SETTINGS m_BackupSettings;
     // Frame and view bookkeeping of the shell: the return-focus flag (0 on a click, focus or show

@@ -135,8 +135,8 @@ CMDIChild* CAppFactory::CreateFullMessageWindow(int create) {
 int CAppFactory::CreatePrintThreadHandler() {
     if (HWND wnd = gApp.GetThreadWindow(3); wnd != nullptr && IsWindow(wnd))
         ::SendMessage(wnd, WM_THREAD_CREATE_HANDLER, WT_PRINT_THREAD_HANDLER, 0);
-    CWnd* handler = gApp.m_pPrintThread;
-    return handler != nullptr && IsWindow(handler->GetSafeHwnd()) ? 1 : 0;
+    const HWND handler = gApp.GetPrintThreadHandle();
+    return handler != nullptr && IsWindow(handler) ? 1 : 0;
 }
 
 int CAppFactory::CreateTickerThreadHandler() {

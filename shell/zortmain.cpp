@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 
+#include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/sysmetrics.h"
 #include "shell/aboutdlg.h"
@@ -81,12 +82,12 @@ CMDIChild* ActiveChild(QMdiArea* area) {
 
 bool HandledHere(UINT id) { return id == ID_APP_ABOUT || id == ID_APP_LOGOUT; }
 
-void AddItems(QMenu* menu, const std::vector<MenuItemTemplate>& items, CZORTMain* frame) {
-    for (const MenuItemTemplate& item : items) {
+void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
+    for (const CMenu::Item& item : from.Items()) {
         if (item.flags & MF_SEPARATOR) {
             menu->addSeparator();
-        } else if (item.flags & MF_POPUP) {
-            AddItems(menu->addMenu(QString::fromStdString(item.text)), item.items, frame);
+        } else if ((item.flags & MF_POPUP) && item.popup) {
+            AddItems(menu->addMenu(QString::fromStdString(item.text)), *item.popup, frame);
         } else {
             QAction* action = menu->addAction(QString::fromStdString(item.text));
             const UINT id = item.id;
@@ -105,13 +106,15 @@ void AddItems(QMenu* menu, const std::vector<MenuItemTemplate>& items, CZORTMain
 }  // namespace
 
 BOOL CZORTMain::LoadMenuBar(UINT menuId) {
-    const MenuTemplate* menu = platform::LoadMenuTemplate(menuId);
     QMainWindow* main = MainWindow();
-    if (menu == nullptr || main == nullptr) return FALSE;
+    if (main == nullptr || !SessionExists()) return FALSE;
+    CMenu& menu = gApp.m_Menu;
+    menu.DestroyMenu();
+    if (!menu.LoadMenu(menuId)) return FALSE;
     QMenuBar* bar = main->menuBar();
     bar->clear();
-    for (const MenuItemTemplate& item : menu->items) {
-        if (item.flags & MF_POPUP) AddItems(bar->addMenu(QString::fromStdString(item.text)), item.items, this);
+    for (const CMenu::Item& item : menu.Items()) {
+        if ((item.flags & MF_POPUP) && item.popup) AddItems(bar->addMenu(QString::fromStdString(item.text)), *item.popup, this);
     }
     bar->show();
     if (SessionExists()) gApp.m_bMenuShown = 1;

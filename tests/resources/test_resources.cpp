@@ -51,8 +51,8 @@ TEST_F(Resources, MonthAbbreviationsAndMissingEntries) {
     EXPECT_STREQ("MA", buf);
     EXPECT_EQ(nullptr, resources::FindDialog(1));
     EXPECT_EQ(nullptr, platform::FindDialogTemplate(1));
-    EXPECT_EQ(nullptr, resources::FindMenu(143));  // the shell's menus come with the shell
-    EXPECT_EQ(nullptr, platform::LoadAccelerators(143));
+    EXPECT_EQ(nullptr, resources::FindMenu(1));
+    EXPECT_EQ(nullptr, platform::LoadAccelerators(1));
 }
 
 }  // namespace
