@@ -19,6 +19,7 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QRect;
 class QString;
 class QListWidget;
 class QTreeView;
@@ -153,6 +154,7 @@ protected:
     bool CanAdopt(QWidget* widget) const override;
     bool UsesBaseBackground() const override { return true; }
     void OnSubclassed() override;
+    QRect PlaceRect(const QRect& requested) override;
 
 private:
     friend class ComboAccess;

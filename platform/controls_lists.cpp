@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -145,6 +146,18 @@ QWidget* CComboBox::CreateWidget(QWidget* parent) {
 }
 
 QComboBox* CComboBox::Combo() const { return qobject_cast<QComboBox*>(GetSafeWidget()); }
+
+QRect CComboBox::PlaceRect(const QRect& requested) {
+    // The rectangle a combo box is given holds its drop-down list too: the box itself is as high
+    // as its selection field, and the list shows as many items as the rest holds.
+    QComboBox* c = Combo();
+    if (c == nullptr) return requested;
+    const int field = c->sizeHint().height();
+    if (requested.height() <= field) return requested;
+    const int item = std::max(1, QFontMetrics(c->font()).height() + 2);
+    c->setMaxVisibleItems(std::max(1, (requested.height() - field) / item));
+    return QRect(requested.topLeft(), QSize(requested.width(), field));
+}
 
 bool CComboBox::CanAdopt(QWidget* widget) const { return qobject_cast<QComboBox*>(widget) != nullptr; }
 

@@ -554,7 +554,7 @@ BOOL CWidgetWnd::CreateEx(DWORD exStyle, const std::string& text, DWORD style, c
     }
     AttachWidget(w);
     const CRect r(rect);
-    w->setGeometry(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+    w->setGeometry(PlaceRect(QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()))));
     if (style & WS_DISABLED) w->setEnabled(false);
     if (parent) parent->m_children.push_back(this);
     ApplyText();
@@ -884,7 +884,7 @@ BOOL CWidgetWnd::EnableWindow(BOOL enable) {
 void CWidgetWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!platform::IsGuiThread()) return OnGui([&] { MoveWindow(x, y, width, height, repaint); });
     if (!m_widget) return;
-    m_widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    m_widget->setGeometry(PlaceRect(QRect(x, y, std::max(0, width), std::max(0, height))));
     if (repaint) m_widget->update();
 }
 
@@ -896,9 +896,9 @@ BOOL CWidgetWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UI
     if (!platform::IsGuiThread()) return OnGui([&] { return SetWindowPos(insertAfter, x, y, cx, cy, flags); });
     if (!m_widget) return FALSE;
     QWidget* w = m_widget;
-    if (!(flags & SWP_NOMOVE) && !(flags & SWP_NOSIZE)) w->setGeometry(x, y, std::max(0, cx), std::max(0, cy));
+    if (!(flags & SWP_NOMOVE) && !(flags & SWP_NOSIZE)) w->setGeometry(PlaceRect(QRect(x, y, std::max(0, cx), std::max(0, cy))));
     else if (!(flags & SWP_NOMOVE)) w->move(x, y);
-    else if (!(flags & SWP_NOSIZE)) w->resize(std::max(0, cx), std::max(0, cy));
+    else if (!(flags & SWP_NOSIZE)) w->resize(PlaceRect(QRect(w->pos(), QSize(std::max(0, cx), std::max(0, cy)))).size());
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_BOTTOM) {
             w->lower();
@@ -1575,6 +1575,8 @@ void CWidgetWnd::OnVScroll(UINT, UINT, CWidgetWnd* bar) {
 }
 
 bool CWidgetWnd::HasOwnContextMenu() const { return false; }
+
+QRect CWidgetWnd::PlaceRect(const QRect& requested) { return requested; }
 
 void CWidgetWnd::OnSubclassed() {}
 

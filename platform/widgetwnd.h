@@ -247,6 +247,9 @@ protected:
     // Controls with a context menu of their own (edits) show it; other windows offer the
     // message to their parent.
     virtual bool HasOwnContextMenu() const;
+    // The widget's place for a window rectangle a caller asked for (a combo box takes the height
+    // of its selection field and keeps the rest for its drop-down list).
+    virtual QRect PlaceRect(const QRect& requested);
     // The control's background is its text area (edits, lists): the control colour goes there.
     virtual bool UsesBaseBackground() const;
     // Keeps a window made on this window's behalf (a template's control, a list's header) until

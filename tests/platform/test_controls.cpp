@@ -297,6 +297,16 @@ TEST_F(Controls, ComboBoxSortsSelectsAndReportsTheUsersChoice) {
     EXPECT_EQ(2, combo.DeleteString(0));
 }
 
+TEST_F(Controls, AComboBoxRectangleHoldsItsDropDownList) {
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 200, 210}, &parent, 53));
+    RECT r;
+    combo.GetWindowRect(&r);
+    EXPECT_EQ(190, r.right - r.left);
+    EXPECT_LT(r.bottom - r.top, 40);  // the selection field only
+    EXPECT_GT(qobject_cast<QComboBox*>(combo.GetSafeWidget())->maxVisibleItems(), 5);
+}
+
 TEST_F(Controls, EditableComboReportsTyping) {
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_UPPERCASE, RECT{10, 10, 200, 30}, &parent, 52));
