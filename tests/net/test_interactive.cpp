@@ -407,7 +407,12 @@ TEST_F(Interactive, RequestRefusedBeforeWritingDropsOnlyThatRequest) {
 }
 
 TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
-    StartHost();
+    // Credit comes only when the test sends it, so both requests are surely kept for the first
+    // credit however the threads are scheduled.
+    testhost::HostOptions options;
+    options.grantOnConnect = false;
+    options.autoCredit = false;
+    StartHost(options);
     // The box of the refused request answers a sign-off sent to the channel while it is up; the
     // framing code that showed it is still on the channel thread's stack (the first credit sends
     // the requests kept while connecting).
@@ -417,6 +422,9 @@ TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
     });
     ShortRequest(39, 1);
     Request(2000, 100, 2);
+    ASSERT_TRUE(WaitFor([&] { return host.IsConnected(); }));
+    Settle();
+    ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(WaitFor([&] { return nested.load() > 0; }));
     ASSERT_TRUE(WaitFor([&] { return !host.IsConnected(); }));  // the sign-off closed the link
     Settle();
@@ -425,6 +433,9 @@ TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
     EXPECT_FALSE(HasBox("Error in TCPsend"));
     // The next request makes a new connection with a fresh framing object.
     Request(2000, 100, 3);
+    ASSERT_TRUE(WaitFor([&] { return host.ConnectionCount() == 2 && host.IsConnected(); }));
+    Settle();
+    ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(WaitFrames(1));
     Settle();
     EXPECT_EQ(Markers(), (std::vector<int>{3}));
