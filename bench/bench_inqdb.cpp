@@ -61,8 +61,8 @@ struct Store {
         DB_CONTEXT* ctx = db.GetDBContext(LDB_COMMON);
         CRDMAppDatabase& app = db.AppDatabase();
         app.BeginTransaction(ctx);
-        app.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx);
         app.LockRecordType(ldbrec::kMarketInfo, ctx->number, "w", ctx);
+        app.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx);
         for (int n = 0; n < kTokens; ++n) {
             ldb_security_info s{};
             s.lToken = kFirstToken + n;

@@ -6,6 +6,7 @@
 // their records were carried over; when that fails they stay for the next opening.
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -62,12 +63,17 @@ bool AddRecords(int16_t index, const std::vector<std::pair<int, Records>>& byTyp
     DB_CONTEXT* ctx = db->GetDBContext(index);
     CRDMAppDatabase& app = db->AppDatabase();
     if (ctx == nullptr || app.BeginTransaction(ctx) != 0) return false;
-    for (const auto& [type, records] : byType) {
-        if (records.empty()) continue;
+    // Every lock before the first write, in ascending record type.
+    std::set<int> types;
+    for (const auto& [type, records] : byType)
+        if (!records.empty()) types.insert(type);
+    for (int type : types) {
         if (app.LockRecordType(type, ctx->number, "w", ctx) != 0) {
             app.AbortTransaction(ctx);
             return false;
         }
+    }
+    for (const auto& [type, records] : byType) {
         for (const auto& rec : records) {
             if (app.FillNewRecord(type, ctx->number, rec.data(), ctx) != 0) {
                 app.AbortTransaction(ctx);

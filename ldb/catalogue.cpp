@@ -98,6 +98,9 @@ std::vector<DbKeyDesc> SpreadOrderKeys() {
 DbSchema BuildCommon() {
     DbSchema s;
     s.kind = "common";
+    // The common database is mostly what the host downloads and broadcasts, which comes again;
+    // only the client master and the debarred clients are the user's own entries.
+    s.fullSyncTypes = {ldbrec::kClient, ldbrec::kDebarredClient};
     s.records = {
         {ldbrec::kInstrument, 44, {Key(7, {Txt(8, 0, 8)}), Key(8, {I2(4, 0)}), Key(9, {I4(0, 0)})}},
         {ldbrec::kMarketInfo, 472, {Key(1046, {I4(0, 0), I2(4, 4), I2(6, 6)}, true), Key(1047, {I4(0, 0)})}},
@@ -167,6 +170,8 @@ DbSchema BuildCommon() {
 DbSchema BuildIndividual() {
     DbSchema s;
     s.kind = "individual";
+    // The user's orders, trades and messages: a committed row survives a power failure.
+    s.fullSync = true;
     s.records = {
         // Messages: by time; by transaction code; by host sequence number (high word first, the
         // terminal's own messages with all bits set sorting first); by stream then sequence

@@ -146,7 +146,8 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
         return 0;
     }
     db->BeginTransaction(-1);
-    if (db->LDBRecLock(ldbrec::kMarketInfo, "w", -1) != 0) {
+    // Every lock of the batch before its first write: the securities' status is rewritten too.
+    if (db->LDBRecLock(ldbrec::kMarketInfo, "w", -1) != 0 || db->LDBRecLock(ldbrec::kSecurity, "w", -1) != 0) {
         db->AbortTransaction(-1);
         util.ReleaseMessage(lParam, 1);
         return 0;

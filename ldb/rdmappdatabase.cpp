@@ -10,11 +10,12 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 
-const int kCommonLockList[22] = {10002, 10001, 10003, 10004, 10005, 10006, 10007, 10008, 10011, 10017, 10000,
-                                 10009, 10012, 10013, 10014, 10015, 10016, 10019, 10018, 10020, 10010, 10021};
-const int kIndividualLockList[27] = {10022, 10007, 10008, 10006, 10009, 10000, 10021, 10020, 10019,
-                                     10001, 10002, 10003, 10004, 10005, 10010, 10011, 10012, 10013,
-                                     10014, 10015, 10016, 10017, 10018, 10025, 10024, 10026, 10023};
+// In ascending record type, the one order in which every task takes the locks it holds together.
+const int kCommonLockList[22] = {10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008, 10009, 10010,
+                                 10011, 10012, 10013, 10014, 10015, 10016, 10017, 10018, 10019, 10020, 10021};
+const int kIndividualLockList[27] = {10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008,
+                                     10009, 10010, 10011, 10012, 10013, 10014, 10015, 10016, 10017,
+                                     10018, 10019, 10020, 10021, 10022, 10023, 10024, 10025, 10026};
 
 namespace {
 
@@ -82,23 +83,54 @@ int16_t CRDMAppDatabase::AbortTransaction(DB_CONTEXT* ctx) {
     return Flag(d_trabort(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
 }
 
-int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
-    DB_TASK* task = ctx ? ctx->task : nullptr;
+namespace {
+
+// Asks the engine again for as long as it answers "busy" (a lock, or the database's one writer
+// held by another task): each request blocks for one wait slice. A wait that lasts far too long
+// is put in the application log once and then still waited for, so that nothing is lost to a
+// busy database.
+template <typename Call, typename Describe>
+int WaitWhileBusy(Call call, Describe describe) {
     auto start = std::chrono::steady_clock::now();
     bool reported = false;
     int st;
-    // Each engine request blocks until the lock is free or its wait runs out; a lock that is
-    // held far too long is put in the application log once and then still waited for.
-    while ((st = d_reclock(rectype, mode, task, dbn)) == DB_UNAVAIL) {
+    while ((st = call()) == DB_UNAVAIL) {
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (!reported && waited.count() >= gLockWarnMs) {
-            char text[160];
-            std::snprintf(text, sizeof text, "Lock \"%s\" on record type %d of %s still waiting after %lld ms", mode,
-                          rectype, ctx->name, static_cast<long long>(waited.count()));
-            LogRDMError(text);
+            CRDMAppDatabase::LogRDMError(describe(static_cast<long long>(waited.count())).c_str());
             reported = true;
         }
     }
+    return st;
+}
+
+const char* NameOf(const DB_CONTEXT* ctx) { return ctx ? ctx->name : ""; }
+
+// A write that waits for the writer: the text names the operation and the database.
+template <typename Call>
+int16_t WaitForWriter(const char* what, const DB_CONTEXT* ctx, Call call) {
+    return WaitWhileBusy(call, [&](long long ms) {
+               char text[160];
+               std::snprintf(text, sizeof text, "%s in %s still waiting for the database writer after %lld ms", what,
+                             NameOf(ctx), ms);
+               return std::string(text);
+           }) == DB_OKAY
+               ? 0
+               : 1;
+}
+
+}  // namespace
+
+int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
+    DB_TASK* task = ctx ? ctx->task : nullptr;
+    int st = WaitWhileBusy([&] { return d_reclock(rectype, mode, task, dbn); },
+                           [&](long long ms) {
+                               char text[160];
+                               std::snprintf(text, sizeof text,
+                                             "Lock \"%s\" on record type %d of %s still waiting after %lld ms",
+                                             mode ? mode : "", rectype, NameOf(ctx), ms);
+                               return std::string(text);
+                           });
     return Flag(st);
 }
 
@@ -107,15 +139,17 @@ int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ct
 }
 
 int16_t CRDMAppDatabase::FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
-    return Flag(d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn));
+    char what[48];
+    std::snprintf(what, sizeof what, "New record of type %d", rectype);
+    return WaitForWriter(what, ctx, [&] { return d_fillnew(rectype, rec, ctx ? ctx->task : nullptr, dbn); });
 }
 
 int16_t CRDMAppDatabase::WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx) {
-    return Flag(d_recwrite(rec, ctx ? ctx->task : nullptr, dbn));
+    return WaitForWriter("Record rewrite", ctx, [&] { return d_recwrite(rec, ctx ? ctx->task : nullptr, dbn); });
 }
 
 int16_t CRDMAppDatabase::DeleteRecord(int16_t dbn, DB_CONTEXT* ctx) {
-    return Flag(d_delete(ctx ? ctx->task : nullptr, dbn));
+    return WaitForWriter("Record delete", ctx, [&] { return d_delete(ctx ? ctx->task : nullptr, dbn); });
 }
 
 int16_t CRDMAppDatabase::ReadRecord(int16_t dbn, void* rec, DB_CONTEXT* ctx) {
@@ -200,22 +234,30 @@ int16_t CRDMAppDatabase::ReadPrevKey(int16_t dbn, int field, void* rec, DB_CONTE
 }
 
 int16_t CRDMAppDatabase::Initialize(int16_t dbn, DB_CONTEXT* ctx) {
-    return Flag(d_initialize(ctx ? ctx->task : nullptr, dbn));
+    return WaitForWriter("Emptying the database", ctx, [&] { return d_initialize(ctx ? ctx->task : nullptr, dbn); });
 }
 
 int16_t CRDMAppDatabase::InitializeFile(int16_t fileno, int16_t dbn, DB_CONTEXT* ctx) {
-    return Flag(d_initfile(fileno, ctx ? ctx->task : nullptr, dbn));
+    char what[48];
+    std::snprintf(what, sizeof what, "Emptying file %d", fileno);
+    return WaitForWriter(what, ctx, [&] { return d_initfile(fileno, ctx ? ctx->task : nullptr, dbn); });
 }
 
+// All or nothing: when one lock fails, the types already taken are freed again, so that a caller
+// that sees the failure holds none of them.
 int16_t CRDMAppDatabase::LockList(const int* types, int count, DB_CONTEXT* ctx) {
-    int16_t flag = 0;
-    for (int i = 0; i < count; ++i) flag = LockRecordType(types[i], 0, "w", ctx);
-    return flag;
+    for (int i = 0; i < count; ++i) {
+        if (LockRecordType(types[i], 0, "w", ctx) == 0) continue;
+        for (int j = i - 1; j >= 0; --j) FreeRecordType(types[j], 0, ctx);
+        return 1;
+    }
+    return 0;
 }
 
+// Every type is freed even when one release fails; any failure is reported.
 int16_t CRDMAppDatabase::FreeList(const int* types, int count, DB_CONTEXT* ctx) {
     int16_t flag = 0;
-    for (int i = 0; i < count; ++i) flag = FreeRecordType(types[i], 0, ctx);
+    for (int i = 0; i < count; ++i) flag |= FreeRecordType(types[i], 0, ctx);
     return flag;
 }
 

@@ -36,10 +36,12 @@ public:
     int16_t EndTransaction(DB_CONTEXT* ctx);
     int16_t AbortTransaction(DB_CONTEXT* ctx);
 
-    // Waits until the lock is granted (an engine error ends the wait).
+    // Waits until the lock is granted (an engine error ends the wait). Types held together are
+    // taken in ascending order, and within a transaction before its first write.
     int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);
     int16_t FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx);
 
+    // The writes wait, as a lock does, while another task holds the database's writer.
     int16_t FillNewRecord(int rectype, int16_t dbn, const void* rec, DB_CONTEXT* ctx);
     int16_t WriteRecord(int16_t dbn, const void* rec, DB_CONTEXT* ctx);
     int16_t DeleteRecord(int16_t dbn, DB_CONTEXT* ctx);
@@ -64,7 +66,9 @@ public:
     int16_t Initialize(int16_t dbn, DB_CONTEXT* ctx);
     int16_t InitializeFile(int16_t fileno, int16_t dbn, DB_CONTEXT* ctx);
 
-    // The whole-database lists: 22 common and 27 individual record types, mode "w".
+    // The whole-database lists: 22 common and 27 individual record types, mode "w". A lock
+    // that fails frees the types already taken and the result is 1; a release that fails makes
+    // the result 1 after every type was released.
     int16_t LockCommonRecordTypes(DB_CONTEXT* ctx);
     int16_t LockIndividualRecordTypes(DB_CONTEXT* ctx);
     int16_t FreeCommonRecordTypes(DB_CONTEXT* ctx);
@@ -82,8 +86,8 @@ public:
     // the count as at process start (tests).
     static std::string LastTransactionId();
     static void ResetTransactionCounter();
-    // How long one engine lock wait lasts, and after how long a still-waiting request is
-    // written to the application log (tests shorten both).
+    // How long one engine wait for a lock or for the database's writer lasts, and after how long
+    // a still-waiting request is written to the application log (tests shorten both).
     static void SetLockWaitLimits(int sliceMs, int warnAfterMs);
 
 private:
@@ -94,6 +98,7 @@ private:
     int16_t FreeList(const int* types, int count, DB_CONTEXT* ctx);
 };
 
-// The record-type lists that the whole-database operations lock and release, in that order.
+// The record-type lists that the whole-database operations lock and release, in that order
+// (ascending record type).
 extern const int kCommonLockList[22];
 extern const int kIndividualLockList[27];

@@ -1,6 +1,7 @@
 // Tasks, opening and closing, transactions, the file server's root and the status texts.
 #include "platform/dbengine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -18,8 +19,7 @@ std::mutex gRootMutex;
 std::filesystem::path gRoot;
 int gServerToken = 0;  // its address is the server handle
 
-constexpr int kWriterWaitMs = 60000;
-constexpr int kBusyTimeoutMs = 10000;
+constexpr int kDefaultWaitMs = 5000;
 
 bool IsPlainName(const char* name) {
     if (name == nullptr) return false;
@@ -78,15 +78,34 @@ int SqlFail(OpenDb* db, const char* what) {
     return Fail(db->task, DB_EIO, detail);
 }
 
+static int WaitMs(const OpenDb* db) { return db->task != nullptr ? db->task->lockWaitMs : kDefaultWaitMs; }
+
+static bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
 int AcquireWriter(OpenDb* db) {
     SharedDb& s = *db->shared;
     std::unique_lock<std::mutex> lk(s.m);
     if (s.writer == db) return DB_OKAY;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriterWaitMs);
-    if (!s.cv.wait_until(lk, deadline, [&] { return s.writer == nullptr; }))
-        return Fail(db->task, DB_EWAIT, s.path);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs(db));
+    // Busy is no error: the caller asks again, as for a lock.
+    if (!s.cv.wait_until(lk, deadline, [&] { return s.writer == nullptr; })) return DB_UNAVAIL;
     s.writer = db;
     return DB_OKAY;
+}
+
+static bool IsFullSyncType(const OpenDb* db, int rectype) {
+    const auto& types = db->schema->fullSyncTypes;
+    return std::find(types.begin(), types.end(), rectype) != types.end();
+}
+
+// Makes the commits written so far survive a power failure in a database whose connection does
+// not sync at each commit, as a FULL connection would: the log is synced through SQLite's own
+// handle on it. The commit is already done and visible, so a failure is logged only.
+static void SyncWal(OpenDb* db) {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db->conn, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || log == nullptr ||
+        log->pMethods == nullptr || log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+        Fail(db->task, DB_EIO, "sync of the log of " + db->shared->path);
 }
 
 void ReleaseWriter(OpenDb* db) {
@@ -99,21 +118,13 @@ void ReleaseWriter(OpenDb* db) {
     s.cv.notify_all();
 }
 
-int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId) {
+int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
     bool own = !db->inTrans;
-    if (!own && !db->sqlOpen) {
-        int st = BeginSql(db);
-        if (st != DB_OKAY) {
-            sqlite3_reset(stmt);
-            return st;
-        }
-    }
-    if (own) {
-        int st = AcquireWriter(db);
-        if (st != DB_OKAY) {
-            sqlite3_reset(stmt);
-            return st;
-        }
+    int st = own ? AcquireWriter(db) : db->sqlOpen ? DB_OKAY : BeginSql(db);
+    if (st != DB_OKAY) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return st;
     }
     int rc = sqlite3_step(stmt);
     int ext = sqlite3_extended_errcode(db->conn);
@@ -121,7 +132,16 @@ int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (own) ReleaseWriter(db);
+    // Another connection to the file (another process) held SQLite's write lock for the whole
+    // busy timeout: nothing was written, and the caller asks again.
+    if (IsBusy(rc)) return DB_UNAVAIL;
     if (rc == SQLITE_DONE) {
+        if (IsFullSyncType(db, rectype) && !db->schema->fullSync) {
+            if (own)
+                SyncWal(db);
+            else
+                db->wroteSyncType = true;
+        }
         if (newId) *newId = id;
         return DB_OKAY;
     }
@@ -174,7 +194,7 @@ int BeginSql(OpenDb* db) {
     sqlite3_reset(db->beginStmt);
     if (rc != SQLITE_DONE) {
         ReleaseWriter(db);
-        return SqlFail(db, "begin");
+        return IsBusy(rc) ? DB_UNAVAIL : SqlFail(db, "begin");
     }
     db->inTrans = true;
     db->sqlOpen = true;
@@ -186,6 +206,8 @@ int FinishSql(OpenDb* db, bool commit) {
     db->inTrans = false;
     if (!db->sqlOpen) return status;  // nothing was written
     db->sqlOpen = false;
+    const bool sync = commit && db->wroteSyncType;
+    db->wroteSyncType = false;
     sqlite3_stmt* end = commit ? db->commitStmt : db->rollbackStmt;
     int rc = sqlite3_step(end);
     sqlite3_reset(end);
@@ -195,13 +217,13 @@ int FinishSql(OpenDb* db, bool commit) {
     }
     db->inTrans = false;
     ReleaseWriter(db);
+    if (sync && status == DB_OKAY) SyncWal(db);
     return status;
 }
 
 static int EndTransaction(OpenDb* db, bool commit) {
     int status = FinishSql(db, commit);
-    db->deferredFree.clear();
-    ReleaseAllLocks(db);
+    ReleaseTransactionLocks(db);
     return status;
 }
 
@@ -239,6 +261,9 @@ int d_set_dberr(DbErrorHandler handler, DB_TASK* task) {
 int d_set_lockwait(int milliseconds, DB_TASK* task) {
     if (task == nullptr) return DB_EBADTASK;
     task->lockWaitMs = milliseconds < 1 ? 1 : milliseconds;
+    // SQLite's own wait for a writer of another connection is one slice as well.
+    for (const auto& db : task->dbs)
+        if (db && db->conn) sqlite3_busy_timeout(db->conn, task->lockWaitMs);
     return DB_OKAY;
 }
 
@@ -263,9 +288,12 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
         std::string detail = file.string() + ": " + (db->conn ? sqlite3_errmsg(db->conn) : "open");
         return Fail(task, DB_ENODB, detail);
     }
-    sqlite3_busy_timeout(db->conn, kBusyTimeoutMs);
-    if (sqlite3_exec(db->conn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+    sqlite3_busy_timeout(db->conn, task->lockWaitMs);
+    // FULL syncs the log at every commit; NORMAL only at checkpoints, which survives a killed
+    // process but may lose the last commits to a power failure.
+    const char* pragmas = schema->fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    if (sqlite3_exec(db->conn, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
         return Fail(task, DB_ENODB, file.string() + ": " + sqlite3_errmsg(db->conn));
     db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     if (Prepare(db.get(), "BEGIN IMMEDIATE", &db->beginStmt) != DB_OKAY ||
@@ -293,6 +321,8 @@ int d_trbegin(const char* /*tid*/, DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (db->inTrans) return Fail(task, DB_ETRACTIVE);
     db->inTrans = true;
+    db->transPrior.clear();
+    db->deferredFree.clear();
     return DB_OKAY;
 }
 
@@ -351,7 +381,6 @@ const char* d_errorname(int status) {
     case DB_EBADNAME: return "DB_EBADNAME";
     case DB_EBADARG: return "DB_EBADARG";
     case DB_ETFS: return "DB_ETFS";
-    case DB_EWAIT: return "DB_EWAIT";
     default: return "DB_UNKNOWN";
     }
 }
@@ -378,7 +407,6 @@ const char* d_errorstr(int status) {
     case DB_EBADNAME: return "invalid database name";
     case DB_EBADARG: return "invalid argument";
     case DB_ETFS: return "file server already started or not started";
-    case DB_EWAIT: return "database busy for too long";
     default: return "unknown status";
     }
 }
@@ -400,7 +428,7 @@ int CreateDatabase(const std::filesystem::path& folder, const std::string& name,
     db.schema = &schema;
     if (sqlite3_open_v2(file.c_str(), &db.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return DB_ENODB;
-    sqlite3_busy_timeout(db.conn, detail::kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.conn, detail::kDefaultWaitMs);
     if (sqlite3_exec(db.conn, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) return DB_EIO;
     db.shared = detail::AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     int st = detail::PrepareSchema(&db);

@@ -14,7 +14,7 @@
 inline constexpr int DB_OKAY = 0;
 inline constexpr int DB_NOTFOUND = 2;    // key not found, end of key or of a record type
 inline constexpr int DB_DUPLICATE = 3;   // a unique key value is already stored
-inline constexpr int DB_UNAVAIL = 5;     // the lock is held by another task; ask again
+inline constexpr int DB_UNAVAIL = 5;     // the lock or the writer slot is held by another task; ask again
 
 inline constexpr int DB_EBADTASK = -901;    // no task, or the task is closed
 inline constexpr int DB_ENOTOPEN = -902;    // no database of that number in the task
@@ -32,7 +32,6 @@ inline constexpr int DB_ENOROOT = -913;     // the file server has no document r
 inline constexpr int DB_EBADNAME = -914;    // a database name that is no plain name
 inline constexpr int DB_EBADARG = -915;     // a null buffer or handle
 inline constexpr int DB_ETFS = -916;        // the file server is already running / not running
-inline constexpr int DB_EWAIT = -917;       // the database's writer slot was not freed in time
 
 // ---- Schema description, handed to d_open by the caller ------------------------------------
 enum class DbKeyType : uint8_t {
@@ -76,6 +75,11 @@ struct DbSchema {
     std::vector<DbRecordDesc> records;
     std::vector<DbFileDesc> files;
     std::vector<std::string> fileNames;     // names of the file set kept beside the schema file
+    // Commits that must survive a power failure, not only a killed process: every commit of the
+    // database (fullSync), or those that wrote one of fullSyncTypes. Other commits are flushed
+    // to disk only at checkpoints.
+    bool fullSync = false;
+    std::vector<int> fullSyncTypes;
 };
 
 // ---- Engine calls ---------------------------------------------------------------------------
@@ -92,6 +96,10 @@ int d_opentask(DB_TASK** task);
 int d_closetask(DB_TASK* task);
 int d_set_dberr(DbErrorHandler handler, DB_TASK* task);
 // Longest single wait of a lock request or of the writer slot before DB_UNAVAIL (default 5000).
+// Only one task of a database writes at a time (the writer slot, taken by a transaction at its
+// first write and by a write outside a transaction for that write): d_fillnew, d_recwrite,
+// d_delete, d_initialize and d_initfile answer DB_UNAVAIL, having done nothing, when the slot
+// stayed busy for that long, and the caller asks again.
 int d_set_lockwait(int milliseconds, DB_TASK* task);
 
 // Opens the database "dbname" (a plain name) in folder <root>/<dbname>, file <dbname>.dbd.
@@ -104,6 +112,11 @@ int d_trend(DB_TASK* task, int dbn = 0);
 int d_trabort(DB_TASK* task, int dbn = 0);
 
 // lockmode "r" shared, "w" or "x" exclusive. Waits (blocking) up to the task's lock wait.
+// Lock order, which keeps tasks that wait without limit free of deadlocks: a task takes the
+// record types it holds together in ascending order, and a transaction takes all of its locks
+// before its first write (the writer slot comes last). Debug builds assert both.
+// d_trend and d_trabort release the locks taken (or raised to exclusive) inside the transaction
+// and those freed inside it; a lock the task held before d_trbegin stays held.
 int d_reclock(int rectype, const char* lockmode, DB_TASK* task, int dbn);
 int d_recfree(int rectype, DB_TASK* task, int dbn);
 

@@ -82,6 +82,10 @@ struct OpenDb {
     bool inTrans = false;
     bool sqlOpen = false;                   // the transaction's SQL part has begun (writer slot held)
     std::vector<int> deferredFree;          // exclusive locks freed inside a transaction
+    // Record types locked (or raised to exclusive) inside the transaction, with the mode held
+    // before it began (0: none), so that its end gives back only what it took.
+    std::map<int, char> transPrior;
+    bool wroteSyncType = false;             // the open SQL transaction wrote a fullSyncTypes type
     // Currency.
     int curType = 0;
     int64_t curId = 0;
@@ -113,7 +117,8 @@ int SqlFail(OpenDb* db, const char* what);
 int BeginSql(OpenDb* db);
 int FinishSql(OpenDb* db, bool commit);
 
-// Writer slot: taken for a transaction or a single write outside one.
+// Writer slot: taken for a transaction or a single write outside one. DB_UNAVAIL when it stayed
+// busy for the task's lock wait.
 int AcquireWriter(OpenDb* db);
 void ReleaseWriter(OpenDb* db);
 
@@ -121,6 +126,8 @@ void ReleaseWriter(OpenDb* db);
 int LockType(OpenDb* db, int rectype, char mode);
 int FreeType(OpenDb* db, int rectype);
 void ReleaseAllLocks(OpenDb* db);
+// At a transaction's end: gives back the locks it took and those freed inside it.
+void ReleaseTransactionLocks(OpenDb* db);
 
 // Schema set-up and statements (dbengine_schema.cpp).
 int PrepareSchema(OpenDb* db);
@@ -130,7 +137,8 @@ const DbRecordDesc* FindRecord(const DbSchema* schema, int type);
 RecStmts* GetRec(OpenDb* db, int type, int& status);
 KeyStmts* GetKey(OpenDb* db, int field, int& status);
 
-// Runs a statement that writes, inside the task's transaction or as its own commit.
-int RunWrite(OpenDb* db, sqlite3_stmt* stmt, int64_t* newId = nullptr);
+// Runs a statement that writes record type rectype, inside the task's transaction or as its own
+// commit. DB_UNAVAIL, with nothing written, when the writer slot stayed busy.
+int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId = nullptr);
 
 }  // namespace dbengine::detail

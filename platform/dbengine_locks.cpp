@@ -2,6 +2,12 @@
 // the tasks of the process hold on a database's record types. A request that cannot be granted
 // waits on a condition variable (never polling) for at most the task's lock wait and then
 // answers DB_UNAVAIL, so that the caller decides whether to ask again.
+//
+// Callers ask again without limit, so the lock order is what keeps them free of deadlocks: the
+// record types a task holds together are taken in ascending order, and the writer slot after
+// them (a transaction takes no lock after its first write). Debug builds assert both.
+#include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 
@@ -25,12 +31,33 @@ bool Grantable(const SharedDb::LockState& ls, const OpenDb* db, char mode) {
     return true;
 }
 
-void Grant(SharedDb::LockState& ls, const OpenDb* db, char mode) {
+// The mode db holds on a type (0: none). Called under the shared mutex.
+char HeldMode(SharedDb& s, const OpenDb* db, int rectype) {
+    auto lt = s.locks.find(rectype);
+    if (lt == s.locks.end()) return 0;
+    auto it = lt->second.holders.find(db);
+    return it == lt->second.holders.end() ? 0 : it->second;
+}
+
+void Grant(SharedDb& s, OpenDb* db, int rectype, char mode) {
+    SharedDb::LockState& ls = s.locks[rectype];
     auto it = ls.holders.find(db);
-    if (it == ls.holders.end())
+    const char before = it == ls.holders.end() ? 0 : it->second;
+    if (before == 0)
         ls.holders[db] = mode;
     else if (IsExclusive(mode))
         it->second = mode;
+    if (db->inTrans && before != ls.holders[db]) db->transPrior.emplace(rectype, before);
+}
+
+// True when a request keeps the lock order. Called under the shared mutex.
+[[maybe_unused]] bool KeepsLockOrder(SharedDb& s, const OpenDb* db, int rectype, char mode) {
+    const char held = HeldMode(s, db, rectype);
+    if (held != 0 && (IsExclusive(held) || !IsExclusive(mode))) return true;  // nothing new is taken
+    if (db->sqlOpen) return false;                                            // after the first write
+    for (const auto& [type, ls] : s.locks)
+        if (type > rectype && ls.holders.count(db)) return false;             // below a held type
+    return true;
 }
 
 }  // namespace
@@ -40,9 +67,11 @@ int LockType(OpenDb* db, int rectype, char mode) {
         return Fail(db->task, DB_EBADREC, "record type " + std::to_string(rectype));
     SharedDb& s = *db->shared;
     std::unique_lock<std::mutex> lk(s.m);
+    assert(KeepsLockOrder(s, db, rectype, mode) &&
+           "record types are locked in ascending order, and before a transaction's first write");
     SharedDb::LockState& ls = s.locks[rectype];
     if (Grantable(ls, db, mode)) {
-        Grant(ls, db, mode);
+        Grant(s, db, rectype, mode);
         return DB_OKAY;
     }
     bool exclusive = IsExclusive(mode);
@@ -50,7 +79,7 @@ int LockType(OpenDb* db, int rectype, char mode) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(db->task->lockWaitMs);
     bool granted = s.cv.wait_until(lk, deadline, [&] { return Grantable(ls, db, mode); });
     if (exclusive) --ls.exclusiveWaiters;
-    if (granted) Grant(ls, db, mode);
+    if (granted) Grant(s, db, rectype, mode);
     if (exclusive) {
         lk.unlock();
         s.cv.notify_all();  // readers held back by this writer may go on
@@ -85,6 +114,33 @@ void ReleaseAllLocks(OpenDb* db) {
         std::lock_guard<std::mutex> g(s.m);
         for (auto& [type, ls] : s.locks) ls.holders.erase(db);
     }
+    db->transPrior.clear();
+    db->deferredFree.clear();
+    s.cv.notify_all();
+}
+
+void ReleaseTransactionLocks(OpenDb* db) {
+    SharedDb& s = *db->shared;
+    {
+        std::lock_guard<std::mutex> g(s.m);
+        auto drop = [&](int type) {
+            auto lt = s.locks.find(type);
+            if (lt != s.locks.end()) lt->second.holders.erase(db);
+        };
+        for (int type : db->deferredFree) drop(type);
+        for (const auto& [type, prior] : db->transPrior) {
+            if (std::find(db->deferredFree.begin(), db->deferredFree.end(), type) != db->deferredFree.end())
+                continue;
+            if (prior == 0) {
+                drop(type);
+            } else {
+                auto lt = s.locks.find(type);
+                if (lt != s.locks.end() && lt->second.holders.count(db)) lt->second.holders[db] = prior;
+            }
+        }
+    }
+    db->transPrior.clear();
+    db->deferredFree.clear();
     s.cv.notify_all();
 }
 

@@ -31,7 +31,7 @@ int ClearType(OpenDb* db, int type) {
     int st;
     RecStmts* r = GetRec(db, type, st);
     if (r == nullptr) return st;
-    st = RunWrite(db, r->clear);
+    st = RunWrite(db, type, r->clear);
     if (st != DB_OKAY) return st;
     if (db->curType == type) db->curId = 0;
     db->recPos.erase(type);
@@ -69,7 +69,7 @@ int d_fillnew(int rectype, const void* rec, DB_TASK* task, int dbn) {
     sqlite3_bind_blob(r->insert, 1, rec, r->desc->size, SQLITE_STATIC);
     BindKeys(r->insert, *r->desc, rec, 2);
     int64_t id = 0;
-    st = RunWrite(db, r->insert, &id);
+    st = RunWrite(db, rectype, r->insert, &id);
     if (st == DB_OKAY) {
         db->curType = rectype;
         db->curId = id;
@@ -86,7 +86,7 @@ int d_recwrite(const void* rec, DB_TASK* task, int dbn) {
     sqlite3_bind_blob(r->update, 1, rec, r->desc->size, SQLITE_STATIC);
     BindKeys(r->update, *r->desc, rec, 2);
     sqlite3_bind_int64(r->update, int(r->desc->keys.size()) + 2, db->curId);
-    st = RunWrite(db, r->update);
+    st = RunWrite(db, r->desc->type, r->update);
     if (st == DB_OKAY && sqlite3_changes(db->conn) == 0) {
         db->curId = 0;
         return Fail(task, DB_ENOCURR, "current record is gone");
@@ -100,7 +100,7 @@ int d_delete(DB_TASK* task, int dbn) {
     OpenDb* db = CurrentDb(task, dbn, st, r);
     if (db == nullptr) return st;
     sqlite3_bind_int64(r->remove, 1, db->curId);
-    st = RunWrite(db, r->remove);
+    st = RunWrite(db, r->desc->type, r->remove);
     if (st == DB_OKAY) {
         bool gone = sqlite3_changes(db->conn) > 0;
         db->curId = 0;

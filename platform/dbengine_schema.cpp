@@ -175,7 +175,10 @@ int PrepareSchema(OpenDb* db) {
         std::lock_guard<std::mutex> g(s.m);
         if (s.prepared == db->schema) return DB_OKAY;
     }
-    int st = AcquireWriter(db);
+    // Opening waits for a busy database as long as it takes, as a lock does.
+    int st;
+    while ((st = AcquireWriter(db)) == DB_UNAVAIL) {
+    }
     if (st != DB_OKAY) return st;
     {
         std::lock_guard<std::mutex> g(s.m);
@@ -184,8 +187,10 @@ int PrepareSchema(OpenDb* db) {
             return DB_OKAY;
         }
     }
-    st = sqlite3_exec(db->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK ? DB_OKAY
-                                                                                            : SqlFail(db, "begin");
+    int rc;
+    while ((rc = sqlite3_exec(db->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_BUSY) {
+    }
+    st = rc == SQLITE_OK ? DB_OKAY : SqlFail(db, "begin");
     if (st == DB_OKAY) {
         st = DoPrepareSchema(db);
         if (st == DB_OKAY && sqlite3_exec(db->conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -44,15 +44,16 @@ protected:
         DB_CONTEXT ctx{};
         EXPECT_EQ(other.OpenDatabase("", "", 0, name.c_str(), "s", "", "", -2, &ctx), 0);
         CRDMAppDatabase& app = other.AppDatabase();
-        EXPECT_EQ(app.BeginTransaction(&ctx), 0);
         fill(app, &ctx);
-        EXPECT_EQ(app.EndTransaction(&ctx), 0);
         other.CloseDatabase(-2, &ctx);
         return root / name / (name + ".dbd");
     }
+    // One record in a transaction of its own, as the writers add them.
     static void Add(CRDMAppDatabase& app, DB_CONTEXT* ctx, int type, const void* rec) {
+        EXPECT_EQ(app.BeginTransaction(ctx), 0);
         EXPECT_EQ(app.LockRecordType(type, ctx->number, "w", ctx), 0);
         EXPECT_EQ(app.FillNewRecord(type, ctx->number, rec, ctx), 0);
+        EXPECT_EQ(app.EndTransaction(ctx), 0);
     }
     int Count(int16_t index, int type, size_t size, void* first = nullptr) {
         DB_CONTEXT* ctx = db->GetDBContext(index);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sqlite3.h>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "tests/common/sqlite_sync_counter.h"
 #include "tests/common/temp_home.h"
 
 namespace {
@@ -25,6 +27,7 @@ namespace {
 // Gives the tests the shared read and write patterns.
 class TestDb : public CRDMDB {
 public:
+    using CRDMDB::AddRowCommitted;
     using CRDMDB::AddUnique;
     using CRDMDB::ReadByKey;
     using CRDMDB::WriteByKey;
@@ -56,6 +59,22 @@ std::string ReadFile(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Polls until the application log holds text (at most 20 s); true when it does.
+bool WaitForLog(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(ApplicationLogPath()).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 class LdbTest : public ::testing::Test {
@@ -284,6 +303,129 @@ TEST_F(LdbTest, ThreadsWritingAndReadingTogetherLoseNothing) {
     EXPECT_EQ(std::string::npos, ReadFile(ApplicationLogPath()).find("ERROR"));
 }
 
+TEST_F(LdbTest, StoresWaitForABusyDatabaseWriterLogTheLongWaitOnceAndLoseNothing) {
+    // Who holds the database's one writer while the stores come: another task of the process in
+    // a transaction that has written, or another connection to the file (another process).
+    struct Holder {
+        const char* name;
+        std::function<void()> take, give;
+    };
+    sqlite3* other = nullptr;
+    const Holder holders[] = {
+        {"task in a transaction",
+         [&] {
+             DB_CONTEXT* ctx = market1();
+             ASSERT_EQ(0, app().BeginTransaction(ctx));
+             ASSERT_EQ(0, app().LockRecordType(ldbrec::kPortfolio, 0, "w", ctx));
+             ldb_portf_info p{};
+             ASSERT_EQ(0, app().FillNewRecord(ldbrec::kPortfolio, 0, &p, ctx));
+         },
+         [&] { EXPECT_EQ(0, app().EndTransaction(market1())); }},
+        {"other connection",
+         [&] {
+             ASSERT_EQ(SQLITE_OK, sqlite3_open((root / "User7" / "User7.dbd").c_str(), &other));
+             ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+         },
+         [&] {
+             EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr));
+             sqlite3_close(other);
+         }},
+    };
+    constexpr int kThreads = 3, kRows = 10;
+    double nextNumber = 1;
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        std::filesystem::remove(ApplicationLogPath());
+        CRDMAppDatabase::SetLockWaitLimits(10, 50);
+        h.take();
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            const double first = nextNumber;
+            nextNumber += kRows;
+            threads.emplace_back([&, first] {
+                OpenBoth();
+                for (int i = 0; i < kRows; ++i) {
+                    ldb_order_info row = Order(first + i, 1);
+                    // Both kinds of store: in an own transaction, and under an own lock only.
+                    const int rc = i % 2 ? db.AddOrdConOutLDB(&row, 1, 1) : db.AddOrderTradeRecord(&row, 1);
+                    if (rc != 0) ++failures;
+                }
+                db.CloseDatabase(LDB_COMMON);
+                db.CloseDatabase(1);
+            });
+        }
+        // The stores are held up until each has logged its long wait.
+        EXPECT_TRUE(WaitForLog("still waiting for the database writer"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        h.give();
+        for (auto& th : threads) th.join();
+        EXPECT_EQ(0, failures.load());
+        const std::string log = ReadFile(ApplicationLogPath());
+        // Once per waiting store: a store may wait for the lock (held by a store that waits for
+        // the writer) and then for the writer.
+        EXPECT_LE(Occurrences(log, "still waiting for the database writer"), size_t(kThreads));
+        EXPECT_LE(Occurrences(log, "still waiting"), size_t(2 * kThreads));
+        EXPECT_NE(std::string::npos, log.find("New record of type 10008 in User7"));
+        EXPECT_EQ(std::string::npos, log.find("DB_E"));
+    }
+    int count = 0;
+    ldb_order_info row{};
+    for (int16_t f = app().ReadFirstRecord(ldbrec::kOrder, 0, &row, market1()); f == 0;
+         f = app().ReadNextRecord(0, &row, market1()))
+        ++count;
+    EXPECT_EQ(2 * kThreads * kRows, count);
+}
+
+TEST_F(LdbTest, OrderRowsAndClientEntriesReachTheDiskAtCommitBroadcastPicturesAtCheckpoints) {
+    db.CloseDatabase(LDB_COMMON);
+    db.CloseDatabase(1);
+    {
+        SqliteSyncCounter counter;  // the databases are opened through it
+        OpenBoth();
+        struct Case {
+            const char* name;
+            std::function<int()> store;
+            bool synced;
+        };
+        ldb_market_info picture{};
+        picture.lToken = 5;
+        ldb_client_info client{};
+        std::snprintf(client.cAccountNumber, sizeof client.cAccountNumber, "C1");
+        const char clientKey[17] = "C1";  // account, then member
+        ldb_debarredcli_info debarred{};
+        std::snprintf(debarred.cAccountNumber, sizeof debarred.cAccountNumber, "D1");
+        ldb_order_info order = Order(7.0, 1);
+        const int32_t pictureKey[2] = {5, 0};
+        const Case cases[] = {
+            {"order row", [&] { return db.AddRowCommitted(1, ldbrec::kOrder, &order); }, true},
+            {"order row under its own lock", [&] { return db.AddOrdConOutLDB(&order, 1, 1); }, true},
+            {"market picture",
+             [&] { return db.WriteByKey(LDB_COMMON, ldbrec::kMarketInfo, 1046, pictureKey, &picture, LDB_STOREFAIL); },
+             false},
+            {"client",
+             [&] { return db.AddUnique(LDB_COMMON, ldbrec::kClient, 16007, clientKey, &client, LDB_STOREFAIL); },
+             true},
+            {"debarred client",
+             [&] { return app().FillNewRecord(ldbrec::kDebarredClient, 0, &debarred, common()); }, true},
+        };
+        // The first frames of a fresh log are synced whatever the setting.
+        const int32_t warmKey[2] = {6, 0};
+        ldb_market_info warm{};
+        warm.lToken = 6;
+        ASSERT_EQ(0, db.WriteByKey(LDB_COMMON, ldbrec::kMarketInfo, 1046, warmKey, &warm, LDB_STOREFAIL));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int before = counter.LogSyncs();
+            ASSERT_EQ(0, c.store());
+            EXPECT_EQ(c.synced, counter.LogSyncs() > before);
+        }
+        db.CloseDatabase(LDB_COMMON);
+        db.CloseDatabase(1);
+    }
+    OpenBoth();
+}
+
 TEST_F(LdbTest, TransactionIdsCountAcrossThreads) {
     CRDMAppDatabase::ResetTransactionCounter();
     std::string first, second;
@@ -334,6 +476,29 @@ TEST_F(LdbTest, WholeDatabaseListsLockAndFreeEveryType) {
         EXPECT_EQ(std::vector<int>(c.count, DB_UNAVAIL), whileHeld);
         EXPECT_EQ(std::vector<int>(c.count, DB_OKAY), afterFree);
     }
+}
+
+TEST_F(LdbTest, ALockListThatFailsFreesWhatItTookAndSaysSo) {
+    // The individual list on the common database: its types above 10021 are unknown there.
+    DB_CONTEXT* ctx = common();
+    EXPECT_EQ(1, app().LockIndividualRecordTypes(ctx));
+    std::vector<int> afterFailure;
+    OnThread([&] {
+        DB_CONTEXT* mine = common();
+        d_set_lockwait(10, mine->task);
+        for (int type : kCommonLockList) afterFailure.push_back(d_reclock(type, "x", mine->task, 0));
+    });
+    EXPECT_EQ(std::vector<int>(22, DB_OKAY), afterFailure);
+    // A release that fails is reported, after every type was released.
+    ASSERT_EQ(0, app().LockCommonRecordTypes(ctx));
+    EXPECT_EQ(1, app().FreeIndividualRecordTypes(ctx));
+    std::vector<int> afterFree;
+    OnThread([&] {
+        DB_CONTEXT* mine = common();
+        d_set_lockwait(10, mine->task);
+        for (int type : kCommonLockList) afterFree.push_back(d_reclock(type, "x", mine->task, 0));
+    });
+    EXPECT_EQ(std::vector<int>(22, DB_OKAY), afterFree);
 }
 
 TEST_F(LdbTest, EngineErrorsBecomeApplicationLogEntries) {

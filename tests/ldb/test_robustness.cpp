@@ -44,6 +44,7 @@ struct Seed {
     StoreFn store;
     std::vector<Field> fields;
     int seedResult = 1;  // what the store answers for the seed itself
+    bool inBatch = false;  // stored inside the 7208 batch's transaction and locks
 };
 
 class InqDbRobustness : public MasterDbTest {
@@ -79,12 +80,12 @@ protected:
         PutBE16(m1, 46, 1);
         PutBE32(m1, 42 + 214, 1002);
         PutBE16(m1, 42 + 214 + 4, 1);
-        seeds.push_back({m1, 1, &CInqDBHandler::Store7208Market1, {{40}, {38, 2, false}, {42, 4}}});
+        seeds.push_back({m1, 1, &CInqDBHandler::Store7208Market1, {{40}, {38, 2, false}, {42, 4}}, 1, true});
         Bytes m0 = Header(7208, 42 + 192);
         PutBE16(m0, 40, 1);
         PutBE16(m0, 42, 10);
         PutBE16(m0, 44, 1);
-        seeds.push_back({m0, 0, &CInqDBHandler::Store7208Market0, {{40}, {42}}});
+        seeds.push_back({m0, 0, &CInqDBHandler::Store7208Market0, {{40}, {42}}, 1, true});
         Bytes mbo = Header(7200, 420);
         PutBE32(mbo, 40, 1001);
         PutBE16(mbo, 44, 1);
@@ -103,6 +104,17 @@ protected:
         return seeds;
     }
 
+    // One store, as the window calls it: a 7208 inside the batch's transaction and locks.
+    int Store(const Seed& seed, const uint8_t* msg, size_t size) {
+        if (!seed.inBatch) return (m_pHandler.get()->*seed.store)(msg, size);
+        m_db.BeginTransaction(LDB_COMMON);
+        EXPECT_EQ(0, m_db.LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON));
+        EXPECT_EQ(0, m_db.LDBRecLock(ldbrec::kSecurity, "w", LDB_COMMON));
+        const int ok = (m_pHandler.get()->*seed.store)(msg, size);
+        m_db.EndTransaction(LDB_COMMON);
+        return ok;
+    }
+
     std::unique_ptr<CInqDBHandler> m_pHandler;
 };
 
@@ -115,10 +127,10 @@ TEST_F(InqDbRobustness, EachStoreReadsOnlyTheMessageItIsGiven) {
         Exact whole(seed.msg);
         int16_t code = 0;
         std::memcpy(&code, seed.msg.data() + 10, 2);
-        EXPECT_EQ((m_pHandler.get()->*seed.store)(whole.data.get(), whole.size), seed.seedResult) << code;
+        EXPECT_EQ(Store(seed, whole.data.get(), whole.size), seed.seedResult) << code;
         cases += robust::ForEachMutation(seed.msg, seed.fields, rng, 150, [&](const Bytes& b) {
             Exact in(b);
-            const int ok = (m_pHandler.get()->*seed.store)(in.data.get(), in.size);
+            const int ok = Store(seed, in.data.get(), in.size);
             EXPECT_TRUE(ok == 0 || ok == 1) << ok;
         });
     }

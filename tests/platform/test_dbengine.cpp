@@ -1,11 +1,13 @@
 // The database engine on its own, with a small schema of its own.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,6 +269,7 @@ TEST_F(DbEngineTest, ReadLockWaitsForTheWriteLockAndTimesOutWithStatus5) {
     d_set_lockwait(20, other);
     EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
     EXPECT_EQ(DB_OKAY, d_reclock(10002, "r", other, 0));  // another type is free
+    ASSERT_EQ(DB_OKAY, d_recfree(10002, other, 0));
 
     d_set_lockwait(60000, other);
     std::atomic<int> result{-1};
@@ -317,6 +320,103 @@ TEST_F(DbEngineTest, ATransactionWaitingForALockDoesNotHoldUpTheLockHoldersWrite
     EXPECT_EQ(DB_OKAY, locked.load());
     EXPECT_EQ((std::vector<int32_t>{1, 2}), WalkIds(1001));
     EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(DbEngineTest, AWriteWhileTheWriterIsBusyAnswersStatus5HavingDoneNothing) {
+    // The one writer of the file is held by another task's transaction that has written, or by
+    // another connection to the file (another process).
+    DB_TASK* holder = OpenTask();
+    DB_TASK* writer = OpenTask();
+    d_set_lockwait(20, writer);
+    sqlite3* other = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> take, give;
+    };
+    const Case cases[] = {
+        {"task",
+         [&] {
+             ASSERT_EQ(DB_OKAY, d_trbegin("t", holder));
+             ASSERT_EQ(DB_OKAY, Add(100, 0, "h", 0, holder));
+         },
+         [&] { ASSERT_EQ(DB_OKAY, d_trend(holder)); }},
+        {"connection",
+         [&] {
+             ASSERT_EQ(SQLITE_OK, sqlite3_open((root / "T" / "T.dbd").c_str(), &other));
+             ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+         },
+         [&] {
+             ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr));
+             sqlite3_close(other);
+         }},
+    };
+    int32_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.take();
+        EXPECT_EQ(DB_UNAVAIL, Add(id, 0, "w", 0, writer));  // outside a transaction
+        ASSERT_EQ(DB_OKAY, d_trbegin("w", writer));
+        EXPECT_EQ(DB_UNAVAIL, Add(id, 0, "w", 0, writer));  // a transaction's first write
+        c.give();
+        EXPECT_EQ(DB_NOTFOUND, d_keyfind(1001, &id, writer, 0));
+        EXPECT_EQ(DB_OKAY, Add(id, 0, "w", 0, writer));
+        ASSERT_EQ(DB_OKAY, d_trend(writer));
+        EXPECT_EQ(DB_OKAY, d_keyfind(1001, &id, task, 0));
+        ++id;
+    }
+    EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(DbEngineTest, ATransactionsEndGivesBackOnlyTheLocksItTook) {
+    DB_TASK* other = OpenTask();
+    d_set_lockwait(20, other);
+    // Held before the transaction: 10001 shared. Inside it: 10001 raised to exclusive, 10002 taken.
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "r", task, 0));
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_reclock(10002, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "x", other, 0));  // still shared by the task
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+    EXPECT_EQ(DB_OKAY, d_reclock(10002, "x", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10002, other, 0));
+    // A lock held before the transaction and freed inside it is released at its end.
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
+    ASSERT_EQ(DB_OKAY, d_trabort(task));
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "x", other, 0));
+    EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(DbEngineTest, LockOrderIsCheckedInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Descending record types.
+    EXPECT_DEBUG_DEATH(
+        {
+            d_reclock(10002, "r", task, 0);
+            d_reclock(10001, "r", task, 0);
+        },
+        "ascending order");
+    // A lock taken after the transaction's first write.
+    EXPECT_DEBUG_DEATH(
+        {
+            d_trbegin("t", task);
+            d_reclock(10001, "w", task, 0);
+            Add(1, 1, "x");
+            d_reclock(10002, "w", task, 0);
+        },
+        "first write");
+    // Asking again for a type already held keeps the order.
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_reclock(10002, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", task, 0));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
 }
 
 TEST_F(DbEngineTest, OpenRefusesBadNamesOtherKindsAndMissingDatabases) {
