@@ -237,6 +237,10 @@ public:
     virtual int GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16_t index) = 0;
     virtual int ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16_t index) = 0;
     virtual int RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) = 0;
+    // The latest-state rule as one transaction: the latest row of next's order number is
+    // rewritten with row kind 0 and next is added, both or neither. 0; -2 when the order has no
+    // latest row (nothing is stored); -4 when the lock or a store fails (nothing is stored).
+    virtual int RecordNewOrderState(const ldb_order_info* next, int16_t index) = 0;
     // security master
     virtual int GetSecurityByToken(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetContractInfo(int32_t token, ldb_security_info* rec) = 0;
@@ -374,6 +378,9 @@ public:
     virtual int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) = 0;
     // The auction row of exactly this (order number, row kind, activity time, fill number).
     virtual int ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) = 0;
+    // The same rule for auction rows (by key 22063) and spread rows (by key 10089).
+    virtual int RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) = 0;
+    virtual int RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) = 0;
     virtual int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) = 0;
     virtual int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) = 0;
     // ---- end market information, message area, listings, spread and auction rows ----

@@ -61,6 +61,7 @@ public:
     int GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16_t index) override;
     int ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
     int RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;
+    int RecordNewOrderState(const ldb_order_info* next, int16_t index) override;
     // security master
     int GetSecurityByToken(int32_t token, ldb_security_info* rec) override;
     int GetContractInfo(int32_t token, ldb_security_info* rec) override;
@@ -196,6 +197,8 @@ public:
                                        const ldb_auction_order_info* row) override;
     int GetAuctionOrderTradeInfo(LdbAuctionOrderList& rows, int16_t index) override;
     int ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) override;
+    int RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) override;
+    int RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) override;
     int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) override;
     int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) override;
     // ---- end market information, message area, listings, spread and auction rows ----
@@ -222,6 +225,11 @@ protected:
     int AddRowUnderLock(int16_t index, int rectype, const void* row, int ownLock);
     // Transaction, lock "w", new record, commit: the engine's answer, or the refused lock's.
     int AddRowInTransaction(int16_t index, int rectype, const void* row);
+    // The latest-state rule of order, auction and spread rows (row kind at offset 2 of each), in
+    // one transaction under the write lock: the row of key is rewritten with row kind 0 and next
+    // is added. 0; -2 when no row has the key; -4 when the lock or a store fails. Nothing is
+    // stored unless all is.
+    int DemoteLatestAndAdd(int16_t index, int rectype, int field, const void* key, size_t rowSize, const void* next);
     // Every row of a record type in stored order, under the read lock: 0, or -2 when none or
     // refused.
     template <typename Row>

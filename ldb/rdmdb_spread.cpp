@@ -79,6 +79,26 @@ int CRDMDB::ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_i
     return ReadByKey(index, kAuctionType, kKeyAuctionOrderNumber, &key, row);
 }
 
+int CRDMDB::RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) {
+    m_AppDb.TraceCall("RecordNewAuctionOrderState");
+    if (next == nullptr) return LDB_STOREFAIL;
+    ldb_order_key_a latest{};
+    latest.dOrderNumber = next->dOrderNumber;
+    latest.iLatestStatus = 1;
+    const ldb_auction_order_info copy = *next;
+    return DemoteLatestAndAdd(index, kAuctionType, kKeyAuctionOrderNumber, &latest, sizeof copy, &copy);
+}
+
+int CRDMDB::RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) {
+    m_AppDb.TraceCall("RecordNewSpreadOrderState");
+    if (next == nullptr) return LDB_STOREFAIL;
+    ldb_spd_order_key latest{};
+    latest.dOrderNumber = next->dOrderNumber;
+    latest.iLatestStatus = 1;
+    const ldb_spd_order_info copy = *next;
+    return DemoteLatestAndAdd(index, kSpreadType, kKeySpreadNumber, &latest, sizeof copy, &copy);
+}
+
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {
     m_AppDb.TraceCall("GetAllAuctionData");
     DB_CONTEXT* ctx = GetDBContext(1);

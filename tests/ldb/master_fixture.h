@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -59,6 +60,20 @@ protected:
         ASSERT_EQ(app.LockRecordType(rectype, ctx->number, "w", ctx), 0);
         ASSERT_EQ(app.FillNewRecord(rectype, ctx->number, rec, ctx), 0);
         ASSERT_EQ(app.EndTransaction(ctx), 0);
+    }
+
+    // Makes every new record of a record type of the market's database fail (or succeed again),
+    // through a trigger on the engine's table of the type, set from a connection of its own.
+    void FailAddsOf(int rectype, bool fail = true) {
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open((m_root / "User7" / "User7.dbd").c_str(), &conn), SQLITE_OK);
+        sqlite3_busy_timeout(conn, 10000);
+        const std::string table = "r" + std::to_string(rectype);
+        const std::string sql = fail ? "CREATE TRIGGER fail_add BEFORE INSERT ON " + table +
+                                           " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"
+                                     : "DROP TRIGGER fail_add";
+        EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(conn);
+        sqlite3_close(conn);
     }
 
     template <size_t N>

@@ -48,15 +48,14 @@ protected:
         return k;
     }
 
-    // What a host handler does for a new state: demote the latest row, then add the new one.
+    // What a host handler does for a new state: read the latest row, then demote it and add the
+    // new one in one go.
     void RecordNewState(ldb_order_info next) {
         ldb_order_info latest{};
         ASSERT_EQ(m_db.ReadOrderTradeIndexA(Latest(next.dOrderNumber), &latest, kMarket), LDB_OK);
-        latest.iLatestStatus = 0;
-        ASSERT_EQ(m_db.RewriteOrderTradeIndexA(Latest(next.dOrderNumber), &latest, kMarket), LDB_OK);
         next.lEntryDateTime = latest.lEntryDateTime;
         next.iLatestStatus = 1;
-        ASSERT_EQ(m_db.AddOrderTradeRecord(&next, kMarket), LDB_OK);
+        ASSERT_EQ(m_db.RecordNewOrderState(&next, kMarket), LDB_OK);
     }
 
     std::vector<ldb_order_info> RowsOf(double orderNumber) {
@@ -109,6 +108,29 @@ TEST_F(OrderRowsTest, ConfirmModifyCancelLeavesOnlyTheCancellationLatest) {
     ASSERT_EQ(m_db.GetGEOrder(first, &got, kMarket), LDB_OK);
     EXPECT_EQ(got.iLatestStatus, 0);
     ASSERT_EQ(m_db.GetGTOrder(Latest(n), &got, kMarket), -2);  // nothing after the latest state
+}
+
+TEST_F(OrderRowsTest, AFailedAddOfANewStateLeavesTheOldLatestRow) {
+    const double n = 1100000000012346.0;
+    ldb_order_info confirm = Row(n, 1, 1, 2, 1500);
+    ASSERT_EQ(m_db.AddOrderTradeRecord(&confirm, kMarket), LDB_OK);
+    ldb_order_info modify = Row(n, 2, 1, 2, 1550);
+    FailAddsOf(ldbrec::kOrder);
+    EXPECT_EQ(m_db.RecordNewOrderState(&modify, kMarket), LDB_STOREFAIL);
+    FailAddsOf(ldbrec::kOrder, false);
+    ldb_order_info got{};
+    ASSERT_EQ(m_db.GetOrderInfo(Latest(n), &got, kMarket), LDB_OK);
+    EXPECT_EQ(got.iOrderTradeStatus, 1);
+    EXPECT_EQ(RowsOf(n).size(), 1u);
+    // No latest row to demote: nothing is added.
+    ldb_order_info stray = Row(n + 1, 2, 1, 2, 1550);
+    EXPECT_EQ(m_db.RecordNewOrderState(&stray, kMarket), LDB_ABSENT);
+    EXPECT_TRUE(RowsOf(n + 1).empty());
+    // And the write lock is free again for the next state.
+    ASSERT_EQ(m_db.RecordNewOrderState(&modify, kMarket), LDB_OK);
+    ASSERT_EQ(m_db.GetOrderInfo(Latest(n), &got, kMarket), LDB_OK);
+    EXPECT_EQ(got.iOrderTradeStatus, 2);
+    EXPECT_EQ(RowsOf(n).size(), 2u);
 }
 
 TEST_F(OrderRowsTest, BuyOrdersPageFromTheHighestPriceDown) {

@@ -1,5 +1,6 @@
 // Spread, auction and buy-back rows.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "tests/ldb/master_fixture.h"
@@ -80,6 +81,70 @@ TEST_F(SpreadRowsTest, AuctionRowsRoundTrip) {
     EXPECT_EQ(latest.iAuxKeyField, 4);
     key.dOrderNumber = 29;  // stored with fill number 1: not the row (29, 1, 0, 0)
     EXPECT_EQ(m_db.ReadAuctionOrderTradeIndexA(key, &latest, kMarket), LDB_ABSENT);
+}
+
+TEST_F(SpreadRowsTest, NewStatesOfAuctionAndSpreadOrdersDemoteTheLatestRowOrStoreNothing) {
+    ldb_auction_order_info auction{};
+    auction.dOrderNumber = 40;
+    auction.iLatestStatus = 1;
+    auction.iOrderTradeStatus = 1;
+    ASSERT_EQ(m_db.AddAuctionOrderTradeRecord(&auction, kMarket), LDB_OK);
+    const ldb_spd_order_info spread = SpreadRow(41, 1);
+    ASSERT_EQ(m_db.AddSpdOrderTradeRecord(&spread, kMarket), LDB_OK);
+    ldb_auction_order_info auctionCancel = auction;
+    auctionCancel.iOrderTradeStatus = 5;
+    ldb_spd_order_info spreadCancel = spread;
+    spreadCancel.iOrderTradeStatus = 5;
+
+    struct Case {
+        const char* name;
+        int rectype;
+        std::function<int()> record;
+        std::function<int16_t()> latestStatus;  // the status of the latest row, -1 when none
+        std::function<size_t()> rows;
+    };
+    auto auctionLatest = [&]() -> int16_t {
+        ldb_order_key_a key{40, 1, 0, 0};
+        ldb_auction_order_info row{};
+        return m_db.ReadAuctionOrderTradeIndexA(key, &row, kMarket) == LDB_OK ? row.iOrderTradeStatus : -1;
+    };
+    auto spreadLatest = [&]() -> int16_t {
+        ldb_spd_order_key key{41, 1, {}, 0};
+        ldb_spd_order_info row{};
+        return m_db.GetOrderInfo_SPD(key, &row, kMarket) == LDB_OK ? row.iOrderTradeStatus : -1;
+    };
+    auto auctionRows = [&] {
+        LdbAuctionOrderList all;
+        m_db.GetAuctionOrderTradeInfo(all, kMarket);
+        return all.size();
+    };
+    auto spreadRows = [&] {
+        std::vector<double> numbers;
+        m_db.GetAllOrderNumbers(numbers, -1, kMarket);  // spread rows of kind 1
+        return numbers.size();
+    };
+    const Case cases[] = {
+        {"auction", ldbrec::kAuctionOrder, [&] { return m_db.RecordNewAuctionOrderState(&auctionCancel, kMarket); },
+         auctionLatest, auctionRows},
+        {"spread", ldbrec::kSpreadOrder, [&] { return m_db.RecordNewSpreadOrderState(&spreadCancel, kMarket); },
+         spreadLatest, spreadRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = c.rows();
+        FailAddsOf(c.rectype);
+        EXPECT_EQ(c.record(), LDB_STOREFAIL);
+        FailAddsOf(c.rectype, false);
+        EXPECT_EQ(c.latestStatus(), 1);
+        EXPECT_EQ(c.rows(), before);
+        ASSERT_EQ(c.record(), LDB_OK);
+        EXPECT_EQ(c.latestStatus(), 5);
+    }
+    EXPECT_EQ(auctionRows(), 2u);
+    ldb_spd_order_key earlier{41, 0, {}, 0};
+    ldb_spd_order_info row{};
+    ASSERT_EQ(m_db.GetOrderInfo_SPD(earlier, &row, kMarket), LDB_OK);
+    EXPECT_EQ(row.iOrderTradeStatus, 1);
 }
 
 TEST_F(SpreadRowsTest, EmptyTablesAnswerAbsent) {
