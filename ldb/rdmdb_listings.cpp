@@ -59,8 +59,8 @@ void WalkFrom(Db& app, DB_CONTEXT* ctx, int field, int16_t flag, Row& row, Fn fn
 int CRDMDB::GetDisplayRecordsForOutOrdVList(std::vector<ldb_order_info>& rows) {
     m_AppDb.TraceCall("GetDisplayRecordsForOutOrdVList");
     DB_CONTEXT* ctx = GetDBContext(1);
-    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "r", ctx) != 0)
-        return m_AppDb.FreeRecordType(kOrderType, ctx->number, ctx);
+    // A refused lock is a failure, whatever the release of the lock not taken answers.
+    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "r", ctx) != 0) return 1;
     const int16_t kind = 1;
     ldb_order_info row{};
     WalkFrom(m_AppDb, ctx, kKeyKind, m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyKind, &kind, &row, ctx), row,
@@ -78,8 +78,8 @@ int CRDMDB::GetDisplayRecordsForPrvTrdVList(std::vector<ldb_order_info>& rows) {
     const std::string member = GetAppSession().m_MarketSession[1].m_strMember;
     const std::string broker = Trimmed(member.c_str(), 5);
     DB_CONTEXT* ctx = GetDBContext(1);
-    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "r", ctx) != 0)
-        return m_AppDb.FreeRecordType(kOrderType, ctx->number, ctx);
+    // A refused lock is a failure, whatever the release of the lock not taken answers.
+    if (m_AppDb.LockRecordType(kOrderType, ctx->number, "r", ctx) != 0) return 1;
     const int16_t kind = 2;
     ldb_order_info row{};
     WalkFrom(m_AppDb, ctx, kKeyKind, m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyKind, &kind, &row, ctx), row,

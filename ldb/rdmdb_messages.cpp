@@ -197,7 +197,7 @@ namespace {
 template <typename Db>
 int MessageTimeAtEnd(Db& app, DB_CONTEXT* ctx, bool last, int32_t* time) {
     CReadLock lock(app, ctx, kMessageType);
-    if (!lock.Granted()) return 0;
+    if (!lock.Granted()) return 1;  // a failure, with nothing written
     MESSAGE_AREA_RECORD rec{};
     const int16_t flag = last ? app.FindLastKeyAndRead(ctx->number, kKeyTime, &rec, ctx)
                               : app.FindFirstKeyAndRead(ctx->number, kKeyTime, &rec, ctx);

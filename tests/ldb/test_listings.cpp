@@ -69,6 +69,16 @@ TEST_F(ListingsTest, TradeLogSkipsCancelledTradesAndOtherBrokers) {
     EXPECT_EQ(Numbers(rows), (std::vector<double>{1, 4}));
 }
 
+TEST_F(ListingsTest, LogsOfARefusedLockAreAFailureWithNothingListed) {
+    AddRow(Row(1, 1, 1));
+    AddRow(Row(2, 2, 11));
+    m_db.CloseDatabase(kMarket);  // every lock on the market's database is refused now
+    std::vector<ldb_order_info> rows;
+    EXPECT_NE(m_db.GetDisplayRecordsForOutOrdVList(rows), 0);
+    EXPECT_NE(m_db.GetDisplayRecordsForPrvTrdVList(rows), 0);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(ListingsTest, LatestTradesLeaveOutTheCancellation) {
     AddRow(Row(1, 2, 11, 0, 7));
     AddRow(Row(2, 2, 11, 0, 8));

@@ -92,6 +92,15 @@ TEST_F(MessageStoreTest, EmptyAreaAnswersNothing) {
     EXPECT_EQ(t, 5);
 }
 
+TEST_F(MessageStoreTest, TimesOfARefusedLockAreAFailureWithNothingWritten) {
+    Store(Message(500, 1, 1, "SYS", {"a"}));
+    m_db.CloseDatabase(kMarket);  // every lock on the market's database is refused now
+    int32_t t = 5;
+    EXPECT_NE(m_db.GetLastMessageTime(&t, kMarket), 0);
+    EXPECT_NE(m_db.GetFirstMessageTime(&t, kMarket), 0);
+    EXPECT_EQ(t, 5);
+}
+
 TEST_F(MessageStoreTest, LastLinesFillAPaneNewestFirstAndStopAtTheMaximum) {
     Store(Message(10, 1, 1, "SYS", {"a1", "a2", "a3", "a4"}));
     Store(Message(20, 2, 1, "SYS", {"b1", "b2", "b3", "b4"}));
