@@ -1,6 +1,9 @@
 // Local database: 312-byte order rows with their keys added (all in one transaction, and one
 // transaction each) and keyed point reads, beside plain SQLite doing the same with the same
 // blobs in the same run. At the end the engine's rates are printed as ratios to the baselines.
+// The individual database syncs its log at every commit, and so do the baselines; one more
+// keyed baseline syncs only at checkpoints, which shows what the sync at commit costs. Adds are
+// timed by the clock on the wall, since a sync waits for the disk without using the processor.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -101,10 +104,15 @@ struct Raw {
     int next = 0;
     std::vector<const DbKeyDesc*> keys;
 
-    explicit Raw(bool withKeys) : keyed(withKeys) {
-        std::filesystem::path file = gHome / (withKeys ? "raw_keys.db" : "raw.db");
+    // fullSync: the log is synced at every commit, as in the individual database.
+    Raw(bool withKeys, bool fullSync) : keyed(withKeys) {
+        std::filesystem::path file =
+            gHome / (std::string(withKeys ? "raw_keys" : "raw") + (fullSync ? "_full.db" : "_normal.db"));
         sqlite3_open(file.c_str(), &conn);
-        sqlite3_exec(conn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(conn,
+                     fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                     nullptr, nullptr, nullptr);
         std::string create = "CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB NOT NULL";
         std::string cols = "data", params = "?1";
         if (withKeys) {
@@ -178,11 +186,15 @@ Engine& TheEngine() {
     return e;
 }
 Raw& RawPlain() {
-    static Raw r(false);
+    static Raw r(false, true);
     return r;
 }
 Raw& RawKeyed() {
-    static Raw r(true);
+    static Raw r(true, true);
+    return r;
+}
+Raw& RawKeyedNormal() {
+    static Raw r(true, false);
     return r;
 }
 
@@ -229,31 +241,44 @@ void PointRead(benchmark::State& state, Store& s) {
 void BM_AddOneTransaction_Engine(benchmark::State& s) { InsertBatch(s, TheEngine()); }
 void BM_AddOneTransaction_RawSqlite(benchmark::State& s) { InsertBatch(s, RawPlain()); }
 void BM_AddOneTransaction_RawSqliteKeys(benchmark::State& s) { InsertBatch(s, RawKeyed()); }
+void BM_AddOneTransaction_RawSqliteKeysNormal(benchmark::State& s) { InsertBatch(s, RawKeyedNormal()); }
 void BM_AddTransactionEach_Engine(benchmark::State& s) { InsertEach(s, TheEngine()); }
 void BM_AddTransactionEach_RawSqlite(benchmark::State& s) { InsertEach(s, RawPlain()); }
 void BM_AddTransactionEach_RawSqliteKeys(benchmark::State& s) { InsertEach(s, RawKeyed()); }
+void BM_AddTransactionEach_RawSqliteKeysNormal(benchmark::State& s) { InsertEach(s, RawKeyedNormal()); }
 void BM_PointRead_Engine(benchmark::State& s) { PointRead(s, TheEngine()); }
 void BM_PointRead_RawSqlite(benchmark::State& s) { PointRead(s, RawPlain()); }
 void BM_PointRead_RawSqliteKeys(benchmark::State& s) { PointRead(s, RawKeyed()); }
 
-BENCHMARK(BM_AddOneTransaction_Engine);
-BENCHMARK(BM_AddOneTransaction_RawSqlite);
-BENCHMARK(BM_AddOneTransaction_RawSqliteKeys);
-BENCHMARK(BM_AddTransactionEach_Engine);
-BENCHMARK(BM_AddTransactionEach_RawSqlite);
-BENCHMARK(BM_AddTransactionEach_RawSqliteKeys);
+BENCHMARK(BM_AddOneTransaction_Engine)->UseRealTime();
+BENCHMARK(BM_AddOneTransaction_RawSqlite)->UseRealTime();
+BENCHMARK(BM_AddOneTransaction_RawSqliteKeys)->UseRealTime();
+BENCHMARK(BM_AddOneTransaction_RawSqliteKeysNormal)->UseRealTime();
+BENCHMARK(BM_AddTransactionEach_Engine)->UseRealTime();
+BENCHMARK(BM_AddTransactionEach_RawSqlite)->UseRealTime();
+BENCHMARK(BM_AddTransactionEach_RawSqliteKeys)->UseRealTime();
+BENCHMARK(BM_AddTransactionEach_RawSqliteKeysNormal)->UseRealTime();
 BENCHMARK(BM_PointRead_Engine);
 BENCHMARK(BM_PointRead_RawSqlite);
 BENCHMARK(BM_PointRead_RawSqliteKeys);
 
 // Prints each engine rate as a multiple of its baselines' time per item.
-void PrintRatios(const bench::RateReporter::RateOf& rate) {
+void PrintRatios(const bench::RateReporter::RateOf& rateOf) {
+    // Runs timed by the wall clock carry a suffix in their names.
+    auto rate = [&](const std::string& name) {
+        const double r = rateOf(name);
+        return r > 0 ? r : rateOf(name + "/real_time");
+    };
     for (const char* op : {"AddOneTransaction", "AddTransactionEach", "PointRead"}) {
         std::string base = std::string("BM_") + op + "_";
         double engine = rate(base + "Engine"), raw = rate(base + "RawSqlite"), keyed = rate(base + "RawSqliteKeys");
         if (engine > 0 && raw > 0 && keyed > 0)
             std::printf("%-20s engine %.0f/s; raw blobs %.2fx faster; raw with the same keys %.2fx faster\n",
                         op, engine, raw / engine, keyed / engine);
+        double normal = rate(base + "RawSqliteKeysNormal");
+        if (normal > 0 && keyed > 0)
+            std::printf("%-20s syncing at every commit: raw with the same keys %.0f/s against %.0f/s (%.2fx)\n", op,
+                        keyed, normal, normal / keyed);
     }
 }
 
