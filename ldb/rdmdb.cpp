@@ -1,8 +1,6 @@
 #include "ldb/rdmdb.h"
 
-#include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "ldb/readlock.h"
 
@@ -159,28 +157,30 @@ int CRDMDB::AddRowInTransaction(int16_t index, int rectype, const void* row) {
     return FinishWrite(ctx, flag == 0) ? 0 : 1;
 }
 
-// Where every row that follows the latest-state rule keeps its row kind.
-constexpr size_t kRowKindOffset = 2;
-static_assert(offsetof(ldb_order_info, iLatestStatus) == kRowKindOffset);
-static_assert(offsetof(ldb_auction_order_info, iLatestStatus) == kRowKindOffset);
-static_assert(offsetof(ldb_spd_order_info, iLatestStatus) == kRowKindOffset);
-
-int CRDMDB::DemoteLatestAndAdd(int16_t index, int rectype, int field, const void* key, size_t rowSize,
-                               const void* next) {
+template <typename Key, typename Row>
+int CRDMDB::DemoteLatestAndAdd(int16_t index, int rectype, int field, const Row* next) {
+    if (next == nullptr) return LDB_STOREFAIL;
+    Key key{};
+    key.dOrderNumber = next->dOrderNumber;
+    key.iLatestStatus = 1;
+    const Row added = *next;
     DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
     if (ctx == nullptr) return LDB_STOREFAIL;
-    std::vector<unsigned char> latest(rowSize);
-    if (m_AppDb.FindKeyAndRead(ctx->number, field, key, latest.data(), ctx) != 0) {
+    Row latest{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, field, &key, &latest, ctx) != 0) {
         m_AppDb.AbortTransaction(ctx);
         return LDB_ABSENT;
     }
-    const int16_t earlier = 0;
-    std::memcpy(latest.data() + kRowKindOffset, &earlier, sizeof earlier);
+    latest.iLatestStatus = 0;
     // An order is never left without its latest row: both stores commit together or neither.
-    const bool stored = m_AppDb.WriteRecord(ctx->number, latest.data(), ctx) == 0 &&
-                        m_AppDb.FillNewRecord(rectype, ctx->number, next, ctx) == 0;
+    const bool stored = m_AppDb.WriteRecord(ctx->number, &latest, ctx) == 0 &&
+                        m_AppDb.FillNewRecord(rectype, ctx->number, &added, ctx) == 0;
     return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
 }
+
+template int CRDMDB::DemoteLatestAndAdd<ldb_order_key_a>(int16_t, int, int, const ldb_order_info*);
+template int CRDMDB::DemoteLatestAndAdd<ldb_order_key_a>(int16_t, int, int, const ldb_auction_order_info*);
+template int CRDMDB::DemoteLatestAndAdd<ldb_spd_order_key>(int16_t, int, int, const ldb_spd_order_info*);
 
 template <typename Row>
 int CRDMDB::ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows) {

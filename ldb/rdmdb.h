@@ -225,11 +225,12 @@ protected:
     int AddRowUnderLock(int16_t index, int rectype, const void* row, int ownLock);
     // Transaction, lock "w", new record, commit: the engine's answer, or the refused lock's.
     int AddRowInTransaction(int16_t index, int rectype, const void* row);
-    // The latest-state rule of order, auction and spread rows (row kind at offset 2 of each), in
-    // one transaction under the write lock: the row of key is rewritten with row kind 0 and next
-    // is added. 0; -2 when no row has the key; -4 when the lock or a store fails. Nothing is
-    // stored unless all is.
-    int DemoteLatestAndAdd(int16_t index, int rectype, int field, const void* key, size_t rowSize, const void* next);
+    // The latest-state rule of order, auction and spread rows, in one transaction under the
+    // write lock: the latest row of next's order number (found by field, a key of order number
+    // and row kind) is rewritten with row kind 0 and next is added. 0; -2 when the order has no
+    // latest row; -4 when the lock or a store fails. Nothing is stored unless all is.
+    template <typename Key, typename Row>
+    int DemoteLatestAndAdd(int16_t index, int rectype, int field, const Row* next);
     // Every row of a record type in stored order, under the read lock: 0, or -2 when none or
     // refused.
     template <typename Row>

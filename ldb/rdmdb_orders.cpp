@@ -146,12 +146,7 @@ int CRDMDB::ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16
 
 int CRDMDB::RecordNewOrderState(const ldb_order_info* next, int16_t index) {
     m_AppDb.TraceCall("RecordNewOrderState");
-    if (next == nullptr) return LDB_STOREFAIL;
-    ldb_order_key_a latest{};
-    latest.dOrderNumber = next->dOrderNumber;
-    latest.iLatestStatus = 1;
-    const ldb_order_info copy = *next;
-    return DemoteLatestAndAdd(index, kOrderType, kKeyOrderNumber, &latest, sizeof copy, &copy);
+    return DemoteLatestAndAdd<ldb_order_key_a>(index, kOrderType, kKeyOrderNumber, next);
 }
 
 int CRDMDB::RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) {

@@ -81,22 +81,12 @@ int CRDMDB::ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_i
 
 int CRDMDB::RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) {
     m_AppDb.TraceCall("RecordNewAuctionOrderState");
-    if (next == nullptr) return LDB_STOREFAIL;
-    ldb_order_key_a latest{};
-    latest.dOrderNumber = next->dOrderNumber;
-    latest.iLatestStatus = 1;
-    const ldb_auction_order_info copy = *next;
-    return DemoteLatestAndAdd(index, kAuctionType, kKeyAuctionOrderNumber, &latest, sizeof copy, &copy);
+    return DemoteLatestAndAdd<ldb_order_key_a>(index, kAuctionType, kKeyAuctionOrderNumber, next);
 }
 
 int CRDMDB::RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) {
     m_AppDb.TraceCall("RecordNewSpreadOrderState");
-    if (next == nullptr) return LDB_STOREFAIL;
-    ldb_spd_order_key latest{};
-    latest.dOrderNumber = next->dOrderNumber;
-    latest.iLatestStatus = 1;
-    const ldb_spd_order_info copy = *next;
-    return DemoteLatestAndAdd(index, kSpreadType, kKeySpreadNumber, &latest, sizeof copy, &copy);
+    return DemoteLatestAndAdd<ldb_spd_order_key>(index, kSpreadType, kKeySpreadNumber, next);
 }
 
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {

@@ -111,6 +111,16 @@ protected:
         });
         t.join();
     }
+    // What a task of another thread gets when it asks once for each type's lock in turn.
+    std::vector<int> LocksOnAnotherThread(int16_t index, const int* types, int count, const char* mode) {
+        std::vector<int> results;
+        OnThread([&] {
+            DB_CONTEXT* mine = db.GetDBContext(index);
+            d_set_lockwait(10, mine->task);
+            for (int i = 0; i < count; ++i) results.push_back(d_reclock(types[i], mode, mine->task, 0));
+        });
+        return results;
+    }
     CRDMAppDatabase& app() { return db.AppDatabase(); }
     DB_CONTEXT* common() { return db.GetDBContext(LDB_COMMON); }
     DB_CONTEXT* market1() { return db.GetDBContext(1); }
@@ -461,20 +471,9 @@ TEST_F(LdbTest, WholeDatabaseListsLockAndFreeEveryType) {
         SCOPED_TRACE(c.index);
         DB_CONTEXT* ctx = db.GetDBContext(c.index);
         ASSERT_EQ(0, (app().*c.lock)(ctx));
-        std::vector<int> whileHeld, afterFree;
-        OnThread([&] {
-            DB_CONTEXT* mine = db.GetDBContext(c.index);
-            d_set_lockwait(10, mine->task);
-            for (int i = 0; i < c.count; ++i) whileHeld.push_back(d_reclock(c.list[i], "r", mine->task, 0));
-        });
+        EXPECT_EQ(std::vector<int>(c.count, DB_UNAVAIL), LocksOnAnotherThread(c.index, c.list, c.count, "r"));
         ASSERT_EQ(0, (app().*c.release)(ctx));
-        OnThread([&] {
-            DB_CONTEXT* mine = db.GetDBContext(c.index);
-            d_set_lockwait(10, mine->task);
-            for (int i = 0; i < c.count; ++i) afterFree.push_back(d_reclock(c.list[i], "x", mine->task, 0));
-        });
-        EXPECT_EQ(std::vector<int>(c.count, DB_UNAVAIL), whileHeld);
-        EXPECT_EQ(std::vector<int>(c.count, DB_OKAY), afterFree);
+        EXPECT_EQ(std::vector<int>(c.count, DB_OKAY), LocksOnAnotherThread(c.index, c.list, c.count, "x"));
     }
 }
 
@@ -482,23 +481,11 @@ TEST_F(LdbTest, ALockListThatFailsFreesWhatItTookAndSaysSo) {
     // The individual list on the common database: its types above 10021 are unknown there.
     DB_CONTEXT* ctx = common();
     EXPECT_EQ(1, app().LockIndividualRecordTypes(ctx));
-    std::vector<int> afterFailure;
-    OnThread([&] {
-        DB_CONTEXT* mine = common();
-        d_set_lockwait(10, mine->task);
-        for (int type : kCommonLockList) afterFailure.push_back(d_reclock(type, "x", mine->task, 0));
-    });
-    EXPECT_EQ(std::vector<int>(22, DB_OKAY), afterFailure);
+    EXPECT_EQ(std::vector<int>(22, DB_OKAY), LocksOnAnotherThread(LDB_COMMON, kCommonLockList, 22, "x"));
     // A release that fails is reported, after every type was released.
     ASSERT_EQ(0, app().LockCommonRecordTypes(ctx));
     EXPECT_EQ(1, app().FreeIndividualRecordTypes(ctx));
-    std::vector<int> afterFree;
-    OnThread([&] {
-        DB_CONTEXT* mine = common();
-        d_set_lockwait(10, mine->task);
-        for (int type : kCommonLockList) afterFree.push_back(d_reclock(type, "x", mine->task, 0));
-    });
-    EXPECT_EQ(std::vector<int>(22, DB_OKAY), afterFree);
+    EXPECT_EQ(std::vector<int>(22, DB_OKAY), LocksOnAnotherThread(LDB_COMMON, kCommonLockList, 22, "x"));
 }
 
 TEST_F(LdbTest, EngineErrorsBecomeApplicationLogEntries) {

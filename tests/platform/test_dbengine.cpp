@@ -286,7 +286,7 @@ TEST_F(DbEngineTest, ReadLockWaitsForTheWriteLockAndTimesOutWithStatus5) {
     EXPECT_TRUE(gErrors.empty());
 }
 
-TEST_F(DbEngineTest, TransactionEndReleasesLocksAndHoldsFreedWriteLocksUntilThen) {
+TEST_F(DbEngineTest, TransactionEndGivesBackWhatItTookAndHoldsFreedWriteLocksUntilThen) {
     DB_TASK* other = OpenTask();
     d_set_lockwait(20, other);
     ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
@@ -295,6 +295,26 @@ TEST_F(DbEngineTest, TransactionEndReleasesLocksAndHoldsFreedWriteLocksUntilThen
     EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
     ASSERT_EQ(DB_OKAY, d_trend(task));
     EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+    // Held before the transaction: 10001 shared. Inside it: 10001 raised to exclusive, 10002
+    // taken. Its end gives back only those.
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "r", task, 0));
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_reclock(10002, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
+    ASSERT_EQ(DB_OKAY, d_trend(task));
+    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "x", other, 0));  // still shared by the task
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+    EXPECT_EQ(DB_OKAY, d_reclock(10002, "x", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10002, other, 0));
+    // Freed inside a transaction, that lock is gone after it too.
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+    ASSERT_EQ(DB_OKAY, d_trabort(task));
+    EXPECT_EQ(DB_OKAY, d_reclock(10001, "x", other, 0));
+    EXPECT_TRUE(gErrors.empty());
 }
 
 TEST_F(DbEngineTest, ATransactionWaitingForALockDoesNotHoldUpTheLockHoldersWrite) {
@@ -364,31 +384,6 @@ TEST_F(DbEngineTest, AWriteWhileTheWriterIsBusyAnswersStatus5HavingDoneNothing) 
         EXPECT_EQ(DB_OKAY, d_keyfind(1001, &id, task, 0));
         ++id;
     }
-    EXPECT_TRUE(gErrors.empty());
-}
-
-TEST_F(DbEngineTest, ATransactionsEndGivesBackOnlyTheLocksItTook) {
-    DB_TASK* other = OpenTask();
-    d_set_lockwait(20, other);
-    // Held before the transaction: 10001 shared. Inside it: 10001 raised to exclusive, 10002 taken.
-    ASSERT_EQ(DB_OKAY, d_reclock(10001, "r", task, 0));
-    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
-    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
-    ASSERT_EQ(DB_OKAY, d_reclock(10002, "w", task, 0));
-    ASSERT_EQ(DB_OKAY, Add(1, 1, "x"));
-    ASSERT_EQ(DB_OKAY, d_trend(task));
-    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "x", other, 0));  // still shared by the task
-    EXPECT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
-    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
-    EXPECT_EQ(DB_OKAY, d_reclock(10002, "x", other, 0));
-    ASSERT_EQ(DB_OKAY, d_recfree(10002, other, 0));
-    // A lock held before the transaction and freed inside it is released at its end.
-    ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
-    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
-    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
-    EXPECT_EQ(DB_UNAVAIL, d_reclock(10001, "r", other, 0));
-    ASSERT_EQ(DB_OKAY, d_trabort(task));
-    EXPECT_EQ(DB_OKAY, d_reclock(10001, "x", other, 0));
     EXPECT_TRUE(gErrors.empty());
 }
 
