@@ -365,19 +365,17 @@ TEST_F(LdbTest, StoresWaitForABusyDatabaseWriterLogTheLongWaitOnceAndLoseNothing
                 db.CloseDatabase(1);
             });
         }
-        // The stores are held up until each has logged its long wait.
+        // The stores are held up: one waits for the writer, the others for its lock on the
+        // order rows. Each logs its long wait once, however many wait slices go by.
         EXPECT_TRUE(WaitForLog("still waiting for the database writer"));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string held = ReadFile(ApplicationLogPath());
+        EXPECT_LE(Occurrences(held, "still waiting"), size_t(kThreads));
+        EXPECT_NE(std::string::npos, held.find("New record of type 10008 in User7 still waiting"));
         h.give();
         for (auto& th : threads) th.join();
         EXPECT_EQ(0, failures.load());
-        const std::string log = ReadFile(ApplicationLogPath());
-        // Once per waiting store: a store may wait for the lock (held by a store that waits for
-        // the writer) and then for the writer.
-        EXPECT_LE(Occurrences(log, "still waiting for the database writer"), size_t(kThreads));
-        EXPECT_LE(Occurrences(log, "still waiting"), size_t(2 * kThreads));
-        EXPECT_NE(std::string::npos, log.find("New record of type 10008 in User7"));
-        EXPECT_EQ(std::string::npos, log.find("DB_E"));
+        EXPECT_EQ(std::string::npos, ReadFile(ApplicationLogPath()).find("DB_E"));
     }
     int count = 0;
     ldb_order_info row{};
