@@ -123,7 +123,7 @@ void CThreadWnd::OwnHidden(CWnd* wnd, const char* caption, UINT controlId) {
 bool CThreadWnd::ReleaseOwned(CWnd* wnd) {
     auto it = std::find_if(m_owned.begin(), m_owned.end(), [wnd](const auto& p) { return p.get() == wnd; });
     if (it == m_owned.end()) return false;
-    m_owned.erase(it);  // destroys and deletes the window
+    m_owned.erase(it);  // destroys the window and deletes it once idle
     return true;
 }
 

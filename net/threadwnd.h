@@ -45,7 +45,8 @@ public:
     static void SetDatabaseHooks(DatabaseHooks hooks);
     static void ClearRegistrations();
 
-    // Windows this thread window created and owns (deleted on this thread).
+    // Windows this thread window created and owns (deleted on this thread, once no handler of
+    // theirs is running).
     size_t OwnedCount() const { return m_owned.size(); }
 
 protected:
@@ -70,5 +71,6 @@ private:
     bool ReleaseOwned(CWnd* wnd);
 
     int m_nThreadIndex;
-    std::vector<std::unique_ptr<CWnd>> m_owned;
+    // Deleted once idle: a window whose box is open may be asked to go from inside that box.
+    std::vector<std::unique_ptr<CWnd, platform::WindowDeleter>> m_owned;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 #include <QTimerEvent>
@@ -15,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,13 @@ struct TimerKey {
     }
 };
 
+struct TimerState {
+    int qtId = 0;
+    // Elapsed and not yet delivered: WM_TIMER is made from it only when no post is waiting, and
+    // a timer that elapses again meanwhile is still one message.
+    uint64_t dueSince = 0;  // 0: not due; else the order in which timers became due
+};
+
 struct ThreadQueue {
     DWORD tid = 0;
     std::mutex m;
@@ -69,15 +79,19 @@ struct ThreadQueue {
     std::deque<SendRec*> sends;
     bool wakePending = false;
     bool closed = false;
+    int modalDepth = 0;  // the thread waits in a modal loop: completions must wake its event loop
     Dispatcher* dispatcher = nullptr;  // lives on the queue's thread
     std::function<void(const MSG&)> threadHandler;
     // Timers are only touched on the owning thread.
     std::map<int, TimerKey> timersByQt;
-    std::map<TimerKey, int> timersByKey;
+    std::map<TimerKey, TimerState> timers;
+    uint64_t dueCounter = 0;
+    int dueCount = 0;
 };
 
 void RunQueue(ThreadQueue& q, int budget);
 void KillWindowTimers(ThreadQueue& q, HWND hwnd);
+void TimerElapsed(ThreadQueue& q, int qtId);
 LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 class Dispatcher : public QObject {
@@ -93,14 +107,7 @@ public:
     }
 
 protected:
-    void timerEvent(QTimerEvent* e) override {
-        auto it = m_q->timersByQt.find(e->timerId());
-        if (it == m_q->timersByQt.end()) {
-            return;  // killed after Qt activated it
-        }
-        TimerKey key = it->second;
-        DeliverDirect(key.hwnd, WM_TIMER, key.id, 0);
-    }
+    void timerEvent(QTimerEvent* e) override { TimerElapsed(*m_q, e->timerId()); }
 
 private:
     ThreadQueue* m_q;
@@ -168,12 +175,14 @@ void WakeLocked(ThreadQueue& q) {
 
 void CompleteSend(SendRec& rec, LRESULT result) {
     std::shared_ptr<ThreadQueue> sender = rec.sender;  // rec may vanish once done is set
-    {
-        std::lock_guard lock(sender->m);
-        rec.result = result;
-        rec.done = true;
+    std::lock_guard lock(sender->m);
+    rec.result = result;
+    rec.done = true;
+    if (sender->modalDepth > 0) {
+        WakeLocked(*sender);  // its event loop is what waits
+    } else {
+        sender->cv.notify_all();
     }
-    sender->cv.notify_all();
 }
 
 void HandleSends(ThreadQueue& q) {
@@ -221,9 +230,44 @@ void DeliverPosted(ThreadQueue& q, const Posted& p) {
         ReleasePosted(p);  // the target went away while the post waited
         return;
     }
-    wnd->WindowProc(p.msg, p.wParam, p.lParam);
+    wnd->Dispatch(p.msg, p.wParam, p.lParam);
 }
 
+// The due timer that elapsed first, of hwnd (null: any); null when none is due.
+const std::pair<const TimerKey, TimerState>* FirstDueTimer(const ThreadQueue& q, HWND hwnd) {
+    const std::pair<const TimerKey, TimerState>* first = nullptr;
+    if (q.dueCount == 0) {
+        return nullptr;
+    }
+    for (const auto& t : q.timers) {
+        if (t.second.dueSince != 0 && (hwnd == nullptr || t.first.hwnd == hwnd) &&
+            (first == nullptr || t.second.dueSince < first->second.dueSince)) {
+            first = &t;
+        }
+    }
+    return first;
+}
+
+void ClearDue(ThreadQueue& q, TimerState& t) {
+    if (t.dueSince != 0) {
+        t.dueSince = 0;
+        --q.dueCount;
+    }
+}
+
+void DeliverFirstDueTimer(ThreadQueue& q) {
+    const auto* due = FirstDueTimer(q, nullptr);
+    if (due == nullptr) {
+        return;
+    }
+    const TimerKey key = due->first;
+    ClearDue(q, q.timers[key]);
+    DeliverDirect(key.hwnd, WM_TIMER, key.id, 0);
+}
+
+// Handles sends, then posts in order, then (with no post waiting) due timers. Every post left in
+// the queue while a handler runs has a wake pending, so a nested loop in that handler (a modal
+// box) still reaches it.
 void RunQueue(ThreadQueue& q, int budget) {
     {
         std::lock_guard lock(q.m);
@@ -232,20 +276,50 @@ void RunQueue(ThreadQueue& q, int budget) {
     for (int handled = 0;; ++handled) {
         HandleSends(q);
         Posted p;
+        bool timer = false;
         {
             std::lock_guard lock(q.m);
             if (q.posts.empty()) {
-                return;
-            }
-            if (budget > 0 && handled >= budget) {
+                if (q.dueCount == 0) {
+                    return;
+                }
+                timer = true;  // timers come last, as WM_TIMER does
+            } else if (budget > 0 && handled >= budget) {
                 WakeLocked(q);  // come back after Qt's own events
                 return;
+            } else {
+                p = q.posts.front();
+                q.posts.pop_front();
+                if (!q.posts.empty()) {
+                    WakeLocked(q);
+                }
             }
-            p = q.posts.front();
-            q.posts.pop_front();
         }
-        DeliverPosted(q, p);
+        if (timer) {
+            DeliverFirstDueTimer(q);
+        } else {
+            DeliverPosted(q, p);
+        }
     }
+}
+
+void TimerElapsed(ThreadQueue& q, int qtId) {
+    auto it = q.timersByQt.find(qtId);
+    if (it == q.timersByQt.end()) {
+        return;  // killed after Qt activated it
+    }
+    TimerState& t = q.timers[it->second];
+    if (t.dueSince == 0) {
+        t.dueSince = ++q.dueCounter;
+        ++q.dueCount;
+    }
+    {
+        std::lock_guard lock(q.m);
+        if (!q.posts.empty()) {
+            return;  // the pending wake delivers it once the posts are handled
+        }
+    }
+    RunQueue(q, kPostsPerWake);
 }
 
 // False when the thread has no event loop to run a timer on.
@@ -254,40 +328,44 @@ bool SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
         return false;
     }
     TimerKey key{hwnd, id};
-    auto old = q.timersByKey.find(key);
-    if (old != q.timersByKey.end()) {
-        q.dispatcher->killTimer(old->second);
-        q.timersByQt.erase(old->second);
-        q.timersByKey.erase(old);
+    auto old = q.timers.find(key);
+    if (old != q.timers.end()) {
+        q.dispatcher->killTimer(old->second.qtId);
+        q.timersByQt.erase(old->second.qtId);
+        ClearDue(q, old->second);
+        q.timers.erase(old);
     }
     int qtId = q.dispatcher->startTimer(std::max<UINT>(elapse, 1));
     if (qtId == 0) {
         return false;
     }
     q.timersByQt[qtId] = key;
-    q.timersByKey[key] = qtId;
+    q.timers[key] = TimerState{qtId, 0};
     return true;
 }
 
+// Stops the timer and drops its undelivered WM_TIMER.
+void EraseTimer(ThreadQueue& q, std::map<TimerKey, TimerState>::iterator it) {
+    if (q.dispatcher) {
+        q.dispatcher->killTimer(it->second.qtId);
+    }
+    q.timersByQt.erase(it->second.qtId);
+    ClearDue(q, it->second);
+    q.timers.erase(it);
+}
+
 BOOL KillTimerHere(ThreadQueue& q, HWND hwnd, UINT id) {
-    auto it = q.timersByKey.find(TimerKey{hwnd, id});
-    if (it == q.timersByKey.end() || q.dispatcher == nullptr) {
+    auto it = q.timers.find(TimerKey{hwnd, id});
+    if (it == q.timers.end() || q.dispatcher == nullptr) {
         return FALSE;
     }
-    q.dispatcher->killTimer(it->second);
-    q.timersByQt.erase(it->second);
-    q.timersByKey.erase(it);
+    EraseTimer(q, it);
     return TRUE;
 }
 
 void KillWindowTimers(ThreadQueue& q, HWND hwnd) {
-    for (auto it = q.timersByKey.lower_bound(TimerKey{hwnd, 0});
-         it != q.timersByKey.end() && it->first.hwnd == hwnd;) {
-        if (q.dispatcher) {
-            q.dispatcher->killTimer(it->second);
-        }
-        q.timersByQt.erase(it->second);
-        it = q.timersByKey.erase(it);
+    for (auto it = q.timers.lower_bound(TimerKey{hwnd, 0}); it != q.timers.end() && it->first.hwnd == hwnd;) {
+        EraseTimer(q, it++);
     }
 }
 
@@ -305,7 +383,7 @@ LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgDestroy:
         return e.wnd->DestroyWindow();
     default:
-        return e.wnd->WindowProc(msg, wParam, lParam);
+        return e.wnd->Dispatch(msg, wParam, lParam);
     }
 }
 
@@ -326,7 +404,40 @@ void WaitOn(ThreadQueue& q, Done done) {
     }
 }
 
-LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// Runs the calling thread's whole loop (sends, posts, timers and its Qt events: sockets, widgets)
+// until done() (checked under q.m) holds, as a thread inside a modal box does.
+template <typename Done>
+void RunModal(ThreadQueue& q, Done done) {
+    std::optional<QEventLoop> loop;
+    if (q.dispatcher != nullptr) {
+        loop.emplace();
+    }
+    {
+        std::lock_guard lock(q.m);
+        ++q.modalDepth;
+    }
+    for (;;) {
+        if (!loop) {
+            RunQueue(q, 0);  // no event loop on this thread: only the layer's queue to run
+        }
+        {
+            std::unique_lock lock(q.m);
+            if (done()) {
+                --q.modalDepth;
+                return;
+            }
+            if (!loop) {
+                if (q.posts.empty() && q.sends.empty()) {
+                    q.cv.wait(lock);
+                }
+                continue;
+            }
+        }
+        loop->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool modal = false) {
     ThreadQueue& cur = CurrentQueue();
     if (e.queue.get() == &cur) {
         return DeliverDirect(hwnd, msg, wParam, lParam);
@@ -340,8 +451,12 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         e.queue->sends.push_back(&rec);
         WakeLocked(*e.queue);
     }
-    // While waiting, answer what other threads send to us: two threads may send to each other.
-    WaitOn(cur, [&rec] { return rec.done; });
+    if (modal) {
+        RunModal(cur, [&rec] { return rec.done; });
+    } else {
+        // While waiting, answer what other threads send to us: two threads may send to each other.
+        WaitOn(cur, [&rec] { return rec.done; });
+    }
     return rec.result;
 }
 
@@ -420,7 +535,21 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags
         }
         return TRUE;
     }
-    return FALSE;
+    // No such post: a due timer in range is seen as its WM_TIMER (and taken with PM_REMOVE).
+    if ((minMsg != 0 || maxMsg != 0) && (WM_TIMER < minMsg || WM_TIMER > maxMsg)) {
+        return FALSE;
+    }
+    const auto* due = FirstDueTimer(q, hwnd);
+    if (due == nullptr) {
+        return FALSE;
+    }
+    if (out) {
+        *out = MSG{due->first.hwnd, WM_TIMER, due->first.id, 0, NowMs()};
+    }
+    if (removeFlags & PM_REMOVE) {
+        ClearDue(q, q.timers[due->first]);
+    }
+    return TRUE;
 }
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
@@ -529,7 +658,8 @@ void DetachMessageQueue() {
     for (const Posted& p : posts) {
         ReleasePosted(p);
     }
-    q->timersByKey.clear();
+    q->timers.clear();
+    q->dueCount = 0;
     q->timersByQt.clear();
     delete q->dispatcher;
     q->dispatcher = nullptr;
@@ -548,6 +678,28 @@ void PumpMessages() {
 
 void WaitAnsweringSends(const std::function<bool()>& done) { WaitOn(CurrentQueue(), done); }
 
+void RunModalLoop(const std::function<bool()>& done) { RunModal(CurrentQueue(), done); }
+
+LRESULT SendMessageModal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Entry e;
+    if (hwnd == nullptr || !Lookup(hwnd, e)) {
+        return 0;
+    }
+    return SendTo(e, hwnd, msg, wParam, lParam, true);
+}
+
+void DeleteWhenIdle(CWnd* wnd) {
+    if (wnd == nullptr) {
+        return;
+    }
+    if (wnd->m_running == 0 || wnd->m_ownerThread != GetCurrentThreadId()) {
+        delete wnd;
+        return;
+    }
+    wnd->DestroyWindow();
+    wnd->m_deletePending = true;
+}
+
 void WakeThread(DWORD threadId) {
     std::shared_ptr<ThreadQueue> q;
     {
@@ -559,7 +711,11 @@ void WakeThread(DWORD threadId) {
     }
     if (q) {
         std::lock_guard lock(q->m);  // orders the waker's change before the waiter's check
-        q->cv.notify_all();
+        if (q->modalDepth > 0) {
+            WakeLocked(*q);  // its event loop is what waits
+        } else {
+            q->cv.notify_all();
+        }
     }
 }
 
@@ -637,8 +793,28 @@ BOOL CWnd::DestroyWindow() {
         gTable.erase(Key(h));
     }
     m_hWnd = nullptr;
-    PostNcDestroy();  // may delete this
+    if (m_running > 0) {
+        m_ncDestroyPending = true;  // a handler of this window is still on the stack
+    } else {
+        PostNcDestroy();  // may delete this
+    }
     return TRUE;
+}
+
+LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    ++m_running;
+    const LRESULT result = WindowProc(msg, wParam, lParam);
+    if (--m_running == 0 && (m_ncDestroyPending || m_deletePending)) {
+        const bool del = m_deletePending;
+        m_deletePending = false;
+        if (std::exchange(m_ncDestroyPending, false)) {
+            PostNcDestroy();  // may delete this
+        }
+        if (del) {
+            delete this;
+        }
+    }
+    return result;
 }
 
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {

@@ -2,7 +2,8 @@
 //
 // A message target (CWnd) belongs to the thread that created it. Posts are handled on that thread
 // in order; a send from another thread waits for the handler's result and, while it waits, handles
-// the sends addressed to its own thread, so two threads may send to each other at once.
+// the sends addressed to its own thread, so two threads may send to each other at once. A timer's
+// WM_TIMER is made only when no post is waiting, as a low-priority message.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,8 @@ BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgRele
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 // Looks at the calling thread's posted messages for hwnd (null: any) within [minMsg, maxMsg]
-// (both 0: any); with PM_REMOVE the message is taken out and belongs to the caller.
+// (both 0: any); with PM_REMOVE the message is taken out and belongs to the caller. Without such
+// a post, a due timer in range is seen as its WM_TIMER (PM_REMOVE takes it).
 BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags);
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void* unusedTimerProc = nullptr);
 BOOL KillTimer(HWND hwnd, UINT id);
@@ -56,7 +58,21 @@ void PumpMessages();
 // Blocks until done() holds, answering the sends addressed to the calling thread meanwhile (as a
 // thread waiting in SendMessage does). Whoever makes done() true then calls WakeThread for it.
 void WaitAnsweringSends(const std::function<bool()>& done);
+// Blocks until done() holds while the calling thread runs its whole loop: sends, posts, timers
+// and its Qt events (socket notices), as a thread inside a modal box does. Whoever makes done()
+// true then calls WakeThread for it.
+void RunModalLoop(const std::function<bool()>& done);
 void WakeThread(DWORD threadId);
+// SendMessage whose wait runs the calling thread's whole loop as RunModalLoop does (a box or a
+// modal dialog shown for this thread elsewhere). 0 when the target is gone or its thread ended.
+LRESULT SendMessageModal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Deletes wnd once none of its handlers is running (one may wait in a modal loop further up this
+// thread's stack); its handle goes at once, so nothing more reaches it. Call it on wnd's thread.
+void DeleteWhenIdle(CWnd* wnd);
+struct WindowDeleter {
+    void operator()(CWnd* wnd) const { DeleteWhenIdle(wnd); }
+};
 
 // Handler for posts made with PostThreadMessage (no window) to the calling thread.
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
@@ -90,6 +106,9 @@ public:
 
     // Message handling; the default dispatches WM_TIMER to OnTimer and answers 0 otherwise.
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // WindowProc as the layer delivers a message: while it runs, PostNcDestroy and DeleteWhenIdle
+    // wait for it to return, so a handler resumed after a modal loop still has its object.
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT /*id*/) {}
     // Called once the handle is gone (last step of destruction); a self-owning window may delete itself.
     virtual void PostNcDestroy() {}
@@ -97,7 +116,13 @@ public:
     HWND m_hWnd = nullptr;
 
 private:
+    friend void platform::DeleteWhenIdle(CWnd* wnd);
+
     DWORD m_ownerThread = 0;
     std::string m_caption;
     UINT m_controlId = 0;
+    // Owner thread only: handlers of this window on the stack, and what waits for them to return.
+    int m_running = 0;
+    bool m_ncDestroyPending = false;
+    bool m_deletePending = false;
 };

@@ -4,9 +4,12 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/messages.h"
 
@@ -29,6 +32,13 @@ std::mutex gMutex;
 std::unique_ptr<GuiService> gService;
 platform::MessageBoxAnswerFn gHook;
 std::vector<platform::MessageBoxRecord> gRecords;
+
+struct HeldBox {
+    DWORD thread = 0;
+    std::atomic<bool> answered{false};
+    int answer = IDOK;  // written before answered is set
+};
+std::deque<std::shared_ptr<HeldBox>> gHeld;
 
 int DefaultAnswer(UINT type) {
     switch (type & 0xF) {
@@ -92,8 +102,8 @@ int ShowWithQt(const platform::MessageBoxRecord& rec) {
     return (rec.type & 0xF) == MB_OK ? IDOK : ((rec.type & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
 }
 
-// On the GUI thread.
-int ShowHere(const platform::MessageBoxRecord& rec) {
+// The hook's answer, recorded; nothing when no hook is set.
+std::optional<int> AskHook(const platform::MessageBoxRecord& rec) {
     platform::MessageBoxAnswerFn hook;
     {
         std::lock_guard lock(gMutex);
@@ -102,37 +112,53 @@ int ShowHere(const platform::MessageBoxRecord& rec) {
             gRecords.push_back(rec);
         }
     }
-    if (hook) {
-        return hook(rec);
+    if (!hook) {
+        return std::nullopt;
+    }
+    return hook(rec);
+}
+
+// On the GUI thread.
+int ShowHere(const platform::MessageBoxRecord& rec) {
+    if (std::optional<int> answer = AskHook(rec)) {
+        return *answer;
     }
     return ShowWithQt(rec);
+}
+
+// No GUI thread to show it (before start or at shutdown): answered as the hook would, or with the
+// default button; never shown on this thread.
+int AnswerWithoutGui(const platform::MessageBoxRecord& rec) {
+    if (std::optional<int> answer = AskHook(rec)) {
+        return *answer;
+    }
+    std::fprintf(stderr, "%s: %s\n", rec.caption.c_str(), rec.text.c_str());
+    return DefaultAnswer(rec.type);
+}
+
+// The box the hook holds stays open until the test answers it; this thread's loop runs meanwhile.
+int WaitWhileHeld() {
+    auto held = std::make_shared<HeldBox>();
+    held->thread = GetCurrentThreadId();
+    {
+        std::lock_guard lock(gMutex);
+        gHeld.push_back(held);
+    }
+    platform::RunModalLoop([&held] { return held->answered.load(); });
+    return held->answer;
 }
 
 }  // namespace
 
 int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
     platform::MessageBoxRecord rec{text, caption, type, platform::CurrentThreadIndex()};
+    int answer = platform::kHoldMessageBox;
     if (platform::IsGuiThread()) {
-        return ShowHere(rec);
+        answer = ShowHere(rec);
+    } else if (!platform::RunModalOnGuiThread([&] { answer = ShowHere(rec); })) {
+        answer = AnswerWithoutGui(rec);
     }
-    bool haveService;
-    {
-        std::lock_guard lock(gMutex);
-        haveService = gService != nullptr;
-    }
-    if (!haveService) {
-        // No GUI thread to ask: answer as the hook would, or with the default button.
-        std::lock_guard lock(gMutex);
-        if (gHook) {
-            gRecords.push_back(rec);
-            return gHook(rec);
-        }
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return DefaultAnswer(type);
-    }
-    int answer = DefaultAnswer(type);
-    platform::RunOnGuiThread([&] { answer = ShowHere(rec); });
-    return answer;
+    return answer == platform::kHoldMessageBox ? WaitWhileHeld() : answer;
 }
 
 int AfxMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, "ZORT-CO", type); }
@@ -156,6 +182,27 @@ void ClearMessageBoxRecords() {
     gRecords.clear();
 }
 
+size_t HeldMessageBoxCount() {
+    std::lock_guard lock(gMutex);
+    return gHeld.size();
+}
+
+bool AnswerHeldMessageBox(int answer) {
+    std::shared_ptr<HeldBox> held;
+    {
+        std::lock_guard lock(gMutex);
+        if (gHeld.empty()) {
+            return false;
+        }
+        held = gHeld.front();
+        gHeld.pop_front();
+    }
+    held->answer = answer;
+    held->answered = true;
+    WakeThread(held->thread);
+    return true;
+}
+
 void StartGuiService() {
     std::lock_guard lock(gMutex);
     if (!gService) {
@@ -177,10 +224,12 @@ bool IsGuiThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-void RunOnGuiThread(const std::function<void()>& fn) {
+namespace {
+
+bool RunThroughService(const std::function<void()>& fn, bool modal) {
     if (IsGuiThread()) {
         fn();
-        return;
+        return true;
     }
     HWND h = nullptr;
     {
@@ -189,9 +238,18 @@ void RunOnGuiThread(const std::function<void()>& fn) {
             h = gService->GetSafeHwnd();
         }
     }
-    if (h == nullptr || ::SendMessage(h, kMsgRun, 0, reinterpret_cast<LPARAM>(&fn)) == 0) {
-        fn();  // no GUI thread is running the layer: do it here rather than lose it
+    if (h == nullptr) {
+        return false;
     }
+    const auto param = reinterpret_cast<LPARAM>(&fn);
+    // 0: the service or the GUI thread's queue is gone, and fn did not run.
+    return (modal ? SendMessageModal(h, kMsgRun, 0, param) : ::SendMessage(h, kMsgRun, 0, param)) != 0;
 }
+
+}  // namespace
+
+bool RunOnGuiThread(const std::function<void()>& fn) { return RunThroughService(fn, false); }
+
+bool RunModalOnGuiThread(const std::function<void()>& fn) { return RunThroughService(fn, true); }
 
 }  // namespace platform

@@ -57,12 +57,23 @@ void SetMessageBoxHook(MessageBoxAnswerFn fn);
 void ClearMessageBoxHook();
 std::vector<MessageBoxRecord> MessageBoxRecords();
 void ClearMessageBoxRecords();
+// A hook's answer that keeps the box open: the asking thread waits in its modal loop (its queue
+// keeps running) until AnswerHeldMessageBox gives the button.
+inline constexpr int kHoldMessageBox = -1;
+size_t HeldMessageBoxCount();
+// Answers the box held longest; false when none is held.
+bool AnswerHeldMessageBox(int answer);
 
 // Makes the GUI thread's service target; call once on the GUI thread after the Qt application.
 void StartGuiService();
 void StopGuiService();
 bool IsGuiThread();
 // Runs fn on the GUI thread and waits for it; a worker keeps answering sends to it meanwhile.
-void RunOnGuiThread(const std::function<void()>& fn);
+// False, with fn not run, when no GUI thread runs the service any more (widget code never runs
+// on a worker).
+bool RunOnGuiThread(const std::function<void()>& fn);
+// As RunOnGuiThread for a box or modal dialog: the waiting worker runs its whole loop meanwhile
+// (posts, sends, timers, socket notices), as a Win32 modal loop on that thread would.
+bool RunModalOnGuiThread(const std::function<void()>& fn);
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The message layer: posting, sending across threads, peeking, timers, worker threads, boxes.
+// The message layer: posting, sending across threads, peeking, timers, worker threads, boxes and
+// the modal loop of a worker waiting for its box.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -6,7 +7,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -319,6 +322,357 @@ TEST(MessageBoxes, WorkerBoxIsShownOnTheGuiThreadAndRecorded) {
     EXPECT_EQ(recs[1].threadIndex, 3);
     platform::ClearMessageBoxHook();
     (void)made;
+}
+
+// ---- timers as low-priority messages ----
+
+// Records posts and timers in one order, and whether a WM_TIMER ever came while a post waited.
+class TimerOrder : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kMsgRecord) {
+            ++posts;
+            if (wParam % 256 == 0) {
+                QThread::msleep(2);  // let the timer elapse while posts still wait
+            }
+            MSG m{};
+            if (!peeked && ::PeekMessage(&m, GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+                peeked = m.message == WM_TIMER && m.wParam == 7 && m.hwnd == GetSafeHwnd();
+                // Taken: the same timer is not seen again until it elapses anew.
+                takenOnce = ::PeekMessage(&m, GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE) &&
+                            !::PeekMessage(&m, GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE);
+            }
+            return 0;
+        }
+        if (msg == WM_TIMER) {
+            MSG m{};
+            if (::PeekMessage(&m, GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_NOREMOVE)) {
+                ++timersWhilePostsWaited;
+            } else {
+                ++timersWhenIdle;
+            }
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    int posts = 0;
+    bool peeked = false;
+    bool takenOnce = false;
+    int timersWhilePostsWaited = 0;
+    int timersWhenIdle = 0;
+};
+
+TEST(Timers, WmTimerWaitsForPostedMessagesAndPeekSeesTheDueTimer) {
+    TimerOrder w;
+    w.CreateHidden();
+    HWND h = w.GetSafeHwnd();
+    ASSERT_NE(::SetTimer(h, 7, 1), 0u);
+    QThread::msleep(20);  // overdue before the flood starts
+    constexpr int kPosts = 4000;  // several wakes' worth, so Qt's timers run between them
+    for (int i = 0; i < kPosts; ++i) {
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return w.posts == kPosts && w.timersWhenIdle >= 2; }));
+    ::KillTimer(h, 7);
+    EXPECT_EQ(w.timersWhilePostsWaited, 0);
+    EXPECT_TRUE(w.peeked);
+    EXPECT_TRUE(w.takenOnce);
+}
+
+TEST(Timers, PeekWithAnotherRangeOrWindowDoesNotSeeTheTimer) {
+    TimerOrder w;
+    Recorder other;
+    w.CreateHidden();
+    other.CreateHidden();
+    ASSERT_NE(::SetTimer(w.GetSafeHwnd(), 7, 1), 0u);
+    // Handlers of the other window look while the timer is due behind their posts.
+    struct Looker : CWnd {
+        HWND timerWnd = nullptr;
+        int seenOther = 0;
+        int seenOwn = 0;
+        int seenAny = 0;
+        int looks = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != kMsgRecord) {
+                return CWnd::WindowProc(msg, wParam, lParam);
+            }
+            ++looks;
+            if (wParam % 256 == 0) {
+                QThread::msleep(2);
+            }
+            MSG m{};
+            if (::PeekMessage(&m, timerWnd, WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+                ++seenOwn;
+                seenOther += ::PeekMessage(&m, GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE);
+                seenOther += ::PeekMessage(&m, timerWnd, WM_USER, WM_USER + 10, PM_NOREMOVE);
+                seenAny += ::PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE);
+            }
+            return 0;
+        }
+    } looker;
+    looker.CreateHidden();
+    looker.timerWnd = w.GetSafeHwnd();
+    QThread::msleep(20);
+    constexpr int kPosts = 4000;
+    for (int i = 0; i < kPosts; ++i) {
+        ASSERT_TRUE(::PostMessage(looker.GetSafeHwnd(), kMsgRecord, i, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return looker.looks == kPosts && w.timersWhenIdle >= 1; }));
+    ::KillTimer(w.GetSafeHwnd(), 7);
+    EXPECT_GT(looker.seenOwn, 0);
+    EXPECT_EQ(looker.seenOther, 0);  // not its window, not in its range
+    EXPECT_EQ(looker.seenAny, looker.seenOwn);  // any window: the due timer is seen
+    EXPECT_EQ(w.posts, 0);
+}
+
+// ---- a worker waiting for its box runs its whole loop ----
+
+constexpr UINT kMsgAsk = WM_USER + 5;
+constexpr UINT kMsgDrop = WM_USER + 6;
+constexpr UINT kMsgGuiWork = WM_USER + 7;
+
+// Asks a question in its handler and keeps using itself after the answer.
+class AskingWnd : public CWnd {
+public:
+    ~AskingWnd() override { ++*deleted; }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kMsgAsk) {
+            const int a = AfxMessageBox("Held question", MB_YESNO);
+            answer = a;  // touches the object after the modal loop: it must still exist
+            afterBox = platform::CurrentThreadIndex();
+            return 1;
+        }
+        if (msg == kMsgGuiWork) {
+            // What a box shown for this thread does: the GUI thread works, this thread waits.
+            guiRan = platform::RunModalOnGuiThread(guiWork) ? 1 : 2;
+            return 1;
+        }
+        if (msg == kMsgRecord) {
+            ++posts;
+            return 0;
+        }
+        if (msg == kMsgEcho) {
+            return static_cast<LRESULT>(wParam) * 2;
+        }
+        if (msg == WM_TIMER) {
+            ++timers;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    void PostNcDestroy() override {
+        if (selfDeleting) {
+            delete this;
+        }
+    }
+    std::atomic<int> answer{0};
+    std::atomic<int> afterBox{-1};
+    std::atomic<int> posts{0};
+    std::atomic<int> timers{0};
+    std::atomic<int> guiRan{0};
+    std::function<void()> guiWork;
+    bool selfDeleting = false;
+    std::atomic<int>* deleted = nullptr;
+};
+
+// A worker thread with an owner window that keeps one AskingWnd and drops it on kMsgDrop.
+class AskingThread : public platform::CWorkerThread {
+public:
+    explicit AskingThread(bool selfDeleting) : CWorkerThread(2), m_selfDeleting(selfDeleting) {}
+    ~AskingThread() override { Stop(); }
+
+    struct Owner : CWnd {
+        std::unique_ptr<CWnd, platform::WindowDeleter> child;
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg == kMsgDrop) {
+                child.reset();
+                return 1;
+            }
+            return CWnd::WindowProc(msg, wParam, lParam);
+        }
+    };
+    std::unique_ptr<Owner> owner;
+    AskingWnd* asker = nullptr;
+    HWND askerHwnd = nullptr;
+    std::atomic<int> deleted{0};
+
+protected:
+    bool InitInstance() override {
+        owner = std::make_unique<Owner>();
+        owner->CreateHidden("owner");
+        asker = new AskingWnd;
+        asker->deleted = &deleted;
+        asker->selfDeleting = m_selfDeleting;
+        asker->CreateHidden("asker");
+        askerHwnd = asker->GetSafeHwnd();
+        if (!m_selfDeleting) {
+            owner->child.reset(asker);
+        }
+        return true;
+    }
+    void ExitInstance() override {
+        owner.reset();
+        if (m_selfDeleting && deleted == 0) {
+            delete asker;
+        }
+    }
+
+private:
+    bool m_selfDeleting;
+};
+
+class ModalBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ClearMessageBoxRecords();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+            return r.text == "Held question" ? platform::kHoldMessageBox : IDOK;
+        });
+    }
+    void TearDown() override {
+        while (platform::AnswerHeldMessageBox(IDCANCEL)) {
+        }
+        platform::ClearMessageBoxHook();
+        platform::ClearMessageBoxRecords();
+    }
+};
+
+TEST_F(ModalBox, WorkerWaitingForItsBoxKeepsHandlingPostsSendsAndTimers) {
+    AskingThread worker(false);
+    ASSERT_TRUE(worker.Start());
+    AskingWnd* asker = worker.asker;
+    HWND h = worker.askerHwnd;
+    ASSERT_TRUE(::PostMessage(h, kMsgAsk, 0, 0));
+    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 1; }));
+    EXPECT_EQ(platform::MessageBoxRecords().back().threadIndex, 2);
+
+    // The box is open on thread 2: its posts (to the asking window too), sends and timers go on.
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return asker->posts == 100; }));
+    EXPECT_EQ(::SendMessage(h, kMsgEcho, 21, 0), 42);
+    ASSERT_NE(::SetTimer(h, 3, 1), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return asker->timers >= 2; }));
+    ::KillTimer(h, 3);
+    EXPECT_EQ(asker->answer.load(), 0);  // still waiting
+
+    ASSERT_TRUE(platform::AnswerHeldMessageBox(IDNO));
+    ASSERT_TRUE(PumpUntil([&] { return asker->answer.load() != 0; }));
+    EXPECT_EQ(asker->answer.load(), IDNO);
+    EXPECT_EQ(asker->afterBox.load(), 2);
+    EXPECT_FALSE(platform::AnswerHeldMessageBox(IDOK));
+}
+
+TEST_F(ModalBox, WorkerWaitingForTheGuiThreadRunsItsLoop) {
+    AskingThread worker(false);
+    ASSERT_TRUE(worker.Start());
+    AskingWnd* asker = worker.asker;
+    HWND h = worker.askerHwnd;
+    bool postsHandled = false;
+    LRESULT echo = 0;
+    asker->guiWork = [&] {
+        for (int i = 0; i < 50; ++i) {
+            ::PostMessage(h, kMsgRecord, i, 0);
+        }
+        postsHandled = PumpUntil([&] { return asker->posts == 50; });
+        echo = ::SendMessage(h, kMsgEcho, 8, 0);
+    };
+    ASSERT_TRUE(::PostMessage(h, kMsgGuiWork, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return asker->guiRan.load() != 0; }));
+    EXPECT_EQ(asker->guiRan.load(), 1);
+    EXPECT_TRUE(postsHandled);
+    EXPECT_EQ(echo, 16);
+}
+
+TEST_F(ModalBox, BoxOnTheGuiThreadIsHeldUntilAnswered) {
+    AskingWnd asker;
+    std::atomic<int> deleted{0};
+    asker.deleted = &deleted;
+    asker.CreateHidden();
+    // The box is held inside this thread's own pumping, so what comes next is queued first: a
+    // post to the asker and one whose handler answers the box, both handled under the box.
+    struct Answerer : CWnd {
+        size_t heldSeen = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg == kMsgRecord) {
+                heldSeen = platform::HeldMessageBoxCount();
+                platform::AnswerHeldMessageBox(IDYES);
+            }
+            return CWnd::WindowProc(msg, wParam, lParam);
+        }
+    } answerer;
+    answerer.CreateHidden();
+    ASSERT_TRUE(::PostMessage(asker.GetSafeHwnd(), kMsgAsk, 0, 0));
+    ASSERT_TRUE(::PostMessage(asker.GetSafeHwnd(), kMsgRecord, 0, 0));
+    ASSERT_TRUE(::PostMessage(answerer.GetSafeHwnd(), kMsgRecord, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return asker.answer.load() != 0; }));
+    EXPECT_EQ(asker.answer.load(), IDYES);
+    EXPECT_EQ(answerer.heldSeen, 1u);
+    EXPECT_EQ(asker.posts.load(), 1);
+    EXPECT_EQ(platform::HeldMessageBoxCount(), 0u);
+}
+
+// A window destroyed while its box is open (its owner drops it, or it is destroyed and deletes
+// itself) is gone at once for messages, but its object lives until its handler has returned.
+TEST_F(ModalBox, WindowDestroyedWhileItsBoxIsOpenLivesUntilItsHandlerReturns) {
+    for (bool selfDeleting : {false, true}) {
+        SCOPED_TRACE(selfDeleting ? "destroyed, deletes itself" : "dropped by its owner");
+        AskingThread worker(selfDeleting);
+        ASSERT_TRUE(worker.Start());
+        HWND h = worker.askerHwnd;
+        ASSERT_TRUE(::PostMessage(h, kMsgAsk, 0, 0));
+        ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 1; }));
+        if (selfDeleting) {
+            EXPECT_TRUE(::DestroyWindow(h));  // carried out on thread 2, inside its modal loop
+        } else {
+            EXPECT_EQ(::SendMessage(worker.owner->GetSafeHwnd(), kMsgDrop, 0, 0), 1);
+        }
+        EXPECT_FALSE(::IsWindow(h));
+        EXPECT_FALSE(::PostMessage(h, kMsgRecord, 0, 0));
+        EXPECT_EQ(worker.deleted.load(), 0);
+
+        ASSERT_TRUE(platform::AnswerHeldMessageBox(IDYES));
+        ASSERT_TRUE(PumpUntil([&] { return worker.deleted.load() == 1; }));
+        worker.Stop();
+        EXPECT_EQ(worker.deleted.load(), 1);
+    }
+}
+
+// ---- no GUI thread to run widget code ----
+
+TEST(GuiService, WithoutItWidgetCodeNeverRunsOnAWorker) {
+    platform::ClearMessageBoxHook();
+    platform::StopGuiService();
+    std::atomic<bool> ran{false};
+    std::atomic<int> ranAt{0};
+    std::atomic<bool> run{true};
+    std::atomic<int> ok{-1};
+    std::atomic<int> yes{-1};
+    std::atomic<int> no{-1};
+    std::thread t([&] {
+        run = platform::RunOnGuiThread([&] { ran = true; }) || platform::RunModalOnGuiThread([&] { ran = true; });
+        ok = AfxMessageBox("Shown at shutdown");
+        yes = AfxMessageBox("Save?", MB_YESNO);
+        no = AfxMessageBox("Save?", MB_YESNO | MB_DEFBUTTON2);
+        ranAt = 1;
+    });
+    t.join();
+    platform::StartGuiService();
+    EXPECT_FALSE(run.load());
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(ok.load(), IDOK);  // the default button
+    EXPECT_EQ(yes.load(), IDYES);
+    EXPECT_EQ(no.load(), IDNO);
+    EXPECT_EQ(ranAt.load(), 1);
+    // And with the service back, the same call runs on the GUI thread.
+    std::atomic<bool> onGui{false};
+    std::atomic<int> done{0};
+    std::thread t2([&] {
+        done = platform::RunOnGuiThread([&] { onGui = platform::IsGuiThread(); }) ? 1 : 2;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load() != 0; }));
+    t2.join();
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_TRUE(onGui.load());
 }
 
 }  // namespace
