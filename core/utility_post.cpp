@@ -69,7 +69,8 @@ int GetPoolNodeCapacity(const POOL_NODE* node) {
 }
 
 void ReleasePostedPoolNode(UINT /*msg*/, WPARAM /*wParam*/, LPARAM lParam) {
-    GetZPMemoryMgr()->Free(NodeOf(lParam));
+    // May run after the session deleted the pools (a queue ending late): never re-creates them.
+    ReleasePoolNode(NodeOf(lParam));
 }
 
 BOOL CUtility::PostToWindow(CWnd* target, UINT msg, WORD lowWord, const void* data, WORD length) {

@@ -4,9 +4,18 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 std::atomic<int> g_nextPoolId{1};
+
+// Nodes that outlived their pool, until their holders give them back. Kept reachable (and never
+// destroyed) so that a node nobody gives back stays what it was before: pool memory of the run.
+std::mutex g_orphanLock;
+std::unordered_set<POOL_NODE*>& Orphans() {
+    static auto* orphans = new std::unordered_set<POOL_NODE*>;
+    return *orphans;
+}
 }
 
 uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
@@ -20,7 +29,31 @@ void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
 CMsgPoolMgr::CMsgPoolMgr(int blockSize, int maxCount)
     : m_nMaxCount(maxCount), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {}
 
-CMsgPoolMgr::~CMsgPoolMgr() = default;
+CMsgPoolMgr::~CMsgPoolMgr() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> orphanGuard(g_orphanLock);
+    std::unordered_set<uint8_t*> held;
+    for (auto& node : m_nodes) {
+        if (!node->bTaken) continue;
+        node->bOrphan = true;
+        node->pNext = nullptr;
+        held.insert(node->pBlock);
+        Orphans().insert(node.release());  // the holder's from now on
+    }
+    for (auto& block : m_blocks)
+        if (held.count(block.get())) (void)block.release();
+}
+
+bool FreeOrphanNode(POOL_NODE* node) {
+    if (!node || !node->bOrphan) return false;
+    {
+        std::lock_guard<std::mutex> guard(g_orphanLock);
+        Orphans().erase(node);
+    }
+    std::free(node->pBlock);
+    delete node;
+    return true;
+}
 
 POOL_NODE* CMsgPoolMgr::Take(int keep) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -49,6 +82,7 @@ POOL_NODE* CMsgPoolMgr::Take(int keep) {
 }
 
 int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
+    if (FreeOrphanNode(node)) return 0;
     if (!node || node->nPoolId != m_nPoolId) return 0;
     std::lock_guard<std::mutex> guard(m_lock);
     if (!node->bTaken) return 0;  // already back in the free list
@@ -61,6 +95,11 @@ int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
     m_pFreeTail = node;
     ++m_nFreeCount;
     return 1;
+}
+
+size_t CountOrphanNodes() {
+    std::lock_guard<std::mutex> guard(g_orphanLock);
+    return Orphans().size();
 }
 
 int CMsgPoolMgr::GetCreatedCount() const {

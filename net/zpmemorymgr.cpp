@@ -30,8 +30,10 @@ POOL_NODE* CZPMemoryMgr::Allocate(int length) {
 
 int CZPMemoryMgr::Free(POOL_NODE* node) {
     if (!node) return 0;
-    if (CMsgPoolMgr* pool = GetPool(node->nPoolId)) pool->GiveBack(node);
-    return node->nPoolId;
+    const int id = node->nPoolId;
+    if (FreeOrphanNode(node)) return id;
+    if (CMsgPoolMgr* pool = GetPool(id)) pool->GiveBack(node);
+    return id;
 }
 
 CMsgPoolMgr* CZPMemoryMgr::GetPool(int poolId) const {
@@ -59,4 +61,13 @@ CZPMemoryMgr* GetZPMemoryMgr() {
 void DeleteZPMemoryMgr() {
     std::lock_guard<std::mutex> guard(g_mgrLock);
     delete g_mgr.exchange(nullptr);
+}
+
+void ReleasePoolNode(POOL_NODE* node) {
+    if (!node) return;
+    std::lock_guard<std::mutex> guard(g_mgrLock);
+    if (CZPMemoryMgr* mgr = g_mgr.load(std::memory_order_relaxed))
+        mgr->Free(node);
+    else
+        FreeOrphanNode(node);
 }

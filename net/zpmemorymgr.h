@@ -20,6 +20,7 @@ public:
     // Its block holds zeros from length on.
     POOL_NODE* Allocate(int length);
     // Gives the node back to the pool named by its pool id; returns that id (0 for a null node).
+    // A node that outlived its pool is freed.
     int Free(POOL_NODE* node);
 
     CMsgPoolMgr* GetPool(int poolId) const;
@@ -36,5 +37,9 @@ private:
 
 // The one pool manager of the process, created on first use.
 CZPMemoryMgr* GetZPMemoryMgr();
-// Deletes it at the end of the run (the session object's destructor).
+// Deletes it at the end of the run (the session object's destructor). Nodes still held then (in
+// posts queued on threads that end later) stay valid until they are given back.
 void DeleteZPMemoryMgr();
+// Gives back a node of a dropped post: to the pool manager while it exists, else frees the node
+// that outlived it. Never creates the manager; safe while another thread deletes it.
+void ReleasePoolNode(POOL_NODE* node);

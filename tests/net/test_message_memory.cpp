@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "core/utility.h"
 #include "net/msgpoolmgr.h"
 #include "net/pendingmsgq.h"
 #include "net/zpmemorymgr.h"
 #include "platform/globalmem.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -91,6 +97,70 @@ TEST(MsgPoolMgr, HonoursItsMaximum) {
     EXPECT_EQ(pool.Take(), nullptr);
     pool.GiveBack(node);
     EXPECT_EQ(pool.Take(), node);
+}
+
+TEST(MsgPoolMgr, NodeHeldWhenItsPoolGoesStaysValidUntilGivenBack) {
+    const size_t orphansBefore = CountOrphanNodes();
+    auto pool = std::make_unique<CMsgPoolMgr>(128, -1);
+    POOL_NODE* held = pool->Take();
+    POOL_NODE* back = pool->Take();
+    ASSERT_TRUE(held && back);
+    pool->GiveBack(back);
+    pool.reset();
+    held->pBlock[127] = 7;  // still the holder's memory
+    EXPECT_TRUE(held->bOrphan);
+    EXPECT_EQ(CountOrphanNodes(), orphansBefore + 1);
+    CZPMemoryMgr other;
+    const int oldId = held->nPoolId;
+    EXPECT_EQ(other.Free(held), oldId);  // any manager frees an orphan
+    EXPECT_EQ(CountOrphanNodes(), orphansBefore);
+    POOL_NODE* plain = other.Allocate(10);
+    EXPECT_FALSE(FreeOrphanNode(plain));  // a node of a live pool is not freed that way
+    EXPECT_EQ(other.Free(plain), other.GetPoolId128());
+}
+
+// Posts carrying pool nodes wait on a thread that ends only after the session deleted the pools:
+// their release at the end of that thread must neither read freed nodes nor leak them.
+TEST(ZPMemoryMgr, PostsReleasedAfterThePoolsAreGoneAreFreedSafely) {
+    std::mutex lock;
+    std::condition_variable cv;
+    HWND target = nullptr;
+    bool finish = false;
+    std::thread worker([&] {
+        platform::AttachMessageQueue();
+        CWnd wnd;
+        wnd.CreateHidden("never pumps");
+        {
+            std::unique_lock guard(lock);
+            target = wnd.GetSafeHwnd();
+            cv.notify_all();
+            cv.wait(guard, [&] { return finish; });
+        }
+        wnd.DestroyWindow();
+        platform::DetachMessageQueue();  // releases the posts still queued
+    });
+    {
+        std::unique_lock guard(lock);
+        cv.wait(guard, [&] { return target != nullptr; });
+    }
+    const size_t orphansBefore = CountOrphanNodes();
+    const char data[1000] = "request";
+    for (WORD length : {WORD(40), WORD(300), WORD(1000)}) {
+        POOL_NODE* node = CopyToMessageNode(data, length);
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(PostMessageOwned(target, WM_USER + 1, MAKELONG(0, length), reinterpret_cast<LPARAM>(node),
+                                     &ReleasePostedPoolNode));
+    }
+    DeleteZPMemoryMgr();  // the session object's destructor, while the posts still wait
+    {
+        std::lock_guard guard(lock);
+        finish = true;
+    }
+    cv.notify_all();
+    worker.join();
+    EXPECT_EQ(CountOrphanNodes(), orphansBefore);  // all three freed by their release
+    // A later run gets fresh pools.
+    EXPECT_NE(GetZPMemoryMgr()->Allocate(10), nullptr);
 }
 
 PENDING_REQUEST Request(int id, int length = 40) {
