@@ -32,6 +32,7 @@ intptr_t CTCPInteractive::Open() { return OpenSocket(); }
 void CTCPInteractive::Close() {
     CloseSocket();
     ++m_nLinkEpoch;
+    m_bLinkFailed = false;
     m_remembered.clear();
     m_pHelper->Retire();
     m_retired.push_back(std::move(m_pHelper));
@@ -51,9 +52,15 @@ void CTCPInteractive::ReleaseRetired() {
     --m_nHelperDepth;
 }
 
+void CTCPInteractive::MarkLinkFailed() {
+    m_bLinkFailed = true;
+    m_select.Reset();
+}
+
 void CTCPInteractive::ReportLinkLost() {
     if (m_bLossReported) return;  // the link's first report is the one its owner handles
     m_select.Reset();             // nothing more is read from a broken stream
+    m_bLinkFailed = false;        // from here the report stands for it
     if (m_hOwner && ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(m_nConnection))) {
         m_bLossReported = true;
         return;
@@ -69,7 +76,7 @@ bool CTCPInteractive::TakeLossNotice(LPARAM connection) {
 
 void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
     // A notice of an earlier socket, or of a link already reported lost, is of no use.
-    if (m_socket == -1 || m_bLossReported || wParam != m_select.NoticeParam()) return;
+    if (m_socket == -1 || IsLinkBroken() || wParam != m_select.NoticeParam()) return;
     const int event = LOWORD(static_cast<uintptr_t>(lParam));
     const int error = HIWORD(static_cast<uintptr_t>(lParam));
     if (error != 0 && event == FD_CLOSE) {
@@ -98,7 +105,7 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
     } else if (event == FD_READ) {
         const uint32_t epoch = m_nLinkEpoch;
         Receive();
-        if (m_socket == -1 || m_bLossReported || epoch != m_nLinkEpoch) return;
+        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch) return;
     }
     m_select.Rearm();
 }
@@ -118,7 +125,7 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     gApp.m_Utility.ReleaseMessage(node, 1);
 
-    if (m_bLossReported) {
+    if (IsLinkBroken()) {
         // The request was made on a link that is lost; its owner's loss handling is still to come.
         GetNetEnvironment().LogApplicationError("Request not sent: interactive connection lost");
         return 0;

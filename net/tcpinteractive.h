@@ -39,7 +39,11 @@ public:
     // The owner's handling of a loss notice: true when it names the current connection (its
     // report is then settled); false for a notice of a connection closed and reopened since.
     bool TakeLossNotice(LPARAM connection);
-    bool IsLinkBroken() const { return m_bLossReported; }
+    // A failure was found on the link: from now on nothing is written to it or read from it,
+    // also while the failure's box is up (the box runs this thread's loop); the loss itself is
+    // reported after the box.
+    void MarkLinkFailed();
+    bool IsLinkBroken() const { return m_bLossReported || m_bLinkFailed; }
 
     CTCPInteractiveHelper* GetHelper() const { return m_pHelper.get(); }
     int GetMarket() const { return m_nMarket; }
@@ -75,5 +79,6 @@ private:
     // worked for still exists.
     uint32_t m_nLinkEpoch = 0;
     bool m_bLossReported = false;
+    bool m_bLinkFailed = false;
     std::deque<std::vector<uint8_t>> m_remembered;
 };

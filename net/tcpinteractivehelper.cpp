@@ -74,6 +74,7 @@ int CTCPInteractiveHelper::WriteFrame(uint8_t* frame, int len) {
     const int error = m_pTransport->WriteBytes(m_sendBuffer, len);
     m_nSendLength = 0;
     if (error != 0) {
+        MarkLinkFailed();
         AfxMessageBox(std::to_string(error));
         return 0;
     }
@@ -144,6 +145,10 @@ void CTCPInteractiveHelper::LogReadFailure(int error, const char* text) {
     GetNetEnvironment().LogApplicationError(line);
 }
 
+void CTCPInteractiveHelper::MarkLinkFailed() {
+    if (!m_bRetired) m_pTransport->MarkLinkFailed();  // a retired helper's link is gone already
+}
+
 void CTCPInteractiveHelper::ResetReceive() {
     m_nRecvLength = 0;
     m_nRecvMissing = 0;
@@ -160,6 +165,7 @@ ssize_t CTCPInteractiveHelper::ReceiveSome(int fd, uint8_t* at, size_t len, cons
     }
     if (n == 0) {
         LogReadFailure(0, closedText);
+        MarkLinkFailed();
         if (boxOnClose) AfxMessageBox("Connection closed by host");
         return -1;
     }
@@ -220,12 +226,14 @@ int CTCPInteractiveHelper::ReceiveValidated(uint8_t* out, int* bodyLen) {
     if (rc != 1) return rc;
     // frame: sequence number (4), digest (16), body.
     if (!m_validator.ValidateSequenceNumber(ReadBE32(frame))) {
+        MarkLinkFailed();
         AfxMessageBox("Error in Validating Sequence No");
         return 0;
     }
     const uint8_t* body = frame + 20;
     const int len = frameLen - 20;
     if (!m_validator.ValidateChecksum(body, len, frame + 4)) {
+        MarkLinkFailed();
         AfxMessageBox("Error in  Validating CheckSum");
         return 0;
     }

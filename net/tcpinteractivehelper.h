@@ -61,6 +61,8 @@ private:
     // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.
     int WriteFrame(uint8_t* frame, int len);
     void LogReadFailure(int error, const char* text);
+    // A failure of this helper's link, before its box: the link takes no more reads or writes.
+    void MarkLinkFailed();
     // One recv of up to len bytes at at: the bytes taken, 0 when none are there yet, -1 when the
     // read failed or the host closed (logged; with a box on a close when boxOnClose).
     ssize_t ReceiveSome(int fd, uint8_t* at, size_t len, const char* failText, const char* closedText,
