@@ -1,8 +1,5 @@
 // Window operations of the helper object: destroying the windows of a type, placing the logon
 // window, the heights of the main frame's bars, and the small control chores of the windows.
-#include <QApplication>
-#include <QCursor>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -34,9 +31,13 @@ CWidgetWnd* FrameWidget(CWnd* view) {
     return info ? dynamic_cast<CWidgetWnd*>(info->GetSessionFrame()) : nullptr;
 }
 
+// The user-interface thread: slot 0 of the thread table, else the main frame's thread.
 DWORD GuiThreadId() {
-    const DWORD id = gApp.GetThreadSlot(0).nThreadId;
-    return id != 0 ? id : (platform::IsGuiThread() ? GetCurrentThreadId() : 0);
+    if (const DWORD id = gApp.GetThreadSlot(0).nThreadId; id != 0) return id;
+    if (gApp.m_pMainFrame != nullptr) {
+        if (const DWORD id = GetWindowThreadProcessId(gApp.m_pMainFrame->GetSafeHwnd()); id != 0) return id;
+    }
+    return platform::IsGuiThread() ? GetCurrentThreadId() : 0;
 }
 
 // Item-data blocks made for list rows, by address, with their sizes.
@@ -161,9 +162,10 @@ int CUtility::IsWindowHandleVisible(HWND hwnd) {
         CWidgetWnd* wnd = CWidgetWnd::FromHandle(hwnd);
         visible = wnd != nullptr && wnd->IsWindowVisible() ? 1 : 0;
     };
-    // Visible windows live on the GUI thread; hidden targets of the workers are never visible.
+    // Visible windows live on the GUI thread, where the question is answered; hidden targets of
+    // the workers are never visible.
     if (platform::IsGuiThread()) ask();
-    else if (GetWindowThreadProcessId(hwnd) == GuiThreadId()) platform::RunOnGuiThread(ask);
+    else platform::RunOnGuiThread(ask);
     return visible;
 }
 
@@ -262,23 +264,7 @@ void CUtility::SetControlExStyle(CWidgetWnd* parent, CWidgetWnd* control, DWORD 
     control->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-void CUtility::SetCursorShape(int cursorId) {
-    constexpr int kArrow = 32512;
-    constexpr int kWait = 32514;
-    constexpr int kCross = 32515;
-    constexpr int kHand = 32649;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (cursorId) {
-    case kArrow: return;
-    case kWait: shape = Qt::WaitCursor; break;
-    case kCross: shape = Qt::CrossCursor; break;
-    case kHand: shape = Qt::PointingHandCursor; break;
-    default: break;
-    }
-    QApplication::setOverrideCursor(QCursor(shape));
-}
+void CUtility::SetCursorShape(int cursorId) { ::SetCursor(LoadCursor(nullptr, cursorId)); }
 
 void CUtility::Beep() { MessageBeep(0xFFFFFFFF); }
 
