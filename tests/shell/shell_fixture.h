@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/ctrlnotify.h"
@@ -35,22 +34,19 @@
 #include "shell/shellhooks.h"
 #include "shell/shellmetrics.h"
 #include "shell/zortmain.h"
+#include "tests/common/pump_until.h"
 #include "tests/common/temp_home.h"
 
 namespace shelltest {
 
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        platform::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+inline bool WaitFor(const std::function<bool()>& pred) { return PumpUntil(pred); }
 
-inline void Settle(int ms = 50) { WaitFor([] { return false; }, ms); }
+// Runs events for a while (to let a window settle).
+inline void Settle(int ms = 50) {
+    QElapsedTimer t;
+    t.start();
+    PumpUntil([&] { return t.elapsed() >= ms; });
+}
 
 // A view standing in for a window class that a later subsystem builds. visibility: the frame
 // visibility state its frame-state operation writes (0 normal, 3 pinned; the base writes 2).
@@ -136,7 +132,7 @@ protected:
     static void StopWorker(platform::CWorkerThread* t) {
         if (t->isRunning() && t->ThreadId() != 0) {
             PostThreadMessage(t->ThreadId(), WM_QUIT, 0, 0);
-            WaitFor([&] { return t->isFinished(); }, 5000);
+            WaitFor([&] { return t->isFinished(); });
         }
         t->Stop();
     }
