@@ -512,6 +512,9 @@ public:
     void RebuildUserDatabase(int market);
     // The individual database's file set, in order.
     static const std::vector<std::string>& IndividualFileSet();
+    // Copies a file of this machine over another, flushed to disk; false when any step failed
+    // (a partial destination is removed).
+    static bool CopyFileDurably(const std::string& from, const std::string& to);
     // Test equipment: asked before each file of a backup or restore is copied; 0 copy,
     // 1 the copy fails, 2 the process is taken to die there (nothing is cleaned up).
     using FileCopyHook = std::function<int(const std::string& name)>;

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kSecurityRecordType = 10002;
 constexpr int kParticipantRecordType = 10003;
-constexpr int kCommonFlagRecordType = 10008;
 
 std::mutex g_hookLock;
 CUtility::FileCopyHook g_copyHook;
@@ -192,17 +191,7 @@ void ResetParticipantsAndFlag() {
         }
         app.EndTransaction(ctx);
     }
-    if (app.BeginTransaction(ctx) == 0) {
-        if (app.LockRecordType(kCommonFlagRecordType, ctx->number, "w", ctx) == 0) {
-            std::vector<char> rec = RecordBuffer(kCommonFlagRecordType);
-            if (app.ReadFirstRecord(kCommonFlagRecordType, ctx->number, rec.data(), ctx) == 0) {
-                const int32_t one = 1;
-                std::memcpy(rec.data(), &one, sizeof one);
-                app.WriteRecord(ctx->number, rec.data(), ctx);
-            }
-        }
-        app.EndTransaction(ctx);
-    }
+    db->MarkCommonDBRestored();
 }
 
 }  // namespace
@@ -210,6 +199,10 @@ void ResetParticipantsAndFlag() {
 void CUtility::SetFileCopyHookForTests(FileCopyHook hook) {
     std::lock_guard<std::mutex> guard(g_hookLock);
     g_copyHook = std::move(hook);
+}
+
+bool CUtility::CopyFileDurably(const std::string& from, const std::string& to) {
+    return CopyDurable(from, to, true);
 }
 
 const std::vector<std::string>& CUtility::IndividualFileSet() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ldb/lookupkeys.h"
+#include "ldb/storekeys.h"
 // ---- end orders, securities, contracts and instruments ----
 
 // ---- market information, message area, listings, spread and auction rows ----
@@ -384,4 +385,99 @@ public:
     virtual int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) = 0;
     virtual int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) = 0;
     // ---- end market information, message area, listings, spread and auction rows ----
+    // ---- database life cycle, temporary orders, sequence numbers and order defaults ----
+    // Empties the day's files of an individual database; the caller holds a transaction with
+    // every individual record type write-locked. 0.
+    virtual int InitializeAtLogon(int16_t index) = 0;
+    // Empties a whole individual database under all its write locks: the lock flag when they
+    // were refused, else the flag of freeing them.
+    virtual int InitializeIdvDb(int16_t index) = 0;
+    // Empties one file (action 1) under all individual locks (lockAll) or the lock of rectype
+    // (>= 0): the commit flag, or the refused lock's flag; -1 for action 2.
+    virtual int InitializeIdvFile(int fileNo, int action, int16_t index, int lockAll, int rectype) = 0;
+    // The watch information (files 6 and 40): 0, or -2 when the locks were refused.
+    virtual int InitializeWatchInfoFiles(int16_t index) = 0;
+    // Common database: the index data (1 done, 0 failed); the report records (the lock flag,
+    // else the flag of freeing); files 9/34, 11/35/36, 13/50, 20/66 (0, or -2 locks refused).
+    virtual int InitializeIndexData() = 0;
+    virtual int InitializeRptLDB() = 0;
+    virtual int InitializeCommonFile9() = 0;
+    virtual int InitializeCommonFile11() = 0;
+    virtual int InitializeCommonFile13() = 0;
+    virtual int InitializeCommonFile20() = 0;
+    // The logon's decision on the stored individual data: 1 when the trading day changed (the
+    // day's files are emptied and a new status record is made), 0 when it is the same day. The
+    // first market to log on empties the common database's day files.
+    virtual int Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t index) = 0;
+    // The status record's trading-day stamp into out->lStamp: 0, or -2.
+    virtual int GetStatusRecordTime(ldb_user_status_info* out, int16_t index) = 0;
+    // 0 when the stored record's stamp was rewritten; -2 when a record holding only the stamp
+    // had to be made, or the lock was refused.
+    virtual int StoreLdbDownloadStatus(int32_t time, int16_t index) = 0;
+    // The status character and stamp of rec into the stored record: 0, or -2.
+    virtual int UpdateUserStatus(ldb_user_status_info rec, int16_t index) = 0;
+    virtual int SetReinitialiseIndicator(int16_t value, int16_t index) = 0;
+    // The password is kept as a salted digest, never as its text: ReadUserPassword gives the
+    // stored check value as a hexadecimal text (empty when none is set); CheckUserPassword
+    // compares a typed password with it (0 matches, 1 does not, -2 no record or no password).
+    virtual int ReadUserPassword(std::string& out, int16_t index) = 0;
+    virtual int UpdateUserPassword(const char* password, int16_t index) = 0;
+    virtual int CheckUserPassword(const char* password, int16_t index) = 0;
+    // Copies the file sets back from the backup folder (client master, the user's portfolios,
+    // short descriptions and order defaults); a backup file is deleted only once its copy is
+    // complete. 1.
+    virtual int RestoreOldClientMasterFromFile(int16_t market) = 0;
+    virtual int RestoreOldPortfFromFile(int16_t market) = 0;
+    virtual int RestoreOldSDFromFile(int16_t market) = 0;
+    virtual int RestoreOldOEDFromFile(int16_t market) = 0;
+    // Bulk writers of a rebuild: every record in one transaction, all or none; the flag of the
+    // commit, of the refused lock or of the failed store.
+    virtual int RestoreClients(const std::vector<ldb_client_info>& records) = 0;
+    virtual int RestoreDebClients(const std::vector<ldb_debarredcli_info>& records) = 0;
+    virtual int RestoreOrderDefaults(ldb_orderdefaults_info rec, int16_t index) = 0;
+    virtual int RestoreShortDescriptors(const std::vector<ldb_shortdescriptor_info>& records, int16_t index) = 0;
+    // The sequence record (10021): 0, -2 write failed, -3 lock refused; with lockFlag the
+    // caller's transaction (lockFlag 0) or an exclusive lock of its own.
+    virtual int SetIntSeq(int32_t first, int32_t second, int16_t index) = 0;
+    virtual int SetIntSeq(int32_t first, int32_t second, int16_t index, int lockFlag) = 0;
+    virtual void WriteErrorLinesToLog() = 0;
+    // Empties the whole common database and writes its marker record (mode 1; mode 2 opens the
+    // common database first).
+    virtual void ReinitialiseCommonDB(int mode, int16_t market) = 0;
+    // The common database's marker record set to 1: 0, -2 none, -3 lock refused.
+    virtual int MarkCommonDBRestored() = 0;
+    // Temporary orders (10009): a complete copy of the order and trade rows.
+    virtual int InitializeTmpOrdInfo(int16_t index) = 0;
+    virtual int UpdateTmpOrdInfo(int16_t index) = 0;
+    // The unique sequence number of the order requests (10026).
+    virtual int GetUniqueSeqNo(int32_t* out, int16_t index) = 0;
+    virtual int StoreUniqueSeqNo(int32_t sequence, int16_t index) = 0;
+    virtual int RestoreUniqueSeqNo(const ldb_uniqueseq_info* rec, int16_t index) = 0;
+    // The value at offset 8 of a token's open-interest record (made when absent); the status is
+    // also stored in *status.
+    virtual int UpdateOpenInterestValue(int32_t token, const ldb_openinterest_info* source, int16_t* status) = 0;
+    // ---- end database life cycle, temporary orders, sequence numbers and order defaults ----
+    // ---- clients, debarred clients and SUOQL ----
+    // Results: -5 present, -2 absent, -3 lock refused.
+    virtual int SearchClientDB(CLIENT_SEARCH criteria) = 0;
+    virtual int ModifyClientDB(ldb_client_info rec) = 0;
+    virtual int GetClientRecord(ldb_client_info rec) = 0;
+    virtual int ReadClientInfo(CLIENT_MEMBER_QUERY query) = 0;
+    virtual int ReadAllClientInfo(std::vector<ldb_client_info>& out) = 0;
+    virtual int ReadMultipleClient(std::vector<ldb_client_info>& out) = 0;
+    virtual int SearchDebarredClientDB(DEBARRED_SEARCH criteria) = 0;
+    virtual int ModifyDebarredClientDB(ldb_debarredcli_info rec) = 0;
+    virtual int SearchDebarredClientDBModOp(DEBARRED_CHANGE change) = 0;
+    virtual int GetDebarredClient(ldb_client_key key) = 0;
+    virtual int SearchDebarredClientOnAccount(const char* account, const char* memberId, ldb_debarredcli_info* out) = 0;
+    virtual int IsDebarredCliDBEmpty() = 0;
+    virtual int ReadSUOQLFirstRecord(ldb_suoql_info* out, int16_t index) = 0;
+    virtual int ReadSUOQLRecordEQ(const char* symbol, ldb_suoql_info* out, int16_t index) = 0;
+    virtual int ReadSUOQLRecordGT(const char* symbol, ldb_suoql_info* out, int16_t index) = 0;
+    virtual int RewriteSUOQLLDB(int16_t index, const char* symbol, const ldb_suoql_info* rec) = 0;
+    // msg/length: the host's SUOQL message as its answer handler passes it.
+    virtual int UpdateSUOQLFromMessage(const uint8_t* msg, size_t length, int16_t index) = 0;
+    virtual int UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symbol, const uint8_t* answer,
+                                         size_t length, int16_t index) = 0;
+    // ---- end clients, debarred clients and SUOQL ----
 };

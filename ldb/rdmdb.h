@@ -42,6 +42,8 @@ public:
     int LDBRecFree(int rectype, int16_t index) override;
 
     CRDMAppDatabase& AppDatabase() { return m_AppDb; }
+    // Puts the check value of a password (a salted digest, never the text) into a status record.
+    static void SetPasswordCheck(ldb_user_status_info& rec, const char* password);
 
     // ---- orders, securities, contracts and instruments ----
     // order and trade rows
@@ -202,6 +204,66 @@ public:
     int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) override;
     int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) override;
     // ---- end market information, message area, listings, spread and auction rows ----
+    // ---- database life cycle, temporary orders, sequence numbers and order defaults ----
+    int InitializeAtLogon(int16_t index) override;
+    int InitializeIdvDb(int16_t index) override;
+    int InitializeIdvFile(int fileNo, int action, int16_t index, int lockAll, int rectype) override;
+    int InitializeWatchInfoFiles(int16_t index) override;
+    int InitializeIndexData() override;
+    int InitializeRptLDB() override;
+    int InitializeCommonFile9() override;
+    int InitializeCommonFile11() override;
+    int InitializeCommonFile13() override;
+    int InitializeCommonFile20() override;
+    int Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t index) override;
+    int GetStatusRecordTime(ldb_user_status_info* out, int16_t index) override;
+    int StoreLdbDownloadStatus(int32_t time, int16_t index) override;
+    int UpdateUserStatus(ldb_user_status_info rec, int16_t index) override;
+    int SetReinitialiseIndicator(int16_t value, int16_t index) override;
+    int ReadUserPassword(std::string& out, int16_t index) override;
+    int UpdateUserPassword(const char* password, int16_t index) override;
+    int CheckUserPassword(const char* password, int16_t index) override;
+    int RestoreOldClientMasterFromFile(int16_t market) override;
+    int RestoreOldPortfFromFile(int16_t market) override;
+    int RestoreOldSDFromFile(int16_t market) override;
+    int RestoreOldOEDFromFile(int16_t market) override;
+    int RestoreClients(const std::vector<ldb_client_info>& records) override;
+    int RestoreDebClients(const std::vector<ldb_debarredcli_info>& records) override;
+    int RestoreOrderDefaults(ldb_orderdefaults_info rec, int16_t index) override;
+    int RestoreShortDescriptors(const std::vector<ldb_shortdescriptor_info>& records, int16_t index) override;
+    int SetIntSeq(int32_t first, int32_t second, int16_t index) override;
+    int SetIntSeq(int32_t first, int32_t second, int16_t index, int lockFlag) override;
+    void WriteErrorLinesToLog() override;
+    void ReinitialiseCommonDB(int mode, int16_t market) override;
+    int MarkCommonDBRestored() override;
+    int InitializeTmpOrdInfo(int16_t index) override;
+    int UpdateTmpOrdInfo(int16_t index) override;
+    int GetUniqueSeqNo(int32_t* out, int16_t index) override;
+    int StoreUniqueSeqNo(int32_t sequence, int16_t index) override;
+    int RestoreUniqueSeqNo(const ldb_uniqueseq_info* rec, int16_t index) override;
+    int UpdateOpenInterestValue(int32_t token, const ldb_openinterest_info* source, int16_t* status) override;
+    // ---- end database life cycle, temporary orders, sequence numbers and order defaults ----
+    // ---- clients, debarred clients and SUOQL ----
+    int SearchClientDB(CLIENT_SEARCH criteria) override;
+    int ModifyClientDB(ldb_client_info rec) override;
+    int GetClientRecord(ldb_client_info rec) override;
+    int ReadClientInfo(CLIENT_MEMBER_QUERY query) override;
+    int ReadAllClientInfo(std::vector<ldb_client_info>& out) override;
+    int ReadMultipleClient(std::vector<ldb_client_info>& out) override;
+    int SearchDebarredClientDB(DEBARRED_SEARCH criteria) override;
+    int ModifyDebarredClientDB(ldb_debarredcli_info rec) override;
+    int SearchDebarredClientDBModOp(DEBARRED_CHANGE change) override;
+    int GetDebarredClient(ldb_client_key key) override;
+    int SearchDebarredClientOnAccount(const char* account, const char* memberId, ldb_debarredcli_info* out) override;
+    int IsDebarredCliDBEmpty() override;
+    int ReadSUOQLFirstRecord(ldb_suoql_info* out, int16_t index) override;
+    int ReadSUOQLRecordEQ(const char* symbol, ldb_suoql_info* out, int16_t index) override;
+    int ReadSUOQLRecordGT(const char* symbol, ldb_suoql_info* out, int16_t index) override;
+    int RewriteSUOQLLDB(int16_t index, const char* symbol, const ldb_suoql_info* rec) override;
+    int UpdateSUOQLFromMessage(const uint8_t* msg, size_t length, int16_t index) override;
+    int UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symbol, const uint8_t* answer,
+                                 size_t length, int16_t index) override;
+    // ---- end clients, debarred clients and SUOQL ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
@@ -238,6 +300,9 @@ protected:
 
     CRDMAppDatabase m_AppDb;
     void* m_pApp;
+    // The error-line ring that WriteErrorLinesToLog writes out (nothing fills it).
+    char m_szErrorLines[5][50] = {};
+    int16_t m_nErrorLinePos = 0;
 
     // ---- orders, securities, contracts and instruments: helpers ----
     enum class OrderRead { Exact, OrNext, OrPrev, After, Before };
@@ -267,4 +332,17 @@ protected:
     template <typename Row>
     int PrevTradePageWalk(int rectype, int field, int mode, Row* row, IPrevTradeModel* model, int16_t index);
     // ---- end market information, message area, listings, spread and auction rows: helpers ----
+    // ---- database life cycle and clients: helpers ----
+    // The status record (10007) read under the write lock, changed and rewritten in one
+    // transaction: 0, or -2 (lock refused, no record, rewrite failed).
+    template <typename Change>
+    int RewriteStatusRecord(int16_t index, Change change);
+    // Every record in one transaction under the write lock, all or none: the commit's flag,
+    // the refused lock's flag, or 1 when a store failed.
+    template <typename Rec>
+    int StoreAllRecords(int16_t index, int rectype, const std::vector<Rec>& records);
+    // The SUOQL time record set to a pair of int32 as the host gives them: 0 rewritten, -2
+    // made, else the refused lock's or failed store's flag.
+    int StoreSuoqlTimes(int16_t index, const uint8_t* timePair);
+    // ---- end database life cycle and clients: helpers ----
 };

@@ -623,15 +623,17 @@ static_assert(sizeof(ldb_watch_info) == 184);
 static_assert(offsetof(ldb_watch_info, lFurther) == 160);
 
 struct ldb_user_status_info {           // 10007
-    int32_t lValue0;
-    int32_t lValue4;
+    uint8_t PasswordSalt[8];            // salt of the password's check value (zero: none set)
     char cStatus;                       // 'Y' new trading day, 'N' after the host's state message
     char cZero1[3];
     int32_t lStamp;                     // the batch-1 end time of the stored day
     int16_t iReinitialise;
     char cZero2;
+    // The password as last set, never in clear: kUserPasswordHashed, then the first 8 bytes of
+    // its salted digest (core/passwordcheck.h).
     char cPassword[9];
 };
+inline constexpr char kUserPasswordHashed = '\x01';
 static_assert(sizeof(ldb_user_status_info) == 28);
 static_assert(offsetof(ldb_user_status_info, lStamp) == 12);
 static_assert(offsetof(ldb_user_status_info, iReinitialise) == 16);

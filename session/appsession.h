@@ -401,6 +401,9 @@ public:
     RECT m_rcDefaultChild{};
     int32_t m_bOrderConfirmation = 0;
     int32_t m_bUserDbRestored = 0;
+    // The switch-over flag of the current logon; cleared when a new trading day empties the
+    // individual database.
+    std::atomic<int32_t> m_bSwitchOver{0};
     std::vector<int32_t> m_ExpiryDates;
     int32_t m_bMarketWatchPriceFont = 0;
     int32_t m_bAssetWindowPriceFont = 0;

@@ -1,0 +1,460 @@
+// The client master (10016) and the debarred clients (10019) of the common database, filtered by
+// the member id of the asking market's session, and the SUOQL rows (10019, 10020) of a market's
+// individual database. Searches compare fields byte by byte in the engine's key order; no
+// search text reaches the engine other than as a key value.
+#include <cstring>
+#include <string>
+
+#include "ldb/rdmdb.h"
+#include "ldb/readlock.h"
+#include "session/appsession.h"
+
+namespace {
+
+constexpr int kClientType = ldbrec::kClient;
+constexpr int kDebarredType = ldbrec::kDebarredClient;
+constexpr int kKeyClientAccount = 16006;
+constexpr int kKeyClientMember = 16007;
+constexpr int kKeyDebarredAccount = 19007;
+constexpr int kKeyDebarredSymbol = 19008;
+constexpr int kKeyDebarredMember = 19009;
+constexpr int kSuoqlType = ldbrec::kSuoql;
+constexpr int kSuoqlTimeType = ldbrec::kSuoqlTime;
+constexpr int kKeySuoql = 19005;
+
+// The text of a fixed field, up to its NUL.
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The field begins with the whole prefix (an empty prefix matches every field).
+bool StartsWith(const char* field, size_t fieldSize, const std::string& prefix) {
+    return Text(field, fieldSize).compare(0, prefix.size(), prefix) == 0;
+}
+
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size() < N ? text.size() : N - 1);
+}
+
+// The member id of a market's session, as the records carry it.
+std::string SessionMember(int market) {
+    if (!SessionExists() || market < 0 || market > 1) return std::string();
+    return TrimRight(gApp.m_MarketSession[static_cast<size_t>(market)].m_strMember);
+}
+
+int CurrentMarket() { return SessionExists() ? gApp.m_nMarket.load() : 0; }
+
+ldb_client_key ClientKey(const char* account, size_t accountSize, const char* member, size_t memberSize,
+                         const char* symbol = "", size_t symbolSize = 0) {
+    ldb_client_key key{};
+    CopyText(key.cAccountNumber, Text(account, accountSize));
+    CopyText(key.cMemberId, Text(member, memberSize));
+    CopyText(key.cSymbol, Text(symbol, symbolSize));
+    return key;
+}
+
+bool SameDetails(const char* name1, const char* part1, const char* pan1, const char* name2, const char* part2,
+                 const char* pan2) {
+    return Text(name1, 26) == Text(name2, 26) && Text(part1, 13) == Text(part2, 13) &&
+           Text(pan1, 13) == Text(pan2, 13);
+}
+
+// The SUOQL row's symbol as key and record carry it: up to 11 characters, trailing blanks cut.
+void SuoqlSymbol(char (&out)[12], const char* symbol, size_t size) {
+    CopyText(out, TrimRight(Text(symbol, size)));
+}
+
+}  // namespace
+
+// ---- clients ----
+
+int CRDMDB::SearchClientDB(CLIENT_SEARCH criteria) {
+    m_AppDb.TraceCall("SearchClientDB");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kClientType);
+    // A refused lock is a failure, never an empty result.
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    char start[11] = {};
+    CopyText(start, Text(criteria.cAccount, sizeof criteria.cAccount));
+    ldb_client_info rec{};
+    int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyClientAccount, start, &rec, ctx);
+    if (flag != 0) return LDB_ABSENT;
+    const std::string account = Text(criteria.cAccount, sizeof criteria.cAccount);
+    const std::string name = Text(criteria.cName, sizeof criteria.cName);
+    const std::string member = SessionMember(criteria.nMarket);
+    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyClientAccount, &rec, ctx)) {
+        if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, account) ||
+            !StartsWith(rec.cName, sizeof rec.cName, name) ||
+            !StartsWith(rec.cParticipant, sizeof rec.cParticipant, criteria.strParticipant) ||
+            !StartsWith(rec.cPAN, sizeof rec.cPAN, criteria.strPAN) ||
+            Text(rec.cMemberId, sizeof rec.cMemberId) != member)
+            continue;
+        if (criteria.pResults != nullptr) {
+            ldb_client_info out = rec;
+            std::memset(out.cPadding, 0, sizeof out.cPadding);
+            criteria.pResults->push_back(out);
+        }
+    }
+    return LDB_OK;
+}
+
+int CRDMDB::ModifyClientDB(ldb_client_info changed) {
+    m_AppDb.TraceCall("ModifyClientDB");
+    const ldb_client_key key = ClientKey(changed.cAccountNumber, sizeof changed.cAccountNumber, changed.cMemberId,
+                                         sizeof changed.cMemberId);
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kClientType);
+    // The caller learns that nothing was changed.
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    ldb_client_info rec{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyClientMember, &key, &rec, ctx) != 0) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_ABSENT;
+    }
+    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, changed.cName, changed.cParticipant, changed.cPAN)) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
+    std::memcpy(rec.cAccountNumber, changed.cAccountNumber, sizeof rec.cAccountNumber);
+    std::memcpy(rec.cParticipant, changed.cParticipant, sizeof rec.cParticipant);
+    std::memcpy(rec.cName, changed.cName, sizeof rec.cName);
+    std::memcpy(rec.cMemberId, changed.cMemberId, sizeof rec.cMemberId);
+    std::memcpy(rec.cPAN, changed.cPAN, sizeof rec.cPAN);
+    rec.lValue = changed.lValue;
+    return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::GetClientRecord(ldb_client_info client) {
+    m_AppDb.TraceCall("GetClientRecord");
+    const ldb_client_key key =
+        ClientKey(client.cAccountNumber, sizeof client.cAccountNumber, client.cMemberId, sizeof client.cMemberId);
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kClientType);
+    if (!lock.Granted()) return 0;
+    return m_AppDb.FindKey(ctx->number, kKeyClientMember, &key, ctx) == 0 ? LDB_EXISTS : LDB_ABSENT;
+}
+
+int CRDMDB::ReadClientInfo(CLIENT_MEMBER_QUERY query) {
+    m_AppDb.TraceCall("ReadClientInfo");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kClientType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_client_info rec{};
+    for (int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyClientMember, &rec, ctx); flag == 0;
+         flag = m_AppDb.ReadNextKey(ctx->number, kKeyClientMember, &rec, ctx)) {
+        // The record's member id is the start of the given text (an empty one always is).
+        const std::string member = Text(rec.cMemberId, sizeof rec.cMemberId);
+        if (query.strMemberId.compare(0, member.size(), member) != 0) continue;
+        if (query.pResults == nullptr) continue;
+        ldb_client_info out{};
+        std::memcpy(out.cAccountNumber, rec.cAccountNumber, sizeof out.cAccountNumber);
+        std::memcpy(out.cName, rec.cName, sizeof out.cName);
+        std::memcpy(out.cParticipant, rec.cParticipant, sizeof out.cParticipant);
+        std::memcpy(out.cPAN, rec.cPAN, sizeof out.cPAN);
+        query.pResults->push_back(out);
+    }
+    return LDB_OK;
+}
+
+// Walks a client key from its first entry and appends the records keep() takes with account,
+// name, participant, member id and (withValue) the int32: 7 when the master is empty, -2 after
+// the walk, 0 when the lock is refused.
+template <typename Keep>
+static int WalkClients(CRDMAppDatabase& app, DB_CONTEXT* ctx, int field, std::vector<ldb_client_info>& out,
+                       bool withValue, Keep keep) {
+    CReadLock lock(app, ctx, kClientType);
+    if (!lock.Granted()) return 0;
+    ldb_client_info rec{};
+    int16_t flag = app.FindFirstKeyAndRead(ctx->number, field, &rec, ctx);
+    if (flag != 0) return 7;
+    for (; flag == 0; flag = app.ReadNextKey(ctx->number, field, &rec, ctx)) {
+        if (!keep(rec)) continue;
+        ldb_client_info copy{};
+        std::memcpy(copy.cAccountNumber, rec.cAccountNumber, sizeof copy.cAccountNumber);
+        std::memcpy(copy.cName, rec.cName, sizeof copy.cName);
+        std::memcpy(copy.cParticipant, rec.cParticipant, sizeof copy.cParticipant);
+        std::memcpy(copy.cMemberId, rec.cMemberId, sizeof copy.cMemberId);
+        if (withValue) copy.lValue = rec.lValue;
+        out.push_back(copy);
+    }
+    return LDB_ABSENT;
+}
+
+int CRDMDB::ReadAllClientInfo(std::vector<ldb_client_info>& out) {
+    m_AppDb.TraceCall("ReadAllClientInfo");
+    const std::string member = SessionMember(CurrentMarket());
+    return WalkClients(m_AppDb, GetDBContext(LDB_COMMON), kKeyClientMember, out, false,
+                       [&](const ldb_client_info& rec) { return Text(rec.cMemberId, sizeof rec.cMemberId) == member; });
+}
+
+int CRDMDB::ReadMultipleClient(std::vector<ldb_client_info>& out) {
+    m_AppDb.TraceCall("ReadMultipleClient");
+    return WalkClients(m_AppDb, GetDBContext(LDB_COMMON), kKeyClientAccount, out, true,
+                       [](const ldb_client_info&) { return true; });
+}
+
+// ---- debarred clients ----
+
+int CRDMDB::SearchDebarredClientDB(DEBARRED_SEARCH criteria) {
+    m_AppDb.TraceCall("SearchDebarredClientDB");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kDebarredType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    char start[11] = {};
+    CopyText(start, Text(criteria.cAccount, sizeof criteria.cAccount));
+    ldb_debarredcli_info rec{};
+    int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyDebarredAccount, start, &rec, ctx);
+    if (flag != 0) return LDB_ABSENT;
+    const std::string account = Text(criteria.cAccount, sizeof criteria.cAccount);
+    const std::string name = Text(criteria.cName, sizeof criteria.cName);
+    const std::string symbol = Text(criteria.cSymbol, sizeof criteria.cSymbol);
+    const std::string member = SessionMember(criteria.nMarket);
+    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyDebarredAccount, &rec, ctx)) {
+        if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, account) ||
+            !StartsWith(rec.cName, sizeof rec.cName, name) ||
+            !StartsWith(rec.cParticipant, sizeof rec.cParticipant, criteria.strParticipant) ||
+            !StartsWith(rec.cPAN, sizeof rec.cPAN, criteria.strPAN) ||
+            Text(rec.cMemberId, sizeof rec.cMemberId) != member ||
+            !StartsWith(rec.cSymbol, sizeof rec.cSymbol, symbol))
+            continue;
+        if (criteria.pResults != nullptr) criteria.pResults->push_back(rec);
+    }
+    return LDB_OK;
+}
+
+int CRDMDB::ModifyDebarredClientDB(ldb_debarredcli_info changed) {
+    m_AppDb.TraceCall("ModifyDebarredClientDB");
+    const ldb_client_key key = ClientKey(changed.cAccountNumber, sizeof changed.cAccountNumber, changed.cMemberId,
+                                         sizeof changed.cMemberId, changed.cSymbol, sizeof changed.cSymbol);
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kDebarredType);
+    if (ctx == nullptr) return LDB_ABSENT;
+    ldb_debarredcli_info rec{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyDebarredSymbol, &key, &rec, ctx) != 0) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_ABSENT;
+    }
+    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, changed.cName, changed.cParticipant, changed.cPAN) &&
+        Text(rec.cSymbol, sizeof rec.cSymbol) == Text(changed.cSymbol, sizeof changed.cSymbol)) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
+    std::memcpy(rec.cAccountNumber, changed.cAccountNumber, sizeof rec.cAccountNumber);
+    std::memcpy(rec.cParticipant, changed.cParticipant, sizeof rec.cParticipant);
+    std::memcpy(rec.cName, changed.cName, sizeof rec.cName);
+    std::memcpy(rec.cMemberId, changed.cMemberId, sizeof rec.cMemberId);
+    std::memcpy(rec.cPAN, changed.cPAN, sizeof rec.cPAN);
+    std::memcpy(rec.cSymbol, changed.cSymbol, sizeof rec.cSymbol);
+    rec.lValue = changed.lValue;
+    return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::SearchDebarredClientDBModOp(DEBARRED_CHANGE change) {
+    m_AppDb.TraceCall("SearchDebarredClientDBModOp");
+    const ldb_debarredcli_info& given = change.rec;
+    const ldb_client_key key =
+        ClientKey(given.cAccountNumber, sizeof given.cAccountNumber, given.cMemberId, sizeof given.cMemberId);
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kDebarredType);
+    if (ctx == nullptr) return LDB_ABSENT;
+    ldb_debarredcli_info rec{};
+    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyDebarredMember, &key, &rec, ctx);
+    if (flag != 0) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_ABSENT;
+    }
+    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, given.cName, given.cParticipant, given.cPAN)) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_EXISTS;
+    }
+    const std::string account = Text(given.cAccountNumber, sizeof given.cAccountNumber);
+    const std::string member = Text(given.cMemberId, sizeof given.cMemberId);
+    bool stored = true;
+    for (; flag == 0 && stored; flag = m_AppDb.ReadNextKey(ctx->number, kKeyDebarredMember, &rec, ctx)) {
+        if (Text(rec.cAccountNumber, sizeof rec.cAccountNumber) != account ||
+            Text(rec.cMemberId, sizeof rec.cMemberId) != member)
+            continue;
+        std::memcpy(rec.cName, given.cName, sizeof rec.cName);
+        std::memcpy(rec.cParticipant, given.cParticipant, sizeof rec.cParticipant);
+        std::memcpy(rec.cPAN, given.cPAN, sizeof rec.cPAN);
+        std::memcpy(rec.cMemberId, given.cMemberId, sizeof rec.cMemberId);
+        rec.lValue = given.lValue;
+        stored = m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0;
+        if (stored && change.pResults != nullptr) change.pResults->push_back(rec);
+    }
+    // One symbol's record left unchanged would leave the account with two names.
+    if (!FinishWrite(ctx, stored)) {
+        if (change.pResults != nullptr) change.pResults->clear();
+        return LDB_STOREFAIL;
+    }
+    return LDB_OK;
+}
+
+int CRDMDB::GetDebarredClient(ldb_client_key key) {
+    m_AppDb.TraceCall("GetDebarredClient");
+    ldb_client_key k{};
+    CopyText(k.cAccountNumber, Text(key.cAccountNumber, sizeof key.cAccountNumber));
+    CopyText(k.cMemberId, TrimRight(Text(key.cMemberId, sizeof key.cMemberId)));
+    CopyText(k.cSymbol, TrimRight(Text(key.cSymbol, sizeof key.cSymbol)));
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kDebarredType);
+    // Not knowing is not "not debarred".
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    return m_AppDb.FindKey(ctx->number, kKeyDebarredSymbol, &k, ctx) == 0 ? LDB_EXISTS : LDB_ABSENT;
+}
+
+int CRDMDB::SearchDebarredClientOnAccount(const char* account, const char* memberId, ldb_debarredcli_info* out) {
+    m_AppDb.TraceCall("SearchDebarredClientOnAccount");
+    ldb_client_key key{};
+    CopyText(key.cAccountNumber, TrimRight(account != nullptr ? account : ""));
+    CopyText(key.cMemberId, TrimRight(memberId != nullptr ? memberId : ""));
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kDebarredType);
+    // Not knowing is not "not debarred": a refused lock or a failed read says so.
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_debarredcli_info rec{};
+    if (m_AppDb.FindKey(ctx->number, kKeyDebarredMember, &key, ctx) != 0) return LDB_ABSENT;
+    if (m_AppDb.ReadRecord(ctx->number, &rec, ctx) != 0) return LDB_LOCKFAIL;
+    if (out != nullptr) {
+        std::memcpy(out->cName, rec.cName, sizeof out->cName);
+        std::memcpy(out->cParticipant, rec.cParticipant, sizeof out->cParticipant);
+        std::memcpy(out->cPAN, rec.cPAN, sizeof out->cPAN);
+    }
+    return LDB_EXISTS;
+}
+
+int CRDMDB::IsDebarredCliDBEmpty() {
+    m_AppDb.TraceCall("IsDebarredCliDBEmpty");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kDebarredType);
+    if (!lock.Granted()) return 0;
+    ldb_debarredcli_info rec{};
+    return m_AppDb.ReadFirstRecord(kDebarredType, ctx->number, &rec, ctx) != 0 ? 1 : 0;
+}
+
+// ---- SUOQL ----
+
+// One SUOQL row by a positioning read: the read's flag, -3 when the lock is refused; the 28
+// bytes are copied only when read.
+template <typename Position>
+static int ReadSuoql(CRDMAppDatabase& app, DB_CONTEXT* ctx, ldb_suoql_info* out, Position position) {
+    CReadLock lock(app, ctx, kSuoqlType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_suoql_info rec{};
+    const int16_t flag = position(rec);
+    if (flag == 0 && out != nullptr) *out = rec;
+    return flag;
+}
+
+int CRDMDB::ReadSUOQLFirstRecord(ldb_suoql_info* out, int16_t index) {
+    m_AppDb.TraceCall("ReadSUOQLFirstRecord");
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return ReadSuoql(m_AppDb, ctx, out,
+                     [&](ldb_suoql_info& rec) { return m_AppDb.FindFirstKeyAndRead(ctx->number, kKeySuoql, &rec, ctx); });
+}
+
+int CRDMDB::ReadSUOQLRecordEQ(const char* symbol, ldb_suoql_info* out, int16_t index) {
+    m_AppDb.TraceCall("ReadSUOQLRecordEQ");
+    char key[12];
+    SuoqlSymbol(key, symbol != nullptr ? symbol : "", 11);
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return ReadSuoql(m_AppDb, ctx, out,
+                     [&](ldb_suoql_info& rec) { return m_AppDb.FindKeyAndRead(ctx->number, kKeySuoql, key, &rec, ctx); });
+}
+
+int CRDMDB::ReadSUOQLRecordGT(const char* symbol, ldb_suoql_info* out, int16_t index) {
+    m_AppDb.TraceCall("ReadSUOQLRecordGT");
+    char key[12];
+    SuoqlSymbol(key, symbol != nullptr ? symbol : "", 11);
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return ReadSuoql(m_AppDb, ctx, out, [&](ldb_suoql_info& rec) {
+        return m_AppDb.FindKeyAfterAndRead(ctx->number, kKeySuoql, key, &rec, ctx);
+    });
+}
+
+int CRDMDB::RewriteSUOQLLDB(int16_t index, const char* symbol, const ldb_suoql_info* rec) {
+    m_AppDb.TraceCall("RewriteSUOQLLDB");
+    if (rec == nullptr) return 1;
+    char key[12];
+    SuoqlSymbol(key, symbol != nullptr ? symbol : "", 11);
+    const ldb_suoql_info copy = *rec;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockRecordType(kSuoqlType, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    int16_t flag = m_AppDb.FindKey(ctx->number, kKeySuoql, key, ctx);
+    if (flag == 0) flag = m_AppDb.WriteRecord(ctx->number, &copy, ctx);
+    return FinishWrite(ctx, flag == 0) ? 0 : 1;
+}
+
+// One SUOQL row of a host answer, under the caller's write lock: created, overwritten, or
+// removed for the action 'Y'. The store's flag.
+static int16_t ApplySuoqlRow(CRDMAppDatabase& app, DB_CONTEXT* ctx, const ldb_suoql_info& row, char action) {
+    const bool present = app.FindKey(ctx->number, kKeySuoql, row.cSymbol, ctx) == 0;
+    if (action == 'Y') return present ? app.DeleteRecord(ctx->number, ctx) : 0;
+    return present ? app.WriteRecord(ctx->number, &row, ctx) : app.FillNewRecord(kSuoqlType, ctx->number, &row, ctx);
+}
+
+// The time record set to the pair at timePair (two int32 as the host gives them), made when
+// absent: 0 rewritten, -2 made, the flag of a refused lock or failed store.
+int CRDMDB::StoreSuoqlTimes(int16_t index, const uint8_t* timePair) {
+    ldb_suoqltime_info times{};
+    std::memcpy(&times.lLow, timePair, 4);
+    std::memcpy(&times.lHigh, timePair + 4, 4);
+    DB_CONTEXT* ctx = GetDBContext(index);
+    const int16_t begun = m_AppDb.BeginTransaction(ctx);
+    if (begun != 0) return begun;
+    const int16_t lock = m_AppDb.LockRecordType(kSuoqlTimeType, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    ldb_suoqltime_info stored{};
+    const bool present = m_AppDb.ReadFirstRecord(kSuoqlTimeType, ctx->number, &stored, ctx) == 0;
+    const int16_t flag = present ? m_AppDb.WriteRecord(ctx->number, &times, ctx)
+                                 : m_AppDb.FillNewRecord(kSuoqlTimeType, ctx->number, &times, ctx);
+    if (!FinishWrite(ctx, flag == 0)) return 1;
+    return present ? LDB_OK : LDB_ABSENT;
+}
+
+int CRDMDB::UpdateSUOQLFromMessage(const uint8_t* msg, size_t length, int16_t index) {
+    m_AppDb.TraceCall("UpdateSUOQLFromMessage");
+    constexpr size_t kEntries = 64, kEntrySize = 28;
+    if (msg == nullptr || length < kEntries) return 1;
+    int16_t count = 0;
+    std::memcpy(&count, msg + 52, sizeof count);
+    // Never more entries than the message holds.
+    const size_t fit = (length - kEntries) / kEntrySize;
+    const size_t n = count < 0 ? 0 : static_cast<size_t>(count) < fit ? static_cast<size_t>(count) : fit;
+
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kSuoqlType);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    bool stored = true;
+    for (size_t i = 0; i < n && stored; ++i) {
+        const uint8_t* entry = msg + kEntries + i * kEntrySize;
+        ldb_suoql_info row{};
+        SuoqlSymbol(row.cSymbol, reinterpret_cast<const char*>(entry), 10);
+        std::memcpy(row.lValues, entry + 10, sizeof row.lValues);
+        stored = ApplySuoqlRow(m_AppDb, ctx, row, static_cast<char>(entry[26])) == 0;
+    }
+    if (!FinishWrite(ctx, stored)) return 1;
+    return StoreSuoqlTimes(index, msg + 44);
+}
+
+int CRDMDB::UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symbol, const uint8_t* answer,
+                                     size_t length, int16_t index) {
+    m_AppDb.TraceCall("UpdateSUOQLLDBOnResponse");
+    if (rec == nullptr || answer == nullptr || length < 88) return 1;
+    ldb_suoql_info row = *rec;
+    SuoqlSymbol(row.cSymbol, symbol != nullptr ? symbol : "", 11);
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kSuoqlType);
+    if (ctx == nullptr) return 1;
+    if (!FinishWrite(ctx, ApplySuoqlRow(m_AppDb, ctx, row, static_cast<char>(answer[79])) == 0)) return 1;
+    const int times = StoreSuoqlTimes(index, answer + 80);
+    return times == LDB_ABSENT ? 0 : times;
+}
