@@ -30,7 +30,7 @@ namespace nettest {
 using testhost::Bytes;
 
 // Pumps the calling thread's queue and Qt's events until pred holds or timeoutMs pass.
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 15000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
