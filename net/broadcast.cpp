@@ -5,6 +5,7 @@
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/udp.h"
+#include "net/x25broadcast.h"
 #include "session/appsession.h"
 
 namespace {
@@ -22,7 +23,14 @@ CBroadcast::CBroadcast(int position, const uint8_t* streamIds) : CNetworkWindow(
     if (env.GetCircuitLetter(position) != 'S') return;
     const std::string protocol = env.GetCurrentSetting("SecondaryMarketProtocol");
     if (protocol == "X25") {
-        if (gX25Factory) m_pTransport.reset(gX25Factory(this, position));
+        if (gX25Factory) {
+            m_pTransport.reset(gX25Factory(this, position));
+        } else {
+            m_pTransport = std::make_unique<CX25Broadcast>(this, env.GetCurrentSetting("SecondaryMarketAddressX25"),
+                                                           env.GetCurrentSetting("LocalAddress"),
+                                                           env.GetCurrentSetting("SecondaryMarketCallDataX25"),
+                                                           env.GetCurrentSetting("EiconServerName"));
+        }
     } else if (protocol == "UDP") {
         m_pTransport = std::make_unique<CUDP>(this, env.GetCurrentSetting("SecondaryMarketAddressUDP"),
                                               env.GetCurrentSetting("SecondaryMarketCallDataUDP"), streamIds,

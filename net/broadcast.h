@@ -26,7 +26,7 @@ public:
 
     int GetPosition() const { return m_nPosition; }
 
-    // Makes the X.25 broadcast transport (installed by the X.25 code).
+    // Makes the X.25 broadcast transport in place of CX25Broadcast (tests; null: the card library's).
     using X25Factory = CNetworkProtocol* (*)(CNetworkWindow* owner, int position);
     static void SetX25Factory(X25Factory factory);
 

@@ -6,6 +6,7 @@
 #include "net/netmessages.h"
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
+#include "net/x25interactive.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -22,7 +23,14 @@ CInteractive::CInteractive(int market, bool forceX25) : CNetworkWindow(market) {
     m_nReopenTimer = 100;
     CNetEnvironment& env = GetNetEnvironment();
     if (forceX25 || env.GetSetting(market, 0, "InteractiveProtocol") != "TCP") {
-        if (gX25Factory) m_pTransport.reset(gX25Factory(this, market));
+        if (gX25Factory) {
+            m_pTransport.reset(gX25Factory(this, market));
+        } else {
+            m_pTransport = std::make_unique<CX25Interactive>(this, env.GetSetting(market, 0, "InteractiveAddress"),
+                                                             env.GetSetting(market, 0, "LocalAddress"),
+                                                             env.GetSetting(market, 0, "InteractiveCallData"),
+                                                             env.GetSetting(market, 0, "EiconServerName"));
+        }
     } else {
         m_pTransport = std::make_unique<CTCPInteractive>(this, market, env.GetSetting(market, 0, "Interactive IP Address"),
                                                          env.GetSetting(market, 0, "Interactive TCP Port"),

@@ -22,7 +22,7 @@ public:
     LRESULT OnSignOff(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    // Makes the X.25 transport of an interactive window (installed by the X.25 code).
+    // Makes the X.25 transport in place of CX25Interactive (tests; null: the card library's).
     using X25Factory = CNetworkProtocol* (*)(CNetworkWindow* owner, int market);
     static void SetX25Factory(X25Factory factory);
 

@@ -13,6 +13,8 @@ inline constexpr UINT WM_CHANNEL_READY = WM_USER + 209;
 inline constexpr UINT WM_X25_COMPLETION = WM_USER + 218;
 inline constexpr UINT WM_CONNECTION_LOST = WM_USER + 219;
 inline constexpr UINT WM_BROADCAST_DATA = WM_USER + 220;
+// End of a report download (the X.25 report circuit cleared), to the report window.
+inline constexpr UINT WM_REPORT_EVENT = WM_USER + 251;
 inline constexpr UINT WM_INTERACTIVE_LOST = WM_USER + 261;
 inline constexpr UINT WM_SOCKET_EVENT = WM_USER + 267;
 
@@ -57,6 +59,7 @@ inline constexpr int WSAVERNOTSUPPORTED = 10092;
 // Window-type ids the channels address.
 inline constexpr int kWtMainFrame = 0;
 inline constexpr int kWtMessageServer = 19;
+inline constexpr int kWtReportWindow = 42;
 
 // Market names in the channels' texts: "CO" for market 1, nothing for market 0.
 inline const char* ChannelMarketName(int market) { return market == 1 ? "CO" : ""; }

@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         "Exchange simulator for ZORT-CO on loopback: accepts the terminal's interactive TCP connection\n"
         "(22-byte frames with sequence numbers and MD5 digests, send credit with transaction 15000)\n"
-        "and sends the broadcast datagrams (stream id, packet count, LZO-packed or plain packets).");
+        "and sends the broadcast datagrams (stream id, packet count, LZO-packed or plain packets).\n"
+        "With --xot it also serves both channels over X.25 over TCP (RFC 1613): a call to the\n"
+        "interactive address 1100 carries one request or answer per packet sequence, a call to the\n"
+        "broadcast address 2200 one datagram per packet sequence.");
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
                               "HOST:PORT", "127.0.0.1:16500");
@@ -40,12 +43,15 @@ int main(int argc, char** argv) {
     QCommandLineOption credit("credit",
                               "Send credit granted on connecting and after each request consumed (default 100).",
                               "N", "100");
+    QCommandLineOption xot("xot", "Also accept X.25 over TCP (XOT) calls on HOST:PORT (port 0 picks one).",
+                           "HOST:PORT");
     QCommandLineOption settings("terminal-settings",
                                 "Also write the settings of a terminal that talks to this host into the settings "
                                 "store of $ZORTCO_HOME (configuration \"TESTHOST\" of market CO).");
     parser.addOption(listen);
     parser.addOption(broadcast);
     parser.addOption(credit);
+    parser.addOption(xot);
     parser.addOption(settings);
     parser.process(app);
 
@@ -65,6 +71,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.credit = static_cast<int16_t>(n);
+    if (parser.isSet(xot)) {
+        options.xot = true;
+        if (!SplitHostPort(parser.value(xot), options.xotHost, options.xotPort)) {
+            std::fprintf(stderr, "zortco-testhost: --xot wants HOST:PORT\n");
+            return 2;
+        }
+    }
 
     testhost::CTestHost host;
     host.SetLogWriter([](const std::string& line) {
@@ -76,12 +89,16 @@ int main(int argc, char** argv) {
                      host.Error().c_str());
         return 1;
     }
-    if (parser.isSet(settings) && !testhost::WriteTerminalSettings(options.listenHost, host.Port(),
-                                                                   options.broadcastHost, options.broadcastPort)) {
+    const std::string xotServer =
+        options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
+    if (parser.isSet(settings) &&
+        !testhost::WriteTerminalSettings(options.listenHost, host.Port(), options.broadcastHost, options.broadcastPort,
+                                         xotServer, options.xotInteractiveAddress, options.xotBroadcastAddress)) {
         std::fprintf(stderr, "zortco-testhost: cannot write the terminal's settings\n");
         return 1;
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
+    if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
     std::fflush(stdout);
     return app.exec();
 }

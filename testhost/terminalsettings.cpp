@@ -6,7 +6,8 @@
 namespace testhost {
 
 int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, const std::string& broadcastHost,
-                          uint16_t broadcastPort) {
+                          uint16_t broadcastPort, const std::string& xotServer, const std::string& interactiveAddress,
+                          const std::string& broadcastAddress) {
     CAppRegistry settings;
     if (!settings.CreateDefaultSettings()) return 0;
     CONFIG_RECORD record{};
@@ -24,6 +25,12 @@ int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, co
         set((std::string(circuit) + "MarketProtocol").c_str(), "UDP");
         set((std::string(circuit) + "MarketAddressUDP").c_str(), broadcastHost);
         set((std::string(circuit) + "MarketCallDataUDP").c_str(), std::to_string(broadcastPort));
+    }
+    if (!xotServer.empty()) {
+        set("EiconServerName", xotServer);
+        set("InteractiveAddress", interactiveAddress);
+        for (const char* circuit : {"Primary", "Secondary"})
+            set((std::string(circuit) + "MarketAddressX25").c_str(), broadcastAddress);
     }
     return settings.WriteConnectionSettings(record, "TESTHOST");
 }

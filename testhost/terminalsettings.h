@@ -8,8 +8,11 @@
 
 namespace testhost {
 
-// 1 when every value was written.
+// 1 when every value was written. A host that also serves XOT (xotServer "HOST:PORT", empty when
+// not) fills the X.25 values too: the adapter server and its two X.25 addresses, so that setting
+// a channel's protocol to X25 is all it takes to use them.
 int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, const std::string& broadcastHost,
-                          uint16_t broadcastPort);
+                          uint16_t broadcastPort, const std::string& xotServer = {},
+                          const std::string& interactiveAddress = {}, const std::string& broadcastAddress = {});
 
 }  // namespace testhost

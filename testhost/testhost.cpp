@@ -199,6 +199,13 @@ bool CTestHost::Start(const HostOptions& options) {
     }
     m_bcastHost = options.broadcastHost;
     m_bcastPort = options.broadcastPort;
+    if (options.xot && !OpenXotLocked()) {
+        ::close(m_listen);
+        m_listen = -1;
+        if (m_udp != -1) ::close(m_udp);
+        m_udp = -1;
+        return false;
+    }
     m_bStop = false;
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -212,6 +219,7 @@ void CTestHost::Stop() {
     if (m_listen != -1) ::close(m_listen);
     if (m_udp != -1) ::close(m_udp);
     m_conn = m_listen = m_udp = -1;
+    CloseXotLocked();
 }
 
 void CTestHost::SetRefuseConnections(bool refuse) {
@@ -248,14 +256,16 @@ void CTestHost::CloseConnection() {
     DropConnectionLocked(nullptr);
 }
 
+void CTestHost::RecordFaultLocked(const char* what, const char* fault, const std::string& detail) {
+    m_lastFault = fault;
+    std::string line = std::string(what) + ": " + fault;
+    if (!detail.empty()) line += " (" + detail + ")";
+    if (m_faultLog.size() < kFaultLogLimit) m_faultLog.push_back(line);
+    if (m_logWriter) m_logWriter(line);
+}
+
 void CTestHost::DropConnectionLocked(const char* fault, const std::string& detail) {
-    if (fault) {
-        m_lastFault = fault;
-        std::string line = std::string("connection dropped: ") + fault;
-        if (!detail.empty()) line += " (" + detail + ")";
-        if (m_faultLog.size() < kFaultLogLimit) m_faultLog.push_back(line);
-        if (m_logWriter) m_logWriter(line);
-    }
+    if (fault) RecordFaultLocked("connection dropped", fault, detail);
     if (m_conn != -1) ::close(m_conn);
     m_conn = -1;
     ResetConnectionStateLocked();
@@ -352,14 +362,21 @@ bool CTestHost::SendCredit(int16_t credit, FrameFault fault) {
     return WriteFrameLocked(msg, fault);
 }
 
+void CTestHost::StampSequenceLocked(Bytes& msg) {
+    if (msg.size() < 30) return;
+    const uint64_t seq = ++m_streamSeq[1];
+    for (int i = 0; i < 8; ++i) msg[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(seq >> (56 - 8 * i));
+}
+
 bool CTestHost::SendHostMessage(const Bytes& msg, FrameFault fault) {
     std::lock_guard guard(m_lock);
     Bytes copy = msg;
-    if (copy.size() >= 30) {
-        uint64_t seq = ++m_streamSeq[1];
-        for (int i = 0; i < 8; ++i) copy[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(seq >> (56 - 8 * i));
-    }
+    StampSequenceLocked(copy);
     return WriteFrameLocked(copy, fault);
+}
+
+bool CTestHost::Reply(const ReceivedFrame& request, const Bytes& msg) {
+    return request.xot ? SendXotMessage(msg) : SendHostMessage(msg);
 }
 
 bool CTestHost::SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength) {
@@ -368,10 +385,7 @@ bool CTestHost::SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength) 
         std::lock_guard guard(m_lock);
         for (const Bytes& m : msgs) {
             Bytes copy = m;
-            if (copy.size() >= 30) {
-                uint64_t seq = ++m_streamSeq[1];
-                for (int i = 0; i < 8; ++i) copy[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(seq >> (56 - 8 * i));
-            }
+            StampSequenceLocked(copy);
             stamped.push_back(std::move(copy));
         }
     }
@@ -395,24 +409,28 @@ void CTestHost::SetBroadcastDestination(const std::string& host, uint16_t port) 
 }
 
 void CTestHost::Run() {
+    std::vector<pollfd> fds;
     while (!m_bStop) {
-        pollfd fds[2];
-        int n = 0;
+        fds.clear();
         {
             std::lock_guard guard(m_lock);
-            if (m_listen != -1) fds[n++] = pollfd{m_listen, POLLIN, 0};
-            if (m_conn != -1) fds[n++] = pollfd{m_conn, POLLIN, 0};
+            if (m_listen != -1) fds.push_back(pollfd{m_listen, POLLIN, 0});
+            if (m_conn != -1) fds.push_back(pollfd{m_conn, POLLIN, 0});
+            if (m_xotListen != -1) fds.push_back(pollfd{m_xotListen, POLLIN, 0});
+            for (int fd : XotFdsLocked()) fds.push_back(pollfd{fd, POLLIN, 0});
         }
-        if (n == 0) {
+        if (fds.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        if (::poll(fds, static_cast<nfds_t>(n), 10) <= 0) continue;
-        for (int i = 0; i < n; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), 10) <= 0) continue;
+        for (const pollfd& p : fds) {
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             std::lock_guard guard(m_lock);
-            if (fds[i].fd == m_listen) AcceptOne();
-            else if (fds[i].fd == m_conn) ReadFrom();
+            if (p.fd == m_listen) AcceptOne();
+            else if (p.fd == m_conn) ReadFrom();
+            else if (p.fd == m_xotListen) AcceptXotLocked();
+            else if (FindXotLocked(p.fd)) ReadXotLocked(p.fd);
         }
     }
 }

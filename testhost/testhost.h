@@ -1,16 +1,21 @@
 // The test host: the exchange's side of the interactive TCP channel and the broadcast feed on
-// loopback. Runs its own thread; every call is safe from any thread.
+// loopback, and of both channels over X.25 over TCP (XOT) when asked. Runs its own thread; every
+// call is safe from any thread.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/x25packet.h"
 
 namespace testhost {
 
@@ -26,12 +31,51 @@ struct HostOptions {
     int16_t credit = 100;
     bool grantOnConnect = true;
     bool autoCredit = true;
+    // X.25 over TCP (XOT): a listening port of its own, one TCP connection per circuit. A call to
+    // the interactive address is the interactive channel, one to the broadcast address the
+    // broadcast channel; calls to other addresses are cleared.
+    bool xot = false;
+    std::string xotHost = "127.0.0.1";
+    uint16_t xotPort = 0;  // 0: an ephemeral port
+    std::string xotInteractiveAddress = "1100";
+    std::string xotBroadcastAddress = "2200";
+    // The largest packet and window the host agrees to in a call's negotiation.
+    int xotPacketSize = 1024;
+    int xotWindow = 7;
+};
+
+enum class XotCircuit { Interactive, Broadcast };
+
+// A call the host received over XOT.
+struct XotCall {
+    std::string called;
+    std::string calling;
+    Bytes userData;
+    int packetSize = 0;  // agreed
+    int window = 0;      // agreed
+    bool accepted = false;
+};
+
+// A clear the terminal sent on a circuit.
+struct XotClear {
+    XotCircuit circuit;
+    uint8_t cause;
+    uint8_t diagnostic;
+};
+
+// How the host answers the calls that follow: accepted, cleared with a cause and diagnostic, or
+// not answered at all.
+struct XotAnswer {
+    enum class Kind { Accept, Clear, Silent } kind = Kind::Accept;
+    uint8_t cause = 0;
+    uint8_t diagnostic = 0;
 };
 
 // One frame the host received and accepted.
 struct ReceivedFrame {
-    uint32_t sequence = 0;
+    uint32_t sequence = 0;  // over XOT: the request's number on its circuit, from 1
     Bytes body;  // the host message, header in network order
+    bool xot = false;  // came on the XOT interactive circuit
     int16_t Code() const;
     int16_t Length() const;
 };
@@ -66,8 +110,11 @@ public:
     void SetCredit(int16_t credit);
     // Closes the current connection from the host's side.
     void CloseConnection();
-    // Called on the host's thread for every accepted request (after the credit it earns).
+    // Called on the host's thread for every accepted request (after the credit it earns), on
+    // either channel.
     void SetRequestHandler(std::function<void(CTestHost&, const ReceivedFrame&)> handler);
+    // Answers a request on the channel it came on (SendHostMessage or SendXotMessage).
+    bool Reply(const ReceivedFrame& request, const Bytes& msg);
 
     // ---- sending on the interactive connection (false when there is none) ----
     bool SendCredit(int16_t credit, FrameFault fault = FrameFault::None);
@@ -91,12 +138,40 @@ public:
     bool IsConnected() const;
     // Why the host dropped a connection last, empty if none: "length", "sequence", "digest",
     // "reserved" (a request header byte that must be zero is not) or "credit" (a request beyond
-    // the credit granted).
+    // the credit granted); over XOT also "xot" (a broken XOT stream or packet) and "window" (data
+    // beyond the window or out of sequence).
     std::string LastFault() const;
     // Every fault that dropped a connection since Start, one line each naming it and what was
     // wrong; the writer, when set, also gets each line as it happens (the program prints them).
     std::vector<std::string> FaultLog() const;
     void SetLogWriter(std::function<void(const std::string&)> writer);
+
+    // ---- X.25 over TCP ----
+    uint16_t XotPort() const;
+    bool IsXotConnected(XotCircuit circuit) const;
+    void SetXotAnswer(const XotAnswer& answer);
+    std::vector<XotCall> XotCalls() const;
+    std::vector<XotClear> XotClears() const;
+    // Connections whose circuit ended, closed by either side.
+    int XotClosedCount() const;
+    // One host message on the interactive circuit (bytes 22..29 stamped as SendHostMessage does).
+    bool SendXotMessage(const Bytes& msg);
+    bool SendXotPackedGroup(const std::vector<Bytes>& msgs, bool lieLength = false);
+    // One datagram on the broadcast circuit.
+    bool SendXotDatagram(const Bytes& datagram);
+    // Bytes as one data packet sequence (split at the agreed packet size, M bit on all but the last).
+    bool SendXotData(XotCircuit circuit, const Bytes& data);
+    // An X.25 packet as given, in its XOT header; and bytes as given on the TCP connection.
+    bool SendXotPacket(XotCircuit circuit, const Bytes& packet);
+    bool SendXotRaw(XotCircuit circuit, const Bytes& bytes);
+    // Clears or resets the circuit from the host's side; closes its TCP connection without a clear.
+    bool ClearXotCall(XotCircuit circuit, uint8_t cause, uint8_t diagnostic);
+    bool ResetXotCall(XotCircuit circuit, uint8_t cause, uint8_t diagnostic);
+    bool DropXotConnection(XotCircuit circuit);
+    // Data packets the host holds back because the terminal's window is closed.
+    int XotWaitingPackets(XotCircuit circuit) const;
+    // Waits up to timeoutMs for at least n XOT requests.
+    bool WaitForXotRequests(size_t n, int timeoutMs) const;
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -105,13 +180,48 @@ public:
 
 private:
     struct Connection;
+    struct XotConnection {
+        int fd = -1;
+        x25::XotReader reader;
+        bool connected = false;
+        bool clearing = false;  // the host has cleared the circuit and waits for the confirmation
+        XotCircuit circuit = XotCircuit::Interactive;
+        uint16_t lcn = 0;
+        int packetSize = 128;
+        int window = 2;
+        uint8_t vs = 0;
+        uint8_t vr = 0;
+        uint8_t va = 0;
+        bool remoteBusy = false;
+        Bytes assembling;
+        std::deque<std::pair<Bytes, bool>> outbound;  // data fields not yet sent, with their M bit
+        uint32_t requests = 0;
+    };
     void Run();
     void AcceptOne();
     void ReadFrom();
     void DropConnectionLocked(const char* fault, const std::string& detail = {});
+    // One line of the fault log: "<what>: <fault> (<detail>)".
+    void RecordFaultLocked(const char* what, const char* fault, const std::string& detail);
     void ResetConnectionStateLocked();
     bool WriteFrameLocked(const Bytes& body, FrameFault fault);
     bool OpenListenSocketLocked();
+    // Bytes 22..29 of a host message: the stream's next 64-bit message sequence.
+    void StampSequenceLocked(Bytes& msg);
+    // XOT side (testhost_xot.cpp).
+    bool OpenXotLocked();
+    void CloseXotLocked();
+    void AcceptXotLocked();
+    void ReadXotLocked(int fd);
+    XotConnection* FindXotLocked(int fd) const;
+    std::vector<int> XotFdsLocked() const;
+    XotConnection* CircuitLocked(XotCircuit circuit) const;
+    void CloseXotConnectionLocked(int fd);
+    void HandleXotPacketLocked(XotConnection& c, const Bytes& packet);
+    void HandleXotMessageLocked(XotConnection& c, Bytes msg);
+    bool SendXotDataLocked(XotConnection& c, const Bytes& data);
+    void PumpXotLocked(XotConnection& c);
+    bool WriteXotPacketLocked(XotConnection& c, const Bytes& packet);
 
     HostOptions m_options;
     mutable std::mutex m_lock;
@@ -141,6 +251,15 @@ private:
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::string m_bcastHost;
     uint16_t m_bcastPort = 0;
+    // XOT.
+    int m_xotListen = -1;
+    uint16_t m_xotPort = 0;
+    XotAnswer m_xotAnswer;
+    std::vector<std::unique_ptr<XotConnection>> m_xotConns;
+    std::vector<XotCall> m_xotCalls;
+    std::vector<XotClear> m_xotClears;
+    int m_nXotClosed = 0;
+    size_t m_nXotRequests = 0;
 };
 
 // ---- message and datagram builders (header numbers in network order) ----

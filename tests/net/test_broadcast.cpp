@@ -246,7 +246,7 @@ TEST_F(Broadcast, SignOffStopsTheCircuitsTimersAndTheNextLogonReopensIt) {
 }
 
 TEST_F(Broadcast, MissingCircuitIsRecordedAtLogon) {
-    GetNetEnvironment().SetSetting(0, 0, "SecondaryMarketProtocol", "X25");  // no X.25 transport here
+    GetNetEnvironment().SetSetting(0, 0, "SecondaryMarketProtocol", "X21");  // neither X25 nor UDP
     CBroadcast bcast(1, nullptr);
     bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
     EXPECT_EQ(bcast.GetTransport(), nullptr);

@@ -1,0 +1,49 @@
+#include "net/x25broadcast.h"
+
+#include <algorithm>
+
+#include "net/networkwindow.h"
+#include "net/udp.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+CX25Broadcast::~CX25Broadcast() { Close(); }
+
+void CX25Broadcast::Close() { ClearCircuit(nullptr); }
+
+BOOL CX25Broadcast::Send(WORD, LPARAM node) {
+    AfxMessageBox("MessageSend fn. is not implemented for broadcast");
+    gApp.m_Utility.ReleaseMessage(node, 1);
+    return 0;
+}
+
+void CX25Broadcast::Receive() {
+    uint8_t* buffer = m_status.pBuffer;
+    switch (m_status.nCommand) {
+    case X25_CMD_CALL:
+        // Data unpacked on the previous circuit since the last idle check: some may be lost.
+        if (m_bUnpackedData.load() != 0 && m_pOwner) m_pOwner->SendStatusText(kBroadcastLossText);
+        PostReceive();
+        PostReceive();
+        if (m_pOwner) m_pOwner->SetTimer(m_pOwner->IdleTimerId(), kBroadcastIdleMs);
+        m_bUnpackedData = 0;
+        m_bConnected = true;
+        break;
+    case 1: PostReceive(); break;
+    case X25_CMD_RECEIVE:
+        if (m_status.hCircuit != m_hCircuit) {
+            FreeBuffer(buffer);
+            break;
+        }
+        PostReceive();
+        if (buffer) UnpackBroadcastDatagram(buffer, std::min(m_status.nReceived, kX25BroadcastReceive), -1);
+        FreeBuffer(buffer);
+        break;
+    default: FreeBuffer(buffer); break;
+    }
+}
+
+void CX25Broadcast::OnDisconnected() {
+    CX25::OnDisconnected();
+    ReportLoss(true);
+}
