@@ -3,12 +3,14 @@
 
 #include <QProcess>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <QImage>
 
 #include "platform/instance.h"
 #include "platform/registry.h"
+#include "platform/x25packet.h"
 #include "testhost/terminalsettings.h"
 
 namespace {
@@ -104,6 +106,38 @@ TEST(Startup, TestHostAnnouncesItsAddress) {
     ASSERT_TRUE(host.waitForReadyRead(20000));
     QByteArray line = host.readLine();
     EXPECT_TRUE(line.startsWith("listening on 127.0.0.1:")) << line.toStdString();
+    host.kill();
+    host.waitForFinished(10000);
+}
+
+TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {
+    QProcess host;
+    host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--xot", "127.0.0.1:0"});
+    ASSERT_TRUE(host.waitForStarted(20000));
+    QByteArray out;
+    while (out.count('\n') < 2 && host.waitForReadyRead(20000)) out += host.readAll();
+    const QList<QByteArray> lines = out.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    ASSERT_TRUE(lines[1].startsWith("XOT on 127.0.0.1:")) << lines[1].toStdString();
+    const quint16 port = static_cast<quint16>(lines[1].mid(lines[1].lastIndexOf(':') + 1).toUInt());
+
+    // A call to the broadcast address is accepted with the flow-control values it proposed.
+    QTcpSocket xot;
+    xot.connectToHost("127.0.0.1", port);
+    ASSERT_TRUE(xot.waitForConnected(10000));
+    const x25::Bytes call = x25::FrameXot(x25::BuildCallRequest(1, {"2200", "4711", 256, 3, {}}));
+    xot.write(reinterpret_cast<const char*>(call.data()), static_cast<qint64>(call.size()));
+    x25::XotReader reader;
+    x25::Bytes packet;
+    while (reader.Next(&packet, nullptr) == x25::XotReader::Result::NeedMore && xot.waitForReadyRead(10000)) {
+        const QByteArray got = xot.readAll();
+        reader.Append(reinterpret_cast<const uint8_t*>(got.data()), static_cast<size_t>(got.size()));
+    }
+    x25::Packet accepted;
+    ASSERT_TRUE(x25::DecodePacket(packet.data(), packet.size(), &accepted, nullptr));
+    EXPECT_EQ(accepted.kind, x25::Kind::CallAccepted);
+    EXPECT_EQ(accepted.packetSizeFromCalling, 256);
+    EXPECT_EQ(accepted.windowFromCalling, 3);
     host.kill();
     host.waitForFinished(10000);
 }
