@@ -18,6 +18,24 @@ Bytes Header(uint16_t lcn, uint8_t type, bool q = false) {
     return p;
 }
 
+// A header followed by a cause and a diagnostic (clear, reset).
+Bytes WithCause(uint16_t lcn, uint8_t type, uint8_t cause, uint8_t diagnostic) {
+    Bytes p = Header(lcn, type);
+    p.push_back(cause);
+    p.push_back(diagnostic);
+    return p;
+}
+
+// The facility field with the flow-control values (size code 0 or window 0 leaves that one out),
+// the same in both directions.
+void AppendFlowControl(Bytes& p, int sizeCode, int window) {
+    Bytes f;
+    if (sizeCode) f.insert(f.end(), {kFacilityPacketSize, static_cast<uint8_t>(sizeCode), static_cast<uint8_t>(sizeCode)});
+    if (window) f.insert(f.end(), {kFacilityWindowSize, static_cast<uint8_t>(window), static_cast<uint8_t>(window)});
+    p.push_back(static_cast<uint8_t>(f.size()));
+    p.insert(p.end(), f.begin(), f.end());
+}
+
 bool IsDigits(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -249,14 +267,7 @@ Bytes BuildCallRequest(uint16_t lcn, const CallParameters& call) {
     if ((call.packetSize != 0 && sizeCode == 0) || call.window < 0 || call.window >= kModulo) return {};
     Bytes p = Header(lcn, kCallRequest);
     AppendAddresses(p, call.called, call.calling);
-    Bytes facilities;
-    if (sizeCode) facilities.insert(facilities.end(), {kFacilityPacketSize, static_cast<uint8_t>(sizeCode), static_cast<uint8_t>(sizeCode)});
-    if (call.window) {
-        const auto w = static_cast<uint8_t>(call.window);
-        facilities.insert(facilities.end(), {kFacilityWindowSize, w, w});
-    }
-    p.push_back(static_cast<uint8_t>(facilities.size()));
-    p.insert(p.end(), facilities.begin(), facilities.end());
+    AppendFlowControl(p, sizeCode, call.window);
     p.insert(p.end(), call.userData.begin(), call.userData.end());
     return p;
 }
@@ -267,22 +278,12 @@ Bytes BuildCallAccepted(uint16_t lcn, int packetSize, int window) {
     const bool withWindow = window > 0 && window < kModulo;
     if (!sizeCode && !withWindow) return p;
     p.push_back(0);  // no addresses
-    Bytes facilities;
-    if (sizeCode) facilities.insert(facilities.end(), {kFacilityPacketSize, static_cast<uint8_t>(sizeCode), static_cast<uint8_t>(sizeCode)});
-    if (withWindow) {
-        const auto w = static_cast<uint8_t>(window);
-        facilities.insert(facilities.end(), {kFacilityWindowSize, w, w});
-    }
-    p.push_back(static_cast<uint8_t>(facilities.size()));
-    p.insert(p.end(), facilities.begin(), facilities.end());
+    AppendFlowControl(p, sizeCode, withWindow ? window : 0);
     return p;
 }
 
 Bytes BuildClearRequest(uint16_t lcn, uint8_t cause, uint8_t diagnostic) {
-    Bytes p = Header(lcn, kClearRequest);
-    p.push_back(cause);
-    p.push_back(diagnostic);
-    return p;
+    return WithCause(lcn, kClearRequest, cause, diagnostic);
 }
 
 Bytes BuildClearConfirmation(uint16_t lcn) { return Header(lcn, kClearConfirmation); }
@@ -304,10 +305,7 @@ Bytes BuildReceiveNotReady(uint16_t lcn, uint8_t pr) {
 }
 
 Bytes BuildResetRequest(uint16_t lcn, uint8_t cause, uint8_t diagnostic) {
-    Bytes p = Header(lcn, kResetRequest);
-    p.push_back(cause);
-    p.push_back(diagnostic);
-    return p;
+    return WithCause(lcn, kResetRequest, cause, diagnostic);
 }
 
 Bytes BuildResetConfirmation(uint16_t lcn) { return Header(lcn, kResetConfirmation); }

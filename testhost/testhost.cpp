@@ -26,6 +26,15 @@ constexpr int16_t kGroupCode = TC_PACKED_GROUP;
 constexpr int kPrefix = kFramePrefixLength;
 constexpr int kHeader = kHostHeaderLength;
 
+bool ParseAddress(const std::string& host, uint16_t port, sockaddr_in* out) {
+    std::memset(out, 0, sizeof *out);
+    out->sin_family = AF_INET;
+    out->sin_port = htons(port);
+    return ::inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1;
+}
+
+}  // namespace
+
 bool WriteAllFd(int fd, const uint8_t* data, size_t len) {
     size_t sent = 0;
     while (sent < len) {
@@ -44,14 +53,29 @@ bool WriteAllFd(int fd, const uint8_t* data, size_t len) {
     return true;
 }
 
-bool ParseAddress(const std::string& host, uint16_t port, sockaddr_in* out) {
-    std::memset(out, 0, sizeof *out);
-    out->sin_family = AF_INET;
-    out->sin_port = htons(port);
-    return ::inet_pton(AF_INET, host.c_str(), &out->sin_addr) == 1;
+int ListenTcp(const std::string& host, uint16_t port, uint16_t* bound, std::string* error) {
+    sockaddr_in addr{};
+    if (!ParseAddress(host, port, &addr)) {
+        *error = "bad listen address " + host;
+        return -1;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return -1;
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    *bound = ntohs(addr.sin_port);
+    return fd;
 }
-
-}  // namespace
 
 int16_t ReceivedFrame::Code() const { return body.size() >= 12 ? static_cast<int16_t>(ReadBE16(body.data() + 10)) : 0; }
 int16_t ReceivedFrame::Length() const { return body.size() >= 40 ? static_cast<int16_t>(ReadBE16(body.data() + 38)) : 0; }
@@ -151,28 +175,8 @@ std::string CTestHost::Error() const {
 }
 
 bool CTestHost::OpenListenSocketLocked() {
-    sockaddr_in addr{};
-    if (!ParseAddress(m_options.listenHost, m_port, &addr)) {
-        m_error = "bad listen address " + m_options.listenHost;
-        return false;
-    }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        m_error = std::strerror(errno);
-        return false;
-    }
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        m_error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    m_listen = fd;
-    return true;
+    m_listen = ListenTcp(m_options.listenHost, m_port, &m_port, &m_error);
+    return m_listen != -1;
 }
 
 bool CTestHost::Start(const HostOptions& options) {

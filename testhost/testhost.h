@@ -278,5 +278,10 @@ Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 int FirstNonZeroReservedByte(const Bytes& request);
 // A loopback UDP port that is free now (for the broadcast destination).
 uint16_t FreeUdpPort();
+// A listening TCP socket on host:port (0: an ephemeral port, the one bound in *bound); -1 with the
+// reason in *error.
+int ListenTcp(const std::string& host, uint16_t port, uint16_t* bound, std::string* error);
+// Writes all of len bytes, waiting up to 2 s at a time while the socket is full.
+bool WriteAllFd(int fd, const uint8_t* data, size_t len);
 
 }  // namespace testhost

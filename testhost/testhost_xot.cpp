@@ -1,10 +1,8 @@
 // The host's side of X.25 over TCP: answers calls, acknowledges every data packet at once, sends
 // within the terminal's window, and takes one packet sequence as one request on the interactive
 // circuit.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,50 +23,11 @@ namespace {
 // Cause "not obtainable" for a call to an address the host does not serve.
 constexpr uint8_t kCauseNotObtainable = 0x0D;
 
-bool WriteAll(int fd, const uint8_t* data, size_t len) {
-    size_t sent = 0;
-    while (sent < len) {
-        const ssize_t n = ::send(fd, data + sent, len - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 2000) <= 0) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CTestHost::OpenXotLocked() {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(m_options.xotPort);
-    if (::inet_pton(AF_INET, m_options.xotHost.c_str(), &addr.sin_addr) != 1) {
-        m_error = "bad XOT address " + m_options.xotHost;
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        m_error = std::strerror(errno);
-        return false;
-    }
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        m_error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_xotPort = ntohs(addr.sin_port);
-    m_xotListen = fd;
+    m_xotListen = ListenTcp(m_options.xotHost, m_options.xotPort, &m_xotPort, &m_error);
+    if (m_xotListen == -1) return false;
     m_xotAnswer = {};
     m_xotCalls.clear();
     m_xotClears.clear();
@@ -124,7 +83,7 @@ void CTestHost::CloseXotConnectionLocked(int fd) {
 
 bool CTestHost::WriteXotPacketLocked(XotConnection& c, const Bytes& packet) {
     const Bytes framed = x25::FrameXot(packet);
-    return !framed.empty() && WriteAll(c.fd, framed.data(), framed.size());
+    return !framed.empty() && WriteAllFd(c.fd, framed.data(), framed.size());
 }
 
 void CTestHost::ReadXotLocked(int fd) {
@@ -372,7 +331,7 @@ bool CTestHost::SendXotPacket(XotCircuit circuit, const Bytes& packet) {
 bool CTestHost::SendXotRaw(XotCircuit circuit, const Bytes& bytes) {
     std::lock_guard guard(m_lock);
     XotConnection* c = CircuitLocked(circuit);
-    return c && WriteAll(c->fd, bytes.data(), bytes.size());
+    return c && WriteAllFd(c->fd, bytes.data(), bytes.size());
 }
 
 bool CTestHost::ClearXotCall(XotCircuit circuit, uint8_t cause, uint8_t diagnostic) {
