@@ -1,7 +1,6 @@
 #include "platform/dialog.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -201,7 +200,7 @@ CDialog::CDialog(const DialogTemplate* tmpl, CWidgetWnd* parent)
     : m_template(tmpl), m_parentWnd(parent), m_templateId(tmpl ? tmpl->id : 0) {}
 
 CDialog::~CDialog() {
-    if (m_loop) m_loop->exit(0);
+    if (m_inLoop) platform::WakeThread(GetCurrentThreadId());
 }
 
 QWidget* CDialog::CreateWidget(QWidget* parent) {
@@ -290,13 +289,10 @@ INT_PTR CDialog::RunModal() {
     if (!m_ended && GetSafeWidget()) {
         GetSafeWidget()->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
-        QEventLoop loop;
-        m_loop = &loop;
-        // Posts already waiting when a handler opened the dialog are handled in its loop too.
-        platform::RearmQueue();
-        if (!m_ended) loop.exec(QEventLoop::DialogExec);
+        m_inLoop = true;
+        platform::RunModalLoop([this, &alive] { return !*alive || m_ended; });
         if (!*alive) return -1;
-        m_loop = nullptr;
+        m_inLoop = false;
     }
     const int result = m_result;
     DestroyWindow();
@@ -318,7 +314,7 @@ void CDialog::EndDialog(int result) {
     m_result = result;
     m_ended = true;
     if (QWidget* w = GetSafeWidget()) w->hide();
-    if (m_modal && m_loop) m_loop->exit(0);
+    if (m_modal && m_inLoop) platform::WakeThread(GetCurrentThreadId());
 }
 
 BOOL CDialog::OnInitDialog() {

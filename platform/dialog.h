@@ -8,8 +8,6 @@
 // thread's windows are handled while it is open, as under a Win32 modal loop.
 #pragma once
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,6 @@
 #include "platform/resource.h"
 #include "platform/widgetwnd.h"
 
-class QEventLoop;
 class CDialog;
 class CTabCtrl;
 
@@ -120,7 +117,7 @@ private:
     bool m_modal = false;
     bool m_ended = false;
     int m_result = 0;
-    QPointer<QEventLoop> m_loop;
+    bool m_inLoop = false;  // RunModal's loop is waiting for EndDialog
 };
 
 // Property sheets.

@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/keys.h"
 #include "resources/resources.h"
 
 namespace {
@@ -53,6 +54,30 @@ TEST_F(Resources, MonthAbbreviationsAndMissingEntries) {
     EXPECT_EQ(nullptr, platform::FindDialogTemplate(1));
     EXPECT_EQ(nullptr, resources::FindMenu(1));
     EXPECT_EQ(nullptr, platform::LoadAccelerators(1));
+}
+
+TEST_F(Resources, ThePreLogonKeysAreExactlyTheFiveMarkedForUseBeforeLogon) {
+    struct Case {
+        BYTE flags;
+        UINT key;
+        UINT command;
+    };
+    const Case cases[] = {
+        {FVIRTKEY | FALT, VK_F1 + 6, 7017},               // Alt+F7: online backup
+        {FVIRTKEY | FALT, VK_F1, 7026},                   // Alt+F1: help
+        {FVIRTKEY | FCONTROL, VK_SPACE, 32771},           // Ctrl+Space: system configuration
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', 32860},       // Ctrl+Shift+S: graphs
+        {FVIRTKEY | FALT, 'P', 32785},                    // Alt+P: automatic ticker
+    };
+    const AcceleratorTable* table = platform::LoadAccelerators(resources::IDR_PRELOGON_KEYS);
+    ASSERT_NE(nullptr, table);
+    ASSERT_EQ(std::size(cases), table->entries.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(cases[i].flags, table->entries[i].fVirt);
+        EXPECT_EQ(cases[i].key, table->entries[i].key);
+        EXPECT_EQ(cases[i].command, table->entries[i].cmd);
+    }
 }
 
 }  // namespace
