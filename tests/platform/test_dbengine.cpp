@@ -388,16 +388,19 @@ TEST_F(DbEngineTest, AWriteWhileTheWriterIsBusyAnswersStatus5HavingDoneNothing) 
 }
 
 TEST_F(DbEngineTest, LockOrderIsCheckedInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the lock-order checks are assertions of debug builds";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Descending record types.
-    EXPECT_DEBUG_DEATH(
+    EXPECT_DEATH(
         {
             d_reclock(10002, "r", task, 0);
             d_reclock(10001, "r", task, 0);
         },
         "ascending order");
     // A lock taken after the transaction's first write.
-    EXPECT_DEBUG_DEATH(
+    EXPECT_DEATH(
         {
             d_trbegin("t", task);
             d_reclock(10001, "w", task, 0);
@@ -405,7 +408,10 @@ TEST_F(DbEngineTest, LockOrderIsCheckedInDebugBuilds) {
             d_reclock(10002, "w", task, 0);
         },
         "first write");
-    // Asking again for a type already held keeps the order.
+#endif
+}
+
+TEST_F(DbEngineTest, AskingAgainForATypeAlreadyHeldKeepsTheLockOrder) {
     ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
     ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
     ASSERT_EQ(DB_OKAY, d_reclock(10002, "w", task, 0));
