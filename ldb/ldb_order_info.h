@@ -60,7 +60,10 @@
     char cPad196[4];                 \
     double dOpOrderNumber;           \
     char cOpBrokerId[6];             \
-    char cPad214[38];                \
+    char cPad214[11];                \
+    char cBuyParticipant[13];        \
+    char cSellParticipant[13];       \
+    char cPad251[1];                 \
     int32_t lVolFilledToday;         \
     char cTermsCharA;                \
     char cTermsCharB;                \
@@ -68,7 +71,7 @@
     char cPad259[1];                 \
     int16_t iUsrBranchNo;            \
     char cPad262[2];                 \
-    int32_t lRejectMark;             \
+    int32_t lRejectMark;  /* the sort price of market 0 rows */ \
     int32_t iTraderNum;              \
     char cPad272[12];                \
     int32_t lFirstEntryTime;         \
@@ -121,6 +124,8 @@ static_assert(offsetof(ldb_order_info, cActivity) == 188);
 static_assert(offsetof(ldb_order_info, lActivityTime) == 192);
 static_assert(offsetof(ldb_order_info, dOpOrderNumber) == 200);
 static_assert(offsetof(ldb_order_info, cOpBrokerId) == 208);
+static_assert(offsetof(ldb_order_info, cBuyParticipant) == 225);
+static_assert(offsetof(ldb_order_info, cSellParticipant) == 238);
 static_assert(offsetof(ldb_order_info, lVolFilledToday) == 252);
 static_assert(offsetof(ldb_order_info, cTermsCharA) == 256);
 static_assert(offsetof(ldb_order_info, cTermsCharC) == 258);

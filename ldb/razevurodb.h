@@ -92,26 +92,8 @@ struct ldb_order_key_latest_trade {
 };
 static_assert(sizeof(ldb_order_key_latest_trade) == 8);
 
-// Key of the previous-trades pages (8067 / 22065), 52 bytes.
-struct ldb_order_key_prevtrade {
-    char cInstrumentName[7];
-    char cSymbol[11];
-    char cSeries[3];
-    char cFiller1[3];
-    int32_t lExpiryDate;
-    int32_t lStrikePrice;
-    char cOptionType[3];
-    char cFiller2;
-    int16_t iCALevel;
-    char cFiller3[2];
-    int16_t iBuySell;
-    char cFiller4[2];
-    int32_t lLastModified;
-    int32_t lFillNumber;
-};
-static_assert(sizeof(ldb_order_key_prevtrade) == 52);
-static_assert(offsetof(ldb_order_key_prevtrade, iBuySell) == 40);
-static_assert(offsetof(ldb_order_key_prevtrade, lFillNumber) == 48);
+// Key of the previous-trades pages (8067 / 22065): the trade key.
+using ldb_order_key_prevtrade = ldb_order_key_trade;
 
 // Spread row key (10089): order number, row kind, a component callers pass as 0.
 struct ldb_spd_order_key {
@@ -480,4 +462,116 @@ public:
     virtual int UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symbol, const uint8_t* answer,
                                          size_t length, int16_t index) = 0;
     // ---- end clients, debarred clients and SUOQL ----
+    // ---- order and trade store, spread and auction store ----
+    // Order and trade rows (10008): results 0, -2 absent, -3 lock refused unless said otherwise.
+    // With lockFlag 0 the caller holds the lock: nothing is locked or freed.
+    virtual int ReadOrderTradeIndexB(const ldb_order_key_a* key, ldb_order_info* row, int16_t index,
+                                     int lockFlag) = 0;
+    // 0; 1 when absent; -3. The row is written only when found.
+    virtual int ReadOrderTradeIndexL(int16_t index, ldb_order_key_l key, ldb_order_info* row) = 0;
+    virtual int ReadOrderTradeIndexFillNo(const ldb_order_key_fill* key, ldb_order_info* row, int16_t index) = 0;
+    // Key G without a lock (the caller holds it or accepts an unlocked read); the next row from
+    // this thread's position in key G.
+    virtual int ReadOrderTradeIndexG(const ldb_order_key_g* key, ldb_order_info* row, int16_t index) = 0;
+    virtual int ReadOrderTradeNxtIndexG(const void* ignored, ldb_order_info* row, int16_t index) = 0;
+    // The trade key paged per thread: the row strictly after (before) the value, then the next
+    // (previous) row from where this thread's last call left the key. 0, or -2 (also when the
+    // lock is refused).
+    virtual int GetTradeGT(const ldb_order_key_trade* key, ldb_order_info* row, int16_t index) = 0;
+    virtual int GetTradeLT(const ldb_order_key_trade* key, ldb_order_info* row, int16_t index) = 0;
+    virtual int GetTradeNext(const void* ignored, ldb_order_info* row, int16_t index) = 0;
+    virtual int GetTradePrev(const void* ignored, ldb_order_info* row, int16_t index) = 0;
+    // The row of key A or the one before it: 0, -2, or 1 when the lock is refused.
+    virtual int ReadTrdInfoLE(ldb_order_key_a key, ldb_order_info* row, int16_t index) = 0;
+    // Back from key A to the row of its order number, row kind and fill number: 0 matched, -2
+    // nothing at or before the key, 1 when the walk ran out.
+    virtual int ReadTradeIndexB(int16_t index, ldb_order_key_a key, ldb_order_info* row) = 0;
+    // The first row of a fill (or of the next fill) and its counter-row (*found 1).
+    virtual int ReadTrdIdxFillNo(int16_t index, int32_t fillNumber, ldb_order_info* first, ldb_order_info* second,
+                                 int* found) = 0;
+    // The open orders from key A onwards, each a new row carrying its order number and state.
+    virtual int ReadOrderTradeIndexForRTO(const ldb_order_key_a* key, LdbOrderList& rows, int16_t index) = 0;
+    // The trades of a row kind and pro/client indicator (of one account unless it is empty),
+    // market 1; the flag of freeing the lock, or of the refused lock.
+    virtual int GetTradesData(ldb_order_key_proclient key, std::vector<ldb_order_info>& rows) = 0;
+    // Adds up the trades that totals counts, from key G to the end of the key; the flag of
+    // freeing the lock, or of the refused lock.
+    virtual int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
+                                      int16_t index) = 0;
+    // Rewrites of a whole row: 0, -4 (RewriteOrdTrdLDB: the flag of a refused lock;
+    // RewriteOrderInfoLDB: 1 for any failure). Without ownTransaction the caller's current row
+    // is overwritten under the caller's lock and transaction.
+    virtual int RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,
+                                             int ownTransaction) = 0;
+    virtual int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index) = 0;
+    virtual int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index,
+                                 int ownTransaction) = 0;
+    virtual int RewriteOrderInfoLDB(int16_t index, ldb_order_key_l key, const ldb_order_info* row) = 0;
+    // The price of an order row (unchanged for codes 2042 and 2072): 0, -2.
+    virtual int UpdateLDBIndexBRec(const ldb_order_key_a* key, int transactionCode, int32_t price,
+                                   int16_t index) = 0;
+    // A triggered stop-loss order rewritten, or deleted: the last engine flag.
+    virtual int UpdateOnStopNotfnLDB(STOP_NOTIFICATION notice) = 0;
+    // Every open order of market 1 cancelled after the close ("OC" rows): the commit's flag.
+    virtual int UpdateOrderLDBForPostClose(POST_CLOSE_NOTICE notice) = 0;
+    // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
+    virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
+                                     const char* buyParticipant, const char* sellParticipant) = 0;
+    // Both sides of a fill that are the user's exchange their participants; *status 3 when a
+    // second side was found.
+    virtual int UpdateTrdIdxFillNoLastTrdStatus(int32_t fillNumber, int16_t* status, ldb_order_info* row,
+                                                int16_t index) = 0;
+    virtual int UpdateTrdIdxFillNoPair(int32_t fillNumber, int16_t* status, ldb_order_info* row, int16_t index) = 0;
+    // The next row of the contract of row, after a key G read of this thread: 0, -2 at the end.
+    virtual int ReadOrderTrade(ldb_order_info* row, int16_t index) = 0;
+    // Auction rows (10022): the same operations on 296-byte rows.
+    virtual int ReadAuctionOrderTradeByKeyA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int ReadAuctionOrderTradeIndexB(const ldb_order_key_a* key, ldb_auction_order_info* row, int16_t index,
+                                            int lockFlag) = 0;
+    virtual int ReadAuctionOrderTradeIndexL(int16_t index, ldb_order_key_l key, ldb_auction_order_info* row) = 0;
+    virtual int ReadOrderTradeIndexG(const ldb_order_key_g* key, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int GetTradeGT(const ldb_order_key_trade* key, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int GetTradeLT(const ldb_order_key_trade* key, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int GetTradeNext(const void* ignored, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int GetTradePrev(const void* ignored, ldb_auction_order_info* row, int16_t index) = 0;
+    virtual int ReadAuctionTrdInfoLE(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) = 0;
+    // The walk back stops at the first row with the key's fill number, of whatever order.
+    virtual int ReadAuctionTradeIndexB(int16_t index, ldb_order_key_a key, ldb_auction_order_info* row) = 0;
+    virtual int ReadTrdIdxFillNoAuction(int16_t index, int32_t fillNumber, ldb_auction_order_info* first,
+                                        ldb_auction_order_info* second, int* found) = 0;
+    virtual int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_auction_order_info* row, ITradeTotals* totals,
+                                      int16_t index) = 0;
+    virtual int RewriteAuctionOrdTrdLDB(const ldb_order_key_a* key, const ldb_auction_order_info* row,
+                                        int16_t index) = 0;
+    virtual int RewriteAuctionOrdTrdLDB(const ldb_order_key_a* key, const ldb_auction_order_info* row, int16_t index,
+                                        int ownTransaction) = 0;
+    virtual int RewriteAuctionOrderInfoLDB(int16_t index, ldb_order_key_l key,
+                                           const ldb_auction_order_info* row) = 0;
+    virtual int ReadOrderTrade(ldb_auction_order_info* row, int16_t index) = 0;
+    // Spread rows (10010), by the order-number key (10089).
+    virtual int ReadSpdOrderTradeIndexA(const ldb_spd_order_key* key, ldb_spd_order_info* row, int16_t index) = 0;
+    virtual int ReadSpdOrderTradeIndexB(const ldb_spd_order_key* key, ldb_spd_order_info* row, int16_t index,
+                                        int lockFlag) = 0;
+    virtual int ReadSpdOrderTradeIndexForRTO(const ldb_spd_order_key* key, LdbSpreadOrderList& rows,
+                                             int16_t index) = 0;
+    // 0; -3 lock refused; -4 find or write failed (nothing written).
+    virtual int RewriteSpdOrderTradeIndexA(const ldb_spd_order_key* key, const ldb_spd_order_info* row,
+                                           int16_t index) = 0;
+    virtual int RewriteSpdOrdTrdLDB(const ldb_spd_order_key* key, const ldb_spd_order_info* row, int16_t index,
+                                    int ownTransaction) = 0;
+    // Every spread row of market 1 in stored order: 0, -2 none or lock refused.
+    virtual int GetSpreadInfo(LdbSpreadOrderList& rows) = 0;
+    // The outstanding spread orders of market 1 (order type 1, current, not in state 4 to 6).
+    virtual int GetSpdDisplayRecordsForOutOrdVList(std::vector<ldb_spd_order_info>& rows) = 0;
+    // The rows of a leg pair in states 1 to 5: 0, -2 none (also when the lock is refused).
+    virtual int GetSpdActivityLog(ldb_spd_key_legpair key, LdbSpreadOrderList& rows) = 0;
+    // The outstanding spread orders of a leg pair, of a client selection and a leg-2 side: the
+    // engine flag that ended the walk; -3 lock refused.
+    virtual int LDBReadSpdOrd(ldb_spd_key_status key, std::vector<ldb_spd_order_info>& rows,
+                              const SPD_CLIENT_FILTER* filter, int16_t index, int side) = 0;
+    // The trades of a multi-leg order by leg, with the legs' totals handed to status: 0 when a
+    // trade was found, else -2.
+    virtual int GetSpdTradeData(std::vector<LEG_TRD>& legs, const ldb_spd_order_info* order, ldb_order_key_a key,
+                                IMultiLegOrderStatus* status, int16_t index) = 0;
+    // ---- end order and trade store, spread and auction store ----
 };

@@ -197,3 +197,4 @@ int CRDMDB::ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<
 
 template int CRDMDB::ReadAllRows(int16_t, int, LdbOrderList&);
 template int CRDMDB::ReadAllRows(int16_t, int, LdbAuctionOrderList&);
+template int CRDMDB::ReadAllRows(int16_t, int, LdbSpreadOrderList&);

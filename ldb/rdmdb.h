@@ -264,6 +264,80 @@ public:
     int UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symbol, const uint8_t* answer,
                                  size_t length, int16_t index) override;
     // ---- end clients, debarred clients and SUOQL ----
+    // ---- order and trade store, spread and auction store ----
+    int ReadOrderTradeIndexB(const ldb_order_key_a* key, ldb_order_info* row, int16_t index,
+                             int lockFlag) override;
+    int ReadOrderTradeIndexL(int16_t index, ldb_order_key_l key, ldb_order_info* row) override;
+    int ReadOrderTradeIndexFillNo(const ldb_order_key_fill* key, ldb_order_info* row, int16_t index) override;
+    int ReadOrderTradeIndexG(const ldb_order_key_g* key, ldb_order_info* row, int16_t index) override;
+    int ReadOrderTradeNxtIndexG(const void* ignored, ldb_order_info* row, int16_t index) override;
+    int GetTradeGT(const ldb_order_key_trade* key, ldb_order_info* row, int16_t index) override;
+    int GetTradeLT(const ldb_order_key_trade* key, ldb_order_info* row, int16_t index) override;
+    int GetTradeNext(const void* ignored, ldb_order_info* row, int16_t index) override;
+    int GetTradePrev(const void* ignored, ldb_order_info* row, int16_t index) override;
+    int ReadTrdInfoLE(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
+    int ReadTradeIndexB(int16_t index, ldb_order_key_a key, ldb_order_info* row) override;
+    int ReadTrdIdxFillNo(int16_t index, int32_t fillNumber, ldb_order_info* first, ldb_order_info* second,
+                         int* found) override;
+    int ReadOrderTradeIndexForRTO(const ldb_order_key_a* key, LdbOrderList& rows, int16_t index) override;
+    int GetTradesData(ldb_order_key_proclient key, std::vector<ldb_order_info>& rows) override;
+    int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
+                              int16_t index) override;
+    int RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,
+                                     int ownTransaction) override;
+    int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;
+    int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index,
+                         int ownTransaction) override;
+    int RewriteOrderInfoLDB(int16_t index, ldb_order_key_l key, const ldb_order_info* row) override;
+    int UpdateLDBIndexBRec(const ldb_order_key_a* key, int transactionCode, int32_t price,
+                           int16_t index) override;
+    int UpdateOnStopNotfnLDB(STOP_NOTIFICATION notice) override;
+    int UpdateOrderLDBForPostClose(POST_CLOSE_NOTICE notice) override;
+    int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
+                     const char* buyParticipant, const char* sellParticipant) override;
+    int UpdateTrdIdxFillNoLastTrdStatus(int32_t fillNumber, int16_t* status, ldb_order_info* row,
+                                        int16_t index) override;
+    int UpdateTrdIdxFillNoPair(int32_t fillNumber, int16_t* status, ldb_order_info* row, int16_t index) override;
+    int ReadOrderTrade(ldb_order_info* row, int16_t index) override;
+    int ReadAuctionOrderTradeByKeyA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) override;
+    int ReadAuctionOrderTradeIndexB(const ldb_order_key_a* key, ldb_auction_order_info* row, int16_t index,
+                                    int lockFlag) override;
+    int ReadAuctionOrderTradeIndexL(int16_t index, ldb_order_key_l key, ldb_auction_order_info* row) override;
+    int ReadOrderTradeIndexG(const ldb_order_key_g* key, ldb_auction_order_info* row, int16_t index) override;
+    int GetTradeGT(const ldb_order_key_trade* key, ldb_auction_order_info* row, int16_t index) override;
+    int GetTradeLT(const ldb_order_key_trade* key, ldb_auction_order_info* row, int16_t index) override;
+    int GetTradeNext(const void* ignored, ldb_auction_order_info* row, int16_t index) override;
+    int GetTradePrev(const void* ignored, ldb_auction_order_info* row, int16_t index) override;
+    int ReadAuctionTrdInfoLE(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) override;
+    int ReadAuctionTradeIndexB(int16_t index, ldb_order_key_a key, ldb_auction_order_info* row) override;
+    int ReadTrdIdxFillNoAuction(int16_t index, int32_t fillNumber, ldb_auction_order_info* first,
+                        ldb_auction_order_info* second, int* found) override;
+    int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_auction_order_info* row, ITradeTotals* totals,
+                              int16_t index) override;
+    int RewriteAuctionOrdTrdLDB(const ldb_order_key_a* key, const ldb_auction_order_info* row,
+                                int16_t index) override;
+    int RewriteAuctionOrdTrdLDB(const ldb_order_key_a* key, const ldb_auction_order_info* row, int16_t index,
+                                int ownTransaction) override;
+    int RewriteAuctionOrderInfoLDB(int16_t index, ldb_order_key_l key,
+                           const ldb_auction_order_info* row) override;
+    int ReadOrderTrade(ldb_auction_order_info* row, int16_t index) override;
+    int ReadSpdOrderTradeIndexA(const ldb_spd_order_key* key, ldb_spd_order_info* row, int16_t index) override;
+    int ReadSpdOrderTradeIndexB(const ldb_spd_order_key* key, ldb_spd_order_info* row, int16_t index,
+                                int lockFlag) override;
+    int ReadSpdOrderTradeIndexForRTO(const ldb_spd_order_key* key, LdbSpreadOrderList& rows,
+                                     int16_t index) override;
+    int RewriteSpdOrderTradeIndexA(const ldb_spd_order_key* key, const ldb_spd_order_info* row,
+                                   int16_t index) override;
+    int RewriteSpdOrdTrdLDB(const ldb_spd_order_key* key, const ldb_spd_order_info* row, int16_t index,
+                            int ownTransaction) override;
+    int GetSpreadInfo(LdbSpreadOrderList& rows) override;
+    int GetSpdDisplayRecordsForOutOrdVList(std::vector<ldb_spd_order_info>& rows) override;
+    int GetSpdActivityLog(ldb_spd_key_legpair key, LdbSpreadOrderList& rows) override;
+    int LDBReadSpdOrd(ldb_spd_key_status key, std::vector<ldb_spd_order_info>& rows,
+              const SPD_CLIENT_FILTER* filter, int16_t index, int side) override;
+    int GetSpdTradeData(std::vector<LEG_TRD>& legs, const ldb_spd_order_info* order, ldb_order_key_a key,
+                IMultiLegOrderStatus* status, int16_t index) override;
+    // ---- end order and trade store, spread and auction store ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
@@ -305,7 +379,7 @@ protected:
     int16_t m_nErrorLinePos = 0;
 
     // ---- orders, securities, contracts and instruments: helpers ----
-    enum class OrderRead { Exact, OrNext, OrPrev, After, Before };
+    enum class OrderRead { Exact, OrNext, OrPrev, After, Before, Next, Prev };
     // One order row by key into row (untouched when none): 0, -2, -3.
     int ReadOrderRow(int16_t index, int field, const void* key, ldb_order_info* row, OrderRead how);
     // The security of a token (without the read lock when lock is false): 0, -2, -3.
@@ -344,5 +418,31 @@ protected:
     // The SUOQL time record set to a pair of int32 as the host gives them: 0 rewritten, -2
     // made, else the refused lock's or failed store's flag.
     int StoreSuoqlTimes(int16_t index, const uint8_t* timePair);
+    template <typename Rec, typename Same, typename Extra>
+    int ModifyMasterRecord(int rectype, int field, const ldb_client_key& key, const Rec& changed, int lockResult,
+                           Same same, Extra extra);
     // ---- end database life cycle and clients: helpers ----
+    // ---- order and trade store: helpers (order rows and auction rows alike) ----
+    // Positions the key as asked (Next/Prev step from this thread's position) and reads.
+    template <typename Row>
+    int16_t PositionAndRead(DB_CONTEXT* ctx, int field, const void* key, Row* out, OrderRead how);
+    // One row into row (untouched when none), under the read lock unless lock is false: 0, -2, -3.
+    template <typename Row>
+    int ReadFamilyRow(int16_t index, int rectype, int field, const void* key, Row* row, OrderRead how, bool lock);
+    template <typename Row>
+    int RewriteFamilyRow(int16_t index, int field, const void* key, const Row* row, bool ownTransaction,
+                         int lockResult);
+    template <typename Row, typename Match>
+    int WalkBackToMatch(int16_t index, const ldb_order_key_a& key, Row* row, Match match);
+    template <typename Row>
+    int ReadFillPair(int16_t index, int32_t fillNumber, Row* first, Row* second, int* found);
+    template <typename Row>
+    int AddTradeTotals(const ldb_order_key_g* key, Row* row, ITradeTotals* totals, int16_t index);
+    template <typename Row>
+    int ReadNextOfContract(Row* row, int16_t index);
+    template <typename Row>
+    int TradeKeyStep(const void* key, Row* row, int16_t index, OrderRead how);
+    template <typename Row>
+    int ReadOpenOrders(int16_t index, int rectype, int field, const void* key, std::vector<std::unique_ptr<Row>>& rows);
+    // ---- end order and trade store: helpers ----
 };

@@ -73,49 +73,59 @@ void SuoqlSymbol(char (&out)[12], const char* symbol, size_t size) {
 
 // ---- clients ----
 
-int CRDMDB::SearchClientDB(CLIENT_SEARCH criteria) {
-    m_AppDb.TraceCall("SearchClientDB");
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kClientType);
-    // A refused lock is a failure, never an empty result.
+// The search of both masters: from the first account not below the account prefix to the end of
+// the key, every record whose fields begin with the criteria's prefixes, of the criteria's
+// market's member, that keep() also takes. 0; -2 nothing from the account on; -3 lock refused
+// (a failure, never an empty result).
+template <typename Rec, typename Criteria, typename Keep>
+static int SearchMaster(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rectype, int field, const Criteria& criteria,
+                        std::vector<Rec>* out, Keep keep) {
+    CReadLock lock(app, ctx, rectype);
     if (!lock.Granted()) return LDB_LOCKFAIL;
     char start[11] = {};
     CopyText(start, Text(criteria.cAccount, sizeof criteria.cAccount));
-    ldb_client_info rec{};
-    int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyClientAccount, start, &rec, ctx);
+    Rec rec{};
+    int16_t flag = app.FindKeyOrNextAndRead(ctx->number, field, start, &rec, ctx);
     if (flag != 0) return LDB_ABSENT;
     const std::string account = Text(criteria.cAccount, sizeof criteria.cAccount);
     const std::string name = Text(criteria.cName, sizeof criteria.cName);
     const std::string member = SessionMember(criteria.nMarket);
-    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyClientAccount, &rec, ctx)) {
+    for (; flag == 0; flag = app.ReadNextKey(ctx->number, field, &rec, ctx)) {
         if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, account) ||
             !StartsWith(rec.cName, sizeof rec.cName, name) ||
             !StartsWith(rec.cParticipant, sizeof rec.cParticipant, criteria.strParticipant) ||
             !StartsWith(rec.cPAN, sizeof rec.cPAN, criteria.strPAN) ||
-            Text(rec.cMemberId, sizeof rec.cMemberId) != member)
+            Text(rec.cMemberId, sizeof rec.cMemberId) != member || !keep(rec))
             continue;
-        if (criteria.pResults != nullptr) {
-            ldb_client_info out = rec;
-            std::memset(out.cPadding, 0, sizeof out.cPadding);
-            criteria.pResults->push_back(out);
-        }
+        if (out != nullptr) out->push_back(rec);
     }
     return LDB_OK;
 }
 
-int CRDMDB::ModifyClientDB(ldb_client_info changed) {
-    m_AppDb.TraceCall("ModifyClientDB");
-    const ldb_client_key key = ClientKey(changed.cAccountNumber, sizeof changed.cAccountNumber, changed.cMemberId,
-                                         sizeof changed.cMemberId);
-    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kClientType);
-    // The caller learns that nothing was changed.
-    if (ctx == nullptr) return LDB_LOCKFAIL;
-    ldb_client_info rec{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyClientMember, &key, &rec, ctx) != 0) {
+int CRDMDB::SearchClientDB(CLIENT_SEARCH criteria) {
+    m_AppDb.TraceCall("SearchClientDB");
+    return SearchMaster(m_AppDb, GetDBContext(LDB_COMMON), kClientType, kKeyClientAccount, criteria,
+                        criteria.pResults, [](ldb_client_info& rec) {
+                            std::memset(rec.cPadding, 0, sizeof rec.cPadding);
+                            return true;
+                        });
+}
+
+// The record of key rewritten with the changed details: account, participant, name, member id,
+// PAN, the int32 and what extra() copies. -5 when name, participant, PAN and same() are as stored;
+// -2 absent; lockResult when the lock is refused; -4 when the write fails.
+template <typename Rec, typename Same, typename Extra>
+int CRDMDB::ModifyMasterRecord(int rectype, int field, const ldb_client_key& key, const Rec& changed, int lockResult,
+                               Same same, Extra extra) {
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, rectype);
+    if (ctx == nullptr) return lockResult;
+    Rec rec{};
+    if (m_AppDb.FindKeyAndRead(ctx->number, field, &key, &rec, ctx) != 0) {
         m_AppDb.EndTransaction(ctx);
         return LDB_ABSENT;
     }
-    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, changed.cName, changed.cParticipant, changed.cPAN)) {
+    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, changed.cName, changed.cParticipant, changed.cPAN) &&
+        same(rec)) {
         m_AppDb.EndTransaction(ctx);
         return LDB_EXISTS;
     }
@@ -125,7 +135,17 @@ int CRDMDB::ModifyClientDB(ldb_client_info changed) {
     std::memcpy(rec.cMemberId, changed.cMemberId, sizeof rec.cMemberId);
     std::memcpy(rec.cPAN, changed.cPAN, sizeof rec.cPAN);
     rec.lValue = changed.lValue;
+    extra(rec);
     return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::ModifyClientDB(ldb_client_info changed) {
+    m_AppDb.TraceCall("ModifyClientDB");
+    const ldb_client_key key = ClientKey(changed.cAccountNumber, sizeof changed.cAccountNumber, changed.cMemberId,
+                                         sizeof changed.cMemberId);
+    // A refused lock tells the caller that nothing was changed.
+    return ModifyMasterRecord(kClientType, kKeyClientMember, key, changed, LDB_LOCKFAIL,
+                              [](const ldb_client_info&) { return true; }, [](ldb_client_info&) {});
 }
 
 int CRDMDB::GetClientRecord(ldb_client_info client) {
@@ -201,55 +221,23 @@ int CRDMDB::ReadMultipleClient(std::vector<ldb_client_info>& out) {
 
 int CRDMDB::SearchDebarredClientDB(DEBARRED_SEARCH criteria) {
     m_AppDb.TraceCall("SearchDebarredClientDB");
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kDebarredType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
-    char start[11] = {};
-    CopyText(start, Text(criteria.cAccount, sizeof criteria.cAccount));
-    ldb_debarredcli_info rec{};
-    int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyDebarredAccount, start, &rec, ctx);
-    if (flag != 0) return LDB_ABSENT;
-    const std::string account = Text(criteria.cAccount, sizeof criteria.cAccount);
-    const std::string name = Text(criteria.cName, sizeof criteria.cName);
     const std::string symbol = Text(criteria.cSymbol, sizeof criteria.cSymbol);
-    const std::string member = SessionMember(criteria.nMarket);
-    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyDebarredAccount, &rec, ctx)) {
-        if (!StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, account) ||
-            !StartsWith(rec.cName, sizeof rec.cName, name) ||
-            !StartsWith(rec.cParticipant, sizeof rec.cParticipant, criteria.strParticipant) ||
-            !StartsWith(rec.cPAN, sizeof rec.cPAN, criteria.strPAN) ||
-            Text(rec.cMemberId, sizeof rec.cMemberId) != member ||
-            !StartsWith(rec.cSymbol, sizeof rec.cSymbol, symbol))
-            continue;
-        if (criteria.pResults != nullptr) criteria.pResults->push_back(rec);
-    }
-    return LDB_OK;
+    return SearchMaster(m_AppDb, GetDBContext(LDB_COMMON), kDebarredType, kKeyDebarredAccount, criteria,
+                        criteria.pResults, [&](const ldb_debarredcli_info& rec) {
+                            return StartsWith(rec.cSymbol, sizeof rec.cSymbol, symbol);
+                        });
 }
 
 int CRDMDB::ModifyDebarredClientDB(ldb_debarredcli_info changed) {
     m_AppDb.TraceCall("ModifyDebarredClientDB");
     const ldb_client_key key = ClientKey(changed.cAccountNumber, sizeof changed.cAccountNumber, changed.cMemberId,
                                          sizeof changed.cMemberId, changed.cSymbol, sizeof changed.cSymbol);
-    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kDebarredType);
-    if (ctx == nullptr) return LDB_ABSENT;
-    ldb_debarredcli_info rec{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyDebarredSymbol, &key, &rec, ctx) != 0) {
-        m_AppDb.EndTransaction(ctx);
-        return LDB_ABSENT;
-    }
-    if (SameDetails(rec.cName, rec.cParticipant, rec.cPAN, changed.cName, changed.cParticipant, changed.cPAN) &&
-        Text(rec.cSymbol, sizeof rec.cSymbol) == Text(changed.cSymbol, sizeof changed.cSymbol)) {
-        m_AppDb.EndTransaction(ctx);
-        return LDB_EXISTS;
-    }
-    std::memcpy(rec.cAccountNumber, changed.cAccountNumber, sizeof rec.cAccountNumber);
-    std::memcpy(rec.cParticipant, changed.cParticipant, sizeof rec.cParticipant);
-    std::memcpy(rec.cName, changed.cName, sizeof rec.cName);
-    std::memcpy(rec.cMemberId, changed.cMemberId, sizeof rec.cMemberId);
-    std::memcpy(rec.cPAN, changed.cPAN, sizeof rec.cPAN);
-    std::memcpy(rec.cSymbol, changed.cSymbol, sizeof rec.cSymbol);
-    rec.lValue = changed.lValue;
-    return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+    return ModifyMasterRecord(
+        kDebarredType, kKeyDebarredSymbol, key, changed, LDB_ABSENT,
+        [&](const ldb_debarredcli_info& rec) {
+            return Text(rec.cSymbol, sizeof rec.cSymbol) == Text(changed.cSymbol, sizeof changed.cSymbol);
+        },
+        [&](ldb_debarredcli_info& rec) { std::memcpy(rec.cSymbol, changed.cSymbol, sizeof rec.cSymbol); });
 }
 
 int CRDMDB::SearchDebarredClientDBModOp(DEBARRED_CHANGE change) {

@@ -276,7 +276,6 @@ int CRDMDB::PrevTradePageWalk(int rectype, int field, int mode, Row* row, IPrevT
                 std::memset(key.cFiller1, 0, sizeof key.cFiller1);
                 key.cFiller2 = 0;
                 std::memset(key.cFiller3, 0, sizeof key.cFiller3);
-                std::memset(key.cFiller4, 0, sizeof key.cFiller4);
                 flag = backward ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, &key, &r, ctx)
                                 : m_AppDb.FindKeyAfterAndRead(ctx->number, field, &key, &r, ctx);
                 position = false;

@@ -49,22 +49,7 @@ int CRDMDB::CheckForDuplicateTrade(ldb_order_key_l key, int16_t index) {
 
 // One row by a key read: 0 read, -2 none, -3 lock refused. The row is untouched when none.
 int CRDMDB::ReadOrderRow(int16_t index, int field, const void* key, ldb_order_info* row, OrderRead how) {
-    if (row == nullptr) return LDB_ABSENT;
-    DB_CONTEXT* ctx = GetDBContext(index);
-    CReadLock lock(m_AppDb, ctx, kOrderType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
-    ldb_order_info tmp{};
-    int16_t flag = 1;
-    switch (how) {
-    case OrderRead::Exact: flag = m_AppDb.FindKeyAndRead(ctx->number, field, key, &tmp, ctx); break;
-    case OrderRead::OrNext: flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, field, key, &tmp, ctx); break;
-    case OrderRead::OrPrev: flag = m_AppDb.FindKeyOrPrevAndRead(ctx->number, field, key, &tmp, ctx); break;
-    case OrderRead::After: flag = m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, &tmp, ctx); break;
-    case OrderRead::Before: flag = m_AppDb.FindKeyBeforeAndRead(ctx->number, field, key, &tmp, ctx); break;
-    }
-    if (flag != 0) return LDB_ABSENT;
-    *row = tmp;
-    return LDB_OK;
+    return ReadFamilyRow(index, kOrderType, field, key, row, how, true);
 }
 
 int CRDMDB::GetOrderInfo(ldb_order_key_a key, ldb_order_info* row, int16_t index) {

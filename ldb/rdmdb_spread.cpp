@@ -39,13 +39,7 @@ int CRDMDB::AddSpdOrdTrdLDB(const ldb_spd_order_info* row, int16_t index, int ow
 
 int CRDMDB::GetOrderInfo_SPD(ldb_spd_order_key key, ldb_spd_order_info* row, int16_t index) {
     m_AppDb.TraceCall("GetOrderInfo_SPD");
-    if (row == nullptr) return LDB_ABSENT;
-    // Bytes the caller may leave unset take defined values before the find.
-    std::memset(key.cFiller, 0, sizeof key.cFiller);
-    ldb_spd_order_info tmp{};
-    const int rc = ReadByKey(index, kSpreadType, kKeySpreadNumber, &key, &tmp);
-    if (rc == LDB_OK) *row = tmp;
-    return rc;
+    return ReadFamilyRow(index, kSpreadType, kKeySpreadNumber, &key, row, OrderRead::Exact, true);
 }
 
 int CRDMDB::AddAuctionOrderTradeRecord(const ldb_auction_order_info* row, int16_t index) {

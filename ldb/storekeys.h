@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
 };
 
 // ---- spread rows ----
+// Spread rows the caller owns.
+using LdbSpreadOrderList = std::vector<std::unique_ptr<ldb_spd_order_info>>;
+
 // Leg-pair key of the spread rows (10088): legs 1 and 2, characters unpadded, numbers aligned.
 struct ldb_spd_key_legpair {
     char cLeg1Instrument[7];
@@ -104,31 +108,17 @@ static_assert(offsetof(ldb_spd_key_legpair, cLeg2Instrument) == 31);
 static_assert(offsetof(ldb_spd_key_legpair, lLeg2Expiry) == 52);
 static_assert(offsetof(ldb_spd_key_legpair, cLeg2OptionType) == 60);
 
-// Status key of the spread rows (10090): row kind, order type, legs 1 and 2, entry and
-// last-modified time.
+// Status key of the spread rows (10090): row kind, order type, legs 1 and 2 as in the leg-pair
+// key, entry and last-modified time.
 struct ldb_spd_key_status {
     int16_t iLatestStatus;
     int16_t iOrderType;
-    char cLeg1Instrument[7];
-    char cLeg1Symbol[11];
-    char cFiller1[2];
-    int32_t lLeg1Expiry;
-    int32_t lLeg1Strike;
-    char cLeg1OptionType[3];
-    char cLeg2Instrument[7];
-    char cLeg2Symbol[11];
-    char cFiller2[3];
-    int32_t lLeg2Expiry;
-    int32_t lLeg2Strike;
-    char cLeg2OptionType[3];
-    char cFiller3;
+    ldb_spd_key_legpair legs;
     int32_t lFirst;
     int32_t lSecond;
 };
 static_assert(sizeof(ldb_spd_key_status) == 76);
-static_assert(offsetof(ldb_spd_key_status, lLeg1Expiry) == 24);
-static_assert(offsetof(ldb_spd_key_status, cLeg2Instrument) == 35);
-static_assert(offsetof(ldb_spd_key_status, lLeg2Expiry) == 56);
+static_assert(offsetof(ldb_spd_key_status, legs) == 4);
 static_assert(offsetof(ldb_spd_key_status, lFirst) == 68);
 
 // One leg of a spread row, read out of its record offsets.

@@ -223,7 +223,7 @@ TEST_F(ListingsTest, PreviousTradesWalkRestartsFromTheModelsKey) {
     model.key.lExpiryDate = 500;
     model.key.lStrikePrice = -1;
     model.key.iBuySell = 1;
-    std::memset(model.key.cFiller4, 0x3C, sizeof model.key.cFiller4);
+    model.key.iLatestStatus = 0x3C3C;  // not a member the pages are ordered by
     const ldb_order_key_prevtrade start = model.key;
     model.restartAt = 1;
     model.restartTime = 3;
