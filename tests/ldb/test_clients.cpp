@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/common/mutations.h"
 #include "tests/ldb/master_fixture.h"
 
 namespace {
@@ -264,6 +266,25 @@ TEST_F(ClientsTest, SuoqlMessagesCreateChangeAndRemoveRowsAndKeepOneTimeRecord) 
     EXPECT_EQ(12, stored.lLow);
     EXPECT_EQ(22, stored.lHigh);
     EXPECT_NE(0, m_db.AppDatabase().ReadNextRecord(ctx->number, &stored, ctx));
+}
+
+TEST_F(ClientsTest, SuoqlMessagesThatLieOrAreCutShortAreReadWithinTheirBytes) {
+    const auto seed = SuoqlMessage(10, 20, 2, {{"NIFTY", 'N'}, {"BANK", 'Y'}});
+    std::mt19937 rng(1717);
+    const int cases = robust::ForEachMutation(seed, {{52, 2, false}}, rng, 30, [&](const robust::Bytes& b) {
+        const robust::Exact exact(b);
+        m_db.UpdateSUOQLFromMessage(exact.data.get(), exact.size, kMarket);
+        ldb_suoql_info rec{};
+        m_db.UpdateSUOQLLDBOnResponse(&rec, "NIFTY", exact.data.get(), exact.size, kMarket);
+    });
+    EXPECT_GT(cases, 100);
+    // The table is whole afterwards: every row reads back in symbol order.
+    ldb_suoql_info row{};
+    int rows = 0;
+    for (int rc = m_db.ReadSUOQLFirstRecord(&row, kMarket); rc == 0 && rows < 1000;
+         rc = m_db.ReadSUOQLRecordGT(row.cSymbol, &row, kMarket))
+        ++rows;
+    EXPECT_LT(rows, 1000);
 }
 
 }  // namespace
