@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/controlmakers.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     CStartupObjects statics;
     CAppSession::InstallThreadDatabaseCommands();
     CAppSession::InstallNetHooks();
+    controls::InstallControlMakers();
 
     int rc = 0;
     {

@@ -1,0 +1,126 @@
+// CGEdit: the terminal's single-line edit. It filters typed characters by an input mode, key by
+// key and caret position by caret position (a refused character is dropped without a sound), and
+// reports Tab, Enter, Esc, focus changes and double-clicks to its owner in a CTRLNOTIFY.
+//
+// Notifications that are posted reach the owner as a copy of the record taken when they were
+// posted: the owner may read them after the edit has refilled its record or gone.
+#pragma once
+
+#include <string>
+
+#include "core/ctrlnotify.h"
+#include "platform/controls.h"
+
+// Input modes.
+enum : int {
+    GEM_FREE = 0,
+    GEM_DIGITS = 1,
+    GEM_DECIMAL = 2,
+    GEM_ALNUM = 3,
+    GEM_DATE = 4,
+    GEM_TIME = 5,
+    GEM_ITEMLIST = 6,
+    GEM_SIGNED = 7,
+    GEM_SIGNED_DECIMAL = 8,
+    GEM_PRICE = 9,
+    GEM_TEXT = 10,
+    GEM_CHECKED_NUMBER = 11,
+};
+
+// Notification codes besides the keys themselves (9, 13, 27, 38, 40 and any key with all-keys on).
+inline constexpr UINT GEN_SETFOCUS = 7;
+inline constexpr UINT GEN_KILLFOCUS = 8;
+inline constexpr UINT GEN_DBLCLK = 0x101;
+
+class CGEdit : public CEdit {
+public:
+    explicit CGEdit(int mode = GEM_FREE, int autoComplete = 0, int listSubMode = -1);
+    // Creates the window. The mode word's low 16 bits are the input mode; bit 31 leaves out
+    // ES_AUTOHSCROLL. The text shows its first line ('\n' separates lines).
+    CGEdit(const std::string& text, DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id, DWORD modeWord,
+           int allKeys = 0, int autoComplete = 0, int listSubMode = -1);
+    CGEdit(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id, DWORD modeWord, int autoComplete = 0,
+           int listSubMode = -1);
+    ~CGEdit() override;
+
+    CGEdit* SetInputMode(int mode);
+    int GetInputMode() const { return m_mode; }
+    int GetListSubMode() const { return m_listSubMode; }
+    CGEdit* SetDecimalDigits(int integerDigits, int decimalDigits);
+    CGEdit* EnableDecimalPart();
+    CGEdit* ResetTextLimit();
+    BOOL FormatDecimalText();
+    CGEdit* EnablePaste(BOOL enable);
+    CGEdit* SetIgnoreEnable(BOOL ignore);
+    int SetNotifyAllKeys(int value);
+    int SetFocusNotify(int value);
+    int SetKillFocusNotify(int value);
+    int SetDblClkNotify(BOOL notify);
+    int GetDblClkNotify() const { return m_dblClk; }
+    int EnableCalendarTracking(BOOL enable);
+    // Runs the key-down processing as if the key had been pressed (owners that catch keys forward them).
+    void HandleKeyDown(UINT vk, UINT repeat, UINT flags);
+    // The edit's own record, as last filled.
+    const CTRLNOTIFY& GetNotifyRecord() const { return m_note; }
+
+    // 1: the Down key in date mode opens the calendar dialog instead of the pop-up.
+    int m_calendarDialog = 0;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    void OnChar(UINT nChar, UINT repeat, UINT flags) override;
+    void OnSetFocus(CWidgetWnd* oldWnd) override;
+    void OnKillFocus(CWidgetWnd* newWnd) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnContextMenu(CWidgetWnd* wnd, CPoint screenPoint) override;
+    void OnEnable(BOOL enable) override;
+
+private:
+    BOOL CreateFromModeWord(const std::string& text, DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id,
+                            DWORD modeWord);
+    // Mode processing of a key-down; false ends the key's processing there.
+    bool ModeKeyDown(int mode, UINT vk, UINT flags);
+    void DecimalPointKeys(UINT vk, int integerDigits);
+    void CheckedNumberKeyDown(UINT vk);
+    void CheckNumberText();
+    // Gives the control a new text limit and records it as the current one.
+    void SetLimit(int limit);
+    // Whether the mode lets the character reach the control; some rules edit the text first.
+    bool Accepts(int mode, UINT ch);
+    bool DecimalAccepts(UINT ch, bool fixed);
+    bool SignedDecimalAccepts(UINT ch);
+    bool DateAccepts(UINT ch);
+    bool TimeAccepts(UINT ch);
+    // Fills the record and posts a copy of it to the owner.
+    void PostNotify(UINT code, UINT keyFlags, int data);
+    LRESULT SendNotify(UINT code, UINT keyFlags, int data);
+    void FillRecord(UINT code, UINT keyFlags, int data);
+    HWND OwnerHandle() const;
+    std::string Text() const { return GetWindowTextString(); }
+    void Selection(int& start, int& end) const { CEdit::GetSel(start, end); }
+
+    int m_focusValue = 0;
+    int m_killFocusValue = 0;
+    int m_listCompletion = 0;
+    int m_ignoreEnable = 0;
+    int m_mode = GEM_FREE;
+    int m_listSubMode = -1;
+    int m_paste = 1;
+    int m_calendarTracking = 1;
+    int m_wrap = 0;
+    CTRLNOTIFY m_note{};
+    int m_allKeys = 0;
+    int m_dblClk = 0;
+    int m_autoComplete = 0;
+    int m_decimalPart = 0;
+    int m_currentLimit = -1;
+    int m_baseLimit = -1;
+    int m_acceptNext = 1;
+    int m_integerDigits = 7;
+    int m_decimalDigits = 2;
+    std::string m_lastGoodText;
+    int m_savedSelStart = 0;
+    int m_savedSelEnd = 0;
+    bool m_checking = false;
+};
