@@ -1,0 +1,756 @@
+// The grid core: construction, the model (counts, types, row data, spans, keys), cells and their
+// colours, change marks and batch drawing.
+#include "controls/gridcore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sysmetrics.h"
+
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kColumnWidth = 72;
+constexpr uint16_t kMargins = 0x0202;
+
+std::string Format(const char* format, auto... args) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof(buffer), format, args...);
+    return buffer;
+}
+
+// The text-alignment coding of the getters: 0 left, 2 right, 6 centre.
+int AlignFromFlags(uint8_t flags) {
+    if (flags & 2) return 6;
+    if (flags & 1) return 2;
+    return 0;
+}
+
+uint8_t FlagsFromAlign(uint8_t flags, int align) {
+    uint8_t f = flags & 0x80;
+    if ((align & 6) == 6) f |= 2;
+    else if (align & 2) f |= 1;
+    return f;
+}
+
+}  // namespace
+
+CGridCore::CGridCore(const GRIDCREATE& c)
+    : m_id(c.id), m_rows(std::max(0, c.rows)), m_cols(std::max(0, c.columns)), m_font(c.font),
+      m_textColor(c.textColor), m_bkColor(c.bkColor), m_defaultText(c.defaultText) {
+    m_markText[0] = c.markTextColor;
+    m_markBk[0] = c.markBkColor;
+    m_blockTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    m_blockBkColor = GetSysColor(COLOR_HIGHLIGHT);
+    const UINT o = c.options;
+    m_optAutoUpdate = static_cast<int>(o & GO_AUTOUPDATE);
+    m_optHeaderVisible = static_cast<int>(o & GO_HEADERVISIBLE);
+    m_optHeaderEnabled = static_cast<int>(o & GO_HEADERENABLED);
+    m_optHeaderDrag = static_cast<int>(o & GO_HEADERDRAG);
+    m_optReserved10 = static_cast<int>(o & GO_RESERVED10);
+    m_optShowSelection = static_cast<int>(o & GO_SHOWSELECTION);
+    m_optOwnSelColors = static_cast<int>(o & GO_OWNSELCOLORS);
+    m_optHorzLines = static_cast<int>(o & GO_HORZLINES);
+    m_optVertLines = static_cast<int>(o & GO_VERTLINES);
+    m_optWrap = static_cast<int>(o & GO_WRAPAROUND);
+    m_optKeepSelection = static_cast<int>(o & GO_KEEPSELECTION);
+    m_optBlockSelection = static_cast<int>(o & GO_BLOCKSELECTION);
+    m_optNotifyReserved = static_cast<int>(o & GO_NOTIFYRESERVED);
+    m_optScrolling = static_cast<int>(o & GO_SCROLLING);
+    m_optRowDrag = static_cast<int>(o & GO_ROWDRAG);
+    // 0x1000 .. 0x100000 are codes 1 to 9, then one bit for each of codes 10 to 16, and 18.
+    for (UINT code = 1; code <= 16; ++code) m_notifyCode[code] = static_cast<int>(o & (0x800u << code));
+    m_notifyCode[GN_SELCHANGE] = static_cast<int>(o & 0x20000000u);
+    m_notifyCode[GN_COLUMNMENU] = 1;
+    m_headerVisible = m_optHeaderVisible ? 1 : 0;
+    InitModel();
+}
+
+CGridCore::~CGridCore() = default;
+
+void CGridCore::InitModel() {
+    const size_t R = static_cast<size_t>(m_rows), C = static_cast<size_t>(m_cols);
+    m_rowData.clear();
+    m_cells.assign(R, std::vector<GRIDCELL>(C, NewCell()));
+    m_rowHeights.assign(R, kRowHeight);
+    m_spanColumns.assign(R, -1);
+    m_colWidths.assign(C, kColumnWidth);
+    m_colTypes.assign(C, 0);
+    m_colMargins.assign(C, kMargins);
+    m_freezeMarks.assign(C, 0);
+    m_colTextOverride.assign(C, static_cast<COLORREF>(-1));
+    m_colBkOverride.assign(C, static_cast<COLORREF>(-1));
+    m_titles.assign(C, std::string());
+    m_rowOrder.resize(R);
+    m_colOrder.resize(C);
+    for (size_t i = 0; i < R; ++i) m_rowOrder[i] = static_cast<int>(i);
+    for (size_t i = 0; i < C; ++i) m_colOrder[i] = static_cast<int>(i);
+    m_marked.clear();
+    RebuildPositions();
+    RecomputeTotals();
+}
+
+void CGridCore::RebuildPositions() {
+    m_rowPos.assign(m_rowOrder.size(), 0);
+    for (size_t p = 0; p < m_rowOrder.size(); ++p) m_rowPos[static_cast<size_t>(m_rowOrder[p])] = static_cast<int>(p);
+    m_colPos.assign(m_colOrder.size(), 0);
+    for (size_t p = 0; p < m_colOrder.size(); ++p) m_colPos[static_cast<size_t>(m_colOrder[p])] = static_cast<int>(p);
+}
+
+void CGridCore::RecomputeTotals() {
+    m_totalRowHeight = 0;
+    for (int16_t h : m_rowHeights) m_totalRowHeight += h + LineH();
+    m_totalColWidth = 0;
+    for (int16_t w : m_colWidths) m_totalColWidth += w + LineV();
+}
+
+LRESULT CGridCore::Notify(UINT code, int row, int column, int32_t value, LPARAM extra) {
+    m_notify.hdr.hwndFrom = m_host ? m_host->GridHandle() : nullptr;
+    m_notify.hdr.idFrom = m_id;
+    m_notify.hdr.code = code;
+    m_notify.row = row;
+    m_notify.column = column;
+    m_notify.value = value;
+    m_notify.extra = extra;
+    return m_host ? m_host->SendNotify(&m_notify) : 0;
+}
+
+bool CGridCore::NotifyOn(UINT code) const {
+    if (code == GN_HEADERBEGINTRACK) code = GN_HEADERCHANGE;
+    if (code >= 26) return false;
+    if (code == GN_COLUMNMENU) return m_notifyCode[code] == 1;
+    return m_notifyCode[code] != 0;
+}
+
+void CGridCore::EndRowEdit(bool save) {
+    if (m_editingRow < 0) return;
+    const int row = m_editingRow;
+    m_editingRow = -1;
+    if (NotifyOn(GN_ENDEDIT)) Notify(GN_ENDEDIT, row, m_selCol, save ? 1 : 0, 0);
+}
+
+void CGridCore::ReselectRow(int row) { m_selRow = row; }
+void CGridCore::ReselectColumn(int column) { m_selCol = column; }
+
+void CGridCore::ClearBlockSelection() {
+    if (m_blockFirstRow < 0) return;
+    for (auto& row : m_cells)
+        for (GRIDCELL& c : row) c.flags &= 0x7F;
+    m_blockFirstRow = m_blockFirstCol = m_blockLastRow = m_blockLastCol = -1;
+}
+
+void CGridCore::ScrollToFirstColumn() {
+    if (IsFrozen()) {
+        while (RestoreParkedColumn()) {
+        }
+    }
+    m_leftCol = 0;
+    if (m_host) m_host->SetScrollPos(0, IsFrozen() ? m_frozenWidth : 0);
+}
+
+void CGridCore::Repaint() { InvalidateAndUpdate(nullptr); }
+
+void CGridCore::InvalidateAndUpdate(const RECT* rect) {
+    if (!m_host) return;
+    m_host->InvalidateRect(rect);
+    if (m_optAutoUpdate) m_host->UpdateNow();
+}
+
+// ---- model ----
+
+int CGridCore::SetRowCount(int n) {
+    const int R = m_rows;
+    if (n < 0) n = 0;
+    if (n < R) {
+        for (int i = n; i < R; ++i) m_totalRowHeight -= m_rowHeights[static_cast<size_t>(i)] + LineH();
+        // Display positions after a removed row move up by one.
+        m_rowOrder.erase(std::remove_if(m_rowOrder.begin(), m_rowOrder.end(), [n](int r) { return r >= n; }),
+                         m_rowOrder.end());
+        std::erase_if(m_marked, [n](uint64_t k) { return static_cast<int>(k >> 32) >= n; });
+        if (m_editingRow >= n) EndRowEdit(false);
+        if (m_blockFirstRow >= n) m_blockFirstRow = n - 1;
+        if (m_blockLastRow >= n) m_blockLastRow = n - 1;
+        if (m_topRow >= n) m_topRow = std::max(0, n - 1);
+    }
+    const size_t N = static_cast<size_t>(n);
+    m_rowHeights.resize(N, kRowHeight);
+    m_cells.resize(N, std::vector<GRIDCELL>(static_cast<size_t>(m_cols), NewCell()));
+    for (auto& attribute : m_rowData) attribute.resize(N, 0);
+    m_spanColumns.resize(N, -1);
+    for (int i = R; i < n; ++i) {
+        m_totalRowHeight += kRowHeight + LineH();
+        m_rowOrder.push_back(i);
+    }
+    m_rows = n;
+    RebuildPositions();
+    if (m_selRow >= n) {
+        if (m_selKind == 1) ReselectRow(n - 1);
+        else m_selRow = n - 1;
+    }
+    UpdateScrollBars();
+    Repaint();
+    return R;
+}
+
+int CGridCore::SetColumnCount(int n) {
+    const int C = m_cols;
+    if (n < 0) n = 0;
+    if (n < C) {
+        for (auto& row : m_cells) row.resize(static_cast<size_t>(n));
+        for (int i = C - 1; i >= n; --i) {
+            m_totalColWidth -= m_colWidths[static_cast<size_t>(i)] + LineV();
+            if (m_host) m_host->HeaderDeleteItem(i);
+        }
+        m_colOrder.erase(std::remove_if(m_colOrder.begin(), m_colOrder.end(), [n](int c) { return c >= n; }),
+                         m_colOrder.end());
+        std::erase_if(m_marked, [n](uint64_t k) { return static_cast<int>(k & 0xFFFFFFFF) >= n; });
+        std::erase_if(m_keyColumns, [n](int c) { return c >= n; });
+        if (m_blockFirstCol >= n) m_blockFirstCol = n - 1;
+        if (m_blockLastCol >= n) m_blockLastCol = n - 1;
+        if (m_sortColumn >= n) m_sortColumn = n - 1;
+        if (m_leftCol >= n) m_leftCol = std::max(0, n - 1);
+        for (int16_t& span : m_spanColumns)
+            if (span >= n) span = -1;
+        // Freezing ends with the columns it depended on.
+        if (m_frozenBoundary >= n) m_frozenBoundary = m_frozenWidth = 0;
+    }
+    const size_t N = static_cast<size_t>(n);
+    m_colWidths.resize(N, kColumnWidth);
+    m_colTypes.resize(N, 0);
+    m_colMargins.resize(N, kMargins);
+    m_freezeMarks.resize(N, 0);
+    m_colTextOverride.resize(N, static_cast<COLORREF>(-1));
+    m_colBkOverride.resize(N, static_cast<COLORREF>(-1));
+    m_titles.resize(N);
+    for (int i = C; i < n; ++i) {
+        for (auto& row : m_cells) row.push_back(NewCell());
+        m_totalColWidth += kColumnWidth + LineV();
+        m_colOrder.push_back(i);
+        if (m_host) m_host->HeaderInsertItem(i, kColumnWidth + LineV(), std::string());
+    }
+    m_cols = n;
+    RebuildPositions();
+    if (m_host) m_host->HeaderSetOrder(m_colOrder);
+    if (m_selCol >= n) {
+        if (m_selKind == 2) ReselectColumn(n - 1);
+        else m_selCol = n - 1;
+    }
+    UpdateScrollBars();
+    PositionHeader();
+    Repaint();
+    return C;
+}
+
+int CGridCore::SetColumnType(int column, UINT type) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return -1;
+    const UINT old = m_colTypes[static_cast<size_t>(column)];
+    m_colTypes[static_cast<size_t>(column)] = type;
+    if (type == 7 && !m_secondFont && m_font != nullptr) {
+        LOGFONT lf{};
+        m_font->GetLogFont(&lf);
+        lf.lfHeight += m_secondFontIncrement;
+        auto font = std::make_unique<CFont>();
+        if (font->CreateFontIndirect(&lf)) m_secondFont = std::move(font);
+    }
+    return static_cast<int>(old);
+}
+
+int CGridCore::GetColumnType(int column) const {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return -1;
+    return static_cast<int>(m_colTypes[static_cast<size_t>(column)]);
+}
+
+int CGridCore::SetRowDataCount(int n) {
+    if (n <= 0) return -1;
+    const int old = static_cast<int>(m_rowData.size());
+    m_rowData.resize(static_cast<size_t>(n), std::vector<int32_t>(static_cast<size_t>(m_rows), 0));
+    return old;
+}
+
+int32_t CGridCore::SetRowData(int row, int32_t value, int attribute) {
+    const size_t a = static_cast<uint16_t>(attribute);
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows) || a >= m_rowData.size()) return -1;
+    const int32_t old = m_rowData[a][static_cast<size_t>(row)];
+    m_rowData[a][static_cast<size_t>(row)] = value;
+    return old;
+}
+
+int32_t CGridCore::GetRowData(int row, int attribute) const {
+    const size_t a = static_cast<uint16_t>(attribute);
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows) || a >= m_rowData.size()) return -1;
+    return m_rowData[a][static_cast<size_t>(row)];
+}
+
+int CGridCore::FindRowByData(int32_t value, int start, int attribute) const {
+    if (m_rowData.empty()) return -1;
+    size_t a = static_cast<unsigned>(attribute);
+    if (a >= m_rowData.size()) a = 0;
+    if (static_cast<unsigned>(start) >= static_cast<unsigned>(m_rows)) start = 0;
+    for (int r = start; r < m_rows; ++r)
+        if (m_rowData[a][static_cast<size_t>(r)] == value) return r;
+    return -1;
+}
+
+int CGridCore::SetRowSpanColumn(int row, int column) {
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows) || column >= m_cols) return -1;
+    const int old = m_spanColumns[static_cast<size_t>(row)];
+    m_spanColumns[static_cast<size_t>(row)] = static_cast<int16_t>(column);
+    return old;
+}
+
+int CGridCore::GetRowSpanColumn(int row) const {
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows)) return -1;
+    return m_spanColumns[static_cast<size_t>(row)];
+}
+
+int CGridCore::AddKeyColumn(int column) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return -1;
+    auto it = std::find(m_keyColumns.begin(), m_keyColumns.end(), column);
+    if (it != m_keyColumns.end()) return static_cast<int>(it - m_keyColumns.begin());
+    m_keyColumns.push_back(column);
+    return static_cast<int>(m_keyColumns.size()) - 1;
+}
+
+int CGridCore::RemoveKeyColumn(int column) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return -1;
+    auto it = std::find(m_keyColumns.begin(), m_keyColumns.end(), column);
+    if (it == m_keyColumns.end()) return -1;
+    const int position = static_cast<int>(it - m_keyColumns.begin());
+    m_keyColumns.erase(it);
+    return position;
+}
+
+void CGridCore::BuildRowKeyMap() {
+    for (int r = 0; r < m_rows; ++r) {
+        std::string key;
+        for (int c : m_keyColumns) key += Cell(r, c).text;
+        m_keyMap[key] = std::to_string(r);
+    }
+}
+
+int CGridCore::FindRowByKey(const std::string& key) const {
+    auto it = m_keyMap.find(key);
+    return it == m_keyMap.end() ? -1 : std::atoi(it->second.c_str());
+}
+
+CFont* CGridCore::SetGridFont(CFont* font) {
+    CFont* old = m_font;
+    m_font = font;
+    return old;
+}
+
+int CGridCore::GetTextWidth(const std::string& text) { return m_host ? m_host->TextWidth(text, m_font) : 0; }
+
+// ---- cells ----
+
+void CGridCore::MarkCell(int row, int column, int count) {
+    GRIDCELL& cell = Cell(row, column);
+    cell.mark = static_cast<uint8_t>(count);
+    if (count != 0 && !cell.listed) {
+        cell.listed = 1;
+        m_marked.push_back(static_cast<uint64_t>(row) << 32 | static_cast<uint32_t>(column));
+    }
+}
+
+int CGridCore::WriteText(int row, int column, std::string text, int mark) {
+    if (!CellInRange(row, column)) return 0;
+    Cell(row, column).text = std::move(text);
+    MarkCell(row, column, mark ? m_highlightTicks : 0);
+    const RECT rc = GetVisibleCellRect(row, column, 0);
+    if (CRect(rc).IsRectEmpty()) return 1;
+    if (m_batch) QueueCellRect(row, column, rc);
+    else if (m_optAutoUpdate && m_host) m_host->DrawCell(row, column, rc);
+    return 1;
+}
+
+int CGridCore::SetItemText(int row, int column, const std::string& text, int mark) {
+    return WriteText(row, column, text, mark);
+}
+int CGridCore::SetItemChar(int row, int column, char c, int mark) {
+    return WriteText(row, column, std::string(1, c), mark);
+}
+int CGridCore::SetItemShort(int row, int column, int16_t v, int mark) {
+    return WriteText(row, column, Format("%hd", v), mark);
+}
+int CGridCore::SetItemShort(int row, int column, uint16_t v, int mark) {
+    return WriteText(row, column, Format("%hu", v), mark);
+}
+int CGridCore::SetItemInt(int row, int column, int32_t v, int mark) {
+    return WriteText(row, column, Format("%d", v), mark);
+}
+int CGridCore::SetItemInt(int row, int column, uint32_t v, int mark) {
+    return WriteText(row, column, Format("%u", v), mark);
+}
+int CGridCore::SetItemLong(int row, int column, long v, int mark) {
+    return WriteText(row, column, Format("%ld", v), mark);
+}
+int CGridCore::SetItemLong(int row, int column, unsigned long v, int mark) {
+    return WriteText(row, column, Format("%lu", v), mark);
+}
+
+int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precision) {
+    if (precision == -1) {
+        precision = GetRowData(row, 3);
+        if (precision < 1) precision = 2;
+    } else if (precision < 0) {
+        precision = 2;
+    }
+    precision = std::min(precision, 60);  // the text stays within its buffer
+    return WriteText(row, column, Format("%.*f", precision, v), mark);
+}
+
+std::string CGridCore::GetItemText(int row, int column) const {
+    return CellInRange(row, column) ? Cell(row, column).text : std::string();
+}
+
+int CGridCore::GetItemChar(int row, int column, char* out) const {
+    if (!CellInRange(row, column) || out == nullptr) return 0;
+    const std::string& t = Cell(row, column).text;
+    *out = t.empty() ? 0 : t[0];
+    return 1;
+}
+
+#define GRID_GETTER(NAME, TYPE, CONVERT)                                  \
+    int CGridCore::NAME(int row, int column, TYPE* out) const {           \
+        if (!CellInRange(row, column) || out == nullptr) return 0;        \
+        *out = static_cast<TYPE>(CONVERT(Cell(row, column).text.c_str())); \
+        return 1;                                                         \
+    }
+GRID_GETTER(GetItemShort, int16_t, std::atoi)
+GRID_GETTER(GetItemShort, uint16_t, std::atoi)
+GRID_GETTER(GetItemInt, int32_t, std::atoi)
+GRID_GETTER(GetItemInt, uint32_t, std::atoi)
+GRID_GETTER(GetItemLong, long, std::atol)
+GRID_GETTER(GetItemLong, unsigned long, std::atol)
+GRID_GETTER(GetItemDouble, double, std::atof)
+#undef GRID_GETTER
+
+std::string CGridCore::SetDefaultText(const std::string& text, int index, int flags) {
+    std::string old = m_defaultText;
+    m_defaultText = text;
+    if ((flags & 3) == 3) {
+        for (auto& row : m_cells)
+            for (GRIDCELL& c : row) c.text = text;
+    } else if (flags & 1) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_rows)) return std::string();
+        for (GRIDCELL& c : m_cells[static_cast<size_t>(index)]) c.text = text;
+    } else if (flags & 2) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_cols)) return std::string();
+        for (auto& row : m_cells) row[static_cast<size_t>(index)].text = text;
+    }
+    return old;
+}
+
+int CGridCore::SetItemAlign(int row, int column, int align) {
+    if (!CellInRange(row, column)) return -1;
+    GRIDCELL& c = Cell(row, column);
+    const int old = AlignFromFlags(c.flags);
+    c.flags = FlagsFromAlign(c.flags, align);
+    return old;
+}
+
+int CGridCore::GetItemAlign(int row, int column) const {
+    return CellInRange(row, column) ? AlignFromFlags(Cell(row, column).flags) : -1;
+}
+
+int CGridCore::SetRangeAlign(int index, int align, int flags) {
+    flags &= 3;
+    if (flags == 3) {
+        for (auto& row : m_cells)
+            for (GRIDCELL& c : row) c.flags = FlagsFromAlign(c.flags, align);
+        return 1;
+    }
+    if (flags == 1) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_rows)) return 0;
+        for (GRIDCELL& c : m_cells[static_cast<size_t>(index)]) c.flags = FlagsFromAlign(c.flags, align);
+        return 1;
+    }
+    if (flags == 2) {
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_cols)) return 0;
+        for (auto& row : m_cells) {
+            GRIDCELL& c = row[static_cast<size_t>(index)];
+            c.flags = FlagsFromAlign(c.flags, align);
+        }
+        return 1;
+    }
+    return index < 0 ? 0 : 1;
+}
+
+void CGridCore::SetMarkColors(COLORREF text, COLORREF back, int index, COLORREF* oldText, COLORREF* oldBack) {
+    if (static_cast<unsigned>(index) > 3) return;
+    if (oldText) *oldText = m_markText[index];
+    if (oldBack) *oldBack = m_markBk[index];
+    m_markText[index] = text;
+    m_markBk[index] = back;
+}
+
+namespace {
+
+// Writes a nibble of the colour byte of every cell that flags name; false when the row or column
+// is out of range.
+template <typename Cells, typename Write>
+bool ForRange(Cells& cells, int rows, int cols, int rowOrColumn, int flags, Write write) {
+    flags &= 3;
+    if (flags == 3) {
+        for (auto& row : cells)
+            for (auto& c : row) write(c);
+    } else if (flags == 1) {
+        if (static_cast<unsigned>(rowOrColumn) >= static_cast<unsigned>(rows)) return false;
+        for (auto& c : cells[static_cast<size_t>(rowOrColumn)]) write(c);
+    } else if (flags == 2) {
+        if (static_cast<unsigned>(rowOrColumn) >= static_cast<unsigned>(cols)) return false;
+        for (auto& row : cells) write(row[static_cast<size_t>(rowOrColumn)]);
+    }
+    return true;
+}
+
+}  // namespace
+
+COLORREF CGridCore::SetRangeTextColor(COLORREF color, int index, int rowOrColumn, int flags) {
+    if (static_cast<unsigned>(index) > 3) return static_cast<COLORREF>(-1);
+    const COLORREF old = m_markText[index];
+    m_markText[index] = color;
+    const bool ok = ForRange(m_cells, m_rows, m_cols, rowOrColumn, flags, [index](GRIDCELL& c) {
+        c.colors = static_cast<uint8_t>((c.colors & 0x0F) | (index << 4));
+    });
+    return ok ? old : static_cast<COLORREF>(-1);
+}
+
+COLORREF CGridCore::SetRangeBkColor(COLORREF color, int index, int rowOrColumn, int flags) {
+    if (static_cast<unsigned>(index) > 3) return static_cast<COLORREF>(-1);
+    const COLORREF old = m_markBk[index];
+    m_markBk[index] = color;
+    const bool ok = ForRange(m_cells, m_rows, m_cols, rowOrColumn, flags,
+                             [index](GRIDCELL& c) { c.colors = static_cast<uint8_t>((c.colors & 0xF0) | index); });
+    return ok ? old : static_cast<COLORREF>(-1);
+}
+
+namespace {
+int Nibble(int value) { return value > 3 ? 0 : value; }
+}  // namespace
+
+COLORREF CGridCore::SetItemTextColorIndex(int row, int column, int index) {
+    if (!CellInRange(row, column) || static_cast<unsigned>(index) > 3) return static_cast<COLORREF>(-1);
+    GRIDCELL& c = Cell(row, column);
+    const COLORREF old = m_markText[Nibble(c.colors >> 4)];
+    c.colors = static_cast<uint8_t>((c.colors & 0x0F) | (index << 4));
+    return old;
+}
+
+COLORREF CGridCore::SetItemBkColorIndex(int row, int column, int index) {
+    if (!CellInRange(row, column) || static_cast<unsigned>(index) > 3) return static_cast<COLORREF>(-1);
+    GRIDCELL& c = Cell(row, column);
+    const COLORREF old = m_markBk[Nibble(c.colors & 0x0F)];
+    c.colors = static_cast<uint8_t>((c.colors & 0xF0) | index);
+    return old;
+}
+
+int CGridCore::SetItemColorIndex(int row, int column, int index) {
+    const bool text = SetItemTextColorIndex(row, column, index) != static_cast<COLORREF>(-1);
+    const bool back = SetItemBkColorIndex(row, column, index) != static_cast<COLORREF>(-1);
+    return text && back ? 1 : 0;
+}
+
+COLORREF CGridCore::GetItemMarkTextColor(int row, int column) const {
+    return CellInRange(row, column) ? m_markText[Nibble(Cell(row, column).colors >> 4)] : static_cast<COLORREF>(-1);
+}
+
+COLORREF CGridCore::GetItemMarkBkColor(int row, int column) const {
+    return CellInRange(row, column) ? m_markBk[Nibble(Cell(row, column).colors & 0x0F)] : static_cast<COLORREF>(-1);
+}
+
+COLORREF CGridCore::GetMarkTextColor(int entry) const {
+    return static_cast<unsigned>(entry) <= 3 ? m_markText[entry] : static_cast<COLORREF>(-1);
+}
+
+COLORREF CGridCore::GetMarkBkColor(int entry) const {
+    return static_cast<unsigned>(entry) <= 3 ? m_markBk[entry] : static_cast<COLORREF>(-1);
+}
+
+void CGridCore::GetMarkColors(COLORREF* text, COLORREF* back, int entry) const {
+    if (static_cast<unsigned>(entry) > 3) return;
+    if (text) *text = m_markText[entry];
+    if (back) *back = m_markBk[entry];
+}
+
+COLORREF CGridCore::SetTextColor(COLORREF color, int, int) {
+    const COLORREF old = m_textColor;
+    m_textColor = color;
+    return old;
+}
+
+COLORREF CGridCore::SetBkColor(COLORREF color, int, int) {
+    const COLORREF old = m_bkColor;
+    m_bkColor = color;
+    return old;
+}
+
+COLORREF CGridCore::SetItemTextColor(int row, int column, COLORREF color) {
+    return CellInRange(row, column) ? SetTextColor(color) : static_cast<COLORREF>(-1);
+}
+COLORREF CGridCore::SetItemBkColor(int row, int column, COLORREF color) {
+    return CellInRange(row, column) ? SetBkColor(color) : static_cast<COLORREF>(-1);
+}
+COLORREF CGridCore::GetItemTextColor(int row, int column) const {
+    return CellInRange(row, column) ? m_textColor : static_cast<COLORREF>(-1);
+}
+COLORREF CGridCore::GetItemBkColor(int row, int column) const {
+    return CellInRange(row, column) ? m_bkColor : static_cast<COLORREF>(-1);
+}
+
+COLORREF CGridCore::SetBlockTextColor(COLORREF color) {
+    const COLORREF old = m_blockTextColor;
+    m_blockTextColor = color;
+    return old;
+}
+
+COLORREF CGridCore::SetBlockBkColor(COLORREF color) {
+    const COLORREF old = m_blockBkColor;
+    m_blockBkColor = color;
+    return old;
+}
+
+COLORREF CGridCore::SetColumnTextColor(int position, COLORREF color) {
+    if (static_cast<unsigned>(position) >= static_cast<unsigned>(m_cols)) return static_cast<COLORREF>(-2);
+    m_colTextOverrideOn = true;
+    COLORREF& slot = m_colTextOverride[static_cast<size_t>(m_colOrder[static_cast<size_t>(position)])];
+    const COLORREF old = slot;
+    slot = color;
+    return old;
+}
+
+COLORREF CGridCore::SetColumnBkColor(int position, COLORREF color) {
+    if (static_cast<unsigned>(position) >= static_cast<unsigned>(m_cols)) return static_cast<COLORREF>(-2);
+    m_colBkOverrideOn = true;
+    COLORREF& slot = m_colBkOverride[static_cast<size_t>(m_colOrder[static_cast<size_t>(position)])];
+    const COLORREF old = slot;
+    slot = color;
+    return old;
+}
+
+int CGridCore::SetColumnMargins(int column, int left, int right) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return 0;
+    m_colMargins[static_cast<size_t>(column)] = static_cast<uint16_t>(((left & 0xFF) << 8) | (right & 0xFF));
+    return 1;
+}
+
+int CGridCore::GetColumnMargins(int column, int* left, int* right) const {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return 0;
+    const uint16_t m = m_colMargins[static_cast<size_t>(column)];
+    if (left) *left = m >> 8;
+    if (right) *right = m & 0xFF;
+    return 1;
+}
+
+// ---- change marks ----
+
+int CGridCore::SetHighlightTicks(int ticks) {
+    const int old = m_highlightTicks;
+    m_highlightTicks = ticks & 0xFF;
+    if (m_highlightTicks == 0) m_highlightTicks = 1;
+    return old;
+}
+
+int CGridCore::SetItemMark(int row, int column, int flag) {
+    if (!CellInRange(row, column)) return -1;
+    const int was = Cell(row, column).mark != 0 ? 1 : 0;
+    MarkCell(row, column, flag ? m_highlightTicks : 0);
+    return was;
+}
+
+int CGridCore::SetItemMarkCount(int row, int column, int count) {
+    if (!CellInRange(row, column)) return -1;
+    const int old = Cell(row, column).mark;
+    MarkCell(row, column, count & 0xFF);
+    return old;
+}
+
+int CGridCore::GetItemMark(int row, int column) const {
+    return CellInRange(row, column) ? Cell(row, column).mark : -1;
+}
+
+int CGridCore::IsItemMarked(int row, int column) const {
+    return CellInRange(row, column) ? (Cell(row, column).mark != 0 ? 1 : 0) : -1;
+}
+
+void CGridCore::DecayChangeMarks() {
+    bool changed = false;
+    size_t keep = 0;
+    for (size_t i = 0; i < m_marked.size(); ++i) {
+        const int row = static_cast<int>(m_marked[i] >> 32);
+        const int column = static_cast<int>(m_marked[i] & 0xFFFFFFFF);
+        GRIDCELL& cell = Cell(row, column);
+        // A mark that a setter cleared went without decaying: nothing to draw for it here.
+        const bool ended = cell.mark != 0 && --cell.mark == 0;
+        if (cell.mark != 0) {
+            m_marked[keep++] = m_marked[i];
+            continue;
+        }
+        cell.listed = 0;
+        if (!ended) continue;
+        if (m_colPos[static_cast<size_t>(column)] < m_leftCol) continue;
+        const RECT rc = GetVisibleCellRect(row, column, 0);
+        if (CRect(rc).IsRectEmpty()) continue;
+        if (m_batch) QueueCell(row, column);
+        else if (m_host) m_host->InvalidateRect(&rc);
+        changed = true;
+    }
+    m_marked.resize(keep);
+    if (changed && m_optAutoUpdate) {
+        if (m_batch) FlushCellQueue();
+        else if (m_host) m_host->UpdateNow();
+    }
+}
+
+// ---- drawing queues ----
+
+int CGridCore::SetAutoUpdate(int flag) {
+    const int old = m_optAutoUpdate;
+    m_optAutoUpdate = flag;
+    if (flag) Repaint();
+    return old;
+}
+
+int CGridCore::SetBatchPaint(int on, int limit) {
+    const int old = m_batch;
+    m_batch = on;
+    if (on) {
+        m_queueLimit = limit >= 0 && limit <= 200 ? limit : 200;
+    } else {
+        FlushRectQueue();
+        m_queueLimit = 200;
+    }
+    return old;
+}
+
+int CGridCore::QueueCellRect(int row, int column, const RECT& rect) {
+    if (!m_batch) return 0;
+    if (static_cast<int>(m_rectQueue.size()) >= m_queueLimit) FlushRectQueue();
+    m_rectQueue.push_back(GCRECT{row, column, rect});
+    return 1;
+}
+
+int CGridCore::QueueCell(int row, int column) {
+    if (!m_batch) return 0;
+    if (static_cast<int>(m_cellQueue.size()) >= m_queueLimit) FlushCellQueue();
+    m_cellQueue.push_back(GCCELL{row, column});
+    return 1;
+}
+
+void CGridCore::FlushRectQueue() {
+    std::vector<GCRECT> queue;
+    queue.swap(m_rectQueue);
+    for (const GCRECT& q : queue)
+        if (!CRect(q.rect).IsRectEmpty() && m_host) m_host->DrawCell(q.row, q.column, q.rect);
+}
+
+void CGridCore::FlushCellQueue() {
+    std::vector<GCCELL> queue;
+    queue.swap(m_cellQueue);
+    for (const GCCELL& q : queue) {
+        if (!CellInRange(q.row, q.column)) continue;
+        const RECT rc = GetVisibleCellRect(q.row, q.column, 0);
+        if (!CRect(rc).IsRectEmpty() && m_host) m_host->DrawCell(q.row, q.column, rc);
+    }
+}

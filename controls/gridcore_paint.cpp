@@ -1,0 +1,306 @@
+// The grid core's painting: cells, grid lines, the freeze line, the selection frame and the
+// row-drag line, in the order the grid draws them, limited to the damaged rectangle.
+#include "controls/gridcore.h"
+
+namespace {
+
+constexpr UINT kTextFlags = DT_END_ELLIPSIS | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER;
+
+bool Overlaps(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A vertical or horizontal stroke of a pen of width w.
+void Line(CDC& dc, int x1, int y1, int x2, int y2, int width, COLORREF color) {
+    CPen pen(PS_SOLID, width, color);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(x1, y1);
+    dc.LineTo(x2, y2);
+    dc.SelectObject(old);
+}
+
+}  // namespace
+
+void CGridCore::CreateHeaderItems(int right) {
+    m_headerRight = right;
+    if (!m_host) return;
+    for (int c = 0; c < m_cols; ++c)
+        m_host->HeaderInsertItem(c, m_colWidths[static_cast<size_t>(c)] + LineV(), m_titles[static_cast<size_t>(c)]);
+    m_host->HeaderSetOrder(m_colOrder);
+    m_host->ShowHeader(m_headerVisible != 0);
+    m_host->PlaceHeader(RECT{m_headerLeft, 0, m_headerRight, m_headerHeight});
+}
+
+void CGridCore::CellColors(int row, int column, bool overrides, COLORREF& text, COLORREF& back) const {
+    const GRIDCELL& cell = Cell(row, column);
+    if (cell.mark != 0) {
+        back = m_markBk[(cell.colors & 0x0F) > 3 ? 0 : (cell.colors & 0x0F)];
+        text = m_markText[(cell.colors >> 4) > 3 ? 0 : (cell.colors >> 4)];
+        return;
+    }
+    text = m_textColor;
+    back = m_bkColor;
+    const bool selected = (m_selKind == 1 && row == m_selRow) || (m_selKind == 2 && column == m_selCol);
+    if (m_optShowSelection && m_optOwnSelColors && selected) {
+        text = m_selTextColor;
+        back = m_selBkColor;
+    } else if (overrides) {
+        const COLORREF none = static_cast<COLORREF>(-1);
+        if (m_colTextOverrideOn && m_colTextOverride[static_cast<size_t>(column)] != none)
+            text = m_colTextOverride[static_cast<size_t>(column)];
+        if (m_colBkOverrideOn && m_colBkOverride[static_cast<size_t>(column)] != none)
+            back = m_colBkOverride[static_cast<size_t>(column)];
+    }
+    if (m_optBlockSelection && (cell.flags & 0x80)) {
+        text = m_blockTextColor;
+        back = m_blockBkColor;
+    }
+}
+
+void CGridCore::DrawCellText(CDC& dc, int column, const std::string& text, RECT rect, int align) {
+    if (m_colTypes[static_cast<size_t>(column)] != 7) {
+        dc.DrawText(text, &rect, kTextFlags | (align == 6 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT));
+        return;
+    }
+    // Decimal prices: the decimals in the larger second font after the integer part and its point.
+    const size_t point = text.find('.');
+    if (point == std::string::npos || point == 0 || align == 6) return;
+    const std::string integer = text.substr(0, point + 1);
+    const std::string decimals = text.substr(point + 1);
+    CFont* second = m_secondFont.get();
+    if (align == 0) {
+        RECT r = rect;
+        dc.DrawText(integer, &r, kTextFlags | DT_LEFT);
+        RECT measured = rect;
+        dc.DrawText(integer, &measured, kTextFlags | DT_LEFT | DT_CALCRECT);
+        CFont* old = second ? dc.SelectObject(second) : nullptr;
+        RECT rest{measured.right, rect.top, rect.right, rect.bottom};
+        dc.DrawText(decimals, &rest, kTextFlags | DT_LEFT);
+        if (second) dc.SelectObject(old);
+    } else {
+        CFont* old = second ? dc.SelectObject(second) : nullptr;
+        RECT r = rect;
+        dc.DrawText(decimals, &r, kTextFlags | DT_RIGHT);
+        RECT measured = rect;
+        dc.DrawText(decimals, &measured, kTextFlags | DT_RIGHT | DT_CALCRECT);
+        if (second) dc.SelectObject(old);
+        RECT left{rect.left, rect.top, rect.right - (measured.right - measured.left), rect.bottom};
+        dc.DrawText(integer, &left, kTextFlags | DT_RIGHT);
+    }
+}
+
+int CGridCore::LineEnd() const { return m_headerFitsColumns ? m_headerRight : m_totalColWidth + m_headerLeft; }
+
+void CGridCore::Paint(CDC& dc, const RECT& clip) {
+    const RECT client = m_host ? m_host->ClientRect() : clip;
+    CFont* oldFont = m_font ? dc.SelectObject(m_font) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    const int header = GetHeaderHeight();
+    const bool frozen = IsFrozen() != 0;
+    int lastFrozen = -1;
+    if (frozen)
+        while (lastFrozen + 1 < m_cols &&
+               m_freezeMarks[static_cast<size_t>(m_colOrder[static_cast<size_t>(lastFrozen + 1)])] == -m_freezeA)
+            ++lastFrozen;
+    const int lineV = m_optVertLines ? m_vLineWidth : 0;
+    const int lineH = LineH();
+
+    int y = header, xReached = 0;
+    for (int p = m_topRow; p < m_rows && y < client.bottom; ++p) {
+        const int row = m_rowOrder[static_cast<size_t>(p)];
+        const int h = m_rowHeights[static_cast<size_t>(row)];
+        const bool rowDamaged = y < clip.bottom && y + h + lineH > clip.top;
+        const int span = m_spanColumns[static_cast<size_t>(row)];
+        const int spanPos = span >= 0 ? m_colPos[static_cast<size_t>(span)] : m_cols;
+        int x = 0;
+        for (int q = m_leftCol; q < m_cols && x < client.right; ++q) {
+            const int column = m_colOrder[static_cast<size_t>(q)];
+            const int width = m_colWidths[static_cast<size_t>(column)];
+            const bool spanning = q >= spanPos;
+            int cellWidth = width < 0 ? 0 : width;
+            if (spanning) {
+                cellWidth = 0;
+                for (int j = q; j < m_cols; ++j) {
+                    const int w = m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(j)])];
+                    cellWidth += (w >= 1 ? w : 0) + lineV;
+                }
+            }
+            const RECT cell{x, y, x + cellWidth, y + h};
+            // A hidden column takes no room and shows nothing.
+            if (rowDamaged && cellWidth > 0 && Overlaps(cell, clip)) {
+                COLORREF text = 0, back = 0;
+                CellColors(row, column, !spanning, text, back);
+                dc.FillSolidRect(cell, back);
+                RECT textRect = cell;
+                const uint16_t margins = m_colMargins[static_cast<size_t>(column)];
+                const int l = margins >> 8, r = margins & 0xFF;
+                if (spanning || l + r < cellWidth) {
+                    textRect.left += l;
+                    textRect.right -= r;
+                }
+                dc.SetTextColor(text);
+                const GRIDCELL& shown = Cell(row, spanning ? span : column);
+                const int align = (Cell(row, column).flags & 2) ? 6 : (Cell(row, column).flags & 1) ? 2 : 0;
+                DrawCellText(dc, column, shown.text, textRect, align);
+            }
+            x += spanning ? cellWidth : width + lineV;
+            if (m_optVertLines && m_vLineWidth > 0) {
+                const bool freezeLine = frozen && q == lastFrozen;
+                if (freezeLine) m_freezeLineX = x;
+                const bool coversFreezeLine = frozen && !freezeLine && x == m_freezeLineX;
+                const RECT stroke{x - 1, y, x - 1 + m_vLineWidth, y + h + lineH};
+                if (!coversFreezeLine && rowDamaged && Overlaps(stroke, clip))
+                    Line(dc, x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
+                         freezeLine ? m_freezeLineColor : m_gridLineColor);
+            }
+            if (spanning) break;
+        }
+        xReached = x;
+        y += h + lineH;
+    }
+    m_rowsEndY = y;
+
+    // What the cells leave: right of the last column and below the last row.
+    const CRect right(xReached, header, client.right, y), below(0, y, client.right, client.bottom);
+    if (!right.IsRectEmpty() && Overlaps(right, clip)) dc.FillSolidRect(right, m_bkColor);
+    if (!below.IsRectEmpty() && Overlaps(below, clip)) dc.FillSolidRect(below, m_bkColor);
+
+    if (m_optHorzLines && m_hLineWidth > 0) {
+        int ly = header;
+        // Lines below the damaged rectangle would be clipped: the walk ends there.
+        for (int p = m_topRow; p < m_rows && ly <= clip.bottom; ++p) {
+            ly += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + m_hLineWidth;
+            if (ly - 1 + m_hLineWidth > clip.top && ly - 1 < clip.bottom)
+                Line(dc, 0, ly - 1, LineEnd(), ly - 1, m_hLineWidth, m_gridLineColor);
+        }
+    }
+
+    if (m_optShowSelection && !CRect(m_selRect).IsRectEmpty()) {
+        CRect frame(m_selRect);
+        if (frame.bottom > m_rowsEndY) frame.bottom = m_rowsEndY;
+        if (m_selKind == 1 && (!m_rowSelRange || m_headerFitsColumns)) frame.right = LineEnd();
+        if (m_selKind == 2 && frame.Width() > m_totalColWidth) frame.right = frame.left + m_totalColWidth;
+        if (!frame.IsRectEmpty()) {
+            CRgn region;
+            region.CreateRectRgnIndirect(&frame);
+            CBrush brush(m_selBkColor);
+            dc.FrameRgn(&region, &brush, lineV > 0 ? lineV : 1, lineH > 0 ? lineH : 1);
+        }
+    }
+
+    if (m_optRowDrag && m_dragRow >= 0 && static_cast<unsigned>(m_dropRow) < static_cast<unsigned>(m_rows)) {
+        int dy = header;
+        for (int p = m_topRow; p < m_rows && m_rowOrder[static_cast<size_t>(p)] != m_dropRow; ++p)
+            dy += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + lineH;
+        Line(dc, 0, dy, LineEnd(), dy, 1, m_textColor);
+    }
+
+    if (m_font) dc.SelectObject(oldFont);
+    if (NotifyOn(GN_AFTERPAINT)) Notify(GN_AFTERPAINT, m_notify.row, m_notify.column, 0, 0);
+}
+
+// ---- painting switches ----
+
+int CGridCore::SetHorzGridLines(int flag) {
+    const int old = Swap(m_optHorzLines, flag);
+    RecomputeTotals();
+    Repaint();
+    return old;
+}
+
+int CGridCore::SetVertGridLines(int flag) {
+    const int old = Swap(m_optVertLines, flag);
+    RecomputeTotals();
+    Repaint();
+    return old;
+}
+
+int CGridCore::SetHorzLineWidth(int width) {
+    const int old = Swap(m_hLineWidth, width);
+    RecomputeTotals();
+    Repaint();
+    return old;
+}
+
+int CGridCore::SetVertLineWidth(int width) {
+    const int old = Swap(m_vLineWidth, width);
+    // The total column width counts the line width: it is recomputed with the new one.
+    RecomputeTotals();
+    if (IsFrozen()) RecomputeFrozenWidth();
+    Repaint();
+    return old;
+}
+
+COLORREF CGridCore::SetGridLineColor(COLORREF color, int repaint) {
+    const COLORREF old = m_gridLineColor;
+    m_gridLineColor = color;
+    if (repaint == 1) Repaint();
+    return old;
+}
+
+COLORREF CGridCore::SetSelectionBkColor(COLORREF color) {
+    const COLORREF old = m_selBkColor;
+    m_selBkColor = color;
+    Repaint();
+    return old;
+}
+
+COLORREF CGridCore::SetSelectionTextColor(COLORREF color) {
+    const COLORREF old = m_selTextColor;
+    m_selTextColor = color;
+    Repaint();
+    return old;
+}
+
+int CGridCore::EnableSelection(int flag) {
+    const int old = Swap(m_optShowSelection, flag);
+    if (!flag) m_selRect = RECT{0, 0, 0, 0};
+    Repaint();
+    return old;
+}
+
+int CGridCore::SetOwnSelectionColors(int flag) { return Swap(m_optOwnSelColors, flag); }
+int CGridCore::EnableBlockSelection(int flag) { return Swap(m_optBlockSelection, flag); }
+
+// ---- switches ----
+
+int CGridCore::SetHeaderDrag(int flag) {
+    const int old = Swap(m_optHeaderDrag, flag);
+    if (m_host) m_host->HeaderEnableDrag(flag != 0);
+    return old;
+}
+
+int CGridCore::SetRowDrag(int flag) {
+    const int old = Swap(m_optRowDrag, flag);
+    if (!flag && m_dragRow >= 0) {
+        if (static_cast<unsigned>(m_dropRow) < static_cast<unsigned>(m_rows)) {
+            const RECT row = GetRowRect(m_dropRow, 0);
+            const RECT strip{0, row.top - 1, m_totalColWidth, row.top + 1};
+            if (m_host) m_host->InvalidateRect(&strip);
+        }
+        m_dragRow = m_dropRow = -1;
+    }
+    return old;
+}
+
+int CGridCore::SetScrolling(int flag) {
+    const int old = Swap(m_optScrolling, flag);
+    UpdateScrollBars();
+    return old;
+}
+
+int CGridCore::SetHeaderFitColumns(int flag) {
+    const int old = Swap(m_headerFitsColumns, flag);
+    PositionHeader();
+    return old;
+}
+
+CGridCore* CGridCore::SetNoDividerMessage(int flag) {
+    m_noParentScrolling = flag;
+    return this;
+}
+
+CGridCore* CGridCore::EnableFreezeMenu(int flag) {
+    m_freezeMenu = flag;
+    return this;
+}

@@ -1,0 +1,517 @@
+// The grid core without a screen: the model made from the creation record, cells and change
+// marks, rows and columns, freezing, hit testing, layout strings, notifications and painting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/common/pump_until.h"
+#include "tests/controls/grid_fixture.h"
+
+namespace {
+
+constexpr UINT kLines = GO_HORZLINES | GO_VERTLINES;
+
+GRIDCREATE Record(int rows, int columns, UINT options) {
+    GRIDCREATE c;
+    c.id = 300;
+    c.rows = rows;
+    c.columns = columns;
+    c.textColor = RGB(0, 0, 0);
+    c.bkColor = RGB(255, 255, 255);
+    c.markTextColor = RGB(255, 0, 0);
+    c.markBkColor = RGB(255, 255, 0);
+    c.defaultText = "-";
+    c.options = options;
+    return c;
+}
+
+struct Grid {
+    explicit Grid(int rows, int columns, UINT options = kLines | GO_HEADERVISIBLE) : core(Record(rows, columns, options)) {
+        core.SetHost(&host);
+        core.CreateHeaderItems(400);
+        host.Take();
+    }
+    FakeGridHost host;
+    CGridCore core;
+};
+
+TEST(GridModel, AGridMadeFromItsRecordHasTheDefaultSizesAndSwitches) {
+    Grid g(3, 4, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE | 0x1000 | 0x400000 | 0x20000000);
+    CGridCore& c = g.core;
+    EXPECT_EQ(c.GetRowCount(), 3);
+    EXPECT_EQ(c.GetColumnCount(), 4);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(c.GetRowHeight(r), 16);
+    for (int col = 0; col < 4; ++col) {
+        EXPECT_EQ(c.GetColumnWidth(col), 72);
+        EXPECT_EQ(c.GetColumnDisplayIndex(col), col);
+        EXPECT_EQ(c.GetColumnType(col), 0);
+        int l = 0, r = 0;
+        ASSERT_EQ(c.GetColumnMargins(col, &l, &r), 1);
+        EXPECT_EQ(l * 10 + r, 22);
+    }
+    EXPECT_EQ(g.host.headerWidths, (std::vector<int>{73, 73, 73, 73}));  // item = width + line
+    EXPECT_EQ(c.GetHeaderHeight(), 15);
+    EXPECT_EQ(c.GetItemText(2, 3), "-");
+    EXPECT_EQ(c.GetItemMark(2, 3), 0);
+    EXPECT_EQ(c.GetItemAlign(2, 3), 0);
+    EXPECT_EQ(c.GetRowSpanColumn(1), -1);
+    EXPECT_EQ(c.GetSelectedRow(), -1);
+    EXPECT_EQ(c.GetSelectedColumn(), 0);
+    EXPECT_EQ(c.GetGridLineColor(), 0xFAFAFAu);
+    EXPECT_EQ(c.GetSelectionBkColor(), 0x0000FAu);
+    EXPECT_EQ(c.GetFreezeLineColor(), 0x04DD0Au);
+    EXPECT_EQ(c.GetHighlightTicks(), 1);
+    EXPECT_EQ(c.GetMarkTextColor(0), RGB(255, 0, 0));
+    EXPECT_EQ(c.GetMarkBkColor(0), RGB(255, 255, 0));
+    EXPECT_EQ(c.GetMarkTextColor(4), static_cast<COLORREF>(-1));
+    // Switches hold the masked bit; column menu is on after construction; codes without a bit off.
+    EXPECT_EQ(c.GetNotifyLButtonDown(), 0x1000);
+    EXPECT_EQ(c.GetNotifyHeaderChange(), 0x400000);
+    EXPECT_EQ(c.GetNotifySelChange(), 0x20000000);
+    EXPECT_EQ(c.GetNotifyColumnMenu(), 1);
+    EXPECT_EQ(c.GetNotifyLButtonUp(), 0);
+    EXPECT_EQ(c.GetAutoUpdate(), 1);
+    EXPECT_EQ(c.HasHorzGridLines(), static_cast<int>(GO_HORZLINES));
+
+    // Rows added later are shown after the existing ones with the default text and height.
+    c.MoveRow(2, 0);
+    EXPECT_EQ(c.SetRowCount(5), 3);
+    EXPECT_EQ(c.GetRowOrderArray(), (std::vector<int>{2, 0, 1, 3, 4}));
+    EXPECT_EQ(c.GetRowHeight(4), 16);
+    EXPECT_EQ(c.GetItemText(4, 0), "-");
+    Grid empty(0, 2);
+    EXPECT_EQ(empty.core.GetRowOrderArray().size(), 0u);
+    EXPECT_EQ(empty.core.GetRowHeight(0), -1);
+}
+
+TEST(GridModel, RowDataSpansKeysAndTypesCheckTheirIndexes) {
+    Grid g(4, 3);
+    CGridCore& c = g.core;
+    EXPECT_EQ(c.SetRowDataCount(0), -1);
+    EXPECT_EQ(c.SetRowDataCount(2), 0);
+    EXPECT_EQ(c.SetRowData(1, 42, 1), 0);
+    EXPECT_EQ(c.SetRowDataCount(4), 2);
+    EXPECT_EQ(c.GetRowData(1, 1), 42);
+    EXPECT_EQ(c.GetRowData(1, 3), 0);
+    EXPECT_EQ(c.GetRowData(1, 65537), 42);  // the attribute index is 16 bits
+    EXPECT_EQ(c.GetRowData(4, 0), -1);
+    EXPECT_EQ(c.FindRowByData(42, 0, 1), 1);
+    EXPECT_EQ(c.FindRowByData(42, 2, 1), -1);
+    EXPECT_EQ(c.SetRowSpanColumn(0, -1), -1);
+    EXPECT_EQ(c.SetRowSpanColumn(0, 3), -1);
+    EXPECT_EQ(c.SetRowSpanColumn(0, 1), -1);
+    EXPECT_EQ(c.GetRowSpanColumn(0), 1);
+    EXPECT_EQ(c.SetColumnType(3, 7), -1);
+    EXPECT_EQ(c.AddKeyColumn(2), 0);
+    EXPECT_EQ(c.AddKeyColumn(0), 1);
+    EXPECT_EQ(c.AddKeyColumn(2), 0);
+    c.SetItemText(3, 2, "NIFTY");
+    c.SetItemText(3, 0, "FUT");
+    c.BuildRowKeyMap();
+    EXPECT_EQ(c.FindRowByKey("NIFTYFUT"), 3);
+    EXPECT_EQ(c.FindRowByKey("nothing"), -1);
+    EXPECT_EQ(c.RemoveKeyColumn(0), 1);
+    EXPECT_EQ(c.RemoveKeyColumn(0), -1);
+    EXPECT_EQ(c.SetNoDividerMessage(0), &c);
+    EXPECT_EQ(c.EnableFreezeMenu(1), &c);
+}
+
+TEST(GridCells, TypedSettersWriteTheirFormatsAndGettersReadThemBack) {
+    Grid g(2, 2);
+    CGridCore& c = g.core;
+    c.SetRowDataCount(4);
+    struct {
+        int written;
+        std::string text;
+    } cases[] = {
+        {c.SetItemInt(0, 0, static_cast<int32_t>(-7)), "-7"},
+        {c.SetItemInt(0, 0, static_cast<uint32_t>(4000000000u)), "4000000000"},
+        {c.SetItemShort(0, 0, static_cast<int16_t>(-3)), "-3"},
+        {c.SetItemChar(0, 0, 'B'), "B"},
+        {c.SetItemDouble(0, 0, 1.5), "1.50"},                       // row precision 0 -> 2
+        {c.SetItemDouble(0, 0, 1.5, 0, 0), "2"},                    // precision 0: none
+        {c.SetItemDouble(0, 0, 1.25, 0, -5), "1.25"},               // other negatives -> 2
+        {(c.SetRowData(0, 4, 3), c.SetItemDouble(0, 0, 1.5)), "1.5000"},  // the row's precision
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(k.written, 1);
+        (void)k;
+    }
+    EXPECT_EQ(c.GetItemText(0, 0), "1.5000");
+    double d = 0;
+    ASSERT_EQ(c.GetItemDouble(0, 0, &d), 1);
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    int32_t i = 9;
+    EXPECT_EQ(c.GetItemInt(5, 0, &i), 0);
+    EXPECT_EQ(i, 9);
+    EXPECT_EQ(c.SetItemText(-1, 0, "x"), 0);
+    EXPECT_EQ(c.GetItemText(0, 2), "");
+
+    EXPECT_EQ(c.SetItemAlign(1, 1, 7), 0);
+    EXPECT_EQ(c.GetItemAlign(1, 1), 6);
+    EXPECT_EQ(c.SetItemAlign(1, 1, 4), 6);
+    EXPECT_EQ(c.GetItemAlign(1, 1), 0);
+    EXPECT_EQ(c.SetItemAlign(1, 1, 2), 0);
+    EXPECT_EQ(c.GetItemAlign(1, 1), 2);
+    EXPECT_EQ(c.SetRangeAlign(5, 2, 1), 0);
+    EXPECT_EQ(c.SetHighlightTicks(0), 1);
+    EXPECT_EQ(c.SetHighlightTicks(256), 1);
+    EXPECT_EQ(c.GetHighlightTicks(), 1);
+    EXPECT_EQ(c.SetItemBkColorIndex(0, 0, 4), static_cast<COLORREF>(-1));
+    EXPECT_EQ(c.SetColumnBkColor(-1, 0), static_cast<COLORREF>(-2));
+    EXPECT_EQ(c.SetColumnBkColor(2, 0), static_cast<COLORREF>(-2));
+    COLORREF t = 1, b = 2;
+    c.GetMarkColors(&t, &b, 5);
+    EXPECT_EQ(t + b, 3u);
+    EXPECT_EQ(c.SetBatchPaint(1, 500), 0);
+    EXPECT_EQ(c.SetDefaultText("?", 9, 1), "");
+    EXPECT_EQ(c.GetDefaultText(), "?");
+}
+
+// An owner window whose timer drives the decay of its grid's marks, as the live windows do.
+class DecayingOwner : public CWnd {
+public:
+    explicit DecayingOwner(CGridCore& grid) : m_grid(grid) { CreateHidden("owner"); }
+    void OnTimer(UINT id) override {
+        if (id != 1) return;
+        ++ticks;
+        m_grid.DecayChangeMarks();
+    }
+    int ticks = 0;
+
+private:
+    CGridCore& m_grid;
+};
+
+TEST(GridCells, AWriteMarksTheCellAndTheMarkDecaysOnTheOwnersTimer) {
+    Grid g(3, 3, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE);
+    CGridCore& c = g.core;
+    c.SetHighlightTicks(3);
+    ASSERT_EQ(c.SetItemText(1, 2, "101.25", 1), 1);
+    // The changed cell alone is drawn at once.
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"draw 1,2 146,32,218,48"}));
+    EXPECT_EQ(c.GetItemMark(1, 2), 3);
+    EXPECT_EQ(c.IsItemMarked(1, 2), 1);
+
+    DecayingOwner owner(c);
+    owner.SetTimer(1, 10);
+    ASSERT_TRUE(PumpUntil([&] { return c.GetItemMark(1, 2) == 0; }));
+    owner.KillTimer(1);
+    EXPECT_EQ(owner.ticks, 3);  // marked for exactly the ticks set
+    // Only when the mark ends is the cell invalidated, then drawn at once.
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"invalidate 146,32,218,48"}));
+    EXPECT_EQ(c.GetMarkedCellCount(), 0u);
+
+    // A write without the mark clears a running one; its decay then draws nothing.
+    c.SetItemText(0, 0, "1", 1);
+    c.SetItemText(0, 0, "2");
+    EXPECT_EQ(c.IsItemMarked(0, 0), 0);
+    g.host.Take();
+    c.DecayChangeMarks();
+    EXPECT_TRUE(g.host.Take().empty());
+    EXPECT_EQ(c.GetMarkedCellCount(), 0u);
+}
+
+TEST(GridCells, MarksOfRemovedRowsAndColumnsGoWithThem) {
+    Grid g(6, 4);
+    CGridCore& c = g.core;
+    c.SetHighlightTicks(2);
+    c.SetItemText(5, 3, "x", 1);
+    c.SetItemText(1, 1, "y", 1);
+    c.SetRowCount(3);
+    c.SetColumnCount(2);
+    EXPECT_EQ(c.GetMarkedCellCount(), 1u);
+    c.DecayChangeMarks();
+    c.DecayChangeMarks();
+    EXPECT_EQ(c.IsItemMarked(1, 1), 0);
+    c.SetRowCount(6);
+    EXPECT_EQ(c.IsItemMarked(5, 3), -1);
+    EXPECT_EQ(c.IsItemMarked(5, 1), 0);
+}
+
+TEST(GridCells, BatchModeQueuesCellsAndDrawsThemWhenFullOrEnded) {
+    Grid g(3, 3, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE);
+    CGridCore& c = g.core;
+    c.SetBatchPaint(1, 0);
+    c.SetItemText(0, 0, "a");
+    EXPECT_TRUE(g.host.Take().empty());
+    c.SetItemText(0, 1, "b");  // limit 0: the one queued before is drawn first
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"draw 0,0 0,15,72,31"}));
+    c.SetBatchPaint(0);
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"draw 0,1 73,15,145,31"}));
+    // Cells out of view are neither drawn nor queued.
+    c.SetBatchPaint(1, 10);
+    g.host.client = RECT{0, 0, 100, 20};
+    c.SetItemText(2, 2, "c");
+    c.SetBatchPaint(0);
+    EXPECT_TRUE(g.host.Take().empty());
+}
+
+TEST(GridColumns, FrozenColumnsStayWhileTheOthersMove) {
+    Grid g(2, 5);
+    CGridCore& c = g.core;
+    ASSERT_EQ(c.CanFreezeColumns(1), 1);
+    c.FreezeColumns(0);
+    EXPECT_EQ(c.IsFrozen(), 1);
+    EXPECT_EQ(c.GetFrozenBoundaryColumn(), 1);
+    EXPECT_EQ(c.GetFrozenWidth(), 73);
+
+    // Scrolling parks column 1; column 0 keeps its place, column 2 takes column 1's.
+    ASSERT_EQ(c.ParkNextColumn(), 1);
+    EXPECT_EQ(c.GetCellRect(0, 0).left, 0);
+    EXPECT_EQ(c.GetColumnWidth(1), -1);
+    EXPECT_EQ(c.GetCellRect(0, 2).left, 73);
+    EXPECT_EQ(c.GetFrozenBoundaryColumn(), 2);
+    EXPECT_EQ(c.IsColumnAdjustable(1), 0);  // a parked column cannot be resized
+    EXPECT_EQ(c.IsColumnAdjustable(0), 1);
+    // The layout keeps the parked column's own width.
+    std::string layout;
+    c.GetColumnLayout(layout);
+    EXPECT_EQ(layout, "0:72,1:72,2:72,3:72,4:72");
+
+    // Moving the scrollable columns leaves the frozen one; moves across the freeze are refused.
+    EXPECT_EQ(c.CanMoveColumn(3, 4), 1);
+    EXPECT_EQ(c.CanMoveColumn(0, 3), 0);
+    c.MoveColumn(4, 3);
+    EXPECT_EQ(c.GetCellRect(0, 0).left, 0);
+    EXPECT_EQ(c.GetCellRect(0, 4).left, 146);
+
+    // A header drag that takes the frozen column among the others is undone.
+    g.host.headerOrder = {1, 4, 2, 0, 3};
+    EXPECT_EQ(c.OnHeaderNotify(NM_RELEASEDCAPTURE, 0, 0), 0);
+    EXPECT_EQ(g.host.headerOrder, (std::vector<int>{0, 1, 2, 4, 3}));
+    EXPECT_EQ(c.GetColumnOrderArray(), (std::vector<int>{0, 1, 2, 4, 3}));
+    // One that keeps the frozen column in front is taken.
+    g.host.headerOrder = {0, 1, 2, 3, 4};
+    EXPECT_EQ(c.OnHeaderNotify(NM_RELEASEDCAPTURE, 0, 0), 1);
+    EXPECT_EQ(c.GetColumnOrderArray(), (std::vector<int>{0, 1, 2, 3, 4}));
+
+    // The freeze line is drawn after the frozen column, in its colour.
+    const std::vector<std::string> ops = RecordPaint(c, RECT{0, 0, 400, 200});
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "line 72,15 72,32 w1 " + Hex(c.GetFreezeLineColor())), ops.end());
+    EXPECT_EQ(c.GetFreezeLineX(), 73);
+
+    ASSERT_EQ(c.RestoreParkedColumn(), 1);
+    EXPECT_EQ(c.GetColumnWidth(1), 72);
+    c.ParkNextColumn();
+    c.UnfreezeColumns();
+    EXPECT_EQ(c.IsFrozen(), 0);
+    EXPECT_EQ(c.GetColumnWidth(1), 72);
+}
+
+TEST(GridGeometry, HitTestAtTheEdgePixelsOfCellsAndLines) {
+    Grid g(3, 3);
+    CGridCore& c = g.core;
+    // Header 15 high; rows 16 high with a 1-pixel line under each, columns 72 wide with a line after.
+    struct {
+        int x, y;
+        int hit, row, column;
+    } cases[] = {
+        {0, 15, 1, 0, 0},     // first pixel of the first cell
+        {71, 30, 1, 0, 0},    // last pixel of the first cell
+        {72, 20, 0, 0, 0},    // the vertical line after column 0
+        {73, 20, 1, 0, 1},    // first pixel of column 1
+        {20, 31, 0, 0, 0},    // the horizontal line under row 0
+        {20, 32, 1, 1, 0},    // first pixel of row 1
+        {217, 64, 1, 2, 2},   // last pixel of the last cell
+        {218, 20, 0, 0, 2},   // the line after the last column
+        {300, 20, 0, 0, 2},   // right of all columns: the last column
+        {20, 65, 0, 2, 0},    // the line under the last row
+        {20, 120, 0, 2, 0},   // below the last row: the last row
+    };
+    for (const auto& k : cases) {
+        int row = -9, column = -9, right = 0, bottom = 0;
+        EXPECT_EQ(c.HitTest(k.x, k.y, &row, &column, &right, &bottom, 0), k.hit) << k.x << "," << k.y;
+        EXPECT_EQ(row, k.row) << k.x << "," << k.y;
+        EXPECT_EQ(column, k.column) << k.x << "," << k.y;
+    }
+    // Indexes come through the order arrays, and the record holds them.
+    c.MoveColumn(2, 0);
+    int row = 0, column = 0;
+    EXPECT_EQ(c.HitTest(10, 40, &row, &column, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(c.GetNotifyInfo()->column, 2);
+    EXPECT_EQ(c.GetNotifyInfo()->row, 1);
+
+    EXPECT_EQ(RectText(c.GetCellRect(1, 2)), "0,32,72,48");
+    EXPECT_EQ(RectText(c.GetCellRect(3, 0)), "0,0,0,0");
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(3, 0)), "0,0,0,0");
+}
+
+TEST(GridLayout, ALayoutStringRoundTripsAndADamagedOneIsRefusedWithoutHarm) {
+    Grid g(3, 3);
+    CGridCore& c = g.core;
+    std::string text;
+    c.GetColumnLayout(text);
+    EXPECT_EQ(text, "0:72,1:72,2:72");
+    c.MoveColumn(2, 0);
+    c.GetColumnLayout(text);
+    EXPECT_EQ(text, "2:72,0:72,1:72");
+    c.SetColumnWidth(0, 40);
+    c.SetColumnWidth(1, -1);  // hidden
+    c.GetColumnLayout(text);
+    EXPECT_EQ(text, "2:72,0:40,1:-1");
+
+    Grid other(3, 3);
+    ASSERT_EQ(other.core.SetColumnLayout(text), 1);
+    std::string back;
+    other.core.GetColumnLayout(back);
+    EXPECT_EQ(back, text);
+    EXPECT_EQ(other.host.headerOrder, (std::vector<int>{2, 0, 1}));
+
+    c.MoveRow(2, 0);
+    c.SetRowHeight(1, 20);
+    c.GetRowLayout(text);
+    EXPECT_EQ(text, "2:16,0:16,1:20");
+    ASSERT_EQ(other.core.SetRowLayout(text), 1);
+    other.core.GetRowLayout(back);
+    EXPECT_EQ(back, text);
+
+    const char* damaged[] = {"0:50,1:60", "0:50,1:60,2", "0:50,1:60,2:70,3:80", "0:50,160,2:70", ",,", "0:50;1:60;2:70"};
+    for (const char* d : damaged) {
+        other.core.GetColumnLayout(text);
+        EXPECT_EQ(other.core.SetColumnLayout(d), 0) << d;
+        other.core.GetColumnLayout(back);
+        EXPECT_EQ(back, text) << d;
+        EXPECT_EQ(other.core.SetRowLayout(d), 0) << d;
+    }
+    // Numbers that do not parse read as 0; numbers too large for a width are held at its limit.
+    ASSERT_EQ(other.core.SetColumnLayout("x:y,1:99999999999999,9:5"), 1);
+    EXPECT_EQ(other.core.GetColumnWidth(0), 0);
+    EXPECT_EQ(other.core.GetColumnWidth(1), 32767);
+    // An empty text: natural order and sizes.
+    ASSERT_EQ(other.core.SetColumnLayout(""), 1);
+    other.core.GetColumnLayout(text);
+    EXPECT_EQ(text, "0:72,1:72,2:72");
+    ASSERT_EQ(other.core.SetRowLayout(""), 1);
+    other.core.GetRowLayout(text);
+    EXPECT_EQ(text, "0:16,1:16,2:16");
+}
+
+TEST(GridHeader, DividerDoubleClickFitsTheColumnAndTellsAParentThatScrolls) {
+    Grid g(2, 3, kLines | GO_HEADERVISIBLE | GO_HEADERENABLED | 0x800000);
+    CGridCore& c = g.core;
+    c.SetItemText(1, 0, "12345");  // 5 characters, 30 pixels
+    c.SetNoDividerMessage(0);
+    g.host.Take();
+    c.OnHeaderNotify(HDN_DIVIDERDBLCLICK, 0, 0);
+    ASSERT_EQ(g.host.notes.size(), 1u);
+    EXPECT_EQ(g.host.notes[0].hdr.code, static_cast<UINT>(GN_DIVIDERDBLCLK));
+    EXPECT_EQ(g.host.notes[0].hdr.idFrom, 300u);
+    EXPECT_EQ(g.host.notes[0].column, 0);
+    EXPECT_EQ(g.host.notes[0].row, -1);
+    EXPECT_EQ(c.GetColumnWidth(0), 34);
+    const std::vector<std::string> calls = g.host.Take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "post " + std::to_string(WM_USER + 150) + " 0 0"), calls.end());
+    // An empty column is hidden; the owner answering 0 stops the fitting.
+    c.SetDefaultText("", 0, 3);
+    c.OnHeaderNotify(HDN_DIVIDERDBLCLICK, 1, 0);
+    EXPECT_EQ(c.GetColumnWidth(1), -1);
+    g.host.answer = 0;
+    c.OnHeaderNotify(HDN_DIVIDERDBLCLICK, 0, 0);
+    EXPECT_EQ(c.GetColumnWidth(0), 34);
+    // Sent records are the grid's own: each notification refills the one record.
+    EXPECT_EQ(g.host.noteAddresses.back(), c.GetNotifyInfo());
+}
+
+TEST(GridPainting, SetVertLineWidthRecomputesTheTotalsItUses) {
+    Grid g(2, 3);
+    CGridCore& c = g.core;
+    c.SetVertLineWidth(3);
+    // The last line sits at the total width: 3 * (72 + 3).
+    int row = 0, column = 0;
+    EXPECT_EQ(c.HitTest(221, 20, &row, &column, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(column, 2);
+    std::string layout;
+    const std::vector<std::string> ops = RecordPaint(c, RECT{0, 0, 400, 200});
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "line 0,31 225,31 w1 " + Hex(0xFAFAFA)), ops.end());
+    c.FreezeColumns(0);
+    c.SetVertLineWidth(1);
+    EXPECT_EQ(c.GetFrozenWidth(), 73);
+}
+
+TEST(GridPainting, AThreeByThreeGridIsDrawnCellByCellThenItsLines) {
+    Grid g(3, 3);
+    CGridCore& c = g.core;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) c.SetItemText(r, col, "r" + std::to_string(r) + "c" + std::to_string(col));
+    c.SetItemText(1, 1, "r1c1", 1);
+    c.SetItemAlign(2, 2, 2);
+    const std::string white = Hex(RGB(255, 255, 255)), black = Hex(0), line = Hex(0xFAFAFA);
+    std::vector<std::string> expected;
+    for (int r = 0; r < 3; ++r) {
+        const int y = 15 + 17 * r;
+        for (int col = 0; col < 3; ++col) {
+            const int x = 73 * col;
+            const bool marked = r == 1 && col == 1;
+            expected.push_back("fill " + std::to_string(x) + "," + std::to_string(y) + ",72,16 " +
+                               (marked ? Hex(RGB(255, 255, 0)) : white));
+            expected.push_back("text r" + std::to_string(r) + "c" + std::to_string(col) + " " +
+                               (marked ? Hex(RGB(255, 0, 0)) : black));
+            expected.push_back("line " + std::to_string(x + 72) + "," + std::to_string(y) + " " +
+                               std::to_string(x + 72) + "," + std::to_string(y + 17) + " w1 " + line);
+        }
+    }
+    expected.push_back("fill 219,15,181,51 " + white);  // right of the columns
+    expected.push_back("fill 0,66,400,134 " + white);   // below the rows
+    for (int y : {31, 48, 65}) expected.push_back("line 0," + std::to_string(y) + " 219," + std::to_string(y) + " w1 " + line);
+    std::vector<int> textX;
+    EXPECT_EQ(RecordPaint(c, RECT{0, 0, 400, 200}, &textX), expected);
+    // Left-aligned texts start at the left margin; the right-aligned one ends at the right margin.
+    ASSERT_EQ(textX.size(), 9u);
+    EXPECT_EQ(textX[0], 2);
+    EXPECT_GT(textX[8], 146 + 2 + 30);
+    EXPECT_LT(textX[8], 146 + 72 - 2);
+
+    // A damaged rectangle over one cell draws that cell and the lines through it only.
+    const std::vector<std::string> one = RecordPaint(c, RECT{80, 35, 100, 40});
+    EXPECT_EQ(one, (std::vector<std::string>{"fill 73,32,72,16 " + Hex(RGB(255, 255, 0)), "text r1c1 " + Hex(RGB(255, 0, 0))}));
+}
+
+TEST(GridPainting, SpanningRowsHiddenColumnsAndDecimalPrices) {
+    Grid g(3, 3);
+    CGridCore& c = g.core;
+    c.SetDefaultText("", 0, 3);
+    c.SetItemText(0, 0, "whole row");
+    c.SetRowSpanColumn(0, 0);
+    c.SetColumnWidth(1, -1);
+    c.SetItemText(1, 1, "hidden");
+    c.SetItemText(1, 0, "plain");
+    c.SetColumnType(2, 7);
+    c.SetItemText(1, 2, "123.45");
+    c.SetItemAlign(1, 2, 2);
+    c.SetItemText(2, 2, "123");
+    const std::vector<std::string> ops = RecordPaint(c, RECT{0, 0, 400, 200});
+    std::vector<std::string> texts;
+    for (const std::string& op : ops)
+        if (op.rfind("text ", 0) == 0) texts.push_back(op.substr(5, op.rfind(' ') - 5));
+    // The spanning row shows its first cell across the row; the hidden column shows nothing; a
+    // decimal price without a point shows nothing; with one, its decimals come last.
+    EXPECT_EQ(texts, (std::vector<std::string>{"whole row", "plain", "45", "123."}));
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "fill 0,15,147,16 " + Hex(RGB(255, 255, 255))), ops.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridModel, RemovingColumnsTakesTheirSpansFreezingAndKeysWithThem) {
+    Grid g(2, 4);
+    CGridCore& c = g.core;
+    c.SetRowSpanColumn(1, 3);
+    c.AddKeyColumn(3);
+    c.FreezeColumns(2);
+    EXPECT_EQ(c.SetColumnCount(3), 4);
+    EXPECT_EQ(c.GetRowSpanColumn(1), -1);
+    EXPECT_EQ(c.RemoveKeyColumn(3), -1);
+    EXPECT_EQ(c.IsFrozen(), 0);
+    EXPECT_EQ(g.host.headerWidths.size(), 3u);
+    RecordPaint(c, RECT{0, 0, 400, 200});
+    EXPECT_EQ(c.SetColumnCount(5), 3);
+    EXPECT_EQ(c.GetColumnWidth(4), 72);
+    EXPECT_EQ(c.GetItemText(1, 4), "-");
+}
+
+}  // namespace
