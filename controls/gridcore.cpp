@@ -146,14 +146,14 @@ void CGridCore::ScrollToFirstColumn() {
         }
     }
     m_leftCol = 0;
-    if (m_host) m_host->SetScrollPos(0, IsFrozen() ? m_frozenWidth : 0);
+    if (m_host) m_host->SetBarPos(0, IsFrozen() ? m_frozenWidth : 0);
 }
 
 void CGridCore::Repaint() { InvalidateAndUpdate(nullptr); }
 
 void CGridCore::InvalidateAndUpdate(const RECT* rect) {
     if (!m_host) return;
-    m_host->InvalidateRect(rect);
+    m_host->InvalidateArea(rect);
     if (m_optAutoUpdate) m_host->UpdateNow();
 }
 
@@ -693,7 +693,7 @@ void CGridCore::DecayChangeMarks() {
         const RECT rc = GetVisibleCellRect(row, column, 0);
         if (CRect(rc).IsRectEmpty()) continue;
         if (m_batch) QueueCell(row, column);
-        else if (m_host) m_host->InvalidateRect(&rc);
+        else if (m_host) m_host->InvalidateArea(&rc);
         changed = true;
     }
     m_marked.resize(keep);

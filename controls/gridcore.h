@@ -112,15 +112,15 @@ public:
     virtual void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     virtual RECT ClientRect() const = 0;
     // null: the whole client area.
-    virtual void InvalidateRect(const RECT* rect) = 0;
+    virtual void InvalidateArea(const RECT* rect) = 0;
     virtual void UpdateNow() = 0;
     // Draws one cell at once (the cell setters with auto update, queue flushes, decay).
     virtual void DrawCell(int row, int column, const RECT& rect) = 0;
     virtual int TextWidth(const std::string& text, const CFont* font) = 0;
     // bar 0 horizontal, 1 vertical.
-    virtual void ShowScrollBar(int bar, bool show) = 0;
-    virtual void SetScrollRange(int bar, int min, int max, int page) = 0;
-    virtual void SetScrollPos(int bar, int pos) = 0;
+    virtual void ShowBar(int bar, bool show) = 0;
+    virtual void SetBarRange(int bar, int min, int max, int page) = 0;
+    virtual void SetBarPos(int bar, int pos) = 0;
     // The header control's mirror of the columns.
     virtual void HeaderInsertItem(int index, int width, const std::string& title) = 0;
     virtual void HeaderDeleteItem(int index) = 0;
@@ -130,11 +130,11 @@ public:
     // The header's own order (after the user dragged an item); empty: as the grid's.
     virtual std::vector<int> HeaderOrder() const = 0;
     virtual void PlaceHeader(const RECT& rect) = 0;
-    virtual void ShowHeader(bool show) = 0;
+    virtual void HeaderShow(bool show) = 0;
     virtual void HeaderEnableDrag(bool) {}
     virtual bool PutClipboardText(const std::string&) { return false; }
-    virtual void SetTimer(UINT, UINT) {}
-    virtual void KillTimer(UINT) {}
+    virtual void StartTimer(UINT, UINT) {}
+    virtual void StopTimer(UINT) {}
 };
 
 class CGridCore {

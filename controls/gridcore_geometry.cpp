@@ -205,7 +205,7 @@ void CGridCore::FreezeColumns(int position) {
     m_frozenWidth = 0;
     for (int p = 0; p < n; ++p) m_frozenWidth += m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(p)])] + LineV();
     UpdateScrollBars();
-    if (m_host) m_host->SetScrollPos(0, 0);
+    if (m_host) m_host->SetBarPos(0, 0);
     Repaint();
 }
 
@@ -228,7 +228,7 @@ void CGridCore::UnfreezeColumns() {
     m_frozenBoundary = 0;
     m_frozenWidth = 0;
     UpdateScrollBars();
-    if (m_host) m_host->SetScrollPos(0, 0);
+    if (m_host) m_host->SetBarPos(0, 0);
     Repaint();
 }
 
@@ -310,7 +310,7 @@ int CGridCore::HitTest(int x, int y, int* outRow, int* outColumn, int* outRight,
     if (update && !CRect(m_selRect).IsRectEmpty() && m_host) {
         CRect r(m_selRect);
         r.InflateRect(1, 1);
-        m_host->InvalidateRect(&r);
+        m_host->InvalidateArea(&r);
     }
     int hit = 0;
     if (row < m_rows && column < m_cols && m_rows > 0 && m_cols > 0) {
@@ -443,7 +443,7 @@ void CGridCore::ShowGridScrollBar(int bar, int show) {
     auto apply = [&](int which, int bit) {
         if (((m_scrollBars & bit) != 0) == (show != 0)) return;
         m_scrollBars = show ? (m_scrollBars | bit) : (m_scrollBars & ~bit);
-        if (m_host) m_host->ShowScrollBar(which, show != 0);
+        if (m_host) m_host->ShowBar(which, show != 0);
     };
     if (bar == 0 || bar == 3) apply(0, 2);
     if (bar == 1 || bar == 3) apply(1, 1);
@@ -491,12 +491,12 @@ void CGridCore::UpdateScrollBars() {
                 const int w = IsParked(c) ? m_freezeMarks[static_cast<size_t>(c)] : m_colWidths[static_cast<size_t>(c)];
                 full += w + LineV();
             }
-            m_host->SetScrollRange(0, F, view.Width() > content.Width() ? view.right : full, view.Width());
+            m_host->SetBarRange(0, F, view.Width() > content.Width() ? view.right : full, view.Width());
         } else {
-            m_host->SetScrollRange(0, 0, m_hScrollMax, m_hScrollMax > 0 ? view.Width() : 0);
+            m_host->SetBarRange(0, 0, m_hScrollMax, m_hScrollMax > 0 ? view.Width() : 0);
         }
     }
-    m_host->SetScrollRange(1, 0, m_vScrollMax, m_vScrollMax > 0 ? view.Height() : 0);
+    m_host->SetBarRange(1, 0, m_vScrollMax, m_vScrollMax > 0 ? view.Height() : 0);
 }
 
 void CGridCore::PositionHeader() {
@@ -510,7 +510,7 @@ void CGridCore::PositionHeader() {
 int CGridCore::ShowHeader(int show) {
     const int old = m_headerVisible;
     m_headerVisible = show ? 1 : 0;
-    if (m_host) m_host->ShowHeader(show != 0);
+    if (m_host) m_host->HeaderShow(show != 0);
     const int dy = show ? m_headerHeight : -m_headerHeight;
     if (!CRect(m_selRect).IsRectEmpty()) {
         m_selRect.top += dy;

@@ -27,7 +27,7 @@ void CGridCore::CreateHeaderItems(int right) {
     for (int c = 0; c < m_cols; ++c)
         m_host->HeaderInsertItem(c, m_colWidths[static_cast<size_t>(c)] + LineV(), m_titles[static_cast<size_t>(c)]);
     m_host->HeaderSetOrder(m_colOrder);
-    m_host->ShowHeader(m_headerVisible != 0);
+    m_host->HeaderShow(m_headerVisible != 0);
     m_host->PlaceHeader(RECT{m_headerLeft, 0, m_headerRight, m_headerHeight});
 }
 
@@ -276,7 +276,7 @@ int CGridCore::SetRowDrag(int flag) {
         if (static_cast<unsigned>(m_dropRow) < static_cast<unsigned>(m_rows)) {
             const RECT row = GetRowRect(m_dropRow, 0);
             const RECT strip{0, row.top - 1, m_totalColWidth, row.top + 1};
-            if (m_host) m_host->InvalidateRect(&strip);
+            if (m_host) m_host->InvalidateArea(&strip);
         }
         m_dragRow = m_dropRow = -1;
     }

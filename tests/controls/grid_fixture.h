@@ -50,15 +50,15 @@ public:
         calls.push_back("post " + std::to_string(msg) + " " + std::to_string(w) + " " + std::to_string(l));
     }
     RECT ClientRect() const override { return client; }
-    void InvalidateRect(const RECT* r) override { calls.push_back("invalidate " + (r ? RectText(*r) : std::string("all"))); }
+    void InvalidateArea(const RECT* r) override { calls.push_back("invalidate " + (r ? RectText(*r) : std::string("all"))); }
     void UpdateNow() override { ++updates; }
     void DrawCell(int row, int column, const RECT& r) override {
         calls.push_back("draw " + std::to_string(row) + "," + std::to_string(column) + " " + RectText(r));
     }
     int TextWidth(const std::string& text, const CFont*) override { return 6 * static_cast<int>(text.size()); }
-    void ShowScrollBar(int bar, bool show) override { bars[bar] = show; }
-    void SetScrollRange(int, int, int, int) override {}
-    void SetScrollPos(int, int) override {}
+    void ShowBar(int bar, bool show) override { bars[bar] = show; }
+    void SetBarRange(int, int, int, int) override {}
+    void SetBarPos(int, int) override {}
     void HeaderInsertItem(int index, int width, const std::string& title) override {
         headerWidths.insert(headerWidths.begin() + index, width);
         headerTitles.insert(headerTitles.begin() + index, title);
@@ -72,7 +72,7 @@ public:
     void HeaderSetOrder(const std::vector<int>& order) override { headerOrder = order; }
     std::vector<int> HeaderOrder() const override { return headerOrder; }
     void PlaceHeader(const RECT&) override {}
-    void ShowHeader(bool) override {}
+    void HeaderShow(bool) override {}
 
     std::vector<std::string> Take() {
         std::vector<std::string> out;

@@ -1,0 +1,70 @@
+// CGridCtrl: the grid as a child window. The core (CGridCore) keeps the table, the geometry and
+// the painting; this window is its host: a scroll area whose viewport is the client area, the
+// column header control (id 1001) at its top, and the owner it notifies.
+//
+// A cell write invalidates only that cell's rectangle; Qt gathers the rectangles of one pass of
+// the event loop, and the paint handler redraws only the damaged part. So a window that writes
+// thousands of cells a second repaints what changed, once per pass.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/gridcore.h"
+#include "platform/controls.h"
+
+class CGridCtrl : public CWidgetWnd, public CGridCore, private IGridHost {
+public:
+    // Builds the model and, with a rectangle and a parent in the record, creates the window.
+    explicit CGridCtrl(const GRIDCREATE& create);
+    ~CGridCtrl() override;
+
+    // 1 when the window exists.
+    virtual BOOL Create(const RECT* rect, CWidgetWnd* parent, UINT id, DWORD style);
+    CHeaderCtrl* GetHeaderCtrl() { return m_header.get(); }
+    // The cell font's measure of text (for owners that size columns).
+    using CGridCore::GetTextWidth;
+    int SetNotifyHover(int on, UINT hoverMs = HOVER_DEFAULT);
+    int ShowHeader(int show);
+
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    QWidget* ClientWidget() const override;
+    QWidget* PaintWidget() const override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    // IGridHost
+    HWND GridHandle() const override { return GetSafeHwnd(); }
+    LRESULT SendNotify(GRIDNOTIFY* note) override;
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    RECT ClientRect() const override;
+    void InvalidateArea(const RECT* rect) override;
+    void UpdateNow() override;
+    void DrawCell(int row, int column, const RECT& rect) override;
+    int TextWidth(const std::string& text, const CFont* font) override;
+    void ShowBar(int bar, bool show) override;
+    void SetBarRange(int bar, int min, int max, int page) override;
+    void SetBarPos(int bar, int pos) override;
+    void HeaderInsertItem(int index, int width, const std::string& title) override;
+    void HeaderDeleteItem(int index) override;
+    void HeaderSetItemWidth(int index, int width) override;
+    void HeaderSetTitle(int index, const std::string& title) override;
+    void HeaderSetOrder(const std::vector<int>& order) override;
+    std::vector<int> HeaderOrder() const override;
+    void PlaceHeader(const RECT& rect) override;
+    void HeaderShow(bool show) override;
+    void HeaderEnableDrag(bool on) override;
+
+    class Area;
+    Area* ScrollArea() const;
+
+    std::unique_ptr<CHeaderCtrl> m_header;
+    // Set while the grid writes its header, whose change notifications then are its own doing.
+    bool m_writingHeader = false;
+};
