@@ -9,9 +9,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <string>
 
+#include "controls/gridctrl.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -48,6 +50,92 @@ protected:
         dc.DrawText("ZORT-CO " + GetTitle(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 };
+
+// A market watch's grid: the symbol column frozen while the expiry column has scrolled out of
+// view, and a few prices marked as just changed, up in one colour and down in another.
+class CGridPictureView : public CMDIChildView {
+public:
+    CGridPictureView() : CMDIChildView(WT_MARKET_WATCH) {}
+    void SetFrameState() override {
+        if (CMDIChild* frame = GetFrame()) frame->Layout().cVisibility = 0;
+    }
+
+protected:
+    int OnCreate(CREATESTRUCT* cs) override {
+        if (CMDIChildView::OnCreate(cs) == -1) return -1;
+        m_font.CreatePointFont(80, "MS Sans Serif");
+        RECT client{0, 0, 640, 300};
+        GRIDCREATE c;
+        c.rect = &client;
+        c.parent = this;
+        c.id = 1;
+        c.style = WS_CHILD | WS_VISIBLE;
+        c.rows = 14;
+        c.columns = 8;
+        c.font = &m_font;
+        c.textColor = RGB(255, 255, 255);
+        c.bkColor = RGB(0, 0, 0);
+        c.markTextColor = RGB(255, 255, 255);
+        c.markBkColor = RGB(0, 0, 230);
+        c.options = GO_HORZLINES | GO_VERTLINES | GO_HEADERVISIBLE | GO_HEADERENABLED | GO_SHOWSELECTION;
+        m_grid = std::make_unique<CGridCtrl>(c);
+        CGridCtrl& g = *m_grid;
+        g.SetGridLineColor(RGB(64, 64, 64), 0);
+        g.SetMarkColors(RGB(255, 255, 255), RGB(200, 0, 0), 1);
+        g.SetHighlightTicks(255);
+        const char* titles[] = {"Symbol", "Expiry", "Bid Qty", "Bid", "Ask", "Ask Qty", "LTP", "% Chg"};
+        for (int i = 0; i < 8; ++i) g.SetColumnTitle(i, titles[i]);
+        g.SetColumnWidth(0, 90);
+        const char* symbols[] = {"NIFTY", "BANKNIFTY", "RELIANCE", "TCS", "INFY", "HDFCBANK", "ITC",
+                                 "SBIN", "LT", "AXISBANK", "MARUTI", "WIPRO", "ONGC", "TATASTEEL"};
+        for (int r = 0; r < 14; ++r) {
+            const double price = 100.0 + 37.25 * r + (r % 3) * 0.35;
+            g.SetItemText(r, 0, symbols[r]);
+            g.SetItemText(r, 1, "30DEC2026");
+            g.SetItemInt(r, 2, static_cast<int32_t>(50 * (r + 3)));
+            g.SetItemDouble(r, 3, price - 0.05, 0, 2);
+            g.SetItemDouble(r, 4, price + 0.05, 0, 2);
+            g.SetItemInt(r, 5, static_cast<int32_t>(75 * (r + 1)));
+            g.SetItemDouble(r, 6, price, 0, 2);
+            g.SetItemDouble(r, 7, (r % 2 ? -1.0 : 1.0) * (0.15 * r + 0.1), 0, 2);
+            for (int col = 2; col < 8; ++col) g.SetItemAlign(r, col, 2);
+        }
+        // Prices that just moved: up on entry 0, down on entry 1.
+        const int changes[][3] = {{1, 3, 0}, {1, 6, 0}, {4, 4, 1}, {4, 6, 1}, {7, 6, 0}, {10, 3, 1}, {12, 7, 0}};
+        for (const auto& k : changes) {
+            g.SetItemColorIndex(k[0], k[1], k[2]);
+            g.SetItemText(k[0], k[1], g.GetItemText(k[0], k[1]), 1);
+        }
+        g.FreezeColumns(0);
+        g.ParkNextColumn();
+        return 0;
+    }
+    void OnSize(UINT type, int cx, int cy) override {
+        CMDIChildView::OnSize(type, cx, cy);
+        if (m_grid) m_grid->MoveWindow(0, 0, cx, cy);
+    }
+
+private:
+    CFont m_font;
+    std::unique_ptr<CGridCtrl> m_grid;
+};
+
+bool MakeGrid() {
+    CAppFactory::RegisterViewClass("CGridPictureView", [] { return static_cast<CMDIChildView*>(new CGridPictureView()); });
+    auto* context = new ChildCreateContext();
+    context->pszViewClass = "CGridPictureView";
+    context->nWindowType = WT_MARKET_WATCH;
+    context->x = 30;
+    context->y = 40;
+    context->cx = 600;
+    context->cy = 300;
+    context->style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
+    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, RGB(0, 0, 0)};
+    CMDIChild* frame = CreateMDIChildFrame(context);
+    if (frame == nullptr) return false;
+    frame->SetWindowText("Market Watch");
+    return true;
+}
 
 bool MakePanes() {
     CAppFactory::RegisterViewClass("CPictureView", [] { return static_cast<CMDIChildView*>(new CPictureView()); });
@@ -86,6 +174,11 @@ int RunScreenshot(VEVARORADEre& app) {
             std::fprintf(stderr, "screenshot: the panes could not be made\n");
             return 1;
         }
+    } else if (state == "grid") {
+        if (!MakeGrid()) {
+            std::fprintf(stderr, "screenshot: the grid could not be made\n");
+            return 1;
+        }
     } else if (state == "about") {
         // The box is modal: the picture is taken from inside its loop, then the box is closed.
         bool written = false;
@@ -113,7 +206,7 @@ int RunScreenshot(VEVARORADEre& app) {
         std::printf("screenshot: %s\n", path.c_str());
         return 0;
     } else if (state != "frame") {
-        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, about)\n", state.c_str());
+        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, grid, about)\n", state.c_str());
         return 2;
     }
     Settle(1200);

@@ -1,5 +1,5 @@
 // Test equipment for scripts/screenshot: when $ZORTCO_SCREENSHOT names a PNG file, the terminal
-// drives itself to the state $ZORTCO_SCREENSHOT_STATE names ("frame", "panes", "about"), writes a
+// drives itself to the state $ZORTCO_SCREENSHOT_STATE names ("frame", "panes", "grid", "about"), writes a
 // picture of its main window there and ends instead of running a session.
 #pragma once
 
