@@ -92,6 +92,7 @@ void CGridCore::InitModel() {
 }
 
 void CGridCore::RebuildPositions() {
+    ++m_layoutGen;
     m_rowPos.assign(m_rowOrder.size(), 0);
     for (size_t p = 0; p < m_rowOrder.size(); ++p) m_rowPos[static_cast<size_t>(m_rowOrder[p])] = static_cast<int>(p);
     m_colPos.assign(m_colOrder.size(), 0);

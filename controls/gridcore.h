@@ -321,6 +321,8 @@ public:
     // ---- painting ----
     // The full repaint of what lies in clip (client coordinates), in the order the grid draws.
     void Paint(CDC& dc, const RECT& clip);
+    // The same for damage spread over several rectangles (cells changed here and there).
+    void Paint(CDC& dc, const std::vector<RECT>& damage);
     int SetHorzGridLines(int flag);
     int SetVertGridLines(int flag);
     int SetHorzLineWidth(int width);
@@ -522,8 +524,21 @@ protected:
     int m_batch = 0, m_queueLimit = 200;
     // Cells with a running mark, as (row << 32 | column).
     std::vector<uint64_t> m_marked;
+    // Bumped by every change of a size or of the display order; the view's positions are then
+    // summed again.
+    unsigned m_layoutGen = 0;
 
 private:
+    // Where the rows and columns laid out from the top row and left column start, up to the
+    // client area's edge: a cell write finds its rectangle without walking the view.
+    struct ViewPositions {
+        unsigned gen = ~0u;
+        int top = -1, left = -1, header = -1, lineH = -1, lineV = -1;
+        RECT client{};
+        std::vector<int> rowY, colX;
+    };
+    const ViewPositions& View() const;
+    mutable ViewPositions m_view;
     void InitModel();
     GRIDCELL NewCell() const { return GRIDCELL{m_defaultText, 0, 0, 0, 0}; }
     void MarkCell(int row, int column, int count);

@@ -43,6 +43,7 @@ int CGridCore::SetColumnWidthQuiet(int column, int width, int updateHeader) {
     if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return -1;
     int16_t& slot = m_colWidths[static_cast<size_t>(column)];
     const int old = slot;
+    ++m_layoutGen;
     slot = ClampToShort(width);
     if (updateHeader && !tHeaderUpdate && m_host) {
         tHeaderUpdate = true;
@@ -73,6 +74,7 @@ int CGridCore::SetRowHeight(int row, int height) {
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows)) return -1;
     const int old = m_rowHeights[static_cast<size_t>(row)];
     m_rowHeights[static_cast<size_t>(row)] = ClampToShort(height);
+    ++m_layoutGen;
     m_totalRowHeight = 0;
     for (int16_t h : m_rowHeights) m_totalRowHeight += h + LineH();
     UpdateScrollBars();
@@ -127,6 +129,7 @@ int CGridCore::GetMaxTextWidth(int index, int flags) {
 int CGridCore::MoveInOrder(std::vector<int>& order, std::vector<int>& pos, int index, int position) {
     const int old = pos[static_cast<size_t>(index)];
     if (old == position) return old;
+    ++m_layoutGen;
     order.erase(order.begin() + old);
     order.insert(order.begin() + position, index);
     for (int p = std::min(old, position); p <= std::max(old, position); ++p)
@@ -356,25 +359,53 @@ RECT CGridCore::GetCellRect(int row, int column, int invalidate) {
     return rc;
 }
 
+const CGridCore::ViewPositions& CGridCore::View() const {
+    const RECT client = m_host ? m_host->ClientRect() : RECT{0, 0, 0, 0};
+    ViewPositions& v = m_view;
+    if (v.gen == m_layoutGen && v.top == m_topRow && v.left == m_leftCol && v.header == GetHeaderHeight() &&
+        v.lineH == LineH() && v.lineV == LineV() && CRect(v.client) == client)
+        return v;
+    v.gen = m_layoutGen;
+    v.top = m_topRow;
+    v.left = m_leftCol;
+    v.header = GetHeaderHeight();
+    v.lineH = LineH();
+    v.lineV = LineV();
+    v.client = client;
+    // A position is laid out while the sum of the sizes before it stays within the client area.
+    v.rowY.clear();
+    if (m_topRow >= 0 && m_topRow < m_rows) {
+        int y = v.header;
+        v.rowY.push_back(y);
+        for (int i = m_topRow; i + 1 < m_rows; ++i) {
+            y += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(i)])] + v.lineH;
+            if (y > client.bottom) break;
+            v.rowY.push_back(y);
+        }
+    }
+    v.colX.clear();
+    if (m_leftCol >= 0 && m_leftCol < m_cols) {
+        int x = 0;
+        v.colX.push_back(x);
+        for (int i = m_leftCol; i + 1 < m_cols; ++i) {
+            x += m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(i)])] + v.lineV;
+            if (x > client.right) break;
+            v.colX.push_back(x);
+        }
+    }
+    return v;
+}
+
 RECT CGridCore::GetVisibleCellRect(int row, int column, int invalidate) {
     const RECT none{0, 0, 0, 0};
     if (!CellInRange(row, column) || !m_host) return none;
-    const int p = m_rowPos[static_cast<size_t>(row)], q = m_colPos[static_cast<size_t>(column)];
-    if (p < m_topRow || q < m_leftCol) return none;
-    const RECT client = m_host->ClientRect();
-    // Positions are summed from the view's start; a cell beyond the client area is not laid out,
-    // so the walk ends there.
-    int y = GetHeaderHeight();
-    for (int i = m_topRow; i < p; ++i) {
-        y += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(i)])] + LineH();
-        if (y > client.bottom) return none;
-    }
-    int x = 0;
-    for (int i = m_leftCol; i < q; ++i) {
-        x += m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(i)])] + LineV();
-        if (x > client.right) return none;
-    }
+    const int p = m_rowPos[static_cast<size_t>(row)] - m_topRow, q = m_colPos[static_cast<size_t>(column)] - m_leftCol;
+    if (p < 0 || q < 0) return none;
+    const ViewPositions& v = View();
+    if (p >= static_cast<int>(v.rowY.size()) || q >= static_cast<int>(v.colX.size())) return none;
+    const int x = v.colX[static_cast<size_t>(q)], y = v.rowY[static_cast<size_t>(p)];
     const RECT rc{x, y, x + m_colWidths[static_cast<size_t>(column)], y + m_rowHeights[static_cast<size_t>(row)]};
+    const RECT& client = v.client;
     if (rc.left > client.right || rc.right < client.left || rc.top > client.bottom || rc.bottom < client.top)
         return none;
     if (invalidate) InvalidateAndUpdate(&rc);
@@ -589,6 +620,7 @@ int CGridCore::OnHeaderNotify(UINT code, int item, int button, int itemWidth) {
             const int s = IsFrozen() ? m_colPos[static_cast<size_t>(m_frozenBoundary)] : -1;
             m_colOrder = order;
             RebuildPositions();
+            ++m_layoutGen;
             if (s >= 0) m_frozenBoundary = m_colOrder[static_cast<size_t>(s)];
             if (m_selKind == 2) ReselectColumn(m_selCol);
             ClearBlockSelection();

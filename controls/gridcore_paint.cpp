@@ -91,8 +91,19 @@ void CGridCore::DrawCellText(CDC& dc, int column, const std::string& text, RECT 
 
 int CGridCore::LineEnd() const { return m_headerFitsColumns ? m_headerRight : m_totalColWidth + m_headerLeft; }
 
-void CGridCore::Paint(CDC& dc, const RECT& clip) {
-    const RECT client = m_host ? m_host->ClientRect() : clip;
+void CGridCore::Paint(CDC& dc, const RECT& clip) { Paint(dc, std::vector<RECT>{clip}); }
+
+void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
+    if (damage.empty()) return;
+    CRect clip(damage.front());
+    for (const RECT& r : damage) clip.UnionRect(clip, r);
+    auto damaged = [&](const RECT& r) {
+        if (!Overlaps(r, clip)) return false;
+        for (const RECT& d : damage)
+            if (Overlaps(r, d)) return true;
+        return false;
+    };
+    const RECT client = m_host ? m_host->ClientRect() : RECT(clip);
     CFont* oldFont = m_font ? dc.SelectObject(m_font) : nullptr;
     dc.SetBkMode(TRANSPARENT);
     const int header = GetHeaderHeight();
@@ -109,7 +120,7 @@ void CGridCore::Paint(CDC& dc, const RECT& clip) {
     for (int p = m_topRow; p < m_rows && y < client.bottom; ++p) {
         const int row = m_rowOrder[static_cast<size_t>(p)];
         const int h = m_rowHeights[static_cast<size_t>(row)];
-        const bool rowDamaged = y < clip.bottom && y + h + lineH > clip.top;
+        const bool rowDamaged = damaged(RECT{clip.left, y, clip.right, y + h + lineH});
         const int span = m_spanColumns[static_cast<size_t>(row)];
         const int spanPos = span >= 0 ? m_colPos[static_cast<size_t>(span)] : m_cols;
         int x = 0;
@@ -127,7 +138,7 @@ void CGridCore::Paint(CDC& dc, const RECT& clip) {
             }
             const RECT cell{x, y, x + cellWidth, y + h};
             // A hidden column takes no room and shows nothing.
-            if (rowDamaged && cellWidth > 0 && Overlaps(cell, clip)) {
+            if (rowDamaged && cellWidth > 0 && damaged(cell)) {
                 COLORREF text = 0, back = 0;
                 CellColors(row, column, !spanning, text, back);
                 dc.FillSolidRect(cell, back);
@@ -149,7 +160,7 @@ void CGridCore::Paint(CDC& dc, const RECT& clip) {
                 if (freezeLine) m_freezeLineX = x;
                 const bool coversFreezeLine = frozen && !freezeLine && x == m_freezeLineX;
                 const RECT stroke{x - 1, y, x - 1 + m_vLineWidth, y + h + lineH};
-                if (!coversFreezeLine && rowDamaged && Overlaps(stroke, clip))
+                if (!coversFreezeLine && rowDamaged && damaged(stroke))
                     Line(dc, x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
                          freezeLine ? m_freezeLineColor : m_gridLineColor);
             }
@@ -162,15 +173,15 @@ void CGridCore::Paint(CDC& dc, const RECT& clip) {
 
     // What the cells leave: right of the last column and below the last row.
     const CRect right(xReached, header, client.right, y), below(0, y, client.right, client.bottom);
-    if (!right.IsRectEmpty() && Overlaps(right, clip)) dc.FillSolidRect(right, m_bkColor);
-    if (!below.IsRectEmpty() && Overlaps(below, clip)) dc.FillSolidRect(below, m_bkColor);
+    if (!right.IsRectEmpty() && damaged(right)) dc.FillSolidRect(right, m_bkColor);
+    if (!below.IsRectEmpty() && damaged(below)) dc.FillSolidRect(below, m_bkColor);
 
     if (m_optHorzLines && m_hLineWidth > 0) {
         int ly = header;
         // Lines below the damaged rectangle would be clipped: the walk ends there.
         for (int p = m_topRow; p < m_rows && ly <= clip.bottom; ++p) {
             ly += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + m_hLineWidth;
-            if (ly - 1 + m_hLineWidth > clip.top && ly - 1 < clip.bottom)
+            if (damaged(RECT{0, ly - 1, LineEnd(), ly - 1 + m_hLineWidth}))
                 Line(dc, 0, ly - 1, LineEnd(), ly - 1, m_hLineWidth, m_gridLineColor);
         }
     }

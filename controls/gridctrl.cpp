@@ -91,7 +91,20 @@ int CGridCtrl::ShowHeader(int show) { return CGridCore::ShowHeader(show); }
 
 void CGridCtrl::OnPaint() {
     CPaintDC dc(this);
-    Paint(dc, dc.m_ps.rcPaint);
+    const CRect area(dc.m_ps.rcPaint);
+    CRect bounds;
+    for (const RECT& r : m_damage) bounds.UnionRect(bounds, r);
+    bounds.IntersectRect(bounds, ClientRect());
+    if (!m_damageAll && !m_damage.empty() && bounds == area) Paint(dc, m_damage);
+    else Paint(dc, area);
+    m_damage.clear();
+    m_damageAll = false;
+}
+
+void CGridCtrl::NoteDamage(const RECT* rect) {
+    constexpr size_t kMostRects = 512;
+    if (rect == nullptr || m_damage.size() >= kMostRects) m_damageAll = true;
+    else if (!m_damageAll) m_damage.push_back(*rect);
 }
 
 void CGridCtrl::OnSize(UINT type, int cx, int cy) {
@@ -134,13 +147,16 @@ RECT CGridCtrl::ClientRect() const {
     return rc;
 }
 
-void CGridCtrl::InvalidateArea(const RECT* rect) { CWidgetWnd::InvalidateRect(rect, FALSE); }
+void CGridCtrl::InvalidateArea(const RECT* rect) {
+    NoteDamage(rect);
+    CWidgetWnd::InvalidateRect(rect, FALSE);
+}
 
 // Painting waits for the event loop's next pass, which draws every rectangle invalidated
 // meanwhile at once; drawing each cell on its own would cost a paint per write.
 void CGridCtrl::UpdateNow() {}
 
-void CGridCtrl::DrawCell(int, int, const RECT& rect) { CWidgetWnd::InvalidateRect(&rect, FALSE); }
+void CGridCtrl::DrawCell(int, int, const RECT& rect) { InvalidateArea(&rect); }
 
 int CGridCtrl::TextWidth(const std::string& text, const CFont* font) {
     QWidget* w = GetSafeWidget();

@@ -61,10 +61,15 @@ private:
     void HeaderShow(bool show) override;
     void HeaderEnableDrag(bool on) override;
 
+    void NoteDamage(const RECT* rect);
     class Area;
     Area* ScrollArea() const;
 
     std::unique_ptr<CHeaderCtrl> m_header;
     // Set while the grid writes its header, whose change notifications then are its own doing.
     bool m_writingHeader = false;
+    // The rectangles invalidated since the last paint: a paint whose area is just their bounds
+    // draws them alone (the paint area of scattered cells is the box around all of them).
+    std::vector<RECT> m_damage;
+    bool m_damageAll = false;
 };
