@@ -515,3 +515,30 @@ TEST(GridModel, RemovingColumnsTakesTheirSpansFreezingAndKeysWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridGeometry, VisibleCellRectanglesFollowEveryChangeOfSizeOrderAndView) {
+    Grid g(4, 3);
+    CGridCore& c = g.core;
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(2, 1)), "73,49,145,65");
+    c.MoveRow(2, 0);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(2, 1)), "73,15,145,31");
+    c.SetRowHeight(2, 30);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "73,46,145,62");
+    c.SetColumnWidth(0, 10);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "11,46,83,62");
+    c.MoveColumn(1, 2);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "84,46,156,62");
+    c.SetVertLineWidth(2);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "86,46,158,62");
+    c.ShowHeader(0);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "86,31,158,47");
+    g.host.client = RECT{0, 0, 80, 20};  // the window shrank: the cell is out of view
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "0,0,0,0");
+    g.host.client = RECT{0, 0, 400, 200};
+    c.SetRowCount(1);
+    EXPECT_EQ(RectText(c.GetVisibleCellRect(0, 1)), "86,0,158,16");
+}
+
+}  // namespace
