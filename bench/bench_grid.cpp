@@ -107,35 +107,24 @@ struct TableSide {
     QTableView view;
 };
 
-void BM_GridCellWrites(benchmark::State& state) {
-    GridSide side;
+// Cells written per second: the writes of each tick timed, its paint not.
+template <typename Side>
+void CellWrites(benchmark::State& state) {
+    Side side;
     size_t next = 0;
     for (auto _ : state) {
         side.Tick(next);
         state.PauseTiming();
-        GridSide::Settle();  // the paint of the tick is not a write
+        GridSide::Settle();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kUpdatesPerTick);
 }
-BENCHMARK(BM_GridCellWrites)->Unit(benchmark::kMillisecond);
-
-void BM_TableViewCellWrites(benchmark::State& state) {
-    TableSide side;
-    size_t next = 0;
-    for (auto _ : state) {
-        side.Tick(next);
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kUpdatesPerTick);
-}
-BENCHMARK(BM_TableViewCellWrites)->Unit(benchmark::kMillisecond);
 
 // One repaint per item: what the event loop draws after a tick's writes.
-void BM_GridRepaintAfterTick(benchmark::State& state) {
-    GridSide side;
+template <typename Side>
+void RepaintAfterTick(benchmark::State& state) {
+    Side side;
     size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,19 +134,14 @@ void BM_GridRepaintAfterTick(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GridRepaintAfterTick)->Unit(benchmark::kMillisecond);
 
-void BM_TableViewRepaintAfterTick(benchmark::State& state) {
-    TableSide side;
-    size_t next = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        side.Tick(next);
-        state.ResumeTiming();
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_GridCellWrites(benchmark::State& state) { CellWrites<GridSide>(state); }
+void BM_TableViewCellWrites(benchmark::State& state) { CellWrites<TableSide>(state); }
+void BM_GridRepaintAfterTick(benchmark::State& state) { RepaintAfterTick<GridSide>(state); }
+void BM_TableViewRepaintAfterTick(benchmark::State& state) { RepaintAfterTick<TableSide>(state); }
+BENCHMARK(BM_GridCellWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableViewCellWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRepaintAfterTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableViewRepaintAfterTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace

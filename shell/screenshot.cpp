@@ -120,37 +120,32 @@ private:
     std::unique_ptr<CGridCtrl> m_grid;
 };
 
-bool MakeGrid() {
-    CAppFactory::RegisterViewClass("CGridPictureView", [] { return static_cast<CMDIChildView*>(new CGridPictureView()); });
+// A market-watch child frame of the view class at (x, y), cx by cy, with its title.
+template <typename View>
+CMDIChild* MakeFrame(const char* viewClass, RECT place, COLORREF background, const char* title) {
+    CAppFactory::RegisterViewClass(viewClass, [] { return static_cast<CMDIChildView*>(new View()); });
     auto* context = new ChildCreateContext();
-    context->pszViewClass = "CGridPictureView";
+    context->pszViewClass = viewClass;
     context->nWindowType = WT_MARKET_WATCH;
-    context->x = 30;
-    context->y = 40;
-    context->cx = 600;
-    context->cy = 300;
+    context->x = place.left;
+    context->y = place.top;
+    context->cx = place.right - place.left;
+    context->cy = place.bottom - place.top;
     context->style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
-    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, RGB(0, 0, 0)};
+    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, background};
     CMDIChild* frame = CreateMDIChildFrame(context);
-    if (frame == nullptr) return false;
-    frame->SetWindowText("Market Watch");
-    return true;
+    if (frame != nullptr) frame->SetWindowText(title);
+    return frame;
+}
+
+bool MakeGrid() {
+    return MakeFrame<CGridPictureView>("CGridPictureView", RECT{30, 40, 630, 340}, RGB(0, 0, 0), "Market Watch") !=
+           nullptr;
 }
 
 bool MakePanes() {
-    CAppFactory::RegisterViewClass("CPictureView", [] { return static_cast<CMDIChildView*>(new CPictureView()); });
-    auto* context = new ChildCreateContext();
-    context->pszViewClass = "CPictureView";
-    context->nWindowType = WT_MARKET_WATCH;
-    context->x = 40;
-    context->y = 60;
-    context->cx = 640;
-    context->cy = 320;
-    context->style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
-    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, RGB(0, 79, 79)};
-    CMDIChild* frame = CreateMDIChildFrame(context);
+    CMDIChild* frame = MakeFrame<CPictureView>("CPictureView", RECT{40, 60, 680, 380}, RGB(0, 79, 79), "Two panes");
     if (frame == nullptr) return false;
-    frame->SetWindowText("Two panes");
     frame->ShowTabs();
     return frame->AddPane(1) == 1;
 }
