@@ -179,7 +179,8 @@ LRESULT WindowRouter::Deliver(CWidgetWnd* target, CWidgetWnd::MsgContext& ctx) {
     DispatchScope scope2(target->m_widget);
     target->m_pending = &ctx;
     std::shared_ptr<bool> alive = target->m_alive;
-    const LRESULT r = target->WindowProc(ctx.msg, ctx.wParam, ctx.lParam);
+    // The layer's one way in: a window destroyed by its own handler is deleted after it returns.
+    const LRESULT r = target->Dispatch(ctx.msg, ctx.wParam, ctx.lParam);
     if (*alive) target->m_pending = nullptr;
     return r;
 }
@@ -656,9 +657,9 @@ BOOL CWidgetWnd::SubclassDlgItem(UINT id, CWidgetWnd* parent) {
     auto& owned = parent->m_ownedChildren;
     for (auto it = owned.begin(); it != owned.end(); ++it) {
         if (it->get() == old) {
-            std::unique_ptr<CWidgetWnd> gone = std::move(*it);
+            CWidgetWnd* gone = it->release();
             owned.erase(it);
-            gone.reset();
+            platform::DeleteWhenIdle(gone);
             break;
         }
     }
@@ -1595,10 +1596,13 @@ CWidgetWnd* CWidgetWnd::AdoptChild(std::unique_ptr<CWidgetWnd> child) {
 }
 
 void CWidgetWnd::ReleaseOwnedChildren() {
-    for (auto& c : m_ownedChildren) {
+    std::vector<std::unique_ptr<CWidgetWnd>> owned = std::move(m_ownedChildren);
+    m_ownedChildren.clear();
+    for (auto& c : owned) {
         if (c->m_hWnd != nullptr) c->DestroyWindow();
     }
-    m_ownedChildren.clear();
+    // A child whose handler destroyed this window is deleted once that handler returns.
+    for (auto& c : owned) platform::DeleteWhenIdle(c.release());
 }
 
 // ---- control colours ----

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <thread>
 #include <memory>
@@ -364,6 +365,76 @@ TEST_F(Windows, OtherThreadsDriveWindowsThroughTheGuiThread) {
     EXPECT_FALSE(enabledAfter);
     EXPECT_EQ(30, b.GetSafeWidget()->width());
     EXPECT_FALSE(goneVisible);
+}
+
+// A window whose click or key handler takes down a window (itself, or the parent that owns it),
+// then goes on using its own object, as handlers do.
+class Doomed : public CWidgetWnd {
+public:
+    static inline int deleted = 0;
+    std::function<void()> onInput;
+    int handled = 0;
+    bool selfOwned = false;
+
+    ~Doomed() override { ++deleted; }
+    void OnLButtonDown(UINT f, CPoint p) override {
+        if (onInput) onInput();
+        ++handled;
+        CWidgetWnd::OnLButtonDown(f, p);
+    }
+    void OnKeyDown(UINT c, UINT r, UINT f) override {
+        if (onInput) onInput();
+        ++handled;
+        CWidgetWnd::OnKeyDown(c, r, f);
+    }
+    void PostNcDestroy() override {
+        if (selfOwned) delete this;
+    }
+};
+
+// Keeps its children as a dialog keeps its template's controls, and deletes itself when destroyed.
+class OwningParent : public CWidgetWnd {
+public:
+    static inline int deleted = 0;
+    ~OwningParent() override { ++deleted; }
+    CWidgetWnd* Keep(std::unique_ptr<CWidgetWnd> child) { return AdoptChild(std::move(child)); }
+    void PostNcDestroy() override { delete this; }
+};
+
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
+void Press(QWidget* w) { QTest::keyClick(w, Qt::Key_A); }
+
+TEST(WindowsGoingInTheirHandlers, AHandlerMayDestroyItsOwnSelfDeletingWindow) {
+    for (auto input : {Click, Press}) {
+        Doomed::deleted = 0;
+        auto* w = new Doomed;
+        w->selfOwned = true;
+        ASSERT_TRUE(w->Create("Self", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+        const HWND h = w->GetSafeHwnd();
+        w->onInput = [w] { w->DestroyWindow(); };
+        input(w->GetSafeWidget());
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(1, Doomed::deleted);  // once its handler returned
+    }
+}
+
+TEST(WindowsGoingInTheirHandlers, AChildsHandlerMayDestroyTheParentThatOwnsIt) {
+    for (auto input : {Click, Press}) {
+        Doomed::deleted = 0;
+        OwningParent::deleted = 0;
+        auto* parent = new OwningParent;
+        ASSERT_TRUE(parent->Create("Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+        auto child = std::make_unique<Doomed>();
+        ASSERT_TRUE(child->Create("", WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60}, parent, 7));
+        auto* c = static_cast<Doomed*>(parent->Keep(std::move(child)));
+        const HWND hp = parent->GetSafeHwnd(), hc = c->GetSafeHwnd();
+        c->onInput = [parent] { parent->DestroyWindow(); };
+        input(c->GetSafeWidget());
+        EXPECT_FALSE(IsWindow(hp));
+        EXPECT_FALSE(IsWindow(hc));
+        EXPECT_EQ(1, OwningParent::deleted);
+        EXPECT_EQ(1, Doomed::deleted);  // the child went once its handler returned
+    }
 }
 
 TEST(Cursors, SetCursorShowsAShapeUntilTheArrowComesBack) {
