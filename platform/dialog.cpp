@@ -290,9 +290,10 @@ INT_PTR CDialog::RunModal() {
         GetSafeWidget()->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
         m_inLoop = true;
-        platform::RunModalLoop([this, &alive] { return !*alive || m_ended; });
+        platform::RunModalLoop([this, &alive] { return !*alive || m_ended || GetSafeHwnd() == nullptr; });
         if (!*alive) return -1;
         m_inLoop = false;
+        if (!m_ended) return -1;  // the window was destroyed without EndDialog
     }
     const int result = m_result;
     DestroyWindow();
@@ -555,6 +556,7 @@ BOOL CDialog::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) 
         *result = OnInitDialog();
         return TRUE;
     }
+    if (msg == WM_NCDESTROY && m_inLoop) platform::WakeThread(GetCurrentThreadId());  // its modal loop ends
     return CWidgetWnd::OnWndMsg(msg, wParam, lParam, result);
 }
 

@@ -56,7 +56,7 @@ public:
     ~CDialog() override;
 
     // Shows the dialog and waits until EndDialog; its argument, or -1 when the dialog could not
-    // be made (no such template, not the GUI thread).
+    // be made (no such template, not the GUI thread) or its window was destroyed without EndDialog.
     virtual INT_PTR DoModal();
     // Makes the dialog modeless; it shows when its template has WS_VISIBLE.
     BOOL Create(UINT templateId, CWidgetWnd* parent = nullptr);
@@ -117,7 +117,7 @@ private:
     bool m_modal = false;
     bool m_ended = false;
     int m_result = 0;
-    bool m_inLoop = false;  // RunModal's loop is waiting for EndDialog
+    bool m_inLoop = false;  // RunModal's loop is waiting for EndDialog or the window's end
 };
 
 // Property sheets.

@@ -250,6 +250,12 @@ public:
             toEnd->EndDialog(static_cast<int>(w));
             return 0;
         }
+        if (msg == WM_USER + 5 && toEnd) {
+            // Takes the dialog's window away without EndDialog: by handle, or by the dialog's own handler.
+            if (w) toEnd->SendMessage(WM_COMMAND, MAKEWPARAM(kSearch, BN_CLICKED), 0);
+            else ::DestroyWindow(toEnd->GetSafeHwnd());
+            return 0;
+        }
         if (msg == WM_USER + 4 && onOpen) {
             onOpen();
             return 0;
@@ -323,6 +329,29 @@ TEST_F(Dialogs, AModalDialogEndedInItsInitialisationNeverRuns) {
     EXPECT_EQ(3, dlg.DoModal());
     CDialog missing(4242u);
     EXPECT_EQ(-1, missing.DoModal());  // no such template
+}
+
+TEST_F(Dialogs, AModalDialogWhoseWindowIsDestroyedWithoutEndDialogStopsWaiting) {
+    class SelfDestroying : public CDialog {
+    public:
+        using CDialog::CDialog;
+        BOOL OnCommand(WPARAM w, LPARAM l) override {
+            if (LOWORD(w) != kSearch) return CDialog::OnCommand(w, l);
+            DestroyWindow();
+            return TRUE;
+        }
+    };
+    for (const WPARAM byItsOwnHandler : {0, 1}) {
+        SelfDestroying dlg(&tmpl);
+        Recorder rec;
+        rec.CreateHidden("recorder");
+        rec.toEnd = &dlg;
+        QObject failsafe;  // only against a hang: the dialog should stop long before this
+        QTimer::singleShot(15000, &failsafe, [&] { dlg.EndDialog(-5); });
+        ASSERT_TRUE(rec.PostMessage(WM_USER + 5, byItsOwnHandler));
+        EXPECT_EQ(-1, dlg.DoModal()) << byItsOwnHandler;
+        EXPECT_EQ(nullptr, dlg.GetSafeHwnd());
+    }
 }
 
 // ---- property sheets ----
