@@ -11,7 +11,6 @@
 #include "platform/msgbox.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd.h"
-#include "platform/widgetwnd_internal.h"
 
 namespace {
 
@@ -119,7 +118,6 @@ INT_PTR CFileDialog::DoModal() {
             }
             if (!req.initialDir.empty()) d.setDirectory(platform::ToQt(req.initialDir));
             if (!m_fileName.empty()) d.selectFile(platform::ToQt(m_fileName));
-            platform::RearmQueue();
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) {
                 answer.ok = true;
                 answer.path = platform::FromQt(d.selectedFiles().first());
@@ -173,7 +171,6 @@ INT_PTR CColorDialog::DoModal() {
             if (m_cc.lpCustColors) {
                 for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(m_cc.lpCustColors[i]));
             }
-            platform::RearmQueue();
             if (d.exec() == QDialog::Accepted) {
                 answer.ok = true;
                 answer.color = FromQColor(d.selectedColor());
@@ -200,7 +197,6 @@ BOOL BrowseForFolder(CWidgetWnd* owner, const std::string& title, std::string& f
             d.setFileMode(QFileDialog::Directory);
             d.setOption(QFileDialog::ShowDirsOnly, true);
             d.setOption(QFileDialog::DontUseNativeDialog, true);
-            platform::RearmQueue();
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) {
                 answer.ok = true;
                 answer.folder = platform::FromQt(d.selectedFiles().first());

@@ -8,7 +8,6 @@
 #include "platform/msgbox.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd.h"
-#include "platform/widgetwnd_internal.h"
 
 namespace {
 
@@ -267,7 +266,6 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWidgetWnd* owner, const RE
             else if (flags & TPM_CENTERALIGN) at.rx() -= size.width() / 2;
             if (flags & TPM_BOTTOMALIGN) at.ry() -= size.height();
             else if (flags & TPM_VCENTERALIGN) at.ry() -= size.height() / 2;
-            platform::RearmQueue();
             if (QAction* a = menu.exec(at)) chosen = a->data().toUInt();
         });
     }

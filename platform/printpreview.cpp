@@ -11,7 +11,6 @@
 #include "platform/msgbox.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd.h"
-#include "platform/widgetwnd_internal.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ int ShowPrintPreview(const PrintJob& job, CWidgetWnd* owner) {
                 p->newPage();
             }
         });
-        platform::RearmQueue();
         result = preview.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     });
     return result;

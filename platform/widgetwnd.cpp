@@ -501,11 +501,6 @@ void SetPreTranslateHook(std::function<bool(MSG*)> hook) { gPreTranslateHook = s
 
 size_t LiveWindowCount() { return static_cast<size_t>(WindowRouter::Instance().m_windows.size()); }
 
-void RearmQueue() {
-    // A message to the thread wakes its queue, which then handles everything waiting.
-    PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
-}
-
 void ForwardEvent(QWidget* receiver, QEvent* e) {
     if (receiver == nullptr || e == nullptr) return;
     ForwardGuard guard(e);

@@ -78,8 +78,4 @@ private:
 // Hands an event to a widget for its own processing, past the router.
 void ForwardEvent(QWidget* receiver, QEvent* e);
 
-// Before a nested Qt loop (a modal dialog) starts from inside a handler: the posts already
-// waiting in the thread's queue are handled in that loop too.
-void RearmQueue();
-
 }  // namespace platform

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
@@ -160,6 +164,74 @@ TEST(PopupMenus, TheHookChoosesAndTheCommandIsPostedToTheOwner) {
     ASSERT_TRUE(loaded.LoadMenuIndirect(tmpl));
     ASSERT_NE(nullptr, loaded.GetSubMenu(0));
     EXPECT_EQ(57665u, loaded.GetSubMenu(0)->GetMenuItemID(0));
+}
+
+// Without hooks, each pop-up waits in a Qt loop of its own: the thread's queue keeps running there.
+// A post queued behind the one that opens the pop-up is handled while it is open, and closes it.
+TEST(PopUpsWithoutHooks, APostQueuedBeforeThePopUpOpenedIsHandledWhileItIsOpen) {
+    CommandWindow owner;
+    ASSERT_TRUE(owner.Create("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 53, "E&xport");
+    PrintJob job;
+    job.title = "Outstanding Orders";
+    job.drawPage = [](CDC&, int, const RECT&) { return false; };
+    const std::vector<std::pair<const char*, std::function<void()>>> popUps = {
+        {"menu", [&] { menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner); }},
+        {"file", [] {
+             CFileDialog d(TRUE, "txt", nullptr, 0, "Text Files (*.txt)|*.txt||");
+             d.DoModal();
+         }},
+        {"folder", [] {
+             std::string folder = "/tmp";
+             BrowseForFolder(nullptr, "Select Folder", folder);
+         }},
+        {"colour", [] {
+             CColorDialog d(RGB(1, 2, 3));
+             d.DoModal();
+         }},
+        {"print preview", [&] { ShowPrintPreview(job, &owner); }},
+    };
+    auto openPopUp = [] () -> QWidget* {
+        if (QWidget* p = QApplication::activePopupWidget()) return p;
+        return QApplication::activeModalWidget();
+    };
+    auto close = [](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
+    };
+    for (const auto& [name, open] : popUps) {
+        bool returned = false, closedByPost = false;
+        class Poster : public CWnd {
+        public:
+            std::function<void()> first, second;
+            LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+                if (msg == WM_USER + 1) first();
+                else if (msg == WM_USER + 2) second();
+                return CWnd::WindowProc(msg, w, l);
+            }
+        } poster;
+        poster.CreateHidden("poster");
+        poster.first = [&, open = open] {
+            open();
+            returned = true;
+        };
+        poster.second = [&] {
+            if (QWidget* w = openPopUp()) {
+                closedByPost = true;
+                close(w);
+            }
+        };
+        QObject failsafe;  // only against a hang: the post closes the pop-up long before this
+        QTimer::singleShot(15000, &failsafe, [&] {
+            if (QWidget* w = openPopUp()) close(w);
+        });
+        ASSERT_TRUE(poster.PostMessage(WM_USER + 1));
+        ASSERT_TRUE(poster.PostMessage(WM_USER + 2));
+        ASSERT_TRUE(PumpUntil([&] { return returned; })) << name;
+        EXPECT_TRUE(closedByPost) << name;
+    }
 }
 
 TEST(Clipboard, TextGoesOutAndComesBackThroughTheHook) {
