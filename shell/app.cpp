@@ -60,7 +60,7 @@ BOOL VEVARORADEre::CreateMainFrame() {
     }
     if (!m_pMainFrame->CreateFrame()) return FALSE;
     // The keys usable before logon; the logon switches to its own table and back.
-    m_pMainFrame->SetAcceleratorTable(IDR_PRELOGON_ACCELERATORS);
+    m_pMainFrame->SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
     m_pMainFrame->LoadMenuBar(resources::IDR_MAIN_MENU);
     PrintViewMaker maker;
     {

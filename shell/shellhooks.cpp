@@ -44,7 +44,7 @@ void InstallShellHooks() {
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();
     shell.returnToLogonWindow = [] {
         CUtility::ShowLogonWindow();
-        if (CZORTMain* main = MainFrame()) main->SetAcceleratorTable(IDR_PRELOGON_ACCELERATORS);
+        if (CZORTMain* main = MainFrame()) main->SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
     };
     shell.removeLoggedOnMenu = [] {
         if (CZORTMain* main = MainFrame()) main->RemoveLoggedOnMenu();

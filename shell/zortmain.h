@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/widgetwnd.h"
+#include "resources/resources.h"
 
 class CMainToolbar;
 class QMenu;
@@ -17,9 +18,6 @@ class QMdiArea;
 
 // The caption repaint request of the application clock.
 inline constexpr UINT WM_NCPAINT = 0x0085;
-// Accelerator tables: the keys before logon, and while a market is logged on.
-inline constexpr UINT IDR_PRELOGON_ACCELERATORS = 143;
-inline constexpr UINT IDR_LOGGEDON_ACCELERATORS = 128;
 // Commands the main frame handles itself.
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
@@ -71,5 +69,5 @@ protected:
 private:
     QMdiArea* m_pMdiArea = nullptr;
     std::unique_ptr<CMainToolbar> m_pToolbar;
-    UINT m_nAccelerators = IDR_PRELOGON_ACCELERATORS;
+    UINT m_nAccelerators = resources::IDR_PRELOGON_KEYS;
 };

@@ -126,7 +126,7 @@ TEST_F(StartupTest, ANormalStartShowsTheFrameMaximisedWithItsCaptionClock) {
     ASSERT_NE(frame->MainWindow(), nullptr);
     EXPECT_TRUE(frame->MainWindow()->isVisible());
     EXPECT_TRUE(frame->MainWindow()->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(frame->GetAcceleratorTable(), IDR_PRELOGON_ACCELERATORS);
+    EXPECT_EQ(frame->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
     // The clock's tick redraws the caption: product, version before logon, then date and time.
     gApp.m_Clock.OnTick();
     const std::string caption = frame->MainWindow()->windowTitle().toStdString();
