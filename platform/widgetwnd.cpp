@@ -195,6 +195,24 @@ bool WindowRouter::PreTranslate(CWidgetWnd* target, MSG* msg) {
     return gPreTranslateHook && gPreTranslateHook(msg);
 }
 
+void WindowRouter::PreTranslateAndDeliver(CWidgetWnd* target, MSG m, QEvent* e, QWidget* receiver, bool ownWindow) {
+    const UINT made = m.message;
+    const HWND hwnd = target->m_hWnd;
+    if (PreTranslate(target, &m)) return;
+    target = CWidgetWnd::FromHandle(hwnd);
+    if (target == nullptr) return;  // pre-translation destroyed it
+    bool forwarded = false;
+    CWidgetWnd::MsgContext ctx;
+    ctx.msg = m.message;
+    ctx.wParam = m.wParam;
+    ctx.lParam = m.lParam;
+    ctx.event = e;
+    ctx.receiver = receiver;
+    ctx.forwardable = ownWindow && m.message == made;
+    ctx.forwarded = &forwarded;
+    Deliver(target, ctx);
+}
+
 bool WindowRouter::eventFilter(QObject* obj, QEvent* e) {
     if (!obj->isWidgetType()) return false;
     switch (e->type()) {
@@ -333,21 +351,9 @@ bool WindowRouter::HandleMouse(QWidget* w, QMouseEvent* me) {
         else return false;
     }
     QWidget* client = target->ClientWidget() ? target->ClientWidget() : target->m_widget.data();
-    const HWND hwnd = target->m_hWnd;
-    MSG m{hwnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(client->mapFromGlobal(global)), 0};
-    if (PreTranslate(target, &m)) return true;
-    target = CWidgetWnd::FromHandle(hwnd);
-    if (target == nullptr) return true;
-    bool forwarded = false;
-    CWidgetWnd::MsgContext ctx;
-    ctx.msg = m.message;
-    ctx.wParam = m.wParam;
-    ctx.lParam = m.lParam;
-    ctx.event = me;
-    ctx.receiver = w;
-    ctx.forwardable = target == nearest && m.message == msg;
-    ctx.forwarded = &forwarded;
-    Deliver(target, ctx);
+    PreTranslateAndDeliver(target, MSG{target->m_hWnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()),
+                                       PackPoint(client->mapFromGlobal(global)), 0},
+                           me, w, target == nearest);
     return true;
 }
 
@@ -356,23 +362,12 @@ bool WindowRouter::HandleWheel(QWidget* w, QWheelEvent* we) {
     if (target == nullptr || target->m_hWnd == nullptr) return false;
     we->accept();
     const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
-    const HWND hwnd = target->m_hWnd;
-    MSG m{hwnd, WM_MOUSEWHEEL,
-          MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(we->buttons(), we->modifiers())), static_cast<WORD>(static_cast<SHORT>(delta))),
-          PackPoint(we->globalPosition().toPoint()), 0};
-    if (PreTranslate(target, &m)) return true;
-    target = CWidgetWnd::FromHandle(hwnd);
-    if (target == nullptr) return true;
-    bool forwarded = false;
-    CWidgetWnd::MsgContext ctx;
-    ctx.msg = m.message;
-    ctx.wParam = m.wParam;
-    ctx.lParam = m.lParam;
-    ctx.event = we;
-    ctx.receiver = w;
-    ctx.forwardable = true;
-    ctx.forwarded = &forwarded;
-    Deliver(target, ctx);
+    PreTranslateAndDeliver(target,
+                           MSG{target->m_hWnd, WM_MOUSEWHEEL,
+                               MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(we->buttons(), we->modifiers())),
+                                          static_cast<WORD>(static_cast<SHORT>(delta))),
+                               PackPoint(we->globalPosition().toPoint()), 0},
+                           we, w, true);
     return true;
 }
 

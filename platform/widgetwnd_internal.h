@@ -44,6 +44,10 @@ private:
 
     LRESULT Deliver(CWidgetWnd* target, CWidgetWnd::MsgContext& ctx);
     bool PreTranslate(CWidgetWnd* target, MSG* msg);
+    // A message made from a Qt event: offered to PreTranslateMessage, then delivered to its window
+    // if that is still there. The widget's own processing of the event stays possible while the
+    // message is unchanged and goes to the widget's own window.
+    void PreTranslateAndDeliver(CWidgetWnd* target, MSG m, QEvent* e, QWidget* receiver, bool ownWindow);
     bool HandleKey(QWidget* w, QKeyEvent* e);
     bool HandleMouse(QWidget* w, QMouseEvent* e);
     bool HandleWheel(QWidget* w, QWheelEvent* e);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <atomic>
@@ -48,6 +49,7 @@ public:
     std::vector<std::string> log;
     LRESULT hitTest = HTCLIENT;
     bool eatEscape = false;
+    bool eatWheel = false;
     COLORREF paint = 0xFFFFFFFF;
     int destroyed = 0;
 
@@ -83,6 +85,11 @@ public:
         log.push_back(Fmt("rdown %u %u %d,%d", f, 0, p.x, p.y));
         CWidgetWnd::OnRButtonDown(f, p);
     }
+    BOOL OnMouseWheel(UINT f, short delta, CPoint p) override {
+        log.push_back("wheel " + std::to_string(f) + " " + std::to_string(delta) + " " + std::to_string(p.x) + "," +
+                      std::to_string(p.y));
+        return CWidgetWnd::OnMouseWheel(f, delta, p);
+    }
     LRESULT OnNcHitTest(CPoint p) override { return hitTest == HTCLIENT ? CWidgetWnd::OnNcHitTest(p) : hitTest; }
     void OnSize(UINT type, int cx, int cy) override {
         log.push_back(Fmt("size %u %u %d,%d", type, 0, cx, cy));
@@ -114,6 +121,10 @@ public:
     BOOL PreTranslateMessage(MSG* m) override {
         if (eatEscape && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) {
             log.push_back("pretranslate escape");
+            return TRUE;
+        }
+        if (eatWheel && m->message == WM_MOUSEWHEEL) {
+            log.push_back("pretranslate wheel");
             return TRUE;
         }
         return CWidgetWnd::PreTranslateMessage(m);
@@ -210,6 +221,23 @@ TEST_F(Windows, MouseButtonsArriveWithKeyFlagsAndClientCoordinates) {
     const std::vector<std::string> wantB = {"ldbl 1 0 7,8"};
     EXPECT_EQ(wantB, Only(b.log, {"ldown", "lup", "ldbl"}));
     EXPECT_TRUE(Only(top.log, {"ldown", "lup", "rdown", "ldbl"}).empty());
+}
+
+TEST_F(Windows, TheWheelArrivesWithKeyFlagsDeltaAndScreenPointUnlessAParentTakesIt) {
+    auto wheel = [](QWidget* w, int delta, Qt::KeyboardModifiers mods) {
+        const QPointF local(10, 5);
+        QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    const QPoint screen = a.GetSafeWidget()->mapToGlobal(QPoint(10, 5));
+    wheel(a.GetSafeWidget(), -120, Qt::ControlModifier);
+    const std::vector<std::string> want = {"wheel 8 -120 " + std::to_string(screen.x()) + "," + std::to_string(screen.y())};
+    EXPECT_EQ(want, Only(a.log, {"wheel"}));
+    EXPECT_TRUE(Only(top.log, {"wheel"}).empty());
+    top.eatWheel = true;
+    wheel(a.GetSafeWidget(), 120, Qt::NoModifier);
+    EXPECT_EQ(want, Only(a.log, {"wheel"}));
+    EXPECT_EQ((std::vector<std::string>{"pretranslate wheel"}), Only(top.log, {"pretranslate"}));
 }
 
 TEST_F(Windows, ATransparentChildLetsItsParentHaveTheClick) {
