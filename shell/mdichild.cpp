@@ -100,7 +100,7 @@ CMDIChild::~CMDIChild() {
     // The active view goes with a frame of the main thread; a worker's view stays with its thread.
     if (m_pView && (!m_pContext || m_pContext->nThreadSlot == 0)) {
         RemoveFromWindowTable(m_pView);
-        delete m_pView;
+        platform::DeleteWhenIdle(m_pView);  // its handler may be what closed the frame
     }
     m_pView = nullptr;
 }
@@ -211,7 +211,7 @@ void CMDIChild::OnDestroy() {
             CMDIChildView* view = GetTabView(i);
             if (view == nullptr || view == m_pView) continue;
             RemoveFromWindowTable(view);
-            delete view;
+            platform::DeleteWhenIdle(view);
         }
         m_pTabs->DestroyWindow();
     }
@@ -458,7 +458,7 @@ int CMDIChild::RemovePane(int paneId, int destroy) {
     if (!destroy || view == nullptr) return 1;
     if (view == m_pView) m_pView = GetTabView(m_pTabs->GetCurSel());
     RemoveFromWindowTable(view);
-    delete view;
+    platform::DeleteWhenIdle(view);
     return 1;
 }
 

@@ -139,7 +139,7 @@ void CMDIChildView::HideView() {
 
 // ---- controls ----
 
-bool CMDIChildView::FreeSlot(int slot, const std::vector<std::unique_ptr<CWidgetWnd>>& table) const {
+bool CMDIChildView::FreeSlot(int slot, const std::vector<ControlPtr>& table) const {
     return slot >= 0 && slot < static_cast<int>(table.size()) && !table[static_cast<size_t>(slot)];
 }
 

@@ -150,7 +150,9 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // A slot a creation may use: within the array and empty.
-    bool FreeSlot(int slot, const std::vector<std::unique_ptr<CWidgetWnd>>& table) const;
+    // A control whose handler is running when the view goes is deleted once that handler returns.
+    using ControlPtr = std::unique_ptr<CWidgetWnd, platform::WindowDeleter>;
+    bool FreeSlot(int slot, const std::vector<ControlPtr>& table) const;
 
     int32_t m_nPricePrecision = 0;
     CMDIChild* m_pFrame = nullptr;
@@ -162,7 +164,7 @@ protected:
     COLORREF m_crText = 0;
     CControlFactory m_ControlFactory;
     int32_t m_nControlCount[2] = {0, 0};
-    std::vector<std::unique_ptr<CWidgetWnd>> m_Controls;
-    std::vector<std::unique_ptr<CWidgetWnd>> m_Labels;
+    std::vector<ControlPtr> m_Controls;
+    std::vector<ControlPtr> m_Labels;
     std::unique_ptr<CBrush> m_pBackground;
 };

@@ -11,9 +11,10 @@ namespace {
 class ChildFrameTest : public ShellFixture {
 protected:
     // A frame for the given type made like the factory's, with a stand-in view.
+    template <typename View = CStandInView>
     CMDIChild* MakeFrame(int type, uint8_t visibility = 0, int controls = 0) {
         const std::string name = "CStandIn" + std::to_string(type);
-        StandIn(name, type, controls, visibility);
+        StandIn<View>(name, type, controls, visibility);
         auto* context = new ChildCreateContext();
         context->pszViewClass = registered.back().c_str();
         context->nWindowType = type;
@@ -182,6 +183,36 @@ TEST_F(ChildFrameTest, EnterOnAButtonRunsTheDefaultActionFirst) {
     EXPECT_TRUE(WaitFor([&] { return view->defaultActions == 1; }));
     Notify(view, view->GetControl(1), 13);
     EXPECT_EQ(view->defaultActions, 2);
+}
+
+// A view whose default action closes its own frame, then goes on using its object.
+class ClosingView : public CStandInView {
+public:
+    using CStandInView::CStandInView;
+    static inline int deleted = 0;
+    ~ClosingView() override { ++deleted; }
+    void OnDefaultAction() override {
+        GetFrame()->DestroyWindow();
+        ++defaultActions;
+    }
+};
+
+TEST_F(ChildFrameTest, AButtonOfTheViewMayCloseTheFrame) {
+    ClosingView::deleted = 0;
+    CMDIChild* frame = MakeFrame<ClosingView>(WT_ORDER_WINDOW, 0, 2);
+    ASSERT_NE(frame, nullptr);
+    CMDIChildView* view = frame->GetView();
+    ASSERT_TRUE(view->CreateButton("Close", WS_VISIBLE, RECT{0, 0, 50, 20}, view, 1));
+    const HWND hFrame = frame->GetSafeHwnd(), hView = view->GetSafeHwnd();
+    // The button's handler and the view's are both running when the frame goes.
+    QTest::mouseClick(view->GetControl(1)->GetSafeWidget(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return ClosingView::deleted == 1; }));
+    EXPECT_FALSE(IsWindow(hFrame));
+    EXPECT_FALSE(IsWindow(hView));
+    EXPECT_EQ(gApp.GetWindowCount(WT_ORDER_WINDOW), 0);
+    // Its widget was busy with the click: it goes as a deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 0);
 }
 
 TEST_F(ChildFrameTest, EscapeHidesTheViewAndFreesItsEntryUnlessPinned) {
