@@ -195,22 +195,25 @@ bool WindowRouter::PreTranslate(CWidgetWnd* target, MSG* msg) {
     return gPreTranslateHook && gPreTranslateHook(msg);
 }
 
-void WindowRouter::PreTranslateAndDeliver(CWidgetWnd* target, MSG m, QEvent* e, QWidget* receiver, bool ownWindow) {
-    const UINT made = m.message;
-    const HWND hwnd = target->m_hWnd;
-    if (PreTranslate(target, &m)) return;
-    target = CWidgetWnd::FromHandle(hwnd);
-    if (target == nullptr) return;  // pre-translation destroyed it
-    bool forwarded = false;
-    CWidgetWnd::MsgContext ctx;
+bool WindowRouter::PreTranslateAndDeliver(CWidgetWnd* target, MSG m, CWidgetWnd::MsgContext ctx) {
+    const MSG made = m;
+    if (PreTranslate(target, &m)) return false;
+    target = CWidgetWnd::FromHandle(made.hwnd);
+    if (target == nullptr) return false;  // pre-translation destroyed it
+    const bool same = m.message == made.message && m.wParam == made.wParam && m.lParam == made.lParam;
     ctx.msg = m.message;
     ctx.wParam = m.wParam;
     ctx.lParam = m.lParam;
-    ctx.event = e;
-    ctx.receiver = receiver;
-    ctx.forwardable = ownWindow && m.message == made;
-    ctx.forwarded = &forwarded;
+    if (!same) {
+        // Changed by pre-translation: handled as a message that code sent.
+        ctx.event = nullptr;
+        ctx.forwardable = false;
+        ctx.typesChars = false;
+    }
+    bool forwarded = false;
+    if (ctx.forwarded == nullptr) ctx.forwarded = &forwarded;
     Deliver(target, ctx);
+    return same;
 }
 
 bool WindowRouter::eventFilter(QObject* obj, QEvent* e) {
@@ -270,40 +273,20 @@ bool WindowRouter::HandleKey(QWidget* w, QKeyEvent* ke) {
     ke->accept();
     const bool press = ke->type() == QEvent::KeyPress;
     const HWND hwnd = target->m_hWnd;
-    MSG m{hwnd, press ? (ks.sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (ks.sys ? WM_SYSKEYUP : WM_KEYUP), ks.vk, ks.LParam(), 0};
-    const MSG original = m;
-    if (PreTranslate(target, &m)) return true;
-    target = CWidgetWnd::FromHandle(hwnd);
-    if (target == nullptr) return true;
-    bool forwarded = false;
-    const bool same = m.message == original.message && m.wParam == original.wParam && m.lParam == original.lParam;
+    bool forwarded = false;  // shared by the key-down and its characters
     CWidgetWnd::MsgContext ctx;
-    ctx.msg = m.message;
-    ctx.wParam = m.wParam;
-    ctx.lParam = m.lParam;
-    ctx.event = same ? ke : nullptr;
+    ctx.event = ke;
     ctx.receiver = w;
-    ctx.forwardable = same;
-    ctx.typesChars = press && !ks.chars.empty();
+    ctx.forwardable = true;
     ctx.forwarded = &forwarded;
-    Deliver(target, ctx);
-    if (!press || !same) return true;
+    ctx.typesChars = press && !ks.chars.empty();
+    const MSG down{hwnd, press ? (ks.sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (ks.sys ? WM_SYSKEYUP : WM_KEYUP), ks.vk, ks.LParam(), 0};
+    if (!PreTranslateAndDeliver(target, down, ctx) || !press) return true;
+    ctx.typesChars = false;
     for (char ch : ks.chars) {
         target = CWidgetWnd::FromHandle(hwnd);
         if (target == nullptr) break;
-        MSG cm{hwnd, ks.sys ? WM_SYSCHAR : WM_CHAR, static_cast<BYTE>(ch), ks.LParam(), 0};
-        if (PreTranslate(target, &cm)) continue;
-        target = CWidgetWnd::FromHandle(hwnd);
-        if (target == nullptr) break;
-        CWidgetWnd::MsgContext cc;
-        cc.msg = cm.message;
-        cc.wParam = cm.wParam;
-        cc.lParam = cm.lParam;
-        cc.event = ke;
-        cc.receiver = w;
-        cc.forwardable = cm.wParam == static_cast<BYTE>(ch);
-        cc.forwarded = &forwarded;
-        Deliver(target, cc);
+        PreTranslateAndDeliver(target, MSG{hwnd, ks.sys ? WM_SYSCHAR : WM_CHAR, static_cast<BYTE>(ch), ks.LParam(), 0}, ctx);
     }
     return true;
 }
@@ -351,9 +334,13 @@ bool WindowRouter::HandleMouse(QWidget* w, QMouseEvent* me) {
         else return false;
     }
     QWidget* client = target->ClientWidget() ? target->ClientWidget() : target->m_widget.data();
-    PreTranslateAndDeliver(target, MSG{target->m_hWnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()),
-                                       PackPoint(client->mapFromGlobal(global)), 0},
-                           me, w, target == nearest);
+    CWidgetWnd::MsgContext ctx;
+    ctx.event = me;
+    ctx.receiver = w;
+    ctx.forwardable = target == nearest;  // the widget takes what its own window did not pass on
+    PreTranslateAndDeliver(
+        target, MSG{target->m_hWnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(client->mapFromGlobal(global)), 0},
+        ctx);
     return true;
 }
 
@@ -362,12 +349,16 @@ bool WindowRouter::HandleWheel(QWidget* w, QWheelEvent* we) {
     if (target == nullptr || target->m_hWnd == nullptr) return false;
     we->accept();
     const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
+    CWidgetWnd::MsgContext ctx;
+    ctx.event = we;
+    ctx.receiver = w;
+    ctx.forwardable = true;
     PreTranslateAndDeliver(target,
                            MSG{target->m_hWnd, WM_MOUSEWHEEL,
                                MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(we->buttons(), we->modifiers())),
                                           static_cast<WORD>(static_cast<SHORT>(delta))),
                                PackPoint(we->globalPosition().toPoint()), 0},
-                           we, w, true);
+                           ctx);
     return true;
 }
 

@@ -44,10 +44,11 @@ private:
 
     LRESULT Deliver(CWidgetWnd* target, CWidgetWnd::MsgContext& ctx);
     bool PreTranslate(CWidgetWnd* target, MSG* msg);
-    // A message made from a Qt event: offered to PreTranslateMessage, then delivered to its window
-    // if that is still there. The widget's own processing of the event stays possible while the
-    // message is unchanged and goes to the widget's own window.
-    void PreTranslateAndDeliver(CWidgetWnd* target, MSG m, QEvent* e, QWidget* receiver, bool ownWindow);
+    // A message made from a Qt event (ctx: the event, its widget, whether the widget may process
+    // it): offered to PreTranslateMessage, then delivered to its window if that is still there.
+    // One that pre-translation changed is handled as a message code sent. True when it was
+    // delivered as made.
+    bool PreTranslateAndDeliver(CWidgetWnd* target, MSG m, CWidgetWnd::MsgContext ctx);
     bool HandleKey(QWidget* w, QKeyEvent* e);
     bool HandleMouse(QWidget* w, QMouseEvent* e);
     bool HandleWheel(QWidget* w, QWheelEvent* e);

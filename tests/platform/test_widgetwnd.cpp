@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/widgetwnd.h"
@@ -50,6 +51,7 @@ public:
     LRESULT hitTest = HTCLIENT;
     bool eatEscape = false;
     bool eatWheel = false;
+    bool upperChars = false;
     COLORREF paint = 0xFFFFFFFF;
     int destroyed = 0;
 
@@ -123,6 +125,7 @@ public:
             log.push_back("pretranslate escape");
             return TRUE;
         }
+        if (upperChars && m->message == WM_CHAR && m->wParam >= 'a' && m->wParam <= 'z') m->wParam -= 'a' - 'A';
         if (eatWheel && m->message == WM_MOUSEWHEEL) {
             log.push_back("pretranslate wheel");
             return TRUE;
@@ -204,6 +207,14 @@ TEST_F(Windows, AParentsPreTranslateMessageTakesAKeyBeforeTheChildSeesIt) {
     ASSERT_FALSE(a.log.empty());
     EXPECT_EQ("keyup 27 c001", a.log[0]);
     EXPECT_EQ("keydown 66 30", a.log[1]);
+}
+
+TEST_F(Windows, ACharacterChangedByAParentsPreTranslateMessageIsTheOneTyped) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{20, 100, 200, 120}, &top, 103));
+    top.upperChars = true;
+    QTest::keyClicks(edit.GetSafeWidget(), "ab1");
+    EXPECT_EQ("AB1", edit.GetWindowTextString());
 }
 
 TEST_F(Windows, KeyMessagesPostedByCodeReachTheHandler) {
