@@ -307,8 +307,10 @@ TEST_F(Dialogs, PostsQueuedBehindTheOneThatOpenedADialogAreHandledWhileItIsOpen)
         result = dlg.DoModal();
         done = true;
     };
-    // Failsafe only: the dialog should end through the queued post, long before this.
-    QTimer::singleShot(15000, [&] { dlg.EndDialog(-5); });
+    // Failsafe only: the dialog should end through the queued post, long before this. The timer
+    // goes with the test.
+    QObject failsafe;
+    QTimer::singleShot(15000, &failsafe, [&] { dlg.EndDialog(-5); });
     ASSERT_TRUE(rec.PostMessage(WM_USER + 4));
     ASSERT_TRUE(rec.PostMessage(WM_USER + 1));
     ASSERT_TRUE(rec.PostMessage(WM_USER + 3, 9));
