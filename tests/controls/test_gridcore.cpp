@@ -542,3 +542,53 @@ TEST(GridGeometry, VisibleCellRectanglesFollowEveryChangeOfSizeOrderAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose row 7 is being edited, as the editing layer leaves it.
+class EditingGrid : public CGridCore {
+public:
+    using CGridCore::CGridCore;
+    void StartEdit(int row) { m_editingRow = row; }
+};
+
+TEST(GridModel, ShrinkingUnderARowEditEndsItUnsavedAndClampsTheView) {
+    FakeGridHost host;
+    GRIDCREATE c = Record(10, 2, kLines);
+    EditingGrid grid(c);
+    grid.SetHost(&host);
+    grid.SetNotifyEndEdit(1);
+    grid.StartEdit(7);
+    grid.SetRowCount(5);
+    ASSERT_EQ(host.notes.size(), 1u);
+    EXPECT_EQ(host.notes[0].hdr.code, static_cast<UINT>(GN_ENDEDIT));
+    EXPECT_EQ(host.notes[0].row, 7);
+    EXPECT_EQ(host.notes[0].value, 0);
+    EXPECT_EQ(grid.GetRowCount(), 5);
+}
+
+TEST(GridHeader, ResizesOfParkedColumnsAreRefusedAndARefusedChangeIsPutBack) {
+    Grid g(2, 4, kLines | GO_HEADERVISIBLE | GO_HEADERENABLED);
+    CGridCore& c = g.core;
+    c.FreezeColumns(0);
+    c.ParkNextColumn();
+    // With code 24 off the grid checks itself: the parked column 1 may not be resized.
+    EXPECT_EQ(c.OnHeaderNotify(HDN_BEGINTRACK, 1, 0), 1);
+    EXPECT_EQ(c.OnHeaderNotify(HDN_BEGINTRACK, 2, 0), 0);
+    EXPECT_TRUE(g.host.notes.empty());
+    // With code 11 on and the owner answering 0, the header item gets the column's width back.
+    c.SetNotifyHeaderChange(1);
+    g.host.answer = 0;
+    EXPECT_EQ(c.OnHeaderNotify(HDN_BEGINTRACK, 1, 0), 0);  // the owner allows it without a check
+    c.OnHeaderNotify(HDN_ITEMCHANGED, 2, 0, 41);
+    EXPECT_EQ(c.GetColumnWidth(2), 72);
+    EXPECT_EQ(g.host.headerWidths[2], 73);
+    g.host.answer = 1;
+    c.OnHeaderNotify(HDN_ITEMCHANGED, 2, 0, 41);
+    EXPECT_EQ(c.GetColumnWidth(2), 40);
+    ASSERT_FALSE(g.host.notes.empty());
+    EXPECT_EQ(g.host.notes.back().hdr.code, static_cast<UINT>(GN_HEADERCHANGE));
+    EXPECT_EQ(g.host.notes.back().column, 2);
+}
+
+}  // namespace
