@@ -592,3 +592,53 @@ TEST(GridHeader, ResizesOfParkedColumnsAreRefusedAndARefusedChangeIsPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid with row 1 selected and cell (1, 2) in the block, as the selection layer leaves them.
+class SelectedGrid : public CGridCore {
+public:
+    using CGridCore::CGridCore;
+    void SelectRow1() {
+        m_selKind = 1;
+        m_selRow = 1;
+        m_selRect = GetRowRect(1, 0);
+        Cell(1, 2).flags |= 0x80;
+        m_blockFirstRow = m_blockLastRow = 1;
+        m_blockFirstCol = m_blockLastCol = 2;
+    }
+};
+
+std::vector<std::string> Fills(const std::vector<std::string>& ops, int y) {
+    std::vector<std::string> out;
+    const std::string tag = "," + std::to_string(y) + ",72,16 ";
+    for (const std::string& op : ops)
+        if (op.rfind("fill ", 0) == 0 && op.find(tag) != std::string::npos) out.push_back(op.substr(op.rfind(' ') + 1));
+    return out;
+}
+
+TEST(GridPainting, SelectionBlockMarkAndColumnColoursTakeTheirTurns) {
+    FakeGridHost host;
+    SelectedGrid grid(Record(3, 3, kLines | GO_HEADERVISIBLE | GO_SHOWSELECTION | GO_OWNSELCOLORS | GO_BLOCKSELECTION));
+    grid.SetHost(&host);
+    grid.SetBlockBkColor(RGB(0, 128, 0));
+    grid.SetColumnBkColor(0, RGB(50, 50, 50));
+    grid.SelectRow1();
+    grid.SetItemText(1, 1, "m", 1);
+    const std::string sel = Hex(grid.GetSelectionBkColor());
+    std::vector<std::string> ops = RecordPaint(grid, RECT{0, 0, 400, 200});
+    // Row 0: column 0 in its own colour. Row 1: selection colours, the marked cell its mark, the
+    // block cell the block colour (over the selection).
+    EXPECT_EQ(Fills(ops, 15), (std::vector<std::string>{Hex(RGB(50, 50, 50)), Hex(RGB(255, 255, 255)), Hex(RGB(255, 255, 255))}));
+    EXPECT_EQ(Fills(ops, 32), (std::vector<std::string>{sel, Hex(RGB(255, 255, 0)), Hex(RGB(0, 128, 0))}));
+    // The selected row is framed in the selection colour (a frame of four strokes).
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [&](const std::string& op) { return op.find(sel) != std::string::npos; }),
+              1 + 4);
+    // Without its own colours the selected row keeps the normal ones and still gets the frame.
+    grid.SetOwnSelectionColors(0);
+    ops = RecordPaint(grid, RECT{0, 0, 400, 200});
+    EXPECT_EQ(Fills(ops, 32), (std::vector<std::string>{Hex(RGB(50, 50, 50)), Hex(RGB(255, 255, 0)), Hex(RGB(0, 128, 0))}));
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [&](const std::string& op) { return op.find(sel) != std::string::npos; }), 4);
+}
+
+}  // namespace
