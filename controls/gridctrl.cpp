@@ -6,8 +6,11 @@
 #include <QScrollBar>
 
 #include <climits>
+#include <cstring>
 
+#include "platform/clipboard.h"
 #include "platform/dc.h"
+#include "platform/globalmem.h"
 
 namespace {
 
@@ -253,4 +256,19 @@ void CGridCtrl::HeaderEnableDrag(bool on) {
     if (!m_header) return;
     m_header->ModifyStyle(on ? 0 : kHdsDragDrop, on ? kHdsDragDrop : 0);
     if (QHeaderView* h = m_header->Header()) h->setSectionsMovable(on);
+}
+
+bool CGridCtrl::PutClipboardText(const std::string& text) {
+    if (!OpenClipboard(GetSafeHwnd())) return false;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    bool put = false;
+    if (void* p = mem ? GlobalLock(mem) : nullptr) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(mem);
+        put = SetClipboardData(CF_TEXT, mem) != nullptr;
+    }
+    if (!put && mem) GlobalFree(mem);
+    CloseClipboard();
+    return put;
 }

@@ -27,6 +27,8 @@ public:
     using CGridCore::GetTextWidth;
     int SetNotifyHover(int on, UINT hoverMs = HOVER_DEFAULT);
     int ShowHeader(int show);
+    // Puts text on the clipboard in the grid's name (the export of a block).
+    bool PutClipboardText(const std::string& text) override;
 
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -60,6 +62,8 @@ private:
     void PlaceHeader(const RECT& rect) override;
     void HeaderShow(bool show) override;
     void HeaderEnableDrag(bool on) override;
+    void StartTimer(UINT id, UINT ms) override { CWnd::SetTimer(id, ms); }
+    void StopTimer(UINT id) override { CWnd::KillTimer(id); }
 
     void NoteDamage(const RECT* rect);
     class Area;

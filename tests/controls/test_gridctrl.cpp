@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/gridctrl.h"
+#include "platform/clipboard.h"
 #include "tests/common/pump_until.h"
 
 namespace {
@@ -132,6 +133,18 @@ TEST_F(GridCtrlTest, HeaderDividerAndDragsReachTheGrid) {
     h->resizeSection(0, 51);
     Settle();
     EXPECT_EQ(grid->GetColumnWidth(0), 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridCtrlTest, TheClipboardTakesTextInTheGridsName) {
+    std::string put;
+    platform::SetClipboardHook({[&](const std::string& text) { put = text; }, [] { return std::string(); }});
+    EXPECT_TRUE(grid->PutClipboardText("a\tb\r\n"));
+    platform::ClearClipboardHook();
+    EXPECT_EQ(put, "a\tb\r\n");
 }
 
 }  // namespace
