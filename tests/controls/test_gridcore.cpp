@@ -642,3 +642,35 @@ TEST(GridPainting, SelectionBlockMarkAndColumnColoursTakeTheirTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridGeometry, ScrollBarsShowOnlyWithScrollingAndNeverHorizontallyForAScrollingParent) {
+    Grid off(200, 30);  // far larger than the window, without the scrolling option
+    off.core.UpdateScrollBars();
+    EXPECT_FALSE(off.host.bars[0]);
+    EXPECT_FALSE(off.host.bars[1]);
+
+    Grid on(200, 30, kLines | GO_HEADERVISIBLE | GO_SCROLLING);
+    on.core.UpdateScrollBars();
+    EXPECT_TRUE(on.host.bars[0]);
+    EXPECT_TRUE(on.host.bars[1]);
+    EXPECT_EQ(on.core.GetVertScrollMax(), 200 * 17 - 1 - 15);
+    on.core.SetNoDividerMessage(0);
+    on.core.UpdateScrollBars();
+    EXPECT_FALSE(on.host.bars[0]);
+    EXPECT_TRUE(on.host.bars[1]);
+
+    Grid small(3, 2, kLines | GO_HEADERVISIBLE | GO_SCROLLING);
+    small.core.UpdateScrollBars();
+    EXPECT_FALSE(small.host.bars[0]);
+    EXPECT_FALSE(small.host.bars[1]);
+    // 200 pixels high: the header, then rows of 17; the eleventh row starts inside and is cut off.
+    int cut = 0;
+    EXPECT_EQ(on.core.GetVisibleRowCount(&cut), 11);
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(on.core.IsRowVisible(10), 1);
+    EXPECT_EQ(on.core.IsRowVisible(11), 0);
+}
+
+}  // namespace
