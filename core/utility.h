@@ -37,6 +37,59 @@ struct CONTRACT_SELECTION {
 };
 static_assert(sizeof(CONTRACT_SELECTION) == 63);
 // ---- end prices, codes and contract lookups: shared records ----
+// ---- option pricing and spread arithmetic: shared records ----
+// What GetContractImpliedVolatility reads and partly fills. Prices in hundredths; 0 or below
+// means "look it up".
+struct IMPVOL_INFO {
+    int32_t lToken;
+    double dUnderlyingPrice;
+    double dOptionPrice;
+    char cModel;            // 'B' spot model, 'G' currency model, any other the futures model
+    int32_t lDomesticRate;  // the currency model's rates, in hundredths of a percent
+    int32_t lForeignRate;
+    double dFuturesPrice;   // written by the operation
+};
+
+// The two legs of a two-leg row (each pair: first leg, second leg) and the pair's own best
+// prices, in hundredths and units as the market-by-price records hold them.
+struct SPREAD_LEGS_INFO {
+    int32_t lToken[2];
+    int32_t lLastTradedPrice[2];
+    int32_t lVolume[2];
+    int32_t lDifference;
+    int32_t lBestBuyPrice[2];
+    int32_t lBestBuyQty[2];
+    int32_t lBestSellPrice[2];
+    int32_t lBestSellQty[2];
+    int32_t lPairBestBuyPrice;
+    int32_t lPairBestBuyQty;
+    int32_t lPairBestSellPrice;
+    int32_t lPairBestSellQty;
+};
+
+// The market watch's result of one two-leg row.
+struct CMWThrdHndSpdResult {
+    int32_t lLeg1Token;
+    int32_t lLeg2Token;
+    int32_t iMarketKind;  // 5 quote, 7 ratio quote
+    int32_t lLtpDifference;
+    int32_t lReserved;
+    int32_t lBuyPrice;
+    int32_t lBuyQty;
+    int32_t lSellPrice;
+    int32_t lSellQty;
+    int32_t lBuyGap;
+    int32_t lBuyGapQty;
+    int32_t lSellGap;
+    int32_t lSellGapQty;
+    int32_t iBothTraded;
+    double dBuyRatio;
+    int32_t lBuyRatioQty;
+    double dSellRatio;
+    int32_t lSellRatioQty;
+    double dLtpRatio;
+};
+// ---- end option pricing and spread arithmetic: shared records ----
 
 // The program's own window messages.
 inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
@@ -675,6 +728,75 @@ public:
     // SendNotify to the active child view; that view, or null when there is none.
     static CWnd* NotifyActiveView(UINT code, LPARAM value);
     // ---- end control helpers ----
+
+    // ---- option pricing, greeks and implied volatility ----
+    // Prices in currency units, rates and volatilities as annual fractions, t in years; greeks
+    // per unit of their input (theta per year, vega per 1.00 of volatility). Refusals and failed
+    // searches give 0.
+    static double NormalCdf(double u);
+    static double NormalDensity(double u);
+    static double NormalDensityApprox(double u);
+    static double GetCallPrice(double s, double k, double r, double v, double t);
+    static double GetPutPrice(double s, double k, double r, double v, double t);
+    static double GetFuturesCallPrice(double f, double k, double r, double v, double t);
+    static double GetFuturesPutPrice(double f, double k, double r, double v, double t);
+    static double GetCurrencyCallPrice(double s, double k, double rd, double rf, double v, double t);
+    static double GetCurrencyPutPrice(double s, double k, double rd, double rf, double v, double t);
+    // v in price units per square root of a year.
+    static double GetNormalCallPrice(double s, double k, double r, double v, double t);
+    static double GetNormalPutPrice(double s, double k, double r, double v, double t);
+    static double GetCallImpliedVolatility(double s, double k, double r, double t, double price);
+    static double GetPutImpliedVolatility(double s, double k, double r, double t, double price);
+    static double GetFuturesCallImpliedVolatility(double f, double k, double r, double t, double price);
+    static double GetFuturesPutImpliedVolatility(double f, double k, double r, double t, double price);
+    static double GetCurrencyCallImpliedVolatility(double s, double k, double rd, double rf, double t, double price);
+    static double GetCurrencyPutImpliedVolatility(double s, double k, double rd, double rf, double t, double price);
+    static double GetNormalCallImpliedVolatility(double s, double k, double r, double t, double price);
+    static double GetNormalPutImpliedVolatility(double s, double k, double r, double t, double price);
+    // Rate in percent, strike in hundredths; a type beginning 'P' is a put.
+    static double GetImpliedVolatilityByNewton(double price, double ratePercent, double s, int32_t strike, double t,
+                                               const std::string& optionType);
+    static void GetOptionGreeks(double v, double r, double s, int32_t strike, double t, const std::string& optionType,
+                                double* delta, double* gamma, double* theta, double* vega, double* rho, double* price);
+    static void GetMarketWatchGreeks(double v, double r, double s, int32_t strike, double t,
+                                     const std::string& optionType, double* delta, double* gamma, double* theta,
+                                     double* vega, double* rho);
+    // 1 when computed; 0 when refused (outputs untouched) or too deep in the money (outputs 0).
+    static int GetCurrencyCallGreeks(double s, double k, double rd, double rf, double t, double v, double* delta,
+                                     double* gamma, double* theta, double* vega, double* rho, double* price);
+    static int GetCurrencyPutGreeks(double s, double k, double rd, double rf, double t, double v, double* delta,
+                                    double* gamma, double* theta, double* vega, double* rho, double* price);
+    // The implied volatility of an option contract of the local database, in percent.
+    static double GetContractImpliedVolatility(IMPVOL_INFO* info);
+    static int32_t LeastCommonMultiple(int32_t a, int32_t b);
+    // ---- end option pricing, greeks and implied volatility ----
+
+    // ---- bond, treasury-bill and spread arithmetic ----
+    // 91-day bill, per 100 of face value, 365-day year.
+    static double TBillPriceToDiscount(double p);
+    static double TBillDiscountToPrice(double d);
+    static double TBillPriceToDiscountQuote(double p);
+    static double TBillDiscountQuoteToPrice(double q);
+    static double TBillPriceToQuote(double p);
+    static double TBillQuoteToPrice(double f);
+    static double TBillYieldToPrice(double y);
+    static double TBillYieldToDiscountQuote(double y);
+    static double TBillYieldToQuote(double y);
+    static double TBillPriceToYield(double p);
+    static double TBillDiscountQuoteToYield(double q);
+    static double TBillQuoteToYield(double f);
+    // Yield to maturity in percent, half-yearly compounding; dates on the 360-day calendar, the
+    // last remaining coupon date being the maturity.
+    static double GetBondYield(double couponPercent, double cleanPrice, const char* settlement, const char* lastCoupon,
+                               const std::vector<int32_t>& couponDates, int unused);
+    // Annualised continuous carry in hundredths of a percent.
+    static double ComputeCarryRate(int32_t deduction, int32_t spot, int32_t futures, double years);
+    static void ComputeSpreadQuotes(const SPREAD_LEGS_INFO* legs, CMWThrdHndSpdResult* result);
+    static void ComputeSpreadRatios(const SPREAD_LEGS_INFO* legs, CMWThrdHndSpdResult* result);
+    // 1 when filled from the local database; 0 (nothing written) for a token below 1001.
+    static int GetSpreadQuote(int32_t token1, int32_t token2, CMWThrdHndSpdResult* result);
+    static int GetSpreadRatioQuote(int32_t token1, int32_t token2, CMWThrdHndSpdResult* result);
+    // ---- end bond, treasury-bill and spread arithmetic ----
 
 private:
     std::atomic<int> m_nBroadcastStreamIds[2] = {-1, -1};

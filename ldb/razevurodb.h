@@ -574,4 +574,17 @@ public:
     virtual int GetSpdTradeData(std::vector<LEG_TRD>& legs, const ldb_spd_order_info* order, ldb_order_key_a key,
                                 IMultiLegOrderStatus* status, int16_t index) = 0;
     // ---- end order and trade store, spread and auction store ----
+    // ---- clients, portfolios, positions, limits, maintenance and further master reads ----
+    // Results 0, -2 absent, -3 lock refused unless said otherwise.
+    // The market-information record of a book (10001, key 1046).
+    virtual int GetMarketInfoRecord(ldb_market_info_idx_mkttkbkau key, ldb_market_info* out) = 0;
+    // The value of an index (10011 by token) into out->lIndexValues[0].
+    virtual int GetIndexValueByToken(int32_t token, ldb_index_info* out) = 0;
+    // A token's market snapshot of a book (individual 10006); the further number counts only for
+    // book types 5 and 7.
+    virtual int GetTokenMarketRecord(int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out,
+                                     int16_t index) = 0;
+    // The spread book of a leg pair (10013).
+    virtual int GetSpdMarketInfo(int32_t token1, int32_t token2, ldb_spdmarket_info* out) = 0;
+    // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 };

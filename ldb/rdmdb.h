@@ -338,6 +338,13 @@ public:
     int GetSpdTradeData(std::vector<LEG_TRD>& legs, const ldb_spd_order_info* order, ldb_order_key_a key,
                 IMultiLegOrderStatus* status, int16_t index) override;
     // ---- end order and trade store, spread and auction store ----
+    // ---- clients, portfolios, positions, limits, maintenance and further master reads ----
+    int GetMarketInfoRecord(ldb_market_info_idx_mkttkbkau key, ldb_market_info* out) override;
+    int GetIndexValueByToken(int32_t token, ldb_index_info* out) override;
+    int GetTokenMarketRecord(int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out,
+                             int16_t index) override;
+    int GetSpdMarketInfo(int32_t token1, int32_t token2, ldb_spdmarket_info* out) override;
+    // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
