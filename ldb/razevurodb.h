@@ -12,6 +12,7 @@
 
 #include "ldb/lookupkeys.h"
 #include "ldb/storekeys.h"
+#include "ldb/userkeys.h"
 // ---- end orders, securities, contracts and instruments ----
 
 // ---- market information, message area, listings, spread and auction rows ----
@@ -121,6 +122,8 @@ public:
                                         const ldb_auction_order_info& /*row*/, int* /*stop*/) { return 0; }
     // Non-zero: the contract jump skips the row.
     virtual int IsOrderRowFilteredOut(const ldb_order_key_contract& /*filter*/, const ldb_auction_order_info& /*row*/,
+                                      const char* /*optionType3*/) { return 1; }
+    virtual int IsOrderRowFilteredOut(const ldb_order_key_contract& /*filter*/, const ldb_order_info& /*row*/,
                                       const char* /*optionType3*/) { return 1; }
 };
 
@@ -393,8 +396,8 @@ public:
     virtual int Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t index) = 0;
     // The status record's trading-day stamp into out->lStamp: 0, or -2.
     virtual int GetStatusRecordTime(ldb_user_status_info* out, int16_t index) = 0;
-    // 0 when the stored record's stamp was rewritten; -2 when a record holding only the stamp
-    // had to be made, or the lock was refused.
+    // 0 when the stored record's stamp was rewritten (and its re-initialise word cleared); -2
+    // when a record holding only the stamp had to be made, or the lock was refused.
     virtual int StoreLdbDownloadStatus(int32_t time, int16_t index) = 0;
     // The status character and stamp of rec into the stored record: 0, or -2.
     virtual int UpdateUserStatus(ldb_user_status_info rec, int16_t index) = 0;
@@ -586,5 +589,108 @@ public:
                                      int16_t index) = 0;
     // The spread book of a leg pair (10013).
     virtual int GetSpdMarketInfo(int32_t token1, int32_t token2, ldb_spdmarket_info* out) = 0;
+    // clients and debarred clients (common database): 0; -5 present; -3 lock refused (delete:
+    // also absent); -2 store failed
+    virtual int AddClient(ldb_client_info rec) = 0;
+    virtual int DeleteClient(ldb_client_info rec) = 0;
+    // The clients of a code prefix whose member code begins the query's and equals the session's
+    // member: 0 when one was appended, else -2 (also when the lock is refused).
+    virtual int GetClientAccInfo(CLIENT_ACC_QUERY query) = 0;
+    virtual int AddDebarredClient(ldb_debarredcli_info rec) = 0;
+    virtual int DeleteDebarredClient(ldb_debarredcli_info rec) = 0;
+    virtual int GetClientInfo(DEBARRED_QUERY query) = 0;
+    // order defaults, order-entry and price limits, transaction costs
+    virtual int GetOrderDefaults(ORDER_DEFAULTS* out, int16_t index) = 0;
+    virtual int WriteOrderDefaults(ORDER_DEFAULTS rec) = 0;
+    // The limits of market 1 matching the query; expired limits are deleted on the way. 1, or 0
+    // when the lock is refused.
+    virtual int GetOrdEntLim(ORD_ENT_LIM_QUERY query) = 0;
+    virtual int AddTransactionCostToDB(const ldb_transaction_cost_inst* rec, int16_t index) = 0;
+    virtual int FetchEntryLimit(ldb_pricelimit_info* out, const char* key8) = 0;
+    // user status, SUOQL rows and the order-entry limit of a contract
+    // Sets the status word to 1 at logon, emptying the day's files first when it already was 1.
+    // 1, or 0 when the database cannot be opened.
+    virtual int InitializeUserStatus(int16_t index) = 0;
+    // 0 present; 1 absent or lock refused.
+    virtual int CheckSymbolInSUOQLLDB(const char* symbol, int16_t index) = 0;
+    virtual int GetSUOQLRecord(ldb_suoql_key symbol, uint8_t* out28, int16_t index) = 0;
+    virtual int GetSUOQLTimes(int32_t* out2, int16_t index) = 0;
+    virtual int GetContractOrderLimit(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) = 0;
+    virtual int GetContractOrderLimitValues(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) = 0;
+    // order and master maintenance
+    // A trade stored with its order's row kind (and, for codes 16535/16677, its status) changed,
+    // in one transaction: both or neither. 0; -4 lock or store failed.
+    virtual int AddTradeRecordUpdatingOrder(const ldb_order_info* trade, double orderNumber, int16_t latestStatus,
+                                            int32_t activityTime, int32_t fillNumber, int unused,
+                                            int transactionCode, int16_t index) = 0;
+    virtual int AddAuctionTradeRecordUpdatingOrder(const ldb_auction_order_info* trade, double orderNumber,
+                                                   int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                                   int unused, int transactionCode, int16_t index) = 0;
+    // The auction order's values from source and the new record stored once, together. 0; -4
+    // when the order is absent (nothing stored), the lock is refused or a store fails.
+    virtual int UpdateAuctionOrderAndAddTrade(const ldb_auction_order_info* next,
+                                              const ldb_auction_order_info* source, double orderNumber,
+                                              int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                              int unused, int copyAll, int16_t index) = 0;
+    virtual int UpdateAuctionOrderAndAddTradeB(const ldb_auction_order_info* next,
+                                               const ldb_auction_order_info* source, double orderNumber,
+                                               int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                               int unused, int copyAll, int16_t index) = 0;
+    // The security's first market status set to 2 and its open orders repriced, both databases
+    // together. 0; -3 a lock refused; -4 a store failed (nothing kept).
+    virtual int UpdateSecurityAndOpenOrders(int32_t token, int32_t firstValue, int16_t secondValue, int32_t price,
+                                            int16_t index) = 0;
+    // A status record holding the password's check value. 0, or -2.
+    virtual int AddPasswordRecord(const char* password, int16_t index) = 0;
+    // exercise, give-up and open positions
+    virtual int AddExPlRec(ldb_expl_info rec, int16_t index) = 0;
+    virtual int GetExPLOnExplNo(double number, ldb_expl_info* out, int16_t index) = 0;
+    virtual int GetExPlAccNo(EXPL_QUERY query) = 0;
+    virtual int GetExPlAllPro(EXPL_QUERY query) = 0;
+    virtual int GetExPlAllProCli(EXPL_QUERY query) = 0;
+    virtual int GetExPlRecords(EXPL_NUMBER_QUERY query) = 0;
+    virtual int GetExPlInfo(std::vector<ldb_expl_info>& out) = 0;
+    virtual int GetAllExPlNum(std::vector<double>& out, int16_t index) = 0;
+    virtual int AddGiveUpInfoLDB(int16_t index, const ldb_gvup_info* rec) = 0;
+    // Claims a pending give-up: 0 claimed (or read), 2 already taken; the read's flag when absent.
+    virtual int GetGiveupStruct(double orderNumber, int32_t fillNumber, int32_t third, ldb_gvup_info* out,
+                                double value, int32_t value32, int16_t index) = 0;
+    virtual int GetGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) = 0;
+    virtual int GetMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) = 0;
+    virtual int GetOpNpInfo(OPNP_QUERY query) = 0;
+    virtual int GetOpNpDetails(OPNP_QUERY query) = 0;
+    virtual int GetMultipleOpNpInfo(std::vector<ldb_opnp_info>& out, int16_t index) = 0;
+    virtual int GetMultipleProOpNpInfo(std::vector<ldb_opnp_pro_info>& out, int16_t index) = 0;
+    virtual int GetOpNpProDetails(OPNP_PRO_QUERY query) = 0;
+    virtual int GetOpNpInSeq(std::vector<ldb_opnp_pro_info>& out, int16_t index) = 0;
+    virtual void GetAllCummulativeNetPositionData(std::map<std::string, ldb_netpos_info>& out) = 0;
+    virtual void GetAllCummulativeNetPositionData(std::vector<ldb_netpos_info>& out) = 0;
+    virtual int GetNetPosDetails(ldb_order_key_g key, std::vector<ldb_order_info>& out, int16_t index) = 0;
+    virtual int GetSecurityForNetPos(ldb_contract_key key, ldb_security_info* out) = 0;
+    // portfolios
+    virtual int AddPortfRecord(ldb_portf_info* rec, int16_t index) = 0;
+    // 0 another portfolio followed; 1 the records ran out; 4 no such name; -3 lock refused.
+    virtual int DeleteLDBPortfRecord(const char* name, int16_t index) = 0;
+    virtual int GetPortfolioInfo(ldb_portf_info* out, int16_t index) = 0;
+    virtual int GetMultiplePortf(LdbPortfolioList& out, int16_t startFlag, int16_t index) = 0;
+    virtual int GetPortfUpdateTime(int32_t* out, int16_t index) = 0;
+    // The host's portfolio answer (entries of 20 bytes, in its byte order) in one transaction:
+    // 0 applied; -3 lock refused, -4 a store failed: nothing applied.
+    virtual int OnPortfResponce(int16_t count, const uint8_t* entries, size_t length, int16_t index) = 0;
+    virtual int PortfolioExists(const char* name, ldb_portf_info* out, int16_t index) = 0;
+    virtual int GetTotalPortfSecurities(const char* name, LdbPortfolioList& out, int16_t index) = 0;
+    virtual int ReadMultiplePortf(const char* name, LdbPortfolioList& out, int16_t index) = 0;
+    virtual int ReadAllExchPortfsFull(LdbPortfolioList& out, int16_t index) = 0;
+    virtual int ReadPortFolioRecord(const ldb_portf_key* key, ldb_portf_info* out, int16_t index) = 0;
+    virtual int ReadPortfolioInfo1(ldb_portf_info* out, const char* name, int16_t index) = 0;
+    virtual int ReadPortfolioInfo(ldb_portf_info* out, int16_t index) = 0;
+    virtual int ReadPortfolioList(int16_t index, LdbPortfolioList& out) = 0;
+    virtual int ReadPortfolioMembers(const char* name, int16_t index, LdbPortfolioList& out) = 0;
+    virtual int WritePortfolioRecords(const std::vector<ldb_portf_info>& records, int16_t index) = 0;
+    virtual int RemoveTokenFromPortfolios(int32_t token, int16_t index) = 0;
+    virtual int WriteInquiryPriceRecord(int32_t token, int32_t price1, int32_t price2, int16_t index) = 0;
+    // 0 the text is the token's or free to take; 5 it belongs to another security; -2 not used.
+    virtual int CheckShortDescriptor(ldb_shortdescriptor_info rec, int16_t index) = 0;
+    virtual int RemoveOrphanShortDescriptors(int16_t index) = 0;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 };

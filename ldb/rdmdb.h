@@ -344,6 +344,83 @@ public:
     int GetTokenMarketRecord(int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out,
                              int16_t index) override;
     int GetSpdMarketInfo(int32_t token1, int32_t token2, ldb_spdmarket_info* out) override;
+    int AddClient(ldb_client_info rec) override;
+    int DeleteClient(ldb_client_info rec) override;
+    int GetClientAccInfo(CLIENT_ACC_QUERY query) override;
+    int AddDebarredClient(ldb_debarredcli_info rec) override;
+    int DeleteDebarredClient(ldb_debarredcli_info rec) override;
+    int GetClientInfo(DEBARRED_QUERY query) override;
+    int GetOrderDefaults(ORDER_DEFAULTS* out, int16_t index) override;
+    int WriteOrderDefaults(ORDER_DEFAULTS rec) override;
+    int GetOrdEntLim(ORD_ENT_LIM_QUERY query) override;
+    int AddTransactionCostToDB(const ldb_transaction_cost_inst* rec, int16_t index) override;
+    int FetchEntryLimit(ldb_pricelimit_info* out, const char* key8) override;
+    int InitializeUserStatus(int16_t index) override;
+    int CheckSymbolInSUOQLLDB(const char* symbol, int16_t index) override;
+    int GetSUOQLRecord(ldb_suoql_key symbol, uint8_t* out28, int16_t index) override;
+    int GetSUOQLTimes(int32_t* out2, int16_t index) override;
+    int GetContractOrderLimit(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) override;
+    int GetContractOrderLimitValues(ldb_ord_ent_lim_key key, ldb_ord_ent_lim* out, int16_t index) override;
+    int AddTradeRecordUpdatingOrder(const ldb_order_info* trade, double orderNumber, int16_t latestStatus,
+                                            int32_t activityTime, int32_t fillNumber, int unused,
+                                            int transactionCode, int16_t index) override;
+    int AddAuctionTradeRecordUpdatingOrder(const ldb_auction_order_info* trade, double orderNumber,
+                                                   int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                                   int unused, int transactionCode, int16_t index) override;
+    int UpdateAuctionOrderAndAddTrade(const ldb_auction_order_info* next,
+                                              const ldb_auction_order_info* source, double orderNumber,
+                                              int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                              int unused, int copyAll, int16_t index) override;
+    int UpdateAuctionOrderAndAddTradeB(const ldb_auction_order_info* next,
+                                               const ldb_auction_order_info* source, double orderNumber,
+                                               int16_t latestStatus, int32_t activityTime, int32_t fillNumber,
+                                               int unused, int copyAll, int16_t index) override;
+    int UpdateSecurityAndOpenOrders(int32_t token, int32_t firstValue, int16_t secondValue, int32_t price,
+                                            int16_t index) override;
+    int AddPasswordRecord(const char* password, int16_t index) override;
+    int AddExPlRec(ldb_expl_info rec, int16_t index) override;
+    int GetExPLOnExplNo(double number, ldb_expl_info* out, int16_t index) override;
+    int GetExPlAccNo(EXPL_QUERY query) override;
+    int GetExPlAllPro(EXPL_QUERY query) override;
+    int GetExPlAllProCli(EXPL_QUERY query) override;
+    int GetExPlRecords(EXPL_NUMBER_QUERY query) override;
+    int GetExPlInfo(std::vector<ldb_expl_info>& out) override;
+    int GetAllExPlNum(std::vector<double>& out, int16_t index) override;
+    int AddGiveUpInfoLDB(int16_t index, const ldb_gvup_info* rec) override;
+    int GetGiveupStruct(double orderNumber, int32_t fillNumber, int32_t third, ldb_gvup_info* out,
+                                double value, int32_t value32, int16_t index) override;
+    int GetGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) override;
+    int GetMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) override;
+    int GetOpNpInfo(OPNP_QUERY query) override;
+    int GetOpNpDetails(OPNP_QUERY query) override;
+    int GetMultipleOpNpInfo(std::vector<ldb_opnp_info>& out, int16_t index) override;
+    int GetMultipleProOpNpInfo(std::vector<ldb_opnp_pro_info>& out, int16_t index) override;
+    int GetOpNpProDetails(OPNP_PRO_QUERY query) override;
+    int GetOpNpInSeq(std::vector<ldb_opnp_pro_info>& out, int16_t index) override;
+    void GetAllCummulativeNetPositionData(std::map<std::string, ldb_netpos_info>& out) override;
+    void GetAllCummulativeNetPositionData(std::vector<ldb_netpos_info>& out) override;
+    int GetNetPosDetails(ldb_order_key_g key, std::vector<ldb_order_info>& out, int16_t index) override;
+    int GetSecurityForNetPos(ldb_contract_key key, ldb_security_info* out) override;
+    int AddPortfRecord(ldb_portf_info* rec, int16_t index) override;
+    int DeleteLDBPortfRecord(const char* name, int16_t index) override;
+    int GetPortfolioInfo(ldb_portf_info* out, int16_t index) override;
+    int GetMultiplePortf(LdbPortfolioList& out, int16_t startFlag, int16_t index) override;
+    int GetPortfUpdateTime(int32_t* out, int16_t index) override;
+    int OnPortfResponce(int16_t count, const uint8_t* entries, size_t length, int16_t index) override;
+    int PortfolioExists(const char* name, ldb_portf_info* out, int16_t index) override;
+    int GetTotalPortfSecurities(const char* name, LdbPortfolioList& out, int16_t index) override;
+    int ReadMultiplePortf(const char* name, LdbPortfolioList& out, int16_t index) override;
+    int ReadAllExchPortfsFull(LdbPortfolioList& out, int16_t index) override;
+    int ReadPortFolioRecord(const ldb_portf_key* key, ldb_portf_info* out, int16_t index) override;
+    int ReadPortfolioInfo1(ldb_portf_info* out, const char* name, int16_t index) override;
+    int ReadPortfolioInfo(ldb_portf_info* out, int16_t index) override;
+    int ReadPortfolioList(int16_t index, LdbPortfolioList& out) override;
+    int ReadPortfolioMembers(const char* name, int16_t index, LdbPortfolioList& out) override;
+    int WritePortfolioRecords(const std::vector<ldb_portf_info>& records, int16_t index) override;
+    int RemoveTokenFromPortfolios(int32_t token, int16_t index) override;
+    int WriteInquiryPriceRecord(int32_t token, int32_t price1, int32_t price2, int16_t index) override;
+    int CheckShortDescriptor(ldb_shortdescriptor_info rec, int16_t index) override;
+    int RemoveOrphanShortDescriptors(int16_t index) override;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 
 protected:

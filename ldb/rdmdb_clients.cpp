@@ -446,3 +446,118 @@ int CRDMDB::UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symb
     const int times = StoreSuoqlTimes(index, answer + 80);
     return times == LDB_ABSENT ? 0 : times;
 }
+
+// ---- client and debarred-client entries ----
+
+namespace {
+
+// Copies field by field: bytes after a text's terminator are not carried over.
+ldb_client_info CleanClient(const ldb_client_info& in) {
+    ldb_client_info out{};
+    CopyText(out.cAccountNumber, Text(in.cAccountNumber, sizeof in.cAccountNumber));
+    CopyText(out.cName, Text(in.cName, sizeof in.cName));
+    CopyText(out.cParticipant, Text(in.cParticipant, sizeof in.cParticipant));
+    CopyText(out.cMemberId, Text(in.cMemberId, sizeof in.cMemberId));
+    out.lValue = in.lValue;
+    CopyText(out.cPAN, Text(in.cPAN, sizeof in.cPAN));
+    return out;
+}
+
+ldb_debarredcli_info CleanDebarred(const ldb_debarredcli_info& in) {
+    ldb_debarredcli_info out{};
+    CopyText(out.cAccountNumber, Text(in.cAccountNumber, sizeof in.cAccountNumber));
+    CopyText(out.cName, Text(in.cName, sizeof in.cName));
+    CopyText(out.cParticipant, Text(in.cParticipant, sizeof in.cParticipant));
+    CopyText(out.cMemberId, Text(in.cMemberId, sizeof in.cMemberId));
+    out.lValue = in.lValue;
+    CopyText(out.cPAN, Text(in.cPAN, sizeof in.cPAN));
+    CopyText(out.cSymbol, Text(in.cSymbol, sizeof in.cSymbol));
+    return out;
+}
+
+}  // namespace
+
+// Transaction, lock "w", find: absent -3 (as a refused lock), else delete; -2 when the delete failed.
+static int DeleteMasterRecord(CRDMAppDatabase& app, DB_CONTEXT* ctx, int field, const void* key) {
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    if (app.FindKey(ctx->number, field, key, ctx) != 0) {
+        app.EndTransaction(ctx);
+        return LDB_LOCKFAIL;
+    }
+    if (app.DeleteRecord(ctx->number, ctx) != 0) {
+        app.AbortTransaction(ctx);
+        return LDB_ABSENT;
+    }
+    return app.EndTransaction(ctx) == 0 ? LDB_OK : LDB_ABSENT;
+}
+
+int CRDMDB::AddClient(ldb_client_info rec) {
+    m_AppDb.TraceCall("AddClient");
+    const ldb_client_info clean = CleanClient(rec);
+    const ldb_client_key key =
+        ClientKey(clean.cAccountNumber, sizeof clean.cAccountNumber, clean.cMemberId, sizeof clean.cMemberId);
+    return AddUnique(LDB_COMMON, kClientType, kKeyClientMember, &key, &clean, LDB_ABSENT);
+}
+
+int CRDMDB::DeleteClient(ldb_client_info rec) {
+    m_AppDb.TraceCall("DeleteClient");
+    const ldb_client_key key =
+        ClientKey(rec.cAccountNumber, sizeof rec.cAccountNumber, rec.cMemberId, sizeof rec.cMemberId);
+    return DeleteMasterRecord(m_AppDb, BeginWriteLocked(LDB_COMMON, kClientType), kKeyClientMember, &key);
+}
+
+int CRDMDB::GetClientAccInfo(CLIENT_ACC_QUERY query) {
+    m_AppDb.TraceCall("GetClientAccInfo");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    CReadLock lock(m_AppDb, ctx, kClientType);
+    if (!lock.Granted()) return LDB_ABSENT;
+    const std::string code = Text(query.cAccount, sizeof query.cAccount);
+    const std::string queryMember = Text(query.cMemberId, sizeof query.cMemberId);
+    const std::string sessionMember = SessionMember(query.nMarket);
+    ldb_client_key start{};
+    CopyText(start.cAccountNumber, code);
+    CopyText(start.cMemberId, queryMember);
+    bool appended = false;
+    ldb_client_info rec{};
+    for (int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyClientMember, &start, &rec, ctx); flag == 0;
+         flag = m_AppDb.ReadNextKey(ctx->number, kKeyClientMember, &rec, ctx)) {
+        const std::string member = Text(rec.cMemberId, sizeof rec.cMemberId);
+        if (queryMember.compare(0, member.size(), member) != 0 ||
+            !StartsWith(rec.cAccountNumber, sizeof rec.cAccountNumber, code) || member != sessionMember)
+            continue;
+        ldb_client_info out{};
+        CopyText(out.cAccountNumber, Text(rec.cAccountNumber, sizeof rec.cAccountNumber));
+        CopyText(out.cName, Text(rec.cName, sizeof rec.cName));
+        CopyText(out.cParticipant, Text(rec.cParticipant, sizeof rec.cParticipant));
+        if (query.pResults != nullptr) query.pResults->push_back(out);
+        appended = true;
+    }
+    return appended ? LDB_OK : LDB_ABSENT;
+}
+
+int CRDMDB::AddDebarredClient(ldb_debarredcli_info rec) {
+    m_AppDb.TraceCall("AddDebarredClient");
+    const ldb_debarredcli_info clean = CleanDebarred(rec);
+    const ldb_client_key key = ClientKey(clean.cAccountNumber, sizeof clean.cAccountNumber, clean.cMemberId,
+                                         sizeof clean.cMemberId, clean.cSymbol, sizeof clean.cSymbol);
+    return AddUnique(LDB_COMMON, kDebarredType, kKeyDebarredSymbol, &key, &clean, LDB_ABSENT);
+}
+
+int CRDMDB::DeleteDebarredClient(ldb_debarredcli_info rec) {
+    m_AppDb.TraceCall("DeleteDebarredClient");
+    const ldb_client_key key = ClientKey(rec.cAccountNumber, sizeof rec.cAccountNumber, rec.cMemberId,
+                                         sizeof rec.cMemberId, rec.cSymbol, sizeof rec.cSymbol);
+    return DeleteMasterRecord(m_AppDb, BeginWriteLocked(LDB_COMMON, kDebarredType), kKeyDebarredSymbol, &key);
+}
+
+int CRDMDB::GetClientInfo(DEBARRED_QUERY query) {
+    m_AppDb.TraceCall("GetClientInfo");
+    ldb_client_key key{};
+    CopyText(key.cAccountNumber, TrimRight(Text(query.cAccount, sizeof query.cAccount)));
+    CopyText(key.cMemberId, Text(query.cMemberId, sizeof query.cMemberId));
+    CopyText(key.cSymbol, TrimRight(Text(query.cSymbol, sizeof query.cSymbol)));
+    ldb_debarredcli_info rec{};
+    const int rc = ReadByKey(LDB_COMMON, kDebarredType, kKeyDebarredSymbol, &key, &rec);
+    if (rc == LDB_OK && query.pOut != nullptr) *query.pOut = CleanDebarred(rec);
+    return rc;
+}

@@ -268,6 +268,8 @@ int CRDMDB::StoreLdbDownloadStatus(int32_t time, int16_t index) {
     ldb_user_status_info rec{};
     if (m_AppDb.ReadFirstRecord(kStatusType, ctx->number, &rec, ctx) == 0) {
         rec.lStamp = time;
+        // The download is complete: the next logon need not empty the files (InitializeUserStatus).
+        rec.iReinitialise = 0;
         return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_ABSENT;
     }
     rec = {};

@@ -181,7 +181,8 @@ TEST_F(LifecycleTest, StatusRecordWritersCreateRewriteOrReportItsAbsence) {
     rec = First<ldb_user_status_info>(kMarket, ldbrec::kUserStatus);
     EXPECT_EQ('N', rec.cStatus);
     EXPECT_EQ(901, rec.lStamp);
-    EXPECT_EQ(1, rec.iReinitialise);
+    // A completed download clears the re-initialise word.
+    EXPECT_EQ(0, rec.iReinitialise);
     EXPECT_EQ(1, Count(kMarket, ldbrec::kUserStatus));
     // The other writers keep the password.
     EXPECT_EQ(0, m_db.CheckUserPassword("secret1", kMarket));
