@@ -1,6 +1,9 @@
-// Broadcast datagrams of eight LZO-packed 7208 packets from the test host through the UDP
-// broadcast channel (worker thread 1) into the queues of the routed windows, beside bare
-// lzo1x_decompress_safe of the same packets in the same run.
+// Broadcast fan-out against bare lzo1x_decompress_safe of the same packets, in one run, for the
+// market-by-price and ticker mixes of the test host's generator:
+//  (a) unpacking and routing on one thread, the routed windows on that thread and drained after
+//      each datagram;
+//  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
+//      handler of every routed window, each on a thread of its own.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,14 +11,15 @@
 #include <lzo/lzo1x.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "bench/bench_support.h"
 #include "net/broadcast.h"
-#include "net/udp.h"
 #include "net/netenvironment.h"
+#include "net/udp.h"
 #include "net/zplusthread.h"
 #include "platform/messages.h"
 #include "platform/workerthread.h"
@@ -24,62 +28,78 @@
 
 namespace {
 
+using testhost::BroadcastMix;
+
 constexpr int kPacketsPerDatagram = 8;
 constexpr long kDatagramsInFlight = 16;
-// 7208 is routed to window types 16, 59 and 61.
-constexpr int kRoutedTypes[] = {16, 59, 61};
+constexpr int kDatagramVariety = 64;
+constexpr uint8_t kStreamId = 8;
+// The window types each mix's code is routed to: 7208 and 7202.
+constexpr int kMbpTypes[] = {16, 59, 61};
+constexpr int kTickerTypes[] = {14, 24, 58};
+constexpr int kRouted = 3;
 
 std::atomic<long> gDelivered{0};
+std::atomic<uint32_t> gChecksum{0};
 
-// A routed window: takes its copy off the queue and gives the node back.
+BroadcastMix MixOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker;
+}
+
+// A routed window's handler: reads the code and a few fields of its message, then releases it.
 class CSinkWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_HOST_DATA) {
+            void* data = nullptr;
+            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data) {
+                const auto* m = static_cast<const uint8_t*>(data);
+                uint32_t sum = static_cast<uint32_t>(HostField16(m, 10));
+                for (int off = 40; off < 104; off += 8) sum += m[off] + m[off + 5];
+                m_sum += sum;
+            }
             gApp.m_Utility.ReleaseMessage(lParam, 1);
             gDelivered.fetch_add(1, std::memory_order_relaxed);
             return 0;
         }
         return CWnd::WindowProc(msg, wParam, lParam);
     }
+    ~CSinkWnd() override { gChecksum += m_sum; }
+
+private:
+    uint32_t m_sum = 0;
 };
 
-// A market-by-price broadcast as the exchange sends it: mostly empty price levels.
-testhost::Bytes Mbp(int i) {
-    testhost::Bytes m = testhost::BuildHostMessage(7208, 262);
-    m[42] = static_cast<uint8_t>(i);  // token
-    m[45] = 0x11;
-    for (size_t off = 64; off + 12 <= m.size() && off < 160; off += 16) {
-        m[off + 2] = static_cast<uint8_t>(off * 7 + static_cast<size_t>(i));  // quantity and price
-        m[off + 5] = static_cast<uint8_t>(off);
-    }
-    return m;
-}
-
-
-// The routed windows live on a thread of their own, as the displaying windows would.
+// One routed window of each mix on a thread of its own, as displaying windows would be.
 class CSinkThread : public platform::CWorkerThread {
 public:
-    CSinkThread() : platform::CWorkerThread(3) {}
+    CSinkThread(int index, int mbpType, int tickerType)
+        : platform::CWorkerThread(index), m_types{mbpType, tickerType} {}
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
 
 protected:
     bool InitInstance() override {
-        for (int type : kRoutedTypes) {
+        for (int type : m_types) {
             sinks.push_back(std::make_unique<CSinkWnd>());
             sinks.back()->CreateHidden("sink");
             gApp.RegisterWindow(type, sinks.back().get());
         }
         return true;
     }
-    void ExitInstance() override { sinks.clear(); }
+    void ExitInstance() override {
+        for (size_t i = 0; i < sinks.size(); ++i) gApp.UnregisterWindow(m_types[i], sinks[i].get());
+        sinks.clear();
+    }
+
+private:
+    int m_types[2];
 };
 
 struct Rig {
     testhost::CTestHost host;
     CZPlusThread channelThread{1};
-    CSinkThread sinkThread;
-    testhost::Bytes datagram;
+    std::vector<std::unique_ptr<CSinkThread>> sinkThreads;
+    std::vector<testhost::Bytes> datagrams[2];
 
     Rig() {
         const uint16_t port = testhost::FreeUdpPort();
@@ -91,37 +111,47 @@ struct Rig {
         env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
         host.Start({});
         host.SetBroadcastDestination("127.0.0.1", port);
-        sinkThread.Start();
+        for (int i = 0; i < kRouted; ++i) {
+            sinkThreads.push_back(std::make_unique<CSinkThread>(3 + i, kMbpTypes[i], kTickerTypes[i]));
+            sinkThreads.back()->Start();
+        }
         channelThread.Start();
         channelThread.CreateBroadcastWindow();
-        std::vector<testhost::Bytes> msgs;
-        for (int i = 0; i < kPacketsPerDatagram; ++i) msgs.push_back(Mbp(i));
-        datagram = testhost::BuildDatagram(8, msgs, true);
+        for (int mix = 0; mix < 2; ++mix) {
+            for (int i = 0; i < kDatagramVariety; ++i)
+                datagrams[mix].push_back(testhost::BuildMixDatagram(
+                    mix == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker, kStreamId, i));
+        }
     }
     ~Rig() {
         channelThread.Stop();
-        sinkThread.Stop();
+        for (auto& t : sinkThreads) t->Stop();
         host.Stop();
     }
 };
 
 Rig* gRig = nullptr;
 
-void BM_DatagramsToRoutedWindows(benchmark::State& state) {
-    state.counters["datagram_bytes"] = static_cast<double>(gRig->datagram.size());
-    if (gRig->datagram.size() > 1024) {
-        state.SkipWithError("datagram longer than 1024 bytes");
-        return;
+void BM_DatagramsToHandlers(benchmark::State& state) {
+    const auto& datagrams = gRig->datagrams[state.range(0)];
+    size_t longest = 0;
+    for (const auto& d : datagrams) longest = std::max(longest, d.size());
+    state.counters["datagram_bytes"] = static_cast<double>(longest);
+    for (const auto& d : datagrams) {
+        if (d.size() > 1024) {
+            state.SkipWithError("datagram longer than 1024 bytes");
+            return;
+        }
     }
-    // Copies per datagram: each packet goes to every routed window.
-    const long copies = static_cast<long>(kPacketsPerDatagram) * static_cast<long>(std::size(kRoutedTypes));
+    // Handled copies per datagram: each packet reaches every routed window.
+    const long copies = static_cast<long>(kPacketsPerDatagram) * kRouted;
     const long start = gDelivered.load();
     long sent = 0;
     for (auto _ : state) {
-        // Keep a few datagrams in flight so that the socket buffer never overflows.
+        // A few datagrams in flight, so that the socket buffer never overflows.
         while ((sent - (gDelivered.load(std::memory_order_relaxed) - start) / copies) >= kDatagramsInFlight)
             std::this_thread::yield();
-        gRig->host.SendDatagram(gRig->datagram);
+        gRig->host.SendDatagram(datagrams[static_cast<size_t>(sent % kDatagramVariety)]);
         ++sent;
     }
     const long target = start + sent * copies;
@@ -129,22 +159,21 @@ void BM_DatagramsToRoutedWindows(benchmark::State& state) {
     while (gDelivered.load() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     const long lost = target - gDelivered.load();
     if (lost > 0) gDelivered += lost;
-    state.counters["packets"] =
-        benchmark::Counter(static_cast<double>(sent * kPacketsPerDatagram), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(sent * kPacketsPerDatagram);
     state.counters["lost_copies"] = static_cast<double>(lost);
 }
 
-// The channel thread's share alone: unpacking and routing into the windows' queues, the windows
-// on the same thread and drained after each datagram (no socket, no thread switch).
 void BM_UnpackAndRouteOneThread(benchmark::State& state) {
+    const BroadcastMix mix = MixOf(state);
+    const auto& datagrams = gRig->datagrams[state.range(0)];
     CBroadcast bcast(1, nullptr);
     bcast.CreateHidden("bench broadcast", 3);
-    uint8_t ids[] = {1, 8};
+    uint8_t ids[] = {1, kStreamId};
     CUDP unpacker(&bcast, "127.0.0.1", "0", ids, "");
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
     // Only these windows are routed to while this benchmark runs.
     std::vector<std::pair<int, CWnd*>> hidden;
-    for (int type : kRoutedTypes) {
+    for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes) {
         for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
             if (CWnd* w = gApp.GetWindow(type, slot)) {
                 gApp.UnregisterWindow(type, w);
@@ -155,44 +184,64 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
         sinks.back()->CreateHidden("sink");
         gApp.RegisterWindow(type, sinks.back().get());
     }
-    testhost::Bytes work = gRig->datagram;
+    testhost::Bytes work(1024);
     long packets = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        std::memcpy(work.data(), gRig->datagram.data(), work.size());
-        packets += unpacker.UnpackBroadcastDatagram(work.data(), static_cast<int>(work.size()), 8);
+        const testhost::Bytes& d = datagrams[next++ % datagrams.size()];
+        std::memcpy(work.data(), d.data(), d.size());
+        packets += unpacker.UnpackBroadcastDatagram(work.data(), static_cast<int>(d.size()), kStreamId);
         platform::PumpMessages();
     }
     for (auto& sink : sinks)
-        for (int type : kRoutedTypes) gApp.UnregisterWindow(type, sink.get());
+        for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes)
+            gApp.UnregisterWindow(type, sink.get());
     for (auto& [type, w] : hidden) gApp.RegisterWindow(type, w);
-    state.counters["packets"] = benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(packets);
 }
 
 void BM_BareDecompression(benchmark::State& state) {
-    const testhost::Bytes& d = gRig->datagram;
-    // The packets of the datagram: length, then LZO data.
+    // The packets of the datagrams: length, then LZO data.
     std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
-    for (size_t at = 4; at + 2 <= d.size();) {
-        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
-        packets.emplace_back(d.data() + at + 2, len);
-        at += 2 + len;
+    for (const auto& d : gRig->datagrams[state.range(0)]) {
+        for (size_t at = 4; at + 2 <= d.size();) {
+            const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
+            packets.emplace_back(d.data() + at + 2, len);
+            at += 2 + len;
+        }
     }
     uint8_t out[1059];
     long n = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        for (const auto& p : packets) {
+        for (int i = 0; i < kPacketsPerDatagram; ++i) {
+            const auto& p = packets[next++ % packets.size()];
             lzo_uint outLen = sizeof out;
             lzo1x_decompress_safe(p.first, p.second, out, &outLen, nullptr);
             benchmark::DoNotOptimize(out[0]);
         }
-        n += static_cast<long>(packets.size());
+        n += kPacketsPerDatagram;
     }
-    state.counters["packets"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(n);
 }
 
-BENCHMARK(BM_DatagramsToRoutedWindows)->UseRealTime();
-BENCHMARK(BM_UnpackAndRouteOneThread)->UseRealTime();
-BENCHMARK(BM_BareDecompression)->UseRealTime();
+void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->UseRealTime(); }
+
+BENCHMARK(BM_BareDecompression)->Apply(MixArgs);
+BENCHMARK(BM_UnpackAndRouteOneThread)->Apply(MixArgs);
+BENCHMARK(BM_DatagramsToHandlers)->Apply(MixArgs);
+
+void PrintRatios(const bench::RateReporter::RateOf& rate) {
+    const char* names[] = {"market-by-price", "ticker"};
+    for (int mix = 0; mix < 2; ++mix) {
+        const std::string suffix = "/mix:" + std::to_string(mix) + "/real_time";
+        const double bare = rate("BM_BareDecompression" + suffix);
+        if (bare <= 0) continue;
+        std::printf("%-16s bare %.2fM packets/s  (a) unpack+route %.1f %%  (b) to handlers %.1f %%\n", names[mix],
+                    bare / 1e6, 100.0 * rate("BM_UnpackAndRouteOneThread" + suffix) / bare,
+                    100.0 * rate("BM_DatagramsToHandlers" + suffix) / bare);
+    }
+}
 
 }  // namespace
 
@@ -203,7 +252,8 @@ int main(int argc, char** argv) {
     {
         Rig rig;
         gRig = &rig;
-        bench::RunAll(argc, argv);
+        bench::RateReporter reporter(PrintRatios);
+        bench::RunAll(argc, argv, &reporter);
         gRig = nullptr;
     }
     DestroySession();

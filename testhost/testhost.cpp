@@ -121,6 +121,37 @@ Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compr
     return d;
 }
 
+Bytes BuildMixMessage(BroadcastMix mix, int seq) {
+    if (mix == BroadcastMix::MarketByPrice) {
+        Bytes m = BuildHostMessage(7208, 262);
+        WriteBE16(m.data() + 40, 1);
+        WriteBE32(m.data() + 42, static_cast<uint32_t>(35000 + seq % 400));  // token
+        WriteBE16(m.data() + 46, 1);
+        for (size_t off = 64; off + 12 <= m.size() && off < 160; off += 16) {
+            WriteBE32(m.data() + off, static_cast<uint32_t>(100 + (seq + off) % 50));        // quantity
+            WriteBE32(m.data() + off + 4, static_cast<uint32_t>(250000 + seq * 5 + off));  // price
+        }
+        return m;
+    }
+    constexpr int kRecords = 10;
+    constexpr int kRecord = 16;
+    Bytes m = BuildHostMessage(7202, 42 + kRecords * kRecord);
+    WriteBE16(m.data() + 40, kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+        uint8_t* rec = m.data() + 42 + r * kRecord;
+        WriteBE16(rec, static_cast<uint16_t>(1000 + (seq + r) % 40));   // token
+        WriteBE32(rec + 4, static_cast<uint32_t>(10000 + seq % 16));     // price
+        WriteBE32(rec + 8, static_cast<uint32_t>(25 * (1 + r % 4)));     // quantity
+    }
+    return m;
+}
+
+Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq) {
+    std::vector<Bytes> msgs;
+    for (int i = 0; i < 8; ++i) msgs.push_back(BuildMixMessage(mix, seq * 8 + i));
+    return BuildDatagram(streamId, msgs, true);
+}
+
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie) {
     Bytes all;
     for (const Bytes& m : msgs) all.insert(all.end(), m.begin(), m.end());

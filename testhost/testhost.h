@@ -269,6 +269,12 @@ Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode = 0);
 Bytes Compress(const Bytes& data);
 // A broadcast datagram of the messages, each as one packet (LZO-packed or stored).
 Bytes BuildDatagram(uint8_t streamId, const std::vector<Bytes>& msgs, bool compress);
+// A busy market's broadcast traffic, for benchmarks: market-by-price pictures (7208, 262 bytes,
+// mostly empty price levels) or ticker messages (7202, ten 16-byte trades each), eight to a
+// datagram, LZO-packed; token and prices vary with seq.
+enum class BroadcastMix { MarketByPrice, Ticker };
+Bytes BuildMixMessage(BroadcastMix mix, int seq);
+Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq);
 // The 7777 group of the messages (group length field = the real length + lie).
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // Frame of a body: length, sequence and MD5 digest.
