@@ -172,6 +172,13 @@ public:
     BOOL PostToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length);
     // Data pointer of a message handle: flag 1 a pool node, flag 0 a movable global block.
     BOOL LockMessage(LPARAM handle, void** data, int flag);
+    // The same for a handler that only reads: a broadcast node is shared by every window it was
+    // routed to, so its bytes are never changed (copy what must change).
+    BOOL LockMessage(LPARAM handle, const void** data, int flag);
+    // One read-only pool node holding a copy of the data, posted to each target as PostToWindow
+    // posts and held once per window it reached (the last release frees it); the number posted.
+    // Not for WM_SEND_TO_HOST.
+    int PostSharedToWindows(const HWND* targets, int count, UINT msg, WORD lowWord, const void* data, WORD length);
     void ReleaseMessage(LPARAM handle, int flag);
     // 1 when the request may be posted now; else 0, and with queueFlag set it joins the queue.
     BOOL CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag);

@@ -99,6 +99,32 @@ BOOL CUtility::LockMessage(LPARAM handle, void** data, int flag) {
     return *data != nullptr;
 }
 
+BOOL CUtility::LockMessage(LPARAM handle, const void** data, int flag) {
+    void* p = nullptr;
+    const BOOL ok = LockMessage(handle, &p, flag);
+    if (data) *data = p;
+    return ok;
+}
+
+int CUtility::PostSharedToWindows(const HWND* targets, int count, UINT msg, WORD lowWord, const void* data,
+                                  WORD length) {
+    if (!targets || count <= 0) return 0;
+    POOL_NODE* node = CopyToMessageNode(data, length);
+    if (!node) return 0;
+    // One hold per window before the first post: a window may release its hold before the
+    // last post is made.
+    SetPoolNodeHolders(node, count);
+    int posted = 0;
+    for (int i = 0; i < count; ++i) {
+        if (PostMessageOwned(targets[i], msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node),
+                             &ReleasePostedPoolNode))
+            ++posted;
+        else
+            ReleasePoolNodeHold(node);
+    }
+    return posted;
+}
+
 void CUtility::ReleaseMessage(LPARAM handle, int flag) {
     if (flag == 1) {
         GetZPMemoryMgr()->Free(NodeOf(handle));

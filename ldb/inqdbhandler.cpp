@@ -101,7 +101,7 @@ LRESULT CInqDBHandler::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CInqDBHandler::OnHostMessage(WPARAM wParam, LPARAM lParam) {
     CUtility& util = GetAppSession().m_Utility;
-    void* data = nullptr;
+    const void* data = nullptr;
     if (!util.LockMessage(lParam, &data, 1) || data == nullptr) {
         util.ReleaseMessage(lParam, 1);
         return 0;
@@ -166,7 +166,7 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
         // The next message waiting for this window, looked at in place.
         MSG next{};
         if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_NOREMOVE) || next.message != WM_HOST_DATA) break;
-        void* peeked = nullptr;
+        const void* peeked = nullptr;
         if (!util.LockMessage(next.lParam, &peeked, 1) || peeked == nullptr) break;
         const auto* p = static_cast<const uint8_t*>(peeked);
         if (HeldLength(next.wParam, next.lParam) < kHeaderSize || Header16(p, 10) != 7208 || Header16(p, 12) != 0)

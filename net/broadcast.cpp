@@ -17,6 +17,7 @@ CBroadcast::X25Factory gX25Factory = nullptr;
 void CBroadcast::SetX25Factory(X25Factory factory) { gX25Factory = factory; }
 
 CBroadcast::CBroadcast(int position, const uint8_t* streamIds) : CNetworkWindow(position) {
+    m_bShareMessages = true;
     m_nIdleTimer = static_cast<UINT>(position + 200);
     m_nReopenTimer = static_cast<UINT>(position + 100);
     CNetEnvironment& env = GetNetEnvironment();

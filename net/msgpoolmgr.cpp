@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -16,7 +17,85 @@ std::unordered_set<POOL_NODE*>& Orphans() {
     static auto* orphans = new std::unordered_set<POOL_NODE*>;
     return *orphans;
 }
+
+// The live pools by id, so that a thread's cache can give nodes back to a pool it does not hold:
+// a pool leaves this table (and orphans its nodes) under the lock before it goes.
+std::mutex g_poolsLock;
+std::unordered_map<int, CMsgPoolMgr*>& Pools() {
+    static auto* pools = new std::unordered_map<int, CMsgPoolMgr*>;
+    return *pools;
 }
+
+std::atomic<void (*)(const POOL_NODE*)> g_freedHook{nullptr};
+
+// Gives nodes of one pool back to it, or frees them when it has gone.
+void ReturnToPool(int poolId, POOL_NODE* const* nodes, int count) {
+    if (count <= 0) return;
+    {
+        std::lock_guard<std::mutex> guard(g_poolsLock);
+        auto it = Pools().find(poolId);
+        if (it != Pools().end()) {
+            it->second->GiveBackMany(nodes, count);
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i) FreeOrphanNode(nodes[i]);
+}
+
+// Free nodes kept by one thread, per pool: the thread that releases a node's last hold keeps it,
+// and the thread that takes one takes it from its own cache, so the hot path shares no lock.
+// Nodes move to and from the pools in batches.
+constexpr int kCacheBatch = 32;
+constexpr int kCacheMost = 2 * kCacheBatch;
+constexpr int kCachedPools = 8;
+
+struct NodeCache {
+    struct Entry {
+        int poolId = 0;
+        std::vector<POOL_NODE*> nodes;
+    };
+    Entry entries[kCachedPools];
+    int next = 0;  // the entry replaced when a ninth pool comes
+
+    ~NodeCache();
+    Entry& For(int poolId) {
+        for (Entry& e : entries)
+            if (e.poolId == poolId) return e;
+        for (Entry& e : entries) {
+            if (e.poolId == 0) {
+                e.poolId = poolId;
+                return e;
+            }
+        }
+        Entry& e = entries[next];
+        next = (next + 1) % kCachedPools;
+        Flush(e, 0);
+        e.poolId = poolId;
+        return e;
+    }
+    // Leaves keep nodes in the entry.
+    static void Flush(Entry& e, size_t keep) {
+        if (e.nodes.size() <= keep) return;
+        ReturnToPool(e.poolId, e.nodes.data() + keep, static_cast<int>(e.nodes.size() - keep));
+        e.nodes.resize(keep);
+    }
+};
+
+thread_local NodeCache t_cache;
+thread_local bool t_cacheGone = false;  // trivially destroyed: still readable after t_cache went
+
+NodeCache::~NodeCache() {
+    for (Entry& e : entries) Flush(e, 0);
+    t_cacheGone = true;
+}
+
+NodeCache* Cache() { return t_cacheGone ? nullptr : &t_cache; }
+
+void Clear(POOL_NODE* node, int keep) {
+    const int from = std::clamp(keep, 0, node->nBlockSize);
+    std::memset(node->pBlock + from, 0, static_cast<size_t>(node->nBlockSize - from));
+}
+}  // namespace
 
 uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
     return node ? node->pBlock : nullptr;
@@ -27,25 +106,29 @@ void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
 }
 
 CMsgPoolMgr::CMsgPoolMgr(int blockSize, int maxCount)
-    : m_nMaxCount(maxCount), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {}
+    : m_nMaxCount(maxCount), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {
+    std::lock_guard<std::mutex> guard(g_poolsLock);
+    Pools()[m_nPoolId] = this;
+}
 
 CMsgPoolMgr::~CMsgPoolMgr() {
+    std::lock_guard<std::mutex> poolsGuard(g_poolsLock);
+    Pools().erase(m_nPoolId);
     std::lock_guard<std::mutex> guard(m_lock);
     std::lock_guard<std::mutex> orphanGuard(g_orphanLock);
     std::unordered_set<uint8_t*> held;
     for (auto& node : m_nodes) {
         if (!node->bTaken) continue;
-        node->bOrphan = true;
-        node->pNext = nullptr;
+        node->bOrphan.store(true, std::memory_order_release);
         held.insert(node->pBlock);
-        Orphans().insert(node.release());  // the holder's from now on
+        Orphans().insert(node.release());  // the holder's (or a thread cache's) from now on
     }
     for (auto& block : m_blocks)
         if (held.count(block.get())) (void)block.release();
 }
 
 bool FreeOrphanNode(POOL_NODE* node) {
-    if (!node || !node->bOrphan) return false;
+    if (!node || !node->bOrphan.load(std::memory_order_acquire)) return false;
     {
         std::lock_guard<std::mutex> guard(g_orphanLock);
         Orphans().erase(node);
@@ -55,19 +138,7 @@ bool FreeOrphanNode(POOL_NODE* node) {
     return true;
 }
 
-POOL_NODE* CMsgPoolMgr::Take(int keep) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pFreeHead) {
-        POOL_NODE* node = m_pFreeHead;
-        m_pFreeHead = node->pNext;
-        if (!m_pFreeHead) m_pFreeTail = nullptr;
-        --m_nFreeCount;
-        node->pNext = nullptr;
-        node->bTaken = true;
-        const int from = std::clamp(keep, 0, m_nBlockSize);
-        std::memset(node->pBlock + from, 0, static_cast<size_t>(m_nBlockSize - from));
-        return node;
-    }
+POOL_NODE* CMsgPoolMgr::NewNodeLocked() {
     if (m_nMaxCount != -1 && m_nMaxCount <= static_cast<int>(m_nodes.size())) return nullptr;
     auto* raw = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(m_nBlockSize), 1));
     if (!raw) return nullptr;
@@ -81,12 +152,47 @@ POOL_NODE* CMsgPoolMgr::Take(int keep) {
     return m_nodes.back().get();
 }
 
-int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
-    if (FreeOrphanNode(node)) return 0;
-    if (!node || node->nPoolId != m_nPoolId) return 0;
+POOL_NODE* CMsgPoolMgr::Take(int keep) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!node->bTaken) return 0;  // already back in the free list
+    POOL_NODE* node = m_pFreeHead;
+    if (node) {
+        m_pFreeHead = node->pNext;
+        if (!m_pFreeHead) m_pFreeTail = nullptr;
+        --m_nFreeCount;
+        node->pNext = nullptr;
+        node->bTaken = true;
+        Clear(node, keep);
+    } else {
+        node = NewNodeLocked();
+        if (!node) return nullptr;
+    }
+    node->nRefs.store(1, std::memory_order_relaxed);
+    return node;
+}
+
+int CMsgPoolMgr::TakeMany(POOL_NODE** out, int count) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    int n = 0;
+    for (; n < count; ++n) {
+        POOL_NODE* node = m_pFreeHead;
+        if (node) {
+            m_pFreeHead = node->pNext;
+            if (!m_pFreeHead) m_pFreeTail = nullptr;
+            --m_nFreeCount;
+            node->pNext = nullptr;
+            node->bTaken = true;
+        } else {
+            node = NewNodeLocked();
+            if (!node) break;
+        }
+        out[n] = node;
+    }
+    return n;
+}
+
+void CMsgPoolMgr::AppendFreeLocked(POOL_NODE* node) {
     node->bTaken = false;
+    node->nRefs.store(0, std::memory_order_relaxed);
     node->pNext = nullptr;
     if (m_pFreeTail)
         m_pFreeTail->pNext = node;
@@ -94,7 +200,22 @@ int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
         m_pFreeHead = node;
     m_pFreeTail = node;
     ++m_nFreeCount;
+}
+
+int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
+    if (FreeOrphanNode(node)) return 0;
+    if (!node || node->nPoolId != m_nPoolId) return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!node->bTaken) return 0;  // already back in the free list
+    AppendFreeLocked(node);
     return 1;
+}
+
+void CMsgPoolMgr::GiveBackMany(POOL_NODE* const* nodes, int count) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int i = 0; i < count; ++i) {
+        if (nodes[i]->nPoolId == m_nPoolId && nodes[i]->bTaken) AppendFreeLocked(nodes[i]);
+    }
 }
 
 size_t CountOrphanNodes() {
@@ -110,4 +231,76 @@ int CMsgPoolMgr::GetCreatedCount() const {
 int CMsgPoolMgr::GetFreeCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_nFreeCount;
+}
+
+int CMsgPoolMgr::GetUnheldCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    int n = 0;
+    for (const auto& node : m_nodes) n += node->nRefs.load(std::memory_order_acquire) == 0 ? 1 : 0;
+    return n;
+}
+
+void SetPoolNodeHolders(POOL_NODE* node, int holders) {
+    if (!node) return;
+    if (holders <= 0) {
+        ReleasePoolNodeHold(node);
+        return;
+    }
+    node->nRefs.store(holders, std::memory_order_release);
+}
+
+void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node)) { g_freedHook = hook; }
+
+int ReleasePoolNodeHold(POOL_NODE* node) {
+    if (!node) return 0;
+    const int32_t before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
+    if (before > 1) return 0;  // other windows still read it
+    if (before <= 0) {
+        node->nRefs.fetch_add(1, std::memory_order_relaxed);  // nobody held it: a second release
+        return 0;
+    }
+    if (auto hook = g_freedHook.load(std::memory_order_relaxed)) hook(node);
+    if (FreeOrphanNode(node)) return 1;
+    NodeCache* cache = Cache();
+    if (!cache) {
+        ReturnToPool(node->nPoolId, &node, 1);  // the thread is ending: straight back
+        return 1;
+    }
+    NodeCache::Entry& e = cache->For(node->nPoolId);
+    e.nodes.push_back(node);
+    if (e.nodes.size() > static_cast<size_t>(kCacheMost)) NodeCache::Flush(e, kCacheBatch);
+    return 1;
+}
+
+POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep) {
+    NodeCache* cache = Cache();
+    if (!cache) return pool.Take(keep);
+    NodeCache::Entry& e = cache->For(pool.GetPoolId());
+    for (;;) {
+        if (e.nodes.empty()) {
+            POOL_NODE* batch[kCacheBatch];
+            const int n = pool.TakeMany(batch, kCacheBatch);
+            if (n == 0) return nullptr;
+            // Taken in the pool's order, handed out in the same order.
+            e.nodes.assign(std::make_reverse_iterator(batch + n), std::make_reverse_iterator(batch));
+        }
+        POOL_NODE* node = e.nodes.back();
+        e.nodes.pop_back();
+        if (FreeOrphanNode(node)) continue;  // its pool went while the node sat here
+        Clear(node, keep);
+        node->nRefs.store(1, std::memory_order_relaxed);
+        return node;
+    }
+}
+
+void FlushPoolNodeCache(const int* poolIds, int count) {
+    NodeCache* cache = Cache();
+    if (!cache) return;
+    for (int i = 0; i < count; ++i) {
+        for (NodeCache::Entry& e : cache->entries) {
+            if (e.poolId != poolIds[i]) continue;
+            NodeCache::Flush(e, 0);
+            e.poolId = 0;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // One fixed-size pool of message blocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,11 +13,15 @@ struct POOL_NODE {
     POOL_NODE* pNext = nullptr;
     int32_t nPoolId = 0;
     int32_t nBlockSize = 0;
-    // Set while a holder owns the node; a second give-back of the same node is refused.
+    // Set while the node is out of its pool's free list (with a holder, or in a thread's cache of
+    // free nodes); a second give-back of the same node is refused.
     bool bTaken = false;
-    // Its pool was destroyed while the node was held (a post still queued at the end of the run):
-    // the node and its block are the holder's, freed by FreeOrphanNode when it gives them back.
-    bool bOrphan = false;
+    // Its pool was destroyed while the node was out (a post still queued at the end of the run):
+    // the node and its block are freed by FreeOrphanNode when it comes back.
+    std::atomic<bool> bOrphan{false};
+    // Holders of a taken node: one per window a shared message was posted to. The last release
+    // gives it back.
+    std::atomic<int32_t> nRefs{0};
 };
 
 // The data block of a pool node, or null for a null node.
@@ -25,6 +30,14 @@ uint8_t* GetPoolNodeBlock(const POOL_NODE* node);
 bool FreeOrphanNode(POOL_NODE* node);
 // Nodes that outlived their pool and were not given back yet.
 size_t CountOrphanNodes();
+// Sets the number of holders of a node just taken (one per window it is posted to); 0 gives it back.
+void SetPoolNodeHolders(POOL_NODE* node, int holders);
+// Drops one hold; the last gives the node back to its pool through the calling thread's cache of
+// free nodes (no lock shared with other threads), or frees it when its pool has gone. Returns 1
+// when this was the last hold, 0 otherwise (also for a node no one holds: a second release).
+int ReleasePoolNodeHold(POOL_NODE* node);
+// Called with each node whose last hold was released (tests; null: none).
+void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node));
 
 class CMsgPoolMgr {
 public:
@@ -43,16 +56,24 @@ public:
     // 1 when the node is this pool's, was taken, and now waits at the tail of the free list. An
     // orphan is freed instead (0).
     int GiveBack(POOL_NODE* node);
+    // Up to count nodes under one lock, for a thread's cache (blocks not cleared); the number taken.
+    int TakeMany(POOL_NODE** out, int count);
+    // The nodes of a thread's cache back to the tail of the free list, under one lock.
+    void GiveBackMany(POOL_NODE* const* nodes, int count);
 
     int GetPoolId() const { return m_nPoolId; }
     int GetBlockSize() const { return m_nBlockSize; }
     int GetCreatedCount() const;
     int GetFreeCount() const;
+    // Nodes that nobody holds: in the free list or in a thread's cache of free nodes.
+    int GetUnheldCount() const;
 
 private:
     struct BlockFree {
         void operator()(uint8_t* p) const;
     };
+    POOL_NODE* NewNodeLocked();
+    void AppendFreeLocked(POOL_NODE* node);
 
     int m_nMaxCount;
     mutable std::mutex m_lock;
@@ -64,3 +85,9 @@ private:
     POOL_NODE* m_pFreeTail = nullptr;
     int m_nFreeCount = 0;
 };
+
+// A node of pool (taken through the calling thread's cache of free nodes); its block holds zeros
+// from keep on, and it has one holder.
+POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep);
+// Gives the calling thread's cached nodes of these pools back to them (before the pools go).
+void FlushPoolNodeCache(const int* poolIds, int count);

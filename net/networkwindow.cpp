@@ -113,6 +113,29 @@ int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD lengt
     return posted;
 }
 
+void CNetworkWindow::RouteTargets::AddType(int type) {
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int n = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+    for (int i = 0; i < n && count < static_cast<int>(std::size(handles)); ++i) handles[count++] = windows[i].hWnd;
+}
+
+void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
+                                RouteTargets& shared) {
+    for (int b = 1; b < 32; ++b) {
+        if ((mask & (1u << b)) == 0) continue;
+        if (m_bShareMessages)
+            shared.AddType(firstType + b - 1);
+        else
+            PostToWindowsOfType(firstType + b - 1, msg, length, lowWord);
+    }
+}
+
+void CNetworkWindow::PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord) {
+    if (shared.count > 0)
+        gApp.m_Utility.PostSharedToWindows(shared.handles, shared.count, WM_HOST_DATA, lowWord, msg, length);
+    shared.count = 0;
+}
+
 void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord, int sessionMarket) {
     const int16_t code = HostField16(msg, 10);
     if (postLength > kMaxPoolBlock) {
@@ -124,10 +147,14 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
         return;
     }
     ++m_nRouted;
+    // A broadcast goes to all its windows as one shared node; windows gathered so far get it
+    // before a drain step posts older messages, so that each window sees the order it always did.
+    RouteTargets shared;
     for (int g = 0; g < kRouteGroups; ++g) {
         const ROUTE_ENTRY* entry = gApp.FindRoute(g, code);
         if (!entry || entry->nEnabled != 1) continue;
         if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) {
+            PostShared(shared, msg, postLength, lowWord);
             if (ReRouteMessage() <= 0) {
                 m_bQueueBypass = 1;
                 m_bDrainPending = 0;
@@ -140,10 +167,9 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
                              static_cast<int16_t>(30 * g), lowWord);
             continue;
         }
-        for (int b = 1; b < 32; ++b) {
-            if (entry->dwWindowMask & (1u << b)) PostToWindowsOfType(30 * g + b - 1, msg, postLength, lowWord);
-        }
+        PostToMask(entry->dwWindowMask, 30 * g, msg, postLength, lowWord, shared);
     }
+    PostShared(shared, msg, postLength, lowWord);
 }
 
 BOOL CNetworkWindow::AddMessageToList(const uint8_t* msg, int length, uint32_t mask, int16_t group,
@@ -207,10 +233,9 @@ int CNetworkWindow::ReRouteMessage() {
         std::memcpy(&t, p + capacity, sizeof t);
         int length = HostField16(p, 38);
         length = std::clamp(length, 0, capacity);
-        for (int b = 1; b < 32; ++b) {
-            if (t.mask & (1u << b))
-                PostToWindowsOfType(t.firstType + b - 1, p, static_cast<WORD>(length), t.lowWord);
-        }
+        RouteTargets shared;
+        PostToMask(t.mask, t.firstType, p, static_cast<WORD>(length), t.lowWord, shared);
+        PostShared(shared, p, static_cast<WORD>(length), t.lowWord);
         GlobalUnlock(cell);
         m_hQueueHead = FieldToHandle(t.next);
         GlobalFree(cell);

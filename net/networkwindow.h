@@ -11,6 +11,7 @@
 #include "core/utility.h"
 #include "net/networkprotocol.h"
 #include "platform/messages.h"
+#include "session/appsession.h"
 
 // Re-route queue cell: the message, then a 16-byte trailer (window mask, group, first window
 // type, posting low word, next cell's handle). A message longer than 512 bytes gets a longer cell.
@@ -76,6 +77,19 @@ protected:
     // A copy to every open window of one type; the number posted.
     int PostToWindowsOfType(int type, const uint8_t* msg, WORD length, WORD lowWord);
 
+    // Windows gathered for one shared node, in routing order.
+    struct RouteTargets {
+        HWND handles[kRouteGroups * 31 * kMaxWindowSlots];
+        int count = 0;
+        void AddType(int type);
+    };
+    // For each set bit b >= 1 of mask, the windows of type firstType + b - 1: gathered into shared
+    // when messages are shared, else each given a copy now.
+    void PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
+                    RouteTargets& shared);
+    // One node for the gathered windows; the list is emptied.
+    void PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord);
+
     std::unique_ptr<CNetworkProtocol> m_pTransport;
     int m_nPosition;
     int16_t m_nQueuedCodes[80] = {};
@@ -90,6 +104,9 @@ protected:
     // Counts the queue's emptyings (sign-offs); a drain post carries it in wParam.
     WPARAM m_nQueueSession = 0;
     std::atomic<int> m_nRouted{0};
+    // Every routed window reads one shared, read-only node (the broadcast channel); else each gets
+    // a copy of its own (the interactive answers, which their handlers may change).
+    bool m_bShareMessages = false;
 
 private:
     void InitQueuedCodeTable();

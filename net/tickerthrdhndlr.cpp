@@ -92,15 +92,15 @@ LRESULT CTickerThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CTickerThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     const int market = LOWORD(wParam) & 0xFF;
     const int length = HIWORD(wParam);
-    void* data = nullptr;
+    const void* data = nullptr;
     if ((market == 0 || market == 1) && gApp.m_Utility.LockMessage(lParam, &data, 1) && data &&
         length >= kHostHeaderLength + 2) {
-        auto* msg = static_cast<uint8_t*>(data);
+        // Read only: the same node is every routed window's.
+        const auto* msg = static_cast<const uint8_t*>(data);
         const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam));
         const int available = std::min(length, capacity);
         if (HostField16(msg, 10) == TC_TICKER_BCAST && available >= kHostHeaderLength + 2) {
             const int16_t count = static_cast<int16_t>(ReadBE16(msg + 40));
-            std::memcpy(msg + 40, &count, sizeof count);
             const int size = market == 0 ? kTickerRecordCM : kTickerRecordCO;
             // Only records that lie within the message are read.
             const int records = std::min<int>(count, (available - 42) / size);

@@ -62,7 +62,7 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     const WORD lowWord = LOWORD(wParam);
     const int market = lowWord & 0xFF;
     int length = HIWORD(wParam);
-    void* data = nullptr;
+    const void* data = nullptr;
     if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !data) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return;

@@ -12,7 +12,12 @@ CZPMemoryMgr::CZPMemoryMgr() {
     }
 }
 
-CZPMemoryMgr::~CZPMemoryMgr() = default;
+CZPMemoryMgr::~CZPMemoryMgr() {
+    // What this thread keeps of the pools goes back first; other threads' cached nodes become
+    // orphans, freed when those threads come to them.
+    const int ids[] = {m_nPool128, m_nPool512, m_nPool1024};
+    FlushPoolNodeCache(ids, 3);
+}
 
 POOL_NODE* CZPMemoryMgr::Allocate(int length) {
     int id;
@@ -25,14 +30,13 @@ POOL_NODE* CZPMemoryMgr::Allocate(int length) {
     else
         return nullptr;
     // The caller writes the first length bytes; the rest of a reused block is cleared.
-    return m_pools.at(id)->Take(length);
+    return TakeCachedPoolNode(*m_pools.at(id), length);
 }
 
 int CZPMemoryMgr::Free(POOL_NODE* node) {
     if (!node) return 0;
     const int id = node->nPoolId;
-    if (FreeOrphanNode(node)) return id;
-    if (CMsgPoolMgr* pool = GetPool(id)) pool->GiveBack(node);
+    ReleasePoolNodeHold(node);
     return id;
 }
 
@@ -63,11 +67,4 @@ void DeleteZPMemoryMgr() {
     delete g_mgr.exchange(nullptr);
 }
 
-void ReleasePoolNode(POOL_NODE* node) {
-    if (!node) return;
-    std::lock_guard<std::mutex> guard(g_mgrLock);
-    if (CZPMemoryMgr* mgr = g_mgr.load(std::memory_order_relaxed))
-        mgr->Free(node);
-    else
-        FreeOrphanNode(node);
-}
+void ReleasePoolNode(POOL_NODE* node) { ReleasePoolNodeHold(node); }

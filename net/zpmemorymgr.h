@@ -19,8 +19,9 @@ public:
     // A node from the smallest pool that fits (lengths up to 128, 512, 1024); null above 1024.
     // Its block holds zeros from length on.
     POOL_NODE* Allocate(int length);
-    // Gives the node back to the pool named by its pool id; returns that id (0 for a null node).
-    // A node that outlived its pool is freed.
+    // Drops one hold of the node; the last gives it back to the pool named by its pool id (through
+    // the calling thread's cache of free nodes). Returns that id (0 for a null node). A node that
+    // outlived its pool is freed.
     int Free(POOL_NODE* node);
 
     CMsgPoolMgr* GetPool(int poolId) const;
@@ -40,6 +41,6 @@ CZPMemoryMgr* GetZPMemoryMgr();
 // Deletes it at the end of the run (the session object's destructor). Nodes still held then (in
 // posts queued on threads that end later) stay valid until they are given back.
 void DeleteZPMemoryMgr();
-// Gives back a node of a dropped post: to the pool manager while it exists, else frees the node
-// that outlived it. Never creates the manager; safe while another thread deletes it.
+// Drops the hold of a dropped post: the last gives the node back to its pool while it exists, else
+// frees the node that outlived it. Never creates the manager; safe while another thread deletes it.
 void ReleasePoolNode(POOL_NODE* node);

@@ -70,11 +70,11 @@ public:
     int activated = 0;
 };
 
-// Free blocks of every pool, to see that nothing is leaked.
+// Blocks of every pool that nobody holds (free, or cached by a thread), to see that nothing is leaked.
 inline int FreePoolNodes() {
     CZPMemoryMgr* mgr = GetZPMemoryMgr();
     int n = 0;
-    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()}) n += mgr->GetPool(id)->GetFreeCount();
+    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()}) n += mgr->GetPool(id)->GetUnheldCount();
     return n;
 }
 

@@ -65,6 +65,27 @@ TEST(MsgPoolMgr, RefusesForeignNodesAndSecondGiveBack) {
     EXPECT_EQ(pool.GiveBack(nullptr), 0);
 }
 
+// A node given back twice (a handler releasing a message again) must not be handed out twice; a
+// shared node goes back only when its last holder lets go.
+TEST(ZPMemoryMgr, ANodeGoesBackOnceWhenItsLastHolderLetsGo) {
+    CZPMemoryMgr mgr;
+    POOL_NODE* node = mgr.Allocate(40);
+    ASSERT_NE(node, nullptr);
+    mgr.Free(node);
+    mgr.Free(node);
+    POOL_NODE* a = mgr.Allocate(40);
+    POOL_NODE* b = mgr.Allocate(40);
+    EXPECT_NE(a, b);
+    SetPoolNodeHolders(a, 3);
+    EXPECT_EQ(ReleasePoolNodeHold(a), 0);
+    EXPECT_EQ(ReleasePoolNodeHold(a), 0);
+    EXPECT_EQ(mgr.GetPool(mgr.GetPoolId128())->GetUnheldCount(), mgr.GetPool(mgr.GetPoolId128())->GetCreatedCount() - 2);
+    EXPECT_EQ(ReleasePoolNodeHold(a), 1);
+    EXPECT_EQ(ReleasePoolNodeHold(a), 0);  // nobody holds it any more
+    mgr.Free(b);
+    EXPECT_EQ(mgr.GetPool(mgr.GetPoolId128())->GetUnheldCount(), mgr.GetPool(mgr.GetPoolId128())->GetCreatedCount());
+}
+
 TEST(ZPMemoryMgr, AReusedBlockHoldsNothingOfItsLastMessageBehindTheNewLength) {
     CZPMemoryMgr mgr;
     for (int capacity : {128, 512, 1024}) {
