@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 // ---- orders, securities, contracts and instruments ----
@@ -12,6 +13,7 @@
 
 #include "ldb/lookupkeys.h"
 #include "ldb/storekeys.h"
+#include "ldb/masterreadkeys.h"
 #include "ldb/userkeys.h"
 // ---- end orders, securities, contracts and instruments ----
 
@@ -692,5 +694,47 @@ public:
     // 0 the text is the token's or free to take; 5 it belongs to another security; -2 not used.
     virtual int CheckShortDescriptor(ldb_shortdescriptor_info rec, int16_t index) = 0;
     virtual int RemoveOrphanShortDescriptors(int16_t index) = 0;
+    // further master reads (common database unless an index is given)
+    // A market picture of market 0's book added: 0; -3 lock refused; 1 the add failed.
+    virtual int AddCMMktInfoRecord(const ldb_cmmarket_info* rec, int16_t index) = 0;
+    virtual int HasBroadcastMapRecords() = 0;
+    // 1 when both tokens' securities were read; 0 otherwise; -3 lock refused.
+    virtual int GetSpreadLegSecurityValues(SPREAD_LEG_VALUES* block) = 0;
+    virtual int ListAssetRecords(std::map<int32_t, std::string>& out, int16_t* count) = 0;
+    virtual int GetAllAssets(std::vector<ldb_asset_info>& out) = 0;
+    virtual int GetAssetsByName(ASSET_NAME_QUERY query) = 0;
+    virtual int GetAssetRecordsByToken(std::vector<std::unique_ptr<ldb_asset_info>>& out,
+                                       const std::vector<int32_t>& tokens, int selectedOnly) = 0;
+    // Only the indices whose name accepts takes (every one when it is empty).
+    virtual int GetIndexRecordsByToken(std::vector<std::unique_ptr<ldb_index_info>>& out,
+                                       const std::vector<int32_t>& tokens, int selectedOnly,
+                                       const std::function<bool(const char*)>& accepts) = 0;
+    virtual int GetAllIndexTokens(std::vector<INDEX_TOKEN_ENTRY>& out) = 0;
+    // 0 when the lock is refused or there is no index.
+    virtual int32_t GetLastIndexUpdateTime() = 0;
+    virtual int GetLastIndexValueRecord(INDEX_VALUE_ENTRY* out) = 0;
+    // Market 1's volatility and rate records of an asset (token not 0).
+    virtual int GetAllAssetVolIntRates(std::vector<ldb_assetvolforintrate_info>& out) = 0;
+    virtual int GetAllShortDescriptors(std::vector<SHORT_DESCRIPTOR_ENTRY>& out, int16_t index) = 0;
+    virtual int GetCrossCurrencyContractList(CROSS_CURRENCY_LIST_QUERY query) = 0;
+    virtual int GetSpreadContractList(SPREAD_CONTRACT_LIST_QUERY query) = 0;
+    // The 8-character cum/ex text of a token's corporate actions.
+    virtual int GetCumExIndicator(int32_t token, char* out8) = 0;
+    virtual int GetSecurityNameAndFaceValue(int32_t token, ldb_security_info* out) = 0;
+    virtual int GetSecurityTokenB(int32_t assetToken, int32_t expiry, int ignored, int32_t* out) = 0;
+    virtual int GetMultipleSecRecord(LdbSecurityList& out, int stopFlag) = 0;
+    virtual int GetInstrumentByNumber(int16_t number, ldb_instrument_info* out) = 0;
+    // The instrument's number, -1 when the name is not an instrument.
+    virtual int GetInstrumentCode(const char* name) = 0;
+    virtual int GetBestTraderid(ldb_market_info_idx_mkttkbkau key, ldb_market_info* out) = 0;
+    virtual int GetPrvTrdStatusInfo(const ldb_market_info_idx_mkttkbkau* key, ldb_market_info* out) = 0;
+    virtual int GetOpenInterestRecord(int32_t token, ldb_openinterest_info* out) = 0;
+    virtual int GetWatchRecord(int16_t number, int16_t second, ldb_watch_composition* out, int16_t index) = 0;
+    virtual int GetWatchRecords(int16_t number, int16_t second, std::vector<ldb_watch_composition>& out,
+                                int16_t index, int maxCount) = 0;
+    // The contract jump over market 1's order book: 0 described; -1 none (a message id is
+    // stored); -3 lock refused. The capital-market form always answers -1.
+    virtual int GetNewSecurityFO(OS_JUMP_REQUEST request) = 0;
+    virtual int GetNewSecurityCM(OS_JUMP_REQUEST request) = 0;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 };

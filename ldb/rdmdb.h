@@ -421,6 +421,38 @@ public:
     int WriteInquiryPriceRecord(int32_t token, int32_t price1, int32_t price2, int16_t index) override;
     int CheckShortDescriptor(ldb_shortdescriptor_info rec, int16_t index) override;
     int RemoveOrphanShortDescriptors(int16_t index) override;
+    int AddCMMktInfoRecord(const ldb_cmmarket_info* rec, int16_t index) override;
+    int HasBroadcastMapRecords() override;
+    int GetSpreadLegSecurityValues(SPREAD_LEG_VALUES* block) override;
+    int ListAssetRecords(std::map<int32_t, std::string>& out, int16_t* count) override;
+    int GetAllAssets(std::vector<ldb_asset_info>& out) override;
+    int GetAssetsByName(ASSET_NAME_QUERY query) override;
+    int GetAssetRecordsByToken(std::vector<std::unique_ptr<ldb_asset_info>>& out,
+                                       const std::vector<int32_t>& tokens, int selectedOnly) override;
+    int GetIndexRecordsByToken(std::vector<std::unique_ptr<ldb_index_info>>& out,
+                                       const std::vector<int32_t>& tokens, int selectedOnly,
+                                       const std::function<bool(const char*)>& accepts) override;
+    int GetAllIndexTokens(std::vector<INDEX_TOKEN_ENTRY>& out) override;
+    int32_t GetLastIndexUpdateTime() override;
+    int GetLastIndexValueRecord(INDEX_VALUE_ENTRY* out) override;
+    int GetAllAssetVolIntRates(std::vector<ldb_assetvolforintrate_info>& out) override;
+    int GetAllShortDescriptors(std::vector<SHORT_DESCRIPTOR_ENTRY>& out, int16_t index) override;
+    int GetCrossCurrencyContractList(CROSS_CURRENCY_LIST_QUERY query) override;
+    int GetSpreadContractList(SPREAD_CONTRACT_LIST_QUERY query) override;
+    int GetCumExIndicator(int32_t token, char* out8) override;
+    int GetSecurityNameAndFaceValue(int32_t token, ldb_security_info* out) override;
+    int GetSecurityTokenB(int32_t assetToken, int32_t expiry, int ignored, int32_t* out) override;
+    int GetMultipleSecRecord(LdbSecurityList& out, int stopFlag) override;
+    int GetInstrumentByNumber(int16_t number, ldb_instrument_info* out) override;
+    int GetInstrumentCode(const char* name) override;
+    int GetBestTraderid(ldb_market_info_idx_mkttkbkau key, ldb_market_info* out) override;
+    int GetPrvTrdStatusInfo(const ldb_market_info_idx_mkttkbkau* key, ldb_market_info* out) override;
+    int GetOpenInterestRecord(int32_t token, ldb_openinterest_info* out) override;
+    int GetWatchRecord(int16_t number, int16_t second, ldb_watch_composition* out, int16_t index) override;
+    int GetWatchRecords(int16_t number, int16_t second, std::vector<ldb_watch_composition>& out,
+                                int16_t index, int maxCount) override;
+    int GetNewSecurityFO(OS_JUMP_REQUEST request) override;
+    int GetNewSecurityCM(OS_JUMP_REQUEST request) override;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 
 protected:

@@ -9,6 +9,7 @@
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "platform/msgbox.h"
+#include "session/appsession.h"
 
 namespace {
 constexpr int16_t kMarket = 1;
@@ -260,6 +261,75 @@ int CRDMDB::GetNewSecurityCMAuction(OS_JUMP_REQUEST request) {
     }
     if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
     m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+    return -1;
+}
+
+namespace {
+// The option type of the first order-book jump, kept for the later ones (the auction jump keeps
+// its own).
+char g_orderJumpOptionType[3] = {};
+}  // namespace
+
+int CRDMDB::GetNewSecurityFO(OS_JUMP_REQUEST request) {
+    m_AppDb.TraceCall("GetNewSecurityFO");
+    const int direction = request.nDirection;
+    const ldb_order_key_contract f = CleanFilter(&request.filter);
+    if (direction == 1) std::memcpy(g_orderJumpOptionType, f.cOptionType, 3);
+    DB_CONTEXT* ctx = GetDBContext(kMarket);
+    constexpr int rectype = ldbrec::kOrder;
+    if (!ReadLockOrShow(m_AppDb, ctx, rectype, "ZORT-CO")) return LDB_LOCKFAIL;
+    const bool stopLoss = request.nBookTypeSelector == kStopLossSelector;
+    const bool back = direction == 2;
+    ldb_order_key_stoploss stop{};
+    FillIndexForStopLossBookFO(&stop, &f);
+    const int field = stopLoss ? kKeyOrderStopLoss : kKeyOrderContract;
+    const void* key = stopLoss ? static_cast<const void*>(&stop) : static_cast<const void*>(&f);
+    ldb_order_info row{};
+    // The walk starts from the filter's own position; a row is reported only once one was read.
+    int16_t flag = back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, key, &row, ctx)
+                        : m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, &row, ctx);
+    while (flag == 0 && request.pModel != nullptr &&
+           request.pModel->IsOrderRowFilteredOut(f, row, g_orderJumpOptionType) != 0)
+        flag = back ? m_AppDb.ReadPrevKey(ctx->number, field, &row, ctx)
+                    : m_AppDb.ReadNextKey(ctx->number, field, &row, ctx);
+    if (flag == 0 && request.pModel != nullptr) {
+        if (request.pContractText != nullptr) {
+            OS_CONTRACT_TEXT& t = *request.pContractText;
+            std::memset(&t, 0, sizeof t);
+            std::memcpy(t.cInstrumentName, row.cInstrumentName, sizeof t.cInstrumentName);
+            t.cInstrumentName[sizeof t.cInstrumentName - 1] = 0;
+            std::memcpy(t.cSymbol, row.cSymbol, sizeof t.cSymbol);
+            t.cSymbol[sizeof t.cSymbol - 1] = 0;
+            std::memcpy(t.cSeries, "XX", 3);
+            char date[16] = {};
+            CUtility::SecondsToDateText(row.lExpiryDate, date);
+            ldbtext::SetField(t.cExpiryText, date);
+            char strike[32] = {};
+            if (std::strncmp(t.cInstrumentName, "FUT", 3) == 0) {
+                std::snprintf(strike, sizeof strike, "%d", row.lStrikePrice);
+            } else {
+                std::string format;
+                const int precision = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(t.cSymbol) : 2;
+                BuildFloatFormat(format, -1, precision, TRUE);
+                std::snprintf(strike, sizeof strike, format.c_str(), row.lStrikePrice / 100.0);
+            }
+            ldbtext::SetField(t.cStrikeText, strike);
+            std::memcpy(t.cOptionType, row.cOptionType, sizeof t.cOptionType);
+            std::snprintf(t.cCALevelText, sizeof t.cCALevelText, "%d", row.iCALevel);
+        }
+        m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+        return LDB_OK;
+    }
+    if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
+    m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
+    return -1;
+}
+
+int CRDMDB::GetNewSecurityCM(OS_JUMP_REQUEST request) {
+    m_AppDb.TraceCall("GetNewSecurityCM");
+    // Nothing calls it: it answers as if no contract were found.
+    const int direction = request.nDirection;
+    if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
     return -1;
 }
 
