@@ -4,6 +4,7 @@
 // search text reaches the engine other than as a key value.
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
@@ -451,27 +452,18 @@ int CRDMDB::UpdateSUOQLLDBOnResponse(const ldb_suoql_info* rec, const char* symb
 
 namespace {
 
-// Copies field by field: bytes after a text's terminator are not carried over.
-ldb_client_info CleanClient(const ldb_client_info& in) {
-    ldb_client_info out{};
+// Copies field by field: bytes after a text's terminator are not carried over. The debarred
+// record has the client's fields and its symbol.
+template <typename Rec>
+Rec CleanMaster(const Rec& in) {
+    Rec out{};
     CopyText(out.cAccountNumber, Text(in.cAccountNumber, sizeof in.cAccountNumber));
     CopyText(out.cName, Text(in.cName, sizeof in.cName));
     CopyText(out.cParticipant, Text(in.cParticipant, sizeof in.cParticipant));
     CopyText(out.cMemberId, Text(in.cMemberId, sizeof in.cMemberId));
     out.lValue = in.lValue;
     CopyText(out.cPAN, Text(in.cPAN, sizeof in.cPAN));
-    return out;
-}
-
-ldb_debarredcli_info CleanDebarred(const ldb_debarredcli_info& in) {
-    ldb_debarredcli_info out{};
-    CopyText(out.cAccountNumber, Text(in.cAccountNumber, sizeof in.cAccountNumber));
-    CopyText(out.cName, Text(in.cName, sizeof in.cName));
-    CopyText(out.cParticipant, Text(in.cParticipant, sizeof in.cParticipant));
-    CopyText(out.cMemberId, Text(in.cMemberId, sizeof in.cMemberId));
-    out.lValue = in.lValue;
-    CopyText(out.cPAN, Text(in.cPAN, sizeof in.cPAN));
-    CopyText(out.cSymbol, Text(in.cSymbol, sizeof in.cSymbol));
+    if constexpr (std::is_same_v<Rec, ldb_debarredcli_info>) CopyText(out.cSymbol, Text(in.cSymbol, sizeof in.cSymbol));
     return out;
 }
 
@@ -493,7 +485,7 @@ static int DeleteMasterRecord(CRDMAppDatabase& app, DB_CONTEXT* ctx, int field, 
 
 int CRDMDB::AddClient(ldb_client_info rec) {
     m_AppDb.TraceCall("AddClient");
-    const ldb_client_info clean = CleanClient(rec);
+    const ldb_client_info clean = CleanMaster(rec);
     const ldb_client_key key =
         ClientKey(clean.cAccountNumber, sizeof clean.cAccountNumber, clean.cMemberId, sizeof clean.cMemberId);
     return AddUnique(LDB_COMMON, kClientType, kKeyClientMember, &key, &clean, LDB_ABSENT);
@@ -537,7 +529,7 @@ int CRDMDB::GetClientAccInfo(CLIENT_ACC_QUERY query) {
 
 int CRDMDB::AddDebarredClient(ldb_debarredcli_info rec) {
     m_AppDb.TraceCall("AddDebarredClient");
-    const ldb_debarredcli_info clean = CleanDebarred(rec);
+    const ldb_debarredcli_info clean = CleanMaster(rec);
     const ldb_client_key key = ClientKey(clean.cAccountNumber, sizeof clean.cAccountNumber, clean.cMemberId,
                                          sizeof clean.cMemberId, clean.cSymbol, sizeof clean.cSymbol);
     return AddUnique(LDB_COMMON, kDebarredType, kKeyDebarredSymbol, &key, &clean, LDB_ABSENT);
@@ -558,6 +550,6 @@ int CRDMDB::GetClientInfo(DEBARRED_QUERY query) {
     CopyText(key.cSymbol, TrimRight(Text(query.cSymbol, sizeof query.cSymbol)));
     ldb_debarredcli_info rec{};
     const int rc = ReadByKey(LDB_COMMON, kDebarredType, kKeyDebarredSymbol, &key, &rec);
-    if (rc == LDB_OK && query.pOut != nullptr) *query.pOut = CleanDebarred(rec);
+    if (rc == LDB_OK && query.pOut != nullptr) *query.pOut = CleanMaster(rec);
     return rc;
 }

@@ -212,98 +212,104 @@ int CRDMDB::GetCMOOTotals(const ldb_order_key_contract* filter, double* totals, 
                                                      filter, totals, selector, model, "RazeVuro");
 }
 
+namespace {
+
+// The option type of the first order-book jump, kept for the later ones (the auction jump keeps
+// its own).
+char g_orderJumpOptionType[3] = {};
+
+int JumpMessageId(int direction) { return direction == 1 ? 65090 : direction == 2 ? 65088 : 61235; }
+
+// The walk of the contract jumps, under the read lock already taken: the first row from first(),
+// then row by row in the jump's direction while the model skips it. describe() fills the contract
+// text of a row found (the text is cleared and its common fields set first); when none is found a
+// message id is stored. The lock is freed; 0 or -1.
+template <typename Row, typename First, typename Describe>
+int JumpToContract(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rectype, int field, const OS_JUMP_REQUEST& request,
+                   const ldb_order_key_contract& filter, const char* optionType, First first, Describe describe) {
+    const bool back = request.nDirection == 2;
+    Row row{};
+    // A row is only reported once one was read: the cleared buffer is no contract.
+    int16_t flag = first(&row);
+    while (flag == 0 && request.pModel != nullptr && request.pModel->IsOrderRowFilteredOut(filter, row, optionType) != 0)
+        flag = back ? app.ReadPrevKey(ctx->number, field, &row, ctx) : app.ReadNextKey(ctx->number, field, &row, ctx);
+    const bool found = flag == 0 && request.pModel != nullptr;
+    if (found && request.pContractText != nullptr) {
+        OS_CONTRACT_TEXT& t = *request.pContractText;
+        std::memset(&t, 0, sizeof t);
+        std::memcpy(t.cInstrumentName, row.cInstrumentName, sizeof t.cInstrumentName);
+        t.cInstrumentName[sizeof t.cInstrumentName - 1] = 0;
+        std::memcpy(t.cSymbol, row.cSymbol, sizeof t.cSymbol);
+        t.cSymbol[sizeof t.cSymbol - 1] = 0;
+        std::memcpy(t.cOptionType, row.cOptionType, sizeof t.cOptionType);
+        std::snprintf(t.cCALevelText, sizeof t.cCALevelText, "%d", row.iCALevel);
+        describe(row, t);
+    }
+    if (!found && request.pMessageId != nullptr) *request.pMessageId = JumpMessageId(request.nDirection);
+    app.FreeRecordType(rectype, ctx->number, ctx);
+    return found ? LDB_OK : -1;
+}
+
+void SetExpiryText(OS_CONTRACT_TEXT& t, int32_t expiry) {
+    char date[16] = {};
+    CUtility::SecondsToDateText(expiry, date);
+    ldbtext::SetField(t.cExpiryText, date);
+}
+
+}  // namespace
+
 int CRDMDB::GetNewSecurityCMAuction(OS_JUMP_REQUEST request) {
     m_AppDb.TraceCall("GetNewSecurityCMAuction");
-    const int direction = request.nDirection;
     const ldb_order_key_contract f = CleanFilter(&request.filter);
-    if (direction == 1) std::memcpy(g_jumpOptionType, f.cOptionType, 3);
+    if (request.nDirection == 1) std::memcpy(g_jumpOptionType, f.cOptionType, 3);
     DB_CONTEXT* ctx = GetDBContext(kMarket);
     constexpr int rectype = ldbrec::kAuctionOrder;
     if (!ReadLockOrShow(m_AppDb, ctx, rectype, "ZORT-CO")) return LDB_LOCKFAIL;
     const bool stopLoss = request.nBookTypeSelector == kStopLossSelector;
-    const bool back = direction == 2;
+    const bool back = request.nDirection == 2;
     ldb_order_key_stoploss stop{};
     FillIndexForStopLossBookFO(&stop, &f);
     const int field = stopLoss ? kKeyAuctionStopLoss : kKeyAuctionContract;
-    ldb_auction_order_info row{};
-    // A row is only reported once one was read: the cleared buffer is no contract.
-    int16_t flag;
-    if (stopLoss)
-        flag = back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, &stop, &row, ctx)
-                    : m_AppDb.FindKeyAfterAndRead(ctx->number, field, &stop, &row, ctx);
-    else
-        flag = back ? m_AppDb.FindLastKeyAndRead(ctx->number, field, &row, ctx)
-                    : m_AppDb.FindFirstKeyAndRead(ctx->number, field, &row, ctx);
-    while (flag == 0 && request.pModel != nullptr && request.pModel->IsOrderRowFilteredOut(f, row, g_jumpOptionType) != 0)
-        flag = back ? m_AppDb.ReadPrevKey(ctx->number, field, &row, ctx)
-                    : m_AppDb.ReadNextKey(ctx->number, field, &row, ctx);
-    if (flag == 0 && request.pModel != nullptr) {
-        if (request.pContractText != nullptr) {
-            OS_CONTRACT_TEXT& t = *request.pContractText;
-            std::memset(&t, 0, sizeof t);
+    return JumpToContract<ldb_auction_order_info>(
+        m_AppDb, ctx, rectype, field, request, f, g_jumpOptionType,
+        [&](ldb_auction_order_info* row) {
+            if (stopLoss)
+                return back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, &stop, row, ctx)
+                            : m_AppDb.FindKeyAfterAndRead(ctx->number, field, &stop, row, ctx);
+            return back ? m_AppDb.FindLastKeyAndRead(ctx->number, field, row, ctx)
+                        : m_AppDb.FindFirstKeyAndRead(ctx->number, field, row, ctx);
+        },
+        [&](const ldb_auction_order_info& row, OS_CONTRACT_TEXT& t) {
             t.cMark = stopLoss ? 0 : 'A';
-            std::memcpy(t.cInstrumentName, row.cInstrumentName, sizeof t.cInstrumentName);
-            t.cInstrumentName[sizeof t.cInstrumentName - 1] = 0;
-            std::memcpy(t.cSymbol, row.cSymbol, sizeof t.cSymbol);
-            t.cSymbol[sizeof t.cSymbol - 1] = 0;
             std::memcpy(t.cSeries, stopLoss ? "XX" : "GS", 3);
-            if (stopLoss) {
-                char date[16] = {};
-                CUtility::SecondsToDateText(row.lExpiryDate, date);
-                ldbtext::SetField(t.cExpiryText, date);
-            }
+            if (stopLoss) SetExpiryText(t, row.lExpiryDate);
             ldbtext::SetField(t.cStrikeText, StrikeText(row.lStrikePrice, t.cInstrumentName));
-            std::memcpy(t.cOptionType, row.cOptionType, sizeof t.cOptionType);
-            std::snprintf(t.cCALevelText, sizeof t.cCALevelText, "%d", row.iCALevel);
-        }
-        m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
-        return LDB_OK;
-    }
-    if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
-    m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
-    return -1;
+        });
 }
-
-namespace {
-// The option type of the first order-book jump, kept for the later ones (the auction jump keeps
-// its own).
-char g_orderJumpOptionType[3] = {};
-}  // namespace
 
 int CRDMDB::GetNewSecurityFO(OS_JUMP_REQUEST request) {
     m_AppDb.TraceCall("GetNewSecurityFO");
-    const int direction = request.nDirection;
     const ldb_order_key_contract f = CleanFilter(&request.filter);
-    if (direction == 1) std::memcpy(g_orderJumpOptionType, f.cOptionType, 3);
+    if (request.nDirection == 1) std::memcpy(g_orderJumpOptionType, f.cOptionType, 3);
     DB_CONTEXT* ctx = GetDBContext(kMarket);
     constexpr int rectype = ldbrec::kOrder;
     if (!ReadLockOrShow(m_AppDb, ctx, rectype, "ZORT-CO")) return LDB_LOCKFAIL;
     const bool stopLoss = request.nBookTypeSelector == kStopLossSelector;
-    const bool back = direction == 2;
+    const bool back = request.nDirection == 2;
     ldb_order_key_stoploss stop{};
     FillIndexForStopLossBookFO(&stop, &f);
     const int field = stopLoss ? kKeyOrderStopLoss : kKeyOrderContract;
     const void* key = stopLoss ? static_cast<const void*>(&stop) : static_cast<const void*>(&f);
-    ldb_order_info row{};
-    // The walk starts from the filter's own position; a row is reported only once one was read.
-    int16_t flag = back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, key, &row, ctx)
-                        : m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, &row, ctx);
-    while (flag == 0 && request.pModel != nullptr &&
-           request.pModel->IsOrderRowFilteredOut(f, row, g_orderJumpOptionType) != 0)
-        flag = back ? m_AppDb.ReadPrevKey(ctx->number, field, &row, ctx)
-                    : m_AppDb.ReadNextKey(ctx->number, field, &row, ctx);
-    if (flag == 0 && request.pModel != nullptr) {
-        if (request.pContractText != nullptr) {
-            OS_CONTRACT_TEXT& t = *request.pContractText;
-            std::memset(&t, 0, sizeof t);
-            std::memcpy(t.cInstrumentName, row.cInstrumentName, sizeof t.cInstrumentName);
-            t.cInstrumentName[sizeof t.cInstrumentName - 1] = 0;
-            std::memcpy(t.cSymbol, row.cSymbol, sizeof t.cSymbol);
-            t.cSymbol[sizeof t.cSymbol - 1] = 0;
+    return JumpToContract<ldb_order_info>(
+        m_AppDb, ctx, rectype, field, request, f, g_orderJumpOptionType,
+        // The walk starts from the filter's own position.
+        [&](ldb_order_info* row) {
+            return back ? m_AppDb.FindKeyBeforeAndRead(ctx->number, field, key, row, ctx)
+                        : m_AppDb.FindKeyAfterAndRead(ctx->number, field, key, row, ctx);
+        },
+        [&](const ldb_order_info& row, OS_CONTRACT_TEXT& t) {
             std::memcpy(t.cSeries, "XX", 3);
-            char date[16] = {};
-            CUtility::SecondsToDateText(row.lExpiryDate, date);
-            ldbtext::SetField(t.cExpiryText, date);
+            SetExpiryText(t, row.lExpiryDate);
             char strike[32] = {};
             if (std::strncmp(t.cInstrumentName, "FUT", 3) == 0) {
                 std::snprintf(strike, sizeof strike, "%d", row.lStrikePrice);
@@ -314,22 +320,13 @@ int CRDMDB::GetNewSecurityFO(OS_JUMP_REQUEST request) {
                 std::snprintf(strike, sizeof strike, format.c_str(), row.lStrikePrice / 100.0);
             }
             ldbtext::SetField(t.cStrikeText, strike);
-            std::memcpy(t.cOptionType, row.cOptionType, sizeof t.cOptionType);
-            std::snprintf(t.cCALevelText, sizeof t.cCALevelText, "%d", row.iCALevel);
-        }
-        m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
-        return LDB_OK;
-    }
-    if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
-    m_AppDb.FreeRecordType(rectype, ctx->number, ctx);
-    return -1;
+        });
 }
 
 int CRDMDB::GetNewSecurityCM(OS_JUMP_REQUEST request) {
     m_AppDb.TraceCall("GetNewSecurityCM");
     // Nothing calls it: it answers as if no contract were found.
-    const int direction = request.nDirection;
-    if (request.pMessageId != nullptr) *request.pMessageId = direction == 1 ? 65090 : direction == 2 ? 65088 : 61235;
+    if (request.pMessageId != nullptr) *request.pMessageId = JumpMessageId(request.nDirection);
     return -1;
 }
 
