@@ -736,5 +736,11 @@ public:
     // stored); -3 lock refused. The capital-market form always answers -1.
     virtual int GetNewSecurityFO(OS_JUMP_REQUEST request) = 0;
     virtual int GetNewSecurityCM(OS_JUMP_REQUEST request) = 0;
+    // transaction costs: the record of an instrument (the name at the start of rec), the first
+    // record of a class (0: instrument codes 201 to 1000, 1: above 1000), and a copy of its class's
+    // first record for every instrument of market index that has none.
+    virtual int ReadTransactionCostFromDB(ldb_transaction_cost_inst* rec, int16_t index) = 0;
+    virtual int ReadTransactionCostFromDBFirstRecord(ldb_transaction_cost_inst* out, int16_t index, int cls) = 0;
+    virtual int UpdateTransactionCostTableForNewInstruments(int16_t market) = 0;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 };

@@ -453,6 +453,9 @@ public:
                                 int16_t index, int maxCount) override;
     int GetNewSecurityFO(OS_JUMP_REQUEST request) override;
     int GetNewSecurityCM(OS_JUMP_REQUEST request) override;
+    int ReadTransactionCostFromDB(ldb_transaction_cost_inst* rec, int16_t index) override;
+    int ReadTransactionCostFromDBFirstRecord(ldb_transaction_cost_inst* out, int16_t index, int cls) override;
+    int UpdateTransactionCostTableForNewInstruments(int16_t market) override;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 
 protected:

@@ -120,6 +120,54 @@ int CRDMDB::AddTransactionCostToDB(const ldb_transaction_cost_inst* rec, int16_t
     return WriteByKey(index, ldbrec::kTransactionCost, kKeyTransactionCost, key, rec, LDB_ABSENT);
 }
 
+int CRDMDB::ReadTransactionCostFromDB(ldb_transaction_cost_inst* rec, int16_t index) {
+    m_AppDb.TraceCall("ReadTransactionCostFromDB");
+    if (rec == nullptr) return LDB_ABSENT;
+    char key[7] = {};
+    std::memcpy(key, rec->cInstrumentName, sizeof key);
+    ldb_transaction_cost_inst stored{};
+    const int rc = ReadByKey(index, ldbrec::kTransactionCost, kKeyTransactionCost, key, &stored);
+    if (rc == LDB_OK) *rec = stored;
+    return rc;
+}
+
+int CRDMDB::ReadTransactionCostFromDBFirstRecord(ldb_transaction_cost_inst* out, int16_t index, int cls) {
+    m_AppDb.TraceCall("ReadTransactionCostFromDBFirstRecord");
+    if (cls != 0 && cls != 1) return LDB_ABSENT;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, ldbrec::kTransactionCost);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_transaction_cost_inst rec{};
+    for (int16_t flag = m_AppDb.ReadFirstRecord(ldbrec::kTransactionCost, ctx->number, &rec, ctx); flag == 0;
+         flag = m_AppDb.ReadNextRecord(ctx->number, &rec, ctx)) {
+        const int code = GetInstrumentCode(Text(rec.cInstrumentName).c_str());
+        if (cls == 1 ? code > 1000 : code > 200 && code < 1001) {
+            if (out != nullptr) *out = rec;
+            return LDB_OK;
+        }
+    }
+    return LDB_ABSENT;
+}
+
+int CRDMDB::UpdateTransactionCostTableForNewInstruments(int16_t market) {
+    m_AppDb.TraceCall("UpdateTransactionCostTableForNewInstruments");
+    LdbInstrumentList instruments;
+    GetAllInstruments(instruments);
+    for (const auto& instrument : instruments) {
+        ldb_transaction_cost_inst probe{};
+        ldbtext::SetField(probe.cInstrumentName, Text(instrument->cInstrumentName));
+        if (ReadTransactionCostFromDB(&probe, market) != LDB_ABSENT) continue;
+        const int code = GetInstrumentCode(Text(instrument->cInstrumentName).c_str());
+        const int cls = code > 1000 ? 1 : code > 200 ? 0 : -1;
+        if (cls < 0) continue;
+        ldb_transaction_cost_inst copy{};
+        if (ReadTransactionCostFromDBFirstRecord(&copy, market, cls) != LDB_OK) continue;
+        ldbtext::SetField(copy.cInstrumentName, Text(instrument->cInstrumentName));
+        AddTransactionCostToDB(&copy, market);
+    }
+    return LDB_OK;
+}
+
 int CRDMDB::FetchEntryLimit(ldb_pricelimit_info* out, const char* key8) {
     m_AppDb.TraceCall("FetchEntryLimit");
     if (key8 == nullptr) return LDB_ABSENT;

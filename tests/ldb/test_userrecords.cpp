@@ -517,3 +517,33 @@ TEST_F(UserRecordsTest, AGiveUpIsClaimedOnceAndOnlyWhilePending) {
     EXPECT_EQ(LDB_ABSENT, m_db.GetGvUpInfo(list, kMarket));
     EXPECT_EQ(2u, list.size());
 }
+
+TEST_F(UserRecordsTest, NewInstrumentsTakeTheFirstCostRecordOfTheirClass) {
+    auto instrument = [&](int16_t number, const char* name) {
+        ldb_instrument_info i{};
+        i.iInstrumentNumber = number;
+        Set(i.cInstrumentName, name);
+        AddRec(LDB_COMMON, ldbrec::kInstrument, i);
+    };
+    instrument(150, "ODDINS");
+    instrument(300, "OPTSTK");
+    instrument(400, "FUTSTK");
+    instrument(1200, "FUTCUR");
+    ldb_transaction_cost_inst cost{};
+    Set(cost.cInstrumentName, "FUTSTK");
+    cost.Costs[5] = 42;
+    ASSERT_EQ(LDB_OK, m_db.AddTransactionCostToDB(&cost, kMarket));
+    ldb_transaction_cost_inst out{};
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadTransactionCostFromDBFirstRecord(&out, kMarket, 1));
+    EXPECT_EQ(LDB_ABSENT, m_db.ReadTransactionCostFromDBFirstRecord(&out, kMarket, 2));
+    EXPECT_EQ(LDB_OK, m_db.UpdateTransactionCostTableForNewInstruments(kMarket));
+    std::vector<std::string> names;
+    for (const auto& c : All<ldb_transaction_cost_inst>(kMarket, ldbrec::kTransactionCost)) {
+        names.emplace_back(c.cInstrumentName);
+        EXPECT_EQ(42, c.Costs[5]);
+    }
+    // Code 150 has no class; class 1 has no first record.
+    EXPECT_EQ((std::vector<std::string>{"FUTSTK", "OPTSTK"}), names);
+    Set(out.cInstrumentName, "OPTSTK");
+    EXPECT_EQ(LDB_OK, m_db.ReadTransactionCostFromDB(&out, kMarket));
+}
