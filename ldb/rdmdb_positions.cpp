@@ -231,7 +231,7 @@ int CRDMDB::GetOpNpInfo(OPNP_QUERY q) {
     ldb_opnp_info rec{};
     const int rc = ReadByKey(q.nMarket, ldbrec::kOpenNetPos, kKeyOpenNetPos, &key, &rec);
     if (rc == LDB_OK && q.pOut != nullptr) *q.pOut = rec;
-    return rc == LDB_LOCKFAIL ? LDB_ABSENT : rc;
+    return rc;
 }
 
 int CRDMDB::GetOpNpDetails(OPNP_QUERY q) {

@@ -277,6 +277,10 @@ TEST_F(PortfoliosTest, ExerciseRequestsAndPositionsAreListed) {
     q.pOut = &found;
     EXPECT_EQ(LDB_OK, m_db.GetOpNpInfo(q));
     EXPECT_EQ(30, found.lToken);
+    Close(kMarket);
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.GetOpNpInfo(q));  // not "absent"
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.GetMultipleOpNpInfo(positions, kMarket));
+    Reopen(kMarket);
 
     // Cumulative positions: the first record of a text wins.
     auto cum = [](int16_t value, int32_t strike) {
