@@ -131,8 +131,6 @@ void CGridCore::EndRowEdit(bool save) {
     if (NotifyOn(GN_ENDEDIT)) Notify(GN_ENDEDIT, row, m_selCol, save ? 1 : 0, 0);
 }
 
-void CGridCore::ReselectRow(int row) { m_selRow = row; }
-void CGridCore::ReselectColumn(int column) { m_selCol = column; }
 
 void CGridCore::ClearBlockSelection() {
     if (m_blockFirstRow < 0) return;

@@ -135,6 +135,15 @@ public:
     virtual bool PutClipboardText(const std::string&) { return false; }
     virtual void StartTimer(UINT, UINT) {}
     virtual void StopTimer(UINT) {}
+    // Input: the focus, the mouse capture, the state of a key (negative while down), and a
+    // scroll request the grid posts to itself (the wheel).
+    virtual void FocusGrid() {}
+    virtual void CaptureMouse(bool) {}
+    virtual SHORT KeyState(int) const { return 0; }
+    virtual void PostToSelf(UINT, WPARAM, LPARAM) {}
+    // A box with OK (the file export's failure) and a Yes/No question (1 = Yes).
+    virtual void ShowMessage(const std::string&) {}
+    virtual int AskYesNo(const std::string&) { return 1; }
 };
 
 class CGridCore {
@@ -424,6 +433,89 @@ public:
     int GetSelectionKind() const { return m_selKind; }
     RECT GetSelectionRect() const { return m_selRect; }
 
+    // ---- selection, mouse and keyboard ----
+    int SelectRow(int row, int scroll = 1, int firstColumn = -1, int lastColumn = -1);
+    int SelectColumn(int column, int scroll = 1);
+    int SetHighlightColumnRange(int firstColumn, int lastColumn);
+    int CentreRow(int row);
+    int SetColumnKeys(int flag) { return Swap(m_columnKeys, flag); }
+    int SetKeepSelection(int flag) { return Swap(m_optKeepSelection, flag); }
+    // A button press or double-click (codes 1, 3, 5, 6) at a client point with MK_ key flags.
+    void MouseButtonDown(UINT code, UINT keys, int x, int y);
+    void LeftButtonUp(UINT keys, int x, int y);
+    void RightButtonUp(UINT keys, int x, int y);
+    void MouseMoved(UINT keys, int x, int y);
+    LRESULT MouseHovered(UINT keys, int x, int y);
+    // 1 when the grid handled the key (the owner did not refuse it).
+    int KeyPressed(UINT vk, UINT flags);
+    void KeyReleased(UINT vk, UINT flags);
+    // The text the grid's tooltip shows for a client point or a header item (item >= 0); 0: none.
+    int ToolTipText(int headerItem, int x, int y, std::string& text);
+
+    // ---- scrolling ----
+    void VScroll(UINT request, int thumb);
+    // ownBar: the request came from the grid's own scroll bar.
+    void HScroll(UINT request, int thumb, bool ownBar = false);
+    void Wheel(int delta);
+    void TimerTick(UINT id);
+    CGridCore* OffsetTopRow(int delta);
+    int SetWheelLines(int lines) { return Swap(m_wheelLines, lines); }
+    int GetVertScrollPos() const { return m_vPos; }
+    int GetHorzScrollPos() const { return m_hPos; }
+    int GetPendingRow() const { return m_pendingRow; }
+
+    // ---- block selection, type-ahead and export ----
+    void SelectBlock(int r1, int c1, int r2, int c2);
+    void ClearBlock();
+    int GetBlockFirstRow() const { return m_blockFirstRow; }
+    int GetBlockFirstColumn() const { return m_blockFirstCol; }
+    int GetBlockLastRow() const { return m_blockLastRow; }
+    int GetBlockLastColumn() const { return m_blockLastCol; }
+    void ExtendBlock(int row, int column, int x, int y, UINT keys);
+    int GetDraggedRow() const { return m_dragRow; }
+    int GetDropRow() const { return m_dropRow; }
+    int IsDraggingRow() const { return m_dragRow >= 0 ? 1 : 0; }
+    int IsEditing() const { return static_cast<unsigned>(m_editingRow) < static_cast<unsigned>(m_rows) ? 1 : 0; }
+    int GetEditingRow() const { return m_editingRow; }
+    int FindRowByTyping(UINT key, int column);
+    int FindRowByPrefix(const std::string& text, int column) const;
+    int FindRowByChar(char c, int column);
+    static int IsTypeAheadKey(UINT key);
+    // The block as lines of padded text; bounds as display positions, -2 the visible part, -3
+    // the block's bound. 1 when lines were added.
+    int GetBlockText(std::vector<std::string>* list, int r1, int c1, int r2, int c2, int header, int clear,
+                     const std::string& separator);
+    static void PadText(std::string& text, int count, int left);
+    // Writes the block to the file as comma-separated values (null: no file); without a file
+    // (or when it cannot be opened) the TAB-separated text for the clipboard is returned in
+    // clipText and 1 is the result. 0 when there is nothing to give.
+    int ExportSelection(const char* fileName, int header, std::string* clipText);
+    // The copy command: the block with its titles, onto the clipboard.
+    int CopyBlock();
+
+    // ---- sorting and the header menu ----
+    void SortByColumn(int column, int flags);
+    void SortBlocks(int column, int selectedOnly, int flags);
+    void SortRange(std::vector<int>& order, int first, int last);
+    int CompareRows(int a, int b) const;
+    static void SwapRows(std::vector<int>& order, int i, int j);
+    int FindEmptyCell(int column, int position, int step) const;
+    int FindNonEmptyCell(int column, int position, int step) const;
+    int SetFitMenu(int flag) { return Swap(m_fitMenu, flag); }
+    int GetSortColumn() const { return m_sortColumn; }
+    int GetSortFlags() const { return m_sortDirection; }
+    // The header menu's items: (label, command id, checked).
+    struct MenuEntry {
+        std::string label;
+        UINT id;
+        bool checked;
+    };
+    std::vector<MenuEntry> HeaderMenuEntries() const;
+    // A header-menu command (50..72); 1 when it was the grid's.
+    int HeaderMenuCommand(UINT id);
+    void OnColumnMenu(UINT id);
+    void OnFitColumns();
+
     // The height added to the font's when the decimals font of type-7 columns is made.
     int16_t m_secondFontIncrement = 0;
 
@@ -442,8 +534,26 @@ protected:
     // Scrolls the view back to the first column (a layout being applied).
     virtual void ScrollToFirstColumn();
     // The header's click (sorting) and right-click (its menu) are the sorting layer's.
-    virtual void SortFromHeader(int) {}
+    virtual void SortFromHeader(int column);
     virtual void ShowHeaderMenu() {}
+    // The customisation dialog (normal or freeze mode) is the window layer's.
+    virtual void RunCustomize(bool) {}
+    // Steps of the view: a row's or column's size at a display position, with its line.
+    int RowStep(int position) const;
+    int RowHeightAt(int position) const;
+    int ColumnStep(int position) const;
+    int ColumnWidthAt(int position) const;
+    // The scroll positions follow the top row and the left column (or the parked columns).
+    void SyncVertPos();
+    void SyncHorzPos();
+    // Rows that fit whole from a top position, and from the last row up.
+    int FitCount(int top) const;
+    int FitCountFromBottom() const;
+    int CountUp(int position) const;
+    int ViewWidth() const;
+    bool ColumnsRightOfView() const;
+    int ParkOneShown();
+    int RestoreOneShown();
     // Invalidates all, and repaints at once with auto update.
     void Repaint();
     void InvalidateAndUpdate(const RECT* rect);
@@ -514,6 +624,9 @@ protected:
     int m_freezeLineX = 0, m_rowsEndY = 0;
     int m_vScrollMax = 0, m_hScrollMax = 0;
     int m_wheelLines = 3;
+    int m_vPos = 0, m_hPos = 0;
+    int m_pendingRow = -1, m_lineUpSeen = 0, m_lineDownSeen = 0, m_selectionDone = 0;
+    int m_leftDown = 0, m_rearmHover = 1;
     int m_scrollBars = 0;
     int m_noParentScrolling = 1;
     int m_marketWatchMode = 0;

@@ -8,6 +8,7 @@
 #include <QTextItem>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,29 @@ public:
     std::vector<int> HeaderOrder() const override { return headerOrder; }
     void PlaceHeader(const RECT&) override {}
     void HeaderShow(bool) override {}
+    // Input and boxes.
+    std::map<int, SHORT> keys;  // VK -> state (negative: down)
+    std::vector<std::string> posts;  // what the grid posts to itself
+    std::vector<std::string> messages;
+    int yesNo = 1;
+    int timer = 0;  // the running timer's id
+    std::string clipboard;
+    SHORT KeyState(int vk) const override {
+        auto it = keys.find(vk);
+        return it == keys.end() ? 0 : it->second;
+    }
+    void PostToSelf(UINT msg, WPARAM w, LPARAM) override { posts.push_back(std::to_string(msg) + " " + std::to_string(w)); }
+    void StartTimer(UINT id, UINT) override { timer = static_cast<int>(id); }
+    void StopTimer(UINT) override { timer = 0; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    int AskYesNo(const std::string& text) override {
+        messages.push_back(text);
+        return yesNo;
+    }
+    bool PutClipboardText(const std::string& text) override {
+        clipboard = text;
+        return true;
+    }
 
     std::vector<std::string> Take() {
         std::vector<std::string> out;
@@ -175,3 +199,30 @@ inline std::vector<std::string> RecordPaint(CGridCore& grid, const RECT& clip, s
     if (textX) *textX = device.Engine().textX;
     return device.Engine().ops;
 }
+
+// A core under a recording host, its header made.
+inline constexpr UINT kLines = GO_HORZLINES | GO_VERTLINES;
+
+inline GRIDCREATE Record(int rows, int columns, UINT options) {
+    GRIDCREATE c;
+    c.id = 300;
+    c.rows = rows;
+    c.columns = columns;
+    c.textColor = RGB(0, 0, 0);
+    c.bkColor = RGB(255, 255, 255);
+    c.markTextColor = RGB(255, 0, 0);
+    c.markBkColor = RGB(255, 255, 0);
+    c.defaultText = "-";
+    c.options = options;
+    return c;
+}
+
+struct Grid {
+    explicit Grid(int rows, int columns, UINT options = kLines | GO_HEADERVISIBLE) : core(Record(rows, columns, options)) {
+        core.SetHost(&host);
+        core.CreateHeaderItems(400);
+        host.Take();
+    }
+    FakeGridHost host;
+    CGridCore core;
+};

@@ -11,32 +11,6 @@
 
 namespace {
 
-constexpr UINT kLines = GO_HORZLINES | GO_VERTLINES;
-
-GRIDCREATE Record(int rows, int columns, UINT options) {
-    GRIDCREATE c;
-    c.id = 300;
-    c.rows = rows;
-    c.columns = columns;
-    c.textColor = RGB(0, 0, 0);
-    c.bkColor = RGB(255, 255, 255);
-    c.markTextColor = RGB(255, 0, 0);
-    c.markBkColor = RGB(255, 255, 0);
-    c.defaultText = "-";
-    c.options = options;
-    return c;
-}
-
-struct Grid {
-    explicit Grid(int rows, int columns, UINT options = kLines | GO_HEADERVISIBLE) : core(Record(rows, columns, options)) {
-        core.SetHost(&host);
-        core.CreateHeaderItems(400);
-        host.Take();
-    }
-    FakeGridHost host;
-    CGridCore core;
-};
-
 TEST(GridModel, AGridMadeFromItsRecordHasTheDefaultSizesAndSwitches) {
     Grid g(3, 4, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE | 0x1000 | 0x400000 | 0x20000000);
     CGridCore& c = g.core;
