@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/gedit.h"
 #include "platform/clipboard.h"
 #include "platform/dc.h"
 #include "platform/globalmem.h"
+#include "platform/keys.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -80,8 +84,36 @@ BOOL CGridCtrl::Create(const RECT* rect, CWidgetWnd* parent, UINT id, DWORD styl
     }
     m_writingHeader = false;
     UpdateScrollBars();
+    WireScrollBars();
     if (m_notifyCode[GN_HOVER]) TrackMouseEvent(TME_HOVER | TME_LEAVE, HOVER_DEFAULT);
     return TRUE;
+}
+
+// The bars' user actions become the grid's scroll requests; the grid then sets the bar where its
+// view is.
+void CGridCtrl::WireScrollBars() {
+    Area* a = ScrollArea();
+    if (a == nullptr) return;
+    for (int bar = 0; bar < 2; ++bar) {
+        QScrollBar* sb = bar == 0 ? a->horizontalScrollBar() : a->verticalScrollBar();
+        QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, sb, bar](int action) {
+            UINT request = SB_ENDSCROLL;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: request = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: request = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: request = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: request = SB_PAGEUP; break;
+            case QAbstractSlider::SliderToMinimum: request = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: request = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove: request = SB_THUMBTRACK; break;
+            default: return;
+            }
+            const int pos = sb->sliderPosition();
+            if (bar == 0) HScroll(request, pos, true);
+            else VScroll(request, pos);
+            sb->setSliderPosition(bar == 0 ? GetHorzScrollPos() : GetVertScrollPos());
+        });
+    }
 }
 
 int CGridCtrl::SetNotifyHover(int on, UINT hoverMs) {
@@ -112,12 +144,23 @@ void CGridCtrl::NoteDamage(const RECT* rect) {
 
 void CGridCtrl::OnSize(UINT type, int cx, int cy) {
     CWidgetWnd::OnSize(type, cx, cy);
+    EndRowEdit(false);
     UpdateScrollBars();
     PositionHeader();
 }
 
 BOOL CGridCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    // A column's in-place editor: the owner hears of it (always); Tab moves on when it agrees.
+    if (hdr != nullptr && hdr->idFrom < static_cast<UINT_PTR>(m_cols) && hdr->idFrom < m_editors.size() &&
+        m_editors[hdr->idFrom] && hdr->hwndFrom == m_editors[hdr->idFrom]->GetSafeHwnd()) {
+        const auto* note = reinterpret_cast<const CTRLNOTIFY*>(lParam);
+        const int column = static_cast<int>(hdr->idFrom);
+        const LRESULT answer = Notify(GN_EDITOR, m_editingRow, column, static_cast<int32_t>(note->keyFlags), hdr->code);
+        if (answer != 0 && hdr->code == 9) FocusNextEditor(column);
+        if (result) *result = answer;
+        return TRUE;
+    }
     if (hdr == nullptr || hdr->idFrom != GRID_HEADER_ID || m_header == nullptr ||
         hdr->hwndFrom != m_header->GetSafeHwnd())
         return CWidgetWnd::OnNotify(wParam, lParam, result);
@@ -271,4 +314,222 @@ bool CGridCtrl::PutClipboardText(const std::string& text) {
     if (!put && mem) GlobalFree(mem);
     CloseClipboard();
     return put;
+}
+
+// ---- input ----
+
+void CGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
+    MouseButtonDown(GN_LBUTTONDOWN, flags, point.x, point.y);
+    CWidgetWnd::OnLButtonDown(flags, point);
+}
+
+void CGridCtrl::OnLButtonUp(UINT flags, CPoint point) {
+    LeftButtonUp(flags, point.x, point.y);
+    CWidgetWnd::OnLButtonUp(flags, point);
+}
+
+void CGridCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
+    MouseButtonDown(GN_LDBLCLK, flags, point.x, point.y);
+    CWidgetWnd::OnLButtonDblClk(flags, point);
+}
+
+void CGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
+    MouseButtonDown(GN_RBUTTONDOWN, flags, point.x, point.y);
+    CWidgetWnd::OnRButtonDown(flags, point);
+}
+
+void CGridCtrl::OnRButtonUp(UINT flags, CPoint point) {
+    RightButtonUp(flags, point.x, point.y);
+    CWidgetWnd::OnRButtonUp(flags, point);
+}
+
+void CGridCtrl::OnRButtonDblClk(UINT flags, CPoint point) {
+    MouseButtonDown(GN_RDBLCLK, flags, point.x, point.y);
+    CWidgetWnd::OnRButtonDblClk(flags, point);
+}
+
+void CGridCtrl::OnMouseMove(UINT flags, CPoint point) {
+    const bool rearm = m_rearmHover != 0;
+    MouseMoved(flags, point.x, point.y);
+    if (rearm && m_rearmHover == 0) TrackMouseEvent(TME_HOVER | TME_LEAVE, HOVER_DEFAULT);
+    CWidgetWnd::OnMouseMove(flags, point);
+}
+
+void CGridCtrl::OnMouseHover(UINT flags, CPoint point) {
+    MouseHovered(flags, point.x, point.y);
+    TrackMouseEvent(TME_HOVER | TME_LEAVE, HOVER_DEFAULT);
+}
+
+void CGridCtrl::OnMouseLeave() { m_rearmHover = 1; }
+
+BOOL CGridCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+    Wheel(delta);
+    return TRUE;
+}
+
+void CGridCtrl::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
+    KeyPressed(nChar, flags);
+    CWidgetWnd::OnKeyDown(nChar, repeat, flags);
+}
+
+void CGridCtrl::OnKeyUp(UINT nChar, UINT repeat, UINT flags) {
+    KeyReleased(nChar, flags);
+    CWidgetWnd::OnKeyUp(nChar, repeat, flags);
+}
+
+void CGridCtrl::OnVScroll(UINT code, UINT pos, CWidgetWnd*) { VScroll(code, static_cast<int>(pos)); }
+
+void CGridCtrl::OnHScroll(UINT code, UINT pos, CWidgetWnd*) { HScroll(code, static_cast<int>(pos), false); }
+
+void CGridCtrl::OnTimer(UINT id) { TimerTick(id); }
+
+void CGridCtrl::OnSetFocus(CWidgetWnd* oldWnd) {
+    CWidgetWnd::OnSetFocus(oldWnd);
+    if (!IsEditing()) return;
+    for (const auto& e : m_editors)
+        if (e && e->GetSafeHwnd() && e->IsWindowEnabled() && e->IsWindowVisible()) {
+            e->SetFocus();
+            return;
+        }
+}
+
+LRESULT CGridCtrl::OnNcHitTest(CPoint screenPoint) {
+    const LRESULT hit = CWidgetWnd::OnNcHitTest(screenPoint);
+    // With Ctrl and Shift held the mouse goes to the window below the grid.
+    if (hit == HTCLIENT && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_SHIFT) < 0) return HTTRANSPARENT;
+    return hit;
+}
+
+BOOL CGridCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (id >= 50 && id <= 72 && HeaderMenuCommand(id)) return TRUE;
+    if (id == ID_EDIT_COPY) {
+        OnEditCopy();
+        return TRUE;
+    }
+    return CWidgetWnd::OnCommand(wParam, lParam);
+}
+
+void CGridCtrl::CaptureMouse(bool on) {
+    if (on) SetCapture();
+    else ReleaseCapture();
+}
+
+SHORT CGridCtrl::KeyState(int vk) const { return ::GetKeyState(vk); }
+
+void CGridCtrl::PostToSelf(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (GetSafeHwnd()) ::PostMessage(GetSafeHwnd(), msg, wParam, lParam);
+}
+
+void CGridCtrl::ShowMessage(const std::string& text) { ::MessageBox(GetSafeHwnd(), text, "", MB_OK); }
+
+int CGridCtrl::AskYesNo(const std::string& text) {
+    return ::MessageBox(GetSafeHwnd(), text, "", MB_YESNO | MB_ICONWARNING) == IDYES ? 1 : 0;
+}
+
+void CGridCtrl::ShowHeaderMenu() {
+    CMenu menu;
+    if (!menu.CreatePopupMenu()) return;
+    for (const MenuEntry& e : HeaderMenuEntries()) menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.label);
+    POINT at{0, 0};
+    if (m_header) {
+        RECT r{0, 0, 0, 0};
+        m_header->GetWindowRect(&r);
+        at = POINT{r.left, r.bottom};
+    }
+    const UINT id = static_cast<UINT>(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
+    if (id != 0) HeaderMenuCommand(id);
+}
+
+// ---- in-place editing ----
+
+int CGridCtrl::SetColumnEditor(int column, const GRIDEDITOR* editor) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return 0;
+    if (m_editors.size() <= static_cast<size_t>(column)) m_editors.resize(static_cast<size_t>(column) + 1);
+    auto& slot = m_editors[static_cast<size_t>(column)];
+    const int mode = editor ? editor->inputMode : 0;
+    if (slot && slot->GetSafeHwnd()) {
+        slot->SetInputMode(mode);
+        return 1;
+    }
+    const int subMode = mode == 6 && editor ? editor->listSubMode : -1;
+    slot = std::make_unique<CGEdit>(editor ? editor->text : std::string(), WS_CHILD, RECT{0, 0, 0, 0}, this,
+                                    static_cast<UINT>(column), static_cast<DWORD>(mode), 1, editor ? editor->completion : 0,
+                                    subMode);
+    if (slot->GetSafeHwnd() && GetGridFont()) slot->SetFont(GetGridFont(), FALSE);
+    return 1;
+}
+
+CGEdit* CGridCtrl::GetColumnEditor(int column) const {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols) || static_cast<size_t>(column) >= m_editors.size())
+        return nullptr;
+    return m_editors[static_cast<size_t>(column)].get();
+}
+
+int CGridCtrl::RemoveColumnEditor(int column) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return 0;
+    if (static_cast<size_t>(column) < m_editors.size()) m_editors[static_cast<size_t>(column)].reset();
+    return 1;
+}
+
+void CGridCtrl::BeginRowEdit(int row, int y) {
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows)) return;
+    if (NotifyOn(GN_BEGINEDIT) && Notify(GN_BEGINEDIT, row, m_selCol, 0, 0) == 0) return;
+    SelectRow(row, 1, -1, -1);
+    if (y == -1) {
+        y = GetHeaderHeight();
+        for (int p = m_topRow; p < m_rows && m_rowOrder[static_cast<size_t>(p)] != row; ++p) y += RowStep(p);
+    }
+    const int h = m_rowHeights[static_cast<size_t>(row)];
+    for (size_t i = 0; i < m_editors.size() && i < static_cast<size_t>(m_cols); ++i) {
+        CGEdit* e = m_editors[i].get();
+        if (e == nullptr || e->GetSafeHwnd() == nullptr) continue;
+        // The editors stand over the columns as laid out from the first one.
+        int x = 0;
+        for (int q = 0; q < m_colPos[i]; ++q) x += ColumnStep(q);
+        const int w = m_colWidths[i] - LineV() - (m_optVertLines ? 0 : 1);
+        e->SetWindowText(GetItemText(row, static_cast<int>(i)));
+        e->MoveWindow(x, y - LineH(), std::max(0, w), h + LineH() + (m_optHorzLines ? 0 : 1), TRUE);
+        e->ShowWindow(SW_SHOW);
+    }
+    if (!m_editors.empty() && m_editors[0] && m_editors[0]->GetSafeHwnd()) m_editors[0]->SetFocus();
+    m_editingRow = row;
+}
+
+void CGridCtrl::EndRowEdit(bool save) {
+    if (!IsEditing()) return;
+    const int row = m_editingRow;
+    for (size_t i = 0; i < m_editors.size() && i < static_cast<size_t>(m_cols); ++i) {
+        CGEdit* e = m_editors[i].get();
+        if (e == nullptr || e->GetSafeHwnd() == nullptr) continue;
+        if (save) {
+            std::string text;
+            e->GetWindowText(text);
+            Cell(row, static_cast<int>(i)).text = text;
+        }
+        e->ShowWindow(SW_HIDE);
+    }
+    if (NotifyOn(GN_ENDEDIT)) Notify(GN_ENDEDIT, row, m_selCol, save ? 1 : 0, 0);
+    m_editingRow = -1;
+}
+
+void CGridCtrl::FocusNextEditor(int column) {
+    auto qualifies = [&](int c) {
+        CGEdit* e = GetColumnEditor(c);
+        return e != nullptr && e->GetSafeHwnd() != nullptr && e->IsWindowEnabled();
+    };
+    const int count = static_cast<int>(std::min(m_editors.size(), static_cast<size_t>(m_cols)));
+    int target = -1;
+    if (::GetKeyState(VK_SHIFT) < 0) {
+        for (int c = column - 1; c >= 0 && target < 0; --c)
+            if (qualifies(c)) target = c;
+        for (int c = count - 1; c >= column && target < 0; --c)
+            if (qualifies(c)) target = c;
+    } else {
+        for (int c = column + 1; c < count && target < 0; ++c)
+            if (qualifies(c)) target = c;
+        for (int c = 0; c <= column && c < count && target < 0; ++c)
+            if (qualifies(c)) target = c;
+    }
+    if (target >= 0) GetColumnEditor(target)->SetFocus();
 }

@@ -14,6 +14,19 @@
 #include "controls/gridcore.h"
 #include "platform/controls.h"
 
+class CGEdit;
+
+// The copy command (Edit menu, Ctrl+C).
+inline constexpr UINT ID_EDIT_COPY = 0xE122;
+
+// An in-place editor's description (SetColumnEditor).
+struct GRIDEDITOR {
+    std::string text;
+    int inputMode = 0;
+    int completion = 0;
+    int listSubMode = 0;
+};
+
 class CGridCtrl : public CWidgetWnd, public CGridCore, private IGridHost {
 public:
     // Builds the model and, with a rectangle and a parent in the record, creates the window.
@@ -30,9 +43,36 @@ public:
     // Puts text on the clipboard in the grid's name (the export of a block).
     bool PutClipboardText(const std::string& text) override;
 
+    // In-place editing of a row: one editor per column that has one.
+    int SetColumnEditor(int column, const GRIDEDITOR* editor);
+    CGEdit* GetColumnEditor(int column) const;
+    int RemoveColumnEditor(int column);
+    void BeginRowEdit(int row, int y = -1);
+    void EndRowEdit(bool save) override;
+    void FocusNextEditor(int column);
+    void OnEditCopy() { CopyBlock(); }
+
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseHover(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT nChar, UINT repeat, UINT flags) override;
+    void OnVScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) override;
+    void OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) override;
+    void OnTimer(UINT id) override;
+    void OnSetFocus(CWidgetWnd* oldWnd) override;
+    LRESULT OnNcHitTest(CPoint screenPoint) override;
 
     QWidget* ClientWidget() const override;
     QWidget* PaintWidget() const override;
@@ -64,12 +104,21 @@ private:
     void HeaderEnableDrag(bool on) override;
     void StartTimer(UINT id, UINT ms) override { CWnd::SetTimer(id, ms); }
     void StopTimer(UINT id) override { CWnd::KillTimer(id); }
+    void FocusGrid() override { SetFocus(); }
+    void CaptureMouse(bool on) override;
+    SHORT KeyState(int vk) const override;
+    void PostToSelf(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void ShowMessage(const std::string& text) override;
+    int AskYesNo(const std::string& text) override;
+    void ShowHeaderMenu() override;
+    void WireScrollBars();
 
     void NoteDamage(const RECT* rect);
     class Area;
     Area* ScrollArea() const;
 
     std::unique_ptr<CHeaderCtrl> m_header;
+    std::vector<std::unique_ptr<CGEdit>> m_editors;
     // Set while the grid writes its header, whose change notifications then are its own doing.
     bool m_writingHeader = false;
     // The rectangles invalidated since the last paint: a paint whose area is just their bounds

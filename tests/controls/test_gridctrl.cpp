@@ -4,12 +4,18 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
+#include <QAbstractScrollArea>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "controls/gedit.h"
 #include "controls/gridctrl.h"
+#include "platform/keys.h"
+#include "platform/menu.h"
 #include "platform/clipboard.h"
 #include "tests/common/pump_until.h"
 
@@ -18,6 +24,7 @@ namespace {
 class GridOwner : public CWidgetWnd {
 public:
     std::vector<GRIDNOTIFY> notes;
+    std::function<void(const GRIDNOTIFY&)> onNote;
     int dividerPosts = 0;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_GRID_DIVIDER_DBLCLK) ++dividerPosts;
@@ -27,6 +34,7 @@ public:
         const auto* hdr = reinterpret_cast<const NMHDR*>(l);
         if (hdr->idFrom == 500) {
             notes.push_back(*reinterpret_cast<const GRIDNOTIFY*>(l));
+            if (onNote) onNote(notes.back());
             *r = 1;
             return TRUE;
         }
@@ -145,6 +153,123 @@ TEST_F(GridCtrlTest, TheClipboardTakesTextInTheGridsName) {
     EXPECT_TRUE(grid->PutClipboardText("a\tb\r\n"));
     platform::ClearClipboardHook();
     EXPECT_EQ(put, "a\tb\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT> CodesOf(const std::vector<GRIDNOTIFY>& notes) {
+    std::vector<UINT> codes;
+    for (const GRIDNOTIFY& n : notes) codes.push_back(n.hdr.code);
+    return codes;
+}
+
+TEST_F(GridCtrlTest, MouseAndKeysReachTheGridThroughItsWindow) {
+    grid->SetNotifyLButtonDown(1);
+    grid->SetNotifyLButtonUp(1);
+    grid->SetNotifySelChange(1);
+    grid->SetNotifyKeyDown(1);
+    QWidget* view = grid->ClientWidget();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15 + 17 + 5));
+    Settle();
+    EXPECT_EQ(CodesOf(owner.notes), (std::vector<UINT>{GN_LBUTTONDOWN, GN_SELCHANGE, GN_LBUTTONUP, GN_SELCHANGE}));
+    EXPECT_EQ(grid->GetSelectedRow(), 1);
+    EXPECT_EQ(owner.notes[0].column, 1);
+    owner.notes.clear();
+    QTest::keyClick(view, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(grid->GetSelectedRow(), 2);
+    ASSERT_FALSE(owner.notes.empty());
+    EXPECT_EQ(owner.notes[0].hdr.code, static_cast<UINT>(GN_KEYDOWN));
+    EXPECT_EQ(owner.notes[0].extra, static_cast<LPARAM>(VK_DOWN));
+}
+
+TEST_F(GridCtrlTest, TheScrollBarsAndTheWheelScrollTheGrid) {
+    grid->SetRowCount(40);
+    grid->SetScrolling(1);
+    Settle();
+    ASSERT_EQ(grid->HasVertScrollBar(), 1);
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(grid->GetSafeWidget())->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Settle();
+    EXPECT_EQ(grid->GetTopRow(), 1);
+    EXPECT_EQ(bar->value(), 17);
+    ::SendMessage(grid->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetTopRow() == 4; }));
+}
+
+TEST_F(GridCtrlTest, AnEditedRowCommitsOnEnterAndCancelsOnEscape) {
+    for (int c = 0; c < 3; ++c) grid->SetItemText(1, c, "old" + std::to_string(c));
+    GRIDEDITOR ed;
+    ASSERT_EQ(grid->SetColumnEditor(0, &ed), 1);
+    ASSERT_EQ(grid->SetColumnEditor(2, &ed), 1);
+    EXPECT_EQ(grid->SetColumnEditor(3, &ed), 0);
+    grid->SetNotifyEndEdit(1);
+    // The owner ends the edit on the editors' Enter and Escape (code 17 carries the key).
+    owner.onNote = [&](const GRIDNOTIFY& n) {
+        if (n.hdr.code != GN_EDITOR) return;
+        if (n.extra == 13) grid->EndRowEdit(true);
+        if (n.extra == 27) grid->EndRowEdit(false);
+    };
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        grid->BeginRowEdit(1);
+        Settle();
+        ASSERT_EQ(grid->GetEditingRow(), 1);
+        CGEdit* e0 = grid->GetColumnEditor(0);
+        ASSERT_NE(e0, nullptr);
+        EXPECT_TRUE(e0->IsWindowVisible());
+        std::string shown;
+        e0->GetWindowText(shown);
+        EXPECT_EQ(shown, "old0");
+        RECT r{};
+        e0->GetWindowRect(&r);
+        EXPECT_EQ(r.right - r.left, 71);
+        e0->SetWindowText("new0");
+        grid->GetColumnEditor(2)->SetWindowText("new2");
+        QTest::keyClick(e0->GetSafeWidget(), static_cast<Qt::Key>(key));
+        ASSERT_TRUE(PumpUntil([&] { return !grid->IsEditing(); }));
+        EXPECT_FALSE(e0->IsWindowVisible());
+        const bool saved = key == Qt::Key_Return;
+        EXPECT_EQ(grid->GetItemText(1, 0), saved ? "new0" : "old0");
+        EXPECT_EQ(grid->GetItemText(1, 1), "old1");
+        EXPECT_EQ(grid->GetItemText(1, 2), saved ? "new2" : "old2");
+        EXPECT_EQ(owner.notes.back().hdr.code, static_cast<UINT>(GN_ENDEDIT));
+        EXPECT_EQ(owner.notes.back().value, saved ? 1 : 0);
+    }
+    // While a row is edited the selection stays.
+    grid->BeginRowEdit(0);
+    EXPECT_EQ(grid->SelectRow(2), 0);
+    EXPECT_EQ(grid->GetSelectedRow(), 0);
+    grid->EndRowEdit(false);
+}
+
+TEST_F(GridCtrlTest, TheHeaderMenuHidesAndRestoresAColumn) {
+    std::vector<platform::PopupMenuItem> offered;
+    UINT choice = 51;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& req) {
+        offered = req.items;
+        return choice;
+    });
+    grid->SetColumnTitle(1, "Bid");
+    grid->SetItemText(0, 1, "12.50");
+    std::string before, hidden;
+    grid->GetColumnLayout(before);
+    grid->OnHeaderNotify(NM_RCLICK, -1, 0);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[1].text, "&2   Bid");
+    EXPECT_NE(offered[1].flags & MF_CHECKED, 0u);
+    EXPECT_EQ(offered[3].text, "Customize...");
+    EXPECT_EQ(grid->GetColumnWidth(1), -1);
+    grid->GetColumnLayout(hidden);
+    EXPECT_NE(hidden, before);
+    grid->OnHeaderNotify(NM_RCLICK, -1, 0);
+    EXPECT_EQ(offered[1].flags & MF_CHECKED, 0u);
+    EXPECT_EQ(grid->GetColumnWidth(1), grid->GetTextWidth("12.50") + 4);
+    choice = 0;
+    grid->OnHeaderNotify(NM_RCLICK, -1, 0);
+    EXPECT_EQ(grid->GetColumnWidth(1), grid->GetTextWidth("12.50") + 4);
+    platform::SetPopupMenuHook(nullptr);
 }
 
 }  // namespace
