@@ -47,6 +47,27 @@ public:
     virtual bool IsCategoryEnabled(const MESSAGE_AREA_RECORD& rec, int market) = 0;
 };
 
+// One stored message on a page of the full message window.
+struct MessageData {
+    std::string Lines[4];
+    int32_t lMessageTime = 0;
+    int32_t lSequenceLow = 0;
+    int32_t lSequenceHigh = 0;
+    int32_t nFullAtLine = -1;  // the line at which the page became full, else -1
+    int16_t nLineCount = 0;
+};
+// Pages of ReadLDBMessages.
+inline constexpr int kMsgPagePrevious = 1;
+inline constexpr int kMsgPageNext = 2;
+inline constexpr int kMsgPageFirst = 3;
+inline constexpr int kMsgPageLast = 4;
+
+// A security's four eligibility words, as message 7322 lists them.
+struct SecurityEligibilty {
+    int32_t lToken = 0;
+    int16_t iFlags[4] = {};
+};
+
 // Stop-loss book key of the order rows (8069 / 22067), 72 bytes.
 struct ldb_order_key_stoploss {
     char cInstrumentName[7];
@@ -309,6 +330,20 @@ public:
     virtual int GetAllFilteredMsgLines(std::vector<std::string>& lines, int16_t market) = 0;
     virtual int GetLastMessageLines(std::vector<std::string>& refused, std::vector<std::string>& accepted,
                                     int maxLines, int16_t market) = 0;
+    // One page of stored messages from the time or the sequence number given, by mode: the lines
+    // placed (0 when the start is not found or the lock is refused); *endFlag for mode 1.
+    virtual int ReadLDBMessages(int32_t logTime, int pageSize, std::vector<MessageData>& page, int* endFlag,
+                                int32_t sequenceLow, int32_t sequenceHigh, int mode, int16_t market) = 0;
+    // 0 when a message of that log time (decimal text) is stored, else the engine or lock status.
+    virtual int IsMsgRecordPresent(const char* logTime, int16_t market, int lockFlag) = 0;
+    // The same, always locked; -2 when the lock is refused.
+    virtual int IsMsgTimePresent(const char* logTime, int16_t market) = 0;
+    // Categories of the market's stored messages from code on, each once, numbered after the map's
+    // entries; -1 when nothing can be read.
+    virtual int ReadMsgCategories(std::map<std::string, int>& numbers, int16_t code, int16_t market,
+                                  std::vector<std::string>& categories) = 0;
+    // Empties the message files of the market in one transaction: 0, -2 when the locks are refused.
+    virtual int InitializeMessageFiles(int16_t market) = 0;
     // message sequence numbers and times
     virtual int GetLastSeqNo(uint8_t* seq, int16_t stream, int16_t index) = 0;
     virtual int GetLastSeqNoForDwnloadReq(uint8_t* seq, int16_t index) = 0;
@@ -519,6 +554,19 @@ public:
     virtual int UpdateOnStopNotfnLDB(STOP_NOTIFICATION notice) = 0;
     // Every open order of market 1 cancelled after the close ("OC" rows): the commit's flag.
     virtual int UpdateOrderLDBForPostClose(POST_CLOSE_NOTICE notice) = 0;
+    // ---- operations the host-message handlers call that belong to other record families; until
+    // those families build them they do nothing and answer 1 ----
+    // The normal-market status word of the security records (selector 0: below token 1, 1: from 1001).
+    virtual int SetNormalMarketStatus(int16_t /*status*/, int /*selector*/) { return 1; }
+    virtual int UpdateSecurityEligibility(const std::vector<SecurityEligibilty>& /*entries*/) { return 1; }
+    // The auction book's status from system broadcast 6581 (msgLen bytes).
+    virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
+    virtual int ClearIndexAndCcilOnce() { return 1; }
+    // Message 6013: the market's pending order rows of the token's contract.
+    virtual int UpdateOrdersForToken(int32_t /*token*/, const uint8_t* /*record44*/, int32_t /*quantity*/,
+                                     int16_t /*index*/) {
+        return 1;
+    }
     // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
     virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
                                      const char* buyParticipant, const char* sellParticipant) = 0;

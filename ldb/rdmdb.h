@@ -137,6 +137,13 @@ public:
     int UpdateCCILMktInfo(int32_t token, const ldb_ccilmarket_info* rec) override;
     // message area
     int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) override;
+    int ReadLDBMessages(int32_t logTime, int pageSize, std::vector<MessageData>& page, int* endFlag,
+                        int32_t sequenceLow, int32_t sequenceHigh, int mode, int16_t market) override;
+    int IsMsgRecordPresent(const char* logTime, int16_t market, int lockFlag) override;
+    int IsMsgTimePresent(const char* logTime, int16_t market) override;
+    int ReadMsgCategories(std::map<std::string, int>& numbers, int16_t code, int16_t market,
+                          std::vector<std::string>& categories) override;
+    int InitializeMessageFiles(int16_t market) override;
     int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int ownTransaction) override;
     int AnyNewMessage(int32_t messageTime, int16_t market) override;
     int AnyNewMessage(int32_t sequenceLow, int32_t sequenceHigh, int16_t market) override;

@@ -155,6 +155,11 @@ int CRDMDB::InitializeWatchInfoFiles(int16_t index) {
     return EmptyFilesInTransaction(m_AppDb, GetDBContext(index), false, {6, 40});
 }
 
+int CRDMDB::InitializeMessageFiles(int16_t market) {
+    m_AppDb.TraceCall("InitializeMessageFiles");
+    return EmptyFilesInTransaction(m_AppDb, GetDBContext(market), false, {0, 24, 25, 26, 27, 28, 29});
+}
+
 int CRDMDB::InitializeIndexData() {
     m_AppDb.TraceCall("InitializeIndexData");
     return EmptyFilesLocked(m_AppDb, GetDBContext(LDB_COMMON), true, {12, 37, 38, 39, 40}) == 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 // Message-area records (10000 of a market's individual database): the stores, the queries of the
 // message windows, and the host sequence numbers and times read back from them.
+#include <cstdlib>
 #include <cstring>
 
 #include "ldb/rdmdb.h"
@@ -214,4 +215,126 @@ int CRDMDB::GetLastMessageTime(int32_t* time, int16_t index) {
 int CRDMDB::GetFirstMessageTime(int32_t* time, int16_t index) {
     m_AppDb.TraceCall("GetFirstMessageTime");
     return MessageTimeAtEnd(m_AppDb, GetDBContext(index), false, time);
+}
+
+// ---- the full message window's pages and the filters' categories ----
+
+namespace {
+constexpr int kKeyCode = 25;
+
+MessageData ToMessageData(const MESSAGE_AREA_RECORD& rec) {
+    MessageData d;
+    d.lMessageTime = rec.lMessageTime;
+    d.lSequenceLow = rec.lSequence[0];
+    d.lSequenceHigh = rec.lSequence[1];
+    d.nLineCount = static_cast<int16_t>(LineCount(rec));
+    for (int i = 0; i < d.nLineCount; ++i) d.Lines[i] = Line(rec, i);
+    return d;
+}
+}  // namespace
+
+int CRDMDB::ReadLDBMessages(int32_t logTime, int pageSize, std::vector<MessageData>& page, int* endFlag,
+                            int32_t sequenceLow, int32_t sequenceHigh, int mode, int16_t market) {
+    m_AppDb.TraceCall("ReadLDBMessages");
+    auto* filter = dynamic_cast<IOffLineMessageFilter*>(GetAppSession().GetWindow(kFullMessageWindow, 0));
+    DB_CONTEXT* ctx = GetDBContext(market);
+    CReadLock lock(m_AppDb, ctx, kMessageType);
+    if (!lock.Granted()) return 0;
+    const bool bySequence = WalkKey() == kKeyDownload;
+    const int field = bySequence ? kKeyDownload : kKeyTime;
+    const int32_t sequenceKey[2] = {sequenceHigh, sequenceLow};
+    MESSAGE_AREA_RECORD rec{};
+    int16_t flag = 1;
+    switch (mode) {
+    case kMsgPagePrevious:
+    case kMsgPageNext:
+        flag = bySequence ? m_AppDb.FindKeyAndRead(ctx->number, field, sequenceKey, &rec, ctx)
+                          : m_AppDb.FindKeyAndRead(ctx->number, field, &logTime, &rec, ctx);
+        break;
+    case kMsgPageFirst: flag = m_AppDb.FindFirstKeyAndRead(ctx->number, field, &rec, ctx); break;
+    case kMsgPageLast: flag = m_AppDb.FindLastKeyAndRead(ctx->number, field, &rec, ctx); break;
+    default: return 0;
+    }
+    if (flag != 0) return 0;
+    // Several messages share a second: the page starts at the one with the given number.
+    if (!bySequence && (mode == kMsgPagePrevious || mode == kMsgPageNext)) {
+        while (flag == 0 && !(rec.lSequence[0] == sequenceLow && rec.lSequence[1] == sequenceHigh))
+            flag = m_AppDb.ReadNextKey(ctx->number, field, &rec, ctx);
+    }
+    const bool backwards = mode == kMsgPagePrevious || mode == kMsgPageLast;
+    int placed = 0;
+    bool full = false;
+    while (flag == 0 && placed <= pageSize) {
+        if (filter == nullptr || filter->IsMessageAccepted(rec)) {
+            MessageData d = ToMessageData(rec);
+            for (int i = 0; i < d.nLineCount && !full; ++i) {
+                if (++placed == pageSize) {
+                    d.nFullAtLine = i;
+                    full = true;
+                }
+            }
+            // A record whose lines pass the page's end keeps them all in its element.
+            page.push_back(std::move(d));
+            if (full) break;
+        }
+        flag = backwards ? m_AppDb.ReadPrevKey(ctx->number, field, &rec, ctx)
+                         : m_AppDb.ReadNextKey(ctx->number, field, &rec, ctx);
+    }
+    if (mode == kMsgPagePrevious && endFlag != nullptr) {
+        *endFlag = 0;
+        if (!full) {
+            *endFlag = 1;
+        } else {
+            MESSAGE_AREA_RECORD older{};
+            if (m_AppDb.ReadPrevKey(ctx->number, field, &older, ctx) != 0) *endFlag = 1;
+        }
+    }
+    return placed;
+}
+
+namespace {
+template <typename Db>
+int MessageTimeLookup(Db& app, DB_CONTEXT* ctx, const char* logTime) {
+    const int32_t key = logTime == nullptr ? 0 : static_cast<int32_t>(std::strtol(logTime, nullptr, 10));
+    return app.FindKey(ctx->number, kKeyTime, &key, ctx);
+}
+}  // namespace
+
+int CRDMDB::IsMsgRecordPresent(const char* logTime, int16_t market, int lockFlag) {
+    m_AppDb.TraceCall("IsMsgRecordPresent");
+    DB_CONTEXT* ctx = GetDBContext(market);
+    if (!lockFlag) return MessageTimeLookup(m_AppDb, ctx, logTime);
+    CReadLock lock(m_AppDb, ctx, kMessageType);
+    if (!lock.Granted()) return 1;
+    return MessageTimeLookup(m_AppDb, ctx, logTime);
+}
+
+int CRDMDB::IsMsgTimePresent(const char* logTime, int16_t market) {
+    m_AppDb.TraceCall("IsMsgTimePresent");
+    DB_CONTEXT* ctx = GetDBContext(market);
+    CReadLock lock(m_AppDb, ctx, kMessageType);
+    if (!lock.Granted()) return LDB_ABSENT;
+    return MessageTimeLookup(m_AppDb, ctx, logTime);
+}
+
+int CRDMDB::ReadMsgCategories(std::map<std::string, int>& numbers, int16_t code, int16_t market,
+                              std::vector<std::string>& categories) {
+    m_AppDb.TraceCall("ReadMsgCategories");
+    DB_CONTEXT* ctx = GetDBContext(market);
+    CReadLock lock(m_AppDb, ctx, kMessageType);
+    if (!lock.Granted()) return -1;
+    const uint16_t key = static_cast<uint16_t>(code);
+    MESSAGE_AREA_RECORD rec{};
+    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyCode, &key, &rec, ctx);
+    if (flag != 0) return -1;
+    int next = static_cast<int>(numbers.size());
+    for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyCode, &rec, ctx)) {
+        if (rec.iMarketIndex != market) continue;
+        const std::string category(rec.cCategory, strnlen(rec.cCategory, sizeof rec.cCategory));
+        if (numbers.emplace(category, next).second) {
+            ++next;
+            categories.push_back(category);
+        }
+    }
+    return flag;
 }

@@ -551,20 +551,37 @@ static_assert(offsetof(ldb_crosscurrency_info, cDescription) == 91);
 struct MESSAGE_AREA_RECORD {            // 10000
     int32_t lMessageTime;               // key 24
     int32_t lSequence[2];               // low word, high word; key 27, part of key 29
-    char cCategory[24];
+    char cCategory[4];                  // up to 3 capital letters
+    char cSymbol[11];
+    char cSeries[3];
+    char cBrokerId[6];
     uint16_t uTransactionCode;          // key 25
     int16_t iLineCount;
-    char cLines[4][151];
-    char cBuilderFields[42];
+    char cLines[4][151];                // each at most 150 characters and a NUL
+    char cFiller1;
+    char cInstrument[7];
+    char cFiller2[4];
+    int32_t lExpiryDate;
+    int32_t lStrikePrice;               // hundredths
+    char cOptionType[3];
+    char cFiller3[19];
     int16_t iMarketIndex;
-    int16_t iStream;                    // first part of key 29
+    // First part of key 29: the message's stream; -1 for a text the terminal raised itself.
+    int16_t iStream;
     char cUnused[2];
 };
 static_assert(sizeof(MESSAGE_AREA_RECORD) == 692);
 static_assert(offsetof(MESSAGE_AREA_RECORD, cCategory) == 12);
+static_assert(offsetof(MESSAGE_AREA_RECORD, cSymbol) == 16);
+static_assert(offsetof(MESSAGE_AREA_RECORD, cSeries) == 27);
+static_assert(offsetof(MESSAGE_AREA_RECORD, cBrokerId) == 30);
 static_assert(offsetof(MESSAGE_AREA_RECORD, uTransactionCode) == 36);
+static_assert(offsetof(MESSAGE_AREA_RECORD, iLineCount) == 38);
 static_assert(offsetof(MESSAGE_AREA_RECORD, cLines) == 40);
-static_assert(offsetof(MESSAGE_AREA_RECORD, cBuilderFields) == 644);
+static_assert(offsetof(MESSAGE_AREA_RECORD, cInstrument) == 645);
+static_assert(offsetof(MESSAGE_AREA_RECORD, lExpiryDate) == 656);
+static_assert(offsetof(MESSAGE_AREA_RECORD, lStrikePrice) == 660);
+static_assert(offsetof(MESSAGE_AREA_RECORD, cOptionType) == 664);
 static_assert(offsetof(MESSAGE_AREA_RECORD, iMarketIndex) == 686);
 static_assert(offsetof(MESSAGE_AREA_RECORD, iStream) == 688);
 

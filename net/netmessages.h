@@ -9,6 +9,11 @@ inline constexpr UINT WM_LOGON_COMPLETE = WM_USER + 202;
 inline constexpr UINT WM_MESSAGE_TEXT = WM_USER + 205;
 inline constexpr UINT WM_SIGN_OFF_RESET = WM_USER + 207;
 inline constexpr UINT WM_DRAIN_REROUTE_QUEUE = WM_USER + 208;
+// lParam of the message server's WM_DRAIN_REROUTE_QUEUE at the end of the message download: it
+// drains the current queue whatever wParam says.
+inline constexpr LPARAM kDrainAfterDownload = 1;
+// End of the message-area download, to the first windows of types 64 and 65.
+inline constexpr UINT WM_DOWNLOAD_COMPLETE = WM_USER + 269;
 inline constexpr UINT WM_CHANNEL_READY = WM_USER + 209;
 inline constexpr UINT WM_X25_COMPLETION = WM_USER + 218;
 inline constexpr UINT WM_CONNECTION_LOST = WM_USER + 219;

@@ -246,9 +246,9 @@ int CNetworkWindow::ReRouteMessage() {
     return m_nQueueCount;
 }
 
-LRESULT CNetworkWindow::OnDrainQueue(WPARAM wParam, LPARAM) {
+LRESULT CNetworkWindow::OnDrainQueue(WPARAM wParam, LPARAM lParam) {
     // A drain step posted before a sign-off would end the next session's queuing before it began.
-    if (wParam != m_nQueueSession) return 0;
+    if (wParam != m_nQueueSession && lParam != kDrainAfterDownload) return 0;
     const int before = m_nQueueCount;
     const int left = ReRouteMessage();
     if (left <= 0) {

@@ -10,6 +10,17 @@ const std::map<UINT, std::string>& StringTable() {
         {IDS_MONTH_BASE + 4, "APR"},  {IDS_MONTH_BASE + 5, "MAY"},  {IDS_MONTH_BASE + 6, "JUN"},
         {IDS_MONTH_BASE + 7, "JUL"},  {IDS_MONTH_BASE + 8, "AUG"},  {IDS_MONTH_BASE + 9, "SEP"},
         {IDS_MONTH_BASE + 10, "OCT"}, {IDS_MONTH_BASE + 11, "NOV"}, {IDS_MONTH_BASE + 12, "DEC"},
+        // The message area's lines.
+        {61477, "Invalid transaction code found during format "},
+        {61478, "M/C :"},
+        {15105, "Today's Futures Buy branch order value limit for branch No."},
+        {15106, "Today's Futures Sell branch order value limit for branch No."},
+        {15107, "Today's Options Buy branch order value limit for branch No."},
+        {15108, "Today's Options Sell branch order value limit for branch No."},
+        {15123, "Futures Buy User Order value limit for user No. "},
+        {15124, "Futures Sell User Order value limit for user No. "},
+        {15125, "Options Buy User Order value limit for user No. "},
+        {15126, "Options Sell User Order value limit for user No. "},
     };
     return table;
 }

@@ -413,8 +413,19 @@ public:
     std::atomic<int32_t> m_bBroadcastHold{0};
     int32_t m_bDisablePrimary = 0;
     int32_t m_bOrderKeys = 0;
+    // Set at logon when the host announced message streams: the download goes stream by stream
+    // and stored messages are paged by sequence number (else by log time).
     int32_t m_nMessageDownload = 0;
+    // Streams of the message-area download still expected.
     std::atomic<int16_t> m_nDownloadStreams{0};
+    // A message-area download was requested and its end not yet shown.
+    std::atomic<int32_t> m_bDownloadRunning{0};
+    // Confirmation slips print as the answers arrive (1).
+    std::atomic<int32_t> m_bOnlinePrint{0};
+    // The order trace log's next line is followed by two blank lines.
+    std::atomic<int32_t> m_bLogSeparator{0};
+    // The market of the last interactive host message.
+    std::atomic<int16_t> m_nLastActiveMarket{0};
     CMD5 m_Md5;
     std::atomic<int32_t> m_nBroadcastState{0};
     std::atomic<int32_t> m_nConnectionState{0};

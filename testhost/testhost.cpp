@@ -543,6 +543,7 @@ void CTestHost::ReadFrom() {
             WriteBE16(msg.data() + kHeader, static_cast<uint16_t>(m_options.credit));
             WriteFrameLocked(msg, FrameFault::None);
         }
+        if (AnswerDownloadLocked(frame.body)) continue;
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.

@@ -173,6 +173,16 @@ public:
     // Waits up to timeoutMs for at least n XOT requests.
     bool WaitForXotRequests(size_t n, int timeoutMs) const;
 
+    // ---- message area ----
+    // Keeps a host message (header in network order) in stream 1..9: numbered with the stream's
+    // next sequence (bytes 22..29), the stream digit in byte 37. A download request 7000 for the
+    // stream (byte 8; blank: stream 1) is answered with 7011, a 7021 carrying each kept message
+    // after the sequence the request gives, and 7031.
+    void StoreAreaMessage(int stream, const Bytes& msg);
+    size_t AreaMessageCount(int stream) const;
+    // The streams of the download requests answered, in order.
+    std::vector<int> DownloadRequests() const;
+
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
@@ -208,6 +218,8 @@ private:
     bool OpenListenSocketLocked();
     // Bytes 22..29 of a host message: the stream's next 64-bit message sequence.
     void StampSequenceLocked(Bytes& msg);
+    // Answers a 7000 from the message area (testhost_messagearea.cpp); false for another request.
+    bool AnswerDownloadLocked(const Bytes& request);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -247,6 +259,8 @@ private:
     int64_t m_nCreditGranted = 0;
     int64_t m_nRequestsTaken = 0;
     std::map<int, uint64_t> m_streamSeq;
+    std::map<int, std::vector<Bytes>> m_messageArea;
+    std::vector<int> m_downloadRequests;
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::string m_bcastHost;
@@ -265,6 +279,18 @@ private:
 // ---- message and datagram builders (header numbers in network order) ----
 // A zeroed host message of length bytes (at least 40) with the code and length set.
 Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode = 0);
+// Market status 6511 family: kind ("EX", "PL", else normal) in bytes 8-9, market type, flags
+// (0x80: shown) and the text.
+Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,
+                        int16_t flags = 0x80);
+// Exchange text 6501 for a category, broker (blank: all) and branch (0: all).
+Bytes BuildGeneralMessage(const std::string& category, const std::string& broker, int16_t branch,
+                          const std::string& text, int16_t flags = 0x80);
+// System broadcast 6581 of a symbol and category.
+Bytes BuildSystemMessage(const std::string& symbol, const std::string& category, const std::string& text,
+                         int16_t flags = 0x80);
+// Outage notice 5294: 1 start, 0 end.
+Bytes BuildOutageNotice(int16_t state);
 // LZO1X-1 compression of data.
 Bytes Compress(const Bytes& data);
 // A broadcast datagram of the messages, each as one packet (LZO-packed or stored).

@@ -1,5 +1,6 @@
 // Message-area records: stores, queries of the message windows, sequence numbers and times.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -202,3 +203,99 @@ TEST_F(MessageStoreTest, InternalSequenceSkipsTheNoneValue) {
 }
 
 }  // namespace
+
+// ---- the full message window's pages ----
+
+namespace {
+std::vector<std::string> FirstLines(const std::vector<MessageData>& page) {
+    std::vector<std::string> out;
+    for (const MessageData& d : page) out.push_back(d.Lines[0]);
+    return out;
+}
+}  // namespace
+
+TEST_F(MessageStoreTest, PagesByTimeStartAtTheGivenMessageAndKeepAWholeRecordAtTheEnd) {
+    // Two messages share second 20; paging by time finds the one with the given number.
+    Store(Message(10, 1, 1, "SYS", {"a1"}));
+    Store(Message(20, 2, 1, "SYS", {"b1", "b2"}));
+    Store(Message(20, 3, 1, "SYS", {"c1", "c2", "c3"}));
+    Store(Message(30, 4, 1, "SYS", {"d1"}));
+    std::vector<MessageData> page;
+    int end = -1;
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 3, page, &end, 0, 0, kMsgPageFirst, kMarket), 3);
+    ASSERT_EQ(FirstLines(page), (std::vector<std::string>{"a1", "b1"}));
+    EXPECT_EQ(page[1].nFullAtLine, 1);  // b2 filled the page
+    EXPECT_EQ(page[0].nFullAtLine, -1);
+
+    page.clear();
+    EXPECT_EQ(m_db.ReadLDBMessages(20, 2, page, &end, 3, 0, kMsgPageNext, kMarket), 2);
+    ASSERT_EQ(FirstLines(page), (std::vector<std::string>{"c1"}));
+    EXPECT_EQ(page[0].nLineCount, 3);  // the whole record, the page full at its second line
+    EXPECT_EQ(page[0].nFullAtLine, 1);
+    EXPECT_EQ(page[0].Lines[2], "c3");
+
+    page.clear();
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 10, page, &end, 0, 0, kMsgPageLast, kMarket), 7);
+    EXPECT_EQ(FirstLines(page), (std::vector<std::string>{"d1", "c1", "b1", "a1"}));
+
+    // Backwards from b: the oldest is reached, so the end flag is set.
+    page.clear();
+    end = 0;
+    EXPECT_EQ(m_db.ReadLDBMessages(20, 5, page, &end, 2, 0, kMsgPagePrevious, kMarket), 3);
+    EXPECT_EQ(FirstLines(page), (std::vector<std::string>{"b1", "a1"}));
+    EXPECT_EQ(end, 1);
+    // A start that is not stored places nothing.
+    page.clear();
+    EXPECT_EQ(m_db.ReadLDBMessages(25, 5, page, &end, 9, 0, kMsgPageNext, kMarket), 0);
+    EXPECT_TRUE(page.empty());
+}
+
+TEST_F(MessageStoreTest, PagesBySequenceFollowTheNumbersAndSkipWhatTheOfflineFilterRefuses) {
+    gApp.m_nMessageDownload = 1;
+    // Stored out of time order: the sequence decides.
+    Store(Message(50, 0x100000001ull, 1, "TRD", {"t3"}));
+    Store(Message(90, 1, 1, "TRD", {"t1"}));
+    Store(Message(70, 2, 1, "ORD", {"o2"}));
+    Store(Message(60, 0x100000000ull, 1, "TRD", {"t2"}));
+    std::vector<MessageData> page;
+    int end = -1;
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 10, page, &end, 0, 0, kMsgPageFirst, kMarket), 4);
+    EXPECT_EQ(FirstLines(page), (std::vector<std::string>{"t1", "o2", "t2", "t3"}));
+    page.clear();
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 2, page, &end, 0, 1, kMsgPageNext, kMarket), 2);  // from {high 1, low 0}
+    EXPECT_EQ(FirstLines(page), (std::vector<std::string>{"t2", "t3"}));
+    EXPECT_EQ(page[1].lSequenceHigh, 1);
+    EXPECT_EQ(page[1].lSequenceLow, 1);
+
+    FakeFullMessageWindow full;  // accepts "TRD" only
+    ASSERT_GE(gApp.RegisterWindow(10, &full), 0);
+    page.clear();
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 10, page, &end, 0, 0, kMsgPageFirst, kMarket), 3);
+    EXPECT_EQ(FirstLines(page), (std::vector<std::string>{"t1", "t2", "t3"}));
+    gApp.UnregisterWindow(10, &full);
+}
+
+TEST_F(MessageStoreTest, CategoriesAreListedOncePerMarketAndTheFilesEmptyInOneStep) {
+    MESSAGE_AREA_RECORD a = Message(10, 1, 1, "EXC", {"a"});
+    MESSAGE_AREA_RECORD b = Message(20, 2, 1, "CMS", {"b"});
+    MESSAGE_AREA_RECORD c = Message(30, 3, 1, "EXC", {"c"});
+    MESSAGE_AREA_RECORD other = Message(40, 4, 1, "OTH", {"d"});
+    other.uTransactionCode = 6581;
+    for (const auto* r : {&a, &b, &c, &other}) Store(*r);
+    std::map<std::string, int> numbers{{"SYS", 0}};
+    std::vector<std::string> categories;
+    m_db.ReadMsgCategories(numbers, 6501, kMarket, categories);
+    EXPECT_EQ(categories, (std::vector<std::string>{"EXC", "CMS", "OTH"}));  // from 6501 to the key's end
+    EXPECT_EQ(numbers["EXC"], 1);
+    EXPECT_EQ(numbers["CMS"], 2);
+    categories.clear();
+    EXPECT_EQ(m_db.ReadMsgCategories(numbers, 6502, kMarket, categories), -1);  // no such code stored
+    EXPECT_EQ(m_db.IsMsgTimePresent("30", kMarket), 0);
+    EXPECT_NE(m_db.IsMsgRecordPresent("31", kMarket, 1), 0);
+
+    EXPECT_EQ(m_db.InitializeMessageFiles(kMarket), 0);
+    std::vector<MessageData> page;
+    int end = 0;
+    EXPECT_EQ(m_db.ReadLDBMessages(0, 10, page, &end, 0, 0, kMsgPageFirst, kMarket), 0);
+    EXPECT_NE(m_db.IsMsgTimePresent("30", kMarket), 0);
+}

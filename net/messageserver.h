@@ -1,0 +1,45 @@
+// The message server (window type 19), a hidden window on the user-interface thread made at
+// logon: it owns the one derivatives processor and the two online filters, shows the records the
+// thread handler (net/msgserverth.h) posts, turns texts the terminal raises into message-area
+// records, and asks the host for the message area (7000).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "ldb/razevurodb.h"
+#include "net/fomessage.h"
+#include "platform/messages.h"
+
+class CMessageServer : public CWnd, public IOnLineMessageFilter {
+public:
+    // The message windows' subsystem installs how an online filter of a market is made; without
+    // it the server has none and every category is switched on.
+    using FilterMaker = std::unique_ptr<IOnLineMessageFilter> (*)(int market);
+    static void InstallFilterMaker(FilterMaker maker);
+
+    CMessageServer();
+    ~CMessageServer() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // wParam a MESSAGE_HOLDER, lParam a pool node with the host message; both are given back.
+    LRESULT OnHostRecord(WPARAM wParam, LPARAM lParam);
+    // A text raised by the terminal: wParam byte 0 the market, byte 1 the value 1, high word the
+    // length; lParam a pool node with the text.
+    LRESULT OnLocalText(WPARAM wParam, LPARAM lParam);
+    LRESULT StartMessageDownload();
+    void SendDownloadRequest(uint64_t last, int stream, int market);
+
+    // The online filter of market 1 (the message windows' store query asks it).
+    bool IsCategoryEnabled(const MESSAGE_AREA_RECORD& rec, int market) override;
+    CFOMessage* GetProcessor(int market) const;
+    // The processor of the server made last, for the thread handler on thread 3.
+    static CFOMessage* GetPublishedProcessor();
+
+private:
+    std::array<std::unique_ptr<IOnLineMessageFilter>, 2> m_Filters;
+    std::unique_ptr<CFOMessage> m_pProcessor;  // market 1's; market 0 has none
+    int m_bFilesReset = 0;
+};

@@ -1,0 +1,80 @@
+// The message server's thread handler (window type 27, worker thread 3): the routing posts it
+// every order, trade and exchange message; it drives the message-area download (7011, 7021,
+// 7031), dispatches every other message through the processor, posts the records to the message
+// server (type 19) and stores them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "net/fomessage.h"
+#include "platform/messages.h"
+
+inline constexpr UINT WM_TRADED_QTY_LOOKUP = WM_USER + 292;
+inline constexpr UINT WM_TRADED_QTY_RELOAD = WM_USER + 293;
+
+// Length of the download request 7000.
+inline constexpr WORD kDownloadRequestLength = 48;
+// The 7000 request for stream (its first digit in byte 8 when digit is set, else a blank) from
+// the 64-bit sequence last, in host order as a request builder hands it on.
+std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit);
+
+class CFOMessageTH {
+public:
+    explicit CFOMessageTH(CFOMessage* processor);
+    virtual ~CFOMessageTH() = default;
+    virtual void SetSource(int source) { m_nSource = source; }
+    virtual int IsBroadcastSource() { return m_nSource > 1; }
+
+    // One host message of length received bytes, header in host order.
+    void HandleMessage(const uint8_t* msg, size_t length);
+    // Copies of the message and the record to every message server; 4, or 0 when the pools ran out.
+    int PostToMessageServer(const uint8_t* msg, size_t length, const MESSAGE_AREA_RECORD* rec);
+    // Stores the record with the log time and the 8 sequence bytes (wire order; null: none).
+    void StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE_AREA_RECORD* rec, int code);
+
+    CFOMessage* GetProcessor() const { return m_pProcessor; }
+
+private:
+    void EndOfStream(MESSAGE_AREA_RECORD* rec, int16_t* disposition);
+
+    CFOMessage* m_pProcessor = nullptr;
+    int m_nSource = 0;
+};
+
+class CMsgServerTH : public CWnd {
+public:
+    // processor: the message server's; null takes the one the message server published.
+    explicit CMsgServerTH(CFOMessage* processor = nullptr);
+    ~CMsgServerTH() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // 1 when it handled the node (it always gives the node back).
+    LRESULT OnHostMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCheckDatabase(WPARAM market);
+    LRESULT OnTradedQtyLookup(WPARAM token, LPARAM out);
+    LRESULT OnTradedQtyReload();
+
+    CFOMessageTH& GetHandler() { return m_Handler; }
+    // Messages kept because the market's database could not be opened on this thread.
+    size_t GetHeldCount() const { return m_Held.size(); }
+
+    // Lets thread 3's thread window create this handler (kind 27).
+    static void InstallFactory();
+
+private:
+    struct HELD {
+        int market = 0;
+        int source = 0;
+        std::vector<uint8_t> msg;
+    };
+    void Handle(int market, int source, const uint8_t* msg, size_t length);
+    // Handles the kept messages once the database opens; false while it still does not.
+    bool HandleHeld();
+
+    CFOMessageTH m_Handler;
+    std::deque<HELD> m_Held;
+    UINT m_nRetryTimer = 0;
+};
