@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
+#include "net/msgserverth.h"
+#include "testhost/testhost.h"
+#include "tests/common/mutations.h"
 #include "orders/othosthelper.h"
 #include "positions/explhosthelper.h"
 #include "printing/slipposter.h"
@@ -604,4 +608,86 @@ TEST_F(MessageDispatch, SignOnNoticeHasThreeLinesOnlyWithAnExpiryDate) {
     EXPECT_EQ(rec2.iLineCount, 3);
     EXPECT_EQ(LineText(&rec2, 1), "\t\t     Attention: User 12, Your Password shall expire on 31DEC2025.\t");
     EXPECT_EQ(LineText(&rec2, 2), "\t\t\t     Kindly change it to avoid any login issue on 31DEC2025.");
+}
+
+TEST_F(MessageDispatch, HostileMessagesAreReadOnlyWithinTheirBytes) {
+    gApp.m_MarketSession[1].m_bDownloadComplete = 0;  // 7021 records are handled
+    CFOMessageTH handler(processor.get());
+    handler.SetSource(1);
+    std::mt19937 rng(2212);
+    int cases = 0;
+    auto run = [&](const robust::Bytes& b) {
+        robust::Exact exact(b);
+        handler.HandleMessage(exact.data.get(), exact.size);
+    };
+    // Host-order headers: the length at 38 is a host-order field of the outer message.
+    auto hostOrder = [](testhost::Bytes m) {
+        CUtility::SwapHeader(m.data());
+        return m;
+    };
+    const testhost::Bytes text = testhost::BuildGeneralMessage("EXC", "     ", 0, std::string(120, 'w'));
+    testhost::Bytes record = testhost::BuildHostMessage(7021, static_cast<int16_t>(40 + text.size()));
+    record.insert(record.begin() + 40, text.begin(), text.end());
+    record.resize(40 + text.size());
+    cases += robust::ForEachMutation(hostOrder(record), {{38, 2, false}, {40 + 38}, {40 + 78}}, rng, 1500, run);
+    const std::vector<std::pair<testhost::Bytes, std::vector<robust::Field>>> seeds = {
+        {hostOrder(testhost::BuildMarketStatus(6511, "  ", 1, std::string(200, 's'))), {{78}, {74}}},
+        {hostOrder(testhost::BuildSystemMessage("NIFTY", "GEN", std::string(150, 'g'))), {{80}}},
+        {hostOrder(testhost::BuildGeneralMessage("EXC", "     ", 0, "short")), {{78}}},
+        {hostOrder(testhost::BuildOutageNotice(1)), {{42}}},
+        {hostOrder(testhost::BuildHostMessage(7322, 66)), {{40}}},
+        {hostOrder(testhost::BuildHostMessage(5295, 120)), {{48}}},
+        {hostOrder(testhost::BuildHostMessage(2212, 170)), {}},
+        {hostOrder(testhost::BuildHostMessage(2222, 296)), {}},
+        {hostOrder(testhost::BuildHostMessage(2012, 316)), {}},
+    };
+    for (const auto& [seed, fields] : seeds) cases += robust::ForEachMutation(seed, fields, rng, 500, run);
+    EXPECT_GT(cases, 5000);
+}
+
+namespace {
+// Takes what the thread handler posts to the message server: a record holder and a node.
+class CServerProbe : public CWnd {
+public:
+    CServerProbe() { CreateHidden("server probe"); }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_HOST_DATA) return CWnd::WindowProc(msg, wParam, lParam);
+        std::unique_ptr<MESSAGE_HOLDER> holder(reinterpret_cast<MESSAGE_HOLDER*>(wParam));
+        lines.push_back(LineText(&holder->record, 0));
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 0;
+    }
+    std::vector<std::string> lines;
+};
+}  // namespace
+
+TEST_F(MessageDispatch, DownloadRecordWhoseStoredMessageOverrunsItIsNotHandled) {
+    CServerProbe probe;
+    ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, &probe), 0);
+    CServerProbe* server = &probe;
+    CFOMessageTH handler(processor.get());
+    handler.SetSource(1);
+    const testhost::Bytes text = testhost::BuildGeneralMessage("EXC", "     ", 0, "stored text");
+    auto record = [&](int16_t innerClaim) {
+        testhost::Bytes r = testhost::BuildHostMessage(7021, static_cast<int16_t>(40 + text.size()));
+        std::memcpy(r.data() + 40, text.data(), text.size());
+        WriteBE16(r.data() + 40 + 38, static_cast<uint16_t>(innerClaim));
+        CUtility::SwapHeader(r.data());
+        return r;
+    };
+    for (int16_t claim : {static_cast<int16_t>(text.size() + 1), int16_t{39}, int16_t{-1}}) {
+        testhost::Bytes bad = record(claim);
+        handler.HandleMessage(bad.data(), bad.size());
+    }
+    // An outer length that claims more than arrived is cut to what arrived.
+    testhost::Bytes cut = record(static_cast<int16_t>(text.size()));
+    handler.HandleMessage(cut.data(), cut.size() - 1);
+    platform::PumpMessages();
+    EXPECT_TRUE(server->lines.empty());
+    testhost::Bytes good = record(static_cast<int16_t>(text.size()));
+    handler.HandleMessage(good.data(), good.size());
+    platform::PumpMessages();
+    ASSERT_EQ(server->lines.size(), 1u);
+    EXPECT_NE(server->lines[0].find("stored text"), std::string::npos);
+    gApp.UnregisterWindow(WT_MESSAGE_SERVER, &probe);
 }

@@ -1,0 +1,347 @@
+// The message server and its thread handler against the test host: the message-area download
+// stream by stream, answers for a market whose database is closed on thread 3, and texts the
+// terminal raises.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "core/wire.h"
+#include "ldb/rdmdb.h"
+#include "net/messageserver.h"
+#include "net/msgserverth.h"
+#include "net/netenvironment.h"
+#include "net/netmessages.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "orders/othosthelper.h"
+#include "resources/resources.h"
+#include "session/windowtypes.h"
+#include "tests/common/recording_wnd.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/net/net_fixture.h"
+
+using namespace nettest;
+
+namespace {
+
+// The database object as far as the message handling uses it: it keeps the stored records.
+class CMessageStoreDb : public CRDMDB {
+public:
+    int OpenDatabase(const char*, const char*, int, const char*, const char*, const char*, const char*, int16_t,
+                     DB_CONTEXT*) override {
+        const int slot = gApp.GetThreadIndex(GetCurrentThreadId());
+        std::lock_guard<std::mutex> g(lock);
+        openSlots.push_back(slot);
+        return slot == failOpenSlot ? -2 : 0;
+    }
+    int CloseDatabase(int16_t, DB_CONTEXT*) override { return 0; }
+    int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) override {
+        return AppendMessageRecord(rec, market, 1);
+    }
+    int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int) override {
+        std::lock_guard<std::mutex> g(lock);
+        MESSAGE_AREA_RECORD copy = *rec;
+        copy.iMarketIndex = market;
+        stored.push_back(copy);
+        return 0;
+    }
+    // The last stored sequence of the stream, as the real store walks key 29.
+    int GetLastSeqNo(uint8_t* seq, int16_t stream, int16_t) override {
+        std::lock_guard<std::mutex> g(lock);
+        asked.push_back(stream);
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+            if (it->iStream != stream) continue;
+            std::memcpy(seq, it->lSequence, 8);
+            break;
+        }
+        return 0;
+    }
+    int GetLastSeqNoForDwnloadReq(uint8_t*, int16_t) override { return 0; }
+    int GetLastMessageSeqNo(uint8_t*, int16_t) override { return LDB_ABSENT; }
+    int GetLastMessageLines(std::vector<std::string>&, std::vector<std::string>& accepted, int, int16_t) override {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it) accepted.push_back(it->cLines[0]);
+        return 0;
+    }
+    std::vector<MESSAGE_AREA_RECORD> Stored() {
+        std::lock_guard<std::mutex> g(lock);
+        return stored;
+    }
+    std::vector<int> OpenSlots() {
+        std::lock_guard<std::mutex> g(lock);
+        return openSlots;
+    }
+
+    std::mutex lock;
+    std::vector<MESSAGE_AREA_RECORD> stored;
+    std::vector<int> openSlots;
+    std::vector<int> asked;
+    std::atomic<int> failOpenSlot{-1};
+};
+
+// A message window: keeps the texts sent to it and what the server reloads into it.
+class CMessagePane : public CRecordingWnd, public IMessageAreaView {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_MESSAGE_TEXT) {
+            texts.emplace_back(reinterpret_cast<const char*>(lParam));
+            lineCounts.push_back(static_cast<int>(wParam & 0xFFFF));
+            return 0;
+        }
+        return CRecordingWnd::WindowProc(msg, wParam, lParam);
+    }
+    void ReloadLines(const std::vector<std::string>& lines, int) override { reloaded = lines; }
+    void ShowDownloadNotice(const std::string& text, bool) override { notices.push_back(text); }
+    std::vector<std::string> texts;
+    std::vector<int> lineCounts;
+    std::vector<std::string> reloaded;
+    std::vector<std::string> notices;
+};
+
+class COrderConfirmations : public COTHostHelper {
+public:
+    void SetPricePrecision(int) override {}
+#define IGNORE_PLAIN(name) \
+    void name(uint8_t*, MESSAGE_AREA_RECORD*, int) override {}
+#define IGNORE_BOTH(name) \
+    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&, const HostTextMap&) override {}
+#define IGNORE_ONE(name) \
+    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&) override {}
+    OTHOST_PLAIN_OPS(IGNORE_PLAIN)
+    OTHOST_BOTH_MAP_OPS(IGNORE_BOTH)
+    OTHOST_KEYWORD_OPS(IGNORE_ONE)
+    OTHOST_ERROR_OPS(IGNORE_ONE)
+#undef IGNORE_PLAIN
+#undef IGNORE_BOTH
+#undef IGNORE_ONE
+    int On2222TradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
+    int On2222AuctionTradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
+    void FillStopNotificationRecord(uint8_t*) override {}
+    int LookupTradedQty(int32_t, void*) override { return 0; }
+    void LoadTradeQuantities() override {}
+};
+// Order confirmations the interface saw, on thread 3 (read by the test after waiting).
+std::atomic<int> gConfirmations{0};
+class CCountingConfirmations : public COrderConfirmations {
+public:
+    void On2073OrderConfirmed(uint8_t*, MESSAGE_AREA_RECORD* rec, int line) override {
+        ++gConfirmations;
+        AppendLine(rec, line, "ORDER CONFIRMED");
+    }
+};
+
+// An exchange text as the host keeps it in its message area.
+Bytes ExchangeText(const std::string& text) {
+    return testhost::BuildGeneralMessage("EXC", "     ", 0, text);
+}
+
+class MessageDownload : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        resources::Install();
+        GetNetEnvironment().Reset();
+        gConfirmations = 0;
+        OTHostHelperSlot() = &helper;
+        db = new CMessageStoreDb;
+        gApp.m_pDB = db;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
+        CMarketSession& session = gApp.m_MarketSession[1];
+        session.m_nUserId = 25;
+        session.m_bActive = 1;
+        session.m_nMessageStreams = 3;
+        gApp.m_nMarket = 1;
+        gApp.m_nMessageDownload = 1;
+        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        CAppSession::InstallThreadDatabaseCommands();
+        CMsgServerTH::InstallFactory();
+    }
+    void StartTerminal() {
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
+        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        frame = std::make_unique<CRecordingWnd>();
+        gApp.RegisterWindow(kWtMainFrame, frame.get());
+        for (int slot = 0; slot < 2; ++slot) {
+            panes[slot] = std::make_unique<CMessagePane>();
+            ASSERT_EQ(gApp.RegisterWindow(WT_MESSAGE_WINDOW, panes[slot].get()), slot);
+        }
+        server = std::make_unique<CMessageServer>();
+        server->CreateHidden("Message Server");
+        ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, server.get()), 0);
+        channelThread = std::make_unique<CZPlusThread>(2);
+        ASSERT_TRUE(channelThread->Start());
+        ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
+        handlerThread = std::make_unique<CZPlusThread>(3);
+        ASSERT_TRUE(handlerThread->Start());
+        SendMessage(gApp.GetThreadWindow(3), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+        ASSERT_NE(gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0), nullptr);
+    }
+    // The channel connects with its first request.
+    void Connect() {
+        Bytes m = testhost::BuildHostMessage(2000, 100);
+        CUtility::SwapHeader(m.data());
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, m.data(), 100));
+        ASSERT_TRUE(WaitFor([&] { return host.Received().size() >= 1; }));
+    }
+    void TearDown() override {
+        StopThread(channelThread.get());
+        StopThread(handlerThread.get());
+        channelThread.reset();
+        handlerThread.reset();
+        host.Stop();
+        server.reset();
+        for (auto& p : panes) p.reset();
+        windows.clear();
+        frame.reset();
+        CThreadWnd::ClearRegistrations();
+        OTHostHelperSlot() = nullptr;
+        GetNetEnvironment().Reset();
+        SettingsFixture::TearDown();
+    }
+    CRecordingWnd* Open(int type) {
+        windows.push_back(std::make_unique<CRecordingWnd>());
+        gApp.RegisterWindow(type, windows.back().get());
+        return windows.back().get();
+    }
+    std::vector<std::string> StoredFirstLines() {
+        std::vector<std::string> out;
+        for (const auto& r : db->Stored()) out.push_back(LineText(&r, 0));
+        return out;
+    }
+    // The download requests the host took: stream byte and sequence asked from.
+    std::vector<std::pair<char, uint64_t>> Requests() const {
+        std::vector<std::pair<char, uint64_t>> out;
+        for (const auto& f : host.Received())
+            if (f.Code() == 7000) out.emplace_back(static_cast<char>(f.body[8]), ReadBE64(f.body.data() + 40));
+        return out;
+    }
+
+    CCountingConfirmations helper;
+    CMessageStoreDb* db = nullptr;
+    testhost::CTestHost host;
+    std::unique_ptr<CRecordingWnd> frame;
+    std::unique_ptr<CMessagePane> panes[2];
+    std::unique_ptr<CMessageServer> server;
+    std::unique_ptr<CZPlusThread> channelThread;
+    std::unique_ptr<CZPlusThread> handlerThread;
+    std::vector<std::unique_ptr<CRecordingWnd>> windows;
+};
+
+}  // namespace
+
+TEST_F(MessageDownload, ThreeStreamsAreAskedInTurnStoredOnceEachAndEndWithDownloadComplete) {
+    host.StoreAreaMessage(1, ExchangeText("stream one first"));
+    host.StoreAreaMessage(1, ExchangeText("stream one second"));
+    host.StoreAreaMessage(2, ExchangeText("stream two first"));
+    host.StoreAreaMessage(3, ExchangeText("stream three first"));
+    host.StoreAreaMessage(3, ExchangeText("stream three second"));
+    gApp.m_bIndividualDbOpen[3][1] = 1;
+    StartTerminal();
+    CRecordingWnd* trades = Open(WT_PREVIOUS_TRADES_LIST);
+    CRecordingWnd* orders = Open(WT_OUTSTANDING_ORDERS_LIST);
+    gApp.m_MarketSession[1].m_nStartSequence = 0;
+
+    PostMessage(server->GetSafeHwnd(), WM_OPEN_WINDOW, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !trades->received.empty() && !gApp.m_bDownloadRunning; }));
+
+    EXPECT_EQ(host.DownloadRequests(), (std::vector<int>{1, 2, 3}));
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].first, '1');
+    EXPECT_EQ(requests[1].first, '2');
+    EXPECT_EQ(requests[2].first, '3');
+    const std::vector<std::string> stored = StoredFirstLines();
+    ASSERT_EQ(stored.size(), 5u);
+    const char* texts[] = {"stream one first", "stream one second", "stream two first", "stream three first",
+                           "stream three second"};
+    const char digits[] = {'1', '1', '2', '3', '3'};
+    for (size_t i = 0; i < stored.size(); ++i) {
+        // The download's stream digit in the prefix, the text after it.
+        EXPECT_NE(stored[i].find(std::string("M/C :") + digits[i] + "  " + texts[i]), std::string::npos) << stored[i];
+        EXPECT_EQ(db->Stored()[i].iStream, digits[i] - '0');
+        EXPECT_EQ(db->Stored()[i].iMarketIndex, 1);
+    }
+    EXPECT_EQ(db->Stored()[1].lSequence[0], 2);  // the host's number of that stream's message
+    EXPECT_EQ(trades->received.back().msg, WM_DOWNLOAD_COMPLETE);
+    ASSERT_FALSE(orders->received.empty());
+    EXPECT_EQ(orders->received.back().msg, WM_DOWNLOAD_COMPLETE);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete, 1);
+    // Every record was shown as it came, then both panes were reloaded from the store.
+    EXPECT_EQ(panes[1]->texts.size(), 5u);
+    EXPECT_EQ(panes[0]->notices, std::vector<std::string>{"CO - Message Area Download In Progress"});
+    EXPECT_EQ(panes[1]->reloaded.size(), 5u);
+
+    // A second download goes on from what each stream holds: nothing is stored twice.
+    host.StoreAreaMessage(2, ExchangeText("stream two later"));
+    trades->received.clear();
+    PostMessage(server->GetSafeHwnd(), WM_OPEN_WINDOW, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !trades->received.empty() && !gApp.m_bDownloadRunning; }));
+    const auto again = Requests();
+    ASSERT_EQ(again.size(), 6u);
+    EXPECT_EQ(again[3].second, 2u);  // stream 1 from its second message
+    EXPECT_EQ(again[4].second, 1u);
+    EXPECT_EQ(again[5].second, 2u);
+    ASSERT_EQ(db->Stored().size(), 6u);
+    EXPECT_NE(StoredFirstLines()[5].find("stream two later"), std::string::npos);
+}
+
+TEST_F(MessageDownload, ConfirmationForAClosedDatabaseOpensItOrWaitsForItAndIsNotDropped) {
+    StartTerminal();
+    Connect();
+    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    Bytes confirmation = testhost::BuildHostMessage(2073, 316);
+    std::memcpy(confirmation.data() + 64, "NIFTY     ", 10);
+
+    // The database is closed on thread 3: it is opened there and the answer handled.
+    ASSERT_TRUE(host.SendHostMessage(confirmation));
+    ASSERT_TRUE(WaitFor([&] { return gConfirmations.load() == 1; }));
+    EXPECT_EQ(gApp.m_bIndividualDbOpen[3][1].load(), 1);
+    ASSERT_TRUE(WaitFor([&] { return db->Stored().size() == 1; }));
+
+    // It cannot be opened: the answer waits, and is handled once the database opens.
+    gApp.m_bIndividualDbOpen[3][1] = 0;
+    db->failOpenSlot = 3;
+    ASSERT_TRUE(host.SendHostMessage(confirmation));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto opened = db->OpenSlots();
+        return std::count(opened.begin(), opened.end(), 3) >= 2;
+    }));
+    Settle(100);
+    EXPECT_EQ(gConfirmations.load(), 1);
+    db->failOpenSlot = -1;
+    ASSERT_TRUE(WaitFor([&] { return gConfirmations.load() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return db->Stored().size() == 2; }));
+}
+
+TEST_F(MessageDownload, LocalTextWhileTheCapitalMarketIsCurrentGoesToTheMessageArea) {
+    StartTerminal();
+    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_nMarket = 0;  // "CM" has no processor of its own
+    const std::string text = "Order file sent";
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(server->GetSafeHwnd(), WM_MESSAGE_TEXT, 0x0101, text.c_str(),
+                                            static_cast<WORD>(text.size())));
+    ASSERT_TRUE(WaitFor([&] { return !panes[0]->texts.empty(); }));
+    const std::string shown = panes[0]->texts[0];
+    // After the clock's time text (empty while the clock has not run): a tab, the text, a tab.
+    ASSERT_GE(shown.size(), text.size() + 3);
+    EXPECT_EQ(shown.substr(shown.size() - text.size() - 3), "\t" + text + "\t\n");
+    ASSERT_EQ(db->Stored().size(), 1u);
+    EXPECT_EQ(db->Stored()[0].iStream, -1);
+
+    // While the download runs, texts are dropped: the download replays the message area.
+    gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(server->GetSafeHwnd(), WM_MESSAGE_TEXT, 0x0101, text.c_str(),
+                                            static_cast<WORD>(text.size())));
+    Settle(100);
+    EXPECT_EQ(panes[0]->texts.size(), 1u);
+}
