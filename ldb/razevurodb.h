@@ -62,11 +62,6 @@ inline constexpr int kMsgPageNext = 2;
 inline constexpr int kMsgPageFirst = 3;
 inline constexpr int kMsgPageLast = 4;
 
-// A security's four eligibility words, as message 7322 lists them.
-struct SecurityEligibilty {
-    int32_t lToken = 0;
-    int16_t iFlags[4] = {};
-};
 
 // Stop-loss book key of the order rows (8069 / 22067), 72 bytes.
 struct ldb_order_key_stoploss {
@@ -556,9 +551,6 @@ public:
     virtual int UpdateOrderLDBForPostClose(POST_CLOSE_NOTICE notice) = 0;
     // ---- operations the host-message handlers call that belong to other record families; until
     // those families build them they do nothing and answer 1 ----
-    // The normal-market status word of the security records (selector 0: below token 1, 1: from 1001).
-    virtual int SetNormalMarketStatus(int16_t /*status*/, int /*selector*/) { return 1; }
-    virtual int UpdateSecurityEligibility(const std::vector<SecurityEligibilty>& /*entries*/) { return 1; }
     // The auction book's status from system broadcast 6581 (msgLen bytes).
     virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
     virtual int ClearIndexAndCcilOnce() { return 1; }

@@ -35,6 +35,20 @@ std::string Lakhs(double value) {
 }
 
 CMarketSession& Session(int market) { return gApp.m_MarketSession[static_cast<size_t>(market & 1)]; }
+
+// The normal-market status word of the security master's records (the security master writes it).
+void SetSecuritiesNormalStatus(int16_t status) {
+    (void)status;
+}
+
+struct SECURITY_ELIGIBILITY {
+    int32_t lToken = 0;
+    int16_t iFlags[4] = {};
+};
+// The four eligibility words of each listed security (the security master writes them).
+void UpdateSecurityEligibility(const std::vector<SECURITY_ELIGIBILITY>& entries) {
+    (void)entries;
+}
 }  // namespace
 
 void CFOMessage::On6511MarketStatus(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
@@ -81,19 +95,19 @@ void CFOMessage::On6511MarketStatus(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
         } else if (type == 5) {
             for (int t = 1; t <= 4; ++t) session.m_nNormalStatus[t] = value;
         }
-        if (code == 6511 && ((type == 1 && !ex && !pl) || type == 5) && db != nullptr) db->SetNormalMarketStatus(2, 1);
+        if (code == 6511 && ((type == 1 && !ex && !pl) || type == 5)) SetSecuritiesNormalStatus(2);
         CUtility::Beep();
         break;
     }
     case 6522:
         if (type == 1) {
             session.m_nNormalStatus[1] = 4;
-            if (db != nullptr) db->SetNormalMarketStatus(2, 1);
+            SetSecuritiesNormalStatus(2);
             CUtility::Beep();
         }
         break;
     case 6531:
-        if (db != nullptr) db->SetNormalMarketStatus(1, 1);
+        SetSecuritiesNormalStatus(1);
         session.m_nNormalStatus[1] = 0;
         break;
     case 6571:
@@ -376,11 +390,11 @@ void CFOMessage::On7322SecurityEligibility(uint8_t* msg, MESSAGE_AREA_RECORD*, i
     int16_t count = WireI16(msg, 40);
     if (count < 0) count = 0;
     const size_t n = std::min(room, static_cast<size_t>(count));
-    std::vector<SecurityEligibilty> entries(n);
+    std::vector<SECURITY_ELIGIBILITY> entries(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* e = msg + 42 + 12 * i;
         entries[i].lToken = WireI32(e, 0);
         for (int f = 0; f < 4; ++f) entries[i].iFlags[f] = WireI16(e, 4 + 2 * static_cast<size_t>(f));
     }
-    if (gApp.m_pDB != nullptr) gApp.m_pDB->UpdateSecurityEligibility(entries);
+    UpdateSecurityEligibility(entries);
 }
