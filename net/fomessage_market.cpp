@@ -20,10 +20,6 @@ constexpr int16_t kFlagShown = 0x80;
 // Refresh of a market watch's order columns at the start of an outage.
 constexpr UINT WM_REFRESH_ORDER_COLUMNS = WM_USER + 294;
 
-void SetCategory(MESSAGE_AREA_RECORD* rec, const char* category) {
-    std::memset(rec->cCategory, 0, sizeof rec->cCategory);
-    std::strncpy(rec->cCategory, category, sizeof rec->cCategory - 1);
-}
 
 // Limit values travel in hundredths of a rupee; lines show lakhs.
 std::string Lakhs(double value) {

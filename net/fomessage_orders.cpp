@@ -42,10 +42,6 @@ using PlainOp = void (COTHostHelper::*)(uint8_t*, MESSAGE_AREA_RECORD*, int);
 using BothOp = void (COTHostHelper::*)(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&, const HostTextMap&);
 using OneMapOp = void (COTHostHelper::*)(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&);
 
-void SetCategory(MESSAGE_AREA_RECORD* rec, const char* category) {
-    std::memset(rec->cCategory, 0, sizeof rec->cCategory);
-    std::strncpy(rec->cCategory, category, sizeof rec->cCategory - 1);
-}
 }  // namespace
 
 void CFOMessage::OnOrderResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {

@@ -102,6 +102,11 @@ std::string LineText(const MESSAGE_AREA_RECORD* rec, int line) {
     return std::string(rec->cLines[line], strnlen(rec->cLines[line], kMessageLineChars));
 }
 
+void SetCategory(MESSAGE_AREA_RECORD* rec, const char* category) {
+    std::memset(rec->cCategory, 0, sizeof rec->cCategory);
+    std::strncpy(rec->cCategory, category, sizeof rec->cCategory - 1);
+}
+
 void CopyTrimmed(char* out, size_t size, const uint8_t* field, size_t n) {
     if (size == 0) return;
     size_t len = std::min(n, size - 1);

@@ -150,5 +150,7 @@ protected:
 void AppendLine(MESSAGE_AREA_RECORD* rec, int line, const std::string& text);
 void AppendLine(MESSAGE_AREA_RECORD* rec, int line, const char* text, size_t n);
 std::string LineText(const MESSAGE_AREA_RECORD* rec, int line);
+// The record's category: up to 3 characters.
+void SetCategory(MESSAGE_AREA_RECORD* rec, const char* category);
 // Copies up to n characters of a wire field, trailing blanks cut, NUL-terminated in out[size].
 void CopyTrimmed(char* out, size_t size, const uint8_t* field, size_t n);

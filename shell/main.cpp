@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/controlmakers.h"
+#include "net/msgserverth.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     CStartupObjects statics;
     CAppSession::InstallThreadDatabaseCommands();
     CAppSession::InstallNetHooks();
+    CMsgServerTH::InstallFactory();
     controls::InstallControlMakers();
 
     int rc = 0;

@@ -22,6 +22,15 @@ void WriteBE64(uint8_t* p, uint64_t v) {
 void PutText(Bytes& msg, size_t at, const std::string& text, size_t n) {
     for (size_t i = 0; i < n && at + i < msg.size(); ++i) msg[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
 }
+
+// A broadcast ending in its text: the flags at flagsAt, the text length at lengthAt, the text after.
+Bytes TextBroadcast(int16_t code, size_t flagsAt, size_t lengthAt, const std::string& text, int16_t flags) {
+    Bytes msg = BuildHostMessage(code, static_cast<int16_t>(lengthAt + 2 + text.size()));
+    WriteBE16(msg.data() + flagsAt, static_cast<uint16_t>(flags));
+    WriteBE16(msg.data() + lengthAt, static_cast<uint16_t>(text.size()));
+    std::memcpy(msg.data() + lengthAt + 2, text.data(), text.size());
+    return msg;
+}
 }  // namespace
 
 void CTestHost::StoreAreaMessage(int stream, const Bytes& msg) {
@@ -70,39 +79,27 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
 
 Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,
                         int16_t flags) {
-    const size_t length = 80 + text.size();
-    Bytes msg = BuildHostMessage(code, static_cast<int16_t>(length));
+    Bytes msg = TextBroadcast(code, 76, 78, text, flags);
     PutText(msg, 8, kind, 2);
     WriteBE16(msg.data() + 74, static_cast<uint16_t>(marketType));
-    WriteBE16(msg.data() + 76, static_cast<uint16_t>(flags));
-    WriteBE16(msg.data() + 78, static_cast<uint16_t>(text.size()));
-    std::memcpy(msg.data() + 80, text.data(), text.size());
     return msg;
 }
 
 Bytes BuildGeneralMessage(const std::string& category, const std::string& broker, int16_t branch,
                           const std::string& text, int16_t flags) {
-    const size_t length = 80 + text.size();
-    Bytes msg = BuildHostMessage(6501, static_cast<int16_t>(length));
+    Bytes msg = TextBroadcast(6501, 76, 78, text, flags);
     PutText(msg, 8, "  ", 2);
     WriteBE16(msg.data() + 40, static_cast<uint16_t>(branch));
     PutText(msg, 42, broker, 5);
     PutText(msg, 47, category, 3);
-    WriteBE16(msg.data() + 76, static_cast<uint16_t>(flags));
-    WriteBE16(msg.data() + 78, static_cast<uint16_t>(text.size()));
-    std::memcpy(msg.data() + 80, text.data(), text.size());
     return msg;
 }
 
 Bytes BuildSystemMessage(const std::string& symbol, const std::string& category, const std::string& text,
                          int16_t flags) {
-    const size_t length = 82 + text.size();
-    Bytes msg = BuildHostMessage(6581, static_cast<int16_t>(length));
+    Bytes msg = TextBroadcast(6581, 78, 80, text, flags);
     PutText(msg, 50, symbol, 10);
     PutText(msg, 75, category, 3);
-    WriteBE16(msg.data() + 78, static_cast<uint16_t>(flags));
-    WriteBE16(msg.data() + 80, static_cast<uint16_t>(text.size()));
-    std::memcpy(msg.data() + 82, text.data(), text.size());
     return msg;
 }
 
