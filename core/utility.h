@@ -14,6 +14,9 @@
 #include "platform/wintypes.h"
 
 class CWnd;
+namespace platform {
+class PostTarget;
+}
 class CMarketSession;
 class CPendingMsgQ;
 struct POOL_NODE;
@@ -178,7 +181,8 @@ public:
     // One read-only pool node holding a copy of the data, posted to each target as PostToWindow
     // posts and held once per window it reached (the last release frees it); the number posted.
     // Not for WM_SEND_TO_HOST.
-    int PostSharedToWindows(const HWND* targets, int count, UINT msg, WORD lowWord, const void* data, WORD length);
+    int PostSharedToWindows(const platform::PostTarget* const* targets, int count, UINT msg, WORD lowWord,
+                            const void* data, WORD length);
     void ReleaseMessage(LPARAM handle, int flag);
     // 1 when the request may be posted now; else 0, and with queueFlag set it joins the queue.
     BOOL CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag);

@@ -106,8 +106,8 @@ BOOL CUtility::LockMessage(LPARAM handle, const void** data, int flag) {
     return ok;
 }
 
-int CUtility::PostSharedToWindows(const HWND* targets, int count, UINT msg, WORD lowWord, const void* data,
-                                  WORD length) {
+int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, int count, UINT msg, WORD lowWord,
+                                  const void* data, WORD length) {
     if (!targets || count <= 0) return 0;
     POOL_NODE* node = CopyToMessageNode(data, length);
     if (!node) return 0;
@@ -116,8 +116,7 @@ int CUtility::PostSharedToWindows(const HWND* targets, int count, UINT msg, WORD
     SetPoolNodeHolders(node, count);
     int posted = 0;
     for (int i = 0; i < count; ++i) {
-        if (PostMessageOwned(targets[i], msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node),
-                             &ReleasePostedPoolNode))
+        if (targets[i]->Post(msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node), &ReleasePostedPoolNode))
             ++posted;
         else
             ReleasePoolNodeHold(node);

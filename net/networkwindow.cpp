@@ -113,10 +113,19 @@ int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD lengt
     return posted;
 }
 
-void CNetworkWindow::RouteTargets::AddType(int type) {
-    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    const int n = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
-    for (int i = 0; i < n && count < static_cast<int>(std::size(handles)); ++i) handles[count++] = windows[i].hWnd;
+void CNetworkWindow::GatherWindowsOfType(int type, RouteTargets& shared) {
+    if (type < 0 || type >= kWindowTypeCount) return;
+    TypeTargets& known = m_typeTargets[static_cast<size_t>(type)];
+    const uint32_t changes = CAppSession::GetWindowTableChanges();
+    if (known.changes != changes) {
+        // Taken after reading the mark: a change meanwhile is seen now or at the next message.
+        WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+        known.count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+        for (int i = 0; i < known.count; ++i) known.targets[i] = platform::PostTarget(windows[i].hWnd);
+        known.changes = changes;
+    }
+    for (int i = 0; i < known.count && shared.count < static_cast<int>(std::size(shared.targets)); ++i)
+        shared.targets[shared.count++] = &known.targets[i];
 }
 
 void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
@@ -124,7 +133,7 @@ void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg
     for (int b = 1; b < 32; ++b) {
         if ((mask & (1u << b)) == 0) continue;
         if (m_bShareMessages)
-            shared.AddType(firstType + b - 1);
+            GatherWindowsOfType(firstType + b - 1, shared);
         else
             PostToWindowsOfType(firstType + b - 1, msg, length, lowWord);
     }
@@ -132,7 +141,7 @@ void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg
 
 void CNetworkWindow::PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord) {
     if (shared.count > 0)
-        gApp.m_Utility.PostSharedToWindows(shared.handles, shared.count, WM_HOST_DATA, lowWord, msg, length);
+        gApp.m_Utility.PostSharedToWindows(shared.targets, shared.count, WM_HOST_DATA, lowWord, msg, length);
     shared.count = 0;
 }
 

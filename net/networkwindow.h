@@ -79,10 +79,11 @@ protected:
 
     // Windows gathered for one shared node, in routing order.
     struct RouteTargets {
-        HWND handles[kRouteGroups * 31 * kMaxWindowSlots];
+        const platform::PostTarget* targets[kRouteGroups * 31 * kMaxWindowSlots];
         int count = 0;
-        void AddType(int type);
     };
+    // Adds the live windows of a type, by ascending slot.
+    void GatherWindowsOfType(int type, RouteTargets& shared);
     // For each set bit b >= 1 of mask, the windows of type firstType + b - 1: gathered into shared
     // when messages are shared, else each given a copy now.
     void PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
@@ -109,5 +110,14 @@ protected:
     bool m_bShareMessages = false;
 
 private:
+    // A type's windows as last taken from the window table, with their queues; taken again when
+    // the table has changed. Channel thread only.
+    struct TypeTargets {
+        uint32_t changes = 0;
+        int count = 0;
+        platform::PostTarget targets[kMaxWindowSlots];
+    };
+    std::array<TypeTargets, kWindowTypeCount> m_typeTargets;
+
     void InitQueuedCodeTable();
 };

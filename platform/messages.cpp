@@ -1,8 +1,10 @@
 #include "platform/messages.h"
 
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -77,11 +79,22 @@ struct ThreadQueue {
     std::condition_variable cv;
     std::deque<Posted> posts;
     std::deque<SendRec*> sends;
-    bool wakePending = false;
+    // A wake event is in the thread's Qt queue and not yet handled.
+    bool eventPending = false;
+    // The thread is running its queue and will look at it again before it waits: a post then needs
+    // no wake. Cleared when the run ends and whenever the thread may block in an event loop (a
+    // handler running a dialog's or menu's own loop included).
+    bool attentive = false;
+    bool blockWatched = false;  // owner thread only: the event loop's about-to-block is watched
+    int cvWaiters = 0;          // threads waiting on cv
+    uint64_t wakeEvents = 0;    // wake events posted to the thread's event loop
     bool closed = false;
     int modalDepth = 0;  // the thread waits in a modal loop: completions must wake its event loop
     Dispatcher* dispatcher = nullptr;  // lives on the queue's thread
     std::function<void(const MSG&)> threadHandler;
+    // The thread's own windows by handle, touched only on the owning thread: delivering a post
+    // looks its target up here, without the process-wide table's lock.
+    std::unordered_map<uintptr_t, CWnd*> own;
     // Timers are only touched on the owning thread.
     std::map<int, TimerKey> timersByQt;
     std::map<TimerKey, TimerState> timers;
@@ -100,6 +113,10 @@ public:
 
     bool event(QEvent* e) override {
         if (e->type() == kWakeEvent) {
+            {
+                std::lock_guard lock(m_q->m);
+                m_q->eventPending = false;
+            }
             RunQueue(*m_q, kPostsPerWake);
             return true;
         }
@@ -147,12 +164,10 @@ bool Lookup(HWND hwnd, Entry& out) {
     return true;
 }
 
-// The window and its queue without taking a share of the queue: for the owning thread, where
-// neither can go away during the call.
+// A window of the calling (owning) thread, from its own table: no lock, nothing can change it meanwhile.
 CWnd* LookupOnOwner(HWND hwnd, const ThreadQueue& q) {
-    std::shared_lock lock(gTableMutex);
-    auto it = gTable.find(Key(hwnd));
-    return it != gTable.end() && it->second.queue.get() == &q ? it->second.wnd : nullptr;
+    auto it = q.own.find(Key(hwnd));
+    return it != q.own.end() ? it->second : nullptr;
 }
 
 ThreadQueue& CurrentQueue() {
@@ -162,15 +177,42 @@ ThreadQueue& CurrentQueue() {
     return *tState.q;
 }
 
-// Caller holds q.m.
-void WakeLocked(ThreadQueue& q) {
-    if (!q.wakePending) {
-        q.wakePending = true;
-        if (q.dispatcher) {
-            QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
-        }
+// Caller holds q.m. A thread that is running its queue (and not about to wait) gets no wake event:
+// it sees what was added before it stops, so a burst costs one wake. force: a wake event even then.
+void WakeLocked(ThreadQueue& q, bool force = false) {
+    if (!q.eventPending && (force || !q.attentive) && q.dispatcher) {
+        q.eventPending = true;
+        ++q.wakeEvents;
+        QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
     }
-    q.cv.notify_all();
+    if (q.cvWaiters > 0) {
+        q.cv.notify_all();
+    }
+}
+
+// The thread may block in an event loop (its own, or one a handler runs for a dialog or a menu):
+// from now on posts wake it, and what already waits gets its wake now.
+void ThreadMayBlock(ThreadQueue& q) {
+    std::lock_guard lock(q.m);
+    q.attentive = false;
+    if (!q.posts.empty() || !q.sends.empty()) {
+        WakeLocked(q);
+    }
+}
+
+// Owner thread: watches the event loop's about-to-block once the thread has one.
+void WatchBlocking(ThreadQueue& q) {
+    if (q.blockWatched || q.dispatcher == nullptr) {
+        return;
+    }
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    if (loop == nullptr) {
+        return;
+    }
+    q.blockWatched = true;
+    ThreadQueue* queue = &q;
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, q.dispatcher,
+                     [queue] { ThreadMayBlock(*queue); }, Qt::DirectConnection);
 }
 
 void CompleteSend(SendRec& rec, LRESULT result) {
@@ -179,7 +221,7 @@ void CompleteSend(SendRec& rec, LRESULT result) {
     rec.result = result;
     rec.done = true;
     if (sender->modalDepth > 0) {
-        WakeLocked(*sender);  // its event loop is what waits
+        WakeLocked(*sender, true);  // its event loop is what waits
     } else {
         sender->cv.notify_all();
     }
@@ -265,14 +307,11 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
     DeliverDirect(key.hwnd, WM_TIMER, key.id, 0);
 }
 
-// Handles sends, then posts in order, then (with no post waiting) due timers. Every post left in
-// the queue while a handler runs has a wake pending, so a nested loop in that handler (a modal
-// box) still reaches it.
+// Handles sends, then posts in order, then (with no post waiting) due timers. While it runs, posts
+// added by other threads need no wake; a handler that runs an event loop of its own (a modal box, a
+// menu) makes the thread wakeable again before that loop waits, so the nested loop reaches them.
 void RunQueue(ThreadQueue& q, int budget) {
-    {
-        std::lock_guard lock(q.m);
-        q.wakePending = false;
-    }
+    WatchBlocking(q);
     for (int handled = 0;; ++handled) {
         HandleSends(q);
         Posted p;
@@ -281,18 +320,18 @@ void RunQueue(ThreadQueue& q, int budget) {
             std::lock_guard lock(q.m);
             if (q.posts.empty()) {
                 if (q.dueCount == 0) {
+                    q.attentive = false;
                     return;
                 }
                 timer = true;  // timers come last, as WM_TIMER does
             } else if (budget > 0 && handled >= budget) {
-                WakeLocked(q);  // come back after Qt's own events
+                q.attentive = false;
+                WakeLocked(q, true);  // come back after Qt's own events
                 return;
             } else {
                 p = q.posts.front();
                 q.posts.pop_front();
-                if (!q.posts.empty()) {
-                    WakeLocked(q);
-                }
+                q.attentive = true;
             }
         }
         if (timer) {
@@ -316,7 +355,8 @@ void TimerElapsed(ThreadQueue& q, int qtId) {
     {
         std::lock_guard lock(q.m);
         if (!q.posts.empty()) {
-            return;  // the pending wake delivers it once the posts are handled
+            WakeLocked(q);  // delivered once the posts waiting before it are handled
+            return;
         }
     }
     RunQueue(q, kPostsPerWake);
@@ -400,7 +440,9 @@ void WaitOn(ThreadQueue& q, Done done) {
             lock.lock();
             continue;
         }
+        ++q.cvWaiters;
         q.cv.wait(lock);
+        --q.cvWaiters;
     }
 }
 
@@ -411,10 +453,16 @@ void RunModal(ThreadQueue& q, Done done) {
     std::optional<QEventLoop> loop;
     if (q.dispatcher != nullptr) {
         loop.emplace();
+        WatchBlocking(q);
     }
     {
         std::lock_guard lock(q.m);
         ++q.modalDepth;
+        // The loop below runs the queue: what waits now must reach it.
+        q.attentive = false;
+        if (!q.posts.empty() || !q.sends.empty()) {
+            WakeLocked(q);
+        }
     }
     for (;;) {
         if (!loop) {
@@ -428,7 +476,9 @@ void RunModal(ThreadQueue& q, Done done) {
             }
             if (!loop) {
                 if (q.posts.empty() && q.sends.empty()) {
+                    ++q.cvWaiters;
                     q.cv.wait(lock);
+                    --q.cvWaiters;
                 }
                 continue;
             }
@@ -470,10 +520,11 @@ BOOL PostTo(ThreadQueue& q, const Posted& p) {
     return TRUE;
 }
 
+// The message time: a tick in milliseconds, as coarse as Win32's (a few ms), read without a syscall.
 DWORD NowMs() {
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count());
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 }  // namespace
@@ -658,6 +709,7 @@ void DetachMessageQueue() {
     for (const Posted& p : posts) {
         ReleasePosted(p);
     }
+    q->own.clear();
     q->timers.clear();
     q->dueCount = 0;
     q->timersByQt.clear();
@@ -712,11 +764,42 @@ void WakeThread(DWORD threadId) {
     if (q) {
         std::lock_guard lock(q->m);  // orders the waker's change before the waiter's check
         if (q->modalDepth > 0) {
-            WakeLocked(*q);  // its event loop is what waits
+            WakeLocked(*q, true);  // its event loop is what waits
         } else {
             q->cv.notify_all();
         }
     }
+}
+
+uint64_t WakeEventCount(DWORD threadId) {
+    std::shared_ptr<ThreadQueue> q;
+    {
+        std::lock_guard lock(gQueuesMutex);
+        auto it = gQueues.find(threadId);
+        if (it != gQueues.end()) {
+            q = it->second.lock();
+        }
+    }
+    if (!q) {
+        return 0;
+    }
+    std::lock_guard lock(q->m);
+    return q->wakeEvents;
+}
+
+PostTarget::PostTarget(HWND hwnd) {
+    Entry e;
+    if (hwnd != nullptr && Lookup(hwnd, e)) {
+        m_hwnd = hwnd;
+        m_queue = e.queue;
+    }
+}
+
+BOOL PostTarget::Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release) const {
+    if (!m_queue) {
+        return FALSE;
+    }
+    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, NowMs(), release});
 }
 
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler) {
@@ -748,6 +831,7 @@ CWnd::~CWnd() {
         m_hWnd = nullptr;
         if (tState.q) {
             KillWindowTimers(*tState.q, h);
+            tState.q->own.erase(Key(h));
         }
         std::unique_lock lock(gTableMutex);
         gTable.erase(Key(h));
@@ -767,6 +851,7 @@ BOOL CWnd::CreateHidden(const std::string& caption, UINT controlId) {
         std::unique_lock lock(gTableMutex);
         gTable[Key(h)] = Entry{this, tState.q};
     }
+    tState.q->own[Key(h)] = this;
     m_hWnd = h;
     WindowProc(WM_CREATE, 0, 0);
     return TRUE;
@@ -788,6 +873,7 @@ BOOL CWnd::DestroyWindow() {
     WindowProc(WM_DESTROY, 0, 0);
     WindowProc(WM_NCDESTROY, 0, 0);
     KillWindowTimers(*e.queue, h);
+    e.queue->own.erase(Key(h));
     {
         std::unique_lock lock(gTableMutex);
         gTable.erase(Key(h));

@@ -6,7 +6,9 @@
 // WM_TIMER is made only when no post is waiting, as a low-priority message.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -76,6 +78,26 @@ struct WindowDeleter {
 
 // Handler for posts made with PostThreadMessage (no window) to the calling thread.
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
+
+// Wake events posted so far to the event loop of the thread (tests: a burst posted while the
+// thread runs its queue adds none).
+uint64_t WakeEventCount(DWORD threadId);
+
+// A window's queue found once, for a thread that posts to the window many times (a channel
+// fanning broadcasts out): posting through it takes no process-wide lock. A post to a window that
+// has gone meanwhile is dropped and released on the window's thread, as a post that waited is.
+class PostTarget {
+public:
+    PostTarget() = default;
+    explicit PostTarget(HWND hwnd);
+    HWND Handle() const { return m_hwnd; }
+    // False when the window was gone when the target was made, or its queue is closed or full.
+    BOOL Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release) const;
+
+private:
+    HWND m_hwnd = nullptr;
+    std::shared_ptr<void> m_queue;
+};
 
 CWnd* FromHandle(HWND hwnd);  // only valid on the window's own thread
 

@@ -48,6 +48,11 @@ QScreen* PrimaryScreen() {
 
 }  // namespace
 
+namespace {
+// Registrations and removals of windows, in any session object (see GetWindowTableChanges).
+std::atomic<uint32_t> gWindowTableChanges{1};
+}  // namespace
+
 CAppSession::CAppSession() {
     if (QScreen* screen = PrimaryScreen()) m_nFullMessageHeight = screen->geometry().height() - kCaptionHeight - 2;
 
@@ -64,6 +69,7 @@ CAppSession::CAppSession() {
     m_nWindowReserve[kWtMarketWatch] = 5;
     for (size_t t = 0; t < kWindowTypeCount; ++t)
         m_WindowTable[t].assign(static_cast<size_t>(m_nWindowReserve[t]), TASK_INFO{});
+    gWindowTableChanges.fetch_add(1, std::memory_order_acq_rel);
     m_WindowTable[kWtSecurityGraph][0].nFree = 1;
 
     FillRoutingTable();
@@ -129,6 +135,9 @@ BOOL CAppSession::UpdateNotifyList(CWnd* wnd, BOOL atHead, BOOL remove) {
 
 // ---- window table ----
 
+
+uint32_t CAppSession::GetWindowTableChanges() { return gWindowTableChanges.load(std::memory_order_acquire); }
+
 int CAppSession::RegisterWindow(int type, CWnd* wnd, uint8_t listed) {
     if (!ValidType(type) || !wnd) return -1;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
@@ -145,6 +154,7 @@ int CAppSession::RegisterWindow(int type, CWnd* wnd, uint8_t listed) {
         info.hWnd = wnd->GetSafeHwnd();
         info.cListed = listed;
         ++m_nWindowCount[static_cast<size_t>(type)];
+        gWindowTableChanges.fetch_add(1, std::memory_order_acq_rel);
         return static_cast<int>(slot);
     }
     return -1;
@@ -157,6 +167,7 @@ BOOL CAppSession::UnregisterWindow(int type, CWnd* wnd) {
         if (info.pWnd != wnd) continue;
         info = TASK_INFO{};
         --m_nWindowCount[static_cast<size_t>(type)];
+        gWindowTableChanges.fetch_add(1, std::memory_order_acq_rel);
         return 1;
     }
     return 0;

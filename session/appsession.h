@@ -179,6 +179,9 @@ public:
     int GetSlotCount(int type) const;
     // The type's live windows by ascending slot, at most max of them; returns how many.
     int SnapshotWindows(int type, WINDOW_SNAPSHOT* out, int max) const;
+    // Changes when any window is registered or unregistered (in any session object): a thread that
+    // keeps snapshots (a channel fanning broadcasts out) takes new ones when it moved.
+    static uint32_t GetWindowTableChanges();
     // The slot's window when it is live (false otherwise).
     bool SnapshotWindow(int type, int slot, WINDOW_SNAPSHOT* out) const;
     // Records what the window behind hwnd shows; 0 when it is not registered under type.

@@ -202,7 +202,9 @@ TEST_F(PostingTest, ChannelOfAnotherThreadIsKnownByWhatItsSlotRecorded) {
     util().SetSendCredit(1, 30000);
     char req[40] = {};
     int posted = 0;
-    for (int i = 0; i < 3000; ++i) posted += util().PostToWindow(handle.load(), WM_SEND_TO_HOST, 0, req, 40);
+    // At least 3000 posts, and on until one found its window alive (a quick poster may miss them all).
+    for (int i = 0; i < 3000 || (posted == 0 && i < 3000000); ++i)
+        posted += util().PostToWindow(handle.load(), WM_SEND_TO_HOST, 0, req, 40);
     stop = true;
     network.join();
     EXPECT_EQ(gForeignChannelCalls.load(), 0);

@@ -1,0 +1,101 @@
+// Wake-ups of a thread's queue: a thread that is running its queue needs none for what is posted
+// meanwhile, and a handler that runs an event loop of its own still gets what is posted to it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/messages.h"
+#include "platform/workerthread.h"
+#include "tests/common/pump_until.h"
+
+namespace {
+
+constexpr UINT kMsgHold = WM_USER + 1;
+constexpr UINT kMsgCount = WM_USER + 2;
+constexpr UINT kMsgNestedLoop = WM_USER + 3;
+constexpr UINT kMsgQuitNested = WM_USER + 4;
+
+class Gate : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        switch (msg) {
+        case kMsgHold:
+            holding = true;
+            while (!open) QThread::yieldCurrentThread();
+            holding = false;
+            return 0;
+        case kMsgCount: ++count; return 0;
+        case kMsgNestedLoop: {
+            // As a dialog's or a menu's exec does: Qt's own loop, not the layer's modal loop.
+            QEventLoop loop;
+            nested = &loop;
+            inNested = true;
+            loop.exec();
+            inNested = false;
+            nested = nullptr;
+            ++nestedDone;
+            return 0;
+        }
+        case kMsgQuitNested:
+            if (nested) nested->quit();
+            return 0;
+        default: return CWnd::WindowProc(msg, wParam, lParam);
+        }
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> open{false};
+    std::atomic<int> count{0};
+    std::atomic<bool> inNested{false};
+    std::atomic<int> nestedDone{0};
+    QEventLoop* nested = nullptr;
+};
+
+class GateThread : public platform::CWorkerThread {
+public:
+    GateThread() : CWorkerThread(5) {}
+    ~GateThread() override { Stop(); }
+    std::unique_ptr<Gate> gate;
+
+protected:
+    bool InitInstance() override {
+        gate = std::make_unique<Gate>();
+        gate->CreateHidden("gate");
+        return true;
+    }
+    void ExitInstance() override { gate.reset(); }
+};
+
+}  // namespace
+
+TEST(WakeUps, ABurstPostedWhileTheThreadRunsItsQueueIsDrainedByTheOneWake) {
+    GateThread worker;
+    ASSERT_TRUE(worker.Start());
+    const HWND h = worker.gate->GetSafeHwnd();
+    const uint64_t before = platform::WakeEventCount(worker.ThreadId());
+    ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
+    // A burst within what one wake handles before Qt's own events get a turn (512 posts).
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(::PostMessage(h, kMsgCount, 0, 0));
+    worker.gate->open = true;
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->count.load() == 500; }));
+    EXPECT_EQ(platform::WakeEventCount(worker.ThreadId()) - before, 1u);
+}
+
+TEST(WakeUps, AHandlerRunningQtsOwnLoopStillGetsWhatIsPostedToItsThread) {
+    GateThread worker;
+    ASSERT_TRUE(worker.Start());
+    const HWND h = worker.gate->GetSafeHwnd();
+    ASSERT_TRUE(::PostMessage(h, kMsgNestedLoop, 0, 0));
+    ASSERT_TRUE(::PostMessage(h, kMsgCount, 0, 0));  // queued before the nested loop starts
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->inNested.load() && worker.gate->count.load() == 1; }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(::PostMessage(h, kMsgCount, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->count.load() == 11; }));
+    EXPECT_TRUE(worker.gate->inNested.load());  // handled by the nested loop
+    ASSERT_TRUE(::PostMessage(h, kMsgQuitNested, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->nestedDone.load() == 1; }));
+}
