@@ -99,17 +99,17 @@ int CFOMessage::WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, i
             }
             if (cut == 0) cut = 80;
         }
-        std::string piece = done > 0 ? "\t\t" : m_bWrapping ? "\t" : "";
-        piece.append(text + pos, static_cast<size_t>(cut));
-        piece += '\t';
-        AppendLine(rec, slot, piece);
+        std::string chunk = done > 0 ? "\t\t" : m_bWrapping ? "\t" : "";
+        chunk.append(text + pos, static_cast<size_t>(cut));
+        chunk += '\t';
+        AppendLine(rec, slot, chunk);
         pos += cut;
         while (pos < n && (text[pos] == ' ' || text[pos] == '\0')) ++pos;
         ++*lineCount;
         ++slot;
     }
     if (pos < n) {
-        // The pieces did not hold the text: lay it out again at fixed positions.
+        // The chunks did not hold the text: lay it out again at fixed positions.
         for (int i = line; i < kMessageLines; ++i) std::memset(rec->cLines[i], 0, sizeof rec->cLines[i]);
         AppendLine(rec, line, prefix);
         *lineCount = 0;
@@ -125,10 +125,10 @@ int CFOMessage::WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, i
                     }
                 }
             }
-            std::string piece = slot > line ? "\t\t" : m_bWrapping ? "\t" : "";
-            piece.append(text + pos, static_cast<size_t>(cut - pos));
-            piece += '\t';
-            AppendLine(rec, slot, piece);
+            std::string chunk = slot > line ? "\t\t" : m_bWrapping ? "\t" : "";
+            chunk.append(text + pos, static_cast<size_t>(cut - pos));
+            chunk += '\t';
+            AppendLine(rec, slot, chunk);
             pos = cut;
             ++*lineCount;
             ++slot;
