@@ -82,7 +82,7 @@ private:
     // the received bytes).
     int16_t TextLength(const uint8_t* msg, size_t lengthAt, size_t textAt) const;
     void SetPrecision(const uint8_t* symbol);
-    void LimitLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int firstResource, int16_t number, size_t futuresAt,
+    void LimitLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int firstResource, int32_t number, size_t futuresAt,
                     size_t optionsAt);
     void DealerLimitLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition, const char* what);
 

@@ -230,7 +230,7 @@ void CFOMessage::On2301PasswordExpiryNotice(uint8_t* msg, MESSAGE_AREA_RECORD* r
     std::memset(msg + 52, 0, 8);
 }
 
-void CFOMessage::LimitLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int firstResource, int16_t number,
+void CFOMessage::LimitLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int firstResource, int32_t number,
                             size_t futuresAt, size_t optionsAt) {
     const size_t at[4] = {futuresAt, futuresAt + 8, optionsAt, optionsAt + 8};
     for (int i = 0; i < 4; ++i) {
@@ -262,7 +262,7 @@ void CFOMessage::On5731UserLimitMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, 
     if (HostI16(msg, 12) != 0) return;
     *disposition = kDispositionBoth;
     const int32_t user = WireI32(msg, 74);
-    LimitLines(msg, rec, kIdsUserLimitBase, static_cast<int16_t>(user), 112, 176);
+    LimitLines(msg, rec, kIdsUserLimitBase, user, 112, 176);
     const double limits[4] = {WireDouble(msg, 112), WireDouble(msg, 120), WireDouble(msg, 176), WireDouble(msg, 184)};
     CMarketSession& session = Session(m_nMarket);
     bool allSet = true;
