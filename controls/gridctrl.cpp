@@ -3,11 +3,14 @@
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <climits>
 #include <cstring>
 
+#include "controls/balloontip.h"
 #include "controls/gedit.h"
 #include "platform/clipboard.h"
 #include "platform/dc.h"
@@ -22,6 +25,34 @@ namespace {
 constexpr DWORD kHdsButtons = 0x0002;
 constexpr DWORD kHdsDragDrop = 0x0040;
 constexpr DWORD kHdsFullDrag = 0x0080;
+
+// Hands the viewport's and the header's tooltip requests to the grid.
+class TipFilter : public QObject {
+public:
+    TipFilter(CGridCtrl* grid, QWidget* view, QWidget* header) : m_grid(grid), m_view(view), m_header(header) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const CPoint screen(help->globalPos().x(), help->globalPos().y());
+        const CPoint at(help->pos().x(), help->pos().y());
+        if (watched == m_view) {
+            if (!m_grid->OnToolTipNeedText(-1, at, screen)) QToolTip::hideText();
+            return true;
+        }
+        if (watched == m_header) {
+            auto* h = qobject_cast<QHeaderView*>(m_header);
+            const int item = h ? h->logicalIndexAt(help->pos()) : -1;
+            if (item < 0 || !m_grid->OnToolTipNeedText(item, at, screen)) QToolTip::hideText();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CGridCtrl* m_grid;
+    QWidget* m_view;
+    QWidget* m_header;
+};
 
 }  // namespace
 
@@ -48,6 +79,9 @@ CGridCtrl::CGridCtrl(const GRIDCREATE& create) : CGridCore(create) {
 
 CGridCtrl::~CGridCtrl() {
     SetHost(nullptr);
+    if (QWidget* view = ClientWidget(); view && m_tipFilter) view->removeEventFilter(m_tipFilter.get());
+    if (m_header && m_header->Header() && m_tipFilter) m_header->Header()->removeEventFilter(m_tipFilter.get());
+    m_balloon.reset();
     if (m_header) m_header->DestroyWindow();
     if (GetSafeHwnd() != nullptr) DestroyWindow();
 }
@@ -85,6 +119,10 @@ BOOL CGridCtrl::Create(const RECT* rect, CWidgetWnd* parent, UINT id, DWORD styl
     m_writingHeader = false;
     UpdateScrollBars();
     WireScrollBars();
+    QWidget* headerWidget = m_header ? m_header->Header() : nullptr;
+    m_tipFilter = std::make_unique<TipFilter>(this, ClientWidget(), headerWidget);
+    ClientWidget()->installEventFilter(m_tipFilter.get());
+    if (headerWidget) headerWidget->installEventFilter(m_tipFilter.get());
     if (m_notifyCode[GN_HOVER]) TrackMouseEvent(TME_HOVER | TME_LEAVE, HOVER_DEFAULT);
     return TRUE;
 }
@@ -532,4 +570,33 @@ void CGridCtrl::FocusNextEditor(int column) {
             if (qualifies(c)) target = c;
     }
     if (target >= 0) GetColumnEditor(target)->SetFocus();
+}
+
+// ---- tooltips ----
+
+int CGridCtrl::EnableBalloonTip(int flag) {
+    const int old = m_balloonTips;
+    m_balloonTips = flag;
+    if (!flag) {
+        m_balloon.reset();
+    } else if (!m_balloon) {
+        m_balloon = std::make_unique<CBalloonTip>();
+        m_balloon->Create(this);
+    }
+    return old;
+}
+
+int CGridCtrl::OnToolTipNeedText(int headerItem, CPoint point, CPoint screenPoint) {
+    std::string text;
+    if (!ToolTipText(headerItem, point.x, point.y, text)) return 0;
+    if (m_balloonTips && m_balloon) {
+        const POINT at{screenPoint.x, screenPoint.y};
+        m_balloon->Show(text, &at);
+    } else {
+        // The ordinary tip holds at most 80 characters.
+        QToolTip::showText(QPoint(screenPoint.x, screenPoint.y),
+                           QString::fromLatin1(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 80))),
+                           ClientWidget());
+    }
+    return 1;
 }

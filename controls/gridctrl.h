@@ -8,12 +8,15 @@
 #pragma once
 
 #include <memory>
+
+#include <QObject>
 #include <string>
 #include <vector>
 
 #include "controls/gridcore.h"
 #include "platform/controls.h"
 
+class CBalloonTip;
 class CGEdit;
 
 // The copy command (Edit menu, Ctrl+C).
@@ -51,6 +54,12 @@ public:
     void EndRowEdit(bool save) override;
     void FocusNextEditor(int column);
     void OnEditCopy() { CopyBlock(); }
+    // Tooltips in a balloon instead of the ordinary tip; the old setting.
+    int EnableBalloonTip(int flag);
+    CBalloonTip* GetBalloonTip() const { return m_balloon.get(); }
+    // The tooltip for a point of the grid's client area (header item -1) or a header item: shown
+    // in the balloon or as the ordinary tip. 1 when there was a text.
+    int OnToolTipNeedText(int headerItem, CPoint point, CPoint screenPoint);
 
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -119,6 +128,8 @@ private:
 
     std::unique_ptr<CHeaderCtrl> m_header;
     std::vector<std::unique_ptr<CGEdit>> m_editors;
+    std::unique_ptr<CBalloonTip> m_balloon;
+    std::unique_ptr<QObject> m_tipFilter;
     // Set while the grid writes its header, whose change notifications then are its own doing.
     bool m_writingHeader = false;
     // The rectangles invalidated since the last paint: a paint whose area is just their bounds

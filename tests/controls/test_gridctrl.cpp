@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/balloontip.h"
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
 #include "platform/keys.h"
@@ -270,6 +271,56 @@ TEST_F(GridCtrlTest, TheHeaderMenuHidesAndRestoresAColumn) {
     grid->OnHeaderNotify(NM_RCLICK, -1, 0);
     EXPECT_EQ(grid->GetColumnWidth(1), grid->GetTextWidth("12.50") + 4);
     platform::SetPopupMenuHook(nullptr);
+}
+
+TEST_F(GridCtrlTest, TooltipsComeFromTheOwnerOrTheCellAndShowInTheBalloon) {
+    grid->SetItemText(1, 1, "a text much wider than its column");
+    grid->SetNotifyToolTip(1);
+    // The owner fills the text for row 0.
+    owner.onNote = [&](const GRIDNOTIFY& n) {
+        if (n.hdr.code == GN_TOOLTIP && n.row == 0) *reinterpret_cast<std::string*>(n.extra) = "from the owner";
+    };
+    EXPECT_EQ(grid->OnToolTipNeedText(-1, CPoint(80, 15 + 5), CPoint(300, 300)), 1);
+    EXPECT_EQ(grid->OnToolTipNeedText(-1, CPoint(5, 15 + 17 + 5), CPoint(300, 300)), 0);  // "fits"
+    ASSERT_EQ(grid->EnableBalloonTip(1), 0);
+    CBalloonTip* tip = grid->GetBalloonTip();
+    ASSERT_NE(tip, nullptr);
+    tip->SetDelayedShow(0);
+    EXPECT_EQ(grid->OnToolTipNeedText(-1, CPoint(80, 15 + 17 + 5), CPoint(300, 300)), 1);
+    EXPECT_TRUE(tip->IsWindowVisible());
+    EXPECT_EQ(tip->GetAnchor().x, 300);
+    EXPECT_TRUE(tip->IsStemRight());
+    EXPECT_EQ(grid->EnableBalloonTip(0), 1);
+    EXPECT_EQ(grid->GetBalloonTip(), nullptr);
+}
+
+TEST(BalloonTip, TheStemTipSitsOnTheAnchor) {
+    const CBalloonTip::Layout right = CBalloonTip::LayOut(100, 13, 0, 0, true, POINT{500, 400});
+    EXPECT_EQ(right.boxWidth, 124);
+    EXPECT_EQ(right.boxHeight, 33);
+    EXPECT_EQ(right.windowHeight, 58);
+    EXPECT_EQ(right.left, 388);
+    EXPECT_EQ(right.top, 352);
+    EXPECT_EQ(right.left + right.stem[1].x, 500);
+    EXPECT_EQ(right.top + right.stem[1].y, 400);
+    const CBalloonTip::Layout left = CBalloonTip::LayOut(100, 13, 0, 0, false, POINT{50, 400});
+    EXPECT_EQ(left.left + left.stem[1].x, 50);
+    EXPECT_EQ(left.top + left.stem[1].y, 400);
+
+    // Shown at once without the delay; an anchor nearer the left edge than the last width puts
+    // the stem on the left; lines make the box taller.
+    CBalloonTip tip;
+    ASSERT_TRUE(tip.Create(nullptr));
+    tip.SetDelayedShow(0);
+    POINT at{500, 400};
+    tip.Show("one line", &at);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    const SIZE one = tip.GetWindowSize();
+    at = POINT{one.cx - 1, 400};
+    tip.Show("one line\nand a second one", &at);
+    EXPECT_FALSE(tip.IsStemRight());
+    EXPECT_GT(tip.GetWindowSize().cy, one.cy);
+    EXPECT_GT(tip.GetWindowSize().cx, one.cx);
 }
 
 }  // namespace

@@ -464,4 +464,26 @@ TEST(GridHeaderMenu, ItemsHideAndShowColumnsAndTheLayoutRecordsIt) {
     EXPECT_EQ(f.core.GetColumnWidth(1), -1);
 }
 
+TEST(GridToolTips, ACellShowsItsTextOnlyWhenItDoesNotFit) {
+    Grid g(2, 2, kLines | GO_HEADERVISIBLE);
+    CGridCore& c = g.core;
+    c.SetItemText(0, 0, "short");                      // 30 of 72 pixels
+    c.SetItemText(1, 0, "a text much wider than 72");  // 150 pixels
+    c.SetColumnTitle(1, "Ask");
+    std::string text;
+    EXPECT_EQ(c.ToolTipText(-1, X(0), Y(0), text), 0);
+    EXPECT_EQ(c.ToolTipText(-1, X(0), Y(1), text), 1);
+    EXPECT_EQ(text, "a text much wider than 72");
+    EXPECT_EQ(c.ToolTipText(1, 0, 0, text), 1);  // a header item: its title
+    EXPECT_EQ(text, "Ask");
+    // With the tooltip notification on, the owner's 0 gives no tip.
+    c.SetNotifyToolTip(1);
+    g.host.answer = 0;
+    EXPECT_EQ(c.ToolTipText(-1, X(0), Y(1), text), 0);
+    ASSERT_EQ(g.host.notes.size(), 1u);
+    EXPECT_EQ(g.host.notes[0].hdr.code, static_cast<UINT>(GN_TOOLTIP));
+    EXPECT_EQ(g.host.notes[0].row * 10 + g.host.notes[0].value, 12);
+    EXPECT_EQ(c.ToolTipText(-1, X(0), Y(5), text), 0);  // below the rows
+}
+
 }  // namespace
