@@ -553,6 +553,8 @@ protected:
     int ViewWidth() const;
     bool ColumnsRightOfView() const;
     int ParkOneShown();
+    // The left and right of a selected row's band within the highlight column range.
+    bool RowRangeExtent(int row, int& left, int& right);
     int RestoreOneShown();
     // Invalidates all, and repaints at once with auto update.
     void Repaint();

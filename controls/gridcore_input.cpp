@@ -71,16 +71,11 @@ int CGridCore::SelectRow(int row, int scroll, int first, int last) {
         const int bottom = cell.bottom + LineH();
         CRect band(0, bottom - RowHeightAt(pos) - 2 * LineH(), m_totalColWidth, bottom);
         if (first != -1 && last != -1) SetHighlightColumnRange(first, last);
-        if (m_rowSelRange && m_cols > 0) {
-            const int a = std::max(m_colPos[static_cast<size_t>(m_rowSelFirst)], m_leftCol);
-            const int b = m_colPos[static_cast<size_t>(m_rowSelLast)];
-            if (a <= b) {
-                const RECT l = GetCellRect(row, m_colOrder[static_cast<size_t>(a)]);
-                const RECT r = GetCellRect(row, m_colOrder[static_cast<size_t>(b)]);
-                if (m_host) m_host->InvalidateArea(&band);
-                band.left = l.left;
-                band.right = r.right + LineV();
-            }
+        int left = 0, right = 0;
+        if (RowRangeExtent(row, left, right)) {
+            if (m_host) m_host->InvalidateArea(&band);
+            band.left = left;
+            band.right = right;
         }
         CRect old(m_selRect);
         old.InflateRect(1, 1);
@@ -94,6 +89,18 @@ int CGridCore::SelectRow(int row, int scroll, int first, int last) {
     }
     if (NotifyOn(GN_SELCHANGE)) Notify(GN_SELCHANGE, m_selRow, m_selCol, result, previous);
     return previous;
+}
+
+bool CGridCore::RowRangeExtent(int row, int& left, int& right) {
+    if (!m_rowSelRange || !CellInRange(row, 0) || static_cast<unsigned>(m_rowSelFirst) >= static_cast<unsigned>(m_cols) ||
+        static_cast<unsigned>(m_rowSelLast) >= static_cast<unsigned>(m_cols))
+        return false;
+    const int a = std::max(m_colPos[static_cast<size_t>(m_rowSelFirst)], m_leftCol);
+    const int b = m_colPos[static_cast<size_t>(m_rowSelLast)];
+    if (a > b) return false;
+    left = GetCellRect(row, m_colOrder[static_cast<size_t>(a)]).left;
+    right = GetCellRect(row, m_colOrder[static_cast<size_t>(b)]).right + LineV();
+    return true;
 }
 
 int CGridCore::SelectColumn(int column, int scroll) {

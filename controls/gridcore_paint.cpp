@@ -188,6 +188,12 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
 
     if (m_optShowSelection && !CRect(m_selRect).IsRectEmpty()) {
         CRect frame(m_selRect);
+        // The range's columns may have moved or changed width since the row was selected.
+        int left = 0, right = 0;
+        if (m_selKind == 1 && RowRangeExtent(m_selRow, left, right)) {
+            frame.left = left;
+            frame.right = right;
+        }
         if (frame.bottom > m_rowsEndY) frame.bottom = m_rowsEndY;
         if (m_selKind == 1 && (!m_rowSelRange || m_headerFitsColumns)) frame.right = LineEnd();
         if (m_selKind == 2 && frame.Width() > m_totalColWidth) frame.right = frame.left + m_totalColWidth;

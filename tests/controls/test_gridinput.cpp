@@ -2,6 +2,7 @@
 // notifications, scrolling (also with frozen columns), block export, sorting and the header menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,22 @@ TEST(GridMouse, AClickSelectsTheRowAndTellsTheOwnerInOrder) {
     EXPECT_EQ(Codes(g.host), (std::vector<UINT>{GN_LBUTTONDOWN}));
     c.LeftButtonUp(0, X(0), Y(8));
     EXPECT_EQ(c.GetSelectedRow(), 4);
+}
+
+TEST(GridMouse, ARowSelectedWithinAColumnRangeIsFramedOverTheRange) {
+    Grid g(3, 4, kLines | GO_HEADERVISIBLE | GO_SHOWSELECTION);
+    CGridCore& c = g.core;
+    EXPECT_EQ(c.SetHighlightColumnRange(1, 4), 0);
+    c.SelectRow(1, 1, 1, 2);
+    EXPECT_EQ(RectText(c.GetSelectionRect()), "73,31,219,49");
+    // The frame follows the columns when they change after the selection.
+    c.SetColumnWidth(0, 50);
+    const std::vector<std::string> ops = RecordPaint(c, RECT{0, 0, 400, 200});
+    const std::string frameLeft = "fill 51,32,1,16 " + Hex(c.GetSelectionBkColor());
+    std::string frame;
+    for (const std::string& op : ops)
+        if (op.find(Hex(c.GetSelectionBkColor())) != std::string::npos) frame += op + ";";
+    EXPECT_NE(frame.find(frameLeft), std::string::npos) << frame;
 }
 
 TEST(GridMouse, ShiftAndCtrlDragsMarkBlocksThatExportAsTheyShow) {
