@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ldb/lookupkeys.h"
+#include "ldb/masterkeys.h"  // masters, indices, assets, descriptors
 #include "ldb/storekeys.h"
 #include "ldb/masterreadkeys.h"
 #include "ldb/userkeys.h"
@@ -783,4 +785,88 @@ public:
     virtual int ReadTransactionCostFromDBFirstRecord(ldb_transaction_cost_inst* out, int16_t index, int cls) = 0;
     virtual int UpdateTransactionCostTableForNewInstruments(int16_t market) = 0;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
+
+    // ---- masters, indices, assets, descriptors and the master-file upload ----
+    // indices, index values and sub-sectors
+    virtual int InitialiseIndexDB(ldb_index_info rec) = 0;
+    // The index broadcast as its handler passes it (count at 40, 72-byte entries from 42);
+    // entries beyond length are not read.
+    virtual int UpdtIndexOnBcast(const uint8_t* msg, size_t length) = 0;
+    virtual int UpdtIndexOnBcastIndices(ldb_index_info rec) = 0;
+    virtual int GetSpotFromIndexInfo(int32_t token, ldb_index_info* out) = 0;
+    virtual int GetIndexValue(int32_t token, ldb_index_info* out) = 0;
+    virtual int GetIndexInfo(int32_t token, ldb_index_info* out) = 0;
+    virtual int HasIndexRecords() = 0;
+    virtual bool IsIndexInfoConsistent() = 0;
+    virtual int ReadIndexInfo(const std::string& name, std::vector<ldb_index_info>& out) = 0;
+    virtual int ReadAllIndexInfo(std::vector<ldb_index_info>& out) = 0;
+    virtual int WriteIndexMapRecord() = 0;
+    virtual int GetAllIndices(std::map<std::string, int32_t>& values, int16_t* count) = 0;
+    virtual int DeleteInvalidIndexInfoData(const std::vector<INDEX_DATA>& rows) = 0;
+    virtual int AddIndexValuesToLDB(ldb_indexvalue_info value) = 0;
+    virtual int ListIndexValues(const char* name, std::vector<GRAPHPOINT>& points, int32_t* count) = 0;
+    virtual int AddSubSectorIndexToLDB(const ldb_subsector_info* rec, int16_t market) = 0;
+    // broadcast map
+    virtual int UpdateBcastMapTable(ldb_bcastmap_info rec) = 0;
+    virtual int ReadBcastMapInfo(ldb_bcast_name name, ldb_bcastmap_info* out) = 0;
+    virtual int ReadBcastMapInfo1(ldb_bcast_name name, ldb_bcastmap_info* out) = 0;
+    virtual int ReadBcastMapByName(ldb_bcast_display_name name, ldb_bcastmap_info* out) = 0;
+    virtual int ReadFirstBcastMapInfo(const char* name, ldb_bcastmap_info* out) = 0;
+    // assets, volatility and rates, dividend and interest figures
+    virtual int InitialiseAssetDB(ldb_asset_info rec, int32_t flag) = 0;
+    virtual int WriteAssetInfo(ldb_asset_info rec) = 0;
+    virtual int WriteDealPriceFromAssetBcast(ldb_asset_info rec) = 0;
+    virtual int ReadAssetInfo(int32_t token, ldb_asset_info* out) = 0;
+    virtual int GetAssetRecord(int32_t token, ldb_asset_info* out) = 0;
+    virtual int GetAssetByName(const char* name, ldb_asset_info* out) = 0;
+    virtual int32_t GetLastAssetUpdateTime() = 0;
+    virtual int GetAssetVolIntRateFromDB(char code, int32_t token, ldb_assetvolforintrate_info* out) = 0;
+    virtual int GetDivIrate(int32_t key, ldb_inquiryprice_info* out, int16_t market) = 0;
+    // classification records of the exchange reports
+    virtual int ReadIndustryIndexFirstRecord(ldb_industry_info* out) = 0;
+    virtual int ReadIndustryRecordGE(const ldb_industry_info* key, ldb_industry_info* out) = 0;
+    virtual int ReadIndustryRecordGT(const ldb_industry_info* key, ldb_industry_info* out) = 0;
+    virtual int ReadSectorRecordGE(const ldb_sector_info* key, ldb_sector_info* out) = 0;
+    virtual int ReadSectorRecordGT(const ldb_sector_info* key, ldb_sector_info* out) = 0;
+    virtual int ReadSubSectorRecordGE(const ldb_subsector_info* key, ldb_subsector_info* out) = 0;
+    virtual int ReadSubSectorRecordGT(const ldb_subsector_info* key, ldb_subsector_info* out) = 0;
+    // security master from the master files (buffers of ldb/masterlines.h; log may be null)
+    virtual void LoadDBObjectContract(ldb_security_info* out, const char* buffer) = 0;
+    virtual void LoadDBObjectSecurity(ldb_security_info* out, const char* buffer) = 0;
+    virtual int UpdateContractData(int32_t token, const char* buffer, int status, std::FILE* log) = 0;
+    virtual int UpdateSecurityData(int32_t token, const char* buffer, int status, std::FILE* log) = 0;
+    // participants
+    virtual int GetParticpantInfo(int32_t market, const char* code, ldb_participant_info* out) = 0;
+    virtual int32_t GetLastParticipantUpdateTime(int32_t market) = 0;
+    virtual int UpdateParticipantData(int16_t market, const char* id, const char* buffer, int status,
+                                      std::FILE* log) = 0;
+    // spread-contract and cross-currency masters
+    virtual void LoadDBObjectContract(ldb_spdcontract_info* out, const char* buffer) = 0;
+    virtual void LoadDBObjectCrossCurrContract(ldb_crosscurrency_info* out, const char* buffer) = 0;
+    virtual int UpdateContractData(const char* buffer, int status) = 0;
+    virtual int RewriteSpdContractInfo(const char* buffer, int lineNumber) = 0;
+    virtual int RewriteCrossCurrContractInfo(const char* buffer, int lineNumber) = 0;
+    virtual int InitialiseSpdContractInfo() = 0;
+    virtual int InitCrossCurrencyContractInfo() = 0;
+    virtual int GetSpdContractInfo(const char* instrument, const char* symbol, const char* months,
+                                   ldb_spdcontract_info* out) = 0;
+    virtual int GetSpdContractInfo(int32_t token1, int32_t token2, ldb_spdcontract_info* out) = 0;
+    virtual int GetSpreadCombinations(const char* instrument, const char* symbol, const char* symbol2,
+                                      int32_t expiry1, int32_t expiry2, LdbSpreadContractList& out) = 0;
+    virtual int GetCrossCurrencyCombinations(const char* instrument, const char* symbol, int32_t expiry1,
+                                             int32_t expiry2, LdbCrossCurrencyList& out) = 0;
+    // short descriptors; the writers keep the installed shared list in step
+    virtual void SetDescriptorList(IDescriptorList* list) = 0;
+    virtual int GetShortDescription(ldb_descriptor_text text, ldb_shortdescriptor_info* out, int16_t market) = 0;
+    virtual int GetShortDescriptionB(int16_t marketType, int32_t token, ldb_sd_entry* out, int16_t market) = 0;
+    virtual int GetShortDescriptionByToken(int32_t token, ldb_sd_entry* out, int16_t market) = 0;
+    virtual int GetSDInfo(ldb_descriptor_text prefix, std::vector<ldb_sd_entry>& out, int16_t market) = 0;
+    virtual int GetMultipleSDName(const LdbSecurityList& securities, std::vector<std::string>& names,
+                                  int16_t marketType, int16_t market) = 0;
+    virtual int GetAllSD(LdbSecurityList& securities, std::vector<ldb_sd_entry>& descriptors, int16_t market) = 0;
+    // 0 added, 6 rewritten, -3 lock refused, -4 not stored (the shared list then unchanged).
+    virtual int AddOrRewriteSecDes(int16_t marketType, int32_t token, const char* text, int16_t market) = 0;
+    // 0 deleted, 5 absent, -3 lock refused, -4 not deleted (the shared list then unchanged).
+    virtual int DeleteLDBSecDes(int16_t marketType, int32_t token, int16_t market) = 0;
+    // ---- end masters, indices, assets, descriptors and the master-file upload ----
 };

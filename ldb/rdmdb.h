@@ -465,6 +465,90 @@ public:
     int UpdateTransactionCostTableForNewInstruments(int16_t market) override;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
 
+    // ---- masters, indices, assets, descriptors and the master-file upload ----
+    // indices, index values and sub-sectors
+    int InitialiseIndexDB(ldb_index_info rec) override;
+    // The index broadcast as its handler passes it (count at 40, 72-byte entries from 42);
+    // entries beyond length are not read.
+    int UpdtIndexOnBcast(const uint8_t* msg, size_t length) override;
+    int UpdtIndexOnBcastIndices(ldb_index_info rec) override;
+    int GetSpotFromIndexInfo(int32_t token, ldb_index_info* out) override;
+    int GetIndexValue(int32_t token, ldb_index_info* out) override;
+    int GetIndexInfo(int32_t token, ldb_index_info* out) override;
+    int HasIndexRecords() override;
+    bool IsIndexInfoConsistent() override;
+    int ReadIndexInfo(const std::string& name, std::vector<ldb_index_info>& out) override;
+    int ReadAllIndexInfo(std::vector<ldb_index_info>& out) override;
+    int WriteIndexMapRecord() override;
+    int GetAllIndices(std::map<std::string, int32_t>& values, int16_t* count) override;
+    int DeleteInvalidIndexInfoData(const std::vector<INDEX_DATA>& rows) override;
+    int AddIndexValuesToLDB(ldb_indexvalue_info value) override;
+    int ListIndexValues(const char* name, std::vector<GRAPHPOINT>& points, int32_t* count) override;
+    int AddSubSectorIndexToLDB(const ldb_subsector_info* rec, int16_t market) override;
+    // broadcast map
+    int UpdateBcastMapTable(ldb_bcastmap_info rec) override;
+    int ReadBcastMapInfo(ldb_bcast_name name, ldb_bcastmap_info* out) override;
+    int ReadBcastMapInfo1(ldb_bcast_name name, ldb_bcastmap_info* out) override;
+    int ReadBcastMapByName(ldb_bcast_display_name name, ldb_bcastmap_info* out) override;
+    int ReadFirstBcastMapInfo(const char* name, ldb_bcastmap_info* out) override;
+    // assets, volatility and rates, dividend and interest figures
+    int InitialiseAssetDB(ldb_asset_info rec, int32_t flag) override;
+    int WriteAssetInfo(ldb_asset_info rec) override;
+    int WriteDealPriceFromAssetBcast(ldb_asset_info rec) override;
+    int ReadAssetInfo(int32_t token, ldb_asset_info* out) override;
+    int GetAssetRecord(int32_t token, ldb_asset_info* out) override;
+    int GetAssetByName(const char* name, ldb_asset_info* out) override;
+    int32_t GetLastAssetUpdateTime() override;
+    int GetAssetVolIntRateFromDB(char code, int32_t token, ldb_assetvolforintrate_info* out) override;
+    int GetDivIrate(int32_t key, ldb_inquiryprice_info* out, int16_t market) override;
+    // classification records of the exchange reports
+    int ReadIndustryIndexFirstRecord(ldb_industry_info* out) override;
+    int ReadIndustryRecordGE(const ldb_industry_info* key, ldb_industry_info* out) override;
+    int ReadIndustryRecordGT(const ldb_industry_info* key, ldb_industry_info* out) override;
+    int ReadSectorRecordGE(const ldb_sector_info* key, ldb_sector_info* out) override;
+    int ReadSectorRecordGT(const ldb_sector_info* key, ldb_sector_info* out) override;
+    int ReadSubSectorRecordGE(const ldb_subsector_info* key, ldb_subsector_info* out) override;
+    int ReadSubSectorRecordGT(const ldb_subsector_info* key, ldb_subsector_info* out) override;
+    // security master from the master files (buffers of ldb/masterlines.h; log may be null)
+    void LoadDBObjectContract(ldb_security_info* out, const char* buffer) override;
+    void LoadDBObjectSecurity(ldb_security_info* out, const char* buffer) override;
+    int UpdateContractData(int32_t token, const char* buffer, int status, std::FILE* log) override;
+    int UpdateSecurityData(int32_t token, const char* buffer, int status, std::FILE* log) override;
+    // participants
+    int GetParticpantInfo(int32_t market, const char* code, ldb_participant_info* out) override;
+    int32_t GetLastParticipantUpdateTime(int32_t market) override;
+    int UpdateParticipantData(int16_t market, const char* id, const char* buffer, int status,
+                                      std::FILE* log) override;
+    // spread-contract and cross-currency masters
+    void LoadDBObjectContract(ldb_spdcontract_info* out, const char* buffer) override;
+    void LoadDBObjectCrossCurrContract(ldb_crosscurrency_info* out, const char* buffer) override;
+    int UpdateContractData(const char* buffer, int status) override;
+    int RewriteSpdContractInfo(const char* buffer, int lineNumber) override;
+    int RewriteCrossCurrContractInfo(const char* buffer, int lineNumber) override;
+    int InitialiseSpdContractInfo() override;
+    int InitCrossCurrencyContractInfo() override;
+    int GetSpdContractInfo(const char* instrument, const char* symbol, const char* months,
+                                   ldb_spdcontract_info* out) override;
+    int GetSpdContractInfo(int32_t token1, int32_t token2, ldb_spdcontract_info* out) override;
+    int GetSpreadCombinations(const char* instrument, const char* symbol, const char* symbol2,
+                                      int32_t expiry1, int32_t expiry2, LdbSpreadContractList& out) override;
+    int GetCrossCurrencyCombinations(const char* instrument, const char* symbol, int32_t expiry1,
+                                             int32_t expiry2, LdbCrossCurrencyList& out) override;
+    // short descriptors; the writers keep the installed shared list in step
+    void SetDescriptorList(IDescriptorList* list) override;
+    int GetShortDescription(ldb_descriptor_text text, ldb_shortdescriptor_info* out, int16_t market) override;
+    int GetShortDescriptionB(int16_t marketType, int32_t token, ldb_sd_entry* out, int16_t market) override;
+    int GetShortDescriptionByToken(int32_t token, ldb_sd_entry* out, int16_t market) override;
+    int GetSDInfo(ldb_descriptor_text prefix, std::vector<ldb_sd_entry>& out, int16_t market) override;
+    int GetMultipleSDName(const LdbSecurityList& securities, std::vector<std::string>& names,
+                                  int16_t marketType, int16_t market) override;
+    int GetAllSD(LdbSecurityList& securities, std::vector<ldb_sd_entry>& descriptors, int16_t market) override;
+    // 0 added, 6 rewritten, -3 lock refused, -4 not stored (the shared list then unchanged).
+    int AddOrRewriteSecDes(int16_t marketType, int32_t token, const char* text, int16_t market) override;
+    // 0 deleted, 5 absent, -3 lock refused, -4 not deleted (the shared list then unchanged).
+    int DeleteLDBSecDes(int16_t marketType, int32_t token, int16_t market) override;
+    // ---- end masters, indices, assets, descriptors and the master-file upload ----
+
 protected:
     // The shared read and write patterns that the record families build on. Each returns the
     // result codes above.
@@ -571,4 +655,16 @@ protected:
     template <typename Row>
     int ReadOpenOrders(int16_t index, int rectype, int field, const void* key, std::vector<std::unique_ptr<Row>>& rows);
     // ---- end order and trade store: helpers ----
+    // ---- masters, indices, assets, descriptors and the master-file upload: helpers ----
+    template <typename Change>
+    int RewriteStoredAsset(int32_t token, Change change);
+    template <typename Rec>
+    int ReadClassification(int rectype, int field, const Rec* key, Rec* out, int how);
+    int MergeSecurityLine(int32_t token, const char* buffer, int status, std::FILE* log, bool contract);
+    int DeleteSecurityOfLine(int32_t token, const ldb_security_info& stored, std::FILE* log, bool contract);
+    int AddMasterRecordShowingFailure(int rectype, const void* rec);
+    // One data file of the common database emptied under its type's write lock.
+    int EmptyCommonFile(int rectype, int16_t file);
+    IDescriptorList* m_pDescriptorList = nullptr;
+    // ---- end masters, indices, assets, descriptors and the master-file upload: helpers ----
 };

@@ -296,7 +296,15 @@ int CRDMDB::UpdateSpdMktInfo(int32_t token1, int32_t token2, const ldb_spdmarket
     m_AppDb.TraceCall("UpdateSpdMktInfo");
     if (rec == nullptr) return LDB_STOREFAIL;
     const int32_t key[2] = {token1, token2};
-    return WriteByKey(LDB_COMMON, ldbrec::kSpreadMarket, kKeySpreadPair, key, rec, LDB_STOREFAIL);
+    const int32_t swapped[2] = {token2, token1};
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, ldbrec::kSpreadMarket);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    // A pair is one record whichever leg comes first.
+    const bool present = m_AppDb.FindKey(ctx->number, kKeySpreadPair, key, ctx) == 0 ||
+                         m_AppDb.FindKey(ctx->number, kKeySpreadPair, swapped, ctx) == 0;
+    const int16_t flag = present ? m_AppDb.WriteRecord(ctx->number, rec, ctx)
+                                 : m_AppDb.FillNewRecord(ldbrec::kSpreadMarket, ctx->number, rec, ctx);
+    return FinishWrite(ctx, flag == 0) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::WriteBidAskPriceFromCCILMBP(ldb_asset_info rec) {

@@ -43,6 +43,31 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(about);
 
+        DialogTemplate upload;
+        upload.id = IDD_UPLOAD_PROCESS;
+        upload.caption = "Upload Process";
+        upload.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+        upload.fontFace = "MS Sans Serif";
+        upload.fontPoints = 8;
+        upload.cx = 227;
+        upload.cy = 169;
+        upload.controls = {
+            {"Button", IDC_UPLOAD_PARTICIPANT_CHECK, "CO Participant", WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX, 10,
+             14, 62, 10},
+            {"Static", IDC_UPLOAD_PARTICIPANT_TEXT, "Participant.txt", WS_VISIBLE | SS_LEFT, 76, 15, 145, 9},
+            {"Button", IDC_UPLOAD_CONTRACT_CHECK, "CO Contract", WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX, 10, 34,
+             62, 10},
+            {"Static", IDC_UPLOAD_CONTRACT_TEXT, "Contract.txt", WS_VISIBLE | SS_LEFT, 76, 35, 145, 9},
+            {"Button", IDC_UPLOAD_SPREAD_CHECK, "", WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX, 10, 54, 62, 10},
+            {"Static", IDC_UPLOAD_SPREAD_TEXT, "Spread Contracts", WS_VISIBLE | SS_LEFT, 76, 55, 145, 9},
+            {"Button", IDC_UPLOAD_CROSS_CHECK, "", WS_DISABLED | BS_AUTOCHECKBOX, 10, 74, 62, 10},
+            {"Static", IDC_UPLOAD_CROSS_TEXT, "Combination Contracts", SS_LEFT, 76, 75, 145, 9},
+            {"msctls_progress32", IDC_UPLOAD_PROGRESS, "", WS_VISIBLE | WS_BORDER, 10, 100, 207, 12},
+            {"Static", IDC_UPLOAD_STATUS, "", WS_VISIBLE | SS_CENTER, 10, 122, 207, 9},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_DEFPUSHBUTTON, 88, 145, 50, 14},
+        };
+        t.push_back(upload);
+
         return t;
     }();
     return table;

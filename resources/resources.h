@@ -23,6 +23,18 @@ inline constexpr int IDC_ABOUT_VERSION = 1103;
 inline constexpr int IDC_ABOUT_VERSION2 = 1104;
 inline constexpr int IDC_ABOUT_VERSION3 = 1105;
 inline constexpr int IDC_ABOUT_ICON = 185;
+// The master-file upload's progress dialog.
+inline constexpr UINT IDD_UPLOAD_PROCESS = 207;
+inline constexpr int IDC_UPLOAD_PARTICIPANT_CHECK = 1132;
+inline constexpr int IDC_UPLOAD_CONTRACT_CHECK = 1136;
+inline constexpr int IDC_UPLOAD_SPREAD_CHECK = 1165;
+inline constexpr int IDC_UPLOAD_CROSS_CHECK = 1167;
+inline constexpr int IDC_UPLOAD_PARTICIPANT_TEXT = 1150;
+inline constexpr int IDC_UPLOAD_CONTRACT_TEXT = 1152;
+inline constexpr int IDC_UPLOAD_SPREAD_TEXT = 1164;
+inline constexpr int IDC_UPLOAD_CROSS_TEXT = 1166;
+inline constexpr int IDC_UPLOAD_PROGRESS = 1139;
+inline constexpr int IDC_UPLOAD_STATUS = 1140;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

@@ -1,0 +1,123 @@
+// Loading the exchange's master files into the common database: the participant, contract,
+// spread-contract and cross-currency files (and the CM market's security file) are read from the
+// root of the log drive line by line and merged or reloaded, every step written to the upload
+// log "ZCDldbUpdate.out"; and the distribution of the exchange's portfolios to every user
+// database of the machine.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ldb/records.h"
+
+class CRazeVuroDB;
+
+// The portfolio store as the distribution uses it (the portfolio records of individual
+// databases). The shell installs the real one.
+class IPortfolioStore {
+public:
+    virtual ~IPortfolioStore() = default;
+    // The current market's individual database made available on this thread: 0, else failure.
+    virtual int OpenCurrentDatabase() = 0;
+    // Every exchange-defined portfolio record of the current database.
+    virtual int ReadAllExchPortfsFull(std::vector<ldb_portf_info>& out) = 0;
+    // A user's database (folder path of this machine, its name "User<id>") opened as the
+    // target of the next three: 0, else failure.
+    virtual int OpenUserDatabase(const std::string& folder, const std::string& name) = 0;
+    virtual int ReadPortfolioList(std::vector<ldb_portf_info>& out) = 0;
+    virtual int DeleteLDBPortfRecord(const ldb_portf_info& rec) = 0;
+    virtual int AddPortfRecord(const ldb_portf_info& rec) = 0;
+    virtual void CloseUserDatabase() = 0;
+};
+
+class CUploadLDB {
+public:
+    // The log is created (emptied) in the root of the market's log drive; db null: the session's.
+    explicit CUploadLDB(int16_t market = -1, CRazeVuroDB* db = nullptr);
+    virtual ~CUploadLDB();
+    CUploadLDB(const CUploadLDB&) = delete;
+    CUploadLDB& operator=(const CUploadLDB&) = delete;
+
+    // Each loader: 1 when the whole file was loaded, 0 when it stopped.
+    int UploadParticipantFile(int16_t marketIndex);
+    int UploadContractFile();
+    int UploadSpreadContractFile();
+    int UploadCrossCurrencyContractFile();
+    int UploadSecurityFile();
+    // 1 done (or no log drive), 2 the current database could not be had, 3 a user database
+    // could not be opened.
+    int DistributeExchangePortfolios();
+    static void SetPortfolioStore(IPortfolioStore* store);
+
+    // Line parsers: 1 taken, 0 skipped.
+    static int ParseContractLine(const std::string& line, char* buffer);
+    static int ParseSpreadContractLine(const std::string& line, char* buffer);
+    static int ParseCrossCurrencyLine(const std::string& line, char* buffer);
+    static int ParseParticipantLine(const std::string& line, char* buffer);
+    static int ParseSecurityLine(const std::string& line, char* buffer);
+
+    // The master files' names in the log drive's root.
+    static constexpr const char* kParticipantFile = "co_participant.txt ";
+    static constexpr const char* kContractFile = "co_contract.txt";
+    static constexpr const char* kSpreadContractFile = "co_spd_contract.txt";
+    static constexpr const char* kCrossCurrencyFile = "co_comb_contract.txt";
+    static constexpr const char* kSecurityFile = "security.txt";
+    static constexpr const char* kLogFile = "ZCDldbUpdate.out";
+
+    const std::string& LogPath() const { return m_strLogPath; }
+
+    // What differs between the master files (ldb/uploadldb.cpp).
+    struct FileKind;
+
+private:
+    int LoadFile(const FileKind& kind, bool formPath, bool checkHeader, bool frameLines, int16_t marketIndex);
+    int WriteLine(const FileKind& kind, const char* buffer, int lineNumber, int16_t marketIndex);
+    void Log(const std::string& text);
+    std::string FormPath(const char* name) const;
+
+    std::FILE* m_pLog = nullptr;
+    std::string m_strFilePath;
+    std::string m_strLogPath;
+    char m_szHeader[7] = {};
+    int16_t m_nMarket;
+    CRazeVuroDB* m_pDB;
+    // The asset record of contract lines below token 1001, cleared at the start of each file.
+    ldb_asset_info m_asset{};
+};
+
+// The progress display of the upload command (the dialog "Upload Process").
+class IUploadProgress {
+public:
+    virtual ~IUploadProgress() = default;
+    virtual void SetProgressRange(int lower, int upper) = 0;
+    virtual void SetProgressStep(int step) = 0;
+    virtual void StepProgress() = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Code 100 found, 101 not found; other codes change nothing.
+    virtual void ShowParticipantFileFound(int code) = 0;
+    virtual void ShowContractFileFound(int code) = 0;
+    virtual void ShowSpreadContractFileFound(int code) = 0;
+    virtual void ShowCrossCurrencyFileFound(int code) = 0;
+    virtual void ShowParticipantUploaded() = 0;
+    virtual void ShowContractUploaded() = 0;
+    virtual void ShowSpreadContractUploaded() = 0;
+    virtual void ShowCrossCurrencyUploaded() = 0;
+    // The end: OK becomes available.
+    virtual void EnableOk() = 0;
+};
+
+// Which master files the logon window found (100 found, 101 not found).
+struct UPLOAD_FILES_FOUND {
+    int nParticipant = 100;
+    int nContract = 100;
+    int nSpreadContract = 100;
+    int nCrossCurrency = 100;
+};
+
+// The logon window's upload command: the four files in order with their progress; true when the
+// participant and contract files loaded. backUp: the common database is closed and backed up at
+// the end.
+bool RunMasterFileUpload(IUploadProgress& progress, const UPLOAD_FILES_FOUND& found, int16_t market,
+                         bool backUp = true);

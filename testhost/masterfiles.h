@@ -1,0 +1,75 @@
+// The exchange's master files for a generated market: underlying assets, their futures and
+// options (the contract file), futures spreads of consecutive expiries (the combination file),
+// cross-currency combinations, participants, and equities of the CM market (the security file),
+// in the '|'-separated layouts the terminal loads at logon.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct MarketSpec {
+    int assets = 2;           // underlyings, tokens 1, 2, ...
+    int expiries = 3;         // futures and options expiries per asset
+    int strikes = 2;          // strikes per option type and expiry
+    int participants = 4;
+    int securities = 3;
+    int32_t changeTime = 900000000;  // time of the last change of every line
+    int32_t firstExpiry = 1000000000;
+};
+
+// One contract line's fields as the generator fills them.
+struct ContractLine {
+    int32_t token = 0;
+    int32_t assetToken = 0;
+    std::string instrument;
+    std::string symbol;
+    std::string series;
+    int32_t expiry = 0;
+    int32_t strike = 0;
+    std::string optionType;
+    int precision = 2;
+    int16_t caLevel = 0;
+    int32_t regularLot = 50;
+    int32_t tickSize = 5;
+    int32_t multiplier = 1000;
+    int32_t changeTime = 0;
+    int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset
+    std::string name;
+    char deleteFlag = 'N';
+};
+
+struct SpreadLine {
+    const ContractLine* leg1;
+    const ContractLine* leg2;
+    char deleteFlag = 'N';
+};
+
+struct GeneratedMarket {
+    std::vector<ContractLine> contracts;  // assets first
+    std::vector<std::pair<int32_t, int32_t>> spreads;
+    std::vector<std::pair<int32_t, int32_t>> crossCurrency;
+    std::vector<std::string> participants;
+    std::vector<int32_t> securities;
+};
+
+// The lines of each file, header first.
+std::string FormatContractLine(const ContractLine& c);
+std::string FormatSpreadLine(const ContractLine& leg1, const ContractLine& leg2, char deleteFlag = 'N');
+std::string FormatCrossCurrencyLine(const ContractLine& leg1, const ContractLine& leg2, const std::string& pair);
+std::string FormatParticipantLine(const std::string& id, const std::string& name, char status, char deleteFlag,
+                                  int32_t changeTime);
+std::string FormatSecurityLine(int32_t token, const std::string& symbol, const std::string& series, int32_t changeTime,
+                               char deleteFlag = 'N');
+
+// Builds the market's lines without writing them.
+GeneratedMarket GenerateMarket(const MarketSpec& spec);
+// Writes "co_contract.txt", "co_spd_contract.txt", "co_comb_contract.txt", "co_participant.txt" and
+// "security.txt" into folder (CR LF line ends, as the exchange sends them). False when a file
+// could not be written.
+bool WriteMasterFiles(const std::filesystem::path& folder, const GeneratedMarket& market, const MarketSpec& spec);
+
+}  // namespace testhost

@@ -1,0 +1,411 @@
+// Loading the exchange's master files written by the test host for a generated market: the log
+// lines, the merge by time of the last change, the refused files and lines, the parsers' slots,
+// and the distribution of the exchange's portfolios to the user databases of the machine.
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "config/config.h"
+#include "core/utility.h"
+#include "ldb/masterlines.h"
+#include "ldb/uploadldb.h"
+#include "tests/ldb/master_fixture.h"
+#include "testhost/masterfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UploadTest : public MasterDbTest {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField("LogDrive"), "C");
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
+        gApp.m_nMarket = 1;
+        platform::ClearMessageBoxRecords();
+        m_drive = CUtility::ToLocalPath("C:\\");
+        ASSERT_FALSE(m_drive.empty());
+        m_market = testhost::GenerateMarket(m_spec);
+        ASSERT_TRUE(testhost::WriteMasterFiles(m_drive, m_market, m_spec));
+    }
+
+    // Loads the four logon files (and the security file) with a fresh upload object; the log.
+    std::string LoadAll(int expected = 1) {
+        {
+            CUploadLDB upload(1, &m_db);
+            EXPECT_EQ(expected, upload.UploadParticipantFile(1));
+            EXPECT_EQ(expected, upload.UploadContractFile());
+            EXPECT_EQ(expected, upload.UploadSpreadContractFile());
+            EXPECT_EQ(expected, upload.UploadCrossCurrencyContractFile());
+            EXPECT_EQ(expected, upload.UploadSecurityFile());
+        }
+        return LogText();
+    }
+    std::string LogText() const {
+        std::ifstream in(m_drive / "ZCDldbUpdate.out", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream out(m_drive / name, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.text);
+        return out;
+    }
+
+    // Every record of a common type, as bytes, in stored order.
+    template <typename Rec>
+    std::vector<std::string> All(int rectype) {
+        std::vector<std::string> out;
+        DB_CONTEXT* ctx = m_db.GetDBContext(LDB_COMMON);
+        Rec r{};
+        for (int16_t f = m_db.AppDatabase().ReadFirstRecord(rectype, ctx->number, &r, ctx); f == 0;
+             f = m_db.AppDatabase().ReadNextRecord(ctx->number, &r, ctx))
+            out.emplace_back(reinterpret_cast<const char*>(&r), sizeof r);
+        return out;
+    }
+    std::vector<std::vector<std::string>> Snapshot() {
+        return {All<ldb_security_info>(ldbrec::kSecurity), All<ldb_participant_info>(ldbrec::kParticipant),
+                All<ldb_asset_info>(ldbrec::kAsset), All<ldb_spdcontract_info>(ldbrec::kSpreadContract),
+                All<ldb_crosscurrency_info>(ldbrec::kCrossCurrency)};
+    }
+
+    const testhost::ContractLine& Contract(int32_t token) const {
+        for (const auto& c : m_market.contracts)
+            if (c.token == token) return c;
+        return m_market.contracts.front();
+    }
+
+    testhost::MarketSpec m_spec;
+    testhost::GeneratedMarket m_market;
+    fs::path m_drive;
+};
+
+const std::string kStars = "*************************************************************\n";
+
+TEST_F(UploadTest, SampleFilesLoadWithTheirLogLines) {
+    const std::string log = LoadAll();
+    const std::string date = CUtility::GetSystemDateText();
+
+    // Each file is framed by its start and completion lines, in the order loaded.
+    std::string expected = "\n CD Participant Updation Started at on " + date + "\n" + kStars;
+    for (const auto& id : m_market.participants) expected += id + " Added to LDB.\n";
+    expected += "\n" + kStars + "UPDATION OF CD PARTICIPANT FILE COMPLETED SUCCESSFULLY. " + date + "\n" + kStars;
+    expected += "\nContract Updation Started at on " + date + "\n" + kStars;
+    for (const auto& c : m_market.contracts)
+        expected += c.symbol + " " + (c.token < 1001 ? "GS" : c.series) + " Added to LDB.\n";
+    expected += "\n" + kStars + "UPDATION OF CONTRACT FILE COMPLETED SUCCESSFULLY. " + date + "\n" + kStars +
+                "Program Over\n";
+    expected += "\nSpread Contract Updation Started at on " + date + "\n" + kStars + "\n" + kStars +
+                "UPDATION OF SPREAD CONTRACT FILE COMPLETED SUCCESSFULLY. " + date + "\n" + kStars + "Program Over\n";
+    expected += "\nCross Currency Contract Updation Started at on " + date + "\n" + kStars + "\n" + kStars +
+                "UPDATION OF CROSS CURRENCY CONTRACT FILE COMPLETED SUCCESSFULLY. " + date + "\n" + kStars +
+                "Program Over\n";
+    expected += "\nSecurity Updation Started at on " + date + "\n" + kStars;
+    for (int32_t t : m_market.securities) expected += "EQUITY" + std::to_string(t) + " EQ Added to LDB.\n";
+    expected += "\n" + kStars + "UPDATION OF SECURITY FILE COMPLETED SUCCESSFULLY. " + date + "\n" + kStars;
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(Boxes().empty());
+
+    // What was stored: an option contract field by field, an underlying as asset and "GS".
+    const testhost::ContractLine& opt = m_market.contracts[m_spec.assets + 1];
+    ldb_security_info s{};
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(opt.token, &s));
+    EXPECT_STREQ(s.cInstrumentName, "OPTIDX");
+    EXPECT_STREQ(s.cSymbol, opt.symbol.c_str());
+    EXPECT_EQ(s.lExpiryDate, opt.expiry);
+    EXPECT_EQ(s.lStrikePrice, opt.strike);
+    EXPECT_STREQ(s.cOptionType, opt.optionType.c_str());
+    EXPECT_EQ(s.lRegularLot, 50);
+    EXPECT_EQ(s.lTickSize, 5);
+    EXPECT_EQ(s.lPriceMultiplier, 1000);
+    EXPECT_EQ(s.lMasterFileNumberJ, 1000);
+    EXPECT_EQ(s.iPricePrecision, 2);
+    EXPECT_EQ(s.lLastUpdateTime, m_spec.changeTime);
+    EXPECT_EQ(s.iRecordKind, 15);
+    EXPECT_DOUBLE_EQ(s.dMasterFileDecimalD, 12.75);
+    EXPECT_EQ(s.lMasterFileNumberE, 100);
+    EXPECT_STREQ(s.cSpecification, "STANDARDCONTRACT");
+    EXPECT_EQ(s.MarketTypes[0].cEligibility, '1');
+    EXPECT_EQ(s.MarketTypes[0].iStatus, 1);
+    EXPECT_EQ(s.MarketTypes[3].iStatus, 2);
+    EXPECT_EQ(s.cYesNoFlags[2], 'N');
+    EXPECT_EQ(s.cMasterFileChar, '\0');  // field 63 is never kept
+    EXPECT_STREQ(s.cMasterFileTextC, opt.symbol.c_str());
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(1, &s));
+    EXPECT_STREQ(s.cSeries, "GS");
+    ldb_asset_info asset{};
+    ASSERT_EQ(LDB_OK, m_db.GetAssetInfoFromDB(1, &asset));
+    EXPECT_STREQ(asset.cAssetName, "ALPHA");
+    EXPECT_EQ(asset.lLastUpdateTime, m_spec.changeTime);
+
+    // Spreads by their pair, cross-currency contracts by their tokens, participants.
+    ldb_spdcontract_info spread{};
+    const auto [leg1, leg2] = m_market.spreads.front();
+    ASSERT_EQ(LDB_OK, m_db.GetSpdContractInfo(leg1, leg2, &spread));
+    EXPECT_STREQ(spread.cMonthsText,
+                 CUtility::GetSpreadMonthsText(Contract(leg1).expiry, Contract(leg2).expiry).c_str());
+    EXPECT_EQ(spread.lLeg1Values[0], 50);
+    EXPECT_EQ(-1, m_db.GetSpdContractInfo(leg2, leg1, &spread));
+    ldb_crosscurrency_info cross{};
+    ASSERT_EQ(LDB_OK, m_db.GetCrossCurrencyContractInfo(m_market.crossCurrency[0].first,
+                                                        m_market.crossCurrency[0].second, &cross));
+    EXPECT_STREQ(cross.cDescription, "ALPHABETA");
+    ldb_participant_info p{};
+    EXPECT_EQ(LDB_OK, m_db.GetParticpantInfo(1, "PART100", &p));
+    EXPECT_EQ(p.cParticipantStatus, 'A');
+    EXPECT_EQ(-1, m_db.GetParticpantInfo(0, "PART100", &p));
+    EXPECT_EQ(m_spec.changeTime, m_db.GetLastParticipantUpdateTime(1));
+}
+
+TEST_F(UploadTest, ASecondLoadOfTheSameFilesChangesNothing) {
+    LoadAll();
+    const auto before = Snapshot();
+    const std::string log = LoadAll();
+    EXPECT_EQ(Snapshot(), before);
+    // Contracts and participants merge by the time of the last change: no line is newer.
+    EXPECT_EQ(log.find("Added to LDB"), std::string::npos);
+    EXPECT_EQ(log.find("Updated in LDB"), std::string::npos);
+}
+
+TEST_F(UploadTest, NewerLinesUpdateDeletedLinesGoAndOlderLinesChangeNothing) {
+    LoadAll();
+    auto lines = m_market.contracts;
+    testhost::ContractLine& newer = lines[m_spec.assets];  // first future
+    newer.changeTime += 10;
+    newer.regularLot = 75;
+    testhost::ContractLine& gone = lines[m_spec.assets + 1];
+    gone.deleteFlag = 'Y';
+    testhost::ContractLine& older = lines[m_spec.assets + 2];
+    older.changeTime -= 10;
+    older.regularLot = 99;
+    testhost::ContractLine absent = newer;
+    absent.token = 9999;
+    absent.deleteFlag = 'Y';
+    std::string text = "ZORTCO\r\n";
+    for (const auto& c : {newer, gone, older, absent}) text += testhost::FormatContractLine(c) + "\r\n";
+    WriteFile("co_contract.txt", text);
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadContractFile());
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find(newer.symbol + " XX Updated in LDB.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(gone.symbol + " XX Deleted from LDB.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Added"), std::string::npos) << log;
+    ldb_security_info s{};
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(newer.token, &s));
+    EXPECT_EQ(s.lRegularLot, 75);
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(gone.token, &s));
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(older.token, &s));
+    EXPECT_EQ(s.lRegularLot, 50);
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(9999, &s));
+}
+
+// A refused file leaves the database as it was and says why, in the log and in a box.
+TEST_F(UploadTest, BadHeaderEmptyAndMissingFilesAbortTheFileAndLoadNothing) {
+    const std::string date = CUtility::GetSystemDateText();
+    const std::string path = "C:\\co_contract.txt";
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  // nullopt: no file
+        std::string log;
+        std::string box;
+    } cases[] = {
+        {"bad header", "ZORTC0\r\n" + testhost::FormatContractLine(m_market.contracts[3]) + "\r\n",
+         "\n" + path + " file is not for ZORTCO \nProgram Aborted " + date, "Invalid or corrupt contract.txt File"},
+        {"empty", std::string(), "\n Invalid or corrupt contract.txt File " + path,
+         "Invalid or corrupt contract.txt File"},
+        {"missing", std::nullopt, "\nCould not open contract.txt file \n" + path + "Program Aborted" + date,
+         "Unable to Open contract.txt File"},
+    };
+    for (const Case& c : cases) {
+        platform::ClearMessageBoxRecords();
+        if (c.content)
+            WriteFile("co_contract.txt", *c.content);
+        else
+            fs::remove(m_drive / "co_contract.txt");
+        {
+            CUploadLDB upload(1, &m_db);
+            EXPECT_EQ(0, upload.UploadContractFile()) << c.what;
+        }
+        EXPECT_EQ(LogText(), c.log) << c.what;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.what;
+        EXPECT_TRUE(All<ldb_security_info>(ldbrec::kSecurity).empty()) << c.what;
+    }
+    // The participant file's refusal names the path in its box.
+    WriteFile("co_participant.txt", "HEADER\r\nP1|N|A| |5\r\n");
+    platform::ClearMessageBoxRecords();
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(0, upload.UploadParticipantFile(1));
+    }
+    EXPECT_EQ(LogText(), "\nC:\\co_participant.txt file is not for ZORTCO\nProgram Aborted " + date);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid or corrupt CO participant File C:\\co_participant.txt"});
+}
+
+TEST_F(UploadTest, ABadDeleteFlagStopsTheFileAndKeepsWhatWasWritten) {
+    const std::string good = testhost::FormatContractLine(m_market.contracts[2]);
+    std::string cut = testhost::FormatContractLine(m_market.contracts[3]);
+    cut.pop_back();  // ends right after its 68th separator
+    testhost::ContractLine after = m_market.contracts[4];
+    WriteFile("co_contract.txt",
+              "ZORTCO\r\n" + good + "\r\n" + cut + "\r\n" + testhost::FormatContractLine(after) + "\r\n");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(0, upload.UploadContractFile());
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find(std::to_string(m_market.contracts[3].token) +
+                       "\n Invalid character in Delete flag field. Program Aborted\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("COMPLETED"), std::string::npos);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid Character in Delete flag in Security file "});
+    ldb_security_info s{};
+    EXPECT_EQ(LDB_OK, m_db.GetSecurityByToken(m_market.contracts[2].token, &s));
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(after.token, &s));
+}
+
+TEST_F(UploadTest, UnderlyingsAreTakenOnlyWhenMarkedAsAssets) {
+    testhost::ContractLine plain = m_market.contracts[0];
+    plain.token = 500;
+    plain.symbol = "PLAIN";
+    plain.marketType4Status = 1;
+    testhost::ContractLine asset = plain;
+    asset.token = 501;
+    asset.symbol = "ASSET";
+    asset.marketType4Status = 2;
+    WriteFile("co_contract.txt", "ZORTCO\r\n" + testhost::FormatContractLine(plain) + "\r\n" +
+                                     testhost::FormatContractLine(asset) + "\r\n");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadContractFile());
+    }
+    ldb_security_info s{};
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(500, &s));
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(501, &s));
+    EXPECT_STREQ(s.cSeries, "GS");
+    ldb_asset_info a{};
+    EXPECT_EQ(LDB_ABSENT, m_db.GetAssetInfoFromDB(500, &a));
+    ASSERT_EQ(LDB_OK, m_db.GetAssetInfoFromDB(501, &a));
+    EXPECT_STREQ(a.cAssetName, "ASSET");
+    EXPECT_EQ(a.lIrfDate, asset.expiry);
+    EXPECT_DOUBLE_EQ(a.dIrfValue, 8.0);
+}
+
+TEST_F(UploadTest, ParticipantsAndSpreadsFollowTheirLineRules) {
+    WriteFile("co_participant.txt", "ZORTCO\r\nP1|FIRST  BROKER|A| |777\r\nP2|SECOND|B|Y|5\r\n");
+    WriteFile("co_spd_contract.txt",
+              "ZORTCO\r\n" + testhost::FormatSpreadLine(m_market.contracts[2], m_market.contracts[7], 'Y') + "\r\n");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadParticipantFile(1));
+        EXPECT_EQ(1, upload.UploadSpreadContractFile());
+    }
+    DB_CONTEXT* ctx = m_db.GetDBContext(LDB_COMMON);
+    ldb_participant_info p{};
+    const struct {
+        int32_t market;
+        char id[13];
+    } key = {1, "P1"};
+    ASSERT_EQ(0, m_db.AppDatabase().FindKeyAndRead(ctx->number, 3006, &key, &p, ctx));
+    EXPECT_EQ(p.cParticipantStatus, '\0');
+    EXPECT_EQ(p.lLastUpdateTime, 777);
+    EXPECT_STREQ(p.cParticipantName, "FIRSTBROKER");
+    EXPECT_EQ(p.lSegmentNumber, 1);
+    EXPECT_EQ(-1, m_db.GetParticpantInfo(1, "P2", &p));
+    // A spread file whose only line is deleted leaves the (emptied) master empty.
+    EXPECT_TRUE(All<ldb_spdcontract_info>(ldbrec::kSpreadContract).empty());
+}
+
+TEST(MasterLines, FieldsAreCutToTheirSlotsAndAbsentFieldsReadAsBlanks) {
+    char cross[ldbmaster::kCrossCurrencyBufferSize];
+    std::memset(cross, ' ', sizeof cross);
+    ASSERT_EQ(1, ldbmaster::ParseCrossCurrencyLine("1|2|FUTCUR|ABCDEFGHIJKLMNO|100|0|XX|FUTCUR|B|200|0|XX|PAIRNAME",
+                                                   cross));
+    EXPECT_EQ(ldbmaster::SlotText(cross, ldbmaster::CrossCurrencySlot(3)), "ABCDEFGHIJ");
+    EXPECT_EQ(ldbmaster::SlotNumber(cross, ldbmaster::CrossCurrencySlot(9)), 200);
+
+    char contract[ldbmaster::kContractBufferSize];
+    std::memset(contract, ' ', sizeof contract);
+    ASSERT_EQ(1, ldbmaster::ParseContractLine("1500|7|FUTIDX|  LONGSYMBOLNAME|XX|", contract));
+    EXPECT_EQ(ldbmaster::SlotNumber(contract, ldbmaster::ContractSlot(0)), 1500);
+    EXPECT_EQ(ldbmaster::SlotText(contract, ldbmaster::ContractSlot(3)), "  LONGSYMB");
+    EXPECT_EQ(ldbmaster::SlotNumber(contract, ldbmaster::ContractSlot(6)), 0);
+    EXPECT_EQ(contract[ldbmaster::kContractDeleteFlag], ' ');  // fewer separators: a blank flag
+    EXPECT_EQ(0, ldbmaster::ParseContractLine("|1|2|", contract));
+    EXPECT_EQ(0, ldbmaster::ParseContractLine("no separator", contract));
+    EXPECT_EQ(0, ldbmaster::ParseParticipantLine("no separator", contract));
+}
+
+// A fake portfolio store that records which user databases it was asked to open.
+class FakePortfolios : public IPortfolioStore {
+public:
+    int OpenCurrentDatabase() override { return 0; }
+    int ReadAllExchPortfsFull(std::vector<ldb_portf_info>& out) override {
+        ldb_portf_info p{};
+        std::strcpy(p.cPortfolioName, "NIFTY50");
+        p.cKind = 'E';
+        p.lToken = 1001;
+        out.push_back(p);
+        return 0;
+    }
+    int OpenUserDatabase(const std::string& folder, const std::string& name) override {
+        opened.insert(name);
+        folders.insert(folder);
+        return 0;
+    }
+    int ReadPortfolioList(std::vector<ldb_portf_info>& out) override {
+        ldb_portf_info own{};
+        own.cKind = 'U';
+        ldb_portf_info exchange{};
+        exchange.cKind = 'E';
+        out = {own, exchange};
+        return 0;
+    }
+    int DeleteLDBPortfRecord(const ldb_portf_info& rec) override {
+        deleted += rec.cKind == 'E' ? 1 : 100;
+        return 0;
+    }
+    int AddPortfRecord(const ldb_portf_info&) override {
+        ++added;
+        return 0;
+    }
+    void CloseUserDatabase() override {}
+    std::set<std::string> opened, folders;
+    int deleted = 0, added = 0;
+};
+
+TEST_F(UploadTest, PortfoliosGoOnlyToFoldersNamedAsUserDatabases) {
+    // The folder that holds the user databases, with entries of every kind.
+    const fs::path users = fs::path(CUtility::ToLocalPath(CUtility::GetPath(0, 7))).parent_path();
+    for (const char* name : {"User7", "User12", "Userx", "User", "other", "User7 ", "User1a"})
+        fs::create_directories(users / name);
+    const fs::path outside = m_home->path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, users / "User99");
+    std::ofstream(users / "User55") << "a file, not a folder";
+
+    FakePortfolios store;
+    CUploadLDB::SetPortfolioStore(&store);
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.DistributeExchangePortfolios());
+    }
+    CUploadLDB::SetPortfolioStore(nullptr);
+    EXPECT_EQ(store.opened, (std::set<std::string>{"User7", "User12"}));
+    for (const std::string& f : store.folders) EXPECT_EQ(fs::path(f).parent_path(), users) << f;
+    EXPECT_EQ(store.deleted, 2);  // only the exchange's entries, once per user database
+    EXPECT_EQ(store.added, 2);
+}
+
+}  // namespace
