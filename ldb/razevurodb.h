@@ -868,5 +868,38 @@ public:
     virtual int AddOrRewriteSecDes(int16_t marketType, int32_t token, const char* text, int16_t market) = 0;
     // 0 deleted, 5 absent, -3 lock refused, -4 not deleted (the shared list then unchanged).
     virtual int DeleteLDBSecDes(int16_t marketType, int32_t token, int16_t market) = 0;
+    // security master: look-ups, download and broadcast writers, symbol maps and expiries
+    virtual int LDBSecurityStatusInfo(ldb_contract_key key, ldb_security_info* out) = 0;
+    virtual int ReadSecurityInfoByInstru(ldb_contract_key key, ldb_security_info* out) = 0;
+    virtual int SecInfoExists(ldb_contract_key key, ldb_security_info* out) = 0;
+    virtual int GetTokenNo(const char* symbol, const char* series, int32_t* token) = 0;
+    virtual int GetSecurityRecordB(const char* symbol) = 0;
+    virtual int ReadNextSecurityInfoByToken(ldb_security_info* out) = 0;
+    // The first token, then each request's token until one is 0 or count requests were read.
+    virtual int ReadMultipleSec(int32_t firstToken, LdbSecurityList& out, const ldb_token_request* requests,
+                                size_t count) = 0;
+    virtual int16_t GetTickerSelection(int32_t token) = 0;
+    virtual int HasSecurityRecordsA() = 0;
+    virtual int HasSecurityRecordsB(int16_t index) = 0;
+    virtual int HasInstrumentRecords() = 0;
+    virtual int LoadSymbolMapsAndExpiries(std::map<std::string, std::string>& lower,
+                                          std::map<std::string, std::string>& upper, int32_t threshold) = 0;
+    virtual int ReadMultipleInstrument(LdbInstrumentList& out) = 0;
+    virtual int ValidateInstrument(std::string name, ldb_instrument_info* out) = 0;
+    virtual int WriteInstrumentRecord(const ldb_instrument_download* rec) = 0;
+    virtual int WriteSecurityRecord(const ldb_security_download* download) = 0;
+    virtual int UpdateSpreadLegs(const ldb_security_info* stored, const ldb_security_info* next,
+                                 int32_t deleteFlag) = 0;
+    virtual int FillSpreadLegValues(ldb_spdcontract_info* rec) = 0;
+    virtual int UpdateSecurityRecord(int32_t assetToken, int32_t multiplier, int16_t precision) = 0;
+    virtual int UpdateSecurityEligibility(const std::vector<ldb_eligibility_entry>& entries) = 0;
+    virtual int CopyMarketStatuses(const ldb_security_info* block) = 0;
+    virtual int SetNormalMarketStatus(int16_t status, int selector) = 0;
+    virtual int ResetMarketStatuses(int selector, int ignored, int32_t firstToken, int32_t endToken) = 0;
+    virtual int WriteSecInfo(int32_t token, int ignored, const uint8_t* entry) = 0;
+    // participant and spread-contract download writers
+    virtual int WriteParticipantRecord(const ldb_participant_download* rec) = 0;
+    virtual int ResetParticipantFilesIfEmpty() = 0;
+    virtual int WriteSpreadContractRecord(const ldb_spdcontract_download* download) = 0;
     // ---- end masters, indices, assets, descriptors and the master-file upload ----
 };

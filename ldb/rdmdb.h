@@ -547,6 +547,39 @@ public:
     int AddOrRewriteSecDes(int16_t marketType, int32_t token, const char* text, int16_t market) override;
     // 0 deleted, 5 absent, -3 lock refused, -4 not deleted (the shared list then unchanged).
     int DeleteLDBSecDes(int16_t marketType, int32_t token, int16_t market) override;
+    // security master: look-ups, download and broadcast writers, symbol maps and expiries
+    int LDBSecurityStatusInfo(ldb_contract_key key, ldb_security_info* out) override;
+    int ReadSecurityInfoByInstru(ldb_contract_key key, ldb_security_info* out) override;
+    int SecInfoExists(ldb_contract_key key, ldb_security_info* out) override;
+    int GetTokenNo(const char* symbol, const char* series, int32_t* token) override;
+    int GetSecurityRecordB(const char* symbol) override;
+    int ReadNextSecurityInfoByToken(ldb_security_info* out) override;
+    // The first token, then each request's token until one is 0 or count requests were read.
+    int ReadMultipleSec(int32_t firstToken, LdbSecurityList& out, const ldb_token_request* requests,
+                                size_t count) override;
+    int16_t GetTickerSelection(int32_t token) override;
+    int HasSecurityRecordsA() override;
+    int HasSecurityRecordsB(int16_t index) override;
+    int HasInstrumentRecords() override;
+    int LoadSymbolMapsAndExpiries(std::map<std::string, std::string>& lower,
+                                          std::map<std::string, std::string>& upper, int32_t threshold) override;
+    int ReadMultipleInstrument(LdbInstrumentList& out) override;
+    int ValidateInstrument(std::string name, ldb_instrument_info* out) override;
+    int WriteInstrumentRecord(const ldb_instrument_download* rec) override;
+    int WriteSecurityRecord(const ldb_security_download* download) override;
+    int UpdateSpreadLegs(const ldb_security_info* stored, const ldb_security_info* next,
+                                 int32_t deleteFlag) override;
+    int FillSpreadLegValues(ldb_spdcontract_info* rec) override;
+    int UpdateSecurityRecord(int32_t assetToken, int32_t multiplier, int16_t precision) override;
+    int UpdateSecurityEligibility(const std::vector<ldb_eligibility_entry>& entries) override;
+    int CopyMarketStatuses(const ldb_security_info* block) override;
+    int SetNormalMarketStatus(int16_t status, int selector) override;
+    int ResetMarketStatuses(int selector, int ignored, int32_t firstToken, int32_t endToken) override;
+    int WriteSecInfo(int32_t token, int ignored, const uint8_t* entry) override;
+    // participant and spread-contract download writers
+    int WriteParticipantRecord(const ldb_participant_download* rec) override;
+    int ResetParticipantFilesIfEmpty() override;
+    int WriteSpreadContractRecord(const ldb_spdcontract_download* download) override;
     // ---- end masters, indices, assets, descriptors and the master-file upload ----
 
 protected:
@@ -665,6 +698,8 @@ protected:
     int AddMasterRecordShowingFailure(int rectype, const void* rec);
     // One data file of the common database emptied under its type's write lock.
     int EmptyCommonFile(int rectype, int16_t file);
+    // 0 when the record type of the database has a first record; -2 otherwise.
+    int HasFirstRecord(int16_t index, int rectype);
     IDescriptorList* m_pDescriptorList = nullptr;
     // ---- end masters, indices, assets, descriptors and the master-file upload: helpers ----
 };

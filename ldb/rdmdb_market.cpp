@@ -286,9 +286,11 @@ int CRDMDB::UpdateSecurityInfo(int32_t token, int16_t marketType, int16_t value)
     if (m_AppDb.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx) != 0) return LDB_LOCKFAIL;
     ldb_security_info sec{};
     if (m_AppDb.FindKeyAndRead(ctx->number, kKeySecurityToken, &token, &sec, ctx) != 0) return LDB_ABSENT;
-    if (marketType < 1 || marketType > 4) return LDB_OK;
-    if (sec.MarketTypes[marketType - 1].iStatus == value) return LDB_OK;
-    sec.MarketTypes[marketType - 1].iStatus = value;
+    // Market types 1 to 4 share the first status word; 5, 6 and 7 have the next three.
+    const int slot = marketType >= 1 && marketType <= 4 ? 0 : (marketType >= 5 && marketType <= 7 ? marketType - 4 : -1);
+    if (slot < 0) return LDB_OK;
+    if (sec.MarketTypes[slot].iStatus == value) return LDB_OK;
+    sec.MarketTypes[slot].iStatus = value;
     return m_AppDb.WriteRecord(ctx->number, &sec, ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
 }
 
