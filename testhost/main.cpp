@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 
@@ -52,7 +53,12 @@ int main(int argc, char** argv) {
     parser.addOption(broadcast);
     parser.addOption(credit);
     parser.addOption(xot);
+    QCommandLineOption masters("master-files",
+                               "Also write the master files of a generated market (contracts, combination "
+                               "contracts, participants, securities) into DIR, for the terminal's upload.",
+                               "DIR");
     parser.addOption(settings);
+    parser.addOption(masters);
     parser.process(app);
 
     testhost::HostOptions options;
@@ -96,6 +102,13 @@ int main(int argc, char** argv) {
                                          xotServer, options.xotInteractiveAddress, options.xotBroadcastAddress)) {
         std::fprintf(stderr, "zortco-testhost: cannot write the terminal's settings\n");
         return 1;
+    }
+    if (parser.isSet(masters)) {
+        const testhost::MarketSpec spec;
+        if (!testhost::WriteMasterFiles(parser.value(masters).toStdString(), testhost::GenerateMarket(spec), spec)) {
+            std::fprintf(stderr, "zortco-testhost: cannot write the master files\n");
+            return 1;
+        }
     }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
