@@ -700,6 +700,7 @@ protected:
     int EmptyCommonFile(int rectype, int16_t file);
     // 0 when the record type of the database has a first record; -2 otherwise.
     int HasFirstRecord(int16_t index, int rectype);
+    int ReadEntry(int16_t market, int field, const void* key, ldb_sd_entry* out);
     IDescriptorList* m_pDescriptorList = nullptr;
     // ---- end masters, indices, assets, descriptors and the master-file upload: helpers ----
 };

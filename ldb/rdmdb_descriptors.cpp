@@ -41,6 +41,18 @@ bool IsMarket(int16_t market) { return market == 0 || market == 1; }
 
 void CRDMDB::SetDescriptorList(IDescriptorList* list) { m_pDescriptorList = list; }
 
+// A descriptor entry (token, descriptor, market type) by a key of type 10004: 0, -2, -3.
+int CRDMDB::ReadEntry(int16_t market, int field, const void* key, ldb_sd_entry* out) {
+    ldb_shortdescriptor_info rec{};
+    const int rc = ReadByKey(market, kDescriptorType, field, key, &rec);
+    if (rc == LDB_OK && out != nullptr) {
+        out->lToken = rec.lToken;
+        std::memcpy(out->cDescriptor, rec.cDescriptor, sizeof out->cDescriptor);
+        out->iMarketType = rec.iMarketType;
+    }
+    return rc;
+}
+
 int CRDMDB::GetShortDescription(ldb_descriptor_text text, ldb_shortdescriptor_info* out, int16_t market) {
     m_AppDb.TraceCall("GetShortDescription");
     if (!IsMarket(market)) return LDB_BADINDEX;
@@ -56,27 +68,13 @@ int CRDMDB::GetShortDescriptionB(int16_t marketType, int32_t token, ldb_sd_entry
     m_AppDb.TraceCall("GetShortDescriptionB");
     if (!IsMarket(market)) return LDB_BADINDEX;
     const TypeTokenKey key = MakeKey(marketType, token);
-    ldb_shortdescriptor_info rec{};
-    const int rc = ReadByKey(market, kDescriptorType, kKeyTypeToken, &key, &rec);
-    if (rc == LDB_OK && out != nullptr) {
-        out->lToken = rec.lToken;
-        std::memcpy(out->cDescriptor, rec.cDescriptor, sizeof out->cDescriptor);
-        out->iMarketType = rec.iMarketType;
-    }
-    return rc;
+    return ReadEntry(market, kKeyTypeToken, &key, out);
 }
 
 int CRDMDB::GetShortDescriptionByToken(int32_t token, ldb_sd_entry* out, int16_t market) {
     m_AppDb.TraceCall("GetShortDescriptionByToken");
     if (!IsMarket(market)) return LDB_BADINDEX;
-    ldb_shortdescriptor_info rec{};
-    const int rc = ReadByKey(market, kDescriptorType, kKeyToken, &token, &rec);
-    if (rc == LDB_OK && out != nullptr) {
-        out->lToken = rec.lToken;
-        std::memcpy(out->cDescriptor, rec.cDescriptor, sizeof out->cDescriptor);
-        out->iMarketType = rec.iMarketType;
-    }
-    return rc;
+    return ReadEntry(market, kKeyToken, &token, out);
 }
 
 int CRDMDB::GetSDInfo(ldb_descriptor_text prefix, std::vector<ldb_sd_entry>& out, int16_t market) {
