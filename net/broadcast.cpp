@@ -122,6 +122,6 @@ LRESULT CBroadcast::OnLogonComplete(WPARAM, LPARAM) {
     if (m_pTransport && m_pTransport->IsConnected()) return 0;
     CNetEnvironment& env = GetNetEnvironment();
     const int mark = m_nPosition == 0 ? 1 : 2;
-    env.m_nBroadcastDown = env.m_nBroadcastDown.load() != 0 ? 3 : mark;
+    env.SetBroadcastDown(env.GetBroadcastDown() != 0 ? 3 : mark);
     return 0;
 }

@@ -98,7 +98,7 @@ void CInteractive::HandleConnectionLoss() {
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
     if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0)) ::SendMessage(frame, WM_INTERACTIVE_LOST, 0, 0);
     CNetEnvironment& env = GetNetEnvironment();
-    env.m_bConnectionLossRunning = 1;
+    env.SetConnectionLossRunning(true);
     const int market = m_nPosition;
     const int other = 1 - market;
     const bool active = env.IsSessionActive(market);
@@ -119,7 +119,7 @@ void CInteractive::HandleConnectionLoss() {
         lost = true;
     }
     if (lost) AfxMessageBox(std::string(ChannelMarketName(market)) + ": Network error - Interactive connection lost");
-    env.m_bConnectionLossRunning = 0;
+    env.SetConnectionLossRunning(false);
 }
 
 LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {

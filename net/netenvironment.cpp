@@ -88,12 +88,32 @@ bool CNetEnvironment::IsBroadcastSuspended() const {
 
 char CNetEnvironment::GetCircuitLetter(int position) const {
     if (position < 0 || position > 1) return 0;
+    if (SessionExists()) return gApp.m_cCircuitLetter[static_cast<size_t>(position)].load();
     return m_cCircuit[static_cast<size_t>(position)].load();
 }
 
 void CNetEnvironment::SetCircuitLetter(int position, char letter) {
     if (position < 0 || position > 1) return;
-    m_cCircuit[static_cast<size_t>(position)] = letter;
+    if (SessionExists()) gApp.m_cCircuitLetter[static_cast<size_t>(position)] = letter;
+    else m_cCircuit[static_cast<size_t>(position)] = letter;
+}
+
+int CNetEnvironment::GetBroadcastDown() const {
+    return SessionExists() ? gApp.m_nBroadcastDown.load() : m_nBroadcastDown.load();
+}
+
+void CNetEnvironment::SetBroadcastDown(int value) {
+    if (SessionExists()) gApp.m_nBroadcastDown = value;
+    else m_nBroadcastDown = value;
+}
+
+bool CNetEnvironment::IsConnectionLossRunning() const {
+    return (SessionExists() ? gApp.m_bConnectionLossRunning.load() : m_bConnectionLossRunning.load()) != 0;
+}
+
+void CNetEnvironment::SetConnectionLossRunning(bool running) {
+    if (SessionExists()) gApp.m_bConnectionLossRunning = running ? 1 : 0;
+    else m_bConnectionLossRunning = running ? 1 : 0;
 }
 
 void CNetEnvironment::LogApplicationError(const std::string& text) {

@@ -34,9 +34,11 @@ public:
     char GetCircuitLetter(int position) const;
     void SetCircuitLetter(int position, char letter);
     // Broadcast-down indicator: 0, or 1 / 2 / 3 as the broadcast window records it.
-    std::atomic<int> m_nBroadcastDown{0};
+    int GetBroadcastDown() const;
+    void SetBroadcastDown(int value);
     // Set while an interactive connection loss is being handled.
-    std::atomic<int> m_bConnectionLossRunning{0};
+    bool IsConnectionLossRunning() const;
+    void SetConnectionLossRunning(bool running);
 
     // ---- what a lost interactive connection does to the session ----
     // Decide and save the market's user settings.
@@ -60,7 +62,10 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, std::string> m_settings;
     std::array<std::atomic<int>, 2> m_bSessionActive{};
+    // The broadcast state while there is no session (the session's own otherwise).
     std::array<std::atomic<char>, 2> m_cCircuit{};
+    std::atomic<int> m_nBroadcastDown{0};
+    std::atomic<int> m_bConnectionLossRunning{0};
     std::vector<std::string> m_logged;
 };
 

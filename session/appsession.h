@@ -380,6 +380,30 @@ public:
     int32_t m_nMessageWindowIndex = 0;
     int32_t m_nFullMessageRows = 0;
 
+    // ---- the main frame's session state ----
+    // Set once channel-ready handling or a sign-off built the logon window; cleared by a logon and
+    // by a close that returns to a running session.
+    int32_t m_bLogonWindowBuilt = 0;
+    // Set at the end of the logon-complete handling, cleared by sign-off.
+    int32_t m_bLoggedOn = 0;
+    // The market of the first logon after start or sign-off.
+    int32_t m_nLogonMarket = 0;
+    // Set while only one of two logged-on markets logs off.
+    int32_t m_bSingleMarketLogoff = 0;
+    // The screen width the frame last saw (a display change to another width is reported once).
+    int32_t m_nScreenWidth = 0;
+
+    // ---- broadcast state ----
+    // Circuit letter of each broadcast position: 'P' primary, 'S' secondary.
+    std::array<std::atomic<char>, 2> m_cCircuitLetter{'P', 'S'};
+    // 0, or 1 / 2 / 3 as the broadcast window records a circuit that was down at logon.
+    std::atomic<int32_t> m_nBroadcastDown{0};
+    // Set while an interactive connection loss is being handled.
+    std::atomic<int32_t> m_bConnectionLossRunning{0};
+    // What the caption shows of them: the two letters, "BC DOWN" while a circuit was down and
+    // "LINK LOST" while a loss is handled; empty when all is well and the letters are as set up.
+    std::string GetLinkStatusText() const;
+
     // ---- members ----
     int32_t m_nColDefault = 0;
     int32_t m_bHostOrderFlag = 0;

@@ -23,3 +23,14 @@ void CAppSession::InstallNetHooks() {
     };
     env.logWriter = [](const std::string& text) { CUtility::LogApplicationError(text); };
 }
+
+std::string CAppSession::GetLinkStatusText() const {
+    std::string text;
+    const char first = m_cCircuitLetter[0].load();
+    const char second = m_cCircuitLetter[1].load();
+    // The circuits show only when they are not as set up (primary at 0, secondary at 1).
+    if (first != 'P' || second != 'S') text += std::string("  Circuits ") + first + "/" + second;
+    if (m_nBroadcastDown.load() != 0) text += "  BROADCAST DOWN";
+    if (m_bConnectionLossRunning.load() != 0) text += "  CONNECTION LOST";
+    return text;
+}

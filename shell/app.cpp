@@ -58,10 +58,12 @@ BOOL VEVARORADEre::CreateMainFrame() {
         m_pMainFrame = new CZORTMain();
         gApp.m_pMainFrame = m_pMainFrame;
     }
+    // The frame starts the worker threads and asks for the host channels as it is made.
+    m_pMainFrame->SetStartsWorkers(true);
     if (!m_pMainFrame->CreateFrame()) return FALSE;
-    // The keys usable before logon; the logon switches to its own table and back.
+    // The keys usable before logon; the logon switches to its own table and back. Before logon
+    // the frame has no menu.
     m_pMainFrame->SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
-    m_pMainFrame->LoadMenuBar(resources::IDR_MAIN_MENU);
     PrintViewMaker maker;
     {
         std::lock_guard guard(gSheetLock);
@@ -160,6 +162,10 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     RegisterCommand(ID_SYSTEM_CONFIGURATION, [this] { ShowSystemConfiguration(); });
     platform::SetPreTranslateHook([this](MSG* msg) {
         if (CSplashWnd::FilterAppMessage(msg)) return true;
+        // The automatic lock watches every message while the current market has an interval.
+        if (m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && SessionExists() &&
+            gApp.m_MarketSession[gApp.m_nMarket.load() == 1 ? 1 : 0].m_nLockInterval != 0)
+            m_pMainFrame->CheckInactivityLock(msg);
         return m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && m_pMainFrame->TranslateAccelerator(msg);
     });
     m_pMainFrame = new CZORTMain();

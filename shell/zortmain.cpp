@@ -7,7 +7,21 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 
+#include <QThread>
+#include <QToolBar>
+
+#include "core/registry.h"
+#include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "net/netmessages.h"
+#include "net/zplusthread.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "shell/appfactory.h"
+#include "shell/commandrules.h"
+#include "shell/mdichildview.h"
 #include "platform/resource.h"
 #include "platform/sysmetrics.h"
 #include "shell/aboutdlg.h"
@@ -45,10 +59,6 @@ QWidget* CZORTMain::ClientWidget() const { return m_pMdiArea; }
 
 int CZORTMain::OnCreate(CREATESTRUCT* cs) {
     if (CWidgetWnd::OnCreate(cs) == -1) return -1;
-    if (SessionExists()) {
-        gApp.m_pMainFrame = this;
-        gApp.RegisterWindow(WT_MAIN_FRAME, this);
-    }
     m_pToolbar = std::make_unique<CMainToolbar>(MainWindow());
     CAppRegistry::SetMainToolbar(m_pToolbar.get());
     SetMainClientRectSource([this] {
@@ -57,20 +67,33 @@ int CZORTMain::OnCreate(CREATESTRUCT* cs) {
         if (m_pMdiArea) r = RECT{0, 0, m_pMdiArea->width(), m_pMdiArea->height()};
         return r;
     });
+    if (!SessionExists()) return 0;
+    gApp.m_pMainFrame = this;
+    // The session keeps the main menu; before logon the frame shows none.
+    gApp.m_Menu.DestroyMenu();
+    gApp.m_Menu.LoadMenu(resources::IDR_MAIN_MENU);
+    SetMenuShown(false);
+    gApp.m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    if (m_bStartsWorkers && !StartWorkerThreads()) {
+        AfxMessageBox("Sorry. Application shutting down due to system failure.", MB_OK);
+        QuitWorkerThreads();
+        return -1;
+    }
+    gApp.RegisterWindow(WT_MAIN_FRAME, this);
+    if (m_bStartsWorkers) {
+        // Thread messages: the threads' own windows take them from there.
+        if (CZPlusThread* t = GetWorker(1)) PostThreadMessage(t->ThreadId(), WM_THREAD_CREATE_BROADCAST, 0, 0);
+        if (CZPlusThread* t = GetWorker(2)) PostThreadMessage(t->ThreadId(), WM_THREAD_CREATE_INTERACTIVE, 0, 0);
+    }
     return 0;
 }
 
 void CZORTMain::OnDestroy() {
+    QuitWorkerThreads();
     SetMainClientRectSource(nullptr);
     if (CAppRegistry::GetMainToolbar() == m_pToolbar.get()) CAppRegistry::SetMainToolbar(nullptr);
     if (SessionExists()) gApp.UnregisterWindow(WT_MAIN_FRAME, this);
     CWidgetWnd::OnDestroy();
-}
-
-void CZORTMain::OnClose() {
-    // The sign-off and shutdown sequence of a running session comes with the main frame's close.
-    DestroyWindow();
-    QCoreApplication::quit();
 }
 
 namespace {
@@ -80,7 +103,10 @@ CMDIChild* ActiveChild(QMdiArea* area) {
     return sub ? dynamic_cast<CMDIChild*>(CWidgetWnd::FromWidget(sub)) : nullptr;
 }
 
-bool HandledHere(UINT id) { return id == ID_APP_ABOUT || id == ID_APP_LOGOUT; }
+bool HandledHere(UINT id) {
+    return id == ID_APP_ABOUT || id == ID_APP_LOGOUT || id == ID_RETURN_TO_LOGON || id == ID_SYMBOL_QUANTITY_LIMITS ||
+           id == ID_VIEW_TOOLBAR;
+}
 
 void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
     for (const CMenu::Item& item : from.Items()) {
@@ -92,13 +118,17 @@ void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
             QAction* action = menu->addAction(QString::fromStdString(item.text));
             const UINT id = item.id;
             action->setData(id);
+            action->setCheckable(true);
             QObject::connect(action, &QAction::triggered, [frame, id] { frame->PostMessage(WM_COMMAND, id, 0); });
         }
     }
     // Items follow the command's enabling each time the menu opens.
     QObject::connect(menu, &QMenu::aboutToShow, [menu, frame] {
         for (QAction* a : menu->actions()) {
-            if (!a->menu() && !a->isSeparator()) a->setEnabled(frame->IsCommandEnabled(a->data().toUInt()));
+            if (a->menu() || a->isSeparator()) continue;
+            const UINT id = a->data().toUInt();
+            a->setEnabled(frame->IsCommandEnabled(id));
+            if (const int check = frame->GetCommandCheck(id); check >= 0) a->setChecked(check == 1);
         }
     });
 }
@@ -122,11 +152,16 @@ BOOL CZORTMain::LoadMenuBar(UINT menuId) {
 }
 
 bool CZORTMain::IsCommandEnabled(UINT id) const {
+    // A command its rule disables is off whoever handles it.
+    if (const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState()); rule.hasRule && !rule.enabled)
+        return false;
     if (HandledHere(id)) return true;
     if (CMDIChild* child = ActiveChild(m_pMdiArea); child && child->HandlesCommand(id)) return true;
     VEVARORADEre* app = AfxGetApp();
     return app != nullptr && app->IsCommandEnabled(id);
 }
+
+int CZORTMain::GetCommandCheck(UINT id) const { return EvaluateCommandRule(id, CurrentCommandState()).check; }
 
 BOOL CZORTMain::TranslateAccelerator(MSG* msg) {
     return platform::TranslateAccelerator(GetSafeHwnd(), platform::LoadAccelerators(m_nAccelerators), msg);
@@ -139,14 +174,22 @@ void CZORTMain::OnAbout() {
 
 BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
-    // Menu items and keys (lParam 0) arrive here; a command its enabling refuses does nothing.
-    if (lParam == 0 && id != 0) {
+    // Menu items, keys and toolbar buttons arrive here; a command its enabling refuses does
+    // nothing, whatever sent it. Notifications of the frame's own controls pass on.
+    if (id != 0 && (lParam == 0 || HIWORD(wParam) == 0)) {
         if (!IsCommandEnabled(id)) return TRUE;
         if (CMDIChild* child = ActiveChild(m_pMdiArea); child && child->HandlesCommand(id))
             return child->SendMessage(WM_COMMAND, wParam, lParam) != 0 ? TRUE : TRUE;
         switch (id) {
         case ID_APP_LOGOUT: PostMessage(WM_CLOSE); return TRUE;
         case ID_APP_ABOUT: OnAbout(); return TRUE;
+        case ID_RETURN_TO_LOGON:
+            if (SessionExists()) gApp.ReturnToLogonState();
+            return TRUE;
+        case ID_SYMBOL_QUANTITY_LIMITS: return TRUE;
+        case ID_VIEW_TOOLBAR:
+            if (m_pToolbar && m_pToolbar->Bar()) m_pToolbar->Bar()->setVisible(!m_pToolbar->IsVisible());
+            return TRUE;
         default: break;
         }
         if (VEVARORADEre* app = AfxGetApp(); app && app->OnCommand(id)) return TRUE;
@@ -157,22 +200,40 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
 std::string CZORTMain::BuildCaptionText() const {
     std::string text = "ZORT-CO";
     if (!SessionExists()) return text;
-    // Before logon the version follows the product directly.
-    if (gApp.CountActiveMarkets() == 0) text += "- Version " + gApp.GetVersionText();
-    return text + gApp.m_Clock.GetCaptionText();
+    // Before logon the version follows the product directly; then who is logged on.
+    text += BuildSessionText(" - ");
+    return text + gApp.GetLinkStatusText() + gApp.m_Clock.GetCaptionText();
 }
 
-void CZORTMain::RemoveLoggedOnMenu() {
-    if (QMainWindow* main = MainWindow()) main->menuBar()->clear();
-    if (SessionExists()) gApp.m_bMenuShown = 0;
+void CZORTMain::RemoveLoggedOnMenu() { SetMenuShown(false); }
+
+void CZORTMain::SetMenuShown(bool shown) {
+    QMainWindow* main = MainWindow();
+    if (!shown || main == nullptr || !SessionExists()) {
+        if (main) {
+            main->menuBar()->clear();
+            main->menuBar()->hide();
+        }
+        if (SessionExists()) gApp.m_bMenuShown = 0;
+        return;
+    }
+    LoadMenuBar(resources::IDR_MAIN_MENU);
 }
 
 void CZORTMain::OnNcPaint() { SetWindowText(BuildCaptionText()); }
 
 LRESULT CZORTMain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCPAINT) {
-        OnNcPaint();
-        return 0;
+    switch (msg) {
+    case WM_NCPAINT: OnNcPaint(); return 0;
+    case WM_CHANNEL_READY: return OnChannelReady(wParam);
+    case WM_LOGON_COMPLETE: return OnLogonComplete(wParam);
+    case WM_SIGN_OFF_RESET: return OnSignOffReset(wParam);
+    case WM_LOGON_RELAY: return OnLogonRelay(wParam);
+    case WM_LOGON_FINISHED: return OnLogonFinished();
+    case WM_INTERACTIVE_LOST: return OnInteractiveLost();
+    case WM_THREAD_CLOSE_INDIVIDUAL_DB: return OnCloseIndividualDatabase(wParam);
+    case WM_DISPLAYCHANGE: return OnDisplayChange();
+    default: break;
     }
     return CWidgetWnd::WindowProc(msg, wParam, lParam);
 }

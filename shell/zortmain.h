@@ -3,6 +3,8 @@
 // force, and shows the product, version and clock in its caption.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "resources/resources.h"
 
 class CMainToolbar;
+class CMDIChild;
+class CZPlusThread;
 class QMenu;
 class QMainWindow;
 class QMdiArea;
@@ -22,11 +26,33 @@ inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
 inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
+inline constexpr UINT ID_RETURN_TO_LOGON = 32783;
+inline constexpr UINT ID_SYMBOL_QUANTITY_LIMITS = 32833;
+inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
+// The logon sequence's relay and end (to the main frame).
+inline constexpr UINT WM_LOGON_RELAY = WM_USER + 221;
+inline constexpr UINT WM_LOGON_FINISHED = WM_USER + 222;
+inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+// The relay that ends a logon carries this in wParam.
+inline constexpr WPARAM kLogonRelayComplete = 1226;
+// Kept-window entries the frame knows: the logon progress dialog, the security graph and the
+// advanced option calculator.
+inline constexpr int kKeptLogonProgress = 24;
+inline constexpr int kKeptSecurityGraph = 27;
+inline constexpr int kKeptOptionCalculator = 31;
 
 class CZORTMain : public CWidgetWnd {
 public:
     CZORTMain();
     ~CZORTMain() override;
+
+    // The running terminal's frame starts the worker threads and asks for the host channels when
+    // its window is made; a frame made without this (a test of its windows) starts none.
+    void SetStartsWorkers(bool on) { m_bStartsWorkers = on; }
+    // The sign-off dialog of the logon subsystem, run modally by close (lock 0) and by the
+    // inactivity lock (lock 1); until it is installed a close with a running session does nothing.
+    using SignOffDialog = std::function<void(CZORTMain* frame, bool lock)>;
+    static void SetSignOffDialog(SignOffDialog dialog);
 
     // The frame window: caption, system menu and minimise box, over the whole screen. False when
     // it could not be made.
@@ -54,6 +80,34 @@ public:
     // The about box, modal.
     void OnAbout();
     CMainToolbar* Toolbar() const { return m_pToolbar.get(); }
+    // A command's menu check now: -1 left as it is, 0 unchecked, 1 checked.
+    int GetCommandCheck(UINT id) const;
+
+    // ---- the session's life ----
+    // Threads 1, 2, 3, 6, 4 and 5 made and started in that order; false when one could not be.
+    BOOL StartWorkerThreads();
+    // WM_THREAD_QUIT to every worker's thread window, then each thread ended.
+    void QuitWorkerThreads();
+    CZPlusThread* GetWorker(int slot) const;
+    LRESULT OnChannelReady(WPARAM channel);
+    LRESULT OnLogonComplete(WPARAM market);
+    LRESULT OnSignOffReset(WPARAM market);
+    LRESULT OnLogonRelay(WPARAM what);
+    LRESULT OnLogonFinished();
+    LRESULT OnInteractiveLost();
+    LRESULT OnCloseIndividualDatabase(WPARAM database);
+    LRESULT OnDisplayChange();
+    // The hidden windows made at the first logon; -1 at the first that could not be made.
+    int PreCreateHiddenWindows();
+    void DestroyKeptWindows();
+    // Every working window but the frame, the logon window, the report window and the security
+    // graph, each on its own thread.
+    void CloseAllWindows();
+    // Called for every message the application pre-translates while the current market has an
+    // automatic-lock interval: input moves the deadline on, anything else after it locks.
+    void CheckInactivityLock(const MSG* msg);
+    // The caption's text after the product: the logged-on users, or the version before logon.
+    static std::string BuildSessionText(const char* start);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -67,7 +121,16 @@ protected:
     void OnNcPaint();
 
 private:
+    // Ends and replaces worker thread 4 (its windows go with it).
+    void RestartWorker(int slot);
+    void ShowToolbarCommand(bool post);
+    void SetMenuShown(bool shown);
+
     QMdiArea* m_pMdiArea = nullptr;
+    bool m_bStartsWorkers = false;
+    std::array<std::unique_ptr<CZPlusThread>, 7> m_Threads;
+    DWORD m_nLockDeadline = 0;
+    bool m_bLockDeadlineSet = false;
     std::unique_ptr<CMainToolbar> m_pToolbar;
     UINT m_nAccelerators = resources::IDR_PRELOGON_KEYS;
 };

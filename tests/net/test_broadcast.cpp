@@ -235,7 +235,7 @@ TEST_F(Broadcast, SignOffStopsTheCircuitsTimersAndTheNextLogonReopensIt) {
 
     bcast.SendMessage(WM_LOGON_COMPLETE);
     ASSERT_TRUE(bcast.IsTransportOpen());
-    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 0);
+    EXPECT_EQ(GetNetEnvironment().GetBroadcastDown(), 0);
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60)}, true)));
     EXPECT_TRUE(WaitFor([&] { return HostData(ticker) == 1; }));
     EXPECT_TRUE(bcast.KillTimer(bcast.IdleTimerId()));  // watched again
@@ -251,9 +251,9 @@ TEST_F(Broadcast, MissingCircuitIsRecordedAtLogon) {
     bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
     EXPECT_EQ(bcast.GetTransport(), nullptr);
     bcast.SendMessage(WM_LOGON_COMPLETE);
-    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 2);
+    EXPECT_EQ(GetNetEnvironment().GetBroadcastDown(), 2);
     bcast.SendMessage(WM_LOGON_COMPLETE);
-    EXPECT_EQ(GetNetEnvironment().m_nBroadcastDown.load(), 3);
+    EXPECT_EQ(GetNetEnvironment().GetBroadcastDown(), 3);
 }
 
 TEST_F(Broadcast, ThreadWindowChoosesTheCircuitAndItsStreamIds) {

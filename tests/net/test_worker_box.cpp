@@ -97,10 +97,10 @@ TEST_F(WorkerBox, OtherMarketKeepsWorkingWhileALossBoxIsOpenOnTheChannelThread) 
     EXPECT_EQ(target->received[0].msg, WM_HOST_DATA);
     EXPECT_EQ(target->received[0].data[40], 9);
     EXPECT_EQ(platform::HeldMessageBoxCount(), 1u);  // the box was open all along
-    EXPECT_EQ(GetNetEnvironment().m_bConnectionLossRunning, 1);
+    EXPECT_EQ(GetNetEnvironment().IsConnectionLossRunning(), true);
 
     ASSERT_TRUE(platform::AnswerHeldMessageBox(IDOK));
-    ASSERT_TRUE(WaitFor([] { return GetNetEnvironment().m_bConnectionLossRunning == 0; }));
+    ASSERT_TRUE(WaitFor([] { return !GetNetEnvironment().IsConnectionLossRunning(); }));
     EXPECT_FALSE(GetNetEnvironment().IsSessionActive(0));
     EXPECT_TRUE(GetNetEnvironment().IsSessionActive(1));
 }

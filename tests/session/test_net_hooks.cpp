@@ -247,7 +247,7 @@ TEST_F(NetHooks, LossOfOneOfTwoMarketsSavesAndHandsTheMarketOver) {
     EXPECT_TRUE(gApp.m_NameList.empty());  // refilled for the market that stays
     EXPECT_TRUE(FrameGot(WM_INTERACTIVE_LOST));
     EXPECT_FALSE(FrameGot(WM_SIGN_OFF_RESET));
-    EXPECT_EQ(GetNetEnvironment().m_bConnectionLossRunning.load(), 0);
+    EXPECT_EQ(GetNetEnvironment().IsConnectionLossRunning(), false);
 }
 
 TEST_F(NetHooks, LossOfTheLastMarketSavesAndSignsTheFrameOff) {

@@ -26,6 +26,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
@@ -88,6 +89,7 @@ protected:
         platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
         platform::ClearMessageBoxRecords();
         InstallShellHooks();
+        resources::Install();
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
         main->ShowWindow(SW_SHOWMAXIMIZED);
