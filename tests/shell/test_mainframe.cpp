@@ -1,0 +1,371 @@
+// The main frame's part in the session's life: the worker threads, the logon window when a
+// channel is ready, the working set at logon, sign-off, close and the automatic lock.
+#include <QToolBar>
+
+#include <mutex>
+
+#include "core/registry.h"
+#include "platform/clock.h"
+#include "platform/sysmetrics.h"
+#include "shell/maintoolbar.h"
+#include "session/appregistry.h"
+#include "tests/shell/shell_fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+// Window types in the order their views were made (repeats of one type collapsed).
+class CreationLog {
+public:
+    void Add(int type) {
+        std::lock_guard guard(m_lock);
+        if (m_types.empty() || m_types.back() != type) m_types.push_back(type);
+    }
+    std::vector<int> Types() const {
+        std::lock_guard guard(m_lock);
+        return m_types;
+    }
+    void Clear() {
+        std::lock_guard guard(m_lock);
+        m_types.clear();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<int> m_types;
+};
+
+// A view that counts the messages the frame sends it.
+class CCountingView : public CStandInView {
+public:
+    explicit CCountingView(int type) : CStandInView(type) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_LOGON_COMPLETE) ++logonCompletes;
+        if (msg == WM_USER + 226) ++opens;
+        if (msg == WM_SAVE_USER_SETTINGS) return 1;  // saved
+        return CStandInView::WindowProc(msg, wParam, lParam);
+    }
+    int logonCompletes = 0;
+    int opens = 0;
+};
+
+// A worker's hidden handler that saves when asked.
+class CSavingHandler : public CStandInHandler {
+public:
+    explicit CSavingHandler(int type) : CStandInHandler(type) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_SAVE_USER_SETTINGS) return 1;
+        return CStandInHandler::WindowProc(msg, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+class MainFrameTest : public ShellFixture {
+protected:
+    void TearDown() override {
+        CZORTMain::SetSignOffDialog(nullptr);
+        platform::ClearFakeClock();
+        ShellFixture::TearDown();
+    }
+    // Every window class of the factory stands in, recording its type as its view is made.
+    void StandInEverything() {
+        size_t count = 0;
+        const FACTORY_ENTRY* entries = CAppFactory::Entries(&count);
+        std::vector<std::string> done;
+        for (size_t i = 0; i < count; ++i) {
+            const FACTORY_ENTRY& e = entries[i];
+            const std::string name = e.viewClass;
+            if (std::find(done.begin(), done.end(), name) != done.end()) continue;
+            done.push_back(name);
+            const int type = e.type;
+            CreationLog* log = &created;
+            if (e.threadSlot == 0) {
+                CAppFactory::RegisterViewClass(name, [type, log]() -> CMDIChildView* {
+                    log->Add(type);
+                    return new CCountingView(type);
+                });
+            } else {
+                CAppFactory::RegisterHandlerClass(name, [type, log]() -> CWnd* {
+                    log->Add(type);
+                    auto* h = new CSavingHandler(type);
+                    if (!h->Make()) {
+                        delete h;
+                        return nullptr;
+                    }
+                    return h;
+                });
+            }
+            registered.push_back(name);
+        }
+    }
+    // Threads as the running frame makes them.
+    void StartThreads() { ASSERT_TRUE(main->StartWorkerThreads()); }
+    // A logged-on CO session with its windows built.
+    void LogOn() {
+        StandInEverything();
+        StartThreads();
+        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+        gApp.m_nMarket = 1;
+        gApp.m_MarketSession[1].m_nUserId = 42;
+        // The user's configuration: menu and toolbar shown.
+        CRegistry user(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), "42", TRUE);
+        for (const char* flag : {"Menu", "Toolbar"}) user.WriteString(flag, "1");
+        for (const char* flag : {"IntRptPrint", "BstRptPrint"}) user.WriteString(flag, "0");
+        created.Clear();
+        ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
+        gApp.m_MarketSession[1].m_bActive = 1;
+    }
+    static CMDIChild* FrameOf(int type, int slot = 0) {
+        auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(type, slot));
+        return view ? view->GetFrame() : nullptr;
+    }
+    static int Live(int type) { return gApp.GetWindowCount(type); }
+
+    CreationLog created;
+};
+
+TEST_F(MainFrameTest, TheWorkerThreadsStartInTheirOrderAndOnlyOnce) {
+    StartThreads();
+    // Thread ids grow with each start: the order they were started in.
+    const int order[] = {1, 2, 3, 6, 4, 5};
+    DWORD last = 0;
+    for (int slot : order) {
+        const THREAD_SLOT t = gApp.GetThreadSlot(slot);
+        ASSERT_NE(t.nThreadId, 0u) << slot;
+        EXPECT_TRUE(IsWindow(t.hThreadWnd)) << slot;
+        EXPECT_GT(t.nThreadId, last) << slot;
+        last = t.nThreadId;
+    }
+    EXPECT_EQ(gApp.GetThreadSlot(0).nThreadId, GetCurrentThreadId());
+    // A command posted to a thread itself reaches its thread window.
+    ASSERT_TRUE(PostThreadMessage(gApp.GetThreadSlot(5).nThreadId, WM_THREAD_CREATE_HANDLER, WT_UI_HELPER_THREAD_HANDLER, 0));
+    EXPECT_TRUE(WaitFor([] { return gApp.GetWindowCount(WT_UI_HELPER_THREAD_HANDLER) == 1; }));
+    main->QuitWorkerThreads();
+    for (int slot : order) EXPECT_EQ(gApp.GetThreadSlot(slot).nThreadId, 0u) << slot;
+}
+
+TEST_F(MainFrameTest, ChannelReadyBuildsTheLogonWindowOnceAndAFailureCanBeRetried) {
+    // The logon window's class is not built: the user is told, and the next report tries again.
+    EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 2, 0), -1);
+    EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), -1);
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().back(), CAppFactory::UnavailableText(WT_LOGON));
+
+    StandInEverything();
+    EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+    EXPECT_EQ(gApp.m_bLogonWindowBuilt, 1);
+    EXPECT_EQ(Live(WT_LOGON), 1);
+    EXPECT_EQ(Live(WT_REPORT), 1);
+    EXPECT_EQ(gApp.m_NotifyList.front(), FrameOf(WT_LOGON));
+    // Further reports while it is up do nothing.
+    created.Clear();
+    EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+    EXPECT_EQ(Live(WT_LOGON), 1);
+    EXPECT_TRUE(created.Types().empty());
+}
+
+TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
+    LogOn();
+    const std::vector<int> order = {WT_MESSAGE_WINDOW, WT_MESSAGE_SERVER, WT_INQUIRY_DB_HANDLER, WT_INDEX_DB_HANDLER,
+                                    WT_COMMON_INQUIRY, WT_ORDER_WINDOW, WT_MULTI_LEG_ORDER, WT_TRADE_WINDOW,
+                                    WT_OUTSTANDING_ORDERS_INQUIRY, WT_PREVIOUS_TRADES_INQUIRY, WT_PREVIOUS_TRADES_LIST,
+                                    WT_OUTSTANDING_ORDERS_LIST, WT_MBP, WT_CCIL_MBP, WT_MBA, WT_TBILL_MBP,
+                                    WT_MARKET_WATCH_DB_HANDLER, WT_MARKET_WATCH, WT_FO_TICKER, WT_INDEX_WINDOW,
+                                    WT_FULL_MESSAGE, WT_OPTION_CHAIN};
+    EXPECT_EQ(created.Types(), order);
+    EXPECT_EQ(Live(WT_MBP), 2);
+    EXPECT_EQ(Live(WT_UI_HELPER_THREAD_HANDLER), 1);
+    EXPECT_EQ(Live(WT_TICKER_THREAD_HANDLER), 1);
+    // Pre-made windows are hidden, the market watch and asset window show, the logon window hides.
+    EXPECT_FALSE(FrameOf(WT_ORDER_WINDOW)->IsWindowVisible());
+    EXPECT_TRUE(FrameOf(WT_MARKET_WATCH)->IsWindowVisible());
+    EXPECT_TRUE(FrameOf(WT_INDEX_WINDOW)->IsWindowVisible());
+    EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_LOGGEDON_KEYS);
+    EXPECT_EQ(gApp.m_bLoggedOn, 1);
+    EXPECT_EQ(gApp.m_nLogonMarket, 1);
+    EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+    // The user's configuration shows the menu and the toolbar.
+    EXPECT_EQ(gApp.m_bMenuShown, 1);
+    EXPECT_TRUE(main->Toolbar()->IsVisible());
+    // Broadcasts wait until the logon has ended.
+    EXPECT_EQ(gApp.m_bBroadcastHold.load(), 1);
+    auto* logon = dynamic_cast<CCountingView*>(gApp.GetWindow(WT_LOGON, 0));
+    auto* server = dynamic_cast<CCountingView*>(gApp.GetWindow(WT_MESSAGE_SERVER, 0));
+    ASSERT_NE(logon, nullptr);
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return logon->logonCompletes == 1; }));
+
+    // Only the relay of a completed logon counts; it ends with "finished".
+    main->SendMessage(WM_LOGON_RELAY, 0, 0);
+    Settle();
+    EXPECT_EQ(gApp.m_bBroadcastHold.load(), 1);
+    main->SendMessage(WM_LOGON_RELAY, kLogonRelayComplete, 0);
+    EXPECT_TRUE(WaitFor([&] { return server->opens == 1; }));
+    EXPECT_EQ(gApp.m_bBroadcastHold.load(), 0);
+}
+
+TEST_F(MainFrameTest, SignOffClosesTheWorkingWindowsAndReplacesThread4) {
+    LogOn();
+    const DWORD thread4 = gApp.GetThreadSlot(4).nThreadId;
+    const DWORD thread3 = gApp.GetThreadSlot(3).nThreadId;
+    ASSERT_GT(Live(WT_INQUIRY_DB_HANDLER), 0);
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    for (int type = 0; type < kWindowTypeCount; ++type) {
+        if (type == WT_MAIN_FRAME || type == WT_LOGON || type == WT_REPORT || type == WT_SECURITY_GRAPH) continue;
+        EXPECT_EQ(Live(type), 0) << "type " << type;
+    }
+    EXPECT_EQ(Live(WT_MAIN_FRAME), 1);
+    EXPECT_EQ(Live(WT_LOGON), 1);
+    EXPECT_EQ(Live(WT_REPORT), 1);
+    EXPECT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+    EXPECT_EQ(gApp.m_bMenuShown, 0);
+    EXPECT_FALSE(main->Toolbar()->IsVisible());
+    EXPECT_EQ(gApp.m_bLoggedOn, 0);
+    EXPECT_EQ(gApp.m_bLogonWindowBuilt, 1);
+    EXPECT_EQ(gApp.CountActiveMarkets(), 0);
+    // Thread 4 is a new thread with its own window; the others stay.
+    const THREAD_SLOT t4 = gApp.GetThreadSlot(4);
+    EXPECT_NE(t4.nThreadId, 0u);
+    EXPECT_NE(t4.nThreadId, thread4);
+    EXPECT_TRUE(IsWindow(t4.hThreadWnd));
+    EXPECT_EQ(gApp.GetThreadSlot(3).nThreadId, thread3);
+
+    // The next logon builds the working set anew.
+    created.Clear();
+    gApp.m_MarketSession[1].m_nUserId = 42;
+    ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
+    EXPECT_EQ(Live(WT_MARKET_WATCH), 1);
+    EXPECT_EQ(Live(WT_INQUIRY_DB_HANDLER), 1);
+}
+
+TEST_F(MainFrameTest, ASingleMarketLogOffTellsOnlyThatMarketsChannel) {
+    LogOn();
+    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_bSingleMarketLogoff = 1;
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive, 1);
+    EXPECT_EQ(Live(WT_MARKET_WATCH), 1);
+    EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
+}
+
+TEST_F(MainFrameTest, AFullLogOffReturnsToTheLogonWindowThroughTheLogOffShell) {
+    LogOn();
+    gApp.m_bSuppressSaveQuestion = 1;
+    gApp.m_Utility.HandleMarketLoggedOff(1);
+    EXPECT_TRUE(WaitFor([] { return gApp.GetWindowCount(WT_MARKET_WATCH) == 0; }));
+    EXPECT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+    EXPECT_EQ(gApp.m_bMenuShown, 0);
+    EXPECT_EQ(gApp.m_bLoggedOut, 1);
+}
+
+TEST_F(MainFrameTest, CloseSignsOffReturnsToTheSessionOrWaits) {
+    LogOn();
+    int dialogs = 0;
+    bool lastLock = true;
+    CZORTMain::SetSignOffDialog([&](CZORTMain*, bool lock) {
+        ++dialogs;
+        lastLock = lock;
+    });
+    // A running session: the sign-off dialog.
+    main->SendMessage(WM_CLOSE);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(lastLock);
+    EXPECT_TRUE(IsWindow(main->GetSafeHwnd()));
+    // The logon window over a running session: back to the session.
+    CUtility::ShowLogonWindow();
+    main->SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_LOGGEDON_KEYS);
+    EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
+    // During the message download nothing happens; a minimised frame is maximised first.
+    gApp.m_nMessageDownload = 1;
+    main->ShowWindow(SW_MINIMIZE);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(main->IsIconic());
+    EXPECT_TRUE(IsWindow(main->GetSafeHwnd()));
+}
+
+TEST_F(MainFrameTest, CloseWithOnlyTheLogonWindowEndsTheTerminal) {
+    StandInEverything();
+    StartThreads();
+    ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+    // Two CO users known on this PC: both print slips online again at the next start.
+    for (const char* id : {"11", "12"}) {
+        CRegistry user(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), id, TRUE);
+        user.WriteString("Online Print", "0|0");
+    }
+    const HWND thread2 = gApp.GetThreadWindow(2);
+    ASSERT_TRUE(IsWindow(thread2));
+    main->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(main->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindow(thread2));
+    for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(gApp.GetThreadSlot(slot).nThreadId, 0u) << slot;
+    for (const char* id : {"11", "12"}) {
+        CRegistry user(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(1).c_str(), id, FALSE);
+        EXPECT_EQ(user.ReadString("Online Print"), "1|1") << id;
+    }
+}
+
+TEST_F(MainFrameTest, ALostConnectionDuringSignOnResetsThatMarketAndTellsTheLogonWindow) {
+    StandInEverything();
+    ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+    // Nothing waits for a sign-on answer: nothing happens.
+    EXPECT_EQ(main->SendMessage(WM_INTERACTIVE_LOST, 0, 0), 1);
+    EXPECT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
+    gApp.m_MarketSession[1].m_bSignOnPending = 1;
+    gApp.m_MarketSession[0].m_bActive = 1;
+    EXPECT_EQ(main->SendMessage(WM_INTERACTIVE_LOST, 0, 0), 1);
+    EXPECT_EQ(gApp.CountActiveMarkets(), 0);
+}
+
+TEST_F(MainFrameTest, TheAutomaticLockFiresAfterTheIdleIntervalOnlyWithARunningSession) {
+    LogOn();
+    platform::FakeClock clock;
+    clock.tickCount = 1000;
+    platform::SetFakeClock(clock);
+    int locks = 0;
+    CZORTMain::SetSignOffDialog([&](CZORTMain*, bool lock) { locks += lock ? 1 : 100; });
+    MSG key{nullptr, WM_KEYDOWN, 'A', 0, 0};
+    MSG other{nullptr, WM_TIMER, 1, 0, 0};
+    // Interval 0 never locks.
+    main->CheckInactivityLock(&other);
+    platform::AdvanceFakeClock(1000000);
+    main->CheckInactivityLock(&other);
+    EXPECT_EQ(locks, 0);
+    gApp.m_MarketSession[1].m_nLockInterval = 60;
+    main->CheckInactivityLock(&other);  // the deadline starts now
+    platform::AdvanceFakeClock(59000);
+    main->CheckInactivityLock(&key);  // input moves it on
+    platform::AdvanceFakeClock(59000);
+    main->CheckInactivityLock(&other);
+    EXPECT_EQ(locks, 0);
+    platform::AdvanceFakeClock(2000);
+    main->CheckInactivityLock(&other);
+    EXPECT_EQ(locks, 1);
+    // While a sign-off dialog is up the lock waits.
+    gApp.m_bSignOffActive = 1;
+    platform::AdvanceFakeClock(120000);
+    main->CheckInactivityLock(&other);
+    EXPECT_EQ(locks, 1);
+}
+
+TEST_F(MainFrameTest, ADisplayChangeToAnotherWidthIsReportedOnce) {
+    gApp.m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    main->SendMessage(WM_DISPLAYCHANGE, 0, 0);
+    EXPECT_TRUE(Boxes().empty());
+    gApp.m_nScreenWidth = 1;
+    main->SendMessage(WM_DISPLAYCHANGE, 0, 0);
+    main->SendMessage(WM_DISPLAYCHANGE, 0, 0);
+    EXPECT_EQ(Boxes().size(), 1u);
+}
