@@ -423,6 +423,9 @@ public:
     int32_t m_nPreviousView = 1;
     RECT m_rcMarketWatch{};
     RECT m_rcInquiry{};
+    // The standard rectangles of the asset window and the option chain (screen coordinates).
+    RECT m_rcAssetWindow{};
+    RECT m_rcOptionChain{};
     int32_t m_nResetView = 0;
     int32_t m_nCalcDefault = 1;
     RECT m_rcDefaultChild{};

@@ -172,6 +172,8 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     gApp.m_pMainFrame = m_pMainFrame;
     WritePostMessageLimit();
     if (!ReadOrCreateSettings()) return FALSE;
+    // Until a logon chooses, the channels are made from the default market's settings.
+    if (gApp.m_nDefaultMarket == 1) gApp.m_nMarket = 1;
     InitTFS();
     gApp.InitScreenScale();
     return CreateMainFrame();

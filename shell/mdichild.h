@@ -88,6 +88,18 @@ public:
     int HasCaption() const;
     CFont* GetFrameFont() const { return GetFont(); }
 
+    // ---- themes ----
+    // Fills the layout block from the frame as it stands; 1, or 0 when its view has no theme id.
+    int CaptureThemeLayout();
+    // Applies a stored block (60 bytes followed by its NUL-terminated title; size the bytes
+    // available), or the frame's own block when there is none; nothing without a theme id.
+    void ApplyThemeLayout(const uint8_t* block = nullptr, size_t size = 0);
+    // Rescales the block's rectangle from the theme's screen to this one, by window type.
+    void ScaleThemeRectangle();
+    // Puts the type's default rectangle in place under the reset condition and of a rectangle
+    // lying wholly off the main frame.
+    void FitThemeRectangle();
+
     // ---- members ----
     LAYOUT_BLOCK& Layout() { return m_Layout; }
     const LAYOUT_BLOCK& Layout() const { return m_Layout; }

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 
 #include <QImage>
@@ -143,3 +144,32 @@ TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {
 }
 
 }  // namespace
+
+TEST(Startup, TheTerminalOpensItsBroadcastChannelAndAsksForTheLogonWindow) {
+    // A free loopback port for the broadcast feed.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 feed = probe.localPort();
+    probe.close();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("ZORTCO_HOME", home.path().toUtf8());
+    platform::ResetRegistryForTests();
+    ASSERT_EQ(testhost::WriteTerminalSettings("127.0.0.1", 1, "127.0.0.1", feed), 1);
+    platform::ResetRegistryForTests();
+    qunsetenv("ZORTCO_HOME");
+
+    QProcess terminal;
+    terminal.setProcessEnvironment(TerminalEnv(home.path()));
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(terminal.waitForStarted(20000));
+    // The worker threads made the channels from the settings; the broadcast circuit reported
+    // ready, and the frame asked the factory for the logon window (not built in this version).
+    QByteArray err;
+    while (!err.contains("The Logon window is not available") && terminal.waitForReadyRead(30000))
+        err += terminal.readAll();
+    EXPECT_TRUE(err.contains("The Logon window is not available")) << err.toStdString();
+    terminal.kill();
+    terminal.waitForFinished(10000);
+}

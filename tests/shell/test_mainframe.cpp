@@ -1,5 +1,6 @@
 // The main frame's part in the session's life: the worker threads, the logon window when a
 // channel is ready, the working set at logon, sign-off, close and the automatic lock.
+#include <QMenuBar>
 #include <QToolBar>
 
 #include <mutex>
@@ -147,6 +148,10 @@ TEST_F(MainFrameTest, TheWorkerThreadsStartInTheirOrderAndOnlyOnce) {
 }
 
 TEST_F(MainFrameTest, ChannelReadyBuildsTheLogonWindowOnceAndAFailureCanBeRetried) {
+    // Before logon the frame has no menu; the session keeps it loaded for the logon.
+    EXPECT_EQ(gApp.m_bMenuShown, 0);
+    EXPECT_TRUE(main->MainWindow()->menuBar()->actions().isEmpty());
+    EXPECT_FALSE(gApp.m_Menu.Items().empty());
     // The logon window's class is not built: the user is told, and the next report tries again.
     EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 2, 0), -1);
     EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
