@@ -13,9 +13,8 @@ public:
     int16_t m_nUserType = 0;       // 6 is ADMIN
     int16_t m_nUserCategory = 0;   // 3 selects permission rows 2 and 3
     std::string m_strMember;
-    // The trading member's name (up to 25 characters) and the broker id (5) the caption shows.
+    // The trading member's name (up to 25 characters) the caption shows.
     std::string m_strMemberName;
-    std::string m_strBrokerId;
     // Seconds without input before the automatic lock; 0 never locks.
     int16_t m_nLockInterval = 0;
     // Set while a sign-on waits for its answer.
