@@ -902,4 +902,14 @@ public:
     virtual int ResetParticipantFilesIfEmpty() = 0;
     virtual int WriteSpreadContractRecord(const ldb_spdcontract_download* download) = 0;
     // ---- end masters, indices, assets, descriptors and the master-file upload ----
+    // ---- net positions, price limits, asset volatility and rates ----
+    // Market 1's price-limit rows: the settings of instruments no longer listed go, every futures
+    // and options instrument gets a row per side; 1 with the row set last, else 0.
+    virtual int InitOrderPriceLimits(ldb_pricelimit_info* out) = 0;
+    // Applies one setting to the instrument's contracts; judged before anything is written: 0 set,
+    // 1 not set, 2 a percentage of 100 or more, 3 outside the exchange's band, 4 lock refused.
+    virtual int UpdateOrderPriceLimit(ldb_pricelimit_info setting) = 0;
+    // Re-derives a contract's order-entry limits from a security update of the logon download.
+    virtual int UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) = 0;
+    // ---- end net positions, price limits, asset volatility and rates ----
 };

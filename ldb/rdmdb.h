@@ -464,6 +464,11 @@ public:
     int ReadTransactionCostFromDBFirstRecord(ldb_transaction_cost_inst* out, int16_t index, int cls) override;
     int UpdateTransactionCostTableForNewInstruments(int16_t market) override;
     // ---- end clients, portfolios, positions, limits, maintenance and further master reads ----
+    // ---- net positions, price limits, asset volatility and rates ----
+    int InitOrderPriceLimits(ldb_pricelimit_info* out) override;
+    int UpdateOrderPriceLimit(ldb_pricelimit_info setting) override;
+    int UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) override;
+    // ---- end net positions, price limits, asset volatility and rates ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----
     // indices, index values and sub-sectors

@@ -848,10 +848,13 @@ struct ldb_ord_ent_lim {                // 10015
     int32_t lExpiryDate;
     int32_t lStrikePrice;
     char cOptionType[3];
-    char cPadding2[5];
+    char cPadding2;
+    int32_t lBasePrice;
+    // Lowest buy, highest buy, lowest sell, highest sell, then the check-limit flag (16-bit).
     int32_t lLimits[5];
 };
 static_assert(sizeof(ldb_ord_ent_lim) == 60);
+static_assert(offsetof(ldb_ord_ent_lim, lBasePrice) == 36);
 static_assert(offsetof(ldb_ord_ent_lim, lExpiryDate) == 24);
 static_assert(offsetof(ldb_ord_ent_lim, cOptionType) == 32);
 static_assert(offsetof(ldb_ord_ent_lim, lLimits) == 40);
@@ -859,9 +862,17 @@ static_assert(offsetof(ldb_ord_ent_lim, lLimits) == 40);
 struct ldb_pricelimit_info {            // 10016
     char cInstrumentName[7];            // key 16007; key 16008 with cSide
     char cSide;                         // 'O', 'B' or 'S'
-    uint8_t Rest[16];
+    char cLimitType;                    // 'Y' absolute prices, 'N' percentages x 100
+    char cPadding1[3];
+    int32_t lLower;
+    int32_t lUpper;
+    int16_t iCheckLimit;
+    char cLastSet;                      // 'Y' on the one row the user set last
+    char cPadding2;
 };
 static_assert(sizeof(ldb_pricelimit_info) == 24);
+static_assert(offsetof(ldb_pricelimit_info, lLower) == 12);
+static_assert(offsetof(ldb_pricelimit_info, iCheckLimit) == 20);
 
 struct ldb_cmmarket_info {              // 10017
     int32_t lToken;                     // key 17008

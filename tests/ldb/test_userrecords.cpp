@@ -227,12 +227,12 @@ TEST_F(UserRecordsTest, TransactionCostsArePutByTheirInstrumentAndPriceLimitsRea
     ldb_pricelimit_info limit{};
     Set(limit.cInstrumentName, "OPTIDX");
     limit.cSide = 'B';
-    limit.Rest[0] = 9;
+    limit.cLimitType = 9;
     Add(kMarket, ldbrec::kPriceLimit, &limit);
     char key[8] = {'O', 'P', 'T', 'I', 'D', 'X', 0, 'B'};
     ldb_pricelimit_info out{};
     EXPECT_EQ(LDB_OK, m_db.FetchEntryLimit(&out, key));
-    EXPECT_EQ(9, out.Rest[0]);
+    EXPECT_EQ(9, out.cLimitType);
     key[7] = 'S';
     EXPECT_EQ(LDB_ABSENT, m_db.FetchEntryLimit(&out, key));
 }
