@@ -911,5 +911,12 @@ public:
     virtual int UpdateOrderPriceLimit(ldb_pricelimit_info setting) = 0;
     // Re-derives a contract's order-entry limits from a security update of the logon download.
     virtual int UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) = 0;
+    // An open net position of (token, account) made or overwritten: 0, or -2.
+    virtual int UpdateNetPos(OPNP_UPDATE update) = 0;
+    // Empties market 1's cumulative net positions: the commit's status, or the refused locks'.
+    virtual int InitializeCummulativeNetPosInfo() = 0;
+    // Replaces market 1's cumulative net positions with the given set, all or nothing: 0, or the
+    // status of the refused lock or failed store (the previous set then stays).
+    virtual int WriteNetPosition(const std::vector<ldb_netpos_info>& positions) = 0;
     // ---- end net positions, price limits, asset volatility and rates ----
 };

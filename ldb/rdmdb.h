@@ -468,6 +468,9 @@ public:
     int InitOrderPriceLimits(ldb_pricelimit_info* out) override;
     int UpdateOrderPriceLimit(ldb_pricelimit_info setting) override;
     int UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) override;
+    int UpdateNetPos(OPNP_UPDATE update) override;
+    int InitializeCummulativeNetPosInfo() override;
+    int WriteNetPosition(const std::vector<ldb_netpos_info>& positions) override;
     // ---- end net positions, price limits, asset volatility and rates ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----

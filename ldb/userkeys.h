@@ -120,6 +120,13 @@ struct OPNP_QUERY {
     int16_t nMarket;
 };
 
+// UpdateNetPos: the key 13008 value (token, account), the record and the market.
+struct OPNP_UPDATE {
+    uint8_t Key[16];
+    ldb_opnp_info rec;
+    int16_t nMarket;
+};
+
 // Pro open net positions from key 18008 (token, owner, pro/client) on.
 struct OPNP_PRO_QUERY {
     int32_t lToken;
