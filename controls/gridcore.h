@@ -653,6 +653,7 @@ private:
         std::vector<int> rowY, colX;
     };
     const ViewPositions& View() const;
+    void ClearSelectionFrame();
     mutable ViewPositions m_view;
     void InitModel();
     GRIDCELL NewCell() const { return GRIDCELL{m_defaultText, 0, 0, 0, 0}; }

@@ -30,6 +30,16 @@ int CGridCore::SetHighlightColumnRange(int first, int last) {
     return 1;
 }
 
+// Repaints where the row or column frame was and forgets it.
+void CGridCore::ClearSelectionFrame() {
+    CRect old(m_selRect);
+    old.InflateRect(1, 1);
+    if (m_host) m_host->InvalidateArea(&old);
+    m_selRect = RECT{0, 0, 0, 0};
+    m_selKind = 0;
+    if (m_optAutoUpdate && m_host) m_host->UpdateNow();
+}
+
 int CGridCore::SelectRow(int row, int scroll, int first, int last) {
     if (row != -1 && static_cast<unsigned>(row) >= static_cast<unsigned>(m_rows)) return -1;
     if (IsEditing()) return m_selRow;
@@ -38,12 +48,7 @@ int CGridCore::SelectRow(int row, int scroll, int first, int last) {
     int result = 0;
     if (row == -1) {
         if (m_selKind != 1) return previous;
-        CRect old(m_selRect);
-        old.InflateRect(1, 1);
-        if (m_host) m_host->InvalidateArea(&old);
-        m_selRect = RECT{0, 0, 0, 0};
-        m_selKind = 0;
-        if (m_optAutoUpdate && m_host) m_host->UpdateNow();
+        ClearSelectionFrame();
         result = -2;
     } else {
         const int pos = m_rowPos[static_cast<size_t>(row)];
@@ -111,12 +116,7 @@ int CGridCore::SelectColumn(int column, int scroll) {
     int result = 0;
     if (column == -1) {
         if (m_selKind != 2) return previous;
-        CRect old(m_selRect);
-        old.InflateRect(1, 1);
-        if (m_host) m_host->InvalidateArea(&old);
-        m_selRect = RECT{0, 0, 0, 0};
-        m_selKind = 0;
-        if (m_optAutoUpdate && m_host) m_host->UpdateNow();
+        ClearSelectionFrame();
         result = -3;
     } else {
         const int pos = m_colPos[static_cast<size_t>(column)];
