@@ -514,6 +514,11 @@ public:
     // A header-menu command (50..72); 1 when it was the grid's.
     int HeaderMenuCommand(UINT id);
     void OnColumnMenu(UINT id);
+    // Whether the owner lets a column be shown or hidden (code 23, asked only while that
+    // notification is on); 1 allows it.
+    int AskShowHideColumn(int column);
+    // Shows a hidden column as wide as its widest text plus 4, or hides a shown one.
+    void ShowColumn(int column, bool show);
     void OnFitColumns();
 
     // The height added to the font's when the decimals font of type-7 columns is made.

@@ -503,10 +503,19 @@ void CGridCore::OnColumnMenu(UINT id) {
     const int position = static_cast<int>(id) - 50;
     if (position < 0 || position >= m_cols || position >= 20 || !IsColumnAdjustable(position)) return;
     const int col = m_colOrder[static_cast<size_t>(position)];
-    if (NotifyOn(GN_COLUMNMENU) && Notify(GN_COLUMNMENU, -1, col, 0, 0) != 1) return;
-    const int width = m_colWidths[static_cast<size_t>(col)];
-    if (width < 1) SetColumnWidth(col, GetMaxTextWidth(col, 2) + 4, 1);
-    else SetColumnWidth(col, -LineV(), 1);
+    if (AskShowHideColumn(col) != 1) return;
+    ShowColumn(col, m_colWidths[static_cast<size_t>(col)] < 1);
+}
+
+int CGridCore::AskShowHideColumn(int column) {
+    if (!NotifyOn(GN_COLUMNMENU)) return 1;
+    return Notify(GN_COLUMNMENU, -1, column, 0, 0) == 1 ? 1 : 0;
+}
+
+void CGridCore::ShowColumn(int column, bool show) {
+    if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return;
+    if (show) SetColumnWidth(column, GetMaxTextWidth(column, 2) + 4, 1);
+    else SetColumnWidth(column, -LineV(), 1);
 }
 
 void CGridCore::OnFitColumns() {

@@ -479,6 +479,20 @@ void CGridCtrl::ShowHeaderMenu() {
     if (id != 0) HeaderMenuCommand(id);
 }
 
+namespace {
+CGridCtrl::CustomizeRunner& Runner() {
+    static CGridCtrl::CustomizeRunner runner;
+    return runner;
+}
+}  // namespace
+
+void CGridCtrl::SetCustomizeRunner(CustomizeRunner runner) { Runner() = std::move(runner); }
+
+void CGridCtrl::RunCustomize(bool freezeMode) {
+    // A copy: the dialog's loop may run a handler that installs another runner.
+    if (CustomizeRunner run = Runner()) run(*this, freezeMode);
+}
+
 // ---- in-place editing ----
 
 int CGridCtrl::SetColumnEditor(int column, const GRIDEDITOR* editor) {

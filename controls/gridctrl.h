@@ -7,6 +7,7 @@
 // thousands of cells a second repaints what changed, once per pass.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -60,6 +61,10 @@ public:
     // The tooltip for a point of the grid's client area (header item -1) or a header item: shown
     // in the balloon or as the ordinary tip. 1 when there was a text.
     int OnToolTipNeedText(int headerItem, CPoint point, CPoint screenPoint);
+    // The customisation dialog of header commands 71 and 72 lives above the controls: the shell
+    // installs what runs it (column mode, or freeze mode). Without one the commands do nothing.
+    using CustomizeRunner = std::function<void(CGridCtrl& grid, bool freezeMode)>;
+    static void SetCustomizeRunner(CustomizeRunner runner);
 
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -120,6 +125,7 @@ private:
     void ShowMessage(const std::string& text) override;
     int AskYesNo(const std::string& text) override;
     void ShowHeaderMenu() override;
+    void RunCustomize(bool freezeMode) override;
     void WireScrollBars();
 
     void NoteDamage(const RECT* rect);

@@ -231,6 +231,8 @@ protected:
 private:
     void Connect();
     void Notify(UINT code, int section, HDITEM* item = nullptr);
+    // Set while the order is written by a caller: that is no drag of the user's.
+    bool m_quietMoves = false;
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
@@ -280,6 +282,9 @@ public:
     BOOL SetItem(const LVITEM* item);
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
+    // Check boxes (LVS_EX_CHECKBOXES): the item's state image 2 is checked.
+    BOOL GetCheck(int item) const;
+    BOOL SetCheck(int item, BOOL check = TRUE);
     int GetNextItem(int start, int flags) const;
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION& pos) const;

@@ -29,6 +29,7 @@ struct CListCtrl::Model : public QAbstractTableModel {
         std::vector<QString> texts;
         LPARAM data = 0;
         int image = -1;
+        UINT stateImage = 0;  // check boxes: 1 unchecked, 2 checked
     };
 
     explicit Model(CListCtrl* o) : owner(o) {}
@@ -55,7 +56,19 @@ struct CListCtrl::Model : public QAbstractTableModel {
             return Text(index.row(), index.column());
         }
         if (role == Qt::TextAlignmentRole) return Align(index.column());
+        if (role == Qt::CheckStateRole && index.column() == 0 && Checkboxes())
+            return StateImage(index.row()) == 2 ? Qt::Checked : Qt::Unchecked;
         return {};
+    }
+    // The user clicked an item's check box.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !Checkboxes() || ownerData) return false;
+        owner->SetCheck(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    bool Checkboxes() const { return (owner->m_listExStyle & LVS_EX_CHECKBOXES) != 0; }
+    UINT StateImage(int row) const {
+        return ownerData || row < 0 || row >= static_cast<int>(rows.size()) ? 0 : rows[static_cast<size_t>(row)].stateImage;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns.size())) return {};
@@ -97,7 +110,10 @@ struct CListCtrl::Model : public QAbstractTableModel {
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == 0 && Checkboxes() && !ownerData) f |= Qt::ItemIsUserCheckable;
+        return f;
     }
 
     QVariant Align(int col) const {
@@ -429,6 +445,7 @@ int CListCtrl::InsertItem(const LVITEM* item) {
     if (item->mask & LVIF_TEXT) row.texts[0] = platform::ToQt(item->pszText ? item->pszText : "");
     if (item->mask & LVIF_PARAM) row.data = item->lParam;
     if (item->mask & LVIF_IMAGE) row.image = item->iImage;
+    if (m_listExStyle & LVS_EX_CHECKBOXES) row.stateImage = 1;
     m_quiet = true;
     M()->beginInsertRows(QModelIndex(), at, at);
     M()->rows.insert(M()->rows.begin() + at, std::move(row));
@@ -545,6 +562,16 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     const int first = item < 0 ? 0 : item, last = item < 0 ? GetItemCount() - 1 : item;
     for (int r = first; r <= last; ++r) {
         const QModelIndex i = M()->index(r, 0);
+        if ((mask & LVIS_STATEIMAGEMASK) && !M()->ownerData) {
+            UINT& image = M()->rows[static_cast<size_t>(r)].stateImage;
+            const UINT now = (state & LVIS_STATEIMAGEMASK) >> 12;
+            if (image != now) {
+                const UINT before = image;
+                image = now;
+                emit M()->dataChanged(i, i, {Qt::CheckStateRole});
+                if (!m_quiet) SendItemChanged(r, INDEXTOSTATEIMAGEMASK(before), INDEXTOSTATEIMAGEMASK(now));
+            }
+        }
         if (mask & LVIS_SELECTED) {
             sm->select(i, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                               QItemSelectionModel::Rows);
@@ -563,7 +590,15 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
     UINT s = 0;
     if (v->selectionModel()->isRowSelected(item, QModelIndex())) s |= LVIS_SELECTED;
     if (v->selectionModel()->currentIndex().isValid() && v->selectionModel()->currentIndex().row() == item) s |= LVIS_FOCUSED;
+    s |= INDEXTOSTATEIMAGEMASK(M()->StateImage(item));
     return s & mask;
+}
+
+BOOL CListCtrl::GetCheck(int item) const { return (GetItemState(item, LVIS_STATEIMAGEMASK) >> 12) == 2 ? TRUE : FALSE; }
+
+BOOL CListCtrl::SetCheck(int item, BOOL check) {
+    if (item < 0 || item >= GetItemCount()) return FALSE;
+    return SetItemState(item, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const {
@@ -883,6 +918,7 @@ void CHeaderCtrl::Connect() {
         Notify(HDN_ITEMCHANGED, section, &item);
     });
     QObject::connect(h, &QHeaderView::sectionMoved, SignalContext(), [this](int section, int, int to) {
+        if (m_quietMoves) return;
         HDITEM item{};
         item.mask = HDI_ORDER;
         item.iOrder = to;
@@ -972,7 +1008,9 @@ BOOL CHeaderCtrl::SetOrderArray(int count, const int* order) {
     for (int v = 0; v < count; ++v) {
         if (order[v] < 0 || order[v] >= count) return FALSE;
     }
+    m_quietMoves = true;
     for (int v = 0; v < count; ++v) h->moveSection(h->visualIndex(order[v]), v);
+    m_quietMoves = false;
     return TRUE;
 }
 

@@ -438,6 +438,16 @@ BOOL CDC::Ellipse(int l, int t, int r, int b) {
     return TRUE;
 }
 
+BOOL CDC::RoundRect(int l, int t, int r, int b, int w, int h) {
+    if (m_painter == nullptr) return FALSE;
+    m_painter->save();
+    ApplyPen();
+    ApplyBrush();
+    m_painter->drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), w / 2.0, h / 2.0);
+    m_painter->restore();
+    return TRUE;
+}
+
 BOOL CDC::Polygon(const POINT* points, int count) {
     if (m_painter == nullptr || points == nullptr || count < 2) return FALSE;
     QPolygon poly;

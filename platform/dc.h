@@ -144,6 +144,8 @@ public:
     BOOL Rectangle(int l, int t, int r, int b);
     BOOL Rectangle(const RECT* rc) { return Rectangle(rc->left, rc->top, rc->right, rc->bottom); }
     BOOL Ellipse(int l, int t, int r, int b);
+    // Corners rounded by ellipses of w by h.
+    BOOL RoundRect(int l, int t, int r, int b, int w, int h);
     BOOL Polygon(const POINT* points, int count);
     BOOL Polyline(const POINT* points, int count);
     // Lines from the current position; the end point itself is not drawn.

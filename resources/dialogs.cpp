@@ -68,6 +68,46 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(upload);
 
+        DialogTemplate customize;
+        customize.id = IDD_CUSTOMIZE_GRID;
+        customize.caption = "Customize";
+        customize.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        customize.fontFace = "Tahoma";
+        customize.fontPoints = 8;
+        customize.cx = 186;
+        customize.cy = 170;
+        customize.controls = {
+            {"Static", IDC_CUSTOMIZE_PROMPT, "Select the columns you wish to hide / show.", WS_VISIBLE | SS_LEFT, 7, 7,
+             172, 10},
+            {"SysListView32", IDC_CUSTOMIZE_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7,
+             20, 120, 124},
+            {"Button", IDC_CUSTOMIZE_UP, "Move Up", WS_VISIBLE | WS_TABSTOP, 132, 20, 47, 14},
+            {"Button", IDC_CUSTOMIZE_DOWN, "Move Down", WS_VISIBLE | WS_TABSTOP, 132, 38, 47, 14},
+            {"Static", IDC_CUSTOMIZE_COLOR_LABEL, "Freeze Color", WS_VISIBLE | SS_LEFT, 132, 62, 47, 8},
+            {"Button", IDC_CUSTOMIZE_COLOR, "", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 132, 72, 47, 16},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 150, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 129, 150, 50, 14},
+        };
+        t.push_back(customize);
+
+        DialogTemplate opacity;
+        opacity.id = IDD_OPACITY;
+        opacity.caption = "Set Opacity";
+        opacity.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        opacity.fontFace = "MS Sans Serif";
+        opacity.fontPoints = 8;
+        opacity.cx = 186;
+        opacity.cy = 58;
+        opacity.controls = {
+            {"msctls_trackbar32", IDC_OPACITY_SLIDER, "", WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 7, 10, 172,
+             15},
+            {"Static", IDC_OPACITY_LOW, "0", WS_VISIBLE | SS_LEFT, 7, 27, 30, 8},
+            {"Static", IDC_OPACITY_HIGH, "255", WS_VISIBLE | SS_RIGHT, 149, 27, 30, 8},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 68, 38, 50, 14},
+        };
+        t.push_back(opacity);
+
         return t;
     }();
     return table;

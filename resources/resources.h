@@ -35,6 +35,20 @@ inline constexpr int IDC_UPLOAD_SPREAD_TEXT = 1164;
 inline constexpr int IDC_UPLOAD_CROSS_TEXT = 1166;
 inline constexpr int IDC_UPLOAD_PROGRESS = 1139;
 inline constexpr int IDC_UPLOAD_STATUS = 1140;
+// The grid's customisation dialog: the column list, Move Up and Move Down (column mode), the
+// prompt, and the freeze-line colour with its label (freeze mode).
+inline constexpr UINT IDD_CUSTOMIZE_GRID = 154;
+inline constexpr int IDC_CUSTOMIZE_LIST = 1048;
+inline constexpr int IDC_CUSTOMIZE_UP = 3;
+inline constexpr int IDC_CUSTOMIZE_DOWN = 5;
+inline constexpr int IDC_CUSTOMIZE_PROMPT = 1049;
+inline constexpr int IDC_CUSTOMIZE_COLOR = 1050;
+inline constexpr int IDC_CUSTOMIZE_COLOR_LABEL = 1119;
+// The opacity slider with its two end labels.
+inline constexpr UINT IDD_OPACITY = 202;
+inline constexpr int IDC_OPACITY_SLIDER = 1120;
+inline constexpr int IDC_OPACITY_LOW = 1121;
+inline constexpr int IDC_OPACITY_HIGH = 1122;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

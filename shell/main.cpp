@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/customizegrid.h"
 #include "controls/controlmakers.h"
 #include "net/msgserverth.h"
 #include "platform/crash.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     CAppSession::InstallNetHooks();
     CMsgServerTH::InstallFactory();
     controls::InstallControlMakers();
+    CCustomizeGrid::Install();
 
     int rc = 0;
     {
