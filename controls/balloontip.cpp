@@ -108,7 +108,7 @@ void CBalloonTip::Show(const std::string& text, const POINT* point) {
 
 void CBalloonTip::ShowNow() {
     const SIZE t = MeasureText();
-    const Layout l = LayOut(t.cx, t.cy, 0, 0, m_stemRight, m_anchor);
+    const Layout l = LayOut(t.cx, t.cy, m_iconSize.cx, m_iconSize.cy, m_stemRight, m_anchor);
     m_size = SIZE{l.boxWidth, l.windowHeight};
     if (QWidget* w = GetSafeWidget()) {
         w->setGeometry(l.left, l.top, l.boxWidth, l.windowHeight);
@@ -141,7 +141,7 @@ void CBalloonTip::OnPaint() {
     QPainter* p = dc.GetPainter();
     if (p == nullptr) return;
     const SIZE t = MeasureText();
-    const Layout l = LayOut(t.cx, t.cy, 0, 0, m_stemRight, m_anchor);
+    const Layout l = LayOut(t.cx, t.cy, m_iconSize.cx, m_iconSize.cy, m_stemRight, m_anchor);
     const QPainterPath outline = Outline(l);
     p->fillPath(outline, ColorOf(GetSysColor(COLOR_WINDOW)));
     p->strokePath(outline, QPen(ColorOf(GetSysColor(COLOR_SCROLLBAR)), 3));
@@ -149,8 +149,26 @@ void CBalloonTip::OnPaint() {
     const QWidget* w = GetSafeWidget();
     p->setFont(m_font ? m_font->QtFont() : (w ? w->font() : QFont()));
     p->setPen(ColorOf(GetSysColor(COLOR_WINDOWTEXT)));
-    p->drawText(QRect(kMarginX, kMarginY, l.boxWidth - kMarginX, l.boxHeight - kMarginY), Qt::AlignLeft | Qt::AlignTop,
+    const int textLeft = kMarginX + (m_icon ? m_iconSize.cx + 5 : 0);
+    p->drawText(QRect(textLeft, kMarginY, l.boxWidth - textLeft, l.boxHeight - kMarginY), Qt::AlignLeft | Qt::AlignTop,
                 QString::fromLatin1(m_text.data(), static_cast<qsizetype>(m_text.size())));
+    if (m_icon) DrawIconEx(&dc, kMarginX, kMarginY, m_icon, m_iconSize.cx, m_iconSize.cy);
+}
+
+HICON CBalloonTip::SetIcon(HICON icon) {
+    const HICON old = m_icon;
+    m_icon = icon;
+    ICONINFO info{};
+    // The icon is laid out at twice its hot spot, kept to 8 bits a side.
+    if (icon != nullptr && GetIconInfo(icon, &info))
+        m_iconSize = SIZE{static_cast<LONG>((info.xHotspot * 2) & 0xFF), static_cast<LONG>((info.yHotspot * 2) & 0xFF)};
+    else
+        m_iconSize = SIZE{0, 0};
+    if (GetSafeHwnd() != nullptr) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+    return old;
 }
 
 void CBalloonTip::OnDestroy() {

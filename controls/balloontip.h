@@ -7,6 +7,7 @@
 
 #include "platform/gdi.h"
 #include "platform/geometry.h"
+#include "platform/icon.h"
 #include "platform/widgetwnd.h"
 
 class CBalloonTip : public CWidgetWnd {
@@ -29,6 +30,9 @@ public:
     void Show(const std::string& text, const POINT* point = nullptr);
     void Hide();
     CFont* SetFont(CFont* font);
+    // An icon drawn left of the text (not owned; null: none); repaints a shown balloon.
+    HICON SetIcon(HICON icon);
+    SIZE GetIconSize() const { return m_iconSize; }
     int SetShowDelay(int ms);
     int SetHideCheckPeriod(int ms);
     int SetDelayedShow(int flag);
@@ -46,6 +50,8 @@ private:
     SIZE MeasureText() const;
 
     CFont* m_font = nullptr;
+    HICON m_icon = nullptr;
+    SIZE m_iconSize{0, 0};
     std::string m_text;
     SIZE m_size{0, 0};
     POINT m_anchor{0, 0};

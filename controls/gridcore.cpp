@@ -213,6 +213,7 @@ int CGridCore::SetColumnCount(int n) {
             if (span >= n) span = -1;
         // Freezing ends with the columns it depended on.
         if (m_frozenBoundary >= n) m_frozenBoundary = m_frozenWidth = 0;
+        ColumnsRemoved(n);
     }
     const size_t N = static_cast<size_t>(n);
     m_colWidths.resize(N, kColumnWidth);

@@ -543,6 +543,8 @@ protected:
     virtual void ShowHeaderMenu() {}
     // The customisation dialog (normal or freeze mode) is the window layer's.
     virtual void RunCustomize(bool) {}
+    // Columns from count on were removed (what the window keeps per column goes with them).
+    virtual void ColumnsRemoved(int) {}
     // Steps of the view: a row's or column's size at a display position, with its line.
     int RowStep(int position) const;
     int RowHeightAt(int position) const;

@@ -1,6 +1,7 @@
 #include "controls/gridctrl.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -469,13 +470,8 @@ void CGridCtrl::ShowHeaderMenu() {
     CMenu menu;
     if (!menu.CreatePopupMenu()) return;
     for (const MenuEntry& e : HeaderMenuEntries()) menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.label);
-    POINT at{0, 0};
-    if (m_header) {
-        RECT r{0, 0, 0, 0};
-        m_header->GetWindowRect(&r);
-        at = POINT{r.left, r.bottom};
-    }
-    const UINT id = static_cast<UINT>(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, this));
+    const QPoint at = QCursor::pos();
+    const UINT id = static_cast<UINT>(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this));
     if (id != 0) HeaderMenuCommand(id);
 }
 
@@ -505,9 +501,8 @@ int CGridCtrl::SetColumnEditor(int column, const GRIDEDITOR* editor) {
         return 1;
     }
     const int subMode = mode == 6 && editor ? editor->listSubMode : -1;
-    slot = std::make_unique<CGEdit>(editor ? editor->text : std::string(), WS_CHILD, RECT{0, 0, 0, 0}, this,
-                                    static_cast<UINT>(column), static_cast<DWORD>(mode), 1, editor ? editor->completion : 0,
-                                    subMode);
+    slot.reset(new CGEdit(editor ? editor->text : std::string(), WS_CHILD, RECT{0, 0, 0, 0}, this,
+                          static_cast<UINT>(column), static_cast<DWORD>(mode), 1, editor ? editor->completion : 0, subMode));
     if (slot->GetSafeHwnd() && GetGridFont()) slot->SetFont(GetGridFont(), FALSE);
     return 1;
 }
@@ -522,6 +517,11 @@ int CGridCtrl::RemoveColumnEditor(int column) {
     if (static_cast<unsigned>(column) >= static_cast<unsigned>(m_cols)) return 0;
     if (static_cast<size_t>(column) < m_editors.size()) m_editors[static_cast<size_t>(column)].reset();
     return 1;
+}
+
+void CGridCtrl::ColumnsRemoved(int count) {
+    // The editors of the columns that went go with them.
+    if (m_editors.size() > static_cast<size_t>(count)) m_editors.resize(static_cast<size_t>(count));
 }
 
 void CGridCtrl::BeginRowEdit(int row, int y) {

@@ -16,6 +16,7 @@
 
 #include "controls/gridcore.h"
 #include "platform/controls.h"
+#include "platform/messages.h"
 
 class CBalloonTip;
 class CGEdit;
@@ -126,6 +127,7 @@ private:
     int AskYesNo(const std::string& text) override;
     void ShowHeaderMenu() override;
     void RunCustomize(bool freezeMode) override;
+    void ColumnsRemoved(int count) override;
     void WireScrollBars();
 
     void NoteDamage(const RECT* rect);
@@ -133,7 +135,8 @@ private:
     Area* ScrollArea() const;
 
     std::unique_ptr<CHeaderCtrl> m_header;
-    std::vector<std::unique_ptr<CGEdit>> m_editors;
+    // An editor may be in its own handler when its column goes: it is deleted once idle.
+    std::vector<std::unique_ptr<CGEdit, platform::WindowDeleter>> m_editors;
     std::unique_ptr<CBalloonTip> m_balloon;
     std::unique_ptr<QObject> m_tipFilter;
     // Set while the grid writes its header, whose change notifications then are its own doing.

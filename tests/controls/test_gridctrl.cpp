@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QTest>
 
 #include <functional>
@@ -321,6 +322,71 @@ TEST(BalloonTip, TheStemTipSitsOnTheAnchor) {
     EXPECT_FALSE(tip.IsStemRight());
     EXPECT_GT(tip.GetWindowSize().cy, one.cy);
     EXPECT_GT(tip.GetWindowSize().cx, one.cx);
+}
+
+TEST(BalloonTip, AnIconIsLaidOutAtTwiceItsHotSpotLeftOfTheText) {
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    QImage huge(300, 300, QImage::Format_ARGB32);
+    huge.fill(QColor(0, 0, 255));
+    const HICON icon = CreateIconFromImage(red);
+    const HICON big = CreateIconFromImage(huge);
+    CBalloonTip tip;
+    ASSERT_TRUE(tip.Create(nullptr));
+    tip.SetDelayedShow(0);
+    POINT at{500, 400};
+    tip.Show("tip", &at);
+    const SIZE plain = tip.GetWindowSize();
+    EXPECT_EQ(tip.SetIcon(icon), nullptr);
+    EXPECT_EQ(tip.GetIconSize().cx, 32);
+    EXPECT_EQ(tip.GetIconSize().cy, 32);
+    tip.Show("tip", &at);
+    EXPECT_EQ(tip.GetWindowSize().cx, plain.cx + 32 + 5);
+    // Drawn at (12, 10) at its size.
+    const QImage face = tip.GetSafeWidget()->grab().toImage();
+    EXPECT_EQ(QColor(face.pixel(12 + 16, 10 + 16)), QColor(255, 0, 0));
+    EXPECT_NE(QColor(face.pixel(12 + 40, 10 + 16)), QColor(255, 0, 0));
+    // A side is kept to 8 bits: 300 gives 44.
+    EXPECT_EQ(tip.SetIcon(big), icon);
+    EXPECT_EQ(tip.GetIconSize().cx, 44);
+    EXPECT_EQ(tip.SetIcon(nullptr), big);
+    EXPECT_EQ(tip.GetIconSize().cx, 0);
+    EXPECT_NE(LoadStandardIcon(IDI_WARNING), nullptr);
+    EXPECT_EQ(LoadStandardIcon(IDI_WARNING), LoadStandardIcon(IDI_EXCLAMATION));
+    DestroyIcon(icon);
+    DestroyIcon(big);
+}
+
+TEST_F(GridCtrlTest, TheHeaderMenuOpensAtTheCursor) {
+    QPoint asked(-1, -1);
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& req) {
+        asked = QPoint(req.x, req.y);
+        return 0u;
+    });
+    QCursor::setPos(321, 123);
+    grid->OnHeaderNotify(NM_RCLICK, -1, 0);
+    platform::SetPopupMenuHook(nullptr);
+    EXPECT_EQ(asked, QCursor::pos());
+    EXPECT_EQ(asked, QPoint(321, 123));
+}
+
+TEST_F(GridCtrlTest, AColumnsEditorGoesWithTheColumn) {
+    GRIDEDITOR e;
+    e.text = "x";
+    ASSERT_EQ(grid->SetColumnEditor(2, &e), 1);
+    ASSERT_EQ(grid->SetColumnEditor(0, &e), 1);
+    const HWND removed = grid->GetColumnEditor(2)->GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(removed));
+    grid->SetColumnCount(2);
+    EXPECT_FALSE(IsWindow(removed));
+    EXPECT_NE(grid->GetColumnEditor(0), nullptr);
+    // A column added again starts without the old editor.
+    grid->SetColumnCount(3);
+    EXPECT_EQ(grid->GetColumnEditor(2), nullptr);
+    grid->BeginRowEdit(1);
+    EXPECT_TRUE(grid->GetColumnEditor(0)->IsWindowVisible());
+    grid->EndRowEdit(false);
+    Settle();
 }
 
 }  // namespace
