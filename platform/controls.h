@@ -375,8 +375,8 @@ public:
     void AdjustRect(BOOL larger, RECT* rect) const;
 
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // Draws the tabs the standard way (the widget's own painting).
-    void DrawTabs(CDC& dc);
+    // Draws the tabs (the widget's own painting); a derived strip may draw them its own way.
+    virtual void DrawTabs(CDC& dc);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
