@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/notifypost.h"
 #include "core/utility.h"
 #include "platform/keys.h"
 
 namespace {
-
-// Posted to the edit itself with a copy of its record; its handler hands the copy to the owner.
-constexpr UINT kDeliverNotify = 0x8000 + 0x0E10;
-
-void ReleaseNote(UINT, WPARAM, LPARAM lParam) { delete reinterpret_cast<CTRLNOTIFY*>(lParam); }
 
 bool IsDigitChar(UINT ch) { return CUtility::IsDigit(static_cast<int>(ch)) != 0; }
 bool IsAlphaChar(UINT ch) { return CUtility::IsAlpha(static_cast<int>(ch)) != 0; }
@@ -148,9 +144,7 @@ void CGEdit::FillRecord(UINT code, UINT keyFlags, int data) {
 void CGEdit::PostNotify(UINT code, UINT keyFlags, int data) {
     FillRecord(code, keyFlags, data);
     if (OwnerHandle() == nullptr || GetSafeHwnd() == nullptr) return;
-    auto copy = std::make_unique<CTRLNOTIFY>(m_note);
-    if (PostMessageOwned(GetSafeHwnd(), kDeliverNotify, 0, reinterpret_cast<LPARAM>(copy.get()), ReleaseNote))
-        copy.release();
+    controls::PostNotifyCopy(this, m_note, static_cast<WPARAM>(m_note.hdr.idFrom));
 }
 
 LRESULT CGEdit::SendNotify(UINT code, UINT keyFlags, int data) {
@@ -161,12 +155,7 @@ LRESULT CGEdit::SendNotify(UINT code, UINT keyFlags, int data) {
 }
 
 LRESULT CGEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == kDeliverNotify) {
-        std::unique_ptr<CTRLNOTIFY> copy(reinterpret_cast<CTRLNOTIFY*>(lParam));
-        const HWND owner = OwnerHandle();
-        if (owner != nullptr && copy) ::SendMessage(owner, WM_NOTIFY, copy->hdr.idFrom, reinterpret_cast<LPARAM>(copy.get()));
-        return 0;
-    }
+    if (controls::DeliverNotifyCopy(this, msg, wParam, lParam)) return 0;
     return CEdit::WindowProc(msg, wParam, lParam);
 }
 
