@@ -246,6 +246,8 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent) {
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setTextElideMode(Qt::ElideRight);
     v->header()->setStretchLastSection(false);
+    // A column takes any width it is given, down to 0 (hidden).
+    v->header()->setMinimumSectionSize(0);
     v->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     v->setFrameShape((m_style & WS_BORDER) || (m_exStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
     ApplyListStyle(v);
