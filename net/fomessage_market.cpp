@@ -32,18 +32,10 @@ std::string Lakhs(double value) {
 
 CMarketSession& Session(int market) { return gApp.m_MarketSession[static_cast<size_t>(market & 1)]; }
 
-// The normal-market status word of the security master's records (the security master writes it).
-void SetSecuritiesNormalStatus(int16_t status) {
-    (void)status;
-}
-
-struct SECURITY_ELIGIBILITY {
-    int32_t lToken = 0;
-    int16_t iFlags[4] = {};
-};
-// The four eligibility words of each listed security (the security master writes them).
-void UpdateSecurityEligibility(const std::vector<SECURITY_ELIGIBILITY>& entries) {
-    (void)entries;
+// The normal-market status word of the market's security records: the contracts (selector 1)
+// for the derivatives market, the first records (selector 0) otherwise.
+void SetSecuritiesNormalStatus(int16_t status, int market) {
+    if (CRazeVuroDB* db = gApp.m_pDB) db->SetNormalMarketStatus(status, market == 1 ? 1 : 0);
 }
 }  // namespace
 
@@ -91,19 +83,19 @@ void CFOMessage::On6511MarketStatus(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
         } else if (type == 5) {
             for (int t = 1; t <= 4; ++t) session.m_nNormalStatus[t] = value;
         }
-        if (code == 6511 && ((type == 1 && !ex && !pl) || type == 5)) SetSecuritiesNormalStatus(2);
+        if (code == 6511 && ((type == 1 && !ex && !pl) || type == 5)) SetSecuritiesNormalStatus(2, m_nMarket);
         CUtility::Beep();
         break;
     }
     case 6522:
         if (type == 1) {
             session.m_nNormalStatus[1] = 4;
-            SetSecuritiesNormalStatus(2);
+            SetSecuritiesNormalStatus(2, m_nMarket);
             CUtility::Beep();
         }
         break;
     case 6531:
-        SetSecuritiesNormalStatus(1);
+        SetSecuritiesNormalStatus(1, m_nMarket);
         session.m_nNormalStatus[1] = 0;
         break;
     case 6571:
@@ -386,11 +378,11 @@ void CFOMessage::On7322SecurityEligibility(uint8_t* msg, MESSAGE_AREA_RECORD*, i
     int16_t count = WireI16(msg, 40);
     if (count < 0) count = 0;
     const size_t n = std::min(room, static_cast<size_t>(count));
-    std::vector<SECURITY_ELIGIBILITY> entries(n);
+    std::vector<ldb_eligibility_entry> entries(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* e = msg + 42 + 12 * i;
         entries[i].lToken = WireI32(e, 0);
-        for (int f = 0; f < 4; ++f) entries[i].iFlags[f] = WireI16(e, 4 + 2 * static_cast<size_t>(f));
+        for (int f = 0; f < 4; ++f) entries[i].iStatus[f] = WireI16(e, 4 + 2 * static_cast<size_t>(f));
     }
-    UpdateSecurityEligibility(entries);
+    if (!entries.empty() && gApp.m_pDB != nullptr) gApp.m_pDB->UpdateSecurityEligibility(entries);
 }
