@@ -556,11 +556,6 @@ public:
     // The auction book's status from system broadcast 6581 (msgLen bytes).
     virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
     virtual int ClearIndexAndCcilOnce() { return 1; }
-    // Message 6013: the market's pending order rows of the token's contract.
-    virtual int UpdateOrdersForToken(int32_t /*token*/, const uint8_t* /*record44*/, int32_t /*quantity*/,
-                                     int16_t /*index*/) {
-        return 1;
-    }
     // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
     virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
                                      const char* buyParticipant, const char* sellParticipant) = 0;

@@ -364,11 +364,12 @@ void CFOMessage::On6013Message(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* 
     AppendLine(rec, 0, time);
     *disposition = 0;
     if (gApp.m_pDB == nullptr) return;
-    uint8_t flags[44] = {};
-    const int16_t one = 1;
-    std::memcpy(flags, &one, 2);
-    std::memcpy(flags + 2, &one, 2);
-    gApp.m_pDB->UpdateOrdersForToken(WireI32(msg, 52), flags, WireI32(msg, 56), static_cast<int16_t>(m_nMarket));
+    // The security of the token and its open orders of the normal market (market type 1, latest
+    // rows) that wait for this value.
+    constexpr int32_t kNormalMarketKey = 1 << 16;
+    constexpr int16_t kLatestRow = 1;
+    gApp.m_pDB->UpdateSecurityAndOpenOrders(WireI32(msg, 52), kNormalMarketKey, kLatestRow, WireI32(msg, 56),
+                                            static_cast<int16_t>(m_nMarket));
 }
 
 void CFOMessage::On7322SecurityEligibility(uint8_t* msg, MESSAGE_AREA_RECORD*, int16_t* disposition) {

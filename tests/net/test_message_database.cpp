@@ -1,6 +1,6 @@
 // What the host-message handlers write into the local database: the securities' normal-market
-// status of the market-status family and the eligibility list, each dispatched through the
-// processor onto a temporary database.
+// status of the market-status family, the eligibility list, and the security and open orders of
+// message 6013, each dispatched through the processor onto a temporary database.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "ldb/ldb_order_info.h"
 #include "net/fomessage.h"
 #include "orders/othosthelper.h"
 #include "tests/ldb/user_fixture.h"
@@ -134,6 +135,62 @@ TEST_F(MessageDatabaseTest, EligibilityListWritesTheFourStatusWordsOfTheListedSe
     }
     ldb_security_info none{};
     EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(4242, &none)) << "an unknown token is not created";
+}
+
+// An order row of market 1 for the stored future (token 1500).
+ldb_order_info OrderRow(double number, int16_t side, char waiting, int16_t latest = 1, int16_t marketType = 1) {
+    ldb_order_info row{};
+    row.iOrderTradeStatus = 1;
+    row.iLatestStatus = latest;
+    row.dOrderNumber = number;
+    std::strcpy(row.cInstrumentName, "FUTIDX");
+    std::strcpy(row.cSymbol, "NIFTY");
+    std::strcpy(row.cSeries, "XX");
+    row.lExpiryDate = 1000000;
+    row.lStrikePrice = -1;
+    std::strcpy(row.cOptionType, "XX");
+    row.iBuySell = side;
+    row.iMarketType = marketType;
+    row.lPrice = 111;
+    row.lVolume = 50;
+    row.cTermsCharC = waiting;
+    return row;
+}
+
+TEST_F(MessageDatabaseTest, Message6013SetsTheSecurityStatusAndPricesTheWaitingOpenOrdersOfItsContract) {
+    SetNormalStatuses(9);
+    AddRec(1, ldbrec::kOrder, OrderRow(1, 1, '1'));
+    AddRec(1, ldbrec::kOrder, OrderRow(2, 2, '1'));
+    AddRec(1, ldbrec::kOrder, OrderRow(3, 1, '0'));
+    AddRec(1, ldbrec::kOrder, OrderRow(4, 1, '1', 0));     // a superseded row
+    AddRec(1, ldbrec::kOrder, OrderRow(5, 2, '1', 1, 2));  // another market type
+    HostMessage m(6013);
+    m.Wire32(52, 1500).Wire32(56, 2375);
+    EXPECT_EQ(Dispatch(m), 0);
+
+    EXPECT_EQ(Stored(1500).MarketTypes[0].iStatus, 2);
+    EXPECT_EQ(Stored(1600).MarketTypes[0].iStatus, 9);
+    struct Expect {
+        char waiting;
+        int32_t price;
+    };
+    const std::vector<Expect> expected = {{'0', -2375}, {'0', 2375}, {'0', 111}, {'1', 111}, {'1', 111}};
+    std::vector<ldb_order_info> rows = All<ldb_order_info>(1, ldbrec::kOrder);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (const ldb_order_info& row : rows) {
+        const Expect& e = expected[static_cast<size_t>(row.dOrderNumber) - 1];
+        EXPECT_EQ(row.cTermsCharC, e.waiting) << row.dOrderNumber;
+        EXPECT_EQ(row.lPrice, e.price) << row.dOrderNumber;
+        EXPECT_EQ(row.lVolume, 50);
+    }
+
+    // An unknown token changes no order.
+    HostMessage unknown(6013);
+    unknown.Wire32(52, 4242).Wire32(56, 1);
+    Dispatch(unknown);
+    const std::vector<ldb_order_info> after = All<ldb_order_info>(1, ldbrec::kOrder);
+    ASSERT_EQ(after.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(0, std::memcmp(&after[i], &rows[i], sizeof rows[i])) << i;
 }
 
 }  // namespace
