@@ -479,6 +479,10 @@ public:
     // The index broadcast as its handler passes it (count at 40, 72-byte entries from 42);
     // entries beyond length are not read.
     int UpdtIndexOnBcast(const uint8_t* msg, size_t length) override;
+    // Fills out from entry number entry of that broadcast: name (trailing blanks cut), the ten
+    // values, the 8-byte value, the character and the message's log time; clears offsets 60-61
+    // and 85-87; keeps the token. An entry beyond length leaves out as it was. Returns out.
+    ldb_index_info* CopyData(ldb_index_info* out, const uint8_t* msg, size_t length, int entry);
     int UpdtIndexOnBcastIndices(ldb_index_info rec) override;
     int GetSpotFromIndexInfo(int32_t token, ldb_index_info* out) override;
     int GetIndexValue(int32_t token, ldb_index_info* out) override;

@@ -50,18 +50,6 @@ std::string EntryName(const uint8_t* entry) {
     return TrimRight(std::string(p, strnlen(p, 21)));
 }
 
-// Fills an index record from broadcast entry (the index copy routine): name, the ten values, the
-// 8-byte value, the character and the time; offsets 60-61 and 85-87 cleared.
-void CopyIndexEntry(ldb_index_info& rec, const uint8_t* entry, int32_t time) {
-    SetField(rec.cIndexName, EntryName(entry));
-    std::memcpy(rec.lIndexValues, entry + 22, sizeof rec.lIndexValues);
-    std::memcpy(rec.IndexTotal, entry + 62, sizeof rec.IndexTotal);
-    rec.cIndicator = static_cast<char>(entry[70]);
-    rec.lUpdateTime = time;
-    std::memset(rec.cFiller2, 0, sizeof rec.cFiller2);
-    std::memset(rec.cFiller3, 0, sizeof rec.cFiller3);
-}
-
 // The name key value of an index record (22 bytes, zero-filled).
 struct IndexNameKey {
     char cName[22];
@@ -93,20 +81,16 @@ int CRDMDB::UpdtIndexOnBcast(const uint8_t* msg, size_t length) {
     if (msg == nullptr || length < kBcastEntriesOffset) return LDB_OK;
     int16_t count = 0;
     std::memcpy(&count, msg + kBcastCountOffset, sizeof count);
-    int32_t time = 0;
-    std::memcpy(&time, msg + kBcastTimeOffset, sizeof time);
     // The count is believed only as far as the message's bytes reach.
     const size_t fits = (length - kBcastEntriesOffset) / kBcastEntrySize;
     const size_t n = count > 0 ? std::min(static_cast<size_t>(count), fits) : 0;
     struct Pending {
         std::string name;
-        const uint8_t* entry;
+        int entry;
     };
     std::vector<Pending> names;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* entry = msg + kBcastEntriesOffset + i * kBcastEntrySize;
-        names.push_back({EntryName(entry), entry});
-    }
+    for (size_t i = 0; i < n; ++i)
+        names.push_back({EntryName(msg + kBcastEntriesOffset + i * kBcastEntrySize), static_cast<int>(i)});
     bool mainIndexSeen = false;
 
     DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, kIndexType);
@@ -117,26 +101,41 @@ int CRDMDB::UpdtIndexOnBcast(const uint8_t* msg, size_t length) {
         const std::string stored = Text(rec.cIndexName);
         for (auto it = names.begin(); it != names.end(); ++it) {
             if (it->name != stored) continue;
-            const uint8_t* entry = it->entry;
+            const int entry = it->entry;
             // The main index may be stored twice (downloaded and broadcast): its name stays in
             // the list for the second record.
             if (stored == kMainIndexName && !mainIndexSeen)
                 mainIndexSeen = true;
             else
                 names.erase(it);
-            CopyIndexEntry(rec, entry, time);
+            CopyData(&rec, msg, length, entry);
             m_AppDb.WriteRecord(ctx->number, &rec, ctx);
             break;
         }
     }
     for (const Pending& p : names) {
         ldb_index_info added{};
-        CopyIndexEntry(added, p.entry, time);
+        CopyData(&added, msg, length, p.entry);
         added.lIndexToken = -1;
         m_AppDb.FillNewRecord(kIndexType, ctx->number, &added, ctx);
     }
     m_AppDb.EndTransaction(ctx);
     return LDB_OK;
+}
+
+ldb_index_info* CRDMDB::CopyData(ldb_index_info* out, const uint8_t* msg, size_t length, int entry) {
+    if (out == nullptr || msg == nullptr || entry < 0 ||
+        kBcastEntriesOffset + (static_cast<size_t>(entry) + 1) * kBcastEntrySize > length)
+        return out;
+    const uint8_t* e = msg + kBcastEntriesOffset + static_cast<size_t>(entry) * kBcastEntrySize;
+    SetField(out->cIndexName, EntryName(e));
+    std::memcpy(out->lIndexValues, e + 22, sizeof out->lIndexValues);
+    std::memcpy(out->IndexTotal, e + 62, sizeof out->IndexTotal);
+    out->cIndicator = static_cast<char>(e[70]);
+    std::memcpy(&out->lUpdateTime, msg + kBcastTimeOffset, sizeof out->lUpdateTime);
+    std::memset(out->cFiller2, 0, sizeof out->cFiller2);
+    std::memset(out->cFiller3, 0, sizeof out->cFiller3);
+    return out;
 }
 
 int CRDMDB::UpdtIndexOnBcastIndices(ldb_index_info rec) {

@@ -80,6 +80,34 @@ TEST_F(IndexTest, AnIndexBroadcastOfAnUnknownNameCreatesItsTokenMinusOneRecord) 
     EXPECT_EQ(spot.lIndexValues[0], 0);
 }
 
+TEST_F(IndexTest, CopyDataFillsARecordFromOneEntryAndKeepsItsTokenButReadsNoEntryBeyondTheMessage) {
+    auto msg = Broadcast(900, {{"FIRST", 10}, {"SECOND  ", 20}});
+    const int64_t total = 0x0102030405060708;
+    std::memcpy(&msg[42 + 72 + 62], &total, 8);
+    ldb_index_info rec{};
+    rec.lIndexToken = 33;
+    std::memset(rec.cFiller2, 'x', sizeof rec.cFiller2);
+    std::memset(rec.cFiller3, 'y', sizeof rec.cFiller3);
+    EXPECT_EQ(&rec, m_db.CopyData(&rec, msg.data(), msg.size(), 1));
+    EXPECT_STREQ(rec.cIndexName, "SECOND");
+    EXPECT_EQ(rec.lIndexValues[0], 20);
+    EXPECT_EQ(rec.lIndexValues[9], 29);
+    EXPECT_EQ(0, std::memcmp(rec.IndexTotal, &total, 8));
+    EXPECT_EQ(rec.cIndicator, 'U');
+    EXPECT_EQ(rec.lUpdateTime, 900);
+    EXPECT_EQ(rec.lIndexToken, 33);
+    EXPECT_EQ(0, std::memcmp(rec.cFiller2, "\0\0", 2));
+    EXPECT_EQ(0, std::memcmp(rec.cFiller3, "\0\0\0", 3));
+    // An entry the message does not hold in full is not read.
+    const ldb_index_info before = rec;
+    for (int entry : {2, -1}) {
+        m_db.CopyData(&rec, msg.data(), msg.size(), entry);
+        EXPECT_EQ(0, std::memcmp(&rec, &before, sizeof rec)) << entry;
+    }
+    m_db.CopyData(&rec, msg.data(), msg.size() - 1, 1);
+    EXPECT_EQ(0, std::memcmp(&rec, &before, sizeof rec));
+}
+
 TEST_F(IndexTest, TheMainIndexIsCarriedByTwoRecordsAndACountBeyondTheMessageIsNotRead) {
     AddIndex(Index(17, "S&P QRB Kelda"));
     const auto msg = Broadcast(10, {{"S&P QRB Kelda", 500}}, 40);  // the count lies
