@@ -101,6 +101,10 @@ inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
 inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;
 inline constexpr UINT WM_SAVE_USER_SETTINGS = WM_USER + 254;
+// To the market watch: add the securities selected in the security list (a drop on its grid).
+inline constexpr UINT WM_ADD_SECURITIES_TO_MW = WM_USER + 223;
+// To a window whose opacity is set: the opacity 180 to 255 in wParam.
+inline constexpr UINT WM_SET_OPACITY = WM_USER + 265;
 
 // Price multiplier, precision, tick size and regular lot of one contract.
 struct MULTPREC {

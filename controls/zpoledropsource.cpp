@@ -1,0 +1,25 @@
+#include "controls/zpoledropsource.h"
+
+#include <cstdio>
+#include <cstring>
+
+SCODE CZPOleDropSource::GiveFeedback(DROPEFFECT effect) {
+    if (effect == DROPEFFECT_MOVE) return S_OK;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+UINT CZPOleDropSource::KindFormat() {
+    static const UINT format = RegisterClipboardFormat("application/x-zortco-drag-kind");
+    return format;
+}
+
+HGLOBAL CZPOleDropSource::MakeKindBlock(int kind) {
+    char text[16];
+    const int n = std::snprintf(text, sizeof(text), "%d", kind);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(n) + 1);
+    if (void* p = mem ? GlobalLock(mem) : nullptr) {
+        std::memcpy(p, text, static_cast<size_t>(n) + 1);
+        GlobalUnlock(mem);
+    }
+    return mem;
+}
