@@ -152,20 +152,24 @@ POOL_NODE* CMsgPoolMgr::NewNodeLocked() {
     return m_nodes.back().get();
 }
 
+POOL_NODE* CMsgPoolMgr::TakeLocked(bool* reused) {
+    POOL_NODE* node = m_pFreeHead;
+    *reused = node != nullptr;
+    if (!node) return NewNodeLocked();
+    m_pFreeHead = node->pNext;
+    if (!m_pFreeHead) m_pFreeTail = nullptr;
+    --m_nFreeCount;
+    node->pNext = nullptr;
+    node->bTaken = true;
+    return node;
+}
+
 POOL_NODE* CMsgPoolMgr::Take(int keep) {
     std::lock_guard<std::mutex> guard(m_lock);
-    POOL_NODE* node = m_pFreeHead;
-    if (node) {
-        m_pFreeHead = node->pNext;
-        if (!m_pFreeHead) m_pFreeTail = nullptr;
-        --m_nFreeCount;
-        node->pNext = nullptr;
-        node->bTaken = true;
-        Clear(node, keep);
-    } else {
-        node = NewNodeLocked();
-        if (!node) return nullptr;
-    }
+    bool reused = false;
+    POOL_NODE* node = TakeLocked(&reused);
+    if (!node) return nullptr;
+    if (reused) Clear(node, keep);
     node->nRefs.store(1, std::memory_order_relaxed);
     return node;
 }
@@ -173,19 +177,10 @@ POOL_NODE* CMsgPoolMgr::Take(int keep) {
 int CMsgPoolMgr::TakeMany(POOL_NODE** out, int count) {
     std::lock_guard<std::mutex> guard(m_lock);
     int n = 0;
+    bool reused = false;
     for (; n < count; ++n) {
-        POOL_NODE* node = m_pFreeHead;
-        if (node) {
-            m_pFreeHead = node->pNext;
-            if (!m_pFreeHead) m_pFreeTail = nullptr;
-            --m_nFreeCount;
-            node->pNext = nullptr;
-            node->bTaken = true;
-        } else {
-            node = NewNodeLocked();
-            if (!node) break;
-        }
-        out[n] = node;
+        out[n] = TakeLocked(&reused);
+        if (!out[n]) break;
     }
     return n;
 }

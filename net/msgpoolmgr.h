@@ -73,6 +73,8 @@ private:
         void operator()(uint8_t* p) const;
     };
     POOL_NODE* NewNodeLocked();
+    // The free list's head, else a new node; reused says which.
+    POOL_NODE* TakeLocked(bool* reused);
     void AppendFreeLocked(POOL_NODE* node);
 
     int m_nMaxCount;

@@ -170,6 +170,13 @@ CWnd* LookupOnOwner(HWND hwnd, const ThreadQueue& q) {
     return it != q.own.end() ? it->second : nullptr;
 }
 
+// The queue of a thread, null when it has none.
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
+    std::lock_guard lock(gQueuesMutex);
+    auto it = gQueues.find(threadId);
+    return it != gQueues.end() ? it->second.lock() : nullptr;
+}
+
 ThreadQueue& CurrentQueue() {
     if (!tState.q) {
         platform::AttachMessageQueue();
@@ -553,14 +560,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ThreadQueue> q;
-    {
-        std::lock_guard lock(gQueuesMutex);
-        auto it = gQueues.find(threadId);
-        if (it != gQueues.end()) {
-            q = it->second.lock();
-        }
-    }
+    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
     if (!q) {
         return FALSE;
     }
@@ -753,14 +753,7 @@ void DeleteWhenIdle(CWnd* wnd) {
 }
 
 void WakeThread(DWORD threadId) {
-    std::shared_ptr<ThreadQueue> q;
-    {
-        std::lock_guard lock(gQueuesMutex);
-        auto it = gQueues.find(threadId);
-        if (it != gQueues.end()) {
-            q = it->second.lock();
-        }
-    }
+    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
     if (q) {
         std::lock_guard lock(q->m);  // orders the waker's change before the waiter's check
         if (q->modalDepth > 0) {
@@ -772,14 +765,7 @@ void WakeThread(DWORD threadId) {
 }
 
 uint64_t WakeEventCount(DWORD threadId) {
-    std::shared_ptr<ThreadQueue> q;
-    {
-        std::lock_guard lock(gQueuesMutex);
-        auto it = gQueues.find(threadId);
-        if (it != gQueues.end()) {
-            q = it->second.lock();
-        }
-    }
+    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
     if (!q) {
         return 0;
     }
