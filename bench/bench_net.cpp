@@ -190,7 +190,10 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
     for (auto _ : state) {
         const testhost::Bytes& d = datagrams[next++ % datagrams.size()];
         std::memcpy(work.data(), d.data(), d.size());
-        packets += unpacker.UnpackBroadcastDatagram(work.data(), static_cast<int>(d.size()), kStreamId);
+        {
+            platform::PostBatch batch;  // as the channel's notice handler gathers its posts
+            packets += unpacker.UnpackBroadcastDatagram(work.data(), static_cast<int>(d.size()), kStreamId);
+        }
         platform::PumpMessages();
     }
     for (auto& sink : sinks)

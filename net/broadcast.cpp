@@ -68,12 +68,16 @@ void CBroadcast::OnTimer(UINT id) {
     }
 }
 
+// The messages of one notice's datagrams reach each routed thread's queue together, under one
+// lock and with one wake.
 LRESULT CBroadcast::OnX25Completion(WPARAM wParam, LPARAM lParam) {
+    platform::PostBatch batch;
     if (m_pTransport) m_pTransport->OnEvent(wParam, lParam);
     return 0;
 }
 
 LRESULT CBroadcast::OnBroadcastData(WPARAM wParam, LPARAM lParam) {
+    platform::PostBatch batch;
     if (m_pTransport) m_pTransport->OnEvent(wParam, lParam);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,7 @@ struct ThreadQueue {
 };
 
 void RunQueue(ThreadQueue& q, int budget);
+void FlushBatch();
 void KillWindowTimers(ThreadQueue& q, HWND hwnd);
 void TimerElapsed(ThreadQueue& q, int qtId);
 LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -152,6 +154,36 @@ struct ThreadState {
 thread_local ThreadState tState;
 thread_local int tThreadIndex = -1;
 
+// Posts gathered by an open PostBatch, by target queue in the order each was first posted to.
+struct BatchedPosts {
+    std::shared_ptr<void> keep;  // the queue (a ThreadQueue), alive until the batch goes in
+    std::vector<Posted> posts;
+};
+struct BatchState {
+    int depth = 0;
+    size_t used = 0;  // entries of queues in use; the rest keep their capacity for the next batch
+    std::vector<BatchedPosts> queues;
+};
+thread_local BatchState tBatch;
+
+// Handlers and waits run outside any batch further up the thread's stack: what it gathered goes
+// in first, and their own posts go in at once, as they always did.
+class BatchPause {
+public:
+    BatchPause() : m_depth(tBatch.depth) {
+        if (m_depth > 0) {
+            FlushBatch();
+            tBatch.depth = 0;
+        }
+    }
+    ~BatchPause() { tBatch.depth = m_depth; }
+    BatchPause(const BatchPause&) = delete;
+    BatchPause& operator=(const BatchPause&) = delete;
+
+private:
+    int m_depth;
+};
+
 uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
 bool Lookup(HWND hwnd, Entry& out) {
@@ -200,6 +232,7 @@ void WakeLocked(ThreadQueue& q, bool force = false) {
 // The thread may block in an event loop (its own, or one a handler runs for a dialog or a menu):
 // from now on posts wake it, and what already waits gets its wake now.
 void ThreadMayBlock(ThreadQueue& q) {
+    FlushBatch();
     std::lock_guard lock(q.m);
     q.attentive = false;
     if (!q.posts.empty() || !q.sends.empty()) {
@@ -318,6 +351,7 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
 // added by other threads need no wake; a handler that runs an event loop of its own (a modal box, a
 // menu) makes the thread wakeable again before that loop waits, so the nested loop reaches them.
 void RunQueue(ThreadQueue& q, int budget) {
+    BatchPause pause;
     WatchBlocking(q);
     for (int handled = 0;; ++handled) {
         HandleSends(q);
@@ -437,6 +471,7 @@ LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Waits on q's condition until done() (checked under q.m) holds, answering sends to q meanwhile.
 template <typename Done>
 void WaitOn(ThreadQueue& q, Done done) {
+    BatchPause pause;
     std::unique_lock lock(q.m);
     while (!done()) {
         if (!q.sends.empty()) {
@@ -457,6 +492,7 @@ void WaitOn(ThreadQueue& q, Done done) {
 // until done() (checked under q.m) holds, as a thread inside a modal box does.
 template <typename Done>
 void RunModal(ThreadQueue& q, Done done) {
+    BatchPause pause;
     std::optional<QEventLoop> loop;
     if (q.dispatcher != nullptr) {
         loop.emplace();
@@ -499,6 +535,7 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (e.queue.get() == &cur) {
         return DeliverDirect(hwnd, msg, wParam, lParam);
     }
+    BatchPause pause;  // what this thread posted before the send is in its queues first
     SendRec rec{hwnd, msg, wParam, lParam, 0, false, tState.q};
     {
         std::lock_guard lock(e.queue->m);
@@ -517,7 +554,56 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return rec.result;
 }
 
-BOOL PostTo(ThreadQueue& q, const Posted& p) {
+// Into the calling thread's open batch; keep() holds q until the batch goes in.
+template <typename Keep>
+void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
+    BatchState& b = tBatch;
+    for (size_t i = b.used; i-- > 0;) {
+        if (b.queues[i].keep.get() == &q) {
+            b.queues[i].posts.push_back(p);
+            return;
+        }
+    }
+    if (b.used == b.queues.size()) {
+        b.queues.emplace_back();
+    }
+    BatchedPosts& e = b.queues[b.used++];
+    e.keep = keep();
+    e.posts.push_back(p);
+}
+
+void FlushBatch() {
+    BatchState& b = tBatch;
+    const size_t used = std::exchange(b.used, 0);
+    const int depth = std::exchange(b.depth, 0);  // a release below posts directly
+    for (size_t i = 0; i < used; ++i) {
+        BatchedPosts& e = b.queues[i];
+        ThreadQueue& q = *static_cast<ThreadQueue*>(e.keep.get());
+        size_t taken = 0;
+        {
+            std::lock_guard lock(q.m);
+            const size_t limit = gPostLimit.load(std::memory_order_relaxed);
+            if (!q.closed && q.posts.size() < limit) {
+                taken = std::min(e.posts.size(), limit - q.posts.size());
+                q.posts.insert(q.posts.end(), e.posts.begin(), e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
+                WakeLocked(q);
+            }
+        }
+        for (size_t k = taken; k < e.posts.size(); ++k) {
+            ReleasePosted(e.posts[k]);  // refused, as a post to a closed or full queue is
+        }
+        e.posts.clear();
+        e.keep.reset();
+    }
+    b.depth = depth;
+}
+
+template <typename Keep>
+BOOL PostTo(ThreadQueue& q, const Posted& p, Keep keep) {
+    if (tBatch.depth > 0) {
+        AddToBatch(q, p, keep);
+        return TRUE;
+    }
     std::lock_guard lock(q.m);
     if (q.closed || q.posts.size() >= gPostLimit.load(std::memory_order_relaxed)) {
         return FALSE;
@@ -548,7 +634,11 @@ BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgRele
     // The table's share keeps the queue alive while the post goes in; no count to bump.
     std::shared_lock lock(gTableMutex);
     auto it = gTable.find(Key(hwnd));
-    return it != gTable.end() ? PostTo(*it->second.queue, p) : FALSE;
+    if (it == gTable.end()) {
+        return FALSE;
+    }
+    const std::shared_ptr<ThreadQueue>& q = it->second.queue;
+    return PostTo(*q, p, [&q] { return std::shared_ptr<void>(q); });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -564,10 +654,11 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!q) {
         return FALSE;
     }
-    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, NowMs(), nullptr});
+    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, NowMs(), nullptr}, [&q] { return std::shared_ptr<void>(q); });
 }
 
 BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
+    FlushBatch();
     ThreadQueue& q = CurrentQueue();
     HandleSends(q);
     std::lock_guard lock(q.m);
@@ -682,6 +773,7 @@ void DetachMessageQueue() {
     if (!tState.q) {
         return;
     }
+    FlushBatch();
     std::shared_ptr<ThreadQueue> q = tState.q;
     // Windows left on this thread lose their handles: nothing can reach them any more.
     {
@@ -773,6 +865,14 @@ uint64_t WakeEventCount(DWORD threadId) {
     return q->wakeEvents;
 }
 
+PostBatch::PostBatch() { ++tBatch.depth; }
+
+PostBatch::~PostBatch() {
+    if (--tBatch.depth == 0) {
+        FlushBatch();
+    }
+}
+
 PostTarget::PostTarget(HWND hwnd) {
     Entry e;
     if (hwnd != nullptr && Lookup(hwnd, e)) {
@@ -785,7 +885,8 @@ BOOL PostTarget::Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn relea
     if (!m_queue) {
         return FALSE;
     }
-    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, NowMs(), release});
+    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, NowMs(), release},
+                  [this] { return m_queue; });
 }
 
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler) {

@@ -83,6 +83,19 @@ void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
 // thread runs its queue adds none).
 uint64_t WakeEventCount(DWORD threadId);
 
+// While one is open, the calling thread's posts are gathered by target queue and go in when the
+// outermost closes, each queue's share under one lock with at most one wake (a channel fanning a
+// burst out). Handlers the thread runs meanwhile, its sends and its waits are outside the batch:
+// what it gathered goes in first. Every queue gets its posts in the order they were made. A post
+// counts as made; one its queue refuses when the batch goes in (closed or full) is released then.
+class PostBatch {
+public:
+    PostBatch();
+    ~PostBatch();
+    PostBatch(const PostBatch&) = delete;
+    PostBatch& operator=(const PostBatch&) = delete;
+};
+
 // A window's queue found once, for a thread that posts to the window many times (a channel
 // fanning broadcasts out): posting through it takes no process-wide lock. A post to a window that
 // has gone meanwhile is dropped and released on the window's thread, as a post that waited is.

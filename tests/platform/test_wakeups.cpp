@@ -1,5 +1,6 @@
 // Wake-ups of a thread's queue: a thread that is running its queue needs none for what is posted
-// meanwhile, and a handler that runs an event loop of its own still gets what is posted to it.
+// meanwhile, a handler that runs an event loop of its own still gets what is posted to it, and a
+// batch of posts reaches each queue at once, in order, with one wake.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/workerthread.h"
@@ -19,6 +22,10 @@ constexpr UINT kMsgHold = WM_USER + 1;
 constexpr UINT kMsgCount = WM_USER + 2;
 constexpr UINT kMsgNestedLoop = WM_USER + 3;
 constexpr UINT kMsgQuitNested = WM_USER + 4;
+constexpr UINT kMsgRecord = WM_USER + 5;
+
+std::atomic<int> gReleased{0};
+void CountRelease(UINT, WPARAM, LPARAM) { ++gReleased; }
 
 class Gate : public CWnd {
 public:
@@ -44,6 +51,11 @@ public:
         case kMsgQuitNested:
             if (nested) nested->quit();
             return 0;
+        case kMsgRecord: {
+            std::lock_guard lock(seenLock);
+            seen.push_back(wParam);
+            return 0;
+        }
         default: return CWnd::WindowProc(msg, wParam, lParam);
         }
     }
@@ -53,6 +65,12 @@ public:
     std::atomic<bool> inNested{false};
     std::atomic<int> nestedDone{0};
     QEventLoop* nested = nullptr;
+    std::mutex seenLock;
+    std::vector<WPARAM> seen;
+    size_t Seen() {
+        std::lock_guard lock(seenLock);
+        return seen.size();
+    }
 };
 
 class GateThread : public platform::CWorkerThread {
@@ -98,4 +116,46 @@ TEST(WakeUps, AHandlerRunningQtsOwnLoopStillGetsWhatIsPostedToItsThread) {
     EXPECT_TRUE(worker.gate->inNested.load());  // handled by the nested loop
     ASSERT_TRUE(::PostMessage(h, kMsgQuitNested, 0, 0));
     ASSERT_TRUE(PumpUntil([&] { return worker.gate->nestedDone.load() == 1; }));
+}
+
+TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIsReleased) {
+    GateThread a;
+    GateThread b;
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    const HWND ha = a.gate->GetSafeHwnd();
+    const platform::PostTarget tb(b.gate->GetSafeHwnd());
+    const uint64_t wakesA = platform::WakeEventCount(a.ThreadId());
+    const uint64_t wakesB = platform::WakeEventCount(b.ThreadId());
+    {
+        platform::PostBatch batch;
+        for (WPARAM i = 0; i < 200; ++i) {
+            // Both ways of posting, interleaved across the two queues.
+            ASSERT_TRUE(::PostMessage(ha, kMsgRecord, i, 0));
+            ASSERT_TRUE(tb.Post(kMsgRecord, i, 0, nullptr));
+        }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 200 && b.gate->Seen() == 200; }));
+    for (Gate* g : {a.gate.get(), b.gate.get()}) {
+        for (WPARAM i = 0; i < 200; ++i) ASSERT_EQ(g->seen[i], i);
+    }
+    EXPECT_EQ(platform::WakeEventCount(a.ThreadId()) - wakesA, 1u);
+    EXPECT_EQ(platform::WakeEventCount(b.ThreadId()) - wakesB, 1u);
+
+    // A queue that can take only part of a batch takes its first posts; the rest are released.
+    const size_t limit = platform::PostLimit();
+    ASSERT_TRUE(::PostMessage(ha, kMsgHold, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return a.gate->holding.load(); }));
+    platform::SetPostLimit(5);
+    gReleased = 0;
+    {
+        platform::PostBatch batch;
+        for (WPARAM i = 200; i < 208; ++i) EXPECT_TRUE(PostMessageOwned(ha, kMsgRecord, i, 0, &CountRelease));
+        EXPECT_EQ(gReleased.load(), 0);  // nothing is refused before the batch goes in
+    }
+    EXPECT_EQ(gReleased.load(), 3);
+    platform::SetPostLimit(limit);
+    a.gate->open = true;
+    ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 205; }));
+    EXPECT_EQ(a.gate->seen.back(), 204u);
 }
