@@ -91,9 +91,14 @@ WPARAM CSocketSelect::NoticeParam() const {
     return static_cast<WPARAM>(static_cast<uint32_t>(m_fd)) | (static_cast<WPARAM>(m_nGeneration) << 32);
 }
 
-void CSocketSelect::Post(int event, int error) {
-    ::PostMessage(m_hwnd, m_msg, NoticeParam(),
-                  static_cast<LPARAM>(static_cast<uint32_t>(event) | (static_cast<uint32_t>(error) << 16)));
+void CSocketSelect::Post(int event, int error, bool fromLoop) {
+    const LPARAM bits = static_cast<LPARAM>(static_cast<uint32_t>(event) | (static_cast<uint32_t>(error) << 16));
+    // A notifier's callback runs in the window's own loop, which handles the notice on its next
+    // turn: no wake of its own.
+    if (fromLoop)
+        platform::PostNotice(m_hwnd, m_msg, NoticeParam(), bits);
+    else
+        ::PostMessage(m_hwnd, m_msg, NoticeParam(), bits);
 }
 
 void CSocketSelect::OnReadable() {
@@ -104,7 +109,7 @@ void CSocketSelect::OnReadable() {
     if (n > 0 || (n == 0 && m_datagram)) {
         if (m_mask & FD_READ) {
             m_readPosted = true;
-            Post(FD_READ, 0);
+            Post(FD_READ, 0, true);
         }
         // Without FD_READ in the mask the data waits until reads are selected again.
         return;
@@ -114,7 +119,7 @@ void CSocketSelect::OnReadable() {
         return;
     }
     m_closed = true;
-    if (m_mask & FD_CLOSE) Post(FD_CLOSE, n == 0 ? 0 : WsaErrorFromErrno(errno));
+    if (m_mask & FD_CLOSE) Post(FD_CLOSE, n == 0 ? 0 : WsaErrorFromErrno(errno), true);
 }
 
 void CSocketSelect::OnWritable() {
@@ -124,6 +129,6 @@ void CSocketSelect::OnWritable() {
     int err = 0;
     socklen_t len = sizeof(err);
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    Post(FD_CONNECT, WsaErrorFromErrno(err));
+    Post(FD_CONNECT, WsaErrorFromErrno(err), true);
     if (err == 0) Rearm();
 }

@@ -28,7 +28,7 @@ public:
     // After a posted event was handled: watch again (a level still present posts again).
     void Rearm();
     // Posts one event now (a connect that failed at once).
-    void PostEvent(int event, int error) { Post(event, error); }
+    void PostEvent(int event, int error) { Post(event, error, false); }
     // Stops watching (before the socket is closed).
     void Reset();
     int Mask() const { return m_mask; }
@@ -38,7 +38,8 @@ public:
 private:
     void OnReadable();
     void OnWritable();
-    void Post(int event, int error);
+    // fromLoop: called back by the thread's event loop (a notifier).
+    void Post(int event, int error, bool fromLoop);
 
     int m_fd = -1;
     uint32_t m_nGeneration = 0;

@@ -87,6 +87,8 @@ struct ThreadQueue {
     // handler running a dialog's or menu's own loop included).
     bool attentive = false;
     bool blockWatched = false;  // owner thread only: the event loop's about-to-block is watched
+    // Owner thread only: a notice of its own event loop waits in posts for the loop's next turn.
+    bool noticeWaiting = false;
     int cvWaiters = 0;          // threads waiting on cv
     uint64_t wakeEvents = 0;    // wake events posted to the thread's event loop
     bool closed = false;
@@ -233,6 +235,9 @@ void WakeLocked(ThreadQueue& q, bool force = false) {
 // from now on posts wake it, and what already waits gets its wake now.
 void ThreadMayBlock(ThreadQueue& q) {
     FlushBatch();
+    if (q.noticeWaiting) {
+        RunQueue(q, kPostsPerWake);
+    }
     std::lock_guard lock(q.m);
     q.attentive = false;
     if (!q.posts.empty() || !q.sends.empty()) {
@@ -253,6 +258,15 @@ void WatchBlocking(ThreadQueue& q) {
     ThreadQueue* queue = &q;
     QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, q.dispatcher,
                      [queue] { ThreadMayBlock(*queue); }, Qt::DirectConnection);
+    // The loop came back from its wait (or is polled): the notices its sources just gave are run.
+    QObject::connect(
+        loop, &QAbstractEventDispatcher::awake, q.dispatcher,
+        [queue] {
+            if (queue->noticeWaiting) {
+                RunQueue(*queue, kPostsPerWake);
+            }
+        },
+        Qt::DirectConnection);
 }
 
 void CompleteSend(SendRec& rec, LRESULT result) {
@@ -353,6 +367,7 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
 void RunQueue(ThreadQueue& q, int budget) {
     BatchPause pause;
     WatchBlocking(q);
+    q.noticeWaiting = false;  // this run reaches it
     for (int handled = 0;; ++handled) {
         HandleSends(q);
         Posted p;
@@ -648,6 +663,24 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return SendTo(e, hwnd, msg, wParam, lParam);
 }
+
+namespace platform {
+
+BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ThreadQueue* q = tState.q.get();
+    if (q == nullptr || !q->blockWatched || tBatch.depth > 0 || LookupOnOwner(hwnd, *q) == nullptr) {
+        return ::PostMessage(hwnd, msg, wParam, lParam);
+    }
+    std::lock_guard lock(q->m);
+    if (q->closed || q->posts.size() >= gPostLimit.load(std::memory_order_relaxed)) {
+        return FALSE;
+    }
+    q->posts.push_back(Posted{hwnd, msg, wParam, lParam, NowMs(), nullptr});
+    q->noticeWaiting = true;  // no wake: the loop that gave the notice runs it on its next turn
+    return TRUE;
+}
+
+}  // namespace platform
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);

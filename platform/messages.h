@@ -96,6 +96,11 @@ public:
     PostBatch& operator=(const PostBatch&) = delete;
 };
 
+// A notice from the calling thread's own event loop (a socket notifier's callback) to one of the
+// thread's windows: queued as a post and handled when the loop next turns, before it waits again,
+// without a wake event of its own. Any other target gets an ordinary post.
+BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // A window's queue found once, for a thread that posts to the window many times (a channel
 // fanning broadcasts out): posting through it takes no process-wide lock. A post to a window that
 // has gone meanwhile is dropped and released on the window's thread, as a post that waited is.

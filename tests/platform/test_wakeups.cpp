@@ -1,11 +1,16 @@
 // Wake-ups of a thread's queue: a thread that is running its queue needs none for what is posted
 // meanwhile, a handler that runs an event loop of its own still gets what is posted to it, and a
-// batch of posts reaches each queue at once, in order, with one wake.
+// batch of posts reaches each queue at once, in order, with one wake; a notice of the thread's own
+// loop (a socket notifier's) needs no wake at all.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -158,4 +163,68 @@ TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIs
     a.gate->open = true;
     ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 205; }));
     EXPECT_EQ(a.gate->seen.back(), 204u);
+}
+
+namespace {
+
+// A gate whose thread also watches a pipe: each byte read becomes a notice to the gate.
+class NoticeThread : public GateThread {
+public:
+    explicit NoticeThread(int readFd) : m_fd(readFd) {}
+    ~NoticeThread() override { Stop(); }
+
+protected:
+    bool InitInstance() override {
+        GateThread::InitInstance();
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            while (::read(m_fd, &byte, 1) == 1) platform::PostNotice(gate->GetSafeHwnd(), kMsgRecord, byte, 0);
+        });
+        return true;
+    }
+    void ExitInstance() override {
+        m_notifier.reset();
+        GateThread::ExitInstance();
+    }
+
+private:
+    int m_fd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+}  // namespace
+
+TEST(WakeUps, NoticesOfTheThreadsOwnLoopAreHandledInOrderWithoutAWake) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    {
+        NoticeThread worker(fds[0]);
+        ASSERT_TRUE(worker.Start());
+        const HWND h = worker.gate->GetSafeHwnd();
+        // Once the thread has run its queue, its loop is watched.
+        ASSERT_TRUE(::PostMessage(h, kMsgCount, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return worker.gate->count.load() == 1; }));
+        const uint64_t before = platform::WakeEventCount(worker.ThreadId());
+        for (char i = 0; i < 20; ++i) {
+            ASSERT_EQ(::write(fds[1], &i, 1), 1);
+            ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == static_cast<size_t>(i) + 1; }));
+        }
+        // Notices and ordinary posts share the one queue, in order.
+        ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
+        const char more[] = {20, 21};
+        ASSERT_EQ(::write(fds[1], more, 1), 1);
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 100, 0));
+        ASSERT_EQ(::write(fds[1], more + 1, 1), 1);
+        worker.gate->open = true;
+        ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == 23; }));
+        for (WPARAM i = 0; i < 20; ++i) EXPECT_EQ(worker.gate->seen[i], i);
+        EXPECT_EQ(worker.gate->seen[20], 100u);  // the post came before the notices were read
+        EXPECT_EQ(worker.gate->seen[21], 20u);
+        EXPECT_EQ(worker.gate->seen[22], 21u);
+        EXPECT_EQ(platform::WakeEventCount(worker.ThreadId()) - before, 1u);  // the ordinary post's
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
