@@ -43,6 +43,28 @@ struct DepthWindows {
     int count = 0;
 };
 
+// The windows that get one message, in posting order: they share one read-only node.
+class Recipients {
+public:
+    void Add(HWND h) {
+        if (!h || m_count >= kMost) return;
+        m_targets[m_count] = platform::PostTarget(h);
+        m_list[m_count] = &m_targets[m_count];
+        ++m_count;
+    }
+    void Post(WORD lowWord, const uint8_t* bytes, WORD length) {
+        if (m_count > 0) gApp.m_Utility.PostSharedToWindows(m_list, m_count, WM_HOST_DATA, lowWord, bytes, length);
+        m_count = 0;
+    }
+
+private:
+    // The market-watch handler and every slot of the depth types one message may reach.
+    static constexpr int kMost = 1 + 3 * kMaxWindowSlots;
+    platform::PostTarget m_targets[kMost];
+    const platform::PostTarget* m_list[kMost] = {};
+    int m_count = 0;
+};
+
 }  // namespace
 
 void CUIHelperThdHdlr::SetMbpSwapperCM(MbpSwapperCM swapper) {
@@ -70,23 +92,21 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     length = std::min(length, GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam)));
     const auto* msg = static_cast<const uint8_t*>(data);
     const WORD postLength = static_cast<WORD>(length);
-    auto post = [&](HWND h, const uint8_t* bytes) {
-        if (h) gApp.m_Utility.PostToWindow(h, WM_HOST_DATA, lowWord, bytes, postLength);
-    };
-    auto postToHandler = [&] { post(gApp.GetWindowHandle(kWtMarketWatchHandler, 0), msg); };
+    // Each window reads the one node its bytes are posted in (the same bytes it was always given).
+    Recipients same;
+    const HWND handler = gApp.GetWindowHandle(kWtMarketWatchHandler, 0);
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
 
     if (code == 7208) {
-        postToHandler();
-        std::vector<uint8_t> copy(msg, msg + length);
+        same.Add(handler);
         MBP_MATCH_KEY keys[2];
         int keyCount = 0;
+        std::vector<uint8_t> converted;  // market 0: the depth windows get it in host order
         if (market == 1 && length >= 48) {
-            keys[0] = {static_cast<int32_t>(ReadBE32(copy.data() + 42)), static_cast<int16_t>(ReadBE16(copy.data() + 46))};
+            keys[0] = {static_cast<int32_t>(ReadBE32(msg + 42)), static_cast<int16_t>(ReadBE16(msg + 46))};
             keyCount = 1;
-            if (static_cast<int16_t>(ReadBE16(copy.data() + 40)) != 1 && length >= 262) {
-                keys[1] = {static_cast<int32_t>(ReadBE32(copy.data() + 256)),
-                           static_cast<int16_t>(ReadBE16(copy.data() + 260))};
+            if (static_cast<int16_t>(ReadBE16(msg + 40)) != 1 && length >= 262) {
+                keys[1] = {static_cast<int32_t>(ReadBE32(msg + 256)), static_cast<int16_t>(ReadBE16(msg + 260))};
                 keyCount = 2;
             }
         } else if (market == 0) {
@@ -95,38 +115,47 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
                 std::lock_guard guard(gSwapperLock);
                 swapper = gSwapper;
             }
-            if (swapper) keyCount = std::clamp(swapper(copy.data(), length, keys), 0, 2);
+            if (swapper) {
+                converted.assign(msg, msg + length);
+                keyCount = std::clamp(swapper(converted.data(), length, keys), 0, 2);
+            }
         }
+        Recipients depth;
+        Recipients& mbpWindows = market == 0 ? depth : same;
         if (keyCount > 0) {
             for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMbp, false)) {
-                if (w.view.cVisible && Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
+                if (w.view.cVisible && Matches(w.view, keys, keyCount)) mbpWindows.Add(w.hWnd);
             }
             if (market == 1) {
                 for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
-                    if (w.view.nKind == 1 && Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
+                    if (w.view.nKind == 1 && Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
                 }
                 for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtTBillMbp, true)) {
-                    if (Matches(w.view, keys, keyCount)) post(w.hWnd, copy.data());
+                    if (Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
                 }
             }
         }
+        same.Post(lowWord, msg, postLength);
+        if (!converted.empty()) depth.Post(lowWord, converted.data(), postLength);
     } else if (code == 7214) {
-        postToHandler();
+        same.Add(handler);
         if (market == 1 && length >= 44) {
             const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
             for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtCcilMbp, false)) {
-                if (w.view.cVisible && w.view.nToken == token) post(w.hWnd, msg);
+                if (w.view.cVisible && w.view.nToken == token) same.Add(w.hWnd);
             }
             for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtIndexWindow, false)) {
-                if (w.view.cVisible) post(w.hWnd, msg);
+                if (w.view.cVisible) same.Add(w.hWnd);
             }
         }
+        same.Post(lowWord, msg, postLength);
     } else if ((code == 7215 || code == 7216) && market == 1 && length >= 44) {
         const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
         const int kind = code == 7215 ? 2 : 3;
         for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
-            if (w.view.cVisible && w.view.nToken == token && w.view.nKind == kind) post(w.hWnd, msg);
+            if (w.view.cVisible && w.view.nToken == token && w.view.nKind == kind) same.Add(w.hWnd);
         }
+        same.Post(lowWord, msg, postLength);
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
 }

@@ -1,12 +1,14 @@
 // A broadcast is one shared, read-only node for every window it is routed to; the last release
 // frees it, whichever way each window lets go of it.
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "net/broadcast.h"
 #include "net/interactive.h"
+#include "net/uihelperthdhdlr.h"
 #include "tests/net/net_fixture.h"
 
 using namespace nettest;
@@ -233,4 +235,82 @@ TEST_F(Fanout, InteractiveAnswersAreCopiesOfTheirOwn) {
     EXPECT_EQ(FreedCount(nodes[1]), 1);
     gApp.UnregisterWindow(5, &a);
     gApp.UnregisterWindow(12, &b);
+}
+
+namespace {
+
+// A node reader that shows a depth broadcast's contract, as a depth window publishes it.
+class CShowingWnd : public CNodeWnd {
+public:
+    CShowingWnd(int type, int32_t token, int16_t marketType, int16_t kind) {
+        gApp.RegisterWindow(type, this);
+        gApp.PublishWindowView(type, GetSafeHwnd(), WINDOW_VIEW{token, marketType, kind, 1});
+    }
+};
+
+// A 7208 of one record (token, market type 1) with its header in host order, as routed.
+Bytes DepthBroadcast(int32_t token) {
+    Bytes m = Msg(7208, 300);
+    CUtility::SwapHeader(m.data());
+    m[40] = 0;
+    m[41] = 1;  // one record
+    for (int i = 0; i < 4; ++i) m[42 + i] = static_cast<uint8_t>(static_cast<uint32_t>(token) >> (24 - 8 * i));
+    m[46] = 0;
+    m[47] = 1;
+    return m;
+}
+
+void HandToHelper(CUIHelperThdHdlr& helper, const Bytes& m, WORD market) {
+    POOL_NODE* node = GetZPMemoryMgr()->Allocate(static_cast<int>(m.size()));
+    ASSERT_NE(node, nullptr);
+    std::memcpy(GetPoolNodeBlock(node), m.data(), m.size());
+    helper.OnHostData(MAKELONG(market, static_cast<WORD>(m.size())), reinterpret_cast<LPARAM>(node));
+    platform::PumpMessages();
+}
+
+}  // namespace
+
+// The depth helper passes a broadcast on as one node to the market-watch handler and every depth
+// window showing its contract; a market-0 one, converted for the depth windows, is one node more.
+TEST_F(Fanout, TheDepthHelperPassesEachVersionOfABroadcastOnAsOneNode) {
+    CNodeWnd handler;
+    gApp.RegisterWindow(24, &handler);
+    CShowingWnd mbp(5, 1001, 1, 0), mbp2(5, 1001, 1, 0), mba(73, 1001, 1, 1), tbill(74, 1001, 1, 0);
+    CShowingWnd elsewhere(5, 2002, 1, 0);
+    CUIHelperThdHdlr helper;
+    const Bytes m = DepthBroadcast(1001);
+
+    HandToHelper(helper, m, 1);
+    for (CNodeWnd* w : std::initializer_list<CNodeWnd*>{&handler, &mbp, &mbp2, &mba, &tbill}) {
+        EXPECT_EQ(w->count, 1);
+        EXPECT_EQ(w->node, handler.node);
+        EXPECT_EQ(w->bytes, std::string(m.begin(), m.end()));
+    }
+    EXPECT_EQ(elsewhere.count, 0);
+    EXPECT_EQ(FreedCount(handler.node), 1);
+
+    // Market 0: the depth code's converter gives the keys and the bytes the depth windows read.
+    CUIHelperThdHdlr::SetMbpSwapperCM([](uint8_t* msg, int, MBP_MATCH_KEY keys[2]) {
+        msg[299] = 0x5A;
+        keys[0] = {1001, 1};
+        return 1;
+    });
+    {
+        std::lock_guard guard(gFreedLock);
+        gFreed.clear();  // nodes are reused
+    }
+    HandToHelper(helper, m, 0);
+    CUIHelperThdHdlr::SetMbpSwapperCM(nullptr);
+    EXPECT_EQ(handler.bytes, std::string(m.begin(), m.end()));
+    Bytes converted = m;
+    converted[299] = 0x5A;
+    for (CNodeWnd* w : {&mbp, &mbp2}) {
+        EXPECT_EQ(w->count, 2);
+        EXPECT_EQ(w->bytes, std::string(converted.begin(), converted.end()));
+    }
+    EXPECT_EQ(mbp.node, mbp2.node);
+    EXPECT_NE(mbp.node, handler.node);
+    EXPECT_EQ(FreedCount(mbp.node), 1);
+    EXPECT_EQ(FreedCount(handler.node), 1);
+    EXPECT_EQ(mba.count, 1);  // market 0 reaches only the market-by-price windows
 }
