@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
         "and sends the broadcast datagrams (stream id, packet count, LZO-packed or plain packets).\n"
         "With --xot it also serves both channels over X.25 over TCP (RFC 1613): a call to the\n"
         "interactive address 1100 carries one request or answer per packet sequence, a call to the\n"
-        "broadcast address 2200 one datagram per packet sequence.");
+        "broadcast address 2200 one datagram per packet sequence.\n"
+        "It answers the logon's local-database download request 7300 from a generated market with what\n"
+        "changed since the terminal's last update times.");
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
                               "HOST:PORT", "127.0.0.1:16500");
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
                      host.Error().c_str());
         return 1;
     }
+    host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
     if (parser.isSet(settings) &&

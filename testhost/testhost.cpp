@@ -16,6 +16,7 @@
 #include "core/md5.h"
 #include "core/wire.h"
 #include "net/tcpvalidator.h"
+#include "testhost/hostmarket.h"
 
 namespace testhost {
 
@@ -544,6 +545,10 @@ void CTestHost::ReadFrom() {
             WriteFrameLocked(msg, FrameFault::None);
         }
         if (AnswerDownloadLocked(frame.body)) continue;
+        if (AnswerLdbRequestLocked(frame.body)) {
+            if (m_conn == -1) return;
+            continue;
+        }
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.

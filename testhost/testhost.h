@@ -20,6 +20,9 @@
 namespace testhost {
 
 using Bytes = std::vector<uint8_t>;
+struct HostMarket;
+struct DownloadOptions;
+struct LdbRequestTimes;
 
 struct HostOptions {
     std::string listenHost = "127.0.0.1";
@@ -183,6 +186,17 @@ public:
     // The streams of the download requests answered, in order.
     std::vector<int> DownloadRequests() const;
 
+    // ---- the logon download (testhost_download.cpp) ----
+    // The masters a download request 7300 is answered from (none: 7300 goes to the handler).
+    void SetMarket(const HostMarket& market);
+    // Changes the masters on the host's thread's terms (under its lock).
+    void EditMarket(const std::function<void(HostMarket&)>& edit);
+    void SetDownloadOptions(const DownloadOptions& options);
+    // The times of each download request answered, in order.
+    std::vector<LdbRequestTimes> LdbRequests() const;
+    // Record messages sent by the downloads so far.
+    size_t LdbRecordsSent() const;
+
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
@@ -220,6 +234,9 @@ private:
     void StampSequenceLocked(Bytes& msg);
     // Answers a 7000 from the message area (testhost_messagearea.cpp); false for another request.
     bool AnswerDownloadLocked(const Bytes& request);
+    // Answers a 7300 from the market (testhost_download.cpp); false for another request or
+    // without a market.
+    bool AnswerLdbRequestLocked(const Bytes& request);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -261,6 +278,10 @@ private:
     std::map<int, uint64_t> m_streamSeq;
     std::map<int, std::vector<Bytes>> m_messageArea;
     std::vector<int> m_downloadRequests;
+    std::shared_ptr<HostMarket> m_pMarket;
+    std::shared_ptr<DownloadOptions> m_pDownloadOptions;
+    std::vector<LdbRequestTimes> m_ldbRequests;
+    size_t m_nLdbRecordsSent = 0;
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::string m_bcastHost;

@@ -1,0 +1,287 @@
+#include "testhost/hostmarket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "core/wire.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int16_t kWrapper = 7304;
+constexpr int16_t kStarted = 7307;
+constexpr int16_t kFinished = 7308;
+constexpr int16_t kParticipant = 7306;
+constexpr int16_t kStatusList = 7320;
+constexpr int16_t kInstrument = 7324;
+constexpr int16_t kAssetList = 7325;
+constexpr int16_t kIndexMapList = 7326;
+constexpr int16_t kSecurityLength = 298;
+constexpr int16_t kSpreadLength = 131;
+constexpr int16_t kParticipantLength = 83;
+constexpr int16_t kInstrumentLength = 79;
+constexpr size_t kStatusEntry = 12;
+constexpr size_t kAssetEntry = 26;
+constexpr size_t kIndexMapEntry = 42;
+// Entries per list message: the message stays within one frame.
+constexpr size_t kEntriesPerList = 20;
+
+void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
+    for (size_t i = 0; i < width; ++i) m[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+}
+void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
+void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
+
+}  // namespace
+
+ContractLine* HostMarket::FindContract(int32_t token) {
+    for (ContractLine& c : contracts)
+        if (c.token == token) return &c;
+    return nullptr;
+}
+
+HostSpread* HostMarket::FindSpread(int32_t token1, int32_t token2) {
+    for (HostSpread& s : spreads)
+        if (s.token1 == token1 && s.token2 == token2) return &s;
+    return nullptr;
+}
+
+HostParticipant* HostMarket::FindParticipant(const std::string& id) {
+    for (HostParticipant& p : participants)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+int16_t SecurityCodeOf(int32_t token) { return token % 10 == 7 ? 7340 : 7305; }
+int16_t SpreadCodeOf(int32_t token1) { return token1 % 5 == 0 ? 7341 : 7309; }
+
+HostMarket BuildHostMarket(const MarketSpec& spec) {
+    HostMarket h;
+    const GeneratedMarket g = GenerateMarket(spec);
+    h.contracts = g.contracts;
+    // Equities below 1001 that are no underlyings: their market-type-4 status is not 2.
+    for (int s = 0; s < spec.securities; ++s) {
+        ContractLine e;
+        e.token = 900 + s;
+        e.instrument = "EQUITY";
+        e.symbol = "EQUITY" + std::to_string(s);
+        e.series = "EQ";
+        e.optionType = "XX";
+        e.changeTime = spec.changeTime;
+        e.marketType4Status = 1;
+        e.name = e.symbol + " LTD";
+        h.contracts.push_back(e);
+    }
+    for (const auto& [a, b] : g.spreads) h.spreads.push_back(HostSpread{a, b, spec.changeTime, 'N'});
+    for (const std::string& id : g.participants)
+        h.participants.push_back(HostParticipant{id, "BROKER " + id, 'A', spec.changeTime, 'N'});
+    h.instruments = {{100, "INDEX", "INDEX OF THE MARKET", spec.changeTime, 'N'},
+                     {150, "BOND", "GOVERNMENT BOND", spec.changeTime, 'N'},
+                     {201, "FUTIDX", "FUTURES ON INDEX", spec.changeTime, 'N'},
+                     {1001, "OPTIDX", "OPTIONS ON INDEX", spec.changeTime, 'N'}};
+    for (const ContractLine& c : g.contracts) {
+        if (c.token >= 1001) break;
+        h.assets.push_back(HostAsset{c.symbol, c.token, 2, 1500 + c.token, 100, static_cast<int16_t>(650 + c.token)});
+        h.indexMap.push_back(HostIndexMapEntry{c.symbol + " INDEX", c.symbol, 'Y', c.token});
+    }
+    h.assetTime = spec.changeTime;
+    return h;
+}
+
+bool ParseLdbRequest(const Bytes& request, LdbRequestTimes* out) {
+    if (request.size() < 82 || out == nullptr) return false;
+    out->security = static_cast<int32_t>(ReadBE32(request.data() + 40));
+    out->participant = static_cast<int32_t>(ReadBE32(request.data() + 44));
+    out->instrument = static_cast<int32_t>(ReadBE32(request.data() + 48));
+    out->asset = static_cast<int32_t>(ReadBE32(request.data() + 52));
+    out->batchFlag = static_cast<char>(request[56]);
+    return true;
+}
+
+Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
+    Bytes m = BuildHostMessage(code, kSecurityLength);
+    Put32(m, 40, c.token);
+    PutText(m, 44, c.instrument, 6);
+    PutText(m, 50, c.symbol, 10);
+    PutText(m, 60, c.series, 2);
+    Put32(m, 62, c.expiry);
+    Put32(m, 66, c.strike);
+    PutText(m, 70, c.optionType, 2);
+    Put16(m, 72, c.caLevel);
+    Put16(m, 74, 1);
+    double decimal = 12.75;
+    uint64_t bits;
+    std::memcpy(&bits, &decimal, sizeof bits);
+    WriteBE32(m.data() + 76, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(m.data() + 80, static_cast<uint32_t>(bits));
+    Put32(m, 84, 200);
+    Put32(m, 88, 100);
+    PutText(m, 92, "0-9999999", 12);
+    const int16_t statuses[4] = {1, 2, 2, static_cast<int16_t>(c.marketType4Status)};
+    for (size_t k = 0; k < 4; ++k) {
+        m[104 + 4 * k] = k == 0 ? 0x80 : 0x00;  // eligible in the normal market only
+        Put16(m, 106 + 4 * k, statuses[k]);
+    }
+    Put16(m, 120, 8);
+    const int32_t seven[7] = {0, 0, c.expiry, 10, 20, c.regularLot, c.tickSize};
+    for (size_t i = 0; i < 7; ++i) Put32(m, 122 + 4 * i, seven[i]);
+    PutText(m, 150, c.name, 25);
+    for (size_t i = 0; i < 4; ++i) Put32(m, 176 + 4 * i, 36 + static_cast<int32_t>(i));
+    Put32(m, 192, 50);       // band: low, high
+    Put32(m, 196, 500000);
+    Put32(m, 200, 42);
+    Put32(m, 204, 43);
+    Put32(m, 208, 44);
+    m[212] = 0x20;           // flag word A
+    Put32(m, 214, 45);
+    Put32(m, 218, 46);
+    Put32(m, 222, 48);
+    Put32(m, 226, 49);
+    Put32(m, 230, c.multiplier);
+    PutText(m, 234, "UNIT", 6);
+    PutText(m, 240, "REMARK", 10);
+    Put32(m, 250, c.assetToken);
+    m[262] = 0x05;           // flag word B, little-endian: bits 0x01, 0x04 and 0x4000
+    m[263] = 0x40;
+    Put32(m, 264, c.changeTime);
+    m[268] = static_cast<uint8_t>(c.deleteFlag);
+    PutText(m, 269, "STANDARD CONTRACT", 25);
+    Put32(m, 294, 10000);    // base price
+    return m;
+}
+
+Bytes BuildSpreadRecordMessage(const ContractLine& a, const ContractLine& b, const HostSpread& s, int16_t code) {
+    Bytes m = BuildHostMessage(code, kSpreadLength);
+    Put32(m, 40, a.token);
+    Put32(m, 44, b.token);
+    PutText(m, 48, a.instrument, 6);
+    PutText(m, 54, a.symbol, 10);
+    PutText(m, 64, a.series, 2);
+    Put32(m, 66, a.expiry);
+    Put32(m, 70, a.strike);
+    PutText(m, 74, a.optionType, 2);
+    std::memcpy(m.data() + 76, &a.caLevel, 2);  // copied unconverted by the terminal
+    PutText(m, 78, b.instrument, 6);
+    PutText(m, 84, b.symbol, 10);
+    PutText(m, 94, b.series, 2);
+    Put32(m, 96, b.expiry);
+    Put32(m, 100, b.strike);
+    PutText(m, 104, b.optionType, 2);
+    std::memcpy(m.data() + 106, &b.caLevel, 2);
+    for (size_t i = 0; i < 5; ++i) Put32(m, 108 + 4 * i, 1 + static_cast<int32_t>(i));
+    m[128] = 0x80;
+    m[130] = static_cast<uint8_t>(s.deleteFlag);
+    return m;
+}
+
+Bytes BuildParticipantRecordMessage(const HostParticipant& p) {
+    Bytes m = BuildHostMessage(kParticipant, kParticipantLength);
+    PutText(m, 40, p.id, 12);
+    PutText(m, 52, p.name, 25);
+    m[77] = static_cast<uint8_t>(p.status);
+    Put32(m, 78, p.time);
+    m[82] = static_cast<uint8_t>(p.deleteFlag);
+    return m;
+}
+
+Bytes BuildInstrumentRecordMessage(const HostInstrument& i) {
+    Bytes m = BuildHostMessage(kInstrument, kInstrumentLength);
+    Put16(m, 40, i.code);
+    PutText(m, 42, i.name, 6);
+    PutText(m, 48, i.description, 26);
+    Put32(m, 74, i.time);
+    m[78] = static_cast<uint8_t>(i.deleteFlag);
+    return m;
+}
+
+Bytes BuildSecurityStatusMessage(const std::vector<HostStatusChange>& entries) {
+    Bytes m = BuildHostMessage(kStatusList, static_cast<int16_t>(42 + kStatusEntry * entries.size()));
+    Put16(m, 40, static_cast<int32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t at = 42 + kStatusEntry * i;
+        Put32(m, at, entries[i].token);
+        for (size_t k = 0; k < 4; ++k) Put16(m, at + 4 + 2 * k, entries[i].status[k]);
+    }
+    return m;
+}
+
+Bytes BuildAssetMessage(const std::vector<HostAsset>& entries, int32_t time) {
+    Bytes m = BuildHostMessage(kAssetList, static_cast<int16_t>(42 + kAssetEntry * entries.size()));
+    Put32(m, 4, time);
+    Put16(m, 40, static_cast<int32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t at = 42 + kAssetEntry * i;
+        const HostAsset& a = entries[i];
+        PutText(m, at, a.name, 10);
+        PutText(m, at + 10, std::to_string(a.precision), 2);
+        Put32(m, at + 12, a.volatility);
+        Put32(m, at + 16, a.token);
+        Put32(m, at + 20, a.multiplier);
+        Put16(m, at + 24, a.rate);
+    }
+    return m;
+}
+
+Bytes BuildIndexMapMessage(const std::vector<HostIndexMapEntry>& entries) {
+    Bytes m = BuildHostMessage(kIndexMapList, static_cast<int16_t>(42 + kIndexMapEntry * entries.size()));
+    Put16(m, 40, static_cast<int32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t at = 42 + kIndexMapEntry * i;
+        PutText(m, at, entries[i].name, 26);
+        PutText(m, at + 26, entries[i].code, 10);
+        m[at + 36] = static_cast<uint8_t>(entries[i].flag);
+        Put32(m, at + 38, entries[i].token);
+    }
+    return m;
+}
+
+Bytes WrapInDownloadMessage(const Bytes& inner) {
+    Bytes m = BuildHostMessage(kWrapper, static_cast<int16_t>(40 + inner.size()));
+    std::memcpy(m.data() + 40, inner.data(), inner.size());
+    return m;
+}
+
+void ForEachDownloadMessage(const HostMarket& market, const LdbRequestTimes& times,
+                            const std::function<bool(const Bytes& msg, bool isRecord)>& send) {
+    if (!send(BuildHostMessage(kStarted, 40), false)) return;
+    for (const HostInstrument& i : market.instruments)
+        if (i.time > times.instrument && !send(BuildInstrumentRecordMessage(i), true)) return;
+    if (market.assetTime > times.asset) {
+        for (size_t from = 0; from < market.assets.size(); from += kEntriesPerList) {
+            const auto end = market.assets.begin() + static_cast<long>(std::min(market.assets.size(), from + kEntriesPerList));
+            if (!send(BuildAssetMessage({market.assets.begin() + static_cast<long>(from), end}, market.assetTime), true))
+                return;
+        }
+        for (size_t from = 0; from < market.indexMap.size(); from += kEntriesPerList) {
+            const auto end =
+                market.indexMap.begin() + static_cast<long>(std::min(market.indexMap.size(), from + kEntriesPerList));
+            if (!send(BuildIndexMapMessage({market.indexMap.begin() + static_cast<long>(from), end}), true)) return;
+        }
+    }
+    std::map<int32_t, const ContractLine*> byToken;
+    for (const ContractLine& c : market.contracts) {
+        byToken[c.token] = &c;
+        if (c.changeTime > times.security && !send(BuildSecurityRecordMessage(c, SecurityCodeOf(c.token)), true)) return;
+    }
+    for (const HostSpread& s : market.spreads) {
+        if (s.time <= times.security) continue;
+        const auto a = byToken.find(s.token1);
+        const auto b = byToken.find(s.token2);
+        if (a == byToken.end() || b == byToken.end()) continue;
+        if (!send(BuildSpreadRecordMessage(*a->second, *b->second, s, SpreadCodeOf(s.token1)), true)) return;
+    }
+    for (const HostParticipant& p : market.participants)
+        if (p.time > times.participant && !send(BuildParticipantRecordMessage(p), true)) return;
+    std::vector<HostStatusChange> changed;
+    for (const HostStatusChange& s : market.statusChanges)
+        if (s.time > times.security) changed.push_back(s);
+    for (size_t from = 0; from < changed.size(); from += kEntriesPerList) {
+        const auto end = changed.begin() + static_cast<long>(std::min(changed.size(), from + kEntriesPerList));
+        if (!send(BuildSecurityStatusMessage({changed.begin() + static_cast<long>(from), end}), true)) return;
+    }
+    send(BuildHostMessage(kFinished, 40), false);
+}
+
+}  // namespace testhost
