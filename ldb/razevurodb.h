@@ -433,6 +433,13 @@ public:
     // 0 when the stored record's stamp was rewritten (and its re-initialise word cleared); -2
     // when a record holding only the stamp had to be made, or the lock was refused.
     virtual int StoreLdbDownloadStatus(int32_t time, int16_t index) = 0;
+    // A write batch on the calling thread's database of index: every record type write-locked in
+    // one transaction that the writers called until EndWriteBatch join; their commits wait for
+    // its end and a write that fails in it takes the whole batch back. 0 when begun.
+    virtual int BeginWriteBatch(int16_t index) = 0;
+    // 0 when the batch is committed; -4 when it was taken back (a write in it failed, or the
+    // commit did) or none was open.
+    virtual int EndWriteBatch(int16_t index) = 0;
     // The status character and stamp of rec into the stored record: 0, or -2.
     virtual int UpdateUserStatus(ldb_user_status_info rec, int16_t index) = 0;
     virtual int SetReinitialiseIndicator(int16_t value, int16_t index) = 0;
@@ -556,6 +563,10 @@ public:
     // The auction book's status from system broadcast 6581 (msgLen bytes).
     virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
     virtual int ClearIndexAndCcilOnce() { return 1; }
+    virtual int InitAssetVolIntRateDB(int32_t /*volatility*/, int32_t /*domesticRate*/, int32_t /*foreignRate*/,
+                                      char /*kind*/, int32_t /*token*/) {
+        return 1;
+    }
     // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
     virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
                                      const char* buyParticipant, const char* sellParticipant) = 0;

@@ -24,6 +24,21 @@ std::atomic<int> gLockSliceMs{5000};
 std::atomic<int> gLockWarnMs{30000};
 thread_local std::string tLastTransactionId;
 
+// The calling thread's write batches: at most one per database it works on at a time.
+struct WriteBatch {
+    DB_TASK* task = nullptr;
+    int16_t dbn = 0;
+    bool failed = false;
+};
+thread_local WriteBatch tBatches[2];
+
+WriteBatch* BatchOf(const DB_CONTEXT* ctx) {
+    if (ctx == nullptr || ctx->task == nullptr) return nullptr;
+    for (WriteBatch& b : tBatches)
+        if (b.task == ctx->task && b.dbn == ctx->number) return &b;
+    return nullptr;
+}
+
 std::mutex gTfsMutex;
 TFS_HANDLE gTfsHandle = nullptr;
 
@@ -66,9 +81,43 @@ int16_t CRDMAppDatabase::CloseDatabaseNumber(int16_t dbn, DB_CONTEXT* ctx) {
     return Flag(d_iclose(dbn, ctx ? ctx->task : nullptr));
 }
 
-int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) { return Flag(d_closetask(ctx ? ctx->task : nullptr)); }
+int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) {
+    // A batch still open on the task ends with it, uncommitted.
+    if (WriteBatch* b = BatchOf(ctx)) *b = WriteBatch{};
+    return Flag(d_closetask(ctx ? ctx->task : nullptr));
+}
+
+bool CRDMAppDatabase::InBatch(const DB_CONTEXT* ctx) const { return BatchOf(ctx) != nullptr; }
+
+int16_t CRDMAppDatabase::BeginBatch(DB_CONTEXT* ctx, bool common) {
+    if (ctx == nullptr || ctx->task == nullptr || BatchOf(ctx) != nullptr) return 1;
+    WriteBatch* slot = nullptr;
+    for (WriteBatch& b : tBatches)
+        if (b.task == nullptr) slot = &b;
+    if (slot == nullptr) return 1;
+    if (BeginTransaction(ctx) != 0) return 1;
+    if ((common ? LockCommonRecordTypes(ctx) : LockIndividualRecordTypes(ctx)) != 0) {
+        AbortTransaction(ctx);
+        return 1;
+    }
+    *slot = WriteBatch{ctx->task, ctx->number, false};
+    return 0;
+}
+
+int16_t CRDMAppDatabase::EndBatch(DB_CONTEXT* ctx) {
+    WriteBatch* b = BatchOf(ctx);
+    if (b == nullptr) return 1;
+    const bool failed = b->failed;
+    *b = WriteBatch{};
+    if (failed) {
+        AbortTransaction(ctx);
+        return 1;
+    }
+    return EndTransaction(ctx);
+}
 
 int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
+    if (BatchOf(ctx) != nullptr) return 0;
     char id[32];
     std::snprintf(id, sizeof id, "txn# %ld", static_cast<long>(++gTransactionCounter));
     tLastTransactionId = id;
@@ -76,10 +125,16 @@ int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
 }
 
 int16_t CRDMAppDatabase::EndTransaction(DB_CONTEXT* ctx) {
+    if (BatchOf(ctx) != nullptr) return 0;
     return Flag(d_trend(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
 }
 
 int16_t CRDMAppDatabase::AbortTransaction(DB_CONTEXT* ctx) {
+    // Within a batch the writes before the abort cannot be taken back alone: the whole batch is.
+    if (WriteBatch* b = BatchOf(ctx)) {
+        b->failed = true;
+        return 0;
+    }
     return Flag(d_trabort(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
 }
 
@@ -122,6 +177,7 @@ int16_t WaitForWriter(const char* what, const DB_CONTEXT* ctx, Call call) {
 }  // namespace
 
 int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
+    if (BatchOf(ctx) != nullptr) return 0;  // the batch holds every type
     DB_TASK* task = ctx ? ctx->task : nullptr;
     int st = WaitWhileBusy([&] { return d_reclock(rectype, mode, task, dbn); },
                            [&](long long ms) {
@@ -135,6 +191,7 @@ int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mo
 }
 
 int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx) {
+    if (BatchOf(ctx) != nullptr) return 0;
     return Flag(d_recfree(rectype, ctx ? ctx->task : nullptr, dbn));
 }
 

@@ -36,6 +36,16 @@ public:
     int16_t EndTransaction(DB_CONTEXT* ctx);
     int16_t AbortTransaction(DB_CONTEXT* ctx);
 
+    // A write batch of the calling thread on the context's database: one transaction with every
+    // record type of the database (common: true, the 22 common types; else the 27 individual
+    // ones) write-locked. Until EndBatch, the transactions, locks and releases asked for on that
+    // context join it; an abort asked for marks the batch failed. 0 when begun.
+    int16_t BeginBatch(DB_CONTEXT* ctx, bool common);
+    // Ends the batch: commits it, or rolls all of it back when an abort was asked for in it. 0
+    // when committed.
+    int16_t EndBatch(DB_CONTEXT* ctx);
+    bool InBatch(const DB_CONTEXT* ctx) const;
+
     // Waits until the lock is granted (an engine error ends the wait). Types held together are
     // taken in ascending order, and within a transaction before its first write.
     int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);

@@ -225,6 +225,8 @@ public:
     int Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t index) override;
     int GetStatusRecordTime(ldb_user_status_info* out, int16_t index) override;
     int StoreLdbDownloadStatus(int32_t time, int16_t index) override;
+    int BeginWriteBatch(int16_t index) override;
+    int EndWriteBatch(int16_t index) override;
     int UpdateUserStatus(ldb_user_status_info rec, int16_t index) override;
     int SetReinitialiseIndicator(int16_t value, int16_t index) override;
     int ReadUserPassword(std::string& out, int16_t index) override;

@@ -247,7 +247,10 @@ int CRDMDB::GetStatusRecordTime(ldb_user_status_info* out, int16_t index) {
     if (!lock.Granted()) return LDB_ABSENT;
     ldb_user_status_info rec{};
     if (m_AppDb.ReadFirstRecord(kStatusType, ctx->number, &rec, ctx) != 0) return LDB_ABSENT;
-    if (out != nullptr) out->lStamp = rec.lStamp;
+    if (out != nullptr) {
+        out->lStamp = rec.lStamp;
+        out->iReinitialise = rec.iReinitialise;
+    }
     return LDB_OK;
 }
 
@@ -281,6 +284,17 @@ int CRDMDB::StoreLdbDownloadStatus(int32_t time, int16_t index) {
     rec.lStamp = time;
     FinishWrite(ctx, m_AppDb.FillNewRecord(kStatusType, ctx->number, &rec, ctx) == 0);
     return LDB_ABSENT;
+}
+
+int CRDMDB::BeginWriteBatch(int16_t index) {
+    m_AppDb.TraceCall("BeginWriteBatch");
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return m_AppDb.BeginBatch(ctx, index == LDB_COMMON) == 0 ? LDB_OK : LDB_LOCKFAIL;
+}
+
+int CRDMDB::EndWriteBatch(int16_t index) {
+    m_AppDb.TraceCall("EndWriteBatch");
+    return m_AppDb.EndBatch(GetDBContext(index)) == 0 ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::UpdateUserStatus(ldb_user_status_info status, int16_t index) {

@@ -61,6 +61,9 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     HostMarket h;
     const GeneratedMarket g = GenerateMarket(spec);
     h.contracts = g.contracts;
+    // An underlying is its own asset.
+    for (ContractLine& c : h.contracts)
+        if (c.token < 1001) c.assetToken = c.token;
     // Equities below 1001 that are no underlyings: their market-type-4 status is not 2.
     for (int s = 0; s < spec.securities; ++s) {
         ContractLine e;
