@@ -89,33 +89,6 @@ int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) {
 
 bool CRDMAppDatabase::InBatch(const DB_CONTEXT* ctx) const { return BatchOf(ctx) != nullptr; }
 
-int16_t CRDMAppDatabase::BeginBatch(DB_CONTEXT* ctx, bool common) {
-    if (ctx == nullptr || ctx->task == nullptr || BatchOf(ctx) != nullptr) return 1;
-    WriteBatch* slot = nullptr;
-    for (WriteBatch& b : tBatches)
-        if (b.task == nullptr) slot = &b;
-    if (slot == nullptr) return 1;
-    if (BeginTransaction(ctx) != 0) return 1;
-    if ((common ? LockCommonRecordTypes(ctx) : LockIndividualRecordTypes(ctx)) != 0) {
-        AbortTransaction(ctx);
-        return 1;
-    }
-    *slot = WriteBatch{ctx->task, ctx->number, false};
-    return 0;
-}
-
-int16_t CRDMAppDatabase::EndBatch(DB_CONTEXT* ctx) {
-    WriteBatch* b = BatchOf(ctx);
-    if (b == nullptr) return 1;
-    const bool failed = b->failed;
-    *b = WriteBatch{};
-    if (failed) {
-        AbortTransaction(ctx);
-        return 1;
-    }
-    return EndTransaction(ctx);
-}
-
 int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
     if (BatchOf(ctx) != nullptr) return 0;
     char id[32];
@@ -175,6 +148,38 @@ int16_t WaitForWriter(const char* what, const DB_CONTEXT* ctx, Call call) {
 }
 
 }  // namespace
+
+int16_t CRDMAppDatabase::BeginBatch(DB_CONTEXT* ctx, bool common) {
+    if (ctx == nullptr || ctx->task == nullptr || BatchOf(ctx) != nullptr) return 1;
+    WriteBatch* slot = nullptr;
+    for (WriteBatch& b : tBatches)
+        if (b.task == nullptr) slot = &b;
+    if (slot == nullptr) return 1;
+    if (BeginTransaction(ctx) != 0) return 1;
+    if ((common ? LockCommonRecordTypes(ctx) : LockIndividualRecordTypes(ctx)) != 0) {
+        AbortTransaction(ctx);
+        return 1;
+    }
+    // The batch writes: its reads share the write transaction's snapshot from the start.
+    if (WaitForWriter("Write batch", ctx, [&] { return d_trwrite(ctx->task, ctx->number); }) != 0) {
+        AbortTransaction(ctx);
+        return 1;
+    }
+    *slot = WriteBatch{ctx->task, ctx->number, false};
+    return 0;
+}
+
+int16_t CRDMAppDatabase::EndBatch(DB_CONTEXT* ctx) {
+    WriteBatch* b = BatchOf(ctx);
+    if (b == nullptr) return 1;
+    const bool failed = b->failed;
+    *b = WriteBatch{};
+    if (failed) {
+        AbortTransaction(ctx);
+        return 1;
+    }
+    return EndTransaction(ctx);
+}
 
 int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx) {
     if (BatchOf(ctx) != nullptr) return 0;  // the batch holds every type

@@ -359,6 +359,7 @@ void CLdbDownload::Begin() {
     Flush();
     m_nLost = 0;
     m_nStored = 0;
+    m_nBatches = 0;
 }
 
 void CLdbDownload::Lost(const char* what, const std::string& detail) {
@@ -383,6 +384,7 @@ void CLdbDownload::AfterRecord() {
 void CLdbDownload::Flush() {
     if (m_bBatchOpen) {
         m_bBatchOpen = false;
+        ++m_nBatches;
         if (m_pDB->EndWriteBatch(kCommonDb) != 0) {
             // Nothing of the batch stays: each of its records is lost.
             m_nLost += m_nInBatch;

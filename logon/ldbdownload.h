@@ -160,6 +160,8 @@ public:
 
     int LostRecords() const { return m_nLost; }
     int StoredRecords() const { return m_nStored; }
+    // Batches of the masters committed or taken back since Begin.
+    int Batches() const { return m_nBatches; }
 
 private:
     // Opens the masters' batch when none is open.
@@ -175,6 +177,7 @@ private:
     int m_nInBatch = 0;
     int m_nLost = 0;
     int m_nStored = 0;
+    int m_nBatches = 0;
     // The per-user part of the batch's security records: tokens to take out of the user's
     // portfolios, converted messages for the price limits.
     std::vector<int32_t> m_DeletedTokens;

@@ -326,6 +326,14 @@ int d_trbegin(const char* /*tid*/, DB_TASK* task, int dbn) {
     return DB_OKAY;
 }
 
+int d_trwrite(DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans) return Fail(task, DB_ENOTRANS);
+    return db->sqlOpen ? DB_OKAY : BeginSql(db);
+}
+
 int d_trend(DB_TASK* task, int dbn) {
     int st;
     OpenDb* db = GetDb(task, dbn, st);

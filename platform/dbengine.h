@@ -108,6 +108,11 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
 int d_iclose(int dbn, DB_TASK* task);
 
 int d_trbegin(const char* tid, DB_TASK* task, int dbn = 0);
+// Takes the database's writer for the task's transaction now, as its first write would (a
+// transaction that will write anyway reads from then on within one snapshot, without a read
+// transaction of its own per read). DB_UNAVAIL while another task holds the writer: ask again.
+// Locks are taken before this, as before a first write.
+int d_trwrite(DB_TASK* task, int dbn = 0);
 int d_trend(DB_TASK* task, int dbn = 0);
 int d_trabort(DB_TASK* task, int dbn = 0);
 

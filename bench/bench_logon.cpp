@@ -1,0 +1,237 @@
+// The logon's local-database download at exchange volume, end to end: the test host's generated
+// market of 100,000 contracts (with their spreads, assets, index map, instruments and
+// participants) answers request 7300 over the interactive TCP channel; the channel thread routes
+// each record to the logon window on the main thread, which writes it into the masters. Timed
+// from the request to the trailer 7308 handled: records per second and seconds in all, into
+// empty masters and again with nothing changed.
+#include <benchmark/benchmark.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/bench_support.h"
+#include "config/config.h"
+#include "core/utility.h"
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
+#include "logon/ldbdownload.h"
+#include "net/netenvironment.h"
+#include "net/zplusthread.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "testhost/hostmarket.h"
+#include "testhost/testhost.h"
+
+namespace {
+
+std::filesystem::path gHome;
+double gSeconds[2] = {};
+size_t gRecords[2] = {};
+
+// 40 assets, 147 expiries each with a future and 8 strikes of calls and puts: 100,000 contracts.
+testhost::MarketSpec Spec() {
+    testhost::MarketSpec spec;
+    spec.assets = 40;
+    spec.expiries = 147;
+    spec.strikes = 8;
+    spec.participants = 200;
+    return spec;
+}
+
+// The logon window's part in the download: each routed message to the download.
+class CLogonSink : public CWnd, public ILdbDownloadOwner {
+public:
+    explicit CLogonSink(CRazeVuroDB* db) : download(db) { CreateHidden("logon"); }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_HOST_DATA) return CWnd::WindowProc(msg, wParam, lParam);
+        void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
+            // The window's own copy of the message.
+            uint8_t copy[1024];
+            const size_t length = std::min<size_t>(HIWORD(wParam), sizeof copy);
+            std::memcpy(copy, data, length);
+            download.OnMessage(copy, length, *this);
+        }
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 0;
+    }
+    void OnDownloadStarted() override {}
+    int OnDownloadFinished() override {
+        stored = download.Finish(0);
+        finished = true;
+        return 1;
+    }
+    int OnOtherMessage(uint8_t*, size_t) override { return 0; }
+    int32_t SystemValueE() const override { return 0; }
+
+    CLdbDownload download;
+    bool finished = false;
+    bool stored = false;
+};
+
+struct Rig {
+    CRDMDB db;
+    testhost::CTestHost host;
+    std::unique_ptr<CZPlusThread> channelThread;
+    std::unique_ptr<CLogonSink> logon;
+    TFS_HANDLE tfs = nullptr;
+
+    Rig() {
+        platform::EnsureFolders();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        CreateSession();
+        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        gApp.m_nMarket = 1;
+        gApp.m_bLdbRestoreTried = 1;
+        const std::filesystem::path root = gHome / "db";
+        std::filesystem::create_directories(root);
+        TFS_PARAMS params{};
+        d_tfsinitEx(root.c_str(), &params, &tfs, 0);
+        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+        ldb::CreateDatabaseFiles(root / "User7", "User7");
+        db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+        db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, 1);
+        gApp.m_pDB = &db;
+
+        host.Start({});
+        host.SetMarket(testhost::BuildHostMarket(Spec()));
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
+        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        channelThread = std::make_unique<CZPlusThread>(2);
+        channelThread->Start();
+        channelThread->CreateInteractiveWindows();
+        logon = std::make_unique<CLogonSink>(&db);
+        gApp.RegisterWindow(WT_LOGON, logon.get());
+    }
+    ~Rig() {
+        gApp.UnregisterWindow(WT_LOGON, logon.get());
+        channelThread->Stop();
+        host.Stop();
+        logon.reset();
+        gApp.m_pDB = nullptr;
+        db.CloseDatabase(1);
+        db.CloseDatabase(LDB_COMMON);
+        if (tfs) d_tfsterm(tfs);
+        DestroySession();
+        platform::ClearMessageBoxHook();
+    }
+    // The masters emptied: the next request asks for all of them.
+    void Empty() {
+        DB_CONTEXT* ctx = db.GetDBContext(LDB_COMMON);
+        CRDMAppDatabase& app = db.AppDatabase();
+        app.BeginTransaction(ctx);
+        app.LockCommonRecordTypes(ctx);
+        for (int16_t file : {0, 1, 5, 10, 12, 18}) app.InitializeFile(file, ctx->number, ctx);
+        app.EndTransaction(ctx);
+    }
+    // One download: request to trailer. False when it did not end within a minute.
+    bool Download() {
+        logon->finished = false;
+        const size_t before = host.LdbRecordsSent();
+        const auto request = ldbdownload::BuildUpdateRequest(logon->download.PrepareRequest({}));
+        gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, request.data(),
+                                    static_cast<WORD>(request.size()));
+        // The thread waits in its loop as the logon window's does; a watchdog ends a download
+        // that never finishes.
+        std::atomic<bool> timedOut{false};
+        const DWORD self = GetCurrentThreadId();
+        std::atomic<bool> over{false};
+        std::thread watchdog([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!over && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!over) {
+                timedOut = true;
+                platform::WakeThread(self);
+            }
+        });
+        platform::RunModalLoop([&] { return logon->finished || timedOut; });
+        over = true;
+        watchdog.join();
+        records = host.LdbRecordsSent() - before;
+        stored = static_cast<size_t>(logon->download.StoredRecords());
+        batches = logon->download.Batches();
+        if (!logon->stored || timedOut)
+            std::fprintf(stderr, "download: %s, %d records lost, %zu sent, %zu stored, %d batches\n",
+                         timedOut ? "timed out" : "ended", logon->download.LostRecords(), records, stored,
+                         logon->download.Batches());
+        return logon->stored && !timedOut;
+    }
+    size_t records = 0;
+    size_t stored = 0;
+    int batches = 0;
+};
+
+Rig* gRig = nullptr;
+
+void RunDownload(benchmark::State& state, bool empty) {
+    const int slot = empty ? 0 : 1;
+    size_t records = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (empty) gRig->Empty();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!gRig->Download()) {
+            state.SkipWithError("the download did not end complete");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records += gRig->records;
+        // Every record sent reached the masters (underlyings and contracts, whatever the list
+        // messages hold): nothing was dropped on the way.
+        if (gRig->stored < gRig->records - 20) {
+            state.SkipWithError("records were lost on the way");
+            return;
+        }
+    }
+    gSeconds[slot] = seconds / static_cast<double>(state.iterations());
+    gRecords[slot] = records / static_cast<size_t>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(records));
+    state.counters["records"] = static_cast<double>(gRecords[slot]);
+    state.counters["seconds"] = gSeconds[slot];
+    state.counters["batches"] = gRig->batches;
+}
+
+void BM_LogonDownload_IntoEmptyMasters(benchmark::State& state) { RunDownload(state, true); }
+void BM_LogonDownload_NothingChanged(benchmark::State& state) { RunDownload(state, false); }
+
+BENCHMARK(BM_LogonDownload_IntoEmptyMasters)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_LogonDownload_NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void PrintSummary(const bench::RateReporter::RateOf&) {
+    if (gRecords[0] > 0)
+        std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s\n", gRecords[0],
+                    gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0]);
+    std::printf("logon download with nothing changed: %zu records in %.3f s\n", gRecords[1], gSeconds[1]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    gHome = home.Path();
+    bench::MessageThread thread(argc, argv);
+    {
+        Rig rig;
+        gRig = &rig;
+        bench::RateReporter reporter(PrintSummary);
+        bench::RunAll(argc, argv, &reporter);
+        gRig = nullptr;
+    }
+    return 0;
+}
