@@ -193,7 +193,7 @@ void RunDownload(benchmark::State& state, bool empty) {
         records += gRig->records;
         // Every record sent reached the masters (underlyings and contracts, whatever the list
         // messages hold): nothing was dropped on the way.
-        if (gRig->stored < gRig->records - 20) {
+        if (gRig->stored + 20 < gRig->records) {
             state.SkipWithError("records were lost on the way");
             return;
         }
