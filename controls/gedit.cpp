@@ -36,7 +36,7 @@ CGEdit::CGEdit(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id, DWORD
     CreateFromModeWord({}, style, rect, parent, id, modeWord);
 }
 
-CGEdit::~CGEdit() = default;
+CGEdit::~CGEdit() { CloseCalendarPopup(); }
 
 BOOL CGEdit::CreateFromModeWord(const std::string& text, DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id,
                                 DWORD modeWord) {
@@ -45,6 +45,7 @@ BOOL CGEdit::CreateFromModeWord(const std::string& text, DWORD style, const RECT
     if (!(modeWord & 0x80000000u)) full |= ES_AUTOHSCROLL;
     if (!Create(full, rect, parent, id)) return FALSE;
     SetWindowText(text.substr(0, text.find('\n')));
+    if (m_mode == GEM_ITEMLIST) FillItemsFromText(text);
     return TRUE;
 }
 
@@ -166,6 +167,11 @@ void CGEdit::HandleKeyDown(UINT vk, UINT repeat, UINT flags) { SendMessage(WM_KE
 void CGEdit::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
     (void)repeat;
     if (m_allKeys != 0) PostNotify(nChar, flags, m_allKeys);
+    if (m_autoComplete != 0 && m_listCompletion == 0) {
+        // Such an edit's keys only drive the completion: they never reach the control.
+        ComboComplete(nChar, false);
+        return;
+    }
     if (!ModeKeyDown(m_mode, nChar, flags)) return;
     if (m_allKeys == 0 && (nChar == VK_TAB || nChar == VK_RETURN || nChar == VK_ESCAPE)) PostNotify(nChar, flags, 0);
     Default();
@@ -176,11 +182,13 @@ bool CGEdit::ModeKeyDown(int mode, UINT vk, UINT flags) {
     case GEM_DECIMAL: DecimalPointKeys(vk, m_integerDigits); break;
     case GEM_PRICE: DecimalPointKeys(vk, 7); break;
     case GEM_CHECKED_NUMBER: CheckedNumberKeyDown(vk); break;
+    case GEM_DATE: DateKeys(vk); break;
     case GEM_ITEMLIST:
         if (m_listSubMode == GEM_DECIMAL || m_listSubMode == GEM_DATE || m_listSubMode == GEM_PRICE)
             ModeKeyDown(m_listSubMode, vk, flags);
         if (vk == VK_BACK || vk == VK_DELETE) return false;
         if (vk == VK_UP || vk == VK_DOWN) {
+            StepList(vk);
             if (m_allKeys == 0) PostNotify(vk, flags, 0);
             return false;
         }
@@ -265,6 +273,15 @@ void CGEdit::SetLimit(int limit) {
 void CGEdit::OnChar(UINT nChar, UINT repeat, UINT flags) {
     (void)repeat;
     (void)flags;
+    if (m_autoComplete != 0 && nChar != '.' && nChar != 8) {
+        if (m_listCompletion != 0) {
+            ListComplete(nChar);
+        } else {
+            Default();
+            ComboComplete(nChar, true);
+        }
+        return;
+    }
     if (m_paste == 0 && nChar == 22) return;
     if (Accepts(m_mode, nChar)) Default();
 }
@@ -399,6 +416,7 @@ void CGEdit::OnSetFocus(CWidgetWnd* oldWnd) {
 }
 
 void CGEdit::OnKillFocus(CWidgetWnd* newWnd) {
+    CloseCalendarPopup();
     if (m_killFocusValue != 0) PostNotify(GEN_KILLFOCUS, 0, m_killFocusValue);
     CEdit::OnKillFocus(newWnd);
 }

@@ -6,10 +6,13 @@
 // posted: the owner may read them after the edit has refilled its record or gone.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ctrlnotify.h"
 #include "platform/controls.h"
+#include "platform/messages.h"
 
 // Input modes.
 enum : int {
@@ -26,6 +29,9 @@ enum : int {
     GEM_TEXT = 10,
     GEM_CHECKED_NUMBER = 11,
 };
+
+// The in-place calendar's control id.
+inline constexpr UINT GEDIT_CALENDAR_ID = 1005;
 
 // Notification codes besides the keys themselves (9, 13, 27, 38, 40 and any key with all-keys on).
 inline constexpr UINT GEN_SETFOCUS = 7;
@@ -58,6 +64,35 @@ public:
     int SetDblClkNotify(BOOL notify);
     int GetDblClkNotify() const { return m_dblClk; }
     int EnableCalendarTracking(BOOL enable);
+    int GetCalendarTracking() const { return m_calendarTracking; }
+
+    // ---- item lists and completion ----
+    // Item-list mode only: appends the item (upper-cased under ES_UPPERCASE); FALSE in other modes.
+    BOOL AddItem(const std::string& text, unsigned number);
+    // Item-list mode: the first item whose stored form ("text\nnumber") contains text becomes
+    // current and is shown; when none does and add is set, it is added and looked for once more.
+    BOOL SelectListItem(const std::string& text, unsigned number, BOOL add);
+    BOOL RemoveListItem(const std::string& text);
+    void ClearItems();
+    // The current item's number; 0 when no item is current.
+    int32_t GetSelectedItemData() const;
+    CGEdit* SetListWrap(BOOL wrap);
+    BOOL EnableListCompletion(BOOL enable);
+    int EnableAutoComplete(BOOL enable);
+    // Links a combo box (not owned) whose items complete typed text.
+    CGEdit* SetAutoCompleteCombo(CComboBox* combo);
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    // The shown part of item i; empty when there is no such item.
+    std::string GetItemText(int i) const;
+    // The current item's index, -1 for none.
+    int GetCurrentItem() const { return m_current; }
+
+    // ---- calendar ----
+    // The date (exchange seconds) from which the Left and Right keys step through the expiry list.
+    int32_t GetCalendarDate() const { return m_calendarDate; }
+    void SetCalendarDate(int32_t date) { m_calendarDate = date; }
+    // The in-place calendar while it is open, else null.
+    CMonthCalCtrl* GetCalendarPopup() const { return m_popup.get(); }
     // Runs the key-down processing as if the key had been pressed (owners that catch keys forward them).
     void HandleKeyDown(UINT vk, UINT repeat, UINT flags);
     // The edit's own record, as last filled.
@@ -75,6 +110,8 @@ public:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnContextMenu(CWidgetWnd* wnd, CPoint screenPoint) override;
     void OnEnable(BOOL enable) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnDestroy() override;
 
 private:
     BOOL CreateFromModeWord(const std::string& text, DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id,
@@ -92,6 +129,18 @@ private:
     bool SignedDecimalAccepts(UINT ch);
     bool DateAccepts(UINT ch);
     bool TimeAccepts(UINT ch);
+    // Item lists (gedit_items.cpp).
+    void FillItemsFromText(const std::string& text);
+    void ShowItem(int index);
+    void StepList(UINT vk);
+    void ListComplete(UINT ch);
+    void ComboComplete(UINT code, bool isChar);
+    CComboBox* LinkedCombo() const;
+    // Calendar (gedit_calendar.cpp).
+    void DateKeys(UINT vk);
+    void OpenCalendarPopup();
+    void CloseCalendarPopup();
+    void SendCalendarNotify(UINT code, int32_t date);
     // Fills the record and posts a copy of it to the owner.
     void PostNotify(UINT code, UINT keyFlags, int data);
     LRESULT SendNotify(UINT code, UINT keyFlags, int data);
@@ -109,6 +158,15 @@ private:
     int m_paste = 1;
     int m_calendarTracking = 1;
     int m_wrap = 0;
+    int32_t m_calendarDate = 0;
+    // Items as stored: the shown text, '\n', the number in decimal.
+    std::vector<std::string> m_items;
+    int m_current = -1;
+    std::unique_ptr<CMonthCalCtrl, platform::WindowDeleter> m_popup;
+    // The linked combo by handle, so that a combo gone meanwhile is simply not there.
+    HWND m_combo = nullptr;
+    int m_comboIndex = -1;
+    std::string m_lastCompleted;
     CTRLNOTIFY m_note{};
     int m_allKeys = 0;
     int m_dblClk = 0;

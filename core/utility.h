@@ -142,6 +142,7 @@ public:
 // What the queries of the helper object need of a market watch view; the market watch implements it.
 struct ORDER_ACTION_REQUEST;
 class CWidgetWnd;
+class CEdit;
 class CListCtrl;
 
 class IMarketWatchView {
@@ -732,6 +733,14 @@ public:
     static int PrintListControl(const LIST_PRINT_REQUEST& request);
     // Moves the control's parent one pixel smaller and back, so that its frame is drawn again.
     static void RefreshControlFrame(CWidgetWnd* control);
+    // Undoes the keystroke just typed into the edit (the character before the caret) when the text
+    // breaks the limits of integer and decimal digits; called after every change of the text.
+    static void RestrictDecimalInput(CEdit* edit, int maxIntegerDigits, int maxDecimals);
+    // Puts the placeholder "DDMMMYYYY" into an edit: 0, or -1 for no edit.
+    static int ResetDateEdit(CWidgetWnd* edit);
+    // The target edit shows the expiry text of the symbol typed in the source edit: 0; -1 when
+    // either is no edit (nothing changes) or the symbol has no expiry text (the target is reset).
+    int ShowSymbolTextInEdit(CWidgetWnd* source, CWidgetWnd* target) const;
     static void SetControlExStyle(CWidgetWnd* parent, CWidgetWnd* control, DWORD exStyle);
     static void SetCursorShape(int cursorId);
     static void Beep();

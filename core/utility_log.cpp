@@ -45,6 +45,7 @@ constexpr StringEntry kStrings[] = {
     {61539, "ODDLOT"},
     {61540, "RETDEBT"},
     {61541, "AUCTION"},
+    {61647, "DDMMMYYYY"},
 };
 
 // A text file's path: the terminal's own Windows paths are mapped into the data folder; a path
