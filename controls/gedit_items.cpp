@@ -22,6 +22,7 @@ std::string Upper(std::string text) {
 void CGEdit::FillItemsFromText(const std::string& text) {
     m_items.clear();
     m_current = -1;
+    if (text.empty()) return;  // nothing to list
     if (text.find('\n') == std::string::npos) {
         AddItem(text, 1);
         m_current = 0;
