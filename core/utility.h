@@ -24,6 +24,8 @@ struct ldb_order_info;
 struct ldb_auction_order_info;
 // ---- prices, codes and contract lookups: shared records ----
 struct ldb_security_info;
+struct ldb_spdcontract_info;
+struct ldb_crosscurrency_info;
 
 // A contract named by NUL-terminated texts, as the market watch, the option chain and the
 // calculators hand it over (63 bytes).
@@ -39,6 +41,21 @@ struct CONTRACT_SELECTION {
     char cCALevel[3];
 };
 static_assert(sizeof(CONTRACT_SELECTION) == 63);
+// One leg's display texts in the widths of an order request's contract texts (47 bytes).
+struct LEG_TEXTS {
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];        // empty for "XX"
+    char cExpiryDate[12];   // "DDMMMYYYY"
+    char cStrikePrice[11];  // hundredths as digits; empty without an option type
+    char cOptionType[3];    // empty for "XX"
+};
+static_assert(sizeof(LEG_TEXTS) == 47);
+// The display texts of a two-leg contract: the market-type letter and both legs.
+struct SPREAD_LEG_TEXTS {
+    char cMarketLetter[3];
+    LEG_TEXTS Legs[2];
+};
 // ---- end prices, codes and contract lookups: shared records ----
 // ---- option pricing and spread arithmetic: shared records ----
 // What GetContractImpliedVolatility reads and partly fills. Prices in hundredths; 0 or below
@@ -516,6 +533,10 @@ public:
     // The futures contract of an option (or of a futures name) into *token; 0 when an "OPTFUT"
     // option is not found, else 1.
     static int LookupFuturesOfOption(CONTRACT_SELECTION contract, int32_t* token);
+    // The display texts of both legs of a spread contract (which carries a series per leg), and
+    // of a cross-currency contract (which carries none).
+    static void FillSpreadLegTexts(const ldb_spdcontract_info& contract, SPREAD_LEG_TEXTS* out);
+    static void FillSpreadLegTextsB(const ldb_crosscurrency_info& contract, SPREAD_LEG_TEXTS* out);
     // The spot price text of the contract's underlying asset; text is unchanged when there is none.
     static void GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::string& text);
     // ---- end trading codes and contract lookups ----

@@ -401,3 +401,55 @@ void CUtility::GetUnderlyingSpotText(const CONTRACT_SELECTION& contract, std::st
     std::snprintf(buf, sizeof buf, format.c_str(), asset.lDealPrice / 100.0);
     text = buf;
 }
+
+// ---- two-leg display texts ----
+
+namespace {
+
+// Trailing blanks of a record's text go, as for every text read from the exchange.
+template <size_t N>
+std::string LegField(const char (&field)[N]) {
+    std::string t = ldbtext::Text(field);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+void FillLeg(LEG_TEXTS& leg, const std::string& instrument, const std::string& symbol, const std::string& series,
+             int32_t expiry, int32_t strike, const std::string& optionType) {
+    leg = LEG_TEXTS{};
+    ldbtext::SetField(leg.cInstrumentName, instrument.c_str());
+    ldbtext::SetField(leg.cSymbol, symbol.c_str());
+    if (series != "XX") ldbtext::SetField(leg.cSeries, series.c_str());
+    char date[16] = {};
+    CUtility::FormatDateTimeText(expiry, date, nullptr, FALSE);
+    ldbtext::SetField(leg.cExpiryDate, date);
+    if (!optionType.empty() && optionType != "XX") {
+        ldbtext::SetField(leg.cOptionType, optionType.c_str());
+        ldbtext::SetField(leg.cStrikePrice, std::to_string(strike).c_str());
+    }
+}
+
+void FillMarketLetter(SPREAD_LEG_TEXTS* out) {
+    std::memset(out->cMarketLetter, 0, sizeof out->cMarketLetter);
+    ldbtext::SetField(out->cMarketLetter, CUtility::GetMarketTypeLetter(1).c_str());
+}
+
+}  // namespace
+
+void CUtility::FillSpreadLegTexts(const ldb_spdcontract_info& c, SPREAD_LEG_TEXTS* out) {
+    if (out == nullptr) return;
+    FillLeg(out->Legs[0], LegField(c.cLeg1InstrumentName), LegField(c.cLeg1Symbol), LegField(c.cLeg1Series),
+            c.lLeg1ExpiryDate, c.lLeg1StrikePrice, LegField(c.cLeg1OptionType));
+    FillLeg(out->Legs[1], LegField(c.cLeg2InstrumentName), LegField(c.cLeg2Symbol), LegField(c.cLeg2Series),
+            c.lLeg2ExpiryDate, c.lLeg2StrikePrice, LegField(c.cLeg2OptionType));
+    FillMarketLetter(out);
+}
+
+void CUtility::FillSpreadLegTextsB(const ldb_crosscurrency_info& c, SPREAD_LEG_TEXTS* out) {
+    if (out == nullptr) return;
+    FillLeg(out->Legs[0], LegField(c.cLeg1InstrumentName), LegField(c.cLeg1Symbol), "XX", c.lLeg1ExpiryDate,
+            c.lLeg1StrikePrice, LegField(c.cLeg1OptionType));
+    FillLeg(out->Legs[1], LegField(c.cLeg2InstrumentName), LegField(c.cLeg2Symbol), "XX", c.lLeg2ExpiryDate,
+            c.lLeg2StrikePrice, LegField(c.cLeg2OptionType));
+    FillMarketLetter(out);
+}

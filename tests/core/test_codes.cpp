@@ -1,10 +1,12 @@
 // Trading codes and contract texts of the helper object.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/utility.h"
+#include "ldb/records.h"
 
 TEST(Codes, BookAndMarketTypes) {
     CUtility u;
@@ -118,4 +120,54 @@ TEST(Codes, ContractTextAndSymbolExpiry) {
     EXPECT_EQ(u.LookupSymbolText("ABC"), "28JAN2027");
     EXPECT_EQ(u.LookupSymbolText(""), "");
     EXPECT_EQ(u.LookupSymbolText("ABC "), "");  // used as given
+}
+
+TEST(Codes, TwoLegDisplayTextsLeaveOutTheXxFields) {
+    const int32_t expiry = CUtility::ExpiryTextToSeconds("28JAN2027");
+    auto set = [](auto& field, const char* text) { std::snprintf(field, sizeof field, "%s", text); };
+    ldb_spdcontract_info spread{};
+    set(spread.cLeg1InstrumentName, "FUTIDX");
+    set(spread.cLeg1Symbol, "NIFTY");
+    set(spread.cLeg1Series, "EQ");
+    spread.lLeg1ExpiryDate = expiry;
+    spread.lLeg1StrikePrice = -1;
+    set(spread.cLeg1OptionType, "XX");
+    set(spread.cLeg2InstrumentName, "OPTIDX");
+    set(spread.cLeg2Symbol, "NIFTY");
+    set(spread.cLeg2Series, "XX");
+    spread.lLeg2ExpiryDate = expiry;
+    spread.lLeg2StrikePrice = 95050;
+    set(spread.cLeg2OptionType, "CE");
+    SPREAD_LEG_TEXTS out;
+    std::memset(&out, 'z', sizeof out);
+    CUtility::FillSpreadLegTexts(spread, &out);
+    EXPECT_STREQ(out.cMarketLetter, "N");
+    const LEG_TEXTS& a = out.Legs[0];
+    const LEG_TEXTS& b = out.Legs[1];
+    EXPECT_STREQ(a.cInstrumentName, "FUTIDX");
+    EXPECT_STREQ(a.cSymbol, "NIFTY");
+    EXPECT_STREQ(a.cSeries, "EQ");
+    EXPECT_STREQ(a.cExpiryDate, "28JAN2027");
+    EXPECT_STREQ(a.cStrikePrice, "");
+    EXPECT_STREQ(a.cOptionType, "");
+    EXPECT_STREQ(b.cSeries, "");
+    EXPECT_STREQ(b.cStrikePrice, "95050");
+    EXPECT_STREQ(b.cOptionType, "CE");
+
+    // A cross-currency contract has no series.
+    ldb_crosscurrency_info cross{};
+    set(cross.cLeg1InstrumentName, "FUTCUR");
+    set(cross.cLeg1Symbol, "USDINR");
+    cross.lLeg1ExpiryDate = expiry;
+    set(cross.cLeg1OptionType, "XX");
+    set(cross.cLeg2InstrumentName, "FUTCUR");
+    set(cross.cLeg2Symbol, "EURINR");
+    cross.lLeg2ExpiryDate = expiry;
+    set(cross.cLeg2OptionType, "XX");
+    CUtility::FillSpreadLegTextsB(cross, &out);
+    EXPECT_STREQ(out.Legs[0].cSymbol, "USDINR");
+    EXPECT_STREQ(out.Legs[1].cSymbol, "EURINR");
+    EXPECT_STREQ(out.Legs[1].cSeries, "");
+    EXPECT_STREQ(out.Legs[1].cExpiryDate, "28JAN2027");
+    EXPECT_STREQ(out.cMarketLetter, "N");
 }
