@@ -31,6 +31,14 @@ std::string CalendarDateText(const SYSTEMTIME& date) {
     return text;
 }
 
+SYSTEMTIME SelectedDay(const NMSELCHANGE& nm) {
+    SYSTEMTIME day{};
+    day.wYear = nm.stSelStart.wYear;
+    day.wMonth = nm.stSelStart.wMonth;
+    day.wDay = nm.stSelStart.wDay;
+    return day;
+}
+
 SYSTEMTIME ExpiryDay(int32_t seconds) {
     int year, yy, month, day, hour, minute, second, zero;
     CUtility::SplitExchangeSeconds(seconds, &year, &yy, &month, &day, &hour, &minute, &second, &zero);
@@ -129,10 +137,7 @@ BOOL CCalCtrlDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr != nullptr && hdr->idFrom == static_cast<UINT_PTR>(resources::IDC_CALENDAR)) {
         const auto* nm = reinterpret_cast<const NMSELCHANGE*>(lParam);
-        SYSTEMTIME day{};
-        day.wYear = nm->stSelStart.wYear;
-        day.wMonth = nm->stSelStart.wMonth;
-        day.wDay = nm->stSelStart.wDay;
+        const SYSTEMTIME day = controls::SelectedDay(*nm);
         if (hdr->code == MCN_SELCHANGE && m_initialised && controls::IsWithinListedExpiries(day)) {
             SendCalendarNotify(MCN_SELECT, day);
             if (m_edit != nullptr) m_edit->SetWindowText(m_dateText);

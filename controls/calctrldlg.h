@@ -17,6 +17,8 @@ namespace controls {
 
 // "ddMMMyyyy" of a calendar date: two day digits, the month abbreviation of the string table, the year.
 std::string CalendarDateText(const SYSTEMTIME& date);
+// The day of a calendar notification's selection start, at 00:00.
+SYSTEMTIME SelectedDay(const NMSELCHANGE& nm);
 // The calendar day of exchange seconds, at 00:00.
 SYSTEMTIME ExpiryDay(int32_t seconds);
 // Whether the day lies within the first and last listed expiry dates.

@@ -96,10 +96,7 @@ BOOL CGEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             return TRUE;
         }
         const auto* nm = reinterpret_cast<const NMSELCHANGE*>(lParam);
-        SYSTEMTIME day{};
-        day.wYear = nm->stSelStart.wYear;
-        day.wMonth = nm->stSelStart.wMonth;
-        day.wDay = nm->stSelStart.wDay;
+        const SYSTEMTIME day = controls::SelectedDay(*nm);
         if (hdr->code == MCN_SELCHANGE && m_calendarTracking && controls::IsWithinListedExpiries(day)) {
             NMSELCHANGE picked = *nm;
             picked.hdr.code = MCN_SELECT;
