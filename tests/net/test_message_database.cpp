@@ -8,37 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/wire.h"
 #include "ldb/ldb_order_info.h"
 #include "net/fomessage.h"
-#include "orders/othosthelper.h"
 #include "tests/ldb/user_fixture.h"
+#include "tests/net/host_message.h"
 
 namespace {
-
-// A host message as the thread handler hands it on: header in host order, body in wire order.
-struct HostMessage {
-    explicit HostMessage(int16_t code, int16_t length = 400) : bytes(kHostMessageBuffer, 0), length(length) {
-        std::memcpy(bytes.data() + 10, &code, 2);
-        std::memcpy(bytes.data() + 38, &length, 2);
-        bytes[37] = 1;
-    }
-    HostMessage& Wire16(size_t at, int16_t v) {
-        WriteBE16(bytes.data() + at, static_cast<uint16_t>(v));
-        return *this;
-    }
-    HostMessage& Wire32(size_t at, int32_t v) {
-        WriteBE32(bytes.data() + at, static_cast<uint32_t>(v));
-        return *this;
-    }
-    HostMessage& Kind(const char* two) {
-        bytes[8] = static_cast<uint8_t>(two[0]);
-        bytes[9] = static_cast<uint8_t>(two[1]);
-        return *this;
-    }
-    std::vector<uint8_t> bytes;
-    int16_t length;
-};
 
 class MessageDatabaseTest : public UserDbTest {
 protected:
@@ -96,7 +71,7 @@ TEST_F(MessageDatabaseTest, MarketStatusMessagesWriteTheContractsNormalMarketSta
     for (const Case& c : cases) {
         SetNormalStatuses(9);
         HostMessage m(c.code);
-        m.Kind(c.kind).Wire16(74, c.marketType).Wire16(76, 0x80);
+        m.Text(8, c.kind).Wire16(74, c.marketType).Wire16(76, 0x80);
         Dispatch(m);
         // The assets below token 1001 keep what the master gave them.
         EXPECT_EQ(NormalStatuses(), (std::vector<int16_t>{2, 2, c.expected, c.expected}))
