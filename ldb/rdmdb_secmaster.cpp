@@ -217,6 +217,7 @@ int CRDMDB::LoadSymbolMapsAndExpiries(std::map<std::string, std::string>& lower,
     if (!any) return LDB_ABSENT;
     std::sort(expiries.begin(), expiries.end());
     if (!SessionExists()) return LDB_OK;
+    gApp.AssignExpiryColours(expiries);
 
     std::vector<std::string> first, later;
     std::vector<int32_t> dates;

@@ -290,12 +290,11 @@ int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, i
 int CUploadLDB::DistributeExchangePortfolios() {
     if (CUtility::GetLogDrive(m_nMarket).empty()) return 1;
     if (gPortfolioStore == nullptr || gPortfolioStore->OpenCurrentDatabase() != 0) return 2;
-    // The folder that holds the user database folders.
-    std::string folder = CUtility::GetPath(0, 7);
-    const size_t cut = folder.find_last_of('\\');
-    if (cut != std::string::npos) folder.erase(cut);
+    // The database folder, which holds the user database folders of both markets.
+    const std::string folder = CUtility::GetPath(m_nMarket, 4);
     std::vector<ldb_portf_info> exchange;
-    gPortfolioStore->ReadAllExchPortfsFull(exchange);
+    // Unread, the exchange's portfolios would be deleted everywhere and replaced by nothing.
+    if (gPortfolioStore->ReadAllExchPortfsFull(exchange) != 0) return 2;
     const std::string local = CUtility::ToLocalPath(folder);
     if (local.empty()) return 1;
     std::error_code ec;

@@ -21,7 +21,7 @@ public:
     virtual ~IPortfolioStore() = default;
     // The current market's individual database made available on this thread: 0, else failure.
     virtual int OpenCurrentDatabase() = 0;
-    // Every exchange-defined portfolio record of the current database.
+    // Every exchange-defined portfolio record of the current database: 0, else failure.
     virtual int ReadAllExchPortfsFull(std::vector<ldb_portf_info>& out) = 0;
     // A user's database (folder path of this machine, its name "User<id>") opened as the
     // target of the next three: 0, else failure.
@@ -46,8 +46,8 @@ public:
     int UploadSpreadContractFile();
     int UploadCrossCurrencyContractFile();
     int UploadSecurityFile();
-    // 1 done (or no log drive), 2 the current database could not be had, 3 a user database
-    // could not be opened.
+    // 1 done (or no log drive), 2 the current database or its portfolios could not be had, 3 a
+    // user database could not be opened.
     int DistributeExchangePortfolios();
     static void SetPortfolioStore(IPortfolioStore* store);
 

@@ -175,10 +175,10 @@ int CAppSession::OpenUserDatabase(int market, int32_t userId) {
     if (slot < 0 || !ValidMarket(market)) return 0;
     auto& flag = m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
     if (flag) return 1;
-    char id[6];
-    std::snprintf(id, sizeof id, "%d", userId);
+    // The whole id: a cut one would name another user's database.
+    const std::string id = std::to_string(userId);
     std::snprintf(m_szDBPath, sizeof m_szDBPath, "%s:\\RIZIDOZA-KWL\\User%s", CUtility::GetLogDrive(market).c_str(),
-                  id);
+                  id.c_str());
     const std::string local = CUtility::ToLocalPath(m_szDBPath);
     std::error_code ec;
     if (local.empty() || !std::filesystem::is_directory(local, ec)) return 0;

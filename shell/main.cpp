@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "session/appsession.h"
+#include "session/portfoliostore.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
 #include "shell/crashdump.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     CStartupObjects statics;
     CAppSession::InstallThreadDatabaseCommands();
     CAppSession::InstallNetHooks();
+    CPortfolioStore::Install();
     CMsgServerTH::InstallFactory();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();

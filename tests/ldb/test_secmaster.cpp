@@ -249,7 +249,15 @@ TEST_F(SecMasterTest, CombinationListsAndSymbolMaps) {
 
     std::map<std::string, std::string> lower, upper;
     gApp.m_ExpiryDates.clear();
+    gApp.m_ExpiryColour.clear();
     ASSERT_EQ(LDB_OK, m_db.LoadSymbolMapsAndExpiries(lower, upper, 1001));
+    // The contracts' expiries take the row colours in ascending order.
+    ASSERT_EQ(gApp.m_ExpiryColour.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto& triple = gApp.m_ExpiryColour.at(1000000000 + i * 2592000);
+        EXPECT_EQ(triple.futures, gApp.m_Palette[static_cast<size_t>(i)].futures) << i;
+        EXPECT_EQ(triple.call, gApp.m_Palette[static_cast<size_t>(i)].call) << i;
+    }
     EXPECT_EQ(lower.size(), 1u);
     EXPECT_EQ(upper.size(), 2u);
     ASSERT_EQ(gApp.m_ExpiryList.size(), 4u);  // one months text, three expiries

@@ -357,7 +357,7 @@ public:
         p.cKind = 'E';
         p.lToken = 1001;
         out.push_back(p);
-        return 0;
+        return readResult;
     }
     int OpenUserDatabase(const std::string& folder, const std::string& name) override {
         opened.insert(name);
@@ -383,11 +383,12 @@ public:
     void CloseUserDatabase() override {}
     std::set<std::string> opened, folders;
     int deleted = 0, added = 0;
+    int readResult = 0;
 };
 
 TEST_F(UploadTest, PortfoliosGoOnlyToFoldersNamedAsUserDatabases) {
     // The folder that holds the user databases, with entries of every kind.
-    const fs::path users = fs::path(CUtility::ToLocalPath(CUtility::GetPath(0, 7))).parent_path();
+    const fs::path users = fs::path(CUtility::ToLocalPath(CUtility::GetPath(1, 4)));
     for (const char* name : {"User7", "User12", "Userx", "User", "other", "User7 ", "User1a"})
         fs::create_directories(users / name);
     const fs::path outside = m_home->path() / "outside";
@@ -406,6 +407,20 @@ TEST_F(UploadTest, PortfoliosGoOnlyToFoldersNamedAsUserDatabases) {
     for (const std::string& f : store.folders) EXPECT_EQ(fs::path(f).parent_path(), users) << f;
     EXPECT_EQ(store.deleted, 2);  // only the exchange's entries, once per user database
     EXPECT_EQ(store.added, 2);
+}
+
+TEST_F(UploadTest, PortfoliosThatCannotBeReadAreNotDistributed) {
+    fs::create_directories(fs::path(CUtility::ToLocalPath(CUtility::GetPath(1, 4))) / "User7");
+    FakePortfolios store;
+    store.readResult = LDB_LOCKFAIL;
+    CUploadLDB::SetPortfolioStore(&store);
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(2, upload.DistributeExchangePortfolios());
+    }
+    CUploadLDB::SetPortfolioStore(nullptr);
+    EXPECT_TRUE(store.opened.empty());
+    EXPECT_EQ(store.deleted + store.added, 0);
 }
 
 }  // namespace

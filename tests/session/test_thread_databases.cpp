@@ -163,11 +163,13 @@ TEST_F(ThreadDatabasesTest, UnmakeableUserFolderRefusesTheOpen) {
 }
 
 TEST_F(ThreadDatabasesTest, AnotherUsersDatabaseOnlyWhenItsFolderExists) {
-    EXPECT_EQ(gApp.OpenUserDatabase(1, 123456), 0);  // the id is cut to five digits
-    EXPECT_STREQ(gApp.m_szDBPath, "C:\\RIZIDOZA-KWL\\User12345");
+    // The whole id, however long: a cut one would be another user's folder.
     std::filesystem::create_directories(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\User12345"));
+    EXPECT_EQ(gApp.OpenUserDatabase(1, 123456), 0);
+    EXPECT_STREQ(gApp.m_szDBPath, "C:\\RIZIDOZA-KWL\\User123456");
+    std::filesystem::create_directories(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\User123456"));
     EXPECT_EQ(gApp.OpenUserDatabase(1, 123456), 1);
-    EXPECT_EQ(db->SlotsOf("open User12345 s 1"), std::vector<int>{0});
+    EXPECT_EQ(db->SlotsOf("open User123456 s 1"), std::vector<int>{0});
     EXPECT_EQ(gApp.OpenUserDatabase(1, 7), 1);  // this thread's context of market 1 is open already
     EXPECT_EQ(db->SlotsOf("open").size(), 1u);
 }
