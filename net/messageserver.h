@@ -1,7 +1,8 @@
-// The message server (window type 19), a hidden window on the user-interface thread made at
-// logon: it owns the one derivatives processor and the two online filters, shows the records the
-// thread handler (net/msgserverth.h) posts, turns texts the terminal raises into message-area
-// records, and asks the host for the message area (7000).
+// The message server (window type 19) on the user-interface thread: it owns the one derivatives
+// processor and the two online filters, shows the records the thread handler (net/msgserverth.h)
+// posts, turns texts the terminal raises into message-area records, and asks the host for the
+// message area (7000). At logon the shell's hidden view of type 19 hosts it and hands it those
+// messages; on its own (CreateHidden) it is a hidden window that handles them itself.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
+#include "orders/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -43,6 +44,8 @@ VEVARORADEre::~VEVARORADEre() {
         delete m_pMainFrame;
         m_pMainFrame = nullptr;
     }
+    // The order interface outlives every window and thread that uses it.
+    DeleteOTHostHelperFO();
     if (gTheApp == this) gTheApp = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/appfactory.h"
+#include "shell/messageserverview.h"
 #include "shell/zortmain.h"
 
 namespace {
@@ -39,6 +40,7 @@ void InstallShellHooks() {
         }
         return store;
     });
+    CMessageServerView::Register();
     CAppRegistry::SetFilterSaver(SaveOnlineFilters);
 
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();

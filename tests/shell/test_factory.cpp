@@ -1,5 +1,7 @@
 // The window factory making frames: where they lie and how, refusals, worker-thread views, the
 // market watch's panes and the message window's numbered panes.
+#include "net/messageserver.h"
+#include "shell/messageserverview.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;
@@ -91,6 +93,32 @@ TEST_F(FactoryTest, TheInquiryStoreIsMadeOnWorkerThreadFour) {
     frame->DestroyWindow();
     EXPECT_TRUE(IsWindow(store));
     EXPECT_EQ(gApp.GetWindowCount(WT_INQUIRY_DB_HANDLER), 1);
+}
+
+TEST_F(FactoryTest, TheMessageServerIsAHiddenUnlistedViewThatStartsTheDownloadWhenOpened) {
+    CAppFactory factory;
+    CMDIChild* frame = factory.CreateMessageServer(1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    auto* view = dynamic_cast<CMessageServerView*>(gApp.GetWindow(WT_MESSAGE_SERVER, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->GetView(), view);
+    EXPECT_EQ(gApp.GetWindowListed(WT_MESSAGE_SERVER, 0), 0);
+    // The thread handler of thread 3 takes this processor.
+    ASSERT_NE(view->Server().GetProcessor(1), nullptr);
+    EXPECT_EQ(CMessageServer::GetPublishedProcessor(), view->Server().GetProcessor(1));
+
+    // What the main frame posts when the logon has ended starts the message download.
+    gApp.m_nMarket = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_bDownloadRunning = 0;
+    ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0), WM_OPEN_WINDOW, 0, 0));
+    EXPECT_TRUE(WaitFor([] { return gApp.m_bDownloadRunning == 1; }));
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete, 0);
+
+    frame->DestroyWindow();
+    Settle();
+    EXPECT_EQ(CMessageServer::GetPublishedProcessor(), nullptr);
 }
 
 TEST_F(FactoryTest, AWorkerThatMakesNoViewGivesNoFrame) {

@@ -1,0 +1,22 @@
+// The message server as the terminal makes it at logon: the hidden, unlisted view of window type
+// 19 in its own frame, hosting the host-communication layer's server (net/messageserver.h) and
+// handing it the records, texts and the download start that reach the view.
+#pragma once
+
+#include "net/messageserver.h"
+#include "shell/mdichildview.h"
+
+class CMessageServerView : public CMDIChildView {
+public:
+    CMessageServerView();
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // WM_OPEN_WINDOW, which the main frame posts when the logon has ended: the message download.
+    BOOL OpenView(WPARAM wParam, LPARAM lParam) override;
+    CMessageServer& Server() { return m_Server; }
+
+    // The factory's view class of type 19 ("CMessageServer").
+    static void Register();
+
+private:
+    CMessageServer m_Server;
+};
