@@ -924,5 +924,19 @@ public:
     // Replaces market 1's cumulative net positions with the given set, all or nothing: 0, or the
     // status of the refused lock or failed store (the previous set then stays).
     virtual int WriteNetPosition(const std::vector<ldb_netpos_info>& positions) = 0;
+    // The user's volatility and rates of an asset (market 1, 10023). Init creates the record of
+    // (kind, token) only when there is none, so a user's values stay: 0 made or present, -2
+    // refused or not stored. WriteUser changes an existing record (the foreign rate only for
+    // kind '3' with marker 'U'): 0, or -2 absent, refused or not stored.
+    virtual int InitAssetVolIntRateDB(int32_t volatility, int32_t domesticRate, int32_t foreignRate, char kind,
+                                      int32_t token) = 0;
+    virtual int WriteUserAssetVolIntRateDB(int32_t volatility, int32_t domesticRate, int32_t foreignRate,
+                                           char kind, int32_t token, char marker) = 0;
+    // The exchange's volatility and rates into the stored asset of rec's token: 0 (also when the
+    // asset is not stored), -2 not stored, -3 lock refused.
+    virtual int UpdtAssetDBOnVolDomForIntRateBcast(ldb_asset_info rec) = 0;
+    // Transaction costs of a rebuild, all or none: the flag of the commit, of the refused lock
+    // or of the failed store; an empty list writes nothing.
+    virtual int RestoreTransactionCost(const std::vector<ldb_transaction_cost_inst>& records, int16_t index) = 0;
     // ---- end net positions, price limits, asset volatility and rates ----
 };

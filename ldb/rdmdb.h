@@ -473,6 +473,12 @@ public:
     int UpdateNetPos(OPNP_UPDATE update) override;
     int InitializeCummulativeNetPosInfo() override;
     int WriteNetPosition(const std::vector<ldb_netpos_info>& positions) override;
+    int InitAssetVolIntRateDB(int32_t volatility, int32_t domesticRate, int32_t foreignRate, char kind,
+                              int32_t token) override;
+    int WriteUserAssetVolIntRateDB(int32_t volatility, int32_t domesticRate, int32_t foreignRate, char kind,
+                                   int32_t token, char marker) override;
+    int UpdtAssetDBOnVolDomForIntRateBcast(ldb_asset_info rec) override;
+    int RestoreTransactionCost(const std::vector<ldb_transaction_cost_inst>& records, int16_t index) override;
     // ---- end net positions, price limits, asset volatility and rates ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----

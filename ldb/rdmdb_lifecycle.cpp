@@ -399,6 +399,11 @@ int CRDMDB::RestoreClients(const std::vector<ldb_client_info>& records) {
     return StoreAllRecords(LDB_COMMON, ldbrec::kClient, records);
 }
 
+int CRDMDB::RestoreTransactionCost(const std::vector<ldb_transaction_cost_inst>& records, int16_t index) {
+    m_AppDb.TraceCall("RestoreTransactionCost");
+    return StoreAllRecords(index, ldbrec::kTransactionCost, records);
+}
+
 int CRDMDB::RestoreDebClients(const std::vector<ldb_debarredcli_info>& records) {
     m_AppDb.TraceCall("RestoreDebClients");
     return StoreAllRecords(LDB_COMMON, ldbrec::kDebarredClient, records);
