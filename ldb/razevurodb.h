@@ -562,11 +562,6 @@ public:
     // those families build them they do nothing and answer 1 ----
     // The auction book's status from system broadcast 6581 (msgLen bytes).
     virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
-    virtual int ClearIndexAndCcilOnce() { return 1; }
-    virtual int InitAssetVolIntRateDB(int32_t /*volatility*/, int32_t /*domesticRate*/, int32_t /*foreignRate*/,
-                                      char /*kind*/, int32_t /*token*/) {
-        return 1;
-    }
     // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
     virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
                                      const char* buyParticipant, const char* sellParticipant) = 0;
@@ -938,5 +933,11 @@ public:
     // Transaction costs of a rebuild, all or none: the flag of the commit, of the refused lock
     // or of the failed store; an empty list writes nothing.
     virtual int RestoreTransactionCost(const std::vector<ldb_transaction_cost_inst>& records, int16_t index) = 0;
+    // The once-a-day reset of the common database (system message 6571): the first call after
+    // the marker was 0 or absent sets it and empties the index and CCIL tables, in one
+    // transaction; later calls change nothing. The flag of the commit or of the refused lock.
+    virtual int ClearIndexAndCcilOnce() = 0;
+    // The common marker set to value (made when absent): 0, or -2.
+    virtual int SetCommonResetMarker(int16_t value) = 0;
     // ---- end net positions, price limits, asset volatility and rates ----
 };

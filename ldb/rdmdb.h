@@ -479,6 +479,8 @@ public:
                                    int32_t token, char marker) override;
     int UpdtAssetDBOnVolDomForIntRateBcast(ldb_asset_info rec) override;
     int RestoreTransactionCost(const std::vector<ldb_transaction_cost_inst>& records, int16_t index) override;
+    int ClearIndexAndCcilOnce() override;
+    int SetCommonResetMarker(int16_t value) override;
     // ---- end net positions, price limits, asset volatility and rates ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----

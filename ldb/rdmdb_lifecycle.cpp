@@ -491,3 +491,41 @@ int CRDMDB::MarkCommonDBRestored() {
     flag.lFlag = 1;
     return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &flag, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
 }
+
+// The marker and the emptying are one transaction under every common lock: the tables are never
+// left un-emptied behind a marker that says they were.
+int CRDMDB::ClearIndexAndCcilOnce() {
+    m_AppDb.TraceCall("ClearIndexAndCcilOnce");
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockCommonRecordTypes(ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    ldb_common_marker_info marker{};
+    const bool present = m_AppDb.ReadFirstRecord(ldbrec::kCommonMarker, ctx->number, &marker, ctx) == 0;
+    if (present && marker.iMarker != 0) return m_AppDb.EndTransaction(ctx);
+    marker.iMarker = 1;
+    const int16_t flag = present ? m_AppDb.WriteRecord(ctx->number, &marker, ctx)
+                                 : m_AppDb.FillNewRecord(ldbrec::kCommonMarker, ctx->number, &marker, ctx);
+    if (flag != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return flag;
+    }
+    EmptyFiles(m_AppDb, ctx, {11, 35, 36, 20, 66});
+    return m_AppDb.EndTransaction(ctx);
+}
+
+int CRDMDB::SetCommonResetMarker(int16_t value) {
+    m_AppDb.TraceCall("SetCommonResetMarker");
+    DB_CONTEXT* ctx = BeginWriteLocked(LDB_COMMON, ldbrec::kCommonMarker);
+    if (ctx == nullptr) return LDB_ABSENT;
+    ldb_common_marker_info marker{};
+    const bool present = m_AppDb.ReadFirstRecord(ldbrec::kCommonMarker, ctx->number, &marker, ctx) == 0;
+    if (!present) marker = ldb_common_marker_info{};
+    marker.iMarker = value;
+    const int16_t flag = present ? m_AppDb.WriteRecord(ctx->number, &marker, ctx)
+                                 : m_AppDb.FillNewRecord(ldbrec::kCommonMarker, ctx->number, &marker, ctx);
+    return FinishWrite(ctx, flag == 0) ? LDB_OK : LDB_ABSENT;
+}
