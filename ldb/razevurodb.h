@@ -207,6 +207,13 @@ struct ORDER_CONTRACT_REQUEST {
 };
 // ---- end market information, message area, listings, spread and auction rows ----
 
+// The second form of the capital-market picture's read.
+struct CM_MARKET_QUERY {
+    int32_t lToken;
+    ldb_cmmarket_info* pOut;
+    int16_t nIndex;
+};
+
 struct DB_CONTEXT;
 
 class CRazeVuroDB {
@@ -558,10 +565,6 @@ public:
     virtual int UpdateOnStopNotfnLDB(STOP_NOTIFICATION notice) = 0;
     // Every open order of market 1 cancelled after the close ("OC" rows): the commit's flag.
     virtual int UpdateOrderLDBForPostClose(POST_CLOSE_NOTICE notice) = 0;
-    // ---- operations the host-message handlers call that belong to other record families; until
-    // those families build them they do nothing and answer 1 ----
-    // The auction book's status from system broadcast 6581 (msgLen bytes).
-    virtual int UpdateAuctionMktStatus(const uint8_t* /*msg*/, size_t /*msgLen*/) { return 1; }
     // New participants of a trade ("TM" rows for each side held): 0, -2 not found, -3.
     virtual int ReadTrdInfoOnPcptMod(int16_t index, int32_t fillNumber, int16_t latestStatus, int32_t activityTime,
                                      const char* buyParticipant, const char* sellParticipant) = 0;
@@ -940,4 +943,31 @@ public:
     // The common marker set to value (made when absent): 0, or -2.
     virtual int SetCommonResetMarker(int16_t value) = 0;
     // ---- end net positions, price limits, asset volatility and rates ----
+    // ---- market information store ----
+    // Readers: 0, -2 absent, -3 lock refused unless said otherwise.
+    // The market information of a book (book type in the low half, auction number in the high).
+    virtual int GetMarketInfoRecordB(int32_t token, int32_t marketAuction, ldb_market_info* out) = 0;
+    // The token's last traded price.
+    virtual int GetMarketInfoFieldB(int32_t token, int32_t* out) = 0;
+    // The last traded price into out->LastTradedPrice: 0, or -2 (also when the lock is refused).
+    virtual int GetSpotFromMktInfo(int32_t token, ldb_market_info* out) = 0;
+    // The capital-market picture of a token (individual 10017).
+    virtual int ReadCMMktInfoByToken(const int32_t* token, ldb_cmmarket_info* out, int16_t index) = 0;
+    virtual int ReadCMMktInfoByToken(CM_MARKET_QUERY query) = 0;
+    // Rewrites the stored picture of rec's token: 0; -2 absent; -3 lock refused; -4 not stored.
+    virtual int UpdateCMMktInfo(const ldb_cmmarket_info* rec, int16_t index) = 0;
+    // The year high and low into out->lYearHigh and out->lYearLow.
+    virtual int GetYearHighLow(int32_t token, ldb_yearhilo_info* out) = 0;
+    // Sets the token's year high and low (made when absent): 0, or -2.
+    virtual int UpdateYearHighLowData(int32_t token, const ldb_yearhilo_info* rec) = 0;
+    // Offsets 8 to 35 of the token's open-interest record into out.
+    virtual int GetOpenInterest(int32_t token, ldb_openinterest_info* out) = 0;
+    // The current open interest, and with dayRange the day's high and low; a new record takes
+    // the rest of rec: 0; -3 lock refused; else the store's flag.
+    virtual int UpdateOpenInterest(int32_t token, const ldb_openinterest_info* rec, int dayRange) = 0;
+    // System message 6581 (msgLen bytes, body in wire order): the byte at 74 into the auction book
+    // (the auction number at 72) of the security named at 50, under the write lock: 0; -2 no
+    // such book; -3 lock refused; -4 not stored.
+    virtual int UpdateAuctionMktStatus(const uint8_t* msg, size_t msgLen) = 0;
+    // ---- end market information store ----
 };

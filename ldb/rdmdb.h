@@ -482,6 +482,19 @@ public:
     int ClearIndexAndCcilOnce() override;
     int SetCommonResetMarker(int16_t value) override;
     // ---- end net positions, price limits, asset volatility and rates ----
+    // ---- market information store ----
+    int GetMarketInfoRecordB(int32_t token, int32_t marketAuction, ldb_market_info* out) override;
+    int GetMarketInfoFieldB(int32_t token, int32_t* out) override;
+    int GetSpotFromMktInfo(int32_t token, ldb_market_info* out) override;
+    int ReadCMMktInfoByToken(const int32_t* token, ldb_cmmarket_info* out, int16_t index) override;
+    int ReadCMMktInfoByToken(CM_MARKET_QUERY query) override;
+    int UpdateCMMktInfo(const ldb_cmmarket_info* rec, int16_t index) override;
+    int GetYearHighLow(int32_t token, ldb_yearhilo_info* out) override;
+    int UpdateYearHighLowData(int32_t token, const ldb_yearhilo_info* rec) override;
+    int GetOpenInterest(int32_t token, ldb_openinterest_info* out) override;
+    int UpdateOpenInterest(int32_t token, const ldb_openinterest_info* rec, int dayRange) override;
+    int UpdateAuctionMktStatus(const uint8_t* msg, size_t msgLen) override;
+    // ---- end market information store ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----
     // indices, index values and sub-sectors

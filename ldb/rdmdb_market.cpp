@@ -228,9 +228,18 @@ int CRDMDB::MergeMarketInfo(DB_CONTEXT* ctx, int32_t token, int32_t marketAuctio
     merged.lToken = key.lToken;
     merged.iMarketType = key.iMarketType;
     merged.iAuctionNumber = key.iAuctionNumber;
+    merged.cSecondIndicator = ' ';
+    std::memset(merged.cCleared1, 0, sizeof merged.cCleared1);
+    std::memset(merged.cCleared2, 0, sizeof merged.cCleared2);
     ldb_market_info stored{};
-    if (m_AppDb.FindKeyAndRead(ctx->number, kKeyMarketBook, &key, &stored, ctx) != 0)
-        return m_AppDb.FillNewRecord(kMarketType, ctx->number, &merged, ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
+    const bool present = m_AppDb.FindKeyAndRead(ctx->number, kKeyMarketBook, &key, &stored, ctx) == 0;
+    // The values that no broadcast carries keep what is stored (nothing, in a new record); the
+    // broadcast's auction number is the one of the book's first picture.
+    merged.lMarketValueA = stored.lMarketValueA;
+    merged.lMarketValueB = stored.lMarketValueB;
+    merged.cFinalIndicator = stored.cFinalIndicator;
+    if (!present) return m_AppDb.FillNewRecord(kMarketType, ctx->number, &merged, ctx) == 0 ? LDB_OK : LDB_STOREFAIL;
+    merged.iBcastAuctionNumber = stored.iBcastAuctionNumber;
     // Each broadcast carries one side of the picture; the other side stays as stored.
     if (keepOrders) std::memcpy(merged.OrderEntries, stored.OrderEntries, sizeof merged.OrderEntries);
     if (keepDepth) {

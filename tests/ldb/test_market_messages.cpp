@@ -110,4 +110,35 @@ TEST_F(MarketMessagesTest, ARefusedResetLeavesNeitherTheMarkerNorEmptiedTables) 
     EXPECT_EQ(0u, IndexCount());
 }
 
+TEST_F(MarketMessagesTest, AnAuctionStatusChangesTheAuctionBookOfItsSymbolAndAuctionOnly) {
+    AddSecurity(Security(1001, "EQ", "ABC", 0, 0, "XX", "GS"));
+    AddSecurity(Security(1002, "EQ", "ABCD", 0, 0, "XX", "GS"));
+    const struct {
+        int32_t token;
+        int16_t book;
+        int16_t auction;
+    } books[] = {{1001, 7, 3}, {1001, 7, 4}, {1001, 1, 0}, {1002, 7, 3}};
+    for (const auto& b : books) {
+        ldb_market_info rec{};
+        rec.cSideLetter = 'B';
+        ASSERT_EQ(LDB_OK, m_db.UpdateMktInfo(b.token, PackMarketAuction(b.book, b.auction), &rec, 1));
+    }
+    auto status = Message(6581);
+    std::memcpy(status.data() + 50, "ABC       ", 10);
+    WriteBE16(status.data() + 72, 3);
+    status[74] = 'Z';
+    WriteBE16(status.data() + 78, 0x80);
+    Dispatch(status);
+    for (const auto& b : books) {
+        ldb_market_info out{};
+        ASSERT_EQ(LDB_OK, m_db.GetMarketInfoRecordB(b.token, PackMarketAuction(b.book, b.auction), &out));
+        const bool changed = b.token == 1001 && b.book == 7 && b.auction == 3;
+        EXPECT_EQ(changed ? 'Z' : 'B', out.cSideLetter) << b.token << " " << b.book << " " << b.auction;
+    }
+    // No auction book of that number: nothing is written.
+    WriteBE16(status.data() + 72, 5);
+    EXPECT_EQ(LDB_ABSENT, m_db.UpdateAuctionMktStatus(status.data(), 200));
+    EXPECT_EQ(LDB_ABSENT, m_db.UpdateAuctionMktStatus(status.data(), 74));
+}
+
 }  // namespace
