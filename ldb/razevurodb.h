@@ -970,4 +970,28 @@ public:
     // such book; -3 lock refused; -4 not stored.
     virtual int UpdateAuctionMktStatus(const uint8_t* msg, size_t msgLen) = 0;
     // ---- end market information store ----
+    // ---- market-watch rows ----
+    // The first composition line into out: 0; -2 none; -3 lock refused.
+    virtual int IsCompEmpty(ldb_watch_composition* out, int16_t index) = 0;
+    // A new composition line; -5 (nothing written) when its line exists and duplicates is 0;
+    // -3 lock refused; else the store's flag.
+    virtual int AddWatchCompLine(ldb_watch_composition rec, int16_t index, int duplicates) = 0;
+    // The line of lineId (first identifier in the low half), else the placeholder line (-1, 0),
+    // overwritten with rec; made only with create. Always 1; the store's flag into *status
+    // (untouched when nothing is written).
+    virtual int WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_t* status, int16_t index,
+                                   int create) = 0;
+    // The row of (token, book, further), else the placeholder row, overwritten with row's values;
+    // made only with create. The store's flag; -2 nothing written or lock refused.
+    virtual int WriteWatchRow(int32_t token, int16_t bookType, int32_t further, const ldb_watch_info* row,
+                              int16_t index, int create) = 0;
+    // The same with the contract's texts from the security master (fromSecurity), or with the
+    // market values of the stored market information. The store's flag, also into *status; when
+    // nothing is written *status as it was; -3 lock refused.
+    virtual int WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t further,
+                                            const ldb_watch_info* row, int16_t* status, int16_t index,
+                                            int fromSecurity, int create) = 0;
+    // A placeholder row (token 0, book -1, starred texts): 0; -3 lock refused; else the flag.
+    virtual int AddWatchPlaceholderRow(int unused, int16_t index) = 0;
+    // ---- end market-watch rows ----
 };

@@ -495,6 +495,17 @@ public:
     int UpdateOpenInterest(int32_t token, const ldb_openinterest_info* rec, int dayRange) override;
     int UpdateAuctionMktStatus(const uint8_t* msg, size_t msgLen) override;
     // ---- end market information store ----
+    // ---- market-watch rows ----
+    int IsCompEmpty(ldb_watch_composition* out, int16_t index) override;
+    int AddWatchCompLine(ldb_watch_composition rec, int16_t index, int duplicates) override;
+    int WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_t* status, int16_t index,
+                           int create) override;
+    int WriteWatchRow(int32_t token, int16_t bookType, int32_t further, const ldb_watch_info* row, int16_t index,
+                      int create) override;
+    int WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t further, const ldb_watch_info* row,
+                                    int16_t* status, int16_t index, int fromSecurity, int create) override;
+    int AddWatchPlaceholderRow(int unused, int16_t index) override;
+    // ---- end market-watch rows ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----
     // indices, index values and sub-sectors
@@ -737,5 +748,8 @@ protected:
     int HasFirstRecord(int16_t index, int rectype);
     int ReadEntry(int16_t market, int field, const void* key, ldb_sd_entry* out);
     IDescriptorList* m_pDescriptorList = nullptr;
+    // The market-watch row of (token, book, further), else the placeholder row, positioned and
+    // read into out inside the caller's write: true when one is there.
+    bool FindWatchRow(DB_CONTEXT* ctx, int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out);
     // ---- end masters, indices, assets, descriptors and the master-file upload: helpers ----
 };
