@@ -214,6 +214,21 @@ struct CM_MARKET_QUERY {
     int16_t nIndex;
 };
 
+// Key 12022 of the give-up rows: order number, fill number and the flag character ('N').
+struct ldb_gvup_key {
+    double dOrderNumber;
+    int32_t lFillNumber;
+    char cFlag;
+    char cPad[3];
+};
+static_assert(sizeof(ldb_gvup_key) == 16);
+
+// The offline print's selection: confirmation, modification, cancellation, rejection (nonzero
+// selected).
+struct PRINT_SELECTION {
+    int32_t lFlags[4];
+};
+
 struct DB_CONTEXT;
 
 class CRazeVuroDB {
@@ -994,4 +1009,29 @@ public:
     // A placeholder row (token 0, book -1, starred texts): 0; -3 lock refused; else the flag.
     virtual int AddWatchPlaceholderRow(int unused, int16_t index) = 0;
     // ---- end market-watch rows ----
+    // ---- exercise, give-up and buy-back records and the offline print ----
+    // Overwrites the ExPL row this thread read last: 0; -3 lock refused; -4 not stored.
+    virtual int RewriteExPlRec(ldb_expl_info rec, int16_t index) = 0;
+    virtual int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) = 0;
+    // The give-up row of key overwritten with rec: 0; the flag of the refused lock or of the failed
+    // find or write (nothing written).
+    virtual int RewriteGiveUpInfoLDB(int16_t index, ldb_gvup_key key, const ldb_gvup_info* rec) = 0;
+    // Every give-up row in the give-up window's order (out emptied first): -2, or -3 when the lock
+    // is refused.
+    virtual int ReadMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) = 0;
+    // The buy-back entry of its token made or replaced: 0, or -2.
+    virtual int UpdateBuyBackLDB(ldb_buyback_info rec) = 0;
+    // The rows to print, each a new copy appended to out: 0 when one was taken, -2 none, -3 lock
+    // refused. Orders (kind 1) by order number, trades (kind 2) by fill number, from and to
+    // included; auction rows in order-row blocks.
+    virtual int ReadOfflnPrintOrder(LdbOrderList& out, const PRINT_SELECTION& selection, int kind, int16_t index,
+                                    double from, double to) = 0;
+    virtual int ReadOfflnPrintAuctionOrder(LdbOrderList& out, const PRINT_SELECTION& selection, int kind,
+                                           int16_t index, double from, double to) = 0;
+    virtual int ReadOfflnPrintSpdOrder(LdbSpreadOrderList& out, const PRINT_SELECTION& selection, int16_t index,
+                                       double from, double to) = 0;
+    // Exercise requests only ('E'); states other than 1 to 3 whatever the selection.
+    virtual int ReadOfflnPrintExPl(std::vector<std::unique_ptr<ldb_expl_info>>& out,
+                                   const PRINT_SELECTION& selection, int16_t index, double from, double to) = 0;
+    // ---- end exercise, give-up and buy-back records and the offline print ----
 };

@@ -506,6 +506,21 @@ public:
                                     int16_t* status, int16_t index, int fromSecurity, int create) override;
     int AddWatchPlaceholderRow(int unused, int16_t index) override;
     // ---- end market-watch rows ----
+    // ---- exercise, give-up and buy-back records and the offline print ----
+    int RewriteExPlRec(ldb_expl_info rec, int16_t index) override;
+    int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) override;
+    int RewriteGiveUpInfoLDB(int16_t index, ldb_gvup_key key, const ldb_gvup_info* rec) override;
+    int ReadMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) override;
+    int UpdateBuyBackLDB(ldb_buyback_info rec) override;
+    int ReadOfflnPrintOrder(LdbOrderList& out, const PRINT_SELECTION& selection, int kind, int16_t index,
+                            double from, double to) override;
+    int ReadOfflnPrintAuctionOrder(LdbOrderList& out, const PRINT_SELECTION& selection, int kind, int16_t index,
+                                   double from, double to) override;
+    int ReadOfflnPrintSpdOrder(LdbSpreadOrderList& out, const PRINT_SELECTION& selection, int16_t index,
+                               double from, double to) override;
+    int ReadOfflnPrintExPl(std::vector<std::unique_ptr<ldb_expl_info>>& out, const PRINT_SELECTION& selection,
+                           int16_t index, double from, double to) override;
+    // ---- end exercise, give-up and buy-back records and the offline print ----
 
     // ---- masters, indices, assets, descriptors and the master-file upload ----
     // indices, index values and sub-sectors
@@ -748,6 +763,10 @@ protected:
     int HasFirstRecord(int16_t index, int rectype);
     int ReadEntry(int16_t market, int field, const void* key, ldb_sd_entry* out);
     IDescriptorList* m_pDescriptorList = nullptr;
+    // Order or auction rows of a print selection in stored order, copied into order-row blocks.
+    template <typename Row>
+    int SelectRowsForPrint(int rectype, LdbOrderList& out, const PRINT_SELECTION& selection, int kind,
+                           int16_t index, double from, double to);
     // The market-watch row of (token, book, further), else the placeholder row, positioned and
     // read into out inside the caller's write: true when one is there.
     bool FindWatchRow(DB_CONTEXT* ctx, int32_t token, int16_t bookType, int32_t further, ldb_watch_info* out);

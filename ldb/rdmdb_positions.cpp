@@ -18,6 +18,7 @@ constexpr int kKeyExPLAllProCli = 11022;
 constexpr int kKeyExPLAllPro = 11023;
 constexpr int kKeyExPLAccount = 11024;
 constexpr int kKeyGiveUp = 12022;
+constexpr int kKeyGiveUpListing = 12023;
 constexpr int kKeyOpenNetPos = 13008;
 constexpr int kKeyProOpenNetPos = 18008;
 constexpr int kKeyOrderContract = 8068;
@@ -316,4 +317,49 @@ int CRDMDB::GetSecurityForNetPos(ldb_contract_key key, ldb_security_info* out) {
     const int rc = ReadSecurityByKey(kKeySecurityContract, &key, &rec, true);
     if (rc == LDB_OK && out != nullptr) *out = rec;
     return rc;
+}
+
+// ---- rewrites and listings of the exercise and give-up windows ----
+
+int CRDMDB::RewriteExPlRec(ldb_expl_info rec, int16_t index) {
+    m_AppDb.TraceCall("RewriteExPlRec");
+    // The row the caller has just read on this thread is the one rewritten.
+    DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) {
+    m_AppDb.TraceCall("ReadGiveUpInfo");
+    ldb_gvup_info rec{};
+    const int rc = ReadByKey(index, ldbrec::kGiveUp, kKeyGiveUp, &key, &rec);
+    if (rc == LDB_OK && out != nullptr) *out = rec;
+    return rc;
+}
+
+int CRDMDB::RewriteGiveUpInfoLDB(int16_t index, ldb_gvup_key key, const ldb_gvup_info* rec) {
+    m_AppDb.TraceCall("RewriteGiveUpInfoLDB");
+    if (rec == nullptr) return LDB_ABSENT;
+    const ldb_gvup_info row = *rec;
+    DB_CONTEXT* ctx = GetDBContext(index);
+    m_AppDb.BeginTransaction(ctx);
+    const int16_t lock = m_AppDb.LockRecordType(ldbrec::kGiveUp, ctx->number, "w", ctx);
+    if (lock != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return lock;
+    }
+    int16_t flag = m_AppDb.FindKey(ctx->number, kKeyGiveUp, &key, ctx);
+    if (flag == 0) flag = m_AppDb.WriteRecord(ctx->number, &row, ctx);
+    if (flag != 0) {
+        m_AppDb.AbortTransaction(ctx);
+        return flag;
+    }
+    return m_AppDb.EndTransaction(ctx);
+}
+
+int CRDMDB::ReadMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) {
+    m_AppDb.TraceCall("ReadMultipleGvUpInfo");
+    out.clear();
+    const int n = AppendByKey(m_AppDb, GetDBContext(index), ldbrec::kGiveUp, kKeyGiveUpListing, nullptr, out);
+    return n < 0 ? LDB_LOCKFAIL : LDB_ABSENT;
 }

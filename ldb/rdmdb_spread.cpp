@@ -109,3 +109,10 @@ int CRDMDB::GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) {
     for (; flag == 0; flag = m_AppDb.ReadNextKey(ctx->number, kKeyBuyBack, &rec, ctx)) records.push_back(rec);
     return records.empty() ? LDB_ABSENT : LDB_OK;
 }
+
+int CRDMDB::UpdateBuyBackLDB(ldb_buyback_info rec) {
+    m_AppDb.TraceCall("UpdateBuyBackLDB");
+    // One record per token: a later entry replaces the one there.
+    const int rc = WriteByKey(LDB_COMMON, ldbrec::kBuyBack, kKeyBuyBack, &rec.iBuyBackNo, &rec, LDB_ABSENT);
+    return rc == LDB_OK ? LDB_OK : LDB_ABSENT;
+}
