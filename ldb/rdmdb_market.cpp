@@ -74,6 +74,11 @@ int CRDMDB::GetMarketInfo(int32_t token, ldb_market_info* rec) {
     return LDB_OK;
 }
 
+int CRDMDB::GetMarketInfoRecordB(int32_t token, int32_t marketAuction, ldb_market_info* out) {
+    m_AppDb.TraceCall("GetMarketInfoRecordB");
+    return GetMarketInfoRecord(BookKey(token, marketAuction), out);
+}
+
 int CRDMDB::GetMarketInfoValue(int32_t token, int32_t* price) {
     m_AppDb.TraceCall("GetMarketInfoValue");
     ldb_market_info s{};

@@ -24,20 +24,7 @@ constexpr size_t kMsgSymbolLength = 10;
 constexpr size_t kMsgAuction = 72;
 constexpr size_t kMsgStatus = 74;
 
-ldb_market_info_idx_mkttkbkau BookKey(int32_t token, int32_t marketAuction) {
-    ldb_market_info_idx_mkttkbkau key{};
-    key.lToken = token;
-    key.iMarketType = static_cast<int16_t>(marketAuction & 0xFFFF);
-    key.iAuctionNumber = static_cast<int16_t>((static_cast<uint32_t>(marketAuction) >> 16) & 0xFFFF);
-    return key;
-}
-
 }  // namespace
-
-int CRDMDB::GetMarketInfoRecordB(int32_t token, int32_t marketAuction, ldb_market_info* out) {
-    m_AppDb.TraceCall("GetMarketInfoRecordB");
-    return GetMarketInfoRecord(BookKey(token, marketAuction), out);
-}
 
 int CRDMDB::GetMarketInfoFieldB(int32_t token, int32_t* out) {
     m_AppDb.TraceCall("GetMarketInfoFieldB");

@@ -39,6 +39,20 @@ WatchRowKey RowKey(int32_t token, int16_t bookType, int32_t further) {
     return key;
 }
 
+// A composition line as stored: the further values only for books 5 and 7.
+ldb_watch_composition StoredLine(const ldb_watch_composition& rec) {
+    ldb_watch_composition line{};
+    line.iLine1 = rec.iLine1;
+    line.iLine2 = rec.iLine2;
+    line.lToken = rec.lToken;
+    line.iBookType = rec.iBookType;
+    if (HasFurther(rec.iBookType)) {
+        line.lFurther = rec.lFurther;
+        line.lFurther2 = rec.lFurther2;
+    }
+    return line;
+}
+
 constexpr WatchLineKey kPlaceholderLine{-1, 0};
 const WatchRowKey kPlaceholderRow = RowKey(0, -1, 0);
 
@@ -111,15 +125,7 @@ int CRDMDB::AddWatchCompLine(ldb_watch_composition rec, int16_t index, int dupli
         m_AppDb.EndTransaction(ctx);
         return LDB_EXISTS;
     }
-    ldb_watch_composition made{};
-    made.iLine1 = rec.iLine1;
-    made.iLine2 = rec.iLine2;
-    made.lToken = rec.lToken;
-    made.iBookType = rec.iBookType;
-    if (HasFurther(rec.iBookType)) {
-        made.lFurther = rec.lFurther;
-        made.lFurther2 = rec.lFurther2;
-    }
+    const ldb_watch_composition made = StoredLine(rec);
     const int16_t flag = m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &made, ctx);
     return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
 }
@@ -137,15 +143,7 @@ int CRDMDB::WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_
         m_AppDb.EndTransaction(ctx);
         return 1;
     }
-    ldb_watch_composition line{};
-    line.iLine1 = rec.iLine1;
-    line.iLine2 = rec.iLine2;
-    line.lToken = rec.lToken;
-    line.iBookType = rec.iBookType;
-    if (HasFurther(rec.iBookType)) {
-        line.lFurther = rec.lFurther;
-        line.lFurther2 = rec.lFurther2;
-    }
+    const ldb_watch_composition line = StoredLine(rec);
     const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &line, ctx)
                                : m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &line, ctx);
     FinishWrite(ctx, flag == 0);
