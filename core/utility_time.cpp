@@ -50,7 +50,7 @@ int64_t DisplayOffset() {
     if (!SessionExists()) return 0;
     const int market = gApp.m_nSettingsMarket;
     if (market < 0 || market > 1) return 0;
-    return gApp.m_MarketSession[market].m_nDisplayOffset;
+    return gApp.m_MarketSession[market].GetDisplayOffset();
 }
 
 std::string ClockText() { return SessionExists() ? gApp.m_Clock.GetClockText() : std::string(); }
@@ -338,7 +338,7 @@ std::string CUtility::GetCouponDateNear(const char* couponDayMonth, const char* 
 }
 
 std::string CUtility::GetNextWorkingDay(const char* date) {
-    if (SessionExists() && gApp.m_nWorkingDayCount != 0) return GetNextWorkingDay(date, gApp.m_WorkingDays);
+    if (SessionExists() && gApp.IsWorkingDayListReceived()) return GetNextWorkingDay(date, gApp.GetWorkingDays());
     return GetNextWorkingDay(date, std::vector<int32_t>{});
 }
 

@@ -1,45 +1,133 @@
-// The session record of one market: who is logged on and how.
+// The session record of one market: who is logged on, what the host allowed at sign-on, the
+// market status words and system values of the system information, the clock offset to the
+// exchange, and the flags of a logon under way or complete. The session object keeps two, index 0
+// "CM" and 1 "CO"; the logon sequence fills the "CO" record on the user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "core/passwordcheck.h"
+
+// User types of the record (what the main frame's title shows for each).
+inline constexpr int16_t kUserTypeControl0 = 1;
+inline constexpr int16_t kUserTypeControl1 = 2;
+inline constexpr int16_t kUserTypeInquiry = 3;
+inline constexpr int16_t kUserTypeCorpManager = 4;
+inline constexpr int16_t kUserTypeBranchManager = 5;
+inline constexpr int16_t kUserTypeAdmin = 6;
+// "CONTROL0", "CONTROL1", "INQUIRY", "CORP MGR", "BR MGR", "ADMIN"; "DEALER" for any other type.
+const char* UserTypeName(int16_t userType);
+// A CONTROL0 or CONTROL1 user, who names a dealer before the logon goes on.
+inline bool IsControlUserType(int16_t userType) {
+    return userType == kUserTypeControl0 || userType == kUserTypeControl1;
+}
+
+// Most limit entries the record keeps; a longer list in an answer is cut to this.
+inline constexpr int kMaxLimitEntries = 20;
+
+struct LIMIT_ENTRY {
+    int16_t nId = 0;
+    char szName[21] = {};
+    int32_t lValue = 0;  // the host's amount divided by 100
+};
+
 class CMarketSession {
 public:
-    // Back to the state before a logon.
+    CMarketSession() = default;
+    virtual ~CMarketSession() = default;
+    // Copies every field (the clock offset through its atomic).
+    CMarketSession(const CMarketSession& other);
+    CMarketSession& operator=(const CMarketSession& other);
+
+    // Back to the logged-off state: flags, identity, permissions, status words, system values,
+    // limits, password check and clock offset cleared; the market flags and refresh interval -1.
     void Reset();
 
-    int32_t m_nUserId = 0;
-    int16_t m_nUserType = 0;       // 6 is ADMIN
-    int16_t m_nUserCategory = 0;   // 3 selects permission rows 2 and 3
-    std::string m_strMember;
+    // The exchange clock offset (exchange time less the PC's time, seconds): written by the logon
+    // on the user-interface thread, read by date texts on any thread.
+    int64_t GetDisplayOffset() const { return m_nDisplayOffset.load(std::memory_order_acquire); }
+    void SetDisplayOffset(int64_t seconds) { m_nDisplayOffset.store(seconds, std::memory_order_release); }
+
+    // The check value of the password of the last successful logon (a salted slow digest, never
+    // the text), and the constant-time test of an entered password against it; false while none
+    // is kept.
+    void SetPasswordCheck(const char* password, size_t maxLength);
+    bool MatchesPassword(const char* password, size_t maxLength) const;
+    bool HasPasswordCheck() const { return m_bPasswordCheck != 0; }
+
+    // ---- identity and permissions of the sign-on answer ----
+    int16_t m_nMarketTypeAllowed[4] = {};  // entry k: the user may trade in market type k + 1
+    char m_cSignOnStatus = 0;
+    int16_t m_nUserCategory = 0;           // the member category; 3 selects permission rows 2 and 3
+    char m_cSignOnFlag = 0;
+    int32_t m_lSignOnLogTime = 0;          // exchange seconds of the accepted sign-on answer
+    int32_t m_nUserId = 0;                 // for a CONTROL user replaced by the dealer id before 5133
+    int32_t m_nActingUserId = 0;           // the user id, or the dealer's after an alternative logon
+    int16_t m_nBranchNumber = 0;
+    int32_t m_nBatch1EndTime = 0;          // the batch time of the sign-on answer
+    char m_cIndexFlag = 0;
+    uint64_t m_nStartSequence = 0;         // the message sequence the message download starts from
+    std::string m_strUserName;             // at most 26 characters
+    int16_t m_nUserType = 0;               // 6 is ADMIN
+    // The two order limits of the 5134 answer; -1 while unset (no limit).
+    double m_dOrderValueUsed = -1;
+    double m_dOrderValueLimit = -1;
+    std::string m_strMember;               // the member id, 5 characters
+    std::string m_strBrokerId;             // the member id as the message handlers compare it
+    int32_t m_bOnBehalf = 0;               // set by an accepted alternative logon
     // The trading member's name (up to 25 characters) the caption shows.
     std::string m_strMemberName;
+
+    // ---- system information ----
+    int16_t m_nOptionFlag = 0;
+    int16_t m_nAdditionalStatus[8] = {};   // returned unchanged in request 7300
+    int16_t m_nSystemValueF = 0;
+    int16_t m_nMarketStatus[4] = {};       // market types 1..4; returned in request 7300
+    int32_t m_lSystemValueA = 0;
+    int16_t m_nSystemParams[9] = {};       // the ninth is the host's idle time-out in seconds
+    int32_t m_lSystemValueB = 0;
+    int32_t m_lSystemValueC = 0;
+    int16_t m_nSystemValueD = 0;
+    int16_t m_nFlagBit1 = 0;
+    int32_t m_lSystemValueE = 0;
+    char m_cEligibility = '0';
+    char m_cSystemChar = 0;
+    int16_t m_nAlphaValue = 0;
+    int16_t m_nMarketFlags[4] = {-1, -1, -1, -1};
+    // The third system parameter in milliseconds (kept 32 bits wide: 16 would wrap above 32 s).
+    int32_t m_nRefreshInterval = -1;
+
+    // ---- flags of the logon ----
     // Seconds without input before the automatic lock; 0 never locks.
     int16_t m_nLockInterval = 0;
     // Set while a sign-on waits for its answer.
     int32_t m_bSignOnPending = 0;
-    int32_t m_nBatch1EndTime = 0;
     int32_t m_bActive = 0;         // set while the market is logged on
-    int32_t m_nLogonType = 0;      // 1 or 2: the settings are read from the logon user's key
+    // 1 or 2: a CONTROL user signed on and names a dealer; the settings are then read from the
+    // logon user's key (m_nLogonUserId, the CONTROL user's own id).
+    int32_t m_nLogonType = 0;
     int32_t m_nLogonUserId = 0;
+    int32_t m_nDealerId = 0;       // the dealer named for an alternative logon
+    std::string m_strTypedMember;  // the member id text as the sign-on request carried it
     int32_t m_bMessageServerFlag = 0;
-    int64_t m_nDisplayOffset = 0;  // exchange time less the PC's time, set at sign-on
+    LIMIT_ENTRY m_Limits[kMaxLimitEntries] = {};
+    double m_dMarketValue = 0.0;
 
     // ---- what the host-message handlers read and write (filled at logon) ----
-    uint64_t m_nStartSequence = 0;     // message-download start sequence
     int16_t m_nMessageStreams = 1;     // 1 when the system information leaves the stream byte blank
     int32_t m_bDownloadComplete = 0;   // the message-area download of this market has ended
     int32_t m_nTraderId = 0;           // the id the terminal's requests carry in their first header bytes
-    std::string m_strUserName;         // at most 26 characters
-    std::string m_strBrokerId;         // 5 characters
-    int16_t m_nBranchNumber = 0;
     char m_cUserStatus = 'A';          // 'A' active, 'D' deactivated
-    double m_dOrderValueUsed = -1;     // order-value limit pair; -1 while unset
-    double m_dOrderValueLimit = -1;
     // Status words per market type 1..4 (index 0 unused): normal, exercise ("EX") and position
     // liquidation ("PL") markets.
     int16_t m_nNormalStatus[5] = {};
     int16_t m_nExStatus[5] = {};
     int16_t m_nPlStatus[5] = {};
+
+private:
+    std::atomic<int64_t> m_nDisplayOffset{0};
+    PASSWORD_CHECK m_PasswordCheck{};
+    int32_t m_bPasswordCheck = 0;
 };

@@ -84,7 +84,7 @@ CAppSession::CAppSession() {
     m_nBroadcastStream = {4, 8};
     for (int row = 0; row < 5; ++row) SetPermissions(row);
     m_bOptionChainPriority = 1;
-    m_WorkingDays.clear();
+    SetWorkingDays({}, false);
 
     GetZPMemoryMgr();
 }
@@ -281,6 +281,13 @@ HWND CAppSession::GetChannelWindowHandle(int slot) const {
     return h && IsWindow(h) ? h : nullptr;
 }
 
+HWND CAppSession::GetReportWindowHandle(int market) const {
+    if (market < 0 || market > 1) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_windowLock);
+    HWND h = m_ReportWindow[static_cast<size_t>(market)].hWnd;
+    return h && IsWindow(h) ? h : nullptr;
+}
+
 bool CAppSession::FindChannel(HWND hwnd, CHANNEL_INFO* out) const {
     if (!hwnd || !IsWindow(hwnd)) return false;
     std::lock_guard<std::recursive_mutex> guard(m_windowLock);
@@ -436,4 +443,25 @@ void DestroySession() {
 
 bool SessionExists() {
     return g_pAppSession != nullptr;
+}
+
+void CAppSession::SetWorkingDays(std::vector<int32_t> days, bool received) {
+    std::lock_guard<std::mutex> guard(m_workingDayLock);
+    m_WorkingDays = std::move(days);
+    m_nWorkingDayCount = received ? 1 : 0;
+}
+
+void CAppSession::AddWorkingDay(int32_t day) {
+    std::lock_guard<std::mutex> guard(m_workingDayLock);
+    m_WorkingDays.push_back(day);
+}
+
+std::vector<int32_t> CAppSession::GetWorkingDays() const {
+    std::lock_guard<std::mutex> guard(m_workingDayLock);
+    return m_WorkingDays;
+}
+
+bool CAppSession::IsWorkingDayListReceived() const {
+    std::lock_guard<std::mutex> guard(m_workingDayLock);
+    return m_nWorkingDayCount != 0;
 }

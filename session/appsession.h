@@ -204,6 +204,8 @@ public:
     // The slot's live window; only for use on the window's own thread.
     CWnd* GetChannelWindow(int slot) const;
     HWND GetChannelWindowHandle(int slot) const;
+    // The market's live report-connection window, for any thread; null when there is none.
+    HWND GetReportWindowHandle(int market) const;
     // Whether hwnd is the live interactive or report window of either market; out gets its
     // market and transport as recorded when it entered its slot.
     bool FindChannel(HWND hwnd, CHANNEL_INFO* out) const;
@@ -334,6 +336,15 @@ public:
     static void InstallNetHooks();
 
     // ---- market sessions, configurations and log-off state ----
+    // The day list of the next-working-day rule, from the host's answer at logon (5327); the
+    // checking is on once a list arrived. Written on the logon's thread, read on any.
+    void SetWorkingDays(std::vector<int32_t> days, bool received);
+    void AddWorkingDay(int32_t day);
+    std::vector<int32_t> GetWorkingDays() const;
+    bool IsWorkingDayListReceived() const;
+    // Set when the local index table was found inconsistent at logon: the download then asks
+    // for the asset master from the start.
+    std::array<int32_t, 2> m_bIndexRefresh{};
     std::array<CConfig, 2> m_Config;
     std::array<CMarketSession, 2> m_MarketSession;
     std::array<CLIENT_DETAIL, 2> m_ClientDetail{};
@@ -481,8 +492,6 @@ public:
     int32_t m_bFullMessageRefresh = 0;
     std::atomic<int32_t> m_nOrderSequence{0};
     std::map<int32_t, IRF_DATA> m_IrfTexts;
-    std::vector<int32_t> m_WorkingDays;
-    int32_t m_nWorkingDayCount = 0;
     std::FILE* m_DumpFile = nullptr;
     std::FILE* m_DumpFile2 = nullptr;
     int32_t m_bDumpOpen = 0;
@@ -573,6 +582,9 @@ private:
     // Written by each worker thread as it starts and stops, read by every thread.
     mutable std::mutex m_threadLock;
     std::array<THREAD_SLOT, kThreadSlotCount> m_ThreadTable{};
+    mutable std::mutex m_workingDayLock;
+    std::vector<int32_t> m_WorkingDays;
+    int32_t m_nWorkingDayCount = 0;
 };
 
 // The session object. CreateSession builds it (once, at the start of main, right after Qt's

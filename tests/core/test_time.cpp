@@ -272,8 +272,8 @@ using SessionTimeTest = SessionFixture;
 TEST_F(SessionTimeTest, NowAndHolidaysComeFromTheSession) {
     FakeExchangeClock clock("13DEC2026", 23, 0, 0);
     gApp.m_nSettingsMarket = 1;
-    gApp.m_MarketSession[1].m_nDisplayOffset = 3600;  // one hour ahead: already the 14th
-    gApp.m_MarketSession[0].m_nDisplayOffset = 0;
+    gApp.m_MarketSession[1].SetDisplayOffset(3600);  // one hour ahead: already the 14th
+    gApp.m_MarketSession[0].SetDisplayOffset(0);
     EXPECT_EQ(DateOf(0), "14DEC2026");
     gApp.m_nSettingsMarket = 0;
     EXPECT_EQ(DateOf(0), "13DEC2026");
@@ -283,9 +283,8 @@ TEST_F(SessionTimeTest, NowAndHolidaysComeFromTheSession) {
     CUtility::SecondsToTimeText(0, time);
     EXPECT_STREQ(time, "10:11:12");
 
-    gApp.m_WorkingDays = {Seconds("14DEC2026")};
-    gApp.m_nWorkingDayCount = 0;  // holiday checking off
+    gApp.SetWorkingDays({Seconds("14DEC2026")}, false);  // holiday checking off
     EXPECT_EQ(CUtility::GetNextWorkingDay("11DEC2026"), "14DEC2026");
-    gApp.m_nWorkingDayCount = 1;
+    gApp.SetWorkingDays({Seconds("14DEC2026")}, true);
     EXPECT_EQ(CUtility::GetNextWorkingDay("11DEC2026"), "15DEC2026");
 }
