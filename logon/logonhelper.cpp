@@ -10,6 +10,7 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "logon/idletimeout.h"
+#include "logon/ldbdownload.h"
 #include "logon/logoncipher.h"
 #include "logon/logonsettings.h"
 #include "net/netmessages.h"
@@ -71,6 +72,9 @@ std::string TextAt(const uint8_t* msg, int offset, int width) {
     return std::string(p, n);
 }
 
+// Messages are at most a frame long; anything larger is read as the largest.
+int ClampLength(size_t size) { return static_cast<int>(std::min<size_t>(size, 65535)); }
+
 int32_t NumberValue(const char* text) { return text ? static_cast<int32_t>(std::atol(text)) : 0; }
 
 CMarketSession& Session() { return gApp.m_MarketSession[kLogonMarketFO]; }
@@ -95,12 +99,12 @@ CLogonHelper::CLogonHelper() = default;
 
 CLogonHelper::~CLogonHelper() { WipeSecret(m_strDealerId.data(), m_strDealerId.size()); }
 
-int CLogonHelper::OnHostResponse(uint8_t*, int) { return 1; }
-int CLogonHelper::On2301SignOnResponse(uint8_t*, int) { return 1; }
-int CLogonHelper::OnSystemInformation(uint8_t*, int) { return 1; }
-void CLogonHelper::StoreSystemInformation(const uint8_t*, int) {}
-int CLogonHelper::OnMarketStatusChange(uint8_t*, int) { return 1; }
-void CLogonHelper::StoreSignOnAnswer(const uint8_t*, int) {}
+int CLogonHelper::OnHostResponse(uint8_t*, size_t) { return 1; }
+int CLogonHelper::On2301SignOnResponse(uint8_t*, size_t) { return 1; }
+int CLogonHelper::OnSystemInformation(uint8_t*, size_t) { return 1; }
+void CLogonHelper::StoreSystemInformation(const uint8_t*, size_t) {}
+int CLogonHelper::OnMarketStatusChange(uint8_t*, size_t) { return 1; }
+void CLogonHelper::StoreSignOnAnswer(const uint8_t*, size_t) {}
 int CLogonHelper::SendSystemInfoRequest() { return 1; }
 uint32_t CLogonHelper::ComputeAddressCheck(const char*) { return 0; }
 
@@ -136,7 +140,8 @@ void CLogonHelper::SetStatusText(const std::string& text) {
     m_bStatusText = 1;
 }
 
-void CLogonHelper::KeepHostError(const uint8_t* msg, int length) {
+void CLogonHelper::KeepHostError(const uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     m_nErrorCode = HeaderField16(msg, 12);
     const int width = std::min(kErrorTextMax, length - kErrorTextOffset);
     SetStatusText(width > 0 ? TextAt(msg, kErrorTextOffset, width) : std::string());
@@ -282,46 +287,38 @@ int CLogonHelperFO::Send5133Request() {
 
 // ---- CLogonHelperFO: answers ----
 
-int CLogonHelperFO::OnHostResponse(uint8_t* msg, int length) { return Dispatch(msg, length, 0); }
-
-int CLogonHelperFO::Dispatch(uint8_t* msg, int length, int depth) {
+int CLogonHelperFO::OnHostResponse(uint8_t* msg, size_t size) {
     ClearStatusText();
     m_nErrorCode = 0;
+    int length = ClampLength(size);
     if (msg == nullptr || length < kHeader) return 0;
     // A message is read only within what it says it holds and what arrived.
     const int declared = HeaderField16(msg, 38);
     if (declared < kHeader || declared > length) return 0;
     length = declared;
+    const size_t n = static_cast<size_t>(length);
     switch (HeaderField16(msg, 10)) {
-    case 2301: return On2301SignOnResponse(msg, length);
-    case 2311: return On2311AlternateResponse(msg, length);
+    case 2301: return On2301SignOnResponse(msg, n);
+    case 2311: return On2311AlternateResponse(msg, n);
     case 1601:
     case 7206:
-    case 7321: return OnSystemInformation(msg, length);
-    case 7304: {
-        if (depth >= kMaxWrapDepth || length < 2 * kHeader) return 0;
-        uint8_t* inner = msg + kHeader;
-        const int innerLength = static_cast<int>(ReadBE16(inner + 38));
-        if (innerLength < kHeader || innerLength > length - kHeader) return 0;
-        CUtility::SwapHeader(inner);
-        Dispatch(inner, innerLength, depth + 1);
-        return 1;
-    }
+    case 7321: return OnSystemInformation(msg, n);
+    case 7304:
     case 7305:
-    case 7340: return On7305Record(msg, length);
-    case 7306: return On7306Record(msg, length);
-    case 7307: return On7307DownloadStarted(msg, length);
-    case 7308: return OnLdbDownloadComplete(msg, length);
+    case 7306:
+    case 7307:
+    case 7308:
     case 7309:
-    case 7341: return On7309Record(msg, length);
-    case 7320: return On7320Record(msg, length);
-    case 7324: return On7324Record(msg, length);
-    case 7325: return On7325Record(msg, length);
-    case 7326: return On7326Record(msg, length);
-    case 7203: return On7203LimitEntries(msg, length);
-    case 1111: return On1111LogonComplete(msg, length);
-    case 5134: return On5134OrderLimits(msg, length);
-    case 5327: return On5327List(msg, length);
+    case 7320:
+    case 7324:
+    case 7325:
+    case 7326:
+    case 7340:
+    case 7341: return OnLdbDownloadMessage(msg, n);
+    case 7203: return On7203LimitEntries(msg, n);
+    case 1111: return On1111LogonComplete(msg, n);
+    case 5134: return On5134OrderLimits(msg, n);
+    case 5327: return On5327List(msg, n);
     case 4502:
     case 4505:
     case 4506:
@@ -337,7 +334,8 @@ int CLogonHelperFO::Dispatch(uint8_t* msg, int length, int depth) {
     }
 }
 
-int CLogonHelperFO::On2301SignOnResponse(uint8_t* msg, int length) {
+int CLogonHelperFO::On2301SignOnResponse(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     const int16_t error = HeaderField16(msg, 12);
     const int drop = length - (error == kErrorShortSignOnAnswer ? 182 : kSignOnPlain);
     uint8_t copy[kHeader + kLogonDecipherMax] = {};
@@ -384,7 +382,8 @@ int CLogonHelperFO::On2301SignOnResponse(uint8_t* msg, int length) {
     return result;
 }
 
-void CLogonHelperFO::StoreSignOnAnswer(const uint8_t* msg, int length) {
+void CLogonHelperFO::StoreSignOnAnswer(const uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (length < 230) return;
     CMarketSession& session = Session();
     // The permission bits are read from the first byte of the word as it lies.
@@ -418,7 +417,8 @@ int CLogonHelperFO::ContinueAfterSignOn() {
     return 0;
 }
 
-int CLogonHelperFO::On2311AlternateResponse(uint8_t* msg, int length) {
+int CLogonHelperFO::On2311AlternateResponse(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (HeaderField16(msg, 12) != 0) {
         KeepHostError(msg, length);
         return 0;
@@ -442,7 +442,8 @@ int CLogonHelperFO::On2311AlternateResponse(uint8_t* msg, int length) {
     return ContinueAfterSignOn();
 }
 
-int CLogonHelperFO::OnReportLogonAnswer(uint8_t* msg, int length) {
+int CLogonHelperFO::OnReportLogonAnswer(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (msg == nullptr || length < kHeader) return 0;
     if (HeaderField16(msg, 12) != 0) {
         KeepHostError(msg, length);
@@ -453,7 +454,8 @@ int CLogonHelperFO::OnReportLogonAnswer(uint8_t* msg, int length) {
     return IsControlUserType(Session().m_nUserType) ? 0 : 1;
 }
 
-int CLogonHelperFO::OnSystemInformation(uint8_t* msg, int length) {
+int CLogonHelperFO::OnSystemInformation(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (HeaderField16(msg, 12) != 0) {
         KeepHostError(msg, length);
         return 0;
@@ -474,7 +476,8 @@ int CLogonHelperFO::OnSystemInformation(uint8_t* msg, int length) {
     return 0;
 }
 
-void CLogonHelperFO::StoreSystemInformation(const uint8_t* msg, int length) {
+void CLogonHelperFO::StoreSystemInformation(const uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (length < 106) return;
     CMarketSession& session = Session();
     for (int k = 0; k < 4; ++k) session.m_nMarketStatus[k] = static_cast<int16_t>(ReadBE16(msg + 40 + 2 * k));
@@ -512,7 +515,8 @@ void CLogonHelperFO::UpdateSecurityStatus() {
     m_bFullDownload = result != 0 ? 1 : 0;
 }
 
-int CLogonHelperFO::OnMarketStatusChange(uint8_t* msg, int length) {
+int CLogonHelperFO::OnMarketStatusChange(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (length < 64) {
         KeepCommunicationsFailure();
         return 0;
@@ -531,7 +535,8 @@ int CLogonHelperFO::OnMarketStatusChange(uint8_t* msg, int length) {
     return 1;
 }
 
-int CLogonHelperFO::On1111LogonComplete(uint8_t* msg, int length) {
+int CLogonHelperFO::On1111LogonComplete(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (HeaderField16(msg, 12) != 0) {
         KeepHostError(msg, length);
         PostSignOffReset();
@@ -559,7 +564,8 @@ int CLogonHelperFO::On1111LogonComplete(uint8_t* msg, int length) {
     return 1;
 }
 
-int CLogonHelperFO::On7203LimitEntries(uint8_t* msg, int length) {
+int CLogonHelperFO::On7203LimitEntries(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (length < 42) return 0;
     CMarketSession& session = Session();
     const int announced = static_cast<int16_t>(ReadBE16(msg + 40));
@@ -575,7 +581,8 @@ int CLogonHelperFO::On7203LimitEntries(uint8_t* msg, int length) {
     return 0;
 }
 
-int CLogonHelperFO::On5134OrderLimits(uint8_t* msg, int length) {
+int CLogonHelperFO::On5134OrderLimits(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (length < 66) return 1;
     CMarketSession& session = Session();
     if (static_cast<int32_t>(ReadBE32(msg + 46)) != session.m_nUserId) return 1;
@@ -586,7 +593,8 @@ int CLogonHelperFO::On5134OrderLimits(uint8_t* msg, int length) {
     return 1;
 }
 
-int CLogonHelperFO::On5327List(uint8_t* msg, int length) {
+int CLogonHelperFO::On5327List(uint8_t* msg, size_t size) {
+    const int length = ClampLength(size);
     if (HeaderField16(msg, 12) != 0 || length < 42) return 0;
     const int announced = static_cast<int16_t>(ReadBE16(msg + 40));
     const int count = std::clamp(std::min(announced, (length - 42) / 6), 0, 32767);

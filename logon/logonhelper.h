@@ -16,7 +16,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class CLdbDownload;
 
 // The password and new-password buffers of a sign-on: 8 characters and a terminator.
 inline constexpr int kLogonPasswordBuffer = 9;
@@ -28,8 +31,6 @@ inline constexpr const char* kTextLocalDatabaseComplete = "Local Database Updati
 inline constexpr const char* kTextMarketStatusChanging = "Market Status is changing. Cannot logon for sometime.";
 // The host's error code whose answer carries a shorter plain body (changes the drop count only).
 inline constexpr int16_t kErrorShortSignOnAnswer = 16004;
-// A nested 7304 deeper than this is refused.
-inline constexpr int kMaxWrapDepth = 4;
 
 class CLogonHelper {
 public:
@@ -42,15 +43,15 @@ public:
     // kLogonPasswordBuffer bytes, both wiped before the call returns. 1 when posted.
     virtual int SendSignOn(const char* userId, const char* memberId, char* password, char* newPassword) = 0;
     // One answer of the host (header in host order, length bytes received); see the dispatch.
-    virtual int OnHostResponse(uint8_t* msg, int length);
-    virtual int On2301SignOnResponse(uint8_t* msg, int length);
-    virtual int OnSystemInformation(uint8_t* msg, int length);
-    virtual void StoreSystemInformation(const uint8_t* msg, int length);
-    virtual int OnMarketStatusChange(uint8_t* msg, int length);
+    virtual int OnHostResponse(uint8_t* msg, size_t length);
+    virtual int On2301SignOnResponse(uint8_t* msg, size_t length);
+    virtual int OnSystemInformation(uint8_t* msg, size_t length);
+    virtual void StoreSystemInformation(const uint8_t* msg, size_t length);
+    virtual int OnMarketStatusChange(uint8_t* msg, size_t length);
     // The text up to its first "." (searched within 78 characters) and one blank; a text without
     // one there whole, cut to 78 characters.
     static std::string FirstSentence(const char* text);
-    virtual void StoreSignOnAnswer(const uint8_t* msg, int length);
+    virtual void StoreSignOnAnswer(const uint8_t* msg, size_t length);
     // Request 1600; 1 when posted.
     virtual int SendSystemInfoRequest();
     // The reflected CRC-32 of the text, started from the sign-on log time, no final inversion.
@@ -66,14 +67,14 @@ public:
     const char* GetStatusText() const { return m_bStatusText ? m_strStatusText.c_str() : nullptr; }
     void ClearStatusText();
     // The logon answer of the report connection.
-    virtual int OnReportLogonAnswer(uint8_t* msg, int length) = 0;
+    virtual int OnReportLogonAnswer(uint8_t* msg, size_t length) = 0;
     int HasError() const { return m_nErrorCode != 0; }
 
 protected:
     void SetStatusText(const std::string& text);
     void SetErrorCode(int16_t code) { m_nErrorCode = code; }
     // A host error: its code and the text at offset 54 (within the bytes received).
-    void KeepHostError(const uint8_t* msg, int length);
+    void KeepHostError(const uint8_t* msg, size_t length);
     // A local failure to post: -1 and "Communications has failed - Call Support".
     void KeepCommunicationsFailure();
 
@@ -90,33 +91,33 @@ public:
     ~CLogonHelperFO() override;
 
     int SendSignOn(const char* userId, const char* memberId, char* password, char* newPassword) override;
-    int OnHostResponse(uint8_t* msg, int length) override;
-    int On2301SignOnResponse(uint8_t* msg, int length) override;
-    int OnSystemInformation(uint8_t* msg, int length) override;
-    void StoreSystemInformation(const uint8_t* msg, int length) override;
-    int OnMarketStatusChange(uint8_t* msg, int length) override;
-    void StoreSignOnAnswer(const uint8_t* msg, int length) override;
+    int OnHostResponse(uint8_t* msg, size_t length) override;
+    int On2301SignOnResponse(uint8_t* msg, size_t length) override;
+    int OnSystemInformation(uint8_t* msg, size_t length) override;
+    void StoreSystemInformation(const uint8_t* msg, size_t length) override;
+    int OnMarketStatusChange(uint8_t* msg, size_t length) override;
+    void StoreSignOnAnswer(const uint8_t* msg, size_t length) override;
     int SendSystemInfoRequest() override;
     uint32_t ComputeAddressCheck(const char* text) override;
     int Send5133Request() override;
     int SendSignOnAlternate(int reportFlag, const char* dealerId) override;
-    int OnReportLogonAnswer(uint8_t* msg, int length) override;
+    int OnReportLogonAnswer(uint8_t* msg, size_t length) override;
 
-    // ---- the local-database download (logonhelperfo_download.cpp) ----
-    // Each takes one download message (header in host order, length bytes received) and returns
-    // the dispatcher's result for it.
+    // ---- the local-database download (logonhelperfo_download.cpp, with logon/ldbdownload.h) ----
     // Request 7300; 1 when posted.
     int SendLdbUpdateRequest();
-    int On7305Record(uint8_t* msg, int length);  // 7305 and 7340
-    int On7306Record(uint8_t* msg, int length);
-    int On7307DownloadStarted(uint8_t* msg, int length);
-    int On7309Record(uint8_t* msg, int length);  // 7309 and 7341
-    int On7320Record(uint8_t* msg, int length);
-    int On7324Record(uint8_t* msg, int length);
-    int On7325Record(uint8_t* msg, int length);
-    int On7326Record(uint8_t* msg, int length);
-    // 7308: stores the download status and continues with SendLogonComplete.
-    int OnLdbDownloadComplete(uint8_t* msg, int length);
+    // Every download code (7304..7309, 7320, 7324..7326, 7340, 7341) comes here from the
+    // dispatcher (header in host order, length bytes received); the dispatcher's result for it.
+    int OnLdbDownloadMessage(uint8_t* msg, size_t length);
+    int On7305Record(uint8_t* msg, size_t length);  // 7305 and 7340
+    int On7306Record(uint8_t* msg, size_t length);
+    int On7309Record(uint8_t* msg, size_t length);  // 7309 and 7341
+    int On7320Record(uint8_t* msg, size_t length);
+    int On7324Record(uint8_t* msg, size_t length);
+    int On7325Record(uint8_t* msg, size_t length);
+    int On7326Record(uint8_t* msg, size_t length);
+    // After 7308: stores the download status and continues with SendLogonComplete.
+    int OnLdbDownloadComplete();
 
     // Request 1110; 1 when posted.
     int SendLogonComplete();
@@ -127,18 +128,15 @@ public:
     // next 7300 asks for every master from the start.
     int32_t m_bFullDownload = 0;
 
-    // ---- bookkeeping of the download stream (used by logonhelperfo_download.cpp) ----
-    int32_t m_bDownloadStarted = 0;
-    int32_t m_nDownloadRecords = 0;   // records taken since 7300
-    int32_t m_nDownloadFailures = 0;  // records refused or not stored since 7300
+    // The download's own state (logon/ldbdownload.h).
+    std::unique_ptr<CLdbDownload> m_pDownload;
 
 private:
-    int Dispatch(uint8_t* msg, int length, int depth);
-    int On2311AlternateResponse(uint8_t* msg, int length);
-    int On1111LogonComplete(uint8_t* msg, int length);
-    int On7203LimitEntries(uint8_t* msg, int length);
-    int On5134OrderLimits(uint8_t* msg, int length);
-    int On5327List(uint8_t* msg, int length);
+    int On2311AlternateResponse(uint8_t* msg, size_t length);
+    int On1111LogonComplete(uint8_t* msg, size_t length);
+    int On7203LimitEntries(uint8_t* msg, size_t length);
+    int On5134OrderLimits(uint8_t* msg, size_t length);
+    int On5327List(uint8_t* msg, size_t length);
     // Opens the common and "CO" individual databases on all threads and sends 1600; the step
     // after an accepted 2301 (dealer types) or 2311.
     int ContinueAfterSignOn();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/utility.h"
+#include "logon/ldbdownload.h"
 #include "logon/logonhelper.h"
 #include "session/appsession.h"
 
@@ -16,26 +17,31 @@ int CLogonHelperFO::SendLdbUpdateRequest() {
     std::memcpy(request + 10, &code, 2);
     std::memcpy(request + 38, &length, 2);
     request[56] = 'N';
-    m_bDownloadStarted = 0;
-    m_nDownloadRecords = 0;
-    m_nDownloadFailures = 0;
     return PostRequest(request, sizeof request);
 }
 
-int CLogonHelperFO::On7305Record(uint8_t*, int) { return ++m_nDownloadRecords, 1; }
-int CLogonHelperFO::On7306Record(uint8_t*, int) { return ++m_nDownloadRecords, 1; }
-int CLogonHelperFO::On7307DownloadStarted(uint8_t*, int) {
-    m_bDownloadStarted = 1;
-    SetStatusText(kTextUpdatingLocalDatabase);
-    return 1;
+int CLogonHelperFO::OnLdbDownloadMessage(uint8_t* msg, size_t length) {
+    if (length < 40) return 0;
+    int16_t code;
+    std::memcpy(&code, msg + 10, 2);
+    switch (code) {
+    case 7307: SetStatusText(kTextUpdatingLocalDatabase); return 1;
+    case 7308: return OnLdbDownloadComplete();
+    case 7325:
+    case 7326: return 0;
+    default: return 1;
+    }
 }
-int CLogonHelperFO::On7309Record(uint8_t*, int) { return ++m_nDownloadRecords, 1; }
-int CLogonHelperFO::On7320Record(uint8_t*, int) { return ++m_nDownloadRecords, 1; }
-int CLogonHelperFO::On7324Record(uint8_t*, int) { return ++m_nDownloadRecords, 1; }
-int CLogonHelperFO::On7325Record(uint8_t*, int) { return ++m_nDownloadRecords, 0; }
-int CLogonHelperFO::On7326Record(uint8_t*, int) { return ++m_nDownloadRecords, 0; }
 
-int CLogonHelperFO::OnLdbDownloadComplete(uint8_t*, int) {
+int CLogonHelperFO::On7305Record(uint8_t*, size_t) { return 1; }
+int CLogonHelperFO::On7306Record(uint8_t*, size_t) { return 1; }
+int CLogonHelperFO::On7309Record(uint8_t*, size_t) { return 1; }
+int CLogonHelperFO::On7320Record(uint8_t*, size_t) { return 1; }
+int CLogonHelperFO::On7324Record(uint8_t*, size_t) { return 1; }
+int CLogonHelperFO::On7325Record(uint8_t*, size_t) { return 0; }
+int CLogonHelperFO::On7326Record(uint8_t*, size_t) { return 0; }
+
+int CLogonHelperFO::OnLdbDownloadComplete() {
     SetStatusText(kTextLocalDatabaseComplete);
     if (SendLogonComplete()) return 1;
     KeepCommunicationsFailure();

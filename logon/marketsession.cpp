@@ -89,6 +89,11 @@ void CMarketSession::SetPasswordCheck(const char* password, size_t maxLength) {
     m_bPasswordCheck = 1;
 }
 
+void CMarketSession::SetPasswordCheckValue(const PASSWORD_CHECK& check) {
+    m_PasswordCheck = check;
+    m_bPasswordCheck = 1;
+}
+
 bool CMarketSession::MatchesPassword(const char* password, size_t maxLength) const {
     return m_bPasswordCheck != 0 && PasswordMatchesCheck(m_PasswordCheck, password, maxLength);
 }

@@ -54,6 +54,7 @@ public:
     // the text), and the constant-time test of an entered password against it; false while none
     // is kept.
     void SetPasswordCheck(const char* password, size_t maxLength);
+    void SetPasswordCheckValue(const PASSWORD_CHECK& check);
     bool MatchesPassword(const char* password, size_t maxLength) const;
     bool HasPasswordCheck() const { return m_bPasswordCheck != 0; }
 

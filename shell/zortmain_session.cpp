@@ -189,6 +189,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         gApp.m_Utility.CheckOsVersionChange();
         gApp.m_Utility.LoadSecurityMaps();
         gApp.m_Utility.LoadMultPrecMaps();
+        gApp.m_Utility.LoadContractTokenMap();
         gApp.m_nLogonMarket = market;
         gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId;
         if (m_pToolbar && !m_pToolbar->Exists()) {

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
         "interactive address 1100 carries one request or answer per packet sequence, a call to the\n"
         "broadcast address 2200 one datagram per packet sequence.\n"
         "It answers the logon's local-database download request 7300 from a generated market with what\n"
-        "changed since the terminal's last update times.");
+        "changed since the terminal's last update times.\n"
+        "It answers the logon of the CO market from its user table.\n" +
+        QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
                               "HOST:PORT", "127.0.0.1:16500");

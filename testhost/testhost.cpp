@@ -197,7 +197,10 @@ uint16_t FreeUdpPort() {
     return ok ? ntohs(a.sin_port) : 0;
 }
 
-CTestHost::CTestHost() = default;
+CTestHost::CTestHost() {
+    for (const LogonUserSeed& u : DefaultLogonUsers())
+        AddLogonUser(u.userId, u.password, u.userType, u.memberId, u.branch, u.userName, u.locked);
+}
 
 CTestHost::~CTestHost() { Stop(); }
 
@@ -315,6 +318,9 @@ void CTestHost::ResetConnectionStateLocked() {
     m_streamSeq.clear();
     m_nCreditGranted = 0;
     m_nRequestsTaken = 0;
+    m_nSignedOnUser = 0;
+    m_nLogonTime = 0;
+    m_strLocalAddress.clear();
 }
 
 bool CTestHost::IsConnected() const {
@@ -549,6 +555,7 @@ void CTestHost::ReadFrom() {
             if (m_conn == -1) return;
             continue;
         }
+        if (m_options.answerLogon && AnswerLogonLocked(frame.body)) continue;
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.

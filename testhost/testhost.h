@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/passwordcheck.h"
 #include "platform/x25packet.h"
 
 namespace testhost {
@@ -45,9 +46,50 @@ struct HostOptions {
     // The largest packet and window the host agrees to in a call's negotiation.
     int xotPacketSize = 1024;
     int xotWindow = 7;
+    // Answer the logon transactions from the user table.
+    bool answerLogon = true;
 };
 
 enum class XotCircuit { Interactive, Broadcast };
+
+// A user of the host's logon table. The password is kept only as a salted check value.
+struct LogonUser {
+    int32_t userId = 0;
+    std::string memberId;    // 5 characters
+    std::string memberName;
+    std::string userName;
+    int16_t branch = 1;
+    int16_t userType = 0;    // 1 CONTROL0, 2 CONTROL1, 3 INQUIRY, 4 CORP MGR, 5 BR MGR, 6 ADMIN, else DEALER
+    bool locked = false;
+    PASSWORD_CHECK password{};
+};
+
+// A user to start with, as `zortco-testhost --help` lists it.
+struct LogonUserSeed {
+    int32_t userId;
+    const char* password;
+    int16_t userType;
+    const char* memberId;
+    int16_t branch;
+    const char* userName;
+    bool locked;
+};
+// The users the host starts with.
+const std::vector<LogonUserSeed>& DefaultLogonUsers();
+// One line per user: id, password, type, member, branch and whether it is locked.
+std::string DescribeLogonUsers();
+
+// The host's error codes of the logon.
+inline constexpr int16_t kLogonErrorUnknownUser = 16001;
+inline constexpr int16_t kLogonErrorWrongPassword = 16004;  // its answer carries the shorter body
+inline constexpr int16_t kLogonErrorLockedUser = 16043;
+inline constexpr int16_t kLogonErrorAddressCheck = 16007;
+inline constexpr int16_t kLogonErrorNotADealer = 16009;
+inline constexpr const char* kLogonTextUnknownUser = "Invalid User Id. Please check the User Id.";
+inline constexpr const char* kLogonTextWrongPassword = "Invalid Password. Please re-enter the Password.";
+inline constexpr const char* kLogonTextLockedUser = "User is locked. Please contact the Exchange.";
+inline constexpr const char* kLogonTextAddressCheck = "Terminal address check failed.";
+inline constexpr const char* kLogonTextNotADealer = "Invalid Dealer Id. Please check.";
 
 // A call the host received over XOT.
 struct XotCall {
@@ -196,6 +238,15 @@ public:
     std::vector<LdbRequestTimes> LdbRequests() const;
     // Record messages sent by the downloads so far.
     size_t LdbRecordsSent() const;
+    // ---- logon (testhost_logon.cpp) ----
+    // The host answers 2300, 2310, 1600, 1110, 5326 and 5133 from its user table (filled with
+    // DefaultLogonUsers at construction) unless HostOptions::answerLogon is off.
+    void AddLogonUser(int32_t userId, const std::string& password, int16_t userType, const std::string& memberId,
+                      int16_t branch, const std::string& userName, bool locked = false);
+    void SetUserLocked(int32_t userId, bool locked);
+    bool HasLogonUser(int32_t userId) const;
+    // The user signed on on the current connection (0 before an accepted 2300).
+    int32_t SignedOnUser() const;
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -237,6 +288,9 @@ private:
     // Answers a 7300 from the market (testhost_download.cpp); false for another request or
     // without a market.
     bool AnswerLdbRequestLocked(const Bytes& request);
+    // Answers a logon request (testhost_logon.cpp); false for another request.
+    bool AnswerLogonLocked(const Bytes& request);
+    void SendLogonAnswerLocked(Bytes msg, bool encipher);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -284,6 +338,11 @@ private:
     size_t m_nLdbRecordsSent = 0;
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
+    std::map<int32_t, LogonUser> m_logonUsers;
+    // The logon of the current connection.
+    int32_t m_nSignedOnUser = 0;
+    int32_t m_nLogonTime = 0;
+    std::string m_strLocalAddress;
     std::string m_bcastHost;
     uint16_t m_bcastPort = 0;
     // XOT.

@@ -1,0 +1,285 @@
+// The host's side of the logon: the user table and the answers 2301, 2311, 1601, 1111, 5327 and
+// 5134. The sign-on request and its answer travel enciphered, as the terminal's logon cipher
+// builds them; the host checks passwords against salted check values only.
+#include <algorithm>
+#include <cstring>
+
+#include "core/wire.h"
+#include "logon/logoncipher.h"
+#include "platform/clock.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int kHeader = kHostHeaderLength;
+constexpr int kSignOnLength = 280;
+constexpr int kShortAnswerLength = 184;  // an answer with error 16004
+constexpr int kAlternateAnswerLength = 230;
+constexpr int kSystemInfoAnswerLength = 108;
+// The batch time the host reports (request 7300 and the download trailer pass it back).
+constexpr int32_t kBatchTime = 1000;
+// Holidays of the next-working-day rule (exchange seconds of 25DEC2026 and 26JAN2027).
+constexpr int32_t kHolidays[] = {1482624000, 1485388800};
+
+int16_t Code(const Bytes& m) { return static_cast<int16_t>(ReadBE16(m.data() + 10)); }
+
+void PutText(Bytes& m, size_t at, const std::string& text, size_t width, char fill = ' ') {
+    for (size_t i = 0; i < width; ++i) m[at + i] = static_cast<uint8_t>(i < text.size() ? text[i] : fill);
+}
+
+std::string TextAt(const Bytes& m, size_t at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(m.data() + at), width);
+    s = s.substr(0, s.find('\0'));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+int32_t ExchangeNow() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+
+// The reflected CRC-32 of the text started from a value, no final inversion: the terminal's
+// address check.
+uint32_t AddressCheck(const std::string& text, uint32_t start) {
+    uint32_t value = start;
+    for (unsigned char c : text) {
+        uint32_t e = (value ^ c) & 0xFF;
+        for (int k = 0; k < 8; ++k) e = (e & 1) ? (e >> 1) ^ 0xEDB88320u : e >> 1;
+        value = (value >> 8) ^ e;
+    }
+    return value;
+}
+
+Bytes ErrorAnswer(int16_t code, int16_t length, int16_t error, const char* text) {
+    Bytes m = BuildHostMessage(code, length, error);
+    PutText(m, 54, text, std::min<size_t>(std::strlen(text), static_cast<size_t>(length) - 54));
+    return m;
+}
+
+}  // namespace
+
+const std::vector<LogonUserSeed>& DefaultLogonUsers() {
+    static const std::vector<LogonUserSeed> users = {
+        {25, "Deal@025", 0, "M0001", 1, "DEALER TWENTY FIVE", false},
+        {26, "Deal@026", 0, "M0001", 2, "DEALER TWENTY SIX", false},
+        {30, "Ctrl@030", 1, "M0001", 1, "CONTROL THIRTY", false},
+        {40, "Lock@040", 0, "M0001", 1, "LOCKED FORTY", true},
+    };
+    return users;
+}
+
+std::string DescribeLogonUsers() {
+    static const char* const kTypes[] = {"DEALER", "CONTROL0", "CONTROL1", "INQUIRY", "CORP MGR", "BR MGR", "ADMIN"};
+    std::string out = "Users (member id, user id, password, type, branch):\n";
+    for (const LogonUserSeed& u : DefaultLogonUsers()) {
+        const char* type = u.userType >= 0 && u.userType <= 6 ? kTypes[u.userType] : "DEALER";
+        out += std::string("  ") + u.memberId + "  " + std::to_string(u.userId) + "  " + u.password + "  " + type +
+               "  branch " + std::to_string(u.branch) + (u.locked ? "  (locked)" : "") + "\n";
+    }
+    return out;
+}
+
+void CTestHost::AddLogonUser(int32_t userId, const std::string& password, int16_t userType,
+                             const std::string& memberId, int16_t branch, const std::string& userName, bool locked) {
+    LogonUser user;
+    user.userId = userId;
+    user.memberId = memberId;
+    user.memberName = "MEMBER " + memberId;
+    user.userName = userName;
+    user.branch = branch;
+    user.userType = userType;
+    user.locked = locked;
+    user.password = MakePasswordCheck(password.c_str(), 8);
+    std::lock_guard guard(m_lock);
+    m_logonUsers[userId] = user;
+}
+
+void CTestHost::SetUserLocked(int32_t userId, bool locked) {
+    std::lock_guard guard(m_lock);
+    if (auto it = m_logonUsers.find(userId); it != m_logonUsers.end()) it->second.locked = locked;
+}
+
+bool CTestHost::HasLogonUser(int32_t userId) const {
+    std::lock_guard guard(m_lock);
+    return m_logonUsers.count(userId) != 0;
+}
+
+int32_t CTestHost::SignedOnUser() const {
+    std::lock_guard guard(m_lock);
+    return m_nSignedOnUser;
+}
+
+void CTestHost::SendLogonAnswerLocked(Bytes msg, bool encipher) {
+    StampSequenceLocked(msg);
+    if (encipher) {
+        char key[kLogonKeyBuffer] = {};
+        BuildLogonKeyA(key, msg.data() + 22);
+        const int length = static_cast<int>(msg.size()) - kHeader;
+        Bytes body(static_cast<size_t>(length));
+        int out = length;
+        int pad = 0;
+        EncipherLogonBlock(msg.data() + kHeader, length, body.data(), &out, &pad, key);
+        WipeSecret(key, sizeof key);
+        std::copy(body.begin(), body.end(), msg.begin() + kHeader);
+    }
+    WriteFrameLocked(msg, FrameFault::None);
+}
+
+bool CTestHost::AnswerLogonLocked(const Bytes& request) {
+    if (request.size() < static_cast<size_t>(kHeader)) return false;
+    switch (Code(request)) {
+    case 2300: {
+        if (request.size() != static_cast<size_t>(kSignOnLength)) return true;
+        Bytes plain = request;
+        int length = kSignOnLength - kHeader;
+        char key[kLogonKeyBuffer] = {};
+        BuildLogonKeyB(key);
+        const int status = DecipherLogonBlock(plain.data() + kHeader, &length, 0, key);
+        WipeSecret(key, sizeof key);
+        if (status != kCipherOk) return true;
+        const int32_t userId = static_cast<int32_t>(ReadBE32(plain.data() + 40));
+        std::string password = TextAt(plain, 52, 8);
+        std::string fresh = TextAt(plain, 68, 8);
+        const std::string member = TextAt(plain, 106, 5);
+        const std::string address = TextAt(plain, 184, 14);
+        WipeSecret(plain.data(), plain.size());
+        auto it = m_logonUsers.find(userId);
+        int16_t error = 0;
+        const char* text = nullptr;
+        if (it == m_logonUsers.end() || it->second.memberId != member) {
+            error = kLogonErrorUnknownUser;
+            text = kLogonTextUnknownUser;
+        } else if (it->second.locked) {
+            error = kLogonErrorLockedUser;
+            text = kLogonTextLockedUser;
+        } else if (!PasswordMatchesCheck(it->second.password, password.c_str(), 8)) {
+            error = kLogonErrorWrongPassword;
+            text = kLogonTextWrongPassword;
+        }
+        if (error == 0 && !fresh.empty()) it->second.password = MakePasswordCheck(fresh.c_str(), 8);
+        WipeSecret(password.data(), password.size());
+        WipeSecret(fresh.data(), fresh.size());
+        const int32_t now = ExchangeNow();
+        if (error != 0) {
+            const int16_t len = error == kLogonErrorWrongPassword ? kShortAnswerLength : kSignOnLength;
+            Bytes answer = ErrorAnswer(2301, len, error, text);
+            WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
+            SendLogonAnswerLocked(answer, true);
+            return true;
+        }
+        const LogonUser& user = it->second;
+        m_nSignedOnUser = userId;
+        m_nLogonTime = now;
+        m_strLocalAddress = address;
+        Bytes answer = BuildHostMessage(2301, kSignOnLength);
+        WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
+        WriteBE32(answer.data() + 40, static_cast<uint32_t>(userId));
+        PutText(answer, 76, user.userName, 26);
+        PutText(answer, 106, user.memberId, 5);
+        WriteBE16(answer.data() + 112, static_cast<uint16_t>(user.branch));
+        WriteBE32(answer.data() + 118, static_cast<uint32_t>(kBatchTime));
+        WriteBE16(answer.data() + 174, static_cast<uint16_t>(user.userType));
+        answer[198] = 'A';
+        answer[199] = 'N';
+        answer[200] = 0xF0;  // every market type
+        WriteBE16(answer.data() + 202, 1);
+        answer[204] = 'Y';
+        PutText(answer, 205, user.memberName, 25);
+        SendLogonAnswerLocked(answer, true);
+        return true;
+    }
+    case 2310: {
+        if (request.size() < 44) return true;
+        const int32_t dealer = static_cast<int32_t>(ReadBE32(request.data() + 40));
+        auto control = m_logonUsers.find(m_nSignedOnUser);
+        auto it = m_logonUsers.find(dealer);
+        const bool fromControl = control != m_logonUsers.end() &&
+                                 (control->second.userType == 1 || control->second.userType == 2);
+        if (!fromControl || it == m_logonUsers.end() || it->second.memberId != control->second.memberId ||
+            it->second.userType == 1 || it->second.userType == 2 || it->second.locked) {
+            SendLogonAnswerLocked(ErrorAnswer(2311, kAlternateAnswerLength, kLogonErrorNotADealer,
+                                              kLogonTextNotADealer),
+                                  false);
+            return true;
+        }
+        const LogonUser& user = it->second;
+        Bytes answer = BuildHostMessage(2311, kAlternateAnswerLength);
+        WriteBE32(answer.data() + 4, static_cast<uint32_t>(ExchangeNow()));
+        WriteBE32(answer.data() + 40, static_cast<uint32_t>(dealer));
+        PutText(answer, 76, user.userName, 26);
+        PutText(answer, 106, user.memberId, 5);
+        WriteBE16(answer.data() + 112, static_cast<uint16_t>(user.branch));
+        WriteBE16(answer.data() + 174, static_cast<uint16_t>(user.userType));
+        WriteBE16(answer.data() + 202, 1);
+        answer[204] = 'Y';
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    case 1600: {
+        const uint32_t check = ReadBE32(request.data() + 4);
+        if (m_nSignedOnUser == 0 ||
+            check != AddressCheck(m_strLocalAddress, static_cast<uint32_t>(m_nLogonTime))) {
+            SendLogonAnswerLocked(ErrorAnswer(1601, kSystemInfoAnswerLength, kLogonErrorAddressCheck,
+                                              kLogonTextAddressCheck),
+                                  false);
+            return true;
+        }
+        Bytes answer = BuildHostMessage(1601, kSystemInfoAnswerLength);
+        answer[8] = ' ';  // one message stream
+        answer[9] = ' ';
+        for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, 1);
+        answer[64] = 'S';
+        const int16_t params[9] = {0, 0, 5, 0, 0, 0, 0, 0, 900};  // refresh 5 s; idle lock 900 s
+        for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, static_cast<uint16_t>(params[k]));
+        answer[98] = 0xB0;
+        WriteBE32(answer.data() + 102, 1000);
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    case 1110: {
+        if (m_nSignedOnUser == 0) {
+            SendLogonAnswerLocked(ErrorAnswer(1111, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            return true;
+        }
+        const char* const names[] = {"ORDER VALUE", "QUANTITY"};
+        const int32_t amounts[] = {5000000, 1000000};
+        Bytes answer = BuildHostMessage(1111, 42 + 2 * 22);
+        WriteBE16(answer.data() + 40, 2);
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* e = answer.data() + 42 + 22 * i;
+            WriteBE16(e, static_cast<uint16_t>(i + 1));
+            PutText(answer, static_cast<size_t>(42 + 22 * i + 2), names[i], 15);
+            WriteBE32(e + 18, static_cast<uint32_t>(amounts[i]));
+        }
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    case 5326: {
+        Bytes answer = BuildHostMessage(5327, static_cast<int16_t>(42 + 6 * std::size(kHolidays)));
+        WriteBE16(answer.data() + 40, static_cast<uint16_t>(std::size(kHolidays)));
+        for (size_t i = 0; i < std::size(kHolidays); ++i)
+            WriteBE32(answer.data() + 42 + 6 * i, static_cast<uint32_t>(kHolidays[i]));
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    case 5133: {
+        if (request.size() < 50) return true;
+        Bytes answer = BuildHostMessage(5134, 66);
+        std::memcpy(answer.data() + 46, request.data() + 46, 4);
+        const double used = 0.0;
+        const double limit = 50000000.0;
+        uint64_t bits;
+        std::memcpy(&bits, &used, 8);
+        WriteBE32(answer.data() + 50, static_cast<uint32_t>(bits >> 32));
+        WriteBE32(answer.data() + 54, static_cast<uint32_t>(bits));
+        std::memcpy(&bits, &limit, 8);
+        WriteBE32(answer.data() + 58, static_cast<uint32_t>(bits >> 32));
+        WriteBE32(answer.data() + 62, static_cast<uint32_t>(bits));
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace testhost

@@ -1,0 +1,191 @@
+// The logon of the "CO" market against the test host on loopback: the real interactive channel on
+// its thread, the test host's user table, the local database on disk, and stand-ins for the logon
+// window and the main frame.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+
+#include "logon/idletimeout.h"
+#include "net/netenvironment.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "resources/resources.h"
+#include "tests/common/pump_until.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_fixture.h"
+#include "shell/zortmain.h"
+#include "tests/net/net_fixture.h"
+
+using namespace logontest;
+
+namespace {
+
+class LogonEndToEnd : public LocalDatabaseFixture {
+protected:
+    void SetUp() override {
+        LocalDatabaseFixture::SetUp();
+        resources::Install();
+        GetNetEnvironment().Reset();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        CAppSession::InstallThreadDatabaseCommands();
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        // The download is answered at once when the host has no market of its own to send.
+        host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+            if (f.Code() != 7300) return;
+            h.Reply(f, testhost::BuildHostMessage(7307, 40));
+            h.Reply(f, testhost::BuildHostMessage(7308, 40));
+        });
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
+        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        frame = std::make_unique<CMainFrameStandIn>();
+        for (int slot : {2, 3}) {
+            broadcast[slot - 2] = std::make_unique<CRecordingWnd>();
+            gApp.SetChannelWindow(slot, broadcast[slot - 2].get());
+        }
+        logon = std::make_unique<CLogonStandIn>();
+        channelThread = std::make_unique<CZPlusThread>(2);
+        ASSERT_TRUE(channelThread->Start());
+        ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
+    }
+    void TearDown() override {
+        // The logon opened the databases on the channel's thread too.
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        nettest::StopThread(channelThread.get());
+        channelThread.reset();
+        host.Stop();
+        logon.reset();
+        for (int slot : {2, 3}) gApp.SetChannelWindow(slot, nullptr);
+        for (auto& b : broadcast) b.reset();
+        frame.reset();
+        CThreadWnd::ClearRegistrations();
+        GetNetEnvironment().Reset();
+        LocalDatabaseFixture::TearDown();
+    }
+
+    bool Confirm(const char* user, const char* password, const char* dealer = "") {
+        char pw[kLogonPasswordBuffer] = {};
+        char fresh[kLogonPasswordBuffer] = {};
+        std::strncpy(pw, password, 8);
+        return logon->controller.Confirm(1, user, "M0001", pw, fresh, dealer);
+    }
+    bool WaitForEvent(const std::string& prefix) {
+        return PumpUntil([&] {
+            for (const auto& e : logon->view.events)
+                if (e.rfind(prefix, 0) == 0) return true;
+            return false;
+        });
+    }
+    std::vector<int16_t> HostCodes() const {
+        std::vector<int16_t> out;
+        for (const auto& f : host.Received())
+            if (f.Code() != 15000) out.push_back(f.Code());
+        return out;
+    }
+    // The codes the main frame and the broadcast windows were told, in order.
+    static bool Got(const CRecordingWnd& w, UINT msg) {
+        return std::any_of(w.received.begin(), w.received.end(), [&](const RecordedMsg& r) { return r.msg == msg; });
+    }
+
+    testhost::CTestHost host;
+    std::unique_ptr<CMainFrameStandIn> frame;
+    std::unique_ptr<CRecordingWnd> broadcast[2];
+    std::unique_ptr<CLogonStandIn> logon;
+    std::unique_ptr<CZPlusThread> channelThread;
+};
+
+}  // namespace
+
+TEST_F(LogonEndToEnd, ADealerLogsOnInTheOrderOfTheSequenceToLogonComplete) {
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.IsWorkingDayListReceived(); }));
+
+    EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133}));
+    const CMarketSession& s = gApp.m_MarketSession[1];
+    EXPECT_EQ(s.m_bActive, 1);
+    EXPECT_EQ(s.m_bSignOnPending, 0);
+    EXPECT_EQ(s.m_nUserId, 25);
+    EXPECT_EQ(s.m_strUserName, "DEALER TWENTY FIVE");
+    EXPECT_EQ(s.m_strMemberName, "MEMBER M0001");
+    EXPECT_EQ(s.m_nLockInterval, 900);
+    EXPECT_EQ(s.m_Limits[0].lValue, 50000);
+    EXPECT_EQ(gApp.GetWorkingDays().size(), 2u);
+    // The password is kept only as its check value.
+    EXPECT_TRUE(s.MatchesPassword("Deal@025", 8));
+    EXPECT_FALSE(s.MatchesPassword("Deal@026", 8));
+    // The main frame was told first (while the session was not yet active), then the relay.
+    ASSERT_FALSE(frame->received.empty());
+    EXPECT_EQ(frame->received[0].msg, WM_LOGON_COMPLETE);
+    EXPECT_EQ(frame->received[0].wParam, 1u);
+    EXPECT_EQ(frame->activeWhenComplete, 0);
+    EXPECT_TRUE(Got(*frame, WM_LOGON_RELAY));
+    EXPECT_TRUE(Got(*broadcast[0], WM_LOGON_COMPLETE));
+    EXPECT_TRUE(Got(*broadcast[1], WM_LOGON_COMPLETE));
+    EXPECT_TRUE(logon->view.Saw(std::string("status: ") + kTextLocalDatabaseComplete));
+    EXPECT_EQ(host.SignedOnUser(), 25);
+}
+
+TEST_F(LogonEndToEnd, RefusedLogonsShowTheHostsMessageAndTheTerminalCanTryAgain) {
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* shown;
+    } cases[] = {
+        {"25", "Wrong#25", "Invalid Password "},
+        {"40", "Lock@040", "User is locked "},
+        {"77", "Deal@077", "Invalid User Id "},
+    };
+    for (const Case& c : cases) {
+        logon->view.events.clear();
+        ASSERT_TRUE(Confirm(c.user, c.password)) << c.user;
+        ASSERT_TRUE(WaitForEvent("end: ")) << c.user;
+        EXPECT_TRUE(logon->view.Saw(std::string("status: ") + c.shown)) << c.user;
+        EXPECT_FALSE(logon->controller.IsAwaitingAnswer());
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    }
+    EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 2300, 2300}));
+    for (const auto& r : frame->received) EXPECT_NE(r.msg, WM_LOGON_COMPLETE);
+
+    // The same terminal, on the same connection, then logs on.
+    logon->view.events.clear();
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+}
+
+TEST_F(LogonEndToEnd, AControlUserIsAskedForADealerIdAndLogsOnForTheDealer) {
+    ASSERT_TRUE(Confirm("30", "Ctrl@030"));
+    ASSERT_TRUE(WaitForEvent("dealer: "));
+    EXPECT_TRUE(logon->view.Saw(std::string("dealer: ") + kTextEnterDealerId));
+    EXPECT_EQ(HostCodes(), std::vector<int16_t>{2300});
+
+    // A dealer of another kind is refused by the host; the question stays.
+    logon->view.events.clear();
+    ASSERT_TRUE(Confirm("", "", "30"));
+    ASSERT_TRUE(WaitForEvent("dealer: "));
+    EXPECT_TRUE(logon->view.Saw("dealer: Invalid Dealer Id "));
+
+    logon->view.events.clear();
+    ASSERT_TRUE(Confirm("", "", "26"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+    EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 2310, 2310, 1600, 7300, 1110, 5326, 5133}));
+    const CMarketSession& s = gApp.m_MarketSession[1];
+    EXPECT_EQ(s.m_nUserId, 26);  // the dealer's, from 5133 on
+    EXPECT_EQ(s.m_nLogonUserId, 30);
+    EXPECT_EQ(s.m_bOnBehalf, 1);
+    EXPECT_EQ(s.m_strUserName, "DEALER TWENTY SIX");
+    EXPECT_TRUE(s.MatchesPassword("Ctrl@030", 8));
+    const auto frames = host.Received();
+    EXPECT_EQ(ReadBE32(frames.back().body.data() + 46), 26u);
+}
