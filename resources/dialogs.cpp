@@ -108,6 +108,27 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(opacity);
 
+        DialogTemplate autoLock;
+        autoLock.id = IDD_AUTO_LOCK;
+        autoLock.caption = "Automatic Lockout Interval";
+        autoLock.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        autoLock.fontFace = "MS Sans Serif";
+        autoLock.fontPoints = 8;
+        autoLock.cx = 226;
+        autoLock.cy = 98;
+        autoLock.controls = {
+            {"Static", -1, "&Time out period before temporary log off (use 0 to disable temporary log off)",
+             WS_VISIBLE | SS_LEFT, 10, 8, 206, 18},
+            {"Edit", IDC_AUTO_LOCK_MINUTES, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 10, 30, 40, 13},
+            {"Static", -1, "minutes", WS_VISIBLE | SS_LEFT, 56, 32, 40, 8},
+            {"Button", IDC_AUTO_LOCK_USE_SYSTEM, "Use &system defined time out period",
+             WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 50, 206, 10},
+            {"Static", IDC_AUTO_LOCK_ERROR, "", WS_VISIBLE | SS_LEFT, 10, 64, 206, 8},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 58, 77, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 118, 77, 50, 14},
+        };
+        t.push_back(autoLock);
+
         return t;
     }();
     return table;

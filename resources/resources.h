@@ -44,6 +44,11 @@ inline constexpr int IDC_CUSTOMIZE_DOWN = 5;
 inline constexpr int IDC_CUSTOMIZE_PROMPT = 1049;
 inline constexpr int IDC_CUSTOMIZE_COLOR = 1050;
 inline constexpr int IDC_CUSTOMIZE_COLOR_LABEL = 1119;
+// The automatic lockout interval: minutes, the system-period check box and the error text.
+inline constexpr UINT IDD_AUTO_LOCK = 182;
+inline constexpr int IDC_AUTO_LOCK_MINUTES = 1090;
+inline constexpr int IDC_AUTO_LOCK_USE_SYSTEM = 1091;
+inline constexpr int IDC_AUTO_LOCK_ERROR = 1049;
 // The opacity slider with its two end labels.
 inline constexpr UINT IDD_OPACITY = 202;
 inline constexpr int IDC_OPACITY_SLIDER = 1120;

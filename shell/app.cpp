@@ -5,6 +5,7 @@
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
+#include "logon/templogofftimeout.h"
 #include "orders/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -163,6 +164,10 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     InstallShellHooks();
     resources::Install();
     RegisterCommand(ID_SYSTEM_CONFIGURATION, [this] { ShowSystemConfiguration(); });
+    RegisterCommand(ID_AUTO_LOCK_INTERVAL, [this] {
+        CTempLogOffTimeout dialog(m_pMainFrame);
+        dialog.DoModal();
+    });
     platform::SetPreTranslateHook([this](MSG* msg) {
         if (CSplashWnd::FilterAppMessage(msg)) return true;
         // The automatic lock watches every message while the current market has an interval.

@@ -26,6 +26,8 @@ inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
 inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
+// Tools > Auto-lock Interval.
+inline constexpr UINT ID_AUTO_LOCK_INTERVAL = 32828;
 inline constexpr UINT ID_RETURN_TO_LOGON = 32783;
 inline constexpr UINT ID_SYMBOL_QUANTITY_LIMITS = 32833;
 inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
