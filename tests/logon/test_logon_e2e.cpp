@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 
 #include "logon/idletimeout.h"
 #include "net/netenvironment.h"
@@ -73,7 +74,8 @@ protected:
     bool Confirm(const char* user, const char* password, const char* dealer = "") {
         char pw[kLogonPasswordBuffer] = {};
         char fresh[kLogonPasswordBuffer] = {};
-        std::strncpy(pw, password, 8);
+        // At most eight characters, as the logon window's field takes them.
+        std::memcpy(pw, password, std::min<size_t>(std::strlen(password), 8));
         return logon->controller.Confirm(1, user, "M0001", pw, fresh, dealer);
     }
     bool WaitForEvent(const std::string& prefix) {
