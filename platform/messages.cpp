@@ -368,13 +368,16 @@ void RunQueue(ThreadQueue& q, int budget) {
     BatchPause pause;
     WatchBlocking(q);
     q.noticeWaiting = false;  // this run reaches it
-    for (int handled = 0;; ++handled) {
-        HandleSends(q);
-        Posted p;
+    for (int handled = 0;;) {
+        Posted p{};
+        SendRec* send = nullptr;
         bool timer = false;
         {
             std::lock_guard lock(q.m);
-            if (q.posts.empty()) {
+            if (!q.sends.empty()) {
+                send = q.sends.front();  // sends come before posts
+                q.sends.pop_front();
+            } else if (q.posts.empty()) {
                 if (q.dueCount == 0) {
                     q.attentive = false;
                     return;
@@ -390,11 +393,16 @@ void RunQueue(ThreadQueue& q, int budget) {
                 q.attentive = true;
             }
         }
+        if (send != nullptr) {
+            CompleteSend(*send, DeliverDirect(send->hwnd, send->msg, send->wParam, send->lParam));
+            continue;
+        }
         if (timer) {
             DeliverFirstDueTimer(q);
         } else {
             DeliverPosted(q, p);
         }
+        ++handled;
     }
 }
 
