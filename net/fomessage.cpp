@@ -239,6 +239,9 @@ int CFOMessage::OnMessageServerData(const uint8_t* msg, size_t length, MESSAGE_H
         }
     }
     gApp.m_bDownloadRunning = 0;
+    for (int slot = 0; slot < 2; ++slot) {
+        if (auto* view = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot))) view->RefreshAfterDownload();
+    }
     if (HWND interactive = gApp.GetChannelWindowHandle(m_nMarket))
         PostMessage(interactive, WM_DRAIN_REROUTE_QUEUE, 0, kDrainAfterDownload);
     auto* full = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_FULL_MESSAGE, 0));

@@ -47,6 +47,8 @@ public:
     virtual void ReloadLines(const std::vector<std::string>& lines, int market) = 0;
     // Empties the grid and shows the notice centred in its first cell (highlighted: colour 3).
     virtual void ShowDownloadNotice(const std::string& text, bool highlight) = 0;
+    // The download flag was cleared: the window shows what its ring now holds.
+    virtual void RefreshAfterDownload() {}
     // The full message window: visible and not busy, so it may reload its messages.
     virtual bool IsReadyToReload() { return false; }
 };

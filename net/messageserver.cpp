@@ -21,8 +21,8 @@ CFOMessage* CMessageServer::GetPublishedProcessor() { return gPublished.load(); 
 
 CMessageServer::CMessageServer() {
     gApp.m_nLastActiveMarket = static_cast<int16_t>(gApp.m_nMarket.load());
-    for (int m = 0; m < 2; ++m)
-        if (gFilterMaker != nullptr) m_Filters[static_cast<size_t>(m)] = gFilterMaker(m);
+    for (int kind = 0; kind < 2; ++kind)
+        if (gFilterMaker != nullptr) m_Filters[static_cast<size_t>(kind)] = gFilterMaker(kind);
     m_pProcessor = std::make_unique<CFOMessage>(m_Filters[0].get(), m_Filters[1].get());
     gPublished = m_pProcessor.get();
 }
@@ -35,7 +35,7 @@ CMessageServer::~CMessageServer() {
 CFOMessage* CMessageServer::GetProcessor(int market) const { return market == kMarketFO ? m_pProcessor.get() : nullptr; }
 
 bool CMessageServer::IsCategoryEnabled(const MESSAGE_AREA_RECORD& rec, int market) {
-    IOnLineMessageFilter* filter = m_Filters[kMarketFO].get();
+    IOnLineMessageFilter* filter = m_Filters[1].get();
     return filter == nullptr || filter->IsCategoryEnabled(rec, market);
 }
 

@@ -16,9 +16,9 @@
 
 class CMessageServer : public CWnd, public IOnLineMessageFilter {
 public:
-    // The message windows' subsystem installs how an online filter of a market is made; without
-    // it the server has none and every category is switched on.
-    using FilterMaker = std::unique_ptr<IOnLineMessageFilter> (*)(int market);
+    // The message windows' subsystem installs how the online filter of a kind (0 or 1) is made;
+    // without it the server has none and every category is switched on.
+    using FilterMaker = std::unique_ptr<IOnLineMessageFilter> (*)(int kind);
     static void InstallFilterMaker(FilterMaker maker);
 
     CMessageServer();
@@ -33,8 +33,10 @@ public:
     LRESULT StartMessageDownload();
     void SendDownloadRequest(uint64_t last, int stream, int market);
 
-    // The online filter of market 1 (the message windows' store query asks it).
+    // The online filter of kind 1 (the message windows' store query asks it).
     bool IsCategoryEnabled(const MESSAGE_AREA_RECORD& rec, int market) override;
+    // The online filter of kind 0 or 1; null when none was made.
+    IOnLineMessageFilter* GetFilter(int kind) const { return m_Filters[static_cast<size_t>(kind & 1)].get(); }
     CFOMessage* GetProcessor(int market) const;
     // The processor of the server made last, for the thread handler on thread 3.
     static CFOMessage* GetPublishedProcessor();

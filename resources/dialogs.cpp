@@ -129,6 +129,29 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(autoLock);
 
+        DialogTemplate filter;
+        filter.id = IDD_ONLINE_FILTER;
+        filter.caption = "OnlineFilter";
+        filter.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        filter.fontFace = "MS Sans Serif";
+        filter.fontPoints = 8;
+        filter.cx = 186;
+        filter.cy = 170;
+        filter.controls = {
+            {"Static", IDC_FILTER_MARKET_LABEL, "       Market", WS_VISIBLE | SS_LEFT, 7, 9, 50, 8},
+            {"ComboBox", IDC_FILTER_MARKET, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 60, 7, 60, 60},
+            {"Static", -1, " Message Codes", WS_VISIBLE | SS_LEFT, 7, 26, 60, 8},
+            {"ListBox", IDC_FILTER_CODES, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL, 7, 37, 110, 110},
+            {"Button", IDC_FILTER_SELECT_ALL, "Select A&ll", WS_VISIBLE | WS_TABSTOP, 126, 37, 53, 14},
+            {"Button", IDC_FILTER_APPLY, "&Apply", WS_VISIBLE | WS_TABSTOP, 126, 55, 53, 14},
+            {"Button", IDC_FILTER_SAVE, "&Save", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 126, 73, 53, 14},
+            {"Button", IDC_FILTER_CLEAR_ALL, "&Clear All", WS_VISIBLE | WS_TABSTOP, 126, 91, 53, 14},
+            {"Button", IDCANCEL, "Ca&ncel", WS_VISIBLE | WS_TABSTOP, 126, 109, 53, 14},
+            {"Static", IDC_FILTER_STATUS, "Filter Aplied", WS_VISIBLE | SS_LEFT, 7, 152, 172, 10},
+        };
+        t.push_back(filter);
+
         return t;
     }();
     return table;

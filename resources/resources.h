@@ -54,6 +54,16 @@ inline constexpr UINT IDD_OPACITY = 202;
 inline constexpr int IDC_OPACITY_SLIDER = 1120;
 inline constexpr int IDC_OPACITY_LOW = 1121;
 inline constexpr int IDC_OPACITY_HIGH = 1122;
+// The online message filter: the market box, the category list, the buttons and the status line.
+inline constexpr UINT IDD_ONLINE_FILTER = 147;
+inline constexpr int IDC_FILTER_APPLY = 1034;
+inline constexpr int IDC_FILTER_SAVE = 1035;
+inline constexpr int IDC_FILTER_MARKET = 1036;
+inline constexpr int IDC_FILTER_MARKET_LABEL = 1037;
+inline constexpr int IDC_FILTER_CODES = 1038;
+inline constexpr int IDC_FILTER_STATUS = 1039;
+inline constexpr int IDC_FILTER_SELECT_ALL = 1040;
+inline constexpr int IDC_FILTER_CLEAR_ALL = 1041;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

@@ -10,6 +10,11 @@ const std::map<UINT, std::string>& StringTable() {
         {IDS_MONTH_BASE + 4, "APR"},  {IDS_MONTH_BASE + 5, "MAY"},  {IDS_MONTH_BASE + 6, "JUN"},
         {IDS_MONTH_BASE + 7, "JUL"},  {IDS_MONTH_BASE + 8, "AUG"},  {IDS_MONTH_BASE + 9, "SEP"},
         {IDS_MONTH_BASE + 10, "OCT"}, {IDS_MONTH_BASE + 11, "NOV"}, {IDS_MONTH_BASE + 12, "DEC"},
+        // The online filter's categories: the capital market's, the derivatives market's, and one of both.
+        {61448, "SYS"}, {61449, "AUC"}, {61450, "AUI"}, {61451, "LIS"}, {61452, "ORD"}, {61453, "OTH"},
+        {61454, "SPD"}, {61455, "TRD"}, {65303, "SYS"}, {65304, "ORD"}, {65305, "OTH"}, {65306, "SPD"},
+        {65307, "TRD"}, {65308, "SPR"}, {65309, "VFZ"}, {65310, "PFZ"}, {65311, "PRT"}, {65312, "MWL"},
+        {65313, "MAR"}, {65387, "TMD"},
         // The message area's lines.
         {61477, "Invalid transaction code found during format "},
         {61478, "M/C :"},

@@ -10,6 +10,8 @@
 
 #include "config/customizegrid.h"
 #include "controls/controlmakers.h"
+#include "messages/messagewindow.h"
+#include "messages/onlinefilter.h"
 #include "net/msgserverth.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     CMsgServerTH::InstallFactory();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
+    CMessageWindow::Register();
+    COnLineFilter::Install();
 
     int rc = 0;
     {

@@ -1,6 +1,7 @@
 #include "shell/messageserverview.h"
 
 #include "core/utility.h"
+#include "messages/onlinefilter.h"
 #include "net/netmessages.h"
 #include "session/windowtypes.h"
 #include "shell/appfactory.h"
@@ -14,6 +15,10 @@ LRESULT CMessageServerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_OPEN_WINDOW: return OpenView(wParam, lParam);
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
+}
+
+void CMessageServerView::SaveFilter(int market) {
+    if (auto* filter = dynamic_cast<COnLineFilter*>(m_Server.GetFilter(0))) filter->SaveFilter(market);
 }
 
 BOOL CMessageServerView::OpenView(WPARAM, LPARAM) { return static_cast<BOOL>(m_Server.StartMessageDownload()); }
