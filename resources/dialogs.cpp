@@ -152,6 +152,68 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(filter);
 
+        DialogTemplate alerts;
+        alerts.id = IDD_ALERT_CONFIG;
+        alerts.caption = "Configure Alerts";
+        alerts.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        alerts.fontFace = "Tahoma";
+        alerts.fontPoints = 8;
+        alerts.cx = 400;
+        alerts.cy = 241;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD check = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            alerts.controls = {
+                {"Button", -1, "Security / Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 7, 3, 386, 44},
+                {"Static", -1, "&Market Type", label, 12, 14, 50, 8},
+                {"ComboBox", 1034, "", combo, 12, 24, 50, 80},
+                {"Static", -1, "&Instrument", label, 66, 14, 55, 8},
+                {"ComboBox", 1047, "", combo, 66, 24, 55, 100},
+                {"Static", -1, "&Symbol", label, 125, 14, 60, 8},
+                {"Edit", 1040, "", edit | ES_UPPERCASE, 125, 24, 60, 12},
+                {"Static", -1, "S&eries", label, 189, 14, 30, 8},
+                {"Edit", 1041, "", edit | ES_UPPERCASE, 189, 24, 30, 12},
+                {"Static", -1, "Expiry Da&te", label, 223, 14, 55, 8},
+                {"Edit", 1042, "", edit | ES_UPPERCASE, 223, 24, 55, 12},
+                {"Static", -1, "Stri&ke Price", label, 282, 14, 50, 8},
+                {"Edit", 1043, "", edit | ES_UPPERCASE, 282, 24, 50, 12},
+                {"Static", -1, "&Option Type", label, 336, 14, 50, 8},
+                {"ComboBox", 1044, "", combo, 336, 24, 50, 80},
+                {"Button", -1, "Alert Configuration", WS_VISIBLE | BS_GROUPBOX, 7, 50, 386, 80},
+                {"Button", IDC_ALERT_ENABLE, "E&nable", check, 12, 72, 40, 10},
+                {"Static", -1, "Display Alert W&hen", label, 58, 62, 130, 8},
+                {"ComboBox", IDC_ALERT_TYPE, "", combo, 58, 72, 130, 80},
+                {"Static", -1, "Pe&r (%)", label, 192, 62, 40, 8},
+                {"Edit", IDC_ALERT_PERCENT, "", edit, 192, 72, 40, 12},
+                {"Static", -1, "Tri&gger Value", label, 236, 62, 55, 8},
+                {"Edit", IDC_ALERT_TRIGGER, "", edit, 236, 72, 55, 12},
+                {"Static", -1, "Severit&y", label, 295, 62, 55, 8},
+                {"ComboBox", IDC_ALERT_SEVERITY, "", combo, 295, 72, 55, 60},
+                {"Button", IDC_ALERT_SOUND, "&Warning Sound", check, 12, 92, 65, 10},
+                {"Button", IDC_ALERT_ONE_TIME, "One-Time A&lert", check, 82, 92, 65, 10},
+                {"Button", IDC_ALERT_AUTO_CLOSE, "A&uto close Alert after", check, 152, 92, 90, 10},
+                {"Edit", IDC_ALERT_AUTO_CLOSE_SECONDS, "", edit | ES_NUMBER, 244, 91, 30, 12},
+                {"Static", -1, "seconds", label, 278, 93, 30, 8},
+                {"Button", IDC_ALERT_PREVIOUS, "&Previous", button, 12, 110, 45, 14},
+                {"Button", IDC_ALERT_PREVIOUS_SPARE, "&Previous", WS_TABSTOP, 12, 110, 45, 14},
+                {"Button", IDC_ALERT_NEXT, "Ne&xt", button, 60, 110, 45, 14},
+                {"Button", IDOK, "Sa&ve", button | BS_DEFPUSHBUTTON, 140, 110, 45, 14},
+                {"Button", IDC_ALERT_ADD, "&Add", button, 188, 110, 45, 14},
+                {"Button", IDC_ALERT_DELETE, "&Delete", button, 236, 110, 45, 14},
+                {"Button", IDCANCEL, "&Close", button, 343, 110, 45, 14},
+                {"SysListView32", IDC_ALERT_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 134, 386,
+                 78},
+                {"Static", -1, "Enabled Alerts / Total Alerts:", label, 7, 216, 100, 8},
+                {"Static", IDC_ALERT_COUNTS, "0 / 0", label, 110, 216, 40, 8},
+                {"Static", IDC_ALERT_MESSAGE, "", WS_VISIBLE | SS_CENTER | SS_SUNKEN, 7, 227, 386, 10},
+            };
+        }
+        t.push_back(alerts);
+
         return t;
     }();
     return table;

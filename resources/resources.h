@@ -64,6 +64,26 @@ inline constexpr int IDC_FILTER_CODES = 1038;
 inline constexpr int IDC_FILTER_STATUS = 1039;
 inline constexpr int IDC_FILTER_SELECT_ALL = 1040;
 inline constexpr int IDC_FILTER_CLEAR_ALL = 1041;
+// The alert configuration dialog: the alert fields, the navigation and edit buttons, the list
+// of alerts, the enabled / total counts and the message line.
+inline constexpr UINT IDD_ALERT_CONFIG = 200;
+inline constexpr int IDC_ALERT_ENABLE = 1103;
+inline constexpr int IDC_ALERT_TYPE = 1104;
+inline constexpr int IDC_ALERT_PERCENT = 1113;
+inline constexpr int IDC_ALERT_TRIGGER = 1105;
+inline constexpr int IDC_ALERT_SEVERITY = 1106;
+inline constexpr int IDC_ALERT_SOUND = 1107;
+inline constexpr int IDC_ALERT_ONE_TIME = 1108;
+inline constexpr int IDC_ALERT_AUTO_CLOSE = 1109;
+inline constexpr int IDC_ALERT_AUTO_CLOSE_SECONDS = 1110;
+inline constexpr int IDC_ALERT_PREVIOUS = 1112;
+inline constexpr int IDC_ALERT_NEXT = 1046;
+inline constexpr int IDC_ALERT_ADD = 1117;
+inline constexpr int IDC_ALERT_DELETE = 1114;
+inline constexpr int IDC_ALERT_LIST = 1115;
+inline constexpr int IDC_ALERT_COUNTS = 1111;
+inline constexpr int IDC_ALERT_MESSAGE = 1116;
+inline constexpr int IDC_ALERT_PREVIOUS_SPARE = 1118;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

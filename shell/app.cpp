@@ -6,6 +6,7 @@
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
 #include "logon/templogofftimeout.h"
+#include "messages/alertconfigdlg.h"
 #include "orders/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -168,6 +169,8 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
         CTempLogOffTimeout dialog(m_pMainFrame);
         dialog.DoModal();
     });
+    // No menu entry, key or button carries it; the alert dialog opens through it all the same.
+    RegisterCommand(ID_CONFIGURE_ALERTS, [] { CAlertConfigDlg::Open(); });
     platform::SetPreTranslateHook([this](MSG* msg) {
         if (CSplashWnd::FilterAppMessage(msg)) return true;
         // The automatic lock watches every message while the current market has an interval.

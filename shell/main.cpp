@@ -12,6 +12,7 @@
 #include "controls/controlmakers.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
+#include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     CCustomizeGrid::Install();
     CMessageWindow::Register();
     COnLineFilter::Install();
+    CAlertConfigDlg::Install();
 
     int rc = 0;
     {
