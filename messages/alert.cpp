@@ -28,20 +28,13 @@ constexpr int kMbpRecordsOffset = 42;
 constexpr int kMbpRecordSizeCM = 192;
 constexpr int kMbpRecordSizeFO = 214;
 
-// Texts of the security record's fixed fields, cut at their NUL and trailing blanks.
-std::string Field(const char* p, size_t n) {
-    std::string s(p, strnlen(p, n));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+}  // namespace
+
+std::string FieldText(const char* field, size_t size) {
+    std::string s(field, strnlen(field, size));
+    CUtility::TrimRightString(s);
     return s;
 }
-
-std::string Format(const char* format, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
-
-}  // namespace
 
 int AlertMarket(const ALERT& alert, int fileMarket) {
     if (alert.lMarketPlusOne == 1 || alert.lMarketPlusOne == 2) return alert.lMarketPlusOne - 1;
@@ -118,15 +111,15 @@ std::vector<MBP_RECORD> ReadMbpRecords(const uint8_t* msg, int length, int marke
 }
 
 std::string ContractText(const ldb_security_info& sec, const ALERT& alert) {
-    const std::string instrument = Field(sec.cInstrumentName, sizeof sec.cInstrumentName);
+    const std::string instrument = FieldText(sec.cInstrumentName, sizeof sec.cInstrumentName);
     std::string text = CUtility::GetMarketTypeLetter(alert.iMarketType) + " " + instrument + " " +
-                       Field(sec.cSymbol, sizeof sec.cSymbol) + " ";
-    if (IsCashToken(alert.lToken)) return text + Field(sec.cSeries, sizeof sec.cSeries);
+                       FieldText(sec.cSymbol, sizeof sec.cSymbol) + " ";
+    if (IsCashToken(alert.lToken)) return text + FieldText(sec.cSeries, sizeof sec.cSeries);
     char date[10] = {};
     CUtility::FormatDateTime(sec.lExpiryDate, date, nullptr);
     text += date;
-    if (instrument.compare(0, 3, "FUT") != 0) text += Format(" %7.2f ", sec.lStrikePrice / 100.0);
-    const std::string option = Field(sec.cOptionType, sizeof sec.cOptionType);
+    if (instrument.compare(0, 3, "FUT") != 0) text += FormatText(" %7.2f ", sec.lStrikePrice / 100.0);
+    const std::string option = FieldText(sec.cOptionType, sizeof sec.cOptionType);
     if (option != "XX") text += option;
     return text;
 }
@@ -139,30 +132,30 @@ std::string ConditionText(const ALERT& alert, const MBP_RECORD& record) {
     switch (alert.iAlertType) {
     case kAlertLtpAtOrAbove:
         if (record.lLastTradedPrice < alert.lTriggerValue) return {};
-        return cash ? Format("\n\nLTP (%.2f) exceeded Trigger Price (%.2f)", ltp, trigger)
-                    : Format("\n\nLTP (%7.2f) exceeded Trigger Price (%7.2f)", ltp, trigger);
+        return cash ? FormatText("\n\nLTP (%.2f) exceeded Trigger Price (%.2f)", ltp, trigger)
+                    : FormatText("\n\nLTP (%7.2f) exceeded Trigger Price (%7.2f)", ltp, trigger);
     case kAlertLtpPercentAbove:
         if (!(record.lLastTradedPrice >= share)) return {};
-        return cash ? Format("\n\nLTP (%.2f) exceeded %.2f%% of Trigger Price (%.2f)", ltp, alert.dPercentage, trigger)
-                    : Format("\n\nLTP (%7.2f) exceeded %.2f%% of Trigger Price (%7.2f)", ltp, alert.dPercentage,
+        return cash ? FormatText("\n\nLTP (%.2f) exceeded %.2f%% of Trigger Price (%.2f)", ltp, alert.dPercentage, trigger)
+                    : FormatText("\n\nLTP (%7.2f) exceeded %.2f%% of Trigger Price (%7.2f)", ltp, alert.dPercentage,
                              trigger);
     case kAlertLtpAtOrBelow:
         if (record.lLastTradedPrice > alert.lTriggerValue) return {};
-        return cash ? Format("\n\nLTP (%.2f) fell below Trigger Price (%.2f)", ltp, trigger)
-                    : Format("\n\nLTP (%7.2f) fell below Trigger Price (%7.2f)", ltp, trigger);
+        return cash ? FormatText("\n\nLTP (%.2f) fell below Trigger Price (%.2f)", ltp, trigger)
+                    : FormatText("\n\nLTP (%7.2f) fell below Trigger Price (%7.2f)", ltp, trigger);
     case kAlertLtpPercentBelow:
         if (!(record.lLastTradedPrice <= share)) return {};
-        return cash ? Format("\n\nLTP (%.2f) fell below %.2f%% of Trigger Price (%.2f)", ltp, alert.dPercentage,
+        return cash ? FormatText("\n\nLTP (%.2f) fell below %.2f%% of Trigger Price (%.2f)", ltp, alert.dPercentage,
                              trigger)
-                    : Format("\n\nLTP (%7.2f) fell below %.2f%% of Trigger Price (%7.2f)", ltp, alert.dPercentage,
+                    : FormatText("\n\nLTP (%7.2f) fell below %.2f%% of Trigger Price (%7.2f)", ltp, alert.dPercentage,
                              trigger);
     case kAlertQtyAtOrAbove:
         if (record.lTradedQuantity < alert.lTriggerValue) return {};
-        return Format("\n\nTraded Quantity (%ld) exceeded Trigger Quantity (%ld)", static_cast<long>(record.lTradedQuantity),
+        return FormatText("\n\nTraded Quantity (%ld) exceeded Trigger Quantity (%ld)", static_cast<long>(record.lTradedQuantity),
                       static_cast<long>(alert.lTriggerValue));
     case kAlertQtyPercent:
         if (!(record.lTradedQuantity >= share)) return {};
-        return Format("\n\nTraded Quantity (%ld) exceeded %.2f%% of Trigger Quantity (%ld)",
+        return FormatText("\n\nTraded Quantity (%ld) exceeded %.2f%% of Trigger Quantity (%ld)",
                       static_cast<long>(record.lTradedQuantity), alert.dPercentage,
                       static_cast<long>(alert.lTriggerValue));
     default:

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,16 @@ inline bool IsPercentageType(int type) { return type % 2 == 1; }
 inline bool IsQuantityType(int type) { return type > kAlertLtpPercentBelow; }
 // Contracts with a token up to 1000 are cash contracts, the others derivatives.
 inline bool IsCashToken(int32_t token) { return token <= 1000; }
+
+// printf into a string (the texts here are short).
+template <typename... Args>
+std::string FormatText(const char* format, Args... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+// A fixed text field of a record, cut at its NUL and its trailing blanks.
+std::string FieldText(const char* field, size_t size);
 
 // The alert's market (0 or 1); fileMarket for an alert of an older file.
 int AlertMarket(const ALERT& alert, int fileMarket);

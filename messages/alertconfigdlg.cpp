@@ -37,18 +37,6 @@ constexpr Column kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
-std::string Format(const char* format, auto... args) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
-
-std::string Field(const char* p, size_t n) {
-    std::string s(p, strnlen(p, n));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Copies text into a fixed field: cut when longer, NUL-ended when shorter.
 template <size_t N>
 void CopyKeyText(char (&field)[N], const std::string& text) {
@@ -61,11 +49,11 @@ const char* YesNo(int32_t flag) { return flag ? "Y" : "N"; }
 // A price in hundredths as the dialog shows it: "%.2f" for cash contracts, %7.2f for derivatives.
 std::string PriceText(int32_t hundredths, int32_t token) {
     const double v = hundredths / 100.0;
-    return alerts::IsCashToken(token) ? Format("%.2f", v) : Format("%7.2f", v);
+    return alerts::IsCashToken(token) ? alerts::FormatText("%.2f", v) : alerts::FormatText("%7.2f", v);
 }
 
 std::string TriggerText(const ALERT& a) {
-    if (alerts::IsQuantityType(a.iAlertType)) return Format("%.0f", static_cast<double>(a.lTriggerValue));
+    if (alerts::IsQuantityType(a.iAlertType)) return alerts::FormatText("%.0f", static_cast<double>(a.lTriggerValue));
     return PriceText(a.lTriggerValue, a.lToken);
 }
 
@@ -195,22 +183,19 @@ void CAlertConfigDlg::InitCombos() {
     FillMarketTypeCombo(CSF_NO_SELECTION, 0x1e);
     FillInstrumentCombo(CSF_NO_SELECTION | CSF_ALL | CSF_CASH | CSF_FUTURES | CSF_OPTIONS);
     FillOptionTypeCombo(CSF_NO_SELECTION);
-    if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_ALERT_TYPE))) {
-        types->ResetContent();
-        for (int i = 0; i < static_cast<int>(m_alertTypeTexts.size()); ++i) {
-            const int at = types->InsertString(i, m_alertTypeTexts[static_cast<size_t>(i)]);
-            if (at >= 0) types->SetItemData(at, static_cast<DWORD_PTR>(i));
+    // Texts at positions 0, 1, ..., each with its position as item data, the first selected.
+    auto fill = [this](int id, const std::vector<std::string>& texts) {
+        auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id));
+        if (combo == nullptr) return;
+        combo->ResetContent();
+        for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+            const int at = combo->InsertString(i, texts[static_cast<size_t>(i)]);
+            if (at >= 0) combo->SetItemData(at, static_cast<DWORD_PTR>(i));
         }
-        types->SetCurSel(0);
-    }
-    if (auto* severities = dynamic_cast<CComboBox*>(GetDlgItem(IDC_ALERT_SEVERITY))) {
-        severities->ResetContent();
-        for (int i = 0; i < static_cast<int>(m_severityTexts.size()); ++i) {
-            const int at = severities->InsertString(i, m_severityTexts[static_cast<size_t>(i)]);
-            if (at >= 0) severities->SetItemData(at, static_cast<DWORD_PTR>(i));
-        }
-        severities->SetCurSel(0);
-    }
+        combo->SetCurSel(0);
+    };
+    fill(IDC_ALERT_TYPE, m_alertTypeTexts);
+    fill(IDC_ALERT_SEVERITY, m_severityTexts);
     LimitContractFields();
 }
 
@@ -265,7 +250,7 @@ bool CAlertConfigDlg::StoreAlerts() {
 }
 
 void CAlertConfigDlg::UpdateAlertCounts(int enabledCount) {
-    SetDlgItemText(IDC_ALERT_COUNTS, Format("%d / %d", enabledCount, static_cast<int>(m_alerts.size())));
+    SetDlgItemText(IDC_ALERT_COUNTS, alerts::FormatText("%d / %d", enabledCount, static_cast<int>(m_alerts.size())));
 }
 
 bool CAlertConfigDlg::ValidateContract(int16_t& marketType, int32_t& token) {
@@ -324,7 +309,7 @@ bool CAlertConfigDlg::AddAlert(bool add) {
         CountEnabled() >= kMaxEnabledAlerts) {
         CheckDlgButton(IDC_ALERT_ENABLE, BST_UNCHECKED);
         OnEnableClicked();
-        SetMessageLine(Format(add ? "Error: Can add maximum %d enabled alerts. Aborting."
+        SetMessageLine(alerts::FormatText(add ? "Error: Can add maximum %d enabled alerts. Aborting."
                                   : "Error: Can enable maximum %d alerts. Aborting.",
                               kMaxEnabledAlerts));
         return false;
@@ -389,29 +374,29 @@ bool CAlertConfigDlg::FillAlertListRow(const ALERT& alert, bool insert) {
     texts[0] = CUtility::GetMarketTypeLetter(alert.iMarketType);
     if (known) {
         const bool cash = alerts::IsCashToken(alert.lToken);
-        const std::string instrument = Field(sec.cInstrumentName, sizeof sec.cInstrumentName);
+        const std::string instrument = alerts::FieldText(sec.cInstrumentName, sizeof sec.cInstrumentName);
         texts[1] = instrument;
-        texts[2] = Field(sec.cSymbol, sizeof sec.cSymbol);
+        texts[2] = alerts::FieldText(sec.cSymbol, sizeof sec.cSymbol);
         if (cash) {
-            texts[3] = Field(sec.cSeries, sizeof sec.cSeries);
+            texts[3] = alerts::FieldText(sec.cSeries, sizeof sec.cSeries);
         } else {
             char date[10] = {};
             CUtility::FormatDateTime(sec.lExpiryDate, date, nullptr);
             texts[4] = date;
-            if (instrument.compare(0, 3, "FUT") != 0) texts[5] = Format("%7.2f", sec.lStrikePrice / 100.0);
-            const std::string option = Field(sec.cOptionType, sizeof sec.cOptionType);
+            if (instrument.compare(0, 3, "FUT") != 0) texts[5] = alerts::FormatText("%7.2f", sec.lStrikePrice / 100.0);
+            const std::string option = alerts::FieldText(sec.cOptionType, sizeof sec.cOptionType);
             if (option != "XX") texts[6] = option;
         }
     }
     texts[7] = YesNo(alert.bEnabled);
     if (alert.iAlertType >= 0 && alert.iAlertType < static_cast<int>(m_alertTypeTexts.size()))
         texts[8] = m_alertTypeTexts[static_cast<size_t>(alert.iAlertType)];
-    if (alert.dPercentage != 0) texts[9] = Format("%.2f", alert.dPercentage);
+    if (alert.dPercentage != 0) texts[9] = alerts::FormatText("%.2f", alert.dPercentage);
     texts[10] = TriggerText(alert);
     texts[11] = alerts::SeverityText(alert.iSeverity);
     texts[12] = YesNo(alert.bWarningSound);
     texts[13] = YesNo(alert.bOneTime);
-    if (alert.iAutoCloseSeconds != 0) texts[14] = Format("%d", alert.iAutoCloseSeconds);
+    if (alert.iAutoCloseSeconds != 0) texts[14] = alerts::FormatText("%d", alert.iAutoCloseSeconds);
     for (int c = 0; c < kColumnCount; ++c) list->SetItemText(row, c, texts[c]);
     if (!known) {
         SetMessageLine("Error: Invalid Security!");
@@ -437,13 +422,13 @@ void CAlertConfigDlg::ShowAlertInFields(const ALERT& alert) {
     if (!ShowContract(alert.iMarketType, alert.lToken)) return;
     CheckDlgButton(IDC_ALERT_ENABLE, alert.bEnabled ? BST_CHECKED : BST_UNCHECKED);
     if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_ALERT_TYPE))) types->SetCurSel(alert.iAlertType);
-    SetDlgItemText(IDC_ALERT_PERCENT, alert.dPercentage != 0 ? Format("%.2f", alert.dPercentage) : std::string());
+    SetDlgItemText(IDC_ALERT_PERCENT, alert.dPercentage != 0 ? alerts::FormatText("%.2f", alert.dPercentage) : std::string());
     SetDlgItemText(IDC_ALERT_TRIGGER, TriggerText(alert));
     if (auto* severities = dynamic_cast<CComboBox*>(GetDlgItem(IDC_ALERT_SEVERITY)))
         severities->SetCurSel(alert.iSeverity);
     CheckDlgButton(IDC_ALERT_SOUND, alert.bWarningSound ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_ALERT_ONE_TIME, alert.bOneTime ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_ALERT_AUTO_CLOSE_SECONDS, Format("%d", alert.iAutoCloseSeconds));
+    SetDlgItemText(IDC_ALERT_AUTO_CLOSE_SECONDS, alerts::FormatText("%d", alert.iAutoCloseSeconds));
     CheckDlgButton(IDC_ALERT_AUTO_CLOSE, alert.iAutoCloseSeconds != 0 ? BST_CHECKED : BST_UNCHECKED);
     OnEnableClicked();
 }
@@ -464,12 +449,12 @@ bool CAlertConfigDlg::ShowContract(int16_t marketType, int32_t token) {
         const std::string name = MarketTypeName(marketType);
         if (name.empty() || marketTypes->SelectString(-1, name) < 0) marketTypes->SetCurSel(-1);
     }
-    const std::string instrument = Field(sec.cInstrumentName, sizeof sec.cInstrumentName);
+    const std::string instrument = alerts::FieldText(sec.cInstrumentName, sizeof sec.cInstrumentName);
     if (instruments != nullptr) instruments->SetCurSel(instruments->FindStringExact(-1, instrument));
     EnableContractFields();
-    SetDlgItemText(IDC_CS_SYMBOL, Field(sec.cSymbol, sizeof sec.cSymbol));
+    SetDlgItemText(IDC_CS_SYMBOL, alerts::FieldText(sec.cSymbol, sizeof sec.cSymbol));
     if (alerts::IsCashToken(token)) {
-        SetDlgItemText(IDC_CS_SERIES, Field(sec.cSeries, sizeof sec.cSeries));
+        SetDlgItemText(IDC_CS_SERIES, alerts::FieldText(sec.cSeries, sizeof sec.cSeries));
         SetDlgItemText(IDC_CS_EXPIRY, "");
         SetDlgItemText(IDC_CS_STRIKE, "");
         if (options != nullptr) options->SetCurSel(-1);
@@ -479,9 +464,9 @@ bool CAlertConfigDlg::ShowContract(int16_t marketType, int32_t token) {
         CUtility::FormatDateTime(sec.lExpiryDate, date, nullptr);
         SetDlgItemText(IDC_CS_EXPIRY, date);
         if (instrument.compare(0, 3, "FUT") != 0)
-            SetDlgItemText(IDC_CS_STRIKE, Format("%7.2f", sec.lStrikePrice / 100.0));
+            SetDlgItemText(IDC_CS_STRIKE, alerts::FormatText("%7.2f", sec.lStrikePrice / 100.0));
         if (options != nullptr) {
-            const int at = options->FindStringExact(-1, Field(sec.cOptionType, sizeof sec.cOptionType));
+            const int at = options->FindStringExact(-1, alerts::FieldText(sec.cOptionType, sizeof sec.cOptionType));
             options->SetCurSel(at);
         }
     }
@@ -512,7 +497,7 @@ void CAlertConfigDlg::OnSelChangeAlertType() {
     if (!percentage) {
         SetDlgItemText(IDC_ALERT_PERCENT, "");
     } else if (m_current >= 0 && m_current < static_cast<int>(m_alerts.size())) {
-        SetDlgItemText(IDC_ALERT_PERCENT, Format("%.2f", m_alerts[static_cast<size_t>(m_current)].dPercentage));
+        SetDlgItemText(IDC_ALERT_PERCENT, alerts::FormatText("%.2f", m_alerts[static_cast<size_t>(m_current)].dPercentage));
     }
 }
 
