@@ -8,6 +8,7 @@
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
+#include "messages/popupmessage.h"
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "platform/controls.h"
@@ -123,17 +124,17 @@ std::string CAlertConfigDlg::GetMessageLine() const {
     return text;
 }
 
-IAlertPopup* CAlertConfigDlg::GetPopup(int row) const {
+CPopupMessage* CAlertConfigDlg::GetPopup(int row) const {
     CListCtrl* list = List();
     if (list == nullptr || row < 0 || row >= list->GetItemCount()) return nullptr;
-    return reinterpret_cast<IAlertPopup*>(list->GetItemData(row));
+    return reinterpret_cast<CPopupMessage*>(list->GetItemData(row));
 }
 
 void CAlertConfigDlg::DeleteRowPopup(int row) {
     CListCtrl* list = List();
-    if (IAlertPopup* popup = GetPopup(row)) {
+    if (CPopupMessage* popup = GetPopup(row)) {
         list->SetItemData(row, 0);
-        delete popup;
+        platform::DeleteWhenIdle(popup);
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include "controls/dialogtemplate.h"
 #include "messages/alert.h"
-#include "messages/alertpopup.h"
 
 class CListCtrl;
+class CPopupMessage;
 
 inline constexpr int kAlertDialogKind = 21;  // the session's kept-dialog slot and handler kind
 inline constexpr UINT ID_CONFIGURE_ALERTS = 32839;
@@ -57,7 +57,7 @@ public:
     const std::vector<ALERT>& GetAlerts() const { return m_alerts; }
     int GetCurrentAlert() const { return m_current; }
     // The pop-up of a row, null until its alert first fired.
-    IAlertPopup* GetPopup(int row) const;
+    CPopupMessage* GetPopup(int row) const;
     std::string GetMessageLine() const;
 
     // The dialog of the session's slot 21, made through thread 3 when there is none, then centred

@@ -1,12 +1,12 @@
 // The alert dialog's evaluation of the market-by-price broadcast: each record against each
 // enabled alert of its contract and market, and the raising of an alert that holds.
 #include <algorithm>
-#include <mutex>
 
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "messages/alertconfigdlg.h"
+#include "messages/popupmessage.h"
 #include "net/networkprotocol.h"
 #include "platform/controls.h"
 #include "platform/sound.h"
@@ -21,28 +21,7 @@ constexpr int kPopupWidth = 180;
 constexpr int kPopupHeight = 120;
 constexpr int kPopupStepMs = 10;
 
-std::mutex gPopupLock;
-alerts::PopupFactory gPopupFactory;
-
 }  // namespace
-
-namespace alerts {
-
-void SetPopupFactory(PopupFactory factory) {
-    std::lock_guard guard(gPopupLock);
-    gPopupFactory = std::move(factory);
-}
-
-std::unique_ptr<IAlertPopup> MakePopup() {
-    PopupFactory factory;
-    {
-        std::lock_guard guard(gPopupLock);
-        factory = gPopupFactory;
-    }
-    return factory ? factory() : nullptr;
-}
-
-}  // namespace alerts
 
 LRESULT CAlertConfigDlg::OnBroadcast(WPARAM wParam, LPARAM lParam) {
     const void* data = nullptr;
@@ -88,17 +67,17 @@ void CAlertConfigDlg::RaiseAlert(int index, const std::string& text) {
     const int displayMs = alert.iAutoCloseSeconds * 1000;
     CListCtrl* list = List();
 
-    if (IAlertPopup* popup = GetPopup(index)) {
-        if (alert.bWarningSound && !popup->IsShown()) PlaySound(sound.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
-        popup->UpdateText(shown, displayMs, look.crText, look.crBack);
+    if (CPopupMessage* popup = GetPopup(index)) {
+        if (alert.bWarningSound && !popup->IsWindowVisible()) PlaySound(sound.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
+        popup->UpdateText(shown, displayMs, &look.crText, &look.crBack);
     } else {
-        std::unique_ptr<IAlertPopup> made = alerts::MakePopup();
-        if (made != nullptr && list != nullptr && index < list->GetItemCount()) {
-            IAlertPopup* popup = made.release();
-            list->SetItemData(index, reinterpret_cast<DWORD_PTR>(popup));
+        if (list != nullptr && index < list->GetItemCount()) {
+            // The row owns its pop-up from now on (deleted with the row or the dialog).
+            auto* made = new CPopupMessage;
+            list->SetItemData(index, reinterpret_cast<DWORD_PTR>(made));
             const int caption = GetSystemMetrics(SM_CYCAPTION);
             const RECT rect{0, caption, kPopupWidth, caption + kPopupHeight};
-            popup->Show(shown, rect, displayMs, look.crText, look.crBack, kPopupStepMs);
+            made->Show(shown, rect, displayMs, &look.crText, &look.crBack, nullptr, kPopupStepMs);
         }
         if (alert.bWarningSound) PlaySound(sound.c_str(), nullptr, SND_FILENAME | SND_ASYNC);
     }

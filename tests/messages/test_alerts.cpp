@@ -14,6 +14,7 @@
 #include "core/wire.h"
 #include "ldb/uploadldb.h"
 #include "messages/alertconfigdlg.h"
+#include "messages/popupmessage.h"
 #include "net/broadcast.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
@@ -21,6 +22,7 @@
 #include "net/zplusthread.h"
 #include "platform/controls.h"
 #include "platform/sound.h"
+#include "platform/sysmetrics.h"
 #include "resources/resources.h"
 #include "session/windowtypes.h"
 #include "testhost/masterfiles.h"
@@ -93,47 +95,6 @@ ALERT MakeAlert(int32_t token, int type, int32_t trigger, double percentage = 0)
     alerts::SetAlertMarket(a, 1);
     return a;
 }
-
-// A pop-up that notes what it is asked to do.
-struct PopupLog {
-    int shows = 0;
-    int updates = 0;
-    bool shown = false;
-    std::string text;
-    int displayMs = -1;
-    COLORREF crText = 0;
-    COLORREF crBack = 0;
-    RECT rect{};
-    int stepMs = 0;
-};
-
-class CFakePopup : public IAlertPopup {
-public:
-    explicit CFakePopup(std::shared_ptr<PopupLog> log) : m_log(std::move(log)) {}
-    void Show(const std::string& text, const RECT& rect, int displayMs, COLORREF crText, COLORREF crBack,
-              int stepMs) override {
-        ++m_log->shows;
-        m_log->shown = true;
-        m_log->text = text;
-        m_log->rect = rect;
-        m_log->displayMs = displayMs;
-        m_log->crText = crText;
-        m_log->crBack = crBack;
-        m_log->stepMs = stepMs;
-    }
-    void UpdateText(const std::string& text, int displayMs, COLORREF crText, COLORREF crBack) override {
-        ++m_log->updates;
-        m_log->shown = true;
-        m_log->text = text;
-        m_log->displayMs = displayMs;
-        m_log->crText = crText;
-        m_log->crBack = crBack;
-    }
-    bool IsShown() const override { return m_log->shown; }
-
-private:
-    std::shared_ptr<PopupLog> m_log;
-};
 
 }  // namespace
 
@@ -341,10 +302,6 @@ protected:
             ASSERT_EQ(db->WriteInstrumentRecord(&d), LDB_OK);
         }
         std::filesystem::create_directories(UserFolder(1));
-        alerts::SetPopupFactory([this] {
-            popups.push_back(std::make_shared<PopupLog>());
-            return std::make_unique<CFakePopup>(popups.back());
-        });
         platform::SetSoundHook([this](const platform::SoundRecord& r) {
             sounds.push_back(r);
             return TRUE;
@@ -353,7 +310,6 @@ protected:
     void TearDown() override {
         dialog.reset();
         platform::PumpMessages();
-        alerts::SetPopupFactory(nullptr);
         platform::SetSoundHook(nullptr);
         LocalDatabaseFixture::TearDown();
     }
@@ -374,6 +330,12 @@ protected:
         dialog.reset(new CAlertConfigDlg);
         EXPECT_TRUE(dialog->Create());
         return *dialog;
+    }
+    // The pop-ups the rows have.
+    int Popups() {
+        int n = 0;
+        for (int row = 0; row < List().GetItemCount(); ++row) n += dialog->GetPopup(row) != nullptr;
+        return n;
     }
     CComboBox& Combo(int id) { return *dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); }
     CListCtrl& List() { return *dynamic_cast<CListCtrl*>(dialog->GetDlgItem(IDC_ALERT_LIST)); }
@@ -437,7 +399,6 @@ protected:
     testhost::MarketSpec m_spec;
     testhost::GeneratedMarket m_market;
     std::unique_ptr<CAlertConfigDlg, platform::WindowDeleter> dialog;
-    std::vector<std::shared_ptr<PopupLog>> popups;
     std::vector<platform::SoundRecord> sounds;
 };
 
@@ -521,16 +482,18 @@ TEST_F(AlertDialogTest, AnAlertDefinedSavedAndReloadedFiresOnceOnACrossingBroadc
     };
 
     send(4, 0, 500);  // the other market: same token and market type, above the trigger
-    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(Popups(), 0);
     send(8, 1, 200);  // its market, below
-    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(Popups(), 0);
+    EXPECT_EQ(dialog->GetMessageLine(), "");
     send(8, 1, 201);  // crossing
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0]->shows, 1);
-    EXPECT_NE(popups[0]->text.find("LTP (   2.01) exceeded Trigger Price (   2.01)\n\nSeverity: HIGH"),
+    CPopupMessage* popup = dialog->GetPopup(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsWindowVisible());
+    EXPECT_NE(popup->GetText().find("LTP (   2.01) exceeded Trigger Price (   2.01)\n\nSeverity: HIGH"),
               std::string::npos);
-    EXPECT_EQ(popups[0]->crText, 0x0000FFFFu);
-    EXPECT_EQ(popups[0]->crBack, 0x000000FFu);
+    EXPECT_EQ(popup->GetTextColour(), 0x0000FFFFu);
+    EXPECT_EQ(popup->GetBackColour(), 0x000000FFu);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_NE(sounds[0].file.find("high.wav"), std::string::npos);
     EXPECT_EQ(sounds[0].flags, SND_FILENAME | SND_ASYNC);
@@ -539,8 +502,9 @@ TEST_F(AlertDialogTest, AnAlertDefinedSavedAndReloadedFiresOnceOnACrossingBroadc
     EXPECT_EQ(List().GetItemText(0, 7), "N");
     EXPECT_EQ(Text(IDC_ALERT_COUNTS), "0 / 1");
     EXPECT_EQ(FileAlerts()[0].bEnabled, 0);
+    const std::string shown = popup->GetText();
     send(8, 1, 300);
-    EXPECT_EQ(popups[0]->shows + popups[0]->updates, 1);
+    EXPECT_EQ(popup->GetText(), shown);
     EXPECT_EQ(sounds.size(), 1u);
     host.Stop();
 }
@@ -557,40 +521,53 @@ TEST_F(AlertDialogTest, ARepeatingAlertRefreshesItsPopupAndSoundsAgainOnlyOnceIt
     OpenDialog();
     ASSERT_EQ(dialog->GetAlerts().size(), 2u);
 
-    // Two records of the contract in one message: the alert fires on each.
+    // Two records of the contract in one message: the alert fires on each, one pop-up shows both.
     Deliver(1, Mbp(1, {{FutureToken(), 1, 1, 25000}, {FutureToken(), 1, 1, 24000}}));
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(dialog->GetPopup(1), dialog->GetPopup(1));
     EXPECT_EQ(dialog->GetPopup(0), nullptr);
-    EXPECT_EQ(popups[0]->shows, 1);
-    EXPECT_EQ(popups[0]->updates, 1);
-    EXPECT_EQ(popups[0]->displayMs, 5000);
-    EXPECT_EQ(popups[0]->stepMs, 10);
-    EXPECT_EQ(popups[0]->rect.right - popups[0]->rect.left, 180);
-    EXPECT_EQ(popups[0]->rect.bottom - popups[0]->rect.top, 120);
-    EXPECT_EQ(popups[0]->crText, 0x00FFFF00u);
-    EXPECT_EQ(popups[0]->crBack, 0x00FF0000u);
-    EXPECT_NE(popups[0]->text.find("fell below Trigger Price ( 250.00)\n\nSeverity: MEDIUM"), std::string::npos);
+    CPopupMessage* popup = dialog->GetPopup(1);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Popups(), 1);
+    EXPECT_NE(popup->GetText().find("LTP ( 240.00) fell below Trigger Price ( 250.00)\n\nSeverity: MEDIUM"),
+              std::string::npos);
+    const RECT target = popup->GetTargetRect();
+    EXPECT_EQ(target.left, 0);
+    EXPECT_EQ(target.top, GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(target.right - target.left, 180);
+    EXPECT_EQ(target.bottom - target.top, 120);
+    EXPECT_EQ(popup->GetTextColour(), 0x00FFFF00u);
+    EXPECT_EQ(popup->GetBackColour(), 0x00FF0000u);
     ASSERT_EQ(sounds.size(), 1u);  // the open pop-up is refreshed without a sound
     EXPECT_NE(sounds[0].file.find("medium.wav"), std::string::npos);
     EXPECT_EQ(dialog->GetAlerts()[1].bEnabled, 1);
 
-    popups[0]->shown = false;  // the user closed it
+    // The user closes it: the next firing opens it again, with its sound.
+    SendMessage(popup->GetSafeHwnd(), WM_RBUTTONDOWN, 0, MAKELPARAM(5, 60));
+    ASSERT_FALSE(popup->IsWindowVisible());
     Deliver(1, Mbp(1, {{FutureToken(), 1, 1, 100}}));
-    EXPECT_EQ(popups[0]->updates, 2);
+    EXPECT_EQ(dialog->GetPopup(1), popup);
+    EXPECT_NE(popup->GetText().find("LTP (   1.00)"), std::string::npos);
     EXPECT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsWindowVisible() != FALSE; }));
 
     // Not crossing, another code, a market outside 0 and 1, a count of 0: nothing.
+    const std::string line = dialog->GetMessageLine();
+    const std::string shown = popup->GetText();
     Deliver(1, Mbp(1, {{FutureToken(), 1, 1, 25001}}));
     Deliver(2, Mbp(1, {{FutureToken(), 1, 1, 100}}));
     Deliver(1, Mbp(1, {}));
-    Bytes ticker = Mbp(1, {{FutureToken(), 1, 1, 100}});
+    Bytes ticker = Mbp(1, {{FutureToken(), 1, 1, 200}});
     ticker[10] = 0x1C;  // 7202
     ticker[11] = 0x22;
     Deliver(1, ticker);
-    EXPECT_EQ(popups[0]->updates, 2);
+    EXPECT_EQ(popup->GetText(), shown);
+    EXPECT_EQ(dialog->GetMessageLine(), line);
     EXPECT_EQ(sounds.size(), 2u);
+
+    // A severity outside 0 to 2: green on yellow and the low sound.
+    dialog->RaiseAlert(0, "x");
+    EXPECT_EQ(dialog->GetPopup(0)->GetTextColour(), 0x0000FF00u);
+    EXPECT_EQ(dialog->GetPopup(0)->GetBackColour(), 0x0000FFFFu);
+    EXPECT_EQ(dialog->GetPopup(0)->GetText(), "x\n\nSeverity: ");
 }
 
 TEST_F(AlertDialogTest, AnAlertOfAContractNoLongerInTheDatabaseIsToldAndSkipped) {
@@ -602,7 +579,7 @@ TEST_F(AlertDialogTest, AnAlertOfAContractNoLongerInTheDatabaseIsToldAndSkipped)
     EXPECT_EQ(List().GetItemText(1, 2), "ALPHA");
     Deliver(1, Mbp(1, {{99999, 1, 1, 5}}));
     EXPECT_EQ(dialog->GetMessageLine(), "Error: Invalid Token found in packet!");
-    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(Popups(), 0);
 }
 
 TEST_F(AlertDialogTest, LimitsOfFiftyAlertsAndTenEnabled) {
@@ -710,7 +687,7 @@ TEST_F(AlertDialogTest, AContractThatDoesNotExistIsRefusedAndChangesNothing) {
     ASSERT_EQ(dialog->GetAlerts().size(), 1u);
     EXPECT_EQ(dialog->GetAlerts()[0].iMarketType, -1);
     Deliver(1, Mbp(1, {{FutureToken(), 1, 1, 5}, {FutureToken(), 5, 1, 5}}));
-    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(Popups(), 0);
 }
 
 TEST_F(AlertDialogTest, TheCommandMakesTheDialogOnceThroughWorkerThreadThree) {
