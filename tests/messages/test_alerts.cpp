@@ -4,6 +4,8 @@
 // broadcast channel from the test host on loopback.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -712,4 +714,38 @@ TEST_F(AlertDialogTest, TheCommandMakesTheDialogOnceThroughWorkerThreadThree) {
     PumpUntil([&] { return three->isFinished(); });
     three->Stop();
     CThreadWnd::ClearRegistrations();
+}
+
+TEST_F(AlertDialogTest, TypingIntoThePercentageAndTriggerFollowsTheirRules) {
+    OpenDialog();
+    Fields(kAlertLtpPercentAbove, "");
+    auto type = [&](int id, const char* keys) {
+        CWidgetWnd* edit = dialog->GetDlgItem(id);
+        edit->SetWindowText("");
+        edit->SetFocus();
+        QTest::keyClicks(edit->GetSafeWidget(), QString::fromLatin1(keys));
+        platform::PumpMessages();
+        return edit->GetWindowTextString();
+    };
+    EXPECT_EQ(type(IDC_ALERT_PERCENT, "5.123"), "5.12");
+    EXPECT_EQ(type(IDC_ALERT_PERCENT, "5..1"), "5.1");
+    EXPECT_EQ(type(IDC_ALERT_TRIGGER, "250.055"), "250.05");
+    Fields(kAlertQtyAtOrAbove, "");
+    EXPECT_FALSE(Enabled(IDC_ALERT_PERCENT));
+    EXPECT_EQ(type(IDC_ALERT_TRIGGER, "12.5"), "125");
+}
+
+TEST_F(AlertDialogTest, AOneTimeAlertFiresOnceEvenOnTwoRecordsOfOneMessage) {
+    ALERT once = MakeAlert(FutureToken(), kAlertQtyAtOrAbove, 100);
+    once.bOneTime = 1;
+    WriteFile({once});
+    OpenDialog();
+    Deliver(1, Mbp(1, {{FutureToken(), 1, 100, 5}, {FutureToken(), 1, 200, 5}}));
+    ASSERT_NE(dialog->GetPopup(0), nullptr);
+    EXPECT_NE(dialog->GetPopup(0)->GetText().find("Traded Quantity (100) exceeded Trigger Quantity (100)"),
+              std::string::npos);
+    EXPECT_EQ(dialog->GetAlerts()[0].bEnabled, 0);
+    EXPECT_EQ(FileAlerts()[0].bEnabled, 0);
+    // The fields of the selected alert show the change.
+    EXPECT_FALSE(dialog->IsDlgButtonChecked(IDC_ALERT_ENABLE));
 }
