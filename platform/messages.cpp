@@ -80,8 +80,13 @@ struct ThreadQueue {
     std::condition_variable cv;
     std::deque<Posted> posts;
     std::deque<SendRec*> sends;
-    // A wake event is in the thread's Qt queue and not yet handled.
+    // A wake (a Qt wake event, or a wake-up of the event loop) is under way and not yet handled.
     bool eventPending = false;
+    // The thread's event loop once it is watched and known to outlive every wake-up: woken
+    // directly, without an event to allocate and queue. Cleared before the loop goes.
+    QAbstractEventDispatcher* loop = nullptr;
+    // The loop was woken for the queue: its next turn runs it.
+    std::atomic<bool> loopWoken{false};
     // The thread is running its queue and will look at it again before it waits: a post then needs
     // no wake. Cleared when the run ends and whenever the thread may block in an event loop (a
     // handler running a dialog's or menu's own loop included).
@@ -163,6 +168,9 @@ struct BatchedPosts {
 };
 struct BatchState {
     int depth = 0;
+    // The message time of the batch's posts, read at its first post.
+    bool timeTaken = false;
+    DWORD time = 0;
     size_t used = 0;  // entries of queues in use; the rest keep their capacity for the next batch
     std::vector<BatchedPosts> queues;
 };
@@ -224,7 +232,12 @@ void WakeLocked(ThreadQueue& q, bool force = false) {
     if (!q.eventPending && (force || !q.attentive) && q.dispatcher) {
         q.eventPending = true;
         ++q.wakeEvents;
-        QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
+        if (q.loop != nullptr) {
+            q.loopWoken.store(true);
+            q.loop->wakeUp();
+        } else {
+            QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
+        }
     }
     if (q.cvWaiters > 0) {
         q.cv.notify_all();
@@ -245,6 +258,30 @@ void ThreadMayBlock(ThreadQueue& q) {
     }
 }
 
+// Wakes go back to Qt events: the event loop is about to go (its thread ends, or the application).
+void ForgetLoop(ThreadQueue& q) {
+    std::lock_guard lock(q.m);
+    q.loop = nullptr;
+}
+
+// The application goes: its thread's event loop with it, before any queue of that thread ends.
+QCoreApplication* gLoopsForgottenWith = nullptr;
+void ForgetApplicationLoops() {
+    gLoopsForgottenWith = nullptr;
+    std::vector<std::shared_ptr<ThreadQueue>> queues;
+    {
+        std::lock_guard lock(gQueuesMutex);
+        for (auto& [tid, weak] : gQueues) {
+            if (auto q = weak.lock()) {
+                queues.push_back(std::move(q));
+            }
+        }
+    }
+    for (auto& q : queues) {
+        ForgetLoop(*q);
+    }
+}
+
 // Owner thread: watches the event loop's about-to-block once the thread has one.
 void WatchBlocking(ThreadQueue& q) {
     if (q.blockWatched || q.dispatcher == nullptr) {
@@ -258,15 +295,38 @@ void WatchBlocking(ThreadQueue& q) {
     ThreadQueue* queue = &q;
     QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, q.dispatcher,
                      [queue] { ThreadMayBlock(*queue); }, Qt::DirectConnection);
-    // The loop came back from its wait (or is polled): the notices its sources just gave are run.
+    // The loop came back from its wait (or is polled): a wake-up for the queue, and the notices
+    // its sources just gave, are run.
     QObject::connect(
         loop, &QAbstractEventDispatcher::awake, q.dispatcher,
         [queue] {
-            if (queue->noticeWaiting) {
+            if (queue->loopWoken.load(std::memory_order_relaxed) && queue->loopWoken.exchange(false)) {
+                {
+                    std::lock_guard lock(queue->m);
+                    queue->eventPending = false;
+                }
+                RunQueue(*queue, kPostsPerWake);
+            } else if (queue->noticeWaiting) {
                 RunQueue(*queue, kPostsPerWake);
             }
         },
         Qt::DirectConnection);
+    // Other threads may wake the loop directly while it is sure to be there: until the thread's
+    // finished signal (emitted on the thread before its loop is deleted), or for the
+    // application's thread, until the application's post routines run.
+    QThread* thread = QThread::currentThread();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && thread == app->thread()) {
+        if (gLoopsForgottenWith != app) {
+            gLoopsForgottenWith = app;
+            qAddPostRoutine(ForgetApplicationLoops);
+        }
+    } else {
+        QObject::connect(thread, &QThread::finished, q.dispatcher, [queue] { ForgetLoop(*queue); },
+                         Qt::DirectConnection);
+    }
+    std::lock_guard lock(q.m);
+    q.loop = loop;
 }
 
 void CompleteSend(SendRec& rec, LRESULT result) {
@@ -599,6 +659,7 @@ void FlushBatch() {
     BatchState& b = tBatch;
     const size_t used = std::exchange(b.used, 0);
     const int depth = std::exchange(b.depth, 0);  // a release below posts directly
+    b.timeTaken = false;
     for (size_t i = 0; i < used; ++i) {
         BatchedPosts& e = b.queues[i];
         ThreadQueue& q = *static_cast<ThreadQueue*>(e.keep.get());
@@ -643,6 +704,19 @@ DWORD NowMs() {
     return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
+// A post's time; the posts of one batch share the time of its first (one burst, one clock read).
+DWORD PostTime() {
+    BatchState& b = tBatch;
+    if (b.depth == 0) {
+        return NowMs();
+    }
+    if (!b.timeTaken) {
+        b.time = NowMs();
+        b.timeTaken = true;
+    }
+    return b.time;
+}
+
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -653,7 +727,7 @@ BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgRele
     if (hwnd == nullptr) {
         return FALSE;
     }
-    const Posted p{hwnd, msg, wParam, lParam, NowMs(), release};
+    const Posted p{hwnd, msg, wParam, lParam, PostTime(), release};
     // The table's share keeps the queue alive while the post goes in; no count to bump.
     std::shared_lock lock(gTableMutex);
     auto it = gTable.find(Key(hwnd));
@@ -695,7 +769,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!q) {
         return FALSE;
     }
-    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, NowMs(), nullptr}, [&q] { return std::shared_ptr<void>(q); });
+    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, PostTime(), nullptr}, [&q] { return std::shared_ptr<void>(q); });
 }
 
 BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
@@ -833,6 +907,7 @@ void DetachMessageQueue() {
     {
         std::lock_guard lock(q->m);
         q->closed = true;
+        q->loop = nullptr;
         posts.swap(q->posts);
         sends.swap(q->sends);
     }
@@ -926,7 +1001,7 @@ BOOL PostTarget::Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn relea
     if (!m_queue) {
         return FALSE;
     }
-    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, NowMs(), release},
+    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, PostTime(), release},
                   [this] { return m_queue; });
 }
 

@@ -4,6 +4,7 @@
 // loop (a socket notifier's) needs no wake at all.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -227,4 +229,65 @@ TEST(WakeUps, NoticesOfTheThreadsOwnLoopAreHandledInOrderWithoutAWake) {
     }
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+namespace {
+
+// Holds the ending thread between Qt's end of the thread (its event loop deleted) and the end of
+// its message queue (a thread-local made after the queue goes before it).
+struct HoldAtThreadEnd {
+    std::mutex* m = nullptr;
+    std::condition_variable* cv = nullptr;
+    bool* go = nullptr;
+    ~HoldAtThreadEnd() {
+        if (m == nullptr) return;
+        std::unique_lock lock(*m);
+        cv->wait(lock, [this] { return *go; });
+    }
+};
+thread_local HoldAtThreadEnd tHold;
+
+class EndingThread : public QThread {
+public:
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    std::atomic<DWORD> tid{0};
+    std::atomic<bool> ran{false};
+    std::atomic<bool> loopGone{false};
+
+protected:
+    void run() override {
+        platform::AttachMessageQueue();
+        platform::SetThreadMessageHandler([this](const MSG&) { ran = true; });
+        tid = GetCurrentThreadId();
+        tHold.m = &m;
+        tHold.cv = &cv;
+        tHold.go = &go;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QObject::destroyed, [this] { loopGone = true; });
+        exec();  // the queue is left for the thread's end to close
+    }
+};
+
+}  // namespace
+
+TEST(WakeUps, APostBetweenTheEndOfTheThreadsEventLoopAndTheEndOfItsQueueTouchesNoLoop) {
+    EndingThread thread;
+    thread.start();
+    ASSERT_TRUE(PumpUntil([&] { return thread.tid.load() != 0; }));
+    // Handled through the loop: from then on other threads wake the loop directly.
+    ASSERT_TRUE(PostThreadMessage(thread.tid, kMsgCount, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return thread.ran.load(); }));
+    thread.quit();
+    ASSERT_TRUE(PumpUntil([&] { return thread.loopGone.load(); }));
+    // The queue is still there, held at the thread's end: a post goes in without touching the loop.
+    EXPECT_TRUE(PostThreadMessage(thread.tid, kMsgCount, 0, 0));
+    {
+        std::lock_guard lock(thread.m);
+        thread.go = true;
+    }
+    thread.cv.notify_all();
+    ASSERT_TRUE(thread.wait());
+    // Its queue ends with the thread's last thread-locals, a moment after wait() returns.
+    EXPECT_TRUE(PumpUntil([&] { return !PostThreadMessage(thread.tid, kMsgCount, 0, 0); }));
 }
