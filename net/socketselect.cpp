@@ -103,6 +103,13 @@ void CSocketSelect::Post(int event, int error, bool fromLoop) {
 
 void CSocketSelect::OnReadable() {
     m_read->setEnabled(false);
+    // A datagram socket has no peer to lose: readable means a datagram (or an error) for the
+    // reader's own receive to take, so no peek is needed to tell data from a close.
+    if (m_datagram && (m_mask & FD_READ)) {
+        m_readPosted = true;
+        Post(FD_READ, 0, true);
+        return;
+    }
     char probe = 0;
     ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     // On a datagram socket no bytes is an empty datagram waiting, not a closed peer.
