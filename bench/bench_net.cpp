@@ -1,7 +1,8 @@
 // Broadcast fan-out against bare lzo1x_decompress_safe of the same packets, in one run, for the
 // market-by-price and ticker mixes of the test host's generator:
-//  (a) unpacking and routing on one thread, the routed windows on that thread and drained after
-//      each datagram;
+//  (a) unpacking and routing on one thread: each datagram is unpacked inside the handler of a
+//      notice to a channel window, as the broadcast channel's is, and the routed windows on that
+//      thread are drained in the same run of its queue;
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
 //      handler of every routed window, each on a thread of its own.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include "bench/bench_support.h"
 #include "net/broadcast.h"
 #include "net/netenvironment.h"
+#include "net/netmessages.h"
 #include "net/udp.h"
 #include "net/zplusthread.h"
 #include "platform/messages.h"
@@ -68,6 +70,29 @@ public:
 
 private:
     uint32_t m_sum = 0;
+};
+
+// The channel's handler of a socket notice, reading one datagram held in memory in place of the
+// socket: it unpacks within one post batch, as the broadcast channel's notice handler does.
+class CChannelWnd : public CWnd {
+public:
+    CChannelWnd(CNetworkProtocol& unpacker, const std::vector<testhost::Bytes>& datagrams)
+        : m_unpacker(unpacker), m_datagrams(datagrams), m_work(kMaxDatagramLength) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_BROADCAST_DATA) return CWnd::WindowProc(msg, wParam, lParam);
+        const testhost::Bytes& d = m_datagrams[m_next++ % m_datagrams.size()];
+        std::memcpy(m_work.data(), d.data(), d.size());
+        platform::PostBatch batch;
+        packets += m_unpacker.UnpackBroadcastDatagram(m_work.data(), static_cast<int>(d.size()), kStreamId);
+        return 0;
+    }
+    long packets = 0;
+
+private:
+    CNetworkProtocol& m_unpacker;
+    const std::vector<testhost::Bytes>& m_datagrams;
+    testhost::Bytes m_work;
+    size_t m_next = 0;
 };
 
 // One routed window of each mix on a thread of its own, as displaying windows would be.
@@ -184,18 +209,15 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
         sinks.back()->CreateHidden("sink");
         gApp.RegisterWindow(type, sinks.back().get());
     }
-    testhost::Bytes work(1024);
-    long packets = 0;
-    size_t next = 0;
+    CChannelWnd channel(unpacker, datagrams);
+    channel.CreateHidden("bench channel");
+    platform::PumpMessages();  // the thread's loop is watched from its first run on
     for (auto _ : state) {
-        const testhost::Bytes& d = datagrams[next++ % datagrams.size()];
-        std::memcpy(work.data(), d.data(), d.size());
-        {
-            platform::PostBatch batch;  // as the channel's notice handler gathers its posts
-            packets += unpacker.UnpackBroadcastDatagram(work.data(), static_cast<int>(d.size()), kStreamId);
-        }
+        // As a socket notifier gives its notice: handled on the loop's next turn, no wake.
+        platform::PostNotice(channel.GetSafeHwnd(), WM_BROADCAST_DATA, 0, FD_READ);
         platform::PumpMessages();
     }
+    const long packets = channel.packets;
     for (auto& sink : sinks)
         for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes)
             gApp.UnregisterWindow(type, sink.get());
