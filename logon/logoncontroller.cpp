@@ -52,7 +52,7 @@ bool CLogonController::Confirm(int market, const char* userId, const char* membe
         // CONTROL user's password stays the one the logon completes with.
         if (password) WipeSecret(password, kLogonPasswordBuffer);
         if (newPassword) WipeSecret(newPassword, kLogonPasswordBuffer);
-        sent = helper->SendSignOnAlternate(0, dealerId);
+        sent = helper->SendSignOnAlternate(m_bReportLogon ? 1 : 0, dealerId);
     } else {
         const char* kept = Filled(newPassword) ? newPassword : password;
         m_bPendingCheck = Filled(kept);
@@ -70,9 +70,9 @@ bool CLogonController::Confirm(int market, const char* userId, const char* membe
     return true;
 }
 
-void CLogonController::OnHostData(int market, const uint8_t* msg, size_t length) {
+int CLogonController::OnHostData(int market, const uint8_t* msg, size_t length) {
     CLogonHelper* helper = GetHelper(market);
-    if (helper == nullptr || msg == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return;
+    if (helper == nullptr || msg == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return 0;
     // The helper converts and clears fields in place; the node may be shared with other windows.
     std::vector<uint8_t> copy(msg, msg + length);
     const int16_t code = HeaderField16(copy.data(), 10);
@@ -85,8 +85,9 @@ void CLogonController::OnHostData(int market, const uint8_t* msg, size_t length)
         if (session.m_nUserType == kUserTypeAdmin) {
             m_pView->ShowStatusText(kTextAdminNotSupported);
             if (HWND channel = gApp.GetChannelWindowHandle(market)) ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+            // The form is given back: the market is not logged on and another user may sign on.
             EndAttempt(0);
-            return;
+            return result;
         }
         if (const char* text = helper->GetStatusText()) m_pView->ShowStatusText(text);
         // The symbol lists come from the contracts the download just brought.
@@ -94,8 +95,31 @@ void CLogonController::OnHostData(int market, const uint8_t* msg, size_t length)
             if (gApp.BuildSecurityLists()) m_bLogonReached = true;
             if (gApp.m_pDB) gApp.m_pDB->UpdateTransactionCostTableForNewInstruments(kLogonMarketFO);
         }
-        return;
+        return result;
     }
+    RefusedOrAskDealer(helper, session);
+    return result;
+}
+
+int CLogonController::OnReportAnswer(int market, const uint8_t* msg, size_t length) {
+    CLogonHelper* helper = GetHelper(market);
+    if (helper == nullptr || msg == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return 0;
+    m_nMarket = market;
+    std::vector<uint8_t> copy(msg, msg + length);
+    const int result = helper->OnReportLogonAnswer(copy.data(), copy.size());
+    WipeSecret(copy.data(), copy.size());
+    CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
+    if (result != 0) {
+        m_bAwaiting = false;
+        gApp.m_bLogonBusy = 0;
+        return result;
+    }
+    if (IsControlUserType(session.m_nUserType) && !session.m_bActive) m_bReportLogon = true;
+    RefusedOrAskDealer(helper, session);
+    return result;
+}
+
+void CLogonController::RefusedOrAskDealer(CLogonHelper* helper, CMarketSession& session) {
     if (IsControlUserType(session.m_nUserType) && !session.m_bActive) {
         std::string text = kTextEnterDealerId;
         if (helper->HasError()) text = CLogonHelper::FirstSentence(helper->GetStatusText());
@@ -126,6 +150,7 @@ void CLogonController::EndAttempt(int16_t code) {
         session.m_bSignOnPending = 0;
         session.m_nUserType = -1;
         if (code != 16100) m_bLogonReached = false;
+        m_bReportLogon = false;
     }
     m_pView->EndAttempt(code);
 }
@@ -146,6 +171,15 @@ void CLogonController::OnLogonComplete() {
     registry.WriteUserId(m_nMarket, m_strUserId);
     registry.WriteMemberId(m_nMarket, m_strMemberId);
     m_pView->LogonCompleted(m_nMarket);
+}
+
+void CLogonController::Abandon() {
+    m_bAwaiting = false;
+    m_bLogonReached = false;
+    m_bReportLogon = false;
+    gApp.m_bLogonBusy = 0;
+    WipeSecret(&m_PendingCheck, sizeof m_PendingCheck);
+    m_bPendingCheck = false;
 }
 
 void CLogonController::OnAnswerTimeout() {

@@ -12,6 +12,7 @@
 #include "core/passwordcheck.h"
 
 class CLogonHelper;
+class CMarketSession;
 
 // Texts of the logon window that the controller shows.
 inline constexpr const char* kTextSendingLogon = "Sending Logon message to Host - Please wait";
@@ -50,12 +51,20 @@ public:
     // wiped. False when nothing was sent (the status line says why).
     bool Confirm(int market, const char* userId, const char* memberId, char* password, char* newPassword,
                  const char* dealerId);
-    // One WM_HOST_DATA answer of the market (the controller works on its own copy).
-    void OnHostData(int market, const uint8_t* msg, size_t length);
+    // One WM_HOST_DATA answer of the market (the controller works on its own copy). The helper's
+    // result: non-zero when the step went on (the window stops its answer timer), 0 when the
+    // answer was refused or ignored.
+    int OnHostData(int market, const uint8_t* msg, size_t length);
+    // The report connection's logon answer (WM_USER+253): as a sign-on answer, a CONTROL user is
+    // asked for a dealer id (whose request then goes on the report connection) and a refusal
+    // ends the attempt. The helper's result.
+    int OnReportAnswer(int market, const uint8_t* msg, size_t length);
     // WM_LOGON_COMPLETE.
     void OnLogonComplete();
     // The answer timer ran out.
     void OnAnswerTimeout();
+    // The attempt is given up without an answer (Escape, a lost connection): nothing is shown.
+    void Abandon();
     // A logon was sent and has not yet ended.
     bool IsAwaitingAnswer() const { return m_bAwaiting; }
     bool IsLogonReached() const { return m_bLogonReached; }
@@ -64,6 +73,9 @@ public:
 
 private:
     void ShowError(int16_t code, const char* text);
+    // An answer of result 0: a CONTROL user not yet logged on is asked for the dealer id, any
+    // other refusal is shown and ends the attempt.
+    void RefusedOrAskDealer(CLogonHelper* helper, CMarketSession& session);
     void EndAttempt(int16_t code);
 
     ILogonView* m_pView;
@@ -71,6 +83,9 @@ private:
     int m_nMarket = 1;
     bool m_bAwaiting = false;
     bool m_bLogonReached = false;
+    // A CONTROL user's report-connection logon asked for the dealer id: the dealer's request
+    // goes on the report connection.
+    bool m_bReportLogon = false;
     // The check value of the password the next logon completes with (made at Confirm, so that
     // the password itself is not kept while the answers come).
     PASSWORD_CHECK m_PendingCheck{};

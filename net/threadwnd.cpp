@@ -107,7 +107,17 @@ LRESULT CThreadWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_THREAD_OPEN_INDIVIDUAL_DB: return OnOpenIndividualDb(wParam);
     case WM_THREAD_CLOSE_COMMON_DB: return OnCloseCommonDb();
     case WM_THREAD_CLOSE_INDIVIDUAL_DB: return OnCloseIndividualDb(wParam);
-    case WM_THREAD_QUIT: DestroyWindow(); return 1;
+    case WM_THREAD_QUIT:
+        // The thread's database contexts end with it.
+        for (WPARAM market : {0u, 1u}) {
+            const int slot = ThreadSlot();
+            if (slot >= 0 && slot < kThreadSlotCount && gApp.m_bIndividualDbOpen[static_cast<size_t>(slot)][market])
+                OnCloseIndividualDb(market);
+        }
+        if (const int slot = ThreadSlot(); slot >= 0 && slot < kThreadSlotCount && gApp.m_bCommonDbOpen[static_cast<size_t>(slot)])
+            OnCloseCommonDb();
+        DestroyWindow();
+        return 1;
     case WM_THREAD_DESTROY_KEPT_WINDOW: return OnDestroyKeptWindow(static_cast<int>(wParam));
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: OnNcDestroy(); return 0;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
@@ -11,9 +12,11 @@
 #include <cstdio>
 #include <memory>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "controls/gridctrl.h"
+#include "logon/logonwnd.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -143,6 +146,49 @@ bool MakeGrid() {
            nullptr;
 }
 
+// The logon window once the channel report has made it and its frame shows; null after a while.
+CMDIChildView* WaitForLogonWindow() {
+    for (int i = 0; i < 600; ++i) {
+        auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_LOGON, 0));
+        if (view != nullptr && view->GetFrame() != nullptr && view->GetFrame()->IsWindowVisible()) return view;
+        Settle(50);
+    }
+    return nullptr;
+}
+
+// Keys into a field of the logon window as the user types them; '\r' is Enter.
+void TypeInto(CWidgetWnd* field, const std::string& keys) {
+    QWidget* w = field ? field->GetSafeWidget() : nullptr;
+    if (w == nullptr) return;
+    for (char c : keys) {
+        const int key = c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(QChar(c).toUpper().unicode());
+        const QString text = c == '\r' ? QString("\r") : QString(QChar(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+    Settle(20);
+}
+
+// The logon typed from ZORTCO_SCREENSHOT_LOGON ("user member password"), then Enter; true once
+// the main frame says the terminal is logged on.
+bool ScriptedLogon(CMDIChildView* logon) {
+    const char* credentials = std::getenv("ZORTCO_SCREENSHOT_LOGON");
+    if (credentials == nullptr) {
+        std::fprintf(stderr, "screenshot: ZORTCO_SCREENSHOT_LOGON names no user\n");
+        return false;
+    }
+    std::istringstream words(credentials);
+    std::string user, member, password;
+    words >> user >> member >> password;
+    TypeInto(logon->GetControl(kLogonUserIdField), user);
+    TypeInto(logon->GetControl(kLogonMemberIdField), member);
+    TypeInto(logon->GetControl(kLogonPasswordField), password + "\r");
+    for (int i = 0; i < 1200 && !gApp.m_bLoggedOn; ++i) Settle(50);
+    return gApp.m_bLoggedOn != 0;
+}
+
 bool MakePanes() {
     CMDIChild* frame = MakeFrame<CPictureView>("CPictureView", RECT{40, 60, 680, 380}, RGB(0, 79, 79), "Two panes");
     if (frame == nullptr) return false;
@@ -200,8 +246,19 @@ int RunScreenshot(VEVARORADEre& app) {
         }
         std::printf("screenshot: %s\n", path.c_str());
         return 0;
+    } else if (state == "logon" || state == "loggedon") {
+        CMDIChildView* logon = WaitForLogonWindow();
+        if (logon == nullptr) {
+            std::fprintf(stderr, "screenshot: the logon window did not open\n");
+            return 1;
+        }
+        if (state == "loggedon" && !ScriptedLogon(logon)) {
+            std::fprintf(stderr, "screenshot: the logon did not complete\n");
+            return 1;
+        }
     } else if (state != "frame") {
-        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, grid, about)\n", state.c_str());
+        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, grid, about, logon, loggedon)\n",
+                     state.c_str());
         return 2;
     }
     Settle(1200);

@@ -2,6 +2,8 @@
 
 #include "core/utility.h"
 #include "ldb/inqdbhandler.h"
+#include "logon/logonwnd.h"
+#include "reports/reportwnd.h"
 #include "net/threadwnd.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
@@ -41,6 +43,8 @@ void InstallShellHooks() {
         return store;
     });
     CMessageServerView::Register();
+    CLogon::Register();
+    CReportWnd::Register();
     CAppRegistry::SetFilterSaver(SaveOnlineFilters);
 
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();

@@ -218,9 +218,13 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         factory.CreateTickerThreadHandler();
         factory.CreateFOTicker(1);
         CMDIChild* asset = factory.CreateAssetWindow(1);
-        if (asset == nullptr) return -1;
-        asset->ShowWindow(SW_HIDE);
-        gApp.UpdateNotifyList(asset, 1, 0);
+        // A window class this version does not have yet was refused with its message already;
+        // the logon still completes.
+        if (asset == nullptr && CAppFactory::FindViewClass("CAssetWindow")) return -1;
+        if (asset != nullptr) {
+            asset->ShowWindow(SW_HIDE);
+            gApp.UpdateNotifyList(asset, 1, 0);
+        }
         if (gApp.GetWindow(WT_FULL_MESSAGE, 0) == nullptr) {
             if (CMDIChild* full = factory.CreateFullMessageWindow(1)) gApp.UpdateNotifyList(full, 1, 0);
         }

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
                            "HOST:PORT");
     QCommandLineOption settings("terminal-settings",
                                 "Also write the settings of a terminal that talks to this host into the settings "
-                                "store of $ZORTCO_HOME (configuration \"TESTHOST\" of market CO).");
+                                "store of $ZORTCO_HOME (configuration \"TESTHOST\" of market CO), and its empty "
+                                "local databases.");
     parser.addOption(listen);
     parser.addOption(broadcast);
     parser.addOption(credit);
@@ -104,8 +105,10 @@ int main(int argc, char** argv) {
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
     if (parser.isSet(settings) &&
-        !testhost::WriteTerminalSettings(options.listenHost, host.Port(), options.broadcastHost, options.broadcastPort,
-                                         xotServer, options.xotInteractiveAddress, options.xotBroadcastAddress)) {
+        (!testhost::WriteTerminalSettings(options.listenHost, host.Port(), options.broadcastHost,
+                                          options.broadcastPort, xotServer, options.xotInteractiveAddress,
+                                          options.xotBroadcastAddress) ||
+         !testhost::WriteTerminalDatabases())) {
         std::fprintf(stderr, "zortco-testhost: cannot write the terminal's settings\n");
         return 1;
     }

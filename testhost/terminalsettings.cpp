@@ -1,6 +1,10 @@
 #include "testhost/terminalsettings.h"
 
+#include <filesystem>
+
 #include "config/config.h"
+#include "core/utility.h"
+#include "ldb/catalogue.h"
 #include "session/appregistry.h"
 
 namespace testhost {
@@ -33,6 +37,21 @@ int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, co
             set((std::string(circuit) + "MarketAddressX25").c_str(), broadcastAddress);
     }
     return settings.WriteConnectionSettings(record, "TESTHOST");
+}
+
+int WriteTerminalDatabases() {
+    namespace fs = std::filesystem;
+    const fs::path root(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL"));
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) return 0;
+    // The empty common database and the empty user database that new users' databases are made from.
+    const std::pair<const char*, const char*> sets[] = {{"ComRiziDOZA", "ComRiziDOZA"}, {"INITIAL", "IdvRiziDOZA"}};
+    for (const auto& [folder, name] : sets) {
+        if (fs::exists(root / folder, ec)) continue;
+        if (ldb::CreateDatabaseFiles(root / folder, name) != 0) return 0;
+    }
+    return 1;
 }
 
 }  // namespace testhost

@@ -15,4 +15,9 @@ int WriteTerminalSettings(const std::string& listenHost, uint16_t listenPort, co
                           uint16_t broadcastPort, const std::string& xotServer = {},
                           const std::string& interactiveAddress = {}, const std::string& broadcastAddress = {});
 
+// The empty local databases of that terminal on its log drive C, as an installation leaves them:
+// the common database and the INITIAL set new users' databases are made from. Sets that exist are
+// kept. 1 when both are there.
+int WriteTerminalDatabases();
+
 }  // namespace testhost

@@ -239,14 +239,16 @@ public:
     // Record messages sent by the downloads so far.
     size_t LdbRecordsSent() const;
     // ---- logon (testhost_logon.cpp) ----
-    // The host answers 2300, 2310, 1600, 1110, 5326 and 5133 from its user table (filled with
-    // DefaultLogonUsers at construction) unless HostOptions::answerLogon is off.
+    // The host answers 2300, 2310, 1600, 1110, 5326, 5133 and the report logon 1900 from its user
+    // table (filled with DefaultLogonUsers at construction) unless HostOptions::answerLogon is off.
     void AddLogonUser(int32_t userId, const std::string& password, int16_t userType, const std::string& memberId,
                       int16_t branch, const std::string& userName, bool locked = false);
     void SetUserLocked(int32_t userId, bool locked);
     bool HasLogonUser(int32_t userId) const;
     // The user signed on on the current connection (0 before an accepted 2300).
     int32_t SignedOnUser() const;
+    // Report-connection logons (1900) answered, accepted or refused.
+    int ReportLogons() const;
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -341,6 +343,7 @@ private:
     std::map<int32_t, LogonUser> m_logonUsers;
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
+    int m_nReportLogons = 0;
     int32_t m_nLogonTime = 0;
     std::string m_strLocalAddress;
     std::string m_bcastHost;

@@ -18,6 +18,7 @@ constexpr int kSignOnLength = 280;
 constexpr int kShortAnswerLength = 184;  // an answer with error 16004
 constexpr int kAlternateAnswerLength = 230;
 constexpr int kSystemInfoAnswerLength = 108;
+constexpr int kReportLength = 278;  // the report request 1900 and its answer 1901
 // The batch time the host reports (request 7300 and the download trailer pass it back).
 constexpr int32_t kBatchTime = 1000;
 // Holidays of the next-working-day rule (exchange seconds of 25DEC2026 and 26JAN2027).
@@ -102,6 +103,11 @@ void CTestHost::SetUserLocked(int32_t userId, bool locked) {
 bool CTestHost::HasLogonUser(int32_t userId) const {
     std::lock_guard guard(m_lock);
     return m_logonUsers.count(userId) != 0;
+}
+
+int CTestHost::ReportLogons() const {
+    std::lock_guard guard(m_lock);
+    return m_nReportLogons;
 }
 
 int32_t CTestHost::SignedOnUser() const {
@@ -251,6 +257,40 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
             PutText(answer, static_cast<size_t>(42 + 22 * i + 2), names[i], 15);
             WriteBE32(e + 18, static_cast<uint32_t>(amounts[i]));
         }
+        SendLogonAnswerLocked(answer, false);
+        return true;
+    }
+    case 1900: {
+        // The report connection's logon: the password comes as the request carries it.
+        if (request.size() < static_cast<size_t>(kReportLength)) return true;
+        const int32_t userId = static_cast<int32_t>(ReadBE32(request.data() + 40));
+        std::string password = TextAt(request, 52, 8);
+        const std::string member = TextAt(request, 106, 5);
+        auto it = m_logonUsers.find(userId);
+        int16_t error = 0;
+        const char* text = nullptr;
+        if (it == m_logonUsers.end() || it->second.memberId != member) {
+            error = kLogonErrorUnknownUser;
+            text = kLogonTextUnknownUser;
+        } else if (it->second.locked) {
+            error = kLogonErrorLockedUser;
+            text = kLogonTextLockedUser;
+        } else if (!PasswordMatchesCheck(it->second.password, password.c_str(), 8)) {
+            error = kLogonErrorWrongPassword;
+            text = kLogonTextWrongPassword;
+        }
+        WipeSecret(password.data(), password.size());
+        ++m_nReportLogons;
+        if (error != 0) {
+            SendLogonAnswerLocked(ErrorAnswer(1901, kReportLength, error, text), false);
+            return true;
+        }
+        Bytes answer = BuildHostMessage(1901, kReportLength);
+        WriteBE32(answer.data() + 4, static_cast<uint32_t>(ExchangeNow()));
+        WriteBE32(answer.data() + 40, static_cast<uint32_t>(userId));
+        PutText(answer, 76, it->second.userName, 26);
+        PutText(answer, 106, it->second.memberId, 5);
+        WriteBE16(answer.data() + 174, static_cast<uint16_t>(it->second.userType));
         SendLogonAnswerLocked(answer, false);
         return true;
     }

@@ -145,7 +145,7 @@ TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {
 
 }  // namespace
 
-TEST(Startup, TheTerminalOpensItsBroadcastChannelAndAsksForTheLogonWindow) {
+TEST(Startup, TheTerminalOpensItsBroadcastChannelAndShowsTheLogonWindow) {
     // A free loopback port for the broadcast feed.
     QUdpSocket probe;
     ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
@@ -159,17 +159,47 @@ TEST(Startup, TheTerminalOpensItsBroadcastChannelAndAsksForTheLogonWindow) {
     platform::ResetRegistryForTests();
     qunsetenv("ZORTCO_HOME");
 
-    QProcess terminal;
-    terminal.setProcessEnvironment(TerminalEnv(home.path()));
-    terminal.setProcessChannelMode(QProcess::MergedChannels);
-    terminal.start(ZORTCO_APP_PATH, {});
-    ASSERT_TRUE(terminal.waitForStarted(20000));
     // The worker threads made the channels from the settings; the broadcast circuit reported
-    // ready, and the frame asked the factory for the logon window (not built in this version).
-    QByteArray err;
-    while (!err.contains("The Logon window is not available") && terminal.waitForReadyRead(30000))
-        err += terminal.readAll();
-    EXPECT_TRUE(err.contains("The Logon window is not available")) << err.toStdString();
-    terminal.kill();
-    terminal.waitForFinished(10000);
+    // ready and the frame made the logon window, whose picture is taken once its frame shows.
+    QProcessEnvironment env = TerminalEnv(home.path());
+    const QString picture = home.path() + "/logon.png";
+    env.insert("ZORTCO_SCREENSHOT", picture);
+    env.insert("ZORTCO_SCREENSHOT_STATE", "logon");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+}
+
+TEST(Startup, ADealerTypesALogonInTheLogonWindowAndTheTerminalLogsOnToTheTestHost) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The test host writes the settings and empty databases of a terminal that talks to it.
+    QProcess host;
+    QProcessEnvironment hostEnv = QProcessEnvironment::systemEnvironment();
+    hostEnv.insert("ZORTCO_HOME", home.path());
+    host.setProcessEnvironment(hostEnv);
+    host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--terminal-settings"});
+    ASSERT_TRUE(host.waitForStarted(20000));
+    QByteArray out;
+    while (!out.contains("listening on") && host.waitForReadyRead(20000)) out += host.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("listening on")) << out.toStdString();
+
+    QProcessEnvironment env = TerminalEnv(home.path());
+    const QString picture = home.path() + "/loggedon.png";
+    env.insert("ZORTCO_SCREENSHOT", picture);
+    env.insert("ZORTCO_SCREENSHOT_STATE", "loggedon");
+    env.insert("ZORTCO_SCREENSHOT_LOGON", "25 M0001 Deal@025");  // a user `zortco-testhost --help` lists
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(ZORTCO_APP_PATH, {});
+    ASSERT_TRUE(terminal.waitForFinished(180000));
+    const std::string err = terminal.readAllStandardError().toStdString();
+    EXPECT_EQ(terminal.exitCode(), 0) << err;
+    EXPECT_EQ(err.find("the logon did not complete"), std::string::npos) << err;
+    EXPECT_FALSE(QImage(picture).isNull());
+    host.kill();
+    host.waitForFinished(10000);
 }

@@ -152,7 +152,8 @@ TEST_F(MainFrameTest, ChannelReadyBuildsTheLogonWindowOnceAndAFailureCanBeRetrie
     EXPECT_EQ(gApp.m_bMenuShown, 0);
     EXPECT_TRUE(main->MainWindow()->menuBar()->actions().isEmpty());
     EXPECT_FALSE(gApp.m_Menu.Items().empty());
-    // The logon window's class is not built: the user is told, and the next report tries again.
+    // Without the logon window's class the user is told, and the next report tries again.
+    CAppFactory::UnregisterClass("CLogon");
     EXPECT_EQ(main->SendMessage(WM_CHANNEL_READY, 2, 0), -1);
     EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
     EXPECT_EQ(Boxes().size(), 1u);

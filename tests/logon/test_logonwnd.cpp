@@ -1,0 +1,337 @@
+// The logon window against the test host on loopback: the main frame makes it when the channel is
+// ready, the user types into its fields and presses Enter, and the real interactive channel, the
+// logon sequence and the local database carry the logon through to the main frame. Also the
+// password change, the report connection, refusals and the answer timer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+
+#include "controls/controlmakers.h"
+#include "core/ctrlnotify.h"
+#include "logon/logonwnd.h"
+#include "net/msgpoolmgr.h"
+#include "net/netenvironment.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "platform/keys.h"
+#include "reports/reportwnd.h"
+#include "resources/resources.h"
+#include "session/appregistry.h"
+#include "session/reportstart.h"
+#include "shell/mdichild.h"
+#include "shell/shellhooks.h"
+#include "shell/zortmain.h"
+#include "tests/common/pump_until.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_fixture.h"
+#include "tests/net/net_fixture.h"
+
+using namespace logontest;
+
+namespace {
+
+class LogonWindowTest : public LocalDatabaseFixture {
+protected:
+    void SetUp() override {
+        LocalDatabaseFixture::SetUp();
+        resources::Install();
+        controls::InstallControlMakers();
+        InstallShellHooks();
+        GetNetEnvironment().Reset();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        CAppRegistry().WriteMarketDefaultAt(1, "CO");
+        CAppSession::InstallThreadDatabaseCommands();
+        testhost::HostOptions options;
+        options.answerLogon = answerLogon;
+        ASSERT_TRUE(host.Start(options)) << host.Error();
+        host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+            if (f.Code() != 7300) return;
+            h.Reply(f, testhost::BuildHostMessage(7307, 40));
+            h.Reply(f, testhost::BuildHostMessage(7308, 40));
+        });
+        CNetEnvironment& env = GetNetEnvironment();
+        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
+        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        main = new CZORTMain();
+        ASSERT_TRUE(main->CreateFrame());
+        main->ShowWindow(SW_SHOWMAXIMIZED);
+        QApplication::setActiveWindow(main->MainWindow());
+        channelThread = std::make_unique<CZPlusThread>(2);
+        ASSERT_TRUE(channelThread->Start());
+        ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
+        // The channel is ready: the frame makes the logon window, once.
+        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+        ASSERT_EQ(gApp.GetWindowCount(WT_LOGON), 1);
+        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        ASSERT_NE(logon, nullptr);
+        ASSERT_TRUE(logon->GetFrame()->IsWindowVisible());
+    }
+    void TearDown() override {
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        nettest::StopThread(channelThread.get());
+        channelThread.reset();
+        host.Stop();
+        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
+        delete main;
+        platform::PumpMessages();
+        CThreadWnd::ClearRegistrations();
+        GetNetEnvironment().Reset();
+        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
+            CAppFactory::UnregisterClass(name);
+        LocalDatabaseFixture::TearDown();
+    }
+
+    // Types into a field as the user would; "\r" is Enter, "\x1b" Escape.
+    void Type(int slot, const std::string& keys) {
+        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
+        for (char c : keys) {
+            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
+            else if (c == '\x1b') QTest::keyClick(w, Qt::Key_Escape);
+            else QTest::keyClicks(w, QString(QChar(c)));
+        }
+        platform::PumpMessages();
+    }
+    // User id, member id and password typed, then Enter in the password field.
+    void TypeLogon(const std::string& user, const std::string& password, const std::string& fresh = "") {
+        Type(kLogonUserIdField, user);
+        Type(kLogonMemberIdField, "m0001");  // the field takes upper case
+        Type(kLogonPasswordField, password);
+        if (!fresh.empty()) Type(kLogonNewPasswordField, fresh);
+        Type(fresh.empty() ? kLogonPasswordField : kLogonNewPasswordField, "\r");
+    }
+    bool WaitForStatus(const std::string& text) {
+        return PumpUntil([&] { return logon->GetStatusText() == text; });
+    }
+    std::vector<int16_t> HostCodes() const {
+        std::vector<int16_t> out;
+        for (const auto& f : host.Received())
+            if (f.Code() != 15000) out.push_back(f.Code());
+        return out;
+    }
+    // The form is editable again and waits for nothing.
+    void ExpectFormUsable() {
+        EXPECT_FALSE(logon->IsTimerRunning());
+        EXPECT_FALSE(logon->Controller().IsAwaitingAnswer());
+        for (int slot : {kLogonUserIdField, kLogonMemberIdField, kLogonPasswordField, kLogonNewPasswordField})
+            EXPECT_TRUE(logon->IsFieldEnabled(slot)) << slot;
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+        EXPECT_EQ(gApp.m_bLogonBusy, 0);
+    }
+
+    bool answerLogon = true;
+    testhost::CTestHost host;
+    CZORTMain* main = nullptr;
+    std::unique_ptr<CZPlusThread> channelThread;
+    CLogon* logon = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LogonWindowTest, TheWholeLogonByKeystrokesReachesTheMainFrame) {
+    TypeLogon("25", "Deal@025");
+    EXPECT_TRUE(logon->IsTimerRunning());
+    EXPECT_FALSE(logon->IsFieldEnabled(kLogonUserIdField));
+    // The main frame's logon-complete handling ends by marking the terminal logged on.
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return HostCodes().size() >= 6; }));
+    // Then the message download of the logged-on terminal.
+    const std::vector<int16_t> codes = HostCodes();
+    EXPECT_EQ(std::vector<int16_t>(codes.begin(), codes.begin() + 6),
+              (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133}));
+    const CMarketSession& s = gApp.m_MarketSession[1];
+    EXPECT_EQ(s.m_bActive, 1);
+    EXPECT_EQ(s.m_nUserId, 25);
+    EXPECT_TRUE(s.MatchesPassword("Deal@025", 8));
+    EXPECT_FALSE(logon->GetFrame()->IsWindowVisible());
+    EXPECT_FALSE(logon->IsTimerRunning());
+    EXPECT_EQ(logon->GetStatusText(), "");
+    EXPECT_EQ(logon->GetFieldText(kLogonPasswordField), "");
+    EXPECT_EQ(CAppRegistry().ReadUserId(1), "25");
+    EXPECT_EQ(CAppRegistry().ReadMemberId(1), "M0001");
+}
+
+TEST_F(LogonWindowTest, ANewPasswordIsTypedTwiceAndTheLogonCarriesIt) {
+    TypeLogon("26", "Deal@026", "Fresh#26");
+    EXPECT_EQ(logon->GetStatusText(), kTextRetype);
+    EXPECT_EQ(logon->GetFieldText(kLogonNewPasswordField), "");
+    EXPECT_TRUE(HostCodes().empty());
+    Type(kLogonNewPasswordField, "Fresh#26\r");
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
+    // The sign-on carried the old password and the new one; the session keeps the new one's check.
+    const auto frames = host.Received();
+    ASSERT_FALSE(frames.empty());
+    Bytes plain = frames.front().body;
+    int length = static_cast<int>(plain.size()) - 40;
+    char key[kLogonKeyBuffer] = {};
+    BuildLogonKeyB(key);
+    ASSERT_EQ(DecipherLogonBlock(plain.data() + 40, &length, 0, key), kCipherOk);
+    EXPECT_EQ(TextAt(plain, 52, 8), "Deal@026");
+    EXPECT_EQ(TextAt(plain, 68, 8), "Fresh#26");
+    EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#26", 8));
+    EXPECT_FALSE(gApp.m_MarketSession[1].MatchesPassword("Deal@026", 8));
+}
+
+TEST_F(LogonWindowTest, TheNewPasswordPolicyAndItsConfirmation) {
+    struct Case {
+        const char* fresh;
+        const char* shown;
+    } cases[] = {
+        {"Short#7", kTextPolicy},
+        {"Deal@026", kTextSameAsCurrent},
+        {"Lmpq@ZR4", kTextNewNotValid},
+    };
+    for (const Case& c : cases) {
+        TypeLogon("26", "Deal@026", c.fresh);
+        EXPECT_EQ(logon->GetStatusText(), c.shown) << c.fresh;
+        EXPECT_EQ(logon->GetFieldText(kLogonNewPasswordField), "") << c.fresh;
+        logon->Cancel();
+    }
+    // A mismatch is asked again once; the second resets the whole form.
+    TypeLogon("26", "Deal@026", "Fresh#26");
+    Type(kLogonNewPasswordField, "Fresh#27\r");
+    EXPECT_EQ(logon->GetStatusText(), kTextConfirmAgain);
+    EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "26");
+    Type(kLogonNewPasswordField, "Fresh#28\r");
+    EXPECT_EQ(logon->GetStatusText(), kTextTypedTwice);
+    EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "");
+    // The default initial password alone asks for a change, and its prefix is not read again.
+    TypeLogon("26", "Lmpq@ZR4");
+    EXPECT_EQ(logon->GetStatusText(), kTextMustChange);
+    EXPECT_EQ(logon->GetFieldText(kLogonPasswordField), "");
+    // A user id whose number is 0 is refused.
+    logon->Cancel();
+    TypeLogon("0", "Deal@026");
+    EXPECT_EQ(logon->GetStatusText(), kTextEnterUserId);
+    EXPECT_TRUE(HostCodes().empty());
+}
+
+TEST_F(LogonWindowTest, RefusalsIncludingAnAdminUserLeaveTheFormUsable) {
+    host.AddLogonUser(60, "Admn@060", kUserTypeAdmin, "M0001", 1, "ADMIN SIXTY");
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* shown;
+    } cases[] = {
+        {"25", "Wrong#25", "Invalid Password "},
+        {"40", "Lock@040", "User is locked "},
+        {"60", "Admn@060", kTextAdminNotSupported},
+    };
+    for (const Case& c : cases) {
+        TypeLogon(c.user, c.password);
+        ASSERT_TRUE(WaitForStatus(c.shown)) << c.user << ": " << logon->GetStatusText();
+        ExpectFormUsable();
+        EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "") << c.user;
+    }
+    // The same window then logs on.
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 25);
+}
+
+namespace {
+
+// A host that takes the sign-on and never answers it.
+class SilentHostLogonWindowTest : public LogonWindowTest {
+protected:
+    void SetUp() override {
+        answerLogon = false;
+        LogonWindowTest::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(SilentHostLogonWindowTest, ANoAnswerTimeOutAndEscapeGiveTheFormBack) {
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(PumpUntil([&] { return !HostCodes().empty(); }));
+    EXPECT_TRUE(logon->IsTimerRunning());
+    // The answer timer runs out.
+    logon->SendMessage(WM_TIMER, kLogonAnswerTimer, 0);
+    EXPECT_EQ(logon->GetStatusText(), kTextNoConnection);
+    ExpectFormUsable();
+
+    // Escape while an attempt waits gives the form back too.
+    TypeLogon("25", "Deal@025");
+    EXPECT_TRUE(logon->Controller().IsAwaitingAnswer());
+    // The fields are disabled while it waits and the window has the focus.
+    QTest::keyClick(logon->GetSafeWidget(), Qt::Key_Escape);
+    platform::PumpMessages();
+    EXPECT_EQ(logon->GetStatusText(), "");
+    ExpectFormUsable();
+    EXPECT_TRUE(logon->GetFrame()->IsWindowVisible());
+}
+
+TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
+    ASSERT_EQ(gApp.GetWindowCount(WT_REPORT), 1);
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Deal@025");
+    logon->Report();
+    EXPECT_EQ(logon->GetStatusText(), kTextSendingLogon);
+    EXPECT_TRUE(logon->IsTimerRunning());
+    ASSERT_TRUE(PumpUntil([&] { return host.ReportLogons() == 1 && !logon->IsTimerRunning(); }));
+    const auto frames = host.Received();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Code(), 1900);
+    EXPECT_EQ(ReadBE32(frames[0].body.data() + 40), 25u);
+    EXPECT_EQ(TextAt(frames[0].body, 106, 5), "M0001");
+    EXPECT_EQ(TextAt(frames[0].body, 184, 14), "127.0.0.1");
+    // The answer's user type went to the session; the form is free again.
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserType, -1);
+    ExpectFormUsable();
+    EXPECT_NE(gApp.GetReportWindowHandle(1), nullptr);
+
+    // A refused report logon shows the host's text.
+    Type(kLogonUserIdField, "25");
+    Type(kLogonMemberIdField, "M0001");
+    Type(kLogonPasswordField, "Wrong#25");
+    logon->Report();
+    ASSERT_TRUE(WaitForStatus("Invalid Password "));
+    ExpectFormUsable();
+    EXPECT_EQ(host.ReportLogons(), 2);
+}
+
+TEST_F(LogonWindowTest, TheReportStartRecordIsWipedOnceTheRequestIsBuilt) {
+    CReportWnd* report = dynamic_cast<CReportWnd*>(gApp.GetWindow(WT_REPORT, 0));
+    ASSERT_NE(report, nullptr);
+    REPORT_START_RECORD start{};
+    std::memcpy(start.szUserId, "25   ", 5);
+    std::memcpy(start.szMemberId, "M0001", 5);
+    std::memcpy(start.szPassword, "Pw", 2);
+    start.nMarket = 1;
+    const auto request = BuildReportRequest(start);
+    EXPECT_EQ(ReadBE32(request.data() + 40), 25u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data() + 52), 8), "Pw      ");
+    // The node as the logon window posts it: no report connection, so nothing is sent, but the
+    // node's password is gone when the report window lets go of it.
+    POOL_NODE* node = CopyToMessageNode(&start, sizeof start);
+    ASSERT_NE(node, nullptr);
+    // One hold more than the report window lets go of, so the block can be read afterwards.
+    SetPoolNodeHolders(node, 2);
+    report->SendMessage(WM_REPORT_START, 0, reinterpret_cast<LPARAM>(node));
+    const auto* kept = reinterpret_cast<const REPORT_START_RECORD*>(GetPoolNodeBlock(node));
+    EXPECT_EQ(std::string(kept->szPassword, 8), std::string(8, '\0'));
+    EXPECT_EQ(ReleasePoolNodeHold(node), 1);
+}
+
+TEST_F(LogonWindowTest, AStatusTextFromTheReportWindowIsShownAndMayGiveTheFormBack) {
+    Type(kLogonUserIdField, "25");
+    const std::string text = "Downloading reports in Dir:C:";
+    gApp.m_Utility.PostToWindow(logon->GetSafeHwnd(), WM_LOGON_STATUS_TEXT, 1, text.data(),
+                                static_cast<WORD>(text.size()));
+    ASSERT_TRUE(WaitForStatus(text));
+    EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "");
+    ExpectFormUsable();
+}
