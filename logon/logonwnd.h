@@ -99,6 +99,7 @@ public:
     bool IsTimerRunning() const { return m_bTimerRunning != 0; }
     int GetMarketIndex() const { return m_nMarketIndex; }
     CLogonController& Controller() { return m_Controller; }
+    CUploadUI* GetUploadDialog() const { return m_pUpload.get(); }
 
     // ---- the view's operations ----
     bool HandlesCommand(UINT id) const override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "controls/controlmakers.h"
 #include "core/ctrlnotify.h"
@@ -24,6 +25,8 @@
 #include "session/appregistry.h"
 #include "session/reportstart.h"
 #include "shell/mdichild.h"
+#include "shell/uploadui.h"
+#include "testhost/masterfiles.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
 #include "tests/common/pump_until.h"
@@ -183,6 +186,24 @@ TEST_F(LogonWindowTest, ANewPasswordIsTypedTwiceAndTheLogonCarriesIt) {
     EXPECT_FALSE(gApp.m_MarketSession[1].MatchesPassword("Deal@026", 8));
 }
 
+TEST_F(LogonWindowTest, AControlUserTypesTheDealerIdInTheFieldThatAppears) {
+    EXPECT_FALSE(logon->GetControl(kLogonDealerIdField)->IsWindowVisible());
+    TypeLogon("30", "Ctrl@030");
+    ASSERT_TRUE(WaitForStatus(kTextEnterDealerId));
+    EXPECT_TRUE(logon->GetControl(kLogonDealerIdField)->IsWindowVisible());
+    EXPECT_TRUE(logon->IsFieldEnabled(kLogonDealerIdField));
+    EXPECT_FALSE(logon->IsFieldEnabled(kLogonUserIdField));
+    EXPECT_FALSE(logon->IsTimerRunning());
+    Type(kLogonDealerIdField, "26\r");
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
+    const std::vector<int16_t> codes = HostCodes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], 2300);
+    EXPECT_EQ(codes[1], 2310);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nLogonUserId, 30);
+    EXPECT_FALSE(logon->GetControl(kLogonDealerIdField)->IsWindowVisible());
+}
+
 TEST_F(LogonWindowTest, TheNewPasswordPolicyAndItsConfirmation) {
     struct Case {
         const char* fresh;
@@ -334,4 +355,35 @@ TEST_F(LogonWindowTest, AStatusTextFromTheReportWindowIsShownAndMayGiveTheFormBa
     ASSERT_TRUE(WaitForStatus(text));
     EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "");
     ExpectFormUsable();
+}
+
+TEST_F(LogonWindowTest, UploadSaysWhichMasterFilesAreMissingOrLoadsThem) {
+    const std::filesystem::path drive = Local("C:\\");
+    { std::ofstream(drive / "co_contract.txt") << "ZORTCO\n"; }
+    // Alt+U: the participant file is required and missing.
+    logon->SendMessage(WM_COMMAND, ID_LOGON_UPLOAD, 0);
+    EXPECT_EQ(logon->GetStatusText(), kTextUploadFailed);
+    CUploadUI* dialog = logon->GetUploadDialog();
+    ASSERT_NE(dialog, nullptr);
+    std::string text;
+    dialog->GetDlgItemText(resources::IDC_UPLOAD_PARTICIPANT_TEXT, text);
+    EXPECT_EQ(text, "Participant.........File Not Found");
+    dialog->GetDlgItemText(resources::IDC_UPLOAD_CONTRACT_TEXT, text);
+    EXPECT_EQ(text, "Contract................File Found");
+    EXPECT_TRUE(dialog->GetDlgItem(IDOK)->IsWindowEnabled());
+
+    // With the exchange's files the button loads them.
+    testhost::MarketSpec spec;
+    ASSERT_TRUE(testhost::WriteMasterFiles(drive, testhost::GenerateMarket(spec), spec));
+    ASSERT_TRUE(gApp.OpenCommonDatabase(1));
+    QTest::mouseClick(logon->GetControl(kLogonUploadButton)->GetSafeWidget(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStatus(kTextUploadDone)) << logon->GetStatusText();
+    dialog->GetDlgItemText(resources::IDC_UPLOAD_CONTRACT_TEXT, text);
+    EXPECT_EQ(text, "Contract File...................Uploaded");
+    // A logged-on market does not upload.
+    gApp.m_MarketSession[1].m_bActive = 1;
+    logon->ShowStatusText("");
+    logon->SendMessage(WM_COMMAND, ID_LOGON_UPLOAD, 0);
+    EXPECT_EQ(logon->GetStatusText(), "");
+    gApp.m_MarketSession[1].m_bActive = 0;
 }
