@@ -12,6 +12,7 @@
 #include "logon/logoncipher.h"
 #include "logon/logonhelper.h"
 #include "logon/logonsettings.h"
+#include "messages/messagewindow.h"
 #include "net/interactive.h"
 #include "net/netmessages.h"
 #include "platform/dc.h"

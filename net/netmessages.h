@@ -21,8 +21,6 @@ inline constexpr UINT WM_BROADCAST_DATA = WM_USER + 220;
 // End of a report download (the X.25 report circuit cleared), to the report window.
 inline constexpr UINT WM_REPORT_EVENT = WM_USER + 251;
 inline constexpr UINT WM_INTERACTIVE_LOST = WM_USER + 261;
-// The colour scheme changed: windows repaint with their new colours.
-inline constexpr UINT WM_COLOURS_CHANGED = WM_USER + 256;
 inline constexpr UINT WM_SOCKET_EVENT = WM_USER + 267;
 
 // Commands of the thread windows.
