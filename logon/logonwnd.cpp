@@ -368,6 +368,13 @@ bool CLogon::CheckConfiguration() {
 }
 
 bool CLogon::ReadAndCheck(char* password, char* newPassword) {
+    if (ReadAndCheckFields(password, newPassword)) return true;
+    WipeSecret(password, kLogonPasswordBuffer);
+    WipeSecret(newPassword, kLogonPasswordBuffer);
+    return false;
+}
+
+bool CLogon::ReadAndCheckFields(char* password, char* newPassword) {
     const std::string marketName = GetFieldText(kLogonMarketField);
     const int market = marketName == "CO" ? 1 : -1;
     // Only "CO" has a logon sequence; nothing else reaches one.
@@ -466,11 +473,7 @@ bool CLogon::CheckNewPassword(const char* password, const char* newPassword) {
 void CLogon::Confirm() {
     char password[kLogonPasswordBuffer] = {};
     char newPassword[kLogonPasswordBuffer] = {};
-    if (!ReadAndCheck(password, newPassword)) {
-        WipeSecret(password, sizeof password);
-        WipeSecret(newPassword, sizeof newPassword);
-        return;
-    }
+    if (!ReadAndCheck(password, newPassword)) return;
     // The helper wipes both buffers; the fields are emptied as soon as they are read.
     SetFieldText(kLogonPasswordField, "");
     const bool sent = m_Controller.Confirm(m_nMarketIndex, m_strUserId.c_str(), m_strMemberId.c_str(), password,
@@ -491,11 +494,7 @@ void CLogon::Confirm() {
 void CLogon::Report() {
     char password[kLogonPasswordBuffer] = {};
     char newPassword[kLogonPasswordBuffer] = {};
-    if (!ReadAndCheck(password, newPassword)) {
-        WipeSecret(password, sizeof password);
-        WipeSecret(newPassword, sizeof newPassword);
-        return;
-    }
+    if (!ReadAndCheck(password, newPassword)) return;
     ShowStatusText(kTextSendingLogon);
     StartTimer();
     m_bReportAttempt = 1;

@@ -126,8 +126,10 @@ private:
     // One control action: a button or Enter in a field.
     void ControlAction(int slot, bool fromField);
     // The reading, configuration check and checks that Confirm and Report share; false stops
-    // (the status line says why). Fills the two password buffers, which the caller wipes.
+    // (the status line says why, and both password buffers are wiped). Fills the two password
+    // buffers, which the caller wipes after use.
     bool ReadAndCheck(char* password, char* newPassword);
+    bool ReadAndCheckFields(char* password, char* newPassword);
     // The new-password policy and its confirmation; false stops.
     bool CheckNewPassword(const char* password, const char* newPassword);
     bool CheckConfiguration();

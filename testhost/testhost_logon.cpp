@@ -51,6 +51,25 @@ uint32_t AddressCheck(const std::string& text, uint32_t start) {
     return value;
 }
 
+// A logon's user, member and password against the table: 0, or the refusal's code and text.
+int16_t CheckLogonUser(const std::map<int32_t, LogonUser>& users, int32_t userId, const std::string& member,
+                       const std::string& password, const char** text) {
+    auto it = users.find(userId);
+    if (it == users.end() || it->second.memberId != member) {
+        *text = kLogonTextUnknownUser;
+        return kLogonErrorUnknownUser;
+    }
+    if (it->second.locked) {
+        *text = kLogonTextLockedUser;
+        return kLogonErrorLockedUser;
+    }
+    if (!PasswordMatchesCheck(it->second.password, password.c_str(), 8)) {
+        *text = kLogonTextWrongPassword;
+        return kLogonErrorWrongPassword;
+    }
+    return 0;
+}
+
 Bytes ErrorAnswer(int16_t code, int16_t length, int16_t error, const char* text) {
     Bytes m = BuildHostMessage(code, length, error);
     PutText(m, 54, text, std::min<size_t>(std::strlen(text), static_cast<size_t>(length) - 54));
@@ -150,18 +169,8 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         const std::string address = TextAt(plain, 184, 14);
         WipeSecret(plain.data(), plain.size());
         auto it = m_logonUsers.find(userId);
-        int16_t error = 0;
         const char* text = nullptr;
-        if (it == m_logonUsers.end() || it->second.memberId != member) {
-            error = kLogonErrorUnknownUser;
-            text = kLogonTextUnknownUser;
-        } else if (it->second.locked) {
-            error = kLogonErrorLockedUser;
-            text = kLogonTextLockedUser;
-        } else if (!PasswordMatchesCheck(it->second.password, password.c_str(), 8)) {
-            error = kLogonErrorWrongPassword;
-            text = kLogonTextWrongPassword;
-        }
+        const int16_t error = CheckLogonUser(m_logonUsers, userId, member, password, &text);
         if (error == 0 && !fresh.empty()) it->second.password = MakePasswordCheck(fresh.c_str(), 8);
         WipeSecret(password.data(), password.size());
         WipeSecret(fresh.data(), fresh.size());
@@ -267,18 +276,8 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         std::string password = TextAt(request, 52, 8);
         const std::string member = TextAt(request, 106, 5);
         auto it = m_logonUsers.find(userId);
-        int16_t error = 0;
         const char* text = nullptr;
-        if (it == m_logonUsers.end() || it->second.memberId != member) {
-            error = kLogonErrorUnknownUser;
-            text = kLogonTextUnknownUser;
-        } else if (it->second.locked) {
-            error = kLogonErrorLockedUser;
-            text = kLogonTextLockedUser;
-        } else if (!PasswordMatchesCheck(it->second.password, password.c_str(), 8)) {
-            error = kLogonErrorWrongPassword;
-            text = kLogonTextWrongPassword;
-        }
+        const int16_t error = CheckLogonUser(m_logonUsers, userId, member, password, &text);
         WipeSecret(password.data(), password.size());
         ++m_nReportLogons;
         if (error != 0) {

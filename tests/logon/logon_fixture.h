@@ -13,6 +13,7 @@
 #include "logon/logoncipher.h"
 #include "logon/logoncontroller.h"
 #include "logon/logonhelper.h"
+#include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
@@ -76,6 +77,21 @@ inline Bytes SignOnAnswer(int32_t userId, int16_t userType, int16_t category = 1
     EXPECT_EQ(EncipherLogonBlock(m.data() + 40, bodyLength, body.data(), &out, &pad, key), kCipherOk);
     std::copy(body.begin(), body.end(), m.begin() + 40);
     return Received(m);
+}
+
+// A host without a market of its own answers the download at once (7307, 7308), and the "CO"
+// interactive channel is set to reach it over TCP on loopback.
+inline void ServeLogonOnLoopback(testhost::CTestHost& host) {
+    host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+        if (f.Code() != 7300) return;
+        h.Reply(f, testhost::BuildHostMessage(7307, 40));
+        h.Reply(f, testhost::BuildHostMessage(7308, 40));
+    });
+    CNetEnvironment& env = GetNetEnvironment();
+    env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
+    env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
+    env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
+    env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
 }
 
 // The logon window as the controller sees it: what it was told, in order.

@@ -34,17 +34,7 @@ protected:
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
         CAppSession::InstallThreadDatabaseCommands();
         ASSERT_TRUE(host.Start({})) << host.Error();
-        // The download is answered at once when the host has no market of its own to send.
-        host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
-            if (f.Code() != 7300) return;
-            h.Reply(f, testhost::BuildHostMessage(7307, 40));
-            h.Reply(f, testhost::BuildHostMessage(7308, 40));
-        });
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        ServeLogonOnLoopback(host);
         frame = std::make_unique<CMainFrameStandIn>();
         for (int slot : {2, 3}) {
             broadcast[slot - 2] = std::make_unique<CRecordingWnd>();

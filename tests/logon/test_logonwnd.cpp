@@ -54,16 +54,7 @@ protected:
         testhost::HostOptions options;
         options.answerLogon = answerLogon;
         ASSERT_TRUE(host.Start(options)) << host.Error();
-        host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
-            if (f.Code() != 7300) return;
-            h.Reply(f, testhost::BuildHostMessage(7307, 40));
-            h.Reply(f, testhost::BuildHostMessage(7308, 40));
-        });
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
-        env.SetSetting(1, 0, "Interactive IP Address", "127.0.0.1");
-        env.SetSetting(1, 0, "Interactive TCP Port", std::to_string(host.Port()));
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
+        ServeLogonOnLoopback(host);
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
         main->ShowWindow(SW_SHOWMAXIMIZED);
