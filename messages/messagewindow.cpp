@@ -35,11 +35,17 @@ const char* const kOpenError = "ERROR ! File Could not be opened for Saving Mess
 
 bool DownloadRunning() { return SessionExists() && gApp.m_bDownloadRunning != 0; }
 
+// The pane's number on its tab, readable on the face colour.
+COLORREF TabTextOn(COLORREF face) {
+    const int light = GetRValue(face) * 299 + GetGValue(face) * 587 + GetBValue(face) * 114;
+    return light >= 128000 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
 }  // namespace
 
 CMessageWindow::CMessageWindow() : CMDIChildView(WT_MESSAGE_WINDOW) {
     m_nLineMarket.fill(0);
-    SetTabColours(RGB(0, 0, 0), m_crText);
+    SetTabColours(RGB(0, 0, 0), TabTextOn(RGB(0, 0, 0)));
 }
 
 CMessageWindow::~CMessageWindow() = default;
@@ -215,7 +221,7 @@ LRESULT CMessageWindow::OnColoursChanged() {
         m_pGrid->Invalidate();
     }
     Invalidate();
-    SetTabColours(m_crBack, m_crText);
+    SetTabColours(m_crBack, TabTextOn(m_crBack));
     if (CMDIChild* frame = GetFrame(); frame != nullptr && frame->GetTabControl() != nullptr)
         frame->GetTabControl()->Invalidate();
     return 1;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTimer>
 
@@ -14,9 +15,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "controls/gridctrl.h"
 #include "logon/logonwnd.h"
+#include "net/netmessages.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -25,6 +28,7 @@
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
+#include "shell/position.h"
 #include "shell/zortmain.h"
 
 namespace {
@@ -196,6 +200,38 @@ bool MakePanes() {
     return frame->AddPane(1) == 1;
 }
 
+// The message window's strip, 196 pixels high at the bottom of the main window, both panes fed as
+// the dispatch feeds them: the first with system texts and what the filter turns away, the second
+// with the user's chosen categories (market 1's lines in the pane's market colour).
+CMDIChild* MakeMessages() {
+    CMDIChild* frame = CAppFactory().CreateMessageWindow(1);
+    if (frame == nullptr) return nullptr;
+    const std::vector<std::vector<std::string>> texts = {
+        {"09:00:02  M/C :1  SYS  Normal market is open", "09:14:10  M/C :1  OTH  Index options: new strikes added",
+         "09:30:45  M/C :1  SYS  Price band changed for 12 contracts", "10:02:13  Order file sent"},
+        {"09:15:31  ORD  Order 1000000001 confirmed: BUY 50 NIFTY 30DEC2026 FUT @ 21450.00",
+         "09:15:32  TRD  Trade 5001: BOUGHT 50 NIFTY 30DEC2026 FUT @ 21450.00",
+         "09:41:07  ORD  Order 1000000002 confirmed: SELL 25 BANKNIFTY 30DEC2026 CE 48000 @ 312.50",
+         "09:41:09  TRD  Trade 5002: SOLD 25 BANKNIFTY 30DEC2026 CE 48000 @ 312.50"}};
+    for (int pane = 0; pane < 2; ++pane) {
+        const HWND view = gApp.GetWindowHandle(WT_MESSAGE_WINDOW, pane);
+        for (const std::string& text : texts[static_cast<size_t>(pane)]) {
+            const std::string line = text + "\n";
+            SendMessage(view, WM_MESSAGE_TEXT, static_cast<WPARAM>((1 << 16) | 1), reinterpret_cast<LPARAM>(line.c_str()));
+        }
+    }
+    // The tall strip, as the Message Window command makes it.
+    frame->Layout().nMinTrackHeight = frame->Layout().nMaxTrackHeight = 196;
+    frame->ApplySizeLimits();
+    gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, 196);
+    CPosition().Arrange(WT_MESSAGE_WINDOW);
+    Settle(200);
+    for (int pane = 0; pane < 2; ++pane) {
+        if (auto* view = dynamic_cast<IMessageGridView*>(gApp.GetWindow(WT_MESSAGE_WINDOW, pane))) view->RefreshMessageGrid(1);
+    }
+    return frame;
+}
+
 }  // namespace
 
 bool ScreenshotRequested() {
@@ -220,6 +256,29 @@ int RunScreenshot(VEVARORADEre& app) {
             std::fprintf(stderr, "screenshot: the grid could not be made\n");
             return 1;
         }
+    } else if (state == "messages") {
+        CMDIChild* frame = MakeMessages();
+        if (frame == nullptr) {
+            std::fprintf(stderr, "screenshot: the message window could not be made\n");
+            return 1;
+        }
+        // One pane shows at a time: the first is taken alone and laid above the strip showing the second.
+        Settle(600);
+        QWidget* strip = frame->SubWindow();
+        const QPixmap first = strip->grab();
+        frame->SetSelectedTab(1);
+        Settle(600);
+        QPixmap picture = main->MainWindow()->grab();
+        QPainter painter(&picture);
+        const QPoint at = main->MainWindow()->mapFromGlobal(strip->mapToGlobal(QPoint(0, 0)));
+        painter.drawPixmap(at - QPoint(0, first.height() + 4), first);
+        painter.end();
+        if (!picture.save(QString::fromStdString(path), "PNG")) {
+            std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("screenshot: %s\n", path.c_str());
+        return 0;
     } else if (state == "about") {
         // The box is modal: the picture is taken from inside its loop, then the box is closed.
         bool written = false;
@@ -257,7 +316,7 @@ int RunScreenshot(VEVARORADEre& app) {
             return 1;
         }
     } else if (state != "frame") {
-        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, grid, about, logon, loggedon)\n",
+        std::fprintf(stderr, "screenshot: unknown state %s (frame, panes, grid, about, logon, loggedon, messages)\n",
                      state.c_str());
         return 2;
     }
