@@ -12,8 +12,8 @@
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
-#include "orders/othosthelper.h"
 #include "testhost/testhost.h"
+#include "tests/common/quiet_othost_helper.h"
 #include "tests/messages/messages_fixture.h"
 
 using namespace messagestest;
@@ -62,29 +62,6 @@ public:
 
     std::mutex lock;
     std::vector<MESSAGE_AREA_RECORD> stored;
-};
-
-class CNoConfirmations : public COTHostHelper {
-public:
-    void SetPricePrecision(int) override {}
-#define IGNORE_PLAIN(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int) override {}
-#define IGNORE_BOTH(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&, const HostTextMap&) override {}
-#define IGNORE_ONE(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&) override {}
-    OTHOST_PLAIN_OPS(IGNORE_PLAIN)
-    OTHOST_BOTH_MAP_OPS(IGNORE_BOTH)
-    OTHOST_KEYWORD_OPS(IGNORE_ONE)
-    OTHOST_ERROR_OPS(IGNORE_ONE)
-#undef IGNORE_PLAIN
-#undef IGNORE_BOTH
-#undef IGNORE_ONE
-    int On2222TradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
-    int On2222AuctionTradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
-    void FillStopNotificationRecord(uint8_t*) override {}
-    int LookupTradedQty(int32_t, void*) override { return 0; }
-    void LoadTradeQuantities() override {}
 };
 
 Bytes Text(const std::string& category, const std::string& text) {
@@ -157,7 +134,7 @@ protected:
         return view->GetGrid()->GetItemText(row, 0).find(text) != std::string::npos;
     }
 
-    CNoConfirmations helper;
+    CQuietOTHostHelper helper;
     CMessageStore* store = nullptr;
     testhost::CTestHost host;
     std::unique_ptr<CZPlusThread> channelThread;

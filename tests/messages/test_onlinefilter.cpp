@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "ldb/rdmdb.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -14,6 +15,21 @@
 using namespace messagestest;
 
 namespace {
+
+// Stored messages of market 1 that carry a category of their own.
+class CStoredCategories : public CRDMDB {
+public:
+    int ReadMsgCategories(std::map<std::string, int>& numbers, int16_t code, int16_t market,
+                          std::vector<std::string>& categories) override {
+        asked.emplace_back(code, market);
+        if (market != 1) return -1;
+        for (const char* c : {"ORD", "", "XYZ"}) {
+            if (numbers.emplace(c, static_cast<int>(numbers.size())).second) categories.push_back(c);
+        }
+        return 0;
+    }
+    std::vector<std::pair<int16_t, int16_t>> asked;
+};
 
 class OnlineFilterTest : public MessagesFixture {
 protected:
@@ -180,4 +196,27 @@ TEST_F(OnlineFilterTest, ATamperedStringIsReportedOnceAndItsMarketStartsWithEver
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Passes(&filter, "ORD"));
     EXPECT_FALSE(Passes(&filter, "SYS"));  // forced off for kind 1
+}
+
+TEST_F(OnlineFilterTest, OpeningTheDialogAddsTheCategoriesOfStoredMessagesSwitchedOff) {
+    auto* db = new CStoredCategories;
+    gApp.m_pDB = db;
+    MakeMessageServer();
+    COnLineFilter* chosen = Filter(1);
+    EXPECT_FALSE(Passes(chosen, "XYZ"));
+    EXPECT_EQ(chosen->FindCategory(1, "XYZ"), -1);
+    WhileOpen(chosen, [&](COnLineFilter& dlg) {
+        // "ALL", the twelve categories and the new one; an empty category is not listed.
+        EXPECT_EQ(List(dlg)->GetCount(), 14);
+        EXPECT_TRUE(Selected(dlg).empty());
+        Select(dlg, "XYZ");
+        dlg.OnCommand(MAKEWPARAM(resources::IDC_FILTER_APPLY, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(chosen->FindCategory(1, "XYZ"), 12);
+    EXPECT_TRUE(Passes(chosen, "XYZ"));
+    EXPECT_FALSE(Passes(Filter(0), "XYZ"));
+    // The three codes of both markets were asked, in their order.
+    ASSERT_EQ(db->asked.size(), 6u);
+    EXPECT_EQ(db->asked[0], (std::pair<int16_t, int16_t>{6501, 0}));
+    EXPECT_EQ(db->asked[4], (std::pair<int16_t, int16_t>{5295, 1}));
 }

@@ -19,9 +19,9 @@
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
-#include "orders/othosthelper.h"
 #include "resources/resources.h"
 #include "session/windowtypes.h"
+#include "tests/common/quiet_othost_helper.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/net/net_fixture.h"
@@ -104,31 +104,9 @@ public:
     std::vector<std::string> notices;
 };
 
-class COrderConfirmations : public COTHostHelper {
-public:
-    void SetPricePrecision(int) override {}
-#define IGNORE_PLAIN(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int) override {}
-#define IGNORE_BOTH(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&, const HostTextMap&) override {}
-#define IGNORE_ONE(name) \
-    void name(uint8_t*, MESSAGE_AREA_RECORD*, int, const HostTextMap&) override {}
-    OTHOST_PLAIN_OPS(IGNORE_PLAIN)
-    OTHOST_BOTH_MAP_OPS(IGNORE_BOTH)
-    OTHOST_KEYWORD_OPS(IGNORE_ONE)
-    OTHOST_ERROR_OPS(IGNORE_ONE)
-#undef IGNORE_PLAIN
-#undef IGNORE_BOTH
-#undef IGNORE_ONE
-    int On2222TradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
-    int On2222AuctionTradeConfirmed(uint8_t*, MESSAGE_AREA_RECORD*, int) override { return 1; }
-    void FillStopNotificationRecord(uint8_t*) override {}
-    int LookupTradedQty(int32_t, void*) override { return 0; }
-    void LoadTradeQuantities() override {}
-};
 // Order confirmations the interface saw, on thread 3 (read by the test after waiting).
 std::atomic<int> gConfirmations{0};
-class CCountingConfirmations : public COrderConfirmations {
+class CCountingConfirmations : public CQuietOTHostHelper {
 public:
     void On2073OrderConfirmed(uint8_t*, MESSAGE_AREA_RECORD* rec, int line) override {
         ++gConfirmations;
