@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ldb/rdmdb.h"
+#include "net/message.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -40,7 +41,7 @@ protected:
     }
     static MESSAGE_AREA_RECORD Record(const char* category) {
         MESSAGE_AREA_RECORD rec{};
-        std::strncpy(rec.cCategory, category, sizeof rec.cCategory - 1);
+        SetCategory(&rec, category);
         return rec;
     }
     static bool Passes(COnLineFilter* filter, const char* category, int market = 1) {
