@@ -112,14 +112,15 @@ LRESULT CMessageServer::StartMessageDownload() {
 void CMessageServer::SendDownloadRequest(uint64_t last, int stream, int market) {
     CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market & 1)];
     if (last == 0) last = session.m_nStartSequence;
-    const std::vector<uint8_t> request = BuildDownloadRequest(last, stream, gApp.m_nMessageDownload != 0);
-    gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(market), WM_SEND_TO_HOST, 0, request.data(),
-                                kDownloadRequestLength);
     const std::string notice = CAppSession::GetMarketName(market) + " - Message Area Download In Progress";
     for (int slot = 0; slot < 2; ++slot) {
         if (auto* view = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot)))
             view->ShowDownloadNotice(notice, market == kMarketFO);
     }
+    // The flags are up before the request leaves: thread 3 stores the answers only while they are.
     session.m_bDownloadComplete = 0;
     gApp.m_bDownloadRunning = 1;
+    const std::vector<uint8_t> request = BuildDownloadRequest(last, stream, gApp.m_nMessageDownload != 0);
+    gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(market), WM_SEND_TO_HOST, 0, request.data(),
+                                kDownloadRequestLength);
 }

@@ -173,14 +173,14 @@ TEST_F(MessageRoutingTest, TheDownloadOnlyAppendsAndItsEndReloadsBothPanesFromTh
     gApp.m_MarketSession[1].m_nStartSequence = 0;
 
     // While the download runs the grid shows its notice and none of the downloaded texts.
+    SendMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0), WM_OPEN_WINDOW, 0, 0);
+    ASSERT_EQ(gApp.m_bDownloadRunning.load(), 1);
+    EXPECT_EQ(Rows(pane[1])[0], "CO - Message Area Download In Progress");
     std::vector<std::vector<std::string>> seenDuringDownload;
-    ASSERT_TRUE(PostMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0), WM_OPEN_WINDOW, 0, 0));
     ASSERT_TRUE(WaitFor([&] {
         if (gApp.m_bDownloadRunning) seenDuringDownload.push_back(Rows(pane[1]));
         return store->Count() == 3 && !gApp.m_bDownloadRunning;
     }));
-    ASSERT_FALSE(seenDuringDownload.empty());
-    EXPECT_EQ(seenDuringDownload.front()[0], "CO - Message Area Download In Progress");
     for (const auto& rows : seenDuringDownload) {
         for (const std::string& row : rows) EXPECT_EQ(row.find("downloaded"), std::string::npos) << row;
     }
