@@ -619,6 +619,12 @@ public:
     void SaveDefaultFromMW(int market);
     // The whole log-off of a market announced by the host.
     void HandleMarketLoggedOff(int market);
+    // One market's log-off once its settings are saved: the logged-off notice to the message
+    // window, the market role handed over (or the window order list emptied when it was the
+    // last one), its session ended and its interactive channel reset.
+    void LogOffMarket(int market);
+    // No market is left: the main frame resets and the logon window comes back.
+    void ReturnToLogonAfterLogOff();
     // Hands the market role to the other market; returns the leaving market's (reset) session.
     CMarketSession& SelectMarket(int market);
     // The application's permission check of a window type; 0 when there is none.

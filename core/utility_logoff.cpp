@@ -128,11 +128,23 @@ void CUtility::HandleMarketLoggedOff(int market) {
     if (!ValidMarket(market)) return;
     const int mode = AskSaveSettings(market);
     if (!SaveUserSettings(static_cast<int16_t>(market), mode)) return;
+    LogOffMarket(market);
+    if (gApp.CountActiveMarkets() > 0) {
+        gApp.RefillNameCombo();
+        return;
+    }
+    ReturnToLogonAfterLogOff();
+}
 
-    static const char kCmLoggedOff[] = "CM Market Logged OFF ";
-    static const char kFoLoggedOff[] = "F&O Market Logged OFF ";
+void CUtility::LogOffMarket(int market) {
+    if (!ValidMarket(market)) return;
+    // The message window's own notice (it defines no WM_OPEN_WINDOW, which a view would take for
+    // "show yourself"); the texts are static, so a post carries them safely.
+    static const char kCmLoggedOff[] = "CM Market Logged OFF \n";
+    static const char kFoLoggedOff[] = "F&O Market Logged OFF \n";
     if (HWND messages = gApp.GetWindowHandle(kMessageWindowType, 0); IsWindow(messages)) {
-        PostMessage(messages, WM_OPEN_WINDOW, reinterpret_cast<WPARAM>(market == 0 ? kCmLoggedOff : kFoLoggedOff), 0);
+        PostMessage(messages, WM_MESSAGE_TEXT, static_cast<WPARAM>((market << 16) | 1),
+                    reinterpret_cast<LPARAM>(market == 0 ? kCmLoggedOff : kFoLoggedOff));
     }
     const int active = gApp.CountActiveMarkets();
     if (active == 1) gApp.m_ZOrderList.clear();
@@ -141,10 +153,9 @@ void CUtility::HandleMarketLoggedOff(int market) {
     if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel)) {
         SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
     }
-    if (gApp.CountActiveMarkets() > 0) {
-        gApp.RefillNameCombo();
-        return;
-    }
+}
+
+void CUtility::ReturnToLogonAfterLogOff() {
     if (HWND frame = gApp.GetWindowHandle(kMainFrameType, 0); IsWindow(frame)) {
         PostMessage(frame, WM_SIGN_OFF_RESET, 0, 0);
     }

@@ -213,6 +213,55 @@ const std::vector<DialogTemplate>& DialogTable() {
             };
         }
         t.push_back(alerts);
+        DialogTemplate logoff;
+        logoff.id = IDD_LOGOFF;
+        logoff.caption = "LOGOFF";
+        logoff.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        logoff.fontFace = "MS Sans Serif";
+        logoff.fontPoints = 8;
+        logoff.cx = 186;
+        logoff.cy = 95;
+        logoff.controls = {
+            {"Static", -1, "Log Off From :", WS_VISIBLE | SS_LEFT, 7, 7, 100, 8},
+            {"ListBox", IDC_LOGOFF_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 7, 18,
+             172, 50},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 38, 74, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 98, 74, 50, 14},
+        };
+        t.push_back(logoff);
+
+        // The strip is laid out in pixels when it opens; these places only start it.
+        DialogTemplate signoff;
+        signoff.id = IDD_SIGNOFF;
+        signoff.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+        signoff.fontFace = "MS Sans Serif";
+        signoff.fontPoints = 8;
+        signoff.cx = 533;
+        signoff.cy = 34;
+        signoff.controls = {
+            {"Static", IDC_SIGNOFF_PROMPT, "", WS_VISIBLE | SS_CENTER, 140, 1, 172, 9},
+            {"Button", IDC_SIGNOFF_PERMANENT, "&Permanent", WS_VISIBLE | WS_TABSTOP, 95, 12, 50, 14},
+            {"Button", IDC_SIGNOFF_TEMPORARY, "&Temporary", WS_VISIBLE | WS_TABSTOP, 241, 12, 50, 14},
+            {"Button", IDC_SIGNOFF_EXIT, "E&xit", WS_VISIBLE | WS_TABSTOP, 386, 12, 50, 14},
+            {"Button", IDC_SIGNOFF_ENTER, "&Enter", WS_TABSTOP, 144, 12, 50, 14},
+            {"Button", IDC_SIGNOFF_CANCEL, "E&xit", WS_TABSTOP, 338, 12, 50, 14},
+            {"Edit", IDC_SIGNOFF_PASSWORD, "", WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 242, 12, 67, 14},
+        };
+        t.push_back(signoff);
+
+        DialogTemplate loginStatus;
+        loginStatus.id = IDD_LOGIN_STATUS;
+        loginStatus.style = WS_POPUP | WS_BORDER | DS_CENTER | DS_SETFONT;
+        loginStatus.fontFace = "MS Sans Serif";
+        loginStatus.fontPoints = 8;
+        loginStatus.cx = 186;
+        loginStatus.cy = 44;
+        loginStatus.controls = {
+            {"Static", IDC_LOGIN_STATUS_TEXT, "", WS_VISIBLE | SS_CENTER, 7, 7, 172, 9},
+            {"msctls_progress32", IDC_LOGIN_STATUS_PROGRESS, "", WS_VISIBLE | WS_BORDER, 7, 22, 172, 12},
+        };
+        t.push_back(loginStatus);
 
         return t;
     }();

@@ -84,6 +84,23 @@ inline constexpr int IDC_ALERT_LIST = 1115;
 inline constexpr int IDC_ALERT_COUNTS = 1111;
 inline constexpr int IDC_ALERT_MESSAGE = 1116;
 inline constexpr int IDC_ALERT_PREVIOUS_SPARE = 1118;
+// The log-off dialog: the markets to log off.
+inline constexpr UINT IDD_LOGOFF = 134;
+inline constexpr int IDC_LOGOFF_LIST = 1026;
+// The sign-off strip: the sign-off prompt's buttons, the prompt text, the confirmation's buttons
+// and the password field.
+inline constexpr UINT IDD_SIGNOFF = 149;
+inline constexpr int IDC_SIGNOFF_PERMANENT = 1042;
+inline constexpr int IDC_SIGNOFF_TEMPORARY = 1043;
+inline constexpr int IDC_SIGNOFF_EXIT = 1044;
+inline constexpr int IDC_SIGNOFF_PROMPT = 1046;
+inline constexpr int IDC_SIGNOFF_ENTER = 1047;
+inline constexpr int IDC_SIGNOFF_CANCEL = 1048;
+inline constexpr int IDC_SIGNOFF_PASSWORD = 1049;
+// The logon status box: its progress bar and text.
+inline constexpr UINT IDD_LOGIN_STATUS = 206;
+inline constexpr int IDC_LOGIN_STATUS_PROGRESS = 1086;
+inline constexpr int IDC_LOGIN_STATUS_TEXT = 1149;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

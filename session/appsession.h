@@ -506,7 +506,10 @@ public:
     std::list<CWnd*> m_NotifyList;
     int32_t m_nLayoutHeight = 0;
     int32_t m_nLayoutHeight2 = 0;
+    // Set while a sign-off strip is up.
     int32_t m_bSignOffActive = 0;
+    // Set from the start of a temporary lock until the strip unlocks or logs off.
+    int32_t m_bTerminalLocked = 0;
     std::array<QFont*, 20> m_pFont{};
     CWnd* m_pMainFrame = nullptr;
     int32_t m_nDefaultMarket = 0;
@@ -529,6 +532,7 @@ public:
     int32_t m_bLogonBusy = 0;
     int32_t m_bLogonPainted = 0;
     int32_t m_bMenuLoaded = 0;
+    // Set while offline orders are entered and sent: log-off and sign-off are refused meanwhile.
     int32_t m_bOfflineEdit = 0;
     int32_t m_bCloseoutEdit = 0;
     int32_t m_bOptionChainActive = 0;

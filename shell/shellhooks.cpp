@@ -4,10 +4,13 @@
 #include "ldb/inqdbhandler.h"
 #include "logon/logonwnd.h"
 #include "reports/reportwnd.h"
+#include "logon/signoff.h"
 #include "net/threadwnd.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/appfactory.h"
+#include "shell/mdichild.h"
+#include "shell/mdichildview.h"
 #include "shell/messageserverview.h"
 #include "shell/zortmain.h"
 
@@ -49,6 +52,9 @@ void InstallShellHooks() {
 
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();
     shell.returnToLogonWindow = [] {
+        if (auto* logon = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_LOGON, 0))) {
+            if (CMDIChild* frame = logon->GetFrame()) frame->EnableWindow(TRUE);
+        }
         CUtility::ShowLogonWindow();
         if (CZORTMain* main = MainFrame()) main->SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
     };
@@ -56,6 +62,7 @@ void InstallShellHooks() {
         if (CZORTMain* main = MainFrame()) main->RemoveLoggedOnMenu();
     };
     CUtility::SetLogoffShell(shell);
+    CSignOff::Install();
 
     CUtility::ShellServices services;
     services.createOptionChain = [] { return CAppFactory().CreateOptionChain(1) != nullptr; };

@@ -90,6 +90,8 @@ int CZORTMain::OnCreate(CREATESTRUCT* cs) {
 
 void CZORTMain::OnDestroy() {
     QuitWorkerThreads();
+    // The logon progress box was the frame's to make.
+    if (SessionExists()) gApp.DestroyDialog(kKeptLogonProgress);
     SetMainClientRectSource(nullptr);
     if (CAppRegistry::GetMainToolbar() == m_pToolbar.get()) CAppRegistry::SetMainToolbar(nullptr);
     if (SessionExists()) gApp.UnregisterWindow(WT_MAIN_FRAME, this);

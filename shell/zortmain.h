@@ -55,6 +55,9 @@ public:
     // inactivity lock (lock 1); until it is installed a close with a running session does nothing.
     using SignOffDialog = std::function<void(CZORTMain* frame, bool lock)>;
     static void SetSignOffDialog(SignOffDialog dialog);
+    // Ends a running sign-off dialog with IDOK (a sign-off reset while it is up).
+    using SignOffDialogEnd = std::function<void()>;
+    static void SetSignOffDialogEnd(SignOffDialogEnd end);
 
     // The frame window: caption, system menu and minimise box, over the whole screen. False when
     // it could not be made.

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include <memory>
 #include <mutex>
 
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
+#include "logon/loginstatus.h"
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
 #include "platform/clock.h"
@@ -33,6 +35,7 @@ namespace {
 
 std::mutex gSignOffLock;
 CZORTMain::SignOffDialog gSignOffDialog;
+CZORTMain::SignOffDialogEnd gSignOffDialogEnd;
 
 // Threads are made and started in this order.
 constexpr int kStartOrder[] = {1, 2, 3, 6, 4, 5};
@@ -59,11 +62,40 @@ void HideFrame(CMDIChild* frame) {
 
 bool AnyMarketActive() { return gApp.CountActiveMarkets() > 0; }
 
+// The logon progress box (kept-window entry 24) and its next step.
+CLoginStatus* LogonProgress() { return dynamic_cast<CLoginStatus*>(gApp.GetDialog(kKeptLogonProgress)); }
+
+void StepLogonProgress(int position) {
+    if (CLoginStatus* status = LogonProgress()) {
+        status->SetText(kTextLogonInProgress);
+        status->SetPosition(position);
+    }
+}
+
+void OpenLogonProgress() {
+    CLoginStatus* status = LogonProgress();
+    if (status == nullptr) {
+        auto made = std::make_unique<CLoginStatus>();
+        if (!made->Create()) return;  // the logon goes on without its progress box
+        status = made.release();
+        gApp.SetDialog(kKeptLogonProgress, status, status);
+    }
+    status->ShowWindow(SW_SHOW);
+    status->SetText(kTextLogonInProgress);
+    status->SetRange(1000);
+    status->SetPosition(0);
+}
+
 }  // namespace
 
 void CZORTMain::SetSignOffDialog(SignOffDialog dialog) {
     std::lock_guard guard(gSignOffLock);
     gSignOffDialog = std::move(dialog);
+}
+
+void CZORTMain::SetSignOffDialogEnd(SignOffDialogEnd end) {
+    std::lock_guard guard(gSignOffLock);
+    gSignOffDialogEnd = std::move(end);
 }
 
 // ---- worker threads ----
@@ -210,11 +242,14 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
             if (HWND thread = gApp.GetThreadWindow(5); IsWindow(thread))
                 ::SendMessage(thread, WM_THREAD_CREATE_HANDLER, WT_UI_HELPER_THREAD_HANDLER, 0);
         }
+        OpenLogonProgress();
         PreCreateHiddenWindows();
+        StepLogonProgress(100);
         std::string priceFont;
         settings.ReadUserValue("MarketWatchPriceFont", priceFont, static_cast<int16_t>(market));
         gApp.m_bMarketWatchPriceFont = priceFont.empty() || priceFont == "1" ? 1 : 0;
         if (CMDIChild* watch = factory.CreateMarketWatch(1)) watch->ShowWindow(SW_SHOW);
+        StepLogonProgress(200);
         factory.CreateTickerThreadHandler();
         factory.CreateFOTicker(1);
         CMDIChild* asset = factory.CreateAssetWindow(1);
@@ -251,6 +286,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
     gApp.m_Utility.CreateUserDataFolders();
     gApp.m_bLoggedOn = 1;
     if (CMDIChild* watch = FrameOf(WT_MARKET_WATCH, 0); IsLive(watch)) watch->SetFocus();
+    StepLogonProgress(650);
     CUtility::EnsureOptionChainWindow();
     gApp.m_bSwitchOver = settings.ReadSwitchOverFlag(current) ? 1 : 0;
     return 0;
@@ -268,6 +304,8 @@ LRESULT CZORTMain::OnLogonRelay(WPARAM what) {
 }
 
 LRESULT CZORTMain::OnLogonFinished() {
+    StepLogonProgress(1000);
+    if (CLoginStatus* status = LogonProgress()) status->ShowWindow(SW_HIDE);
     if (CWnd* watch = CUtility::GetVisibleMarketWatch()) {
         if (auto* view = dynamic_cast<CWidgetWnd*>(watch)) view->SetFocus();
     }
@@ -356,6 +394,12 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         gApp.m_bLogonWindowBuilt = 1;
         CUtility::ShowLogonWindow();
         logon->EnableWindow(TRUE);
+        SignOffDialogEnd endSignOff;
+        {
+            std::lock_guard guard(gSignOffLock);
+            endSignOff = gSignOffDialogEnd;
+        }
+        if (endSignOff) endSignOff();
         SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
         SetMenuShown(false);
         if (m_pToolbar && m_pToolbar->IsVisible()) ShowToolbarCommand(false);
@@ -469,7 +513,8 @@ void CZORTMain::CheckInactivityLock(const MSG* msg) {
         m_bLockDeadlineSet = true;
         m_nLockDeadline = next;
     }
-    if (msg == nullptr || !LogonExists() || LogonVisible() || !AnyMarketActive() || gApp.m_bSignOffActive || interval == 0) {
+    if (msg == nullptr || !LogonExists() || LogonVisible() || !AnyMarketActive() || gApp.m_bSignOffActive || gApp.m_bTerminalLocked ||
+        interval == 0) {
         m_nLockDeadline = next;
         return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "net/netmessages.h"
 #include "net/zpmemorymgr.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
@@ -16,7 +17,7 @@
 struct RecordedMsg {
     UINT msg;
     WPARAM wParam;
-    std::string data;  // the node's bytes up to the length in wParam's high word
+    std::string data;  // the node's bytes up to the length in wParam's high word; a text's characters
 };
 
 class CRecordingWnd : public CWnd {
@@ -32,6 +33,7 @@ public:
                 r.data.assign(static_cast<const char*>(data), HIWORD(wParam));
             GetAppSession().m_Utility.ReleaseMessage(lParam, 1);
         }
+        if (msg == WM_MESSAGE_TEXT && lParam != 0) r.data = reinterpret_cast<const char*>(lParam);
         received.push_back(r);
         return 0;
     }

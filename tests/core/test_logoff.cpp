@@ -248,10 +248,13 @@ TEST_F(LogoffTest, LastMarketLogsOffBackToLogon) {
     };
     EXPECT_TRUE(has(channel, WM_SIGN_OFF_RESET));
     EXPECT_TRUE(has(frame, WM_SIGN_OFF_RESET));
-    ASSERT_TRUE(has(messages, WM_OPEN_WINDOW));
+    // The notice comes as a text the message window shows, never as its "open" message.
+    EXPECT_FALSE(has(messages, WM_OPEN_WINDOW));
+    ASSERT_TRUE(has(messages, WM_MESSAGE_TEXT));
     for (const RecordedMsg& r : messages.received) {
-        if (r.msg == WM_OPEN_WINDOW) {
-            EXPECT_STREQ(reinterpret_cast<const char*>(r.wParam), "F&O Market Logged OFF ");
+        if (r.msg == WM_MESSAGE_TEXT) {
+            EXPECT_EQ(r.wParam, static_cast<WPARAM>((1 << 16) | 1));
+            EXPECT_EQ(r.data, "F&O Market Logged OFF \n");
         }
     }
     gApp.SetChannelWindow(1, nullptr);
