@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/registry.h"
+#include "logon/loginstatus.h"
 #include "platform/clock.h"
 #include "platform/sysmetrics.h"
 #include "shell/maintoolbar.h"
@@ -213,6 +214,26 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     main->SendMessage(WM_LOGON_RELAY, kLogonRelayComplete, 0);
     EXPECT_TRUE(WaitFor([&] { return server->opens == 1; }));
     EXPECT_EQ(gApp.m_bBroadcastHold.load(), 0);
+}
+
+TEST_F(MainFrameTest, TheLogonProgressBoxFollowsTheFirstLogonUntilItHasFinished) {
+    LogOn();
+    auto* status = dynamic_cast<CLoginStatus*>(gApp.GetDialog(kKeptLogonProgress));
+    ASSERT_NE(status, nullptr);
+    std::string text;
+    status->GetDlgItemText(resources::IDC_LOGIN_STATUS_TEXT, text);
+    EXPECT_EQ(text, kTextLogonInProgress);
+    EXPECT_EQ(status->GetPosition(), 650);
+    EXPECT_TRUE(status->IsWindowVisible());
+    main->SendMessage(WM_LOGON_RELAY, kLogonRelayComplete, 0);
+    EXPECT_TRUE(WaitFor([&] { return !status->IsWindowVisible(); }));
+    EXPECT_EQ(status->GetPosition(), 1000);
+    // Sign-off takes it down with the other kept windows; the next first logon makes it again.
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    EXPECT_EQ(gApp.GetDialog(kKeptLogonProgress), nullptr);
+    gApp.m_MarketSession[1].m_nUserId = 42;
+    ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
+    ASSERT_NE(dynamic_cast<CLoginStatus*>(gApp.GetDialog(kKeptLogonProgress)), nullptr);
 }
 
 TEST_F(MainFrameTest, SignOffClosesTheWorkingWindowsAndReplacesThread4) {
