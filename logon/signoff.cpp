@@ -176,7 +176,7 @@ void CSignOff::ShowPasswordPrompt(int on) {
         if (field) field->ShowWindow(SW_HIDE);
         return;
     }
-    PlacePrompt(kTextEnterPassword);
+    PlacePrompt(kTextUnlockPrompt);
     // Enter in the field checks the password; it never presses the hidden "&Enter" of a
     // confirmation met before.
     SetDefID(IDOK);

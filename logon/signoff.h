@@ -12,7 +12,7 @@ class CZORTMain;
 
 inline constexpr const char* kTextSignOff = "SIGN OFF";
 inline constexpr const char* kTextConfirmSignOff = "Are You Sure You Want To Sign Off ?";
-inline constexpr const char* kTextEnterPassword = "Enter Your Password or Sign Off";
+inline constexpr const char* kTextUnlockPrompt = "Enter Your Password or Sign Off";
 inline constexpr const char* kTextInvalidPassword = "Invalid Password confirmation - Please confirm";
 
 class CSignOff : public CDialog {

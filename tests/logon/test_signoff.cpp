@@ -159,7 +159,7 @@ TEST_F(SignOffTest, TheStripsDisplayStatesFollowItsButtonsCloseAndEscape) {
         EXPECT_EQ(gApp.m_bTerminalLocked, step.locked) << a;
         EXPECT_TRUE(strip.IsWindowVisible()) << a;
     }
-    EXPECT_EQ(Prompt(strip), kTextEnterPassword);
+    EXPECT_EQ(Prompt(strip), kTextUnlockPrompt);
     EXPECT_TRUE(strip.GetDlgItem(resources::IDC_SIGNOFF_PASSWORD)->IsWindowVisible());
     EXPECT_FALSE(strip.GetDlgItem(resources::IDC_SIGNOFF_ENTER)->IsWindowVisible());
     // While the message download runs a close request changes nothing.
@@ -190,7 +190,7 @@ TEST_F(SignOffTest, TheLockEngagesAfterTheIdleTimeOutAndOnlyTheLockingMarketsPas
         EXPECT_EQ(gApp.m_bTerminalLocked, 1);
         EXPECT_EQ(gApp.m_bSignOffActive, 1);
         EXPECT_EQ(strip.GetLockMarket(), 1);
-        EXPECT_EQ(Prompt(strip), kTextEnterPassword);
+        EXPECT_EQ(Prompt(strip), kTextUnlockPrompt);
         // A further idle period opens no second strip.
         platform::AdvanceFakeClock(120000);
         MSG other{nullptr, WM_TIMER, 1, 0, 0};
@@ -236,8 +236,10 @@ TEST_F(SignOffTest, ThreeWrongPasswordsLogOffEveryMarketEvenWhenTheSettingsCanno
     });
     EXPECT_EQ(store.saves, 2);
     EXPECT_EQ(gApp.CountActiveMarkets(), 0);
-    EXPECT_EQ(Count(channel0, WM_SIGN_OFF_RESET), 1);
-    EXPECT_EQ(Count(channel1, WM_SIGN_OFF_RESET), 1);
+    // Each channel is reset by the log-off, then by the main frame's reset.
+    EXPECT_TRUE(WaitFor([&] {
+        return Count(channel0, WM_SIGN_OFF_RESET) == 2 && Count(channel1, WM_SIGN_OFF_RESET) == 2;
+    }));
     EXPECT_EQ(gApp.m_bTerminalLocked, 0);
     // Each market's notice reached the message window as a text it shows.
     ASSERT_TRUE(WaitFor([&] { return Count(messages, WM_MESSAGE_TEXT) == 2; }));
