@@ -36,6 +36,7 @@ CInteractive::CInteractive(int market, bool forceX25) : CNetworkWindow(market) {
                                                          env.GetSetting(market, 0, "Interactive TCP Port"),
                                                          env.GetSetting(market, 0, "LocalIPAddress"));
         m_bTcp = 1;
+        m_bWatchReceivers = true;
     }
 }
 
@@ -49,6 +50,8 @@ void CInteractive::RouteReceivedMessage(uint8_t* msg, int length, int) {
 
 void CInteractive::OnTimer(UINT id) {
     if (id == 100) KillTimer(100);
+    if (id == kReadResumeTimer && m_bTcp && m_pTransport)
+        static_cast<CTCPInteractive*>(m_pTransport.get())->OnResumeTimer();
 }
 
 LRESULT CInteractive::OnX25Completion(WPARAM wParam, LPARAM lParam) {

@@ -109,8 +109,25 @@ int CNetworkWindow::PostToWindowsOfType(int type, const uint8_t* msg, WORD lengt
     int posted = 0;
     for (int i = 0; i < count; ++i) {
         if (gApp.m_Utility.PostToWindow(windows[i].hWnd, WM_HOST_DATA, lowWord, msg, length)) ++posted;
+        if (m_bWatchReceivers && std::find(m_postedTo.begin(), m_postedTo.end(), windows[i].hWnd) == m_postedTo.end())
+            m_postedTo.push_back(windows[i].hWnd);
     }
     return posted;
+}
+
+bool CNetworkWindow::ReceiversFilling() {
+    const size_t mark = platform::PostLimit() / 2;
+    for (HWND h : m_postedTo)
+        if (platform::PostQueueDepth(h) >= mark && std::find(m_filling.begin(), m_filling.end(), h) == m_filling.end())
+            m_filling.push_back(h);
+    m_postedTo.clear();
+    return !m_filling.empty();
+}
+
+bool CNetworkWindow::ReceiversDrained() {
+    const size_t mark = platform::PostLimit() / 4;
+    std::erase_if(m_filling, [mark](HWND h) { return platform::PostQueueDepth(h) <= mark; });
+    return m_filling.empty();
 }
 
 void CNetworkWindow::GatherWindowsOfType(int type, RouteTargets& shared) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/utility.h"
 #include "net/networkprotocol.h"
@@ -64,6 +65,13 @@ public:
     bool IsDrainPending() const { return m_bDrainPending != 0; }
     static bool IsQueuedCode(int16_t code);
 
+    // Back-pressure of a stream transport. True when a window given a copy since the last call
+    // has at least half the post limit waiting on its thread: the transport then reads no more
+    // until ReceiversDrained, which holds once those queues are down to a quarter. A post beyond
+    // the limit would be refused and its message lost.
+    bool ReceiversFilling();
+    bool ReceiversDrained();
+
     CNetworkProtocol* GetTransport() const { return m_pTransport.get(); }
     int GetRoutedCount() const { return m_nRouted.load(); }
     UINT IdleTimerId() const { return m_nIdleTimer; }
@@ -108,6 +116,8 @@ protected:
     // Every routed window reads one shared, read-only node (the broadcast channel); else each gets
     // a copy of its own (the interactive answers, which their handlers may change).
     bool m_bShareMessages = false;
+    // The transport reads a stream and holds off while its receivers fall behind.
+    bool m_bWatchReceivers = false;
 
 private:
     // A type's windows as last taken from the window table, with their queues; taken again when
@@ -118,6 +128,10 @@ private:
         platform::PostTarget targets[kMaxWindowSlots];
     };
     std::array<TypeTargets, kWindowTypeCount> m_typeTargets;
+    // Windows given a copy since ReceiversFilling last looked (kept only for a stream transport),
+    // and those it found filling.
+    std::vector<HWND> m_postedTo;
+    std::vector<HWND> m_filling;
 
     void InitQueuedCodeTable();
 };

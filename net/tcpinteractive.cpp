@@ -1,6 +1,7 @@
 #include "net/tcpinteractive.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -31,6 +32,8 @@ intptr_t CTCPInteractive::Open() { return OpenSocket(); }
 
 void CTCPInteractive::Close() {
     CloseSocket();
+    if (m_bReadPaused && m_pOwner) m_pOwner->KillTimer(kReadResumeTimer);
+    m_bReadPaused = false;
     ++m_nLinkEpoch;
     m_bLinkFailed = false;
     m_remembered.clear();
@@ -103,9 +106,10 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
         ReportLinkLost();
         return;
     } else if (event == FD_READ) {
+        if (m_bReadPaused) return;  // the resume timer watches the socket again
         const uint32_t epoch = m_nLinkEpoch;
-        Receive();
-        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch) return;
+        ReceiveAvailable();
+        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch || m_bReadPaused) return;
     }
     m_select.Rearm();
 }
@@ -190,24 +194,56 @@ void CTCPInteractive::SendRemembered() {
     }
 }
 
-void CTCPInteractive::Receive() {
+void CTCPInteractive::Receive() { ReceiveFrame(); }
+
+int CTCPInteractive::ReceiveFrame() {
     HelperScope scope(*this);
     const uint32_t epoch = m_nLinkEpoch;
     uint8_t body[kFrameBufferLength];
     int n = 0;
     const int rc = m_pHelper->ReceiveValidated(body, &n);
-    if (epoch != m_nLinkEpoch) return;  // closed while a box was up: the frame belongs to no link
+    if (epoch != m_nLinkEpoch) return 0;  // closed while a box was up: the frame belongs to no link
     if (rc == 0) {
         ReportLinkLost();
-        return;
+        return 0;
     }
-    if (rc != 1 || n < 14) return;
+    if (rc == 3) return 1;  // a credit
+    if (rc != 1) return 0;
+    if (n < 14) return 1;
     if (static_cast<int16_t>(ReadBE16(body + 10)) == TC_PACKED_GROUP) {
         UnpackCompressedGroup(body, n, -1);
-        return;
+        return 1;
     }
     // A message is delivered only when its own length is the length received.
-    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(body + 38)) != n) return;
+    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(body + 38)) != n) return 1;
     CUtility::SwapHeader(body);
     if (m_pOwner) m_pOwner->RouteReceivedMessage(body, n, -1);
+    return 1;
+}
+
+void CTCPInteractive::ReceiveAvailable() {
+    const uint32_t epoch = m_nLinkEpoch;
+    for (int i = 0; i < kFramesPerNotice; ++i) {
+        if (ReceiveFrame() != 1) return;  // nothing whole waits, or the link went
+        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch) return;
+        if (m_pOwner && m_pOwner->ReceiversFilling()) {
+            PauseReading();
+            return;
+        }
+    }
+}
+
+void CTCPInteractive::PauseReading() {
+    // The socket's notifier stays off: the notice being handled is not rearmed.
+    m_bReadPaused = true;
+    if (m_pOwner) m_pOwner->SetTimer(kReadResumeTimer, kReadResumeCheckMs);
+}
+
+void CTCPInteractive::OnResumeTimer() {
+    const bool linkGone = m_socket == -1 || IsLinkBroken();
+    if (m_bReadPaused && !linkGone && m_pOwner && !m_pOwner->ReceiversDrained()) return;
+    if (m_pOwner) m_pOwner->KillTimer(kReadResumeTimer);
+    const bool wasPaused = std::exchange(m_bReadPaused, false);
+    // What waited meanwhile, a close among it, is noticed now.
+    if (wasPaused && !linkGone) m_select.Rearm();
 }

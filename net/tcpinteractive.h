@@ -8,6 +8,13 @@
 #include "net/tcp.h"
 #include "net/tcpinteractivehelper.h"
 
+// The owner window's timer that looks whether paused reads may go on, and its period.
+inline constexpr UINT kReadResumeTimer = 300;
+inline constexpr UINT kReadResumeCheckMs = 5;
+// Frames taken on one socket notice at most; what is left comes with the next notice, after the
+// thread's other messages.
+inline constexpr int kFramesPerNotice = 512;
+
 class CTCPInteractive : public CTCP {
 public:
     CTCPInteractive(CNetworkWindow* owner, int market, const std::string& server, const std::string& port,
@@ -24,7 +31,15 @@ public:
     // Sends one request (a pool node of length bytes); kept until the first credit while the
     // connection is being made. Refused on a link whose loss is reported and not yet handled.
     BOOL Send(WORD length, LPARAM node) override;
+    // Takes one frame, or what has come of it, and routes its message.
     void Receive() override;
+    // Takes every complete frame waiting (up to kFramesPerNotice). Reading pauses when the
+    // windows the messages went to fall behind: the socket is not watched until their queues
+    // have drained, so TCP holds the host back and no message is refused by a full queue.
+    void ReceiveAvailable();
+    // The owner's resume timer: reading goes on once the receivers have drained.
+    void OnResumeTimer();
+    bool IsReadPaused() const { return m_bReadPaused; }
 
     // Sends the requests kept while connecting, oldest first (on the first credit).
     void SendRemembered();
@@ -70,6 +85,9 @@ private:
     // 0 the write failed (the link is broken), -1 refused before a byte was written.
     int SendPrepared(std::vector<uint8_t>& msg);
     void ReleaseRetired();
+    // Receive: 1 when a whole frame was taken (whatever became of its message), else 0.
+    int ReceiveFrame();
+    void PauseReading();
 
     int m_nMarket;
     std::unique_ptr<CTCPInteractiveHelper> m_pHelper;
@@ -80,5 +98,6 @@ private:
     uint32_t m_nLinkEpoch = 0;
     bool m_bLossReported = false;
     bool m_bLinkFailed = false;
+    bool m_bReadPaused = false;
     std::deque<std::vector<uint8_t>> m_remembered;
 };

@@ -239,7 +239,7 @@ int CTCPInteractiveHelper::ReceiveValidated(uint8_t* out, int* bodyLen) {
     }
     if (len >= kHostHeaderLength && static_cast<int16_t>(ReadBE16(body + 10)) == TC_SEND_CREDIT) {
         OnCreditMessage(body, len);
-        return 2;
+        return 3;
     }
     std::memcpy(out, body, static_cast<size_t>(len));
     *bodyLen = len;

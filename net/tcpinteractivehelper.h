@@ -28,7 +28,8 @@ public:
     int SendFramed(const uint8_t* msg, int length);
     // Mode 1: a new frame (frame, len); mode 2: release waiting frames while credit lasts. 1 or 0.
     int SendWithCredit(int mode, uint8_t* frame = nullptr, int len = 0);
-    // 0 failure, 1 a message in out (bodyLen bytes), 2 nothing to deliver.
+    // 0 failure, 1 a message in out (bodyLen bytes), 2 nothing to deliver (no whole frame yet),
+    // 3 a credit frame was taken.
     int ReceiveValidated(uint8_t* out, int* bodyLen);
     // One frame (everything after the length field) over one or more notifications.
     int ReceiveMessage(uint8_t* out, int* frameLen);

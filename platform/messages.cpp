@@ -867,6 +867,17 @@ namespace platform {
 void SetPostLimit(size_t limit) { gPostLimit = limit; }
 size_t PostLimit() { return gPostLimit; }
 
+size_t PostQueueDepth(HWND hwnd) {
+    std::shared_lock lock(gTableMutex);
+    auto it = gTable.find(Key(hwnd));
+    if (it == gTable.end()) {
+        return 0;
+    }
+    ThreadQueue& q = *it->second.queue;
+    std::lock_guard queueLock(q.m);
+    return q.posts.size();
+}
+
 int CurrentThreadIndex() { return tThreadIndex; }
 void SetCurrentThreadIndex(int index) { tThreadIndex = index; }
 

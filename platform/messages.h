@@ -42,6 +42,9 @@ namespace platform {
 inline constexpr size_t kDefaultPostLimit = 50000;
 void SetPostLimit(size_t limit);
 size_t PostLimit();
+// Posts waiting in the queue of hwnd's thread; 0 when the window is gone. A channel that reads a
+// stream holds off while its receivers fall behind, so that no post of theirs is refused.
+size_t PostQueueDepth(HWND hwnd);
 
 // Index of the calling thread in the terminal's thread table: 0 the main thread, 1 to 6 the
 // workers, -1 any other thread.

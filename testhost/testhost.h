@@ -290,6 +290,10 @@ private:
     // Answers a 7300 from the market (testhost_download.cpp); false for another request or
     // without a market.
     bool AnswerLdbRequestLocked(const Bytes& request);
+    // Before each frame of a long stream: waits until the connection takes more, letting the
+    // lock go meanwhile (a terminal that holds the host back must not stop the host's other
+    // callers); false when the connection went, the host stops, or nothing moved for a minute.
+    bool WaitForRoomLocked();
     // Answers a logon request (testhost_logon.cpp); false for another request.
     bool AnswerLogonLocked(const Bytes& request);
     void SendLogonAnswerLocked(Bytes msg, bool encipher);

@@ -1,6 +1,8 @@
 // The host's answer to the logon download request 7300: the stream of what changed in its masters
 // since the terminal's last times, shaped by the download options (records wrapped in 7304, the
 // connection dropped after so many records).
+#include <poll.h>
+
 #include "core/wire.h"
 #include "testhost/hostmarket.h"
 #include "testhost/testhost.h"
@@ -9,7 +11,25 @@ namespace testhost {
 
 namespace {
 constexpr int16_t kLdbRequest = 7300;
+// How long a terminal may hold the stream back before the host gives up on it.
+constexpr int kStreamStallMs = 60000;
+constexpr int kRoomCheckMs = 20;
 }  // namespace
+
+bool CTestHost::WaitForRoomLocked() {
+    const int fd = m_conn;
+    for (int waited = 0; fd != -1; waited += kRoomCheckMs) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) > 0) return (p.revents & POLLOUT) != 0;
+        if (waited >= kStreamStallMs) return false;
+        // Others may send whole frames meanwhile: the stream goes on between two of its frames.
+        m_lock.unlock();
+        ::poll(&p, 1, kRoomCheckMs);
+        m_lock.lock();
+        if (m_conn != fd || m_bStop) return false;
+    }
+    return false;
+}
 
 void CTestHost::SetMarket(const HostMarket& market) {
     std::lock_guard guard(m_lock);
@@ -18,7 +38,11 @@ void CTestHost::SetMarket(const HostMarket& market) {
 
 void CTestHost::EditMarket(const std::function<void(HostMarket&)>& edit) {
     std::lock_guard guard(m_lock);
-    if (m_pMarket) edit(*m_pMarket);
+    if (!m_pMarket) return;
+    // A download under way keeps the masters it started from.
+    auto edited = std::make_shared<HostMarket>(*m_pMarket);
+    edit(*edited);
+    m_pMarket = std::move(edited);
 }
 
 void CTestHost::SetDownloadOptions(const DownloadOptions& options) {
@@ -46,7 +70,8 @@ bool CTestHost::AnswerLdbRequestLocked(const Bytes& request) {
     // A cut applies to this download only.
     if (m_pDownloadOptions) m_pDownloadOptions->cutAfter = -1;
     int records = 0;
-    ForEachDownloadMessage(*m_pMarket, times, [&](const Bytes& msg, bool isRecord) {
+    const std::shared_ptr<const HostMarket> market = m_pMarket;
+    ForEachDownloadMessage(*market, times, [&](const Bytes& msg, bool isRecord) {
         if (isRecord && options.cutAfter >= 0 && records >= options.cutAfter) {
             DropConnectionLocked(nullptr);
             return false;
@@ -54,6 +79,7 @@ bool CTestHost::AnswerLdbRequestLocked(const Bytes& request) {
         Bytes out = isRecord && options.wrapEvery > 0 && (records + 1) % options.wrapEvery == 0
                         ? WrapInDownloadMessage(msg)
                         : msg;
+        if (!WaitForRoomLocked()) return false;
         StampSequenceLocked(out);
         if (!WriteFrameLocked(out, FrameFault::None)) return false;
         if (isRecord) {

@@ -1,6 +1,7 @@
 // The interactive channel against the test host on 127.0.0.1: frames, sequence numbers, send
 // credit and the wait dialog, validation failures, packed groups and connection loss.
 #include <atomic>
+#include <thread>
 
 #include "net/interactive.h"
 #include "net/netmessages.h"
@@ -508,4 +509,39 @@ TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     ASSERT_TRUE(WaitFor([&] { return HasBox("CO: Network error - Interactive connection lost"); }));
     EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 2);
     EXPECT_FALSE(GetNetEnvironment().IsSessionActive(kMarket));
+}
+
+TEST_F(Interactive, ASlowReceiverLosesNothingTheChannelWaitsWhileItsQueueIsFull) {
+    // A small queue, and a stream far beyond it.
+    struct LimitGuard {
+        size_t old = platform::PostLimit();
+        ~LimitGuard() { platform::SetPostLimit(old); }
+    } guard;
+    platform::SetPostLimit(40);
+    StartHost();
+    CRecordingWnd* target = Open(1);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));
+    constexpr int kCount = 2000;
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (int i = 0; i < kCount; ++i) {
+            Bytes m = Msg(1111, 120);
+            WriteBE16(m.data() + 40, static_cast<uint16_t>(i));
+            if (!host.SendHostMessage(m)) return;
+            ++sent;
+        }
+    });
+    // The receiving thread is busy elsewhere for a while, then takes its messages.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool all = WaitFor([&] { return target->received.size() >= static_cast<size_t>(kCount); }, 60000);
+    sender.join();
+    ASSERT_TRUE(all) << target->received.size() << " of " << sent.load();
+    Settle();
+    ASSERT_EQ(target->received.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        const std::string& data = target->received[static_cast<size_t>(i)].data;
+        ASSERT_EQ(ReadBE16(reinterpret_cast<const uint8_t*>(data.data()) + 40), i) << i;
+    }
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
 }
