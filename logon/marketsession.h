@@ -4,10 +4,10 @@
 // "CM" and 1 "CO"; the logon sequence fills the "CO" record on the user-interface thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "core/copyableatomic.h"
 #include "core/passwordcheck.h"
 
 // User types of the record (what the main frame's title shows for each).
@@ -37,9 +37,8 @@ class CMarketSession {
 public:
     CMarketSession() = default;
     virtual ~CMarketSession() = default;
-    // Copies every field (the clock offset through its atomic).
-    CMarketSession(const CMarketSession& other);
-    CMarketSession& operator=(const CMarketSession& other);
+    CMarketSession(const CMarketSession&) = default;
+    CMarketSession& operator=(const CMarketSession&) = default;
 
     // Back to the logged-off state: flags, identity, permissions, status words, system values,
     // limits, password check and clock offset cleared; the market flags and refresh interval -1.
@@ -47,8 +46,8 @@ public:
 
     // The exchange clock offset (exchange time less the PC's time, seconds): written by the logon
     // on the user-interface thread, read by date texts on any thread.
-    int64_t GetDisplayOffset() const { return m_nDisplayOffset.load(std::memory_order_acquire); }
-    void SetDisplayOffset(int64_t seconds) { m_nDisplayOffset.store(seconds, std::memory_order_release); }
+    int64_t GetDisplayOffset() const { return m_nDisplayOffset.Load(); }
+    void SetDisplayOffset(int64_t seconds) { m_nDisplayOffset.Store(seconds); }
 
     // The check value of the password of the last successful logon (a salted slow digest, never
     // the text), and the constant-time test of an entered password against it; false while none
@@ -128,7 +127,7 @@ public:
     int16_t m_nPlStatus[5] = {};
 
 private:
-    std::atomic<int64_t> m_nDisplayOffset{0};
+    CCopyableAtomic<int64_t> m_nDisplayOffset{0};
     PASSWORD_CHECK m_PasswordCheck{};
     int32_t m_bPasswordCheck = 0;
 };

@@ -276,6 +276,46 @@ TEST_F(LogonHelper, SystemInformationFillsStatusWordsParametersAndTheChosenIdleT
     EXPECT_EQ(gApp.m_nMessageDownload, 0);
 }
 
+TEST_F(LogonHelper, TheRefreshIntervalIsKeptInMillisecondsWithoutWrapping) {
+    // Seconds from the host, each beyond what 16 bits of milliseconds hold.
+    for (const int16_t seconds : {int16_t{33}, int16_t{600}, int16_t{32767}}) {
+        Session().Reset();
+        Bytes info = testhost::BuildHostMessage(1601, 108);
+        WriteBE16(info.data() + 74, static_cast<uint16_t>(seconds));
+        ASSERT_EQ(Answer(Received(info)), 1) << seconds;
+        EXPECT_EQ(Session().m_nRefreshInterval, seconds * 1000) << seconds;
+    }
+}
+
+TEST(MarketSession, ACopyCarriesTheClockOffsetAndResetReturnsToTheLoggedOffRecord) {
+    CMarketSession s;
+    s.m_nMarketTypeAllowed[2] = 1;
+    s.m_nMarketFlags[0] = 1;
+    s.m_nRefreshInterval = 40000;
+    s.m_strMember = "M0001";
+    s.m_Limits[19].lValue = 5;
+    s.SetDisplayOffset(-3600);
+    s.SetPasswordCheck("Deal@025", 8);
+
+    const CMarketSession copy(s);
+    EXPECT_EQ(copy.GetDisplayOffset(), -3600);
+    EXPECT_EQ(copy.m_nRefreshInterval, 40000);
+    EXPECT_EQ(copy.m_strMember, "M0001");
+    EXPECT_EQ(copy.m_Limits[19].lValue, 5);
+    EXPECT_TRUE(copy.MatchesPassword("Deal@025", 8));
+
+    s.Reset();
+    EXPECT_EQ(s.GetDisplayOffset(), 0);
+    EXPECT_EQ(s.m_nMarketTypeAllowed[2], 0);
+    for (int16_t flag : s.m_nMarketFlags) EXPECT_EQ(flag, -1);
+    EXPECT_EQ(s.m_nRefreshInterval, -1);
+    EXPECT_TRUE(s.m_strMember.empty());
+    EXPECT_EQ(s.m_Limits[19].lValue, 0);
+    EXPECT_FALSE(s.HasPasswordCheck());
+    // The copy is a record of its own.
+    EXPECT_EQ(copy.GetDisplayOffset(), -3600);
+}
+
 TEST_F(LogonHelper, AMarketStatusChangeThatChangesNothingStopsTheLogon) {
     for (int k = 0; k < 4; ++k) Session().m_nMarketStatus[k] = 2;
     Bytes change = testhost::BuildHostMessage(7321, 64);
