@@ -15,6 +15,7 @@
 #include "resources/resources.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
+#include "testhost/hostmarket.h"
 #include "tests/logon/logon_fixture.h"
 #include "shell/zortmain.h"
 #include "tests/net/net_fixture.h"
@@ -179,4 +180,120 @@ TEST_F(LogonEndToEnd, AControlUserIsAskedForADealerIdAndLogsOnForTheDealer) {
     EXPECT_TRUE(s.MatchesPassword("Ctrl@030", 8));
     const auto frames = host.Received();
     EXPECT_EQ(ReadBE32(frames.back().body.data() + 46), 26u);
+}
+
+namespace {
+
+// The host answers the download from a generated market of its own.
+class LogonWithMarket : public LogonEndToEnd {
+protected:
+    void SetUp() override {
+        LogonEndToEnd::SetUp();
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 3;
+        spec.strikes = 2;
+        spec.participants = 3;
+        spec.securities = 2;
+        base = spec.changeTime;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+    }
+    // Logs dealer 25 on and waits for the whole sequence.
+    void LogOn() {
+        logon->view.events.clear();
+        ASSERT_TRUE(Confirm("25", "Deal@025"));
+        ASSERT_TRUE(WaitForEvent("complete: "));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+    }
+    // What a log-off leaves: the market's databases closed and its record reset.
+    void LogOff() {
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
+    }
+    bool HasSecurity(int32_t token) {
+        ldb_security_info s{};
+        return gApp.m_pDB->GetSecurityByToken(token, &s) == 0;
+    }
+    std::string SecurityName(int32_t token) {
+        ldb_security_info s{};
+        if (gApp.m_pDB->GetSecurityByToken(token, &s) != 0) return {};
+        return s.cSecurityName;
+    }
+    // The user-status word: the last download may be incomplete.
+    int16_t DownloadMayBeIncomplete() {
+        ldb_user_status_info s{};
+        EXPECT_EQ(gApp.m_pDB->GetStatusRecordTime(&s, 1), 0);
+        return s.iReinitialise;
+    }
+    int32_t base = 0;
+};
+
+}  // namespace
+
+TEST_F(LogonWithMarket, ASecondLogonDownloadsOnlyWhatChanged) {
+    LogOn();
+    const size_t all = host.LdbRecordsSent();
+    ASSERT_GT(all, 30u);
+    ASSERT_EQ(host.LdbRequests().size(), 1u);
+    EXPECT_EQ(host.LdbRequests()[0].security, 0);
+    EXPECT_TRUE(HasSecurity(1002));
+    EXPECT_TRUE(HasSecurity(1003));
+    EXPECT_EQ(DownloadMayBeIncomplete(), 0);
+
+    LogOff();
+    host.EditMarket([&](testhost::HostMarket& m) {
+        m.FindContract(1002)->name = "RENAMED";
+        m.FindContract(1002)->changeTime = base + 10;
+        m.FindContract(1003)->deleteFlag = 'Y';
+        m.FindContract(1003)->changeTime = base + 10;
+        m.participants.push_back({"PART999", "NEW BROKER", 'A', base + 20, 'N'});
+    });
+    LogOn();
+    ASSERT_EQ(host.LdbRequests().size(), 2u);
+    const testhost::LdbRequestTimes times = host.LdbRequests()[1];
+    EXPECT_EQ(times.security, base);
+    EXPECT_EQ(times.participant, base);
+    EXPECT_EQ(host.LdbRecordsSent() - all, 3u);
+    EXPECT_EQ(SecurityName(1002), "RENAMED");
+    EXPECT_FALSE(HasSecurity(1003));
+    EXPECT_EQ(DownloadMayBeIncomplete(), 0);
+    EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133, 2300, 1600, 7300, 1110, 5326, 5133}));
+}
+
+TEST_F(LogonWithMarket, ADownloadCutOffIsNotCompleteAndTheNextLogonRepeatsItWhole) {
+    testhost::DownloadOptions options;
+    options.cutAfter = 12;
+    options.wrapEvery = 5;
+    host.SetDownloadOptions(options);
+    logon->view.events.clear();
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(PumpUntil([&] { return Got(*frame, WM_INTERACTIVE_LOST); }));
+    nettest::Settle();
+    EXPECT_FALSE(logon->view.Saw("complete: 1"));
+    EXPECT_FALSE(logon->view.Saw(std::string("status: ") + kTextLocalDatabaseComplete));
+    EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300}));
+    EXPECT_EQ(host.LdbRecordsSent(), 12u);
+    EXPECT_EQ(DownloadMayBeIncomplete(), 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+
+    // The logon window gives up on the answer; the next logon connects again and asks for every
+    // master.
+    logon->controller.OnAnswerTimeout();
+    LogOff();
+    LogOn();
+    ASSERT_EQ(host.LdbRequests().size(), 2u);
+    const testhost::LdbRequestTimes times = host.LdbRequests()[1];
+    EXPECT_EQ(times.security, 0);
+    EXPECT_EQ(times.participant, 0);
+    EXPECT_EQ(times.instrument, 0);
+    EXPECT_EQ(times.asset, 0);
+    const size_t whole = host.LdbRecordsSent() - 12;
+    EXPECT_GT(whole, 30u);
+    EXPECT_EQ(host.ConnectionCount(), 2);
+    EXPECT_TRUE(HasSecurity(1002));
+    EXPECT_EQ(DownloadMayBeIncomplete(), 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
 }
