@@ -204,7 +204,11 @@ int CComboBox::InsertString(int index, const std::string& text) {
     if (index < 0) index = c->count();
     const int before = c->currentIndex();
     const QString edit = c->isEditable() ? c->currentText() : QString();
-    c->insertItem(index, platform::ToQt(text));
+    QString item = platform::ToQt(text);
+    // As under Win32, the case styles apply to the list's entries too, not only to typing.
+    if (m_style & CBS_UPPERCASE) item = item.toUpper();
+    else if (m_style & CBS_LOWERCASE) item = item.toLower();
+    c->insertItem(index, item);
     // A new item is not selected by being added.
     if (before < 0) {
         c->setCurrentIndex(-1);

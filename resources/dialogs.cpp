@@ -263,6 +263,78 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(loginStatus);
 
+        DialogTemplate resetPassword;
+        resetPassword.id = IDD_RESET_PASSWORD;
+        resetPassword.caption = "Reset Password";
+        resetPassword.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        resetPassword.fontFace = "MS Sans Serif";
+        resetPassword.fontPoints = 8;
+        resetPassword.cx = 210;
+        resetPassword.cy = 122;
+        resetPassword.controls = {
+            {"Static", -1, "User ID", WS_VISIBLE | SS_LEFT, 10, 10, 40, 8},
+            {"ComboBox", IDC_RESET_PASSWORD_USER, "",
+             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 54, 8, 80, 80},
+            {"Button", IDC_RESET_PASSWORD_CHECK, "&Check Status", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 142, 7,
+             58, 14},
+            {"Button", -1, "User Status", WS_VISIBLE | BS_GROUPBOX, 7, 28, 196, 44},
+            {"Static", -1, "ID", WS_VISIBLE | SS_LEFT, 14, 42, 20, 8},
+            {"Edit", IDC_RESET_PASSWORD_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 40, 40, 60, 13},
+            {"Static", -1, "Status", WS_VISIBLE | SS_LEFT, 108, 42, 26, 8},
+            {"Edit", IDC_RESET_PASSWORD_STATUS, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 136, 40, 60, 13},
+            {"Edit", IDC_RESET_PASSWORD_PASSWORD, "", WS_DISABLED | WS_BORDER | ES_PASSWORD, 40, 56, 60, 13},
+            {"Static", IDC_RESET_PASSWORD_MESSAGE, "", WS_VISIBLE | SS_LEFT, 7, 80, 196, 16},
+            {"Button", IDOK, "&Reset", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 48, 101, 50, 14},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 112, 101, 50, 14},
+        };
+        t.push_back(resetPassword);
+
+        DialogTemplate resetUser;
+        resetUser.id = IDD_RESET_USER;
+        resetUser.caption = "Reset User Id";
+        resetUser.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        resetUser.fontFace = "MS Sans Serif";
+        resetUser.fontPoints = 8;
+        resetUser.cx = 186;
+        resetUser.cy = 82;
+        resetUser.controls = {
+            {"Button", IDC_RESET_USER_CM, "CM", WS_GROUP | BS_AUTORADIOBUTTON, 10, 6, 30, 10},
+            {"Button", IDC_RESET_USER_CO, "CO", BS_AUTORADIOBUTTON, 46, 6, 30, 10},
+            {"Static", IDC_RESET_USER_LABEL, "User Id:", WS_VISIBLE | SS_LEFT, 10, 22, 40, 8},
+            {"ComboBox", IDC_RESET_USER_ID, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 56, 20, 80, 80},
+            {"Static", IDC_RESET_USER_MESSAGE, "", WS_VISIBLE | SS_LEFT, 7, 40, 172, 16},
+            {"Button", IDOK, "&Reset", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 38, 61, 50, 14},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 98, 61, 50, 14},
+        };
+        t.push_back(resetUser);
+
+        DialogTemplate unlockUser;
+        unlockUser.id = IDD_UNLOCK_USER;
+        unlockUser.caption = "Unlock User";
+        unlockUser.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        unlockUser.fontFace = "MS Sans Serif";
+        unlockUser.fontPoints = 8;
+        unlockUser.cx = 230;
+        unlockUser.cy = 178;
+        unlockUser.controls = {
+            {"Static", -1, "User ID", WS_VISIBLE | SS_LEFT, 10, 10, 60, 8},
+            {"ComboBox", IDC_UNLOCK_USER_ID, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 80,
+             8, 80, 80},
+            {"Button", IDOK, "&Get Details", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 168, 7, 55, 14},
+            {"Static", -1, "Primary IP", WS_VISIBLE | SS_LEFT, 10, 30, 60, 8},
+            {"Edit", IDC_UNLOCK_PRIMARY, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 80, 28, 80, 13},
+            {"Static", -1, "Secondary IPs", WS_VISIBLE | SS_LEFT, 10, 48, 60, 8},
+            {"SysListView32", IDC_UNLOCK_SECONDARY, "",
+             WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL, 80, 46, 80, 60},
+            {"Static", -1, "Reason for unlocking:", WS_VISIBLE | SS_LEFT, 10, 114, 68, 8},
+            {"ComboBox", IDC_UNLOCK_REASON, "",
+             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_UPPERCASE, 80, 112, 100, 60},
+            {"Static", IDC_UNLOCK_MESSAGE, "", WS_VISIBLE | SS_LEFT, 7, 134, 216, 16},
+            {"Button", IDC_UNLOCK_SEND, "&Send Request", WS_VISIBLE | WS_TABSTOP, 50, 157, 60, 14},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 120, 157, 60, 14},
+        };
+        t.push_back(unlockUser);
+
         return t;
     }();
     return table;

@@ -101,6 +101,27 @@ inline constexpr int IDC_SIGNOFF_PASSWORD = 1049;
 inline constexpr UINT IDD_LOGIN_STATUS = 206;
 inline constexpr int IDC_LOGIN_STATUS_PROGRESS = 1086;
 inline constexpr int IDC_LOGIN_STATUS_TEXT = 1149;
+// The user administration dialogs: reset password, reset user id and unlock user.
+inline constexpr UINT IDD_RESET_PASSWORD = 216;
+inline constexpr int IDC_RESET_PASSWORD_USER = 1176;
+inline constexpr int IDC_RESET_PASSWORD_CHECK = 1035;
+inline constexpr int IDC_RESET_PASSWORD_ID = 1178;
+inline constexpr int IDC_RESET_PASSWORD_STATUS = 1179;
+inline constexpr int IDC_RESET_PASSWORD_PASSWORD = 1180;
+inline constexpr int IDC_RESET_PASSWORD_MESSAGE = 1049;
+inline constexpr UINT IDD_RESET_USER = 203;
+inline constexpr int IDC_RESET_USER_CM = 1130;
+inline constexpr int IDC_RESET_USER_CO = 1131;
+inline constexpr int IDC_RESET_USER_LABEL = 1129;
+inline constexpr int IDC_RESET_USER_ID = 1128;
+inline constexpr int IDC_RESET_USER_MESSAGE = 1116;
+inline constexpr UINT IDD_UNLOCK_USER = 228;
+inline constexpr int IDC_UNLOCK_USER_ID = 1128;
+inline constexpr int IDC_UNLOCK_PRIMARY = 1213;
+inline constexpr int IDC_UNLOCK_SECONDARY = 1244;
+inline constexpr int IDC_UNLOCK_REASON = 1239;
+inline constexpr int IDC_UNLOCK_SEND = 1240;
+inline constexpr int IDC_UNLOCK_MESSAGE = 1193;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

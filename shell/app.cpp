@@ -5,7 +5,10 @@
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
+#include "logon/resetpassword.h"
+#include "logon/resetuserdlg.h"
 #include "logon/templogofftimeout.h"
+#include "logon/unlockuser.h"
 #include "messages/alertconfigdlg.h"
 #include "orders/othosthelper.h"
 #include "platform/crash.h"
@@ -26,6 +29,11 @@ VEVARORADEre* gTheApp = nullptr;
 std::mutex gSheetLock;
 VEVARORADEre::ConfigurationSheet gSheet;
 VEVARORADEre::PrintViewMaker gPrintViewMaker;
+
+// Dialogs > Reset User ID, Reset Password and Unlock User.
+constexpr UINT ID_RESET_USER_ID = 32848;
+constexpr UINT ID_RESET_PASSWORD = 32872;
+constexpr UINT ID_UNLOCK_USER = 32878;
 
 constexpr const char* kPostLimitKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
@@ -171,6 +179,18 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     });
     // No menu entry, key or button carries it; the alert dialog opens through it all the same.
     RegisterCommand(ID_CONFIGURE_ALERTS, [] { CAlertConfigDlg::Open(); });
+    RegisterCommand(ID_RESET_USER_ID, [this] {
+        CResetUserDlg dialog(m_pMainFrame);
+        dialog.DoModal();
+    });
+    RegisterCommand(ID_RESET_PASSWORD, [this] {
+        CResetPassword dialog(m_pMainFrame);
+        dialog.DoModal();
+    });
+    RegisterCommand(ID_UNLOCK_USER, [this] {
+        CUnlockUser dialog(m_pMainFrame);
+        dialog.DoModal();
+    });
     platform::SetPreTranslateHook([this](MSG* msg) {
         if (CSplashWnd::FilterAppMessage(msg)) return true;
         // The automatic lock watches every message while the current market has an interval.

@@ -62,6 +62,12 @@ struct LogonUser {
     int16_t userType = 0;    // 1 CONTROL0, 2 CONTROL1, 3 INQUIRY, 4 CORP MGR, 5 BR MGR, 6 ADMIN, else DEALER
     bool locked = false;
     PASSWORD_CHECK password{};
+    // The user administration's view (testhost_useradmin.cpp): 'A' active (signed on since the
+    // last reset), 'I' inactive, 'D' disabled; the value the last status or details answer
+    // carried, which the reset or unlock must send back; the network addresses, primary first.
+    char status = 'I';
+    uint32_t echo = 0;
+    std::vector<std::string> addresses{"127.0.0.1"};
 };
 
 // A user to start with, as `zortco-testhost --help` lists it.
@@ -249,6 +255,15 @@ public:
     int32_t SignedOnUser() const;
     // Report-connection logons (1900) answered, accepted or refused.
     int ReportLogons() const;
+    // ---- user administration (testhost_useradmin.cpp) ----
+    // Answered with the logon: the user lists 5135, 5126 and 5116, the status 5322 and password
+    // reset 5740, the user resets 5584 and 5723 (CM), the details 5118 and unlock 5427. The
+    // signed-on user must be a manager of the member; with no sign-on on the connection (the
+    // terminal's CM market has none) the request is taken on its own terms.
+    void SetUserStatus(int32_t userId, char status);
+    char UserStatus(int32_t userId) const;  // 0 for an unknown user
+    bool IsUserLocked(int32_t userId) const;
+    void SetUserAddresses(int32_t userId, const std::vector<std::string>& addresses);
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -297,6 +312,8 @@ private:
     // Answers a logon request (testhost_logon.cpp); false for another request.
     bool AnswerLogonLocked(const Bytes& request);
     void SendLogonAnswerLocked(Bytes msg, bool encipher);
+    // Answers a user administration request (testhost_useradmin.cpp); false for another request.
+    bool AnswerUserAdminLocked(const Bytes& request);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -345,6 +362,7 @@ private:
     std::vector<ReceivedFrame> m_received;
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::map<int32_t, LogonUser> m_logonUsers;
+    uint32_t m_nAdminEcho = 0x5A000000;  // the next echo value handed out
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
     int m_nReportLogons = 0;

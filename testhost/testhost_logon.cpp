@@ -80,6 +80,7 @@ Bytes ErrorAnswer(int16_t code, int16_t length, int16_t error, const char* text)
 
 const std::vector<LogonUserSeed>& DefaultLogonUsers() {
     static const std::vector<LogonUserSeed> users = {
+        {20, "Corp@020", 4, "M0001", 1, "CORP MANAGER TWENTY", false},
         {25, "Deal@025", 0, "M0001", 1, "DEALER TWENTY FIVE", false},
         {26, "Deal@026", 0, "M0001", 2, "DEALER TWENTY SIX", false},
         {30, "Ctrl@030", 1, "M0001", 1, "CONTROL THIRTY", false},
@@ -109,6 +110,7 @@ void CTestHost::AddLogonUser(int32_t userId, const std::string& password, int16_
     user.branch = branch;
     user.userType = userType;
     user.locked = locked;
+    user.status = locked ? 'D' : 'I';
     user.password = MakePasswordCheck(password.c_str(), 8);
     std::lock_guard guard(m_lock);
     m_logonUsers[userId] = user;
@@ -184,6 +186,7 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         }
         const LogonUser& user = it->second;
         m_nSignedOnUser = userId;
+        it->second.status = 'A';
         m_nLogonTime = now;
         m_strLocalAddress = address;
         Bytes answer = BuildHostMessage(2301, kSignOnLength);
