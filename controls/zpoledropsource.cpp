@@ -1,10 +1,21 @@
 #include "controls/zpoledropsource.h"
 
+#include <QCursor>
+
 #include <cstdio>
 #include <cstring>
 
+#include "platform/imagelist.h"
+
 SCODE CZPOleDropSource::GiveFeedback(DROPEFFECT effect) {
-    if (effect == DROPEFFECT_MOVE) return S_OK;
+    if (effect == DROPEFFECT_MOVE) {
+        CImageList::EndDrag();
+        return S_OK;
+    }
+    // The drag image goes where the cursor is, over any window; the cursor itself is the system's.
+    const QPoint at = QCursor::pos();
+    CImageList::DragEnter(nullptr, CPoint(at.x(), at.y()));
+    CImageList::DragMove(CPoint(at.x(), at.y()));
     return DRAGDROP_S_USEDEFAULTCURSORS;
 }
 

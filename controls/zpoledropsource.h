@@ -8,7 +8,8 @@
 
 class CZPOleDropSource : public COleDropSource {
 public:
-    // A move needs nothing more; otherwise the system's own drag cursors.
+    // A move ends the drag image; otherwise the drag image moves to the cursor, which shows the
+    // system's own drag cursors.
     SCODE GiveFeedback(DROPEFFECT effect) override;
 
     // The terminal's private format of the drag kind (foreign drops never carry it).

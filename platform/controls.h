@@ -14,6 +14,7 @@
 
 #include "platform/widgetwnd.h"
 
+class CImageList;
 class QAbstractItemModel;
 class QHeaderView;
 class QLabel;
@@ -296,6 +297,9 @@ public:
     int GetCountPerPage() const;
     BOOL GetItemRect(int item, RECT* rect, UINT code) const;
     BOOL GetSubItemRect(int item, int subItem, int code, RECT* rect) const;
+    // The item's row as a one-picture image list for a drag image (the caller deletes it);
+    // upperLeft gets the row's top-left corner in client coordinates. Null for no such item.
+    CImageList* CreateDragImage(int item, POINT* upperLeft);
     int HitTest(CPoint point, UINT* flags = nullptr) const;
     int SubItemHitTest(LVHITTESTINFO* info) const;
     DWORD SetExtendedStyle(DWORD exStyle);

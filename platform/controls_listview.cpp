@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -10,10 +11,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "platform/controls.h"
 #include "platform/dc.h"
+#include "platform/imagelist.h"
 #include "platform/keys.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd_internal.h"
@@ -678,6 +681,17 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, RECT* rect) const {
     const QPoint tl = v->viewport()->mapTo(v, r.topLeft());
     *rect = RECT{tl.x(), tl.y(), tl.x() + r.width(), tl.y() + r.height()};
     return TRUE;
+}
+
+CImageList* CListCtrl::CreateDragImage(int item, POINT* upperLeft) {
+    QTreeView* v = View();
+    RECT r{};
+    if (v == nullptr || !GetItemRect(item, &r, LVIR_BOUNDS) || r.right <= r.left || r.bottom <= r.top) return nullptr;
+    const QPixmap row = v->grab(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    auto list = std::make_unique<CImageList>();
+    if (!list->Create(r.right - r.left, r.bottom - r.top) || list->Add(row) < 0) return nullptr;
+    if (upperLeft) *upperLeft = POINT{r.left, r.top};
+    return list.release();
 }
 
 int CListCtrl::HitTest(CPoint point, UINT* flags) const {

@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 
+#include "platform/winuser.h"
+
 namespace {
 
 // X keysyms that tell the sides and the keypad apart (Qt passes them as the native virtual key).
@@ -279,6 +281,16 @@ void NoteMouseState(unsigned qtButtons, unsigned qtModifiers) {
     SyncModifier(qtModifiers & Qt::ShiftModifier, VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
     SyncModifier(qtModifiers & Qt::ControlModifier, VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
     SyncModifier(qtModifiers & Qt::AltModifier, VK_MENU, VK_LMENU, VK_RMENU);
+}
+
+UINT MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers) {
+    UINT f = 0;
+    if (qtButtons & Qt::LeftButton) f |= MK_LBUTTON;
+    if (qtButtons & Qt::RightButton) f |= MK_RBUTTON;
+    if (qtButtons & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (qtModifiers & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (qtModifiers & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
 }
 
 void ResetKeyState() {

@@ -104,6 +104,9 @@ namespace platform {
 // event before the key's handlers run, and for every mouse event (buttons and held modifiers).
 void NoteKeyEvent(const QKeyEvent& event);
 void NoteMouseState(unsigned qtButtons, unsigned qtModifiers);
+// The MK_ flags of the mouse buttons and of Shift and Ctrl held: a mouse message's wParam, and a
+// drop target's key state.
+UINT MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
 // All keys up (test isolation).
 void ResetKeyState();
 

@@ -7,12 +7,14 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/imagelist.h"
 #include "platform/keys.h"
 
 namespace {
@@ -33,15 +35,6 @@ QString MimeOf(UINT format) {
 std::function<platform::DragDropAnswer(const QMimeData&)>& Hook() {
     static std::function<platform::DragDropAnswer(const QMimeData&)> hook;
     return hook;
-}
-
-DWORD KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-    DWORD k = 0;
-    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
-    if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) k |= MK_CONTROL;
-    return k;
 }
 
 Qt::DropAction ActionOf(DROPEFFECT effect) {
@@ -69,7 +62,7 @@ public:
             auto* e = static_cast<QDragMoveEvent*>(event);
             COleDataObject data(e->mimeData());
             const CPoint at(e->position().toPoint().x(), e->position().toPoint().y());
-            const DWORD keys = KeyStateOf(e->modifiers(), e->buttons());
+            const DWORD keys = platform::MouseKeyFlags(e->buttons().toInt(), e->modifiers().toInt());
             DROPEFFECT effect = event->type() == QEvent::DragEnter ? m_target->OnDragEnter(wnd, &data, keys, at)
                                                                    : m_target->OnDragOver(wnd, &data, keys, at);
             // The enter is always taken so that the moves that decide keep coming.
@@ -93,7 +86,8 @@ public:
             auto* e = static_cast<QDropEvent*>(event);
             COleDataObject data(e->mimeData());
             const CPoint at(e->position().toPoint().x(), e->position().toPoint().y());
-            const DROPEFFECT effect = m_target->OnDragOver(wnd, &data, KeyStateOf(e->modifiers(), e->buttons()), at);
+            const DWORD keys = platform::MouseKeyFlags(e->buttons().toInt(), e->modifiers().toInt());
+            const DROPEFFECT effect = m_target->OnDragOver(wnd, &data, keys, at);
             if (effect != DROPEFFECT_NONE && m_target->OnDrop(wnd, &data, effect, at)) {
                 e->setDropAction(ActionOf(effect));
                 e->accept();
@@ -197,10 +191,21 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD allowed, const RECT*, COleDropSource
     auto* copy = new QMimeData;
     for (const QString& f : m_data->formats()) copy->setData(f, m_data->data(f));
     drag->setMimeData(copy);
+    // The drag image the starting window began follows the cursor as the drag's own pixmap.
+    if (const QPixmap image = platform::GetDragImagePixmap(); !image.isNull()) {
+        const platform::DRAG_IMAGE d = platform::GetDragImage();
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(d.hotSpot.x, d.hotSpot.y));
+    }
+    // Each change of the effect on the way is the source's feedback.
+    const QMetaObject::Connection feedbackLink = QObject::connect(
+        drag, &QDrag::actionChanged, drag, [feedback](Qt::DropAction action) { feedback->GiveFeedback(EffectOf(action)); });
     Qt::DropActions actions;
     if (allowed & DROPEFFECT_COPY) actions |= Qt::CopyAction;
     if (allowed & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
-    return EffectOf(drag->exec(actions, Qt::CopyAction));
+    const DROPEFFECT effect = EffectOf(drag->exec(actions, Qt::CopyAction));
+    QObject::disconnect(feedbackLink);  // the source may go before Qt deletes the drag
+    return effect;
 }
 
 COleDropTarget::COleDropTarget() = default;

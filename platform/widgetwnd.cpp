@@ -87,16 +87,6 @@ bool IsForwarding(QEvent* e) {
     return false;
 }
 
-UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-    UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
-    return f;
-}
-
 Qt::KeyboardModifiers ModifiersFromKeyState() {
     Qt::KeyboardModifiers m;
     if (GetKeyState(VK_SHIFT) < 0) m |= Qt::ShiftModifier;
@@ -338,9 +328,8 @@ bool WindowRouter::HandleMouse(QWidget* w, QMouseEvent* me) {
     ctx.event = me;
     ctx.receiver = w;
     ctx.forwardable = target == nearest;  // the widget takes what its own window did not pass on
-    PreTranslateAndDeliver(
-        target, MSG{target->m_hWnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(client->mapFromGlobal(global)), 0},
-        ctx);
+    const UINT keys = platform::MouseKeyFlags(me->buttons().toInt(), me->modifiers().toInt());
+    PreTranslateAndDeliver(target, MSG{target->m_hWnd, msg, keys, PackPoint(client->mapFromGlobal(global)), 0}, ctx);
     return true;
 }
 
@@ -353,10 +342,10 @@ bool WindowRouter::HandleWheel(QWidget* w, QWheelEvent* we) {
     ctx.event = we;
     ctx.receiver = w;
     ctx.forwardable = true;
+    const UINT keys = platform::MouseKeyFlags(we->buttons().toInt(), we->modifiers().toInt());
     PreTranslateAndDeliver(target,
                            MSG{target->m_hWnd, WM_MOUSEWHEEL,
-                               MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(we->buttons(), we->modifiers())),
-                                          static_cast<WORD>(static_cast<SHORT>(delta))),
+                               MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<SHORT>(delta))),
                                PackPoint(we->globalPosition().toPoint()), 0},
                            ctx);
     return true;
@@ -1172,7 +1161,9 @@ BOOL CWidgetWnd::TrackMouseEvent(DWORD flags, UINT hoverMs) {
             if (c == nullptr || m_hWnd == nullptr) return;
             const QPoint p = c->mapFromGlobal(QCursor::pos());
             if (!c->rect().contains(p)) return;
-            SendMessage(WM_MOUSEHOVER, MouseKeyFlags(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+            SendMessage(WM_MOUSEHOVER,
+                        platform::MouseKeyFlags(QGuiApplication::mouseButtons().toInt(),
+                                                QGuiApplication::keyboardModifiers().toInt()),
                         PackPoint(p));
         });
         timer->start(static_cast<int>(hoverMs));

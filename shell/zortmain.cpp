@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QToolBar>
 
+#include "controls/razevurotip.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
@@ -85,6 +86,12 @@ int CZORTMain::OnCreate(CREATESTRUCT* cs) {
         if (CZPlusThread* t = GetWorker(1)) PostThreadMessage(t->ThreadId(), WM_THREAD_CREATE_BROADCAST, 0, 0);
         if (CZPlusThread* t = GetWorker(2)) PostThreadMessage(t->ThreadId(), WM_THREAD_CREATE_INTERACTIVE, 0, 0);
     }
+    // The one tool tip the grids and lists borrow from the session.
+    m_pTip.reset(new CRazeVuroTip);
+    if (m_pTip->Create(this, 0))
+        gApp.m_pTip = m_pTip.get();
+    else
+        m_pTip.reset();
     return 0;
 }
 
@@ -95,6 +102,8 @@ void CZORTMain::OnDestroy() {
     SetMainClientRectSource(nullptr);
     if (CAppRegistry::GetMainToolbar() == m_pToolbar.get()) CAppRegistry::SetMainToolbar(nullptr);
     if (SessionExists()) gApp.UnregisterWindow(WT_MAIN_FRAME, this);
+    if (SessionExists() && gApp.m_pTip == m_pTip.get()) gApp.m_pTip = nullptr;
+    m_pTip.reset();
     CWidgetWnd::OnDestroy();
 }
 

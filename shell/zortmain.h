@@ -14,6 +14,7 @@
 #include "resources/resources.h"
 
 class CMainToolbar;
+class CRazeVuroTip;
 class CMDIChild;
 class CZPlusThread;
 class QMenu;
@@ -137,5 +138,7 @@ private:
     DWORD m_nLockDeadline = 0;
     bool m_bLockDeadlineSet = false;
     std::unique_ptr<CMainToolbar> m_pToolbar;
+    // The session's tool tip of the grids (gApp.m_pTip), made with the frame.
+    std::unique_ptr<CRazeVuroTip, platform::WindowDeleter> m_pTip;
     UINT m_nAccelerators = resources::IDR_PRELOGON_KEYS;
 };

@@ -5,7 +5,9 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QCursor>
 #include <QMimeData>
+#include <QPixmap>
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,10 @@
 #include "controls/zpoledropsource.h"
 #include "controls/zpoledroptarget.h"
 #include "core/utility.h"
+#include "platform/controls.h"
+#include "platform/imagelist.h"
+#include "platform/keys.h"
+#include "platform/winuser.h"
 #include "session/appsession.h"
 #include "tests/common/pump_until.h"
 
@@ -170,6 +176,89 @@ TEST_F(DragDropTest, TheKindIsReadAsADecimalNumberOfAtMost19Characters) {
     CZPOleDropSource feedback;
     EXPECT_EQ(feedback.GiveFeedback(DROPEFFECT_MOVE), S_OK);
     EXPECT_EQ(feedback.GiveFeedback(DROPEFFECT_COPY), DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+TEST_F(DragDropTest, TheDragImageGoesWithTheDragFollowsTheCursorAndEndsWithIt) {
+    // The starting window makes the drag image of its row and begins it before the drag.
+    CImageList image;
+    ASSERT_TRUE(image.Create(120, 16));
+    QPixmap row(120, 16);
+    row.fill(Qt::darkBlue);
+    ASSERT_EQ(image.Add(row), 0);
+    ASSERT_TRUE(image.BeginDrag(0, CPoint(6, 8)));
+    platform::DRAG_IMAGE during;
+    QPixmap carried;
+    platform::SetDragDropHook([&](const QMimeData&) {
+        during = platform::GetDragImage();
+        carried = platform::GetDragImagePixmap();
+        return platform::DragDropAnswer{watch->GetSafeHwnd(), POINT{20, 40}, true};
+    });
+    COleDataSource source;
+    source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(39));
+    CZPOleDropSource feedback;
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &feedback), DROPEFFECT_COPY);
+    EXPECT_TRUE(during.dragging);
+    EXPECT_EQ(carried.size(), QSize(120, 16));
+    EXPECT_EQ(during.hotSpot.x, 6);
+    EXPECT_EQ(during.hotSpot.y, 8);
+    // The copy feedback put it where the cursor is.
+    const platform::DRAG_IMAGE shown = platform::GetDragImage();
+    EXPECT_TRUE(shown.shown);
+    EXPECT_EQ(QPoint(shown.position.x, shown.position.y), QCursor::pos());
+    // The starting window ends it after the drag.
+    CImageList::EndDrag();
+    EXPECT_FALSE(platform::GetDragImage().dragging);
+    EXPECT_TRUE(platform::GetDragImagePixmap().isNull());
+    // A move ends it in the feedback itself.
+    ASSERT_TRUE(image.BeginDrag(0, CPoint(0, 0)));
+    EXPECT_EQ(feedback.GiveFeedback(DROPEFFECT_MOVE), S_OK);
+    EXPECT_FALSE(platform::GetDragImage().dragging);
+    EXPECT_FALSE(image.BeginDrag(1, CPoint(0, 0)));
+}
+
+TEST(ListDragImage, ARowBecomesAOnePictureImageListAtItsPlace) {
+    CWidgetWnd parent;
+    ASSERT_TRUE(parent.Create("list", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 280, 180}, &parent, 1057));
+    list.InsertColumn(0, "Contract", LVCFMT_LEFT, 200);
+    list.InsertItem(0, "NIFTY 25DEC2026");
+    list.InsertItem(1, "BANKNIFTY 25DEC2026");
+    POINT at{-1, -1};
+    std::unique_ptr<CImageList> image(list.CreateDragImage(1, &at));
+    ASSERT_NE(image, nullptr);
+    RECT r{};
+    ASSERT_TRUE(list.GetItemRect(1, &r, LVIR_BOUNDS));
+    EXPECT_EQ(image->GetImageCount(), 1);
+    EXPECT_EQ(image->GetImageSize().cx, r.right - r.left);
+    EXPECT_EQ(image->GetImageSize().cy, r.bottom - r.top);
+    EXPECT_EQ(at.x, r.left);
+    EXPECT_EQ(at.y, r.top);
+    EXPECT_EQ(list.CreateDragImage(2, &at), nullptr);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// The key state a target hears is the one mouse messages carry: the middle button counts too.
+TEST_F(DragDropTest, ATargetHearsEveryButtonAndKeyHeldAsMouseMessagesDo) {
+    struct KeyTarget : COleDropTarget {
+        DWORD keys = 0;
+        DROPEFFECT OnDragOver(CWidgetWnd*, COleDataObject*, DWORD keyState, CPoint) override {
+            keys = keyState;
+            return DROPEFFECT_COPY;
+        }
+    } target;
+    snapTarget.Revoke();
+    ASSERT_TRUE(target.Register(snapList.get()));
+    QMimeData data;
+    data.setData("application/x-zortco-drag-kind", "102");
+    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton | Qt::MiddleButton,
+                          Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(snapList->ClientWidget(), &enter);
+    EXPECT_EQ(target.keys, MK_LBUTTON | MK_MBUTTON | MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(target.keys, platform::MouseKeyFlags((Qt::LeftButton | Qt::MiddleButton).toInt(),
+                                                   (Qt::ControlModifier | Qt::ShiftModifier).toInt()));
+    target.Revoke();
 }
 
 }  // namespace

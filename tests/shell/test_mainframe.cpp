@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "controls/razevurotip.h"
 #include "core/registry.h"
 #include "logon/loginstatus.h"
 #include "platform/clock.h"
@@ -395,4 +396,18 @@ TEST_F(MainFrameTest, ADisplayChangeToAnotherWidthIsReportedOnce) {
     main->SendMessage(WM_DISPLAYCHANGE, 0, 0);
     main->SendMessage(WM_DISPLAYCHANGE, 0, 0);
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(MainFrameTest, TheSessionsToolTipIsMadeWithTheFrameAndGoesWithIt) {
+    CRazeVuroTip* tip = gApp.m_pTip;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(IsWindow(tip->GetSafeHwnd()));
+    // A grid borrows it for a cell.
+    CWidgetWnd grid;
+    ASSERT_TRUE(grid.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, main, 1));
+    EXPECT_TRUE(tip->AddToolRect(&grid, "Last traded price", RECT{10, 10, 60, 30}, 7));
+    EXPECT_EQ(tip->ToolTextAt(grid.GetSafeHwnd(), POINT{20, 20}), "Last traded price");
+    grid.DestroyWindow();
+    main->DestroyWindow();
+    EXPECT_EQ(gApp.m_pTip, nullptr);
 }
