@@ -118,6 +118,8 @@ inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
 inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;
 inline constexpr UINT WM_SAVE_USER_SETTINGS = WM_USER + 254;
+// To a window whose colours the colour scheme has just written.
+inline constexpr UINT WM_COLOURS_CHANGED = WM_USER + 256;
 // To the market watch: add the securities selected in the security list (a drop on its grid).
 inline constexpr UINT WM_ADD_SECURITIES_TO_MW = WM_USER + 223;
 // To a window whose opacity is set: the opacity 180 to 255 in wParam.

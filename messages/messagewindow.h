@@ -16,14 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/utility.h"
 #include "net/message.h"
 #include "platform/gdi.h"
 #include "shell/mdichildview.h"
 
 class CGridCtrl;
-
-// To a window whose colours the colour scheme has just written.
-inline constexpr UINT WM_COLOURS_CHANGED = WM_USER + 256;
 
 class CMessageWindow : public CMDIChildView, public IMessageGridView, public IMessageAreaView {
 public:

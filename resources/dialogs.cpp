@@ -151,6 +151,63 @@ const std::vector<DialogTemplate>& DialogTable() {
             {"Static", IDC_FILTER_STATUS, "Filter Aplied", WS_VISIBLE | SS_LEFT, 7, 152, 172, 10},
         };
         t.push_back(filter);
+        DialogTemplate offline;
+        offline.id = IDD_OFFLINE_FILTER;
+        offline.caption = "Message Offline Filter";
+        offline.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        offline.fontFace = "MS Sans Serif";
+        offline.fontPoints = 8;
+        offline.cx = 346;
+        offline.cy = 170;
+        {
+            const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            offline.controls = {
+                {"Static", -1, "Market", label, 7, 8, 40, 8},
+                {"ComboBox", 1002, "", list | WS_DISABLED, 50, 6, 50, 60},
+                {"Static", -1, "Message Code", label, 110, 8, 50, 8},
+                {"ComboBox", 100, "", list | CBS_SORT, 162, 6, 50, 120},
+                {"Static", -1, "Machine Number", label, 220, 8, 56, 8},
+                {"Edit", 1038, "", edit | ES_NUMBER, 280, 6, 58, 12},
+                {"Static", -1, "Market Type", label, 7, 30, 40, 8},
+                {"ComboBox", 1034, "", list, 50, 28, 50, 60},
+                {"Static", -1, "Instrument", label, 110, 30, 50, 8},
+                {"ComboBox", 1047, "", list, 162, 28, 50, 120},
+                {"Static", -1, "Symbol", label, 220, 30, 30, 8},
+                {"Edit", 1040, "", edit | ES_UPPERCASE, 252, 28, 52, 12},
+                {"Static", -1, "Series", label, 7, 52, 40, 8},
+                {"Edit", 1041, "", edit | ES_UPPERCASE, 50, 50, 24, 12},
+                {"Static", -1, "Expiry Date", label, 110, 52, 50, 8},
+                {"Edit", 1042, "", edit | ES_UPPERCASE, 162, 50, 50, 12},
+                {"Static", -1, "Strike Price", label, 220, 52, 40, 8},
+                {"Edit", 1043, "", edit, 262, 50, 42, 12},
+                {"Static", -1, "Option Type", label, 7, 74, 40, 8},
+                {"ComboBox", 1044, "", list, 50, 72, 50, 80},
+                {"Static", -1, "Pro / Cli ", label, 110, 74, 50, 8},
+                {"ComboBox", 1036, "", list | CBS_SORT, 162, 72, 50, 60},
+                {"Static", -1, "Account No", label, 220, 74, 40, 8},
+                {"ComboBox", 1146, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT, 262, 72, 76, 100},
+                {"Static", -1, "Participant Id", label, 7, 96, 42, 8},
+                {"Edit", 113, "", edit | ES_UPPERCASE, 50, 94, 56, 12},
+                {"Static", -1, "Trade Status", label, 110, 96, 50, 8},
+                {"ComboBox", 133, "", list | CBS_SORT, 162, 94, 50, 60},
+                {"Static", -1, "TM Id", SS_LEFT, 220, 96, 40, 8},
+                {"Edit", 103, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 262, 94, 40, 12},
+                {"Static", -1, "Start:", label, 7, 118, 40, 8},
+                {"Edit", 104, "", edit | ES_UPPERCASE, 50, 116, 50, 12},
+                {"Edit", 105, "", edit, 104, 116, 40, 12},
+                {"Static", -1, "End:", label, 162, 118, 30, 8},
+                {"Edit", 106, "", edit | ES_UPPERCASE, 196, 116, 50, 12},
+                {"Edit", 107, "", edit, 250, 116, 40, 12},
+                {"Static", 1056, "", WS_VISIBLE | SS_CENTER, 7, 134, 332, 10},
+                {"Button", 108, "&View", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 62, 150, 50, 14},
+                {"Button", 1054, "&Save", WS_VISIBLE | WS_TABSTOP, 118, 150, 50, 14},
+                {"Button", 1052, "&Next", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 174, 150, 50, 14},
+                {"Button", 110, "&Cancel", WS_VISIBLE | WS_TABSTOP, 230, 150, 50, 14},
+            };
+        }
+        t.push_back(offline);
 
         DialogTemplate alerts;
         alerts.id = IDD_ALERT_CONFIG;

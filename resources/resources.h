@@ -122,6 +122,8 @@ inline constexpr int IDC_UNLOCK_SECONDARY = 1244;
 inline constexpr int IDC_UNLOCK_REASON = 1239;
 inline constexpr int IDC_UNLOCK_SEND = 1240;
 inline constexpr int IDC_UNLOCK_MESSAGE = 1193;
+// The full message window's offline filter (its control ids are the dialog class's).
+inline constexpr UINT IDD_OFFLINE_FILTER = 146;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

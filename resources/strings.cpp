@@ -18,6 +18,12 @@ const std::map<UINT, std::string>& StringTable() {
         // The message area's lines.
         {61477, "Invalid transaction code found during format "},
         {61478, "M/C :"},
+        // The offline message filter's derivatives categories (the capital market's are above) and choices.
+        {65292, "SYS"}, {65293, "ORD"}, {65294, "OTH"}, {65295, "SPD"}, {65296, "TRD"},
+        {65297, "CLI"}, {65298, "SPR"}, {65299, "VFZ"}, {65300, "PFZ"}, {65301, "PRT"},
+        {65356, "MWL"}, {65357, "MAR"}, {65358, "TMD"},
+        {61479, "ALL"}, {61480, "PRO"}, {61481, "CLI"},
+        {61483, "ALL"}, {61484, "APPROVED"}, {61485, "REJECTED"},
         {15105, "Today's Futures Buy branch order value limit for branch No."},
         {15106, "Today's Futures Sell branch order value limit for branch No."},
         {15107, "Today's Options Buy branch order value limit for branch No."},

@@ -389,6 +389,9 @@ public:
     int32_t m_bHeadFrame = 0;
     int32_t m_bMenuShown = 0;
     int32_t m_nMessageWindowIndex = 0;
+    // The market the full message window shows: the settings market when the message server is
+    // made, the current market after a switch, toggled by the window's N key.
+    std::atomic<int32_t> m_nMessageDisplayMarket{1};
     int32_t m_nFullMessageRows = 0;
 
     // ---- the main frame's session state ----

@@ -10,6 +10,7 @@
 
 #include "config/customizegrid.h"
 #include "controls/controlmakers.h"
+#include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();
+    CFullMessageWindow::Register();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
 
