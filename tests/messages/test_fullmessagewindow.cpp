@@ -22,6 +22,8 @@ protected:
     void SetUp() override {
         MessageWindowFixture::SetUp();
         gApp.m_nFullMessageRows = kRows;
+        CFullMessageWindow::Register();
+        registered.push_back("CFullMessageWindow");
         CAppFactory factory;
         frame = factory.CreateFullMessageWindow(1);
         ASSERT_NE(frame, nullptr);
