@@ -45,6 +45,9 @@ CFullMessageWindow::~CFullMessageWindow() = default;
 void CFullMessageWindow::Register() {
     CAppFactory::RegisterViewClass("CFullMessageWindow",
                                    [] { return static_cast<CMDIChildView*>(new CFullMessageWindow()); });
+    CUtility::LogoffShell shell = CUtility::GetLogoffShell();
+    shell.refreshFullMessageWindow = RefreshAfterLogonChange;
+    CUtility::SetLogoffShell(shell);
 }
 
 int CFullMessageWindow::PageRows() const {

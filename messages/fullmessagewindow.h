@@ -36,10 +36,20 @@ public:
     static constexpr const char* kDownloadNotice = "Full Message Display - Download in Progress";
     static constexpr const char* kExportFile = "FullMessageWindow DataExport.txt";
 
+    // The application's "&Full Message Window" command (Ctrl+F10).
+    static constexpr UINT kWindowCommand = 32787;
+
     CFullMessageWindow();
     ~CFullMessageWindow() override;
-    // The factory's view class of type 10 ("CFullMessageWindow").
+    // The factory's view class of type 10 ("CFullMessageWindow"), and the rerun of the window
+    // command around a logon or log-off.
     static void Register();
+    // The window command: nothing during the message download; hides a visible window; else
+    // places, shows and focuses it and has it load its newest page.
+    static void RunWindowCommand();
+    // Runs the command when the command opened the window (and marks it for reopening), or when
+    // it was marked (and clears the mark): the window is closed around a refresh and reopened.
+    static void RefreshAfterLogonChange();
 
     // ---- what the database, the message server and the frame ask ----
     bool IsMessageAccepted(const MESSAGE_AREA_RECORD& rec) override { return m_Filter.IsMessageAccepted(rec); }

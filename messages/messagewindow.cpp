@@ -4,18 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
+#include "messages/messageoutput.h"
 #include "messages/onlinefilter.h"
 #include "net/netmessages.h"
-#include "platform/commondlg.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
-#include "platform/paths.h"
 #include "platform/sysmetrics.h"
 #include "printing/printview.h"
 #include "session/appsession.h"
@@ -30,8 +28,6 @@ constexpr int kStripHeight = 36;
 constexpr size_t kSourceKindOffset = 20;
 constexpr int16_t kSourceMessageWindow = 18;
 const char* const kExportFile = "MessageWindow DataExport.txt";
-const char* const kExportFilter = " Text Files Files (*.txt)|*.txt||";
-const char* const kOpenError = "ERROR ! File Could not be opened for Saving Messages ";
 
 bool DownloadRunning() { return SessionExists() && gApp.m_bDownloadRunning != 0; }
 
@@ -431,33 +427,14 @@ void CMessageWindow::RunCommand(UINT command) {
     }
 }
 
-void CMessageWindow::ExportMessages(int first, int last) {
-    const std::string folder = CUtility::GetPath(SessionExists() ? static_cast<int16_t>(gApp.m_nMarket.load()) : 1, 3);
-    std::string defaultName = folder + "\\" + kExportFile;
-    // The dialog shows the file where it lies on this machine.
-    if (auto mapped = platform::MapPath(defaultName)) defaultName = mapped->string();
-    CFileDialog dialog(FALSE, "txt", defaultName.c_str(), 0x806, kExportFilter, this);
-    if (dialog.DoModal() != IDOK) return;
-    std::ofstream out(dialog.GetPathName(), std::ios::out | std::ios::trunc);
-    if (!out) {
-        MessageBox(GetSafeHwnd(), kOpenError, "", MB_OK);
-        return;
-    }
+std::vector<std::string> CMessageWindow::ShownLines(int first, int last) const {
+    std::vector<std::string> lines;
     if (first < last) std::swap(first, last);
     const int size = static_cast<int>(m_arrShown.size());
-    for (int i = std::min(first, size - 1); i >= last && i >= 0; --i) out << m_arrShown[static_cast<size_t>(i)] << '\n';
+    for (int i = std::min(first, size - 1); i >= last && i >= 0; --i) lines.push_back(m_arrShown[static_cast<size_t>(i)]);
+    return lines;
 }
 
-void CMessageWindow::PrintMessages(int first, int last) {
-    CPrintView& view = CPrintView::Get();
-    view.m_Lines.clear();
-    view.m_Lines.push_back("Message Header");
-    view.m_Lines.push_back("End Of Message");
-    view.m_Lines.push_back(std::string());
-    // Printing replaces the view's font by the print font.
-    view.m_pFont = nullptr;
-    if (first < last) std::swap(first, last);
-    const int size = static_cast<int>(m_arrShown.size());
-    for (int i = std::min(first, size - 1); i >= last && i >= 0; --i) view.m_Lines.push_back(m_arrShown[static_cast<size_t>(i)]);
-    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
-}
+void CMessageWindow::ExportMessages(int first, int last) { messages::ExportLines(this, kExportFile, ShownLines(first, last)); }
+
+void CMessageWindow::PrintMessages(int first, int last) { messages::PrintLines(this, ShownLines(first, last)); }

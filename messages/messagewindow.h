@@ -69,6 +69,8 @@ public:
     void ShowContextMenu(int kind);
     void RunCommand(UINT command);
     // Export and print of shown lines first down to last (indexes into the shown lines).
+    // Elements first down to last of the shown lines: the top row first.
+    std::vector<std::string> ShownLines(int first, int last) const;
     void ExportMessages(int first, int last);
     void PrintMessages(int first, int last);
 

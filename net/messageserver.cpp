@@ -120,6 +120,9 @@ void CMessageServer::SendDownloadRequest(uint64_t last, int stream, int market) 
     // The flags are up before the request leaves: thread 3 stores the answers only while they are.
     session.m_bDownloadComplete = 0;
     gApp.m_bDownloadRunning = 1;
+    // An open full message window shows the download's notice until the end reopens it.
+    if (auto* full = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_FULL_MESSAGE, 0)); full && full->IsReadyToReload())
+        full->ShowDownloadNotice(notice, market == kMarketFO);
     const std::vector<uint8_t> request = BuildDownloadRequest(last, stream, gApp.m_nMessageDownload != 0);
     gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(market), WM_SEND_TO_HOST, 0, request.data(),
                                 kDownloadRequestLength);

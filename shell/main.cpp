@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         VEVARORADEre theApp(statics);
+        theApp.RegisterCommand(CFullMessageWindow::kWindowCommand, CFullMessageWindow::RunWindowCommand);
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (theApp.InitInstance(args)) {
             // Test equipment: a picture of a named state instead of a session.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "messages/fullmessagewindow.h"
+#include "net/messageserver.h"
 #include "platform/commondlg.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
@@ -261,6 +262,54 @@ TEST_F(FullMessageWindowTest, AnEmptyStoreLeavesTheGridEmptyAndThePagingKeysIdle
     Key(VK_PRIOR);
     EXPECT_TRUE(window->GetPageLines().empty());
     EXPECT_FALSE(window->IsAtOldest());
+}
+
+TEST_F(FullMessageWindowTest, TheMessageServersDownloadShowsTheNoticeInAnOpenWindowAndItsEndReopensIt) {
+    StoreNumbered(25);
+    frame->ShowChild(1);
+    Open();
+    ASSERT_EQ(window->GetPageLines(), Numbered(6, 25));
+    CMessageServer server;
+    server.SendDownloadRequest(0, 1, 1);
+    EXPECT_EQ(gApp.m_bDownloadRunning, 1);
+    EXPECT_EQ(window->GetGrid()->GetItemText(0, 0), "Full Message Display - Download in Progress");
+    EXPECT_TRUE(window->GetPageLines().empty());
+
+    // The download's trailer (7031): the window reloads what the store now holds.
+    Store({Message(3000, "SYS", {"message 26"})});
+    uint8_t trailer[40] = {};
+    const int16_t code = 7031;
+    std::memcpy(trailer + 10, &code, 2);
+    MESSAGE_HOLDER holder;
+    ASSERT_NE(server.GetProcessor(1), nullptr);
+    server.GetProcessor(1)->OnMessageServerData(trailer, sizeof trailer, &holder);
+    EXPECT_EQ(gApp.m_bDownloadRunning, 0);
+    EXPECT_TRUE(WaitFor([&] { return window->GetPageLines() == Numbered(7, 26); }));
+}
+
+TEST_F(FullMessageWindowTest, TheWindowCommandShowsAndHidesTheWindowButNotDuringTheDownload) {
+    StoreNumbered(3);
+    EXPECT_FALSE(window->IsWindowVisible());
+    gApp.m_bDownloadRunning = 1;
+    CFullMessageWindow::RunWindowCommand();
+    EXPECT_FALSE(window->IsWindowVisible());
+    gApp.m_bDownloadRunning = 0;
+
+    CFullMessageWindow::RunWindowCommand();
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(gApp.m_bFullMessageRefresh, 1);
+    EXPECT_TRUE(WaitFor([&] { return window->GetPageLines() == Numbered(1, 3); }));
+    CFullMessageWindow::RunWindowCommand();
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_EQ(gApp.m_bFullMessageRefresh, 0);
+
+    // Around a log-off the window opened by the command is closed, then opened again.
+    CFullMessageWindow::RunWindowCommand();
+    ASSERT_TRUE(window->IsWindowVisible());
+    CFullMessageWindow::RefreshAfterLogonChange();
+    EXPECT_FALSE(window->IsWindowVisible());
+    CFullMessageWindow::RefreshAfterLogonChange();
+    EXPECT_TRUE(window->IsWindowVisible());
 }
 
 }  // namespace
