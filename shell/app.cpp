@@ -5,11 +5,9 @@
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
-#include "logon/resetpassword.h"
-#include "logon/resetuserdlg.h"
 #include "logon/templogofftimeout.h"
-#include "logon/unlockuser.h"
 #include "messages/alertconfigdlg.h"
+#include "orderentry/otinitiator.h"
 #include "orders/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -18,6 +16,7 @@
 #include "session/appsession.h"
 #include "session/startupobjects.h"
 #include "resources/resources.h"
+#include "shell/appcommands.h"
 #include "shell/mdichild.h"
 #include "shell/shellhooks.h"
 #include "shell/splashwnd.h"
@@ -29,11 +28,6 @@ VEVARORADEre* gTheApp = nullptr;
 std::mutex gSheetLock;
 VEVARORADEre::ConfigurationSheet gSheet;
 VEVARORADEre::PrintViewMaker gPrintViewMaker;
-
-// Dialogs > Reset User ID, Reset Password and Unlock User.
-constexpr UINT ID_RESET_USER_ID = 32848;
-constexpr UINT ID_RESET_PASSWORD = 32872;
-constexpr UINT ID_UNLOCK_USER = 32878;
 
 constexpr const char* kPostLimitKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
@@ -55,6 +49,7 @@ VEVARORADEre::~VEVARORADEre() {
         m_pMainFrame = nullptr;
     }
     // The order interface outlives every window and thread that uses it.
+    DeleteOTInitiator();
     DeleteOTHostHelperFO();
     if (gTheApp == this) gTheApp = nullptr;
 }
@@ -179,24 +174,15 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     });
     // No menu entry, key or button carries it; the alert dialog opens through it all the same.
     RegisterCommand(ID_CONFIGURE_ALERTS, [] { CAlertConfigDlg::Open(); });
-    RegisterCommand(ID_RESET_USER_ID, [this] {
-        CResetUserDlg dialog(m_pMainFrame);
-        dialog.DoModal();
-    });
-    RegisterCommand(ID_RESET_PASSWORD, [this] {
-        CResetPassword dialog(m_pMainFrame);
-        dialog.DoModal();
-    });
-    RegisterCommand(ID_UNLOCK_USER, [this] {
-        CUnlockUser dialog(m_pMainFrame);
-        dialog.DoModal();
-    });
+    RegisterMenuCommands();
     platform::SetPreTranslateHook([this](MSG* msg) {
         if (CSplashWnd::FilterAppMessage(msg)) return true;
         // The automatic lock watches every message while the current market has an interval.
         if (m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && SessionExists() &&
             gApp.m_MarketSession[gApp.m_nMarket.load() == 1 ? 1 : 0].m_nLockInterval != 0)
             m_pMainFrame->CheckInactivityLock(msg);
+        // A capital letter typed into a field is the field's, even where a key uses Shift+letter.
+        if (appcmd::IsTypedCharacter(msg)) return false;
         return m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && m_pMainFrame->TranslateAccelerator(msg);
     });
     m_pMainFrame = new CZORTMain();

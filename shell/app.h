@@ -74,6 +74,26 @@ public:
     // The pending order side of the spread and multi-leg commands: 2 buy, 3 sell, 4 none.
     int32_t m_nPendingSide = 4;
 
+    // ---- the menu commands' own handlers (appcommands*.cpp) ----
+    // Registers every menu command, key and toolbar button the application handles.
+    void RegisterMenuCommands();
+    // 1 when the user class logged on may open the window type; 0 refused (the restricted-user
+    // message shown when a restricted user is logged on).
+    static int CheckWindowPermission(int type);
+    // What a command opens that its own subsystem builds (a dialog, a sheet, a window on a worker
+    // thread): that subsystem installs it; until then the command stays disabled. A modeless
+    // target makes its dialog once and shows the one that exists. page: the sheet's page for the
+    // commands that share one; false when it could not open.
+    using CommandTarget = std::function<bool(CWnd* parent, int page)>;
+    static void SetCommandTarget(UINT id, CommandTarget target);
+    static bool HasCommandTarget(UINT id);
+
+private:
+    // The window, message-window, menu, help and key commands.
+    void RegisterWindowCommands();
+
+public:
+
 private:
     const CStartupObjects& m_statics;
     CZORTMain* m_pMainFrame = nullptr;

@@ -1,0 +1,96 @@
+// The order request and the order window initiator as their requesters see them. Any window that
+// shows a contract, an order or a trade, and the application's order keys, fill one
+// ORDER_ACTION_REQUEST and hand it to the single initiator, which picks the order, multi-leg,
+// trade or order-status window from the action and posts the request to it.
+//
+// The order entry windows implement the initiator and install its maker at start-up; until then
+// GetOTInitiator answers null and the order keys stay disabled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Zero-filled by the requester, passed by value. Integers little-endian; texts NUL-terminated
+// within their field.
+struct ORDER_ACTION_REQUEST {
+    int16_t nSide;            // 1 buy, 2 sell, 0 not given
+    int16_t nAction;          // ORDER_ACTION
+    double dOrderNumber;
+    int32_t lTradeNumber;
+    int16_t nRequester;       // the kind of requesting window (0 the application's commands)
+    int16_t nMarket;          // 0 CM, 1 CO
+    char cBook[3];
+    char cInstrument[7];
+    char cSymbol[11];
+    char cSeries[3];
+    char cExpiryDate[12];
+    char cStrikePrice[11];
+    char cOptionType[3];
+    char cQuantity[10];
+    char cPrice[12];
+    int16_t nAccountKind;     // 1 pro, 2 client
+    char cAccount[10];
+    int16_t nAuctionNumber;
+    char cRemarks[26];
+    int32_t lFetchAtOnce;
+    int32_t lLegsOrFocus;
+    char cLeg2Instrument[7];
+    char cLeg2Symbol[11];
+    char cLeg2Series[3];
+    char cLeg2ExpiryDate[12];
+    char cLeg2StrikePrice[11];
+    char cLeg2OptionType[3];
+    int32_t lCombinationRow;
+    char cLeg2Quantity[10];
+    char cLeg2Price[12];
+    int32_t lColFlag;
+    // Spread and multi-leg requests: 2 buy, 3 sell, 4 none.
+    int16_t nSpreadSide;
+    int16_t nReserved;
+    int32_t lReserved;
+};
+static_assert(offsetof(ORDER_ACTION_REQUEST, nRequester) == 20);
+static_assert(sizeof(ORDER_ACTION_REQUEST) == 232);
+
+// The actions a request asks for.
+enum ORDER_ACTION : int16_t {
+    kActionTradeModify = 1,
+    kActionTradeCancel = 2,
+    kActionOrderModify = 3,
+    kActionOrderCancel = 4,
+    kActionNewOrder = 5,
+    kActionQuickCancel = 6,
+    kActionSpreadOrder = 7,
+    kActionOrderStatus = 13,
+    kActionSpreadOrderStatus = 14,
+};
+
+class COTInitiator {
+public:
+    virtual ~COTInitiator() = default;
+    // Completes the request, takes or makes the window its action names and posts it the request.
+    virtual void InitiateOrderWindow(ORDER_ACTION_REQUEST request) = 0;
+};
+
+// The one initiator: the order entry windows install its maker; the first call makes the object.
+using OTInitiatorMaker = COTInitiator* (*)();
+inline OTInitiatorMaker& OTInitiatorMakerSlot() {
+    static OTInitiatorMaker maker = nullptr;
+    return maker;
+}
+inline COTInitiator*& OTInitiatorSlot() {
+    static COTInitiator* initiator = nullptr;
+    return initiator;
+}
+inline void InstallOTInitiatorMaker(OTInitiatorMaker maker) { OTInitiatorMakerSlot() = maker; }
+inline bool HasOTInitiator() { return OTInitiatorSlot() != nullptr || OTInitiatorMakerSlot() != nullptr; }
+inline COTInitiator* GetOTInitiator() {
+    COTInitiator*& initiator = OTInitiatorSlot();
+    if (initiator == nullptr && OTInitiatorMakerSlot() != nullptr) initiator = OTInitiatorMakerSlot()();
+    return initiator;
+}
+// At the end of the application: deletes the object and clears the pointer.
+inline void DeleteOTInitiator() {
+    delete OTInitiatorSlot();
+    OTInitiatorSlot() = nullptr;
+}
