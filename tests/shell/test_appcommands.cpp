@@ -112,6 +112,17 @@ protected:
         return dynamic_cast<COpeningView*>(gApp.GetWindow(type, 0));
     }
 
+    // A depth window shown on top of the focus list, with the initiator installed.
+    COpeningView* ShowDepthWindow(const char* viewClass, int type, CMDIChild* (CAppFactory::*create)(int)) {
+        InstallOTInitiatorMaker(MakeRecordingInitiator);
+        StandIn<COpeningView>(viewClass, type);
+        CMDIChild* frame = (CAppFactory().*create)(1);
+        if (frame == nullptr) return nullptr;
+        frame->ShowWindow(SW_SHOW);
+        gApp.AddToFocusList(frame->GetSafeHwnd());
+        return dynamic_cast<COpeningView*>(frame->GetView());
+    }
+
     std::unique_ptr<CStartupObjects> statics;
     std::unique_ptr<VEVARORADEre> app;
     std::vector<UINT> targets;
@@ -247,15 +258,10 @@ TEST_F(AppCommandsTest, CommandsWithTheirTargetBuiltWork) {
 }
 
 TEST_F(AppCommandsTest, TheOrderKeysBuildTheirRequestsFromTheWindowOnTop) {
-    InstallOTInitiatorMaker(MakeRecordingInitiator);
-    StandIn<COpeningView>("CMBP", WT_MBP);
-    CMDIChild* frame = CAppFactory().CreateMBP(1);
-    ASSERT_NE(frame, nullptr);
-    frame->ShowWindow(SW_SHOW);
-    gApp.AddToFocusList(frame->GetSafeHwnd());
-    auto* depth = dynamic_cast<COpeningView*>(frame->GetView());
+    COpeningView* depth = ShowDepthWindow("CMBP", WT_MBP, &CAppFactory::CreateMBP);
     ASSERT_NE(depth, nullptr);
     ASSERT_EQ(CUtility::GetTopDepthWindow(), depth);
+    CMDIChild* frame = depth->GetFrame();
     Command(ID_BUY_ORDER);
     Command(ID_SELL_ORDER);
     Command(ID_SELL_ORDER_KEYPAD);
@@ -300,12 +306,7 @@ TEST_F(AppCommandsTest, TheOrderKeysBuildTheirRequestsFromTheWindowOnTop) {
 }
 
 TEST_F(AppCommandsTest, ARestrictedUsersBuyKeyIsRefusedWithTheMessage) {
-    InstallOTInitiatorMaker(MakeRecordingInitiator);
-    StandIn<COpeningView>("CMBP", WT_MBP);
-    CMDIChild* frame = CAppFactory().CreateMBP(1);
-    ASSERT_NE(frame, nullptr);
-    frame->ShowWindow(SW_SHOW);
-    gApp.AddToFocusList(frame->GetSafeHwnd());
+    ASSERT_NE(ShowDepthWindow("CMBP", WT_MBP, &CAppFactory::CreateMBP), nullptr);
     LogOn({"CO inquiry user", false, 0, true, 3, 0});
     Command(ID_BUY_ORDER);
     EXPECT_TRUE(gRequests.empty());
@@ -314,13 +315,7 @@ TEST_F(AppCommandsTest, ARestrictedUsersBuyKeyIsRefusedWithTheMessage) {
 }
 
 TEST_F(AppCommandsTest, TheSpreadDetailsOnTopFillAndActOnABuyThemselves) {
-    InstallOTInitiatorMaker(MakeRecordingInitiator);
-    StandIn<COpeningView>("CSpdMBPDetails", WT_SPREAD_MBP_DETAILS);
-    CMDIChild* frame = CAppFactory().CreateSpdMBPDetails(1);
-    ASSERT_NE(frame, nullptr);
-    frame->ShowWindow(SW_SHOW);
-    gApp.AddToFocusList(frame->GetSafeHwnd());
-    auto* details = dynamic_cast<COpeningView*>(frame->GetView());
+    COpeningView* details = ShowDepthWindow("CSpdMBPDetails", WT_SPREAD_MBP_DETAILS, &CAppFactory::CreateSpdMBPDetails);
     ASSERT_NE(details, nullptr);
     Command(ID_SELL_ORDER);
     EXPECT_EQ(details->fills, 1);
