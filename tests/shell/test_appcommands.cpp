@@ -56,6 +56,19 @@ public:
     int lastAction = 0;
 };
 
+// A market watch whose focused row is of a chosen market kind (5 spread, 6 "T", 7 combination).
+class CWatchView : public COpeningView, public IMarketWatchView {
+public:
+    explicit CWatchView(int type) : COpeningView(type) {}
+    int GetMarketWatchNumber() const override { return 1; }
+    void GetFocusedRowToken(int32_t* token) override { *token = 42; }
+    std::string GetFocusedRowTextKind5(int) override { return {}; }
+    std::string GetFocusedRowTextKind7(int16_t) override { return {}; }
+    int GetFocusedRowMarket() override { return rowKind; }
+    int GetFocusedRowContract(CONTRACT_SELECTION*) override { return rowKind; }
+    int rowKind = 0;
+};
+
 struct USER {
     const char* what;
     bool cm;
@@ -303,6 +316,59 @@ TEST_F(AppCommandsTest, TheOrderKeysBuildTheirRequestsFromTheWindowOnTop) {
         EXPECT_EQ(gRequests[0].nAction, c.action) << c.id;
     }
     EXPECT_EQ(gApp.GetWindowCount(WT_ORDER_STATUS), 1);
+}
+
+TEST_F(AppCommandsTest, WithoutADepthWindowTheMarketWatchRowDecidesTheOrderKind) {
+    InstallOTInitiatorMaker(MakeRecordingInitiator);
+    LogOn({"CO dealer", false, 0, true, 0, 0});
+    StandIn<CWatchView>("CMarketWatch", WT_MARKET_WATCH);
+    StandInHandler("CMktWatchDBHandler", WT_MARKET_WATCH_DB_HANDLER);
+    StartWorker(4);
+    StartWorker(5);
+    CThreadWnd::RegisterHandlerFactory(WT_MARKET_WATCH_THREAD_HANDLER, [] { return new CWnd(); });
+    CMDIChild* frame = CAppFactory().CreateMarketWatch(1);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    auto* watch = dynamic_cast<CWatchView*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    ASSERT_NE(watch, nullptr);
+    struct CASE {
+        int rowKind;
+        UINT key;
+        bool initiated;
+        int16_t side;
+        int16_t action;
+        int16_t spreadSide;
+    };
+    const CASE cases[] = {
+        {0, ID_BUY_ORDER, true, 1, kActionNewOrder, 0},
+        {0, ID_SELL_ORDER, true, 2, kActionNewOrder, 0},
+        // A spread row goes on to the spread order with the key's side; a combination row to
+        // the multi-leg order.
+        {5, ID_BUY_ORDER, true, 1, kActionSpreadOrder, 2},
+        {5, ID_SELL_ORDER, true, 2, kActionSpreadOrder, 3},
+        {7, ID_SELL_ORDER, true, 2, kActionSpreadOrder, 3},
+        {7, ID_BUY_ORDER, true, 1, kActionSpreadOrder, 2},
+        // Ctrl+F3 on its own: no side pending.
+        {0, ID_SPREAD_ORDER, true, 1, kActionSpreadOrder, 4},
+        // "T" rows have no order window; the spread order refuses combination rows.
+        {6, ID_BUY_ORDER, false, 0, 0, 0},
+        {7, ID_SPREAD_ORDER, false, 0, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        gRequests.clear();
+        watch->rowKind = c.rowKind;
+        Command(c.key);
+        Settle(30);
+        ASSERT_EQ(gRequests.size(), c.initiated ? 1u : 0u) << c.rowKind << " " << c.key;
+        EXPECT_EQ(app->m_nPendingSide, 4);
+        if (!c.initiated) continue;
+        EXPECT_EQ(gRequests[0].nSide, c.side) << c.rowKind << " " << c.key;
+        EXPECT_EQ(gRequests[0].nAction, c.action) << c.rowKind << " " << c.key;
+        EXPECT_EQ(gRequests[0].nSpreadSide, c.spreadSide) << c.rowKind << " " << c.key;
+        EXPECT_STREQ(gRequests[0].cSymbol, "NIFTY");
+        // The market watch stores that it lent its row: the order window hands the focus back.
+        EXPECT_EQ(gApp.m_bReturnFocus, 1);
+    }
 }
 
 TEST_F(AppCommandsTest, ARestrictedUsersBuyKeyIsRefusedWithTheMessage) {
