@@ -382,6 +382,11 @@ void VEVARORADEre::RegisterMenuCommands() {
                     ID_ORDER_ENTRY_DEFAULT, ID_MULTIPLE_TRADE_CANCEL, ID_PORTFOLIO_MONITOR, ID_TRADE_MOD_STATUS,
                     ID_GRAPHS_AND_CHARTS})
         reg(id, [id] { RunTarget(id); });
+    // Ctrl+Tab between the outstanding-orders inquiry and the market watch asks whether the
+    // inquiry shows results; the inquiry's subsystem installs that step with the window.
+    reg(ID_FOCUS_OUTSTANDING_ORDERS, [] {
+        if (IsVisible(WT_OUTSTANDING_ORDERS_INQUIRY)) RunTarget(ID_FOCUS_OUTSTANDING_ORDERS);
+    });
     reg(ID_USER_BRANCH_LIMITS, [] { RunTarget(ID_USER_BRANCH_LIMITS, Co().m_nUserType == 5 ? 1 : 0); });
     reg(ID_OFFLINE_ORDER_ENTRY, [] {
         if (!Allowed(WT_OFFLINE_ORDER)) return;
