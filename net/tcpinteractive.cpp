@@ -108,10 +108,21 @@ void CTCPInteractive::OnEvent(WPARAM wParam, LPARAM lParam) {
     } else if (event == FD_READ) {
         if (m_bReadPaused) return;  // the resume timer watches the socket again
         const uint32_t epoch = m_nLinkEpoch;
-        ReceiveAvailable();
+        // A notice inside a box shown while frames are taken is left to the taking below it,
+        // which rearms when it is done.
+        if (!ReceiveAvailable()) return;
         if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch || m_bReadPaused) return;
+        ContinueReading();
+        return;
     }
     m_select.Rearm();
+}
+
+void CTCPInteractive::ContinueReading() {
+    m_select.Rearm();
+    // Whole frames already read wait in the buffer, not on the socket, whose notifier would not
+    // tell of them: a notice of their own brings them after the thread's other messages.
+    if (m_pHelper->HasBufferedFrame()) m_select.PostEvent(FD_READ, 0);
 }
 
 BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
@@ -194,7 +205,10 @@ void CTCPInteractive::SendRemembered() {
     }
 }
 
-void CTCPInteractive::Receive() { ReceiveFrame(); }
+void CTCPInteractive::Receive() {
+    m_pHelper->BeginReading();
+    ReceiveFrame();
+}
 
 int CTCPInteractive::ReceiveFrame() {
     HelperScope scope(*this);
@@ -221,16 +235,24 @@ int CTCPInteractive::ReceiveFrame() {
     return 1;
 }
 
-void CTCPInteractive::ReceiveAvailable() {
+bool CTCPInteractive::ReceiveAvailable() {
+    // The helper stays alive while this runs, even if a box closes the link meanwhile.
+    HelperScope scope(*this);
+    CTCPInteractiveHelper* helper = m_pHelper.get();
+    if (helper->IsReceiving()) return false;
+    helper->SetReceiving(true);
+    helper->BeginReading();
     const uint32_t epoch = m_nLinkEpoch;
     for (int i = 0; i < kFramesPerNotice; ++i) {
-        if (ReceiveFrame() != 1) return;  // nothing whole waits, or the link went
-        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch) return;
+        if (ReceiveFrame() != 1) break;  // nothing whole waits, or the link went
+        if (m_socket == -1 || IsLinkBroken() || epoch != m_nLinkEpoch) break;
         if (m_pOwner && m_pOwner->ReceiversFilling()) {
             PauseReading();
-            return;
+            break;
         }
     }
+    helper->SetReceiving(false);
+    return true;
 }
 
 void CTCPInteractive::PauseReading() {
@@ -245,5 +267,5 @@ void CTCPInteractive::OnResumeTimer() {
     if (m_pOwner) m_pOwner->KillTimer(kReadResumeTimer);
     const bool wasPaused = std::exchange(m_bReadPaused, false);
     // What waited meanwhile, a close among it, is noticed now.
-    if (wasPaused && !linkGone) m_select.Rearm();
+    if (wasPaused && !linkGone) ContinueReading();
 }

@@ -33,10 +33,12 @@ public:
     BOOL Send(WORD length, LPARAM node) override;
     // Takes one frame, or what has come of it, and routes its message.
     void Receive() override;
-    // Takes every complete frame waiting (up to kFramesPerNotice). Reading pauses when the
-    // windows the messages went to fall behind: the socket is not watched until their queues
-    // have drained, so TCP holds the host back and no message is refused by a full queue.
-    void ReceiveAvailable();
+    // Takes every complete frame waiting (up to kFramesPerNotice), reading the socket into the
+    // framing object's buffer many frames at a time. Reading pauses when the windows the
+    // messages went to fall behind: the socket is not watched until their queues have drained,
+    // so TCP holds the host back and no message is refused by a full queue. False when frames
+    // of this connection are being taken already (a notice inside a box): nothing was done.
+    bool ReceiveAvailable();
     // The owner's resume timer: reading goes on once the receivers have drained.
     void OnResumeTimer();
     bool IsReadPaused() const { return m_bReadPaused; }
@@ -88,6 +90,8 @@ private:
     // Receive: 1 when a whole frame was taken (whatever became of its message), else 0.
     int ReceiveFrame();
     void PauseReading();
+    // Watches the socket again; frames left in the buffer get a notice of their own.
+    void ContinueReading();
 
     int m_nMarket;
     std::unique_ptr<CTCPInteractiveHelper> m_pHelper;

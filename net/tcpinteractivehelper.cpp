@@ -150,9 +150,8 @@ void CTCPInteractiveHelper::MarkLinkFailed() {
 }
 
 void CTCPInteractiveHelper::ResetReceive() {
-    m_nRecvLength = 0;
-    m_nRecvMissing = 0;
-    m_nLengthBytes = 0;
+    m_nInStart = 0;
+    m_nInEnd = 0;
 }
 
 ssize_t CTCPInteractiveHelper::ReceiveSome(int fd, uint8_t* at, size_t len, const char* failText,
@@ -172,51 +171,90 @@ ssize_t CTCPInteractiveHelper::ReceiveSome(int fd, uint8_t* at, size_t len, cons
     return n;
 }
 
+ssize_t CTCPInteractiveHelper::ReadMore(int fd, const char* failText, const char* closedText, bool boxOnClose) {
+    if (!m_pInBuffer) m_pInBuffer = std::make_unique<uint8_t[]>(kReceiveBufferLength);
+    if (m_nInStart > 0) {
+        // What is left is less than one frame: it moves to the front.
+        std::memmove(m_pInBuffer.get(), m_pInBuffer.get() + m_nInStart, m_nInEnd - m_nInStart);
+        m_nInEnd -= m_nInStart;
+        m_nInStart = 0;
+    }
+    const size_t room = kReceiveBufferLength - m_nInEnd;
+    const ssize_t n = ReceiveSome(fd, m_pInBuffer.get() + m_nInEnd, room, failText, closedText, boxOnClose);
+    if (n > 0) {
+        m_nInEnd += static_cast<size_t>(n);
+        // Less than there was room for: the socket has nothing more just now.
+        if (static_cast<size_t>(n) < room) m_bSocketDrained = true;
+    } else if (n == 0) {
+        m_bSocketDrained = true;
+    }
+    return n;
+}
+
+bool CTCPInteractiveHelper::HasBufferedFrame() const {
+    const size_t have = m_nInEnd - m_nInStart;
+    if (have < 2) return false;
+    const int length = ReadBE16(m_pInBuffer.get() + m_nInStart);
+    return length < kFramePrefixLength || length > kMaxFrameLength || have >= static_cast<size_t>(length);
+}
+
 int CTCPInteractiveHelper::ReceiveMessage(uint8_t* out, int* frameLen) {
     const int fd = m_pTransport->GetSocket();
-    if (m_nRecvLength == 0) {
-        const ssize_t n = ReceiveSome(fd, m_lengthField + m_nLengthBytes, static_cast<size_t>(2 - m_nLengthBytes),
-                                      "Receive Block1 Failed", "Receive Block2 Failed", true);
-        if (n <= 0) return n == 0 ? 2 : 0;
-        m_nLengthBytes += static_cast<int>(n);
-        if (m_nLengthBytes < 2) return 2;  // the other length byte comes with the next notification
-        const int length = ReadBE16(m_lengthField);
-        // A frame too short to hold its prefix is refused as well.
-        if (length < kFramePrefixLength || length > kMaxFrameLength) {
-            LogReadFailure(0, "Receive Block5 Failed");
-            ResetReceive();
-            return 0;
+    bool waited = false;
+    for (;;) {
+        const size_t have = m_nInEnd - m_nInStart;
+        if (have >= 2) {
+            const uint8_t* at = m_pInBuffer.get() + m_nInStart;
+            const int length = ReadBE16(at);
+            // A frame too short to hold its prefix is refused as well; nothing after a wrong
+            // length can be framed, so what was read is dropped with it.
+            if (length < kFramePrefixLength || length > kMaxFrameLength) {
+                LogReadFailure(0, "Receive Block5 Failed");
+                ResetReceive();
+                return 0;
+            }
+            if (have >= static_cast<size_t>(length)) {
+                std::memcpy(out, at + 2, static_cast<size_t>(length - 2));
+                *frameLen = length - 2;
+                m_nInStart += static_cast<size_t>(length);
+                if (m_nInStart == m_nInEnd) ResetReceive();
+                return 1;
+            }
         }
-        m_nRecvLength = static_cast<uint16_t>(length);
-        m_nRecvMissing = static_cast<uint16_t>(length - 2);
-    }
-    const int have = m_nRecvLength - 2 - m_nRecvMissing;
-    ssize_t n = ReceiveSome(fd, m_recvBuffer + have, m_nRecvMissing, "Receive Block3 Failed", "Receive Block4 Failed",
-                            false);
-    if (n <= 0) return n == 0 ? 2 : 0;
-    m_nRecvMissing = static_cast<uint16_t>(m_nRecvMissing - n);
-    for (int pass = 0; m_nRecvMissing > 0 && pass < kMissingBytePasses; ++pass) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, 1);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            LogReadFailure(WsaErrorFromErrno(errno), "Receive Block5-1 Failed");
-            return 0;
+        // No whole frame in the buffer: the socket is read.
+        if (have == 0) {
+            if (m_bSocketDrained) return 2;  // the notifier tells when more comes
+            const ssize_t n = ReadMore(fd, "Receive Block1 Failed", "Receive Block2 Failed", true);
+            if (n < 0) return 0;
+            if (n == 0) return 2;
+            continue;
         }
-        if (ready == 0) continue;
-        const int at = m_nRecvLength - 2 - m_nRecvMissing;
-        n = ReceiveSome(fd, m_recvBuffer + at, m_nRecvMissing, "Receive Block3-1 Failed", "Receive Block4-1 Failed",
-                        false);
-        if (n < 0) return 0;
-        if (n == 0) continue;
-        m_nRecvMissing = static_cast<uint16_t>(m_nRecvMissing - n);
+        // A frame is in progress.
+        if (!m_bSocketDrained) {
+            const ssize_t n = ReadMore(fd, "Receive Block3 Failed", "Receive Block4 Failed", false);
+            if (n < 0) return 0;
+            if (n > 0) continue;
+        }
+        if (waited) return 2;
+        // Its rest is awaited a short while, then it is finished on a later notification.
+        waited = true;
+        bool arrived = false;
+        for (int pass = 0; pass < kMissingBytePasses && !arrived; ++pass) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 1);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                LogReadFailure(WsaErrorFromErrno(errno), "Receive Block5-1 Failed");
+                return 0;
+            }
+            if (ready == 0) continue;
+            m_bSocketDrained = false;
+            const ssize_t n = ReadMore(fd, "Receive Block3-1 Failed", "Receive Block4-1 Failed", false);
+            if (n < 0) return 0;
+            arrived = HasBufferedFrame();
+        }
+        if (!arrived) return 2;
     }
-    if (m_nRecvMissing > 0) return 2;
-    const int len = m_nRecvLength - 2;
-    std::memcpy(out, m_recvBuffer, static_cast<size_t>(len));
-    *frameLen = len;
-    ResetReceive();
-    return 1;
 }
 
 int CTCPInteractiveHelper::ReceiveValidated(uint8_t* out, int* bodyLen) {

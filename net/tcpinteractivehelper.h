@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "net/tcpvalidator.h"
 #include "net/vxperrordlg.h"
@@ -15,6 +16,8 @@ class CTCPInteractive;
 // next cell's handle. A longer frame gets a longer cell.
 inline constexpr int kPendingCellFrame = 512;
 inline constexpr int kPendingCellSize = kPendingCellFrame + 4;
+// Bytes taken from the socket by one read at most: many frames for one system call.
+inline constexpr size_t kReceiveBufferLength = 64 * 1024;
 
 class CTCPInteractiveHelper {
 public:
@@ -31,8 +34,18 @@ public:
     // 0 failure, 1 a message in out (bodyLen bytes), 2 nothing to deliver (no whole frame yet),
     // 3 a credit frame was taken.
     int ReceiveValidated(uint8_t* out, int* bodyLen);
-    // One frame (everything after the length field) over one or more notifications.
+    // One frame (everything after the length field) over one or more notifications. The socket
+    // is read into a buffer many frames at a time; a frame is taken from it whole.
     int ReceiveMessage(uint8_t* out, int* frameLen);
+    // A read notice begins: the socket is read again when the buffer has no whole frame.
+    void BeginReading() { m_bSocketDrained = false; }
+    // The buffer holds a whole frame, or a length that refuses the stream: something to take
+    // without a further read.
+    bool HasBufferedFrame() const;
+    // Marks a stretch of code taking frames of this connection; a notice meanwhile (a box runs
+    // this thread's messages) is left to it.
+    bool IsReceiving() const { return m_bReceiving; }
+    void SetReceiving(bool on) { m_bReceiving = on; }
     void OnCreditMessage(const uint8_t* body, int bodyLen);
     // The user pressed Cancel in the wait dialog: the oldest waiting frame is dropped.
     void OnDialogCancel();
@@ -69,15 +82,19 @@ private:
     ssize_t ReceiveSome(int fd, uint8_t* at, size_t len, const char* failText, const char* closedText,
                         bool boxOnClose);
     void ResetReceive();
+    // Appends what one read brings to the buffer: the bytes taken, 0 when none are there, -1 on
+    // failure (see ReceiveSome).
+    ssize_t ReadMore(int fd, const char* failText, const char* closedText, bool boxOnClose);
 
     CVXPErrorDlg m_dlg;
     int m_nMarket;
-    // Receive state.
-    uint16_t m_nRecvLength = 0;
-    uint16_t m_nRecvMissing = 0;
-    int m_nLengthBytes = 0;
-    uint8_t m_lengthField[2] = {0, 0};
-    uint8_t m_recvBuffer[kFrameBufferLength] = {};
+    // Receive state: bytes read and not yet taken as frames lie in [m_nInStart, m_nInEnd).
+    std::unique_ptr<uint8_t[]> m_pInBuffer;
+    size_t m_nInStart = 0;
+    size_t m_nInEnd = 0;
+    // A read of this notice found no more bytes waiting.
+    bool m_bSocketDrained = false;
+    bool m_bReceiving = false;
     // Send state.
     int m_nSendLength = 0;
     uint8_t m_sendBuffer[kFrameBufferLength] = {};

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -247,6 +248,8 @@ bool CTestHost::Start(const HostOptions& options) {
     }
     m_bStop = false;
     m_thread = std::thread([this] { Run(); });
+    // Named so that a benchmark can tell the host's CPU time from the terminal's.
+    ::pthread_setname_np(m_thread.native_handle(), "testhost");
     return true;
 }
 
@@ -395,6 +398,29 @@ bool CTestHost::SendFrameInPieces(const Bytes& body, size_t firstPiece, int paus
     std::lock_guard guard(m_lock);
     if (m_conn != fd) return false;
     return WriteAllFd(fd, frame.data() + firstPiece, frame.size() - firstPiece);
+}
+
+bool CTestHost::SendHostMessagesTogether(const std::vector<Bytes>& msgs, size_t cut, int pauseMs) {
+    Bytes stream;
+    int fd = -1;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_conn == -1) return false;
+        for (const Bytes& m : msgs) {
+            Bytes copy = m;
+            StampSequenceLocked(copy);
+            const Bytes frame = BuildFrame(copy, ++m_nSendSeq);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        fd = m_conn;
+        cut = cut == 0 ? stream.size() : std::min(cut, stream.size());
+        if (!WriteAllFd(fd, stream.data(), cut)) return false;
+    }
+    if (cut == stream.size()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    std::lock_guard guard(m_lock);
+    if (m_conn != fd) return false;
+    return WriteAllFd(fd, stream.data() + cut, stream.size() - cut);
 }
 
 bool CTestHost::SendCredit(int16_t credit, FrameFault fault) {

@@ -179,6 +179,9 @@ public:
     bool SendFrameBody(const Bytes& body, FrameFault fault = FrameFault::None);
     // A correct frame written in two pieces, the second pauseMs after the first.
     bool SendFrameInPieces(const Bytes& body, size_t firstPiece, int pauseMs);
+    // Host messages (stamped as SendHostMessage does) framed back to back and written at once;
+    // with a cut, the first cut bytes of that stream first and the rest pauseMs later.
+    bool SendHostMessagesTogether(const std::vector<Bytes>& msgs, size_t cut = 0, int pauseMs = 0);
 
     // ---- what the host saw ----
     std::vector<ReceivedFrame> Received() const;

@@ -545,3 +545,38 @@ TEST_F(Interactive, ASlowReceiverLosesNothingTheChannelWaitsWhileItsQueueIsFull)
     }
     EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
 }
+
+TEST_F(Interactive, FramesWrittenTogetherOrSplitArriveOnceAndInOrder) {
+    StartHost();
+    CRecordingWnd* target = Open(1);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFrames(1));
+    uint16_t next = 0;
+    auto batch = [&](int count) {
+        std::vector<Bytes> msgs;
+        for (int i = 0; i < count; ++i) {
+            Bytes m = Msg(1111, 60);
+            WriteBE16(m.data() + 40, next++);
+            msgs.push_back(std::move(m));
+        }
+        return msgs;
+    };
+    const size_t frame = 60 + kFramePrefixLength;
+    // More frames in one write than one notice takes, fewer than one read holds: the rest waits
+    // in the buffer with nothing more on the socket, and still comes.
+    ASSERT_TRUE(host.SendHostMessagesTogether(batch(kFramesPerNotice + 200)));
+    ASSERT_TRUE(WaitFor([&] { return target->received.size() >= next; })) << target->received.size();
+    // Far more than one read holds.
+    ASSERT_TRUE(host.SendHostMessagesTogether(batch(3000)));
+    // Cut inside a length field, inside a prefix and inside a body; the rest comes once the
+    // channel has given up waiting for it and gone back to its loop.
+    for (size_t cut : {frame + 1, 2 * frame + 9, 3 * frame - 5})
+        ASSERT_TRUE(host.SendHostMessagesTogether(batch(4), cut, 40));
+    const size_t total = next;
+    ASSERT_TRUE(WaitFor([&] { return target->received.size() >= total; }, 60000)) << target->received.size();
+    Settle();
+    ASSERT_EQ(target->received.size(), total);
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_EQ(ReadBE16(reinterpret_cast<const uint8_t*>(target->received[i].data.data()) + 40), i) << i;
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+}

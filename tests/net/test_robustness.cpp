@@ -210,22 +210,32 @@ TEST_F(NetRobustness, InteractiveFramesOfAnyShapeAreRefusedOrDeliveredWhole) {
 
 TEST_F(NetRobustness, InteractiveFramesSplitAnywhereArriveWhole) {
     const Bytes group = testhost::BuildPackedGroup({Msg(1111, 60, 1), Msg(1111, 100, 2)});
-    const Bytes first = testhost::BuildFrame(Msg(1111, 80, 7), 1);
-    const Bytes stream = Frames({Msg(1111, 80, 7), group, CreditBody(3), Msg(1111, 40, 9)});
+    const Bytes stream = Frames({Msg(1111, 40, 7), group, CreditBody(3), Msg(1111, 40, 9)});
     ReadStream(owner, stream, 6);
     const std::vector<Bytes> whole = owner.messages;
     ASSERT_EQ(whole.size(), 4u);
-    // Inside the length field, the prefix and the body, at and around the frame boundary.
-    std::vector<size_t> cuts{1, 2, 3, 6, 21, 22, 23, 40, 61, 62, 63, 100};
-    for (size_t c : {first.size() - 1, first.size(), first.size() + 1, first.size() + 2, first.size() + 30})
-        cuts.push_back(c);
-    std::mt19937 rng(1207);
-    for (int i = 0; i < 8; ++i) cuts.push_back(1 + rng() % (stream.size() - 1));
-    for (size_t cut : cuts) {
+    // Every byte boundary: inside a length field, a prefix and a body, and between frames.
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
         SCOPED_TRACE(cut);
         owner.messages.clear();
         ReadStream(owner, stream, 6, cut);
         EXPECT_EQ(owner.messages, whole);
+    }
+}
+
+TEST_F(NetRobustness, ManyInteractiveFramesReadTogetherArriveOnceAndInOrder) {
+    // Frames of many lengths, more than one read holds, all written before the first read.
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 1000; ++i) {
+        Bytes m = Msg(1111, static_cast<int16_t>(42 + i % 61));
+        WriteBE16(m.data() + 40, static_cast<uint16_t>(i));
+        bodies.push_back(std::move(m));
+    }
+    ReadStream(owner, Frames(bodies), static_cast<int>(bodies.size()) + 2);
+    ASSERT_EQ(owner.messages.size(), bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_EQ(owner.lengths[i], static_cast<int>(bodies[i].size())) << i;
+        ASSERT_EQ(ReadBE16(owner.messages[i].data() + 40), i) << i;
     }
 }
 
