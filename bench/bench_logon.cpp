@@ -4,14 +4,28 @@
 // each record to the logon window on the main thread, which writes it into the masters. Timed
 // from the request to the trailer 7308 handled: records per second and seconds in all, into
 // empty masters and again with nothing changed.
+//
+// The aim is about the terminal: run it pinned, e.g. `taskset -c 0,1 bench/bench_logon`. The test
+// host's thread stands for a host on another machine, so it is moved onto the CPUs the process was
+// not given (ZORTCO_BENCH_HOST_SHARES_CPUS=1 keeps it on the terminal's). Besides wall time the
+// summary gives the CPU time of the terminal's threads and of the host's, each user + system.
+// ZORTCO_BENCH_MARKS=1 prints each download's start and end on CLOCK_MONOTONIC (for
+// `perf record -k CLOCK_MONOTONIC` and `perf report --time`).
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +50,87 @@ namespace {
 std::filesystem::path gHome;
 double gSeconds[2] = {};
 size_t gRecords[2] = {};
+
+// CPU seconds, user and system.
+struct Cpu {
+    double user = 0;
+    double sys = 0;
+    Cpu operator-(const Cpu& o) const { return {user - o.user, sys - o.sys}; }
+    Cpu operator+(const Cpu& o) const { return {user + o.user, sys + o.sys}; }
+    double Total() const { return user + sys; }
+};
+Cpu gTerminalCpu[2];
+Cpu gHostCpu[2];
+
+// The whole process, threads that have ended included.
+Cpu ProcessCpu() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {sec(u.ru_utime), sec(u.ru_stime)};
+}
+
+// One thread of this process, from /proc (clock ticks).
+Cpu ThreadCpu(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(utime) / tick, static_cast<double>(stime) / tick};
+}
+
+// The test host's thread, by its name; 0 when not found.
+pid_t FindThread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm == name) return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+    return 0;
+}
+
+std::string CpuList(const cpu_set_t& set) {
+    std::string text;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) text += (text.empty() ? "" : ",") + std::to_string(c);
+    return text;
+}
+
+// Moves the host's thread off the CPUs this process was pinned to, when there are others.
+void PlaceHostThread(pid_t host) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (host == 0 || ::sched_getaffinity(0, sizeof mine, &mine) != 0) return;
+    const char* shares = std::getenv("ZORTCO_BENCH_HOST_SHARES_CPUS");
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (int c = 0; c < online && c < CPU_SETSIZE; ++c)
+        if (!CPU_ISSET(c, &mine)) CPU_SET(c, &others);
+    if ((shares && *shares == '1') || CPU_COUNT(&others) == 0) {
+        std::printf("terminal and test host on CPUs %s\n", CpuList(mine).c_str());
+        return;
+    }
+    if (::sched_setaffinity(host, sizeof others, &others) == 0)
+        std::printf("terminal on CPUs %s, test host thread on CPUs %s\n", CpuList(mine).c_str(),
+                    CpuList(others).c_str());
+}
+
+double Monotonic() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 // 40 assets, 147 expiries each with a future and 8 strikes of calls and puts: 100,000 contracts.
 testhost::MarketSpec Spec() {
@@ -103,6 +198,8 @@ struct Rig {
         gApp.m_pDB = &db;
 
         host.Start({});
+        hostThread = FindThread("testhost");
+        PlaceHostThread(hostThread);
         host.SetMarket(testhost::BuildHostMarket(Spec()));
         CNetEnvironment& env = GetNetEnvironment();
         env.SetSetting(1, 0, "InteractiveProtocol", "TCP");
@@ -172,6 +269,7 @@ struct Rig {
     size_t records = 0;
     size_t stored = 0;
     int batches = 0;
+    pid_t hostThread = 0;
 };
 
 Rig* gRig = nullptr;
@@ -180,16 +278,25 @@ void RunDownload(benchmark::State& state, bool empty) {
     const int slot = empty ? 0 : 1;
     size_t records = 0;
     double seconds = 0;
+    Cpu terminal, host;
+    const bool marks = std::getenv("ZORTCO_BENCH_MARKS") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
         if (empty) gRig->Empty();
         state.ResumeTiming();
+        const Cpu processBefore = ProcessCpu();
+        const Cpu hostBefore = ThreadCpu(gRig->hostThread);
+        const double markStart = Monotonic();
         const auto start = std::chrono::steady_clock::now();
         if (!gRig->Download()) {
             state.SkipWithError("the download did not end complete");
             return;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Cpu hostUsed = ThreadCpu(gRig->hostThread) - hostBefore;
+        host = host + hostUsed;
+        terminal = terminal + (ProcessCpu() - processBefore - hostUsed);
+        if (marks) std::fprintf(stderr, "download %.6f,%.6f\n", markStart, Monotonic());
         records += gRig->records;
         // Every record sent reached the masters (underlyings and contracts, whatever the list
         // messages hold): nothing was dropped on the way.
@@ -199,6 +306,9 @@ void RunDownload(benchmark::State& state, bool empty) {
         }
     }
     gSeconds[slot] = seconds / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    gTerminalCpu[slot] = {terminal.user / n, terminal.sys / n};
+    gHostCpu[slot] = {host.user / n, host.sys / n};
     gRecords[slot] = records / static_cast<size_t>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(records));
     state.counters["records"] = static_cast<double>(gRecords[slot]);
@@ -212,11 +322,20 @@ void BM_LogonDownload_NothingChanged(benchmark::State& state) { RunDownload(stat
 BENCHMARK(BM_LogonDownload_IntoEmptyMasters)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_LogonDownload_NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+void PrintCpu(int slot) {
+    std::printf("  CPU: terminal %.2f s (user %.2f, sys %.2f), test host %.2f s (user %.2f, sys %.2f)\n",
+                gTerminalCpu[slot].Total(), gTerminalCpu[slot].user, gTerminalCpu[slot].sys, gHostCpu[slot].Total(),
+                gHostCpu[slot].user, gHostCpu[slot].sys);
+}
+
 void PrintSummary(const bench::RateReporter::RateOf&) {
-    if (gRecords[0] > 0)
-        std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s\n", gRecords[0],
-                    gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0]);
+    if (gRecords[0] > 0) {
+        std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s (aim: under 5 s)\n",
+                    gRecords[0], gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0]);
+        PrintCpu(0);
+    }
     std::printf("logon download with nothing changed: %zu records in %.3f s\n", gRecords[1], gSeconds[1]);
+    PrintCpu(1);
 }
 
 }  // namespace
