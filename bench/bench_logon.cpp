@@ -19,6 +19,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,6 +62,9 @@ struct Cpu {
 };
 Cpu gTerminalCpu[2];
 Cpu gHostCpu[2];
+// The part of the terminal's CPU time spent on the main thread, where the logon window writes
+// the masters; the rest is the channel's thread and the others.
+Cpu gMainCpu[2];
 
 // The whole process, threads that have ended included.
 Cpu ProcessCpu() {
@@ -278,7 +282,7 @@ void RunDownload(benchmark::State& state, bool empty) {
     const int slot = empty ? 0 : 1;
     size_t records = 0;
     double seconds = 0;
-    Cpu terminal, host;
+    Cpu terminal, host, main;
     const bool marks = std::getenv("ZORTCO_BENCH_MARKS") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
@@ -286,6 +290,7 @@ void RunDownload(benchmark::State& state, bool empty) {
         state.ResumeTiming();
         const Cpu processBefore = ProcessCpu();
         const Cpu hostBefore = ThreadCpu(gRig->hostThread);
+        const Cpu mainBefore = ThreadCpu(::gettid());
         const double markStart = Monotonic();
         const auto start = std::chrono::steady_clock::now();
         if (!gRig->Download()) {
@@ -296,6 +301,7 @@ void RunDownload(benchmark::State& state, bool empty) {
         const Cpu hostUsed = ThreadCpu(gRig->hostThread) - hostBefore;
         host = host + hostUsed;
         terminal = terminal + (ProcessCpu() - processBefore - hostUsed);
+        main = main + (ThreadCpu(::gettid()) - mainBefore);
         if (marks) std::fprintf(stderr, "download %.6f,%.6f\n", markStart, Monotonic());
         records += gRig->records;
         // Every record sent reached the masters (underlyings and contracts, whatever the list
@@ -309,6 +315,7 @@ void RunDownload(benchmark::State& state, bool empty) {
     const double n = static_cast<double>(state.iterations());
     gTerminalCpu[slot] = {terminal.user / n, terminal.sys / n};
     gHostCpu[slot] = {host.user / n, host.sys / n};
+    gMainCpu[slot] = {main.user / n, main.sys / n};
     gRecords[slot] = records / static_cast<size_t>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(records));
     state.counters["records"] = static_cast<double>(gRecords[slot]);
@@ -326,6 +333,9 @@ void PrintCpu(int slot) {
     std::printf("  CPU: terminal %.2f s (user %.2f, sys %.2f), test host %.2f s (user %.2f, sys %.2f)\n",
                 gTerminalCpu[slot].Total(), gTerminalCpu[slot].user, gTerminalCpu[slot].sys, gHostCpu[slot].Total(),
                 gHostCpu[slot].user, gHostCpu[slot].sys);
+    std::printf("  of the terminal's: main thread %.2f s (user %.2f, sys %.2f), other threads %.2f s\n",
+                gMainCpu[slot].Total(), gMainCpu[slot].user, gMainCpu[slot].sys,
+                std::max(0.0, gTerminalCpu[slot].Total() - gMainCpu[slot].Total()));
 }
 
 void PrintSummary(const bench::RateReporter::RateOf&) {
