@@ -392,6 +392,27 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(unlockUser);
 
+        DialogTemplate buyBack;
+        buyBack.id = IDD_BUY_BACK;
+        buyBack.caption = "Buy Back Trades";
+        buyBack.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        buyBack.fontFace = "MS Sans Serif";
+        buyBack.fontPoints = 8;
+        buyBack.cx = 440;
+        buyBack.cy = 226;
+        buyBack.controls = {
+            {"SysListView32", IDC_BUY_BACK_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 7, 426, 170},
+            {"Static", -1, "Symbol", WS_VISIBLE | SS_LEFT, 7, 184, 26, 8},
+            {"Static", IDC_BUY_BACK_SYMBOL, "", WS_VISIBLE | SS_LEFT, 36, 184, 50, 8},
+            {"Static", -1, "Series", WS_VISIBLE | SS_LEFT, 92, 184, 24, 8},
+            {"Static", IDC_BUY_BACK_SERIES, "", WS_VISIBLE | SS_LEFT, 118, 184, 20, 8},
+            {"Static", IDC_BUY_BACK_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 198, 260, 8},
+            {"Button", IDC_BUY_BACK_PRINT, "&Print", WS_VISIBLE | WS_TABSTOP, 323, 205, 50, 14},
+            {"Button", IDC_BUY_BACK_EXIT, "E&xit", WS_VISIBLE | WS_TABSTOP, 383, 205, 50, 14},
+        };
+        t.push_back(buyBack);
+
         return t;
     }();
     return table;

@@ -124,6 +124,15 @@ inline constexpr int IDC_UNLOCK_SEND = 1240;
 inline constexpr int IDC_UNLOCK_MESSAGE = 1193;
 // The full message window's offline filter (its control ids are the dialog class's).
 inline constexpr UINT IDD_OFFLINE_FILTER = 146;
+// The buy-back trades window: the list, Print, Exit, the status line and the selected row's
+// symbol and series.
+inline constexpr UINT IDD_BUY_BACK = 184;
+inline constexpr int IDC_BUY_BACK_LIST = 1091;
+inline constexpr int IDC_BUY_BACK_PRINT = 1092;
+inline constexpr int IDC_BUY_BACK_EXIT = 1106;
+inline constexpr int IDC_BUY_BACK_STATUS = 1096;
+inline constexpr int IDC_BUY_BACK_SYMBOL = 1101;
+inline constexpr int IDC_BUY_BACK_SERIES = 1102;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

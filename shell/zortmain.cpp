@@ -16,6 +16,7 @@
 #include "ldb/razevurodb.h"
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
+#include "offline/buyback.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -98,7 +99,10 @@ int CZORTMain::OnCreate(CREATESTRUCT* cs) {
 void CZORTMain::OnDestroy() {
     QuitWorkerThreads();
     // The logon progress box was the frame's to make.
-    if (SessionExists()) gApp.DestroyDialog(kKeptLogonProgress);
+    if (SessionExists()) {
+        gApp.DestroyDialog(kKeptLogonProgress);
+        gApp.DestroyDialog(kKeptBuyBack);
+    }
     SetMainClientRectSource(nullptr);
     if (CAppRegistry::GetMainToolbar() == m_pToolbar.get()) CAppRegistry::SetMainToolbar(nullptr);
     if (SessionExists()) gApp.UnregisterWindow(WT_MAIN_FRAME, this);

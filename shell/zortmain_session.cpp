@@ -18,6 +18,7 @@
 #include "logon/loginstatus.h"
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
+#include "offline/buyback.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -70,6 +71,13 @@ void StepLogonProgress(int position) {
         status->SetText(kTextLogonInProgress);
         status->SetPosition(position);
     }
+}
+
+// The buy-back window, made once and hidden: it keeps the CM market's buy-back records.
+void OpenBuyBack(CWidgetWnd* frame) {
+    if (gApp.GetDialog(kKeptBuyBack) != nullptr) return;
+    auto made = std::make_unique<CBuyBack>(frame);
+    if (made->Create()) made.release();
 }
 
 void OpenLogonProgress() {
@@ -250,6 +258,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         gApp.m_bMarketWatchPriceFont = priceFont.empty() || priceFont == "1" ? 1 : 0;
         if (CMDIChild* watch = factory.CreateMarketWatch(1)) watch->ShowWindow(SW_SHOW);
         StepLogonProgress(200);
+        OpenBuyBack(this);
         factory.CreateTickerThreadHandler();
         factory.CreateFOTicker(1);
         CMDIChild* asset = factory.CreateAssetWindow(1);
