@@ -11,6 +11,15 @@ CPrintView& CPrintView::Get() {
     return view;
 }
 
+void CPrintView::SetFont(const QFont& font) {
+    m_OwnFont.DeleteObject();
+    // A negative height is the characters' own height, as the session's font gives it.
+    const int height = font.pixelSize() > 0 ? font.pixelSize() : font.pointSize();
+    m_OwnFont.CreateFont(-height, 0, 0, 0, font.weight(), font.italic() ? 1 : 0, 0, 0, 0, 0, 0, 0, 0,
+                         font.family().toStdString().c_str());
+    m_pFont = &m_OwnFont;
+}
+
 int CPrintView::OnCommand(UINT id, CWidgetWnd* owner) {
     if (id != ID_FILE_PRINT && id != ID_FILE_PRINT_PREVIEW) return 0;
     if (m_bPrinting) return 1;

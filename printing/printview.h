@@ -27,10 +27,16 @@ public:
     // Non-zero from the start to the end of a print job.
     int IsPrinting() const { return m_bPrinting; }
 
+    // The font of the lines becomes a copy of font (the session's print font).
+    void SetFont(const QFont& font);
+
     std::vector<std::string> m_Lines;
     // The font the lines are printed in (null: the device's default).
     CFont* m_pFont = nullptr;
+    // Set: a report is fitted to one page across.
+    int m_bOnePageAcross = 0;
 
 private:
     int m_bPrinting = 0;
+    CFont m_OwnFont;
 };

@@ -148,9 +148,13 @@ BOOL VEVARORADEre::OnCommand(UINT id) {
     return TRUE;
 }
 
-int VEVARORADEre::ExitInstance() {
+void VEVARORADEre::TermTFS() {
     if (m_bTfsStarted && SessionExists() && gApp.m_pDB) gApp.m_pDB->TermTFS();
     m_bTfsStarted = false;
+}
+
+int VEVARORADEre::ExitInstance() {
+    TermTFS();
     return 0;
 }
 

@@ -42,6 +42,8 @@ public:
     static std::string GetDatabaseRoot();
     // Starts the database engine's file server on the database root (failure reported by it).
     void InitTFS();
+    // Stops it, once: the main frame's close at shutdown, or the end of a run that never got there.
+    void TermTFS();
 
     // Creates and shows the main frame (the object, its window maximised, the accelerators, the
     // hidden print view); false when its window could not be made.

@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 
 #include <QThread>
+#include <QEvent>
+#include <mutex>
 #include <QToolBar>
 
 #include "controls/razevurotip.h"
@@ -25,6 +27,7 @@
 #include "shell/commandrules.h"
 #include "shell/mdichildview.h"
 #include "platform/resource.h"
+#include "printing/printview.h"
 #include "platform/sysmetrics.h"
 #include "shell/aboutdlg.h"
 #include "shell/app.h"
@@ -42,13 +45,78 @@ CZORTMain::~CZORTMain() {
     SetMainClientRectSource(nullptr);
 }
 
+namespace {
+
+std::mutex gHookLock;
+CZORTMain::ConfigurationSheetAt gConfigurationSheetAt;
+CZORTMain::ReportReprintDialog gReportReprint;
+
+CZORTMain::ConfigurationSheetAt InstalledSheet() {
+    std::lock_guard guard(gHookLock);
+    return gConfigurationSheetAt;
+}
+
+CZORTMain::ReportReprintDialog InstalledReprint() {
+    std::lock_guard guard(gHookLock);
+    return gReportReprint;
+}
+
+// The window manager minimises and restores the frame without a resize Qt would report: the
+// frame hears of it as WM_SIZE all the same.
+class FrameStateWatcher : public QObject {
+public:
+    FrameStateWatcher(CZORTMain* frame, QObject* parent) : QObject(parent), m_frame(frame) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) {
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                const WPARAM type = w->isMinimized() ? SIZE_MINIMIZED : (w->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
+                m_frame->SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(w->width()), static_cast<WORD>(w->height())));
+            }
+        }
+        return false;
+    }
+
+private:
+    CZORTMain* m_frame;
+};
+
+}  // namespace
+
+void CZORTMain::SetConfigurationSheetAt(ConfigurationSheetAt sheet) {
+    std::lock_guard guard(gHookLock);
+    gConfigurationSheetAt = std::move(sheet);
+}
+
+void CZORTMain::SetReportReprintDialog(ReportReprintDialog dialog) {
+    std::lock_guard guard(gHookLock);
+    gReportReprint = std::move(dialog);
+}
+
+BOOL CZORTMain::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    cs.x = 0;
+    cs.y = 0;
+    cs.cx = GetSystemMetrics(SM_CXSCREEN);
+    cs.cy = GetSystemMetrics(SM_CYSCREEN);
+    return TRUE;
+}
+
 BOOL CZORTMain::CreateFrame() {
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return Create("ZORT-CO", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, screen, nullptr, 0);
+    CREATESTRUCT cs{};
+    cs.lpszName = "ZORT-CO";
+    if (!PreCreateWindow(cs)) return FALSE;
+    const RECT place{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+    return Create(cs.lpszName, static_cast<DWORD>(cs.style), place, nullptr, 0);
 }
 
 QWidget* CZORTMain::CreateWidget(QWidget* parent) {
     auto* main = new QMainWindow(parent);
+    // No sizing border and no maximise box: the frame keeps the whole screen.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (GetStyle() & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    main->setWindowFlags(flags);
+    main->installEventFilter(new FrameStateWatcher(this, main));
     m_pMdiArea = new QMdiArea(main);
     m_pMdiArea->setObjectName("mdiclient");
     main->setCentralWidget(m_pMdiArea);
@@ -119,8 +187,10 @@ CMDIChild* ActiveChild(QMdiArea* area) {
 }
 
 bool HandledHere(UINT id) {
+    if (id == ID_SYSTEM_CONFIGURATION_PAGE) return static_cast<bool>(InstalledSheet());
+    if (id == ID_REPORT_REPRINT) return static_cast<bool>(InstalledReprint());
     return id == ID_APP_ABOUT || id == ID_APP_LOGOUT || id == ID_RETURN_TO_LOGON || id == ID_SYMBOL_QUANTITY_LIMITS ||
-           id == ID_VIEW_TOOLBAR;
+           id == ID_VIEW_TOOLBAR || id == ID_FILE_PRINT;
 }
 
 void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
@@ -202,6 +272,9 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (SessionExists()) gApp.ReturnToLogonState();
             return TRUE;
         case ID_SYMBOL_QUANTITY_LIMITS: return TRUE;
+        case ID_SYSTEM_CONFIGURATION_PAGE: OnSystemConfiguration(); return TRUE;
+        case ID_REPORT_REPRINT: OnReportReprint(); return TRUE;
+        case ID_FILE_PRINT: OnFilePrint(); return TRUE;
         case ID_VIEW_TOOLBAR:
             if (m_pToolbar && m_pToolbar->Bar()) m_pToolbar->Bar()->setVisible(!m_pToolbar->IsVisible());
             return TRUE;
@@ -236,6 +309,46 @@ void CZORTMain::SetMenuShown(bool shown) {
 }
 
 void CZORTMain::OnNcPaint() { SetWindowText(BuildCaptionText()); }
+
+void CZORTMain::OnSystemConfiguration() {
+    if (ConfigurationSheetAt sheet = InstalledSheet()) sheet(this, 2);
+}
+
+void CZORTMain::OnReportReprint() {
+    if (ReportReprintDialog dialog = InstalledReprint()) dialog(this);
+}
+
+void CZORTMain::OnFilePrint() {
+    CPrintView& view = CPrintView::Get();
+    if (SessionExists() && gApp.m_pFont[7] != nullptr) view.SetFont(*gApp.m_pFont[7]);
+    view.m_bOnePageAcross = 0;
+    view.OnCommand(ID_FILE_PRINT, this);
+}
+
+void CZORTMain::OnMoving(UINT, RECT* rect) {
+    if (rect != nullptr) *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void CZORTMain::OnMove(int x, int y) {
+    CWidgetWnd::OnMove(x, y);
+    // The window manager moves a window before anyone is asked: a frame dragged away goes back.
+    // A maximised frame is the window manager's to place.
+    QMainWindow* main = MainWindow();
+    if (main == nullptr || main->isMinimized() || main->isMaximized() || (x == 0 && y == 0)) return;
+    RECT proposed{x, y, x + main->width(), y + main->height()};
+    OnMoving(0, &proposed);
+    main->move(proposed.left, proposed.top);
+}
+
+void CZORTMain::OnSize(UINT type, int cx, int cy) {
+    if (SessionExists() && gApp.GetWindowHandle(WT_SECURITY_GRAPH, 0) != nullptr && !gApp.IsWindowFree(WT_SECURITY_GRAPH, 0)) {
+        HWND graph = gApp.GetDialogHandle(kKeptSecurityGraph);
+        const BOOL visible = ::IsWindowVisible(gApp.GetWindowHandle(WT_SECURITY_GRAPH, 0));
+        if (type == SIZE_MINIMIZED && visible) ::ShowWindow(graph, SW_HIDE);
+        if ((type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && !visible) ::ShowWindow(graph, SW_SHOWNORMAL);
+    }
+    CWidgetWnd::OnSize(type, cx, cy);
+}
 
 LRESULT CZORTMain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {

@@ -27,6 +27,11 @@ inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
 inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
+// Ctrl+T of the logged-on keys: System Configuration at its second page.
+inline constexpr UINT ID_SYSTEM_CONFIGURATION_PAGE = 32804;
+inline constexpr UINT ID_REPORT_REPRINT = 32820;
+// A move of the frame under way (the proposed rectangle in lParam).
+inline constexpr UINT WM_MOVING = 0x0216;
 // Tools > Auto-lock Interval.
 inline constexpr UINT ID_AUTO_LOCK_INTERVAL = 32828;
 inline constexpr UINT ID_RETURN_TO_LOGON = 32783;
@@ -60,9 +65,19 @@ public:
     using SignOffDialogEnd = std::function<void()>;
     static void SetSignOffDialogEnd(SignOffDialogEnd end);
 
-    // The frame window: caption, system menu and minimise box, over the whole screen. False when
-    // it could not be made.
+    // The frame window as PreCreateWindow describes it. False when it could not be made.
     BOOL CreateFrame();
+    // Caption, system menu and minimise box (no sizing border, no maximise box), at (0, 0) over
+    // the whole screen.
+    BOOL PreCreateWindow(CREATESTRUCT& cs);
+
+    // The System Configuration sheet at a start page, modal, the frame its parent; and the report
+    // reprint dialog, modal. Their subsystems install them; until then the commands are disabled
+    // and refused when they arrive.
+    using ConfigurationSheetAt = std::function<void(CZORTMain* frame, int startPage)>;
+    static void SetConfigurationSheetAt(ConfigurationSheetAt sheet);
+    using ReportReprintDialog = std::function<void(CZORTMain* frame)>;
+    static void SetReportReprintDialog(ReportReprintDialog dialog);
 
     QMainWindow* MainWindow() const;
     QMdiArea* MdiArea() const { return m_pMdiArea; }
@@ -103,6 +118,16 @@ public:
     LRESULT OnInteractiveLost();
     LRESULT OnCloseIndividualDatabase(WPARAM database);
     LRESULT OnDisplayChange();
+    // The frame cannot be dragged: any proposed place becomes the whole screen.
+    void OnMoving(UINT side, RECT* rect);
+    // Minimised, the security graph hides with the frame; restored or maximised, it shows again.
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMove(int x, int y) override;
+    // Ctrl+T: System Configuration at page 2.
+    void OnSystemConfiguration();
+    void OnReportReprint();
+    // The shared print view prints its lines in the session's print font, not one page across.
+    void OnFilePrint();
     // The hidden windows made at the first logon; -1 at the first that could not be made.
     int PreCreateHiddenWindows();
     void DestroyKeptWindows();

@@ -26,6 +26,7 @@
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/maintoolbar.h"
 #include "shell/mdichild.h"
@@ -508,6 +509,7 @@ void CZORTMain::OnClose() {
         gApp.m_MarketSession[1].m_nUserId = kept;
     }
     QuitWorkerThreads();
+    if (VEVARORADEre* app = AfxGetApp()) app->TermTFS();
     DestroyWindow();
     QCoreApplication::quit();
 }

@@ -8,6 +8,9 @@
 #include "controls/razevurotip.h"
 #include "core/registry.h"
 #include "logon/loginstatus.h"
+#include "offline/buyback.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "platform/clock.h"
 #include "platform/sysmetrics.h"
 #include "shell/maintoolbar.h"
@@ -410,4 +413,122 @@ TEST_F(MainFrameTest, TheSessionsToolTipIsMadeWithTheFrameAndGoesWithIt) {
     grid.DestroyWindow();
     main->DestroyWindow();
     EXPECT_EQ(gApp.m_pTip, nullptr);
+}
+
+TEST_F(MainFrameTest, TheBuyBackWindowIsMadeHiddenOnceAtTheFirstLogonAndGoesAtSignOff) {
+    LogOn();
+    auto* buyBack = dynamic_cast<CBuyBack*>(gApp.GetDialog(kKeptBuyBack));
+    ASSERT_NE(buyBack, nullptr);
+    EXPECT_FALSE(buyBack->IsWindowVisible());
+    EXPECT_EQ(gApp.GetWindow(WT_BUY_BACK, 0), buyBack);
+    EXPECT_EQ(buyBack->GetParent(), main);
+    // The second market's logon makes no other.
+    gApp.m_MarketSession[0].m_nUserId = 7;
+    ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 0, 0), 0);
+    EXPECT_EQ(gApp.GetDialog(kKeptBuyBack), buyBack);
+    EXPECT_EQ(Live(WT_BUY_BACK), 1);
+    // Sign-off takes it down; a later first logon makes it again, to download again.
+    gApp.m_MarketSession[0].m_bActive = 0;
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    EXPECT_EQ(gApp.GetDialog(kKeptBuyBack), nullptr);
+    EXPECT_EQ(Live(WT_BUY_BACK), 0);
+    EXPECT_TRUE(CBuyBack::IsDownloadNeeded());
+    gApp.m_MarketSession[1].m_nUserId = 42;
+    ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
+    EXPECT_NE(dynamic_cast<CBuyBack*>(gApp.GetDialog(kKeptBuyBack)), nullptr);
+}
+
+TEST_F(MainFrameTest, TheFrameTakesTheWholeScreenFromItsCornerAndADraggedFrameGoesBack) {
+    CREATESTRUCT cs{};
+    ASSERT_TRUE(main->PreCreateWindow(cs));
+    EXPECT_EQ(static_cast<DWORD>(cs.style), 0x00CA0000u);
+    EXPECT_EQ(cs.x, 0);
+    EXPECT_EQ(cs.y, 0);
+    EXPECT_EQ(cs.cx, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(cs.cy, GetSystemMetrics(SM_CYSCREEN));
+    // No sizing border and no maximise box; the minimise box is there.
+    const Qt::WindowFlags flags = main->MainWindow()->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    // Any place proposed for a move becomes the whole screen.
+    RECT proposed{40, 30, 500, 400};
+    main->OnMoving(0, &proposed);
+    EXPECT_EQ(proposed.left, 0);
+    EXPECT_EQ(proposed.top, 0);
+    EXPECT_EQ(proposed.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(proposed.bottom, GetSystemMetrics(SM_CYSCREEN));
+    // The window manager moved it first: it goes back to the corner.
+    main->MainWindow()->showNormal();
+    Settle();
+    main->MainWindow()->move(40, 30);
+    EXPECT_TRUE(WaitFor([&] { return main->MainWindow()->pos() == QPoint(0, 0); }));
+}
+
+TEST_F(MainFrameTest, TheSecurityGraphHidesWithTheMinimisedFrameAndComesBackWithIt) {
+    // The graph's window as its dialog registers it: type 67, kept entry 27.
+    CWidgetWnd graph;
+    ASSERT_TRUE(graph.Create("graph", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{10, 10, 210, 110}, main));
+    ASSERT_GE(gApp.RegisterWindow(WT_SECURITY_GRAPH, &graph), 0);
+    gApp.SetWindowFree(WT_SECURITY_GRAPH, 0, FALSE);
+    gApp.SetDialog(kKeptSecurityGraph, &graph, &graph);
+    ASSERT_TRUE(graph.IsWindowVisible());
+    main->MainWindow()->showMinimized();
+    EXPECT_TRUE(WaitFor([&] { return !graph.IsWindowVisible(); }));
+    main->MainWindow()->showMaximized();
+    EXPECT_TRUE(WaitFor([&] { return graph.IsWindowVisible(); }));
+    // A graph whose entry is free is left as it is.
+    gApp.SetWindowFree(WT_SECURITY_GRAPH, 0, TRUE);
+    main->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_TRUE(graph.IsWindowVisible());
+    gApp.ClearDialog(&graph);
+    gApp.UnregisterWindow(WT_SECURITY_GRAPH, &graph);
+}
+
+TEST_F(MainFrameTest, FilePrintPrintsTheViewsLinesInThePrintFontNotOnePageAcross) {
+    CPrintView& view = CPrintView::Get();
+    view.m_Lines = {"Heading", "End", "Columns", "a line"};
+    view.m_bOnePageAcross = 1;
+    view.m_pFont = nullptr;
+    int jobs = 0;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
+        ++jobs;
+        EXPECT_EQ(r.title, "Heading");
+        return IDCANCEL;
+    });
+    main->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    platform::SetPrintPreviewHook(nullptr);
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(view.m_bOnePageAcross, 0);
+    ASSERT_NE(view.m_pFont, nullptr);
+    ASSERT_NE(gApp.m_pFont[7], nullptr);
+    EXPECT_EQ(view.m_pFont->QtFont().family(), gApp.m_pFont[7]->family());
+    EXPECT_EQ(view.m_pFont->QtFont().pixelSize(), gApp.m_pFont[7]->pixelSize());
+    view.m_pFont = nullptr;
+}
+
+TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndAreRefusedUntilThen) {
+    gApp.m_MarketSession[1].m_bActive = 1;
+    // Nothing to run them yet: greyed, and refused by key or menu alike.
+    EXPECT_FALSE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_PAGE));
+    EXPECT_FALSE(main->IsCommandEnabled(ID_REPORT_REPRINT));
+    EXPECT_TRUE(main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_PAGE, 1), 0) != 0);
+    EXPECT_TRUE(main->SendMessage(WM_COMMAND, ID_REPORT_REPRINT, 0) != 0);
+    std::vector<int> pages;
+    int reprints = 0;
+    CZORTMain::SetConfigurationSheetAt([&](CZORTMain* frame, int page) {
+        EXPECT_EQ(frame, main);
+        pages.push_back(page);
+    });
+    CZORTMain::SetReportReprintDialog([&](CZORTMain* frame) {
+        EXPECT_EQ(frame, main);
+        ++reprints;
+    });
+    EXPECT_TRUE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_PAGE));
+    EXPECT_TRUE(main->IsCommandEnabled(ID_REPORT_REPRINT));
+    main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_PAGE, 1), 0);
+    main->SendMessage(WM_COMMAND, ID_REPORT_REPRINT, 0);
+    CZORTMain::SetConfigurationSheetAt(nullptr);
+    CZORTMain::SetReportReprintDialog(nullptr);
+    EXPECT_EQ(pages, std::vector<int>{2});
+    EXPECT_EQ(reprints, 1);
 }

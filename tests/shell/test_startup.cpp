@@ -115,6 +115,18 @@ TEST_F(StartupTest, EveryStartWritesThePostLimitAndStartsTheEngineOnTheCoLogDriv
     EXPECT_TRUE(dbengine::DocumentRoot().empty());
 }
 
+TEST_F(StartupTest, TheFrameStopsTheEngineWhenItEndsTheTerminalAndOnlyOnce) {
+    WriteConfiguration("E");
+    Start();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_FALSE(dbengine::DocumentRoot().empty());
+    // No logon window: close ends the terminal, and the engine stops with the frame.
+    app->GetMainFrame()->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(dbengine::DocumentRoot().empty());
+    app->ExitInstance();
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(StartupTest, ANormalStartShowsTheFrameMaximisedWithItsCaptionClock) {
     WriteConfiguration("E");
     Start();
