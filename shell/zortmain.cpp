@@ -1,6 +1,8 @@
 #include "shell/zortmain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPrintPreviewDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -190,7 +192,7 @@ bool HandledHere(UINT id) {
     if (id == ID_SYSTEM_CONFIGURATION_PAGE) return static_cast<bool>(InstalledSheet());
     if (id == ID_REPORT_REPRINT) return static_cast<bool>(InstalledReprint());
     return id == ID_APP_ABOUT || id == ID_APP_LOGOUT || id == ID_RETURN_TO_LOGON || id == ID_SYMBOL_QUANTITY_LIMITS ||
-           id == ID_VIEW_TOOLBAR || id == ID_FILE_PRINT;
+           id == ID_VIEW_TOOLBAR || id == ID_FILE_PRINT || id == ID_PREVIEW_CLOSE;
 }
 
 void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
@@ -275,6 +277,9 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
         case ID_SYSTEM_CONFIGURATION_PAGE: OnSystemConfiguration(); return TRUE;
         case ID_REPORT_REPRINT: OnReportReprint(); return TRUE;
         case ID_FILE_PRINT: OnFilePrint(); return TRUE;
+        case ID_PREVIEW_CLOSE:
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) preview->reject();
+            return TRUE;
         case ID_VIEW_TOOLBAR:
             if (m_pToolbar && m_pToolbar->Bar()) m_pToolbar->Bar()->setVisible(!m_pToolbar->IsVisible());
             return TRUE;

@@ -30,6 +30,8 @@ inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
 // Ctrl+T of the logged-on keys: System Configuration at its second page.
 inline constexpr UINT ID_SYSTEM_CONFIGURATION_PAGE = 32804;
 inline constexpr UINT ID_REPORT_REPRINT = 32820;
+// Closes the print preview that runs.
+inline constexpr UINT ID_PREVIEW_CLOSE = 0xE300;
 // A move of the frame under way (the proposed rectangle in lParam).
 inline constexpr UINT WM_MOVING = 0x0216;
 // Tools > Auto-lock Interval.

@@ -16,6 +16,7 @@
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "logon/loginstatus.h"
+#include "logon/logonwnd.h"
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
 #include "offline/buyback.h"
@@ -24,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "platform/sysmetrics.h"
+#include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/app.h"
@@ -239,11 +241,16 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
             if (toolbarFlag) ShowToolbarCommand(false);
         }
         gApp.m_Utility.LoadIrfData();
+        if (int32_t sequence = 0; gApp.m_pDB && gApp.m_pDB->GetUniqueSeqNo(&sequence, 1) == 0)
+            gApp.m_nOrderSequence = sequence;
         char text[16];
         std::snprintf(text, sizeof text, "%d", gApp.m_MarketSession[1].m_nBatch1EndTime);
         settings.WriteUserValue("Batch1EndTime", text, 1);
         if (m_pToolbar && m_pToolbar->Exists()) settings.ReadToolbarSettings(current);
         settings.ReadColorScheme(current);
+        // Twice: the toolbar lays itself out again with the settings just read and keeps its state.
+        ShowToolbarCommand(false);
+        ShowToolbarCommand(false);
         if (gApp.GetWindow(WT_MESSAGE_WINDOW, 0) == nullptr) factory.CreateMessageWindow(1);
         if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0)) gApp.UpdateNotifyList(messages, 1, 0);
         if (gApp.GetWindow(WT_MESSAGE_SERVER, 0) == nullptr) factory.CreateMessageServer(1);
@@ -282,9 +289,15 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         }
         SetMenuShown(menuFlag);
         if (m_pToolbar && toolbarFlag != m_pToolbar->IsVisible()) ShowToolbarCommand(false);
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0); IsLive(messages))
+            messages->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         ModifyStyle(0, WS_MINIMIZEBOX);
     }
-    if (CMDIChild* asset = FrameOf(WT_INDEX_WINDOW, 0); IsLive(asset)) asset->ShowWindow(SW_SHOW);
+    if (CMDIChild* asset = FrameOf(WT_INDEX_WINDOW, 0); IsLive(asset)) {
+        asset->ShowWindow(SW_SHOW);
+        asset->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
     for (int slot = 0; slot < gApp.GetSlotCount(WT_LOGON); ++slot) {
         CMDIChild* frame = FrameOf(WT_LOGON, slot);
         if (!IsLive(frame)) continue;
@@ -400,6 +413,7 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
     gApp.m_NotifyList.clear();
     gApp.m_bLoggedOn = 0;
     if (CMDIChild* logon = FrameOf(WT_LOGON, 0); IsLive(logon)) {
+        if (auto* form = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0))) form->FocusFirstField();
         gApp.UpdateNotifyList(logon, 1, 0);
         gApp.m_bLogonWindowBuilt = 1;
         CUtility::ShowLogonWindow();
@@ -467,6 +481,11 @@ void CZORTMain::OnClose() {
     if (gApp.m_nMessageDownload) return;
     if (LogonExists() && LogonVisible() && !AnyMarketActive())
         gApp.m_Utility.CloseAndBackUpCommonDatabase(gApp.m_nDefaultMarket);
+    // A print job runs in the preview: the close ends the preview, not the session.
+    if (CPrintView::Get().IsPrinting() && AnyMarketActive()) {
+        SendMessage(WM_COMMAND, ID_PREVIEW_CLOSE, 0);
+        return;
+    }
     if (LogonExists() && !LogonVisible()) {
         SignOffDialog dialog;
         {
@@ -492,6 +511,12 @@ void CZORTMain::OnClose() {
             if (HWND channel = gApp.GetChannelWindowHandle(slot); IsWindow(channel)) {
                 ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
                 ::SendMessage(channel, WM_CLOSE, 0, 0);
+            }
+        }
+        for (int market = 0; market < 2; ++market) {
+            if (HWND report = gApp.GetReportWindowHandle(market); IsWindow(report)) {
+                ::SendMessage(report, WM_SIGN_OFF_RESET, 0, 0);
+                ::SendMessage(report, WM_CLOSE, 0, 0);
             }
         }
     }

@@ -66,6 +66,20 @@ public:
     }
 };
 
+// A window that records the sign-off and close it is sent.
+class CClosingWnd : public CWnd {
+public:
+    CClosingWnd() { CreateHidden("closing"); }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_SIGN_OFF_RESET || msg == WM_CLOSE) {
+            received.push_back(msg);
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<UINT> received;
+};
+
 }  // namespace
 
 class MainFrameTest : public ShellFixture {
@@ -318,6 +332,19 @@ TEST_F(MainFrameTest, CloseSignsOffReturnsToTheSessionOrWaits) {
     EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
     EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_LOGGEDON_KEYS);
     EXPECT_EQ(gApp.m_bLogonWindowBuilt, 0);
+    // A print job running in its preview: the close ends the preview, not the session.
+    int previews = 0;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        main->SendMessage(WM_CLOSE);
+        return IDCANCEL;
+    });
+    CPrintView::Get().m_Lines = {"Title", "End", ""};
+    main->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    platform::SetPrintPreviewHook(nullptr);
+    CPrintView::Get().m_pFont = nullptr;
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(dialogs, 1);
     // During the message download nothing happens; a minimised frame is maximised first.
     gApp.m_nMessageDownload = 1;
     main->ShowWindow(SW_MINIMIZE);
@@ -338,7 +365,12 @@ TEST_F(MainFrameTest, CloseWithOnlyTheLogonWindowEndsTheTerminal) {
     }
     const HWND thread2 = gApp.GetThreadWindow(2);
     ASSERT_TRUE(IsWindow(thread2));
+    // The report connection is told and closed like the channels.
+    CClosingWnd report;
+    gApp.SetReportWindow(0, &report);
     main->SendMessage(WM_CLOSE);
+    gApp.SetReportWindow(0, nullptr);
+    EXPECT_EQ(report.received, (std::vector<UINT>{WM_SIGN_OFF_RESET, WM_CLOSE}));
     EXPECT_FALSE(IsWindow(main->GetSafeHwnd()));
     EXPECT_FALSE(IsWindow(thread2));
     for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(gApp.GetThreadSlot(slot).nThreadId, 0u) << slot;
