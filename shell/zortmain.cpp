@@ -34,6 +34,7 @@
 #include "shell/aboutdlg.h"
 #include "shell/app.h"
 #include "shell/mdichild.h"
+#include "shell/position.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/maintoolbar.h"
@@ -353,6 +354,8 @@ void CZORTMain::OnSize(UINT type, int cx, int cy) {
         if ((type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && !visible) ::ShowWindow(graph, SW_SHOWNORMAL);
     }
     CWidgetWnd::OnSize(type, cx, cy);
+    // The frame's layout: the message window keeps the bottom band of the new client area.
+    if (SessionExists() && type != SIZE_MINIMIZED) CPosition().Arrange(WT_MESSAGE_WINDOW);
 }
 
 LRESULT CZORTMain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

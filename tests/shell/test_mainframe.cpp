@@ -564,3 +564,20 @@ TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndA
     EXPECT_EQ(pages, std::vector<int>{2});
     EXPECT_EQ(reprints, 1);
 }
+
+TEST_F(MainFrameTest, TheMessageWindowKeepsTheBottomBandWhenTheFrameIsLaidOutAgain) {
+    LogOn();
+    CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW);
+    ASSERT_NE(messages, nullptr);
+    messages->ShowWindow(SW_SHOW);
+    gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, 36);
+    messages->MoveWindow(5, 5, 100, 100);
+    main->MainWindow()->showNormal();
+    main->MainWindow()->resize(700, 500);
+    const QWidget* area = main->MdiArea();
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect g = Geometry(messages);
+        return g.height() == 36 && g.width() == area->width() && g.left() == 0;
+    })) << Geometry(messages).x() << "," << Geometry(messages).y() << " " << Geometry(messages).width() << "x"
+        << Geometry(messages).height();
+}
