@@ -190,7 +190,7 @@ CMDIChild* ActiveChild(QMdiArea* area) {
 }
 
 bool HandledHere(UINT id) {
-    if (id == ID_SYSTEM_CONFIGURATION_PAGE) return static_cast<bool>(InstalledSheet());
+    if (id == ID_SYSTEM_CONFIGURATION_USER) return static_cast<bool>(InstalledSheet());
     if (id == ID_REPORT_REPRINT) return static_cast<bool>(InstalledReprint());
     return id == ID_APP_ABOUT || id == ID_APP_LOGOUT || id == ID_RETURN_TO_LOGON || id == ID_SYMBOL_QUANTITY_LIMITS ||
            id == ID_VIEW_TOOLBAR || id == ID_FILE_PRINT || id == ID_PREVIEW_CLOSE;
@@ -275,7 +275,7 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (SessionExists()) gApp.ReturnToLogonState();
             return TRUE;
         case ID_SYMBOL_QUANTITY_LIMITS: return TRUE;
-        case ID_SYSTEM_CONFIGURATION_PAGE: OnSystemConfiguration(); return TRUE;
+        case ID_SYSTEM_CONFIGURATION_USER: OnSystemConfiguration(); return TRUE;
         case ID_REPORT_REPRINT: OnReportReprint(); return TRUE;
         case ID_FILE_PRINT: OnFilePrint(); return TRUE;
         case ID_PREVIEW_CLOSE:

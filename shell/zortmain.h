@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/widgetwnd.h"
+#include "resources/commandids.h"
 #include "resources/resources.h"
 
 class CMainToolbar;
@@ -27,9 +28,6 @@ inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT ID_APP_ABOUT = 32798;
 inline constexpr UINT ID_APP_LOGOUT = 32803;
 inline constexpr UINT ID_SYSTEM_CONFIGURATION = 32771;
-// Ctrl+T of the logged-on keys: System Configuration at its second page.
-inline constexpr UINT ID_SYSTEM_CONFIGURATION_PAGE = 32804;
-inline constexpr UINT ID_REPORT_REPRINT = 32820;
 // Closes the print preview that runs.
 inline constexpr UINT ID_PREVIEW_CLOSE = 0xE300;
 // A move of the frame under way (the proposed rectangle in lParam).
@@ -125,7 +123,7 @@ public:
     // Minimised, the security graph hides with the frame; restored or maximised, it shows again.
     void OnSize(UINT type, int cx, int cy) override;
     void OnMove(int x, int y) override;
-    // Ctrl+T: System Configuration at page 2.
+    // Ctrl+T (ID_SYSTEM_CONFIGURATION_USER): System Configuration at page 2.
     void OnSystemConfiguration();
     void OnReportReprint();
     // The shared print view prints its lines in the session's print font, not one page across.

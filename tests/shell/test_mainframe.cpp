@@ -541,9 +541,9 @@ TEST_F(MainFrameTest, FilePrintPrintsTheViewsLinesInThePrintFontNotOnePageAcross
 TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndAreRefusedUntilThen) {
     gApp.m_MarketSession[1].m_bActive = 1;
     // Nothing to run them yet: greyed, and refused by key or menu alike.
-    EXPECT_FALSE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_PAGE));
+    EXPECT_FALSE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_USER));
     EXPECT_FALSE(main->IsCommandEnabled(ID_REPORT_REPRINT));
-    EXPECT_TRUE(main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_PAGE, 1), 0) != 0);
+    EXPECT_TRUE(main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_USER, 1), 0) != 0);
     EXPECT_TRUE(main->SendMessage(WM_COMMAND, ID_REPORT_REPRINT, 0) != 0);
     std::vector<int> pages;
     int reprints = 0;
@@ -555,9 +555,9 @@ TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndA
         EXPECT_EQ(frame, main);
         ++reprints;
     });
-    EXPECT_TRUE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_PAGE));
+    EXPECT_TRUE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_USER));
     EXPECT_TRUE(main->IsCommandEnabled(ID_REPORT_REPRINT));
-    main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_PAGE, 1), 0);
+    main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SYSTEM_CONFIGURATION_USER, 1), 0);
     main->SendMessage(WM_COMMAND, ID_REPORT_REPRINT, 0);
     CZORTMain::SetConfigurationSheetAt(nullptr);
     CZORTMain::SetReportReprintDialog(nullptr);
