@@ -78,8 +78,17 @@ struct ThreadQueue {
     DWORD tid = 0;
     std::mutex m;
     std::condition_variable cv;
-    std::deque<Posted> posts;
+    std::vector<Posted> posts;
     std::deque<SendRec*> sends;
+    // Owner thread only: posts taken out of posts at once, under one lock, and not yet run, in
+    // order from takenHead on. A loop nested in a handler (a modal box) runs on from here.
+    std::vector<Posted> taken;
+    size_t takenHead = 0;
+    // How many of taken are still to run: written by the owner only, read under m by posters, so
+    // that the post limit and the depth count them as waiting.
+    std::atomic<size_t> takenLeft{0};
+    // A send was queued: the owner looks at sends under the lock before its next taken post.
+    std::atomic<bool> sendQueued{false};
     // A wake (a Qt wake event, or a wake-up of the event loop) is under way and not yet handled.
     bool eventPending = false;
     // The thread's event loop once it is watched and known to outlive every wake-up: woken
@@ -109,6 +118,33 @@ struct ThreadQueue {
     uint64_t dueCounter = 0;
     int dueCount = 0;
 };
+
+// Caller holds q.m: posts waiting, those taken and not yet run included.
+size_t WaitingLocked(const ThreadQueue& q) {
+    return q.posts.size() + q.takenLeft.load(std::memory_order_relaxed);
+}
+
+// Owner thread: taken posts are still to run.
+bool TakenWaiting(const ThreadQueue& q) { return q.takenHead < q.taken.size(); }
+
+// Owner thread, holding q.m, nothing taken left: everything waiting becomes the taken run.
+void TakePosts(ThreadQueue& q) {
+    q.taken.clear();
+    q.takenHead = 0;
+    q.taken.swap(q.posts);
+    q.takenLeft.store(q.taken.size(), std::memory_order_relaxed);
+}
+
+// Owner thread: the next taken post, out of the list.
+Posted PopTaken(ThreadQueue& q) {
+    const Posted p = q.taken[q.takenHead++];
+    if (q.takenHead == q.taken.size()) {
+        q.taken.clear();
+        q.takenHead = 0;
+    }
+    q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+    return p;
+}
 
 void RunQueue(ThreadQueue& q, int budget);
 void FlushBatch();
@@ -253,7 +289,7 @@ void ThreadMayBlock(ThreadQueue& q) {
     }
     std::lock_guard lock(q.m);
     q.attentive = false;
-    if (!q.posts.empty() || !q.sends.empty()) {
+    if (!q.posts.empty() || !q.sends.empty() || TakenWaiting(q)) {
         WakeLocked(q);
     }
 }
@@ -421,9 +457,11 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
     DeliverDirect(key.hwnd, WM_TIMER, key.id, 0);
 }
 
-// Handles sends, then posts in order, then (with no post waiting) due timers. While it runs, posts
-// added by other threads need no wake; a handler that runs an event loop of its own (a modal box, a
-// menu) makes the thread wakeable again before that loop waits, so the nested loop reaches them.
+// Handles sends, then posts in order, then (with no post waiting) due timers. Posts are taken out
+// of the queue all at once under one lock and run from the taken list; a send queued meanwhile is
+// answered before the next of them. While it runs, posts added by other threads need no wake; a
+// handler that runs an event loop of its own (a modal box, a menu) makes the thread wakeable again
+// before that loop waits, so the nested loop reaches them, after what was taken before.
 void RunQueue(ThreadQueue& q, int budget) {
     BatchPause pause;
     WatchBlocking(q);
@@ -432,12 +470,17 @@ void RunQueue(ThreadQueue& q, int budget) {
         Posted p{};
         SendRec* send = nullptr;
         bool timer = false;
-        {
+        if (TakenWaiting(q) && (budget <= 0 || handled < budget) &&
+            !q.sendQueued.load(std::memory_order_relaxed)) {
+            p = PopTaken(q);
+        } else {
             std::lock_guard lock(q.m);
+            q.sendQueued.store(false, std::memory_order_relaxed);
             if (!q.sends.empty()) {
                 send = q.sends.front();  // sends come before posts
                 q.sends.pop_front();
-            } else if (q.posts.empty()) {
+                q.sendQueued.store(!q.sends.empty(), std::memory_order_relaxed);
+            } else if (!TakenWaiting(q) && q.posts.empty()) {
                 if (q.dueCount == 0) {
                     q.attentive = false;
                     return;
@@ -448,8 +491,10 @@ void RunQueue(ThreadQueue& q, int budget) {
                 WakeLocked(q, true);  // come back after Qt's own events
                 return;
             } else {
-                p = q.posts.front();
-                q.posts.pop_front();
+                if (!TakenWaiting(q)) {
+                    TakePosts(q);
+                }
+                p = PopTaken(q);
                 q.attentive = true;
             }
         }
@@ -478,7 +523,7 @@ void TimerElapsed(ThreadQueue& q, int qtId) {
     }
     {
         std::lock_guard lock(q.m);
-        if (!q.posts.empty()) {
+        if (!q.posts.empty() || TakenWaiting(q)) {
             WakeLocked(q);  // delivered once the posts waiting before it are handled
             return;
         }
@@ -586,7 +631,7 @@ void RunModal(ThreadQueue& q, Done done) {
         ++q.modalDepth;
         // The loop below runs the queue: what waits now must reach it.
         q.attentive = false;
-        if (!q.posts.empty() || !q.sends.empty()) {
+        if (!q.posts.empty() || !q.sends.empty() || TakenWaiting(q)) {
             WakeLocked(q);
         }
     }
@@ -601,7 +646,7 @@ void RunModal(ThreadQueue& q, Done done) {
                 return;
             }
             if (!loop) {
-                if (q.posts.empty() && q.sends.empty()) {
+                if (q.posts.empty() && q.sends.empty() && !TakenWaiting(q)) {
                     ++q.cvWaiters;
                     q.cv.wait(lock);
                     --q.cvWaiters;
@@ -626,6 +671,7 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             return 0;
         }
         e.queue->sends.push_back(&rec);
+        e.queue->sendQueued.store(true, std::memory_order_relaxed);
         WakeLocked(*e.queue);
     }
     if (modal) {
@@ -667,8 +713,9 @@ void FlushBatch() {
         {
             std::lock_guard lock(q.m);
             const size_t limit = gPostLimit.load(std::memory_order_relaxed);
-            if (!q.closed && q.posts.size() < limit) {
-                taken = std::min(e.posts.size(), limit - q.posts.size());
+            const size_t waiting = WaitingLocked(q);
+            if (!q.closed && waiting < limit) {
+                taken = std::min(e.posts.size(), limit - waiting);
                 q.posts.insert(q.posts.end(), e.posts.begin(), e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
                 WakeLocked(q);
             }
@@ -689,7 +736,7 @@ BOOL PostTo(ThreadQueue& q, const Posted& p, Keep keep) {
         return TRUE;
     }
     std::lock_guard lock(q.m);
-    if (q.closed || q.posts.size() >= gPostLimit.load(std::memory_order_relaxed)) {
+    if (q.closed || WaitingLocked(q) >= gPostLimit.load(std::memory_order_relaxed)) {
         return FALSE;
     }
     q.posts.push_back(p);
@@ -754,7 +801,7 @@ BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return ::PostMessage(hwnd, msg, wParam, lParam);
     }
     std::lock_guard lock(q->m);
-    if (q->closed || q->posts.size() >= gPostLimit.load(std::memory_order_relaxed)) {
+    if (q->closed || WaitingLocked(*q) >= gPostLimit.load(std::memory_order_relaxed)) {
         return FALSE;
     }
     q->posts.push_back(Posted{hwnd, msg, wParam, lParam, NowMs(), nullptr});
@@ -777,20 +824,30 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags
     ThreadQueue& q = CurrentQueue();
     HandleSends(q);
     std::lock_guard lock(q.m);
-    for (auto it = q.posts.begin(); it != q.posts.end(); ++it) {
-        if (hwnd != nullptr && it->hwnd != hwnd) {
-            continue;
-        }
-        if ((minMsg != 0 || maxMsg != 0) && (it->msg < minMsg || it->msg > maxMsg)) {
-            continue;
-        }
+    // What the thread took to run and has not run yet comes first, then what waits in the queue.
+    const auto matches = [&](const Posted& p) {
+        return (hwnd == nullptr || p.hwnd == hwnd) && ((minMsg == 0 && maxMsg == 0) || (p.msg >= minMsg && p.msg <= maxMsg));
+    };
+    const auto found = [&](std::vector<Posted>& list, std::vector<Posted>::iterator it) {
         if (out) {
             *out = MSG{it->hwnd, it->msg, it->wParam, it->lParam, it->time};
         }
         if (removeFlags & PM_REMOVE) {
-            q.posts.erase(it);
+            list.erase(it);
         }
         return TRUE;
+    };
+    for (auto it = q.taken.begin() + static_cast<std::ptrdiff_t>(q.takenHead); it != q.taken.end(); ++it) {
+        if (matches(*it)) {
+            const BOOL r = found(q.taken, it);
+            q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+            return r;
+        }
+    }
+    for (auto it = q.posts.begin(); it != q.posts.end(); ++it) {
+        if (matches(*it)) {
+            return found(q.posts, it);
+        }
     }
     // No such post: a due timer in range is seen as its WM_TIMER (and taken with PM_REMOVE).
     if ((minMsg != 0 || maxMsg != 0) && (WM_TIMER < minMsg || WM_TIMER > maxMsg)) {
@@ -875,7 +932,7 @@ size_t PostQueueDepth(HWND hwnd) {
     }
     ThreadQueue& q = *it->second.queue;
     std::lock_guard queueLock(q.m);
-    return q.posts.size();
+    return WaitingLocked(q);
 }
 
 int CurrentThreadIndex() { return tThreadIndex; }
@@ -913,7 +970,7 @@ void DetachMessageQueue() {
             }
         }
     }
-    std::deque<Posted> posts;
+    std::vector<Posted> posts;
     std::deque<SendRec*> sends;
     {
         std::lock_guard lock(q->m);
@@ -924,6 +981,14 @@ void DetachMessageQueue() {
     }
     for (SendRec* s : sends) {
         CompleteSend(*s, 0);
+    }
+    // Taken and not run yet, then what waited in the queue.
+    std::vector<Posted> taken;
+    taken.swap(q->taken);
+    const size_t takenHead = std::exchange(q->takenHead, 0);
+    q->takenLeft.store(0, std::memory_order_relaxed);
+    for (size_t i = takenHead; i < taken.size(); ++i) {
+        ReleasePosted(taken[i]);
     }
     for (const Posted& p : posts) {
         ReleasePosted(p);

@@ -30,6 +30,8 @@ constexpr UINT kMsgCount = WM_USER + 2;
 constexpr UINT kMsgNestedLoop = WM_USER + 3;
 constexpr UINT kMsgQuitNested = WM_USER + 4;
 constexpr UINT kMsgRecord = WM_USER + 5;
+constexpr UINT kMsgPeekRecord = WM_USER + 6;
+constexpr UINT kMsgDestroyVictim = WM_USER + 7;
 
 std::atomic<int> gReleased{0};
 void CountRelease(UINT, WPARAM, LPARAM) { ++gReleased; }
@@ -60,9 +62,17 @@ public:
             return 0;
         case kMsgRecord: {
             std::lock_guard lock(seenLock);
-            seen.push_back(wParam);
+            seen.push_back(wParam + (inNested ? kInNested : 0));
             return 0;
         }
+        case kMsgPeekRecord: {
+            MSG m{};
+            if (::PeekMessage(&m, GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_REMOVE)) peeked = m.wParam;
+            return 0;
+        }
+        case kMsgDestroyVictim:
+            victim->DestroyWindow();
+            return 0;
         default: return CWnd::WindowProc(msg, wParam, lParam);
         }
     }
@@ -74,6 +84,9 @@ public:
     QEventLoop* nested = nullptr;
     std::mutex seenLock;
     std::vector<WPARAM> seen;
+    std::atomic<WPARAM> peeked{0};
+    CWnd* victim = nullptr;
+    static constexpr WPARAM kInNested = 1000;  // added to what a nested loop records
     size_t Seen() {
         std::lock_guard lock(seenLock);
         return seen.size();
@@ -85,14 +98,21 @@ public:
     GateThread() : CWorkerThread(5) {}
     ~GateThread() override { Stop(); }
     std::unique_ptr<Gate> gate;
+    std::unique_ptr<Gate> other;  // a second window of the thread
 
 protected:
     bool InitInstance() override {
         gate = std::make_unique<Gate>();
         gate->CreateHidden("gate");
+        other = std::make_unique<Gate>();
+        other->CreateHidden("other");
+        gate->victim = other.get();
         return true;
     }
-    void ExitInstance() override { gate.reset(); }
+    void ExitInstance() override {
+        gate.reset();
+        other.reset();
+    }
 };
 
 }  // namespace
@@ -290,4 +310,66 @@ TEST(WakeUps, APostBetweenTheEndOfTheThreadsEventLoopAndTheEndOfItsQueueTouchesN
     ASSERT_TRUE(thread.wait());
     // Its queue ends with the thread's last thread-locals, a moment after wait() returns.
     EXPECT_TRUE(PumpUntil([&] { return !PostThreadMessage(thread.tid, kMsgCount, 0, 0); }));
+}
+
+// A thread takes everything waiting in its queue under one lock and runs it from there: what it
+// took and has not run yet still counts as waiting, and keeps its place before later posts for a
+// loop nested in a handler, for PeekMessage and when its window goes.
+TEST(TakenPosts, PostsTakenButNotRunCountAgainstTheLimitAndTheDepth) {
+    GateThread worker;
+    ASSERT_TRUE(worker.Start());
+    const HWND h = worker.gate->GetSafeHwnd();
+    {
+        platform::PostBatch batch;  // in the queue at once: taken together
+        ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
+        for (WPARAM i = 0; i < 9; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
+    EXPECT_EQ(platform::PostQueueDepth(h), 9u);
+    EXPECT_EQ(platform::PostQueueDepth(worker.other->GetSafeHwnd()), 9u);  // the thread's queue
+    const size_t limit = platform::PostLimit();
+    platform::SetPostLimit(12);
+    for (WPARAM i = 9; i < 12; ++i) EXPECT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+    EXPECT_FALSE(::PostMessage(h, kMsgRecord, 12, 0));
+    EXPECT_EQ(platform::PostQueueDepth(h), 12u);
+    platform::SetPostLimit(limit);
+    worker.gate->open = true;
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == 12; }));
+    for (WPARAM i = 0; i < 12; ++i) EXPECT_EQ(worker.gate->seen[i], i);
+    EXPECT_EQ(platform::PostQueueDepth(h), 0u);
+}
+
+TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrder) {
+    GateThread worker;
+    ASSERT_TRUE(worker.Start());
+    Gate& gate = *worker.gate;
+    const HWND h = gate.GetSafeHwnd();
+    const HWND victim = worker.other->GetSafeHwnd();
+    gReleased = 0;
+    {
+        platform::PostBatch batch;
+        ASSERT_TRUE(::PostMessage(h, kMsgNestedLoop, 0, 0));
+        for (WPARAM i = 1; i <= 3; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgQuitNested, 0, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 4, 0));
+        // PeekMessage in a handler takes the first of the taken records that follow it.
+        ASSERT_TRUE(::PostMessage(h, kMsgPeekRecord, 0, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 5, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 6, 0));
+        // A window destroyed by an earlier handler of the run: its taken posts are released.
+        ASSERT_TRUE(::PostMessage(h, kMsgDestroyVictim, 0, 0));
+        ASSERT_TRUE(PostMessageOwned(victim, kMsgRecord, 7, 0, &CountRelease));
+        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 8, 0));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return gate.Seen() == 6; }));
+    // The nested loop runs on from where its handler was (what follows its quit may still be
+    // handled in it, as before); each record once, in order.
+    std::vector<WPARAM> order;
+    for (WPARAM v : gate.seen) order.push_back(v % Gate::kInNested);
+    EXPECT_EQ(order, (std::vector<WPARAM>{1, 2, 3, 4, 6, 8}));
+    for (int i = 0; i < 3; ++i) EXPECT_GE(gate.seen[static_cast<size_t>(i)], Gate::kInNested);
+    EXPECT_EQ(gate.peeked.load(), 5u);
+    EXPECT_EQ(gate.nestedDone.load(), 1);
+    EXPECT_EQ(gReleased.load(), 1);
+    EXPECT_EQ(worker.other->Seen(), 0u);
 }
