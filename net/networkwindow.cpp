@@ -1,6 +1,7 @@
 #include "net/networkwindow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "platform/globalmem.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
+#include "session/routingfills.h"
 
 namespace {
 
@@ -130,10 +132,9 @@ bool CNetworkWindow::ReceiversDrained() {
     return m_filling.empty();
 }
 
-void CNetworkWindow::GatherWindowsOfType(int type, RouteTargets& shared) {
+void CNetworkWindow::GatherWindowsOfType(int type, uint32_t changes, RouteTargets& shared) {
     if (type < 0 || type >= kWindowTypeCount) return;
     TypeTargets& known = m_typeTargets[static_cast<size_t>(type)];
-    const uint32_t changes = CAppSession::GetWindowTableChanges();
     if (known.changes != changes) {
         // Taken after reading the mark: a change meanwhile is seen now or at the next message.
         WINDOW_SNAPSHOT windows[kMaxWindowSlots];
@@ -147,13 +148,34 @@ void CNetworkWindow::GatherWindowsOfType(int type, RouteTargets& shared) {
 
 void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
                                 RouteTargets& shared) {
-    for (int b = 1; b < 32; ++b) {
-        if ((mask & (1u << b)) == 0) continue;
+    mask &= ~1u;  // bit 0 names no window type
+    if (mask == 0) return;
+    // Taken once: a change meanwhile is seen at the next message.
+    const uint32_t changes = m_bShareMessages ? CAppSession::GetWindowTableChanges() : 0;
+    for (; mask != 0; mask &= mask - 1) {
+        const int b = std::countr_zero(mask);
         if (m_bShareMessages)
-            GatherWindowsOfType(firstType + b - 1, shared);
+            GatherWindowsOfType(firstType + b - 1, changes, shared);
         else
             PostToWindowsOfType(firstType + b - 1, msg, length, lowWord);
     }
+}
+
+const CNetworkWindow::CodeRoute& CNetworkWindow::RouteOfCode(int16_t code) {
+    const uint32_t fills = GetRoutingTableFills();
+    CodeRoute& r = m_codeRoutes[static_cast<uint16_t>(code) % kCodeRouteSlots];
+    if (r.fills == fills && r.code == code) return r;
+    r = CodeRoute{};
+    r.code = code;
+    r.queued = IsQueuedCode(code);
+    for (int g = 0; g < kRouteGroups; ++g) {
+        const ROUTE_ENTRY* entry = gApp.FindRoute(g, code);
+        if (!entry || entry->nEnabled != 1) continue;
+        r.present = static_cast<uint8_t>(r.present | (1u << g));
+        r.masks[g] = entry->dwWindowMask;
+    }
+    r.fills = fills;
+    return r;
 }
 
 void CNetworkWindow::PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord) {
@@ -176,9 +198,11 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
     // A broadcast goes to all its windows as one shared node; windows gathered so far get it
     // before a drain step posts older messages, so that each window sees the order it always did.
     RouteTargets shared;
+    // A copy: a box shown while the queue drains may route other codes meanwhile.
+    const CodeRoute route = RouteOfCode(code);
     for (int g = 0; g < kRouteGroups; ++g) {
-        const ROUTE_ENTRY* entry = gApp.FindRoute(g, code);
-        if (!entry || entry->nEnabled != 1) continue;
+        if ((route.present & (1u << g)) == 0) continue;
+        const uint32_t mask = route.masks[g];
         if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) {
             PostShared(shared, msg, postLength, lowWord);
             if (ReRouteMessage() <= 0) {
@@ -188,12 +212,11 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
                 PostMessage(WM_DRAIN_REROUTE_QUEUE, m_nQueueSession);
             }
         }
-        if (!m_bQueueBypass && IsQueuedCode(code)) {
-            AddMessageToList(msg, postLength, entry->dwWindowMask, static_cast<int16_t>(g),
-                             static_cast<int16_t>(30 * g), lowWord);
+        if (!m_bQueueBypass && route.queued) {
+            AddMessageToList(msg, postLength, mask, static_cast<int16_t>(g), static_cast<int16_t>(30 * g), lowWord);
             continue;
         }
-        PostToMask(entry->dwWindowMask, 30 * g, msg, postLength, lowWord, shared);
+        PostToMask(mask, 30 * g, msg, postLength, lowWord, shared);
     }
     PostShared(shared, msg, postLength, lowWord);
 }

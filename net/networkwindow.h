@@ -90,8 +90,9 @@ protected:
         const platform::PostTarget* targets[kRouteGroups * 31 * kMaxWindowSlots];
         int count = 0;
     };
-    // Adds the live windows of a type, by ascending slot.
-    void GatherWindowsOfType(int type, RouteTargets& shared);
+    // Adds the live windows of a type, by ascending slot; changes: the window table's mark, read
+    // once per message.
+    void GatherWindowsOfType(int type, uint32_t changes, RouteTargets& shared);
     // For each set bit b >= 1 of mask, the windows of type firstType + b - 1: gathered into shared
     // when messages are shared, else each given a copy now.
     void PostToMask(uint32_t mask, int firstType, const uint8_t* msg, WORD length, WORD lowWord,
@@ -128,6 +129,19 @@ private:
         platform::PostTarget targets[kMaxWindowSlots];
     };
     std::array<TypeTargets, kWindowTypeCount> m_typeTargets;
+    // What the routing table says of a code, looked up once and kept while the table stays:
+    // the enabled rule's mask per group (present: which groups have one), and whether answers
+    // with the code wait for the session. Channel thread only.
+    struct CodeRoute {
+        uint32_t fills = 0;  // the table's fill mark when looked up; 0: empty
+        int16_t code = 0;
+        bool queued = false;
+        uint8_t present = 0;
+        uint32_t masks[kRouteGroups] = {};
+    };
+    static constexpr size_t kCodeRouteSlots = 64;
+    std::array<CodeRoute, kCodeRouteSlots> m_codeRoutes{};
+    const CodeRoute& RouteOfCode(int16_t code);
     // Windows given a copy since ReceiversFilling last looked (kept only for a stream transport),
     // and those it found filling.
     std::vector<HWND> m_postedTo;

@@ -1,8 +1,10 @@
 // The broadcast routing table: which window types receive a copy of each transaction code.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 
 #include "session/appsession.h"
+#include "session/routingfills.h"
 
 namespace {
 
@@ -100,7 +102,11 @@ constexpr int16_t kCodeRoutedByGroup1Bit31 = 5297;
 // A disabled group-0 rule for 1121 naming window type 0; 1121 reaches type 30 through group 1.
 constexpr int16_t kDisabledCode = 1121;
 
+std::atomic<uint32_t> gRoutingTableFills{1};
+
 }  // namespace
+
+uint32_t GetRoutingTableFills() { return gRoutingTableFills.load(std::memory_order_acquire); }
 
 void CAppSession::FillRoutingTable() {
     for (auto& group : m_RouteTable) group.fill(ROUTE_ENTRY{});
@@ -143,6 +149,7 @@ void CAppSession::FillRoutingTable() {
         std::sort(entries.begin(), entries.begin() + m_nRouteCount[static_cast<size_t>(g)],
                   [](const ROUTE_ENTRY& a, const ROUTE_ENTRY& b) { return a.nTransactionCode < b.nTransactionCode; });
     }
+    gRoutingTableFills.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const ROUTE_ENTRY* CAppSession::FindRoute(int group, int16_t code) const {
