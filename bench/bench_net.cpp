@@ -5,6 +5,9 @@
 //      thread are drained in the same run of its queue;
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
 //      handler of every routed window, each on a thread of its own.
+// Besides the rates (wall time), the summary gives CPU time per datagram: of the benchmark's
+// thread for bare decompression and (a), of the channel's and the routed windows' threads for
+// (b); on a shared machine these move less with its load.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,7 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
+
+#include <time.h>
 
 #include "bench/bench_support.h"
 #include "net/broadcast.h"
@@ -42,6 +48,23 @@ constexpr int kTickerTypes[] = {14, 24, 58};
 constexpr int kRouted = 3;
 
 std::atomic<long> gDelivered{0};
+
+// CPU nanoseconds per datagram of each benchmark's last run, by mix: bare, (a), (b).
+double gCpuPerDatagram[3][2] = {};
+
+uint64_t ThreadCpuNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Time another thread of the process has run, from the scheduler's own count.
+uint64_t TaskCpuNs(DWORD tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    uint64_t ns = 0;
+    in >> ns;
+    return ns;
+}
 std::atomic<uint32_t> gChecksum{0};
 
 BroadcastMix MixOf(const benchmark::State& state) {
@@ -172,6 +195,12 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     const long copies = static_cast<long>(kPacketsPerDatagram) * kRouted;
     const long start = gDelivered.load();
     long sent = 0;
+    const auto receiversCpu = [] {
+        uint64_t ns = TaskCpuNs(gRig->channelThread.ThreadId());
+        for (auto& t : gRig->sinkThreads) ns += TaskCpuNs(t->ThreadId());
+        return ns;
+    };
+    const uint64_t cpuBefore = receiversCpu();
     for (auto _ : state) {
         // A few datagrams in flight, so that the socket buffer never overflows.
         while ((sent - (gDelivered.load(std::memory_order_relaxed) - start) / copies) >= kDatagramsInFlight)
@@ -183,6 +212,8 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (gDelivered.load() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     const long lost = target - gDelivered.load();
+    if (sent > 0)
+        gCpuPerDatagram[2][state.range(0)] = static_cast<double>(receiversCpu() - cpuBefore) / static_cast<double>(sent);
     if (lost > 0) gDelivered += lost;
     state.SetItemsProcessed(sent * kPacketsPerDatagram);
     state.counters["lost_copies"] = static_cast<double>(lost);
@@ -212,11 +243,15 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
     CChannelWnd channel(unpacker, datagrams);
     channel.CreateHidden("bench channel");
     platform::PumpMessages();  // the thread's loop is watched from its first run on
+    const uint64_t cpuBefore = ThreadCpuNs();
     for (auto _ : state) {
         // As a socket notifier gives its notice: handled on the loop's next turn, no wake.
         platform::PostNotice(channel.GetSafeHwnd(), WM_BROADCAST_DATA, 0, FD_READ);
         platform::PumpMessages();
     }
+    if (state.iterations() > 0)
+        gCpuPerDatagram[1][state.range(0)] =
+            static_cast<double>(ThreadCpuNs() - cpuBefore) / static_cast<double>(state.iterations());
     const long packets = channel.packets;
     for (auto& sink : sinks)
         for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes)
@@ -238,6 +273,7 @@ void BM_BareDecompression(benchmark::State& state) {
     uint8_t out[1059];
     long n = 0;
     size_t next = 0;
+    const uint64_t cpuBefore = ThreadCpuNs();
     for (auto _ : state) {
         for (int i = 0; i < kPacketsPerDatagram; ++i) {
             const auto& p = packets[next++ % packets.size()];
@@ -247,6 +283,9 @@ void BM_BareDecompression(benchmark::State& state) {
         }
         n += kPacketsPerDatagram;
     }
+    if (state.iterations() > 0)
+        gCpuPerDatagram[0][state.range(0)] =
+            static_cast<double>(ThreadCpuNs() - cpuBefore) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(n);
 }
 
@@ -265,6 +304,11 @@ void PrintRatios(const bench::RateReporter::RateOf& rate) {
         std::printf("%-16s bare %.2fM packets/s  (a) unpack+route %.1f %%  (b) to handlers %.1f %%\n", names[mix],
                     bare / 1e6, 100.0 * rate("BM_UnpackAndRouteOneThread" + suffix) / bare,
                     100.0 * rate("BM_DatagramsToHandlers" + suffix) / bare);
+        const double* cpu[3] = {&gCpuPerDatagram[0][mix], &gCpuPerDatagram[1][mix], &gCpuPerDatagram[2][mix]};
+        if (*cpu[0] <= 0) continue;
+        const auto share = [&](int i) { return *cpu[i] > 0 ? 100.0 * *cpu[0] / *cpu[i] : 0.0; };
+        std::printf("%-16s CPU per datagram: bare %.2f us  (a) %.2f us = %.1f %%  (b) %.2f us = %.1f %%\n", "",
+                    *cpu[0] / 1000, *cpu[1] / 1000, share(1), *cpu[2] / 1000, share(2));
     }
 }
 

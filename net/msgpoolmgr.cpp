@@ -56,9 +56,16 @@ struct NodeCache {
     };
     Entry entries[kCachedPools];
     int next = 0;  // the entry replaced when a ninth pool comes
+    // The entry used last: a thread mostly takes and gives back nodes of one pool in a row.
+    Entry* last = &entries[0];
 
     ~NodeCache();
     Entry& For(int poolId) {
+        if (last->poolId == poolId) return *last;
+        last = &Find(poolId);
+        return *last;
+    }
+    Entry& Find(int poolId) {
         for (Entry& e : entries)
             if (e.poolId == poolId) return e;
         for (Entry& e : entries) {

@@ -8,6 +8,7 @@ CZPMemoryMgr::CZPMemoryMgr() {
         auto pool = std::make_unique<CMsgPoolMgr>(size, -1);
         int id = pool->GetPoolId();
         (size == 128 ? m_nPool128 : size == 512 ? m_nPool512 : m_nPool1024) = id;
+        m_bySize[size == 128 ? 0 : size == 512 ? 1 : 2] = pool.get();
         m_pools.emplace(id, std::move(pool));
     }
 }
@@ -20,17 +21,17 @@ CZPMemoryMgr::~CZPMemoryMgr() {
 }
 
 POOL_NODE* CZPMemoryMgr::Allocate(int length) {
-    int id;
+    CMsgPoolMgr* pool;
     if (length <= 128)
-        id = m_nPool128;
+        pool = m_bySize[0];
     else if (length <= 512)
-        id = m_nPool512;
+        pool = m_bySize[1];
     else if (length <= kMaxPoolBlock)
-        id = m_nPool1024;
+        pool = m_bySize[2];
     else
         return nullptr;
     // The caller writes the first length bytes; the rest of a reused block is cleared.
-    return TakeCachedPoolNode(*m_pools.at(id), length);
+    return TakeCachedPoolNode(*pool, length);
 }
 
 int CZPMemoryMgr::Free(POOL_NODE* node) {

@@ -31,6 +31,8 @@ public:
 
 private:
     std::map<int, std::unique_ptr<CMsgPoolMgr>> m_pools;
+    // The three pools, smallest first, as Allocate picks them without a look-up.
+    CMsgPoolMgr* m_bySize[3] = {};
     int m_nPool128 = 0;
     int m_nPool512 = 0;
     int m_nPool1024 = 0;
