@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "config/colorscheme.h"
 #include "controls/gedit.h"
 #include "core/utility.h"
 #include "ldb/uploadldb.h"
@@ -751,6 +752,12 @@ LRESULT CLogon::OnHostData(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLogon::OnLogonComplete() {
+    {
+        // The user's colour scheme into every open window.
+        auto scheme = std::make_unique<CColorScheme>();
+        scheme->m_strScheme = gApp.m_strColorScheme;
+        scheme->LoadSchemeFile(-1, -1);
+    }
     m_Controller.OnLogonComplete();
     return 0;
 }
@@ -813,6 +820,9 @@ LRESULT CLogon::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LOGON_COMPLETE: return OnLogonComplete();
     case WM_USER + 203: return 0;
     case WM_COLOURS_CHANGED:
+        // The labels take their colours from the block when they paint.
+        for (int label = kLogonFirstFieldLabel; label <= kLogonFooterLabel; ++label)
+            if (CWidgetWnd* l = GetLabel(label)) l->Invalidate();
         Invalidate();
         UpdateWindow();
         return 0;

@@ -68,13 +68,19 @@ inline constexpr const char* kTextUploadFailed = "Upload Failed.";
 inline constexpr const char* kTextUploadDbError = "Error! Could't Open Common Database";
 inline constexpr const char* kTextBroadcastCircuit = "Unable to connect to Broadcast Circuit";
 
-class CLogon : public CMDIChildView, public ILogonView {
+class CLogon : public CMDIChildView, public ILogonView, public IColourBlockWindow {
 public:
     CLogon();
     ~CLogon() override;
 
     // The factory's view class of window type 1 ("CLogon").
     static void Register();
+
+    // The colour block the colour scheme writes (background, text).
+    COLOR_LOGON m_Colours{{RGB(0, 0, 0), RGB(255, 255, 255)}};
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == WT_LOGON ? ColourBlockOf(m_Colours, bytes) : nullptr;
+    }
 
     // ---- the form's actions ----
     void Confirm();
@@ -155,8 +161,8 @@ private:
     // Closes the report connections that exist and makes the market's own.
     bool OpenReportConnection(int market);
 
-    COLORREF m_crBack = RGB(0, 0, 0);
-    COLORREF m_crText = RGB(255, 255, 255);
+    COLORREF& m_crBack = m_Colours.c[0];
+    COLORREF& m_crText = m_Colours.c[1];
     std::string m_strUserId;
     std::string m_strMemberId;
     char m_szNewPasswordCopy[9] = {};

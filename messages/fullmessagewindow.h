@@ -24,8 +24,14 @@
 class CFullMessageWindow : public CMDIChildView,
                            public IOffLineMessageFilter,
                            public IMessageAreaView,
-                           public IFullMessageList {
+                           public IFullMessageList,
+                           public IColourBlockWindow {
 public:
+    // The colour block the colour scheme writes (background, text, grid lines).
+    COLOR_FULLMSGDISPLAY m_Colours{{RGB(255, 255, 255), RGB(0, 0, 0), RGB(0xC0, 0xC0, 0xC0)}};
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == WT_FULL_MESSAGE ? ColourBlockOf(m_Colours, bytes) : nullptr;
+    }
     static constexpr UINT kGridId = 100;
     static constexpr UINT kTabsId = 1001;
     // Commands of the pop-up menu.
@@ -115,9 +121,9 @@ private:
     bool HasBlock() const;
     bool IsDownloading() const;
 
-    COLORREF m_crBack = RGB(255, 255, 255);
-    COLORREF m_crText = RGB(0, 0, 0);
-    COLORREF m_crGridLine = RGB(0xC0, 0xC0, 0xC0);
+    COLORREF& m_crBack = m_Colours.c[0];
+    COLORREF& m_crText = m_Colours.c[1];
+    COLORREF& m_crGridLine = m_Colours.c[2];
     COffLineFilter m_Filter;
     int32_t m_bReopen = 0;
     int32_t m_bGridLines = 1;

@@ -23,7 +23,7 @@
 
 class CGridCtrl;
 
-class CMessageWindow : public CMDIChildView, public IMessageGridView, public IMessageAreaView {
+class CMessageWindow : public CMDIChildView, public IMessageGridView, public IMessageAreaView, public IColourBlockWindow {
 public:
     static constexpr int kRingLines = 12;
     static constexpr int kLineChars = 150;
@@ -85,6 +85,11 @@ public:
     // Rows the grid fills (12 or 2).
     int GetShownRows() const;
     CGridCtrl* GetGrid() const { return m_pGrid.get(); }
+    // The colour block the colour scheme writes (background, text of market-1 lines).
+    COLOR_MESSAGE m_Colours{{RGB(255, 255, 255), RGB(0, 0, 0)}};
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == WT_MESSAGE_WINDOW ? ColourBlockOf(m_Colours, bytes) : nullptr;
+    }
     void SetColours(COLORREF back, COLORREF marketText);
     COLORREF GetBackColour() const { return m_crBack; }
     COLORREF GetMarketTextColour() const { return m_crMarketText; }
@@ -108,14 +113,14 @@ private:
     bool BlockLineRange(int* first, int* last) const;
     LRESULT OnColoursChanged();
 
+    COLORREF& m_crBack = m_Colours.c[0];
+    COLORREF& m_crMarketText = m_Colours.c[1];
     int32_t m_nInstance = 0;
     std::array<std::array<char, kLineChars + 1>, kRingLines> m_szLine{};
     std::array<int32_t, kRingLines> m_nLineMarket{};
     int16_t m_nHead = 0;
     int16_t m_nCount = 0;
     std::vector<std::string> m_arrShown;
-    COLORREF m_crBack = RGB(255, 255, 255);
-    COLORREF m_crMarketText = RGB(0, 0, 0);
     std::unique_ptr<CGridCtrl, platform::WindowDeleter> m_pGrid;
     CFont m_font;
 };

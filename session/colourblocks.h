@@ -59,3 +59,23 @@ struct SESSION_COLOUR_TABLES {
     // The first block of a kind's table as bytes, with its size; null for a kind without a copy.
     COLORREF* FirstBlock(int kind, size_t* bytes);
 };
+
+// A window that draws with a colour block. The colour code reads and overwrites the block in
+// place, on the window's own thread, and then tells the window with WM_COLOURS_CHANGED; the
+// window applies the block to its controls there. One answer per window: its own kind's block
+// (the main frame answers kind 0 and the pseudo-kind 101 with its two colours).
+class IColourBlockWindow {
+public:
+    virtual ~IColourBlockWindow() = default;
+    // The block the window keeps for kind and its size in bytes; null when it keeps none.
+    virtual COLORREF* GetColourBlock(int kind, size_t* bytes) = 0;
+    // A market watch's own number (1 to 5); 0 for every other window.
+    virtual int GetMarketWatchNumber() const { return 0; }
+};
+
+// The answer of a window whose block is one member.
+template <typename Block>
+COLORREF* ColourBlockOf(Block& block, size_t* bytes) {
+    if (bytes) *bytes = sizeof(Block);
+    return reinterpret_cast<COLORREF*>(&block);
+}

@@ -13,6 +13,7 @@
 #include "platform/widgetwnd.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "session/colourblocks.h"
 
 class CMainToolbar;
 class CRazeVuroTip;
@@ -49,8 +50,16 @@ inline constexpr int kKeptLogonProgress = 24;
 inline constexpr int kKeptSecurityGraph = 27;
 inline constexpr int kKeptOptionCalculator = 31;
 
-class CZORTMain : public CWidgetWnd {
+class CZORTMain : public CWidgetWnd, public IColourBlockWindow {
 public:
+    // The frame's two colours (kind 0 and the pseudo-kind 101): kept for colour schemes only,
+    // nothing draws with them.
+    COLORREF m_crFrame = 0;
+    COLORREF m_crFrameSecond = 0;
+    COLORREF* GetColourBlock(int kind, size_t* bytes) override {
+        return kind == 0 ? ColourBlockOf(m_crFrame, bytes) : kind == 101 ? ColourBlockOf(m_crFrameSecond, bytes) : nullptr;
+    }
+
     CZORTMain();
     ~CZORTMain() override;
 

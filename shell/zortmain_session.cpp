@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "config/colorscheme.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
@@ -165,6 +166,10 @@ LRESULT CZORTMain::OnChannelReady(WPARAM) {
     }
     CAppRegistry settings;
     if (!settings.LoadUserSettings()) AfxMessageBox("Setting Default Registry Values unsuccessful", MB_OK);
+    // The logon window's colours from the scheme in force.
+    auto scheme = std::make_unique<CColorScheme>();
+    scheme->m_strScheme = gApp.m_strColorScheme;
+    scheme->LoadSchemeFile(WT_LOGON, 0);
     return 0;
 }
 
