@@ -197,6 +197,9 @@ public:
     // 1 when posted; 0 when the window is gone, the length is above 1024 or the post failed.
     BOOL PostToWindow(CWnd* target, UINT msg, WORD lowWord, const void* data, WORD length);
     BOOL PostToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length);
+    // As PostToWindow for data that carries a password: the node is zeroed when its last hold goes,
+    // whether the handler released it, the window or queue dropped it, or the post failed.
+    BOOL PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length);
     // Data pointer of a message handle: flag 1 a pool node, flag 0 a movable global block.
     BOOL LockMessage(LPARAM handle, void** data, int flag);
     // The same for a handler that only reads: a broadcast node is shared by every window it was

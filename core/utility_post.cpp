@@ -33,10 +33,11 @@ CHANNEL_INFO ChannelBehind(HWND target) {
 }
 
 BOOL PostNode(CUtility& util, HWND hwnd, const CHANNEL_INFO& channel, UINT msg, WORD lowWord, const void* data,
-              WORD length) {
+              WORD length, bool secret = false) {
     if (!hwnd || !IsWindow(hwnd)) return 0;
     POOL_NODE* node = CopyToMessageNode(data, length);
     if (!node) return 0;
+    if (secret) SetPoolNodeWipeOnRelease(node);
     if (msg == WM_SEND_TO_HOST) TakeSendCredit(util, channel);
     // A node that is dropped unhandled later (its window went away) goes back to its pool.
     if (PostMessageOwned(hwnd, msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node),
@@ -87,6 +88,11 @@ BOOL CUtility::PostToWindow(CWnd* target, UINT msg, WORD lowWord, const void* da
 BOOL CUtility::PostToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length) {
     const CHANNEL_INFO channel = msg == WM_SEND_TO_HOST ? ChannelBehind(target) : CHANNEL_INFO{};
     return PostNode(*this, target, channel, msg, lowWord, data, length);
+}
+
+BOOL CUtility::PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length) {
+    const CHANNEL_INFO channel = msg == WM_SEND_TO_HOST ? ChannelBehind(target) : CHANNEL_INFO{};
+    return PostNode(*this, target, channel, msg, lowWord, data, length, true);
 }
 
 BOOL CUtility::LockMessage(LPARAM handle, void** data, int flag) {

@@ -28,12 +28,6 @@ void AppendChar(char* buffer, char c) {
 
 }  // namespace
 
-void WipeSecret(void* data, size_t length) {
-    if (data == nullptr) return;
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-    while (length-- > 0) *p++ = 0;
-}
-
 int EncipherLogonBlock(const uint8_t* source, int length, uint8_t* destination, int* destLength, int* padCount,
                        const char* keyString) {
     unsigned char key[kKeyBytes];

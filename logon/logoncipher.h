@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wipe.h"
+
 inline constexpr int kLogonKeyBuffer = 256;
 // The largest body that can be deciphered.
 inline constexpr int kLogonDecipherMax = 2048;
@@ -38,6 +40,3 @@ void BuildLogonKeyB(char* keyBuffer);
 // Appends the answer key to a zeroed key buffer: fixed characters interleaved with the bytes of
 // the 8-byte field at offset 22 of the answer's header (a zero byte adds nothing).
 void BuildLogonKeyA(char* keyBuffer, const uint8_t field22[8]);
-
-// Overwrites the bytes in a way the compiler may not drop (key buffers, password copies).
-void WipeSecret(void* data, size_t length);

@@ -508,7 +508,8 @@ void CLogon::Report() {
         sent = helper != nullptr && helper->SendSignOnAlternate(m_bReportLogon, m_strDealerId.c_str()) != 0;
     } else if (OpenReportConnection(market)) {
         // The start record carries the password to the report window in a pool node, which the
-        // report window wipes once it has built its request.
+        // report window wipes once it has built its request; the pool zeroes it on release too,
+        // also when the post is dropped unhandled.
         REPORT_START_RECORD record{};
         std::memset(&record, ' ', offsetof(REPORT_START_RECORD, nMarket));
         std::memcpy(record.szUserId, m_strUserId.data(), std::min<size_t>(m_strUserId.size(), 5));
@@ -517,7 +518,7 @@ void CLogon::Report() {
         record.nMarket = static_cast<int16_t>(market);
         HWND reportWindow = gApp.GetWindowHandle(WT_REPORT, 0);
         sent = reportWindow != nullptr &&
-               gApp.m_Utility.PostToWindow(reportWindow, WM_REPORT_START, 0, &record, sizeof record) != 0;
+               gApp.m_Utility.PostSecretToWindow(reportWindow, WM_REPORT_START, 0, &record, sizeof record) != 0;
         WipeSecret(&record, sizeof record);
     }
     WipeSecret(password, sizeof password);

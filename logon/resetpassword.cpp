@@ -139,7 +139,7 @@ void CResetPassword::OnConfirm() {
     GetDlgItemText(IDC_RESET_PASSWORD_USER, user);
     if (user.empty()) return;
     // The host takes the new password in clear, blank-padded, in the request itself; every copy
-    // made here is wiped once the request is posted.
+    // made here is wiped once the request is posted, and the posted node when it is released.
     char password[kPasswordWidth + 1] = {};
     GetDlgItemText(IDC_RESET_PASSWORD_PASSWORD, password, sizeof password);
     uint8_t request[kResetLength];
@@ -150,7 +150,7 @@ void CResetPassword::OnConfirm() {
     std::memcpy(request + 45, password, strnlen(password, kPasswordWidth));
     request[53] = 0;
     std::memcpy(request + 54, m_echo, sizeof m_echo);
-    PostAdminRequest(kMarketCO, request, kResetLength);
+    PostAdminRequest(kMarketCO, request, kResetLength, true);
     WipeSecret(request, sizeof request);
     WipeSecret(password, sizeof password);
     // Only a new status answer enables "&Reset" again, and it fills the field again.

@@ -48,9 +48,12 @@ void PutMemberUsersBody(uint8_t* request, int market, bool withBranch) {
     WriteBE16(request + 46, static_cast<uint16_t>(branch));
 }
 
-bool PostAdminRequest(int market, const uint8_t* request, int length) {
+bool PostAdminRequest(int market, const uint8_t* request, int length, bool carriesPassword) {
     HWND channel = gApp.GetChannelWindowHandle(market == 1 ? 1 : 0);
-    return channel && gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request, static_cast<WORD>(length));
+    if (!channel) return false;
+    const WORD n = static_cast<WORD>(length);
+    return carriesPassword ? gApp.m_Utility.PostSecretToWindow(channel, WM_SEND_TO_HOST, 0, request, n) != 0
+                           : gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request, n) != 0;
 }
 
 int AddListedUsers(CComboBox& combo, const uint8_t* msg, int length, std::initializer_list<int32_t> skip) {

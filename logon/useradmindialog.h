@@ -24,8 +24,9 @@ void BuildAdminRequest(uint8_t* request, int16_t code, int16_t length);
 // a zero, and the branch number (big-endian) when the session's user is a branch manager and
 // withBranch is set, else 0.
 void PutMemberUsersBody(uint8_t* request, int market, bool withBranch);
-// Posts the request to the market's interactive channel window; false when it was not posted.
-bool PostAdminRequest(int market, const uint8_t* request, int length);
+// Posts the request to the market's interactive channel window; false when it was not posted. A
+// request carrying a password goes in a node the pool zeroes on its release.
+bool PostAdminRequest(int market, const uint8_t* request, int length, bool carriesPassword = false);
 
 // Most users a list answer may carry; a longer (or negative) count is not taken.
 inline constexpr int kMaxListedUsers = 100;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/wipe.h"
+
 namespace {
 std::atomic<int> g_nextPoolId{1};
 
@@ -98,6 +100,13 @@ NodeCache::~NodeCache() {
 
 NodeCache* Cache() { return t_cacheGone ? nullptr : &t_cache; }
 
+// A node marked secret loses its bytes before anything else can see it again.
+void WipeIfMarked(POOL_NODE* node) {
+    if (!node->bWipeOnRelease) return;
+    WipeSecret(node->pBlock, static_cast<size_t>(node->nBlockSize));
+    node->bWipeOnRelease = false;
+}
+
 void Clear(POOL_NODE* node, int keep) {
     const int from = std::clamp(keep, 0, node->nBlockSize);
     std::memset(node->pBlock + from, 0, static_cast<size_t>(node->nBlockSize - from));
@@ -106,6 +115,10 @@ void Clear(POOL_NODE* node, int keep) {
 
 uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
     return node ? node->pBlock : nullptr;
+}
+
+void SetPoolNodeWipeOnRelease(POOL_NODE* node) {
+    if (node) node->bWipeOnRelease = true;
 }
 
 void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
@@ -205,6 +218,7 @@ void CMsgPoolMgr::AppendFreeLocked(POOL_NODE* node) {
 }
 
 int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
+    if (node) WipeIfMarked(node);
     if (FreeOrphanNode(node)) return 0;
     if (!node || node->nPoolId != m_nPoolId) return 0;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -261,6 +275,7 @@ int ReleasePoolNodeHold(POOL_NODE* node) {
         node->nRefs.fetch_add(1, std::memory_order_relaxed);  // nobody held it: a second release
         return 0;
     }
+    WipeIfMarked(node);
     if (auto hook = g_freedHook.load(std::memory_order_relaxed)) hook(node);
     if (FreeOrphanNode(node)) return 1;
     NodeCache* cache = Cache();

@@ -22,10 +22,16 @@ struct POOL_NODE {
     // Holders of a taken node: one per window a shared message was posted to. The last release
     // gives it back.
     std::atomic<int32_t> nRefs{0};
+    // Set by a poster whose data carries a secret (a password bound for the host): the last
+    // release zeroes the whole block, whichever path releases it (handled, dropped with its
+    // window or queue, freed by the channel after sending), before the node can be reused.
+    bool bWipeOnRelease = false;
 };
 
 // The data block of a pool node, or null for a null node.
 uint8_t* GetPoolNodeBlock(const POOL_NODE* node);
+// Marks a node just taken so that its last release zeroes its block (see bWipeOnRelease).
+void SetPoolNodeWipeOnRelease(POOL_NODE* node);
 // Frees a node that outlived its pool; false (nothing done) for any other node.
 bool FreeOrphanNode(POOL_NODE* node);
 // Nodes that outlived their pool and were not given back yet.

@@ -137,7 +137,8 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
         AfxMessageBox("Invalid Packet Length");
         return 0;
     }
-    std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    // The channel's copy is zeroed when it goes, as the node is when it carried a password.
+    WipedBytes msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     gApp.m_Utility.ReleaseMessage(node, 1);
 
     if (IsLinkBroken()) {
@@ -178,7 +179,7 @@ void CTCPInteractive::OnDialogCancel(WORD showing) {
     m_pHelper->OnDialogCancel();
 }
 
-int CTCPInteractive::SendPrepared(std::vector<uint8_t>& msg) {
+int CTCPInteractive::SendPrepared(WipedBytes& msg) {
     HelperScope scope(*this);
     if (msg.size() >= static_cast<size_t>(kHostHeaderLength)) {
         CUtility::SwapHeader(msg.data());
@@ -191,7 +192,7 @@ void CTCPInteractive::SendRemembered() {
     // A Close while a box is up ends the connection these requests were kept for.
     const uint32_t epoch = m_nLinkEpoch;
     while (!m_remembered.empty() && epoch == m_nLinkEpoch) {
-        std::vector<uint8_t> msg = std::move(m_remembered.front());
+        WipedBytes msg = std::move(m_remembered.front());
         m_remembered.pop_front();
         const int sent = SendPrepared(msg);
         if (sent == -1) continue;  // that request only

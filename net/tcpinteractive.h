@@ -7,6 +7,7 @@
 
 #include "net/tcp.h"
 #include "net/tcpinteractivehelper.h"
+#include "platform/wipe.h"
 
 // The owner window's timer that looks whether paused reads may go on, and its period.
 inline constexpr UINT kReadResumeTimer = 300;
@@ -85,7 +86,7 @@ private:
 
     // Converts the header, stamps the send time and frames the request: 1 sent or waiting,
     // 0 the write failed (the link is broken), -1 refused before a byte was written.
-    int SendPrepared(std::vector<uint8_t>& msg);
+    int SendPrepared(WipedBytes& msg);
     void ReleaseRetired();
     // Receive: 1 when a whole frame was taken (whatever became of its message), else 0.
     int ReceiveFrame();
@@ -103,5 +104,5 @@ private:
     bool m_bLossReported = false;
     bool m_bLinkFailed = false;
     bool m_bReadPaused = false;
-    std::deque<std::vector<uint8_t>> m_remembered;
+    std::deque<WipedBytes> m_remembered;
 };

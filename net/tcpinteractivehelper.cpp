@@ -19,6 +19,7 @@
 #include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/wipe.h"
 #include "session/appsession.h"
 
 namespace {
@@ -41,6 +42,8 @@ CTCPInteractiveHelper::~CTCPInteractiveHelper() {
 int CTCPInteractiveHelper::SendFramed(const uint8_t* msg, int length) {
     uint8_t frame[kFrameBufferLength];
     std::memset(frame, 0, sizeof frame);
+    // A request may carry a password: none of the channel's copies outlives its writing.
+    ScopedWipe wipeFrame(frame, sizeof frame);
     // A request refused here has not touched the link: only that request is lost.
     if (length < 0 || length > kMaxFrameBody) {
         AfxMessageBox("Invalid Packet Length");
@@ -73,6 +76,7 @@ int CTCPInteractiveHelper::WriteFrame(uint8_t* frame, int len) {
     m_nSendLength = len;
     const int error = m_pTransport->WriteBytes(m_sendBuffer, len);
     m_nSendLength = 0;
+    WipeSecret(m_sendBuffer, static_cast<size_t>(len));
     if (error != 0) {
         MarkLinkFailed();
         AfxMessageBox(std::to_string(error));
@@ -91,6 +95,7 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
         return 1;
     }
     uint8_t cell[kFrameBufferLength];
+    ScopedWipe wipeCell(cell, sizeof cell);
     while (!m_bRetired && m_nCredit > 0 && m_nPendingCount > 0) {
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
@@ -114,6 +119,7 @@ void CTCPInteractiveHelper::OnDialogCancel() {
         uint8_t cell[kFrameBufferLength];
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
+        WipeSecret(cell, sizeof cell);
     }
 }
 
@@ -347,6 +353,7 @@ int CTCPInteractiveHelper::GetMessageFromList(uint8_t* out, int capacity, int* f
     }
     uint32_t next = 0;
     std::memcpy(&next, p + cellFrame, 4);
+    WipeSecret(p, size);
     GlobalUnlock(cell);
     GlobalFree(cell);
     m_hPendingHead = FieldToHandle(next);
@@ -363,6 +370,7 @@ void CTCPInteractiveHelper::DeleteList() {
         uint32_t next = 0;
         if (p) {
             std::memcpy(&next, p + size - 4, 4);
+            WipeSecret(p, size);
             GlobalUnlock(cell);
         } else {
             char text[96];

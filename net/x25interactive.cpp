@@ -37,7 +37,8 @@ BOOL CX25Interactive::Send(WORD length, LPARAM node) {
         AfxMessageBox("Invalid Packet Length");
         return 0;
     }
-    std::vector<uint8_t> msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    // The channel's copy is zeroed when it goes, as the node is when it carried a password.
+    WipedBytes msg(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
     gApp.m_Utility.ReleaseMessage(node, 1);
 
     if (IsLossReported() && m_hCircuit != -1) {
@@ -57,7 +58,7 @@ BOOL CX25Interactive::Send(WORD length, LPARAM node) {
     return SendNow(msg);
 }
 
-BOOL CX25Interactive::SendNow(std::vector<uint8_t>& msg) {
+BOOL CX25Interactive::SendNow(WipedBytes& msg) {
     const int length = static_cast<int>(msg.size());
     uint8_t* buffer = m_pCard->allocBuffer(length);
     if (!buffer) {
@@ -81,7 +82,7 @@ BOOL CX25Interactive::SendNow(std::vector<uint8_t>& msg) {
 void CX25Interactive::SendRemembered() {
     const int circuit = m_hCircuit;
     while (!m_remembered.empty() && m_hCircuit == circuit && m_hCircuit != -1) {
-        std::vector<uint8_t> msg = std::move(m_remembered.front());
+        WipedBytes msg = std::move(m_remembered.front());
         m_remembered.pop_front();
         if (!SendNow(msg)) {
             m_remembered.clear();

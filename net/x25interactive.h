@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/x25.h"
+#include "platform/wipe.h"
 
 // Receive buffer of the interactive circuit: the longest answer or packed group taken.
 inline constexpr int kX25InteractiveReceive = 512;
@@ -32,11 +33,11 @@ public:
 private:
     // Converts the header, stamps the send time and sends the request in a card buffer; 0 after
     // a failure (shown, and the loss reported).
-    BOOL SendNow(std::vector<uint8_t>& msg);
+    BOOL SendNow(WipedBytes& msg);
     void SendRemembered();
     // One received packet sequence of n bytes: a packed group or a host message whose own length
     // is n; anything else is dropped.
     void Deliver(uint8_t* data, int n);
 
-    std::deque<std::vector<uint8_t>> m_remembered;
+    std::deque<WipedBytes> m_remembered;
 };

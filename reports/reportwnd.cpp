@@ -68,8 +68,8 @@ LRESULT CReportWnd::OnReportStart(LPARAM lParam) {
         // The password is not left in the node nor in the request once it is handed on.
         WipeSecret(start, sizeof *start);
         if (HWND connection = gApp.GetReportWindowHandle(market))
-            gApp.m_Utility.PostToWindow(connection, WM_SEND_TO_HOST, kReportChannelSelector, request.data(),
-                                        kReportRequestLength);
+            gApp.m_Utility.PostSecretToWindow(connection, WM_SEND_TO_HOST, kReportChannelSelector, request.data(),
+                                              kReportRequestLength);
         WipeSecret(request.data(), request.size());
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);

@@ -7,7 +7,8 @@
 #include "platform/messages.h"
 
 // To the report window (window type 42): start the report connection's logon; lParam a pool
-// node holding a REPORT_START_RECORD, which the report window wipes once it has sent the request.
+// node holding a REPORT_START_RECORD, which the report window wipes once it has sent the request
+// (posted as a secret node: zeroed on release also when dropped unhandled).
 inline constexpr UINT WM_REPORT_START = WM_USER + 249;
 // To the logon window: a status text in a pool node (its length in the high word of wParam; a
 // low byte 1 first gives the form back).

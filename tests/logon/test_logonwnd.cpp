@@ -29,6 +29,7 @@
 #include "testhost/masterfiles.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
+#include "tests/common/pool_release_watch.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
@@ -287,6 +288,7 @@ TEST_F(SilentHostLogonWindowTest, ANoAnswerTimeOutAndEscapeGiveTheFormBack) {
 
 TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     ASSERT_EQ(gApp.GetWindowCount(WT_REPORT), 1);
+    CPoolReleaseWatch released;
     Type(kLogonUserIdField, "25");
     Type(kLogonMemberIdField, "M0001");
     Type(kLogonPasswordField, "Deal@025");
@@ -304,6 +306,10 @@ TEST_F(LogonWindowTest, TheReportConnectionLogsOnThroughTheReportWindow) {
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserType, -1);
     ExpectFormUsable();
     EXPECT_NE(gApp.GetReportWindowHandle(1), nullptr);
+    // The nodes that carried the password (the start record, 1900 to the channel) were given
+    // back zeroed.
+    EXPECT_FALSE(released.Blocks().empty());
+    EXPECT_EQ(released.CountHolding("Deal@025"), 0u);
 
     // A refused report logon shows the host's text.
     Type(kLogonUserIdField, "25");

@@ -12,6 +12,7 @@
 #include "logon/unlockuser.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
+#include "tests/common/pool_release_watch.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
@@ -119,6 +120,7 @@ TEST_F(UserAdminEndToEnd, ResetPasswordSendsTheDefaultPasswordAndTheUserLogsOnWi
     ASSERT_TRUE(PumpUntil([&] { return Text(dlg, IDC_RESET_PASSWORD_ID) == "26"; }));
     EXPECT_EQ(Text(dlg, IDC_RESET_PASSWORD_STATUS), "INACTIVE");
     EXPECT_TRUE(Enabled(dlg, IDOK));
+    CPoolReleaseWatch released;
     dlg.OnOK();
     EXPECT_EQ(Text(dlg, IDC_RESET_PASSWORD_MESSAGE), kTextSendingReset);
     EXPECT_FALSE(Enabled(dlg, IDOK));
@@ -135,8 +137,10 @@ TEST_F(UserAdminEndToEnd, ResetPasswordSendsTheDefaultPasswordAndTheUserLogsOnWi
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 45), 8), "Lmpq@ZR4");
     EXPECT_EQ(r[53], 0);
     EXPECT_NE(ReadBE32(r.data() + 54), 0u);
-    // No copy of the password stays in the dialog.
+    // No copy of the password stays in the dialog, nor in the node that took 5740 to the channel.
     EXPECT_EQ(Text(dlg, IDC_RESET_PASSWORD_PASSWORD), "");
+    EXPECT_FALSE(released.Blocks().empty());
+    EXPECT_EQ(released.CountHolding("Lmpq@ZR4"), 0u);
     dlg.DestroyWindow();
     EXPECT_EQ(gApp.GetWindowCount(WT_RESET_PASSWORD), 0);
 

@@ -14,6 +14,7 @@
 #include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "tests/common/pool_release_watch.h"
 
 namespace {
 
@@ -182,6 +183,81 @@ TEST(ZPMemoryMgr, PostsReleasedAfterThePoolsAreGoneAreFreedSafely) {
     EXPECT_EQ(CountOrphanNodes(), orphansBefore);  // all three freed by their release
     // A later run gets fresh pools.
     EXPECT_NE(GetZPMemoryMgr()->Allocate(10), nullptr);
+}
+
+class ReleasingWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_USER + 2) return CWnd::WindowProc(msg, wParam, lParam);
+        const void* data = nullptr;
+        if (util.LockMessage(lParam, &data, 1)) seen.assign(static_cast<const char*>(data), HIWORD(wParam));
+        util.ReleaseMessage(lParam, 1);
+        return 0;
+    }
+    CUtility util;
+    std::string seen;
+};
+
+// A node posted as secret (a password on its way to the host) holds only zeros once its last hold
+// goes, whoever lets go of it; a node posted plainly is given back as it was.
+TEST(ZPMemoryMgr, ASecretNodeIsZeroedOnEveryKindOfReleaseAndAPlainOneIsNot) {
+    const std::string password = "PASSWORD=Deal@025";
+    const WORD length = static_cast<WORD>(password.size());
+    enum class Release { Handled, WindowDestroyed, QueueEnded };
+    struct Case {
+        const char* name;
+        Release release;
+        bool secret;
+    };
+    const Case cases[] = {
+        {"handled", Release::Handled, true},
+        {"dropped with its window", Release::WindowDestroyed, true},
+        {"dropped with its queue", Release::QueueEnded, true},
+        {"plain, handled", Release::Handled, false},
+        {"plain, dropped with its window", Release::WindowDestroyed, false},
+    };
+    CPoolReleaseWatch watch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch.Clear();
+        auto post = [&](HWND target) {
+            CUtility util;
+            return c.secret ? util.PostSecretToWindow(target, WM_USER + 2, 0, password.data(), length)
+                            : util.PostToWindow(target, WM_USER + 2, 0, password.data(), length);
+        };
+        if (c.release == Release::QueueEnded) {
+            std::thread worker([&] {
+                platform::AttachMessageQueue();
+                ReleasingWnd wnd;
+                wnd.CreateHidden("never pumps");
+                EXPECT_TRUE(post(wnd.GetSafeHwnd()));
+                platform::DetachMessageQueue();  // the post is dropped unhandled
+                wnd.DestroyWindow();
+            });
+            worker.join();
+        } else {
+            ReleasingWnd wnd;
+            wnd.CreateHidden("releases");
+            ASSERT_TRUE(post(wnd.GetSafeHwnd()));
+            if (c.release == Release::WindowDestroyed) wnd.DestroyWindow();
+            platform::PumpMessages();
+            EXPECT_EQ(wnd.seen, c.release == Release::Handled ? password : "");
+            wnd.DestroyWindow();
+        }
+        const std::vector<std::vector<uint8_t>> released = watch.Blocks();
+        ASSERT_EQ(released.size(), 1u);
+        const std::vector<uint8_t>& block = released[0];
+        if (c.secret) {
+            EXPECT_EQ(block, std::vector<uint8_t>(block.size(), 0));
+        } else {
+            EXPECT_EQ(std::string(block.begin(), block.begin() + length), password);
+        }
+    }
+    // The mark goes with the wipe: the node taken next is an ordinary one.
+    POOL_NODE* node = GetZPMemoryMgr()->Allocate(length);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->bWipeOnRelease);
+    GetZPMemoryMgr()->Free(node);
 }
 
 PENDING_REQUEST Request(int id, int length = 40) {
