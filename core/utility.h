@@ -626,11 +626,14 @@ public:
     void HandleMarketLoggedOff(int market);
     // One market's log-off once its settings are saved: the logged-off notice to the message
     // window, the market role handed over (or the window order list emptied when it was the
-    // last one), its session ended and its interactive channel reset.
+    // last one), its session ended, its interactive channel reset and the full message window
+    // cleared and hidden.
     void LogOffMarket(int market);
     // No market is left: the main frame resets and the logon window comes back.
     void ReturnToLogonAfterLogOff();
     // Hands the market role to the other market; returns the leaving market's (reset) session.
+    // The leaving market's unfinished message-area download ends, and the message window's panes
+    // are cleared and drawn again.
     CMarketSession& SelectMarket(int market);
     // The application's permission check of a window type; 0 when there is none.
     int IsFunctionAllowed(int windowType);
@@ -647,6 +650,11 @@ public:
         std::function<void()> removeLoggedOnMenu;
         // Lets the application refresh the full message window.
         std::function<void()> refreshFullMessageWindow;
+        // Clears and hides the full message window when it is visible (a market logged off).
+        std::function<void()> hideFullMessageWindow;
+        // Clears the message window's panes and draws them again from their lines (the current
+        // market changed).
+        std::function<void()> refreshMessageWindows;
     };
     static LogoffShell GetLogoffShell();
     static void SetLogoffShell(LogoffShell shell);

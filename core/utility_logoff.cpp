@@ -153,6 +153,8 @@ void CUtility::LogOffMarket(int market) {
     if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel)) {
         SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
     }
+    // What the full message window showed and its filters go with the market.
+    if (auto hide = GetLogoffShell().hideFullMessageWindow) hide();
 }
 
 void CUtility::ReturnToLogonAfterLogOff() {
@@ -177,9 +179,14 @@ CMarketSession& CUtility::SelectMarket(int market) {
     }
     gApp.m_nHostMarket = static_cast<int16_t>(gApp.m_nMarket.load());
     if (gApp.CountActiveMarkets() > 1 && ValidMarket(market)) gApp.CloseIndividualDatabaseAllThreads(market);
-    // A message download of the leaving market cannot complete any more.
+    // A message download of the leaving market cannot complete any more: the panes stop waiting
+    // for its end (else they stay frozen and the commands that wait for it stay refused).
+    if (ValidMarket(market) && gApp.m_bDownloadRunning && !gApp.m_MarketSession[m].m_bDownloadComplete)
+        gApp.m_bDownloadRunning = 0;
     gApp.m_nMessageDownload = 0;
     gApp.m_MarketSession[m].Reset();
+    // The market switch: the panes show their lines again, the ring kept.
+    if (auto refresh = GetLogoffShell().refreshMessageWindows) refresh();
     return gApp.m_MarketSession[m];
 }
 

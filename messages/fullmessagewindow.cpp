@@ -47,6 +47,7 @@ void CFullMessageWindow::Register() {
                                    [] { return static_cast<CMDIChildView*>(new CFullMessageWindow()); });
     CUtility::LogoffShell shell = CUtility::GetLogoffShell();
     shell.refreshFullMessageWindow = RefreshAfterLogonChange;
+    shell.hideFullMessageWindow = HideAfterLogOff;
     CUtility::SetLogoffShell(shell);
 }
 

@@ -56,6 +56,8 @@ public:
     // Runs the command when the command opened the window (and marks it for reopening), or when
     // it was marked (and clears the mark): the window is closed around a refresh and reopened.
     static void RefreshAfterLogonChange();
+    // A market logged off: a visible window is hidden as by Escape (its filters discarded).
+    static void HideAfterLogOff();
 
     // ---- what the database, the message server and the frame ask ----
     bool IsMessageAccepted(const MESSAGE_AREA_RECORD& rec) override { return m_Filter.IsMessageAccepted(rec); }

@@ -1,5 +1,6 @@
 // The application's "&Full Message Window" command and its rerun around a logon or log-off.
 #include "messages/fullmessagewindow.h"
+#include "platform/msgbox.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/mdichild.h"
@@ -47,4 +48,11 @@ void CFullMessageWindow::RefreshAfterLogonChange() {
         RunWindowCommand();
         view->m_bReopen = 0;
     }
+}
+
+void CFullMessageWindow::HideAfterLogOff() {
+    platform::RunOnGuiThread([] {
+        CFullMessageWindow* view = TheWindow();
+        if (view != nullptr && view->IsWindowVisible()) view->HideView();
+    });
 }

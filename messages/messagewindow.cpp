@@ -48,6 +48,22 @@ CMessageWindow::~CMessageWindow() = default;
 
 void CMessageWindow::Register() {
     CAppFactory::RegisterViewClass("CMessageWindow", [] { return static_cast<CMDIChildView*>(new CMessageWindow()); });
+    CUtility::LogoffShell shell = CUtility::GetLogoffShell();
+    shell.refreshMessageWindows = RefreshAfterMarketSwitch;
+    CUtility::SetLogoffShell(shell);
+}
+
+void CMessageWindow::RefreshAfterMarketSwitch() {
+    // The switch may come from a channel's thread (a lost connection); the panes are the GUI's.
+    platform::RunOnGuiThread([] {
+        if (!SessionExists()) return;
+        for (int slot = 0; slot < gApp.GetSlotCount(WT_MESSAGE_WINDOW); ++slot) {
+            auto* pane = dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot));
+            if (pane == nullptr) continue;
+            pane->ClearMessageGrid();
+            pane->RefreshMessageGrid(1);
+        }
+    });
 }
 
 LRESULT CMessageWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

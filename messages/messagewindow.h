@@ -44,6 +44,8 @@ public:
 
     // The factory's view class of type 4 ("CMessageWindow").
     static void Register();
+    // The market switch: every pane is cleared and drawn again from its ring (the ring is kept).
+    static void RefreshAfterMarketSwitch();
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     // WM_MESSAGE_TEXT: wParam's low word the line count (1 to 4), its high word the market; lParam

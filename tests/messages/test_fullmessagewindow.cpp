@@ -312,4 +312,25 @@ TEST_F(FullMessageWindowTest, TheWindowCommandShowsAndHidesTheWindowButNotDuring
     EXPECT_TRUE(window->IsWindowVisible());
 }
 
+// A market's log-off clears and hides the open window: its filters go, and the command flag with
+// them, so the next logon does not reopen it by itself. A hidden window stays hidden.
+TEST_F(FullMessageWindowTest, ALogOffHidesTheOpenWindowAndDropsItsFilters) {
+    StoreNumbered(3);
+    CFullMessageWindow::RunWindowCommand();
+    ASSERT_TRUE(window->IsWindowVisible());
+    window->GetFilter().AddFilter(std::make_unique<Filter>());
+    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_Utility.LogOffMarket(1);
+    EXPECT_FALSE(window->IsWindowVisible());
+    EXPECT_TRUE(window->GetFilter().GetFilters().empty());
+    EXPECT_EQ(gApp.m_bFullMessageRefresh, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+
+    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_Utility.LogOffMarket(1);
+    EXPECT_FALSE(window->IsWindowVisible());
+    CFullMessageWindow::RefreshAfterLogonChange();
+    EXPECT_FALSE(window->IsWindowVisible());
+}
+
 }  // namespace
