@@ -87,7 +87,14 @@ void CPosition::Arrange(int type) {
         CMDIChildView* view = ViewOf(WT_MESSAGE_WINDOW, index);
         if (view == nullptr || view->GetFrame() == nullptr || !view->IsWindowVisible()) break;
         const int height = gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, index);
-        Move(view->GetFrame(), PlaceMessageWindow(height, ToolbarHeightWhenDocked(*this), client));
+        // The strip is as high as the Message Window command chose (36 or 196): its size limits,
+        // which keep the user from dragging it, follow that height rather than refuse the move.
+        CMDIChild* frame = view->GetFrame();
+        if (height > 0) {
+            frame->Layout().nMinTrackHeight = frame->Layout().nMaxTrackHeight = height;
+            frame->ApplySizeLimits();
+        }
+        Move(frame, PlaceMessageWindow(height, ToolbarHeightWhenDocked(*this), client));
         break;
     }
     case WT_FULL_MESSAGE: {

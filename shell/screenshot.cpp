@@ -221,8 +221,6 @@ CMDIChild* MakeMessages() {
         }
     }
     // The tall strip, as the Message Window command makes it.
-    frame->Layout().nMinTrackHeight = frame->Layout().nMaxTrackHeight = 196;
-    frame->ApplySizeLimits();
     gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, 196);
     CPosition().Arrange(WT_MESSAGE_WINDOW);
     Settle(200);

@@ -3,15 +3,18 @@
 // and copy of the shown lines.
 #include <QApplication>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "shell/position.h"
 #include "tests/messages/messages_fixture.h"
 
 using namespace messagestest;
@@ -262,4 +265,65 @@ TEST_F(MessageWindowTest, UpAndDownMoveBetweenThePanesWithoutWrapping) {
     EXPECT_EQ(frame->Layout().cVisibility, 3);
     EXPECT_EQ(frame->Layout().nMaxTrackHeight, 36);
     EXPECT_EQ(pane[0]->GetNumericId(), 4000);
+}
+
+// The Message Window command sets the strip's height in the window table and lays the strip out
+// again: the real frame follows, to 196 pixels (12 lines) and back to 36 (2 lines).
+TEST_F(MessageWindowTest, TheMessageWindowCommandMakesTheRealStripTallAndShortAgain) {
+    for (int i = 1; i <= 5; ++i) Send(pane[0], "line " + std::to_string(i) + "\n", 1);
+    auto stripHeight = [&] {
+        RECT r{};
+        frame->GetWindowRect(&r);
+        return r.bottom - r.top;
+    };
+    ASSERT_EQ(gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0), 36);
+    for (int height : {196, 36, 196, 36}) {
+        SCOPED_TRACE(height);
+        gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, height);
+        CPosition().Arrange(WT_MESSAGE_WINDOW);
+        Settle();
+        EXPECT_EQ(stripHeight(), height);
+        // The user still cannot drag it to another height.
+        EXPECT_EQ(frame->Layout().nMinTrackHeight, height);
+        EXPECT_EQ(frame->Layout().nMaxTrackHeight, height);
+        const std::vector<std::string> shown = pane[0]->GetShownLines();
+        ASSERT_EQ(shown.size(), height == 196 ? 5u : 2u);
+        EXPECT_EQ(shown.front(), "line 5");
+    }
+}
+
+// A market switch clears both panes and draws their lines again; a download of the market that
+// leaves cannot end any more, so the panes stop waiting for it. The switch of a lost connection
+// comes from the channel's thread.
+TEST_F(MessageWindowTest, AMarketSwitchClearsAndRedrawsBothPanesFromTheirRings) {
+    for (CMessageWindow* p : pane) MakeTall(p);
+    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+    gApp.m_bDownloadRunning = 1;
+    Send(pane[0], "for pane zero\n", 1);
+    Send(pane[1], "for pane one\n", 1);
+    // Frozen by the download: the grids still show what was there.
+    pane[0]->GetGrid()->SetItemText(3, 0, "left over");
+    EXPECT_EQ(Rows(pane[1])[11], "");
+
+    std::atomic<bool> switched{false};
+    std::thread channel([&] {
+        gApp.m_Utility.SelectMarket(1);
+        switched = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return switched.load(); }));
+    channel.join();
+    EXPECT_EQ(gApp.m_bDownloadRunning, 0);
+    std::vector<std::string> zero = Empty(11), one = Empty(11);
+    zero.push_back("for pane zero");
+    one.push_back("for pane one");
+    EXPECT_EQ(Rows(pane[0]), zero);
+    EXPECT_EQ(Rows(pane[1]), one);
+
+    // Without a download the switch redraws as well; the rings are kept.
+    pane[1]->GetGrid()->SetItemText(0, 0, "left over");
+    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_Utility.SelectMarket(1);
+    EXPECT_EQ(Rows(pane[1]), one);
+    EXPECT_EQ(pane[1]->GetShownLines(), std::vector<std::string>{"for pane one"});
 }
