@@ -4,8 +4,6 @@
 // end reloads both panes from the store.
 #include <QThread>
 
-#include <mutex>
-
 #include "ldb/rdmdb.h"
 #include "net/msgserverth.h"
 #include "net/netenvironment.h"
@@ -13,6 +11,7 @@
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "testhost/testhost.h"
+#include "tests/common/message_store.h"
 #include "tests/common/quiet_othost_helper.h"
 #include "tests/messages/messages_fixture.h"
 
@@ -20,49 +19,6 @@ using namespace messagestest;
 using testhost::Bytes;
 
 namespace {
-
-// The store of the message area as the message path uses it; the last lines are split by the
-// message server's filter, as the local database splits them.
-class CMessageStore : public CRDMDB {
-public:
-    int OpenDatabase(const char*, const char*, int, const char*, const char*, const char*, const char*, int16_t,
-                     DB_CONTEXT*) override {
-        return 0;
-    }
-    int CloseDatabase(int16_t, DB_CONTEXT*) override { return 0; }
-    int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) override {
-        return AppendMessageRecord(rec, market, 1);
-    }
-    int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int) override {
-        std::lock_guard<std::mutex> g(lock);
-        MESSAGE_AREA_RECORD copy = *rec;
-        copy.iMarketIndex = market;
-        stored.push_back(copy);
-        return 0;
-    }
-    int GetLastSeqNo(uint8_t*, int16_t, int16_t) override { return 0; }
-    int GetLastSeqNoForDwnloadReq(uint8_t*, int16_t) override { return 0; }
-    int GetLastMessageSeqNo(uint8_t*, int16_t) override { return LDB_ABSENT; }
-    int GetLastMessageLines(std::vector<std::string>& refused, std::vector<std::string>& accepted, int maxLines,
-                            int16_t) override {
-        auto* filter = dynamic_cast<IOnLineMessageFilter*>(gApp.GetWindow(WT_MESSAGE_SERVER, 0));
-        std::lock_guard<std::mutex> g(lock);
-        const size_t limit = static_cast<size_t>(maxLines);
-        for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
-            const bool ok = filter != nullptr && filter->IsCategoryEnabled(*it, it->iMarketIndex);
-            std::vector<std::string>& pane = ok ? accepted : refused;
-            for (int i = it->iLineCount - 1; i >= 0 && pane.size() < limit; --i) pane.push_back(LineText(&*it, i));
-        }
-        return 0;
-    }
-    size_t Count() {
-        std::lock_guard<std::mutex> g(lock);
-        return stored.size();
-    }
-
-    std::mutex lock;
-    std::vector<MESSAGE_AREA_RECORD> stored;
-};
 
 Bytes Text(const std::string& category, const std::string& text) {
     return testhost::BuildGeneralMessage(category, "     ", 0, text);
@@ -74,7 +30,7 @@ protected:
         MessagesFixture::SetUp();
         GetNetEnvironment().Reset();
         OTHostHelperSlot() = &helper;
-        store = new CMessageStore;
+        store = new CMessageStoreDb;
         gApp.m_pDB = store;
         CMarketSession& session = gApp.m_MarketSession[1];
         session.m_bActive = 1;
@@ -135,7 +91,7 @@ protected:
     }
 
     CQuietOTHostHelper helper;
-    CMessageStore* store = nullptr;
+    CMessageStoreDb* store = nullptr;
     testhost::CTestHost host;
     std::unique_ptr<CZPlusThread> channelThread;
     std::unique_ptr<CZPlusThread> handlerThread;

@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "net/zplusthread.h"
 #include "resources/resources.h"
 #include "session/windowtypes.h"
+#include "tests/common/message_store.h"
 #include "tests/common/quiet_othost_helper.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
@@ -29,61 +29,6 @@
 using namespace nettest;
 
 namespace {
-
-// The database object as far as the message handling uses it: it keeps the stored records.
-class CMessageStoreDb : public CRDMDB {
-public:
-    int OpenDatabase(const char*, const char*, int, const char*, const char*, const char*, const char*, int16_t,
-                     DB_CONTEXT*) override {
-        const int slot = gApp.GetThreadIndex(GetCurrentThreadId());
-        std::lock_guard<std::mutex> g(lock);
-        openSlots.push_back(slot);
-        return slot == failOpenSlot ? -2 : 0;
-    }
-    int CloseDatabase(int16_t, DB_CONTEXT*) override { return 0; }
-    int AddMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market) override {
-        return AppendMessageRecord(rec, market, 1);
-    }
-    int AppendMessageRecord(const MESSAGE_AREA_RECORD* rec, int16_t market, int) override {
-        std::lock_guard<std::mutex> g(lock);
-        MESSAGE_AREA_RECORD copy = *rec;
-        copy.iMarketIndex = market;
-        stored.push_back(copy);
-        return 0;
-    }
-    // The last stored sequence of the stream, as the real store walks key 29.
-    int GetLastSeqNo(uint8_t* seq, int16_t stream, int16_t) override {
-        std::lock_guard<std::mutex> g(lock);
-        asked.push_back(stream);
-        for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
-            if (it->iStream != stream) continue;
-            std::memcpy(seq, it->lSequence, 8);
-            break;
-        }
-        return 0;
-    }
-    int GetLastSeqNoForDwnloadReq(uint8_t*, int16_t) override { return 0; }
-    int GetLastMessageSeqNo(uint8_t*, int16_t) override { return LDB_ABSENT; }
-    int GetLastMessageLines(std::vector<std::string>&, std::vector<std::string>& accepted, int, int16_t) override {
-        std::lock_guard<std::mutex> g(lock);
-        for (auto it = stored.rbegin(); it != stored.rend(); ++it) accepted.push_back(it->cLines[0]);
-        return 0;
-    }
-    std::vector<MESSAGE_AREA_RECORD> Stored() {
-        std::lock_guard<std::mutex> g(lock);
-        return stored;
-    }
-    std::vector<int> OpenSlots() {
-        std::lock_guard<std::mutex> g(lock);
-        return openSlots;
-    }
-
-    std::mutex lock;
-    std::vector<MESSAGE_AREA_RECORD> stored;
-    std::vector<int> openSlots;
-    std::vector<int> asked;
-    std::atomic<int> failOpenSlot{-1};
-};
 
 // A message window: keeps the texts sent to it and what the server reloads into it.
 class CMessagePane : public CRecordingWnd, public IMessageAreaView {
