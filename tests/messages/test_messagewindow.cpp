@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
-#include "shell/position.h"
+#include "resources/commandids.h"
+#include "session/startupobjects.h"
+#include "shell/app.h"
 #include "tests/messages/messages_fixture.h"
 
 using namespace messagestest;
@@ -267,23 +270,41 @@ TEST_F(MessageWindowTest, UpAndDownMoveBetweenThePanesWithoutWrapping) {
     EXPECT_EQ(pane[0]->GetNumericId(), 4000);
 }
 
-// The Message Window command sets the strip's height in the window table and lays the strip out
-// again: the real frame follows, to 196 pixels (12 lines) and back to 36 (2 lines).
-TEST_F(MessageWindowTest, TheMessageWindowCommandMakesTheRealStripTallAndShortAgain) {
+// The application with its menu commands over the strip the logon makes.
+class MessageWindowCommandTest : public MessagesFixture {
+protected:
+    void SetUp() override {
+        statics = std::make_unique<CStartupObjects>();
+        MessagesFixture::SetUp();
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+        MakeMessageWindow();
+    }
+    void TearDown() override {
+        app.reset();
+        MessagesFixture::TearDown();
+        statics.reset();
+    }
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+// The Message Window command (F10) makes the real strip 196 pixels high (12 lines) and, again, 36
+// (2 lines); the user still cannot drag it to another height.
+TEST_F(MessageWindowCommandTest, TheCommandMakesTheRealStripTallAndShortAgain) {
     for (int i = 1; i <= 5; ++i) Send(pane[0], "line " + std::to_string(i) + "\n", 1);
     auto stripHeight = [&] {
         RECT r{};
         frame->GetWindowRect(&r);
         return r.bottom - r.top;
     };
-    ASSERT_EQ(gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0), 36);
+    ASSERT_EQ(stripHeight(), 36);
     for (int height : {196, 36, 196, 36}) {
         SCOPED_TRACE(height);
-        gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, height);
-        CPosition().Arrange(WT_MESSAGE_WINDOW);
+        main->SendMessage(WM_COMMAND, ID_MESSAGE_WINDOW, 0);
         Settle();
+        EXPECT_EQ(gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0), height);
         EXPECT_EQ(stripHeight(), height);
-        // The user still cannot drag it to another height.
         EXPECT_EQ(frame->Layout().nMinTrackHeight, height);
         EXPECT_EQ(frame->Layout().nMaxTrackHeight, height);
         const std::vector<std::string> shown = pane[0]->GetShownLines();
