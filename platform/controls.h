@@ -304,6 +304,8 @@ public:
     int SubItemHitTest(LVHITTESTINFO* info) const;
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const { return m_listExStyle; }
+    // The pictures of the items' images (LVSIL_SMALL); the list does not own it. The previous one.
+    CImageList* SetImageList(CImageList* images, int which);
     BOOL SetBkColor(COLORREF color);
     BOOL SetTextColor(COLORREF color);
     BOOL SetTextBkColor(COLORREF color);

@@ -36,6 +36,7 @@ struct CListCtrl::Model : public QAbstractTableModel {
     };
 
     explicit Model(CListCtrl* o) : owner(o) {}
+    CImageList* smallImages = nullptr;
     using QAbstractTableModel::beginInsertRows;
     using QAbstractTableModel::beginRemoveRows;
     using QAbstractTableModel::beginResetModel;
@@ -59,6 +60,11 @@ struct CListCtrl::Model : public QAbstractTableModel {
             return Text(index.row(), index.column());
         }
         if (role == Qt::TextAlignmentRole) return Align(index.column());
+        if (role == Qt::DecorationRole && index.column() == 0 && smallImages != nullptr && !ownerData &&
+            index.row() < static_cast<int>(rows.size())) {
+            const QPixmap* picture = smallImages->GetImage(rows[static_cast<size_t>(index.row())].image);
+            return picture ? QVariant(*picture) : QVariant();
+        }
         if (role == Qt::CheckStateRole && index.column() == 0 && Checkboxes())
             return StateImage(index.row()) == 2 ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -439,6 +445,17 @@ int CListCtrl::InsertItem(int index, const std::string& text) {
     std::string t = text;
     it.pszText = t.data();
     return InsertItem(&it);
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* images, int which) {
+    if (!M() || which != LVSIL_SMALL) return nullptr;
+    CImageList* before = M()->smallImages;
+    M()->smallImages = images;
+    if (QTreeView* v = View()) {
+        if (images != nullptr) v->setIconSize(QSize(images->GetImageSize().cx, images->GetImageSize().cy));
+        v->viewport()->update();
+    }
+    return before;
 }
 
 int CListCtrl::InsertItem(const LVITEM* item) {

@@ -152,4 +152,6 @@ std::optional<fs::path> MapPath(std::string_view windowsPath) {
     return result;
 }
 
+std::string WindowsDirectory() { return "C:\\WINDOWS"; }
+
 }  // namespace platform

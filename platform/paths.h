@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -32,6 +33,10 @@ bool EnsureFolders();
 // path ("\x", "/x"), a UNC path, a drive other than one letter, a ':' elsewhere, a NUL byte, or
 // an empty path.
 std::optional<std::filesystem::path> MapPath(std::string_view windowsPath);
+
+// The Windows folder as the terminal's paths name it ("C:\WINDOWS"); MapPath places it in the data
+// folder like any other drive path.
+std::string WindowsDirectory();
 
 // Finds an entry of folder named like name without regard to case (exact spelling first).
 // The name as given when nothing matches or the folder cannot be read.

@@ -68,6 +68,28 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(upload);
 
+        DialogTemplate toolbar;
+        toolbar.id = IDD_CUSTOMIZE_TOOLBAR;
+        toolbar.caption = "Customize Toolbar";
+        toolbar.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        toolbar.fontFace = "Tahoma";
+        toolbar.fontPoints = 8;
+        toolbar.cx = 196;
+        toolbar.cy = 186;
+        toolbar.controls = {
+            {"SysListView32", IDC_TOOLBAR_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7,
+             7, 130, 150},
+            {"Button", IDC_TOOLBAR_UP, "Move Up", WS_VISIBLE | WS_TABSTOP, 142, 7, 47, 14},
+            {"Button", IDC_TOOLBAR_DOWN, "Move Down", WS_VISIBLE | WS_TABSTOP, 142, 25, 47, 14},
+            {"Button", IDC_TOOLBAR_3D, "3D Look", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 142, 50,
+             47, 10},
+            {"Button", IDC_TOOLBAR_FLAT, "Flat Look", WS_VISIBLE | BS_AUTORADIOBUTTON, 142, 63, 47, 10},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 85, 165, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 139, 165, 50, 14},
+        };
+        t.push_back(toolbar);
+
         DialogTemplate customize;
         customize.id = IDD_CUSTOMIZE_GRID;
         customize.caption = "Customize";

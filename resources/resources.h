@@ -44,6 +44,13 @@ inline constexpr int IDC_CUSTOMIZE_DOWN = 5;
 inline constexpr int IDC_CUSTOMIZE_PROMPT = 1049;
 inline constexpr int IDC_CUSTOMIZE_COLOR = 1050;
 inline constexpr int IDC_CUSTOMIZE_COLOR_LABEL = 1119;
+// The main toolbar's customisation: its button list, Move Up, Move Down and the look.
+inline constexpr UINT IDD_CUSTOMIZE_TOOLBAR = 130;
+inline constexpr int IDC_TOOLBAR_LIST = 1033;
+inline constexpr int IDC_TOOLBAR_UP = 3;
+inline constexpr int IDC_TOOLBAR_DOWN = 5;
+inline constexpr int IDC_TOOLBAR_3D = 1031;
+inline constexpr int IDC_TOOLBAR_FLAT = 1032;
 // The automatic lockout interval: minutes, the system-period check box and the error text.
 inline constexpr UINT IDD_AUTO_LOCK = 182;
 inline constexpr int IDC_AUTO_LOCK_MINUTES = 1090;

@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 
 struct CONFIG_RECORD;
+class CImageList;
 
 // Base key of every setting, below HKEY_CURRENT_USER, and its two parts.
 inline constexpr const char* kRegistryBaseKey = "SOFTWARE\\XQELT\\ZortCO-KWL";
@@ -41,6 +42,16 @@ public:
     virtual void Float(POINT at, DWORD align) = 0;
     virtual void Dock(UINT dockBarId) = 0;
     virtual RECT GetFrameRect() const = 0;
+    // What the customisation dialog reads besides: a button's 32-bit data (0 for a separator),
+    // the index of its picture in the image list (-1 none), and the flat look.
+    virtual DWORD GetButtonData(int /*position*/) const { return 0; }
+    virtual int GetImageAt(int /*position*/) const { return -1; }
+    // The button's tool tip ("Market Watch (F4)"), empty for a separator.
+    virtual std::string GetTipText(int /*position*/) const { return {}; }
+    virtual const CImageList* GetImageList() const { return nullptr; }
+    virtual bool IsFlat() const { return false; }
+    virtual void SetFlat(bool /*flat*/) {}
+    virtual void Redraw() {}
 };
 
 // The message server owns the online message filter that the log-off saves.

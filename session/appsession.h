@@ -16,6 +16,7 @@
 #include "core/md5.h"
 #include "core/systime.h"
 #include "core/utility.h"
+#include "ldb/records.h"
 #include "logon/marketsession.h"
 #include "platform/menu.h"
 #include "platform/wintypes.h"
@@ -483,6 +484,10 @@ public:
     int32_t m_nLogonState = 0;
     std::array<int32_t, 2> m_nOrderEntryDefault{0, 0};
     std::array<int32_t, 2> m_nOrderEntryDefault2{1, 1};
+    // Per market: the order initiator's copy of the order defaults (read at logon when the
+    // order-entry defaults are in use, else zeroed) and the MPP value (market 1's file).
+    std::array<ldb_orderdefaults_info, 2> m_OrderDefaults{};
+    std::array<double, 2> m_dMppValue{};
     int32_t m_bToolbarShown = 0;
     int32_t m_nAppCommand = 0;
     int32_t m_bMarketWatchFlag = 0;

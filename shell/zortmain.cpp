@@ -132,7 +132,7 @@ QWidget* CZORTMain::ClientWidget() const { return m_pMdiArea; }
 
 int CZORTMain::OnCreate(CREATESTRUCT* cs) {
     if (CWidgetWnd::OnCreate(cs) == -1) return -1;
-    m_pToolbar = std::make_unique<CMainToolbar>(MainWindow());
+    m_pToolbar = std::make_unique<CMainToolbar>(this, MainWindow());
     CAppRegistry::SetMainToolbar(m_pToolbar.get());
     SetMainClientRectSource([this] {
         RECT r{};
@@ -243,7 +243,7 @@ bool CZORTMain::IsCommandEnabled(UINT id) const {
     // A command its rule disables is off whoever handles it.
     if (const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState()); rule.hasRule && !rule.enabled)
         return false;
-    if (HandledHere(id)) return true;
+    if (HandledHere(id) || (m_pToolbar && m_pToolbar->HandlesCommand(id))) return true;
     if (CMDIChild* child = ActiveChild(m_pMdiArea); child && child->HandlesCommand(id)) return true;
     VEVARORADEre* app = AfxGetApp();
     return app != nullptr && app->IsCommandEnabled(id);
@@ -286,6 +286,7 @@ BOOL CZORTMain::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         default: break;
         }
+        if (m_pToolbar && m_pToolbar->OnCommand(id)) return TRUE;
         if (VEVARORADEre* app = AfxGetApp(); app && app->OnCommand(id)) return TRUE;
     }
     return CWidgetWnd::OnCommand(wParam, lParam);

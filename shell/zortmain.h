@@ -110,6 +110,10 @@ public:
     // The about box, modal.
     void OnAbout();
     CMainToolbar* Toolbar() const { return m_pToolbar.get(); }
+    // Makes and docks the main toolbar (hidden) with its buttons and their data; 1, or -1 when it
+    // cannot be made.
+    int CreateMainToolbar();
+    void SetToolbarButtonData();
     // A command's menu check now: -1 left as it is, 0 unchecked, 1 checked.
     int GetCommandCheck(UINT id) const;
 

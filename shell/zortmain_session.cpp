@@ -29,6 +29,7 @@
 #include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "session/usersettings.h"
 #include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/maintoolbar.h"
@@ -224,6 +225,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
     CConfig& config = gApp.m_Config[static_cast<size_t>(current)];
     const std::string userId = std::to_string(gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId);
     if (!config.ReadUserSettings(userId, current)) config.WriteUserSettings(userId, current);
+    usersettings::LoadBackupSettings(current);
     const bool menuFlag = config.m_nUserFlags[0] != 0;
     const bool toolbarFlag = config.m_nUserFlags[1] != 0;
 
@@ -241,8 +243,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         gApp.m_nLogonMarket = market;
         gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId;
         if (m_pToolbar && !m_pToolbar->Exists()) {
-            // The toolbar's buttons come with the menu commands; until then it is an empty bar.
-            if (!m_pToolbar->Create({})) return -1;
+            if (CreateMainToolbar() == -1) return -1;
             if (toolbarFlag) ShowToolbarCommand(false);
         }
         gApp.m_Utility.LoadIrfData();
@@ -256,6 +257,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         // Twice: the toolbar lays itself out again with the settings just read and keeps its state.
         ShowToolbarCommand(false);
         ShowToolbarCommand(false);
+        if (m_pToolbar) m_pToolbar->HideUnavailableButtons();
         if (gApp.GetWindow(WT_MESSAGE_WINDOW, 0) == nullptr) factory.CreateMessageWindow(1);
         if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0)) gApp.UpdateNotifyList(messages, 1, 0);
         if (gApp.GetWindow(WT_MESSAGE_SERVER, 0) == nullptr) factory.CreateMessageServer(1);
@@ -268,7 +270,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         StepLogonProgress(100);
         std::string priceFont;
         settings.ReadUserValue("MarketWatchPriceFont", priceFont, static_cast<int16_t>(market));
-        gApp.m_bMarketWatchPriceFont = priceFont.empty() || priceFont == "1" ? 1 : 0;
+        gApp.m_bMarketWatchPriceFont = usersettings::ParsePriceFontFlag(priceFont);
         if (CMDIChild* watch = factory.CreateMarketWatch(1)) watch->ShowWindow(SW_SHOW);
         StepLogonProgress(200);
         OpenBuyBack(this);
@@ -298,6 +300,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0); IsLive(messages))
             messages->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         ModifyStyle(0, WS_MINIMIZEBOX);
+        usersettings::LoadOrderOptionSettings(gApp.m_nLogonMarket);
     }
     if (CMDIChild* asset = FrameOf(WT_INDEX_WINDOW, 0); IsLive(asset)) {
         asset->ShowWindow(SW_SHOW);
@@ -311,7 +314,11 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         SetAcceleratorTable(resources::IDR_LOGGEDON_KEYS);
         if (HWND logon = gApp.GetWindowHandle(WT_LOGON, slot)) ::PostMessage(logon, WM_LOGON_COMPLETE, 0, 0);
     }
+    // The folders first: the self-trade-prevention question logs into them.
     gApp.m_Utility.CreateUserDataFolders();
+    usersettings::LoadOrderEntrySettings(current);
+    if (current == 1) usersettings::LoadMppValue();
+    usersettings::CopyPriceDiffFile();
     gApp.m_bLoggedOn = 1;
     if (CMDIChild* watch = FrameOf(WT_MARKET_WATCH, 0); IsLive(watch)) watch->SetFocus();
     StepLogonProgress(650);

@@ -15,6 +15,7 @@
 #include "platform/sysmetrics.h"
 #include "shell/maintoolbar.h"
 #include "session/appregistry.h"
+#include "tests/common/settings_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace shelltest;
@@ -214,9 +215,22 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     EXPECT_EQ(gApp.m_bLoggedOn, 1);
     EXPECT_EQ(gApp.m_nLogonMarket, 1);
     EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
-    // The user's configuration shows the menu and the toolbar.
+    // The user's configuration shows the menu and the toolbar, with its buttons but the one
+    // kept from users.
     EXPECT_EQ(gApp.m_bMenuShown, 1);
     EXPECT_TRUE(main->Toolbar()->IsVisible());
+    ASSERT_EQ(main->Toolbar()->GetButtonCount(), 30);
+    for (int i = 0; i < main->Toolbar()->GetButtonCount(); ++i)
+        EXPECT_EQ(main->Toolbar()->IsButtonHidden(i), main->Toolbar()->GetCommandAt(i) == 7018) << i;
+    // The user's settings are loaded: an empty store gives the defaults, and the missing
+    // self-trade-prevention option is asked about once and written back.
+    EXPECT_EQ(gApp.m_bOrderConfirmation, 1);
+    EXPECT_EQ(gApp.m_bDefaultFromMW, 1);
+    EXPECT_EQ(gApp.m_BackupSettings.saveOptions.n3, 1);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front(), "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \nDo you "
+                               "want to change it?");
+    EXPECT_EQ(StoredValue(CAppRegistry::MarketUserPath(1) + "\\42", "STP Default Value"), "0");
     // Broadcasts wait until the logon has ended.
     EXPECT_EQ(gApp.m_bBroadcastHold.load(), 1);
     auto* logon = dynamic_cast<CCountingView*>(gApp.GetWindow(WT_LOGON, 0));

@@ -1,0 +1,312 @@
+#include "session/usersettings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/applog.h"
+#include "core/utility.h"
+#include "ldb/fieldtext.h"
+#include "ldb/razevurodb.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+
+namespace fs = std::filesystem;
+
+namespace usersettings {
+
+namespace {
+
+// The order-entry default dialog's command.
+constexpr UINT kOrderEntryDefaultCommand = 32809;
+// Bytes of the price-difference file that the order entry reads.
+constexpr size_t kPriceDiffBytes = 48;
+
+// The fields of a ';'-separated value in the order of its format: the first count - 1 fields up
+// to each ';', the last one the whole remainder (';' included). Missing fields are empty.
+std::vector<std::string> Fields(const std::string& value, size_t count) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (out.size() + 1 < count) {
+        const size_t semi = value.find(';', start);
+        if (semi == std::string::npos) break;
+        out.push_back(value.substr(start, semi - start));
+        start = semi + 1;
+    }
+    out.push_back(start <= value.size() ? value.substr(start) : std::string());
+    out.resize(count);
+    return out;
+}
+
+template <size_t N>
+void CopyIfNotEmpty(char (&field)[N], const std::string& text) {
+    if (!text.empty()) ldbtext::SetField(field, text);
+}
+
+std::string UserValue(CAppRegistry& reg, const char* name, int market) {
+    std::string value;  // a failed read leaves it empty: missing and empty are one
+    reg.ReadUserValue(name, value, static_cast<int16_t>(market));
+    return value;
+}
+
+}  // namespace
+
+int32_t DecimalValue(const std::string& text) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+double RealValue(const std::string& text) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+int32_t ParseOnOffFlag(const std::string& value, int32_t previous) {
+    if (value == "0") return 0;
+    if (value.empty() || value == "1") return 1;
+    return previous;
+}
+
+int32_t ParsePriceFontFlag(const std::string& value) { return value.empty() || value == "1" ? 1 : 0; }
+
+int32_t ParseNumberDefaultOne(const std::string& value) { return value.empty() ? 1 : DecimalValue(value); }
+
+void ParseOrderEntryDefault(const std::string& value, int32_t* first, int32_t* second) {
+    if (first) *first = DecimalValue(value.substr(0, 1));
+    if (second && value.size() == 3) *second = DecimalValue(value.substr(2, 1));
+}
+
+void ParseClientDetail(const std::string& value, CLIENT_DETAIL* detail) {
+    if (detail == nullptr) return;
+    *detail = CLIENT_DETAIL{};
+    const std::vector<std::string> f = Fields(value, 5);
+    detail->a = DecimalValue(f[0]);
+    CopyIfNotEmpty(detail->t1, f[1]);
+    detail->c = f[2] == "1" ? 1 : f[2] == "2" ? 2 : 0;
+    detail->b = f[3] == "1" ? 1 : 0;
+    CopyIfNotEmpty(detail->t2, f[4]);
+}
+
+int32_t ParseSlicingFlag(const std::string& value) { return value == "1" ? 1 : 0; }
+
+void ParseCrossCurrency(const std::string& value, int32_t* flag, std::string* text) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) {
+        if (flag) *flag = 0;
+        if (text) text->clear();
+        return;
+    }
+    if (flag) *flag = DecimalValue(value.substr(0, colon)) == 1 ? 1 : 0;
+    if (text) *text = value.substr(colon + 1);
+}
+
+void ResetBackupSettings(BACKUP_SETTINGS* settings) {
+    if (settings != nullptr) *settings = BACKUP_SETTINGS{};
+}
+
+void ParseBackupContract(const std::string& value, BACKUP_CONTRACT* c) {
+    if (c == nullptr || value.empty()) return;
+    const std::vector<std::string> f = Fields(value, 7);
+    ldbtext::SetField(c->t1, f[0]);  // the first one even when empty
+    CopyIfNotEmpty(c->t2, f[1]);
+    CopyIfNotEmpty(c->t3, f[2]);
+    CopyIfNotEmpty(c->t4, f[3]);
+    CopyIfNotEmpty(c->t5, f[4]);
+    CopyIfNotEmpty(c->t6, f[5]);
+    CopyIfNotEmpty(c->t7, f[6]);
+}
+
+void ParseBackupSaveOptions(const std::string& value, BACKUP_SAVE_OPTIONS* o) {
+    if (o == nullptr) return;
+    if (value.empty()) {
+        o->n3 = 1;
+        return;
+    }
+    const std::vector<std::string> f = Fields(value, 7);
+    ldbtext::SetField(o->t1, f[0]);
+    o->n1 = DecimalValue(f[1]);
+    o->nLoaded = 1;
+    o->n2 = DecimalValue(f[2]);
+    o->n3 = f[3].empty() ? 1 : DecimalValue(f[3]);
+    ldbtext::SetField(o->t2, f[4]);
+    o->n4 = DecimalValue(f[5]);
+    o->rest = f[6];
+}
+
+void ParseBackupTrade(const std::string& value, BACKUP_TRADE_FILTER* t) {
+    if (t == nullptr || value.empty()) return;
+    const std::vector<std::string> f = Fields(value, 11);
+    for (size_t i = 0; i < 5; ++i) t->n[i] = DecimalValue(f[i]);
+    t->d[0] = RealValue(f[5]);
+    t->d[1] = RealValue(f[6]);
+    ldbtext::SetField(t->text, f[7]);
+    t->m[0] = DecimalValue(f[8]);
+    t->m[1] = DecimalValue(f[9]);
+    ldbtext::SetField(t->rest, f[10]);
+}
+
+void ParseBackupOrder(const std::string& value, BACKUP_ORDER_FILTER* o) {
+    if (o == nullptr || value.empty()) return;
+    const std::vector<std::string> f = Fields(value, 8);
+    for (size_t i = 0; i < 5; ++i) o->n[i] = DecimalValue(f[i]);
+    o->d[0] = RealValue(f[5]);
+    o->d[1] = RealValue(f[6]);
+    ldbtext::SetField(o->text, f[7]);
+}
+
+void ParseBackupSpread(const std::string& value, BACKUP_SPREAD_FILTER* s) {
+    if (s == nullptr || value.empty()) return;
+    const std::vector<std::string> f = Fields(value, 4);
+    s->n = DecimalValue(f[0]);
+    s->d[0] = RealValue(f[1]);
+    s->d[1] = RealValue(f[2]);
+    ldbtext::SetField(s->text, f[3]);
+}
+
+double ReadMppFile(const std::string& windowsPath) {
+    const std::string local = CUtility::ToLocalPath(windowsPath);
+    if (local.empty()) return 0.0;
+    std::ifstream in(local);
+    std::string line;
+    if (!in || !std::getline(in, line)) return 0.0;
+    return RealValue(line);
+}
+
+// ---- loading ----
+
+void LoadOrderOptionSettings(int market) {
+    CAppRegistry reg;
+    gApp.m_bDisablePrimary = ParseNumberDefaultOne(UserValue(reg, "DisablePrimary", market));
+    gApp.m_bOrderConfirmation = ParseOnOffFlag(UserValue(reg, "OrderConfirmation", market), gApp.m_bOrderConfirmation);
+    gApp.m_bOrderPriceFocus = ParseOnOffFlag(UserValue(reg, "OrderPriceFocus", market), gApp.m_bOrderPriceFocus);
+    gApp.m_bImpVolatility = ParseOnOffFlag(UserValue(reg, "ImpVolatility", market), gApp.m_bImpVolatility);
+    gApp.m_bOptionGreeks = ParseOnOffFlag(UserValue(reg, "OptionGreeks", market), gApp.m_bOptionGreeks);
+    gApp.m_bDefaultFromMW = ParseNumberDefaultOne(UserValue(reg, "DefaultFromMW", market));
+}
+
+namespace {
+
+void LoadOrderDefaults(CAppRegistry& reg, int market) {
+    const size_t m = static_cast<size_t>(market);
+    ldb_orderdefaults_info& block = gApp.m_OrderDefaults[m];
+    block = ldb_orderdefaults_info{};
+    if (gApp.m_nOrderEntryDefault[m] != 1) {
+        gApp.m_bOrderDefaultsBook = 0;
+        gApp.m_nCrossCurrency = 0;
+        gApp.m_nColDefault = 0;
+        return;
+    }
+    ORDER_DEFAULTS read{};
+    // No record (or no database) leaves the block zeroed rather than another logon's defaults.
+    if (gApp.m_pDB != nullptr && gApp.m_pDB->GetOrderDefaults(&read, static_cast<int16_t>(market)) == 0)
+        block = read.rec;
+    if (block.iValues[0] == 2) gApp.m_bOrderDefaultsBook = 1;
+    int32_t flag = 0;
+    ParseCrossCurrency(UserValue(reg, "Cross Currency Value", market), &flag, &gApp.m_strCrossCurrency);
+    gApp.m_nCrossCurrency = flag;
+    if (const std::string col = UserValue(reg, "COL Default Value", market); !col.empty())
+        gApp.m_nColDefault = DecimalValue(col);
+}
+
+void LoadSelfTradePrevention(CAppRegistry& reg, int market) {
+    const int16_t m = static_cast<int16_t>(market);
+    if (const std::string stp = UserValue(reg, "STP Default Value", market); !stp.empty()) {
+        gApp.m_nStpDefault = DecimalValue(stp);
+        return;
+    }
+    gApp.m_nStpDefault = 0;
+    reg.WriteUserValue("STP Default Value", "0", m);
+    CWnd* frame = gApp.m_pMainFrame;
+    const int answer = MessageBox(frame ? frame->GetSafeHwnd() : nullptr,
+                                  "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \n"
+                                  "Do you want to change it?",
+                                  "Self Trade Prevention Option", MB_YESNO);
+    if (answer == IDYES && frame != nullptr) frame->SendMessage(WM_COMMAND, kOrderEntryDefaultCommand, 0);
+    if (gApp.m_nStpDefault != 0) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %s", "Self Trade Prevention Option has been set to ",
+                  "'Cancel Passive Order'.");
+    CUtility::LogSelfTradePrevention(text);
+    std::snprintf(text, sizeof text, "%d", gApp.m_nStpDefault);
+    reg.WriteUserValue("STP Default Value", text, m);
+}
+
+}  // namespace
+
+void LoadOrderEntrySettings(int market) {
+    if (market != 0 && market != 1) return;
+    const size_t m = static_cast<size_t>(market);
+    CAppRegistry reg;
+    ParseOrderEntryDefault(UserValue(reg, "Order Entry Default", market), &gApp.m_nOrderEntryDefault[m],
+                           &gApp.m_nOrderEntryDefault2[m]);
+    ParseClientDetail(UserValue(reg, "Client Detail", market), &gApp.m_ClientDetail[m]);
+    LoadOrderDefaults(reg, market);
+    gApp.m_ClientDetail[m].m_bOrderSlicing = ParseSlicingFlag(UserValue(reg, "User Level Order Slicing Value", market));
+    LoadSelfTradePrevention(reg, market);
+    gApp.m_strProPan = UserValue(reg, "PRO PAN Value", market);
+    if (gApp.m_strProPan.empty()) reg.WriteUserValue("PRO PAN Value", "", static_cast<int16_t>(market));
+}
+
+void LoadBackupSettings(int market) {
+    BACKUP_SETTINGS& s = gApp.m_BackupSettings;
+    ResetBackupSettings(&s);
+    CAppRegistry reg;
+    ParseBackupContract(UserValue(reg, "OnlBkpContract", market), &s.contract);
+    ParseBackupSaveOptions(UserValue(reg, "OnlBkpSaveOptions", market), &s.saveOptions);
+    s.nCategory = DecimalValue(UserValue(reg, "OnlBkpCategory", market));
+    ParseBackupTrade(UserValue(reg, "OnlBkpTrade", market), &s.trade);
+    ParseBackupOrder(UserValue(reg, "OnlBkpOrder", market), &s.order);
+    ParseBackupSpread(UserValue(reg, "OnlBkpSpread", market), &s.spread);
+}
+
+void LoadMppValue() {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d%s", "\\MPP", gApp.m_MarketSession[1].m_nUserId, ".dat");
+    gApp.m_dMppValue[1] = ReadMppFile(CUtility::GetPath(1, 3) + name);
+}
+
+int CopyPriceDiffFile() {
+    const std::string id = CUtility::GetUserIdText(1);
+    const std::string source = CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff" + id + "CO.dat");
+    if (source.empty()) return 0;
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return 0;
+    char bytes[kPriceDiffBytes] = {};
+    in.read(bytes, sizeof bytes);
+    const std::string target = CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\Pricediff" + id + ".dat");
+    if (static_cast<size_t>(in.gcount()) < sizeof bytes || target.empty()) {
+        AppendApplicationLog("Price difference file " + source + " holds fewer than 48 bytes; not copied");
+        return -1;
+    }
+    // Written beside the copy and renamed over it: a failed write keeps the previous copy.
+    std::error_code ec;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    const std::string temporary = target + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes, sizeof bytes);
+        if (!out.flush()) {
+            fs::remove(temporary, ec);
+            AppendApplicationLog("Price difference file " + target + " could not be written");
+            return -1;
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        AppendApplicationLog("Price difference file " + target + " could not be written");
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace usersettings

@@ -1,0 +1,75 @@
+// The user's working settings that a completed logon loads into the session object: the order and
+// option flags, the per-market order-entry settings, the online backup's options, the MPP value
+// and the price-difference file. Every value is a user value of the market's user; a missing value
+// reads as an empty one. A value that does not parse takes the setting's default, never a fault.
+//
+// The Parse* functions are the parsing rules alone (no settings store), so each rule is testable
+// on its own; the Load* functions read the store and fill the session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "session/backupsettings.h"
+
+struct CLIENT_DETAIL;
+
+namespace usersettings {
+
+// The value's leading decimal number as atoi reads it (0 when there is none), held to 32 bits.
+int32_t DecimalValue(const std::string& text);
+// The value's leading floating-point number (0.0 when there is none or it is not finite).
+double RealValue(const std::string& text);
+
+// "OrderConfirmation", "OrderPriceFocus", "ImpVolatility", "OptionGreeks": "0" is 0, empty or "1"
+// is 1, anything else leaves the previous setting.
+int32_t ParseOnOffFlag(const std::string& value, int32_t previous);
+// "MarketWatchPriceFont": empty or "1" is 1, anything else 0.
+int32_t ParsePriceFontFlag(const std::string& value);
+// "DisablePrimary", "DefaultFromMW": empty is 1, anything else its decimal value.
+int32_t ParseNumberDefaultOne(const std::string& value);
+// "Order Entry Default": the first character is the first flag; a value of exactly three
+// characters gives the second flag from its third (otherwise the second is left as it was).
+void ParseOrderEntryDefault(const std::string& value, int32_t* first, int32_t* second);
+// "Client Detail" ("%d;%s;%d;%d;%s"): clears the record (the slicing flag too), then fills it.
+void ParseClientDetail(const std::string& value, CLIENT_DETAIL* detail);
+// "User Level Order Slicing Value": 1 only for "1".
+int32_t ParseSlicingFlag(const std::string& value);
+// "Cross Currency Value" ("flag:text"): without a ':' the flag is 0 and the text empty.
+void ParseCrossCurrency(const std::string& value, int32_t* flag, std::string* text);
+
+// The online backup's options before they are read: zeroed, the save options' fourth field 1.
+void ResetBackupSettings(BACKUP_SETTINGS* settings);
+void ParseBackupContract(const std::string& value, BACKUP_CONTRACT* contract);
+void ParseBackupSaveOptions(const std::string& value, BACKUP_SAVE_OPTIONS* options);
+void ParseBackupTrade(const std::string& value, BACKUP_TRADE_FILTER* filter);
+void ParseBackupOrder(const std::string& value, BACKUP_ORDER_FILTER* filter);
+void ParseBackupSpread(const std::string& value, BACKUP_SPREAD_FILTER* filter);
+
+// The MPP file's first line as a number: 0.0 for a missing file or an empty or unreadable line.
+double ReadMppFile(const std::string& windowsPath);
+
+// ---- loading into the session (main thread, at logon) ----
+
+// The order and option flags of the logon market: "DisablePrimary", "OrderConfirmation",
+// "OrderPriceFocus", "ImpVolatility", "OptionGreeks", "DefaultFromMW".
+void LoadOrderOptionSettings(int market);
+
+// The per-market order-entry settings of the market: "Order Entry Default", "Client Detail", the
+// order defaults with "Cross Currency Value" and "COL Default Value", "User Level Order Slicing
+// Value", "STP Default Value" (when it is missing the user is asked, over the main frame, whether
+// to open the order-entry default dialog) and "PRO PAN Value".
+void LoadOrderEntrySettings(int market);
+
+// Resets, then reads the online backup's six values of the market's user.
+void LoadBackupSettings(int market);
+
+// The MPP value of market 1 from the user's folder.
+void LoadMppValue();
+
+// Copies the first 48 bytes of the price-difference file in the Windows folder into the user's
+// copy in the database folder. 1 copied, 0 no source (the copy is left), -1 a short source or a
+// failed write (the copy is left as it was and the application log says why).
+int CopyPriceDiffFile();
+
+}  // namespace usersettings

@@ -1,0 +1,377 @@
+// The user's settings loaded at logon: each value's parsing rule on a table of good, empty and
+// malformed texts, the loading with its defaults and written-back values, the self-trade-prevention
+// question, the online backup's options and the two files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/registry.h"
+#include "core/utility.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "session/appregistry.h"
+#include "session/appsession.h"
+#include "session/usersettings.h"
+#include "tests/common/settings_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace usersettings;
+
+namespace {
+
+std::string UserKey(int market, int user) {
+    return CAppRegistry::MarketUserPath(market) + "\\" + std::to_string(user);
+}
+
+void Store(int market, int user, const char* name, const std::string& value) {
+    CRegistry reg(HKEY_CURRENT_USER, CAppRegistry::MarketUserPath(market).c_str(), std::to_string(user).c_str(), TRUE);
+    reg.WriteString(name, value.c_str());
+}
+
+fs::path Local(const std::string& windowsPath) { return CUtility::ToLocalPath(windowsPath); }
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Counts the order-entry default commands that reach the frame and may change the option.
+class FrameStandIn : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 32809) {
+            ++commands;
+            gApp.m_nStpDefault = stpChosen;
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    int commands = 0;
+    int32_t stpChosen = 0;
+};
+
+}  // namespace
+
+TEST(UserSettingsParse, FlagRulesOnGoodEmptyAndMalformedValues) {
+    struct Case {
+        const char* value;
+        int32_t onOff;      // previous setting 7
+        int32_t priceFont;  //
+        int32_t numberOrOne;
+    };
+    const Case cases[] = {
+        {"", 1, 1, 1},      {"0", 0, 0, 0},   {"1", 1, 1, 1},     {"2", 7, 0, 2},
+        {"yes", 7, 0, 0},   {" 1", 7, 0, 1},  {"1x", 7, 0, 1},    {"-3", 7, 0, -3},
+        {"99999999999", 7, 0, INT32_MAX}, {"-99999999999", 7, 0, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseOnOffFlag(c.value, 7), c.onOff) << '"' << c.value << '"';
+        EXPECT_EQ(ParsePriceFontFlag(c.value), c.priceFont) << '"' << c.value << '"';
+        EXPECT_EQ(ParseNumberDefaultOne(c.value), c.numberOrOne) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(RealValue("2.5xyz"), 2.5);
+    EXPECT_EQ(RealValue("nan"), 0.0);
+    EXPECT_EQ(RealValue("inf"), 0.0);
+    EXPECT_EQ(RealValue(""), 0.0);
+}
+
+TEST(UserSettingsParse, OrderEntryDefaultSlicingAndCrossCurrency) {
+    struct OedCase {
+        const char* value;
+        int32_t first;
+        int32_t second;  // previous 5
+    };
+    const OedCase oed[] = {{"1", 1, 5}, {"1;0", 1, 0}, {"0,1", 0, 1}, {"", 0, 5}, {"1;", 1, 5},
+                           {"x;y", 0, 0}, {"1;0;", 1, 5}, {"12", 1, 5}};
+    for (const OedCase& c : oed) {
+        int32_t first = 9, second = 5;
+        ParseOrderEntryDefault(c.value, &first, &second);
+        EXPECT_EQ(first, c.first) << c.value;
+        EXPECT_EQ(second, c.second) << c.value;
+    }
+    EXPECT_EQ(ParseSlicingFlag("1"), 1);
+    for (const char* v : {"", "0", "11", "true", " 1"}) EXPECT_EQ(ParseSlicingFlag(v), 0) << v;
+
+    struct CrossCase {
+        const char* value;
+        int32_t flag;
+        const char* text;
+    };
+    const CrossCase cross[] = {{"1:USDINR", 1, "USDINR"}, {"2:EURINR", 0, "EURINR"}, {"USDINR", 0, ""},
+                               {"", 0, ""},           {"1:", 1, ""},           {":x", 0, "x"},
+                               {"1:a:b", 1, "a:b"},   {"one:x", 0, "x"}};
+    for (const CrossCase& c : cross) {
+        int32_t flag = 9;
+        std::string text = "old";
+        ParseCrossCurrency(c.value, &flag, &text);
+        EXPECT_EQ(flag, c.flag) << c.value;
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+}
+
+TEST(UserSettingsParse, ClientDetailFieldsWidthsAndRemainder) {
+    CLIENT_DETAIL d;
+    d.m_bOrderSlicing = 1;
+    std::strcpy(d.t1, "OLD");
+    ParseClientDetail("3;ACC1;2;1;PAN9", &d);
+    EXPECT_EQ(d.a, 3);
+    EXPECT_STREQ(d.t1, "ACC1");
+    EXPECT_EQ(d.c, 2);
+    EXPECT_EQ(d.b, 1);
+    EXPECT_STREQ(d.t2, "PAN9");
+    EXPECT_EQ(d.m_bOrderSlicing, 0);  // the whole record is cleared first
+
+    // Over-long texts are cut to the field less its terminator; the rest holds any further ';'.
+    ParseClientDetail("7;ABCDEFGHIJKLMNOP;3;2;P;Q;RSTUVWXYZ01234", &d);
+    EXPECT_EQ(d.a, 7);
+    EXPECT_STREQ(d.t1, "ABCDEFGHIJ");
+    EXPECT_EQ(d.c, 0);
+    EXPECT_EQ(d.b, 0);
+    EXPECT_STREQ(d.t2, "P;Q;RSTUVWXY");
+
+    // Missing or broken fields give a zeroed record, never a fault.
+    for (const char* broken : {"", ";;;;", "x", "1", ";;;", "abc;;9;9", ";;;;;;;;;;;"}) {
+        ParseClientDetail(broken, &d);
+        EXPECT_EQ(d.c, 0) << broken;
+        EXPECT_EQ(d.b, 0) << broken;
+        EXPECT_STREQ(d.t1, "") << broken;
+    }
+    ParseClientDetail(";;1", &d);
+    EXPECT_EQ(d.c, 1);
+}
+
+TEST(UserSettingsParse, OnlineBackupValuesInTheOrderOfTheirFormats) {
+    BACKUP_SETTINGS s;
+    s.nCategory = 4;
+    s.saveOptions.n3 = 9;
+    std::strcpy(s.contract.t1, "X");
+    ResetBackupSettings(&s);
+    EXPECT_EQ(s.nCategory, 0);
+    EXPECT_EQ(s.saveOptions.n3, 1);
+    EXPECT_STREQ(s.contract.t1, "");
+
+    // Contract: the first field always, later ones only when not empty, the last the remainder.
+    std::strcpy(s.contract.t2, "KEEP");
+    ParseBackupContract(";;OPTIDX;CE;NIFTY123456789;28DEC2026;XX;extra", &s.contract);
+    EXPECT_STREQ(s.contract.t1, "");
+    EXPECT_STREQ(s.contract.t2, "KEEP");
+    EXPECT_STREQ(s.contract.t3, "OPTIDX");
+    EXPECT_STREQ(s.contract.t4, "CE");
+    EXPECT_STREQ(s.contract.t5, "NIFTY123456");  // 12 bytes: 11 characters
+    EXPECT_STREQ(s.contract.t6, "28DEC2026");
+    EXPECT_STREQ(s.contract.t7, "XX");           // "XX;extra" cut to 2 characters
+    ParseBackupContract("FUTIDX", &s.contract);
+    EXPECT_STREQ(s.contract.t1, "FUTIDX");
+    EXPECT_STREQ(s.contract.t3, "OPTIDX");
+
+    // Save options: the loaded flag is set, an empty fourth field is 1.
+    ParseBackupSaveOptions("", &s.saveOptions);
+    EXPECT_EQ(s.saveOptions.nLoaded, 0);
+    EXPECT_EQ(s.saveOptions.n3, 1);
+    ParseBackupSaveOptions("C:\\bkp;2;3;;file.txt;5;a;b", &s.saveOptions);
+    EXPECT_STREQ(s.saveOptions.t1, "C:\\bkp");
+    EXPECT_EQ(s.saveOptions.n1, 2);
+    EXPECT_EQ(s.saveOptions.nLoaded, 1);
+    EXPECT_EQ(s.saveOptions.n2, 3);
+    EXPECT_EQ(s.saveOptions.n3, 1);
+    EXPECT_STREQ(s.saveOptions.t2, "file.txt");
+    EXPECT_EQ(s.saveOptions.n4, 5);
+    EXPECT_EQ(s.saveOptions.rest, "a;b");
+    ParseBackupSaveOptions("x;y;z;0", &s.saveOptions);
+    EXPECT_EQ(s.saveOptions.n1, 0);
+    EXPECT_EQ(s.saveOptions.n3, 0);
+    EXPECT_EQ(s.saveOptions.n4, 0);
+
+    ParseBackupTrade("1;2;3;4;5;1.5;2.25;ACC;6;7;tail;more", &s.trade);
+    EXPECT_EQ(s.trade.n[4], 5);
+    EXPECT_EQ(s.trade.d[0], 1.5);
+    EXPECT_EQ(s.trade.d[1], 2.25);
+    EXPECT_STREQ(s.trade.text, "ACC");
+    EXPECT_EQ(s.trade.m[0], 6);
+    EXPECT_EQ(s.trade.m[1], 7);
+    EXPECT_STREQ(s.trade.rest, "tail;more");
+    ParseBackupTrade("9", &s.trade);  // short: the missing fields are zero
+    EXPECT_EQ(s.trade.n[0], 9);
+    EXPECT_EQ(s.trade.n[1], 0);
+    EXPECT_EQ(s.trade.d[0], 0.0);
+    EXPECT_STREQ(s.trade.text, "");
+    ParseBackupTrade("", &s.trade);  // empty: untouched
+    EXPECT_EQ(s.trade.n[0], 9);
+
+    ParseBackupOrder("1;0;1;0;1;10.5;nan;text;with;semicolons", &s.order);
+    EXPECT_EQ(s.order.d[0], 10.5);
+    EXPECT_EQ(s.order.d[1], 0.0);
+    EXPECT_STREQ(s.order.text, "text;with;semicolons");
+    ParseBackupSpread("3;0.5;abc;" + std::string(400, 'z'), &s.spread);
+    EXPECT_EQ(s.spread.n, 3);
+    EXPECT_EQ(s.spread.d[1], 0.0);
+    EXPECT_EQ(std::strlen(s.spread.text), 256u);
+}
+
+class UserSettingsTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        for (const char* drive : {"LogDrive", "ReportDrive"}) {
+            SetConfigField(gApp.m_Config[0].m_Record, *FindConfigField(drive), "C");
+            SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField(drive), "C");
+        }
+        gApp.m_MarketSession[1].m_nUserId = 25;
+        gApp.m_nMarket = 1;
+        // The logon makes the user's folders before it loads these settings (the log goes there).
+        ASSERT_EQ(gApp.m_Utility.CreateUserDataFolders(), 1);
+        gApp.m_pMainFrame = &frame;
+        ASSERT_TRUE(frame.CreateHidden());
+    }
+    void TearDown() override {
+        gApp.m_pMainFrame = nullptr;
+        frame.DestroyWindow();
+        SettingsFixture::TearDown();
+    }
+    FrameStandIn frame;
+};
+
+TEST_F(UserSettingsTest, AnEmptyStoreGivesTheDefaultsAsksAboutSelfTradePreventionAndWritesBack) {
+    gApp.m_bOrderConfirmation = 0;
+    gApp.m_nStpDefault = 5;
+    gApp.m_ClientDetail[1].a = 4;
+    LoadOrderOptionSettings(1);
+    EXPECT_EQ(gApp.m_bDisablePrimary, 1);
+    EXPECT_EQ(gApp.m_bOrderConfirmation, 1);
+    EXPECT_EQ(gApp.m_bOrderPriceFocus, 1);
+    EXPECT_EQ(gApp.m_bImpVolatility, 1);
+    EXPECT_EQ(gApp.m_bOptionGreeks, 1);
+    EXPECT_EQ(gApp.m_bDefaultFromMW, 1);
+
+    boxAnswer = IDNO;
+    LoadOrderEntrySettings(1);
+    EXPECT_EQ(gApp.m_nOrderEntryDefault[1], 0);
+    EXPECT_EQ(gApp.m_ClientDetail[1].a, 0);
+    EXPECT_EQ(gApp.m_ClientDetail[1].m_bOrderSlicing, 0);
+    EXPECT_EQ(gApp.m_nCrossCurrency, 0);
+    EXPECT_EQ(gApp.m_nStpDefault, 0);
+    EXPECT_EQ(gApp.m_strProPan, "");
+    const auto boxes = platform::MessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \nDo you want to change it?");
+    EXPECT_EQ(boxes[0].caption, "Self Trade Prevention Option");
+    EXPECT_EQ(frame.commands, 0);
+    EXPECT_EQ(StoredValue(UserKey(1, 25), "STP Default Value"), "0");
+    EXPECT_EQ(StoredValue(UserKey(1, 25), "PRO PAN Value"), "");
+
+    // A stored option asks nothing; "Yes" runs the order-entry default command, and an option it
+    // chose is kept.
+    platform::ClearMessageBoxRecords();
+    LoadOrderEntrySettings(1);
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+    Store(1, 25, "STP Default Value", "");
+    boxAnswer = IDYES;
+    frame.stpChosen = 1;
+    LoadOrderEntrySettings(1);
+    EXPECT_EQ(frame.commands, 1);
+    EXPECT_EQ(gApp.m_nStpDefault, 1);
+    EXPECT_EQ(StoredValue(UserKey(1, 25), "STP Default Value"), "0");
+}
+
+TEST_F(UserSettingsTest, StoredValuesAreReadAndAnUnknownFlagTextKeepsTheSetting) {
+    Store(1, 25, "OrderConfirmation", "maybe");
+    Store(1, 25, "OrderPriceFocus", "0");
+    Store(1, 25, "DisablePrimary", "0");
+    Store(1, 25, "DefaultFromMW", "2");
+    gApp.m_bOrderConfirmation = 0;
+    LoadOrderOptionSettings(1);
+    EXPECT_EQ(gApp.m_bOrderConfirmation, 0);
+    EXPECT_EQ(gApp.m_bOrderPriceFocus, 0);
+    EXPECT_EQ(gApp.m_bDisablePrimary, 0);
+    EXPECT_EQ(gApp.m_bDefaultFromMW, 2);
+
+    Store(1, 25, "Order Entry Default", "0;0");
+    Store(1, 25, "Client Detail", "3;ACC1;2;1;PAN9");
+    Store(1, 25, "User Level Order Slicing Value", "1");
+    Store(1, 25, "STP Default Value", "1");
+    Store(1, 25, "PRO PAN Value", "ABCDE1234F");
+    Store(1, 25, "Cross Currency Value", "1:USDINR");
+    Store(1, 25, "COL Default Value", "7");
+    gApp.m_nColDefault = 3;
+    gApp.m_nCrossCurrency = 1;
+    LoadOrderEntrySettings(1);
+    EXPECT_EQ(gApp.m_nOrderEntryDefault[1], 0);
+    EXPECT_EQ(gApp.m_nOrderEntryDefault2[1], 0);
+    EXPECT_STREQ(gApp.m_ClientDetail[1].t1, "ACC1");
+    EXPECT_EQ(gApp.m_ClientDetail[1].m_bOrderSlicing, 1);
+    EXPECT_EQ(gApp.m_nStpDefault, 1);
+    EXPECT_EQ(gApp.m_strProPan, "ABCDE1234F");
+    // Defaults off: the order defaults, cross currency and COL are cleared, not read.
+    EXPECT_EQ(gApp.m_nCrossCurrency, 0);
+    EXPECT_EQ(gApp.m_nColDefault, 0);
+    EXPECT_EQ(gApp.m_OrderDefaults[1].iValues[0], 0);
+    EXPECT_TRUE(platform::MessageBoxRecords().empty());
+
+    // Defaults on: cross currency and COL are read (there is no order-defaults record).
+    Store(1, 25, "Order Entry Default", "1");
+    LoadOrderEntrySettings(1);
+    EXPECT_EQ(gApp.m_nOrderEntryDefault[1], 1);
+    EXPECT_EQ(gApp.m_nCrossCurrency, 1);
+    EXPECT_EQ(gApp.m_strCrossCurrency, "USDINR");
+    EXPECT_EQ(gApp.m_nColDefault, 7);
+}
+
+TEST_F(UserSettingsTest, OnlineBackupOptionsAreResetAtEveryLogonThenRead) {
+    Store(1, 25, "OnlBkpCategory", "3");
+    Store(1, 25, "OnlBkpSpread", "2;1.5;2.5;ALL");
+    LoadBackupSettings(1);
+    EXPECT_EQ(gApp.m_BackupSettings.nCategory, 3);
+    EXPECT_EQ(gApp.m_BackupSettings.spread.n, 2);
+    EXPECT_STREQ(gApp.m_BackupSettings.spread.text, "ALL");
+    EXPECT_EQ(gApp.m_BackupSettings.saveOptions.n3, 1);
+    Store(1, 25, "OnlBkpCategory", "");
+    Store(1, 25, "OnlBkpSpread", "");
+    LoadBackupSettings(1);
+    EXPECT_EQ(gApp.m_BackupSettings.nCategory, 0);
+    EXPECT_EQ(gApp.m_BackupSettings.spread.n, 0);
+    EXPECT_STREQ(gApp.m_BackupSettings.spread.text, "");
+}
+
+TEST_F(UserSettingsTest, MppValueAndPriceDifferenceFile) {
+    const fs::path mpp = Local(CUtility::GetPath(1, 3) + "\\MPP25.dat");
+    gApp.m_dMppValue[1] = 9.0;
+    LoadMppValue();
+    EXPECT_EQ(gApp.m_dMppValue[1], 0.0);  // no file
+    WriteFile(mpp, "12.75\nignored\n");
+    LoadMppValue();
+    EXPECT_EQ(gApp.m_dMppValue[1], 12.75);
+    WriteFile(mpp, "\n3.5\n");
+    LoadMppValue();
+    EXPECT_EQ(gApp.m_dMppValue[1], 0.0);  // an empty first line
+    WriteFile(mpp, "garbage");
+    LoadMppValue();
+    EXPECT_EQ(gApp.m_dMppValue[1], 0.0);
+
+    const fs::path source = Local(platform::WindowsDirectory() + "\\Pricediff25CO.dat");
+    const fs::path copy = Local(CUtility::GetPath(1, 7) + "\\Pricediff25.dat");
+    // No source: the user's copy stays as it was.
+    WriteFile(copy, std::string(48, 'o'));
+    EXPECT_EQ(CopyPriceDiffFile(), 0);
+    EXPECT_EQ(ReadFile(copy), std::string(48, 'o'));
+    // A short source is refused and changes nothing either.
+    WriteFile(source, "short");
+    EXPECT_EQ(CopyPriceDiffFile(), -1);
+    EXPECT_EQ(ReadFile(copy), std::string(48, 'o'));
+    // A whole source: its first 48 bytes replace the copy; the source stays.
+    std::string bytes(60, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+    WriteFile(source, bytes);
+    EXPECT_EQ(CopyPriceDiffFile(), 1);
+    EXPECT_EQ(ReadFile(copy), bytes.substr(0, 48));
+    EXPECT_TRUE(fs::exists(source));
+}
