@@ -434,6 +434,11 @@ void CFullMessageWindow::ApplyStateBlock(const uint8_t* block, size_t size) {
     SetTitle(m_strSavedTitle);
 }
 
+void CFullMessageWindow::ApplyThemeState(const uint8_t* data, size_t size) {
+    if (data != nullptr && size > 0) ApplyStateBlock(data, size);
+    else CMDIChildView::ApplyThemeState(nullptr, 0);
+}
+
 namespace {
 std::string SettingName(CWnd* wnd) {
     return "Full Msg Wnd" + std::to_string(std::max(CUtility::FindWindowSlot(WT_FULL_MESSAGE, wnd), 0));

@@ -73,6 +73,8 @@ public:
     uint16_t GetStateBlock(std::vector<uint8_t>* block) override;
     // Applies a state GetStateBlock made: grid lines and title.
     void ApplyStateBlock(const uint8_t* block, size_t size);
+    // A theme's record: the block when there is one, else the base's default.
+    void ApplyThemeState(const uint8_t* data, size_t size) override;
     BOOL SaveSettings() override;
     BOOL LoadSettings(int value) override;
     int GetNumericId() override;

@@ -435,6 +435,22 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(buyBack);
 
+        DialogTemplate saveTheme;
+        saveTheme.id = IDD_SAVE_THEME;
+        saveTheme.caption = "Save Theme";
+        saveTheme.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        saveTheme.fontFace = "MS Sans Serif";
+        saveTheme.fontPoints = 8;
+        saveTheme.cx = 186;
+        saveTheme.cy = 62;
+        saveTheme.controls = {
+            {"Static", IDC_SAVE_THEME_LABEL, "Save Theme As:", WS_VISIBLE | SS_LEFT, 10, 10, 60, 8},
+            {"Edit", IDC_SAVE_THEME_NAME, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 72, 8, 104, 13},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 38, 38, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 98, 38, 50, 14},
+        };
+        t.push_back(saveTheme);
+
         return t;
     }();
     return table;

@@ -140,6 +140,10 @@ inline constexpr int IDC_BUY_BACK_EXIT = 1106;
 inline constexpr int IDC_BUY_BACK_STATUS = 1096;
 inline constexpr int IDC_BUY_BACK_SYMBOL = 1101;
 inline constexpr int IDC_BUY_BACK_SERIES = 1102;
+// The Save Theme dialog: the prompt and the theme name.
+inline constexpr UINT IDD_SAVE_THEME = 172;
+inline constexpr int IDC_SAVE_THEME_LABEL = 1034;
+inline constexpr int IDC_SAVE_THEME_NAME = 1035;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

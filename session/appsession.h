@@ -509,6 +509,8 @@ public:
     std::array<int32_t, kWindowTypeCount> m_nWindowReserve{};
     std::string m_strColorScheme;
     std::string m_strTheme;
+    // Stored checksum of the theme now in force (its name is m_strTheme).
+    int32_t m_nThemeChecksum = 0;
     int32_t m_nConfigMode = 0;
     int32_t m_bMessageAreaFlag = 0;
     std::list<CWnd*> m_NotifyList;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/customizegrid.h"
+#include "config/saveusertheme.h"
+#include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -55,11 +57,13 @@ int main(int argc, char** argv) {
     CFullMessageWindow::Register();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
+    CTheme::Install();
 
     int rc = 0;
     {
         VEVARORADEre theApp(statics);
         theApp.RegisterCommand(CFullMessageWindow::kWindowCommand, CFullMessageWindow::RunWindowCommand);
+        CSaveUserTheme::Install(theApp);
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (theApp.InitInstance(args)) {
             // Test equipment: a picture of a named state instead of a session.

@@ -128,12 +128,14 @@ void CMDIChild::ApplyThemeLayout(const uint8_t* block, size_t size) {
         m_pView->ToggleFrameCaption(0);
         m_Layout.cCaptionState = kept;
     }
+    // The tab strip first: showing or hiding it resizes the frame, and the stored rectangle
+    // already holds the strip as it was captured.
+    if (m_Layout.cTabState == 1 || m_Layout.cTabState == 3) ShowTabs();
+    else HideTabs(0);
     MoveWindow(&r);
     if (messageWindow) CPosition().Arrange(WT_MESSAGE_WINDOW);
     else m_pView->ApplyCaptionState();
     if (m_Layout.cZOrderLevel != 255) gApp.InsertWindowZOrder(this, m_Layout.cZOrderLevel);
-    if (m_Layout.cTabState == 1 || m_Layout.cTabState == 3) ShowTabs();
-    else HideTabs(0);
     if (m_Layout.cSelectedTab != 255) SetSelectedTab(m_Layout.cSelectedTab);
     SetWindowText(m_strLayoutTitle);
 }

@@ -106,6 +106,11 @@ uint16_t CMDIChildView::GetStateBlock(std::vector<uint8_t>* block) {
     return 0;
 }
 
+void CMDIChildView::ApplyThemeState(const uint8_t*, size_t) {
+    Invalidate();
+    if (m_pFrame && m_pFrame->GetView() != this) ShowWindow(SW_HIDE);
+}
+
 BOOL CMDIChildView::SaveSettings() { return 1; }
 BOOL CMDIChildView::LoadSettings(int) { return 1; }
 int CMDIChildView::GetNumericId() { return -1; }

@@ -5,6 +5,7 @@
 // the frame's pane and caption operations, so that window classes never call the frame directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ public:
     virtual void OnActivatePane(int value);
     // The view's state for a theme file; its length (0: none).
     virtual uint16_t GetStateBlock(std::vector<uint8_t>* block);
+    // Takes back what GetStateBlock gave (none: the window's default layout); the base refreshes
+    // the view and hides it when it is not the frame's active view. Overrides call it last.
+    virtual void ApplyThemeState(const uint8_t* data, size_t size);
     virtual BOOL SaveSettings();
     virtual BOOL LoadSettings(int value);
     // -1: the window takes no part in themes.

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "config/colorscheme.h"
+#include "config/theme.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
@@ -299,6 +300,9 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0); IsLive(messages))
             messages->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        CTheme theme;
+        theme.DeleteTemporaryThemes();
+        theme.ApplyStartupTheme();
         ModifyStyle(0, WS_MINIMIZEBOX);
         usersettings::LoadOrderOptionSettings(gApp.m_nLogonMarket);
     }
