@@ -3,8 +3,12 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
+#include "config/config.h"
+#include "config/theme.h"
 #include "controls/razevurotip.h"
 #include "core/registry.h"
 #include "logon/loginstatus.h"
@@ -594,4 +598,18 @@ TEST_F(MainFrameTest, TheMessageWindowKeepsTheBottomBandWhenTheFrameIsLaidOutAga
         return g.height() == 36 && g.width() == area->width() && g.left() == 0;
     })) << Geometry(messages).x() << "," << Geometry(messages).y() << " " << Geometry(messages).width() << "x"
         << Geometry(messages).height();
+
+TEST_F(MainFrameTest, TheFirstLogonDeletesTemporaryThemesAndAppliesTheStartupTheme) {
+    for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
+    const std::filesystem::path folder = CUtility::ToLocalPath(CTheme().GetThemeFolder());
+    std::filesystem::create_directories(folder);
+    // The platform marker is there, so the logon keeps the theme folder.
+    gApp.m_Utility.CheckOsVersionChange();
+    std::ofstream(folder / "Theme_42_1-Temporary.thm") << "left from a session with two markets";
+    LogOn();
+    EXPECT_FALSE(std::filesystem::exists(folder / "Theme_42_1-Temporary.thm"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "ZortCO Standard.thm"));
+    EXPECT_EQ(CAppRegistry().ReadDefaultTheme(1), "ZortCO Standard");
+    EXPECT_EQ(gApp.m_strTheme, "ZortCO Standard");
+    EXPECT_TRUE(Boxes().empty());
 }
