@@ -650,14 +650,17 @@ void CTheme::ApplyStartupTheme() {
     registry.WriteDefaultTheme(kStandardThemeName, market);
 }
 
-int CTheme::ApplyThemeToNewMarketWatch(int type) {
+int CTheme::ApplyThemeToNewMarketWatch(int type, int number) {
     std::string path;
-    int number = 0;
-    if (!FindThemeByName(gApp.m_strTheme, path, number)) return 0;
-    CWnd* newest = nullptr;
-    for (int slot = gApp.GetSlotCount(WT_MARKET_WATCH) - 1; slot >= 0 && newest == nullptr; --slot)
-        newest = gApp.GetWindow(WT_MARKET_WATCH, slot);
-    if (newest != nullptr) ReadThemeFile(path, 1, type, MarketWatchNumber(newest), nullptr, 0);
+    int themeNumber = 0;
+    if (!FindThemeByName(gApp.m_strTheme, path, themeNumber)) return 0;
+    if (number == 0) {
+        CWnd* newest = nullptr;
+        for (int slot = gApp.GetSlotCount(WT_MARKET_WATCH) - 1; slot >= 0 && newest == nullptr; --slot)
+            newest = gApp.GetWindow(WT_MARKET_WATCH, slot);
+        number = newest != nullptr ? MarketWatchNumber(newest) : 0;
+    }
+    if (number != 0) ReadThemeFile(path, 1, type, number, nullptr, 0);
     return 1;
 }
 

@@ -150,7 +150,9 @@ public:
     // The saved, the standard or a newly made standard theme, made current and recorded.
     void ApplyStartupTheme();
     // The current theme's record for the newest market watch; 0 when the theme is not found.
-    int ApplyThemeToNewMarketWatch(int type);
+    // Window-table slots are stable, so a reopened watch may sit before others: the watch names
+    // its own number; 0 takes the watch in the last used slot.
+    int ApplyThemeToNewMarketWatch(int type, int number = 0);
     // The layout of a market at sign-off, by the save choice (1 to 6) of its log-off.
     void SaveCurrentLayout(int choice, int market);
 

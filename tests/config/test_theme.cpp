@@ -43,6 +43,23 @@ private:
     int m_id;
 };
 
+// A market watch standing in: its number and a state block that tells it apart.
+class CWatchView : public CThemedView, public IMarketWatchView {
+public:
+    explicit CWatchView(int number) : CThemedView(WT_MARKET_WATCH, 7000), m_number(number) {
+        state = {static_cast<uint8_t>(number), 0};
+    }
+    int GetMarketWatchNumber() const override { return m_number; }
+    void GetFocusedRowToken(int32_t*) override {}
+    std::string GetFocusedRowTextKind5(int) override { return {}; }
+    std::string GetFocusedRowTextKind7(int16_t) override { return {}; }
+    int GetFocusedRowMarket() override { return 0; }
+    int GetFocusedRowContract(CONTRACT_SELECTION*) override { return 0; }
+
+private:
+    int m_number;
+};
+
 std::vector<uint8_t> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -284,6 +301,66 @@ TEST_F(ThemeTest, ASingleRecordIsAppliedAloneAndAFetchReturnsOnlyWhatNoOpenWindo
     EXPECT_EQ(At<int32_t>(data, 0), 6800);
     EXPECT_EQ(At<int16_t>(data, 4), 3);
     EXPECT_EQ(std::vector<uint8_t>(data.begin() + 6, data.end()), (std::vector<uint8_t>{9, 8, 7}));
+}
+
+TEST_F(ThemeTest, RecordsOfClosedMarketWatchesAreKeptFromTheCurrentTheme) {
+    int next = 1;
+    CAppFactory::RegisterViewClass("CMarketWatch", [&next] { return static_cast<CMDIChildView*>(new CWatchView(next++)); });
+    registered.push_back("CMarketWatch");
+    StandInHandler("CMktWatchDBHandler", WT_MARKET_WATCH_DB_HANDLER);
+    StartWorker(4);
+    std::vector<CMDIChild*> watches;
+    for (int i = 0; i < 3; ++i) {
+        watches.push_back(CAppFactory().CreateMarketWatch(1));
+        ASSERT_NE(watches.back(), nullptr);
+    }
+    for (int i = 0; i < 3; ++i) gApp.m_MarketWatchList[static_cast<size_t>(i)][0] = i + 1;
+    const std::string path = WriteTheme("Watches");
+    // Watches 1 and 3 closed; 2 open.
+    for (int i : {0, 2}) {
+        watches[static_cast<size_t>(i)]->DestroyWindow();
+        gApp.m_MarketWatchList[static_cast<size_t>(i)][0] = -(i + 1);
+    }
+    ASSERT_TRUE(WaitFor([] { return gApp.GetWindowCount(WT_MARKET_WATCH) == 1; }));
+    auto* two = dynamic_cast<CWatchView*>(watches[1]->GetView());
+    ASSERT_EQ(CTheme().ReadThemeFile(path, 1, -1, -1, nullptr, 1), 1);
+    EXPECT_EQ(two->received, (std::vector<uint8_t>{2, 0}));
+    // Written again: watch 2 from the window, 1 and 3 copied from the current theme's file.
+    two->state = {22, 22, 22};
+    const std::string again = WriteTheme("Again");
+    THEME_FILE file;
+    std::string error;
+    ASSERT_TRUE(CTheme::ParseThemeFile(ReadBytes(Local(again)), &file, &error)) << error;
+    std::map<int, std::vector<uint8_t>> byNumber;
+    for (const THEME_RECORD& r : file.records) {
+        if (r.nType == WT_MARKET_WATCH) byNumber[r.nNumber] = r.data;
+    }
+    // (4 and 5 were never open: the first theme gave them the first watch's state.)
+    const std::map<int, std::vector<uint8_t>> expected{
+        {1, {1, 0}}, {2, {22, 22, 22}}, {3, {3, 0}}, {4, {1, 0}}, {5, {1, 0}}};
+    EXPECT_EQ(byNumber, expected);
+    // A new market watch takes its record from the current theme.
+    gApp.m_strTheme = "Watches";
+    next = 3;
+    CMDIChild* reopened = CAppFactory().CreateMarketWatch(1);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(CTheme().ApplyThemeToNewMarketWatch(WT_MARKET_WATCH, 3), 1);
+    EXPECT_EQ(dynamic_cast<CWatchView*>(reopened->GetView())->received, (std::vector<uint8_t>{3, 0}));
+    // Without a number: the watch in the last used slot.
+    two->received.clear();
+    EXPECT_EQ(CTheme().ApplyThemeToNewMarketWatch(WT_MARKET_WATCH), 1);
+    EXPECT_EQ(two->received, (std::vector<uint8_t>{2, 0}));
+    gApp.m_strTheme = "Not there";
+    EXPECT_EQ(CTheme().ApplyThemeToNewMarketWatch(WT_MARKET_WATCH), 0);
+}
+
+TEST_F(ThemeTest, WindowsThatNoThemeKeepsAreClosedBeforeAThemeIsChosen) {
+    OpenTwoFrames();
+    StandIn("CMBO", WT_MBO);
+    ASSERT_NE(CAppFactory().CreateMBO(1), nullptr);
+    CTheme().CloseUnthemedWindows();
+    EXPECT_TRUE(WaitFor([] { return gApp.GetWindowCount(WT_MBO) == 0; }));
+    EXPECT_EQ(gApp.GetWindowCount(WT_MBP), 1);
 }
 
 TEST_F(ThemeTest, AMissingFileGivesEveryWindowItsDefaultLayout) {
