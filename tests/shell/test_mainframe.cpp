@@ -598,6 +598,7 @@ TEST_F(MainFrameTest, TheMessageWindowKeepsTheBottomBandWhenTheFrameIsLaidOutAga
         return g.height() == 36 && g.width() == area->width() && g.left() == 0;
     })) << Geometry(messages).x() << "," << Geometry(messages).y() << " " << Geometry(messages).width() << "x"
         << Geometry(messages).height();
+}
 
 TEST_F(MainFrameTest, TheFirstLogonDeletesTemporaryThemesAndAppliesTheStartupTheme) {
     for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
