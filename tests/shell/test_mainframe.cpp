@@ -612,5 +612,6 @@ TEST_F(MainFrameTest, TheFirstLogonDeletesTemporaryThemesAndAppliesTheStartupThe
     EXPECT_TRUE(std::filesystem::exists(folder / "ZortCO Standard.thm"));
     EXPECT_EQ(CAppRegistry().ReadDefaultTheme(1), "ZortCO Standard");
     EXPECT_EQ(gApp.m_strTheme, "ZortCO Standard");
-    EXPECT_TRUE(Boxes().empty());
+    // A first logon also asks the self-trade-prevention question; no box may be about the theme.
+    for (const auto& box : Boxes()) EXPECT_EQ(box.find("heme"), std::string::npos) << box;
 }
