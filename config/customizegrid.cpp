@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "config/listentries.h"
 #include "controls/gridctrl.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
@@ -123,25 +124,7 @@ void CCustomizeGrid::MoveSelected(int d) {
     nm.iItem = -1;
     if (m_grid->SendMessage(WM_NOTIFY, GRID_HEADER_ID, reinterpret_cast<LPARAM>(&nm)) == 0) return;
 
-    // The two entries change places: text, image, state and check.
-    auto read = [&](int i, LVITEM& item, char* text, int size) {
-        item = LVITEM{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
-        item.iItem = i;
-        item.pszText = text;
-        item.cchTextMax = size;
-        item.stateMask = ~0u;
-        list->GetItem(&item);
-    };
-    char textA[260] = {}, textB[260] = {};
-    LVITEM a{}, b{};
-    read(s, a, textA, sizeof(textA));
-    read(s + d, b, textB, sizeof(textB));
-    std::swap(a.iItem, b.iItem);
-    list->SetItem(&a);
-    list->SetItem(&b);
-    list->SetItemState(s + d, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    list->SetSelectionMark(s + d);
+    SwapListEntries(*list, s, s + d);
 }
 
 void CCustomizeGrid::OnListItemChanged(const NMLISTVIEW& nm) {

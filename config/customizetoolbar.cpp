@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "config/listentries.h"
 #include "platform/controls.h"
 #include "platform/imagelist.h"
 #include "platform/msgbox.h"
@@ -78,25 +79,7 @@ void CCustomizeToolbarDialog::MoveSelected(int d) {
     const int from = static_cast<int>(list->GetItemData(s));
     const int to = static_cast<int>(list->GetItemData(s + d));
 
-    // The two entries change text, image, state and check; each keeps the index of its place.
-    auto read = [&](int i, LVITEM& item, char* text, int size) {
-        item = LVITEM{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
-        item.iItem = i;
-        item.pszText = text;
-        item.cchTextMax = size;
-        item.stateMask = ~0u;
-        list->GetItem(&item);
-    };
-    char textA[260] = {}, textB[260] = {};
-    LVITEM a{}, b{};
-    read(s, a, textA, sizeof textA);
-    read(s + d, b, textB, sizeof textB);
-    std::swap(a.iItem, b.iItem);
-    list->SetItem(&a);
-    list->SetItem(&b);
-    list->SetItemState(s + d, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    list->SetSelectionMark(s + d);
+    SwapListEntries(*list, s, s + d);
     m_toolbar->MoveButton(from, to);
 }
 
