@@ -4,7 +4,9 @@
 //      notice to a channel window, as the broadcast channel's is, and the routed windows on that
 //      thread are drained in the same run of its queue;
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
-//      handler of every routed window, each on a thread of its own.
+//      handler of every routed window, each on a thread of its own; burst:1 sends one datagram at a
+//      time (a quiet feed), a larger burst sends that many back to back as a busy market does,
+//      with two bursts in flight, so the channel finds a burst waiting per notice.
 // Besides the rates (wall time), the summary gives CPU time per datagram: of the benchmark's
 // thread for bare decompression and (a), of the channel's and the routed windows' threads for
 // (b); on a shared machine these move less with its load.
@@ -21,6 +23,9 @@
 #include <fstream>
 #include <thread>
 
+#include <immintrin.h>
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include "bench/bench_support.h"
@@ -46,11 +51,32 @@ constexpr uint8_t kStreamId = 8;
 constexpr int kMbpTypes[] = {16, 59, 61};
 constexpr int kTickerTypes[] = {14, 24, 58};
 constexpr int kRouted = 3;
+// The busy market's burst, back to back. The channel's receive buffer (32 KiB asked, which the
+// system counts as 64 KiB of buffers, a datagram of up to 1 KiB taking 2304) holds 28 of them: the
+// host sends the next burst once the channel has read enough for it to fit, and keeps at most
+// kBurstsInFlight bursts not yet handled by every routed window.
+constexpr int kBurst = 16;
+constexpr int kBurstsInFlight = 3;
+constexpr int kDatagramCharge = 2304;
 
-std::atomic<long> gDelivered{0};
+// Copies handled by the routed windows, each counted by its window's thread on a line of its own:
+// slot 0 for windows on the benchmark's thread, 1.. for the sink threads.
+struct alignas(64) DeliveredCount {
+    std::atomic<long> n{0};
+};
+DeliveredCount gDeliveredBy[kRouted + 1];
+thread_local int tSinkSlot = 0;
+long Delivered() {
+    long n = 0;
+    for (const auto& c : gDeliveredBy) n += c.n.load(std::memory_order_relaxed);
+    return n;
+}
 
-// CPU nanoseconds per datagram of each benchmark's last run, by mix: bare, (a), (b).
-double gCpuPerDatagram[3][2] = {};
+// CPU nanoseconds per datagram of each benchmark's last run, by mix: bare, (a), (b) one at a time,
+// (b) in bursts.
+double gCpuPerDatagram[4][2] = {};
+// Receiving threads' switches onto a CPU per burst of (b), by mix: one at a time, in bursts.
+double gSwitchesPerBurst[2][2] = {};
 
 uint64_t ThreadCpuNs() {
     timespec ts{};
@@ -58,12 +84,18 @@ uint64_t ThreadCpuNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Time another thread of the process has run, from the scheduler's own count.
-uint64_t TaskCpuNs(DWORD tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+// Time another thread of the process has run and how often it was switched onto a CPU, from the
+// scheduler's own counts.
+struct TaskSched {
     uint64_t ns = 0;
-    in >> ns;
-    return ns;
+    uint64_t switches = 0;
+};
+TaskSched TaskSchedOf(DWORD tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    TaskSched t;
+    uint64_t waited = 0;
+    in >> t.ns >> waited >> t.switches;
+    return t;
 }
 std::atomic<uint32_t> gChecksum{0};
 
@@ -84,7 +116,8 @@ public:
                 m_sum += sum;
             }
             gApp.m_Utility.ReleaseMessage(lParam, 1);
-            gDelivered.fetch_add(1, std::memory_order_relaxed);
+            std::atomic<long>& delivered = gDeliveredBy[tSinkSlot].n;  // this thread's only
+            delivered.store(delivered.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return 0;
         }
         return CWnd::WindowProc(msg, wParam, lParam);
@@ -121,12 +154,13 @@ private:
 // One routed window of each mix on a thread of its own, as displaying windows would be.
 class CSinkThread : public platform::CWorkerThread {
 public:
-    CSinkThread(int index, int mbpType, int tickerType)
-        : platform::CWorkerThread(index), m_types{mbpType, tickerType} {}
+    CSinkThread(int index, int slot, int mbpType, int tickerType)
+        : platform::CWorkerThread(index), m_slot(slot), m_types{mbpType, tickerType} {}
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
 
 protected:
     bool InitInstance() override {
+        tSinkSlot = m_slot;
         for (int type : m_types) {
             sinks.push_back(std::make_unique<CSinkWnd>());
             sinks.back()->CreateHidden("sink");
@@ -140,6 +174,7 @@ protected:
     }
 
 private:
+    int m_slot;
     int m_types[2];
 };
 
@@ -160,7 +195,7 @@ struct Rig {
         host.Start({});
         host.SetBroadcastDestination("127.0.0.1", port);
         for (int i = 0; i < kRouted; ++i) {
-            sinkThreads.push_back(std::make_unique<CSinkThread>(3 + i, kMbpTypes[i], kTickerTypes[i]));
+            sinkThreads.push_back(std::make_unique<CSinkThread>(3 + i, 1 + i, kMbpTypes[i], kTickerTypes[i]));
             sinkThreads.back()->Start();
         }
         channelThread.Start();
@@ -182,6 +217,7 @@ Rig* gRig = nullptr;
 
 void BM_DatagramsToHandlers(benchmark::State& state) {
     const auto& datagrams = gRig->datagrams[state.range(0)];
+    const int burst = static_cast<int>(state.range(1));
     size_t longest = 0;
     for (const auto& d : datagrams) longest = std::max(longest, d.size());
     state.counters["datagram_bytes"] = static_cast<double>(longest);
@@ -191,32 +227,80 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
             return;
         }
     }
+    // The test host sends a burst from a run of the mix's datagrams, wrapping round.
+    std::vector<const testhost::Bytes*> ring;
+    for (int i = 0; i < kDatagramVariety + burst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
     // Handled copies per datagram: each packet reaches every routed window.
     const long copies = static_cast<long>(kPacketsPerDatagram) * kRouted;
-    const long start = gDelivered.load();
+    const long start = Delivered();
     long sent = 0;
-    const auto receiversCpu = [] {
-        uint64_t ns = TaskCpuNs(gRig->channelThread.ThreadId());
-        for (auto& t : gRig->sinkThreads) ns += TaskCpuNs(t->ThreadId());
-        return ns;
+    const auto receivers = [] {
+        TaskSched all = TaskSchedOf(gRig->channelThread.ThreadId());
+        for (auto& t : gRig->sinkThreads) {
+            const TaskSched one = TaskSchedOf(t->ThreadId());
+            all.ns += one.ns;
+            all.switches += one.switches;
+        }
+        return all;
     };
-    const uint64_t cpuBefore = receiversCpu();
+    // Room for a burst in the channel's receive buffer: the system's own accounting of it.
+    const auto* udp = dynamic_cast<const CUDP*>(
+        static_cast<CNetworkWindow*>(gApp.GetChannelWindow(3))->GetTransport());
+    const int channelSocket = udp ? udp->GetSocket() : -1;
+    const auto roomForBurst = [&] {
+        uint32_t mem[SK_MEMINFO_VARS] = {};
+        socklen_t len = sizeof mem;
+        if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
+        return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
+    };
+    const auto sinkWakes = [] {
+        uint64_t n = 0;
+        for (auto& t : gRig->sinkThreads) n += platform::WakeEventCount(t->ThreadId());
+        return n;
+    };
+    const TaskSched before = receivers();
+    const TaskSched channelBefore = TaskSchedOf(gRig->channelThread.ThreadId());
+    const uint64_t wakesBefore = sinkWakes();
     for (auto _ : state) {
-        // A few datagrams in flight, so that the socket buffer never overflows.
-        while ((sent - (gDelivered.load(std::memory_order_relaxed) - start) / copies) >= kDatagramsInFlight)
-            std::this_thread::yield();
-        gRig->host.SendDatagram(datagrams[static_cast<size_t>(sent % kDatagramVariety)]);
-        ++sent;
+        if (burst == 1) {
+            // A few datagrams in flight, so that the socket buffer never overflows.
+            while ((sent - (Delivered() - start) / copies) >= kDatagramsInFlight) std::this_thread::yield();
+            gRig->host.SendDatagram(*ring[static_cast<size_t>(sent % kDatagramVariety)]);
+        } else {
+            while ((sent + burst - (Delivered() - start) / copies) > burst * kBurstsInFlight || !roomForBurst())
+                for (int i = 0; i < 64; ++i) _mm_pause();
+            const int went = gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst);
+            if (went != burst) {
+                state.SkipWithError("the test host could not send a whole burst");
+                break;
+            }
+        }
+        sent += burst;
     }
     const long target = start + sent * copies;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (gDelivered.load() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    const long lost = target - gDelivered.load();
-    if (sent > 0)
-        gCpuPerDatagram[2][state.range(0)] = static_cast<double>(receiversCpu() - cpuBefore) / static_cast<double>(sent);
-    if (lost > 0) gDelivered += lost;
+    while (Delivered() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    const TaskSched after = receivers();
+    const TaskSched channelAfter = TaskSchedOf(gRig->channelThread.ThreadId());
+    const uint64_t wakesAfter = sinkWakes();
+    const long lost = target - Delivered();
+    const int variant = burst == 1 ? 0 : 1;
+    if (sent > 0) {
+        gCpuPerDatagram[2 + variant][state.range(0)] =
+            static_cast<double>(after.ns - before.ns) / static_cast<double>(sent);
+        gSwitchesPerBurst[variant][state.range(0)] =
+            static_cast<double>(after.switches - before.switches) * burst / static_cast<double>(sent);
+    }
+    // What was lost is counted as handled, so the next run's in-flight count starts even.
+    if (lost > 0) gDeliveredBy[0].n += lost;
     state.SetItemsProcessed(sent * kPacketsPerDatagram);
     state.counters["lost_copies"] = static_cast<double>(lost);
+    state.counters["switches_per_burst"] = gSwitchesPerBurst[variant][state.range(0)];
+    if (sent > 0) {
+        const double bursts = static_cast<double>(sent) / burst;
+        state.counters["channel_switches_per_burst"] = static_cast<double>(channelAfter.switches - channelBefore.switches) / bursts;
+        state.counters["sink_wakes_per_burst"] = static_cast<double>(wakesAfter - wakesBefore) / bursts;
+    }
 }
 
 void BM_UnpackAndRouteOneThread(benchmark::State& state) {
@@ -290,10 +374,13 @@ void BM_BareDecompression(benchmark::State& state) {
 }
 
 void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->UseRealTime(); }
+void MixBurstArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mix", "burst"})->ArgsProduct({{0, 1}, {1, kBurst}})->UseRealTime();
+}
 
 BENCHMARK(BM_BareDecompression)->Apply(MixArgs);
 BENCHMARK(BM_UnpackAndRouteOneThread)->Apply(MixArgs);
-BENCHMARK(BM_DatagramsToHandlers)->Apply(MixArgs);
+BENCHMARK(BM_DatagramsToHandlers)->Apply(MixBurstArgs);
 
 void PrintRatios(const bench::RateReporter::RateOf& rate) {
     const char* names[] = {"market-by-price", "ticker"};
@@ -301,14 +388,24 @@ void PrintRatios(const bench::RateReporter::RateOf& rate) {
         const std::string suffix = "/mix:" + std::to_string(mix) + "/real_time";
         const double bare = rate("BM_BareDecompression" + suffix);
         if (bare <= 0) continue;
-        std::printf("%-16s bare %.2fM packets/s  (a) unpack+route %.1f %%  (b) to handlers %.1f %%\n", names[mix],
-                    bare / 1e6, 100.0 * rate("BM_UnpackAndRouteOneThread" + suffix) / bare,
-                    100.0 * rate("BM_DatagramsToHandlers" + suffix) / bare);
-        const double* cpu[3] = {&gCpuPerDatagram[0][mix], &gCpuPerDatagram[1][mix], &gCpuPerDatagram[2][mix]};
-        if (*cpu[0] <= 0) continue;
-        const auto share = [&](int i) { return *cpu[i] > 0 ? 100.0 * *cpu[0] / *cpu[i] : 0.0; };
-        std::printf("%-16s CPU per datagram: bare %.2f us  (a) %.2f us = %.1f %%  (b) %.2f us = %.1f %%\n", "",
-                    *cpu[0] / 1000, *cpu[1] / 1000, share(1), *cpu[2] / 1000, share(2));
+        const auto handlers = [&](int burst) {
+            return rate("BM_DatagramsToHandlers/mix:" + std::to_string(mix) + "/burst:" + std::to_string(burst) +
+                        "/real_time");
+        };
+        std::printf("%-16s bare %.2fM packets/s  (a) unpack+route %.1f %%  (b) to handlers %.1f %% one at a time, "
+                    "%.1f %% in bursts of %d\n",
+                    names[mix], bare / 1e6, 100.0 * rate("BM_UnpackAndRouteOneThread" + suffix) / bare,
+                    100.0 * handlers(1) / bare, 100.0 * handlers(kBurst) / bare, kBurst);
+        const double* cpu = gCpuPerDatagram[0] + mix;
+        if (gCpuPerDatagram[0][mix] <= 0) continue;
+        const auto share = [&](int i) { return gCpuPerDatagram[i][mix] > 0 ? 100.0 * *cpu / gCpuPerDatagram[i][mix] : 0.0; };
+        std::printf("%-16s CPU per datagram: bare %.2f us  (a) %.2f us = %.1f %%  (b) %.2f us = %.1f %% one at a time, "
+                    "%.2f us = %.1f %% in bursts\n",
+                    "", *cpu / 1000, gCpuPerDatagram[1][mix] / 1000, share(1), gCpuPerDatagram[2][mix] / 1000, share(2),
+                    gCpuPerDatagram[3][mix] / 1000, share(3));
+        std::printf("%-16s receiving threads' switches onto a CPU per burst: %.1f one at a time (per datagram), "
+                    "%.1f per burst of %d\n",
+                    "", gSwitchesPerBurst[0][mix], gSwitchesPerBurst[1][mix], kBurst);
     }
 }
 

@@ -102,14 +102,21 @@ void CSocketSelect::Post(int event, int error, bool fromLoop) {
 }
 
 void CSocketSelect::OnReadable() {
-    m_read->setEnabled(false);
     // A datagram socket has no peer to lose: readable means a datagram (or an error) for the
-    // reader's own receive to take, so no peek is needed to tell data from a close.
+    // reader's own receive to take, so no peek is needed to tell data from a close. Its notice is
+    // handled before the loop polls again, so the notifier stays on (switching it off and on costs
+    // the loop a wake-up each time); only a loop that polls with the notice still queued switches
+    // it off until the notice has been handled.
     if (m_datagram && (m_mask & FD_READ)) {
+        if (m_readPosted) {
+            m_read->setEnabled(false);
+            return;
+        }
         m_readPosted = true;
         Post(FD_READ, 0, true);
         return;
     }
+    m_read->setEnabled(false);
     char probe = 0;
     ssize_t n = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     // On a datagram socket no bytes is an empty datagram waiting, not a closed peer.

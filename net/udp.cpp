@@ -116,30 +116,60 @@ bool CUDP::IsFromSource(const sockaddr_in& from) {
     return false;
 }
 
+// Reads what waits until the socket has nothing more, up to a notification's worth, a run of
+// datagrams per system call; each datagram is filtered and unpacked in arrival order. Datagrams
+// that arrive while the earlier ones are unpacked are read in the same turn, so a burst reaches
+// the routed threads together. A datagram too long for the terminal, or an empty one, ends the
+// call after the datagrams read with it.
 void CUDP::Receive() {
     m_nLastRead = 0;
-    for (;;) {
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        ssize_t n = ::recvfrom(m_socket, m_datagram, sizeof m_datagram, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                               &fromLen);
-        if (n < 0) break;                               // nothing more waiting, or an error
-        if (n > kMaxDatagramLength) break;              // too long for the terminal: the read fails
-        ++m_nLastRead;
-        if (!IsFromSource(from)) {
-            ++m_nForeignDropped;
-        } else {
-            if (n == 0) break;
-            const int stream = static_cast<int8_t>(m_datagram[0]);
+    if (!m_slots) {
+        m_slots = std::make_unique<Slot[]>(kDatagramsPerNotification);
+        m_headers = std::make_unique<mmsghdr[]>(kDatagramsPerNotification);
+        m_iov = std::make_unique<iovec[]>(kDatagramsPerNotification);
+        m_from = std::make_unique<sockaddr_in[]>(kDatagramsPerNotification);
+    }
+    for (int taken = 0; taken < kDatagramsPerNotification;) {
+        const int want = kDatagramsPerNotification - taken;
+        for (int i = 0; i < want; ++i) {
+            m_iov[i] = iovec{m_slots[i].data, kMaxDatagramLength};
+            msghdr& h = m_headers[i].msg_hdr;
+            h = msghdr{};
+            h.msg_name = &m_from[i];
+            h.msg_namelen = sizeof(sockaddr_in);
+            h.msg_iov = &m_iov[i];
+            h.msg_iovlen = 1;
+        }
+        // MSG_TRUNC: each datagram's whole length, also when longer than its slot.
+        const int got = ::recvmmsg(m_socket, m_headers.get(), static_cast<unsigned>(want), MSG_TRUNC, nullptr);
+        if (got <= 0) return;  // nothing more waiting, or an error
+        taken += got;
+        bool end = false;
+        for (int i = 0; i < got; ++i) {
+            const unsigned n = m_headers[i].msg_len;
+            if (n > static_cast<unsigned>(kMaxDatagramLength)) {
+                end = true;  // too long for the terminal: the read fails
+                continue;
+            }
+            ++m_nLastRead;
+            if (!IsFromSource(m_from[i])) {
+                ++m_nForeignDropped;
+                continue;
+            }
+            if (n == 0) {
+                end = true;
+                continue;
+            }
+            uint8_t* datagram = m_slots[i].data;
+            const int stream = static_cast<int8_t>(datagram[0]);
             for (int id : m_streamIds) {
                 if (static_cast<int8_t>(id) != stream) continue;
-                UnpackBroadcastDatagram(m_datagram, static_cast<int>(n), stream);
+                UnpackBroadcastDatagram(datagram, static_cast<int>(n), stream);
                 break;
             }
         }
-        if (m_nLastRead >= kDatagramsPerNotification) {
-            if (m_hOwner) ::PostMessage(m_hOwner, WM_BROADCAST_DATA, 0, 1);
-            break;
-        }
+        if (end) return;
     }
+    // A full turn leaves the rest to a later turn of the message loop.
+    if (m_hOwner) ::PostMessage(m_hOwner, WM_BROADCAST_DATA, 0, 1);
 }

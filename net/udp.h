@@ -4,8 +4,10 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "net/socketselect.h"
 
 // Most datagrams read per notification; the rest is read in a later turn of the message loop.
-inline constexpr int kDatagramsPerNotification = 8;
+// Enough for everything the receive buffer holds of full-length datagrams (28 of 1 KiB), so a
+// burst is read, unpacked and posted in one turn and each routed thread is woken once for it.
+inline constexpr int kDatagramsPerNotification = 32;
 inline constexpr int kBroadcastIdleMs = 45000;
 
 class CUDP : public CNetworkProtocol {
@@ -57,5 +61,12 @@ private:
     uint32_t m_nSource = 0;
     bool m_bForeignLogged = false;
     int m_nForeignDropped = 0;
-    alignas(8) uint8_t m_datagram[kMaxDatagramLength];
+    // One system call reads up to a notification's worth of datagrams into these.
+    struct Slot {
+        alignas(8) uint8_t data[kMaxDatagramLength];
+    };
+    std::unique_ptr<Slot[]> m_slots;
+    std::unique_ptr<mmsghdr[]> m_headers;
+    std::unique_ptr<iovec[]> m_iov;
+    std::unique_ptr<sockaddr_in[]> m_from;
 };

@@ -470,6 +470,33 @@ bool CTestHost::SendDatagram(const Bytes& datagram) {
            static_cast<ssize_t>(datagram.size());
 }
 
+int CTestHost::SendDatagrams(const Bytes* const* datagrams, int count) {
+    std::lock_guard guard(m_lock);
+    sockaddr_in to{};
+    if (m_udp == -1 || count <= 0 || !ParseAddress(m_bcastHost, m_bcastPort, &to)) return 0;
+    constexpr int kChunk = 64;
+    int sent = 0;
+    while (sent < count) {
+        const int n = std::min(kChunk, count - sent);
+        iovec iov[kChunk];
+        mmsghdr hdrs[kChunk];
+        std::memset(hdrs, 0, sizeof(mmsghdr) * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const Bytes& d = *datagrams[sent + i];
+            iov[i].iov_base = const_cast<uint8_t*>(d.data());
+            iov[i].iov_len = d.size();
+            hdrs[i].msg_hdr.msg_name = &to;
+            hdrs[i].msg_hdr.msg_namelen = sizeof to;
+            hdrs[i].msg_hdr.msg_iov = &iov[i];
+            hdrs[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int done = ::sendmmsg(m_udp, hdrs, static_cast<unsigned>(n), 0);
+        if (done <= 0) break;
+        sent += done;
+    }
+    return sent;
+}
+
 void CTestHost::SetBroadcastDestination(const std::string& host, uint16_t port) {
     std::lock_guard guard(m_lock);
     m_bcastHost = host;

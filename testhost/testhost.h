@@ -271,6 +271,8 @@ public:
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
+    // Sends datagrams back to back, in one call where the system allows; returns how many went.
+    int SendDatagrams(const Bytes* const* datagrams, int count);
     void SetBroadcastDestination(const std::string& host, uint16_t port);
 
 private:

@@ -1,6 +1,6 @@
 // The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, the
-// sender filter of a unicast feed, reading in turns of eight, the idle watchdog, and the thread
-// window's choice of circuit.
+// sender filter of a unicast feed, reading a waiting burst in one turn (at most 32 datagrams),
+// the idle watchdog, and the thread window's choice of circuit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +10,7 @@
 #include "net/netmessages.h"
 #include "net/udp.h"
 #include "net/zplusthread.h"
+#include "platform/workerthread.h"
 #include "tests/net/net_fixture.h"
 
 using namespace nettest;
@@ -162,7 +163,7 @@ TEST_F(Broadcast, EmptyDatagramDoesNotStopTheFeed) {
     EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 7);
 }
 
-TEST_F(Broadcast, TenWaitingDatagramsAreReadAsEightAndTwo) {
+TEST_F(Broadcast, DatagramsBeyondOneTurnAreReadInTheNext) {
     CRecordingWnd* ticker = Open(58);
     uint8_t ids[] = {2, 4, 8};
     CBroadcast bcast(1, ids);
@@ -170,10 +171,11 @@ TEST_F(Broadcast, TenWaitingDatagramsAreReadAsEightAndTwo) {
     auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
     ASSERT_NE(udp, nullptr);
     ASSERT_TRUE(udp->IsOpen());
-    for (int i = 0; i < 10; ++i)
+    const int waiting = kDatagramsPerNotification + 2;
+    for (int i = 0; i < waiting; ++i)
         ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, static_cast<uint8_t>(i))}, false)));
     udp->Receive();
-    EXPECT_EQ(udp->LastReadCount(), 8);
+    EXPECT_EQ(udp->LastReadCount(), kDatagramsPerNotification);
     MSG more{};
     ASSERT_TRUE(PeekMessage(&more, bcast.GetSafeHwnd(), WM_BROADCAST_DATA, WM_BROADCAST_DATA, PM_NOREMOVE));
     EXPECT_EQ(more.wParam, 0u);
@@ -181,8 +183,109 @@ TEST_F(Broadcast, TenWaitingDatagramsAreReadAsEightAndTwo) {
     udp->Receive();
     EXPECT_EQ(udp->LastReadCount(), 2);
     platform::PumpMessages();
-    ASSERT_EQ(HostData(ticker), 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<uint8_t>(ticker->received[static_cast<size_t>(i)].data[40]), i);
+    ASSERT_EQ(HostData(ticker), waiting);
+    for (int i = 0; i < waiting; ++i)
+        EXPECT_EQ(static_cast<uint8_t>(ticker->received[static_cast<size_t>(i)].data[40]), i);
+}
+
+namespace {
+
+// A routed window on a thread of its own, as a displaying window would be: records the marker
+// byte of each message.
+class CMarkerThread : public platform::CWorkerThread {
+public:
+    explicit CMarkerThread(int type) : CWorkerThread(5), m_type(type) {}
+    ~CMarkerThread() override { Stop(); }
+    std::vector<int> Markers() {
+        std::lock_guard guard(m_wnd.lock);
+        return m_wnd.markers;
+    }
+    HWND Window() const { return m_wnd.GetSafeHwnd(); }
+
+protected:
+    bool InitInstance() override {
+        m_wnd.CreateHidden("marker reader");
+        gApp.RegisterWindow(m_type, &m_wnd);
+        return true;
+    }
+    void ExitInstance() override {
+        gApp.UnregisterWindow(m_type, &m_wnd);
+        m_wnd.DestroyWindow();
+    }
+
+private:
+    struct Wnd : CWnd {
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != WM_HOST_DATA) return CWnd::WindowProc(msg, wParam, lParam);
+            const void* data = nullptr;
+            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data) {
+                std::lock_guard guard(lock);
+                markers.push_back(static_cast<const uint8_t*>(data)[40]);
+            }
+            gApp.m_Utility.ReleaseMessage(lParam, 1);
+            return 0;
+        }
+        std::mutex lock;
+        std::vector<int> markers;
+    };
+    int m_type;
+    Wnd m_wnd;
+};
+
+}  // namespace
+
+// A burst of datagrams waiting on the socket, faulty ones among them: one notice reads them all,
+// routes what is sound in order, and the routed window's thread is woken once for the burst.
+TEST_F(Broadcast, ABurstWaitingIsReadByOneNoticeWithItsFaultyDatagramsDroppedAndOneWake) {
+    CMarkerThread reader(58);
+    ASSERT_TRUE(reader.Start());
+    uint8_t ids[] = {1, 8};
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    ASSERT_NE(udp, nullptr);
+    ASSERT_TRUE(udp->IsOpen());
+
+    const auto good = [](uint8_t marker) { return testhost::BuildDatagram(8, {Msg(7202, 60, marker)}, true); };
+    Bytes cut = testhost::BuildDatagram(8, {Msg(7202, 60, 100), Msg(7202, 60, 101)}, true);
+    cut.resize(cut.size() - 5);  // the second packet runs past the end: only the first is routed
+    Bytes garbled = testhost::BuildDatagram(8, {Msg(7202, 60, 102), Msg(7202, 60, 103)}, true);
+    for (size_t i = 6; i < 14; ++i) garbled[i] = 0xFF;  // the first packet fails to expand
+    Bytes tooLong = good(104);
+    tooLong.resize(kMaxDatagramLength + 1, 0);
+    struct Case {
+        Bytes datagram;
+        std::vector<int> routed;
+    };
+    const std::vector<Case> cases = {
+        {good(1), {1}},
+        {cut, {100}},
+        {good(2), {2}},
+        {testhost::BuildDatagram(5, {Msg(7202, 60, 105)}, true), {}},  // another stream
+        {garbled, {103}},
+        {Bytes{8, 0, 0, 1}, {}},  // a header announcing a packet it does not carry
+        {tooLong, {}},            // dropped; what was read with it is still taken
+        {good(3), {3}},
+        {good(4), {4}},
+    };
+    std::vector<int> expected;
+    for (const Case& c : cases) expected.insert(expected.end(), c.routed.begin(), c.routed.end());
+
+    // The reader's loop is idle and watched before the burst.
+    ASSERT_TRUE(::PostMessage(reader.Window(), WM_NULL, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return platform::PostQueueDepth(reader.Window()) == 0; }));
+    Settle();
+    const uint64_t wakes = platform::WakeEventCount(reader.ThreadId());
+    for (const Case& c : cases) ASSERT_TRUE(host.SendDatagram(c.datagram));
+    ::SendMessage(bcast.GetSafeHwnd(), WM_BROADCAST_DATA, 0, FD_READ);
+    EXPECT_EQ(udp->LastReadCount(), static_cast<int>(cases.size()) - 1);  // all but the one too long
+    ASSERT_TRUE(WaitFor([&] { return reader.Markers().size() >= expected.size(); }));
+    Settle();
+    EXPECT_EQ(reader.Markers(), expected);
+    EXPECT_EQ(platform::WakeEventCount(reader.ThreadId()) - wakes, 1u);
+    // Nothing was left for a second turn.
+    MSG more{};
+    EXPECT_FALSE(PeekMessage(&more, bcast.GetSafeHwnd(), WM_BROADCAST_DATA, WM_BROADCAST_DATA, PM_NOREMOVE));
 }
 
 TEST_F(Broadcast, SilentConferenceIsReported) {
