@@ -5,8 +5,10 @@
 //      thread are drained in the same run of its queue;
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
 //      handler of every routed window, each on a thread of its own; burst:1 sends one datagram at a
-//      time (a quiet feed), a larger burst sends that many back to back as a busy market does,
-//      with two bursts in flight, so the channel finds a burst waiting per notice.
+//      time with a few in flight, burst:16 sends bursts back to back (one system call each) as a
+//      busy market does, so the channel finds a burst waiting when it wakes. Besides lost copies,
+//      the counters give the receiving threads' switches onto a CPU and the routed threads' wakes
+//      per burst (per datagram for burst:1).
 // Besides the rates (wall time), the summary gives CPU time per datagram: of the benchmark's
 // thread for bare decompression and (a), of the channel's and the routed windows' threads for
 // (b); on a shared machine these move less with its load.
