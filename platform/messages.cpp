@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -96,6 +97,9 @@ struct ThreadQueue {
     QAbstractEventDispatcher* loop = nullptr;
     // The loop was woken for the queue: its next turn runs it.
     std::atomic<bool> loopWoken{false};
+    // Posters that took loop under m and wake it after letting go of m: the loop is not forgotten
+    // (and may not go) before they are done.
+    std::atomic<int> loopWakers{0};
     // The thread is running its queue and will look at it again before it waits: a post then needs
     // no wake. Cleared when the run ends and whenever the thread may block in an event loop (a
     // handler running a dialog's or menu's own loop included).
@@ -280,6 +284,39 @@ void WakeLocked(ThreadQueue& q, bool force = false) {
     }
 }
 
+// Caller holds q.m. As WakeLocked, but a wake-up of the thread's event loop is only prepared: the
+// caller makes it with WakeLoop once it has let go of q.m, so the woken thread does not find the
+// lock still held by a poster inside the wake-up's system call.
+QAbstractEventDispatcher* PrepareWakeLocked(ThreadQueue& q) {
+    if (q.eventPending || q.attentive || q.dispatcher == nullptr || q.loop == nullptr) {
+        WakeLocked(q);
+        return nullptr;
+    }
+    q.eventPending = true;
+    ++q.wakeEvents;
+    q.loopWoken.store(true);
+    q.loopWakers.fetch_add(1, std::memory_order_relaxed);
+    if (q.cvWaiters > 0) {
+        q.cv.notify_all();
+    }
+    return q.loop;
+}
+
+// Without q.m: the wake-up PrepareWakeLocked gave, if any.
+void WakeLoop(ThreadQueue& q, QAbstractEventDispatcher* loop) {
+    if (loop != nullptr) {
+        loop->wakeUp();
+        q.loopWakers.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+// Caller has just cleared q.loop under q.m: a poster that took it before is still waking it.
+void WaitForLoopWakers(ThreadQueue& q) {
+    while (q.loopWakers.load(std::memory_order_acquire) != 0) {
+        std::this_thread::yield();
+    }
+}
+
 // The thread may block in an event loop (its own, or one a handler runs for a dialog or a menu):
 // from now on posts wake it, and what already waits gets its wake now.
 void ThreadMayBlock(ThreadQueue& q) {
@@ -296,8 +333,11 @@ void ThreadMayBlock(ThreadQueue& q) {
 
 // Wakes go back to Qt events: the event loop is about to go (its thread ends, or the application).
 void ForgetLoop(ThreadQueue& q) {
-    std::lock_guard lock(q.m);
-    q.loop = nullptr;
+    {
+        std::lock_guard lock(q.m);
+        q.loop = nullptr;
+    }
+    WaitForLoopWakers(q);
 }
 
 // The application goes: its thread's event loop with it, before any queue of that thread ends.
@@ -710,6 +750,7 @@ void FlushBatch() {
         BatchedPosts& e = b.queues[i];
         ThreadQueue& q = *static_cast<ThreadQueue*>(e.keep.get());
         size_t taken = 0;
+        QAbstractEventDispatcher* wake = nullptr;
         {
             std::lock_guard lock(q.m);
             const size_t limit = gPostLimit.load(std::memory_order_relaxed);
@@ -717,9 +758,10 @@ void FlushBatch() {
             if (!q.closed && waiting < limit) {
                 taken = std::min(e.posts.size(), limit - waiting);
                 q.posts.insert(q.posts.end(), e.posts.begin(), e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
-                WakeLocked(q);
+                wake = PrepareWakeLocked(q);
             }
         }
+        WakeLoop(q, wake);
         for (size_t k = taken; k < e.posts.size(); ++k) {
             ReleasePosted(e.posts[k]);  // refused, as a post to a closed or full queue is
         }
@@ -735,12 +777,16 @@ BOOL PostTo(ThreadQueue& q, const Posted& p, Keep keep) {
         AddToBatch(q, p, keep);
         return TRUE;
     }
-    std::lock_guard lock(q.m);
-    if (q.closed || WaitingLocked(q) >= gPostLimit.load(std::memory_order_relaxed)) {
-        return FALSE;
+    QAbstractEventDispatcher* wake = nullptr;
+    {
+        std::lock_guard lock(q.m);
+        if (q.closed || WaitingLocked(q) >= gPostLimit.load(std::memory_order_relaxed)) {
+            return FALSE;
+        }
+        q.posts.push_back(p);
+        wake = PrepareWakeLocked(q);
     }
-    q.posts.push_back(p);
-    WakeLocked(q);
+    WakeLoop(q, wake);
     return TRUE;
 }
 
@@ -979,6 +1025,7 @@ void DetachMessageQueue() {
         posts.swap(q->posts);
         sends.swap(q->sends);
     }
+    WaitForLoopWakers(*q);
     for (SendRec* s : sends) {
         CompleteSend(*s, 0);
     }
