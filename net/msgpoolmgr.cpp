@@ -173,13 +173,10 @@ POOL_NODE* CMsgPoolMgr::NewNodeLocked() {
 }
 
 POOL_NODE* CMsgPoolMgr::TakeLocked(bool* reused) {
-    POOL_NODE* node = m_pFreeHead;
-    *reused = node != nullptr;
-    if (!node) return NewNodeLocked();
-    m_pFreeHead = node->pNext;
-    if (!m_pFreeHead) m_pFreeTail = nullptr;
-    --m_nFreeCount;
-    node->pNext = nullptr;
+    *reused = !m_free.empty();
+    if (!*reused) return NewNodeLocked();
+    POOL_NODE* node = m_free.front();
+    m_free.pop_front();
     node->bTaken = true;
     return node;
 }
@@ -194,27 +191,31 @@ POOL_NODE* CMsgPoolMgr::Take(int keep) {
     return node;
 }
 
+// The free list holds pointers, so the lock covers no touch of a node: a node given back by
+// another thread is still in that thread's cache, and reading it under the lock would hold up every
+// thread that gives back or takes meanwhile.
 int CMsgPoolMgr::TakeMany(POOL_NODE** out, int count) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    int reusedCount = 0;
     int n = 0;
-    bool reused = false;
-    for (; n < count; ++n) {
-        out[n] = TakeLocked(&reused);
-        if (!out[n]) break;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        reusedCount = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(count, 0)), m_free.size()));
+        std::copy_n(m_free.begin(), reusedCount, out);
+        m_free.erase(m_free.begin(), m_free.begin() + reusedCount);
+        for (n = reusedCount; n < count; ++n) {
+            out[n] = NewNodeLocked();
+            if (!out[n]) break;
+        }
     }
+    // Out of the free list, so no other thread reaches them: marked without the lock.
+    for (int i = 0; i < reusedCount; ++i) out[i]->bTaken = true;
     return n;
 }
 
 void CMsgPoolMgr::AppendFreeLocked(POOL_NODE* node) {
     node->bTaken = false;
     node->nRefs.store(0, std::memory_order_relaxed);
-    node->pNext = nullptr;
-    if (m_pFreeTail)
-        m_pFreeTail->pNext = node;
-    else
-        m_pFreeHead = node;
-    m_pFreeTail = node;
-    ++m_nFreeCount;
+    m_free.push_back(node);
 }
 
 int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
@@ -246,7 +247,7 @@ int CMsgPoolMgr::GetCreatedCount() const {
 
 int CMsgPoolMgr::GetFreeCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_nFreeCount;
+    return static_cast<int>(m_free.size());
 }
 
 int CMsgPoolMgr::GetUnheldCount() const {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -10,7 +11,6 @@
 // The handle passed in lParam: a data block with its pool id and capacity.
 struct POOL_NODE {
     uint8_t* pBlock = nullptr;
-    POOL_NODE* pNext = nullptr;
     int32_t nPoolId = 0;
     int32_t nBlockSize = 0;
     // Set while the node is out of its pool's free list (with a holder, or in a thread's cache of
@@ -89,9 +89,8 @@ private:
     std::vector<std::unique_ptr<POOL_NODE>> m_nodes;
     std::vector<std::unique_ptr<uint8_t, BlockFree>> m_blocks;
     int m_nBlockSize;
-    POOL_NODE* m_pFreeHead = nullptr;
-    POOL_NODE* m_pFreeTail = nullptr;
-    int m_nFreeCount = 0;
+    // Free nodes, the oldest first.
+    std::deque<POOL_NODE*> m_free;
 };
 
 // A node of pool (taken through the calling thread's cache of free nodes); its block holds zeros
