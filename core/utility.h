@@ -655,6 +655,8 @@ public:
         // Clears the message window's panes and draws them again from their lines (the current
         // market changed).
         std::function<void()> refreshMessageWindows;
+        // A market logged off changes what the commands allow: the toolbar follows it now.
+        std::function<void()> commandStatesChanged;
     };
     static LogoffShell GetLogoffShell();
     static void SetLogoffShell(LogoffShell shell);

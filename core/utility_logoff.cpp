@@ -155,6 +155,7 @@ void CUtility::LogOffMarket(int market) {
     }
     // What the full message window showed and its filters go with the market.
     if (auto hide = GetLogoffShell().hideFullMessageWindow) hide();
+    if (auto changed = GetLogoffShell().commandStatesChanged) changed();
 }
 
 void CUtility::ReturnToLogonAfterLogOff() {

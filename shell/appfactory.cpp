@@ -1,6 +1,7 @@
 // The window factory's creation methods.
 #include "shell/appfactory.h"
 
+#include "core/applog.h"
 #include "core/utility.h"
 #include "net/netmessages.h"
 #include "platform/msgbox.h"
@@ -10,6 +11,9 @@
 #include "shell/position.h"
 
 namespace {
+
+// Quiet scopes open on this thread.
+thread_local int gQuietScopes = 0;
 
 // The window-table slot of a frame's view (a worker's hidden view by its handle); -1 when none.
 int SlotOfFrame(int type, CMDIChild* frame) {
@@ -31,6 +35,14 @@ CMDIChild* FrameOfEntry(int type, int slot) {
 
 }  // namespace
 
+CAppFactory::QuietScope::QuietScope() { ++gQuietScopes; }
+CAppFactory::QuietScope::~QuietScope() { --gQuietScopes; }
+
+void CAppFactory::ReportUnavailable(int type) {
+    if (gQuietScopes > 0) AppendApplicationLog(UnavailableText(type));
+    else AfxMessageBox(UnavailableText(type), MB_OK | MB_ICONINFORMATION);
+}
+
 void CAppFactory::RequestHandler(int kind, int thread) {
     if (kind <= 0 || gApp.GetWindowCount(kind) > 0) return;
     if (HWND wnd = gApp.GetThreadWindow(thread); wnd != nullptr && IsWindow(wnd))
@@ -40,7 +52,7 @@ void CAppFactory::RequestHandler(int kind, int thread) {
 CMDIChild* CAppFactory::CreateFrame(const FACTORY_ENTRY& entry, int create) {
     if (create == 0) return nullptr;
     if (!FindViewClass(entry.viewClass) && !FindHandlerClass(entry.viewClass)) {
-        AfxMessageBox(UnavailableText(entry.type), MB_OK | MB_ICONINFORMATION);
+        ReportUnavailable(entry.type);
         return nullptr;
     }
     // The window table is bounded: a full type is reused by its callers, never appended to.
@@ -83,7 +95,7 @@ CMDIChild* CAppFactory::CreateLogon(int create) {
 
 CMDIChild* CAppFactory::CreateMarketWatch(int create) {
     if (!IsAvailable(WT_MARKET_WATCH)) {
-        if (create) AfxMessageBox(UnavailableText(WT_MARKET_WATCH), MB_OK | MB_ICONINFORMATION);
+        if (create) ReportUnavailable(WT_MARKET_WATCH);
         return nullptr;
     }
     if (gApp.GetWindowCount(WT_MARKET_WATCH_DB_HANDLER) == 0) {
@@ -150,7 +162,7 @@ void CAppFactory::CreateZCYCGraphDlg(int create) {
     if (create == 0 || gApp.GetWindowCount(WT_ZCYC_GRAPH) > 0) return;
     const HandlerMaker maker = FindHandlerClass("CZCYCGraphDlg");
     if (!maker) {
-        AfxMessageBox(UnavailableText(WT_ZCYC_GRAPH), MB_OK | MB_ICONINFORMATION);
+        ReportUnavailable(WT_ZCYC_GRAPH);
         return;
     }
     // The dialog's maker makes and registers it (entry 0 of its type, in use and listed).

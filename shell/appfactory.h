@@ -179,8 +179,22 @@ public:
     static std::string GetTypeTitle(int type);
     // The message that refuses a type whose class is not built.
     static std::string UnavailableText(int type);
+    // True when the class of a method's table entry is registered.
+    static bool IsMethodAvailable(const std::string& method);
+    // While one lives on this thread, a window whose class this version does not have is passed
+    // over with its message as a line in the application log instead of a box: the logon builds
+    // the working set and a dealer is not asked to acknowledge each window that is not there.
+    class QuietScope {
+    public:
+        QuietScope();
+        ~QuietScope();
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+    };
 
 private:
+    // Tells the user (or, in a quiet scope, the application log) that the type's class is not built.
+    static void ReportUnavailable(int type);
     CMDIChild* CreateFrame(const FACTORY_ENTRY& entry, int create);
     // Asks worker thread `thread` for a handler of `kind` when the type of that kind has no window.
     static void RequestHandler(int kind, int thread);

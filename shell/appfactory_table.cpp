@@ -202,3 +202,8 @@ std::string CAppFactory::GetTypeTitle(int type) {
 std::string CAppFactory::UnavailableText(int type) {
     return "The " + GetTypeTitle(type) + " window is not available in this version of ZORT-CO.";
 }
+
+bool CAppFactory::IsMethodAvailable(const std::string& method) {
+    const FACTORY_ENTRY* entry = FindEntry(method);
+    return entry != nullptr && (FindViewClass(entry->viewClass) || FindHandlerClass(entry->viewClass));
+}

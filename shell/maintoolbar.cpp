@@ -29,6 +29,8 @@ public:
     explicit EventFilter(CMainToolbar* owner) : m_owner(owner) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // A bar that shows again says at once what may run now, not at its next check.
+        if (type == QEvent::Show && watched == m_owner->m_bar) m_owner->UpdateButtonStates();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return QObject::eventFilter(watched, event);
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::RightButton) return QObject::eventFilter(watched, event);

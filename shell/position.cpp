@@ -87,14 +87,23 @@ void CPosition::Arrange(int type) {
         CMDIChildView* view = ViewOf(WT_MESSAGE_WINDOW, index);
         if (view == nullptr || view->GetFrame() == nullptr || !view->IsWindowVisible()) break;
         const int height = gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, index);
-        // The strip is as high as the Message Window command chose (36 or 196): its size limits,
-        // which keep the user from dragging it, follow that height rather than refuse the move.
+        // The frame's client area holds the docked toolbar's band as well as the MDI area the
+        // strip lives in (the rectangle above): the band's height goes back on before it is taken
+        // off again, so the strip ends at the MDI area's bottom wherever the toolbar docks.
+        const int toolbar = ToolbarHeightWhenDocked(*this);
+        RECT frameClient = client;
+        frameClient.bottom += toolbar;
+        const RECT place = PlaceMessageWindow(height, toolbar, frameClient);
+        // The strip is as high as the Message Window command chose (36 or 196) and as wide as the
+        // client area (narrower than the screen by the frame's borders): its size limits, which
+        // keep the user from dragging it, follow that size rather than refuse the move.
         CMDIChild* frame = view->GetFrame();
         if (height > 0) {
             frame->Layout().nMinTrackHeight = frame->Layout().nMaxTrackHeight = height;
+            frame->Layout().nMinTrackWidth = frame->Layout().nMaxTrackWidth = place.right - place.left;
             frame->ApplySizeLimits();
         }
-        Move(frame, PlaceMessageWindow(height, ToolbarHeightWhenDocked(*this), client));
+        Move(frame, place);
         break;
     }
     case WT_FULL_MESSAGE: {

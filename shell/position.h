@@ -31,5 +31,7 @@ public:
                                                int visibleTickers, const RECT& client);
     // The CM ticker goes below the CO ticker when that one is visible.
     static RECT PlaceTicker(int type, bool coTickerVisible, const RECT& client);
+    // client: the frame's client area, the docked toolbar's band included; the result is in the
+    // coordinates of the MDI area below that band.
     static RECT PlaceMessageWindow(int layoutHeight, int toolbarHeight, const RECT& client);
 };

@@ -1,11 +1,14 @@
 #include "shell/shellhooks.h"
 
+#include <QCoreApplication>
+
 #include "core/utility.h"
 #include "ldb/inqdbhandler.h"
 #include "logon/logonwnd.h"
 #include "reports/reportwnd.h"
 #include "logon/signoff.h"
 #include "net/threadwnd.h"
+#include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "shell/appfactory.h"
@@ -60,6 +63,16 @@ void InstallShellHooks() {
     };
     shell.removeLoggedOnMenu = [] {
         if (CZORTMain* main = MainFrame()) main->RemoveLoggedOnMenu();
+    };
+    shell.commandStatesChanged = [] {
+        auto refresh = [] {
+            if (CZORTMain* main = MainFrame()) main->RefreshCommandStates();
+        };
+        // A lost connection logs its market off on the channel's thread: the frame hears of it
+        // on its own, without that thread waiting.
+        if (platform::IsGuiThread()) refresh();
+        else if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, refresh, Qt::QueuedConnection);
     };
     CUtility::SetLogoffShell(shell);
     CSignOff::Install();

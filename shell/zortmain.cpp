@@ -83,6 +83,17 @@ private:
     CZORTMain* m_frame;
 };
 
+// The frame lays itself out again whenever its MDI area changes size: with the frame, but also
+// when the menu bar or the toolbar comes or goes. The message window keeps the bottom band.
+class ClientAreaWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize && SessionExists()) CPosition().Arrange(WT_MESSAGE_WINDOW);
+        return false;
+    }
+};
+
 }  // namespace
 
 void CZORTMain::SetConfigurationSheetAt(ConfigurationSheetAt sheet) {
@@ -122,6 +133,7 @@ QWidget* CZORTMain::CreateWidget(QWidget* parent) {
     main->installEventFilter(new FrameStateWatcher(this, main));
     m_pMdiArea = new QMdiArea(main);
     m_pMdiArea->setObjectName("mdiclient");
+    m_pMdiArea->installEventFilter(new ClientAreaWatcher(m_pMdiArea));
     main->setCentralWidget(m_pMdiArea);
     return main;
 }

@@ -116,6 +116,9 @@ public:
     void SetToolbarButtonData();
     // A command's menu check now: -1 left as it is, 0 unchecked, 1 checked.
     int GetCommandCheck(UINT id) const;
+    // The toolbar's buttons follow their commands' enabling now (a market logged on or off),
+    // rather than at the bar's next check.
+    void RefreshCommandStates();
 
     // ---- the session's life ----
     // Threads 1, 2, 3, 6, 4 and 5 made and started in that order; false when one could not be.

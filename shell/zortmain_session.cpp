@@ -184,34 +184,38 @@ void CZORTMain::ShowToolbarCommand(bool post) {
 
 int CZORTMain::PreCreateHiddenWindows() {
     CAppFactory factory;
-    auto hidden = [](CMDIChild* frame) {
-        if (frame == nullptr) return false;
+    // A window this version does not have is passed over (the factory logs it); one that cannot
+    // be made stops the step.
+    auto hidden = [](CMDIChild* frame, const char* method) {
+        if (frame == nullptr) return !CAppFactory::IsMethodAvailable(method);
         frame->ShowWindow(SW_HIDE);
         return true;
     };
-    if (!hidden(factory.CreateInqDBHandler(1))) return -1;
-    if (!hidden(factory.CreateIndexDBHandler(1))) return -1;
-    if (!hidden(factory.CreateComInquiryWnd(1))) return -1;
-    if (!hidden(factory.CreateOrderWindow(1))) return -1;
-    if (!hidden(factory.CreateMultiLegOrderWindow(1))) return -1;
-    if (!hidden(factory.CreateTradeWindow(1))) return -1;
-    if (!hidden(factory.CreateOutstandingOrdersInq(1))) return -1;
-    if (!hidden(factory.CreatePreviousTradesInq(1))) return -1;
+    if (!hidden(factory.CreateInqDBHandler(1), "CreateInqDBHandler")) return -1;
+    if (!hidden(factory.CreateIndexDBHandler(1), "CreateIndexDBHandler")) return -1;
+    if (!hidden(factory.CreateComInquiryWnd(1), "CreateComInquiryWnd")) return -1;
+    if (!hidden(factory.CreateOrderWindow(1), "CreateOrderWindow")) return -1;
+    if (!hidden(factory.CreateMultiLegOrderWindow(1), "CreateMultiLegOrderWindow")) return -1;
+    if (!hidden(factory.CreateTradeWindow(1), "CreateTradeWindow")) return -1;
+    if (!hidden(factory.CreateOutstandingOrdersInq(1), "CreateOutstandingOrdersInq")) return -1;
+    if (!hidden(factory.CreatePreviousTradesInq(1), "CreatePreviousTradesInq")) return -1;
     if (gApp.m_nStandardView == 1) {
         CMDIChild* trades = factory.CreatePrevTradesVListWnd(1);
-        if (trades == nullptr) return -1;
-        trades->ShowWindow(SW_SHOW);
+        if (trades == nullptr && CAppFactory::IsMethodAvailable("CreatePrevTradesVListWnd")) return -1;
+        if (trades != nullptr) trades->ShowWindow(SW_SHOW);
         if (CMDIChild* outstanding = factory.CreateOutstandingVListWnd(1)) outstanding->ShowWindow(SW_SHOW);
     }
-    if (!hidden(factory.CreateMBP(1))) return -1;
-    if (!hidden(factory.CreateMBP(1))) return -1;
-    if (!hidden(factory.CreateCCILMBP(1))) return -1;
-    if (!hidden(factory.CreateMBAWnd(1))) return -1;
-    if (!hidden(factory.Create91TBillMBP(1))) return -1;
+    if (!hidden(factory.CreateMBP(1), "CreateMBP")) return -1;
+    if (!hidden(factory.CreateMBP(1), "CreateMBP")) return -1;
+    if (!hidden(factory.CreateCCILMBP(1), "CreateCCILMBP")) return -1;
+    if (!hidden(factory.CreateMBAWnd(1), "CreateMBAWnd")) return -1;
+    if (!hidden(factory.Create91TBillMBP(1), "Create91TBillMBP")) return -1;
     return 0;
 }
 
 LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
+    // The working set is built with whatever windows this version has; the others go to the log.
+    CAppFactory::QuietScope quiet;
     const int market = static_cast<int>(wParam) == 1 ? 1 : 0;
     const int current = gApp.m_nMarket.load() == 1 ? 1 : 0;
     CAppRegistry settings;
@@ -350,6 +354,8 @@ LRESULT CZORTMain::OnLogonFinished() {
     }
     gApp.m_bBroadcastHold = 0;
     if (HWND server = gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0)) ::PostMessage(server, WM_USER + 226, 0, 0);
+    // The market is logged on by now: its commands' buttons follow at once.
+    RefreshCommandStates();
     return 0;
 }
 
@@ -411,6 +417,7 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive = 0;
         if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel))
             ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+        RefreshCommandStates();
         return 0;
     }
     gApp.m_MarketSession[0].m_bActive = 0;
@@ -445,6 +452,7 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         if (m_pToolbar && m_pToolbar->IsVisible()) ShowToolbarCommand(false);
     }
     RestartWorker(4);
+    RefreshCommandStates();
     return 0;
 }
 

@@ -35,3 +35,7 @@ void CZORTMain::SetToolbarButtonData() {
     if (!m_pToolbar) return;
     for (const BUTTON_DATA& b : kButtonData) m_pToolbar->SetButtonData(b.command, b.data);
 }
+
+void CZORTMain::RefreshCommandStates() {
+    if (m_pToolbar) m_pToolbar->UpdateButtonStates();
+}

@@ -18,6 +18,7 @@
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
+#include "shell/maintoolbar.h"
 #include "tests/messages/messages_fixture.h"
 
 using namespace messagestest;
@@ -290,7 +291,8 @@ protected:
 };
 
 // The Message Window command (F10) makes the real strip 196 pixels high (12 lines) and, again, 36
-// (2 lines); the user still cannot drag it to another height.
+// (2 lines); the user still cannot drag it to another height. Below the menu and the toolbar the
+// strip is the bottom band of the MDI area at either height, wholly inside what the frame shows.
 TEST_F(MessageWindowCommandTest, TheCommandMakesTheRealStripTallAndShortAgain) {
     for (int i = 1; i <= 5; ++i) Send(pane[0], "line " + std::to_string(i) + "\n", 1);
     auto stripHeight = [&] {
@@ -299,12 +301,29 @@ TEST_F(MessageWindowCommandTest, TheCommandMakesTheRealStripTallAndShortAgain) {
         return r.bottom - r.top;
     };
     ASSERT_EQ(stripHeight(), 36);
+    ASSERT_EQ(main->CreateMainToolbar(), 1);
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    main->LoadMenuBar(resources::IDR_MAIN_MENU);
+    ASSERT_TRUE(main->Toolbar()->IsVisible());
+    const QWidget* area = main->MdiArea();
+    auto inBottomBand = [&](int height) {
+        const QRect g = frame->SubWindow()->geometry();
+        const QRect shown(area->mapTo(main->MainWindow(), g.topLeft()), g.size());
+        return g == QRect(0, area->height() - height, area->width(), height) && main->MainWindow()->rect().contains(shown);
+    };
+    auto describe = [&] {
+        const QRect g = frame->SubWindow()->geometry();
+        return std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+               std::to_string(g.height()) + " in " + std::to_string(area->width()) + "x" + std::to_string(area->height());
+    };
+    EXPECT_TRUE(WaitFor([&] { return inBottomBand(36); })) << describe();
     for (int height : {196, 36, 196, 36}) {
         SCOPED_TRACE(height);
         main->SendMessage(WM_COMMAND, ID_MESSAGE_WINDOW, 0);
         Settle();
         EXPECT_EQ(gApp.GetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0), height);
         EXPECT_EQ(stripHeight(), height);
+        EXPECT_TRUE(inBottomBand(height)) << describe();
         EXPECT_EQ(frame->Layout().nMinTrackHeight, height);
         EXPECT_EQ(frame->Layout().nMaxTrackHeight, height);
         const std::vector<std::string> shown = pane[0]->GetShownLines();

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "config/config.h"
 #include "config/theme.h"
 #include "controls/razevurotip.h"
+#include "core/applog.h"
 #include "core/registry.h"
 #include "logon/loginstatus.h"
 #include "offline/buyback.h"
@@ -17,7 +19,10 @@
 #include "printing/printview.h"
 #include "platform/clock.h"
 #include "platform/sysmetrics.h"
+#include "session/startupobjects.h"
+#include "shell/app.h"
 #include "shell/maintoolbar.h"
+#include "shell/position.h"
 #include "session/appregistry.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/shell/shell_fixture.h"
@@ -127,9 +132,10 @@ protected:
     }
     // Threads as the running frame makes them.
     void StartThreads() { ASSERT_TRUE(main->StartWorkerThreads()); }
-    // A logged-on CO session with its windows built.
-    void LogOn() {
+    // A logged-on CO session with its windows built; the classes named missing are not there.
+    void LogOn(const std::vector<std::string>& missing = {}) {
         StandInEverything();
+        for (const std::string& name : missing) CAppFactory::UnregisterClass(name);
         StartThreads();
         ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
         gApp.m_nMarket = 1;
@@ -250,6 +256,33 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     main->SendMessage(WM_LOGON_RELAY, kLogonRelayComplete, 0);
     EXPECT_TRUE(WaitFor([&] { return server->opens == 1; }));
     EXPECT_EQ(gApp.m_bBroadcastHold.load(), 0);
+}
+
+// A version without some windows logs on without a box for each: the logon passes over what is
+// not there with a line each in the application log, and goes on with the windows that are.
+TEST_F(MainFrameTest, ALogonPassesOverWindowsThisVersionDoesNotHaveWithALogLineEach) {
+    const std::vector<int> missing = {WT_INDEX_DB_HANDLER, WT_MARKET_WATCH, WT_FO_TICKER, WT_OPTION_CHAIN};
+    LogOn({"CIndexDBHandler", "CMarketWatch", "CFOTicker", "COptionChain"});
+    EXPECT_EQ(gApp.m_bLoggedOn, 1);
+    for (const std::string& box : Boxes()) EXPECT_EQ(box.find("not available"), std::string::npos) << box;
+    std::ifstream file(ApplicationLogPath());
+    std::stringstream log;
+    log << file.rdbuf();
+    for (int type : missing) {
+        const std::string line = CAppFactory::UnavailableText(type);
+        const size_t at = log.str().find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(log.str().find(line, at + 1), std::string::npos) << line;  // once
+        EXPECT_EQ(Live(type), 0) << type;
+    }
+    // The hidden windows after the missing store are made all the same.
+    for (int type : {WT_COMMON_INQUIRY, WT_ORDER_WINDOW, WT_TRADE_WINDOW, WT_TBILL_MBP}) EXPECT_EQ(Live(type), 1) << type;
+    EXPECT_EQ(Live(WT_MBP), 2);
+    EXPECT_EQ(Live(WT_FULL_MESSAGE), 1);
+    // Asked for directly, a window that is not there is still refused with its box.
+    EXPECT_EQ(CAppFactory().CreateMarketWatch(1), nullptr);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), CAppFactory::UnavailableText(WT_MARKET_WATCH));
 }
 
 TEST_F(MainFrameTest, TheLogonProgressBoxFollowsTheFirstLogonUntilItHasFinished) {
@@ -583,21 +616,97 @@ TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndA
     EXPECT_EQ(reprints, 1);
 }
 
+// The strip is the bottom band of the MDI area, wholly inside what the frame shows, with the menu
+// and the toolbar above it; the band follows every new layout: the toolbar or the menu going or
+// coming (the MDI area changes, the frame does not) and the frame's own size.
 TEST_F(MainFrameTest, TheMessageWindowKeepsTheBottomBandWhenTheFrameIsLaidOutAgain) {
     LogOn();
     CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW);
     ASSERT_NE(messages, nullptr);
     messages->ShowWindow(SW_SHOW);
     gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, 36);
-    messages->MoveWindow(5, 5, 100, 100);
-    main->MainWindow()->showNormal();
-    main->MainWindow()->resize(700, 500);
+    ASSERT_TRUE(main->Toolbar()->IsVisible());
+    ASSERT_TRUE(main->MainWindow()->menuBar()->isVisible());
+    QMainWindow* window = main->MainWindow();
     const QWidget* area = main->MdiArea();
-    EXPECT_TRUE(WaitFor([&] {
+    auto describe = [&] {
         const QRect g = Geometry(messages);
-        return g.height() == 36 && g.width() == area->width() && g.left() == 0;
-    })) << Geometry(messages).x() << "," << Geometry(messages).y() << " " << Geometry(messages).width() << "x"
-        << Geometry(messages).height();
+        return std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+               std::to_string(g.height()) + " in " + std::to_string(area->width()) + "x" + std::to_string(area->height());
+    };
+    auto inBottomBand = [&] {
+        const QRect g = Geometry(messages);
+        const QRect shown(area->mapTo(window, g.topLeft()), g.size());
+        return g == QRect(0, area->height() - 36, area->width(), 36) && window->rect().contains(shown);
+    };
+    CPosition().Arrange(WT_MESSAGE_WINDOW);
+    EXPECT_TRUE(inBottomBand()) << describe();
+
+    messages->MoveWindow(5, 5, 100, 100);
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    ASSERT_FALSE(main->Toolbar()->IsVisible());
+    EXPECT_TRUE(WaitFor(inBottomBand)) << describe();
+    main->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    ASSERT_TRUE(main->Toolbar()->IsVisible());
+    EXPECT_TRUE(WaitFor(inBottomBand)) << describe();
+    main->RemoveLoggedOnMenu();
+    EXPECT_TRUE(WaitFor(inBottomBand)) << describe();
+    main->LoadMenuBar(resources::IDR_MAIN_MENU);
+    EXPECT_TRUE(WaitFor(inBottomBand)) << describe();
+
+    messages->MoveWindow(5, 5, 100, 100);
+    window->showNormal();
+    window->resize(700, 500);
+    EXPECT_TRUE(WaitFor([&] { return window->height() == 500 && inBottomBand(); })) << describe();
+}
+
+// The frame under the application with its menu commands.
+class MainFrameCommandsTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        statics = std::make_unique<CStartupObjects>();  // makes a session of its own first
+        MainFrameTest::SetUp();
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+    }
+    void TearDown() override {
+        app.reset();
+        MainFrameTest::TearDown();
+        statics.reset();
+    }
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+// The buttons follow their commands as soon as the logon has finished and as soon as a market
+// logs off, not at the bar's next check.
+TEST_F(MainFrameCommandsTest, TheToolbarButtonsFollowTheLogonAndALogOffAtOnce) {
+    // The options calculator is a CO right; its sheet stands in.
+    VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, [](CWnd*, int) { return true; });
+    LogOn();
+    CMainToolbar* bar = main->Toolbar();
+    ASSERT_TRUE(bar != nullptr && bar->IsVisible());
+    auto followsTheCommands = [&] {
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            const int command = bar->GetCommandAt(i);
+            if (command == 0) continue;
+            EXPECT_EQ(bar->IsButtonEnabled(i), main->IsCommandEnabled(static_cast<UINT>(command))) << command;
+        }
+    };
+    auto enabled = [&](UINT command) { return bar->IsButtonEnabled(bar->CommandToIndex(static_cast<int>(command))); };
+
+    // What the relay posts once the logon window has the market logged on.
+    main->SendMessage(WM_LOGON_FINISHED, 0, 0);
+    followsTheCommands();
+    EXPECT_TRUE(enabled(ID_HELP_FILE));
+    EXPECT_TRUE(enabled(ID_OPTIONS_CALCULATOR));
+    EXPECT_FALSE(enabled(ID_MARKET_MOVEMENT));  // its window is not built
+
+    gApp.m_Utility.LogOffMarket(1);
+    followsTheCommands();
+    EXPECT_FALSE(enabled(ID_OPTIONS_CALCULATOR));
+    EXPECT_TRUE(enabled(ID_HELP_FILE));
+    VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, {});
 }
 
 TEST_F(MainFrameTest, TheFirstLogonDeletesTemporaryThemesAndAppliesTheStartupTheme) {
