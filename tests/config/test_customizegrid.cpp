@@ -3,9 +3,7 @@
 // freeze mode with its colour.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -19,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "resources/resources.h"
+#include "tests/common/modal_dialog.h"
 
 using namespace resources;
 
@@ -70,27 +69,13 @@ protected:
     }
     // Runs the header command; look sees the open dialog and ends it.
     void WithDialog(UINT command, const std::function<void(CCustomizeGrid&, CListCtrl&)>& look) {
-        bool looked = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dlg = dynamic_cast<CCustomizeGrid*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-            if (dlg == nullptr || looked) return;
-            poll.stop();
-            looked = true;
-            auto* list = dynamic_cast<CListCtrl*>(dlg->GetDlgItem(IDC_CUSTOMIZE_LIST));
-            ASSERT_NE(list, nullptr);
-            look(*dlg, *list);
-            if (dlg->GetSafeHwnd() != nullptr && dlg->IsModal()) dlg->EndDialog(IDCANCEL);
-        });
-        QObject failsafe;  // only against a hang
-        QTimer::singleShot(15000, &failsafe, [] {
-            if (auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget())))
-                d->EndDialog(-5);
-        });
-        poll.start();
-        grid->SendMessage(WM_COMMAND, command, 0);
-        EXPECT_TRUE(looked);
+        EXPECT_TRUE(modaltest::WithModalDialog<CCustomizeGrid>(
+            [&] { grid->SendMessage(WM_COMMAND, command, 0); },
+            [&](CCustomizeGrid& dlg) {
+                auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(IDC_CUSTOMIZE_LIST));
+                ASSERT_NE(list, nullptr);
+                look(dlg, *list);
+            }));
     }
     static void Press(CCustomizeGrid& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static void Select(CListCtrl& list, int entry) {

@@ -1,8 +1,6 @@
 // The main toolbar: its buttons from resource 128 with their data, tips and pictures, the buttons
 // hidden at logon, right clicks, the look, and the customisation dialog hiding and restoring a
 // button, whose state is kept in and taken back from the user's settings.
-#include <QApplication>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -15,6 +13,7 @@
 #include "resources/toolbar.h"
 #include "session/appregistry.h"
 #include "shell/maintoolbar.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -62,27 +61,13 @@ protected:
     // Opens the customisation dialog as the look menu's "Customize..." does; look sees it open
     // and ends it.
     void WithDialog(const std::function<void(CCustomizeToolbarDialog&, CListCtrl&)>& look) {
-        bool looked = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dlg = dynamic_cast<CCustomizeToolbarDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-            if (dlg == nullptr || looked) return;
-            poll.stop();
-            looked = true;
-            auto* list = dynamic_cast<CListCtrl*>(dlg->GetDlgItem(resources::IDC_TOOLBAR_LIST));
-            ASSERT_NE(list, nullptr);
-            look(*dlg, *list);
-            if (dlg->GetSafeHwnd() != nullptr && dlg->IsModal()) dlg->EndDialog(IDCANCEL);
-        });
-        QObject failsafe;  // only against a hang
-        QTimer::singleShot(15000, &failsafe, [] {
-            if (auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget())))
-                d->EndDialog(-5);
-        });
-        poll.start();
-        main->SendMessage(WM_COMMAND, ID_TOOLBAR_CUSTOMIZE, 0);
-        EXPECT_TRUE(looked);
+        EXPECT_TRUE(modaltest::WithModalDialog<CCustomizeToolbarDialog>(
+            [&] { main->SendMessage(WM_COMMAND, ID_TOOLBAR_CUSTOMIZE, 0); },
+            [&](CCustomizeToolbarDialog& dlg) {
+                auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(resources::IDC_TOOLBAR_LIST));
+                ASSERT_NE(list, nullptr);
+                look(dlg, *list);
+            }));
     }
     static void Press(CDialog& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static int EntryOf(CListCtrl& list, const std::string& text) {
