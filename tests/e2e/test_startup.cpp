@@ -1,6 +1,7 @@
 // The terminal program as a dealer starts it: one copy at a time.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QFile>
 #include <QTcpSocket>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <QImage>
+
+#include <algorithm>
 
 #include "platform/instance.h"
 #include "platform/registry.h"
@@ -22,6 +25,22 @@ QProcessEnvironment TerminalEnv(const QString& home) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZORTCO_MSGBOX", "print");  // boxes answered on stderr
     return env;
+}
+
+// A deadline against a hang, not a timed assertion: a sanitizer build of the test host or the
+// terminal on a loaded machine may take many seconds to start.
+constexpr int kStartDeadlineMs = 60000;
+
+// The test host's standard output, read until done(output) holds (its readiness line) or the
+// deadline passes, however the output arrives in pieces.
+template <typename Done>
+QByteArray ReadHostOutputUntil(QProcess& host, Done done) {
+    QDeadlineTimer deadline(kStartDeadlineMs);
+    QByteArray out;
+    while (!done(out) && !deadline.hasExpired() &&
+           host.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        out += host.readAllStandardOutput();
+    return out;
 }
 
 // Settings of a terminal that talks to a test host, written into the run-time folder home.
@@ -40,7 +59,7 @@ TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     QProcess first;
     first.setProcessEnvironment(TerminalEnv(home.path()));
     first.start(ZORTCO_APP_PATH, {});
-    ASSERT_TRUE(first.waitForStarted(20000));
+    ASSERT_TRUE(first.waitForStarted(kStartDeadlineMs));
 
     // Wait until the first copy holds the lock.
     qputenv("ZORTCO_HOME", home.path().toUtf8());
@@ -103,9 +122,9 @@ TEST(Startup, TheScreenshotModeWritesAPictureOfTheFrame) {
 TEST(Startup, TestHostAnnouncesItsAddress) {
     QProcess host;
     host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0"});
-    ASSERT_TRUE(host.waitForStarted(20000));
-    ASSERT_TRUE(host.waitForReadyRead(20000));
-    QByteArray line = host.readLine();
+    ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
+    const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains('\n'); });
+    const QByteArray line = out.left(out.indexOf('\n') + 1);
     EXPECT_TRUE(line.startsWith("listening on 127.0.0.1:")) << line.toStdString();
     host.kill();
     host.waitForFinished(10000);
@@ -114,9 +133,8 @@ TEST(Startup, TestHostAnnouncesItsAddress) {
 TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {
     QProcess host;
     host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--xot", "127.0.0.1:0"});
-    ASSERT_TRUE(host.waitForStarted(20000));
-    QByteArray out;
-    while (out.count('\n') < 2 && host.waitForReadyRead(20000)) out += host.readAll();
+    ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
+    const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.count('\n') >= 2; });
     const QList<QByteArray> lines = out.split('\n');
     ASSERT_GE(lines.size(), 2);
     ASSERT_TRUE(lines[1].startsWith("XOT on 127.0.0.1:")) << lines[1].toStdString();
@@ -182,9 +200,8 @@ TEST(Startup, ADealerTypesALogonInTheLogonWindowAndTheTerminalLogsOnToTheTestHos
     hostEnv.insert("ZORTCO_HOME", home.path());
     host.setProcessEnvironment(hostEnv);
     host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--terminal-settings"});
-    ASSERT_TRUE(host.waitForStarted(20000));
-    QByteArray out;
-    while (!out.contains("listening on") && host.waitForReadyRead(20000)) out += host.readAllStandardOutput();
+    ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
+    const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("listening on"); });
     ASSERT_TRUE(out.contains("listening on")) << out.toStdString();
 
     QProcessEnvironment env = TerminalEnv(home.path());
@@ -199,6 +216,8 @@ TEST(Startup, ADealerTypesALogonInTheLogonWindowAndTheTerminalLogsOnToTheTestHos
     const std::string err = terminal.readAllStandardError().toStdString();
     EXPECT_EQ(terminal.exitCode(), 0) << err;
     EXPECT_EQ(err.find("the logon did not complete"), std::string::npos) << err;
+    // The windows this version does not have yet cost the dealer no box at the logon.
+    EXPECT_EQ(err.find("not available in this version"), std::string::npos) << err;
     EXPECT_FALSE(QImage(picture).isNull());
     host.kill();
     host.waitForFinished(10000);
