@@ -255,6 +255,9 @@ int RunScreenshot(VEVARORADEre& app) {
             return 1;
         }
     } else if (state == "messages") {
+        // The strip is the logged-on frame's: the logon window, made once the host answers, is
+        // not shown behind it.
+        if (CMDIChildView* logon = WaitForLogonWindow()) logon->GetFrame()->ShowWindow(SW_HIDE);
         CMDIChild* frame = MakeMessages();
         if (frame == nullptr) {
             std::fprintf(stderr, "screenshot: the message window could not be made\n");
