@@ -272,22 +272,12 @@ TEST_F(MessageWindowTest, UpAndDownMoveBetweenThePanesWithoutWrapping) {
 }
 
 // The application with its menu commands over the strip the logon makes.
-class MessageWindowCommandTest : public MessagesFixture {
+class MessageWindowCommandTest : public shelltest::WithMenuCommands<MessagesFixture> {
 protected:
     void SetUp() override {
-        statics = std::make_unique<CStartupObjects>();
-        MessagesFixture::SetUp();
-        app = std::make_unique<VEVARORADEre>(*statics);
-        app->RegisterMenuCommands();
+        WithMenuCommands::SetUp();
         MakeMessageWindow();
     }
-    void TearDown() override {
-        app.reset();
-        MessagesFixture::TearDown();
-        statics.reset();
-    }
-    std::unique_ptr<CStartupObjects> statics;
-    std::unique_ptr<VEVARORADEre> app;
 };
 
 // The Message Window command (F10) makes the real strip 196 pixels high (12 lines) and, again, 36

@@ -28,6 +28,8 @@
 #include "platform/registry.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
+#include "session/startupobjects.h"
+#include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichild_rules.h"
@@ -149,6 +151,26 @@ protected:
     CZORTMain* main = nullptr;
     std::vector<std::unique_ptr<CZPlusThread>> threads;
     std::vector<std::string> registered;
+};
+
+// A fixture under the application with its menu commands. The application's start-up objects
+// make a session of their own, so they come before the base fixture's.
+template <typename Base>
+class WithMenuCommands : public Base {
+protected:
+    void SetUp() override {
+        statics = std::make_unique<CStartupObjects>();
+        Base::SetUp();
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+    }
+    void TearDown() override {
+        app.reset();
+        Base::TearDown();
+        statics.reset();
+    }
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
 };
 
 }  // namespace shelltest

@@ -78,13 +78,10 @@ struct USER {
     int category;
 };
 
-class AppCommandsTest : public ShellFixture {
+class AppCommandsTest : public WithMenuCommands<ShellFixture> {
 protected:
     void SetUp() override {
-        statics = std::make_unique<CStartupObjects>();
-        ShellFixture::SetUp();
-        app = std::make_unique<VEVARORADEre>(*statics);
-        app->RegisterMenuCommands();
+        WithMenuCommands::SetUp();
         gRequests.clear();
     }
     void TearDown() override {
@@ -92,8 +89,7 @@ protected:
         app.reset();
         InstallOTInitiatorMaker(nullptr);
         platform::SetOpenDocumentHook({});
-        ShellFixture::TearDown();
-        statics.reset();
+        WithMenuCommands::TearDown();
     }
     void LogOn(const USER& u) {
         gApp.m_MarketSession[0].m_bActive = u.cm ? 1 : 0;
@@ -136,8 +132,6 @@ protected:
         return dynamic_cast<COpeningView*>(frame->GetView());
     }
 
-    std::unique_ptr<CStartupObjects> statics;
-    std::unique_ptr<VEVARORADEre> app;
     std::vector<UINT> targets;
 };
 

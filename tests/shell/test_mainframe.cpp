@@ -19,8 +19,6 @@
 #include "printing/printview.h"
 #include "platform/clock.h"
 #include "platform/sysmetrics.h"
-#include "session/startupobjects.h"
-#include "shell/app.h"
 #include "shell/maintoolbar.h"
 #include "shell/position.h"
 #include "session/appregistry.h"
@@ -660,23 +658,7 @@ TEST_F(MainFrameTest, TheMessageWindowKeepsTheBottomBandWhenTheFrameIsLaidOutAga
     EXPECT_TRUE(WaitFor([&] { return window->height() == 500 && inBottomBand(); })) << describe();
 }
 
-// The frame under the application with its menu commands.
-class MainFrameCommandsTest : public MainFrameTest {
-protected:
-    void SetUp() override {
-        statics = std::make_unique<CStartupObjects>();  // makes a session of its own first
-        MainFrameTest::SetUp();
-        app = std::make_unique<VEVARORADEre>(*statics);
-        app->RegisterMenuCommands();
-    }
-    void TearDown() override {
-        app.reset();
-        MainFrameTest::TearDown();
-        statics.reset();
-    }
-    std::unique_ptr<CStartupObjects> statics;
-    std::unique_ptr<VEVARORADEre> app;
-};
+using MainFrameCommandsTest = WithMenuCommands<MainFrameTest>;
 
 // The buttons follow their commands as soon as the logon has finished and as soon as a market
 // logs off, not at the bar's next check.
