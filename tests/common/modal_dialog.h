@@ -1,6 +1,6 @@
 // Looks at a modal dialog from inside its own loop: open() makes the dialog of type Dialog modal,
 // look() is called once with it while it runs, and the dialog is cancelled afterwards if look()
-// left it open. A dialog that never shows is ended after a generous bound, only against a hang.
+// left it showing. A dialog that never shows is ended after a generous bound, only against a hang.
 #pragma once
 
 #include <QApplication>
@@ -26,7 +26,8 @@ bool WithModalDialog(const std::function<void()>& open, const std::function<void
         poll.stop();
         looked = true;
         look(*dialog);
-        if (dialog->GetSafeHwnd() != nullptr && dialog->IsModal()) dialog->EndDialog(IDCANCEL);
+        // A dialog that look() ended keeps the result look() gave it.
+        if (QWidget* w = dialog->GetSafeWidget(); w != nullptr && w->isVisible()) dialog->EndDialog(IDCANCEL);
     });
     QObject failsafe;  // only against a hang
     QTimer::singleShot(15000, &failsafe, [] {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "platform/sysmetrics.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/pump_until.h"
 #include "tests/controls/edit_fixture.h"
 
@@ -201,20 +200,7 @@ protected:
     }
     // Presses Down in the edit and, once the dialog is up, runs inside on it.
     void WhileOpen(CGEdit& edit, const std::function<void(CCalCtrlDlg&)>& inside) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dlg = dynamic_cast<CCalCtrlDlg*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-            if (dlg == nullptr || ran) return;
-            poll.stop();
-            ran = true;
-            inside(*dlg);
-            if (dlg->GetSafeWidget() && dlg->GetSafeWidget()->isVisible()) dlg->EndDialog(IDCANCEL);
-        });
-        poll.start();
-        Key(edit, Qt::Key_Down);
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(modaltest::WithModalDialog<CCalCtrlDlg>([&] { Key(edit, Qt::Key_Down); }, inside));
     }
     // A key to the calendar's day table, which has the focus as the user types.
     static void KeyIn(CCalCtrlDlg& dlg, Qt::Key key) {

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -24,6 +22,7 @@
 #include "platform/keys.h"
 #include "resources/resources.h"
 #include "testhost/masterfiles.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 
@@ -223,24 +222,19 @@ TEST_F(ContractSelectionTest, EachChoiceNarrowsTheFieldsAndTheListsFollowTheMast
     TypeInto(*dlg.GetDlgItem(IDC_CS_SYMBOL), "a");
     EXPECT_EQ(dlg.m_SymbolEdit.GetWindowTextString(), "ALPHA");
     // The expiry's calendar offers the masters' expiry dates.
-    bool looked = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* cal = dynamic_cast<CCalCtrlDlg*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-        if (cal == nullptr || looked) return;
-        poll.stop();
-        looked = true;
-        EXPECT_EQ(dlg.m_ExpiryEdit.GetWindowTextString(), ExpiryText(0));
-        QWidget* days = cal->GetDlgItem(resources::IDC_CALENDAR)->GetSafeWidget()->findChild<QAbstractItemView*>();
-        ASSERT_NE(days, nullptr);
-        QTest::keyClick(days, Qt::Key_Right);
-        QTest::keyClick(days, Qt::Key_Right);
-        QTest::keyClick(days, Qt::Key_Tab);
-    });
-    poll.start();
-    dlg.m_ExpiryEdit.SetFocus();
-    QTest::keyClick(dlg.m_ExpiryEdit.GetSafeWidget(), Qt::Key_Down);
+    const bool looked = modaltest::WithModalDialog<CCalCtrlDlg>(
+        [&] {
+            dlg.m_ExpiryEdit.SetFocus();
+            QTest::keyClick(dlg.m_ExpiryEdit.GetSafeWidget(), Qt::Key_Down);
+        },
+        [&](CCalCtrlDlg& cal) {
+            EXPECT_EQ(dlg.m_ExpiryEdit.GetWindowTextString(), ExpiryText(0));
+            QWidget* days = cal.GetDlgItem(resources::IDC_CALENDAR)->GetSafeWidget()->findChild<QAbstractItemView*>();
+            ASSERT_NE(days, nullptr);
+            QTest::keyClick(days, Qt::Key_Right);
+            QTest::keyClick(days, Qt::Key_Right);
+            QTest::keyClick(days, Qt::Key_Tab);
+        });
     EXPECT_TRUE(looked);
     EXPECT_EQ(dlg.m_ExpiryEdit.GetWindowTextString(), ExpiryText(2));
 
