@@ -270,15 +270,22 @@ void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node)) { g_freedHook = h
 
 int ReleasePoolNodeHold(POOL_NODE* node) {
     if (!node) return 0;
-    const int32_t before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
-    if (before > 1) return 0;  // other windows still read it
-    if (before <= 0) {
-        node->nRefs.fetch_add(1, std::memory_order_relaxed);  // nobody held it: a second release
-        return 0;
+    int32_t before = node->nRefs.load(std::memory_order_acquire);
+    if (before <= 0) return 0;  // nobody held it: a second release
+    if (before == 1) {
+        // The only holder: nobody else can change the count, so no locked decrement is needed.
+        node->nRefs.store(0, std::memory_order_relaxed);
+    } else {
+        before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
+        if (before > 1) return 0;  // other windows still read it
+        if (before <= 0) {
+            node->nRefs.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        }
     }
     WipeIfMarked(node);
     if (auto hook = g_freedHook.load(std::memory_order_relaxed)) hook(node);
-    if (FreeOrphanNode(node)) return 1;
+    if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) return 1;
     NodeCache* cache = Cache();
     if (!cache) {
         ReturnToPool(node->nPoolId, &node, 1);  // the thread is ending: straight back
@@ -304,7 +311,8 @@ POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep) {
         }
         POOL_NODE* node = e.nodes.back();
         e.nodes.pop_back();
-        if (FreeOrphanNode(node)) continue;  // its pool went while the node sat here
+        // Its pool went while the node sat here.
+        if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) continue;
         Clear(node, keep);
         node->nRefs.store(1, std::memory_order_relaxed);
         return node;
