@@ -98,7 +98,7 @@ BOOL CUtility::PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const voi
 BOOL CUtility::LockMessage(LPARAM handle, void** data, int flag) {
     if (!data) return 0;
     if (flag == 1) {
-        *data = GetPoolNodeBlock(NodeOf(handle));
+        *data = handle ? NodeOf(handle)->pBlock : nullptr;
     } else {
         *data = handle ? GlobalLock(reinterpret_cast<HGLOBAL>(handle)) : nullptr;
     }
@@ -120,19 +120,15 @@ int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, in
     // One hold per window before the first post: a window may release its hold before the
     // last post is made.
     SetPoolNodeHolders(node, count);
-    int posted = 0;
-    for (int i = 0; i < count; ++i) {
-        if (targets[i]->Post(msg, MAKELONG(lowWord, length), reinterpret_cast<LPARAM>(node), &ReleasePostedPoolNode))
-            ++posted;
-        else
-            ReleasePoolNodeHold(node);
-    }
+    const int posted = platform::PostTarget::PostToEach(targets, count, msg, MAKELONG(lowWord, length),
+                                                        reinterpret_cast<LPARAM>(node), &ReleasePostedPoolNode);
+    for (int i = posted; i < count; ++i) ReleasePoolNodeHold(node);
     return posted;
 }
 
 void CUtility::ReleaseMessage(LPARAM handle, int flag) {
     if (flag == 1) {
-        GetZPMemoryMgr()->Free(NodeOf(handle));
+        ReleasePoolNode(NodeOf(handle));
         return;
     }
     if (!handle) return;

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -116,6 +117,13 @@ struct ThreadQueue {
     // The thread's own windows by handle, touched only on the owning thread: delivering a post
     // looks its target up here, without the process-wide table's lock.
     std::unordered_map<uintptr_t, CWnd*> own;
+    // The windows of own found last, by the low bits of their handles (a handle is never given
+    // twice): a burst to a few windows finds them without hashing. Owner thread only.
+    struct OwnHit {
+        uintptr_t key = 0;
+        CWnd* wnd = nullptr;
+    };
+    std::array<OwnHit, 16> ownHits{};
     // Timers are only touched on the owning thread.
     std::map<int, TimerKey> timersByQt;
     std::map<TimerKey, TimerState> timers;
@@ -247,9 +255,28 @@ bool Lookup(HWND hwnd, Entry& out) {
 }
 
 // A window of the calling (owning) thread, from its own table: no lock, nothing can change it meanwhile.
-CWnd* LookupOnOwner(HWND hwnd, const ThreadQueue& q) {
-    auto it = q.own.find(Key(hwnd));
-    return it != q.own.end() ? it->second : nullptr;
+CWnd* LookupOnOwner(HWND hwnd, ThreadQueue& q) {
+    const uintptr_t key = Key(hwnd);
+    ThreadQueue::OwnHit& hit = q.ownHits[key % q.ownHits.size()];
+    if (hit.key == key && key != 0) {
+        return hit.wnd;
+    }
+    auto it = q.own.find(key);
+    if (it == q.own.end()) {
+        return nullptr;
+    }
+    hit = {key, it->second};
+    return it->second;
+}
+
+// The window leaves its thread's own table (owner thread).
+void ForgetOwn(ThreadQueue& q, HWND hwnd) {
+    const uintptr_t key = Key(hwnd);
+    q.own.erase(key);
+    ThreadQueue::OwnHit& hit = q.ownHits[key % q.ownHits.size()];
+    if (hit.key == key) {
+        hit = {};
+    }
 }
 
 // The queue of a thread, null when it has none.
@@ -723,14 +750,13 @@ LRESULT SendTo(const Entry& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return rec.result;
 }
 
-// Into the calling thread's open batch; keep() holds q until the batch goes in.
+// The calling thread's open batch's posts to q; keep() holds q until the batch goes in.
 template <typename Keep>
-void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
+std::vector<Posted>& BatchFor(ThreadQueue& q, Keep keep) {
     BatchState& b = tBatch;
     for (size_t i = b.used; i-- > 0;) {
         if (b.queues[i].keep.get() == &q) {
-            b.queues[i].posts.push_back(p);
-            return;
+            return b.queues[i].posts;
         }
     }
     if (b.used == b.queues.size()) {
@@ -738,7 +764,12 @@ void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
     }
     BatchedPosts& e = b.queues[b.used++];
     e.keep = keep();
-    e.posts.push_back(p);
+    return e.posts;
+}
+
+template <typename Keep>
+void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
+    BatchFor(q, keep).push_back(p);
 }
 
 void FlushBatch() {
@@ -1041,6 +1072,7 @@ void DetachMessageQueue() {
         ReleasePosted(p);
     }
     q->own.clear();
+    q->ownHits = {};
     q->timers.clear();
     q->dueCount = 0;
     q->timersByQt.clear();
@@ -1128,6 +1160,33 @@ BOOL PostTarget::Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn relea
                   [this] { return m_queue; });
 }
 
+int PostTarget::PostToEach(const PostTarget* const* targets, int count, UINT msg, WPARAM wParam, LPARAM lParam,
+                           MsgReleaseFn release) {
+    const DWORD time = PostTime();
+    int posted = 0;
+    for (int i = 0; i < count; ++i) {
+        const PostTarget& t = *targets[i];
+        if (!t.m_queue) {
+            continue;
+        }
+        ThreadQueue& q = *static_cast<ThreadQueue*>(t.m_queue.get());
+        if (tBatch.depth > 0) {
+            // Written in place: the burst's hot path.
+            Posted& p = BatchFor(q, [&t] { return t.m_queue; }).emplace_back();
+            p.hwnd = t.m_hwnd;
+            p.msg = msg;
+            p.wParam = wParam;
+            p.lParam = lParam;
+            p.time = time;
+            p.release = release;
+            ++posted;
+        } else if (PostTo(q, Posted{t.m_hwnd, msg, wParam, lParam, time, release}, [&t] { return t.m_queue; })) {
+            ++posted;
+        }
+    }
+    return posted;
+}
+
 void SetThreadMessageHandler(std::function<void(const MSG&)> handler) {
     CurrentQueue().threadHandler = std::move(handler);
 }
@@ -1157,7 +1216,7 @@ CWnd::~CWnd() {
         m_hWnd = nullptr;
         if (tState.q) {
             KillWindowTimers(*tState.q, h);
-            tState.q->own.erase(Key(h));
+            ForgetOwn(*tState.q, h);
         }
         std::unique_lock lock(gTableMutex);
         gTable.erase(Key(h));
@@ -1199,7 +1258,7 @@ BOOL CWnd::DestroyWindow() {
     WindowProc(WM_DESTROY, 0, 0);
     WindowProc(WM_NCDESTROY, 0, 0);
     KillWindowTimers(*e.queue, h);
-    e.queue->own.erase(Key(h));
+    ForgetOwn(*e.queue, h);
     {
         std::unique_lock lock(gTableMutex);
         gTable.erase(Key(h));

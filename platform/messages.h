@@ -114,6 +114,10 @@ public:
     HWND Handle() const { return m_hwnd; }
     // False when the window was gone when the target was made, or its queue is closed or full.
     BOOL Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn release) const;
+    // The same post to each of count targets in turn, as Post posts, with one message time; the
+    // number posted. What a refused post would have carried is the caller's to release.
+    static int PostToEach(const PostTarget* const* targets, int count, UINT msg, WPARAM wParam, LPARAM lParam,
+                          MsgReleaseFn release);
 
 private:
     HWND m_hwnd = nullptr;
