@@ -142,21 +142,34 @@ void CUtility::SwapBytes(void* field, int16_t n) {
     std::reverse(p, p + n);
 }
 
-void CUtility::SwapHeader(void* msg) {
-    auto* p = static_cast<uint8_t*>(msg);
-    SwapBytes(p + 10, 2);
-    SwapBytes(p + 12, 2);
-    SwapBytes(p + 38, 2);
-    SwapBytes(p + 4, 4);
+namespace {
+
+// The header's fields turned in place (every message header passes here: no byte loop).
+void Turn16(uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap16(v);
+    std::memcpy(p, &v, sizeof v);
 }
 
-void CUtility::SwapBroadcastHeader(void* msg) {
-    auto* p = static_cast<uint8_t*>(msg);
-    SwapBytes(p + 10, 2);
-    SwapBytes(p + 38, 2);
-    SwapBytes(p + 12, 2);
-    SwapBytes(p + 4, 4);
+void Turn32(uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof v);
 }
+
+}  // namespace
+
+void CUtility::SwapHeader(void* msg) {
+    auto* p = static_cast<uint8_t*>(msg);
+    Turn16(p + 10);
+    Turn16(p + 12);
+    Turn16(p + 38);
+    Turn32(p + 4);
+}
+
+void CUtility::SwapBroadcastHeader(void* msg) { SwapHeader(msg); }
 
 void CUtility::SwapIndexBroadcast(void* msg, size_t msgLen) {
     if (!msg) return;

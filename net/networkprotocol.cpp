@@ -3,7 +3,6 @@
 #include <lzo/lzo1x.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -12,19 +11,11 @@
 namespace {
 
 bool LzoReady() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = lzo_init() == LZO_E_OK; });
+    static const bool ok = lzo_init() == LZO_E_OK;
     return ok;
 }
 
 }  // namespace
-
-int16_t HostField16(const uint8_t* msg, int offset) {
-    int16_t v;
-    std::memcpy(&v, msg + offset, sizeof v);
-    return v;
-}
 
 CNetworkProtocol::CNetworkProtocol(CNetworkWindow* owner) : m_pOwner(owner) {}
 
@@ -78,7 +69,7 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
             if (msgLen < kHostHeaderLength || start + kPacketPrefixLength + msgLen > len) break;
             advance = 2 + kPacketPrefixLength + msgLen;
         }
-        m_bUnpackedData = 1;
+        m_bUnpackedData.store(1, std::memory_order_release);  // no locked exchange per packet
         CUtility::SwapHeader(msg);
         m_pOwner->RouteReceivedMessage(msg, len, streamId);
         ++delivered;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -64,4 +65,8 @@ private:
 };
 
 // The host-order 16-bit field of a header already converted to host order.
-int16_t HostField16(const uint8_t* msg, int offset);
+inline int16_t HostField16(const uint8_t* msg, int offset) {
+    int16_t v;
+    std::memcpy(&v, msg + offset, sizeof v);
+    return v;
+}

@@ -178,6 +178,38 @@ const CNetworkWindow::CodeRoute& CNetworkWindow::RouteOfCode(int16_t code) {
     return r;
 }
 
+bool CNetworkWindow::PostAlongPlan(const CodeRoute& route, int sessionMarket, const uint8_t* msg, WORD length,
+                                   WORD lowWord) {
+    // Only a shared message that neither waits in the queue nor meets a drain step goes straight.
+    if (!m_bShareMessages || route.present == 0 || (route.queued && !m_bQueueBypass)) return false;
+    if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) return false;
+    CodePlan& plan = m_codePlans[static_cast<size_t>(&route - m_codeRoutes.data())];
+    // Taken once: a change meanwhile is seen at the next message.
+    const uint32_t changes = CAppSession::GetWindowTableChanges();
+    if (plan.fills != route.fills || plan.code != route.code || plan.changes != changes) {
+        // The groups' windows in routing order, as the steps gather them.
+        RouteTargets shared;
+        for (int g = 0; g < kRouteGroups; ++g) {
+            if ((route.present & (1u << g)) == 0) continue;
+            for (uint32_t mask = route.masks[g] & ~1u; mask != 0; mask &= mask - 1)
+                GatherWindowsOfType(30 * g + std::countr_zero(mask) - 1, changes, shared);
+        }
+        if (shared.count > static_cast<int>(std::size(plan.targets))) {
+            plan.fills = 0;  // too many to keep: gathered for each message
+            PostShared(shared, msg, length, lowWord);
+            return true;
+        }
+        std::copy(shared.targets, shared.targets + shared.count, plan.targets);
+        plan.count = shared.count;
+        plan.fills = route.fills;
+        plan.code = route.code;
+        plan.changes = changes;
+    }
+    if (plan.count > 0)
+        gApp.m_Utility.PostSharedToWindows(plan.targets, plan.count, WM_HOST_DATA, lowWord, msg, length);
+    return true;
+}
+
 void CNetworkWindow::PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord) {
     if (shared.count > 0)
         gApp.m_Utility.PostSharedToWindows(shared.targets, shared.count, WM_HOST_DATA, lowWord, msg, length);
@@ -194,16 +226,23 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
         GetNetEnvironment().LogApplicationError(line);
         return;
     }
-    ++m_nRouted;
+    // Only this window's thread counts: no locked add per message.
+    m_nRouted.store(m_nRouted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // A broadcast goes to all its windows as one shared node; windows gathered so far get it
     // before a drain step posts older messages, so that each window sees the order it always did.
     RouteTargets shared;
     // A copy: a box shown while the queue drains may route other codes meanwhile.
-    const CodeRoute route = RouteOfCode(code);
+    const CodeRoute& cached = RouteOfCode(code);
+    if (PostAlongPlan(cached, sessionMarket, msg, postLength, lowWord)) return;
+    const CodeRoute route = cached;
+    // Whether the session is ready to drain the queue, asked once per message.
+    int sessionActive = -1;
     for (int g = 0; g < kRouteGroups; ++g) {
         if ((route.present & (1u << g)) == 0) continue;
         const uint32_t mask = route.masks[g];
-        if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) {
+        if (m_bDrainPending && !m_bQueueBypass && sessionActive < 0)
+            sessionActive = GetNetEnvironment().IsSessionActive(sessionMarket) ? 1 : 0;
+        if (m_bDrainPending && !m_bQueueBypass && sessionActive == 1) {
             PostShared(shared, msg, postLength, lowWord);
             if (ReRouteMessage() <= 0) {
                 m_bQueueBypass = 1;

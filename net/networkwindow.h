@@ -142,6 +142,19 @@ private:
     static constexpr size_t kCodeRouteSlots = 64;
     std::array<CodeRoute, kCodeRouteSlots> m_codeRoutes{};
     const CodeRoute& RouteOfCode(int16_t code);
+    // The windows a shared message of a code goes to, gathered over all its groups, kept with its
+    // route (same slot) while the window table stays as it was (changes). Channel thread only.
+    struct CodePlan {
+        uint32_t fills = 0;  // of the route it was gathered for; 0: none
+        int16_t code = 0;
+        uint32_t changes = 0;
+        int count = 0;
+        const platform::PostTarget* targets[16];
+    };
+    std::array<CodePlan, kCodeRouteSlots> m_codePlans{};
+    // Posts the message as one shared node to every window its route names, when nothing waits
+    // in the queue for it; false (nothing done) when the route has to take the steps one by one.
+    bool PostAlongPlan(const CodeRoute& route, int sessionMarket, const uint8_t* msg, WORD length, WORD lowWord);
     // Windows given a copy since ReceiversFilling last looked (kept only for a stream transport),
     // and those it found filling.
     std::vector<HWND> m_postedTo;
