@@ -117,6 +117,7 @@ int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, in
     if (!targets || count <= 0) return 0;
     POOL_NODE* node = CopyToMessageNode(data, length);
     if (!node) return 0;
+    SetPoolNodeReadOnly(node, length);
     // One hold per window before the first post: a window may release its hold before the
     // last post is made.
     SetPoolNodeHolders(node, count);
@@ -128,7 +129,8 @@ int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, in
 
 void CUtility::ReleaseMessage(LPARAM handle, int flag) {
     if (flag == 1) {
-        ReleasePoolNode(NodeOf(handle));
+        // Never the manager: the node's pool may have gone with it (a queue ending late).
+        ReleasePoolNodeHold(NodeOf(handle));
         return;
     }
     if (!handle) return;

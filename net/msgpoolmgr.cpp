@@ -105,11 +105,16 @@ void WipeIfMarked(POOL_NODE* node) {
     if (!node->bWipeOnRelease) return;
     WipeSecret(node->pBlock, static_cast<size_t>(node->nBlockSize));
     node->bWipeOnRelease = false;
+    node->nZeroFrom = 0;
 }
 
+// Zeroes the block from keep on, for a taker that writes the first keep bytes (and whatever else
+// it likes: from now on nothing is known of the rest).
 void Clear(POOL_NODE* node, int keep) {
     const int from = std::clamp(keep, 0, node->nBlockSize);
-    std::memset(node->pBlock + from, 0, static_cast<size_t>(node->nBlockSize - from));
+    const int to = std::clamp(node->nZeroFrom, 0, node->nBlockSize);
+    if (to > from) std::memset(node->pBlock + from, 0, static_cast<size_t>(to - from));
+    node->nZeroFrom = node->nBlockSize;
 }
 }  // namespace
 
@@ -119,6 +124,10 @@ uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
 
 void SetPoolNodeWipeOnRelease(POOL_NODE* node) {
     if (node) node->bWipeOnRelease = true;
+}
+
+void SetPoolNodeReadOnly(POOL_NODE* node, int written) {
+    if (node) node->nZeroFrom = std::clamp(written, 0, node->nBlockSize);
 }
 
 void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
@@ -186,7 +195,7 @@ POOL_NODE* CMsgPoolMgr::Take(int keep) {
     bool reused = false;
     POOL_NODE* node = TakeLocked(&reused);
     if (!node) return nullptr;
-    if (reused) Clear(node, keep);
+    Clear(node, keep);
     node->nRefs.store(1, std::memory_order_relaxed);
     return node;
 }

@@ -26,12 +26,18 @@ struct POOL_NODE {
     // release zeroes the whole block, whichever path releases it (handled, dropped with its
     // window or queue, freed by the channel after sending), before the node can be reused.
     bool bWipeOnRelease = false;
+    // Every byte of the block from here to its end is zero; the block's size when that is not
+    // known (a holder may write). A taker clears only up to here.
+    int32_t nZeroFrom = 0;
 };
 
 // The data block of a pool node, or null for a null node.
 uint8_t* GetPoolNodeBlock(const POOL_NODE* node);
 // Marks a node just taken so that its last release zeroes its block (see bWipeOnRelease).
 void SetPoolNodeWipeOnRelease(POOL_NODE* node);
+// Says of a node just filled that nothing past its first written bytes is non-zero and that its
+// holders only read it (a shared message): its next taker need not clear the rest of the block.
+void SetPoolNodeReadOnly(POOL_NODE* node, int written);
 // Frees a node that outlived its pool; false (nothing done) for any other node.
 bool FreeOrphanNode(POOL_NODE* node);
 // Nodes that outlived their pool and were not given back yet.

@@ -112,6 +112,36 @@ TEST(ZPMemoryMgr, AReusedBlockHoldsNothingOfItsLastMessageBehindTheNewLength) {
     EXPECT_EQ(std::vector<uint8_t>(node->pBlock, node->pBlock + 128), std::vector<uint8_t>(128, 0));
 }
 
+// A shared message's block is cleared on reuse only as far as it was written; the steps alternate
+// shared (read-only) and plain (written anywhere) holders of one block, longer and shorter.
+TEST(ZPMemoryMgr, AReusedBlockIsCleanBehindTheNewLengthAfterSharedAndPlainHolders) {
+    CZPMemoryMgr mgr;
+    struct Step {
+        int length;
+        bool shared;  // filled up to length and marked read-only; else the holder writes it all
+    };
+    const Step steps[] = {{500, false}, {300, true}, {260, true}, {400, true}, {270, false}, {280, true}, {257, false}};
+    POOL_NODE* first = nullptr;
+    uint8_t fill = 0x10;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.length);
+        POOL_NODE* node = mgr.Allocate(step.length);
+        ASSERT_NE(node, nullptr);
+        if (!first) first = node;
+        ASSERT_EQ(node, first);  // the same block each time
+        const std::vector<uint8_t> behind(node->pBlock + step.length, node->pBlock + node->nBlockSize);
+        EXPECT_EQ(behind, std::vector<uint8_t>(behind.size(), 0));
+        ++fill;
+        if (step.shared) {
+            std::memset(node->pBlock, fill, static_cast<size_t>(step.length));
+            SetPoolNodeReadOnly(node, step.length);
+        } else {
+            std::memset(node->pBlock, fill, static_cast<size_t>(node->nBlockSize));
+        }
+        mgr.Free(node);
+    }
+}
+
 TEST(MsgPoolMgr, HonoursItsMaximum) {
     CMsgPoolMgr pool(512, 1);
     POOL_NODE* node = pool.Take();
