@@ -35,6 +35,7 @@ int CNetworkProtocol::DecompressLZO(const uint8_t* src, int srcLen, uint8_t* dst
 int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int streamId) {
     if (!datagram || len < kDatagramHeaderLength || !m_pOwner) return 0;
     m_pDatagram = datagram;
+    const bool lzo = LzoReady();
     const int count = static_cast<int16_t>(ReadBE16(datagram + 2));
     m_nCursor = kDatagramHeaderLength;
     int delivered = 0;
@@ -48,16 +49,17 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
             // ends the datagram: the cursor cannot be trusted beyond it.
             if (packetLen > kMaxDatagramLength || m_nCursor + 2 + packetLen > len) break;
             advance = 2 + packetLen;
-            int outLen = 0;
-            int status = 0;
-            if (DecompressLZO(datagram + m_nCursor + 2, packetLen, m_packet, kMaxExpandedPacket, &outLen, &status) != 0 ||
-                status != LZO_E_OK || outLen < kPacketPrefixLength + kHostHeaderLength) {
+            lzo_uint outLen = kMaxExpandedPacket;
+            if (!lzo ||
+                lzo1x_decompress_safe(datagram + m_nCursor + 2, static_cast<lzo_uint>(packetLen), m_packet, &outLen,
+                                      nullptr) != LZO_E_OK ||
+                outLen < static_cast<lzo_uint>(kPacketPrefixLength + kHostHeaderLength)) {
                 m_nCursor += advance;  // a packet that fails to expand is dropped
                 continue;
             }
             msg = m_packet + kPacketPrefixLength;
             const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
-            if (msgLen < kHostHeaderLength || kPacketPrefixLength + msgLen > outLen) {
+            if (msgLen < kHostHeaderLength || static_cast<lzo_uint>(kPacketPrefixLength + msgLen) > outLen) {
                 m_nCursor += advance;
                 continue;
             }

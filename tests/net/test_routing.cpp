@@ -238,3 +238,38 @@ TEST_F(Routing, BroadcastCopiesCarryPositionAndMarketOfTheStream) {
     platform::PumpMessages();
     EXPECT_EQ(HostData(ticker), 0);
 }
+
+// The broadcast channel keeps the windows each code goes to; a window opened or closed between two
+// messages is seen at the next one.
+TEST_F(Routing, ABroadcastGoesToTheWindowsOpenWhenItIsRouted) {
+    CBroadcast bcast(1, nullptr);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    const auto route = [&](int16_t code) {
+        Bytes m = HostOrder(code, 50);
+        bcast.RouteReceivedMessage(m.data(), 50, -1);
+        platform::PumpMessages();
+    };
+    CRecordingWnd* first = Open(58);
+    route(7202);
+    CRecordingWnd* second = Open(14);
+    route(7202);
+    route(7202);
+    ASSERT_TRUE(gApp.UnregisterWindow(58, first));
+    route(7202);
+    EXPECT_EQ(HostData(first), 3);
+    EXPECT_EQ(HostData(second), 3);
+
+    // 7200 goes to types 5, 12, 16, 24 and 74: as many windows of each as it may have.
+    std::vector<CRecordingWnd*> many;
+    for (int type : {5, 12, 16, 24, 74})
+        for (int i = 0; i < gApp.GetSlotCount(type); ++i) many.push_back(Open(type));
+    ASSERT_GT(many.size(), 5u);
+    route(7200);
+    route(7200);
+    for (CRecordingWnd* w : many) EXPECT_EQ(HostData(w), 2);
+    ASSERT_TRUE(gApp.UnregisterWindow(74, many.back()));
+    route(7200);
+    for (size_t i = 0; i + 1 < many.size(); ++i) EXPECT_EQ(HostData(many[i]), 3) << i;
+    EXPECT_EQ(HostData(many.back()), 2);
+    EXPECT_EQ(HostData(second), 3);
+}
