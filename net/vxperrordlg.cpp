@@ -38,11 +38,7 @@ WPARAM CancelCommand(const CVXPErrorDlg::State& st) { return static_cast<WPARAM>
 // Dialogs on screen now (GUI thread only).
 std::vector<std::weak_ptr<CVXPErrorDlg::State>> gShowing;
 
-void OnGui(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
+void OnGui(std::function<void()> fn) { platform::PostToGuiThread(std::move(fn)); }
 
 void Forget(const std::shared_ptr<CVXPErrorDlg::State>& st) {
     std::erase_if(gShowing, [&](const std::weak_ptr<CVXPErrorDlg::State>& w) {

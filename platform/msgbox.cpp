@@ -16,12 +16,18 @@
 namespace {
 
 constexpr UINT kMsgRun = WM_USER + 0x3F00;
+constexpr UINT kMsgRunPosted = WM_USER + 0x3F01;  // lParam: a std::function the handler owns
 
 class GuiService : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == kMsgRun) {
             (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        if (msg == kMsgRunPosted) {
+            std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(lParam));
+            (*fn)();
             return 1;
         }
         return CWnd::WindowProc(msg, wParam, lParam);
@@ -226,18 +232,19 @@ bool IsGuiThread() {
 
 namespace {
 
+HWND ServiceHandle() {
+    std::lock_guard lock(gMutex);
+    return gService ? gService->GetSafeHwnd() : nullptr;
+}
+
+void ReleasePostedRun(UINT, WPARAM, LPARAM lParam) { delete reinterpret_cast<std::function<void()>*>(lParam); }
+
 bool RunThroughService(const std::function<void()>& fn, bool modal) {
     if (IsGuiThread()) {
         fn();
         return true;
     }
-    HWND h = nullptr;
-    {
-        std::lock_guard lock(gMutex);
-        if (gService) {
-            h = gService->GetSafeHwnd();
-        }
-    }
+    HWND h = ServiceHandle();
     if (h == nullptr) {
         return false;
     }
@@ -251,5 +258,18 @@ bool RunThroughService(const std::function<void()>& fn, bool modal) {
 bool RunOnGuiThread(const std::function<void()>& fn) { return RunThroughService(fn, false); }
 
 bool RunModalOnGuiThread(const std::function<void()>& fn) { return RunThroughService(fn, true); }
+
+bool PostToGuiThread(std::function<void()> fn) {
+    HWND h = ServiceHandle();
+    if (h == nullptr) {
+        return false;
+    }
+    auto* posted = new std::function<void()>(std::move(fn));
+    if (!PostMessageOwned(h, kMsgRunPosted, 0, reinterpret_cast<LPARAM>(posted), ReleasePostedRun)) {
+        delete posted;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace platform

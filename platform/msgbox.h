@@ -75,5 +75,9 @@ bool RunOnGuiThread(const std::function<void()>& fn);
 // As RunOnGuiThread for a box or modal dialog: the waiting worker runs its whole loop meanwhile
 // (posts, sends, timers, socket notices), as a Win32 modal loop on that thread would.
 bool RunModalOnGuiThread(const std::function<void()>& fn);
+// Runs fn on the GUI thread later, without waiting, in the order of such posts (also when called
+// on the GUI thread). Goes through the layer's queue, so what fn reads was handed over under its
+// lock. False, with fn dropped, when no GUI thread runs the service.
+bool PostToGuiThread(std::function<void()> fn);
 
 }  // namespace platform

@@ -12,8 +12,9 @@ bool CWorkerThread::Start() {
     {
         std::lock_guard lock(m_mutex);
         m_started = false;
+        m_finished = false;
+        m_stopperThread = 0;
     }
-    m_finished = false;
     start();
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return m_started; });
@@ -21,16 +22,24 @@ bool CWorkerThread::Start() {
 }
 
 void CWorkerThread::Stop() {
-    if (!isRunning()) {
-        return;
+    if (isRunning()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopperThread = GetCurrentThreadId();
+        }
+        // A quit posted behind the waiting messages lets them run first; a full queue quits at once.
+        if (m_threadId == 0 || !PostThreadMessage(m_threadId, WM_QUIT, 0, 0)) {
+            quit();
+        }
+        WaitAnsweringSends([this] {
+            std::lock_guard lock(m_mutex);
+            return m_finished;
+        });
     }
-    m_stopperThread = GetCurrentThreadId();
-    // A quit posted behind the waiting messages lets them run first; a full queue quits at once.
-    if (m_threadId == 0 || !PostThreadMessage(m_threadId, WM_QUIT, 0, 0)) {
-        quit();
-    }
-    WaitAnsweringSends([this] { return m_finished.load(); });
     wait();
+    // Taken also when the thread had ended before this call: whoever destroys this object next must
+    // see everything run() did. QThread::wait orders it as well, but by locks a race checker cannot see.
+    std::lock_guard lock(m_mutex);
 }
 
 void CWorkerThread::run() {
@@ -49,8 +58,14 @@ void CWorkerThread::run() {
     }
     ExitInstance();
     DetachMessageQueue();
-    m_finished = true;
-    if (DWORD stopper = m_stopperThread.load()) {
+    // The last touch of this object: once m_finished shows, Stop() may return and the owner delete it.
+    DWORD stopper;
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        stopper = m_stopperThread;
+    }
+    if (stopper != 0) {
         WakeThread(stopper);
     }
 }

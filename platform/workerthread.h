@@ -3,7 +3,6 @@
 
 #include <QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -37,12 +36,13 @@ protected:
 private:
     int m_index;
     DWORD m_threadId = 0;
+    // Guards the hand-offs between the thread and its starter/stopper (start, end, who waits).
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_started = false;
     bool m_initOk = false;
-    std::atomic<bool> m_finished{false};
-    std::atomic<DWORD> m_stopperThread{0};
+    bool m_finished = false;
+    DWORD m_stopperThread = 0;
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
 #include "net/tcpinteractive.h"
+#include "net/zplusthread.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
 #include "testhost/testhost.h"
@@ -50,6 +51,43 @@ inline void StopThread(platform::CWorkerThread* t) {
     }
     t->Stop();
 }
+
+// A worker thread with a window of its own that runs a test's function on the thread, so that a
+// test reads the channel's objects where they live instead of across threads.
+class CProbedThread : public CZPlusThread {
+public:
+    using CZPlusThread::CZPlusThread;
+    ~CProbedThread() override { Stop(); }  // the probe window must outlive the thread's end
+
+    // Runs fn on the thread and returns once it ran; false when the thread has ended.
+    bool RunOnThread(const std::function<void()>& fn) {
+        return m_probeHandle != nullptr && ::SendMessage(m_probeHandle, kRun, 0, reinterpret_cast<LPARAM>(&fn)) == 1;
+    }
+
+protected:
+    bool InitInstance() override {
+        if (!CZPlusThread::InitInstance() || !m_probe.CreateHidden("probe")) return false;
+        m_probeHandle = m_probe.GetSafeHwnd();  // read by other threads; set before Start returns
+        return true;
+    }
+    void ExitInstance() override {
+        m_probe.DestroyWindow();
+        CZPlusThread::ExitInstance();
+    }
+
+private:
+    static constexpr UINT kRun = WM_APP + 0x3F0;
+    class CProbe : public CWnd {
+    public:
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != kRun) return CWnd::WindowProc(msg, wParam, lParam);
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+    };
+    CProbe m_probe;
+    HWND m_probeHandle = nullptr;
+};
 
 // Pumps for a while (to see that nothing more arrives).
 inline void Settle(int ms = 60) {

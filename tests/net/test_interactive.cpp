@@ -29,7 +29,7 @@ protected:
         }
         frame = std::make_unique<CRecordingWnd>();
         gApp.RegisterWindow(kWtMainFrame, frame.get());
-        thread = std::make_unique<CZPlusThread>(2);
+        thread = std::make_unique<CProbedThread>(2);
         ASSERT_TRUE(thread->Start());
         ASSERT_EQ(thread->CreateInteractiveWindows(), 1);
         channel = gApp.GetChannelWindowHandle(kMarket);
@@ -71,14 +71,29 @@ protected:
             if (r.msg == msg) return true;
         return false;
     }
-    // The channel's transport and framing object, read once the channel thread is idle.
-    CTCPInteractive* Transport() {
-        auto* wnd = dynamic_cast<CInteractive*>(gApp.GetChannelWindow(kMarket));
-        return wnd ? static_cast<CTCPInteractive*>(wnd->GetTransport()) : nullptr;
+    // Reads the channel's transport and framing objects on the channel's thread, where they live;
+    // none when the channel has no transport.
+    template <typename T, typename Read>
+    T OnChannel(T none, Read read) {
+        T value = none;
+        thread->RunOnThread([&] {
+            auto* wnd = dynamic_cast<CInteractive*>(gApp.GetChannelWindow(kMarket));
+            auto* t = wnd ? static_cast<CTCPInteractive*>(wnd->GetTransport()) : nullptr;
+            if (t && t->GetHelper()) value = read(*t, *t->GetHelper());
+        });
+        return value;
     }
-    CTCPInteractiveHelper* Helper() {
-        CTCPInteractive* t = Transport();
-        return t ? t->GetHelper() : nullptr;
+    int PendingCount() {
+        return OnChannel(-1, [](CTCPInteractive&, CTCPInteractiveHelper& h) { return h.GetPendingCount(); });
+    }
+    int Credit() {
+        return OnChannel(-1, [](CTCPInteractive&, CTCPInteractiveHelper& h) { return int{h.GetCredit()}; });
+    }
+    uint32_t ConnectionNumber() {
+        return OnChannel(0u, [](CTCPInteractive& t, CTCPInteractiveHelper&) { return t.ConnectionNumber(); });
+    }
+    WORD ShowingDialog() {
+        return OnChannel(WORD{0}, [](CTCPInteractive&, CTCPInteractiveHelper& h) { return h.GetDialog().Showing(); });
     }
     int FrameCount(UINT msg) const {
         int n = 0;
@@ -104,7 +119,7 @@ protected:
     }
 
     testhost::CTestHost host;
-    std::unique_ptr<CZPlusThread> thread;
+    std::unique_ptr<CProbedThread> thread;
     std::unique_ptr<CRecordingWnd> frame;
     std::vector<std::unique_ptr<CRecordingWnd>> windows;
     HWND channel = nullptr;
@@ -159,7 +174,7 @@ TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
     ASSERT_TRUE(WaitFor([&] { return CVXPErrorDlg::OpenCount() == 0; }));
     EXPECT_EQ(CVXPErrorDlg::ShowCount(), shown + 1);  // shown once
     Settle();
-    EXPECT_EQ(Helper()->GetCredit(), 4);
+    EXPECT_EQ(Credit(), 4);
     EXPECT_EQ(gApp.m_Utility.GetSendCredit(kMarket), 5);
     // Only the first window of the credit list that exists is told: type 23 before type 20.
     int told = 0;
@@ -213,7 +228,7 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
     Request(2000, 100, 3);
     ASSERT_TRUE(WaitFrames(1));
     ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::PressCancel(); }));
-    ASSERT_TRUE(WaitFor([&] { return Helper() && Helper()->GetPendingCount() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return PendingCount() == 1; }));
     ASSERT_TRUE(host.SendCredit(5));
     ASSERT_TRUE(WaitFrames(2));
     Settle();
@@ -227,18 +242,18 @@ TEST_F(Interactive, CancelOfAnEarlierWaitDoesNotDropALaterFrame) {
     Request(2000, 100, 1);
     Request(2000, 100, 2);
     ASSERT_TRUE(WaitFrames(1));
-    ASSERT_TRUE(WaitFor([&] { return Helper() && Helper()->GetPendingCount() == 1; }));
-    const WORD earlier = Helper()->GetDialog().Showing();
+    ASSERT_TRUE(WaitFor([&] { return PendingCount() == 1; }));
+    const WORD earlier = ShowingDialog();
     ASSERT_TRUE(host.SendCredit(1));  // the wait ends before the user's Cancel reaches the channel
     ASSERT_TRUE(WaitFrames(2));
     Request(2000, 100, 3);
-    ASSERT_TRUE(WaitFor([&] { return Helper()->GetPendingCount() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return PendingCount() == 1; }));
     ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::OpenCount() == 1; }));
-    ASSERT_NE(Helper()->GetDialog().Showing(), earlier);
+    ASSERT_NE(ShowingDialog(), earlier);
     // The Cancel pressed in the first dialog arrives late, during the second wait.
     ASSERT_TRUE(::PostMessage(channel, WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDCANCEL, earlier)), kVxpDialogId));
     Settle();
-    EXPECT_EQ(Helper()->GetPendingCount(), 1);
+    EXPECT_EQ(PendingCount(), 1);
     ASSERT_TRUE(host.SendCredit(1));
     ASSERT_TRUE(WaitFrames(3));
     EXPECT_EQ(Markers(), (std::vector<int>{1, 2, 3}));
@@ -357,11 +372,10 @@ TEST_F(Interactive, LostConnectionResetsTheChannel) {
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::OpenCount() == 0; }));
     Settle();
-    CTCPInteractiveHelper* helper = Helper();
-    ASSERT_NE(helper, nullptr);
-    EXPECT_EQ(helper->GetPendingCount(), 0);
-    EXPECT_EQ(helper->GetCredit(), 0);
-    EXPECT_EQ(helper->GetValidator().SendCounter(), 0u);
+    EXPECT_EQ(PendingCount(), 0);
+    EXPECT_EQ(Credit(), 0);
+    EXPECT_EQ(OnChannel(~0u, [](CTCPInteractive&, CTCPInteractiveHelper& h) { return h.GetValidator().SendCounter(); }),
+              0u);
     host.ClearReceived();
     host.SetCredit(10);
     Request(2000, 100, 3);
@@ -478,9 +492,10 @@ TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     Request(2000, 100, 1);
     ASSERT_TRUE(WaitFrames(1));
     Settle();
-    ASSERT_NE(Transport(), nullptr);
-    const uint32_t firstConnection = Transport()->ConnectionNumber();
-    const WPARAM firstSocket = Transport()->SocketNoticeParam();
+    const uint32_t firstConnection = ConnectionNumber();
+    ASSERT_NE(firstConnection, 0u);
+    const WPARAM firstSocket =
+        OnChannel(WPARAM{0}, [](CTCPInteractive& t, CTCPInteractiveHelper&) { return t.SocketNoticeParam(); });
     host.CloseConnection();
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     host.ClearReceived();
@@ -493,7 +508,8 @@ TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     ASSERT_TRUE(::PostMessage(channel, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(firstConnection)));
     ASSERT_TRUE(::PostMessage(channel, WM_SOCKET_EVENT, firstSocket, FD_CLOSE));
     // A notice naming only the socket's number, as one of a closed socket whose number was reused.
-    const WPARAM bareSocket = static_cast<WPARAM>(static_cast<uint32_t>(Transport()->GetSocket()));
+    const int socket = OnChannel(-1, [](CTCPInteractive& t, CTCPInteractiveHelper&) { return t.GetSocket(); });
+    const WPARAM bareSocket = static_cast<WPARAM>(static_cast<uint32_t>(socket));
     ASSERT_TRUE(::PostMessage(channel, WM_SOCKET_EVENT, bareSocket, FD_CLOSE));
     Settle();
     EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 1);
@@ -505,7 +521,7 @@ TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     EXPECT_EQ(host.ConnectionCount(), 2);
 
     // The current connection's own loss notice is handled.
-    ASSERT_TRUE(::PostMessage(channel, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(Transport()->ConnectionNumber())));
+    ASSERT_TRUE(::PostMessage(channel, WM_CONNECTION_LOST, 0, static_cast<LPARAM>(ConnectionNumber())));
     ASSERT_TRUE(WaitFor([&] { return HasBox("CO: Network error - Interactive connection lost"); }));
     EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 2);
     EXPECT_FALSE(GetNetEnvironment().IsSessionActive(kMarket));
