@@ -258,6 +258,24 @@ TEST(Messages, StoppingAThreadAnswersWhatItSendsAsItEnds) {
     EXPECT_FALSE(worker.isRunning());
 }
 
+TEST(Messages, AThreadThatEndedOnItsOwnHandsItsLastWritesToWhoeverStopsAndDeletesIt) {
+    // Plain members written as the thread ends, read and freed after Stop() found it ended: only
+    // the worker's own hand-off orders them (QThread's is invisible to the race checker).
+    struct EndsAlone : platform::CWorkerThread {
+        EndsAlone() : CWorkerThread(3) {}
+        ~EndsAlone() override { Stop(); }
+        std::vector<int> written;
+        void ExitInstance() override { written.assign(64, 7); }
+    };
+    auto worker = std::make_unique<EndsAlone>();
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(::PostThreadMessage(worker->ThreadId(), WM_QUIT, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return worker->isFinished(); }));
+    worker->Stop();
+    EXPECT_EQ(worker->written, std::vector<int>(64, 7));
+    worker.reset();
+}
+
 TEST(Messages, WindowsOfAStoppedThreadAreGone) {
     HWND h;
     {
