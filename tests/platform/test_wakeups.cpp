@@ -361,7 +361,8 @@ TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrd
         ASSERT_TRUE(PostMessageOwned(victim, kMsgRecord, 7, 0, &CountRelease));
         ASSERT_TRUE(::PostMessage(h, kMsgRecord, 8, 0));
     }
-    ASSERT_TRUE(PumpUntil([&] { return gate.Seen() == 6; }));
+    // The last records may be handled inside the nested loop, before its handler returns.
+    ASSERT_TRUE(PumpUntil([&] { return gate.Seen() == 6 && gate.nestedDone.load() == 1; }));
     // The nested loop runs on from where its handler was (what follows its quit may still be
     // handled in it, as before); each record once, in order.
     std::vector<WPARAM> order;
