@@ -295,13 +295,21 @@ ThreadQueue& CurrentQueue() {
 
 // Caller holds q.m. A thread that is running its queue (and not about to wait) gets no wake event:
 // it sees what was added before it stops, so a burst costs one wake. force: a wake event even then.
-void WakeLocked(ThreadQueue& q, bool force = false) {
+// deferred: a wake-up of the thread's event loop is only prepared and handed back here, for the
+// caller to make with WakeLoop once it has let go of q.m (the woken thread then does not find the
+// lock still held by a poster inside the wake-up's system call).
+void WakeLocked(ThreadQueue& q, bool force = false, QAbstractEventDispatcher** deferred = nullptr) {
     if (!q.eventPending && (force || !q.attentive) && q.dispatcher) {
         q.eventPending = true;
         ++q.wakeEvents;
         if (q.loop != nullptr) {
             q.loopWoken.store(true);
-            q.loop->wakeUp();
+            if (deferred != nullptr) {
+                q.loopWakers.fetch_add(1, std::memory_order_relaxed);
+                *deferred = q.loop;
+            } else {
+                q.loop->wakeUp();
+            }
         } else {
             QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
         }
@@ -311,25 +319,7 @@ void WakeLocked(ThreadQueue& q, bool force = false) {
     }
 }
 
-// Caller holds q.m. As WakeLocked, but a wake-up of the thread's event loop is only prepared: the
-// caller makes it with WakeLoop once it has let go of q.m, so the woken thread does not find the
-// lock still held by a poster inside the wake-up's system call.
-QAbstractEventDispatcher* PrepareWakeLocked(ThreadQueue& q) {
-    if (q.eventPending || q.attentive || q.dispatcher == nullptr || q.loop == nullptr) {
-        WakeLocked(q);
-        return nullptr;
-    }
-    q.eventPending = true;
-    ++q.wakeEvents;
-    q.loopWoken.store(true);
-    q.loopWakers.fetch_add(1, std::memory_order_relaxed);
-    if (q.cvWaiters > 0) {
-        q.cv.notify_all();
-    }
-    return q.loop;
-}
-
-// Without q.m: the wake-up PrepareWakeLocked gave, if any.
+// Without q.m: the wake-up WakeLocked handed back, if any.
 void WakeLoop(ThreadQueue& q, QAbstractEventDispatcher* loop) {
     if (loop != nullptr) {
         loop->wakeUp();
@@ -789,7 +779,7 @@ void FlushBatch() {
             if (!q.closed && waiting < limit) {
                 taken = std::min(e.posts.size(), limit - waiting);
                 q.posts.insert(q.posts.end(), e.posts.begin(), e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
-                wake = PrepareWakeLocked(q);
+                WakeLocked(q, false, &wake);
             }
         }
         WakeLoop(q, wake);
@@ -815,7 +805,7 @@ BOOL PostTo(ThreadQueue& q, const Posted& p, Keep keep) {
             return FALSE;
         }
         q.posts.push_back(p);
-        wake = PrepareWakeLocked(q);
+        WakeLocked(q, false, &wake);
     }
     WakeLoop(q, wake);
     return TRUE;
