@@ -145,9 +145,12 @@ CMsgPoolMgr::~CMsgPoolMgr() {
     Pools().erase(m_nPoolId);
     std::lock_guard<std::mutex> guard(m_lock);
     std::lock_guard<std::mutex> orphanGuard(g_orphanLock);
+    // A node out of the free list is held, whatever its taken mark says: a taker marks reused
+    // nodes after letting go of the lock, and nothing orders that write before this read.
+    const std::unordered_set<const POOL_NODE*> inFreeList(m_free.begin(), m_free.end());
     std::unordered_set<uint8_t*> held;
     for (auto& node : m_nodes) {
-        if (!node->bTaken) continue;
+        if (inFreeList.count(node.get())) continue;
         node->bOrphan.store(true, std::memory_order_release);
         held.insert(node->pBlock);
         Orphans().insert(node.release());  // the holder's (or a thread cache's) from now on

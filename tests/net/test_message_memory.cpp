@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -171,6 +172,30 @@ TEST(MsgPoolMgr, NodeHeldWhenItsPoolGoesStaysValidUntilGivenBack) {
     EXPECT_EQ(other.Free(plain), other.GetPoolId128());
 }
 
+// A thread takes reused nodes and nothing but the pool's own lock orders it before the pool's end:
+// the nodes it holds must outlive the pool as orphans (under TSan this was a race on the taken mark).
+TEST(MsgPoolMgr, NodesReusedByAnotherThreadOutliveThePoolAsOrphans) {
+    auto pool = std::make_unique<CMsgPoolMgr>(128, -1);
+    {
+        POOL_NODE* seed[4];
+        const int n = pool->TakeMany(seed, 4);
+        pool->GiveBackMany(seed, n);  // the next take reuses them
+    }
+    std::atomic<bool> taken{false};
+    POOL_NODE* held[4] = {};
+    int n = 0;
+    CMsgPoolMgr* raw = pool.get();
+    std::thread taker([&, raw] {
+        n = raw->TakeMany(held, 4);
+        taken.store(true, std::memory_order_relaxed);
+    });
+    while (!taken.load(std::memory_order_relaxed)) std::this_thread::yield();
+    pool.reset();
+    taker.join();
+    ASSERT_EQ(n, 4);
+    for (POOL_NODE* node : held) EXPECT_TRUE(FreeOrphanNode(node));
+}
+
 // Posts carrying pool nodes wait on a thread that ends only after the session deleted the pools:
 // their release at the end of that thread must neither read freed nodes nor leak them.
 TEST(ZPMemoryMgr, PostsReleasedAfterThePoolsAreGoneAreFreedSafely) {
@@ -212,7 +237,9 @@ TEST(ZPMemoryMgr, PostsReleasedAfterThePoolsAreGoneAreFreedSafely) {
     worker.join();
     EXPECT_EQ(CountOrphanNodes(), orphansBefore);  // all three freed by their release
     // A later run gets fresh pools.
-    EXPECT_NE(GetZPMemoryMgr()->Allocate(10), nullptr);
+    POOL_NODE* fresh = GetZPMemoryMgr()->Allocate(10);
+    EXPECT_NE(fresh, nullptr);
+    GetZPMemoryMgr()->Free(fresh);
 }
 
 class ReleasingWnd : public CWnd {
