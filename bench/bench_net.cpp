@@ -6,9 +6,11 @@
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
 //      handler of every routed window, each on a thread of its own; burst:1 sends one datagram at a
 //      time with a few in flight, burst:16 sends bursts back to back (one system call each) as a
-//      busy market does, so the channel finds a burst waiting when it wakes. Besides lost copies,
-//      the counters give the receiving threads' switches onto a CPU and the routed threads' wakes
-//      per burst (per datagram for burst:1).
+//      busy market does, so the channel finds a burst waiting when it wakes; burst:64, longer than
+//      the channel's receive buffer holds, goes only to an idle terminal and counts what is lost.
+//      Besides lost copies, the counters give the receiving threads' switches onto a CPU, the
+//      routed threads' wakes per burst (per datagram for burst:1), and the CPU time per datagram
+//      of the channel's thread and of the routed windows' threads.
 // Besides the rates (wall time), the summary gives CPU time per datagram: of the benchmark's
 // thread for bare decompression and (a), of the channel's and the routed windows' threads for
 // (b); on a shared machine these move less with its load.
@@ -60,6 +62,10 @@ constexpr int kRouted = 3;
 constexpr int kBurst = 16;
 constexpr int kBurstsInFlight = 3;
 constexpr int kDatagramCharge = 2304;
+// A burst longer than that buffer holds, sent only to an idle terminal (nothing waiting on the
+// socket or in a queue, nothing handled for a moment): its lost copies are what the receive buffer
+// could not absorb while the channel read.
+constexpr int kLongBurst = 64;
 
 // Copies handled by the routed windows, each counted by its window's thread on a line of its own:
 // slot 0 for windows on the benchmark's thread, 1.. for the sink threads.
@@ -79,6 +85,8 @@ long Delivered() {
 double gCpuPerDatagram[4][2] = {};
 // Receiving threads' switches onto a CPU per burst of (b), by mix: one at a time, in bursts.
 double gSwitchesPerBurst[2][2] = {};
+// Copies lost and sent in long bursts, by mix.
+long gLongBurstCopies[2][2] = {};
 
 uint64_t ThreadCpuNs() {
     timespec ts{};
@@ -255,6 +263,25 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
         if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
         return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
     };
+    // Nothing waits on the socket or in the channel's or a routed window's queue, and nothing was
+    // handled for a moment.
+    const auto idle = [&] {
+        const auto quiet = [&] {
+            uint32_t mem[SK_MEMINFO_VARS] = {};
+            socklen_t len = sizeof mem;
+            if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) == 0 && mem[SK_MEMINFO_RMEM_ALLOC] != 0)
+                return false;
+            if (platform::PostQueueDepth(gApp.GetChannelWindow(3)->GetSafeHwnd()) != 0) return false;
+            for (auto& t : gRig->sinkThreads)
+                for (auto& sink : t->sinks)
+                    if (platform::PostQueueDepth(sink->GetSafeHwnd()) != 0) return false;
+            return true;
+        };
+        const long handled = Delivered();
+        if (!quiet()) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return quiet() && Delivered() == handled;
+    };
     const auto sinkWakes = [] {
         uint64_t n = 0;
         for (auto& t : gRig->sinkThreads) n += platform::WakeEventCount(t->ThreadId());
@@ -268,6 +295,13 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
             // A few datagrams in flight, so that the socket buffer never overflows.
             while ((sent - (Delivered() - start) / copies) >= kDatagramsInFlight) std::this_thread::yield();
             gRig->host.SendDatagram(*ring[static_cast<size_t>(sent % kDatagramVariety)]);
+        } else if (burst > kBurst) {
+            while (!idle()) {
+            }
+            if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst) != burst) {
+                state.SkipWithError("the test host could not send a whole burst");
+                break;
+            }
         } else {
             while ((sent + burst - (Delivered() - start) / copies) > burst * kBurstsInFlight || !roomForBurst())
                 for (int i = 0; i < 64; ++i) _mm_pause();
@@ -287,7 +321,10 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     const uint64_t wakesAfter = sinkWakes();
     const long lost = target - Delivered();
     const int variant = burst == 1 ? 0 : 1;
-    if (sent > 0) {
+    if (burst > kBurst) {
+        gLongBurstCopies[state.range(0)][0] = lost;
+        gLongBurstCopies[state.range(0)][1] = sent * copies;
+    } else if (sent > 0) {
         gCpuPerDatagram[2 + variant][state.range(0)] =
             static_cast<double>(after.ns - before.ns) / static_cast<double>(sent);
         gSwitchesPerBurst[variant][state.range(0)] =
@@ -301,6 +338,11 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     if (sent > 0) {
         const double bursts = static_cast<double>(sent) / burst;
         state.counters["channel_switches_per_burst"] = static_cast<double>(channelAfter.switches - channelBefore.switches) / bursts;
+        // Where the receiving CPU goes: the channel's thread and the routed windows' threads.
+        const double channelNs = static_cast<double>(channelAfter.ns - channelBefore.ns);
+        state.counters["channel_us_per_datagram"] = channelNs / 1000.0 / static_cast<double>(sent);
+        state.counters["sinks_us_per_datagram"] =
+            (static_cast<double>(after.ns - before.ns) - channelNs) / 1000.0 / static_cast<double>(sent);
         state.counters["sink_wakes_per_burst"] = static_cast<double>(wakesAfter - wakesBefore) / bursts;
     }
 }
@@ -377,7 +419,7 @@ void BM_BareDecompression(benchmark::State& state) {
 
 void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->UseRealTime(); }
 void MixBurstArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"mix", "burst"})->ArgsProduct({{0, 1}, {1, kBurst}})->UseRealTime();
+    b->ArgNames({"mix", "burst"})->ArgsProduct({{0, 1}, {1, kBurst, kLongBurst}})->UseRealTime();
 }
 
 BENCHMARK(BM_BareDecompression)->Apply(MixArgs);
@@ -408,6 +450,9 @@ void PrintRatios(const bench::RateReporter::RateOf& rate) {
         std::printf("%-16s receiving threads' switches onto a CPU per burst: %.1f one at a time (per datagram), "
                     "%.1f per burst of %d\n",
                     "", gSwitchesPerBurst[0][mix], gSwitchesPerBurst[1][mix], kBurst);
+        if (gLongBurstCopies[mix][1] > 0)
+            std::printf("%-16s bursts of %d to an idle terminal: %ld of %ld copies lost\n", "", kLongBurst,
+                        gLongBurstCopies[mix][0], gLongBurstCopies[mix][1]);
     }
 }
 

@@ -40,14 +40,16 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 
 struct ThreadQueue;
 
+// 40 bytes: a burst's posts are written by the poster's thread and read by the queue's.
 struct Posted {
     HWND hwnd;
     UINT msg;
+    DWORD time;
     WPARAM wParam;
     LPARAM lParam;
-    DWORD time;
     MsgReleaseFn release;
 };
+static_assert(sizeof(Posted) == 40);
 
 struct SendRec {
     HWND hwnd;
@@ -153,6 +155,10 @@ Posted PopTaken(ThreadQueue& q) {
     if (q.takenHead == q.taken.size()) {
         q.taken.clear();
         q.takenHead = 0;
+    } else if (const Posted& next = q.taken[q.takenHead]; next.release != nullptr) {
+        // The next post carries memory (it has a release), mostly written on another thread: its
+        // first line is fetched while this post is handled. A hint only; lParam is never read here.
+        __builtin_prefetch(reinterpret_cast<const void*>(next.lParam));
     }
     q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
     return p;
@@ -841,7 +847,7 @@ BOOL PostMessageOwned(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MsgRele
     if (hwnd == nullptr) {
         return FALSE;
     }
-    const Posted p{hwnd, msg, wParam, lParam, PostTime(), release};
+    const Posted p{hwnd, msg, PostTime(), wParam, lParam, release};
     // The table's share keeps the queue alive while the post goes in; no count to bump.
     std::shared_lock lock(gTableMutex);
     auto it = gTable.find(Key(hwnd));
@@ -871,7 +877,7 @@ BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (q->closed || WaitingLocked(*q) >= gPostLimit.load(std::memory_order_relaxed)) {
         return FALSE;
     }
-    q->posts.push_back(Posted{hwnd, msg, wParam, lParam, NowMs(), nullptr});
+    q->posts.push_back(Posted{hwnd, msg, NowMs(), wParam, lParam, nullptr});
     q->noticeWaiting = true;  // no wake: the loop that gave the notice runs it on its next turn
     return TRUE;
 }
@@ -883,7 +889,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!q) {
         return FALSE;
     }
-    return PostTo(*q, Posted{nullptr, msg, wParam, lParam, PostTime(), nullptr}, [&q] { return std::shared_ptr<void>(q); });
+    return PostTo(*q, Posted{nullptr, msg, PostTime(), wParam, lParam, nullptr}, [&q] { return std::shared_ptr<void>(q); });
 }
 
 BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
@@ -1146,7 +1152,7 @@ BOOL PostTarget::Post(UINT msg, WPARAM wParam, LPARAM lParam, MsgReleaseFn relea
     if (!m_queue) {
         return FALSE;
     }
-    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, wParam, lParam, PostTime(), release},
+    return PostTo(*static_cast<ThreadQueue*>(m_queue.get()), Posted{m_hwnd, msg, PostTime(), wParam, lParam, release},
                   [this] { return m_queue; });
 }
 
@@ -1162,15 +1168,9 @@ int PostTarget::PostToEach(const PostTarget* const* targets, int count, UINT msg
         ThreadQueue& q = *static_cast<ThreadQueue*>(t.m_queue.get());
         if (tBatch.depth > 0) {
             // Written in place: the burst's hot path.
-            Posted& p = BatchFor(q, [&t] { return t.m_queue; }).emplace_back();
-            p.hwnd = t.m_hwnd;
-            p.msg = msg;
-            p.wParam = wParam;
-            p.lParam = lParam;
-            p.time = time;
-            p.release = release;
+            BatchFor(q, [&t] { return t.m_queue; }).push_back(Posted{t.m_hwnd, msg, time, wParam, lParam, release});
             ++posted;
-        } else if (PostTo(q, Posted{t.m_hwnd, msg, wParam, lParam, time, release}, [&t] { return t.m_queue; })) {
+        } else if (PostTo(q, Posted{t.m_hwnd, msg, time, wParam, lParam, release}, [&t] { return t.m_queue; })) {
             ++posted;
         }
     }
