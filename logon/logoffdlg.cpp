@@ -23,7 +23,7 @@ BOOL CLogOffDlg::OnInitDialog() {
     if (list == nullptr) return TRUE;
     list->ResetContent();
     for (int market = 0; market < 2; ++market) {
-        if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive) continue;
+        if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) continue;
         // The market goes with its entry: market 0 has no name to find it again by.
         const int index = list->AddString(EntryText(market));
         if (index >= 0) list->SetItemData(index, static_cast<DWORD_PTR>(market));
@@ -52,7 +52,7 @@ void CLogOffDlg::OnOK() {
         const int market = static_cast<int>(list->GetItemData(j));
         if (market != 0 && market != 1) continue;
         // A market already logged off meanwhile (by the host) counts as done.
-        if (gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive) {
+        if (gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) {
             if (SaveBeforeLogOff(static_cast<int16_t>(market)) == 0) return;
             gApp.m_Utility.LogOffMarket(market);
         }

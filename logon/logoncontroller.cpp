@@ -114,13 +114,13 @@ int CLogonController::OnReportAnswer(int market, const uint8_t* msg, size_t leng
         gApp.m_bLogonBusy = 0;
         return result;
     }
-    if (IsControlUserType(session.m_nUserType) && !session.m_bActive) m_bReportLogon = true;
+    if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) m_bReportLogon = true;
     RefusedOrAskDealer(helper, session);
     return result;
 }
 
 void CLogonController::RefusedOrAskDealer(CLogonHelper* helper, CMarketSession& session) {
-    if (IsControlUserType(session.m_nUserType) && !session.m_bActive) {
+    if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) {
         std::string text = kTextEnterDealerId;
         if (helper->HasError()) text = CLogonHelper::FirstSentence(helper->GetStatusText());
         helper->ClearStatusText();
@@ -145,7 +145,7 @@ void CLogonController::EndAttempt(int16_t code) {
     m_bAwaiting = false;
     gApp.m_bLogonBusy = 0;
     CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(m_nMarket)];
-    if (!session.m_bActive) {
+    if (!session.m_bActive.Load()) {
         // The form starts over: the next Confirm is a sign-on again.
         session.m_bSignOnPending = 0;
         session.m_nUserType = -1;
@@ -163,7 +163,7 @@ void CLogonController::OnLogonComplete() {
     if (m_bPendingCheck) session.SetPasswordCheckValue(m_PendingCheck);
     WipeSecret(&m_PendingCheck, sizeof m_PendingCheck);
     m_bPendingCheck = false;
-    session.m_bActive = 1;
+    session.m_bActive.Store(1);
     session.m_bSignOnPending = 0;
     gApp.m_bLogonBusy = 0;
     m_bAwaiting = false;

@@ -182,7 +182,7 @@ void CLogon::FillMarketList() {
     } else {
         if (upload) upload->EnableWindow(FALSE);
         for (int market = 0; market < 2; ++market) {
-            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive)
+            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load())
                 list->AddItem(market == 0 ? "CM" : "CO", static_cast<unsigned>(market));
         }
         if (!current.empty()) list->SelectListItem(current, 1, FALSE);
@@ -391,7 +391,7 @@ bool CLogon::ReadAndCheckFields(char* password, char* newPassword) {
     }
     const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
     // A CONTROL user who signed on names a dealer: the user fields are not read again.
-    if (IsControlUserType(session.m_nUserType) && !session.m_bActive) return true;
+    if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) return true;
     std::memset(password, 0, kLogonPasswordBuffer);
     std::memset(newPassword, 0, kLogonPasswordBuffer);
     if (!m_bForcedChange) ReadSecret(GetFieldText(kLogonPasswordField), password);
@@ -409,7 +409,7 @@ bool CLogon::ReadAndCheckFields(char* password, char* newPassword) {
         return false;
     }
     const CMarketSession& other = gApp.m_MarketSession[static_cast<size_t>(1 - market)];
-    if (other.m_bActive && Trimmed(other.m_strMember) != m_strMemberId) {
+    if (other.m_bActive.Load() && Trimmed(other.m_strMember) != m_strMemberId) {
         AfxMessageBox(kTextOtherMember, MB_OK);
         return false;
     }
@@ -503,7 +503,7 @@ void CLogon::Report() {
     const int market = m_nMarketIndex;
     const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
     bool sent = false;
-    if (IsControlUserType(session.m_nUserType) && !session.m_bActive) {
+    if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) {
         CLogonHelper* helper = m_Controller.GetHelper(market);
         sent = helper != nullptr && helper->SendSignOnAlternate(m_bReportLogon, m_strDealerId.c_str()) != 0;
     } else if (OpenReportConnection(market)) {
@@ -639,7 +639,7 @@ void CLogon::ResetForm() {
     m_nConfirmAttempts = 1;
     WipeSecret(m_szNewPasswordCopy, sizeof m_szNewPasswordCopy);
     CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(m_nMarketIndex)];
-    if (!session.m_bActive) {
+    if (!session.m_bActive.Load()) {
         session.m_bSignOnPending = 0;
         session.m_nUserType = -1;
     }

@@ -104,7 +104,9 @@ public:
     int16_t m_nLockInterval = 0;
     // Set while a sign-on waits for its answer.
     int32_t m_bSignOnPending = 0;
-    int32_t m_bActive = 0;         // set while the market is logged on
+    // Set while the market is logged on: written on the user-interface thread (and by a log-off
+    // on a channel's thread), read by the channels and the message server on theirs.
+    CCopyableAtomic<int32_t> m_bActive{0};
     // 1 or 2: a CONTROL user signed on and names a dealer; the settings are then read from the
     // logon user's key (m_nLogonUserId, the CONTROL user's own id).
     int32_t m_nLogonType = 0;

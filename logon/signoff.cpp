@@ -35,7 +35,7 @@ int ChooseLockMarket() {
     const int current = CurrentMarket();
     for (int market : {current, 1 - current}) {
         const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
-        if (session.m_bActive && session.HasPasswordCheck()) return market;
+        if (session.m_bActive.Load() && session.HasPasswordCheck()) return market;
     }
     return -1;
 }
@@ -43,8 +43,8 @@ int ChooseLockMarket() {
 // The market the sign-off of a single market leaves: the current one while it is logged on.
 int SigningOffMarket() {
     const int current = CurrentMarket();
-    if (gApp.m_MarketSession[static_cast<size_t>(current)].m_bActive) return current;
-    return gApp.m_MarketSession[static_cast<size_t>(1 - current)].m_bActive ? 1 - current : current;
+    if (gApp.m_MarketSession[static_cast<size_t>(current)].m_bActive.Load()) return current;
+    return gApp.m_MarketSession[static_cast<size_t>(1 - current)].m_bActive.Load() ? 1 - current : current;
 }
 
 }  // namespace
@@ -301,7 +301,7 @@ int CSignOff::CheckPassword() {
 int CSignOff::LogOffAllMarkets() {
     for (int market = 0; market < 2; ++market) {
         // Only a logged-on market is logged off; a market never logged on keeps its state.
-        if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive) continue;
+        if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) continue;
         // Three wrong passwords log off whatever happens to the settings.
         if (!gApp.m_Utility.SaveUserSettings(static_cast<int16_t>(market), 3)) {
             AppendApplicationLog("Settings of market " + std::to_string(market) +

@@ -26,7 +26,7 @@ int16_t HostOrder16(const uint8_t* msg, int offset) {
 bool HasAdminRight(int market, std::initializer_list<int16_t> userTypes) {
     if (market != 0 && market != 1) return false;
     const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(market)];
-    if (!session.m_bActive) return false;
+    if (!session.m_bActive.Load()) return false;
     return std::find(userTypes.begin(), userTypes.end(), session.m_nUserType) != userTypes.end();
 }
 

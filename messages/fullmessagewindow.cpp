@@ -273,7 +273,7 @@ void CFullMessageWindow::UpdateTabs() {
         }
         int t = 0;
         for (int market = 0; market < 2 && t < n; ++market) {
-            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive) continue;
+            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) continue;
             std::string name = CAppSession::GetMarketName(market);
             TCITEM item{};
             item.mask = TCIF_TEXT;
@@ -301,7 +301,7 @@ void CFullMessageWindow::SwitchMarket() {
         int market = gApp.m_nMessageDisplayMarket.load() == 0 ? 0 : 1;
         do {
             market = 1 - market;
-        } while (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive);
+        } while (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load());
         gApp.m_nMessageDisplayMarket = market;
     }
     PostMessage(WM_OPEN_WINDOW, 0, 0);

@@ -190,7 +190,7 @@ void CFOMessage::StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE_A
     if (db == nullptr) return;
     if (IsBroadcastSource()) {
         for (int m = 0; m < 2; ++m)
-            if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bActive == 1) db->AddMessageRecord(rec, static_cast<int16_t>(m));
+            if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bActive.Load() == 1) db->AddMessageRecord(rec, static_cast<int16_t>(m));
     } else {
         db->AddMessageRecord(rec, static_cast<int16_t>(m_nMarket));
     }

@@ -160,7 +160,7 @@ void CFOMessageTH::StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE
     const bool complete = gApp.m_MarketSession[kMarketFO].m_bDownloadComplete != 0;
     if (IsBroadcastSource()) {
         for (int m = 0; m < 2; ++m) {
-            if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bActive != 1) continue;
+            if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bActive.Load() != 1) continue;
             if (gApp.m_bDownloadRunning && !complete) db->AppendMessageRecord(rec, static_cast<int16_t>(m), 1);
             else db->AddMessageRecord(rec, static_cast<int16_t>(m));
         }

@@ -69,14 +69,14 @@ int CNetEnvironment::CurrentMarket() const {
 
 bool CNetEnvironment::IsSessionActive(int market) const {
     if (market < 0 || market > 1) return false;
-    if (SessionExists()) return gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive != 0;
+    if (SessionExists()) return gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load() != 0;
     return m_bSessionActive[static_cast<size_t>(market)].load() != 0;
 }
 
 void CNetEnvironment::SetSessionActive(int market, bool active) {
     if (market < 0 || market > 1) return;
     if (SessionExists()) {
-        gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive = active ? 1 : 0;
+        gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Store(active ? 1 : 0);
         return;
     }
     m_bSessionActive[static_cast<size_t>(market)] = active ? 1 : 0;

@@ -19,13 +19,13 @@ std::string CAppSession::GetMarketName(int index) { return index == 1 ? "CO" : s
 int CAppSession::CountActiveMarkets() const {
     int n = 0;
     for (const CMarketSession& s : m_MarketSession) {
-        if (s.m_bActive) ++n;
+        if (s.m_bActive.Load()) ++n;
     }
     return n;
 }
 
 bool CAppSession::IsAdminLoggedOn() const {
-    return m_MarketSession[1].m_bActive && m_MarketSession[1].m_nUserType == 6;
+    return m_MarketSession[1].m_bActive.Load() && m_MarketSession[1].m_nUserType == 6;
 }
 
 namespace {
@@ -135,7 +135,7 @@ void CAppSession::RefillNameCombo() {
     if (db == nullptr) return;
     constexpr int kDescriptor = 10004;
     for (int market = 0; market < 2; ++market) {
-        if (!m_MarketSession[static_cast<size_t>(market)].m_bActive) continue;
+        if (!m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) continue;
         DB_CONTEXT* ctx = db->GetDBContext(static_cast<int16_t>(market));
         CRDMAppDatabase& app = db->AppDatabase();
         if (ctx == nullptr || app.LockRecordType(kDescriptor, ctx->number, "r", ctx) != 0) continue;

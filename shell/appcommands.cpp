@@ -125,8 +125,8 @@ const CMarketSession& Co() { return gApp.m_MarketSession[1]; }
 
 // Whether a restricted user is logged on: the refusal then says so.
 bool RestrictedUserLoggedOn() {
-    if (Cm().m_bActive && Cm().m_nUserType == 3) return true;
-    if (!Co().m_bActive) return false;
+    if (Cm().m_bActive.Load() && Cm().m_nUserType == 3) return true;
+    if (!Co().m_bActive.Load()) return false;
     const int type = Co().m_nUserType;
     return type == 3 || (Co().m_nUserCategory == 3 && (type == 4 || type == 0)) || type == 6;
 }
@@ -153,7 +153,7 @@ bool CloseOfflineSheet(int slot, int32_t sending) {
 
 // The close-out commands' common condition.
 bool CloseoutAllowed(std::initializer_list<int> hidden) {
-    return !AnyVisible(hidden) && Co().m_bActive && (Co().m_nUserCategory == 3 || Co().m_nUserCategory == 4) &&
+    return !AnyVisible(hidden) && Co().m_bActive.Load() && (Co().m_nUserCategory == 3 || Co().m_nUserCategory == 4) &&
            Co().m_nUserType == 4;
 }
 
@@ -210,15 +210,15 @@ bool VEVARORADEre::HasCommandTarget(UINT id) { return static_cast<bool>(FindTarg
 int VEVARORADEre::CheckWindowPermission(int type) {
     if (!SessionExists()) return 1;
     int row = -1;
-    if (Cm().m_bActive && Cm().m_nUserType == 3)
+    if (Cm().m_bActive.Load() && Cm().m_nUserType == 3)
         row = 0;
-    else if (Co().m_bActive && Co().m_nUserType == 3)
+    else if (Co().m_bActive.Load() && Co().m_nUserType == 3)
         row = 1;
     else if (Co().m_nUserCategory == 3 && Co().m_nUserType == 4)
         row = 2;
     else if (Co().m_nUserCategory == 3 && Co().m_nUserType == 0)
         row = 3;
-    else if (Co().m_bActive && Co().m_nUserType == 6)
+    else if (Co().m_bActive.Load() && Co().m_nUserType == 6)
         row = 4;
     if (row < 0 || !gApp.IsRestricted(row, type)) return 1;
     if (RestrictedUserLoggedOn()) appcmd::ShowRestrictedUserMessage();
@@ -406,7 +406,7 @@ void VEVARORADEre::RegisterMenuCommands() {
     });
     for (UINT id : {ID_CLIENT_MASTER, ID_DEBARRED_CLIENT_MASTER}) {
         reg(id, [id] {
-            if (Co().m_bActive && Co().m_nUserCategory == 3 && Co().m_nUserType == 0)
+            if (Co().m_bActive.Load() && Co().m_nUserCategory == 3 && Co().m_nUserType == 0)
                 ShowRestrictedUserMessage();
             else
                 RunTarget(id);
@@ -418,7 +418,7 @@ void VEVARORADEre::RegisterMenuCommands() {
     });
     reg(ID_GIVE_UP_TRADES, [] {
         if (!Allowed(WT_GIVE_UP_TRADE)) return;
-        if (Co().m_bActive && Co().m_nUserCategory != 1 && Co().m_nUserCategory != 2) RunTarget(ID_GIVE_UP_TRADES);
+        if (Co().m_bActive.Load() && Co().m_nUserCategory != 1 && Co().m_nUserCategory != 2) RunTarget(ID_GIVE_UP_TRADES);
     });
     reg(ID_ORDER_LIMITS, [] {
         if (Allowed(WT_ORDER_LIMITS)) RunTarget(ID_ORDER_LIMITS);

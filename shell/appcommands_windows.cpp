@@ -188,8 +188,8 @@ void RunRestrictedUserNotice() {
     const CMarketSession& cm = gApp.m_MarketSession[0];
     const CMarketSession& co = gApp.m_MarketSession[1];
     const int type = co.m_nUserType;
-    if ((cm.m_bActive && cm.m_nUserType == 3) ||
-        (co.m_bActive && (type == 3 || (co.m_nUserCategory == 3 && (type == 4 || type == 0)))))
+    if ((cm.m_bActive.Load() && cm.m_nUserType == 3) ||
+        (co.m_bActive.Load() && (type == 3 || (co.m_nUserCategory == 3 && (type == 4 || type == 0)))))
         ShowRestrictedUserMessage();
 }
 

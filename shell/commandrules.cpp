@@ -95,7 +95,7 @@ COMMAND_STATE CurrentCommandState() {
     if (!SessionExists()) return s;
     for (int m = 0; m < 2; ++m) {
         const CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(m)];
-        s.active[m] = session.m_bActive != 0;
+        s.active[m] = session.m_bActive.Load() != 0;
         s.userType[m] = session.m_nUserType;
     }
     s.coCategory = gApp.m_MarketSession[1].m_nUserCategory;

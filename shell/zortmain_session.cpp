@@ -414,14 +414,14 @@ void CZORTMain::CloseAllWindows() {
 LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
     const int market = static_cast<int>(wParam) == 1 ? 1 : 0;
     if (gApp.m_bSingleMarketLogoff) {
-        gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive = 0;
+        gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Store(0);
         if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel))
             ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
         RefreshCommandStates();
         return 0;
     }
-    gApp.m_MarketSession[0].m_bActive = 0;
-    gApp.m_MarketSession[1].m_bActive = 0;
+    gApp.m_MarketSession[0].m_bActive.Store(0);
+    gApp.m_MarketSession[1].m_bActive.Store(0);
     for (int slot = 0; slot < 2; ++slot) {
         if (HWND channel = gApp.GetChannelWindowHandle(slot); IsWindow(channel))
             ::SendMessage(channel, WM_SIGN_OFF_RESET, wParam, 0);
@@ -521,7 +521,7 @@ void CZORTMain::OnClose() {
     }
     if (LogonExists() && LogonVisible()) {
         for (int market = 0; market < 2; ++market) {
-            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive) continue;
+            if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) continue;
             // Back to the running session.
             gApp.m_bLogonWindowBuilt = 0;
             HideFrame(FrameOf(WT_LOGON, 0));
@@ -608,7 +608,7 @@ std::string CZORTMain::BuildSessionText(const char* start) {
     std::string text = start;
     const int logon = gApp.m_nLogonMarket == 1 ? 1 : 0;
     const CMarketSession& l = gApp.m_MarketSession[static_cast<size_t>(logon)];
-    if (l.m_bActive) {
+    if (l.m_bActive.Load()) {
         text += l.m_strMemberName.substr(0, 25) + " ";
         trimRight(text);
         text += " [" + l.m_strBrokerId.substr(0, 5) + "] ";

@@ -99,7 +99,7 @@ protected:
         for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
         gApp.m_nMarket = 1;
         gApp.m_MarketSession[1].m_nUserId = 25;
-        gApp.m_MarketSession[1].m_bActive = 1;
+        gApp.m_MarketSession[1].m_bActive.Store(1);
         fs::create_directories(Local(CTheme().GetThemeFolder()));
         platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
         platform::ClearMessageBoxRecords();
@@ -601,12 +601,12 @@ TEST_F(ThemeTest, SignOffSavesAChangedLayoutAsTheModifiedThemeOnlyWhenItChanged)
     EXPECT_EQ(number, 0);
     // Both markets on and the current one signs off (choice 1): the temporary theme becomes
     // current, "(Modified)" added once however often it repeats.
-    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
     for (int i = 0; i < 3; ++i) CTheme().SaveCurrentLayout(1, 1);
     EXPECT_EQ(gApp.m_strTheme, "Mine (Modified)");
     const fs::path temporary = Local(CTheme().GetThemeFolder()) / "Theme_25_1-Temporary.thm";
     EXPECT_TRUE(fs::exists(temporary));
-    gApp.m_MarketSession[0].m_bActive = 0;
+    gApp.m_MarketSession[0].m_bActive.Store(0);
     // The CM market keeps its modified theme in its own folder (choice 2).
     gApp.m_MarketSession[0].m_nUserId = 31;
     gApp.m_strTheme = "Mine";

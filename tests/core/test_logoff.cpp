@@ -81,8 +81,8 @@ TEST_F(LogoffTest, SaveModeChoice) {
         {1, false, false, false, IDYES, 6, false},
     };
     for (const Case& c : cases) {
-        gApp.m_MarketSession[0].m_bActive = c.activeMarkets == 2;
-        gApp.m_MarketSession[1].m_bActive = 1;
+        gApp.m_MarketSession[0].m_bActive.Store(c.activeMarkets == 2);
+        gApp.m_MarketSession[1].m_bActive.Store(1);
         gApp.m_nSettingsMarket = c.settingsMarket ? 1 : 0;
         gApp.m_bSuppressSaveQuestion = c.suppressed;
         SetTempWatchFile(1, c.tempFile);
@@ -165,9 +165,9 @@ TEST_F(LogoffTest, RefusingMarketWatchStopsTheSave) {
     EXPECT_TRUE(later.received.empty());
 
     // The host's log-off then leaves the market logged on.
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_Utility.HandleMarketLoggedOff(1);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
     gApp.UnregisterWindow(7, &refuses);
     gApp.UnregisterWindow(20, &later);
 }
@@ -231,12 +231,12 @@ TEST_F(LogoffTest, LastMarketLogsOffBackToLogon) {
     CUtility::LogoffShell shell;
     shell.returnToLogonWindow = [&] { ++backToLogon; };
     CUtility::SetLogoffShell(shell);
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_ZOrderList.push_back(WNDZORDER{});
 
     gApp.m_Utility.HandleMarketLoggedOff(1);
     platform::PumpMessages();
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
     EXPECT_TRUE(gApp.m_ZOrderList.empty());
     EXPECT_EQ(gApp.m_bLoggedOut, 1);
     EXPECT_EQ(backToLogon, 1);
@@ -263,20 +263,20 @@ TEST_F(LogoffTest, LastMarketLogsOffBackToLogon) {
 }
 
 TEST_F(LogoffTest, SelectMarketHandsTheRoleOver) {
-    gApp.m_MarketSession[0].m_bActive = 1;
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     // The current market leaves: the settings market becomes current.
     gApp.m_nMarket = 1;
     gApp.m_nSettingsMarket = 0;
     CMarketSession& left = gApp.m_Utility.SelectMarket(1);
     EXPECT_EQ(&left, &gApp.m_MarketSession[1]);
     EXPECT_EQ(left.m_nUserId, 0);
-    EXPECT_EQ(left.m_bActive, 0);
+    EXPECT_EQ(left.m_bActive.Load(), 0);
     EXPECT_EQ(gApp.m_nMarket.load(), 0);
     EXPECT_EQ(gApp.m_nHostMarket.load(), 0);
 
     // Another market leaves: the current one becomes the settings market, with its own user.
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_MarketSession[1].m_nUserId = 25;
     gApp.m_nMarket = 1;
     gApp.m_nSettingsMarket = 0;
@@ -287,9 +287,9 @@ TEST_F(LogoffTest, SelectMarketHandsTheRoleOver) {
     EXPECT_EQ(gApp.m_nHostMarket.load(), 1);
 
     // The leaving market held both roles: both go to the market that stays.
-    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
     gApp.m_MarketSession[0].m_nUserId = 31;
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_nMarket = 1;
     gApp.m_nSettingsMarket = 1;
     gApp.m_nSettingsUserId = 25;

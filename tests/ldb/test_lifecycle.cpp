@@ -32,8 +32,8 @@ protected:
         platform::ResetRegistryForTests();
         MasterDbTest::SetUp();
         gApp.m_MarketSession[1].m_nUserId = 7;
-        gApp.m_MarketSession[0].m_bActive = 0;
-        gApp.m_MarketSession[1].m_bActive = 0;
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        gApp.m_MarketSession[1].m_bActive.Store(0);
     }
     void TearDown() override {
         CRDMAppDatabase::SetLockWaitLimits(5000, 30000);
@@ -140,7 +140,7 @@ TEST_F(LifecycleTest, TheFirstMarketToLogOnEmptiesTheCommonDayFilesAndASecondDoe
     AddSecurity(Security(1001, "FUTIDX", "NIFTY", 1001, -1, "XX"));
     for (bool otherActive : {true, false}) {
         SCOPED_TRACE(otherActive ? "second market" : "first market");
-        gApp.m_MarketSession[0].m_bActive = otherActive ? 1 : 0;
+        gApp.m_MarketSession[0].m_bActive.Store(otherActive ? 1 : 0);
         // The same day: only the common decision is taken.
         EXPECT_EQ(0, m_db.Batch1EndTime(500, 500, kMarket));
         for (int t : dayTypes) EXPECT_EQ(otherActive ? 1 : 0, Count(LDB_COMMON, t)) << t;

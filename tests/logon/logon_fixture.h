@@ -145,7 +145,7 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         const LRESULT r = CRecordingWnd::WindowProc(msg, wParam, lParam);
         if (msg == WM_LOGON_COMPLETE) {
-            activeWhenComplete = gApp.m_MarketSession[1].m_bActive;
+            activeWhenComplete = gApp.m_MarketSession[1].m_bActive.Load();
             if (HWND logon = gApp.GetWindowHandle(WT_LOGON, 0)) ::PostMessage(logon, WM_LOGON_COMPLETE, 0, 0);
         }
         return r;

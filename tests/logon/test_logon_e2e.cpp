@@ -37,7 +37,7 @@ TEST_F(LogonEndToEnd, ADealerLogsOnInTheOrderOfTheSequenceToLogonComplete) {
 
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133}));
     const CMarketSession& s = gApp.m_MarketSession[1];
-    EXPECT_EQ(s.m_bActive, 1);
+    EXPECT_EQ(s.m_bActive.Load(), 1);
     EXPECT_EQ(s.m_bSignOnPending, 0);
     EXPECT_EQ(s.m_nUserId, 25);
     EXPECT_EQ(s.m_strUserName, "DEALER TWENTY FIVE");
@@ -76,7 +76,7 @@ TEST_F(LogonEndToEnd, RefusedLogonsShowTheHostsMessageAndTheTerminalCanTryAgain)
         EXPECT_TRUE(logon->view.Saw(std::string("status: ") + c.shown)) << c.user;
         EXPECT_FALSE(logon->controller.IsAwaitingAnswer());
         EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
-        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
     }
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 2300, 2300}));
     for (const auto& r : frame->received) EXPECT_NE(r.msg, WM_LOGON_COMPLETE);
@@ -85,7 +85,7 @@ TEST_F(LogonEndToEnd, RefusedLogonsShowTheHostsMessageAndTheTerminalCanTryAgain)
     logon->view.events.clear();
     ASSERT_TRUE(Confirm("25", "Deal@025"));
     ASSERT_TRUE(WaitForEvent("complete: "));
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
 }
 
 TEST_F(LogonEndToEnd, AControlUserIsAskedForADealerIdAndLogsOnForTheDealer) {
@@ -210,7 +210,7 @@ TEST_F(LogonWithMarket, ADownloadCutOffIsNotCompleteAndTheNextLogonRepeatsItWhol
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300}));
     EXPECT_EQ(host.LdbRecordsSent(), 12u);
     EXPECT_EQ(DownloadMayBeIncomplete(), 1);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
 
     // The logon window gives up on the answer; the next logon connects again and asks for every
     // master.
@@ -228,5 +228,5 @@ TEST_F(LogonWithMarket, ADownloadCutOffIsNotCompleteAndTheNextLogonRepeatsItWhol
     EXPECT_EQ(host.ConnectionCount(), 2);
     EXPECT_TRUE(HasSecurity(1002));
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
 }

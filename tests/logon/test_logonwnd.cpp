@@ -121,7 +121,7 @@ protected:
         for (int slot : {kLogonUserIdField, kLogonMemberIdField, kLogonPasswordField, kLogonNewPasswordField})
             EXPECT_TRUE(logon->IsFieldEnabled(slot)) << slot;
         EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
-        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+        EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
         EXPECT_EQ(gApp.m_bLogonBusy, 0);
     }
 
@@ -146,7 +146,7 @@ TEST_F(LogonWindowTest, TheWholeLogonByKeystrokesReachesTheMainFrame) {
     EXPECT_EQ(std::vector<int16_t>(codes.begin(), codes.begin() + 6),
               (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133}));
     const CMarketSession& s = gApp.m_MarketSession[1];
-    EXPECT_EQ(s.m_bActive, 1);
+    EXPECT_EQ(s.m_bActive.Load(), 1);
     EXPECT_EQ(s.m_nUserId, 25);
     EXPECT_TRUE(s.MatchesPassword("Deal@025", 8));
     EXPECT_FALSE(logon->GetFrame()->IsWindowVisible());
@@ -378,9 +378,9 @@ TEST_F(LogonWindowTest, UploadSaysWhichMasterFilesAreMissingOrLoadsThem) {
     dialog->GetDlgItemText(resources::IDC_UPLOAD_CONTRACT_TEXT, text);
     EXPECT_EQ(text, "Contract File...................Uploaded");
     // A logged-on market does not upload.
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     logon->ShowStatusText("");
     logon->SendMessage(WM_COMMAND, ID_LOGON_UPLOAD, 0);
     EXPECT_EQ(logon->GetStatusText(), "");
-    gApp.m_MarketSession[1].m_bActive = 0;
+    gApp.m_MarketSession[1].m_bActive.Store(0);
 }

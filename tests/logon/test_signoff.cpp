@@ -93,7 +93,7 @@ protected:
         s.m_nUserId = user;
         s.m_strMemberName = std::string(member) + "   ";
         s.SetPasswordCheck(password, 8);
-        s.m_bActive = 1;
+        s.m_bActive.Store(1);
     }
     static CMDIChild* LogonFrame() {
         auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_LOGON, 0));
@@ -261,7 +261,7 @@ TEST_F(SignOffTest, TheForcedLogOffLeavesAMarketThatWasNotLoggedOnAlone) {
     EXPECT_EQ(Count(channel0, WM_SIGN_OFF_RESET), 0);
     EXPECT_EQ(Count(channel1, WM_SIGN_OFF_RESET), 1);
     EXPECT_EQ(gApp.m_MarketSession[0].m_nUserId, 26);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
     strip.DestroyWindow();
 }
 
@@ -275,10 +275,10 @@ TEST_F(SignOffTest, ASingleMarketSignOffWaitsForTheMainFramesResetToEnd) {
                              gApp.m_bOfflineEdit = 1;
                              strip.SendMessage(WM_COMMAND, MAKEWPARAM(resources::IDC_SIGNOFF_ENTER, BN_CLICKED), 0);
                              EXPECT_EQ(Boxes(), std::vector<std::string>{kTextOfflineEntryInProgress});
-                             EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+                             EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
                              gApp.m_bOfflineEdit = 0;
                              strip.SendMessage(WM_COMMAND, MAKEWPARAM(resources::IDC_SIGNOFF_ENTER, BN_CLICKED), 0);
-                             EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+                             EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
                              // Still up: the frame's reset, posted, ends it.
                              EXPECT_TRUE(strip.IsWindowVisible());
                          });
@@ -309,8 +309,8 @@ TEST_F(SignOffTest, TheLogOffDialogListsEachLoggedOnMarketAndLogsOffOnlyTheChose
                                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                            });
     Settle();
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
-    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1);
     // The market that stays becomes the current one; the session goes on without the logon window.
     EXPECT_EQ(gApp.m_nMarket.load(), 0);
     EXPECT_EQ(Count(channel1, WM_SIGN_OFF_RESET), 1);
@@ -340,14 +340,14 @@ TEST_F(SignOffTest, ARefusedSaveStopsTheLogOffDialogAtThatMarket) {
                                list->SetSel(1, TRUE);
                                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                                EXPECT_TRUE(dlg.IsWindowVisible());
-                               EXPECT_EQ(gApp.m_MarketSession[0].m_bActive, 0);
-                               EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+                               EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 0);
+                               EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
                                // Offline order entry refuses before anything is saved.
                                gApp.m_bOfflineEdit = 1;
                                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                                ASSERT_FALSE(Boxes().empty());
                                EXPECT_EQ(Boxes().back(), kTextOfflineEntryInProgress);
-                               EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 1);
+                               EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
                                gApp.m_bOfflineEdit = 0;
                                dlg.EndDialog(IDCANCEL);
                            });

@@ -239,7 +239,7 @@ protected:
 
 TEST_F(ResetUserOnCm, TheAnswerReachesTheDialogAndAnIdBeyondSixteenBitsIsRefusedNotCut) {
     CMarketSession& cm = gApp.m_MarketSession[0];
-    cm.m_bActive = 1;
+    cm.m_bActive.Store(1);
     cm.m_nUserType = kUserTypeBranchManager;
     cm.m_nUserId = 21;
     cm.m_nBranchNumber = 1;
@@ -373,7 +373,7 @@ protected:
         resources::Install();
         CMarketSession& co = gApp.m_MarketSession[1];
         co.Reset();
-        co.m_bActive = 1;
+        co.m_bActive.Store(1);
         co.m_nUserType = kUserTypeCorpManager;
         co.m_nUserId = 20;
         co.m_strMember = "M0001";

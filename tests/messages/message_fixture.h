@@ -24,7 +24,7 @@ protected:
         gApp.m_pDB = db;
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
         gApp.m_MarketSession[1].m_nUserId = 25;
-        gApp.m_MarketSession[1].m_bActive = 1;
+        gApp.m_MarketSession[1].m_bActive.Store(1);
         gApp.m_MarketSession[1].m_strMember = "M0001";
         gApp.m_nMarket = 1;
         gApp.m_nSettingsMarket = 1;

@@ -319,14 +319,14 @@ TEST_F(FullMessageWindowTest, ALogOffHidesTheOpenWindowAndDropsItsFilters) {
     CFullMessageWindow::RunWindowCommand();
     ASSERT_TRUE(window->IsWindowVisible());
     window->GetFilter().AddFilter(std::make_unique<Filter>());
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_Utility.LogOffMarket(1);
     EXPECT_FALSE(window->IsWindowVisible());
     EXPECT_TRUE(window->GetFilter().GetFilters().empty());
     EXPECT_EQ(gApp.m_bFullMessageRefresh, 0);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
 
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_Utility.LogOffMarket(1);
     EXPECT_FALSE(window->IsWindowVisible());
     CFullMessageWindow::RefreshAfterLogonChange();

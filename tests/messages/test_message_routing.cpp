@@ -33,7 +33,7 @@ protected:
         store = new CMessageStoreDb;
         gApp.m_pDB = store;
         CMarketSession& session = gApp.m_MarketSession[1];
-        session.m_bActive = 1;
+        session.m_bActive.Store(1);
         session.m_nMessageStreams = 1;
         session.m_bDownloadComplete = 1;
         gApp.m_nMessageDownload = 0;

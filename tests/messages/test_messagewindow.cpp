@@ -327,7 +327,7 @@ TEST_F(MessageWindowCommandTest, TheCommandMakesTheRealStripTallAndShortAgain) {
 // comes from the channel's thread.
 TEST_F(MessageWindowTest, AMarketSwitchClearsAndRedrawsBothPanesFromTheirRings) {
     for (CMessageWindow* p : pane) MakeTall(p);
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_MarketSession[1].m_bDownloadComplete = 0;
     gApp.m_bDownloadRunning = 1;
     Send(pane[0], "for pane zero\n", 1);
@@ -352,7 +352,7 @@ TEST_F(MessageWindowTest, AMarketSwitchClearsAndRedrawsBothPanesFromTheirRings) 
 
     // Without a download the switch redraws as well; the rings are kept.
     pane[1]->GetGrid()->SetItemText(0, 0, "left over");
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_Utility.SelectMarket(1);
     EXPECT_EQ(Rows(pane[1]), one);
     EXPECT_EQ(pane[1]->GetShownLines(), std::vector<std::string>{"for pane one"});

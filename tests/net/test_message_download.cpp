@@ -77,7 +77,7 @@ protected:
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
         CMarketSession& session = gApp.m_MarketSession[1];
         session.m_nUserId = 25;
-        session.m_bActive = 1;
+        session.m_bActive.Store(1);
         session.m_nMessageStreams = 3;
         gApp.m_nMarket = 1;
         gApp.m_nMessageDownload = 1;

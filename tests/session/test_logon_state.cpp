@@ -93,8 +93,8 @@ TEST_F(LogonStateTest, NothingWhileMessagesLoadOrLogonShownOrBothMarketsOn) {
     logon.visible = true;
     gApp.ReturnToLogonState();
     logon.visible = false;
-    gApp.m_MarketSession[0].m_bActive = 1;
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.ReturnToLogonState();
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(gApp.m_bLoggedOut, 0);

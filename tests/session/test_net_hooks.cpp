@@ -199,13 +199,13 @@ TEST_F(NetHooks, ReportConnectionUsesTheDerivedReportRecord) {
 
 TEST_F(NetHooks, SessionActiveFlagsAreTheMarketSessions) {
     CNetEnvironment& env = GetNetEnvironment();
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     EXPECT_TRUE(env.IsSessionActive(1));
     EXPECT_FALSE(env.IsSessionActive(0));
     env.SetSessionActive(0, true);
     EXPECT_EQ(gApp.CountActiveMarkets(), 2);
     env.SetSessionActive(1, false);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
 
     // Without a session object the environment keeps its own flags and settings.
     delete gApp.m_pDB;
@@ -222,8 +222,8 @@ TEST_F(NetHooks, SessionActiveFlagsAreTheMarketSessions) {
 
 TEST_F(NetHooks, LossOfOneOfTwoMarketsSavesAndHandsTheMarketOver) {
     OpenFrame();
-    gApp.m_MarketSession[0].m_bActive = 1;
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_nMarket = 1;
     gApp.m_nSettingsMarket = 0;
     gApp.m_bDisablePrimary = 1;
@@ -241,9 +241,9 @@ TEST_F(NetHooks, LossOfOneOfTwoMarketsSavesAndHandsTheMarketOver) {
     // The market role goes to market 0; market 1's session record is reset.
     EXPECT_EQ(gApp.m_nMarket.load(), 0);
     EXPECT_EQ(gApp.m_nHostMarket.load(), 0);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 0);
-    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1);
     EXPECT_TRUE(gApp.m_NameList.empty());  // refilled for the market that stays
     EXPECT_TRUE(FrameGot(WM_INTERACTIVE_LOST));
     EXPECT_FALSE(FrameGot(WM_SIGN_OFF_RESET));
@@ -252,7 +252,7 @@ TEST_F(NetHooks, LossOfOneOfTwoMarketsSavesAndHandsTheMarketOver) {
 
 TEST_F(NetHooks, LossOfTheLastMarketSavesAndSignsTheFrameOff) {
     OpenFrame();
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_nMarket = 1;
     gApp.m_nSettingsMarket = 1;
     gApp.m_bDisablePrimary = 1;
@@ -264,7 +264,7 @@ TEST_F(NetHooks, LossOfTheLastMarketSavesAndSignsTheFrameOff) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"CO: Network error - Interactive connection lost"}));
     EXPECT_EQ(StoredValue(kMarket1User, "DisablePrimary"), "1");
     EXPECT_TRUE(gApp.m_ZOrderList.empty());
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
     EXPECT_EQ(gApp.CountActiveMarkets(), 0);
     EXPECT_TRUE(FrameGot(WM_SIGN_OFF_RESET));
 

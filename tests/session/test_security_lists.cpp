@@ -44,13 +44,13 @@ TEST_F(SecurityListsTest, SymbolsSplitAtToken1001AndNamesOfActiveMarkets) {
         std::snprintf(rec + 4, 16, i == 1 ? "Zeta" : "Alpha");
         Add(1, 10004, rec);
     }
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     EXPECT_EQ(gApp.BuildSecurityLists(), 1);
     EXPECT_EQ(gApp.m_SecurityList, (std::vector<std::string>{"ACC", "NIFTY"}));
     EXPECT_EQ(gApp.m_SymbolList, (std::vector<std::string>{"BANKNIFTY", "NIFTY"}));
     EXPECT_EQ(gApp.m_NameList, (std::vector<std::string>{"Alpha", "Zeta"}));
 
-    gApp.m_MarketSession[1].m_bActive = 0;
+    gApp.m_MarketSession[1].m_bActive.Store(0);
     gApp.RefillNameCombo();
     EXPECT_TRUE(gApp.m_NameList.empty());
     gApp.CloseCommonDatabase();

@@ -48,7 +48,7 @@ TEST_F(SessionServicesTest, MarketNamesTypesAndVersions) {
     EXPECT_EQ(gApp.GetVersionText(), "1.5.3");
 
     EXPECT_EQ(gApp.CountActiveMarkets(), 0);
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     gApp.m_MarketSession[1].m_nUserType = 6;
     EXPECT_EQ(gApp.CountActiveMarkets(), 1);
     EXPECT_TRUE(gApp.IsAdminLoggedOn());

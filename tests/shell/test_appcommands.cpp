@@ -92,9 +92,9 @@ protected:
         WithMenuCommands::TearDown();
     }
     void LogOn(const USER& u) {
-        gApp.m_MarketSession[0].m_bActive = u.cm ? 1 : 0;
+        gApp.m_MarketSession[0].m_bActive.Store(u.cm ? 1 : 0);
         gApp.m_MarketSession[0].m_nUserType = static_cast<int16_t>(u.cmType);
-        gApp.m_MarketSession[1].m_bActive = u.co ? 1 : 0;
+        gApp.m_MarketSession[1].m_bActive.Store(u.co ? 1 : 0);
         gApp.m_MarketSession[1].m_nUserType = static_cast<int16_t>(u.coType);
         gApp.m_MarketSession[1].m_nUserCategory = static_cast<int16_t>(u.category);
     }

@@ -145,7 +145,7 @@ TEST_F(AppCommandTest, ADisabledCommandIsRefusedWhenItArrivesByMenuKeyOrToolbar)
     main->SendMessage(WM_COMMAND, 7024, reinterpret_cast<LPARAM>(main->GetSafeHwnd()));  // a button
     EXPECT_EQ(ran, 0);
     EXPECT_FALSE(main->IsCommandEnabled(7024));
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     EXPECT_TRUE(main->IsCommandEnabled(7024));
     main->SendMessage(WM_COMMAND, 7024, 0);
     EXPECT_EQ(ran, 1);
@@ -154,8 +154,8 @@ TEST_F(AppCommandTest, ADisabledCommandIsRefusedWhenItArrivesByMenuKeyOrToolbar)
     app->RegisterCommand(32878, [&] { ran += 10; });
     main->SendMessage(WM_COMMAND, 32878, 0);
     EXPECT_EQ(ran, 11);
-    gApp.m_MarketSession[1].m_bActive = 0;
-    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(0);
+    gApp.m_MarketSession[0].m_bActive.Store(1);
     main->SendMessage(WM_COMMAND, 32878, 0);
     EXPECT_EQ(ran, 11);
 }
@@ -181,7 +181,7 @@ TEST_F(CommandGateTest, TheMenuGreysAndChecksByTheRules) {
 TEST_F(CommandGateTest, TheCaptionNamesTheVersionOrTheLoggedOnUsers) {
     EXPECT_EQ(main->BuildCaptionText(), "ZORT-CO- Version 1.5.3" + gApp.m_Clock.GetCaptionText());
     CMarketSession& co = gApp.m_MarketSession[1];
-    co.m_bActive = 1;
+    co.m_bActive.Store(1);
     co.m_strMemberName = "ACME TRADING   ";
     co.m_strBrokerId = "B01";
     co.m_nUserId = 42;
@@ -191,7 +191,7 @@ TEST_F(CommandGateTest, TheCaptionNamesTheVersionOrTheLoggedOnUsers) {
     EXPECT_EQ(CZORTMain::BuildSessionText(" - "), " - ACME TRADING [B01] CO-42 [CORP MGR] ");
     // Both markets with one broker: the second part leaves the member name out.
     CMarketSession& cm = gApp.m_MarketSession[0];
-    cm.m_bActive = 1;
+    cm.m_bActive.Store(1);
     cm.m_strMemberName = "ACME TRADING";
     cm.m_strBrokerId = "B01";
     cm.m_nUserId = 7;

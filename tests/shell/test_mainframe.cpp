@@ -144,7 +144,7 @@ protected:
         for (const char* flag : {"IntRptPrint", "BstRptPrint"}) user.WriteString(flag, "0");
         created.Clear();
         ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
-        gApp.m_MarketSession[1].m_bActive = 1;
+        gApp.m_MarketSession[1].m_bActive.Store(1);
     }
     static CMDIChild* FrameOf(int type, int slot = 0) {
         auto* view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(type, slot));
@@ -340,11 +340,11 @@ TEST_F(MainFrameTest, SignOffClosesTheWorkingWindowsAndReplacesThread4) {
 
 TEST_F(MainFrameTest, ASingleMarketLogOffTellsOnlyThatMarketsChannel) {
     LogOn();
-    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
     gApp.m_bSingleMarketLogoff = 1;
     main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive, 0);
-    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
+    EXPECT_EQ(gApp.m_MarketSession[0].m_bActive.Load(), 1);
     EXPECT_EQ(Live(WT_MARKET_WATCH), 1);
     EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
 }
@@ -436,7 +436,7 @@ TEST_F(MainFrameTest, ALostConnectionDuringSignOnResetsThatMarketAndTellsTheLogo
     EXPECT_EQ(main->SendMessage(WM_INTERACTIVE_LOST, 0, 0), 1);
     EXPECT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
     gApp.m_MarketSession[1].m_bSignOnPending = 1;
-    gApp.m_MarketSession[0].m_bActive = 1;
+    gApp.m_MarketSession[0].m_bActive.Store(1);
     EXPECT_EQ(main->SendMessage(WM_INTERACTIVE_LOST, 0, 0), 1);
     EXPECT_EQ(gApp.CountActiveMarkets(), 0);
 }
@@ -509,7 +509,7 @@ TEST_F(MainFrameTest, TheBuyBackWindowIsMadeHiddenOnceAtTheFirstLogonAndGoesAtSi
     EXPECT_EQ(gApp.GetDialog(kKeptBuyBack), buyBack);
     EXPECT_EQ(Live(WT_BUY_BACK), 1);
     // Sign-off takes it down; a later first logon makes it again, to download again.
-    gApp.m_MarketSession[0].m_bActive = 0;
+    gApp.m_MarketSession[0].m_bActive.Store(0);
     main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
     EXPECT_EQ(gApp.GetDialog(kKeptBuyBack), nullptr);
     EXPECT_EQ(Live(WT_BUY_BACK), 0);
@@ -588,7 +588,7 @@ TEST_F(MainFrameTest, FilePrintPrintsTheViewsLinesInThePrintFontNotOnePageAcross
 }
 
 TEST_F(MainFrameTest, SystemConfigurationAndReportReprintWaitForTheirWindowsAndAreRefusedUntilThen) {
-    gApp.m_MarketSession[1].m_bActive = 1;
+    gApp.m_MarketSession[1].m_bActive.Store(1);
     // Nothing to run them yet: greyed, and refused by key or menu alike.
     EXPECT_FALSE(main->IsCommandEnabled(ID_SYSTEM_CONFIGURATION_USER));
     EXPECT_FALSE(main->IsCommandEnabled(ID_REPORT_REPRINT));
