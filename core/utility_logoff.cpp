@@ -182,7 +182,7 @@ CMarketSession& CUtility::SelectMarket(int market) {
     if (gApp.CountActiveMarkets() > 1 && ValidMarket(market)) gApp.CloseIndividualDatabaseAllThreads(market);
     // A message download of the leaving market cannot complete any more: the panes stop waiting
     // for its end (else they stay frozen and the commands that wait for it stay refused).
-    if (ValidMarket(market) && gApp.m_bDownloadRunning && !gApp.m_MarketSession[m].m_bDownloadComplete)
+    if (ValidMarket(market) && gApp.m_bDownloadRunning && !gApp.m_MarketSession[m].m_bDownloadComplete.Load())
         gApp.m_bDownloadRunning = 0;
     gApp.m_nMessageDownload = 0;
     gApp.m_MarketSession[m].Reset();

@@ -119,7 +119,9 @@ public:
 
     // ---- what the host-message handlers read and write (filled at logon) ----
     int16_t m_nMessageStreams = 1;     // 1 when the system information leaves the stream byte blank
-    int32_t m_bDownloadComplete = 0;   // the message-area download of this market has ended
+    // The message-area download of this market has ended: set by the message server's thread at
+    // the end of the stream, read there, on the user-interface thread and by a log-off.
+    CCopyableAtomic<int32_t> m_bDownloadComplete{0};
     int32_t m_nTraderId = 0;           // the id the terminal's requests carry in their first header bytes
     char m_cUserStatus = 'A';          // 'A' active, 'D' deactivated
     // Status words per market type 1..4 (index 0 unused): normal, exercise ("EX") and position

@@ -199,7 +199,7 @@ void CFOMessage::StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE_A
 void CFOMessage::AddLocalMessage(const char* text, int wParam, int length) {
     (void)wParam;
     // Texts raised while the message area is downloading are dropped: the download replays it.
-    if (!gApp.m_MarketSession[static_cast<size_t>(m_nMarket)].m_bDownloadComplete) return;
+    if (!gApp.m_MarketSession[static_cast<size_t>(m_nMarket)].m_bDownloadComplete.Load()) return;
     if (text == nullptr) return;
     MESSAGE_AREA_RECORD rec{};
     int16_t disposition = kDispositionStore | kDispositionShow;

@@ -69,7 +69,7 @@ void CFOMessage::On6511MarketStatus(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
         db->UpdateOrderLDBForPostClose(notice);
     }
     CMarketSession& session = Session(m_nMarket);
-    if (!session.m_bDownloadComplete) return;  // a replayed status changes nothing
+    if (!session.m_bDownloadComplete.Load()) return;  // a replayed status changes nothing
     const int16_t type = WireI16(msg, 74);
     const bool ex = msg[8] == 'E' && msg[9] == 'X';
     const bool pl = msg[8] == 'P' && msg[9] == 'L';

@@ -78,7 +78,7 @@ LRESULT CMessageServer::OnLocalText(WPARAM wParam, LPARAM lParam) {
     CFOMessage* processor = GetProcessor(market);
     if (processor == nullptr) processor = m_pProcessor.get();
     const std::string copy(text, strnlen(text, static_cast<size_t>(length)));
-    if (gApp.m_MarketSession[static_cast<size_t>(processor->GetMarket())].m_bDownloadComplete) {
+    if (gApp.m_MarketSession[static_cast<size_t>(processor->GetMarket())].m_bDownloadComplete.Load()) {
         if (forAllMarkets) processor->SetSource(2);
         processor->AddLocalMessage(copy.c_str(), static_cast<int>(wParam), static_cast<int>(copy.size()));
     }
@@ -118,7 +118,7 @@ void CMessageServer::SendDownloadRequest(uint64_t last, int stream, int market) 
             view->ShowDownloadNotice(notice, market == kMarketFO);
     }
     // The flags are up before the request leaves: thread 3 stores the answers only while they are.
-    session.m_bDownloadComplete = 0;
+    session.m_bDownloadComplete.Store(0);
     gApp.m_bDownloadRunning = 1;
     // An open full message window shows the download's notice until the end reopens it.
     if (auto* full = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_FULL_MESSAGE, 0)); full && full->IsReadyToReload())

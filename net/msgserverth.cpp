@@ -70,7 +70,7 @@ void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) {
         gApp.m_bOnlinePrint = 0;
         return;
     case kDownloadRecord: {
-        if (session.m_bDownloadComplete) return;
+        if (session.m_bDownloadComplete.Load()) return;
         // The stored message must lie whole within the record that carries it.
         const int16_t outer = HostI16(buffer, 38);
         const size_t outerLength = outer < 0 ? 0 : std::min(length, static_cast<size_t>(outer));
@@ -119,7 +119,7 @@ void CFOMessageTH::EndOfStream(MESSAGE_AREA_RECORD*, int16_t* disposition) {
     }
     gApp.m_nDownloadStreams = 0;
     m_pProcessor->SetDownloadFlag(0);
-    session.m_bDownloadComplete = 1;
+    session.m_bDownloadComplete.Store(1);
     for (int type : {WT_PREVIOUS_TRADES_LIST, WT_OUTSTANDING_ORDERS_LIST}) {
         if (HWND first = gApp.GetWindowHandle(type, 0)) PostMessage(first, WM_DOWNLOAD_COMPLETE, 0, 0);
     }
@@ -157,7 +157,7 @@ void CFOMessageTH::StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE
     }
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
-    const bool complete = gApp.m_MarketSession[kMarketFO].m_bDownloadComplete != 0;
+    const bool complete = gApp.m_MarketSession[kMarketFO].m_bDownloadComplete.Load() != 0;
     if (IsBroadcastSource()) {
         for (int m = 0; m < 2; ++m) {
             if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bActive.Load() != 1) continue;
@@ -254,7 +254,7 @@ bool CMsgServerTH::HandleHeld() {
 
 LRESULT CMsgServerTH::OnCheckDatabase(WPARAM market) {
     const int m = static_cast<int>(market) & 1;
-    if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bDownloadComplete || !gApp.m_bDownloadRunning) return 1;
+    if (gApp.m_MarketSession[static_cast<size_t>(m)].m_bDownloadComplete.Load() || !gApp.m_bDownloadRunning) return 1;
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return 1;
     const int a = db->LDBRecFree(ldbrec::kMessage, static_cast<int16_t>(m));

@@ -20,12 +20,12 @@ protected:
     void SetUp() override {
         UserDbTest::SetUp();
         resources::Install();
-        gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+        gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
         m_processor = std::make_unique<CFOMessage>();
     }
     void TearDown() override {
         m_processor.reset();
-        gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+        gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);
         UserDbTest::TearDown();
     }
 

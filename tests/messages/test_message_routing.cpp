@@ -35,7 +35,7 @@ protected:
         CMarketSession& session = gApp.m_MarketSession[1];
         session.m_bActive.Store(1);
         session.m_nMessageStreams = 1;
-        session.m_bDownloadComplete = 1;
+        session.m_bDownloadComplete.Store(1);
         gApp.m_nMessageDownload = 0;
         gApp.m_bIndividualDbOpen[3][1] = 1;
         gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);

@@ -328,7 +328,7 @@ TEST_F(MessageWindowCommandTest, TheCommandMakesTheRealStripTallAndShortAgain) {
 TEST_F(MessageWindowTest, AMarketSwitchClearsAndRedrawsBothPanesFromTheirRings) {
     for (CMessageWindow* p : pane) MakeTall(p);
     gApp.m_MarketSession[1].m_bActive.Store(1);
-    gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);
     gApp.m_bDownloadRunning = 1;
     Send(pane[0], "for pane zero\n", 1);
     Send(pane[1], "for pane one\n", 1);

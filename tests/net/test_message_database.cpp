@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         UserDbTest::SetUp();
         processor = std::make_unique<CFOMessage>();
-        gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+        gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
         AddSecurity(Security(0, "EQUITY", "ASSET", -1, -1, "XX"));
         AddSecurity(Security(7, "EQUITY", "NIFTY", -1, -1, "XX"));
         AddSecurity(Security(1500, "FUTIDX", "NIFTY", 1000000, -1, "XX"));
@@ -80,11 +80,11 @@ TEST_F(MessageDatabaseTest, MarketStatusMessagesWriteTheContractsNormalMarketSta
 
     // A status replayed by the message download, or one not to be shown, writes nothing.
     SetNormalStatuses(9);
-    gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);
     HostMessage replayed(6531);
     replayed.Wire16(74, 1).Wire16(76, 0x80);
     Dispatch(replayed);
-    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
     HostMessage silent(6531);
     silent.Wire16(74, 1);
     EXPECT_EQ(Dispatch(silent), 0);

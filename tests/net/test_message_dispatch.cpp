@@ -432,7 +432,7 @@ TEST_F(MessageDispatch, MarketStatusChangesTheSessionOnlyOnceTheDownloadIsComple
     EXPECT_EQ(LineText(&rec, 0), "10:15:30  M/C :1  Market open.\t");
     EXPECT_EQ(rec.iLineCount, 1);
 
-    session.m_bDownloadComplete = 1;
+    session.m_bDownloadComplete.Store(1);
     MESSAGE_AREA_RECORD rec2{};
     Dispatch(open, &rec2);
     for (int t = 1; t <= 4; ++t) EXPECT_EQ(session.m_nNormalStatus[t], 1) << t;
@@ -577,7 +577,7 @@ TEST_F(MessageDispatch, SignOnNoticeHasThreeLinesOnlyWithAnExpiryDate) {
 }
 
 TEST_F(MessageDispatch, HostileMessagesAreReadOnlyWithinTheirBytes) {
-    gApp.m_MarketSession[1].m_bDownloadComplete = 0;  // 7021 records are handled
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);  // 7021 records are handled
     CFOMessageTH handler(processor.get());
     handler.SetSource(1);
     std::mt19937 rng(2212);

@@ -198,7 +198,7 @@ TEST_F(MessageDownload, ThreeStreamsAreAskedInTurnStoredOnceEachAndEndWithDownlo
     EXPECT_EQ(trades->received.back().msg, WM_DOWNLOAD_COMPLETE);
     ASSERT_FALSE(orders->received.empty());
     EXPECT_EQ(orders->received.back().msg, WM_DOWNLOAD_COMPLETE);
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete, 1);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete.Load(), 1);
     // Every record was shown as it came, then both panes were reloaded from the store.
     EXPECT_EQ(panes[1]->texts.size(), 5u);
     EXPECT_EQ(panes[0]->notices, std::vector<std::string>{"CO - Message Area Download In Progress"});
@@ -221,7 +221,7 @@ TEST_F(MessageDownload, ThreeStreamsAreAskedInTurnStoredOnceEachAndEndWithDownlo
 TEST_F(MessageDownload, ConfirmationForAClosedDatabaseOpensItOrWaitsForItAndIsNotDropped) {
     StartTerminal();
     Connect();
-    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
     Bytes confirmation = testhost::BuildHostMessage(2073, 316);
     std::memcpy(confirmation.data() + 64, "NIFTY     ", 10);
 
@@ -248,7 +248,7 @@ TEST_F(MessageDownload, ConfirmationForAClosedDatabaseOpensItOrWaitsForItAndIsNo
 
 TEST_F(MessageDownload, LocalTextWhileTheCapitalMarketIsCurrentGoesToTheMessageArea) {
     StartTerminal();
-    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
     gApp.m_nMarket = 0;  // "CM" has no processor of its own
     const std::string text = "Order file sent";
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(server->GetSafeHwnd(), WM_MESSAGE_TEXT, 0x0101, text.c_str(),
@@ -262,7 +262,7 @@ TEST_F(MessageDownload, LocalTextWhileTheCapitalMarketIsCurrentGoesToTheMessageA
     EXPECT_EQ(db->Stored()[0].iStream, -1);
 
     // While the download runs, texts are dropped: the download replays the message area.
-    gApp.m_MarketSession[1].m_bDownloadComplete = 0;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(server->GetSafeHwnd(), WM_MESSAGE_TEXT, 0x0101, text.c_str(),
                                             static_cast<WORD>(text.size())));
     Settle(100);

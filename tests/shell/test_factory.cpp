@@ -110,11 +110,11 @@ TEST_F(FactoryTest, TheMessageServerIsAHiddenUnlistedViewThatStartsTheDownloadWh
 
     // What the main frame posts when the logon has ended starts the message download.
     gApp.m_nMarket = 1;
-    gApp.m_MarketSession[1].m_bDownloadComplete = 1;
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
     gApp.m_bDownloadRunning = 0;
     ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0), WM_OPEN_WINDOW, 0, 0));
     EXPECT_TRUE(WaitFor([] { return gApp.m_bDownloadRunning == 1; }));
-    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete.Load(), 0);
 
     frame->DestroyWindow();
     Settle();
