@@ -455,8 +455,10 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == kMsgAsk) {
             const int a = AfxMessageBox("Held question", MB_YESNO);
-            answer = a;  // touches the object after the modal loop: it must still exist
+            // Touches the object after the modal loop: it must still exist. The answer last: tests
+            // wait for it and then read the thread.
             afterBox = platform::CurrentThreadIndex();
+            answer = a;
             return 1;
         }
         if (msg == kMsgGuiWork) {
