@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/poolnode.h"
 #include "platform/wintypes.h"
 
 class CWnd;
@@ -201,16 +202,36 @@ public:
     // whether the handler released it, the window or queue dropped it, or the post failed.
     BOOL PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length);
     // Data pointer of a message handle: flag 1 a pool node, flag 0 a movable global block.
-    BOOL LockMessage(LPARAM handle, void** data, int flag);
+    // Inline: every handler of a host message calls it.
+    BOOL LockMessage(LPARAM handle, void** data, int flag) {
+        if (!data) return 0;
+        if (flag != 1) return LockGlobalMessage(handle, data);
+        *data = GetPoolNodeBlock(reinterpret_cast<const POOL_NODE*>(handle));
+        return *data != nullptr;
+    }
     // The same for a handler that only reads: a broadcast node is shared by every window it was
     // routed to, so its bytes are never changed (copy what must change).
-    BOOL LockMessage(LPARAM handle, const void** data, int flag);
+    BOOL LockMessage(LPARAM handle, const void** data, int flag) {
+        void* p = nullptr;
+        const BOOL ok = LockMessage(handle, &p, flag);
+        if (data) *data = p;
+        return ok;
+    }
     // One read-only pool node holding a copy of the data, posted to each target as PostToWindow
     // posts and held once per window it reached (the last release frees it); the number posted.
     // Not for WM_SEND_TO_HOST.
     int PostSharedToWindows(const platform::PostTarget* const* targets, int count, UINT msg, WORD lowWord,
                             const void* data, WORD length);
-    void ReleaseMessage(LPARAM handle, int flag);
+    void ReleaseMessage(LPARAM handle, int flag) {
+        // Never the manager: the node's pool may have gone with it (a queue ending late).
+        if (flag == 1)
+            ReleasePoolNodeHold(reinterpret_cast<POOL_NODE*>(handle));
+        else
+            FreeGlobalMessage(handle);
+    }
+    // The movable global block's side of LockMessage and ReleaseMessage.
+    static BOOL LockGlobalMessage(LPARAM handle, void** data);
+    static void FreeGlobalMessage(LPARAM handle);
     // 1 when the request may be posted now; else 0, and with queueFlag set it joins the queue.
     BOOL CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag);
     // Posts queued requests to the market's interactive window while credit lasts; 0 when a post failed.

@@ -95,21 +95,9 @@ BOOL CUtility::PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const voi
     return PostNode(*this, target, channel, msg, lowWord, data, length, true);
 }
 
-BOOL CUtility::LockMessage(LPARAM handle, void** data, int flag) {
-    if (!data) return 0;
-    if (flag == 1) {
-        *data = handle ? NodeOf(handle)->pBlock : nullptr;
-    } else {
-        *data = handle ? GlobalLock(reinterpret_cast<HGLOBAL>(handle)) : nullptr;
-    }
+BOOL CUtility::LockGlobalMessage(LPARAM handle, void** data) {
+    *data = handle ? GlobalLock(reinterpret_cast<HGLOBAL>(handle)) : nullptr;
     return *data != nullptr;
-}
-
-BOOL CUtility::LockMessage(LPARAM handle, const void** data, int flag) {
-    void* p = nullptr;
-    const BOOL ok = LockMessage(handle, &p, flag);
-    if (data) *data = p;
-    return ok;
 }
 
 int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, int count, UINT msg, WORD lowWord,
@@ -127,12 +115,7 @@ int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, in
     return posted;
 }
 
-void CUtility::ReleaseMessage(LPARAM handle, int flag) {
-    if (flag == 1) {
-        // Never the manager: the node's pool may have gone with it (a queue ending late).
-        ReleasePoolNodeHold(NodeOf(handle));
-        return;
-    }
+void CUtility::FreeGlobalMessage(LPARAM handle) {
     if (!handle) return;
     auto h = reinterpret_cast<HGLOBAL>(handle);
     GlobalUnlock(h);

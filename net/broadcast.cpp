@@ -41,14 +41,26 @@ CBroadcast::CBroadcast(int position, const uint8_t* streamIds) : CNetworkWindow(
 
 CBroadcast::~CBroadcast() = default;
 
-void CBroadcast::RouteReceivedMessage(uint8_t* msg, int, int streamId) {
-    if (!msg || GetNetEnvironment().IsBroadcastSuspended()) return;
+WORD CBroadcast::LowWordOf(int streamId) {
     int market = m_nPosition;
     if (streamId > 0) {
         market = gApp.m_Utility.GetBroadcastStreamId(streamId, 1);
         if (market < 0) market = 0xFF;
     }
-    const WORD lowWord = static_cast<WORD>(((m_nPosition + 2) << 8) | (market & 0xFF));
+    return static_cast<WORD>(((m_nPosition + 2) << 8) | (market & 0xFF));
+}
+
+void CBroadcast::BeginDatagram(int streamId) {
+    CNetworkWindow::BeginDatagram(streamId);
+    m_datagram.suspended = GetNetEnvironment().IsBroadcastSuspended();
+    m_datagram.lowWord = LowWordOf(streamId);
+}
+
+void CBroadcast::RouteReceivedMessage(uint8_t* msg, int, int streamId) {
+    if (!msg) return;
+    const bool known = m_datagram.open && m_datagram.streamId == streamId;
+    if (known ? m_datagram.suspended : GetNetEnvironment().IsBroadcastSuspended()) return;
+    const WORD lowWord = known ? m_datagram.lowWord : LowWordOf(streamId);
     const int32_t position = m_nPosition;
     std::memcpy(msg + 14, &position, sizeof position);
     const WORD length = static_cast<WORD>(HostField16(msg, 38));

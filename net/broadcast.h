@@ -14,6 +14,7 @@ public:
     ~CBroadcast() override;
 
     void RouteReceivedMessage(uint8_t* msg, int length, int streamId) override;
+    void BeginDatagram(int streamId) override;
     void OnTimer(UINT id) override;
 
     LRESULT OnX25Completion(WPARAM wParam, LPARAM lParam) override;
@@ -31,6 +32,9 @@ public:
     static void SetX25Factory(X25Factory factory);
 
 private:
+    // Posting low word: (position + 2) above the market of the stream.
+    WORD LowWordOf(int streamId);
+
     // The circuit was closed by a sign-off: the next logon opens it again.
     bool m_bSignedOff = false;
 };

@@ -20,24 +20,25 @@ std::unordered_set<POOL_NODE*>& Orphans() {
     return *orphans;
 }
 
-// The live pools by id, so that a thread's cache can give nodes back to a pool it does not hold:
-// a pool leaves this table (and orphans its nodes) under the lock before it goes.
-std::mutex g_poolsLock;
-std::unordered_map<int, CMsgPoolMgr*>& Pools() {
-    static auto* pools = new std::unordered_map<int, CMsgPoolMgr*>;
-    return *pools;
+// Every pool's link, never destroyed (see POOL_LINK). The lock is taken only when a pool is made.
+std::mutex g_linksLock;
+POOL_LINK* NewLink() {
+    static auto* links = new std::vector<std::unique_ptr<POOL_LINK>>;
+    std::lock_guard<std::mutex> guard(g_linksLock);
+    links->push_back(std::make_unique<POOL_LINK>());
+    return links->back().get();
 }
 
 std::atomic<void (*)(const POOL_NODE*)> g_freedHook{nullptr};
 
-// Gives nodes of one pool back to it, or frees them when it has gone.
-void ReturnToPool(int poolId, POOL_NODE* const* nodes, int count) {
-    if (count <= 0) return;
+// Gives nodes of one pool back to it under the pool's own lock, or frees them when it has gone
+// (the pool marked them orphans under the same lock before it went).
+void ReturnToPool(POOL_LINK* link, POOL_NODE* const* nodes, int count) {
+    if (count <= 0 || !link) return;
     {
-        std::lock_guard<std::mutex> guard(g_poolsLock);
-        auto it = Pools().find(poolId);
-        if (it != Pools().end()) {
-            it->second->GiveBackMany(nodes, count);
+        std::lock_guard<std::mutex> guard(link->lock);
+        if (link->pool) {
+            link->pool->GiveBackManyLocked(nodes, count);
             return;
         }
     }
@@ -53,7 +54,7 @@ constexpr int kCachedPools = 8;
 
 struct NodeCache {
     struct Entry {
-        int poolId = 0;
+        POOL_LINK* link = nullptr;
         std::vector<POOL_NODE*> nodes;
     };
     Entry entries[kCachedPools];
@@ -62,30 +63,30 @@ struct NodeCache {
     Entry* last = &entries[0];
 
     ~NodeCache();
-    Entry& For(int poolId) {
-        if (last->poolId == poolId) return *last;
-        last = &Find(poolId);
+    Entry& For(POOL_LINK* link) {
+        if (last->link == link) return *last;
+        last = &Find(link);
         return *last;
     }
-    Entry& Find(int poolId) {
+    Entry& Find(POOL_LINK* link) {
         for (Entry& e : entries)
-            if (e.poolId == poolId) return e;
+            if (e.link == link) return e;
         for (Entry& e : entries) {
-            if (e.poolId == 0) {
-                e.poolId = poolId;
+            if (!e.link) {
+                e.link = link;
                 return e;
             }
         }
         Entry& e = entries[next];
         next = (next + 1) % kCachedPools;
         Flush(e, 0);
-        e.poolId = poolId;
+        e.link = link;
         return e;
     }
     // Leaves keep nodes in the entry.
     static void Flush(Entry& e, size_t keep) {
         if (e.nodes.size() <= keep) return;
-        ReturnToPool(e.poolId, e.nodes.data() + keep, static_cast<int>(e.nodes.size() - keep));
+        ReturnToPool(e.link, e.nodes.data() + keep, static_cast<int>(e.nodes.size() - keep));
         e.nodes.resize(keep);
     }
 };
@@ -118,10 +119,6 @@ void Clear(POOL_NODE* node, int keep) {
 }
 }  // namespace
 
-uint8_t* GetPoolNodeBlock(const POOL_NODE* node) {
-    return node ? node->pBlock : nullptr;
-}
-
 void SetPoolNodeWipeOnRelease(POOL_NODE* node) {
     if (node) node->bWipeOnRelease = true;
 }
@@ -135,15 +132,17 @@ void CMsgPoolMgr::BlockFree::operator()(uint8_t* p) const {
 }
 
 CMsgPoolMgr::CMsgPoolMgr(int blockSize, int maxCount)
-    : m_nMaxCount(maxCount), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {
-    std::lock_guard<std::mutex> guard(g_poolsLock);
-    Pools()[m_nPoolId] = this;
+    : m_nMaxCount(maxCount), m_link(NewLink()), m_nPoolId(g_nextPoolId.fetch_add(1)), m_nBlockSize(blockSize) {
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    m_link->pool = this;
+    m_link->poolId = m_nPoolId;
 }
 
 CMsgPoolMgr::~CMsgPoolMgr() {
-    std::lock_guard<std::mutex> poolsGuard(g_poolsLock);
-    Pools().erase(m_nPoolId);
-    std::lock_guard<std::mutex> guard(m_lock);
+    // Under the link's lock: a thread giving nodes back finds the pool whole, or gone with every
+    // node it holds already an orphan.
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    m_link->pool = nullptr;
     std::lock_guard<std::mutex> orphanGuard(g_orphanLock);
     // A node out of the free list is held, whatever its taken mark says: a taker marks reused
     // nodes after letting go of the lock, and nothing orders that write before this read.
@@ -179,6 +178,7 @@ POOL_NODE* CMsgPoolMgr::NewNodeLocked() {
     node->pBlock = raw;
     node->nPoolId = m_nPoolId;
     node->nBlockSize = m_nBlockSize;
+    node->pLink = m_link;
     node->bTaken = true;
     m_nodes.push_back(std::move(node));
     return m_nodes.back().get();
@@ -194,7 +194,7 @@ POOL_NODE* CMsgPoolMgr::TakeLocked(bool* reused) {
 }
 
 POOL_NODE* CMsgPoolMgr::Take(int keep) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     bool reused = false;
     POOL_NODE* node = TakeLocked(&reused);
     if (!node) return nullptr;
@@ -210,7 +210,7 @@ int CMsgPoolMgr::TakeMany(POOL_NODE** out, int count) {
     int reusedCount = 0;
     int n = 0;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::mutex> guard(m_link->lock);
         reusedCount = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(count, 0)), m_free.size()));
         std::copy_n(m_free.begin(), reusedCount, out);
         m_free.erase(m_free.begin(), m_free.begin() + reusedCount);
@@ -234,14 +234,13 @@ int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
     if (node) WipeIfMarked(node);
     if (FreeOrphanNode(node)) return 0;
     if (!node || node->nPoolId != m_nPoolId) return 0;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     if (!node->bTaken) return 0;  // already back in the free list
     AppendFreeLocked(node);
     return 1;
 }
 
-void CMsgPoolMgr::GiveBackMany(POOL_NODE* const* nodes, int count) {
-    std::lock_guard<std::mutex> guard(m_lock);
+void CMsgPoolMgr::GiveBackManyLocked(POOL_NODE* const* nodes, int count) {
     for (int i = 0; i < count; ++i) {
         if (nodes[i]->nPoolId == m_nPoolId && nodes[i]->bTaken) AppendFreeLocked(nodes[i]);
     }
@@ -253,17 +252,17 @@ size_t CountOrphanNodes() {
 }
 
 int CMsgPoolMgr::GetCreatedCount() const {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     return static_cast<int>(m_nodes.size());
 }
 
 int CMsgPoolMgr::GetFreeCount() const {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     return static_cast<int>(m_free.size());
 }
 
 int CMsgPoolMgr::GetUnheldCount() const {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     int n = 0;
     for (const auto& node : m_nodes) n += node->nRefs.load(std::memory_order_acquire) == 0 ? 1 : 0;
     return n;
@@ -280,13 +279,12 @@ void SetPoolNodeHolders(POOL_NODE* node, int holders) {
 
 void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node)) { g_freedHook = hook; }
 
-int ReleasePoolNodeHold(POOL_NODE* node) {
+int ReleaseSharedPoolNodeHold(POOL_NODE* node) {
     if (!node) return 0;
     int32_t before = node->nRefs.load(std::memory_order_acquire);
     if (before <= 0) return 0;  // nobody held it: a second release
     if (before == 1) {
-        // The only holder: nobody else can change the count, so no locked decrement is needed.
-        node->nRefs.store(0, std::memory_order_relaxed);
+        node->nRefs.store(0, std::memory_order_relaxed);  // the only holder by now
     } else {
         before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
         if (before > 1) return 0;  // other windows still read it
@@ -295,24 +293,28 @@ int ReleasePoolNodeHold(POOL_NODE* node) {
             return 0;
         }
     }
+    GivePoolNodeBack(node);
+    return 1;
+}
+
+void GivePoolNodeBack(POOL_NODE* node) {
     WipeIfMarked(node);
     if (auto hook = g_freedHook.load(std::memory_order_relaxed)) hook(node);
-    if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) return 1;
+    if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) return;
     NodeCache* cache = Cache();
     if (!cache) {
-        ReturnToPool(node->nPoolId, &node, 1);  // the thread is ending: straight back
-        return 1;
+        ReturnToPool(node->pLink, &node, 1);  // the thread is ending: straight back
+        return;
     }
-    NodeCache::Entry& e = cache->For(node->nPoolId);
+    NodeCache::Entry& e = cache->For(node->pLink);
     e.nodes.push_back(node);
     if (e.nodes.size() > static_cast<size_t>(kCacheMost)) NodeCache::Flush(e, kCacheBatch);
-    return 1;
 }
 
 POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep) {
     NodeCache* cache = Cache();
     if (!cache) return pool.Take(keep);
-    NodeCache::Entry& e = cache->For(pool.GetPoolId());
+    NodeCache::Entry& e = cache->For(pool.GetLink());
     for (;;) {
         if (e.nodes.empty()) {
             POOL_NODE* batch[kCacheBatch];
@@ -336,9 +338,9 @@ void FlushPoolNodeCache(const int* poolIds, int count) {
     if (!cache) return;
     for (int i = 0; i < count; ++i) {
         for (NodeCache::Entry& e : cache->entries) {
-            if (e.poolId != poolIds[i]) continue;
+            if (!e.link || e.link->poolId != poolIds[i]) continue;
             NodeCache::Flush(e, 0);
-            e.poolId = 0;
+            e.link = nullptr;
         }
     }
 }

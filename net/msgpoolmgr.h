@@ -8,31 +8,8 @@
 #include <mutex>
 #include <vector>
 
-// The handle passed in lParam: a data block with its pool id and capacity.
-struct POOL_NODE {
-    uint8_t* pBlock = nullptr;
-    int32_t nPoolId = 0;
-    int32_t nBlockSize = 0;
-    // Set while the node is out of its pool's free list (with a holder, or in a thread's cache of
-    // free nodes); a second give-back of the same node is refused.
-    bool bTaken = false;
-    // Its pool was destroyed while the node was out (a post still queued at the end of the run):
-    // the node and its block are freed by FreeOrphanNode when it comes back.
-    std::atomic<bool> bOrphan{false};
-    // Holders of a taken node: one per window a shared message was posted to. The last release
-    // gives it back.
-    std::atomic<int32_t> nRefs{0};
-    // Set by a poster whose data carries a secret (a password bound for the host): the last
-    // release zeroes the whole block, whichever path releases it (handled, dropped with its
-    // window or queue, freed by the channel after sending), before the node can be reused.
-    bool bWipeOnRelease = false;
-    // Every byte of the block from here to its end is zero; the block's size when that is not
-    // known (a holder may write). A taker clears only up to here.
-    int32_t nZeroFrom = 0;
-};
+#include "net/poolnode.h"
 
-// The data block of a pool node, or null for a null node.
-uint8_t* GetPoolNodeBlock(const POOL_NODE* node);
 // Marks a node just taken so that its last release zeroes its block (see bWipeOnRelease).
 void SetPoolNodeWipeOnRelease(POOL_NODE* node);
 // Says of a node just filled that nothing past its first written bytes is non-zero and that its
@@ -44,12 +21,19 @@ bool FreeOrphanNode(POOL_NODE* node);
 size_t CountOrphanNodes();
 // Sets the number of holders of a node just taken (one per window it is posted to); 0 gives it back.
 void SetPoolNodeHolders(POOL_NODE* node, int holders);
-// Drops one hold; the last gives the node back to its pool through the calling thread's cache of
-// free nodes (no lock shared with other threads), or frees it when its pool has gone. Returns 1
-// when this was the last hold, 0 otherwise (also for a node no one holds: a second release).
-int ReleasePoolNodeHold(POOL_NODE* node);
 // Called with each node whose last hold was released (tests; null: none).
 void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node));
+
+class CMsgPoolMgr;
+
+// What a pool's nodes and the threads' caches of free nodes know of their pool: its lock, and the
+// pool while it lives. Made with the pool and kept for the run (three per pool manager), so that a
+// thread gives nodes back without a process-wide look-up, also after the pool has gone.
+struct POOL_LINK {
+    std::mutex lock;
+    CMsgPoolMgr* pool = nullptr;  // null once the pool has gone; under lock
+    int poolId = 0;
+};
 
 class CMsgPoolMgr {
 public:
@@ -70,10 +54,12 @@ public:
     int GiveBack(POOL_NODE* node);
     // Up to count nodes under one lock, for a thread's cache (blocks not cleared); the number taken.
     int TakeMany(POOL_NODE** out, int count);
-    // The nodes of a thread's cache back to the tail of the free list, under one lock.
-    void GiveBackMany(POOL_NODE* const* nodes, int count);
+    // The nodes of a thread's cache back to the tail of the free list; the caller holds the
+    // link's lock.
+    void GiveBackManyLocked(POOL_NODE* const* nodes, int count);
 
     int GetPoolId() const { return m_nPoolId; }
+    POOL_LINK* GetLink() const { return m_link; }
     int GetBlockSize() const { return m_nBlockSize; }
     int GetCreatedCount() const;
     int GetFreeCount() const;
@@ -90,7 +76,7 @@ private:
     void AppendFreeLocked(POOL_NODE* node);
 
     int m_nMaxCount;
-    mutable std::mutex m_lock;
+    POOL_LINK* m_link;  // its lock is the pool's
     int m_nPoolId;
     std::vector<std::unique_ptr<POOL_NODE>> m_nodes;
     std::vector<std::unique_ptr<uint8_t, BlockFree>> m_blocks;

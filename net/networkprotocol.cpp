@@ -36,6 +36,12 @@ int CNetworkProtocol::UnpackBroadcastDatagram(uint8_t* datagram, int len, int st
     if (!datagram || len < kDatagramHeaderLength || !m_pOwner) return 0;
     m_pDatagram = datagram;
     const bool lzo = LzoReady();
+    // The owner asks its routing questions once for the datagram's messages.
+    struct DatagramScope {
+        CNetworkWindow* owner;
+        ~DatagramScope() { owner->EndDatagram(); }
+    } scope{m_pOwner};
+    m_pOwner->BeginDatagram(streamId);
     const int count = static_cast<int16_t>(ReadBE16(datagram + 2));
     m_nCursor = kDatagramHeaderLength;
     int delivered = 0;

@@ -86,6 +86,28 @@ void CNetworkWindow::OnTimer(UINT) {}
 
 void CNetworkWindow::RouteReceivedMessage(uint8_t*, int, int) {}
 
+void CNetworkWindow::BeginDatagram(int streamId) {
+    m_datagram.open = true;
+    m_datagram.streamId = streamId;
+    m_datagram.sessionActive = -1;
+    m_datagram.fills = GetRoutingTableFills();
+    m_datagram.changes = CAppSession::GetWindowTableChanges();
+}
+
+uint32_t CNetworkWindow::RoutingFills() const {
+    return m_datagram.open ? m_datagram.fills : GetRoutingTableFills();
+}
+
+uint32_t CNetworkWindow::WindowTableChanges() const {
+    return m_datagram.open ? m_datagram.changes : CAppSession::GetWindowTableChanges();
+}
+
+bool CNetworkWindow::SessionActive(int market) {
+    if (!m_datagram.open) return GetNetEnvironment().IsSessionActive(market);
+    if (m_datagram.sessionActive < 0) m_datagram.sessionActive = GetNetEnvironment().IsSessionActive(market) ? 1 : 0;
+    return m_datagram.sessionActive == 1;
+}
+
 BOOL CNetworkWindow::IsTransportOpen() { return m_pTransport ? m_pTransport->IsOpen() : 0; }
 
 void CNetworkWindow::SetTransportAddresses(const std::string& a, const std::string& b, const std::string& c) {
@@ -136,7 +158,8 @@ void CNetworkWindow::GatherWindowsOfType(int type, uint32_t changes, RouteTarget
     if (type < 0 || type >= kWindowTypeCount) return;
     TypeTargets& known = m_typeTargets[static_cast<size_t>(type)];
     if (known.changes != changes) {
-        // Taken after reading the mark: a change meanwhile is seen now or at the next message.
+        // Taken after reading the mark: a change meanwhile is seen now or at the next message (the
+        // next datagram for a datagram's messages).
         WINDOW_SNAPSHOT windows[kMaxWindowSlots];
         known.count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
         for (int i = 0; i < known.count; ++i) known.targets[i] = platform::PostTarget(windows[i].hWnd);
@@ -150,8 +173,8 @@ void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg
                                 RouteTargets& shared) {
     mask &= ~1u;  // bit 0 names no window type
     if (mask == 0) return;
-    // Taken once: a change meanwhile is seen at the next message.
-    const uint32_t changes = m_bShareMessages ? CAppSession::GetWindowTableChanges() : 0;
+    // Taken once: a change meanwhile is seen at the next message (or datagram).
+    const uint32_t changes = m_bShareMessages ? WindowTableChanges() : 0;
     for (; mask != 0; mask &= mask - 1) {
         const int b = std::countr_zero(mask);
         if (m_bShareMessages)
@@ -162,7 +185,7 @@ void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg
 }
 
 const CNetworkWindow::CodeRoute& CNetworkWindow::RouteOfCode(int16_t code) {
-    const uint32_t fills = GetRoutingTableFills();
+    const uint32_t fills = RoutingFills();
     CodeRoute& r = m_codeRoutes[static_cast<uint16_t>(code) % kCodeRouteSlots];
     if (r.fills == fills && r.code == code) return r;
     r = CodeRoute{};
@@ -182,10 +205,10 @@ bool CNetworkWindow::PostAlongPlan(const CodeRoute& route, int sessionMarket, co
                                    WORD lowWord) {
     // Only a shared message that neither waits in the queue nor meets a drain step goes straight.
     if (!m_bShareMessages || route.present == 0 || (route.queued && !m_bQueueBypass)) return false;
-    if (m_bDrainPending && !m_bQueueBypass && GetNetEnvironment().IsSessionActive(sessionMarket)) return false;
+    if (m_bDrainPending && !m_bQueueBypass && SessionActive(sessionMarket)) return false;
     CodePlan& plan = m_codePlans[static_cast<size_t>(&route - m_codeRoutes.data())];
-    // Taken once: a change meanwhile is seen at the next message.
-    const uint32_t changes = CAppSession::GetWindowTableChanges();
+    // Taken once: a change meanwhile is seen at the next message (or datagram).
+    const uint32_t changes = WindowTableChanges();
     if (plan.fills != route.fills || plan.code != route.code || plan.changes != changes) {
         // The groups' windows in routing order, as the steps gather them.
         RouteTargets shared;
@@ -235,16 +258,17 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
     const CodeRoute& cached = RouteOfCode(code);
     if (PostAlongPlan(cached, sessionMarket, msg, postLength, lowWord)) return;
     const CodeRoute route = cached;
-    // Whether the session is ready to drain the queue, asked once per message.
+    // Whether the session is ready to drain the queue, asked once per message (or datagram).
     int sessionActive = -1;
     for (int g = 0; g < kRouteGroups; ++g) {
         if ((route.present & (1u << g)) == 0) continue;
         const uint32_t mask = route.masks[g];
-        if (m_bDrainPending && !m_bQueueBypass && sessionActive < 0)
-            sessionActive = GetNetEnvironment().IsSessionActive(sessionMarket) ? 1 : 0;
+        if (m_bDrainPending && !m_bQueueBypass && sessionActive < 0) sessionActive = SessionActive(sessionMarket) ? 1 : 0;
         if (m_bDrainPending && !m_bQueueBypass && sessionActive == 1) {
             PostShared(shared, msg, postLength, lowWord);
-            if (ReRouteMessage() <= 0) {
+            const int left = ReRouteMessage();
+            m_datagram.open = false;  // a box of the drain step may have run the loop
+            if (left <= 0) {
                 m_bQueueBypass = 1;
                 m_bDrainPending = 0;
             } else {
@@ -253,6 +277,7 @@ void CNetworkWindow::RouteToWindows(uint8_t* msg, WORD postLength, WORD lowWord,
         }
         if (!m_bQueueBypass && route.queued) {
             AddMessageToList(msg, postLength, mask, static_cast<int16_t>(g), static_cast<int16_t>(30 * g), lowWord);
+            m_datagram.open = false;  // as may one of the queue's boxes
             continue;
         }
         PostToMask(mask, 30 * g, msg, postLength, lowWord, shared);

@@ -33,6 +33,13 @@ public:
 
     // Routes one message whose header is in host order (called by the transport).
     virtual void RouteReceivedMessage(uint8_t* msg, int length, int streamId);
+    // Around the messages of one broadcast datagram (called by the transport): what routing asks
+    // of the session (suspension, stream's market, session state, routing and window tables) is
+    // asked once at the start and holds for the datagram's messages. Nobody sees a message of the
+    // datagram before its notice ends (posts wait in the notice's batch), so a change made by
+    // another thread meanwhile is seen at the next datagram as if it came just after this one.
+    virtual void BeginDatagram(int streamId);
+    void EndDatagram() { m_datagram.open = false; }
     // One drain step of the re-route queue; the number of cells left.
     virtual int ReRouteMessage();
     virtual BOOL IsTransportOpen();
@@ -99,6 +106,22 @@ protected:
                     RouteTargets& shared);
     // One node for the gathered windows; the list is emptied.
     void PostShared(RouteTargets& shared, const uint8_t* msg, WORD length, WORD lowWord);
+
+    // The answers of BeginDatagram; open while they hold. Anything that may run the thread's loop
+    // (a drain step or a queued message, with their boxes) closes it: later messages ask again.
+    struct DatagramAnswers {
+        bool open = false;
+        bool suspended = false;   // CBroadcast: broadcasts are dropped
+        int streamId = 0;
+        WORD lowWord = 0;         // CBroadcast: posting low word of the stream
+        int8_t sessionActive = -1;  // of the window's market, asked when first needed; -1 not yet
+        uint32_t fills = 0;       // routing tables' fill mark
+        uint32_t changes = 0;     // window table's change mark
+    };
+    DatagramAnswers m_datagram;
+    uint32_t RoutingFills() const;
+    uint32_t WindowTableChanges() const;
+    bool SessionActive(int market);
 
     std::unique_ptr<CNetworkProtocol> m_pTransport;
     int m_nPosition;

@@ -242,6 +242,46 @@ TEST(ZPMemoryMgr, PostsReleasedAfterThePoolsAreGoneAreFreedSafely) {
     GetZPMemoryMgr()->Free(fresh);
 }
 
+// A thread keeps the nodes whose last hold it released and gives them back to their pool in
+// batches, through the pool's own lock; nodes it still keeps when the pool goes are freed when
+// it lets go of them (here at its end), and nodes it releases after that are freed at once.
+TEST(MsgPoolMgr, NodesAThreadKeepsGoBackInBatchesAndAreFreedWhenThePoolHasGone) {
+    const size_t orphansBefore = CountOrphanNodes();
+    auto pool = std::make_unique<CMsgPoolMgr>(512, -1);
+    std::vector<POOL_NODE*> nodes;
+    for (int i = 0; i < 120; ++i) nodes.push_back(pool->Take());
+    POOL_NODE* late = nodes.back();
+    nodes.pop_back();
+    std::mutex lock;
+    std::condition_variable cv;
+    int step = 0;
+    const auto waitFor = [&](int s) {
+        std::unique_lock guard(lock);
+        cv.wait(guard, [&] { return step >= s; });
+    };
+    const auto advance = [&](int s) {
+        std::lock_guard guard(lock);
+        step = s;
+        cv.notify_all();
+    };
+    std::thread releaser([&] {
+        for (POOL_NODE* node : nodes) EXPECT_EQ(ReleasePoolNodeHold(node), 1);
+        advance(1);
+        waitFor(2);
+        EXPECT_EQ(ReleasePoolNodeHold(late), 1);  // an orphan by now: freed at once
+    });
+    waitFor(1);
+    const int given = pool->GetFreeCount();
+    EXPECT_GT(given, 0);  // batches went back while the thread went on
+    EXPECT_LT(given, 119);  // and the thread keeps the rest
+    EXPECT_EQ(pool->GetUnheldCount(), 119);
+    pool.reset();
+    EXPECT_EQ(CountOrphanNodes(), orphansBefore + static_cast<size_t>(119 - given) + 1);
+    advance(2);
+    releaser.join();
+    EXPECT_EQ(CountOrphanNodes(), orphansBefore);
+}
+
 class ReleasingWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {

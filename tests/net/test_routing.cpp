@@ -2,6 +2,7 @@
 #include "net/broadcast.h"
 #include "net/interactive.h"
 #include "net/netmessages.h"
+#include "net/udp.h"
 #include "platform/globalmem.h"
 #include "tests/net/net_fixture.h"
 
@@ -272,4 +273,45 @@ TEST_F(Routing, ABroadcastGoesToTheWindowsOpenWhenItIsRouted) {
     for (size_t i = 0; i + 1 < many.size(); ++i) EXPECT_EQ(HostData(many[i]), 3) << i;
     EXPECT_EQ(HostData(many.back()), 2);
     EXPECT_EQ(HostData(second), 3);
+}
+
+// The broadcast channel asks whether broadcasts are suspended and whether the market's session is
+// ready once per datagram: a change between two datagrams of one notice holds from the next one.
+TEST_F(Routing, AChangeBetweenTwoDatagramsOfOneNoticeHoldsFromTheNextDatagram) {
+    CBroadcast bcast(1, nullptr);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    uint8_t ids[] = {1, 8};
+    CUDP transport(&bcast, "127.0.0.1", "0", ids, "");
+    CRecordingWnd* ticker = Open(58);
+    CRecordingWnd* server = Open(27);
+    const auto unpack = [&](std::vector<Bytes> msgs) {
+        Bytes d = testhost::BuildDatagram(8, msgs, true);
+        return transport.UnpackBroadcastDatagram(d.data(), static_cast<int>(d.size()), 8);
+    };
+    const auto markers = [](const CRecordingWnd* w) {
+        std::vector<std::pair<int16_t, int>> seen;
+        for (const auto& r : w->received)
+            if (r.msg == WM_HOST_DATA)
+                seen.emplace_back(HostField16(reinterpret_cast<const uint8_t*>(r.data.data()), 10),
+                                  static_cast<uint8_t>(r.data[40]));
+        return seen;
+    };
+    {
+        platform::PostBatch notice;  // as one notice's burst is read
+        EXPECT_EQ(unpack({Msg(7202, 60, 1), Msg(2007, 60, 2)}), 2);  // the answer waits for the session
+        gApp.m_bBroadcastHold = 1;
+        EXPECT_EQ(unpack({Msg(7202, 60, 3), Msg(2007, 60, 4)}), 2);  // dropped
+        gApp.m_bBroadcastHold = 0;
+        GetNetEnvironment().SetSessionActive(1, true);
+        EXPECT_EQ(unpack({Msg(7202, 60, 5), Msg(2007, 60, 6)}), 2);  // the waiting answer goes first
+        gApp.m_bBroadcastHold = 1;
+        EXPECT_EQ(unpack({Msg(7202, 60, 7)}), 1);
+        gApp.m_bBroadcastHold = 0;
+    }
+    platform::PumpMessages();
+    using Seen = std::vector<std::pair<int16_t, int>>;
+    EXPECT_EQ(markers(ticker), (Seen{{7202, 1}, {7202, 5}}));
+    EXPECT_EQ(markers(server), (Seen{{2007, 2}, {2007, 6}}));
+    EXPECT_TRUE(bcast.IsQueueBypassed());
+    EXPECT_EQ(bcast.GetRoutedCount(), 4);
 }
