@@ -103,12 +103,10 @@ BOOL CUtility::LockGlobalMessage(LPARAM handle, void** data) {
 int CUtility::PostSharedToWindows(const platform::PostTarget* const* targets, int count, UINT msg, WORD lowWord,
                                   const void* data, WORD length) {
     if (!targets || count <= 0) return 0;
-    POOL_NODE* node = CopyToMessageNode(data, length);
-    if (!node) return 0;
-    SetPoolNodeReadOnly(node, length);
     // One hold per window before the first post: a window may release its hold before the
     // last post is made.
-    SetPoolNodeHolders(node, count);
+    POOL_NODE* node = GetZPMemoryMgr()->AllocateShared(data, length, count);
+    if (!node) return 0;
     const int posted = platform::PostTarget::PostToEach(targets, count, msg, MAKELONG(lowWord, length),
                                                         reinterpret_cast<LPARAM>(node), &ReleasePostedPoolNode);
     for (int i = posted; i < count; ++i) ReleasePoolNodeHold(node);

@@ -311,7 +311,7 @@ void GivePoolNodeBack(POOL_NODE* node) {
     if (e.nodes.size() > static_cast<size_t>(kCacheMost)) NodeCache::Flush(e, kCacheBatch);
 }
 
-POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep) {
+POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
     NodeCache* cache = Cache();
     if (!cache) return pool.Take(keep);
     NodeCache::Entry& e = cache->For(pool.GetLink());
@@ -328,7 +328,8 @@ POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep) {
         // Its pool went while the node sat here.
         if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) continue;
         Clear(node, keep);
-        node->nRefs.store(1, std::memory_order_relaxed);
+        // Nobody else reaches the node before the taker posts it.
+        node->nRefs.store(holders, std::memory_order_relaxed);
         return node;
     }
 }

@@ -86,7 +86,7 @@ private:
 };
 
 // A node of pool (taken through the calling thread's cache of free nodes); its block holds zeros
-// from keep on, and it has one holder.
-POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep);
+// from keep on, and it has holders holders (one by default).
+POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders = 1);
 // Gives the calling thread's cached nodes of these pools back to them (before the pools go).
 void FlushPoolNodeCache(const int* poolIds, int count);

@@ -102,10 +102,10 @@ uint32_t CNetworkWindow::WindowTableChanges() const {
     return m_datagram.open ? m_datagram.changes : CAppSession::GetWindowTableChanges();
 }
 
-bool CNetworkWindow::SessionActive(int market) {
-    if (!m_datagram.open) return GetNetEnvironment().IsSessionActive(market);
-    if (m_datagram.sessionActive < 0) m_datagram.sessionActive = GetNetEnvironment().IsSessionActive(market) ? 1 : 0;
-    return m_datagram.sessionActive == 1;
+bool CNetworkWindow::AskSessionActive(int market) {
+    const bool active = GetNetEnvironment().IsSessionActive(market);
+    if (m_datagram.open) m_datagram.sessionActive = active ? 1 : 0;
+    return active;
 }
 
 BOOL CNetworkWindow::IsTransportOpen() { return m_pTransport ? m_pTransport->IsOpen() : 0; }

@@ -121,7 +121,11 @@ protected:
     DatagramAnswers m_datagram;
     uint32_t RoutingFills() const;
     uint32_t WindowTableChanges() const;
-    bool SessionActive(int market);
+    bool SessionActive(int market) {
+        if (m_datagram.open && m_datagram.sessionActive >= 0) return m_datagram.sessionActive == 1;
+        return AskSessionActive(market);
+    }
+    bool AskSessionActive(int market);
 
     std::unique_ptr<CNetworkProtocol> m_pTransport;
     int m_nPosition;

@@ -1,6 +1,8 @@
 #include "net/zpmemorymgr.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 CZPMemoryMgr::CZPMemoryMgr() {
@@ -21,17 +23,20 @@ CZPMemoryMgr::~CZPMemoryMgr() {
 }
 
 POOL_NODE* CZPMemoryMgr::Allocate(int length) {
-    CMsgPoolMgr* pool;
-    if (length <= 128)
-        pool = m_bySize[0];
-    else if (length <= 512)
-        pool = m_bySize[1];
-    else if (length <= kMaxPoolBlock)
-        pool = m_bySize[2];
-    else
-        return nullptr;
+    CMsgPoolMgr* pool = PoolFor(length);
     // The caller writes the first length bytes; the rest of a reused block is cleared.
-    return TakeCachedPoolNode(*pool, length);
+    return pool ? TakeCachedPoolNode(*pool, length) : nullptr;
+}
+
+POOL_NODE* CZPMemoryMgr::AllocateShared(const void* data, int length, int holders) {
+    CMsgPoolMgr* pool = PoolFor(length);
+    if (!pool) return nullptr;
+    length = std::max(length, 0);
+    POOL_NODE* node = TakeCachedPoolNode(*pool, length, holders);
+    if (!node) return nullptr;
+    if (length > 0 && data) std::memcpy(node->pBlock, data, static_cast<size_t>(length));
+    node->nZeroFrom = length;  // its holders only read it
+    return node;
 }
 
 int CZPMemoryMgr::Free(POOL_NODE* node) {
@@ -48,14 +53,13 @@ CMsgPoolMgr* CZPMemoryMgr::GetPool(int poolId) const {
 
 namespace {
 std::mutex g_mgrLock;
-std::atomic<CZPMemoryMgr*> g_mgr{nullptr};
 }  // namespace
 
-CZPMemoryMgr* GetZPMemoryMgr() {
-    CZPMemoryMgr* mgr = g_mgr.load(std::memory_order_acquire);
-    if (mgr) return mgr;
+std::atomic<CZPMemoryMgr*> zpmemory_detail::g_mgr{nullptr};
+
+CZPMemoryMgr* zpmemory_detail::CreateZPMemoryMgr() {
     std::lock_guard<std::mutex> guard(g_mgrLock);
-    mgr = g_mgr.load(std::memory_order_relaxed);
+    CZPMemoryMgr* mgr = g_mgr.load(std::memory_order_relaxed);
     if (!mgr) {
         mgr = new CZPMemoryMgr();
         g_mgr.store(mgr, std::memory_order_release);
@@ -65,7 +69,7 @@ CZPMemoryMgr* GetZPMemoryMgr() {
 
 void DeleteZPMemoryMgr() {
     std::lock_guard<std::mutex> guard(g_mgrLock);
-    delete g_mgr.exchange(nullptr);
+    delete zpmemory_detail::g_mgr.exchange(nullptr);
 }
 
 void ReleasePoolNode(POOL_NODE* node) { ReleasePoolNodeHold(node); }
