@@ -240,6 +240,11 @@ int CMsgPoolMgr::GiveBack(POOL_NODE* node) {
     return 1;
 }
 
+void CMsgPoolMgr::GiveBackMany(POOL_NODE* const* nodes, int count) {
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    GiveBackManyLocked(nodes, count);
+}
+
 void CMsgPoolMgr::GiveBackManyLocked(POOL_NODE* const* nodes, int count) {
     for (int i = 0; i < count; ++i) {
         if (nodes[i]->nPoolId == m_nPoolId && nodes[i]->bTaken) AppendFreeLocked(nodes[i]);

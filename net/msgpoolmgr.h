@@ -54,8 +54,9 @@ public:
     int GiveBack(POOL_NODE* node);
     // Up to count nodes under one lock, for a thread's cache (blocks not cleared); the number taken.
     int TakeMany(POOL_NODE** out, int count);
-    // The nodes of a thread's cache back to the tail of the free list; the caller holds the
-    // link's lock.
+    // The nodes of a thread's cache back to the tail of the free list, under one lock; Locked:
+    // the caller holds the link's lock.
+    void GiveBackMany(POOL_NODE* const* nodes, int count);
     void GiveBackManyLocked(POOL_NODE* const* nodes, int count);
 
     int GetPoolId() const { return m_nPoolId; }
