@@ -55,6 +55,17 @@ bool OrderWindowShown(const WINDOW_SNAPSHOT& order) {
     return wnd && (!frame || frame->IsFrameVisible());
 }
 
+// A node waiting behind the post being handled: its block's header and first fields are fetched
+// ahead (the receiving thread reads what another thread wrote). The node is held by its post.
+void LookAheadPoolNode(LPARAM lParam) {
+    if (lParam == 0) return;
+    const uint8_t* block = NodeOf(lParam)->pBlock;
+    __builtin_prefetch(block);
+    __builtin_prefetch(block + 64);
+}
+
+const bool kLookAheadSet = (platform::SetPostLookAhead(&ReleasePostedPoolNode, &LookAheadPoolNode), true);
+
 }  // namespace
 
 POOL_NODE* CopyToMessageNode(const void* data, WORD length) {

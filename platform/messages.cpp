@@ -149,16 +149,33 @@ void TakePosts(ThreadQueue& q) {
     q.takenLeft.store(q.taken.size(), std::memory_order_relaxed);
 }
 
+// The memory that posts of one release carry, fetched ahead by look (SetPostLookAhead).
+std::atomic<MsgReleaseFn> gLookRelease{nullptr};
+std::atomic<void (*)(LPARAM)> gLook{nullptr};
+
+// Owner thread, a taken post still to run: memory carried by the next posts (they have a release),
+// mostly written on another thread, is on its way while this one is handled. The one after next
+// gets its first line (the hint never reads lParam); the next, whose first line came one post
+// earlier, gets what look fetches from there.
+void LookAhead(const ThreadQueue& q) {
+    const Posted& next = q.taken[q.takenHead];
+    if (q.takenHead + 1 < q.taken.size()) {
+        const Posted& after = q.taken[q.takenHead + 1];
+        if (after.release != nullptr) __builtin_prefetch(reinterpret_cast<const void*>(after.lParam));
+    }
+    if (next.release != nullptr && next.release == gLookRelease.load(std::memory_order_relaxed)) {
+        if (auto look = gLook.load(std::memory_order_relaxed)) look(next.lParam);
+    }
+}
+
 // Owner thread: the next taken post, out of the list.
 Posted PopTaken(ThreadQueue& q) {
     const Posted p = q.taken[q.takenHead++];
     if (q.takenHead == q.taken.size()) {
         q.taken.clear();
         q.takenHead = 0;
-    } else if (const Posted& next = q.taken[q.takenHead]; next.release != nullptr) {
-        // The next post carries memory (it has a release), mostly written on another thread: its
-        // first line is fetched while this post is handled. A hint only; lParam is never read here.
-        __builtin_prefetch(reinterpret_cast<const void*>(next.lParam));
+    } else {
+        LookAhead(q);
     }
     q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
     return p;
@@ -993,6 +1010,12 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 }
 
 namespace platform {
+
+void SetPostLookAhead(MsgReleaseFn release, void (*look)(LPARAM lParam)) {
+    gLook.store(nullptr);
+    gLookRelease.store(release);
+    gLook.store(look);
+}
 
 void SetPostLimit(size_t limit) { gPostLimit = limit; }
 size_t PostLimit() { return gPostLimit; }

@@ -38,6 +38,11 @@ class CWnd;
 
 namespace platform {
 
+// Posts released by release (memory carried in lParam) get look(lParam) called on their thread
+// while the post before them is handled: a hint that fetches that memory ahead, which reads it
+// at most and never changes it. One pair for the process; null look: none.
+void SetPostLookAhead(MsgReleaseFn release, void (*look)(LPARAM lParam));
+
 // Most posted messages a thread's queue holds; a post beyond it fails.
 inline constexpr size_t kDefaultPostLimit = 50000;
 void SetPostLimit(size_t limit);

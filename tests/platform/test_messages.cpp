@@ -204,6 +204,33 @@ TEST(Messages, PeekMessageTakesOneWindowsMessagesOnly) {
     EXPECT_EQ(b.seen, std::vector<int>{2});
 }
 
+// Memory carried by the post after the one being handled is looked at ahead, once, before that
+// post's handler runs, and only for posts whose release asked for it.
+std::vector<std::pair<LPARAM, size_t>> gLooked;
+const Recorder* gLookedFrom = nullptr;
+void LookedRelease(UINT, WPARAM, LPARAM) {}
+void OtherRelease(UINT, WPARAM, LPARAM) {}
+void RecordLook(LPARAM lParam) { gLooked.emplace_back(lParam, gLookedFrom->seen.size()); }
+
+TEST(Messages, ThePostAfterTheOneRunningIsLookedAtAheadWhenItsReleaseAsksForIt) {
+    Recorder w;
+    w.CreateHidden();
+    gLooked.clear();
+    gLookedFrom = &w;
+    platform::SetPostLookAhead(&LookedRelease, &RecordLook);
+    const struct {
+        MsgReleaseFn release;
+        LPARAM lParam;
+    } posts[] = {{&LookedRelease, 1}, {&LookedRelease, 2}, {nullptr, 3}, {&LookedRelease, 4}, {&OtherRelease, 5}};
+    for (const auto& p : posts)
+        ASSERT_TRUE(::PostMessageOwned(w.GetSafeHwnd(), kMsgRecord, static_cast<WPARAM>(p.lParam), p.lParam, p.release));
+    platform::PumpMessages();
+    platform::SetPostLookAhead(nullptr, nullptr);
+    EXPECT_EQ(w.seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    // The first of the run is not behind another; 2 is looked at while 1 runs, 4 while 3 runs.
+    EXPECT_EQ(gLooked, (std::vector<std::pair<LPARAM, size_t>>{{2, 0}, {4, 2}}));
+}
+
 TEST(Messages, TimerFiresOnTheWindowsThreadAndStopsAtKillTimer) {
     TargetThread worker(5);
     ASSERT_TRUE(worker.Start());
