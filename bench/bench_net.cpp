@@ -6,8 +6,8 @@
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
 //      handler of every routed window, each on a thread of its own; burst:1 sends one datagram at a
 //      time with a few in flight, burst:16 sends bursts back to back (one system call each) as a
-//      busy market does, so the channel finds a burst waiting when it wakes; burst:64, longer than
-//      the channel's receive buffer holds, goes only to an idle terminal and counts what is lost.
+//      busy market does, so the channel finds a burst waiting when it wakes; burst:64 goes only to
+//      an idle terminal and counts what the receive buffer could not absorb.
 //      Besides lost copies, the counters give the receiving threads' switches onto a CPU, the
 //      routed threads' wakes per burst (per datagram for burst:1), and the CPU time per datagram
 //      of the channel's thread and of the routed windows' threads.
@@ -55,14 +55,14 @@ constexpr uint8_t kStreamId = 8;
 constexpr int kMbpTypes[] = {16, 59, 61};
 constexpr int kTickerTypes[] = {14, 24, 58};
 constexpr int kRouted = 3;
-// The busy market's burst, back to back. The channel's receive buffer (32 KiB asked, which the
-// system counts as 64 KiB of buffers, a datagram of up to 1 KiB taking 2304) holds 28 of them: the
-// host sends the next burst once the channel has read enough for it to fit, and keeps at most
-// kBurstsInFlight bursts not yet handled by every routed window.
+// The busy market's burst, back to back. The channel's receive buffer (the system's default, at
+// least 32 KiB; the system counts a datagram of up to 1 KiB as 2304 bytes of it) holds 92 of them
+// at the usual 208 KiB default: the host sends the next burst once the channel has read enough for
+// it to fit, and keeps at most kBurstsInFlight bursts not yet handled by every routed window.
 constexpr int kBurst = 16;
 constexpr int kBurstsInFlight = 3;
 constexpr int kDatagramCharge = 2304;
-// A burst longer than that buffer holds, sent only to an idle terminal (nothing waiting on the
+// A long burst, sent only to an idle terminal (nothing waiting on the
 // socket or in a queue, nothing handled for a moment): its lost copies are what the receive buffer
 // could not absorb while the channel read.
 constexpr int kLongBurst = 64;

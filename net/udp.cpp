@@ -79,8 +79,14 @@ intptr_t CUDP::Open() {
     m_bForeignLogged = false;
     m_socket = fd;
     m_select.Select(fd, m_hOwner, WM_BROADCAST_DATA, FD_READ);
+    // At least 32 KiB to absorb a burst while the thread is busy, but never less than the system
+    // gives a socket by default: asking for 32 KiB shrinks a larger default to 28 datagrams of
+    // 1 KiB, and a busy market's bursts beyond that were dropped.
     int rcvbuf = 32768;
-    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    int current = 0;
+    socklen_t currentLength = sizeof current;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) != 0 || current < rcvbuf)
+        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     if (m_pOwner) m_pOwner->SetTimer(m_pOwner->IdleTimerId(), kBroadcastIdleMs);
     m_bUnpackedData = 0;
     return fd;

@@ -188,6 +188,37 @@ TEST_F(Broadcast, DatagramsBeyondOneTurnAreReadInTheNext) {
         EXPECT_EQ(static_cast<uint8_t>(ticker->received[static_cast<size_t>(i)].data[40]), i);
 }
 
+// A busy market's burst of 64 datagrams of nearly 1 KiB arrives while the channel's thread is
+// busy: the socket keeps all of them for the next notices.
+TEST_F(Broadcast, ABurstOfSixtyFourFullDatagramsWaitsWhole) {
+    CRecordingWnd* ticker = Open(58);
+    uint8_t ids[] = {2, 4, 8};
+    CBroadcast bcast(1, ids);
+    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    ASSERT_NE(udp, nullptr);
+    ASSERT_TRUE(udp->IsOpen());
+    constexpr int kBurst = 64;
+    for (int i = 0; i < kBurst; ++i) {
+        const auto marker = static_cast<uint8_t>(i);
+        const Bytes d = testhost::BuildDatagram(
+            8, {Msg(7202, 220, marker), Msg(7202, 220, marker), Msg(7202, 220, marker), Msg(7202, 220, marker)},
+            false);
+        ASSERT_GT(d.size(), 900u);
+        ASSERT_TRUE(host.SendDatagram(d));
+    }
+    int read = 0;
+    for (int turn = 0; turn < 3; ++turn) {
+        udp->Receive();
+        read += udp->LastReadCount();
+    }
+    EXPECT_EQ(read, kBurst);
+    platform::PumpMessages();
+    ASSERT_EQ(HostData(ticker), 4 * kBurst);
+    for (int i = 0; i < 4 * kBurst; ++i)
+        EXPECT_EQ(static_cast<uint8_t>(ticker->received[static_cast<size_t>(i)].data[40]), i / 4);
+}
+
 namespace {
 
 // A routed window on a thread of its own, as a displaying window would be: records the marker
