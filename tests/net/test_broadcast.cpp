@@ -48,6 +48,12 @@ protected:
         gApp.RegisterWindow(type, windows.back().get());
         return windows.back().get();
     }
+    // Creates the broadcast window on this thread: its socket when open, else null.
+    static CUDP* OpenSocket(CBroadcast& bcast) {
+        bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
+        auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+        return udp && udp->IsOpen() ? udp : nullptr;
+    }
     static int HostData(const CRecordingWnd* w) {
         int n = 0;
         for (const auto& r : w->received) n += r.msg == WM_HOST_DATA;
@@ -117,10 +123,8 @@ TEST_F(Broadcast, UnicastFeedTakesDatagramsOfTheConfiguredSenderOnly) {
         GetNetEnvironment().ClearLoggedLines();
         ticker->received.clear();
         CBroadcast bcast(1, ids);
-        bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
-        auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+        CUDP* udp = OpenSocket(bcast);
         ASSERT_NE(udp, nullptr);
-        ASSERT_TRUE(udp->IsOpen());
         // Bound to the local address, and to no multicast group it did not join itself.
         sockaddr_in bound{};
         socklen_t len = sizeof bound;
@@ -167,10 +171,8 @@ TEST_F(Broadcast, DatagramsBeyondOneTurnAreReadInTheNext) {
     CRecordingWnd* ticker = Open(58);
     uint8_t ids[] = {2, 4, 8};
     CBroadcast bcast(1, ids);
-    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
-    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    CUDP* udp = OpenSocket(bcast);
     ASSERT_NE(udp, nullptr);
-    ASSERT_TRUE(udp->IsOpen());
     const int waiting = kDatagramsPerNotification + 2;
     for (int i = 0; i < waiting; ++i)
         ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, static_cast<uint8_t>(i))}, false)));
@@ -194,10 +196,8 @@ TEST_F(Broadcast, ABurstOfSixtyFourFullDatagramsWaitsWhole) {
     CRecordingWnd* ticker = Open(58);
     uint8_t ids[] = {2, 4, 8};
     CBroadcast bcast(1, ids);
-    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
-    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    CUDP* udp = OpenSocket(bcast);
     ASSERT_NE(udp, nullptr);
-    ASSERT_TRUE(udp->IsOpen());
     constexpr int kBurst = 64;
     for (int i = 0; i < kBurst; ++i) {
         const auto marker = static_cast<uint8_t>(i);
@@ -272,10 +272,8 @@ TEST_F(Broadcast, ABurstWaitingIsReadByOneNoticeWithItsFaultyDatagramsDroppedAnd
     ASSERT_TRUE(reader.Start());
     uint8_t ids[] = {1, 8};
     CBroadcast bcast(1, ids);
-    bcast.CreateHidden("RAZEVURO FO Broadcast", 3);
-    auto* udp = dynamic_cast<CUDP*>(bcast.GetTransport());
+    CUDP* udp = OpenSocket(bcast);
     ASSERT_NE(udp, nullptr);
-    ASSERT_TRUE(udp->IsOpen());
 
     const auto good = [](uint8_t marker) { return testhost::BuildDatagram(8, {Msg(7202, 60, marker)}, true); };
     Bytes cut = testhost::BuildDatagram(8, {Msg(7202, 60, 100), Msg(7202, 60, 101)}, true);
