@@ -35,7 +35,7 @@ POOL_NODE* CZPMemoryMgr::AllocateShared(const void* data, int length, int holder
     POOL_NODE* node = TakeCachedPoolNode(*pool, length, holders);
     if (!node) return nullptr;
     if (length > 0 && data) std::memcpy(node->pBlock, data, static_cast<size_t>(length));
-    node->nZeroFrom = length;  // its holders only read it
+    SetPoolNodeReadOnly(node, length);  // its holders only read it
     return node;
 }
 
