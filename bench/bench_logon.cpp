@@ -103,13 +103,6 @@ pid_t FindThread(const std::string& name) {
     return 0;
 }
 
-std::string CpuList(const cpu_set_t& set) {
-    std::string text;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &set)) text += (text.empty() ? "" : ",") + std::to_string(c);
-    return text;
-}
-
 // Moves the host's thread off the CPUs this process was pinned to, when there are others.
 void PlaceHostThread(pid_t host) {
     cpu_set_t mine;
@@ -122,12 +115,12 @@ void PlaceHostThread(pid_t host) {
     for (int c = 0; c < online && c < CPU_SETSIZE; ++c)
         if (!CPU_ISSET(c, &mine)) CPU_SET(c, &others);
     if ((shares && *shares == '1') || CPU_COUNT(&others) == 0) {
-        std::printf("terminal and test host on CPUs %s\n", CpuList(mine).c_str());
+        std::printf("terminal and test host on CPUs %s\n", bench::CpuList(mine).c_str());
         return;
     }
     if (::sched_setaffinity(host, sizeof others, &others) == 0)
-        std::printf("terminal on CPUs %s, test host thread on CPUs %s\n", CpuList(mine).c_str(),
-                    CpuList(others).c_str());
+        std::printf("terminal on CPUs %s, test host thread on CPUs %s\n", bench::CpuList(mine).c_str(),
+                    bench::CpuList(others).c_str());
 }
 
 double Monotonic() {

@@ -1,4 +1,4 @@
-// Broadcast fan-out against bare lzo1x_decompress_safe of the same packets, in one run, for the
+// Broadcast fan-out against bare lzo1x_decompress_safe of the same packets, for the
 // market-by-price and ticker mixes of the test host's generator:
 //  (a) unpacking and routing on one thread: each datagram is unpacked inside the handler of a
 //      notice to a channel window, as the broadcast channel's is, and the routed windows on that
@@ -11,15 +11,25 @@
 //      Besides lost copies, the counters give the receiving threads' switches onto a CPU, the
 //      routed threads' wakes per burst (per datagram for burst:1), and the CPU time per datagram
 //      of the channel's thread and of the routed windows' threads.
-// Besides the rates (wall time), the summary gives CPU time per datagram: of the benchmark's
-// thread for bare decompression and (a), of the channel's and the routed windows' threads for
-// (b); on a shared machine these move less with its load.
+// The test host stands for another machine: with at least three CPUs to run on, its sender (the
+// benchmark's thread while it runs (b)) has the last of them to itself, since sending over
+// loopback also runs the system's receive path on the sender's CPU; the channel's and the routed
+// windows' threads, and the benchmark's thread for bare decompression and (a), share the others.
+// On a shared machine a CPU may run at half speed for a while, so that bare decompression alone
+// moves by half between runs seconds apart; the ratios of the summary therefore come from
+// alternating rounds after the benchmarks. Each round runs, for a short slice each and back to
+// back: bare decompression and then (a) on one of the receivers' CPUs (the next one each round),
+// bare decompression spread evenly over the receivers' CPUs, (b) in bursts and (b) one at a time.
+// (a) is compared with the round's bare decompression on its CPU, (b) with the spread one, by wall
+// rate and by CPU time per datagram (the benchmark's thread for bare and (a), the channel's and the
+// routed windows' threads for (b)); the summary gives the median and the range over the rounds.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +39,7 @@
 
 #include <immintrin.h>
 #include <linux/sock_diag.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <time.h>
 
@@ -80,9 +91,6 @@ long Delivered() {
     return n;
 }
 
-// CPU nanoseconds per datagram of each benchmark's last run, by mix: bare, (a), (b) one at a time,
-// (b) in bursts.
-double gCpuPerDatagram[4][2] = {};
 // Receiving threads' switches onto a CPU per burst of (b), by mix: one at a time, in bursts.
 double gSwitchesPerBurst[2][2] = {};
 // Copies lost and sent in long bursts, by mix.
@@ -109,8 +117,47 @@ TaskSched TaskSchedOf(DWORD tid) {
 }
 std::atomic<uint32_t> gChecksum{0};
 
-BroadcastMix MixOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker;
+// Where the test equipment and the terminal run: the sender on the last CPU of the process's set
+// and the receivers on the others when there are at least three, all on the whole set otherwise.
+struct CpuPlan {
+    cpu_set_t sender;
+    cpu_set_t receivers;
+    bool apart = false;
+};
+CpuPlan gCpus;
+
+void PlanCpus() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (::sched_getaffinity(0, sizeof all, &all) != 0) return;
+    gCpus.sender = all;
+    gCpus.receivers = all;
+    if (CPU_COUNT(&all) < 3) return;
+    int last = CPU_SETSIZE - 1;
+    while (!CPU_ISSET(last, &all)) --last;
+    CPU_ZERO(&gCpus.sender);
+    CPU_SET(last, &gCpus.sender);
+    CPU_CLR(last, &gCpus.receivers);
+    gCpus.apart = true;
+}
+
+// tid 0: the calling thread. An empty plan (affinity unknown) leaves the thread where it is.
+bool PinThread(pid_t tid, const cpu_set_t& set) {
+    return CPU_COUNT(&set) == 0 || ::sched_setaffinity(tid, sizeof set, &set) == 0;
+}
+void OnReceiverCpus() { PinThread(0, gCpus.receivers); }
+void OnSenderCpu() { PinThread(0, gCpus.sender); }
+
+// What one measured loop did: the benchmark's own iterations or a round's slice.
+struct Slice {
+    long datagrams = 0;
+    long packets = 0;
+    double wallNs = 0;  // from the first datagram until the last copy was handled
+    double cpuNs = 0;   // of the threads doing the work being measured
+};
+
+double NsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // A routed window's handler: reads the code and a few fields of its message, then releases it.
@@ -225,18 +272,21 @@ struct Rig {
 
 Rig* gRig = nullptr;
 
-void BM_DatagramsToHandlers(benchmark::State& state) {
-    const auto& datagrams = gRig->datagrams[state.range(0)];
-    const int burst = static_cast<int>(state.range(1));
-    size_t longest = 0;
-    for (const auto& d : datagrams) longest = std::max(longest, d.size());
-    state.counters["datagram_bytes"] = static_cast<double>(longest);
-    for (const auto& d : datagrams) {
-        if (d.size() > 1024) {
-            state.SkipWithError("datagram longer than 1024 bytes");
-            return;
-        }
-    }
+// (b) over a slice: the copies lost, and the receiving threads' counts over it.
+struct HandlersSlice : Slice {
+    long lost = 0;
+    TaskSched receivers;  // the channel's and the routed windows' threads
+    TaskSched channel;
+    uint64_t sinkWakes = 0;
+    const char* error = nullptr;
+};
+
+// Sends the mix's datagrams from the test host while going() says so, in bursts of burst, and
+// waits for every copy to be handled.
+template <class Going>
+HandlersSlice SendToHandlers(int mix, int burst, Going going) {
+    OnSenderCpu();
+    const auto& datagrams = gRig->datagrams[mix];
     // The test host sends a burst from a run of the mix's datagrams, wrapping round.
     std::vector<const testhost::Bytes*> ring;
     for (int i = 0; i < kDatagramVariety + burst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
@@ -287,10 +337,12 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
         for (auto& t : gRig->sinkThreads) n += platform::WakeEventCount(t->ThreadId());
         return n;
     };
+    HandlersSlice s;
     const TaskSched before = receivers();
     const TaskSched channelBefore = TaskSchedOf(gRig->channelThread.ThreadId());
     const uint64_t wakesBefore = sinkWakes();
-    for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (going()) {
         if (burst == 1) {
             // A few datagrams in flight, so that the socket buffer never overflows.
             while ((sent - (Delivered() - start) / copies) >= kDatagramsInFlight) std::this_thread::yield();
@@ -299,7 +351,7 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
             while (!idle()) {
             }
             if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst) != burst) {
-                state.SkipWithError("the test host could not send a whole burst");
+                s.error = "the test host could not send a whole burst";
                 break;
             }
         } else {
@@ -307,7 +359,7 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
                 for (int i = 0; i < 64; ++i) _mm_pause();
             const int went = gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst);
             if (went != burst) {
-                state.SkipWithError("the test host could not send a whole burst");
+                s.error = "the test host could not send a whole burst";
                 break;
             }
         }
@@ -316,46 +368,68 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     const long target = start + sent * copies;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (Delivered() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    s.wallNs = NsSince(t0);
     const TaskSched after = receivers();
     const TaskSched channelAfter = TaskSchedOf(gRig->channelThread.ThreadId());
-    const uint64_t wakesAfter = sinkWakes();
-    const long lost = target - Delivered();
+    s.sinkWakes = sinkWakes() - wakesBefore;
+    s.lost = target - Delivered();
+    // What was lost is counted as handled, so the next run's in-flight count starts even.
+    if (s.lost > 0) gDeliveredBy[0].n += s.lost;
+    s.datagrams = sent;
+    s.packets = sent * kPacketsPerDatagram;
+    s.receivers = {after.ns - before.ns, after.switches - before.switches};
+    s.channel = {channelAfter.ns - channelBefore.ns, channelAfter.switches - channelBefore.switches};
+    s.cpuNs = static_cast<double>(s.receivers.ns);
+    return s;
+}
+
+void BM_DatagramsToHandlers(benchmark::State& state) {
+    const int mix = static_cast<int>(state.range(0));
+    const int burst = static_cast<int>(state.range(1));
+    size_t longest = 0;
+    for (const auto& d : gRig->datagrams[mix]) longest = std::max(longest, d.size());
+    state.counters["datagram_bytes"] = static_cast<double>(longest);
+    if (longest > 1024) {
+        state.SkipWithError("datagram longer than 1024 bytes");
+        return;
+    }
+    const HandlersSlice s = SendToHandlers(mix, burst, [&] { return state.KeepRunning(); });
+    if (s.error) state.SkipWithError(s.error);
+    const long sent = s.datagrams;
     const int variant = burst == 1 ? 0 : 1;
     if (burst > kBurst) {
-        gLongBurstCopies[state.range(0)][0] = lost;
-        gLongBurstCopies[state.range(0)][1] = sent * copies;
+        gLongBurstCopies[mix][0] = s.lost;
+        gLongBurstCopies[mix][1] = sent * kPacketsPerDatagram * kRouted;
     } else if (sent > 0) {
-        gCpuPerDatagram[2 + variant][state.range(0)] =
-            static_cast<double>(after.ns - before.ns) / static_cast<double>(sent);
-        gSwitchesPerBurst[variant][state.range(0)] =
-            static_cast<double>(after.switches - before.switches) * burst / static_cast<double>(sent);
+        gSwitchesPerBurst[variant][mix] = static_cast<double>(s.receivers.switches) * burst / static_cast<double>(sent);
     }
-    // What was lost is counted as handled, so the next run's in-flight count starts even.
-    if (lost > 0) gDeliveredBy[0].n += lost;
-    state.SetItemsProcessed(sent * kPacketsPerDatagram);
-    state.counters["lost_copies"] = static_cast<double>(lost);
-    state.counters["switches_per_burst"] = gSwitchesPerBurst[variant][state.range(0)];
+    state.SetItemsProcessed(s.packets);
+    state.counters["lost_copies"] = static_cast<double>(s.lost);
+    state.counters["switches_per_burst"] = gSwitchesPerBurst[variant][mix];
     if (sent > 0) {
         const double bursts = static_cast<double>(sent) / burst;
-        state.counters["channel_switches_per_burst"] = static_cast<double>(channelAfter.switches - channelBefore.switches) / bursts;
+        state.counters["channel_switches_per_burst"] = static_cast<double>(s.channel.switches) / bursts;
         // Where the receiving CPU goes: the channel's thread and the routed windows' threads.
-        const double channelNs = static_cast<double>(channelAfter.ns - channelBefore.ns);
+        const double channelNs = static_cast<double>(s.channel.ns);
         state.counters["channel_us_per_datagram"] = channelNs / 1000.0 / static_cast<double>(sent);
         state.counters["sinks_us_per_datagram"] =
-            (static_cast<double>(after.ns - before.ns) - channelNs) / 1000.0 / static_cast<double>(sent);
-        state.counters["sink_wakes_per_burst"] = static_cast<double>(wakesAfter - wakesBefore) / bursts;
+            (static_cast<double>(s.receivers.ns) - channelNs) / 1000.0 / static_cast<double>(sent);
+        state.counters["sink_wakes_per_burst"] = static_cast<double>(s.sinkWakes) / bursts;
     }
 }
 
-void BM_UnpackAndRouteOneThread(benchmark::State& state) {
-    const BroadcastMix mix = MixOf(state);
-    const auto& datagrams = gRig->datagrams[state.range(0)];
+// (a) over a slice, on the benchmark's thread.
+template <class Going>
+Slice UnpackAndRoute(int mixIndex, Going going) {
+    OnReceiverCpus();
+    const BroadcastMix mix = mixIndex == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker;
+    const auto& datagrams = gRig->datagrams[mixIndex];
     CBroadcast bcast(1, nullptr);
     bcast.CreateHidden("bench broadcast", 3);
     uint8_t ids[] = {1, kStreamId};
     CUDP unpacker(&bcast, "127.0.0.1", "0", ids, "");
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
-    // Only these windows are routed to while this benchmark runs.
+    // Only these windows are routed to while this runs.
     std::vector<std::pair<int, CWnd*>> hidden;
     for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes) {
         for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
@@ -371,27 +445,37 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
     CChannelWnd channel(unpacker, datagrams);
     channel.CreateHidden("bench channel");
     platform::PumpMessages();  // the thread's loop is watched from its first run on
+    Slice s;
     const uint64_t cpuBefore = ThreadCpuNs();
-    for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (going()) {
         // As a socket notifier gives its notice: handled on the loop's next turn, no wake.
         platform::PostNotice(channel.GetSafeHwnd(), WM_BROADCAST_DATA, 0, FD_READ);
         platform::PumpMessages();
+        ++s.datagrams;
     }
-    if (state.iterations() > 0)
-        gCpuPerDatagram[1][state.range(0)] =
-            static_cast<double>(ThreadCpuNs() - cpuBefore) / static_cast<double>(state.iterations());
-    const long packets = channel.packets;
+    s.wallNs = NsSince(t0);
+    s.cpuNs = static_cast<double>(ThreadCpuNs() - cpuBefore);
+    s.packets = channel.packets;
     for (auto& sink : sinks)
         for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes)
             gApp.UnregisterWindow(type, sink.get());
     for (auto& [type, w] : hidden) gApp.RegisterWindow(type, w);
-    state.SetItemsProcessed(packets);
+    return s;
 }
 
-void BM_BareDecompression(benchmark::State& state) {
+void BM_UnpackAndRouteOneThread(benchmark::State& state) {
+    const Slice s = UnpackAndRoute(static_cast<int>(state.range(0)), [&] { return state.KeepRunning(); });
+    state.SetItemsProcessed(s.packets);
+}
+
+// Bare decompression over a slice, on the CPUs the receiving threads use.
+template <class Going>
+Slice DecompressBare(int mix, Going going) {
+    OnReceiverCpus();
     // The packets of the datagrams: length, then LZO data.
     std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
-    for (const auto& d : gRig->datagrams[state.range(0)]) {
+    for (const auto& d : gRig->datagrams[mix]) {
         for (size_t at = 4; at + 2 <= d.size();) {
             const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
             packets.emplace_back(d.data() + at + 2, len);
@@ -399,22 +483,28 @@ void BM_BareDecompression(benchmark::State& state) {
         }
     }
     uint8_t out[1059];
-    long n = 0;
     size_t next = 0;
+    Slice s;
     const uint64_t cpuBefore = ThreadCpuNs();
-    for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (going()) {
         for (int i = 0; i < kPacketsPerDatagram; ++i) {
             const auto& p = packets[next++ % packets.size()];
             lzo_uint outLen = sizeof out;
             lzo1x_decompress_safe(p.first, p.second, out, &outLen, nullptr);
             benchmark::DoNotOptimize(out[0]);
         }
-        n += kPacketsPerDatagram;
+        ++s.datagrams;
     }
-    if (state.iterations() > 0)
-        gCpuPerDatagram[0][state.range(0)] =
-            static_cast<double>(ThreadCpuNs() - cpuBefore) / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(n);
+    s.wallNs = NsSince(t0);
+    s.cpuNs = static_cast<double>(ThreadCpuNs() - cpuBefore);
+    s.packets = s.datagrams * kPacketsPerDatagram;
+    return s;
+}
+
+void BM_BareDecompression(benchmark::State& state) {
+    const Slice s = DecompressBare(static_cast<int>(state.range(0)), [&] { return state.KeepRunning(); });
+    state.SetItemsProcessed(s.packets);
 }
 
 void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->UseRealTime(); }
@@ -426,27 +516,112 @@ BENCHMARK(BM_BareDecompression)->Apply(MixArgs);
 BENCHMARK(BM_UnpackAndRouteOneThread)->Apply(MixArgs);
 BENCHMARK(BM_DatagramsToHandlers)->Apply(MixBurstArgs);
 
-void PrintRatios(const bench::RateReporter::RateOf& rate) {
+// A round's slice of wall time: true until it is up, counted from the first call and looking at
+// the clock every few turns. Given CPUs, the calling thread runs an equal share of the slice on
+// each in turn (on a shared machine one CPU may run at half speed for a while).
+constexpr auto kSliceLength = std::chrono::milliseconds(50);
+constexpr int kRounds = 9;
+class SliceClock {
+public:
+    explicit SliceClock(std::vector<int> cpus = {}) : m_cpus(std::move(cpus)) {}
+    bool operator()() {
+        if (m_turns++ == 0) {
+            m_start = std::chrono::steady_clock::now();
+            NextCpu();
+        }
+        if ((m_turns & 7) != 0) return true;
+        const auto elapsed = std::chrono::steady_clock::now() - m_start;
+        if (elapsed >= kSliceLength) return false;
+        if (m_next < m_cpus.size() && elapsed * m_cpus.size() >= kSliceLength * m_next) NextCpu();
+        return true;
+    }
+
+private:
+    void NextCpu() {
+        if (m_next >= m_cpus.size()) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_cpus[m_next++], &one);
+        PinThread(0, one);
+    }
+    std::vector<int> m_cpus;
+    size_t m_next = 0;
+    std::chrono::steady_clock::time_point m_start;
+    unsigned m_turns = 0;
+};
+
+// Median and range of one ratio over the rounds.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
+
+// Each round compares (a) with bare decompression on the same one CPU (the next of the receivers'
+// CPUs each round), and (b) with bare decompression spread over the receivers' CPUs.
+void PrintRounds(int mix, const char* name) {
+    std::vector<int> receivers;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &gCpus.receivers)) receivers.push_back(c);
+    if (receivers.empty()) return;
+    const char* labels[] = {"(a) unpack+route", "(b) bursts of 16", "(b) one at a time"};
+    std::vector<double> wall[3], cpu[3], bareRate[2], bareCpu[2];
+    long lost = 0;
+    const auto rate = [](const Slice& s) { return s.wallNs > 0 ? static_cast<double>(s.packets) / s.wallNs : 0.0; };
+    const auto cpuPer = [](const Slice& s) {
+        return s.datagrams > 0 ? s.cpuNs / static_cast<double>(s.datagrams) : 0.0;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const std::vector<int> one{receivers[static_cast<size_t>(round) % receivers.size()]};
+        const Slice bareOne = DecompressBare(mix, SliceClock(one));
+        const Slice a = UnpackAndRoute(mix, SliceClock(one));
+        const Slice bareAll = DecompressBare(mix, SliceClock(receivers));
+        const HandlersSlice bursts = SendToHandlers(mix, kBurst, SliceClock());
+        const HandlersSlice single = SendToHandlers(mix, 1, SliceClock());
+        if (bursts.error || single.error) {
+            std::printf("%-16s round %d: %s\n", name, round + 1, bursts.error ? bursts.error : single.error);
+            return;
+        }
+        lost += bursts.lost + single.lost;
+        const Slice* bares[] = {&bareOne, &bareAll};
+        if (rate(bareOne) <= 0 || cpuPer(bareOne) <= 0 || rate(bareAll) <= 0 || cpuPer(bareAll) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            bareRate[i].push_back(rate(*bares[i]) * 1e3);  // M packets/s
+            bareCpu[i].push_back(cpuPer(*bares[i]) / 1e3);  // us
+        }
+        const Slice* measured[] = {&a, &bursts, &single};
+        for (int i = 0; i < 3; ++i) {
+            const Slice& bare = i == 0 ? bareOne : bareAll;
+            wall[i].push_back(100.0 * rate(*measured[i]) / rate(bare));
+            cpu[i].push_back(cpuPer(*measured[i]) > 0 ? 100.0 * cpuPer(bare) / cpuPer(*measured[i]) : 0.0);
+        }
+    }
+    if (wall[0].empty()) return;
+    std::printf("%-16s %zu rounds of %lld ms slices; median [min-max], each against its round's bare decompression\n",
+                name, wall[0].size(), static_cast<long long>(kSliceLength.count()));
+    const char* bareLabels[] = {"bare, one CPU", "bare, spread"};
+    for (int i = 0; i < 2; ++i) {
+        const Spread r = SpreadOf(bareRate[i]), c = SpreadOf(bareCpu[i]);
+        std::printf("%-16s %-18s %.2fM packets/s [%.2f-%.2f], CPU %.2f us per datagram [%.2f-%.2f]\n", "",
+                    bareLabels[i], r.median, r.low, r.high, c.median, c.low, c.high);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Spread w = SpreadOf(wall[i]), c = SpreadOf(cpu[i]);
+        std::printf("%-16s %-18s wall %5.1f %% [%.1f-%.1f]  CPU %5.1f %% [%.1f-%.1f]  against bare %s\n", "",
+                    labels[i], w.median, w.low, w.high, c.median, c.low, c.high,
+                    i == 0 ? "on the same CPU" : "spread");
+    }
+    if (lost > 0) std::printf("%-16s %ld copies lost in the rounds\n", "", lost);
+}
+
+void PrintSummary(const bench::RateReporter::RateOf&) {
     const char* names[] = {"market-by-price", "ticker"};
     for (int mix = 0; mix < 2; ++mix) {
-        const std::string suffix = "/mix:" + std::to_string(mix) + "/real_time";
-        const double bare = rate("BM_BareDecompression" + suffix);
-        if (bare <= 0) continue;
-        const auto handlers = [&](int burst) {
-            return rate("BM_DatagramsToHandlers/mix:" + std::to_string(mix) + "/burst:" + std::to_string(burst) +
-                        "/real_time");
-        };
-        std::printf("%-16s bare %.2fM packets/s  (a) unpack+route %.1f %%  (b) to handlers %.1f %% one at a time, "
-                    "%.1f %% in bursts of %d\n",
-                    names[mix], bare / 1e6, 100.0 * rate("BM_UnpackAndRouteOneThread" + suffix) / bare,
-                    100.0 * handlers(1) / bare, 100.0 * handlers(kBurst) / bare, kBurst);
-        const double* cpu = gCpuPerDatagram[0] + mix;
-        if (gCpuPerDatagram[0][mix] <= 0) continue;
-        const auto share = [&](int i) { return gCpuPerDatagram[i][mix] > 0 ? 100.0 * *cpu / gCpuPerDatagram[i][mix] : 0.0; };
-        std::printf("%-16s CPU per datagram: bare %.2f us  (a) %.2f us = %.1f %%  (b) %.2f us = %.1f %% one at a time, "
-                    "%.2f us = %.1f %% in bursts\n",
-                    "", *cpu / 1000, gCpuPerDatagram[1][mix] / 1000, share(1), gCpuPerDatagram[2][mix] / 1000, share(2),
-                    gCpuPerDatagram[3][mix] / 1000, share(3));
+        PrintRounds(mix, names[mix]);
         std::printf("%-16s receiving threads' switches onto a CPU per burst: %.1f one at a time (per datagram), "
                     "%.1f per burst of %d\n",
                     "", gSwitchesPerBurst[0][mix], gSwitchesPerBurst[1][mix], kBurst);
@@ -462,10 +637,23 @@ int main(int argc, char** argv) {
     bench::MessageThread thread(argc, argv);
     CreateSession();
     lzo_init();
+    PlanCpus();
     {
         Rig rig;
         gRig = &rig;
-        bench::RateReporter reporter(PrintRatios);
+        bool pinned = PinThread(static_cast<pid_t>(rig.channelThread.ThreadId()), gCpus.receivers);
+        for (auto& t : rig.sinkThreads)
+            pinned = PinThread(static_cast<pid_t>(t->ThreadId()), gCpus.receivers) && pinned;
+        if (gCpus.apart) {
+            std::printf("test host's sender on CPU %s; channel, routed windows' threads, bare decompression and (a) "
+                        "on CPUs %s%s\n",
+                        bench::CpuList(gCpus.sender).c_str(), bench::CpuList(gCpus.receivers).c_str(),
+                        pinned ? "" : " (could not pin every receiving thread)");
+        } else {
+            std::printf("fewer than 3 CPUs (%s): the test host's sender shares them with the receiving threads\n",
+                        bench::CpuList(gCpus.receivers).c_str());
+        }
+        bench::RateReporter reporter(PrintSummary);
         bench::RunAll(argc, argv, &reporter);
         gRig = nullptr;
     }

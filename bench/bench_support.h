@@ -3,6 +3,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -48,6 +49,14 @@ private:
     Summary m_summary;
     std::map<std::string, double> m_rates;
 };
+
+// "0,1,2" for a set of CPUs.
+inline std::string CpuList(const cpu_set_t& set) {
+    std::string text;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) text += (text.empty() ? "" : ",") + std::to_string(c);
+    return text;
+}
 
 // A fresh $ZORTCO_HOME for the whole run, removed afterwards.
 class TempHome {
