@@ -318,7 +318,12 @@ void GivePoolNodeBack(POOL_NODE* node) {
 
 POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
     NodeCache* cache = Cache();
-    if (!cache) return pool.Take(keep);
+    if (!cache) {
+        // The thread is ending (its cache is gone): straight from the pool, with all its holders.
+        POOL_NODE* node = pool.Take(keep);
+        if (node) node->nRefs.store(holders, std::memory_order_relaxed);
+        return node;
+    }
     NodeCache::Entry& e = cache->For(pool.GetLink());
     for (;;) {
         if (e.nodes.empty()) {

@@ -138,9 +138,11 @@ int CFOMessageTH::PostToMessageServer(const uint8_t* msg, size_t length, const M
         auto* holder = new MESSAGE_HOLDER;
         holder->nMarket = kMarketFO;
         holder->record = *rec;
-        // A post to a server that has gone gives both back.
-        PostMessageOwned(servers[i].hWnd, WM_HOST_DATA, reinterpret_cast<WPARAM>(holder),
-                         reinterpret_cast<LPARAM>(node), ReleaseHolderPost);
+        // A post dropped later (its server gone) gives both back through the release; one refused
+        // now (server gone, queue full or closed) is given back here.
+        if (!PostMessageOwned(servers[i].hWnd, WM_HOST_DATA, reinterpret_cast<WPARAM>(holder),
+                              reinterpret_cast<LPARAM>(node), ReleaseHolderPost))
+            ReleaseHolderPost(WM_HOST_DATA, reinterpret_cast<WPARAM>(holder), reinterpret_cast<LPARAM>(node));
     }
     return 4;
 }

@@ -95,10 +95,17 @@ void CSocketSelect::Post(int event, int error, bool fromLoop) {
     const LPARAM bits = static_cast<LPARAM>(static_cast<uint32_t>(event) | (static_cast<uint32_t>(error) << 16));
     // A notifier's callback runs in the window's own loop, which handles the notice on its next
     // turn: no wake of its own.
-    if (fromLoop)
-        platform::PostNotice(m_hwnd, m_msg, NoticeParam(), bits);
-    else
-        ::PostMessage(m_hwnd, m_msg, NoticeParam(), bits);
+    const BOOL posted = fromLoop ? platform::PostNotice(m_hwnd, m_msg, NoticeParam(), bits)
+                                 : ::PostMessage(m_hwnd, m_msg, NoticeParam(), bits);
+    if (posted || !fromLoop || !m_read) return;
+    // Refused: nothing will rearm the watch, so the loop looks again on its next turn and posts
+    // then (the event is still pending on the socket).
+    switch (event) {
+    case FD_READ: m_readPosted = false; m_read->setEnabled(true); break;
+    case FD_CLOSE: m_closed = false; m_read->setEnabled(true); break;
+    case FD_CONNECT: m_connectPending = true; m_write->setEnabled(true); break;
+    default: break;
+    }
 }
 
 void CSocketSelect::OnReadable() {

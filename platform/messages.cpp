@@ -891,7 +891,7 @@ BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return ::PostMessage(hwnd, msg, wParam, lParam);
     }
     std::lock_guard lock(q->m);
-    if (q->closed || WaitingLocked(*q) >= gPostLimit.load(std::memory_order_relaxed)) {
+    if (q->closed) {
         return FALSE;
     }
     q->posts.push_back(Posted{hwnd, msg, NowMs(), wParam, lParam, nullptr});

@@ -106,7 +106,9 @@ public:
 
 // A notice from the calling thread's own event loop (a socket notifier's callback) to one of the
 // thread's windows: queued as a post and handled when the loop next turns, before it waits again,
-// without a wake event of its own. Any other target gets an ordinary post.
+// without a wake event of its own. It is taken also at the post limit (a socket has at most one
+// notice waiting, and one refused would leave the socket unwatched); only a closed queue refuses it.
+// Any other target gets an ordinary post.
 BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // A window's queue found once, for a thread that posts to the window many times (a channel

@@ -167,6 +167,25 @@ TEST_F(Broadcast, EmptyDatagramDoesNotStopTheFeed) {
     EXPECT_EQ(static_cast<uint8_t>(ticker->received[0].data[40]), 7);
 }
 
+// The channel's thread had no room for the socket's notice once (its queue at the post limit): the
+// feed is still read, then and afterwards.
+TEST_F(Broadcast, AFeedIsStillReadAfterItsThreadsQueueWasFull) {
+    CRecordingWnd* ticker = Open(58);
+    CBroadcast* bcast = CreateOnThread();
+    ASSERT_NE(bcast, nullptr);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 1)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return HostData(ticker) >= 1; }));
+    const int routed = bcast->GetRoutedCount();
+    const size_t limit = platform::PostLimit();
+    platform::SetPostLimit(0);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 2)}, true)));
+    const bool readWhileFull = WaitFor([&] { return bcast->GetRoutedCount() > routed; }, 3000);
+    platform::SetPostLimit(limit);
+    EXPECT_TRUE(readWhileFull);
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 3)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return !ticker->received.empty() && ticker->received.back().data[40] == 3; }));
+}
+
 TEST_F(Broadcast, DatagramsBeyondOneTurnAreReadInTheNext) {
     CRecordingWnd* ticker = Open(58);
     uint8_t ids[] = {2, 4, 8};

@@ -11,10 +11,13 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
+#include "net/msgpoolmgr.h"
 #include "net/msgserverth.h"
+#include "net/zpmemorymgr.h"
 #include "testhost/testhost.h"
 #include "tests/common/mutations.h"
 #include "orders/othosthelper.h"
+#include "platform/messages.h"
 #include "positions/explhosthelper.h"
 #include "printing/slipposter.h"
 #include "resources/resources.h"
@@ -655,5 +658,38 @@ TEST_F(MessageDispatch, DownloadRecordWhoseStoredMessageOverrunsItIsNotHandled) 
     platform::PumpMessages();
     ASSERT_EQ(server->lines.size(), 1u);
     EXPECT_NE(server->lines[0].find("stored text"), std::string::npos);
+    gApp.UnregisterWindow(WT_MESSAGE_SERVER, &probe);
+}
+
+namespace {
+// Nodes of the three message pools that someone holds (a thread's cache of free nodes counts as free).
+int HeldPoolNodes() {
+    CZPMemoryMgr* mgr = GetZPMemoryMgr();
+    int held = 0;
+    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()}) {
+        const CMsgPoolMgr* pool = mgr->GetPool(id);
+        held += pool->GetCreatedCount() - pool->GetUnheldCount();
+    }
+    return held;
+}
+}  // namespace
+
+// A server whose queue refuses the copy (full) gets nothing, and the copy with its record is given
+// back at once rather than held for good.
+TEST_F(MessageDispatch, ACopyAMessageServerRefusesIsGivenBack) {
+    CServerProbe probe;
+    ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, &probe), 0);
+    const int heldBefore = HeldPoolNodes();
+    CFOMessageTH handler(processor.get());
+    testhost::Bytes msg = testhost::BuildHostMessage(7021, 100);
+    CUtility::SwapHeader(msg.data());
+    MESSAGE_AREA_RECORD rec{};
+    const size_t limit = platform::PostLimit();
+    platform::SetPostLimit(0);
+    handler.PostToMessageServer(msg.data(), msg.size(), &rec);
+    platform::SetPostLimit(limit);
+    EXPECT_EQ(HeldPoolNodes(), heldBefore);
+    platform::PumpMessages();
+    EXPECT_TRUE(probe.lines.empty());
     gApp.UnregisterWindow(WT_MESSAGE_SERVER, &probe);
 }

@@ -282,6 +282,34 @@ TEST(MsgPoolMgr, NodesAThreadKeepsGoBackInBatchesAndAreFreedWhenThePoolHasGone) 
     EXPECT_EQ(CountOrphanNodes(), orphansBefore);
 }
 
+// A shared node taken by code that runs as its thread ends (after the thread's cache of free nodes
+// is gone) still counts every holder: the first release must not give it back under the others.
+struct LateSharer {
+    bool armed = false;
+    ~LateSharer();
+};
+std::atomic<int> gLateRefs{-1};
+LateSharer::~LateSharer() {
+    if (!armed) return;
+    const uint8_t data[64] = {1};
+    POOL_NODE* node = GetZPMemoryMgr()->AllocateShared(data, sizeof data, 3);
+    if (!node) return;
+    ReleasePoolNodeHold(node);
+    gLateRefs = node->nRefs.load();
+    ReleasePoolNodeHold(node);
+    ReleasePoolNodeHold(node);
+}
+thread_local LateSharer tLateSharer;
+
+TEST(ZPMemoryMgr, ASharedNodeTakenAsItsThreadEndsKeepsAllItsHolders) {
+    std::thread t([] {
+        tLateSharer.armed = true;  // made before the thread's cache, so destroyed after it
+        GetZPMemoryMgr()->Free(GetZPMemoryMgr()->Allocate(10));
+    });
+    t.join();
+    EXPECT_EQ(gLateRefs.load(), 2);
+}
+
 class ReleasingWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
