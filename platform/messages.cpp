@@ -1190,8 +1190,9 @@ int PostTarget::PostToEach(const PostTarget* const* targets, int count, UINT msg
         }
         ThreadQueue& q = *static_cast<ThreadQueue*>(t.m_queue.get());
         if (tBatch.depth > 0) {
-            // Written in place: the burst's hot path.
-            BatchFor(q, [&t] { return t.m_queue; }).push_back(Posted{t.m_hwnd, msg, time, wParam, lParam, release});
+            // Written field by field into the batch: the burst's hot path. A post built on the stack
+            // first is stored in narrow pieces and read back wide at once, which stalls the copy.
+            BatchFor(q, [&t] { return t.m_queue; }).emplace_back(t.m_hwnd, msg, time, wParam, lParam, release);
             ++posted;
         } else if (PostTo(q, Posted{t.m_hwnd, msg, time, wParam, lParam, release}, [&t] { return t.m_queue; })) {
             ++posted;
