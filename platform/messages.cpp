@@ -801,7 +801,14 @@ void FlushBatch() {
             const size_t waiting = WaitingLocked(q);
             if (!q.closed && waiting < limit) {
                 taken = std::min(e.posts.size(), limit - waiting);
-                q.posts.insert(q.posts.end(), e.posts.begin(), e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
+                if (q.posts.empty() && taken == e.posts.size()) {
+                    // The queue's thread has taken all before: the batch becomes its posts whole,
+                    // not copied, and the batch goes on in the queue's empty list.
+                    q.posts.swap(e.posts);
+                } else {
+                    q.posts.insert(q.posts.end(), e.posts.begin(),
+                                   e.posts.begin() + static_cast<std::ptrdiff_t>(taken));
+                }
                 WakeLocked(q, false, &wake);
             }
         }

@@ -187,6 +187,31 @@ TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIs
     EXPECT_EQ(a.gate->seen.back(), 204u);
 }
 
+// A batch whose queue is empty goes in whole; one whose queue still has posts waiting goes in
+// behind them; either way the queue's next batch finds room and keeps the order.
+TEST(WakeUps, ABatchGoesInBehindThePostsAlreadyWaiting) {
+    GateThread worker;
+    ASSERT_TRUE(worker.Start());
+    const HWND h = worker.gate->GetSafeHwnd();
+    ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
+    WPARAM next = 0;
+    ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+    for (int round = 0; round < 3; ++round) {
+        {
+            platform::PostBatch batch;
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+        }
+        if (round == 0) {
+            ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+            worker.gate->open = true;
+        }
+        const size_t seen = next;
+        ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == seen; }));
+    }
+    for (WPARAM i = 0; i < next; ++i) EXPECT_EQ(worker.gate->seen[i], i);
+}
+
 namespace {
 
 // A gate whose thread also watches a pipe: each byte read becomes a notice to the gate.
