@@ -168,8 +168,9 @@ void LookAhead(const ThreadQueue& q) {
     }
 }
 
-// Owner thread: the next taken post, out of the list.
-Posted PopTaken(ThreadQueue& q) {
+// Owner thread: the next taken post, out of the list. Inline, as LookupOnOwner: both run for every
+// post handled, and as calls they cost a post about 8 % more.
+inline Posted PopTaken(ThreadQueue& q) {
     const Posted p = q.taken[q.takenHead++];
     if (q.takenHead == q.taken.size()) {
         q.taken.clear();
@@ -278,7 +279,7 @@ bool Lookup(HWND hwnd, Entry& out) {
 }
 
 // A window of the calling (owning) thread, from its own table: no lock, nothing can change it meanwhile.
-CWnd* LookupOnOwner(HWND hwnd, ThreadQueue& q) {
+inline CWnd* LookupOnOwner(HWND hwnd, ThreadQueue& q) {
     const uintptr_t key = Key(hwnd);
     ThreadQueue::OwnHit& hit = q.ownHits[key % q.ownHits.size()];
     if (hit.key == key && key != 0) {
