@@ -399,3 +399,175 @@ TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrd
     EXPECT_EQ(gReleased.load(), 1);
     EXPECT_EQ(worker.other->Seen(), 0u);
 }
+
+namespace {
+
+// A thread whose loop, woken by a byte on a pipe, runs a callback of Qt's own before the loop's
+// awake: it still counts as waiting in its loop then, and is held there until released.
+class HeldThread : public QThread {
+public:
+    enum class Then { Return, EndLoop, DetachQueue, WaitOnCondition };
+    explicit HeldThread(Then then) : m_then(then) { ::pipe2(m_fds, O_NONBLOCK | O_CLOEXEC); }
+    ~HeldThread() override {
+        Release();
+        waitOver = true;
+        if (tid.load() != 0) platform::WakeThread(tid);
+        quit();
+        wait();
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    void Hold() { ASSERT_EQ(::write(m_fds[1], "x", 1), 1); }
+    void Release() {
+        std::lock_guard lock(m);
+        released = true;
+        cv.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<DWORD> tid{0};
+    std::atomic<int> ran{0};
+    std::atomic<bool> held{false};
+    std::atomic<bool> waitDone{false};
+    std::atomic<bool> waitOver{false};  // WaitOnCondition: set by the test, seen by the wait
+
+protected:
+    void run() override {
+        platform::AttachMessageQueue();
+        platform::SetThreadMessageHandler([this](const MSG&) { ++ran; });
+        QSocketNotifier notifier(m_fds[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            while (::read(m_fds[0], &byte, 1) == 1) {
+            }
+            if (m_then == Then::WaitOnCondition) {
+                held = true;
+                platform::WaitAnsweringSends([this] { return waitOver.load(); });
+                waitDone = true;
+                return;
+            }
+            held = true;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [this] { return released; });
+            }
+            if (m_then == Then::EndLoop) QThread::currentThread()->exit();
+            if (m_then == Then::DetachQueue) platform::DetachMessageQueue();
+        });
+        tid = GetCurrentThreadId();
+        exec();
+    }
+
+private:
+    Then m_then;
+    int m_fds[2] = {-1, -1};
+};
+
+// Until each thread has run a post (its loop is watched from then on) and waits in its loop.
+bool AsleepInTheirLoops(const std::vector<GateThread*>& gates) {
+    for (GateThread* g : gates) {
+        const int before = g->gate->count.load();
+        if (!::PostMessage(g->gate->GetSafeHwnd(), kMsgCount, 0, 0)) return false;
+        if (!PumpUntil([&] { return g->gate->count.load() == before + 1; })) return false;
+    }
+    return PumpUntil([&] {
+        for (GateThread* g : gates) {
+            if (!platform::WaitsInItsLoop(g->ThreadId())) return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+// A batch to several threads asleep in their loops: the poster wakes the first, which wakes the
+// others as soon as its loop wakes; each thread still counts one wake and runs its posts in order.
+TEST(WakeRelay, ABatchToThreeSleepingThreadsCostsItsPosterOneWake) {
+    GateThread a;
+    GateThread b;
+    GateThread c;
+    for (GateThread* t : {&a, &b, &c}) ASSERT_TRUE(t->Start());
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(AsleepInTheirLoops({&a, &b, &c}));
+        std::vector<uint64_t> wakes;
+        for (GateThread* t : {&a, &b, &c}) wakes.push_back(platform::WakeEventCount(t->ThreadId()));
+        const uint64_t made = platform::WakesMadeHere();
+        {
+            platform::PostBatch batch;
+            for (WPARAM i = 0; i < 5; ++i) {
+                for (GateThread* t : {&a, &b, &c}) ASSERT_TRUE(::PostMessage(t->gate->GetSafeHwnd(), kMsgRecord, i, 0));
+            }
+        }
+        EXPECT_EQ(platform::WakesMadeHere() - made, 1u);
+        const size_t seen = 5 * (static_cast<size_t>(round) + 1);
+        ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == seen && b.gate->Seen() == seen && c.gate->Seen() == seen; }));
+        size_t k = 0;
+        for (GateThread* t : {&a, &b, &c}) {
+            for (size_t i = seen - 5; i < seen; ++i) ASSERT_EQ(t->gate->seen[i], i % 5);
+            EXPECT_EQ(platform::WakeEventCount(t->ThreadId()) - wakes[k++], 1u);
+        }
+    }
+}
+
+// The first thread woken holds the others' wakes while Qt's own callback runs before its loop's
+// awake; however that callback ends (its thread's loop stopped, its queue detached), they are made.
+TEST(WakeRelay, WakesHandedToAThreadThatStopsItsLoopOrDetachesItsQueueAreStillMade) {
+    for (HeldThread::Then then : {HeldThread::Then::Return, HeldThread::Then::EndLoop, HeldThread::Then::DetachQueue}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        HeldThread relay(then);
+        GateThread a;
+        GateThread b;
+        relay.start();
+        ASSERT_TRUE(a.Start());
+        ASSERT_TRUE(b.Start());
+        ASSERT_TRUE(PumpUntil([&] { return relay.tid.load() != 0; }));
+        ASSERT_TRUE(PostThreadMessage(relay.tid, kMsgCount, 0, 0));  // its loop is watched from then on
+        ASSERT_TRUE(PumpUntil([&] { return relay.ran.load() == 1; }));
+        relay.Hold();
+        ASSERT_TRUE(PumpUntil([&] { return relay.held.load(); }));
+        ASSERT_TRUE(platform::WaitsInItsLoop(relay.tid));  // its loop has not passed its awake yet
+        ASSERT_TRUE(AsleepInTheirLoops({&a, &b}));
+        const uint64_t made = platform::WakesMadeHere();
+        {
+            platform::PostBatch batch;
+            ASSERT_TRUE(PostThreadMessage(relay.tid, kMsgCount, 0, 0));
+            ASSERT_TRUE(::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0));
+            ASSERT_TRUE(::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0));
+        }
+        EXPECT_EQ(platform::WakesMadeHere() - made, 1u);  // the others were handed to the relay
+        relay.Release();
+        ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 1 && b.gate->Seen() == 1; }));
+        if (then == HeldThread::Then::Return) {
+            ASSERT_TRUE(PumpUntil([&] { return relay.ran.load() == 2; }));
+        }
+    }
+}
+
+// A thread waiting on its condition (inside a callback of its loop) is never handed other wakes:
+// the poster wakes it, and notifies its condition, itself.
+TEST(WakeRelay, AThreadWaitingOnItsConditionIsWokenDirectly) {
+    HeldThread waiter(HeldThread::Then::WaitOnCondition);
+    GateThread a;
+    GateThread b;
+    waiter.start();
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    ASSERT_TRUE(PumpUntil([&] { return waiter.tid.load() != 0; }));
+    ASSERT_TRUE(PostThreadMessage(waiter.tid, kMsgCount, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return waiter.ran.load() == 1; }));
+    waiter.Hold();
+    ASSERT_TRUE(PumpUntil([&] { return waiter.held.load() && !platform::WaitsInItsLoop(waiter.tid); }));
+    ASSERT_TRUE(AsleepInTheirLoops({&a, &b}));
+    waiter.waitOver = true;  // seen once the wait is woken
+    const uint64_t made = platform::WakesMadeHere();
+    {
+        platform::PostBatch batch;
+        ASSERT_TRUE(PostThreadMessage(waiter.tid, kMsgCount, 0, 0));
+        ASSERT_TRUE(::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0));
+        ASSERT_TRUE(::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0));
+    }
+    EXPECT_EQ(platform::WakesMadeHere() - made, 2u);  // the waiter's, and a's (which wakes b)
+    ASSERT_TRUE(PumpUntil([&] { return waiter.waitDone.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return waiter.ran.load() == 2 && a.gate->Seen() == 1 && b.gate->Seen() == 1; }));
+}
