@@ -457,6 +457,7 @@ protected:
         });
         tid = GetCurrentThreadId();
         exec();
+        platform::DetachMessageQueue();  // with the loop, before Qt's end of the thread
     }
 
 private:
@@ -559,13 +560,13 @@ TEST(WakeRelay, AThreadWaitingOnItsConditionIsWokenDirectly) {
     waiter.Hold();
     ASSERT_TRUE(PumpUntil([&] { return waiter.held.load() && !platform::WaitsInItsLoop(waiter.tid); }));
     ASSERT_TRUE(AsleepInTheirLoops({&a, &b}));
-    waiter.waitOver = true;  // seen once the wait is woken
     const uint64_t made = platform::WakesMadeHere();
     {
         platform::PostBatch batch;
         ASSERT_TRUE(PostThreadMessage(waiter.tid, kMsgCount, 0, 0));
         ASSERT_TRUE(::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0));
         ASSERT_TRUE(::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0));
+        waiter.waitOver = true;  // seen when the batch going in wakes the wait
     }
     EXPECT_EQ(platform::WakesMadeHere() - made, 2u);  // the waiter's, and a's (which wakes b)
     ASSERT_TRUE(PumpUntil([&] { return waiter.waitDone.load(); }));
