@@ -511,6 +511,33 @@ TEST(WakeRelay, ABatchToThreeSleepingThreadsCostsItsPosterOneWake) {
     }
 }
 
+namespace {
+
+// Starts held and two gate threads; once held's loop is watched (it ran a post) it is woken into
+// its callback, and the gates wait in their loops.
+bool StartHeldAndTwoAsleep(HeldThread& held, GateThread& a, GateThread& b) {
+    held.start();
+    if (!a.Start() || !b.Start() || !PumpUntil([&] { return held.tid.load() != 0; })) return false;
+    if (!PostThreadMessage(held.tid, kMsgCount, 0, 0) || !PumpUntil([&] { return held.ran.load() == 1; })) return false;
+    held.Hold();
+    return PumpUntil([&] { return held.held.load(); }) && AsleepInTheirLoops({&a, &b});
+}
+
+// The wakes the poster makes itself for a batch of a post each to held, a and b, in that order.
+uint64_t PosterWakesOfABatch(HeldThread& held, GateThread& a, GateThread& b) {
+    const uint64_t made = platform::WakesMadeHere();
+    {
+        platform::PostBatch batch;
+        PostThreadMessage(held.tid, kMsgCount, 0, 0);
+        ::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0);
+        ::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0);
+        held.waitOver = true;  // a held thread waiting on its condition sees it when the batch wakes it
+    }
+    return platform::WakesMadeHere() - made;
+}
+
+}  // namespace
+
 // The first thread woken holds the others' wakes while Qt's own callback runs before its loop's
 // awake; however that callback ends (its thread's loop stopped, its queue detached), they are made.
 TEST(WakeRelay, WakesHandedToAThreadThatStopsItsLoopOrDetachesItsQueueAreStillMade) {
@@ -519,24 +546,9 @@ TEST(WakeRelay, WakesHandedToAThreadThatStopsItsLoopOrDetachesItsQueueAreStillMa
         HeldThread relay(then);
         GateThread a;
         GateThread b;
-        relay.start();
-        ASSERT_TRUE(a.Start());
-        ASSERT_TRUE(b.Start());
-        ASSERT_TRUE(PumpUntil([&] { return relay.tid.load() != 0; }));
-        ASSERT_TRUE(PostThreadMessage(relay.tid, kMsgCount, 0, 0));  // its loop is watched from then on
-        ASSERT_TRUE(PumpUntil([&] { return relay.ran.load() == 1; }));
-        relay.Hold();
-        ASSERT_TRUE(PumpUntil([&] { return relay.held.load(); }));
+        ASSERT_TRUE(StartHeldAndTwoAsleep(relay, a, b));
         ASSERT_TRUE(platform::WaitsInItsLoop(relay.tid));  // its loop has not passed its awake yet
-        ASSERT_TRUE(AsleepInTheirLoops({&a, &b}));
-        const uint64_t made = platform::WakesMadeHere();
-        {
-            platform::PostBatch batch;
-            ASSERT_TRUE(PostThreadMessage(relay.tid, kMsgCount, 0, 0));
-            ASSERT_TRUE(::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0));
-            ASSERT_TRUE(::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0));
-        }
-        EXPECT_EQ(platform::WakesMadeHere() - made, 1u);  // the others were handed to the relay
+        EXPECT_EQ(PosterWakesOfABatch(relay, a, b), 1u);  // the others were handed to the relay
         relay.Release();
         ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 1 && b.gate->Seen() == 1; }));
         if (then == HeldThread::Then::Return) {
@@ -551,24 +563,9 @@ TEST(WakeRelay, AThreadWaitingOnItsConditionIsWokenDirectly) {
     HeldThread waiter(HeldThread::Then::WaitOnCondition);
     GateThread a;
     GateThread b;
-    waiter.start();
-    ASSERT_TRUE(a.Start());
-    ASSERT_TRUE(b.Start());
-    ASSERT_TRUE(PumpUntil([&] { return waiter.tid.load() != 0; }));
-    ASSERT_TRUE(PostThreadMessage(waiter.tid, kMsgCount, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return waiter.ran.load() == 1; }));
-    waiter.Hold();
-    ASSERT_TRUE(PumpUntil([&] { return waiter.held.load() && !platform::WaitsInItsLoop(waiter.tid); }));
-    ASSERT_TRUE(AsleepInTheirLoops({&a, &b}));
-    const uint64_t made = platform::WakesMadeHere();
-    {
-        platform::PostBatch batch;
-        ASSERT_TRUE(PostThreadMessage(waiter.tid, kMsgCount, 0, 0));
-        ASSERT_TRUE(::PostMessage(a.gate->GetSafeHwnd(), kMsgRecord, 1, 0));
-        ASSERT_TRUE(::PostMessage(b.gate->GetSafeHwnd(), kMsgRecord, 2, 0));
-        waiter.waitOver = true;  // seen when the batch going in wakes the wait
-    }
-    EXPECT_EQ(platform::WakesMadeHere() - made, 2u);  // the waiter's, and a's (which wakes b)
+    ASSERT_TRUE(StartHeldAndTwoAsleep(waiter, a, b));
+    ASSERT_TRUE(PumpUntil([&] { return !platform::WaitsInItsLoop(waiter.tid); }));
+    EXPECT_EQ(PosterWakesOfABatch(waiter, a, b), 2u);  // the waiter's, and a's (which wakes b)
     ASSERT_TRUE(PumpUntil([&] { return waiter.waitDone.load(); }));
     ASSERT_TRUE(PumpUntil([&] { return waiter.ran.load() == 2 && a.gate->Seen() == 1 && b.gate->Seen() == 1; }));
 }
