@@ -403,7 +403,8 @@ TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrd
 namespace {
 
 // A thread whose loop, woken by a byte on a pipe, runs a callback of Qt's own before the loop's
-// awake: it still counts as waiting in its loop then, and is held there until released.
+// awake: it still counts as waiting in its loop then (unless it waits on its condition there), and
+// is held there until released.
 class HeldThread : public QThread {
 public:
     enum class Then { Return, EndLoop, DetachQueue, WaitOnCondition };
@@ -441,13 +442,11 @@ protected:
             char byte = 0;
             while (::read(m_fds[0], &byte, 1) == 1) {
             }
+            held = true;
             if (m_then == Then::WaitOnCondition) {
-                held = true;
                 platform::WaitAnsweringSends([this] { return waitOver.load(); });
                 waitDone = true;
-                return;
             }
-            held = true;
             {
                 std::unique_lock lock(m);
                 cv.wait(lock, [this] { return released; });
@@ -567,5 +566,6 @@ TEST(WakeRelay, AThreadWaitingOnItsConditionIsWokenDirectly) {
     ASSERT_TRUE(PumpUntil([&] { return !platform::WaitsInItsLoop(waiter.tid); }));
     EXPECT_EQ(PosterWakesOfABatch(waiter, a, b), 2u);  // the waiter's, and a's (which wakes b)
     ASSERT_TRUE(PumpUntil([&] { return waiter.waitDone.load(); }));
+    waiter.Release();  // only now back to its loop, to run its post
     ASSERT_TRUE(PumpUntil([&] { return waiter.ran.load() == 2 && a.gate->Seen() == 1 && b.gate->Seen() == 1; }));
 }
