@@ -40,13 +40,6 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 
 struct ThreadQueue;
 
-// A wake-up of a thread's event loop that WakeLocked prepared (the loop's wakers count holds the
-// loop), with the thread's queue kept until it is made.
-struct LoopWake {
-    std::shared_ptr<void> keep;  // the ThreadQueue
-    QAbstractEventDispatcher* loop = nullptr;
-};
-
 // 40 bytes: a burst's posts are written by the poster's thread and read by the queue's.
 struct Posted {
     HWND hwnd;
@@ -110,13 +103,6 @@ struct ThreadQueue {
     // Posters that took loop under m and wake it after letting go of m: the loop is not forgotten
     // (and may not go) before they are done.
     std::atomic<int> loopWakers{0};
-    // The thread waits in its event loop, from the loop's about-to-block to its awake, and that
-    // loop passes its awake hook after every wait: a batch's poster may hand it other threads'
-    // loop wake-ups (relayed), made as it wakes. Written by the owner under m.
-    std::atomic<bool> blocked{false};
-    bool relays = false;  // owner thread only, set once: the loop's awake follows each of its waits
-    std::vector<LoopWake> relayed;   // under m
-    std::vector<LoopWake> relaying;  // owner thread only: relayed, taken out to be made
     // The thread is running its queue and will look at it again before it waits: a post then needs
     // no wake. Cleared when the run ends and whenever the thread may block in an event loop (a
     // handler running a dialog's or menu's own loop included).
@@ -246,7 +232,6 @@ struct ThreadState {
 };
 thread_local ThreadState tState;
 thread_local int tThreadIndex = -1;
-thread_local uint64_t tWakesMade = 0;  // wake events the thread made (platform::WakesMadeHere)
 
 // Posts gathered by an open PostBatch, by target queue in the order each was first posted to.
 struct BatchedPosts {
@@ -260,7 +245,6 @@ struct BatchState {
     DWORD time = 0;
     size_t used = 0;  // entries of queues in use; the rest keep their capacity for the next batch
     std::vector<BatchedPosts> queues;
-    std::vector<LoopWake> wakes;  // kept for its capacity
 };
 thread_local BatchState tBatch;
 
@@ -349,11 +333,9 @@ void WakeLocked(ThreadQueue& q, bool force = false, QAbstractEventDispatcher** d
                 *deferred = q.loop;
             } else {
                 q.loop->wakeUp();
-                ++tWakesMade;
             }
         } else {
             QCoreApplication::postEvent(q.dispatcher, new QEvent(kWakeEvent));
-            ++tWakesMade;
         }
     }
     if (q.cvWaiters > 0) {
@@ -365,52 +347,8 @@ void WakeLocked(ThreadQueue& q, bool force = false, QAbstractEventDispatcher** d
 void WakeLoop(ThreadQueue& q, QAbstractEventDispatcher* loop) {
     if (loop != nullptr) {
         loop->wakeUp();
-        ++tWakesMade;
         q.loopWakers.fetch_sub(1, std::memory_order_release);
     }
-}
-
-void WakeLoops(std::vector<LoopWake>& wakes) {
-    for (LoopWake& w : wakes) {
-        WakeLoop(*static_cast<ThreadQueue*>(w.keep.get()), w.loop);
-    }
-    wakes.clear();
-}
-
-// Owner thread: the thread no longer waits in its loop; the wake-ups handed to it meanwhile are
-// made now (as its loop wakes, before it runs its queue, or before it waits elsewhere or ends).
-void MakeRelayedWakes(ThreadQueue& q) {
-    if (!q.blocked.load(std::memory_order_relaxed)) {
-        return;
-    }
-    {
-        std::lock_guard lock(q.m);
-        q.blocked.store(false, std::memory_order_relaxed);
-        q.relaying.swap(q.relayed);
-    }
-    WakeLoops(q.relaying);
-}
-
-// Without any queue's lock: the loop wake-ups one batch's flush prepared. Of several, the rest are
-// handed to the first thread to wake that surely waits in its loop (not on its condition, its loop
-// not going), which makes them as it wakes: the poster, a channel fanning bursts out, pays for
-// one, and threads with time to spare for the others.
-void MakeFlushWakes(std::vector<LoopWake>& wakes) {
-    for (size_t i = 0; i < wakes.size(); ++i) {
-        ThreadQueue& q = *static_cast<ThreadQueue*>(wakes[i].keep.get());
-        if (i + 1 < wakes.size()) {
-            std::lock_guard lock(q.m);
-            if (q.blocked.load(std::memory_order_relaxed) && q.loop == wakes[i].loop && q.cvWaiters == 0 &&
-                !q.closed) {
-                for (size_t k = i + 1; k < wakes.size(); ++k) {
-                    q.relayed.push_back(std::move(wakes[k]));
-                }
-                wakes.resize(i + 1);
-            }
-        }
-        WakeLoop(q, wakes[i].loop);
-    }
-    wakes.clear();
 }
 
 // Caller has just cleared q.loop under q.m: a poster that took it before is still waking it.
@@ -427,29 +365,18 @@ void ThreadMayBlock(ThreadQueue& q) {
     if (q.noticeWaiting) {
         RunQueue(q, kPostsPerWake);
     }
-    MakeRelayedWakes(q);  // handed over during a wait that ended without its awake (a nested loop's)
     std::lock_guard lock(q.m);
     q.attentive = false;
-    q.blocked.store(q.relays && q.loop != nullptr, std::memory_order_relaxed);
     if (!q.posts.empty() || !q.sends.empty() || TakenWaiting(q)) {
         WakeLocked(q);
     }
 }
 
 // Wakes go back to Qt events: the event loop is about to go (its thread ends, or the application).
-// Wake-ups handed to the thread are made first; so are those handed to the calling thread, which
-// may hold one of this loop's.
 void ForgetLoop(ThreadQueue& q) {
-    std::vector<LoopWake> relayed;
     {
         std::lock_guard lock(q.m);
         q.loop = nullptr;
-        q.blocked.store(false, std::memory_order_relaxed);
-        relayed.swap(q.relayed);
-    }
-    WakeLoops(relayed);
-    if (tState.q != nullptr && tState.q.get() != &q) {
-        MakeRelayedWakes(*tState.q);
     }
     WaitForLoopWakers(q);
 }
@@ -490,7 +417,6 @@ void WatchBlocking(ThreadQueue& q) {
     QObject::connect(
         loop, &QAbstractEventDispatcher::awake, q.dispatcher,
         [queue] {
-            MakeRelayedWakes(*queue);
             if (queue->loopWoken.load(std::memory_order_relaxed) && queue->loopWoken.exchange(false)) {
                 {
                     std::lock_guard lock(queue->m);
@@ -516,9 +442,6 @@ void WatchBlocking(ThreadQueue& q) {
         QObject::connect(thread, &QThread::finished, q.dispatcher, [queue] { ForgetLoop(*queue); },
                          Qt::DirectConnection);
     }
-    // Qt's glib loop emits awake right after each wait (before it returns); others may only at
-    // their next turn, so no wake-ups are handed to them.
-    q.relays = loop->inherits("QEventDispatcherGlib");
     std::lock_guard lock(q.m);
     q.loop = loop;
 }
@@ -623,7 +546,6 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
 void RunQueue(ThreadQueue& q, int budget) {
     BatchPause pause;
     WatchBlocking(q);
-    MakeRelayedWakes(q);
     q.noticeWaiting = false;  // this run reaches it
     for (int handled = 0;;) {
         Posted p{};
@@ -759,7 +681,6 @@ LRESULT DeliverDirect(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 template <typename Done>
 void WaitOn(ThreadQueue& q, Done done) {
     BatchPause pause;
-    MakeRelayedWakes(q);
     std::unique_lock lock(q.m);
     while (!done()) {
         if (!q.sends.empty()) {
@@ -781,7 +702,6 @@ void WaitOn(ThreadQueue& q, Done done) {
 template <typename Done>
 void RunModal(ThreadQueue& q, Done done) {
     BatchPause pause;
-    MakeRelayedWakes(q);
     std::optional<QEventLoop> loop;
     if (q.dispatcher != nullptr) {
         loop.emplace();
@@ -816,7 +736,6 @@ void RunModal(ThreadQueue& q, Done done) {
             }
         }
         loop->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        MakeRelayedWakes(q);
     }
 }
 
@@ -872,7 +791,6 @@ void FlushBatch() {
     const size_t used = std::exchange(b.used, 0);
     const int depth = std::exchange(b.depth, 0);  // a release below posts directly
     b.timeTaken = false;
-    std::vector<LoopWake> wakes = std::move(b.wakes);
     for (size_t i = 0; i < used; ++i) {
         BatchedPosts& e = b.queues[i];
         ThreadQueue& q = *static_cast<ThreadQueue*>(e.keep.get());
@@ -895,17 +813,13 @@ void FlushBatch() {
                 WakeLocked(q, false, &wake);
             }
         }
+        WakeLoop(q, wake);
         for (size_t k = taken; k < e.posts.size(); ++k) {
             ReleasePosted(e.posts[k]);  // refused, as a post to a closed or full queue is
         }
         e.posts.clear();
-        if (wake != nullptr) {
-            wakes.push_back(LoopWake{std::move(e.keep), wake});
-        }
         e.keep.reset();
     }
-    MakeFlushWakes(wakes);
-    b.wakes = std::move(wakes);
     b.depth = depth;
 }
 
@@ -1162,17 +1076,13 @@ void DetachMessageQueue() {
     }
     std::vector<Posted> posts;
     std::deque<SendRec*> sends;
-    std::vector<LoopWake> relayed;
     {
         std::lock_guard lock(q->m);
         q->closed = true;
         q->loop = nullptr;
-        q->blocked.store(false, std::memory_order_relaxed);
-        relayed.swap(q->relayed);
         posts.swap(q->posts);
         sends.swap(q->sends);
     }
-    WakeLoops(relayed);
     WaitForLoopWakers(*q);
     for (SendRec* s : sends) {
         CompleteSend(*s, 0);
@@ -1242,17 +1152,6 @@ void WakeThread(DWORD threadId) {
             q->cv.notify_all();
         }
     }
-}
-
-uint64_t WakesMadeHere() { return tWakesMade; }
-
-bool WaitsInItsLoop(DWORD threadId) {
-    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
-    if (!q) {
-        return false;
-    }
-    std::lock_guard lock(q->m);
-    return q->blocked.load(std::memory_order_relaxed);
 }
 
 uint64_t WakeEventCount(DWORD threadId) {

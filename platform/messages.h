@@ -90,16 +90,10 @@ void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
 // Wake events posted so far to the event loop of the thread (tests: a burst posted while the
 // thread runs its queue adds none).
 uint64_t WakeEventCount(DWORD threadId);
-// Wake events the calling thread has made so far, those it made for other threads' wakes handed to
-// it included (tests: a batch to several sleeping threads costs its poster one).
-uint64_t WakesMadeHere();
-// The thread waits in its event loop and may be handed other threads' wakes (tests).
-bool WaitsInItsLoop(DWORD threadId);
 
 // While one is open, the calling thread's posts are gathered by target queue and go in when the
 // outermost closes, each queue's share under one lock with at most one wake (a channel fanning a
-// burst out); of several threads asleep in their loops, the poster wakes one, which wakes the
-// others as it wakes. Handlers the thread runs meanwhile, its sends and its waits are outside the batch:
+// burst out). Handlers the thread runs meanwhile, its sends and its waits are outside the batch:
 // what it gathered goes in first. Every queue gets its posts in the order they were made. A post
 // counts as made; one its queue refuses when the batch goes in (closed or full) is released then.
 class PostBatch {
