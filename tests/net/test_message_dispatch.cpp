@@ -11,9 +11,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
-#include "net/msgpoolmgr.h"
 #include "net/msgserverth.h"
-#include "net/zpmemorymgr.h"
 #include "testhost/testhost.h"
 #include "tests/common/mutations.h"
 #include "orders/othosthelper.h"
@@ -661,25 +659,12 @@ TEST_F(MessageDispatch, DownloadRecordWhoseStoredMessageOverrunsItIsNotHandled) 
     gApp.UnregisterWindow(WT_MESSAGE_SERVER, &probe);
 }
 
-namespace {
-// Nodes of the three message pools that someone holds (a thread's cache of free nodes counts as free).
-int HeldPoolNodes() {
-    CZPMemoryMgr* mgr = GetZPMemoryMgr();
-    int held = 0;
-    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()}) {
-        const CMsgPoolMgr* pool = mgr->GetPool(id);
-        held += pool->GetCreatedCount() - pool->GetUnheldCount();
-    }
-    return held;
-}
-}  // namespace
-
 // A server whose queue refuses the copy (full) gets nothing, and the copy with its record is given
 // back at once rather than held for good.
 TEST_F(MessageDispatch, ACopyAMessageServerRefusesIsGivenBack) {
     CServerProbe probe;
     ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, &probe), 0);
-    const int heldBefore = HeldPoolNodes();
+    const int heldBefore = CreatedPoolNodes() - FreePoolNodes();
     CFOMessageTH handler(processor.get());
     testhost::Bytes msg = testhost::BuildHostMessage(7021, 100);
     CUtility::SwapHeader(msg.data());
@@ -688,7 +673,7 @@ TEST_F(MessageDispatch, ACopyAMessageServerRefusesIsGivenBack) {
     platform::SetPostLimit(0);
     handler.PostToMessageServer(msg.data(), msg.size(), &rec);
     platform::SetPostLimit(limit);
-    EXPECT_EQ(HeldPoolNodes(), heldBefore);
+    EXPECT_EQ(CreatedPoolNodes() - FreePoolNodes(), heldBefore);
     platform::PumpMessages();
     EXPECT_TRUE(probe.lines.empty());
     gApp.UnregisterWindow(WT_MESSAGE_SERVER, &probe);
