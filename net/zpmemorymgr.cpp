@@ -28,13 +28,26 @@ POOL_NODE* CZPMemoryMgr::Allocate(int length) {
     return pool ? TakeCachedPoolNode(*pool, length) : nullptr;
 }
 
+namespace {
+// A message's copy in 32-byte pieces, the last overlapping: left to itself the compiler copies a
+// message of unknown length with a string instruction whose start costs more than the copy.
+void CopyMessage(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n < 32) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    for (size_t i = 0; i + 32 < n; i += 32) std::memcpy(to + i, from + i, 32);
+    std::memcpy(to + n - 32, from + n - 32, 32);
+}
+}  // namespace
+
 POOL_NODE* CZPMemoryMgr::AllocateShared(const void* data, int length, int holders) {
     CMsgPoolMgr* pool = PoolFor(length);
     if (!pool) return nullptr;
     length = std::max(length, 0);
     POOL_NODE* node = TakeCachedPoolNode(*pool, length, holders);
     if (!node) return nullptr;
-    if (length > 0 && data) std::memcpy(node->pBlock, data, static_cast<size_t>(length));
+    if (length > 0 && data) CopyMessage(node->pBlock, static_cast<const uint8_t*>(data), static_cast<size_t>(length));
     SetPoolNodeReadOnly(node, length);  // its holders only read it
     return node;
 }

@@ -156,14 +156,18 @@ std::atomic<void (*)(LPARAM)> gLook{nullptr};
 // Owner thread, a taken post still to run: memory carried by the next posts (they have a release),
 // mostly written on another thread, is on its way while this one is handled. The one after next
 // gets its first line (the hint never reads lParam); the next, whose first line came one post
-// earlier, gets what look fetches from there.
-void LookAhead(const ThreadQueue& q) {
+// earlier, gets what look fetches from there. Memory that the post before it carried too (one
+// message shared by several windows of the thread) is fetched already.
+inline void LookAhead(const ThreadQueue& q, LPARAM handled) {
     const Posted& next = q.taken[q.takenHead];
     if (q.takenHead + 1 < q.taken.size()) {
         const Posted& after = q.taken[q.takenHead + 1];
-        if (after.release != nullptr) __builtin_prefetch(reinterpret_cast<const void*>(after.lParam));
+        if (after.release != nullptr && after.lParam != next.lParam) {
+            __builtin_prefetch(reinterpret_cast<const void*>(after.lParam));
+        }
     }
-    if (next.release != nullptr && next.release == gLookRelease.load(std::memory_order_relaxed)) {
+    if (next.release != nullptr && next.lParam != handled &&
+        next.release == gLookRelease.load(std::memory_order_relaxed)) {
         if (auto look = gLook.load(std::memory_order_relaxed)) look(next.lParam);
     }
 }
@@ -176,7 +180,7 @@ inline Posted PopTaken(ThreadQueue& q) {
         q.taken.clear();
         q.takenHead = 0;
     } else {
-        LookAhead(q);
+        LookAhead(q, p.lParam);
     }
     q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
     return p;
@@ -1191,18 +1195,31 @@ int PostTarget::PostToEach(const PostTarget* const* targets, int count, UINT msg
                            MsgReleaseFn release) {
     const DWORD time = PostTime();
     int posted = 0;
+    if (tBatch.depth > 0) {
+        // The burst's hot path. Windows of one thread mostly come in a row: their queue's share of
+        // the batch is looked up once for them.
+        const void* last = nullptr;
+        std::vector<Posted>* posts = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const PostTarget& t = *targets[i];
+            if (!t.m_queue) {
+                continue;
+            }
+            if (t.m_queue.get() != last) {
+                last = t.m_queue.get();
+                posts = &BatchFor(*static_cast<ThreadQueue*>(t.m_queue.get()), [&t] { return t.m_queue; });
+            }
+            // Written field by field: a post built on the stack first is stored in narrow pieces
+            // and read back wide at once, which stalls the copy.
+            posts->emplace_back(t.m_hwnd, msg, time, wParam, lParam, release);
+            ++posted;
+        }
+        return posted;
+    }
     for (int i = 0; i < count; ++i) {
         const PostTarget& t = *targets[i];
-        if (!t.m_queue) {
-            continue;
-        }
-        ThreadQueue& q = *static_cast<ThreadQueue*>(t.m_queue.get());
-        if (tBatch.depth > 0) {
-            // Written field by field into the batch: the burst's hot path. A post built on the stack
-            // first is stored in narrow pieces and read back wide at once, which stalls the copy.
-            BatchFor(q, [&t] { return t.m_queue; }).emplace_back(t.m_hwnd, msg, time, wParam, lParam, release);
-            ++posted;
-        } else if (PostTo(q, Posted{t.m_hwnd, msg, time, wParam, lParam, release}, [&t] { return t.m_queue; })) {
+        if (t.m_queue && PostTo(*static_cast<ThreadQueue*>(t.m_queue.get()),
+                                Posted{t.m_hwnd, msg, time, wParam, lParam, release}, [&t] { return t.m_queue; })) {
             ++posted;
         }
     }
