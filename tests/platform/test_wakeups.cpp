@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/messages.h"
@@ -63,6 +64,7 @@ public:
         case kMsgRecord: {
             std::lock_guard lock(seenLock);
             seen.push_back(wParam + (inNested ? kInNested : 0));
+            if (threadLog) threadLog->Add(this, wParam);
             return 0;
         }
         case kMsgPeekRecord: {
@@ -86,6 +88,20 @@ public:
     std::vector<WPARAM> seen;
     std::atomic<WPARAM> peeked{0};
     CWnd* victim = nullptr;
+    // What the thread's windows recorded, in the order handled (set before any record is posted).
+    struct Log {
+        std::mutex m;
+        std::vector<std::pair<const Gate*, WPARAM>> entries;
+        void Add(const Gate* g, WPARAM w) {
+            std::lock_guard lock(m);
+            entries.emplace_back(g, w);
+        }
+        size_t Size() {
+            std::lock_guard lock(m);
+            return entries.size();
+        }
+    };
+    Log* threadLog = nullptr;
     static constexpr WPARAM kInNested = 1000;  // added to what a nested loop records
     size_t Seen() {
         std::lock_guard lock(seenLock);
@@ -185,6 +201,49 @@ TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIs
     a.gate->open = true;
     ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 205; }));
     EXPECT_EQ(a.gate->seen.back(), 204u);
+}
+
+// One message shared by windows of two threads, two of them on one thread: each window gets its
+// post, the thread handles them in the order they were made whichever order the targets come in,
+// each counts as a post waiting, and a target whose window was gone gets nothing.
+TEST(WakeUps, ASharedPostReachesEachWindowOfEachThreadInTheOrderPosted) {
+    GateThread a;
+    GateThread b;
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    Gate::Log logA;
+    a.gate->threadLog = &logA;  // before anything is recorded
+    a.other->threadLog = &logA;
+    Gate* const ga = a.gate.get();
+    Gate* const oa = a.other.get();
+    const platform::PostTarget ta(ga->GetSafeHwnd());
+    const platform::PostTarget toa(oa->GetSafeHwnd());
+    const platform::PostTarget tb(b.gate->GetSafeHwnd());
+    const platform::PostTarget gone(reinterpret_cast<HWND>(uintptr_t{1}));
+    const platform::PostTarget* const spread[] = {&ta, &tb, &gone, &toa};  // a's windows apart
+    const platform::PostTarget* const together[] = {&toa, &ta, &tb};      // in a row, other first
+    ASSERT_TRUE(::PostMessage(ga->GetSafeHwnd(), kMsgHold, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return ga->holding.load(); }));
+    constexpr WPARAM kPosts = 100;
+    {
+        platform::PostBatch batch;
+        for (WPARAM i = 0; i < kPosts; ++i) {
+            const bool even = i % 2 == 0;
+            EXPECT_EQ(platform::PostTarget::PostToEach(even ? spread : together, even ? 4 : 3, kMsgRecord, i, 0, nullptr),
+                      3);
+        }
+    }
+    EXPECT_EQ(platform::PostQueueDepth(ga->GetSafeHwnd()), 2 * kPosts);
+    ga->open = true;
+    ASSERT_TRUE(PumpUntil([&] { return logA.Size() == 2 * kPosts && b.gate->Seen() == kPosts; }));
+    for (WPARAM i = 0; i < kPosts; ++i) {
+        const Gate* first = i % 2 == 0 ? ga : oa;
+        const Gate* second = i % 2 == 0 ? oa : ga;
+        EXPECT_EQ(logA.entries[2 * i], std::make_pair(first, i)) << i;
+        EXPECT_EQ(logA.entries[2 * i + 1], std::make_pair(second, i)) << i;
+        EXPECT_EQ(b.gate->seen[i], i);
+    }
+    EXPECT_EQ(platform::PostQueueDepth(ga->GetSafeHwnd()), 0u);
 }
 
 // A batch whose queue is empty goes in whole; one whose queue still has posts waiting goes in
