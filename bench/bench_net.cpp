@@ -38,10 +38,13 @@
 #include <thread>
 
 #include <immintrin.h>
+#include <arpa/inet.h>
 #include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "net/broadcast.h"
@@ -235,14 +238,102 @@ private:
     int m_types[2];
 };
 
+// Room for a burst in a socket's receive buffer: the system's own accounting of it.
+bool RoomForBurst(int socket, int burst) {
+    uint32_t mem[SK_MEMINFO_VARS] = {};
+    socklen_t len = sizeof mem;
+    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
+    return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
+}
+
+// The least any terminal does with the feed, with nothing of the terminal: one thread, placed as
+// the channel's is, reads the datagrams as they come (recvmmsg, 32 at a time, as the channel does)
+// and, when asked, decompresses every packet of them. Its rate is the ceiling this machine's
+// loopback "wire" and the decompression together put on (b).
+class BareReceiver {
+public:
+    BareReceiver() {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof at;
+        timeval wait{0, 20000};  // looks at m_stop this often
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &len) != 0 ||
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+            return;
+        }
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { Run(); });
+        while (m_tid.load() == 0) std::this_thread::yield();
+    }
+    ~BareReceiver() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    uint16_t Port() const { return m_port; }
+    int Socket() const { return m_socket; }
+    pid_t Tid() const { return m_tid.load(); }
+    long Received() const { return m_received.load(std::memory_order_relaxed); }
+    void SetDecompress(bool on) { m_decompress.store(on); }
+
+private:
+    void Run() {
+        m_tid = ::gettid();
+        constexpr int kBatch = 32;
+        std::vector<uint8_t> buffers(static_cast<size_t>(kBatch) * kMaxDatagramLength);
+        uint8_t out[1059];
+        while (!m_stop) {
+            mmsghdr headers[kBatch] = {};
+            iovec iov[kBatch];
+            sockaddr_in from[kBatch];
+            for (int i = 0; i < kBatch; ++i) {
+                iov[i] = {buffers.data() + static_cast<size_t>(i) * kMaxDatagramLength, kMaxDatagramLength};
+                headers[i].msg_hdr.msg_iov = &iov[i];
+                headers[i].msg_hdr.msg_iovlen = 1;
+                headers[i].msg_hdr.msg_name = &from[i];  // the channel reads the sender's address too
+                headers[i].msg_hdr.msg_namelen = sizeof from[i];
+            }
+            const int n = ::recvmmsg(m_socket, headers, kBatch, MSG_WAITFORONE, nullptr);
+            if (n <= 0) continue;
+            if (m_decompress.load(std::memory_order_relaxed)) {
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t* d = static_cast<const uint8_t*>(iov[i].iov_base);
+                    const size_t size = headers[i].msg_len;
+                    for (size_t at = 4; at + 2 <= size;) {
+                        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
+                        if (at + 2 + len > size) break;
+                        lzo_uint outLen = sizeof out;
+                        lzo1x_decompress_safe(d + at + 2, len, out, &outLen, nullptr);
+                        benchmark::DoNotOptimize(out[0]);
+                        at += 2 + len;
+                    }
+                }
+            }
+            m_received.fetch_add(n, std::memory_order_relaxed);
+        }
+    }
+    static constexpr size_t kMaxDatagramLength = 2048;
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::atomic<pid_t> m_tid{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_decompress{false};
+    std::atomic<long> m_received{0};
+    std::thread m_thread;
+};
+
 struct Rig {
     testhost::CTestHost host;
     CZPlusThread channelThread{1};
     std::vector<std::unique_ptr<CSinkThread>> sinkThreads;
     std::vector<testhost::Bytes> datagrams[2];
+    uint16_t port = testhost::FreeUdpPort();
+    BareReceiver bare;
 
     Rig() {
-        const uint16_t port = testhost::FreeUdpPort();
         CNetEnvironment& env = GetNetEnvironment();
         env.SetSetting(0, 0, "PrimaryMarketProtocol", "X25");
         env.SetSetting(0, 0, "SecondaryMarketProtocol", "UDP");
@@ -307,12 +398,7 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     const auto* udp = dynamic_cast<const CUDP*>(
         static_cast<CNetworkWindow*>(gApp.GetChannelWindow(3))->GetTransport());
     const int channelSocket = udp ? udp->GetSocket() : -1;
-    const auto roomForBurst = [&] {
-        uint32_t mem[SK_MEMINFO_VARS] = {};
-        socklen_t len = sizeof mem;
-        if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
-        return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
-    };
+    const auto roomForBurst = [&] { return RoomForBurst(channelSocket, burst); };
     // Nothing waits on the socket or in the channel's or a routed window's queue, and nothing was
     // handled for a moment.
     const auto idle = [&] {
@@ -380,6 +466,41 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     s.receivers = {after.ns - before.ns, after.switches - before.switches};
     s.channel = {channelAfter.ns - channelBefore.ns, channelAfter.switches - channelBefore.switches};
     s.cpuNs = static_cast<double>(s.receivers.ns);
+    return s;
+}
+
+// The mix's datagrams in bursts, as (b) sends them, to the bare receiver instead of the channel:
+// decompress says whether it decompresses them.
+template <class Going>
+Slice SendToBare(int mix, bool decompress, Going going, const char** error) {
+    OnSenderCpu();
+    BareReceiver& bare = gRig->bare;
+    bare.SetDecompress(decompress);
+    gRig->host.SetBroadcastDestination("127.0.0.1", bare.Port());
+    const auto& datagrams = gRig->datagrams[mix];
+    std::vector<const testhost::Bytes*> ring;
+    for (int i = 0; i < kDatagramVariety + kBurst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
+    const long start = bare.Received();
+    long sent = 0;
+    Slice s;
+    const uint64_t cpuBefore = TaskSchedOf(static_cast<DWORD>(bare.Tid())).ns;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (going()) {
+        while ((sent + kBurst - (bare.Received() - start)) > kBurst * kBurstsInFlight || !RoomForBurst(bare.Socket(), kBurst))
+            for (int i = 0; i < 64; ++i) _mm_pause();
+        if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], kBurst) != kBurst) {
+            *error = "the test host could not send a whole burst";
+            break;
+        }
+        sent += kBurst;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (bare.Received() - start < sent && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    s.wallNs = NsSince(t0);
+    s.cpuNs = static_cast<double>(TaskSchedOf(static_cast<DWORD>(bare.Tid())).ns - cpuBefore);
+    s.datagrams = bare.Received() - start;
+    s.packets = s.datagrams * kPacketsPerDatagram;
+    gRig->host.SetBroadcastDestination("127.0.0.1", gRig->port);
     return s;
 }
 
@@ -568,8 +689,10 @@ void PrintRounds(int mix, const char* name) {
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &gCpus.receivers)) receivers.push_back(c);
     if (receivers.empty()) return;
-    const char* labels[] = {"(a) unpack+route", "(b) bursts of 16", "(b) one at a time"};
-    std::vector<double> wall[3], cpu[3], bareRate[2], bareCpu[2];
+    const char* labels[] = {"(a) unpack+route", "(b) bursts of 16", "(b) one at a time", "wire, receive only",
+                            "wire + decompress"};
+    constexpr int kMeasured = 5;
+    std::vector<double> wall[kMeasured], cpu[kMeasured], bareRate[2], bareCpu[2], ofWire[2];
     long lost = 0;
     const auto rate = [](const Slice& s) { return s.wallNs > 0 ? static_cast<double>(s.packets) / s.wallNs : 0.0; };
     const auto cpuPer = [](const Slice& s) {
@@ -582,8 +705,11 @@ void PrintRounds(int mix, const char* name) {
         const Slice bareAll = DecompressBare(mix, SliceClock(receivers));
         const HandlersSlice bursts = SendToHandlers(mix, kBurst, SliceClock());
         const HandlersSlice single = SendToHandlers(mix, 1, SliceClock());
-        if (bursts.error || single.error) {
-            std::printf("%-16s round %d: %s\n", name, round + 1, bursts.error ? bursts.error : single.error);
+        const char* error = bursts.error ? bursts.error : single.error;
+        const Slice wire = SendToBare(mix, false, SliceClock(), &error);
+        const Slice wireLzo = SendToBare(mix, true, SliceClock(), &error);
+        if (error) {
+            std::printf("%-16s round %d: %s\n", name, round + 1, error);
             return;
         }
         lost += bursts.lost + single.lost;
@@ -593,8 +719,12 @@ void PrintRounds(int mix, const char* name) {
             bareRate[i].push_back(rate(*bares[i]) * 1e3);  // M packets/s
             bareCpu[i].push_back(cpuPer(*bares[i]) / 1e3);  // us
         }
-        const Slice* measured[] = {&a, &bursts, &single};
-        for (int i = 0; i < 3; ++i) {
+        const Slice* measured[] = {&a, &bursts, &single, &wire, &wireLzo};
+        if (rate(wireLzo) > 0) {
+            ofWire[0].push_back(100.0 * rate(bursts) / rate(wireLzo));
+            ofWire[1].push_back(100.0 * rate(single) / rate(wireLzo));
+        }
+        for (int i = 0; i < kMeasured; ++i) {
             const Slice& bare = i == 0 ? bareOne : bareAll;
             wall[i].push_back(100.0 * rate(*measured[i]) / rate(bare));
             cpu[i].push_back(cpuPer(*measured[i]) > 0 ? 100.0 * cpuPer(bare) / cpuPer(*measured[i]) : 0.0);
@@ -609,12 +739,15 @@ void PrintRounds(int mix, const char* name) {
         std::printf("%-16s %-18s %.2fM packets/s [%.2f-%.2f], CPU %.2f us per datagram [%.2f-%.2f]\n", "",
                     bareLabels[i], r.median, r.low, r.high, c.median, c.low, c.high);
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kMeasured; ++i) {
         const Spread w = SpreadOf(wall[i]), c = SpreadOf(cpu[i]);
         std::printf("%-16s %-18s wall %5.1f %% [%.1f-%.1f]  CPU %5.1f %% [%.1f-%.1f]  against bare %s\n", "",
                     labels[i], w.median, w.low, w.high, c.median, c.low, c.high,
                     i == 0 ? "on the same CPU" : "spread");
     }
+    const Spread b = SpreadOf(ofWire[0]), one = SpreadOf(ofWire[1]);
+    std::printf("%-16s (b) against wire + decompress: bursts of 16 %.1f %% [%.1f-%.1f], one at a time %.1f %% [%.1f-%.1f]\n",
+                "", b.median, b.low, b.high, one.median, one.low, one.high);
     if (lost > 0) std::printf("%-16s %ld copies lost in the rounds\n", "", lost);
 }
 
@@ -644,6 +777,7 @@ int main(int argc, char** argv) {
         bool pinned = PinThread(static_cast<pid_t>(rig.channelThread.ThreadId()), gCpus.receivers);
         for (auto& t : rig.sinkThreads)
             pinned = PinThread(static_cast<pid_t>(t->ThreadId()), gCpus.receivers) && pinned;
+        pinned = PinThread(rig.bare.Tid(), gCpus.receivers) && pinned;
         if (gCpus.apart) {
             std::printf("test host's sender on CPU %s; channel, routed windows' threads, bare decompression and (a) "
                         "on CPUs %s%s\n",
