@@ -11,6 +11,11 @@
 //      Besides lost copies, the counters give the receiving threads' switches onto a CPU, the
 //      routed threads' wakes per burst (per datagram for burst:1), and the CPU time per datagram
 //      of the channel's thread and of the routed windows' threads.
+// The wire: the same bursts sent the same way to a bare receiver instead, a thread placed as the
+// channel's is that reads them with recvmmsg and, for "wire + decompress", decompresses every packet
+// and does nothing else. It is the most any terminal could reach on this machine's loopback, where
+// sending also runs the system's receive path and a wake-up of a sleeping reader is paid by the
+// sender; (b) is also given against it.
 // The test host stands for another machine: with at least three CPUs to run on, its sender (the
 // benchmark's thread while it runs (b)) has the last of them to itself, since sending over
 // loopback also runs the system's receive path on the sender's CPU; the channel's and the routed
@@ -19,7 +24,8 @@
 // moves by half between runs seconds apart; the ratios of the summary therefore come from
 // alternating rounds after the benchmarks. Each round runs, for a short slice each and back to
 // back: bare decompression and then (a) on one of the receivers' CPUs (the next one each round),
-// bare decompression spread evenly over the receivers' CPUs, (b) in bursts and (b) one at a time.
+// bare decompression spread evenly over the receivers' CPUs, (b) in bursts and (b) one at a time,
+// then the wire without and with decompression.
 // (a) is compared with the round's bare decompression on its CPU, (b) with the spread one, by wall
 // rate and by CPU time per datagram (the benchmark's thread for bare and (a), the channel's and the
 // routed windows' threads for (b)); the summary gives the median and the range over the rounds.
