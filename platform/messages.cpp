@@ -854,7 +854,7 @@ DWORD NowMs() {
 }
 
 // A post's time; the posts of one batch share the time of its first (one burst, one clock read).
-DWORD PostTime() {
+inline DWORD PostTime() {
     BatchState& b = tBatch;
     if (b.depth == 0) {
         return NowMs();
@@ -1311,20 +1311,15 @@ BOOL CWnd::DestroyWindow() {
     return TRUE;
 }
 
-LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
-    ++m_running;
-    const LRESULT result = WindowProc(msg, wParam, lParam);
-    if (--m_running == 0 && (m_ncDestroyPending || m_deletePending)) {
-        const bool del = m_deletePending;
-        m_deletePending = false;
-        if (std::exchange(m_ncDestroyPending, false)) {
-            PostNcDestroy();  // may delete this
-        }
-        if (del) {
-            delete this;
-        }
+void CWnd::EndPendingDestroy() {
+    const bool del = m_deletePending;
+    m_deletePending = false;
+    if (std::exchange(m_ncDestroyPending, false)) {
+        PostNcDestroy();  // may delete this
     }
-    return result;
+    if (del) {
+        delete this;
+    }
 }
 
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {

@@ -161,8 +161,16 @@ public:
     // Message handling; the default dispatches WM_TIMER to OnTimer and answers 0 otherwise.
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
     // WindowProc as the layer delivers a message: while it runs, PostNcDestroy and DeleteWhenIdle
-    // wait for it to return, so a handler resumed after a modal loop still has its object.
-    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    // wait for it to return, so a handler resumed after a modal loop still has its object. Inline:
+    // every post handled comes through here.
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+        ++m_running;
+        const LRESULT result = WindowProc(msg, wParam, lParam);
+        if (--m_running == 0 && (m_ncDestroyPending || m_deletePending)) {
+            EndPendingDestroy();  // may delete this
+        }
+        return result;
+    }
     virtual void OnTimer(UINT /*id*/) {}
     // Called once the handle is gone (last step of destruction); a self-owning window may delete itself.
     virtual void PostNcDestroy() {}
@@ -171,6 +179,8 @@ public:
 
 private:
     friend void platform::DeleteWhenIdle(CWnd* wnd);
+    // The last handler on the stack returned: the destruction or deletion that waited for it.
+    void EndPendingDestroy();
 
     DWORD m_ownerThread = 0;
     std::string m_caption;
