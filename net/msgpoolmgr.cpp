@@ -111,7 +111,7 @@ void WipeIfMarked(POOL_NODE* node) {
 
 // Zeroes the block from keep on, for a taker that writes the first keep bytes (and whatever else
 // it likes: from now on nothing is known of the rest).
-void Clear(POOL_NODE* node, int keep) {
+inline void Clear(POOL_NODE* node, int keep) {
     const int from = std::clamp(keep, 0, node->nBlockSize);
     const int to = std::clamp(node->nZeroFrom, 0, node->nBlockSize);
     if (to > from) std::memset(node->pBlock + from, 0, static_cast<size_t>(to - from));

@@ -94,14 +94,6 @@ void CNetworkWindow::BeginDatagram(int streamId) {
     m_datagram.changes = CAppSession::GetWindowTableChanges();
 }
 
-uint32_t CNetworkWindow::RoutingFills() const {
-    return m_datagram.open ? m_datagram.fills : GetRoutingTableFills();
-}
-
-uint32_t CNetworkWindow::WindowTableChanges() const {
-    return m_datagram.open ? m_datagram.changes : CAppSession::GetWindowTableChanges();
-}
-
 bool CNetworkWindow::AskSessionActive(int market) {
     const bool active = GetNetEnvironment().IsSessionActive(market);
     if (m_datagram.open) m_datagram.sessionActive = active ? 1 : 0;
@@ -184,10 +176,9 @@ void CNetworkWindow::PostToMask(uint32_t mask, int firstType, const uint8_t* msg
     }
 }
 
-const CNetworkWindow::CodeRoute& CNetworkWindow::RouteOfCode(int16_t code) {
+const CNetworkWindow::CodeRoute& CNetworkWindow::LookUpRoute(int16_t code) {
     const uint32_t fills = RoutingFills();
     CodeRoute& r = m_codeRoutes[static_cast<uint16_t>(code) % kCodeRouteSlots];
-    if (r.fills == fills && r.code == code) return r;
     r = CodeRoute{};
     r.code = code;
     r.queued = IsQueuedCode(code);

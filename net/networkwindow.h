@@ -13,6 +13,7 @@
 #include "net/networkprotocol.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
+#include "session/routingfills.h"
 
 // Re-route queue cell: the message, then a 16-byte trailer (window mask, group, first window
 // type, posting low word, next cell's handle). A message longer than 512 bytes gets a longer cell.
@@ -119,8 +120,11 @@ protected:
         uint32_t changes = 0;     // window table's change mark
     };
     DatagramAnswers m_datagram;
-    uint32_t RoutingFills() const;
-    uint32_t WindowTableChanges() const;
+    // Asked for every message: inline.
+    uint32_t RoutingFills() const { return m_datagram.open ? m_datagram.fills : GetRoutingTableFills(); }
+    uint32_t WindowTableChanges() const {
+        return m_datagram.open ? m_datagram.changes : CAppSession::GetWindowTableChanges();
+    }
     bool SessionActive(int market) {
         if (m_datagram.open && m_datagram.sessionActive >= 0) return m_datagram.sessionActive == 1;
         return AskSessionActive(market);
@@ -168,7 +172,12 @@ private:
     };
     static constexpr size_t kCodeRouteSlots = 64;
     std::array<CodeRoute, kCodeRouteSlots> m_codeRoutes{};
-    const CodeRoute& RouteOfCode(int16_t code);
+    // Inline: asked for every message, and mostly found kept.
+    const CodeRoute& RouteOfCode(int16_t code) {
+        const CodeRoute& r = m_codeRoutes[static_cast<uint16_t>(code) % kCodeRouteSlots];
+        return r.fills == RoutingFills() && r.code == code ? r : LookUpRoute(code);
+    }
+    const CodeRoute& LookUpRoute(int16_t code);
     // The windows a shared message of a code goes to, gathered over all its groups, kept with its
     // route (same slot) while the window table stays as it was (changes). Channel thread only.
     struct CodePlan {
