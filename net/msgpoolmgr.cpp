@@ -284,19 +284,10 @@ void SetPoolNodeHolders(POOL_NODE* node, int holders) {
 
 void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node)) { g_freedHook = hook; }
 
-int ReleaseSharedPoolNodeHold(POOL_NODE* node) {
-    if (!node) return 0;
-    int32_t before = node->nRefs.load(std::memory_order_acquire);
-    if (before <= 0) return 0;  // nobody held it: a second release
-    if (before == 1) {
-        node->nRefs.store(0, std::memory_order_relaxed);  // the only holder by now
-    } else {
-        before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
-        if (before > 1) return 0;  // other windows still read it
-        if (before <= 0) {
-            node->nRefs.fetch_add(1, std::memory_order_relaxed);
-            return 0;
-        }
+int EndSharedPoolNodeRelease(POOL_NODE* node, int32_t before) {
+    if (before <= 0) {
+        node->nRefs.fetch_add(1, std::memory_order_relaxed);
+        return 0;
     }
     GivePoolNodeBack(node);
     return 1;

@@ -40,17 +40,23 @@ inline uint8_t* GetPoolNodeBlock(const POOL_NODE* node) { return node ? node->pB
 // through the calling thread's cache of free nodes (no lock shared with other threads), or is
 // freed when its pool has gone.
 void GivePoolNodeBack(POOL_NODE* node);
-// One hold among several (a locked decrement), or a release of a node nobody holds; as
-// ReleasePoolNodeHold.
-int ReleaseSharedPoolNodeHold(POOL_NODE* node);
+// The end of a release whose locked decrement found before holds: the last gives the node back
+// (1); a count that was already zero (a second release) is put back (0).
+int EndSharedPoolNodeRelease(POOL_NODE* node, int32_t before);
 
 // Drops one hold; the last gives the node back (GivePoolNodeBack). Returns 1 when this was the
-// last hold, 0 otherwise (also for a node no one holds: a second release).
+// last hold, 0 otherwise (also for a node no one holds: a second release). Inline, one hold among
+// several included: every window a shared message reached releases it.
 inline int ReleasePoolNodeHold(POOL_NODE* node) {
     if (!node) return 0;
-    if (node->nRefs.load(std::memory_order_acquire) != 1) return ReleaseSharedPoolNodeHold(node);
-    // The only holder: nobody else can change the count, so no locked decrement is needed.
-    node->nRefs.store(0, std::memory_order_relaxed);
-    GivePoolNodeBack(node);
-    return 1;
+    const int32_t holds = node->nRefs.load(std::memory_order_acquire);
+    if (holds == 1) {
+        // The only holder: nobody else can change the count, so no locked decrement is needed.
+        node->nRefs.store(0, std::memory_order_relaxed);
+        GivePoolNodeBack(node);
+        return 1;
+    }
+    if (holds <= 0) return 0;  // nobody held it: a second release
+    const int32_t before = node->nRefs.fetch_sub(1, std::memory_order_acq_rel);
+    return before > 1 ? 0 : EndSharedPoolNodeRelease(node, before);  // others still read it
 }
