@@ -126,10 +126,13 @@ TaskSched TaskSchedOf(DWORD tid) {
 }
 std::atomic<uint32_t> gChecksum{0};
 
-// Where the test equipment and the terminal run: the sender on the last CPU of the process's set
-// and the receivers on the others when there are at least three, all on the whole set otherwise.
+// Where the test equipment and the terminal run. The test host stands for another machine whose
+// wire is faster than the terminal: over loopback, sending also runs the system's receive path on
+// the sender's CPU, so with at least six CPUs it sends from the last two (a thread on each), with
+// three to five from the last one; the receivers run on the others. With fewer than three all share
+// the whole set.
 struct CpuPlan {
-    cpu_set_t sender;
+    std::vector<int> senders;  // empty: no CPU of their own
     cpu_set_t receivers;
     bool apart = false;
 };
@@ -139,14 +142,15 @@ void PlanCpus() {
     cpu_set_t all;
     CPU_ZERO(&all);
     if (::sched_getaffinity(0, sizeof all, &all) != 0) return;
-    gCpus.sender = all;
     gCpus.receivers = all;
-    if (CPU_COUNT(&all) < 3) return;
-    int last = CPU_SETSIZE - 1;
-    while (!CPU_ISSET(last, &all)) --last;
-    CPU_ZERO(&gCpus.sender);
-    CPU_SET(last, &gCpus.sender);
-    CPU_CLR(last, &gCpus.receivers);
+    const int count = CPU_COUNT(&all);
+    if (count < 3) return;
+    const int senders = count >= 6 ? 2 : 1;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && static_cast<int>(gCpus.senders.size()) < senders; --cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        gCpus.senders.insert(gCpus.senders.begin(), cpu);
+        CPU_CLR(cpu, &gCpus.receivers);
+    }
     gCpus.apart = true;
 }
 
@@ -155,7 +159,17 @@ bool PinThread(pid_t tid, const cpu_set_t& set) {
     return CPU_COUNT(&set) == 0 || ::sched_setaffinity(tid, sizeof set, &set) == 0;
 }
 void OnReceiverCpus() { PinThread(0, gCpus.receivers); }
-void OnSenderCpu() { PinThread(0, gCpus.sender); }
+// The calling thread onto the index-th sender CPU; the whole set without CPUs of their own.
+void OnSenderCpu(size_t index = 0) {
+    if (index >= gCpus.senders.size()) {
+        PinThread(0, gCpus.receivers);
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(gCpus.senders[index], &one);
+    PinThread(0, one);
+}
 
 // What one measured loop did: the benchmark's own iterations or a round's slice.
 struct Slice {
@@ -369,6 +383,93 @@ struct Rig {
 
 Rig* gRig = nullptr;
 
+// A socket of the test host's second sender: the same datagrams, from the same address.
+class BurstSocket {
+public:
+    BurstSocket() : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~BurstSocket() {
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    BurstSocket(const BurstSocket&) = delete;
+    BurstSocket& operator=(const BurstSocket&) = delete;
+    // How many of the count datagrams went to 127.0.0.1:port.
+    int Send(const testhost::Bytes* const* datagrams, int count, uint16_t port) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        mmsghdr headers[kBurst] = {};
+        iovec iov[kBurst];
+        count = std::min(count, kBurst);
+        for (int i = 0; i < count; ++i) {
+            iov[i] = {const_cast<uint8_t*>(datagrams[i]->data()), datagrams[i]->size()};
+            headers[i].msg_hdr.msg_name = &to;
+            headers[i].msg_hdr.msg_namelen = sizeof to;
+            headers[i].msg_hdr.msg_iov = &iov[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        return m_socket < 0 ? 0 : ::sendmmsg(m_socket, headers, static_cast<unsigned>(count), 0);
+    }
+
+private:
+    int m_socket;
+};
+
+// Sends bursts of kBurst from ring to port while going() says so: from the benchmark's thread
+// through the test host, and when there is a second sender CPU, from a thread there as well. At
+// most kBurstsInFlight bursts are on their way (handled(): datagrams handled so far), and a burst
+// goes only when the receiving socket has room for it. The datagrams sent, or -1 when a burst
+// could not go whole.
+template <class Going, class Handled>
+long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, int socket, Going going,
+                Handled handled) {
+    const long start = handled();
+    std::atomic<long> claimed{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    // Claims the next burst's place once it may go.
+    const auto claim = [&](long* at) {
+        long c = claimed.load(std::memory_order_relaxed);
+        if (c + kBurst - (handled() - start) > kBurst * kBurstsInFlight || !RoomForBurst(socket, kBurst)) return false;
+        if (!claimed.compare_exchange_weak(c, c + kBurst)) return false;
+        *at = c;
+        return true;
+    };
+    std::thread second;
+    BurstSocket secondSocket;
+    if (gCpus.senders.size() > 1) {
+        second = std::thread([&] {
+            OnSenderCpu(1);
+            while (!stop.load(std::memory_order_relaxed)) {
+                long at = 0;
+                if (!claim(&at)) {
+                    for (int i = 0; i < 64; ++i) _mm_pause();
+                    continue;
+                }
+                if (secondSocket.Send(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst, port) != kBurst) {
+                    failed = true;
+                    return;
+                }
+            }
+        });
+    }
+    OnSenderCpu(0);
+    while (going() && !failed.load(std::memory_order_relaxed)) {
+        long at = 0;
+        if (!claim(&at)) {
+            for (int i = 0; i < 64; ++i) _mm_pause();
+            continue;
+        }
+        if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst) != kBurst) {
+            failed = true;
+            break;
+        }
+    }
+    stop = true;
+    if (second.joinable()) second.join();
+    return failed ? -1 : claimed.load();
+}
+
 // (b) over a slice: the copies lost, and the receiving threads' counts over it.
 struct HandlersSlice : Slice {
     long lost = 0;
@@ -404,7 +505,6 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     const auto* udp = dynamic_cast<const CUDP*>(
         static_cast<CNetworkWindow*>(gApp.GetChannelWindow(3))->GetTransport());
     const int channelSocket = udp ? udp->GetSocket() : -1;
-    const auto roomForBurst = [&] { return RoomForBurst(channelSocket, burst); };
     // Nothing waits on the socket or in the channel's or a routed window's queue, and nothing was
     // handled for a moment.
     const auto idle = [&] {
@@ -447,13 +547,12 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
                 break;
             }
         } else {
-            while ((sent + burst - (Delivered() - start) / copies) > burst * kBurstsInFlight || !roomForBurst())
-                for (int i = 0; i < 64; ++i) _mm_pause();
-            const int went = gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst);
-            if (went != burst) {
+            sent = SendBursts(ring, gRig->port, channelSocket, going, [&] { return (Delivered() - start) / copies; });
+            if (sent < 0) {
                 s.error = "the test host could not send a whole burst";
-                break;
+                sent = 0;
             }
+            break;
         }
         sent += burst;
     }
@@ -487,18 +586,13 @@ Slice SendToBare(int mix, bool decompress, Going going, const char** error) {
     std::vector<const testhost::Bytes*> ring;
     for (int i = 0; i < kDatagramVariety + kBurst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
     const long start = bare.Received();
-    long sent = 0;
     Slice s;
     const uint64_t cpuBefore = TaskSchedOf(static_cast<DWORD>(bare.Tid())).ns;
     const auto t0 = std::chrono::steady_clock::now();
-    while (going()) {
-        while ((sent + kBurst - (bare.Received() - start)) > kBurst * kBurstsInFlight || !RoomForBurst(bare.Socket(), kBurst))
-            for (int i = 0; i < 64; ++i) _mm_pause();
-        if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], kBurst) != kBurst) {
-            *error = "the test host could not send a whole burst";
-            break;
-        }
-        sent += kBurst;
+    long sent = SendBursts(ring, bare.Port(), bare.Socket(), going, [&] { return bare.Received() - start; });
+    if (sent < 0) {
+        *error = "the test host could not send a whole burst";
+        sent = 0;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (bare.Received() - start < sent && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -785,9 +879,13 @@ int main(int argc, char** argv) {
             pinned = PinThread(static_cast<pid_t>(t->ThreadId()), gCpus.receivers) && pinned;
         pinned = PinThread(rig.bare.Tid(), gCpus.receivers) && pinned;
         if (gCpus.apart) {
-            std::printf("test host's sender on CPU %s; channel, routed windows' threads, bare decompression and (a) "
+            cpu_set_t senders;
+            CPU_ZERO(&senders);
+            for (int cpu : gCpus.senders) CPU_SET(cpu, &senders);
+            std::printf("test host's sender%s on CPU %s; channel, routed windows' threads, bare decompression and (a) "
                         "on CPUs %s%s\n",
-                        bench::CpuList(gCpus.sender).c_str(), bench::CpuList(gCpus.receivers).c_str(),
+                        gCpus.senders.size() > 1 ? "s" : "", bench::CpuList(senders).c_str(),
+                        bench::CpuList(gCpus.receivers).c_str(),
                         pinned ? "" : " (could not pin every receiving thread)");
         } else {
             std::printf("fewer than 3 CPUs (%s): the test host's sender shares them with the receiving threads\n",
