@@ -13,13 +13,12 @@
 //      of the channel's thread and of the routed windows' threads.
 // The wire: the same bursts sent the same way to a bare receiver instead, a thread placed as the
 // channel's is that reads them with recvmmsg and, for "wire + decompress", decompresses every packet
-// and does nothing else. It is the most any terminal could reach on this machine's loopback, where
-// sending also runs the system's receive path and a wake-up of a sleeping reader is paid by the
-// sender; (b) is also given against it.
-// The test host stands for another machine: with at least three CPUs to run on, its sender (the
-// benchmark's thread while it runs (b)) has the last of them to itself, since sending over
-// loopback also runs the system's receive path on the sender's CPU; the channel's and the routed
-// windows' threads, and the benchmark's thread for bare decompression and (a), share the others.
+// and does nothing else: the most any terminal could reach here; (b) is also given against it.
+// The test host stands for another machine with a faster wire than the terminal: sending over
+// loopback also runs the system's receive path on the sender's CPU, so with at least six CPUs to
+// run on the bursts go from the last two (the benchmark's thread and one more), with three to five
+// from the last one (which then may set the pace); the channel's and the routed windows' threads,
+// and the benchmark's thread for bare decompression and (a), share the others.
 // On a shared machine a CPU may run at half speed for a while, so that bare decompression alone
 // moves by half between runs seconds apart; the ratios of the summary therefore come from
 // alternating rounds after the benchmarks. Each round runs, for a short slice each and back to
