@@ -257,6 +257,18 @@ private:
     int m_types[2];
 };
 
+// Calls packet(data, length) for each packet of a datagram: its length (two bytes), then its LZO
+// data, from the fourth byte on; a packet running past the datagram ends it.
+template <class Packet>
+void ForEachPacket(const uint8_t* d, size_t size, Packet packet) {
+    for (size_t at = 4; at + 2 <= size;) {
+        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
+        if (at + 2 + len > size) return;
+        packet(d + at + 2, len);
+        at += 2 + len;
+    }
+}
+
 // Room for a burst in a socket's receive buffer: the system's own accounting of it.
 bool RoomForBurst(int socket, int burst) {
     uint32_t mem[SK_MEMINFO_VARS] = {};
@@ -319,16 +331,12 @@ private:
             if (n <= 0) continue;
             if (m_decompress.load(std::memory_order_relaxed)) {
                 for (int i = 0; i < n; ++i) {
-                    const uint8_t* d = static_cast<const uint8_t*>(iov[i].iov_base);
-                    const size_t size = headers[i].msg_len;
-                    for (size_t at = 4; at + 2 <= size;) {
-                        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
-                        if (at + 2 + len > size) break;
-                        lzo_uint outLen = sizeof out;
-                        lzo1x_decompress_safe(d + at + 2, len, out, &outLen, nullptr);
-                        benchmark::DoNotOptimize(out[0]);
-                        at += 2 + len;
-                    }
+                    ForEachPacket(static_cast<const uint8_t*>(iov[i].iov_base), headers[i].msg_len,
+                                  [&](const uint8_t* packet, lzo_uint len) {
+                                      lzo_uint outLen = sizeof out;
+                                      lzo1x_decompress_safe(packet, len, out, &outLen, nullptr);
+                                      benchmark::DoNotOptimize(out[0]);
+                                  });
                 }
             }
             m_received.fetch_add(n, std::memory_order_relaxed);
@@ -382,6 +390,15 @@ struct Rig {
 
 Rig* gRig = nullptr;
 
+// The mix's datagrams as the test host sends them: a burst of burst from any place of the ring
+// (ring[i % kDatagramVariety] on) is a run of them, wrapping round.
+std::vector<const testhost::Bytes*> RingOf(int mix, int burst) {
+    const auto& datagrams = gRig->datagrams[mix];
+    std::vector<const testhost::Bytes*> ring;
+    for (int i = 0; i < kDatagramVariety + burst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
+    return ring;
+}
+
 // A socket of the test host's second sender: the same datagrams, from the same address.
 class BurstSocket {
 public:
@@ -393,21 +410,7 @@ public:
     BurstSocket& operator=(const BurstSocket&) = delete;
     // How many of the count datagrams went to 127.0.0.1:port.
     int Send(const testhost::Bytes* const* datagrams, int count, uint16_t port) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
-        mmsghdr headers[kBurst] = {};
-        iovec iov[kBurst];
-        count = std::min(count, kBurst);
-        for (int i = 0; i < count; ++i) {
-            iov[i] = {const_cast<uint8_t*>(datagrams[i]->data()), datagrams[i]->size()};
-            headers[i].msg_hdr.msg_name = &to;
-            headers[i].msg_hdr.msg_namelen = sizeof to;
-            headers[i].msg_hdr.msg_iov = &iov[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-        }
-        return m_socket < 0 ? 0 : ::sendmmsg(m_socket, headers, static_cast<unsigned>(count), 0);
+        return testhost::SendDatagramsTo(m_socket, port, datagrams, count);
     }
 
 private:
@@ -417,15 +420,15 @@ private:
 // Sends bursts of kBurst from ring to port while going() says so: from the benchmark's thread
 // through the test host, and when there is a second sender CPU, from a thread there as well. At
 // most kBurstsInFlight bursts are on their way (handled(): datagrams handled so far), and a burst
-// goes only when the receiving socket has room for it. The datagrams sent, or -1 when a burst
-// could not go whole.
+// goes only when the receiving socket has room for it. The datagrams sent, a burst that could not
+// go whole not counted (*failed then).
 template <class Going, class Handled>
 long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, int socket, Going going,
-                Handled handled) {
+                Handled handled, bool* failed) {
     const long start = handled();
     std::atomic<long> claimed{0};
     std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
+    std::atomic<int> failures{0};
     // Claims the next burst's place once it may go.
     const auto claim = [&](long* at) {
         long c = claimed.load(std::memory_order_relaxed);
@@ -446,27 +449,28 @@ long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, 
                     continue;
                 }
                 if (secondSocket.Send(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst, port) != kBurst) {
-                    failed = true;
+                    ++failures;
                     return;
                 }
             }
         });
     }
     OnSenderCpu(0);
-    while (going() && !failed.load(std::memory_order_relaxed)) {
+    while (going() && failures.load(std::memory_order_relaxed) == 0) {
         long at = 0;
         if (!claim(&at)) {
             for (int i = 0; i < 64; ++i) _mm_pause();
             continue;
         }
         if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst) != kBurst) {
-            failed = true;
+            ++failures;
             break;
         }
     }
     stop = true;
     if (second.joinable()) second.join();
-    return failed ? -1 : claimed.load();
+    *failed = failures > 0;
+    return claimed.load() - failures.load() * kBurst;
 }
 
 // (b) over a slice: the copies lost, and the receiving threads' counts over it.
@@ -483,10 +487,7 @@ struct HandlersSlice : Slice {
 template <class Going>
 HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     OnSenderCpu();
-    const auto& datagrams = gRig->datagrams[mix];
-    // The test host sends a burst from a run of the mix's datagrams, wrapping round.
-    std::vector<const testhost::Bytes*> ring;
-    for (int i = 0; i < kDatagramVariety + burst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
+    const std::vector<const testhost::Bytes*> ring = RingOf(mix, burst);
     // Handled copies per datagram: each packet reaches every routed window.
     const long copies = static_cast<long>(kPacketsPerDatagram) * kRouted;
     const long start = Delivered();
@@ -533,25 +534,23 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     const TaskSched channelBefore = TaskSchedOf(gRig->channelThread.ThreadId());
     const uint64_t wakesBefore = sinkWakes();
     const auto t0 = std::chrono::steady_clock::now();
-    while (going()) {
+    if (burst == kBurst) {
+        bool failed = false;
+        sent = SendBursts(ring, gRig->port, channelSocket, going, [&] { return (Delivered() - start) / copies; }, &failed);
+        if (failed) s.error = "the test host could not send a whole burst";
+    }
+    while (burst != kBurst && going()) {
         if (burst == 1) {
             // A few datagrams in flight, so that the socket buffer never overflows.
             while ((sent - (Delivered() - start) / copies) >= kDatagramsInFlight) std::this_thread::yield();
             gRig->host.SendDatagram(*ring[static_cast<size_t>(sent % kDatagramVariety)]);
-        } else if (burst > kBurst) {
+        } else {
             while (!idle()) {
             }
             if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(sent % kDatagramVariety)], burst) != burst) {
                 s.error = "the test host could not send a whole burst";
                 break;
             }
-        } else {
-            sent = SendBursts(ring, gRig->port, channelSocket, going, [&] { return (Delivered() - start) / copies; });
-            if (sent < 0) {
-                s.error = "the test host could not send a whole burst";
-                sent = 0;
-            }
-            break;
         }
         sent += burst;
     }
@@ -581,18 +580,14 @@ Slice SendToBare(int mix, bool decompress, Going going, const char** error) {
     BareReceiver& bare = gRig->bare;
     bare.SetDecompress(decompress);
     gRig->host.SetBroadcastDestination("127.0.0.1", bare.Port());
-    const auto& datagrams = gRig->datagrams[mix];
-    std::vector<const testhost::Bytes*> ring;
-    for (int i = 0; i < kDatagramVariety + kBurst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
+    const std::vector<const testhost::Bytes*> ring = RingOf(mix, kBurst);
     const long start = bare.Received();
     Slice s;
     const uint64_t cpuBefore = TaskSchedOf(static_cast<DWORD>(bare.Tid())).ns;
     const auto t0 = std::chrono::steady_clock::now();
-    long sent = SendBursts(ring, bare.Port(), bare.Socket(), going, [&] { return bare.Received() - start; });
-    if (sent < 0) {
-        *error = "the test host could not send a whole burst";
-        sent = 0;
-    }
+    bool failed = false;
+    const long sent = SendBursts(ring, bare.Port(), bare.Socket(), going, [&] { return bare.Received() - start; }, &failed);
+    if (failed) *error = "the test host could not send a whole burst";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (bare.Received() - start < sent && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     s.wallNs = NsSince(t0);
@@ -695,13 +690,8 @@ Slice DecompressBare(int mix, Going going) {
     OnReceiverCpus();
     // The packets of the datagrams: length, then LZO data.
     std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
-    for (const auto& d : gRig->datagrams[mix]) {
-        for (size_t at = 4; at + 2 <= d.size();) {
-            const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
-            packets.emplace_back(d.data() + at + 2, len);
-            at += 2 + len;
-        }
-    }
+    for (const auto& d : gRig->datagrams[mix])
+        ForEachPacket(d.data(), d.size(), [&](const uint8_t* packet, lzo_uint len) { packets.emplace_back(packet, len); });
     uint8_t out[1059];
     size_t next = 0;
     Slice s;

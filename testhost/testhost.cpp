@@ -470,10 +470,8 @@ bool CTestHost::SendDatagram(const Bytes& datagram) {
            static_cast<ssize_t>(datagram.size());
 }
 
-int CTestHost::SendDatagrams(const Bytes* const* datagrams, int count) {
-    std::lock_guard guard(m_lock);
-    sockaddr_in to{};
-    if (m_udp == -1 || count <= 0 || !ParseAddress(m_bcastHost, m_bcastPort, &to)) return 0;
+namespace {
+int SendDatagramsFrom(int socket, const sockaddr_in& to, const Bytes* const* datagrams, int count) {
     constexpr int kChunk = 64;
     int sent = 0;
     while (sent < count) {
@@ -485,16 +483,32 @@ int CTestHost::SendDatagrams(const Bytes* const* datagrams, int count) {
             const Bytes& d = *datagrams[sent + i];
             iov[i].iov_base = const_cast<uint8_t*>(d.data());
             iov[i].iov_len = d.size();
-            hdrs[i].msg_hdr.msg_name = &to;
+            hdrs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
             hdrs[i].msg_hdr.msg_namelen = sizeof to;
             hdrs[i].msg_hdr.msg_iov = &iov[i];
             hdrs[i].msg_hdr.msg_iovlen = 1;
         }
-        const int done = ::sendmmsg(m_udp, hdrs, static_cast<unsigned>(n), 0);
+        const int done = ::sendmmsg(socket, hdrs, static_cast<unsigned>(n), 0);
         if (done <= 0) break;
         sent += done;
     }
     return sent;
+}
+}  // namespace
+
+int CTestHost::SendDatagrams(const Bytes* const* datagrams, int count) {
+    std::lock_guard guard(m_lock);
+    sockaddr_in to{};
+    if (m_udp == -1 || count <= 0 || !ParseAddress(m_bcastHost, m_bcastPort, &to)) return 0;
+    return SendDatagramsFrom(m_udp, to, datagrams, count);
+}
+
+int SendDatagramsTo(int socket, uint16_t port, const Bytes* const* datagrams, int count) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    return socket < 0 || count <= 0 ? 0 : SendDatagramsFrom(socket, to, datagrams, count);
 }
 
 void CTestHost::SetBroadcastDestination(const std::string& host, uint16_t port) {

@@ -420,6 +420,9 @@ Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 int FirstNonZeroReservedByte(const Bytes& request);
 // A loopback UDP port that is free now (for the broadcast destination).
 uint16_t FreeUdpPort();
+// Sends datagrams back to back from a datagram socket to 127.0.0.1:port, in one call where the
+// system allows; returns how many went. CTestHost::SendDatagrams sends this way from its own socket.
+int SendDatagramsTo(int socket, uint16_t port, const Bytes* const* datagrams, int count);
 // A listening TCP socket on host:port (0: an ephemeral port, the one bound in *bound); -1 with the
 // reason in *error.
 int ListenTcp(const std::string& host, uint16_t port, uint16_t* bound, std::string* error);
