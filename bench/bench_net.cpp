@@ -4,7 +4,7 @@
 //      notice to a channel window, as the broadcast channel's is, and the routed windows on that
 //      thread are drained in the same run of its queue;
 //  (b) datagrams from the test host through the UDP broadcast channel (worker thread 1) to the
-//      handler of every routed window, each on a thread of its own; burst:1 sends one datagram at a
+//      handler of every routed window, on the thread the terminal keeps it on; burst:1 sends one datagram at a
 //      time with a few in flight, burst:16 sends bursts back to back (one system call each) as a
 //      busy market does, so the channel finds a burst waiting when it wakes; burst:64 goes only to
 //      an idle terminal and counts what the receive buffer could not absorb.
@@ -40,7 +40,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
+#include <vector>
 
 #include <immintrin.h>
 #include <arpa/inet.h>
@@ -74,6 +76,15 @@ constexpr uint8_t kStreamId = 8;
 constexpr int kMbpTypes[] = {16, 59, 61};
 constexpr int kTickerTypes[] = {14, 24, 58};
 constexpr int kRouted = 3;
+// The threads the terminal keeps those windows on: the market-watch and inquiry stores on worker
+// thread 4, the market-watch, ticker and helper handlers on worker thread 5, and the alert settings
+// dialog on the GUI thread, which a worker thread of its own stands for here.
+struct SinkPlace {
+    int thread;
+    std::initializer_list<int> types;
+};
+const SinkPlace kSinkPlaces[] = {{4, {14, 16}}, {5, {24, 58, 61}}, {6, {59}}};
+constexpr int kSinkThreads = 3;
 // The busy market's burst, back to back. The channel's receive buffer (the system's default, at
 // least 32 KiB; the system counts a datagram of up to 1 KiB as 2304 bytes of it) holds 92 of them
 // at the usual 208 KiB default: the host sends the next burst once the channel has read enough for
@@ -91,7 +102,7 @@ constexpr int kLongBurst = 64;
 struct alignas(64) DeliveredCount {
     std::atomic<long> n{0};
 };
-DeliveredCount gDeliveredBy[kRouted + 1];
+DeliveredCount gDeliveredBy[kSinkThreads + 1];
 thread_local int tSinkSlot = 0;
 long Delivered() {
     long n = 0;
@@ -230,11 +241,11 @@ private:
     size_t m_next = 0;
 };
 
-// One routed window of each mix on a thread of its own, as displaying windows would be.
+// The routed windows that one thread of the terminal keeps.
 class CSinkThread : public platform::CWorkerThread {
 public:
-    CSinkThread(int index, int slot, int mbpType, int tickerType)
-        : platform::CWorkerThread(index), m_slot(slot), m_types{mbpType, tickerType} {}
+    CSinkThread(int index, int slot, std::initializer_list<int> types)
+        : platform::CWorkerThread(index), m_slot(slot), m_types(types) {}
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
 
 protected:
@@ -254,7 +265,7 @@ protected:
 
 private:
     int m_slot;
-    int m_types[2];
+    std::vector<int> m_types;
 };
 
 // Calls packet(data, length) for each packet of a datagram: its length (two bytes), then its LZO
@@ -369,8 +380,8 @@ struct Rig {
         env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
         host.Start({});
         host.SetBroadcastDestination("127.0.0.1", port);
-        for (int i = 0; i < kRouted; ++i) {
-            sinkThreads.push_back(std::make_unique<CSinkThread>(3 + i, 1 + i, kMbpTypes[i], kTickerTypes[i]));
+        for (int i = 0; i < kSinkThreads; ++i) {
+            sinkThreads.push_back(std::make_unique<CSinkThread>(kSinkPlaces[i].thread, 1 + i, kSinkPlaces[i].types));
             sinkThreads.back()->Start();
         }
         channelThread.Start();
