@@ -88,9 +88,12 @@ constexpr int kSinkThreads = 3;
 // The busy market's burst, back to back. The channel's receive buffer (the system's default, at
 // least 32 KiB; the system counts a datagram of up to 1 KiB as 2304 bytes of it) holds 92 of them
 // at the usual 208 KiB default: the host sends the next burst once the channel has read enough for
-// it to fit, and keeps at most kBurstsInFlight bursts not yet handled by every routed window.
+// it to fit, and keeps at most kBurstsInFlight bursts not yet handled by every routed window. A busy
+// market does not wait for the terminal, so that is as many as the buffer surely holds: 4 bursts
+// (144 KiB; the system gives back what the channel read in steps of up to a quarter of the buffer,
+// so 5 can overflow it). Fewer would make (b) wait on each round trip to the windows' handlers.
 constexpr int kBurst = 16;
-constexpr int kBurstsInFlight = 3;
+constexpr int kBurstsInFlight = 4;
 constexpr int kDatagramCharge = 2304;
 // A long burst, sent only to an idle terminal (nothing waiting on the
 // socket or in a queue, nothing handled for a moment): its lost copies are what the receive buffer
@@ -741,7 +744,7 @@ BENCHMARK(BM_DatagramsToHandlers)->Apply(MixBurstArgs);
 // the clock every few turns. Given CPUs, the calling thread runs an equal share of the slice on
 // each in turn (on a shared machine one CPU may run at half speed for a while).
 constexpr auto kSliceLength = std::chrono::milliseconds(50);
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 class SliceClock {
 public:
     explicit SliceClock(std::vector<int> cpus = {}) : m_cpus(std::move(cpus)) {}

@@ -15,9 +15,11 @@
 #include "net/socketselect.h"
 
 // Most datagrams read per notification; the rest is read in a later turn of the message loop.
-// Enough for everything the receive buffer holds of full-length datagrams (28 of 1 KiB), so a
-// burst is read, unpacked and posted in one turn and each routed thread is woken once for it.
-inline constexpr int kDatagramsPerNotification = 32;
+// Most of what the usual receive buffer holds of full-length datagrams (about 90 in 208 KiB), so
+// a burst is read, unpacked and posted in one turn and each routed thread is woken once for it,
+// and a channel that fell behind catches up in few turns; a turn still ends within a fraction of
+// a millisecond.
+inline constexpr int kDatagramsPerNotification = 64;
 inline constexpr int kBroadcastIdleMs = 45000;
 
 class CUDP : public CNetworkProtocol {
