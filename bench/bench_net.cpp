@@ -85,15 +85,15 @@ struct SinkPlace {
 };
 const SinkPlace kSinkPlaces[] = {{4, {14, 16}}, {5, {24, 58, 61}}, {6, {59}}};
 constexpr int kSinkThreads = 3;
-// The busy market's burst, back to back. The channel's receive buffer (the system's default, at
-// least 32 KiB; the system counts a datagram of up to 1 KiB as 2304 bytes of it) holds 92 of them
-// at the usual 208 KiB default: the host sends the next burst once the channel has read enough for
-// it to fit, and keeps at most kBurstsInFlight bursts not yet handled by every routed window. A busy
-// market does not wait for the terminal, so that is as many as the buffer surely holds: 4 bursts
-// (144 KiB; the system gives back what the channel read in steps of up to a quarter of the buffer,
-// so 5 can overflow it). Fewer would make (b) wait on each round trip to the windows' handlers.
+// The busy market's burst, back to back. The host sends the next burst once the channel has read
+// enough for it to fit in its receive buffer (the system counts a datagram of up to 1 KiB as 2304
+// bytes of it), and keeps on their way, not yet handled by every routed window, as many bursts as
+// the buffer surely holds: a busy market does not wait for the terminal, and fewer would make (b)
+// wait on each round trip to the windows' handlers. The system gives back what the channel read in
+// steps of up to a quarter of the buffer, so that is three quarters of it: 4 bursts at the usual
+// 208 KiB default, at most kMostBurstsInFlight (which keeps the windows' queues short).
 constexpr int kBurst = 16;
-constexpr int kBurstsInFlight = 4;
+constexpr int kMostBurstsInFlight = 16;
 constexpr int kDatagramCharge = 2304;
 // A long burst, sent only to an idle terminal (nothing waiting on the
 // socket or in a queue, nothing handled for a moment): its lost copies are what the receive buffer
@@ -283,6 +283,15 @@ void ForEachPacket(const uint8_t* d, size_t size, Packet packet) {
     }
 }
 
+// The bursts that may be on their way to a socket: as many as its receive buffer surely holds.
+int BurstsInFlight(int socket) {
+    uint32_t mem[SK_MEMINFO_VARS] = {};
+    socklen_t len = sizeof mem;
+    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return 1;
+    const long bursts = static_cast<long>(mem[SK_MEMINFO_RCVBUF]) * 3 / 4 / (kBurst * kDatagramCharge);
+    return static_cast<int>(std::clamp(bursts, 1L, static_cast<long>(kMostBurstsInFlight)));
+}
+
 // Room for a burst in a socket's receive buffer: the system's own accounting of it.
 bool RoomForBurst(int socket, int burst) {
     uint32_t mem[SK_MEMINFO_VARS] = {};
@@ -292,13 +301,14 @@ bool RoomForBurst(int socket, int burst) {
 }
 
 // The least any terminal does with the feed, with nothing of the terminal: one thread, placed as
-// the channel's is, reads the datagrams as they come (recvmmsg, 32 at a time, as the channel does)
-// and, when asked, decompresses every packet of them. Its rate is the ceiling this machine's
-// loopback "wire" and the decompression together put on (b).
+// the channel's is and with its receive buffer, reads the datagrams as they come (recvmmsg, as many
+// at a time as the channel) and, when asked, decompresses every packet of them. Its rate is the
+// ceiling this machine's loopback "wire" and the decompression together put on (b).
 class BareReceiver {
 public:
     BareReceiver() {
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_socket >= 0) AskBroadcastReceiveBuffer(m_socket);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -327,7 +337,7 @@ public:
 private:
     void Run() {
         m_tid = ::gettid();
-        constexpr int kBatch = 32;
+        constexpr int kBatch = kDatagramsPerNotification;
         std::vector<uint8_t> buffers(static_cast<size_t>(kBatch) * kMaxDatagramLength);
         uint8_t out[1059];
         while (!m_stop) {
@@ -433,20 +443,21 @@ private:
 
 // Sends bursts of kBurst from ring to port while going() says so: from the benchmark's thread
 // through the test host, and when there is a second sender CPU, from a thread there as well. At
-// most kBurstsInFlight bursts are on their way (handled(): datagrams handled so far), and a burst
+// most BurstsInFlight(socket) bursts are on their way (handled(): datagrams handled so far), and a burst
 // goes only when the receiving socket has room for it. The datagrams sent, a burst that could not
 // go whole not counted (*failed then).
 template <class Going, class Handled>
 long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, int socket, Going going,
                 Handled handled, bool* failed) {
     const long start = handled();
+    const long mostInFlight = static_cast<long>(kBurst) * BurstsInFlight(socket);
     std::atomic<long> claimed{0};
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
     // Claims the next burst's place once it may go.
     const auto claim = [&](long* at) {
         long c = claimed.load(std::memory_order_relaxed);
-        if (c + kBurst - (handled() - start) > kBurst * kBurstsInFlight || !RoomForBurst(socket, kBurst)) return false;
+        if (c + kBurst - (handled() - start) > mostInFlight || !RoomForBurst(socket, kBurst)) return false;
         if (!claimed.compare_exchange_weak(c, c + kBurst)) return false;
         *at = c;
         return true;

@@ -79,17 +79,29 @@ intptr_t CUDP::Open() {
     m_bForeignLogged = false;
     m_socket = fd;
     m_select.Select(fd, m_hOwner, WM_BROADCAST_DATA, FD_READ);
-    // At least 32 KiB to absorb a burst while the thread is busy, but never less than the system
-    // gives a socket by default: asking for 32 KiB shrinks a larger default to 28 datagrams of
-    // 1 KiB, and a busy market's bursts beyond that were dropped.
-    int rcvbuf = 32768;
-    int current = 0;
-    socklen_t currentLength = sizeof current;
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) != 0 || current < rcvbuf)
-        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    AskBroadcastReceiveBuffer(fd);
     if (m_pOwner) m_pOwner->SetTimer(m_pOwner->IdleTimerId(), kBroadcastIdleMs);
     m_bUnpackedData = 0;
     return fd;
+}
+
+// Not 32 KiB, as a smaller feed once had: that shrinks the system's usual default to 28 datagrams
+// of 1 KiB, and a busy market's bursts beyond them were dropped. The system caps the request at
+// its limit for unprivileged sockets; a failure leaves what the socket has.
+void AskBroadcastReceiveBuffer(int fd) {
+    int current = 0;
+    socklen_t currentLength = sizeof current;
+    // The system reports twice what was asked (its bookkeeping share included).
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) == 0 && current / 2 >= kBroadcastReceiveBuffer)
+        return;
+    int ask = kBroadcastReceiveBuffer;
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ask, sizeof ask);
+    int now = 0;
+    socklen_t nowLength = sizeof now;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &now, &nowLength) == 0 && now < current) {
+        int before = current / 2;  // capped lower than the default was: best effort back
+        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &before, sizeof before);
+    }
 }
 
 void CUDP::Close() {

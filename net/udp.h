@@ -21,6 +21,13 @@
 // a millisecond.
 inline constexpr int kDatagramsPerNotification = 64;
 inline constexpr int kBroadcastIdleMs = 45000;
+// The receive buffer a broadcast socket asks for: bursts wait there while the channel's thread is
+// behind (1 MiB is about a thousand datagrams of 1 KiB, a few milliseconds of the channel's work).
+inline constexpr int kBroadcastReceiveBuffer = 1 << 20;
+
+// Gives a broadcast socket kBroadcastReceiveBuffer, or as much of it as the system allows a
+// process, never less than the socket already has.
+void AskBroadcastReceiveBuffer(int fd);
 
 class CUDP : public CNetworkProtocol {
 public:

@@ -1,5 +1,5 @@
 // The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, the
-// sender filter of a unicast feed, reading a waiting burst in one turn (at most 32 datagrams),
+// sender filter of a unicast feed, reading a waiting burst in one turn (at most 64 datagrams), the receive buffer,
 // the idle watchdog, and the thread window's choice of circuit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -184,6 +184,36 @@ TEST_F(Broadcast, AFeedIsStillReadAfterItsThreadsQueueWasFull) {
     EXPECT_TRUE(readWhileFull);
     ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 3)}, true)));
     ASSERT_TRUE(WaitFor([&] { return !ticker->received.empty() && ticker->received.back().data[40] == 3; }));
+}
+
+// A busy market's bursts wait in the receive buffer while the channel is behind: the socket gets
+// what the terminal asks, or the most the system allows, and never less than a socket has anyway.
+TEST_F(Broadcast, SocketReceiveBufferHoldsBursts) {
+    uint8_t ids[] = {2, 4, 8};
+    CBroadcast bcast(1, ids);
+    CUDP* udp = OpenSocket(bcast);
+    ASSERT_NE(udp, nullptr);
+    const auto bufferOf = [](int fd) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        return ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 ? size : -1;
+    };
+    const int plain = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(plain, 0);
+    const int byDefault = bufferOf(plain);
+    int most = 0;
+    {
+        int ask = kBroadcastReceiveBuffer;  // what the system allows an unprivileged socket
+        ASSERT_EQ(::setsockopt(plain, SOL_SOCKET, SO_RCVBUF, &ask, sizeof ask), 0);
+        most = bufferOf(plain);
+    }
+    ::close(plain);
+    const int got = bufferOf(udp->GetSocket());
+    EXPECT_GE(got, byDefault);
+    EXPECT_GE(got, most);
+    // Asking again changes nothing.
+    AskBroadcastReceiveBuffer(udp->GetSocket());
+    EXPECT_EQ(bufferOf(udp->GetSocket()), got);
 }
 
 TEST_F(Broadcast, DatagramsBeyondOneTurnAreReadInTheNext) {
