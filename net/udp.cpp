@@ -86,22 +86,24 @@ intptr_t CUDP::Open() {
 }
 
 // Not 32 KiB, as a smaller feed once had: that shrinks the system's usual default to 28 datagrams
-// of 1 KiB, and a busy market's bursts beyond them were dropped. The system caps the request at
-// its limit for unprivileged sockets; a failure leaves what the socket has.
+// of 1 KiB, and a busy market's bursts beyond them were dropped. The system caps a request at its
+// limit for unprivileged sockets, which may lie below a socket's default: a spare socket shows
+// first what the request would give, so that the buffer never shrinks.
 void AskBroadcastReceiveBuffer(int fd) {
     int current = 0;
     socklen_t currentLength = sizeof current;
     // The system reports twice what was asked (its bookkeeping share included).
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) == 0 && current / 2 >= kBroadcastReceiveBuffer)
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) != 0 || current / 2 >= kBroadcastReceiveBuffer)
         return;
     int ask = kBroadcastReceiveBuffer;
-    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ask, sizeof ask);
-    int now = 0;
-    socklen_t nowLength = sizeof now;
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &now, &nowLength) == 0 && now < current) {
-        int before = current / 2;  // capped lower than the default was: best effort back
-        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &before, sizeof before);
-    }
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return;
+    int would = 0;
+    socklen_t wouldLength = sizeof would;
+    if (::setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &ask, sizeof ask) == 0 &&
+        ::getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &would, &wouldLength) == 0 && would > current)
+        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ask, sizeof ask);
+    ::close(probe);
 }
 
 void CUDP::Close() {
