@@ -283,21 +283,28 @@ void ForEachPacket(const uint8_t* d, size_t size, Packet packet) {
     }
 }
 
-// The bursts that may be on their way to a socket: as many as its receive buffer surely holds.
-int BurstsInFlight(int socket) {
+// A socket's receive buffer as the system accounts it: {in use, size}; {0, 0} when unknown.
+struct ReceiveMemory {
+    uint32_t used = 0;
+    uint32_t size = 0;
+};
+ReceiveMemory ReceiveMemoryOf(int socket) {
     uint32_t mem[SK_MEMINFO_VARS] = {};
     socklen_t len = sizeof mem;
-    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return 1;
-    const long bursts = static_cast<long>(mem[SK_MEMINFO_RCVBUF]) * 3 / 4 / (kBurst * kDatagramCharge);
+    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return {};
+    return {mem[SK_MEMINFO_RMEM_ALLOC], mem[SK_MEMINFO_RCVBUF]};
+}
+
+// The bursts that may be on their way to a socket: as many as its receive buffer surely holds.
+int BurstsInFlight(int socket) {
+    const long bursts = static_cast<long>(ReceiveMemoryOf(socket).size) * 3 / 4 / (kBurst * kDatagramCharge);
     return static_cast<int>(std::clamp(bursts, 1L, static_cast<long>(kMostBurstsInFlight)));
 }
 
-// Room for a burst in a socket's receive buffer: the system's own accounting of it.
+// Room for a burst in a socket's receive buffer (unknown: room).
 bool RoomForBurst(int socket, int burst) {
-    uint32_t mem[SK_MEMINFO_VARS] = {};
-    socklen_t len = sizeof mem;
-    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
-    return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
+    const ReceiveMemory mem = ReceiveMemoryOf(socket);
+    return mem.size == 0 || mem.used + static_cast<uint32_t>(burst * kDatagramCharge) <= mem.size;
 }
 
 // The least any terminal does with the feed, with nothing of the terminal: one thread, placed as
@@ -534,10 +541,7 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     // handled for a moment.
     const auto idle = [&] {
         const auto quiet = [&] {
-            uint32_t mem[SK_MEMINFO_VARS] = {};
-            socklen_t len = sizeof mem;
-            if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) == 0 && mem[SK_MEMINFO_RMEM_ALLOC] != 0)
-                return false;
+            if (ReceiveMemoryOf(channelSocket).used != 0) return false;
             if (platform::PostQueueDepth(gApp.GetChannelWindow(3)->GetSafeHwnd()) != 0) return false;
             for (auto& t : gRig->sinkThreads)
                 for (auto& sink : t->sinks)

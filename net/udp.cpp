@@ -93,8 +93,8 @@ void AskBroadcastReceiveBuffer(int fd) {
     int current = 0;
     socklen_t currentLength = sizeof current;
     // The system reports twice what was asked (its bookkeeping share included).
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) != 0 || current / 2 >= kBroadcastReceiveBuffer)
-        return;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &current, &currentLength) != 0) return;
+    if (current / 2 >= kBroadcastReceiveBuffer) return;
     int ask = kBroadcastReceiveBuffer;
     const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return;

@@ -1,6 +1,6 @@
 // The broadcast channel: UDP datagrams from the test host on 127.0.0.1, stream-id filter, the
-// sender filter of a unicast feed, reading a waiting burst in one turn (at most 64 datagrams), the receive buffer,
-// the idle watchdog, and the thread window's choice of circuit.
+// sender filter of a unicast feed, reading a waiting burst in one turn (at most 64 datagrams), the
+// receive buffer, the idle watchdog, and the thread window's choice of circuit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
