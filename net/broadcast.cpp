@@ -111,8 +111,9 @@ LRESULT CBroadcast::OnCreate() {
     return 0;
 }
 
-LRESULT CBroadcast::OnConnectionLost(WPARAM wParam, LPARAM) {
+LRESULT CBroadcast::OnConnectionLost(WPARAM wParam, LPARAM lParam) {
     if (!m_pTransport || m_bSignedOff) return 0;  // a circuit closed by sign-off is not lost
+    if (!m_pTransport->TakeLossNotice(lParam)) return 0;  // of a circuit replaced since
     if (m_pTransport->IsOpen()) m_pTransport->Close();
     if (wParam != 1) KillTimer(m_nIdleTimer);
     SetTimer(m_nReopenTimer, kBroadcastReopenMs);

@@ -90,9 +90,8 @@ LRESULT CInteractive::OnSendRequest(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
-    // A loss of a TCP connection that has been closed and reopened since is not this link's.
-    if (m_bTcp && m_pTransport && !static_cast<CTCPInteractive*>(m_pTransport.get())->TakeLossNotice(lParam))
-        return 0;
+    // A loss of a connection or circuit that has been closed and reopened since is not this link's.
+    if (m_pTransport && !m_pTransport->TakeLossNotice(lParam)) return 0;
     HandleConnectionLoss();
     return 0;
 }

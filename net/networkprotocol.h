@@ -39,6 +39,9 @@ public:
     virtual void SetCallParameters(const std::string& address, const std::string& local, const std::string& callData,
                                    const std::string& server) = 0;
     virtual void Receive() {}
+    // The owner's handling of a loss notice (WM_USER+219 with its lParam): false for a notice of a
+    // connection or circuit ended and replaced since, which the owner then ignores.
+    virtual bool TakeLossNotice(LPARAM /*lParam*/) { return true; }
 
     // Splits a datagram of len received bytes and hands each message to the owner; returns the
     // number of messages delivered.

@@ -56,7 +56,7 @@ public:
     void ReportLinkLost();
     // The owner's handling of a loss notice: true when it names the current connection (its
     // report is then settled); false for a notice of a connection closed and reopened since.
-    bool TakeLossNotice(LPARAM connection);
+    bool TakeLossNotice(LPARAM connection) override;
     // A failure was found on the link: from now on nothing is written to it or read from it,
     // also while the failure's box is up (the box runs this thread's loop); the loss itself is
     // reported after the box.

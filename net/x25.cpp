@@ -114,6 +114,7 @@ intptr_t CX25::Open() {
     PrepareUserData();
     m_bConnected = false;
     m_bLossReported = false;
+    ++m_nCall;
     int circuit = -1;
     int rc = -1;
     if (!m_strServer.empty()) {
@@ -235,9 +236,10 @@ void CX25::ReportLoss(bool send) {
     // Several commands of one circuit can fail together: the owner handles the loss once.
     if (m_bLossReported) return;
     m_bLossReported = true;
+    const auto call = static_cast<LPARAM>(m_nCall);
     if (send) {
-        if (m_pOwner) m_pOwner->SendMessage(WM_CONNECTION_LOST, 0, 0);
+        if (m_pOwner) m_pOwner->SendMessage(WM_CONNECTION_LOST, 0, call);
     } else if (m_hOwner) {
-        ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, 0);
+        ::PostMessage(m_hOwner, WM_CONNECTION_LOST, 0, call);
     }
 }

@@ -34,8 +34,9 @@ public:
     // Remembers the owner's window, starts the card library ("Error in X25init") and prepares
     // the call user data.
     BOOL Initialize() override;
-    // Places the call (with the server name when there is one); the circuit, or 0 after a refusal,
-    // which is reported to the owner as a lost connection. A circuit still held is cleared first.
+    // Places the call (with the server name when there is one) under a new call number; the
+    // circuit, or 0 after a refusal, which is reported to the owner as a lost connection. A
+    // circuit still held is cleared first.
     intptr_t Open() override;
     void Close() override {}
     // Takes up to five completions of the circuit named by wParam and reacts to each; more are
@@ -46,6 +47,8 @@ public:
     void SetAddresses(const std::string& address, const std::string& local, const std::string& callData) override;
     void SetCallParameters(const std::string& address, const std::string& local, const std::string& callData,
                            const std::string& server) override;
+    // True when the notice names the current call.
+    bool TakeLossNotice(LPARAM call) override { return static_cast<uint32_t>(call) == m_nCall; }
 
     // The reactions of the completion table.
     virtual void OnCircuitDown();
@@ -77,8 +80,8 @@ protected:
     void PostReceiveOf(int size);
     // Gives a buffer back to the card ("EICON Memory problem" when it refuses).
     void FreeBuffer(uint8_t* buffer);
-    // Tells the owner the circuit is lost (WM_USER+219), once per circuit: posted, or sent when
-    // send is true.
+    // Tells the owner the circuit is lost (WM_USER+219, lParam = the call's number), once per
+    // circuit: posted, or sent when send is true.
     void ReportLoss(bool send = false);
     bool IsLossReported() const { return m_bLossReported; }
 
@@ -99,4 +102,7 @@ private:
     void React();
 
     bool m_bLossReported = false;
+    // Counts the calls placed: a loss notice names its call, so that one that waited while a
+    // newer call was placed does not end that call.
+    uint32_t m_nCall = 0;
 };

@@ -1,7 +1,5 @@
 #include "net/x25broadcast.h"
 
-#include <algorithm>
-
 #include "net/networkwindow.h"
 #include "net/udp.h"
 #include "platform/msgbox.h"
@@ -18,8 +16,10 @@ BOOL CX25Broadcast::Send(WORD, LPARAM node) {
 }
 
 void CX25Broadcast::Receive() {
-    uint8_t* buffer = m_status.pBuffer;
-    switch (m_status.nCommand) {
+    // A box below runs this thread's loop, which may poll the next completion into m_status.
+    const X25_STATUS status = m_status;
+    uint8_t* buffer = status.pBuffer;
+    switch (status.nCommand) {
     case X25_CMD_CALL:
         // Data unpacked on the previous circuit since the last idle check: some may be lost.
         if (m_bUnpackedData.load() != 0 && m_pOwner) m_pOwner->SendStatusText(kBroadcastLossText);
@@ -31,12 +31,13 @@ void CX25Broadcast::Receive() {
         break;
     case 1: PostReceive(); break;
     case X25_CMD_RECEIVE:
-        if (m_status.hCircuit != m_hCircuit) {
+        if (status.hCircuit != m_hCircuit) {
             FreeBuffer(buffer);
             break;
         }
         PostReceive();
-        if (buffer) UnpackBroadcastDatagram(buffer, std::min(m_status.nReceived, kX25BroadcastReceive), -1);
+        // A datagram cut by the buffer is dropped whole, as the UDP transport drops one.
+        if (buffer && status.nReceived <= kX25BroadcastReceive) UnpackBroadcastDatagram(buffer, status.nReceived, -1);
         FreeBuffer(buffer);
         break;
     default: FreeBuffer(buffer); break;

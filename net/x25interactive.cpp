@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -55,15 +56,15 @@ BOOL CX25Interactive::Send(WORD length, LPARAM node) {
         }
         return 1;
     }
-    return SendNow(msg);
+    return SendNow(msg) == 1 ? 1 : 0;
 }
 
-BOOL CX25Interactive::SendNow(WipedBytes& msg) {
+int CX25Interactive::SendNow(WipedBytes& msg) {
     const int length = static_cast<int>(msg.size());
     uint8_t* buffer = m_pCard->allocBuffer(length);
     if (!buffer) {
         AfxMessageBox("Error while alloc");
-        return 0;
+        return -1;
     }
     if (length >= kHostHeaderLength) {
         CUtility::SwapHeader(msg.data());
@@ -84,7 +85,9 @@ void CX25Interactive::SendRemembered() {
     while (!m_remembered.empty() && m_hCircuit == circuit && m_hCircuit != -1) {
         WipedBytes msg = std::move(m_remembered.front());
         m_remembered.pop_front();
-        if (!SendNow(msg)) {
+        const int sent = SendNow(msg);
+        if (sent == -1) continue;  // that request only
+        if (sent != 1) {
             m_remembered.clear();
             return;
         }
@@ -92,8 +95,10 @@ void CX25Interactive::SendRemembered() {
 }
 
 void CX25Interactive::Receive() {
-    uint8_t* buffer = m_status.pBuffer;
-    switch (m_status.nCommand) {
+    // A box below runs this thread's loop, which may poll the next completion into m_status.
+    const X25_STATUS status = m_status;
+    uint8_t* buffer = status.pBuffer;
+    switch (status.nCommand) {
     case X25_CMD_CALL:
         m_bConnected = true;
         PostReceive();
@@ -101,12 +106,19 @@ void CX25Interactive::Receive() {
         break;
     case 1: PostReceive(); break;
     case X25_CMD_RECEIVE:
-        if (m_status.hCircuit != m_hCircuit) {
+        if (status.hCircuit != m_hCircuit) {
             FreeBuffer(buffer);  // of a circuit given up since
             break;
         }
         PostReceive();
-        if (buffer && m_status.nReceived > 0) Deliver(buffer, std::min(m_status.nReceived, kX25InteractiveReceive));
+        if (buffer && status.nReceived > kX25InteractiveReceive) {
+            // Cut by the buffer: longer than any answer the terminal takes, so dropped as one
+            // whose length is wrong is.
+            GetNetEnvironment().LogApplicationError("Answer of " + std::to_string(status.nReceived) +
+                                                     " bytes is longer than an answer can be: dropped");
+        } else if (buffer && status.nReceived > 0) {
+            Deliver(buffer, status.nReceived);
+        }
         FreeBuffer(buffer);
         break;
     case X25_CMD_SEND: FreeBuffer(buffer); break;

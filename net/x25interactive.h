@@ -6,11 +6,13 @@
 #include <deque>
 #include <vector>
 
+#include "net/tcpvalidator.h"
 #include "net/x25.h"
 #include "platform/wipe.h"
 
-// Receive buffer of the interactive circuit: the longest answer or packed group taken.
-inline constexpr int kX25InteractiveReceive = 512;
+// Receive buffer of the interactive circuit: the longest answer or packed group taken, the same
+// as the TCP channel takes.
+inline constexpr int kX25InteractiveReceive = kMaxFrameBody;
 
 class CX25Interactive : public CX25 {
 public:
@@ -31,9 +33,10 @@ public:
     int RememberedCount() const { return static_cast<int>(m_remembered.size()); }
 
 private:
-    // Converts the header, stamps the send time and sends the request in a card buffer; 0 after
-    // a failure (shown, and the loss reported).
-    BOOL SendNow(WipedBytes& msg);
+    // Converts the header, stamps the send time and sends the request in a card buffer: 1; -1
+    // when no buffer is had (shown; that request only is dropped); 0 when the card refuses the
+    // send (shown, and the loss reported).
+    int SendNow(WipedBytes& msg);
     void SendRemembered();
     // One received packet sequence of n bytes: a packed group or a host message whose own length
     // is n; anything else is dropped.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "platform/wipe.h"
 #include "platform/x25packet.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct Circuit {
     State state = State::Connecting;
     int endCode = 0;
     x25::XotReader reader;
-    Bytes outbox;
+    WipedBytes outbox;  // may hold a request's bytes
     x25::CallParameters call;
     // Negotiated flow control: what this side sends and what it takes.
     int sendPacket = kX25ProposedPacketSize;
@@ -110,8 +111,18 @@ void SetGiven(Library& lib, uint8_t* buffer, bool given) {
     if (it != lib.buffers.end()) it->second.given = given;
 }
 
+void (*gFreedHook)(const uint8_t*, int) = nullptr;
+
+// Takes the buffer back, zeroed: the library cannot tell a buffer that carried a password.
+void EraseBuffer(Library& lib, std::map<uint8_t*, Buffer>::iterator it) {
+    WipeSecret(it->second.data.get(), static_cast<size_t>(it->second.size));
+    if (gFreedHook) gFreedHook(it->second.data.get(), it->second.size);
+    lib.buffers.erase(it);
+}
+
 void FreeLocked(Library& lib, uint8_t* buffer) {
-    if (buffer) lib.buffers.erase(buffer);
+    auto it = lib.buffers.find(buffer);
+    if (it != lib.buffers.end()) EraseBuffer(lib, it);
 }
 
 void Complete(Library& lib, Circuit& c, int command, int code, uint8_t* buffer, int received) {
@@ -126,7 +137,7 @@ void CloseSocket(Circuit& c) {
     if (c.callTimer) c.callTimer->stop();
     if (c.fd != -1) ::close(c.fd);
     c.fd = -1;
-    c.outbox.clear();
+    WipedBytes().swap(c.outbox);
 }
 
 // Ends the circuit with code: every command still given to it completes with that code.
@@ -151,12 +162,12 @@ void End(Library& lib, Circuit& c, int code) {
 }
 
 // Writes what the socket takes now and keeps the rest for its writable notice.
-void WriteBytes(Library& lib, Circuit& c, const Bytes& bytes) {
-    if (c.fd == -1 || bytes.empty()) return;
+void WriteBytes(Library& lib, Circuit& c, const uint8_t* bytes, size_t size) {
+    if (c.fd == -1 || size == 0) return;
     size_t sent = 0;
     if (c.outbox.empty()) {
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(c.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        while (sent < size) {
+            const ssize_t n = ::send(c.fd, bytes + sent, size - sent, MSG_NOSIGNAL);
             if (n > 0) {
                 sent += static_cast<size_t>(n);
                 continue;
@@ -167,13 +178,24 @@ void WriteBytes(Library& lib, Circuit& c, const Bytes& bytes) {
             return;
         }
     }
-    if (sent < bytes.size()) {
-        c.outbox.insert(c.outbox.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sent), bytes.end());
+    if (sent < size) {
+        c.outbox.insert(c.outbox.end(), bytes + sent, bytes + size);
         c.writable->setEnabled(true);
     }
 }
 
-void SendPacket(Library& lib, Circuit& c, const Bytes& packet) { WriteBytes(lib, c, x25::FrameXot(packet)); }
+void SendPacket(Library& lib, Circuit& c, const Bytes& packet) {
+    const Bytes framed = x25::FrameXot(packet);
+    WriteBytes(lib, c, framed.data(), framed.size());
+}
+
+// A data packet carries a request's bytes: each copy made of it here is zeroed once written.
+void SendDataPacket(Library& lib, Circuit& c, Bytes& packet) {
+    Bytes framed = x25::FrameXot(packet);
+    WipeSecret(packet.data(), packet.size());
+    WriteBytes(lib, c, framed.data(), framed.size());
+    WipeSecret(framed.data(), framed.size());
+}
 
 void SendReceiveReady(Library& lib, Circuit& c) {
     c.ackedVr = c.vr;
@@ -201,10 +223,10 @@ void PumpSends(Library& lib, Circuit& c) {
         const size_t chunk = std::min(left, static_cast<size_t>(c.sendPacket));
         const bool more = chunk < left;
         // P(R) is the value last told: while RRs are held back, data packets hold it back too.
-        const Bytes packet = x25::BuildData(kLcn, c.vs, c.ackedVr, more, op.buffer + c.sendOffset, chunk);
+        Bytes packet = x25::BuildData(kLcn, c.vs, c.ackedVr, more, op.buffer + c.sendOffset, chunk);
         c.vs = static_cast<uint8_t>((c.vs + 1) % x25::kModulo);
         c.sendOffset += chunk;
-        SendPacket(lib, c, packet);
+        SendDataPacket(lib, c, packet);
         if (c.state == State::Ended) return;  // the write failed: End completed the send
         if (!more) {
             c.sends.pop_front();
@@ -224,12 +246,10 @@ void Deliver(Library& lib, Circuit& c) {
             Complete(lib, c, X25_CMD_RECEIVE, X25_ERR_RESET, op.buffer, 0);
             continue;
         }
+        // A longer sequence fills the buffer and its rest is dropped; the count is its whole
+        // length, so the owner tells a cut one from a whole one.
         const Bytes& msg = c.arrived.front();
-        if (msg.size() > static_cast<size_t>(op.size)) {
-            ClearWithError(lib, c, x25::kDiagPacketTooLong, X25_ERR_OVERRUN);
-            return;
-        }
-        std::memcpy(op.buffer, msg.data(), msg.size());
+        std::memcpy(op.buffer, msg.data(), std::min(msg.size(), static_cast<size_t>(op.size)));
         const int n = static_cast<int>(msg.size());
         c.receives.pop_front();
         c.arrived.pop_front();
@@ -306,8 +326,11 @@ void HandlePacket(Library& lib, Circuit& c, const Bytes& bytes) {
         ClearWithError(lib, c, x25::kDiagInvalidPacketType, X25_ERR_PROTOCOL);
         return;
     }
-    // Packets of local significance only must not cross XOT; when they do they are dropped.
-    if (p.kind == x25::Kind::Restart || p.kind == x25::Kind::Diagnostic) return;
+    // Packets of local significance only (restart, diagnostic, DTE reject, registration) must
+    // not cross XOT; one that does is dropped unread, as the RFC asks.
+    if (p.kind == x25::Kind::Restart || p.kind == x25::Kind::Diagnostic || p.kind == x25::Kind::Reject ||
+        p.kind == x25::Kind::Registration)
+        return;
     if (p.kind == x25::Kind::ClearRequest) {
         SendPacket(lib, c, x25::BuildClearConfirmation(kLcn));
         End(lib, c, ClearCode(p));
@@ -336,8 +359,7 @@ void HandlePacket(Library& lib, Circuit& c, const Bytes& bytes) {
     case x25::Kind::InterruptConfirmation:
     case x25::Kind::ClearConfirmation: return;
     default:
-        // A call packet on a circuit in data transfer, a reject (nothing is kept to send
-        // again) or an unknown packet type.
+        // A call packet on a circuit in data transfer or an unknown packet type.
         ClearWithError(lib, c, x25::kDiagInvalidPacketType, X25_ERR_PROTOCOL);
         return;
     }
@@ -404,10 +426,10 @@ void OnWritable(int handle) {
         SendPacket(lib, *c, x25::BuildCallRequest(kLcn, c->call));
         return;
     }
-    Bytes pending;
+    WipedBytes pending;
     pending.swap(c->outbox);
     c->writable->setEnabled(false);
-    WriteBytes(lib, *c, pending);
+    WriteBytes(lib, *c, pending.data(), pending.size());
 }
 
 void OnCallTimeout(int handle) {
@@ -532,7 +554,7 @@ int Abandon(int circuit, const X25_CLEAR_BLOCK* block) {
         const uint8_t cause = block && block->nLength >= 1 ? block->nCause : 0;
         const uint8_t diagnostic = block && block->nLength >= 2 ? block->nDiagnostic : 0;
         const Bytes bytes = x25::FrameXot(x25::BuildClearRequest(kLcn, cause, diagnostic));
-        Bytes all;
+        WipedBytes all;
         all.swap(c->outbox);
         all.insert(all.end(), bytes.begin(), bytes.end());
         // Best effort without waiting: the connection ends here either way. Unread input is
@@ -603,7 +625,7 @@ int X25FreeBuffer(uint8_t* buffer) {
         tLastError = X25_ERR_BUFFER;
         return 1;
     }
-    lib.buffers.erase(it);
+    EraseBuffer(lib, it);
     return 0;
 }
 
@@ -682,6 +704,12 @@ int X25BufferCount() {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
     return static_cast<int>(lib.buffers.size());
+}
+
+void SetX25BufferFreedHook(void (*hook)(const uint8_t* data, int size)) {
+    Library& lib = Lib();
+    std::lock_guard guard(lib.lock);
+    gFreedHook = hook;
 }
 
 }  // namespace platform

@@ -12,7 +12,11 @@
 //
 // Buffers come from X25AllocBuffer. A buffer given to X25Receive or X25Send belongs to the library
 // until its completion hands it back in the status block; clearing or hanging up a circuit frees
-// the buffers still given to it.
+// the buffers still given to it. Every buffer is zeroed as it goes back, and so is each copy the
+// library makes of sent data: a request may carry a password.
+//
+// Packets of local significance only (restart, diagnostic, DTE reject, registration) are dropped
+// unread when they arrive, as RFC 1613 asks.
 //
 // A circuit ended by the other side (clear, lost connection, protocol error) stays known until its
 // last completion has been polled; after that, and at once after X25Clear or X25HangUp, its
@@ -44,7 +48,6 @@ inline constexpr int X25_ERR_NO_PEER = 258;  // the XOT peer could not be reache
 inline constexpr int X25_ERR_CALL_TIMEOUT = 259;
 inline constexpr int X25_ERR_ADDRESS = 260;   // an address that is not 1 to 15 decimal digits
 inline constexpr int X25_ERR_PROTOCOL = 261;  // the peer broke the packet procedure: circuit cleared
-inline constexpr int X25_ERR_OVERRUN = 262;   // data longer than the receive buffer: circuit cleared
 inline constexpr int X25_ERR_RESET = 263;     // the circuit was reset: data in transit lost
 inline constexpr int X25_ERR_USER_DATA = 264;  // call user data longer than 15 bytes
 inline constexpr int X25_ERR_UNKNOWN_HANDLE = 265;  // the handle names no circuit (any more)
@@ -99,6 +102,8 @@ uint8_t* X25AllocBuffer(int size);
 // 0, or nonzero for a buffer the library did not hand out or has given to a command.
 int X25FreeBuffer(uint8_t* buffer);
 // Waits for the next complete data sequence (the M-bit chain of one message) into buffer; 0 or -1.
+// A sequence longer than size fills the buffer and the rest of it is dropped; its completion's
+// nReceived is the whole sequence's length, so the caller tells a cut one by nReceived > size.
 int X25Receive(int circuit, uint8_t* buffer, int size);
 // Sends length bytes of buffer as one data sequence; 0, or nonzero when refused.
 int X25Send(int circuit, uint8_t* buffer, int length);
@@ -134,4 +139,7 @@ namespace platform {
 int X25CircuitCount();
 // Buffers handed out and not yet freed, those given to commands included (tests).
 int X25BufferCount();
+// Called with each buffer's bytes as the library takes it back (freed, or released with its
+// circuit), just before its memory goes (tests); null: none.
+void SetX25BufferFreedHook(void (*hook)(const uint8_t* data, int size));
 }  // namespace platform

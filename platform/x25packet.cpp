@@ -254,6 +254,8 @@ bool DecodePacket(const uint8_t* p, size_t n, Packet* out, std::string* why) {
         if (type == kRestartRequest) return ReadCauseAndDiagnostic(p, n, out, why);
         return true;
     case kDiagnostic: out->kind = Kind::Diagnostic; return true;
+    case kRegistrationRequest:
+    case kRegistrationConfirmation: out->kind = Kind::Registration; return true;
     default: out->kind = Kind::Unknown; return true;
     }
 }
@@ -292,6 +294,8 @@ Bytes BuildData(uint16_t lcn, uint8_t ps, uint8_t pr, bool more, const uint8_t* 
     if (n > static_cast<size_t>(kMaxDataField) || (n > 0 && !data)) return {};
     const auto type = static_cast<uint8_t>(((pr & 0x07) << 5) | (more ? 0x10 : 0) | ((ps & 0x07) << 1));
     Bytes p = Header(lcn, type, q);
+    // One allocation: a sent request's bytes are in no block but the one the caller wipes.
+    p.reserve(p.size() + n);
     if (n > 0) p.insert(p.end(), data, data + n);
     return p;
 }
@@ -315,7 +319,9 @@ Bytes BuildInterruptConfirmation(uint16_t lcn) { return Header(lcn, kInterruptCo
 Bytes FrameXot(const Bytes& packet) {
     if (packet.size() < static_cast<size_t>(kMinPacketLength) || packet.size() > static_cast<size_t>(kMaxPacketLength))
         return {};
-    Bytes f(kXotHeaderLength, 0);
+    Bytes f;
+    f.reserve(kXotHeaderLength + packet.size());
+    f.resize(kXotHeaderLength, 0);
     f[2] = static_cast<uint8_t>(packet.size() >> 8);
     f[3] = static_cast<uint8_t>(packet.size() & 0xFF);
     f.insert(f.end(), packet.begin(), packet.end());

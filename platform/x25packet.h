@@ -40,6 +40,8 @@ inline constexpr uint8_t kResetConfirmation = 0x1F;
 inline constexpr uint8_t kRestartRequest = 0xFB;
 inline constexpr uint8_t kRestartConfirmation = 0xFF;
 inline constexpr uint8_t kDiagnostic = 0xF1;
+inline constexpr uint8_t kRegistrationRequest = 0xF3;
+inline constexpr uint8_t kRegistrationConfirmation = 0xF7;
 // Low five bits of the flow-control packets (P(R) in the top three).
 inline constexpr uint8_t kReceiveReady = 0x01;
 inline constexpr uint8_t kReceiveNotReady = 0x05;
@@ -73,6 +75,7 @@ enum class Kind {
     InterruptConfirmation,
     Restart,  // restart request or confirmation
     Diagnostic,
+    Registration,  // registration request or confirmation
     Unknown,  // a packet type this layer does not know (well-formed header)
 };
 

@@ -101,6 +101,24 @@ TEST_F(HostConduct, RequestsBeyondTheCreditGrantedLoseTheLink) {
     EXPECT_EQ(host.LastFault(), "credit");
     EXPECT_EQ(host.FaultLog(), (std::vector<std::string>{"connection dropped: credit (request 4 beyond the 3 granted)"}));
 
+    // Each grant replaces the terminal's credit, but the host cannot know when one arrived: two
+    // grants of 2 sent back to back may each have been used whole (the second reaching the
+    // terminal after it had sent on the first), so four requests are within them and the fifth
+    // is caught.
+    StartHost(1);
+    auto paced = Connect();
+    ASSERT_TRUE(paced->Send(Msg(2000, 100, 1)));
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(host.SendCredit(2));
+    ASSERT_TRUE(host.SendCredit(2));
+    for (uint8_t i = 2; i <= 5; ++i) ASSERT_TRUE(paced->Send(Msg(2000, 100, i)));
+    ASSERT_TRUE(WaitFrames(5));
+    EXPECT_TRUE(host.IsConnected());
+    ASSERT_TRUE(paced->Send(Msg(2000, 100, 6)));
+    ASSERT_TRUE(WaitDropped(paced));
+    EXPECT_EQ(host.Received().size(), 5u);
+    EXPECT_EQ(host.FaultLog().back(), "connection dropped: credit (request 6 beyond the 5 granted)");
+
     // A connection the host has granted nothing yet: its first request is already too many.
     StartHost(5, false);
     auto eager = Connect();

@@ -2,10 +2,15 @@
 // answers, packed groups and datagrams in packet sequences, the reactions to cleared, reset and
 // broken circuits, the completion table on a scripted card, and the card library's own refusals
 // and its answers to hostile streams.
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "net/broadcast.h"
+#include "net/tcpvalidator.h"
 #include "net/interactive.h"
 #include "net/netmessages.h"
 #include "net/x25broadcast.h"
@@ -26,6 +31,108 @@ constexpr const char* kLossText = "CO: Network error - Interactive connection lo
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A message whose body does not compress, so that a packed group of it stays long.
+Bytes Noisy(int16_t code, int length, uint8_t marker) {
+    Bytes m = Msg(code, static_cast<int16_t>(length), marker);
+    uint32_t x = 0x2545F491u + marker;
+    for (size_t i = 41; i < m.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        m[i] = static_cast<uint8_t>(x >> 24);
+    }
+    return m;
+}
+
+// The card library with one allocation refused on demand: the next one of the size armed.
+std::atomic<int> gRefuseAllocOf{-1};
+
+const X25CardApi& FlakyCard() {
+    static const X25CardApi card = [] {
+        X25CardApi c = X25Library();
+        c.allocBuffer = [](int size) -> uint8_t* {
+            int armed = size;
+            if (gRefuseAllocOf.compare_exchange_strong(armed, -1)) return nullptr;
+            return X25AllocBuffer(size);
+        };
+        return c;
+    }();
+    return card;
+}
+
+// The interactive transport on that card. A function given to BeforeNextEvent runs on the
+// channel's thread as the next completion notice is taken, before its completions are handled:
+// what it posts to the channel queues ahead of what the handling posts, as a request made on
+// another thread meanwhile does.
+class CProbedX25Interactive : public CX25Interactive {
+public:
+    using CX25Interactive::CX25Interactive;
+    static void BeforeNextEvent(std::function<void()> fn) {
+        s_fn = std::move(fn);
+        s_armed = true;
+    }
+    static void Disarm() {
+        s_armed = false;
+        s_fn = nullptr;
+    }
+    void OnEvent(WPARAM wParam, LPARAM lParam) override {
+        if (s_armed.exchange(false)) s_fn();
+        CX25Interactive::OnEvent(wParam, lParam);
+    }
+
+private:
+    static inline std::function<void()> s_fn;
+    static inline std::atomic<bool> s_armed{false};
+};
+
+CNetworkProtocol* MakeProbedInteractive(CNetworkWindow* owner, int market) {
+    CNetEnvironment& env = GetNetEnvironment();
+    auto* t = new CProbedX25Interactive(owner, env.GetSetting(market, 0, "InteractiveAddress"),
+                                        env.GetSetting(market, 0, "LocalAddress"),
+                                        env.GetSetting(market, 0, "InteractiveCallData"),
+                                        env.GetSetting(market, 0, "EiconServerName"));
+    t->UseCard(FlakyCard());
+    return t;
+}
+
+// The broadcast transport with a test's function run on its window's thread right after the
+// next completion notice is handled.
+class CProbedX25Broadcast : public CX25Broadcast {
+public:
+    using CX25Broadcast::CX25Broadcast;
+    void OnEvent(WPARAM wParam, LPARAM lParam) override {
+        CX25Broadcast::OnEvent(wParam, lParam);
+        if (auto fn = std::exchange(afterEvent, nullptr)) fn();
+    }
+    static inline std::function<void()> afterEvent;
+};
+
+CNetworkProtocol* MakeProbedBroadcast(CNetworkWindow* owner, int) {
+    CNetEnvironment& env = GetNetEnvironment();
+    return new CProbedX25Broadcast(owner, env.GetCurrentSetting("SecondaryMarketAddressX25"),
+                                   env.GetCurrentSetting("LocalAddress"),
+                                   env.GetCurrentSetting("SecondaryMarketCallDataX25"),
+                                   env.GetCurrentSetting("EiconServerName"));
+}
+
+// Keeps what each card buffer held as the library took it back.
+struct FreedBuffers {
+    static inline std::mutex lock;
+    static inline std::vector<Bytes> blocks;
+    static void Record(const uint8_t* data, int size) {
+        std::lock_guard guard(lock);
+        blocks.emplace_back(data, data + size);
+    }
+    static size_t Count() {
+        std::lock_guard guard(lock);
+        return blocks.size();
+    }
+    static size_t CountHolding(const std::string& text) {
+        std::lock_guard guard(lock);
+        size_t n = 0;
+        for (const Bytes& b : blocks) n += std::search(b.begin(), b.end(), text.begin(), text.end()) != b.end();
+        return n;
+    }
+};
+
 class X25 : public NetFixture {
 protected:
     void SetUp() override {
@@ -36,6 +143,12 @@ protected:
     void TearDown() override {
         StopThread(thread.get());
         thread.reset();
+        CInteractive::SetX25Factory(nullptr);
+        CBroadcast::SetX25Factory(nullptr);
+        CProbedX25Interactive::Disarm();
+        CProbedX25Broadcast::afterEvent = nullptr;
+        gRefuseAllocOf = -1;
+        platform::SetX25BufferFreedHook(nullptr);
         bcast.reset();
         host.Stop();
         windows.clear();
@@ -71,6 +184,11 @@ protected:
         ASSERT_EQ(thread->CreateInteractiveWindows(), 1);
         channel = gApp.GetChannelWindowHandle(kMarket);
         ASSERT_NE(channel, nullptr);
+    }
+    // As StartInteractive, the transport being a CProbedX25Interactive.
+    void StartProbedInteractive() {
+        CInteractive::SetX25Factory(MakeProbedInteractive);
+        StartInteractive();
     }
     CRecordingWnd* Open(int type) {
         windows.push_back(std::make_unique<CRecordingWnd>());
@@ -264,23 +382,173 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
     }
 }
 
-TEST_F(X25, AnswerLongerThanTheReceiveBufferClearsTheCircuit) {
+TEST_F(X25, LongAnswersArriveWholeAndOverlongOnesAreDroppedWithoutLosingTheCircuit) {
     StartHost();
     StartInteractive();
     CRecordingWnd* target = Open(1);
     Request(2000, 100, 1);
     ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
-    ASSERT_TRUE(host.SendXotMessage(Msg(1111, kX25InteractiveReceive + 1)));
-    ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
-    ASSERT_TRUE(WaitFor([&] { return !host.XotClears().empty(); }));
-    EXPECT_EQ(host.XotClears()[0].diagnostic, x25::kDiagPacketTooLong);
+    // A packed group and an answer longer than half a kilobyte, the answer as long as the TCP
+    // channel takes one.
+    const std::vector<Bytes> group{Noisy(1111, 300, 1), Noisy(1111, 300, 2), Noisy(1111, 300, 3)};
+    ASSERT_GT(testhost::BuildPackedGroup(group).size(), 700u);
+    ASSERT_TRUE(host.SendXotPackedGroup(group));
+    const Bytes longest = Noisy(1111, kMaxFrameBody, 4);
+    ASSERT_TRUE(host.SendXotMessage(longest));
+    ASSERT_TRUE(WaitFor([&] { return Count(target, WM_HOST_DATA) == 4; }));
+    std::vector<int> lengths;
+    for (const auto& r : target->received) lengths.push_back(HIWORD(r.wParam));
+    EXPECT_EQ(lengths, (std::vector<int>{300, 300, 300, kMaxFrameBody}));
+    EXPECT_EQ(target->received[2].data[299], static_cast<char>(group[2][299]));
+    EXPECT_EQ(target->received[3].data[40], 4);
+    EXPECT_EQ(target->received[3].data[kMaxFrameBody - 1], static_cast<char>(longest[kMaxFrameBody - 1]));
+
+    // Longer than any answer the terminal takes: dropped, as a wrong length is; the circuit stays.
+    target->received.clear();
+    ASSERT_TRUE(host.SendXotMessage(Noisy(1111, kMaxFrameBody + 1, 5)));
+    ASSERT_TRUE(host.SendXotMessage(Noisy(1111, 3000, 6)));
+    ASSERT_TRUE(host.SendXotMessage(Msg(1111, 60, 7)));
+    ASSERT_TRUE(WaitFor([&] { return !target->received.empty(); }));
     Settle();
-    EXPECT_TRUE(target->received.empty());
-    // A message that fills the buffer exactly is taken.
+    ASSERT_EQ(target->received.size(), 1u);
+    EXPECT_EQ(target->received[0].data[40], 7);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_TRUE(host.XotClears().empty());
+    EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
+    EXPECT_EQ(host.XotCalls().size(), 1u);
+}
+
+TEST_F(X25, LossNoticeOfAnEndedCircuitLeavesTheNewerCircuitAlone) {
+    StartHost();
+    host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+        h.Reply(f, Msg(1111, 60, f.body[40]));
+    });
+    StartProbedInteractive();
+    CRecordingWnd* target = Open(1);
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(WaitFor([&] { return Count(target, WM_HOST_DATA) == 1; }));
+    Settle();
+    // The host clears the circuit, and a request made meanwhile is taken before the loss notice:
+    // it calls again.
+    Bytes next = Msg(2000, 100, 2);
+    CUtility::SwapHeader(next.data());
+    const HWND ch = channel;
+    CProbedX25Interactive::BeforeNextEvent([ch, next] {
+        gApp.m_Utility.PostToWindow(ch, WM_SEND_TO_HOST, 0, next.data(), static_cast<WORD>(next.size()));
+    });
+    ASSERT_TRUE(host.ClearXotCall(XotCircuit::Interactive, 0, 0));
+    // The notice of the cleared circuit is not the new circuit's loss.
+    ASSERT_TRUE(WaitFor([&] { return Count(target, WM_HOST_DATA) == 2; }, 5000));
+    Settle(200);
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(host.XotCalls().size(), 2u);
+    EXPECT_TRUE(host.XotClears().empty());
+    EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+    EXPECT_FALSE(HasBox(kLossText));
+}
+
+TEST_F(X25, LossNoticeOfAnEndedBroadcastCircuitLeavesTheNewerOneAlone) {
+    StartHost();
+    CRecordingWnd* ticker = Open(58);
+    CBroadcast::SetX25Factory(MakeProbedBroadcast);
+    bcast = std::make_unique<CBroadcast>(1, nullptr);
+    bcast->CreateHidden("RAZEVURO FO Broadcast", 3);
+    ASSERT_TRUE(WaitFor([&] { return bcast->GetTransport()->IsConnected() != 0; }));
+    // The host resets the circuit (a loss); a sign-off and the next logon, sends taken ahead of
+    // posts, come before its notice is taken.
+    CBroadcast* w = bcast.get();
+    CProbedX25Broadcast::afterEvent = [w] {
+        w->SendMessage(WM_SIGN_OFF_RESET);
+        w->SendMessage(WM_LOGON_COMPLETE);
+    };
+    ASSERT_TRUE(host.ResetXotCall(XotCircuit::Broadcast, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return host.XotCalls().size() == 2u && bcast->GetTransport()->IsConnected(); }, 5000));
+    Settle(200);
+    // The new circuit stays: the sign-off's clear is the only one, and no reopening waits.
+    EXPECT_EQ(host.XotClears().size(), 1u);
+    EXPECT_TRUE(host.IsXotConnected(XotCircuit::Broadcast));
+    EXPECT_FALSE(bcast->KillTimer(bcast->ReopenTimerId()));
+    ASSERT_TRUE(host.SendXotDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 1)}, true)));
+    EXPECT_TRUE(WaitFor([&] { return Count(ticker, WM_HOST_DATA) == 1; }));
+    EXPECT_EQ(host.XotCalls().size(), 2u);
+}
+
+TEST_F(X25, AnswerIsDeliveredWhenTheBoxOfItsReceiveHandlesOtherCompletions) {
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+        return r.text == "Error in x25alloc" ? platform::kHoldMessageBox : IDOK;
+    });
+    StartHost();
+    StartProbedInteractive();
+    CRecordingWnd* target = Open(1);
+    Request(2000, 100, 1);
+    ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
+    Settle();
+    // The receive posted behind the next answer gets no buffer: its box runs the channel
+    // thread's loop, where a request goes out and its send completes.
+    gRefuseAllocOf = kX25InteractiveReceive;
+    ASSERT_TRUE(host.SendXotMessage(Msg(1111, 60, 7)));
+    ASSERT_TRUE(WaitFor([] { return platform::HeldMessageBoxCount() == 1; }));
     Request(2000, 100, 2);
     ASSERT_TRUE(host.WaitForXotRequests(2, 5000));
-    ASSERT_TRUE(host.SendXotMessage(Msg(1111, kX25InteractiveReceive)));
-    EXPECT_TRUE(WaitFor([&] { return Count(target, WM_HOST_DATA) == 1; }));
+    Settle(100);
+    ASSERT_TRUE(platform::AnswerHeldMessageBox(IDOK));
+    // The answer is delivered as it came; then the circuit without a receive is lost.
+    ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
+    Settle();
+    ASSERT_EQ(Count(target, WM_HOST_DATA), 1);
+    EXPECT_EQ(target->received[0].data[40], 7);
+    EXPECT_EQ(HIWORD(target->received[0].wParam), 60);
+}
+
+TEST_F(X25, RequestThatGetsNoCardBufferIsDroppedAloneAndTheOthersGo) {
+    StartHost();
+    StartProbedInteractive();
+    // Three requests made before the call is answered; the second gets no buffer.
+    gRefuseAllocOf = 77;
+    Request(2000, 100, 1);
+    Request(2000, 77, 2);
+    Request(2000, 100, 3);
+    // The box is answered on this thread: it pumps while it waits.
+    ASSERT_TRUE(WaitFor([&] { return XotRequests().size() == 2; }));
+    Settle(100);
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(BoxCount("Error while alloc"), 1);
+    // On the answered circuit too.
+    gRefuseAllocOf = 77;
+    Request(2000, 77, 4);
+    Request(2000, 100, 5);
+    ASSERT_TRUE(WaitFor([&] { return XotRequests().size() == 3; }));
+    Settle(100);
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(BoxCount("Error while alloc"), 2);
+    EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
+    EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
+}
+
+TEST_F(X25, CardBuffersThatCarriedAPasswordGoBackZeroed) {
+    {
+        std::lock_guard guard(FreedBuffers::lock);
+        FreedBuffers::blocks.clear();
+    }
+    platform::SetX25BufferFreedHook(&FreedBuffers::Record);
+    StartHost();
+    StartInteractive();
+    const std::string password = "Qz7#Vrl9";
+    Bytes signOn = Msg(TC_SIGN_ON_REQ, 120, 1);
+    std::copy(password.begin(), password.end(), signOn.begin() + 60);
+    CUtility::SwapHeader(signOn.data());
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, signOn.data(),
+                                            static_cast<WORD>(signOn.size())));
+    ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
+    const Bytes got = XotRequests()[0].body;
+    EXPECT_NE(std::search(got.begin(), got.end(), password.begin(), password.end()), got.end());
+    // The send's buffer is back with the library, holding nothing of it.
+    ASSERT_TRUE(WaitFor([&] { return FreedBuffers::Count() >= 1; }));
+    Settle();
+    EXPECT_EQ(FreedBuffers::CountHolding(password), 0u);
 }
 
 TEST_F(X25, BroadcastWindowOfTheThreadReceivesDatagramsOverXot) {
@@ -304,6 +572,19 @@ TEST_F(X25, BroadcastWindowOfTheThreadReceivesDatagramsOverXot) {
     ASSERT_EQ(host.XotCalls().size(), 1u);
     EXPECT_EQ(host.XotCalls()[0].called, "2200");
     EXPECT_EQ(host.XotCalls()[0].userData, Text("BCAST"));
+
+    // A datagram longer than the receive buffer is dropped whole (none of its messages is
+    // unpacked from a cut copy); the circuit goes on.
+    const Bytes overlong = testhost::BuildDatagram(8, {Msg(7202, 600, 4), Msg(7202, 500, 5)}, false);
+    ASSERT_GT(overlong.size(), static_cast<size_t>(kX25BroadcastReceive));
+    ASSERT_TRUE(host.SendXotDatagram(overlong));
+    ASSERT_TRUE(host.SendXotDatagram(testhost::BuildDatagram(8, {Msg(7202, 60, 6)}, true)));
+    ASSERT_TRUE(WaitFor([&] { return Count(ticker, WM_HOST_DATA) == 4; }));
+    Settle();
+    EXPECT_EQ(Count(ticker, WM_HOST_DATA), 4);
+    EXPECT_EQ(ticker->received.back().data[40], 6);
+    EXPECT_EQ(host.XotCalls().size(), 1u);
+    EXPECT_TRUE(host.XotClears().empty());
 }
 
 TEST_F(X25, RestartedBroadcastCircuitReportsPossibleLoss) {
@@ -706,11 +987,10 @@ TEST_F(X25Card, ReceiveCompletionTellsHowTheCircuitEnded) {
         {"XOT length 2", raw({0, 0, 0, 2, 0x10, 0x01}), X25_ERR_PROTOCOL, -1},
         {"data out of sequence", packet(x25::BuildData(1, 5, 0, false, data.data(), data.size())), X25_ERR_PROTOCOL, x25::kDiagInvalidPs},
         {"P(R) of nothing sent", packet(x25::BuildData(1, 0, 3, false, data.data(), data.size())), X25_ERR_PROTOCOL, x25::kDiagInvalidPr},
-        {"unknown packet type", packet({0x10, 0x01, 0xF3}), X25_ERR_PROTOCOL, x25::kDiagInvalidPacketType},
+        {"unknown packet type", packet({0x10, 0x01, 0x33}), X25_ERR_PROTOCOL, x25::kDiagInvalidPacketType},
         {"malformed clear", packet({0x10, 0x01, 0x13}), X25_ERR_PROTOCOL, x25::kDiagInvalidPacketType},
         {"modulo 128", packet({0x20, 0x01, 0x00, 0x00}), X25_ERR_PROTOCOL, x25::kDiagInvalidPacketType},
         {"call on a circuit in use", packet(x25::BuildCallAccepted(1, 128, 2)), X25_ERR_PROTOCOL, x25::kDiagInvalidPacketType},
-        {"longer than the buffer", [](testhost::CTestHost& h) { h.SendXotData(XotCircuit::Interactive, Bytes(65, 7)); }, X25_ERR_OVERRUN, x25::kDiagPacketTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -760,7 +1040,11 @@ TEST_F(X25Card, PacketsOfLocalMeaningAreDroppedAndTheCircuitGoesOn) {
     uint8_t* buffer = X25AllocBuffer(64);
     ASSERT_EQ(X25Receive(circuit, buffer, 64), 0);
     ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x00, 0xFB, 0x00, 0x00}));  // restart
+    ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x00, 0xFF}));              // its confirmation
     ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x00, 0xF1, 0x10}));        // diagnostic
+    ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x01, 0x29}));              // DTE reject, P(R) 1
+    ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x00, 0xF3, 0x00, 0x00}));  // registration
+    ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x00, 0xF7, 0x7F, 0x00}));  // its confirmation
     ASSERT_TRUE(host.SendXotPacket(XotCircuit::Interactive, {0x10, 0x01, 0x23, 0x01}));        // interrupt
     ASSERT_TRUE(host.SendXotData(XotCircuit::Interactive, Bytes(12, 3)));
     const X25_STATUS s = Next();
@@ -779,6 +1063,31 @@ TEST_F(X25Card, PacketsOfLocalMeaningAreDroppedAndTheCircuitGoesOn) {
     EXPECT_EQ(X25FreeBuffer(out), 0);
     ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
     EXPECT_EQ(host.LastFault(), "");
+    EXPECT_TRUE(host.XotClears().empty());
+}
+
+TEST_F(X25Card, SequenceLongerThanTheReceiveBufferFillsItAndTellsItsWholeLength) {
+    ASSERT_GT(Call(), 0);
+    ASSERT_EQ(Next().nReturnCode, X25_OK);
+    uint8_t* buffer = X25AllocBuffer(64);
+    ASSERT_EQ(X25Receive(circuit, buffer, 64), 0);
+    Bytes longer(65, 7);
+    longer[63] = 8;
+    longer[64] = 9;
+    ASSERT_TRUE(host.SendXotData(XotCircuit::Interactive, longer));
+    X25_STATUS s = Next();
+    EXPECT_EQ(s.nReturnCode, X25_OK);
+    EXPECT_EQ(s.nReceived, 65);  // more than the buffer took: the caller knows it was cut
+    EXPECT_EQ(buffer[63], 8);
+    // The circuit goes on.
+    ASSERT_EQ(X25Receive(circuit, buffer, 64), 0);
+    ASSERT_TRUE(host.SendXotData(XotCircuit::Interactive, Bytes(5, 9)));
+    s = Next();
+    EXPECT_EQ(s.nReturnCode, X25_OK);
+    EXPECT_EQ(s.nReceived, 5);
+    EXPECT_EQ(X25FreeBuffer(buffer), 0);
+    EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
+    EXPECT_TRUE(host.XotClears().empty());
 }
 
 TEST_F(X25Card, CallToAnUnknownAddressOrAMissingPeerCompletesWithItsCode) {

@@ -135,7 +135,9 @@ TEST(X25Packet, DecoderReadsWhatTheBuildersWrite) {
     EXPECT_EQ(Decode(Hex("10 00 FB 00 00")).kind, x25::Kind::Restart);
     EXPECT_EQ(Decode(Hex("10 00 FF")).kind, x25::Kind::Restart);
     EXPECT_EQ(Decode(Hex("10 00 F1 10")).kind, x25::Kind::Diagnostic);
-    EXPECT_EQ(Decode(Hex("10 01 F3")).kind, x25::Kind::Unknown);
+    EXPECT_EQ(Decode(Hex("10 00 F3 00 00")).kind, x25::Kind::Registration);
+    EXPECT_EQ(Decode(Hex("10 00 F7 7F 00")).kind, x25::Kind::Registration);
+    EXPECT_EQ(Decode(Hex("10 01 33")).kind, x25::Kind::Unknown);
     // Facilities the layer does not use are stepped over, whatever their class.
     const x25::Packet other = Decode(Hex("10 01 0B 01 10 0C 01 00 02 11 C1 03 AA BB CC 43 05 05"));
     EXPECT_EQ(other.windowFromCalling, 5);
