@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -469,8 +471,15 @@ TEST_F(GridWindowPathsTest, APaintCoversAllOfItsRegionNotOnlyTheCellsTheGridNote
     const RECT box{0, 15, 218, 65};
     ::InvalidateRect(grid->GetSafeHwnd(), &box, FALSE);
     Settle();
-    EXPECT_EQ(QColor(PixelAt(145, 40)), QColor(255, 0, 0));  // the line right of cell (1, 1)
-    EXPECT_EQ(QColor(PixelAt(100, 31)), QColor(255, 0, 0));  // the line below cell (0, 1)
+    // What the window shows (its backing store), not a fresh rendering of it.
+    QWidget* view = grid->ClientWidget();
+    const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    auto at = [&](int x, int y) { return QColor(shown.pixel(origin.x() + x, origin.y() + y)); };
+    EXPECT_EQ(at(145, 40), QColor(255, 0, 0));  // the line right of cell (1, 1)
+    EXPECT_EQ(at(100, 31), QColor(255, 0, 0));  // the line below cell (0, 1)
+    EXPECT_EQ(at(72, 20), QColor(255, 0, 0));   // and the noted cell's own line
 }
 
 TEST_F(GridWindowPathsTest, AGridWithoutColumnsOrRowsGivesNoBlockText) {
