@@ -124,14 +124,17 @@ class LogonWithMarket : public LogonEndToEnd {
 protected:
     void SetUp() override {
         LogonEndToEnd::SetUp();
+        base = Spec().changeTime;
+        host.SetMarket(testhost::BuildHostMarket(Spec()));
+    }
+    static testhost::MarketSpec Spec() {
         testhost::MarketSpec spec;
         spec.assets = 2;
         spec.expiries = 3;
         spec.strikes = 2;
         spec.participants = 3;
         spec.securities = 2;
-        base = spec.changeTime;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        return spec;
     }
     // Logs dealer 25 on and waits for the whole sequence.
     void LogOn() {
@@ -200,14 +203,8 @@ TEST_F(LogonWithMarket, ASecondLogonDownloadsOnlyWhatChanged) {
 
 TEST_F(LogonWithMarket, TheCalendarsExpiryDatesComeFromTheDownloadAscendingOncePerLogon) {
     // What the calendar steps through: the contracts' expiry days at 14:30, earliest first.
-    testhost::MarketSpec spec;
-    spec.assets = 2;
-    spec.expiries = 3;
-    spec.strikes = 2;
-    spec.participants = 3;
-    spec.securities = 2;
     std::vector<int32_t> expected;
-    for (const auto& c : testhost::BuildHostMarket(spec).contracts) {
+    for (const auto& c : testhost::BuildHostMarket(Spec()).contracts) {
         if (c.token < 1001 || c.expiry <= 0) continue;
         char text[16] = {};
         CUtility::FormatDateTime(c.expiry, text, nullptr);
