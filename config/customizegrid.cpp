@@ -47,16 +47,19 @@ BOOL CCustomizeGrid::OnInitDialog() {
     const int* order = m_grid->GetColumnOrder();
     m_firstPosition = m_grid->GetLeftColumn();
     m_columns.assign(static_cast<size_t>(n), -1);
+    m_entryPositions.clear();
     for (int p = 0; p < n; ++p) {
-        if (m_freezeMode) {
-            // The last column cannot be the one frozen up to; entry k stands for position L + k.
-            if (p == n - 1) break;
-            if (p < m_firstPosition) continue;
-        }
         const int column = order[p];
+        m_columns[static_cast<size_t>(p)] = column;
+        if (m_freezeMode) {
+            // The last column cannot be the one frozen up to; from the first visible position
+            // on, only the positions the column order lets the grid freeze up to are offered.
+            if (p == n - 1) break;
+            if (p < m_firstPosition || !m_grid->CanFreezeColumns(p + 1)) continue;
+        }
         const int entry = list->InsertItem(list->GetItemCount(), " " + m_grid->GetColumnTitle(column));
         if (!m_freezeMode) list->SetCheck(entry, m_grid->GetColumnWidth(column) > 0);
-        m_columns[static_cast<size_t>(p)] = column;
+        m_entryPositions.push_back(p);
     }
 
     CWidgetWnd* colour = GetDlgItem(IDC_CUSTOMIZE_COLOR);
@@ -135,7 +138,9 @@ void CCustomizeGrid::OnListItemChanged(const NMLISTVIEW& nm) {
         // One entry at a time: the one checked before lets go.
         const int before = m_checkedEntry;
         m_checkedEntry = nm.iItem;
-        m_freezePosition = m_firstPosition + nm.iItem;
+        m_freezePosition = static_cast<size_t>(nm.iItem) < m_entryPositions.size()
+                               ? m_entryPositions[static_cast<size_t>(nm.iItem)]
+                               : -1;
         if (before >= 0 && before != nm.iItem)
             if (CListCtrl* list = List()) list->SetCheck(before, FALSE);
     } else if (!isChecked && wasChecked && nm.iItem == m_checkedEntry) {
@@ -217,7 +222,7 @@ void CCustomizeGrid::OnOK() {
                 if (m_grid->AskShowHideColumn(column) != 1) continue;
                 m_grid->ShowColumn(column, checked);
             }
-        } else if (m_freezePosition >= 0) {
+        } else if (m_freezePosition >= 0 && m_grid->CanFreezeColumns(m_freezePosition + 1)) {
             m_grid->FreezeColumns(m_freezePosition);
             m_grid->SetFreezeLineColor(m_freezeColor);
         }

@@ -48,6 +48,8 @@ private:
     COLORREF m_freezeColor = 0;
     // The first visible display position (freeze mode lists from there).
     int m_firstPosition = 0;
+    // The display position each list entry stands for.
+    std::vector<int> m_entryPositions;
     // The checked entry in freeze mode, -1 for none.
     int m_checkedEntry = -1;
 };

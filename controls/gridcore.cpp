@@ -145,7 +145,8 @@ void CGridCore::ScrollToFirstColumn() {
         }
     }
     m_leftCol = 0;
-    if (m_host) m_host->SetBarPos(0, IsFrozen() ? m_frozenWidth : 0);
+    SyncHorzPos();
+    PositionHeader();
 }
 
 void CGridCore::Repaint() { InvalidateAndUpdate(nullptr); }

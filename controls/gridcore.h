@@ -670,7 +670,9 @@ private:
     void RecomputeFrozenWidth();
     void RebuildPositions();
     int MoveInOrder(std::vector<int>& order, std::vector<int>& pos, int index, int position);
-    bool ParseLayout(const std::string& text, int count, int natural, std::vector<std::pair<int, int>>& out) const;
+    // least: the smallest size taken (a hidden column's or row's); sizes are clamped to it.
+    bool ParseLayout(const std::string& text, int count, int natural, int least,
+                     std::vector<std::pair<int, int>>& out) const;
     bool IsParked(int column) const;
     void CellColors(int row, int column, bool overrides, COLORREF& text, COLORREF& back) const;
     void DrawCellText(CDC& dc, int column, const std::string& text, RECT rect, int align);

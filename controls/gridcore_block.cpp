@@ -32,9 +32,24 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return true;
 }
 
+// Whether a spreadsheet opening the file would take the text for a formula: it begins with "=",
+// "@", a tab or a carriage return, or with "+" or "-" without being a number.
+bool LooksLikeFormula(const std::string& text) {
+    if (text.empty()) return false;
+    const char first = text[0];
+    if (first == '=' || first == '@' || first == '\t' || first == '\r') return true;
+    if (first != '+' && first != '-') return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() || *end != '\0';
+}
+
 // A field of an exported line, quoted when it holds the separator, a quote or a line break, so
-// that a spreadsheet or a CSV reader gets the cell back whole.
-std::string Field(const std::string& text, char separator) {
+// that a spreadsheet or a CSV reader gets the cell back whole. In a file a text that would open
+// as a formula gets a leading apostrophe (the host's texts are data, never formulas); the
+// clipboard keeps the text as it is.
+std::string Field(const std::string& cell, char separator, bool toFile) {
+    const std::string text = toFile && LooksLikeFormula(cell) ? "'" + cell : cell;
     if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) return text;
     std::string out = "\"";
     for (char c : text) {
@@ -237,7 +252,9 @@ void CGridCore::PadText(std::string& text, int count, int left) {
 
 int CGridCore::GetBlockText(std::vector<std::string>* list, int r1, int c1, int r2, int c2, int header, int clear,
                             const std::string& separator) {
-    if (list == nullptr || r1 >= m_rows || r2 >= m_rows || c1 >= m_cols || c2 >= m_cols) return 0;
+    // A grid without rows or columns has no cell to give (as SelectBlock refuses it).
+    if (list == nullptr || m_rows == 0 || m_cols == 0 || r1 >= m_rows || r2 >= m_rows || c1 >= m_cols || c2 >= m_cols)
+        return 0;
     const RECT client = m_host ? m_host->ClientRect() : RECT{0, 0, 0, 0};
     if (r1 < 0) r1 = r1 == -2 ? m_topRow : (r1 == -3 ? m_blockFirstRow : 0);
     if (c1 < 0) c1 = c1 == -2 ? m_leftCol : (c1 == -3 ? m_blockFirstCol : 0);
@@ -318,7 +335,7 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
         for (int k = m_blockFirstCol; k <= m_blockLastCol; ++k) {
             const int col = m_colOrder[static_cast<size_t>(k)];
             if (m_colWidths[static_cast<size_t>(col)] < 1) continue;
-            out += Field(m_titles[static_cast<size_t>(col)], separator);
+            out += Field(m_titles[static_cast<size_t>(col)], separator, file != nullptr);
             if (k != m_blockLastCol) out += separator;
         }
         out += '\n';
@@ -330,7 +347,7 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
             const int col = m_colOrder[static_cast<size_t>(k)];
             if (m_colWidths[static_cast<size_t>(col)] < 1) continue;
             const GRIDCELL& c = Cell(row, col);
-            if (c.flags & kBlockBit) out += Field(c.text, separator);
+            if (c.flags & kBlockBit) out += Field(c.text, separator, file != nullptr);
             if (k != m_blockLastCol) out += separator;
         }
         if (j != m_blockLastRow) out += '\n';

@@ -200,6 +200,8 @@ int CGridCore::CanFreezeColumns(int count) const {
 void CGridCore::FreezeColumns(int position) {
     const int n = position + 1;
     if (IsFrozen() || n <= 0 || n >= m_cols) return;
+    // The frozen columns are the first ones: they come into view.
+    ScrollToFirstColumn();
     m_frozenBoundary = m_colOrder[static_cast<size_t>(n)];
     m_freezeA = LineV() + 1;
     for (int p = 0; p < m_cols; ++p)
@@ -533,6 +535,10 @@ void CGridCore::UpdateScrollBars() {
 void CGridCore::PositionHeader() {
     if (!m_host) return;
     const RECT client = m_host->ClientRect();
+    // The header's items stay above their columns: it starts left of the client area by the
+    // width of the columns scrolled out (its sections, which take no less than nothing).
+    m_headerLeft = 0;
+    for (int p = 0; p < m_leftCol && p < m_cols; ++p) m_headerLeft -= std::max(0, ColumnStep(p));
     if (m_headerFitsColumns) m_headerRight = m_headerLeft + m_totalColWidth;
     else if (client.right > m_headerRight) m_headerRight = client.right;
     m_host->PlaceHeader(RECT{m_headerLeft, 0, m_headerRight, m_headerHeight});
@@ -661,7 +667,7 @@ void CGridCore::GetRowLayout(std::string& out) const {
     }
 }
 
-bool CGridCore::ParseLayout(const std::string& text, int count, int natural,
+bool CGridCore::ParseLayout(const std::string& text, int count, int natural, int least,
                             std::vector<std::pair<int, int>>& out) const {
     out.clear();
     if (text.empty()) {
@@ -671,7 +677,10 @@ bool CGridCore::ParseLayout(const std::string& text, int count, int natural,
     auto entry = [&](const std::string& part) {
         const size_t colon = part.find(':');
         if (colon == std::string::npos) return false;
-        out.emplace_back(ReadNumber(part.substr(0, colon)), ReadNumber(part.substr(colon + 1)));
+        // A stored size is read within what the geometry takes: below the least (a hidden
+        // column's or row's) it would pull the next ones back over it.
+        out.emplace_back(ReadNumber(part.substr(0, colon)),
+                         std::clamp(ReadNumber(part.substr(colon + 1)), least, static_cast<int>(SHRT_MAX)));
         return true;
     };
     size_t pos = 0;
@@ -687,7 +696,7 @@ bool CGridCore::ParseLayout(const std::string& text, int count, int natural,
 
 int CGridCore::SetColumnLayout(const std::string& text) {
     std::vector<std::pair<int, int>> layout;
-    if (!ParseLayout(text, m_cols, 72, layout)) return 0;
+    if (!ParseLayout(text, m_cols, 72, -LineV(), layout)) return 0;
     ScrollToFirstColumn();
     for (int i = 0; i < m_cols; ++i) {
         MoveColumn(layout[static_cast<size_t>(i)].first, i);
@@ -698,7 +707,7 @@ int CGridCore::SetColumnLayout(const std::string& text) {
 
 int CGridCore::SetColumnLayoutQuiet(const std::string& text) {
     std::vector<std::pair<int, int>> layout;
-    if (!ParseLayout(text, m_cols, 72, layout)) return 0;
+    if (!ParseLayout(text, m_cols, 72, -LineV(), layout)) return 0;
     for (int i = 0; i < m_cols; ++i) {
         MoveColumnQuiet(layout[static_cast<size_t>(i)].first, i);
         SetColumnWidthQuiet(layout[static_cast<size_t>(i)].first, layout[static_cast<size_t>(i)].second, 1);
@@ -708,7 +717,7 @@ int CGridCore::SetColumnLayoutQuiet(const std::string& text) {
 
 int CGridCore::SetRowLayout(const std::string& text) {
     std::vector<std::pair<int, int>> layout;
-    if (!ParseLayout(text, m_rows, 16, layout)) return 0;
+    if (!ParseLayout(text, m_rows, 16, -LineH(), layout)) return 0;
     for (int i = 0; i < m_rows; ++i) {
         MoveRow(layout[static_cast<size_t>(i)].first, i);
         SetRowHeight(layout[static_cast<size_t>(i)].first, layout[static_cast<size_t>(i)].second);

@@ -116,12 +116,24 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
     const int lineV = m_optVertLines ? m_vLineWidth : 0;
     const int lineH = LineH();
 
+    // Where a row without a spanning cell ends: a row outside the damage is passed over whole.
+    int fullX = 0;
+    for (int q = m_leftCol; q < m_cols && fullX < client.right; ++q) {
+        fullX += m_colWidths[static_cast<size_t>(m_colOrder[static_cast<size_t>(q)])] + lineV;
+        if (frozen && q == lastFrozen && m_optVertLines && m_vLineWidth > 0) m_freezeLineX = fullX;
+    }
+
     int y = header, xReached = 0;
     for (int p = m_topRow; p < m_rows && y < client.bottom; ++p) {
         const int row = m_rowOrder[static_cast<size_t>(p)];
         const int h = m_rowHeights[static_cast<size_t>(row)];
         const bool rowDamaged = damaged(RECT{clip.left, y, clip.right, y + h + lineH});
         const int span = m_spanColumns[static_cast<size_t>(row)];
+        if (!rowDamaged && span < 0) {
+            xReached = fullX;
+            y += h + lineH;
+            continue;
+        }
         const int spanPos = span >= 0 ? m_colPos[static_cast<size_t>(span)] : m_cols;
         int x = 0;
         for (int q = m_leftCol; q < m_cols && x < client.right; ++q) {

@@ -19,6 +19,7 @@
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/paintregion.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ namespace {
 constexpr DWORD kHdsButtons = 0x0002;
 constexpr DWORD kHdsDragDrop = 0x0040;
 constexpr DWORD kHdsFullDrag = 0x0080;
+// The range of the header's HDN_ codes.
+constexpr UINT kHdnFirst = 0u - 300;
+constexpr UINT kHdnLast = 0u - 399;
 
 // Hands the viewport's and the header's tooltip requests to the grid.
 class TipFilter : public QObject {
@@ -163,22 +167,14 @@ int CGridCtrl::SetNotifyHover(int on, UINT hoverMs) {
 
 int CGridCtrl::ShowHeader(int show) { return CGridCore::ShowHeader(show); }
 
+// The event's region is what Qt gathered from every invalidation since the last paint (the
+// grid's cells, an owner's Invalidate, the area under an editor that was hidden): all of it is
+// drawn, rectangle by rectangle.
 void CGridCtrl::OnPaint() {
     CPaintDC dc(this);
-    const CRect area(dc.m_ps.rcPaint);
-    CRect bounds;
-    for (const RECT& r : m_damage) bounds.UnionRect(bounds, r);
-    bounds.IntersectRect(bounds, ClientRect());
-    if (!m_damageAll && !m_damage.empty() && bounds == area) Paint(dc, m_damage);
-    else Paint(dc, area);
-    m_damage.clear();
-    m_damageAll = false;
-}
-
-void CGridCtrl::NoteDamage(const RECT* rect) {
-    constexpr size_t kMostRects = 512;
-    if (rect == nullptr || m_damage.size() >= kMostRects) m_damageAll = true;
-    else if (!m_damageAll) m_damage.push_back(*rect);
+    std::vector<RECT> region = platform::CurrentPaintRegion();
+    if (region.empty()) region.push_back(dc.m_ps.rcPaint);
+    Paint(dc, region);
 }
 
 void CGridCtrl::OnSize(UINT type, int cx, int cy) {
@@ -204,12 +200,20 @@ BOOL CGridCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         hdr->hwndFrom != m_header->GetSafeHwnd())
         return CWidgetWnd::OnNotify(wParam, lParam, result);
     if (m_writingHeader) return TRUE;  // the header follows the grid: nothing to decide
-    const auto* nm = reinterpret_cast<const NMHEADER*>(lParam);
-    int width = INT_MIN;
-    if (nm->pitem != nullptr && (nm->pitem->mask & HDI_WIDTH)) width = nm->pitem->cxy;
+    int item = -1, button = 0, width = INT_MIN;
+    // Only the HDN_ codes carry an NMHEADER; the NM_ codes are a bare NMHDR.
+    if (hdr->code >= kHdnLast && hdr->code <= kHdnFirst) {
+        const auto* nm = reinterpret_cast<const NMHEADER*>(lParam);
+        item = nm->iItem;
+        button = nm->iButton;
+        if (nm->pitem != nullptr && (nm->pitem->mask & HDI_WIDTH)) width = nm->pitem->cxy;
+    } else if (hdr->code == NM_RCLICK) {
+        if (QHeaderView* h = m_header->Header()) item = h->logicalIndexAt(h->viewport()->mapFromGlobal(QCursor::pos()));
+        button = 1;
+    }
     // The header reports the end of an item drag; the grid takes the new order then.
     const UINT code = hdr->code == HDN_ENDDRAG ? NM_RELEASEDCAPTURE : hdr->code;
-    const int handled = OnHeaderNotify(code, nm->iItem, nm->iButton, width);
+    const int handled = OnHeaderNotify(code, item, button, width);
     if (result) *result = handled;
     return TRUE;
 }
@@ -233,7 +237,6 @@ RECT CGridCtrl::ClientRect() const {
 }
 
 void CGridCtrl::InvalidateArea(const RECT* rect) {
-    NoteDamage(rect);
     CWidgetWnd::InvalidateRect(rect, FALSE);
 }
 

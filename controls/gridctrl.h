@@ -3,8 +3,8 @@
 // column header control (id 1001) at its top, and the owner it notifies.
 //
 // A cell write invalidates only that cell's rectangle; Qt gathers the rectangles of one pass of
-// the event loop, and the paint handler redraws only the damaged part. So a window that writes
-// thousands of cells a second repaints what changed, once per pass.
+// the event loop into the paint event's region, and the paint handler redraws that region. So a
+// window that writes thousands of cells a second repaints what changed, once per pass.
 #pragma once
 
 #include <functional>
@@ -130,7 +130,6 @@ private:
     void ColumnsRemoved(int count) override;
     void WireScrollBars();
 
-    void NoteDamage(const RECT* rect);
     class Area;
     Area* ScrollArea() const;
 
@@ -141,8 +140,4 @@ private:
     std::unique_ptr<QObject> m_tipFilter;
     // Set while the grid writes its header, whose change notifications then are its own doing.
     bool m_writingHeader = false;
-    // The rectangles invalidated since the last paint: a paint whose area is just their bounds
-    // draws them alone (the paint area of scattered cells is the box around all of them).
-    std::vector<RECT> m_damage;
-    bool m_damageAll = false;
 };

@@ -242,7 +242,8 @@ int CRDMDB::LoadSymbolMapsAndExpiries(std::map<std::string, std::string>& lower,
     }
     gApp.m_ExpiryList = std::move(first);
     gApp.m_LaterExpiryList = std::move(later);
-    gApp.m_ExpiryDates.insert(gApp.m_ExpiryDates.end(), dates.begin(), dates.end());
+    // The list is the masters' dates, ascending: a second load replaces the first.
+    gApp.m_ExpiryDates = std::move(dates);
     return LDB_OK;
 }
 

@@ -2,8 +2,11 @@
 // 7307 to 7308, written into the masters by the download (logon/ldbdownload.h).
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
 
+#include "ldb/razevurodb.h"
 #include "logon/ldbdownload.h"
 #include "logon/logonhelper.h"
 #include "session/appsession.h"
@@ -75,6 +78,13 @@ int CLogonHelperFO::On7326Record(uint8_t* msg, size_t length) {
 int CLogonHelperFO::OnLdbDownloadComplete() {
     // Stored as complete only when no record was lost; the logon goes on either way.
     DownloadOf(m_pDownload).Finish(gApp.m_MarketSession[kLogonMarketFO].m_nBatch1EndTime);
+    // The contracts' expiry dates (the calendar's steps) and date lists come from the masters as
+    // they now are, never on top of an earlier logon's.
+    gApp.m_ExpiryDates.clear();
+    if (gApp.m_pDB != nullptr) {
+        std::map<std::string, std::string> lower, upper;
+        gApp.m_pDB->LoadSymbolMapsAndExpiries(lower, upper, 1001);
+    }
     SetStatusText(kTextLocalDatabaseComplete);
     if (SendLogonComplete()) return 1;
     KeepCommunicationsFailure();

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -907,6 +908,30 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- CHeaderCtrl ----
 
+namespace {
+
+// The item whose divider (its right edge, within the grip margin either side) lies under x, as
+// the header itself finds the divider it resizes; -1 for none.
+int DividerAt(const QHeaderView* h, int x) {
+    if (h == nullptr) return -1;
+    int visual = h->visualIndexAt(x);
+    if (visual < 0) return -1;
+    const int item = h->logicalIndex(visual);
+    const int left = h->sectionViewportPosition(item);
+    const int grip = h->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, h);
+    // The left grip is the divider of the section before (an empty one included).
+    if (x < left + grip) {
+        while (--visual >= 0) {
+            const int before = h->logicalIndex(visual);
+            if (!h->isSectionHidden(before)) return before;
+        }
+        return -1;
+    }
+    return x > left + h->sectionSize(item) - grip ? item : -1;
+}
+
+}  // namespace
+
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id) {
     if (!CreateEx(0, "", style, rect, parent, id)) return FALSE;
     Connect();
@@ -1048,6 +1073,17 @@ BOOL CHeaderCtrl::SetOrderArray(int count, const int* order) {
 }
 
 LRESULT CHeaderCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A divider caught with the left button: the parent may refuse the resize, and the header
+    // then never starts it.
+    if (msg == WM_LBUTTONDOWN) {
+        const int item = DividerAt(Header(), GET_X_LPARAM(lParam));
+        if (item >= 0) {
+            NMHEADER nm{};
+            nm.iItem = item;
+            nm.iButton = 0;
+            if (NotifyParent(&nm.hdr, HDN_BEGINTRACK) != 0) return 0;
+        }
+    }
     if (msg == WM_RBUTTONUP) {
         const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
         NMHDR h{};

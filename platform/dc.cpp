@@ -27,6 +27,7 @@ Qt::PenStyle QtPenStyle(int style) {
 struct TextLine {
     QString text;
     std::vector<int> underlined;
+    int width = -1;  // measured once, when first needed
 };
 
 // Removes the '&' prefixes of a text ("&&" is one '&'); underline positions are kept unless hidden.
@@ -256,16 +257,19 @@ int CDC::DrawText(const std::string& text, RECT* rect, UINT format) {
     }
     // Ellipses for lines that do not fit.
     const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+    // Measuring is the costly part of drawing a short text: each line is measured once.
+    for (TextLine& l : lines) l.width = fm.horizontalAdvance(l.text);
     if (ellipsis && !(format & DT_CALCRECT)) {
         for (TextLine& l : lines) {
-            if (fm.horizontalAdvance(l.text) > box.Width()) {
+            if (l.width > box.Width()) {
                 l.text = fm.elidedText(l.text, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, box.Width());
                 l.underlined.clear();
+                l.width = fm.horizontalAdvance(l.text);
             }
         }
     }
     int widest = 0;
-    for (const TextLine& l : lines) widest = std::max(widest, fm.horizontalAdvance(l.text));
+    for (const TextLine& l : lines) widest = std::max(widest, l.width);
     const int height = lineHeight * static_cast<int>(lines.size());
 
     if (format & DT_CALCRECT) {
@@ -284,9 +288,13 @@ int CDC::DrawText(const std::string& text, RECT* rect, UINT format) {
 
     m_painter->save();
     m_painter->setFont(font);
-    if (!(format & DT_NOCLIP)) m_painter->setClipRect(ToQRect(box), Qt::IntersectClip);
+    // Text that lies inside the box needs no clip (setting one costs more than the text).
+    int first = box.top, last = y + height;
+    if (format & DT_SINGLELINE) first = y;
+    const bool inside = widest <= box.Width() && first >= box.top && last <= box.bottom;
+    if (!(format & DT_NOCLIP) && !inside) m_painter->setClipRect(ToQRect(box), Qt::IntersectClip);
     for (const TextLine& l : lines) {
-        const int w = fm.horizontalAdvance(l.text);
+        const int w = l.width;
         int x = box.left;
         if (format & DT_CENTER) x = box.left + (box.Width() - w) / 2;
         else if (format & DT_RIGHT) x = box.right - w;

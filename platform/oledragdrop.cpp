@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <cstring>
@@ -37,6 +38,22 @@ std::function<platform::DragDropAnswer(const QMimeData&)>& Hook() {
     return hook;
 }
 
+// Every drag this process starts carries this process's own random token under this name; a
+// drag that came from elsewhere (another program, another terminal) lacks it and is not taken,
+// whatever it carries.
+const QString kOriginMime = QStringLiteral("application/x-zortco-drag-origin");
+
+const QByteArray& OriginToken() {
+    static const QByteArray token = [] {
+        QByteArray bytes(16, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+        return bytes.toHex();
+    }();
+    return token;
+}
+
+bool StartedHere(const QMimeData* data) { return data != nullptr && data->data(kOriginMime) == OriginToken(); }
+
 Qt::DropAction ActionOf(DROPEFFECT effect) {
     if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
     if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
@@ -56,6 +73,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         CWidgetWnd* wnd = m_target->GetRegisteredWindow();
         if (wnd == nullptr || watched != wnd->ClientWidget()) return false;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!StartedHere(e->mimeData())) {
+                e->setDropAction(Qt::IgnoreAction);
+                e->ignore();
+                return true;
+            }
+        }
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -140,7 +165,7 @@ HGLOBAL COleDataObject::GetGlobalData(UINT format) const {
 
 SCODE COleDropSource::GiveFeedback(DROPEFFECT) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
-COleDataSource::COleDataSource() : m_data(std::make_unique<QMimeData>()) {}
+COleDataSource::COleDataSource() : m_data(std::make_unique<QMimeData>()) { m_data->setData(kOriginMime, OriginToken()); }
 
 COleDataSource::~COleDataSource() = default;
 

@@ -2,7 +2,8 @@
 // that carries it, the data object a target reads, and a drop target registered on a window
 // that answers drag-over and drop. Over Qt's drag and drop; items of a registered format travel
 // under that format's own name, so another program's drop carries none of them. A test hook says
-// where a drag ends instead of a user.
+// where a drag ends instead of a user. A registered window takes only drags that this process
+// started.
 #pragma once
 
 #include <functional>

@@ -26,6 +26,7 @@
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "platform/paintregion.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd_internal.h"
 
@@ -44,6 +45,9 @@ struct CWidgetWnd::MsgContext {
 };
 
 namespace {
+
+// The region of the paint being delivered on this thread.
+thread_local std::vector<RECT> tPaintRegion;
 
 // The plain widget of a window that draws everything itself. Input that reached it was already
 // handled as the window's messages: it goes no further up.
@@ -374,12 +378,17 @@ bool WindowRouter::HandlePaint(QWidget* w, QPaintEvent* pe) {
     target->QueryControlColours();
     const QRect r = pe->rect();
     target->m_paintRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    std::vector<RECT> region;
+    for (const QRect& part : pe->region())
+        region.push_back(RECT{part.left(), part.top(), part.left() + part.width(), part.top() + part.height()});
+    region.swap(tPaintRegion);  // the outer paint's, should a paint start inside another
     CWidgetWnd::MsgContext ctx;
     ctx.msg = WM_PAINT;
     ctx.event = pe;
     ctx.receiver = w;
     std::shared_ptr<bool> alive = target->m_alive;
     Deliver(target, ctx);
+    tPaintRegion.swap(region);
     // The window painted itself unless it let the widget paint.
     return *alive && !ctx.defaultCalled;
 }
@@ -481,6 +490,8 @@ void ForwardEvent(QWidget* receiver, QEvent* e) {
     ForwardGuard guard(e);
     QCoreApplication::sendEvent(receiver, e);
 }
+
+const std::vector<RECT>& CurrentPaintRegion() { return tPaintRegion; }
 
 }  // namespace platform
 

@@ -3,6 +3,8 @@
 // freeze mode with its colour.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
 
 #include <functional>
@@ -229,12 +231,39 @@ TEST_F(CustomizeGridTest, FreezeModeListsFromTheFirstVisibleColumnAndFreezesOnOK
     ASSERT_TRUE(grid->IsFrozen());
     EXPECT_EQ(grid->GetFrozenBoundaryColumn(), grid->GetColumnOrderArray()[5]);
     EXPECT_EQ(grid->GetFreezeLineColor(), RGB(10, 20, 30));
+    // Freezing brought the first column back into view: the five frozen columns (61 each with the
+    // line) are shown from the left edge, the freeze line after them, the header above them.
+    EXPECT_EQ(grid->GetLeftColumn(), 0);
+    QCoreApplication::processEvents();
+    const QImage shown = grid->ClientWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(5 * 61 - 1, 40)), QColor(10, 20, 30));
+    EXPECT_NE(QColor(shown.pixel(2 * 61 - 1, 40)), QColor(10, 20, 30));
+    QHeaderView* h = grid->GetHeaderCtrl()->Header();
+    EXPECT_EQ(h->geometry().x() + h->sectionViewportPosition(0), 0);
     // While frozen, the same command unfreezes without a dialog.
     int runs = 0;
     CGridCtrl::SetCustomizeRunner([&](CGridCtrl&, bool) { ++runs; });
     grid->SendMessage(WM_COMMAND, 72, 0);
     EXPECT_FALSE(grid->IsFrozen());
     EXPECT_EQ(runs, 0);
+}
+
+TEST_F(CustomizeGridTest, FreezeModeOffersOnlyThePositionsTheColumnOrderAllows) {
+    MakeGrid(5);
+    // Column D dragged to the front: only freezing D, A, B and C together keeps the frozen
+    // columns the lowest ones.
+    QHeaderView* h = grid->GetHeaderCtrl()->Header();
+    h->moveSection(h->visualIndex(3), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Order(), (std::vector<int>{3, 0, 1, 2, 4}));
+    WithDialog(72, [&](CCustomizeGrid& dlg, CListCtrl& list) {
+        EXPECT_EQ(Texts(list), (std::vector<std::string>{" C"}));
+        list.SetCheck(0, TRUE);
+        EXPECT_EQ(dlg.GetFreezePosition(), 3);
+        Press(dlg, IDOK);
+    });
+    ASSERT_TRUE(grid->IsFrozen());
+    EXPECT_EQ(grid->GetFrozenBoundaryColumn(), 4);
 }
 
 TEST_F(CustomizeGridTest, CancelInFreezeModeFreezesNothing) {

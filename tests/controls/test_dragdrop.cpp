@@ -154,6 +154,29 @@ TEST_F(DragDropTest, ADropFromAnotherProgramIsIgnored) {
     EXPECT_FALSE(watchTarget.IsAcceptableData(&none));
 }
 
+TEST_F(DragDropTest, ADragOfTheTerminalsOwnKindFromAnotherProcessIsIgnored) {
+    // Another program (or another terminal) offers the terminal's own format with a welcome kind.
+    QMimeData foreign;
+    foreign.setData("application/x-zortco-drag-kind", "39");
+    foreign.setData("application/x-zortco-drag-origin", "00112233445566778899aabbccddeeff");
+    QWidget* viewport = watch->ClientWidget();
+    const QPoint at(20, 40);
+    QDragEnterEvent enter(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &foreign, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    platform::PumpMessages();
+    EXPECT_EQ(marketWatch.adds, 0);
+    // The same kind dragged from the terminal's own grid is taken.
+    EXPECT_EQ(Drag(39, *watch), DROPEFFECT_COPY);
+    ASSERT_TRUE(PumpUntil([&] { return marketWatch.adds == 1; }));
+}
+
 TEST_F(DragDropTest, TheKindIsReadAsADecimalNumberOfAtMost19Characters) {
     struct Case {
         const char* text;
@@ -250,11 +273,16 @@ TEST_F(DragDropTest, ATargetHearsEveryButtonAndKeyHeldAsMouseMessagesDo) {
     } target;
     snapTarget.Revoke();
     ASSERT_TRUE(target.Register(snapList.get()));
-    QMimeData data;
-    data.setData("application/x-zortco-drag-kind", "102");
-    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton | Qt::MiddleButton,
-                          Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::sendEvent(snapList->ClientWidget(), &enter);
+    // A drag of this process's, passing over the list with buttons and keys held.
+    platform::SetDragDropHook([&](const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton | Qt::MiddleButton,
+                              Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::sendEvent(snapList->ClientWidget(), &enter);
+        return platform::DragDropAnswer{nullptr, POINT{0, 0}, false};
+    });
+    COleDataSource source;
+    source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(102));
+    source.DoDragDrop(DROPEFFECT_COPY);
     EXPECT_EQ(target.keys, MK_LBUTTON | MK_MBUTTON | MK_CONTROL | MK_SHIFT);
     EXPECT_EQ(target.keys, platform::MouseKeyFlags((Qt::LeftButton | Qt::MiddleButton).toInt(),
                                                    (Qt::ControlModifier | Qt::ShiftModifier).toInt()));

@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QTest>
 
+#include <climits>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "controls/balloontip.h"
@@ -19,7 +27,9 @@
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/clipboard.h"
+#include "tests/common/mutations.h"
 #include "tests/common/pump_until.h"
+#include "tests/common/temp_home.h"
 
 namespace {
 
@@ -387,6 +397,216 @@ TEST_F(GridCtrlTest, AColumnsEditorGoesWithTheColumn) {
     EXPECT_TRUE(grid->GetColumnEditor(0)->IsWindowVisible());
     grid->EndRowEdit(false);
     Settle();
+}
+
+}  // namespace
+
+// ---- faults on the window's own paths: the real header, scroll bar, paint and export ----
+
+namespace {
+
+class GridWindowPathsTest : public GridCtrlTest {
+protected:
+    QHeaderView* Header() { return grid->GetHeaderCtrl()->Header(); }
+    // Where a header item starts in the grid's client coordinates.
+    int HeaderItemX(int column) {
+        return Header()->geometry().x() + Header()->sectionViewportPosition(column);
+    }
+    // A grid wider than its window: ten columns of 72 (73 with the line).
+    void TenColumns() {
+        grid->SetColumnCount(10);
+        for (int c = 0; c < 10; ++c) grid->SetColumnTitle(c, std::string("COL") + static_cast<char>('A' + c));
+        grid->SetScrolling(1);
+        Settle();
+        ASSERT_EQ(grid->HasHorzScrollBar(), 1);
+    }
+    QScrollBar* HorzBar() { return static_cast<QAbstractScrollArea*>(grid->GetSafeWidget())->horizontalScrollBar(); }
+};
+
+TEST_F(GridWindowPathsTest, ARightClickOnTheHeaderTellsTheColumnUnderThePointer) {
+    grid->SetNotifyHeaderRClick(1);
+    int menus = 0;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest&) {
+        ++menus;
+        return 0u;
+    });
+    const QPoint at(73 + 30, 7);  // over column 1
+    QCursor::setPos(Header()->viewport()->mapToGlobal(at));
+    QTest::mouseClick(Header()->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    Settle();
+    platform::SetPopupMenuHook(nullptr);
+    ASSERT_EQ(CodesOf(owner.notes), (std::vector<UINT>{GN_HEADERRCLICK}));
+    EXPECT_EQ(owner.notes[0].column, 1);
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(GridWindowPathsTest, TheHeaderFollowsTheColumnsScrolledSidewaysAndAClickSortsTheOneBelow) {
+    TenColumns();
+    for (int c = 0; c < 10; ++c) grid->SetItemText(0, c, "IDX" + std::to_string(c));
+    HorzBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    HorzBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Settle();
+    ASSERT_EQ(grid->GetLeftColumn(), 2);
+    EXPECT_EQ(HeaderItemX(2), 0);
+    EXPECT_EQ(HeaderItemX(3), 73);
+    // The title over the first shown column is its own: a click there sorts that column.
+    QTest::mouseClick(Header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30 - Header()->geometry().x(), 7));
+    Settle();
+    EXPECT_EQ(grid->GetSortColumn(), 2);
+    // Back at the left edge the header is where it started.
+    HorzBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    Settle();
+    EXPECT_EQ(grid->GetLeftColumn(), 0);
+    EXPECT_EQ(HeaderItemX(0), 0);
+}
+
+TEST_F(GridWindowPathsTest, APaintCoversAllOfItsRegionNotOnlyTheCellsTheGridNoted) {
+    Settle();
+    const COLORREF red = RGB(255, 0, 0);
+    // The owner changes the line colour quietly and invalidates the box around two cells that
+    // are written in the same pass: the line between them is in the paint region too.
+    grid->SetGridLineColor(red, 0);
+    grid->SetItemText(0, 0, "ALFA");
+    grid->SetItemText(2, 2, "BRAVO");
+    const RECT box{0, 15, 218, 65};
+    ::InvalidateRect(grid->GetSafeHwnd(), &box, FALSE);
+    Settle();
+    // What the window shows (its backing store), not a fresh rendering of it.
+    QWidget* view = grid->ClientWidget();
+    const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    auto at = [&](int x, int y) { return QColor(shown.pixel(origin.x() + x, origin.y() + y)); };
+    EXPECT_EQ(at(145, 40), QColor(255, 0, 0));  // the line right of cell (1, 1)
+    EXPECT_EQ(at(100, 31), QColor(255, 0, 0));  // the line below cell (0, 1)
+    EXPECT_EQ(at(72, 20), QColor(255, 0, 0));   // and the noted cell's own line
+}
+
+TEST_F(GridWindowPathsTest, AGridWithoutColumnsOrRowsGivesNoBlockText) {
+    std::vector<std::string> lines{"kept"};
+    grid->SetColumnCount(0);
+    EXPECT_EQ(grid->GetBlockText(&lines, -2, -2, -2, -2, 1, 1, " "), 0);
+    grid->SetColumnCount(3);
+    grid->SetRowCount(0);
+    EXPECT_EQ(grid->GetBlockText(&lines, -2, -2, -2, -2, 1, 1, " "), 0);
+    EXPECT_EQ(grid->GetBlockText(&lines, -1, -1, -1, -1, 0, 1, " "), 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+}
+
+TEST_F(GridWindowPathsTest, AParkedColumnsDividerIsRefusedWhenCaughtAndTheOwnerHearsCode24) {
+    TenColumns();
+    grid->SetNotifyHeaderChange(1);
+    grid->FreezeColumns(0);
+    HorzBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // parks column 1
+    Settle();
+    ASSERT_EQ(grid->GetColumnWidth(1), -1);
+    ASSERT_EQ(Header()->sectionSize(1), 0);
+    owner.notes.clear();
+    // The divider at x = 73 is the parked column's (it takes no room).
+    QWidget* v = Header()->viewport();
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(73, 7));
+    QTest::mouseMove(v, QPoint(113, 7));
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(113, 7));
+    Settle();
+    ASSERT_FALSE(owner.notes.empty());
+    EXPECT_EQ(owner.notes[0].hdr.code, static_cast<UINT>(GN_HEADERBEGINTRACK));
+    EXPECT_EQ(owner.notes[0].column, 1);
+    EXPECT_EQ(grid->GetColumnWidth(1), -1);
+    EXPECT_EQ(Header()->sectionSize(1), 0);
+    // A shown column's divider is caught and dragged as before.
+    owner.notes.clear();
+    const int right = Header()->sectionViewportPosition(2) + Header()->sectionSize(2) - 1;
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(right, 7));
+    QTest::mouseMove(v, QPoint(right + 20, 7));
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(right + 20, 7));
+    Settle();
+    ASSERT_FALSE(owner.notes.empty());
+    EXPECT_EQ(owner.notes[0].hdr.code, static_cast<UINT>(GN_HEADERBEGINTRACK));
+    EXPECT_EQ(owner.notes[0].column, 2);
+    EXPECT_GT(grid->GetColumnWidth(2), 72);
+}
+
+TEST_F(GridWindowPathsTest, AnExportedFileGuardsFormulaTextsAndTheClipboardKeepsThem) {
+    struct Case {
+        const char* text;
+        const char* inFile;
+    };
+    const Case cases[] = {
+        {"=SUM(A1)", "'=SUM(A1)"}, {"@ALFA", "'@ALFA"},   {"\tBRAVO", "'\tBRAVO"}, {"-ALFA", "'-ALFA"},
+        {"+", "'+"},               {"-", "'-"},           {"+12.50", "+12.50"},   {"-3", "-3"},
+        {"ALFA", "ALFA"},          {"1+1", "1+1"},        {"-1+2", "'-1+2"},       {"=A,B", "\"'=A,B\""},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    grid->SetColumnCount(n);
+    for (int c = 0; c < n; ++c) {
+        grid->SetColumnTitle(c, "T" + std::to_string(c));
+        grid->SetItemText(0, c, cases[c].text);
+    }
+    grid->SetColumnTitle(0, "=TITLE");
+    grid->SelectBlock(0, 0, 0, n - 1);
+    TempHome home;
+    const std::string path = (home.path() / "block.csv").string();
+    ASSERT_EQ(grid->ExportSelection(path.c_str(), 1, nullptr), 1);
+    std::stringstream written;
+    written << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string titles = "'=TITLE", line;
+    for (int c = 0; c < n; ++c) {
+        if (c > 0) {
+            titles += ",T" + std::to_string(c);
+            line += ',';
+        }
+        line += cases[c].inFile;
+    }
+    EXPECT_EQ(written.str(), titles + "\n" + line);
+    // The copy command puts the texts on the clipboard as they are.
+    std::string put;
+    platform::SetClipboardHook({[&](const std::string& text) { put = text; }, [] { return std::string(); }});
+    grid->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    platform::ClearClipboardHook();
+    std::string clip = "=TITLE";
+    for (int c = 1; c < n; ++c) clip += "\tT" + std::to_string(c);
+    clip += '\n';
+    for (int c = 0; c < n; ++c) {
+        if (c > 0) clip += '\t';
+        const std::string text = cases[c].text;
+        clip += text.find('\t') == std::string::npos ? text : "\"" + text + "\"";
+    }
+    EXPECT_EQ(put, clip);
+}
+
+// Layout strings read from settings files: whatever shape they have, the widths and heights the
+// grid takes keep every column and row at or right of (below) the one before it.
+TEST_F(GridWindowPathsTest, LayoutStringsOfAnyShapeKeepTheGeometry) {
+    auto check = [&](const std::string& text) {
+        grid->SetColumnLayout(text);
+        grid->SetRowLayout(text);
+        int x = INT_MIN, y = INT_MIN;
+        for (int p = 0; p < 3; ++p) {
+            const int c = grid->GetColumnOrderArray()[static_cast<size_t>(p)];
+            EXPECT_GE(grid->GetColumnWidth(c), -1) << text;
+            EXPECT_LE(grid->GetColumnWidth(c), SHRT_MAX) << text;
+            const RECT cell = grid->GetCellRect(grid->GetRowOrderArray()[static_cast<size_t>(p)], c);
+            EXPECT_GE(cell.left, x) << text;
+            EXPECT_GE(cell.top, y) << text;
+            x = static_cast<int>(cell.left);
+            y = static_cast<int>(cell.top);
+            const int r = grid->GetRowOrderArray()[static_cast<size_t>(p)];
+            EXPECT_GE(grid->GetRowHeight(r), -1) << text;
+            EXPECT_LE(grid->GetRowHeight(r), SHRT_MAX) << text;
+        }
+        std::string back;
+        grid->GetColumnLayout(back);
+        EXPECT_EQ(back.find("-32768"), std::string::npos) << text;
+        grid->ClientWidget()->grab();  // and it paints
+    };
+    for (const char* edge : {"0:-32768,1:72,2:72", "2:32767,0:-1,1:-40000", "1:-2147483648,2:99999999999,0:5",
+                             "0:-2,1:0,2:1", "2:-32769,1:65536,0:-65535"})
+        check(edge);
+    const std::string seed = "2:40,0:-1,1:72";
+    const robust::Bytes bytes(seed.begin(), seed.end());
+    std::mt19937 rng(4711);
+    robust::ForEachMutation(bytes, {}, rng, robust::RandomCases(300),
+                            [&](const robust::Bytes& b) { check(std::string(b.begin(), b.end())); });
 }
 
 }  // namespace

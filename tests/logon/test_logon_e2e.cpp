@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "core/utility.h"
 #include "logon/idletimeout.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
@@ -122,14 +124,17 @@ class LogonWithMarket : public LogonEndToEnd {
 protected:
     void SetUp() override {
         LogonEndToEnd::SetUp();
+        base = Spec().changeTime;
+        host.SetMarket(testhost::BuildHostMarket(Spec()));
+    }
+    static testhost::MarketSpec Spec() {
         testhost::MarketSpec spec;
         spec.assets = 2;
         spec.expiries = 3;
         spec.strikes = 2;
         spec.participants = 3;
         spec.securities = 2;
-        base = spec.changeTime;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        return spec;
     }
     // Logs dealer 25 on and waits for the whole sequence.
     void LogOn() {
@@ -194,6 +199,28 @@ TEST_F(LogonWithMarket, ASecondLogonDownloadsOnlyWhatChanged) {
     EXPECT_FALSE(HasSecurity(1003));
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133, 2300, 1600, 7300, 1110, 5326, 5133}));
+}
+
+TEST_F(LogonWithMarket, TheCalendarsExpiryDatesComeFromTheDownloadAscendingOncePerLogon) {
+    // What the calendar steps through: the contracts' expiry days at 14:30, earliest first.
+    std::vector<int32_t> expected;
+    for (const auto& c : testhost::BuildHostMarket(Spec()).contracts) {
+        if (c.token < 1001 || c.expiry <= 0) continue;
+        char text[16] = {};
+        CUtility::FormatDateTime(c.expiry, text, nullptr);
+        const int32_t date = CUtility::ExpiryTextToSeconds(text);
+        if (std::find(expected.begin(), expected.end(), date) == expected.end()) expected.push_back(date);
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 3u);
+
+    gApp.m_ExpiryDates.assign({7, 5});  // left over from before: not kept
+    LogOn();
+    EXPECT_EQ(gApp.m_ExpiryDates, expected);
+    LogOff();
+    LogOn();
+    EXPECT_EQ(gApp.m_ExpiryDates, expected);
+    gApp.m_ExpiryDates.clear();
 }
 
 TEST_F(LogonWithMarket, ADownloadCutOffIsNotCompleteAndTheNextLogonRepeatsItWhole) {
