@@ -425,11 +425,10 @@ void CZORTMain::CloseAllWindows() {
             if (wnd == nullptr || dynamic_cast<CDialog*>(wnd) != nullptr) continue;
             auto* view = dynamic_cast<CMDIChildView*>(wnd);
             CMDIChild* frame = view ? view->GetFrame() : nullptr;
-            gApp.UnregisterWindow(type, wnd);
-            // Panes of one frame go with it; a window of its own (a handler the factory made here)
-            // is nobody else's to delete.
+            // Panes of one frame go with it.
             if (IsLive(frame) && static_cast<CWidgetWnd*>(frame) != this) frame->DestroyWindow();
-            else if (view == nullptr) platform::DeleteWhenIdle(wnd);
+            else if (view == nullptr) wnd->DestroyWindow();
+            gApp.UnregisterWindow(type, wnd);
         }
     }
 }
