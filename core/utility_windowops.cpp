@@ -86,16 +86,19 @@ CUtility::ShellServices CUtility::GetShellServices() {
 int16_t CUtility::DestroyWindowsOfType(int16_t type) {
     if (!SessionExists() || type < 0 || type >= kWindowTypeCount) return type;
     const DWORD gui = GuiThreadId();
+    // Whose window an entry is comes from the table's snapshot: another thread's window (or one
+    // already gone) is never looked into from here.
+    auto ours = [gui](const WINDOW_SNAPSHOT& w) { return w.nThreadId == 0 || w.nThreadId == gui; };
     // A dialog or sheet in the first entry goes its own way; only views have frames to destroy.
-    const bool dialogKind = gApp.GetWindowHandle(type, 0) != nullptr && FrameWidget(gApp.GetWindow(type, 0)) == nullptr &&
-                            GetWindowThreadProcessId(gApp.GetWindowHandle(type, 0)) == gui;
+    WINDOW_SNAPSHOT first;
+    const bool dialogKind = gApp.SnapshotWindow(type, 0, &first) && ours(first) &&
+                            FrameWidget(gApp.GetWindow(type, 0)) == nullptr;
     // From the last entry down, so that a removal never moves an entry still to come.
     for (int slot = WindowInstanceLimit(type) - 1; slot >= 0; --slot) {
-        const HWND hwnd = gApp.GetWindowHandle(type, slot);
-        if (hwnd == nullptr) continue;
-        const DWORD owner = GetWindowThreadProcessId(hwnd);
-        if (owner != 0 && owner != gui) {
-            const int index = gApp.GetThreadIndex(owner);
+        WINDOW_SNAPSHOT entry;
+        if (!gApp.SnapshotWindow(type, slot, &entry)) continue;
+        if (!ours(entry)) {
+            const int index = gApp.GetThreadIndex(entry.nThreadId);
             const HWND threadWnd = index > 0 ? gApp.GetThreadWindow(index) : nullptr;
             if (threadWnd != nullptr && !dialogKind) ::SendMessage(threadWnd, kThreadDestroyWindow, static_cast<WPARAM>(type), slot);
             continue;
@@ -109,6 +112,8 @@ int16_t CUtility::DestroyWindowsOfType(int16_t type) {
         }
         // Panes of the same frame go with it.
         for (int later = WindowInstanceLimit(type) - 1; later > slot; --later) {
+            WINDOW_SNAPSHOT pane;
+            if (!gApp.SnapshotWindow(type, later, &pane) || !ours(pane)) continue;
             CWnd* other = gApp.GetWindow(type, later);
             if (other != nullptr && FrameWidget(other) == frame) gApp.UnregisterWindow(type, other);
         }

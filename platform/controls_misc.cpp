@@ -112,11 +112,21 @@ std::vector<RECT> CTabCtrl::Layout() const {
     const int h = m_fixedSize.cy > 0 ? m_fixedSize.cy : platform::CellOf(font).height + 7;
     const bool vertical = m_style & TCS_VERTICAL;
     const bool buttons = m_style & TCS_BUTTONS;
-    int pos = buttons ? 0 : 2;
+    const int start = buttons ? 0 : 2;
+    // Vertical tabs are always multi-line: a tab that would run past the bottom starts the next
+    // column, so that every tab stays inside the control.
+    const int bottom = w ? w->height() : 0;
+    int column = start;
+    int pos = start;
     for (const Item& it : m_items) {
         int len = m_fixedSize.cx > 0 ? m_fixedSize.cx : std::max(24, fm.horizontalAdvance(platform::ToQt(it.text)) + 12);
         if (vertical) {
-            rects.push_back(RECT{buttons ? 0 : 2, pos, (buttons ? 0 : 2) + h, pos + len});
+            if (pos > start && bottom > 0 && pos + len > bottom) {
+                column += h;
+                pos = start;
+            }
+            if (bottom > 0 && len > bottom - pos) len = std::max(1, bottom - pos);
+            rects.push_back(RECT{column, pos, column + h, pos + len});
         } else {
             rects.push_back(RECT{pos, buttons ? 0 : 2, pos + len, (buttons ? 0 : 2) + h});
         }

@@ -1241,7 +1241,14 @@ CWnd* FromHandle(HWND hwnd) {
 
 CWnd::CWnd() = default;
 
+namespace {
+// The window whose PostNcDestroy runs from EndPendingDestroy, and whether it deleted itself there.
+thread_local const CWnd* tNcDestroying = nullptr;
+thread_local bool tNcDestroyDeleted = false;
+}  // namespace
+
 CWnd::~CWnd() {
+    if (tNcDestroying == this) tNcDestroyDeleted = true;
     if (m_hWnd == nullptr) {
         return;
     }
@@ -1315,7 +1322,14 @@ void CWnd::EndPendingDestroy() {
     const bool del = m_deletePending;
     m_deletePending = false;
     if (std::exchange(m_ncDestroyPending, false)) {
-        PostNcDestroy();  // may delete this
+        // A window that deletes itself there has had its one deletion.
+        const CWnd* const outer = std::exchange(tNcDestroying, this);
+        const bool outerDeleted = std::exchange(tNcDestroyDeleted, false);
+        PostNcDestroy();
+        const bool deleted = tNcDestroyDeleted;
+        tNcDestroying = outer;
+        tNcDestroyDeleted = outerDeleted;
+        if (deleted) return;
     }
     if (del) {
         delete this;

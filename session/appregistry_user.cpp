@@ -230,7 +230,7 @@ int CAppRegistry::WriteMenuToolbarFlags(int market) {
     IMainToolbar* toolbar = GetMainToolbar();
     const bool shown = toolbar != nullptr && toolbar->Exists() && toolbar->IsVisible();
     WriteUserValue("Toolbar", shown ? "1" : "0", static_cast<int16_t>(market));
-    return WriteUserValue("Menu", std::to_string(gApp.m_bMenuLoaded).c_str(), static_cast<int16_t>(market));
+    return WriteUserValue("Menu", std::to_string(gApp.m_bMenuShown).c_str(), static_cast<int16_t>(market));
 }
 
 int CAppRegistry::SaveUserSettings(int market, int16_t mode) {

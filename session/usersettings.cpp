@@ -24,8 +24,6 @@ namespace usersettings {
 
 namespace {
 
-// The order-entry default dialog's command.
-constexpr UINT kOrderEntryDefaultCommand = 32809;
 // Bytes of the price-difference file that the order entry reads.
 constexpr size_t kPriceDiffBytes = 48;
 
@@ -217,7 +215,7 @@ void LoadOrderDefaults(CAppRegistry& reg, int market) {
         gApp.m_nColDefault = DecimalValue(col);
 }
 
-void LoadSelfTradePrevention(CAppRegistry& reg, int market) {
+void LoadSelfTradePrevention(CAppRegistry& reg, int market, const std::function<void()>& openDefaults) {
     const int16_t m = static_cast<int16_t>(market);
     if (const std::string stp = UserValue(reg, "STP Default Value", market); !stp.empty()) {
         gApp.m_nStpDefault = DecimalValue(stp);
@@ -226,11 +224,18 @@ void LoadSelfTradePrevention(CAppRegistry& reg, int market) {
     gApp.m_nStpDefault = 0;
     reg.WriteUserValue("STP Default Value", "0", m);
     CWnd* frame = gApp.m_pMainFrame;
-    const int answer = MessageBox(frame ? frame->GetSafeHwnd() : nullptr,
-                                  "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \n"
-                                  "Do you want to change it?",
-                                  "Self Trade Prevention Option", MB_YESNO);
-    if (answer == IDYES && frame != nullptr) frame->SendMessage(WM_COMMAND, kOrderEntryDefaultCommand, 0);
+    HWND owner = frame ? frame->GetSafeHwnd() : nullptr;
+    if (openDefaults) {
+        const int answer = MessageBox(owner,
+                                      "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \n"
+                                      "Do you want to change it?",
+                                      "Self Trade Prevention Option", MB_YESNO);
+        if (answer == IDYES) openDefaults();
+    } else {
+        // No dialog could change it now: the box says what holds instead of offering a change.
+        MessageBox(owner, "Self Trade Prevention Option is set to 'Cancel Passive Order' by default.",
+                   "Self Trade Prevention Option", MB_OK);
+    }
     if (gApp.m_nStpDefault != 0) return;
     char text[160];
     std::snprintf(text, sizeof text, "%s %s", "Self Trade Prevention Option has been set to ",
@@ -242,7 +247,7 @@ void LoadSelfTradePrevention(CAppRegistry& reg, int market) {
 
 }  // namespace
 
-void LoadOrderEntrySettings(int market) {
+void LoadOrderEntrySettings(int market, const std::function<void()>& openDefaults) {
     if (market != 0 && market != 1) return;
     const size_t m = static_cast<size_t>(market);
     CAppRegistry reg;
@@ -251,7 +256,7 @@ void LoadOrderEntrySettings(int market) {
     ParseClientDetail(UserValue(reg, "Client Detail", market), &gApp.m_ClientDetail[m]);
     LoadOrderDefaults(reg, market);
     gApp.m_ClientDetail[m].m_bOrderSlicing = ParseSlicingFlag(UserValue(reg, "User Level Order Slicing Value", market));
-    LoadSelfTradePrevention(reg, market);
+    LoadSelfTradePrevention(reg, market, openDefaults);
     gApp.m_strProPan = UserValue(reg, "PRO PAN Value", market);
     if (gApp.m_strProPan.empty()) reg.WriteUserValue("PRO PAN Value", "", static_cast<int16_t>(market));
 }

@@ -7,6 +7,8 @@
 // on its own; the Load* functions read the store and fill the session.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 
@@ -57,9 +59,10 @@ void LoadOrderOptionSettings(int market);
 
 // The per-market order-entry settings of the market: "Order Entry Default", "Client Detail", the
 // order defaults with "Cross Currency Value" and "COL Default Value", "User Level Order Slicing
-// Value", "STP Default Value" (when it is missing the user is asked, over the main frame, whether
-// to open the order-entry default dialog) and "PRO PAN Value".
-void LoadOrderEntrySettings(int market);
+// Value", "STP Default Value" and "PRO PAN Value". When "STP Default Value" is missing, the user is
+// asked over the main frame whether to change it, and openDefaults opens the order-entry default
+// dialog on Yes; without openDefaults (the dialog does not exist) the box only says the default.
+void LoadOrderEntrySettings(int market, const std::function<void()>& openDefaults = {});
 
 // Resets, then reads the online backup's six values of the market's user.
 void LoadBackupSettings(int market);

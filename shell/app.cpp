@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <QApplication>
+
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
@@ -113,6 +115,11 @@ void VEVARORADEre::SetConfigurationSheet(ConfigurationSheet sheet) {
     gSheet = std::move(sheet);
 }
 
+bool VEVARORADEre::HasConfigurationSheet() {
+    std::lock_guard guard(gSheetLock);
+    return static_cast<bool>(gSheet);
+}
+
 void VEVARORADEre::ShowSystemConfiguration() {
     ConfigurationSheet sheet;
     {
@@ -130,6 +137,31 @@ void VEVARORADEre::ShowSystemConfiguration() {
     }
     // The sheet may have changed the log drive that names the crash-dump folder.
     platform::RefreshCrashFolder();
+}
+
+CZORTMain* VEVARORADEre::Frame() const {
+    CZORTMain* frame = m_pMainFrame;
+    if (frame == nullptr && SessionExists()) frame = dynamic_cast<CZORTMain*>(gApp.m_pMainFrame);
+    return frame != nullptr && frame->GetSafeHwnd() != nullptr ? frame : nullptr;
+}
+
+void VEVARORADEre::InstallMessageFilter() {
+    platform::SetPreTranslateHook([this](MSG* msg) { return PreTranslateMessage(msg) != FALSE; });
+}
+
+BOOL VEVARORADEre::PreTranslateMessage(MSG* msg) {
+    if (CSplashWnd::FilterAppMessage(msg)) return TRUE;
+    CZORTMain* frame = Frame();
+    if (frame == nullptr) return FALSE;
+    // The automatic lock watches the input; a key or click after the idle time locks and goes no
+    // further.
+    if (SessionExists() && frame->CheckInactivityLock(msg)) return TRUE;
+    // A key aimed at a modal dialog is the dialog's: the frame's keys wait until it has gone.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != frame->GetSafeWidget())
+        return FALSE;
+    // A capital letter typed into a field is the field's, even where a key uses Shift+letter.
+    if (appcmd::IsTypedCharacter(msg)) return FALSE;
+    return frame->TranslateAccelerator(msg);
 }
 
 void VEVARORADEre::RegisterCommand(UINT id, CommandHandler handler, CommandEnabler enabled) {
@@ -171,7 +203,6 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     }
     InstallShellHooks();
     resources::Install();
-    RegisterCommand(ID_SYSTEM_CONFIGURATION, [this] { ShowSystemConfiguration(); });
     RegisterCommand(ID_AUTO_LOCK_INTERVAL, [this] {
         CTempLogOffTimeout dialog(m_pMainFrame);
         dialog.DoModal();
@@ -179,16 +210,7 @@ BOOL VEVARORADEre::InitInstance(const std::vector<std::string>& args) {
     // No menu entry, key or button carries it; the alert dialog opens through it all the same.
     RegisterCommand(ID_CONFIGURE_ALERTS, [] { CAlertConfigDlg::Open(); });
     RegisterMenuCommands();
-    platform::SetPreTranslateHook([this](MSG* msg) {
-        if (CSplashWnd::FilterAppMessage(msg)) return true;
-        // The automatic lock watches every message while the current market has an interval.
-        if (m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && SessionExists() &&
-            gApp.m_MarketSession[gApp.m_nMarket.load() == 1 ? 1 : 0].m_nLockInterval != 0)
-            m_pMainFrame->CheckInactivityLock(msg);
-        // A capital letter typed into a field is the field's, even where a key uses Shift+letter.
-        if (appcmd::IsTypedCharacter(msg)) return false;
-        return m_pMainFrame != nullptr && m_pMainFrame->GetSafeHwnd() != nullptr && m_pMainFrame->TranslateAccelerator(msg);
-    });
+    InstallMessageFilter();
     m_pMainFrame = new CZORTMain();
     gApp.m_pMainFrame = m_pMainFrame;
     WritePostMessageLimit();

@@ -61,6 +61,7 @@ public:
     // The configuration subsystem's sheet; until it exists a notice stands in for it.
     using ConfigurationSheet = std::function<void(CWnd* parent)>;
     static void SetConfigurationSheet(ConfigurationSheet sheet);
+    static bool HasConfigurationSheet();
 
     CZORTMain* GetMainFrame() const { return m_pMainFrame; }
 
@@ -90,9 +91,16 @@ public:
     static void SetCommandTarget(UINT id, CommandTarget target);
     static bool HasCommandTarget(UINT id);
 
+    // Every message the window layer routes passes here first (the start-up installs it): the
+    // splash screen, the automatic lock, then the frame's keys. TRUE when it was taken.
+    void InstallMessageFilter();
+    BOOL PreTranslateMessage(MSG* msg);
+
 private:
     // The window, message-window, menu, help and key commands.
     void RegisterWindowCommands();
+    // The main frame once its window exists: the one this application made, else the session's.
+    CZORTMain* Frame() const;
 
 public:
 

@@ -92,6 +92,7 @@ const WAITING_COMMAND kWaiting[] = {
     {ID_KILL_SWITCH, -1, kNeedsTarget, "CKillSwitch"},
     {ID_MEMBER_KILL_SWITCH, -1, kNeedsTarget, "CKillSwitchMemLevel"},
     {ID_GRAPHS_AND_CHARTS, -1, kNeedsTarget, "security graph (thread 6, kind 67)"},
+    {ID_SYSTEM_CONFIGURATION, -1, kNeedsConfigurationSheet, "CSysConfiguration"},
 };
 // clang-format on
 
@@ -192,6 +193,7 @@ bool IsWaitingCommandReady(UINT id) {
     if (w->windowType >= 0 && !CAppFactory::IsAvailable(w->windowType)) return false;
     if ((w->needs & kNeedsTarget) && !VEVARORADEre::HasCommandTarget(id)) return false;
     if ((w->needs & kNeedsInitiator) && !HasOTInitiator()) return false;
+    if ((w->needs & kNeedsConfigurationSheet) && !VEVARORADEre::HasConfigurationSheet()) return false;
     return true;
 }
 
@@ -256,6 +258,10 @@ void VEVARORADEre::RegisterMenuCommands() {
     auto post = [](UINT id) {
         if (CWnd* main = MainWindow()) main->PostMessage(WM_COMMAND, id, 0);
     };
+
+    // Sys Config: the sheet, once its subsystem installed it (the first start's notice is no
+    // stand-in for it).
+    reg(ID_SYSTEM_CONFIGURATION, [this] { ShowSystemConfiguration(); });
 
     // ---- Inquiry ----
     reg(ID_MARKET_BY_ORDER, [notTC] {

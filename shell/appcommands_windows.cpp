@@ -163,10 +163,7 @@ void RunMenuBarCommand() {
     CWnd* logon = gApp.GetWindow(WT_LOGON, 0);
     CZORTMain* main = MainFrame();
     if (logon != nullptr && !IsShown(logon) && main != nullptr) {
-        if (gApp.m_bMenuShown)
-            main->RemoveLoggedOnMenu();
-        else
-            main->LoadMenuBar(resources::IDR_MAIN_MENU);
+        main->SetMenuShown(gApp.m_bMenuShown == 0);
     }
     gApp.NotifyOptionChainLayout();
 }

@@ -312,7 +312,7 @@ bool CMDIChild::CreateTabControl() {
     style |= m_bNumberedTabs ? TCS_VERTICAL : TCS_FLATBUTTONS;
     if (!tabs->Create(style, RECT{0, 0, 0, 0}, this, IDC_PANE_TABS)) return false;
     if (SessionExists() && gApp.m_pFont[3] != nullptr) tabs->SetFont(*gApp.m_pFont[3]);
-    m_pTabs = std::move(tabs);
+    m_pTabs.reset(tabs.release());
     return true;
 }
 
@@ -334,7 +334,7 @@ int CMDIChild::ShowTabs() {
         if (m_bOwnScrollBar && !m_pScrollBar) {
             auto bar = std::make_unique<CScrollBar>();
             if (bar->Create(WS_CHILD | SBS_HORZ, RECT{0, 0, 0, 0}, this, IDC_FRAME_SCROLLBAR)) {
-                m_pScrollBar = std::move(bar);
+                m_pScrollBar.reset(bar.release());
             } else {
                 AfxMessageBox("Scroll bar not created");
             }
@@ -514,7 +514,7 @@ int CMDIChild::StartTabRename(int index) {
     edit->LimitText(50);
     edit->SetSel(0, -1);
     edit->SetFocus();
-    m_pRenameEdit = std::move(edit);
+    m_pRenameEdit.reset(edit.release());
     m_nRenameMode = 2;
     m_nClickedTab = index;
     if (m_Layout.cMaxTitle != 0) m_pRenameEdit->LimitText(m_Layout.cMaxTitle);
@@ -540,7 +540,7 @@ int CMDIChild::EndTabRename(int commit) {
         SetTabText(m_pTabs.get(), m_nClickedTab, text);
         view->SetTitle(text);
     }
-    std::unique_ptr<CEdit> edit = std::move(m_pRenameEdit);
+    auto edit = std::move(m_pRenameEdit);  // its own Enter may be what ends the rename
     m_nRenameMode = 0;
     if (Alive(edit.get())) edit->DestroyWindow();
     if (m_pView) m_pView->SetFocus();
@@ -870,8 +870,9 @@ CMDIChild* CreateMDIChildFrame(ChildCreateContext* context) {
     const BOOL made = frame->CreateFrame(context, main);
     frame->m_bCreating = false;
     if (!made) {
-        if (frame->GetSafeHwnd() != nullptr) frame->DestroyWindow();
-        delete frame;
+        // The one deletion: now, or once a handler of the frame still on the stack has returned
+        // (its own PostNcDestroy may then be what deletes it).
+        platform::DeleteWhenIdle(frame);
         return nullptr;
     }
     frame->SetWindowText("");

@@ -174,9 +174,11 @@ private:
     std::string m_strLayoutTitle;
     CMDIChildView* m_pView = nullptr;
     std::unique_ptr<ChildCreateContext> m_pContext;
-    std::unique_ptr<CTabCtrl> m_pTabs;
-    std::unique_ptr<CScrollBar> m_pScrollBar;
-    std::unique_ptr<CEdit> m_pRenameEdit;
+    // The frame's own controls go the one way every window goes: once no handler of theirs is
+    // on the stack (a tab strip's notification may be what closed the frame).
+    std::unique_ptr<CTabCtrl, platform::WindowDeleter> m_pTabs;
+    std::unique_ptr<CScrollBar, platform::WindowDeleter> m_pScrollBar;
+    std::unique_ptr<CEdit, platform::WindowDeleter> m_pRenameEdit;
     int32_t m_nRenameMode = 0;
     int32_t m_bNumberedTabs = 0;
     int32_t m_nTickerMode = 0;

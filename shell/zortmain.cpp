@@ -146,6 +146,7 @@ int CZORTMain::OnCreate(CREATESTRUCT* cs) {
     if (CWidgetWnd::OnCreate(cs) == -1) return -1;
     m_pToolbar = std::make_unique<CMainToolbar>(this, MainWindow());
     CAppRegistry::SetMainToolbar(m_pToolbar.get());
+    StartLockTimer();
     SetMainClientRectSource([this] {
         RECT r{};
         GetClientRect(&r);
@@ -218,7 +219,6 @@ void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
             QAction* action = menu->addAction(QString::fromStdString(item.text));
             const UINT id = item.id;
             action->setData(id);
-            action->setCheckable(true);
             QObject::connect(action, &QAction::triggered, [frame, id] { frame->PostMessage(WM_COMMAND, id, 0); });
         }
     }
@@ -228,7 +228,10 @@ void AddItems(QMenu* menu, const CMenu& from, CZORTMain* frame) {
             if (a->menu() || a->isSeparator()) continue;
             const UINT id = a->data().toUInt();
             a->setEnabled(frame->IsCommandEnabled(id));
-            if (const int check = frame->GetCommandCheck(id); check >= 0) a->setChecked(check == 1);
+            // Only an item its rule checks shows a mark; the others are plain commands.
+            const int check = frame->GetCommandCheck(id);
+            a->setCheckable(check == 1);
+            a->setChecked(check == 1);
         }
     });
 }
@@ -252,6 +255,8 @@ BOOL CZORTMain::LoadMenuBar(UINT menuId) {
 }
 
 bool CZORTMain::IsCommandEnabled(UINT id) const {
+    // A locked terminal does nothing but show its help until the password is given again.
+    if (SessionExists() && gApp.m_bTerminalLocked && id != ID_HELP_FILE) return false;
     // A command its rule disables is off whoever handles it.
     if (const COMMAND_RULE rule = EvaluateCommandRule(id, CurrentCommandState()); rule.hasRule && !rule.enabled)
         return false;
@@ -312,19 +317,24 @@ std::string CZORTMain::BuildCaptionText() const {
     return text + gApp.GetLinkStatusText() + gApp.m_Clock.GetCaptionText();
 }
 
-void CZORTMain::RemoveLoggedOnMenu() { SetMenuShown(false); }
+void CZORTMain::DetachMenuBar() {
+    if (QMainWindow* main = MainWindow()) {
+        main->menuBar()->clear();
+        main->menuBar()->hide();
+    }
+}
+
+// The logon window over a running session takes the menu off for a while: the menu-shown flag
+// keeps what the session comes back to.
+void CZORTMain::RemoveLoggedOnMenu() { DetachMenuBar(); }
 
 void CZORTMain::SetMenuShown(bool shown) {
-    QMainWindow* main = MainWindow();
-    if (!shown || main == nullptr || !SessionExists()) {
-        if (main) {
-            main->menuBar()->clear();
-            main->menuBar()->hide();
-        }
-        if (SessionExists()) gApp.m_bMenuShown = 0;
+    if (shown && MainWindow() != nullptr && SessionExists()) {
+        LoadMenuBar(resources::IDR_MAIN_MENU);
         return;
     }
-    LoadMenuBar(resources::IDR_MAIN_MENU);
+    DetachMenuBar();
+    if (SessionExists()) gApp.m_bMenuShown = 0;
 }
 
 void CZORTMain::OnNcPaint() { SetWindowText(BuildCaptionText()); }

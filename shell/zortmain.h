@@ -22,6 +22,7 @@ class CZPlusThread;
 class QMenu;
 class QMainWindow;
 class QMdiArea;
+class QTimer;
 
 // The caption repaint request of the application clock.
 inline constexpr UINT WM_NCPAINT = 0x0085;
@@ -100,8 +101,10 @@ public:
     std::string BuildCaptionText() const;
     // Puts a menu (a menu resource) on the frame's menu bar; its items send WM_COMMAND here.
     BOOL LoadMenuBar(UINT menuId);
-    // Takes the logged-on menu off the frame.
+    // Takes the logged-on menu off the frame for a while; the menu-shown flag stays as it is.
     void RemoveLoggedOnMenu();
+    // Attaches the session menu and sets the menu-shown flag, or takes it off and clears it.
+    void SetMenuShown(bool shown);
     // Whether a command is offered now: the active view or frame, this frame or the application
     // handles it and its enabling allows it. Menu items follow it; a refused command does nothing.
     bool IsCommandEnabled(UINT id) const;
@@ -150,9 +153,12 @@ public:
     // Every working window but the frame, the logon window, the report window and the security
     // graph, each on its own thread.
     void CloseAllWindows();
-    // Called for every message the application pre-translates while the current market has an
-    // automatic-lock interval: input moves the deadline on, anything else after it locks.
-    void CheckInactivityLock(const MSG* msg);
+    // The automatic lock, for every message the application pre-translates and for each tick of
+    // the frame's lock timer (msg null). Input before the deadline moves it on; the deadline
+    // passed, the lock opens, and true says the input that found it so is taken.
+    bool CheckInactivityLock(const MSG* msg);
+    // The logon market's automatic-lock interval in seconds.
+    static int LockInterval();
     // The caption's text after the product: the logged-on users, or the version before logon.
     static std::string BuildSessionText(const char* start);
 
@@ -171,11 +177,16 @@ private:
     // Ends and replaces worker thread 4 (its windows go with it).
     void RestartWorker(int slot);
     void ShowToolbarCommand(bool post);
-    void SetMenuShown(bool shown);
+    void DetachMenuBar();
 
     QMdiArea* m_pMdiArea = nullptr;
     bool m_bStartsWorkers = false;
     std::array<std::unique_ptr<CZPlusThread>, 7> m_Threads;
+    void StartLockTimer();
+    static constexpr int kLockCheckMs = 1000;
+    QTimer* m_pLockTimer = nullptr;
+    // Full sign-offs so far: a logon build that outlives one stops.
+    unsigned m_nSignOffs = 0;
     DWORD m_nLockDeadline = 0;
     bool m_bLockDeadlineSet = false;
     std::unique_ptr<CMainToolbar> m_pToolbar;

@@ -1,9 +1,11 @@
 // The main frame's part in the session's life: the worker threads, the logon window when a channel
 // is ready, the user's windows at logon, sign-off, close and the automatic lock.
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "session/appsession.h"
 #include "session/usersettings.h"
 #include "shell/app.h"
+#include "shell/appcommands.h"
 #include "shell/appfactory.h"
 #include "shell/maintoolbar.h"
 #include "shell/mdichild.h"
@@ -216,6 +219,10 @@ int CZORTMain::PreCreateHiddenWindows() {
 LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
     // The working set is built with whatever windows this version has; the others go to the log.
     CAppFactory::QuietScope quiet;
+    // A sign-off run while a question of the build is up ends the build (below).
+    const unsigned signOffs = m_nSignOffs;
+    // From now on the frames the user works in are remembered in the order they are activated.
+    gApp.m_bFocusTracking = 1;
     const int market = static_cast<int>(wParam) == 1 ? 1 : 0;
     const int current = gApp.m_nMarket.load() == 1 ? 1 : 0;
     CAppRegistry settings;
@@ -300,6 +307,7 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
             }
         }
         SetMenuShown(menuFlag);
+        gApp.m_bMenuLoaded = 1;
         if (m_pToolbar && toolbarFlag != m_pToolbar->IsVisible()) ShowToolbarCommand(false);
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         if (CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW, 0); IsLive(messages))
@@ -320,11 +328,25 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         frame->EnableWindow(TRUE);
         frame->ShowWindow(SW_HIDE);
         SetAcceleratorTable(resources::IDR_LOGGEDON_KEYS);
-        if (HWND logon = gApp.GetWindowHandle(WT_LOGON, slot)) ::PostMessage(logon, WM_LOGON_COMPLETE, 0, 0);
     }
     // The folders first: the self-trade-prevention question logs into them.
     gApp.m_Utility.CreateUserDataFolders();
-    usersettings::LoadOrderEntrySettings(current);
+    // The question offers a change only when the dialog that makes it exists; its Yes runs the
+    // command whatever the rules say while the market is not yet marked logged on.
+    std::function<void()> openDefaults;
+    if (IsWaitingCommandReady(ID_ORDER_ENTRY_DEFAULT)) {
+        openDefaults = [] {
+            if (VEVARORADEre* app = AfxGetApp()) app->OnCommand(ID_ORDER_ENTRY_DEFAULT);
+        };
+    }
+    usersettings::LoadOrderEntrySettings(current, openDefaults);
+    // The question's box runs the event loop: a link lost meanwhile has signed the session off,
+    // and the logon window has nothing left to go on with.
+    if (m_nSignOffs != signOffs) return -1;
+    for (int slot = 0; slot < gApp.GetSlotCount(WT_LOGON); ++slot) {
+        if (!IsLive(FrameOf(WT_LOGON, slot))) continue;
+        if (HWND logon = gApp.GetWindowHandle(WT_LOGON, slot)) ::PostMessage(logon, WM_LOGON_COMPLETE, 0, 0);
+    }
     if (current == 1) usersettings::LoadMppValue();
     usersettings::CopyPriceDiffFile();
     gApp.m_bLoggedOn = 1;
@@ -420,6 +442,7 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         RefreshCommandStates();
         return 0;
     }
+    ++m_nSignOffs;
     gApp.m_MarketSession[0].m_bActive.Store(0);
     gApp.m_MarketSession[1].m_bActive.Store(0);
     for (int slot = 0; slot < 2; ++slot) {
@@ -433,8 +456,10 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
     gApp.CloseCommonDatabaseAllThreads();
     gApp.CloseIndividualDatabaseAllThreads(current);
     gApp.m_FocusList.clear();
+    gApp.m_bFocusTracking = 0;
     gApp.m_NotifyList.clear();
     gApp.m_bLoggedOn = 0;
+    gApp.m_bMenuLoaded = 0;
     if (CMDIChild* logon = FrameOf(WT_LOGON, 0); IsLive(logon)) {
         if (auto* form = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0))) form->FocusFirstField();
         gApp.UpdateNotifyList(logon, 1, 0);
@@ -493,11 +518,11 @@ void CZORTMain::OnClose() {
         return;
     }
     if (!AnyMarketActive()) {
-        if (HWND graph = gApp.GetDialogHandle(kKeptSecurityGraph); IsWindow(graph)) {
-            if (HWND thread = gApp.GetThreadWindow(6); IsWindow(thread)) {
+        // Thread 6 may hold its common database open without a graph showing.
+        if (HWND thread = gApp.GetThreadWindow(6); IsWindow(thread)) {
+            if (IsWindow(gApp.GetDialogHandle(kKeptSecurityGraph)))
                 ::SendMessage(thread, WM_THREAD_DESTROY_KEPT_WINDOW, kKeptSecurityGraph, 0);
-                if (gApp.m_bCommonDbOpen[6]) ::SendMessage(thread, WM_THREAD_CLOSE_COMMON_DB, kKeptSecurityGraph, 0);
-            }
+            if (gApp.m_bCommonDbOpen[6]) ::SendMessage(thread, WM_THREAD_CLOSE_COMMON_DB, kKeptSecurityGraph, 0);
         }
         if (gApp.GetDialogHandle(kKeptOptionCalculator)) gApp.DestroyDialog(kKeptOptionCalculator);
     }
@@ -565,35 +590,55 @@ void CZORTMain::OnClose() {
 
 // ---- the automatic lock ----
 
-void CZORTMain::CheckInactivityLock(const MSG* msg) {
-    const int interval = gApp.m_MarketSession[static_cast<size_t>(gApp.m_nLogonMarket == 1 ? 1 : 0)].m_nLockInterval;
+int CZORTMain::LockInterval() {
+    // The logon market's interval, wherever it is read.
+    return gApp.m_MarketSession[static_cast<size_t>(gApp.m_nLogonMarket == 1 ? 1 : 0)].m_nLockInterval;
+}
+
+void CZORTMain::StartLockTimer() {
+    QMainWindow* main = MainWindow();
+    if (main == nullptr || m_pLockTimer != nullptr) return;
+    // An idle terminal sends no input at all: the deadline is looked at on a clock of its own.
+    m_pLockTimer = new QTimer(main);
+    m_pLockTimer->setInterval(kLockCheckMs);
+    QObject::connect(m_pLockTimer, &QTimer::timeout, [this] {
+        if (SessionExists()) CheckInactivityLock(nullptr);
+    });
+    m_pLockTimer->start();
+}
+
+bool CZORTMain::CheckInactivityLock(const MSG* msg) {
+    const int interval = LockInterval();
     const DWORD now = GetTickCount();
     const DWORD next = now + static_cast<DWORD>(interval) * 1000u;
+    if (!LogonExists() || LogonVisible() || !AnyMarketActive() || gApp.m_bSignOffActive || gApp.m_bTerminalLocked ||
+        interval <= 0) {
+        // Not watching: the idle time starts again when the watch does (with the interval then).
+        m_bLockDeadlineSet = false;
+        return false;
+    }
     if (!m_bLockDeadlineSet) {
         m_bLockDeadlineSet = true;
         m_nLockDeadline = next;
+        return false;
     }
-    if (msg == nullptr || !LogonExists() || LogonVisible() || !AnyMarketActive() || gApp.m_bSignOffActive || gApp.m_bTerminalLocked ||
-        interval == 0) {
-        m_nLockDeadline = next;
-        return;
-    }
-    const UINT m = msg->message;
+    const UINT m = msg != nullptr ? msg->message : 0;
     const bool input = (m >= 256 && m <= 258) || m == 260 || m == 261 || (m >= 513 && m <= 522);
-    if (input) {
-        m_nLockDeadline = next;
-        return;
+    const bool passed = static_cast<int32_t>(now - m_nLockDeadline) > 0;
+    if (!passed) {
+        // Input before the deadline moves it on; input after it finds the terminal due to lock.
+        if (input) m_nLockDeadline = next;
+        return false;
     }
-    if (static_cast<int32_t>(now - m_nLockDeadline) > 0) {
-        SignOffDialog dialog;
-        {
-            std::lock_guard guard(gSignOffLock);
-            dialog = gSignOffDialog;
-        }
-        m_nLockDeadline = next;
-        if (dialog) dialog(this, true);
-        m_nLockDeadline = GetTickCount() + static_cast<DWORD>(interval) * 1000u;
+    SignOffDialog dialog;
+    {
+        std::lock_guard guard(gSignOffLock);
+        dialog = gSignOffDialog;
     }
+    m_nLockDeadline = next;
+    if (dialog) dialog(this, true);
+    m_nLockDeadline = GetTickCount() + static_cast<DWORD>(LockInterval()) * 1000u;
+    return input;
 }
 
 // ---- the caption ----

@@ -684,6 +684,30 @@ TEST_F(ModalBox, WindowDestroyedWhileItsBoxIsOpenLivesUntilItsHandlerReturns) {
     }
 }
 
+// A window that deletes itself when its handle goes, told to go from inside its own handler.
+class SelfDeletingWnd : public CWnd {
+public:
+    static constexpr UINT kMsgGo = WM_USER + 611;
+    static inline int deleted = 0;
+    ~SelfDeletingWnd() override { ++deleted; }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != kMsgGo) return CWnd::WindowProc(msg, wParam, lParam);
+        platform::DeleteWhenIdle(this);
+        return 1;
+    }
+    void PostNcDestroy() override { delete this; }
+};
+
+TEST(Messages, AWindowThatDeletesItselfAskedToGoFromItsOwnHandlerIsDeletedOnce) {
+    SelfDeletingWnd::deleted = 0;
+    auto* wnd = new SelfDeletingWnd();
+    ASSERT_TRUE(wnd->CreateHidden("self"));
+    const HWND h = wnd->GetSafeHwnd();
+    EXPECT_EQ(::SendMessage(h, SelfDeletingWnd::kMsgGo, 0, 0), 1);
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(SelfDeletingWnd::deleted, 1);
+}
+
 // ---- no GUI thread to run widget code ----
 
 TEST(GuiService, WithoutItWidgetCodeNeverRunsOnAWorker) {

@@ -252,8 +252,10 @@ TEST_F(UserSettingsTest, AnEmptyStoreGivesTheDefaultsAsksAboutSelfTradePreventio
     EXPECT_EQ(gApp.m_bOptionGreeks, 1);
     EXPECT_EQ(gApp.m_bDefaultFromMW, 1);
 
+    // The order-entry default dialog the shell opens on Yes.
+    auto openDefaults = [&] { frame.SendMessage(WM_COMMAND, 32809, 0); };
     boxAnswer = IDNO;
-    LoadOrderEntrySettings(1);
+    LoadOrderEntrySettings(1, openDefaults);
     EXPECT_EQ(gApp.m_nOrderEntryDefault[1], 0);
     EXPECT_EQ(gApp.m_ClientDetail[1].a, 0);
     EXPECT_EQ(gApp.m_ClientDetail[1].m_bOrderSlicing, 0);
@@ -272,12 +274,19 @@ TEST_F(UserSettingsTest, AnEmptyStoreGivesTheDefaultsAsksAboutSelfTradePreventio
     // A stored option asks nothing; "Yes" runs the order-entry default command, and an option it
     // chose is kept.
     platform::ClearMessageBoxRecords();
-    LoadOrderEntrySettings(1);
+    LoadOrderEntrySettings(1, openDefaults);
     EXPECT_TRUE(platform::MessageBoxRecords().empty());
+    // Without the dialog the box only says the default.
+    Store(1, 25, "STP Default Value", "");
+    LoadOrderEntrySettings(1);
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "Self Trade Prevention Option is set to 'Cancel Passive Order' by default.");
+    EXPECT_EQ(platform::MessageBoxRecords()[0].type & 0xF, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(frame.commands, 0);
     Store(1, 25, "STP Default Value", "");
     boxAnswer = IDYES;
     frame.stpChosen = 1;
-    LoadOrderEntrySettings(1);
+    LoadOrderEntrySettings(1, openDefaults);
     EXPECT_EQ(frame.commands, 1);
     EXPECT_EQ(gApp.m_nStpDefault, 1);
     EXPECT_EQ(StoredValue(UserKey(1, 25), "STP Default Value"), "0");

@@ -127,8 +127,14 @@ protected:
         StandIn<COpeningView>(viewClass, type);
         CMDIChild* frame = (CAppFactory().*create)(1);
         if (frame == nullptr) return nullptr;
-        frame->ShowWindow(SW_SHOW);
-        gApp.AddToFocusList(frame->GetSafeHwnd());
+        // The logon switches the focus tracking on; the frame shown then heads the focus list.
+        if (!gApp.m_bFocusTracking) {
+            main->SendMessage(WM_LOGON_COMPLETE, 1, 0);
+            platform::ClearMessageBoxRecords();
+            // The user's option (the logon's default sends the keys to the market watch).
+            gApp.m_bDefaultFromMW = 0;
+        }
+        frame->ShowChild(SW_SHOW);
         return dynamic_cast<COpeningView*>(frame->GetView());
     }
 

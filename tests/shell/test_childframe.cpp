@@ -215,6 +215,36 @@ TEST_F(ChildFrameTest, AButtonOfTheViewMayCloseTheFrame) {
     EXPECT_EQ(main->MdiArea()->subWindowList().size(), 0);
 }
 
+// A pane that closes its frame from the tab strip's right click, as a pane's menu may.
+class TabClosingView : public CStandInView {
+public:
+    using CStandInView::CStandInView;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_NOTIFY && lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == NM_RCLICK) {
+            if (CMDIChild* frame = GetFrame()) frame->DestroyWindow();
+            return 0;
+        }
+        return CStandInView::WindowProc(msg, wParam, lParam);
+    }
+};
+
+// The strip's own handler is still on the stack when the frame goes: the strip goes after it has
+// returned (an address sanitizer build sees any use of it after its deletion).
+TEST_F(ChildFrameTest, AFrameClosedFromItsTabStripsNotificationLeavesTheStripUntilItHasReturned) {
+    CMDIChild* frame = MakeFrame<TabClosingView>(WT_MARKET_WATCH);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->AddPane(1), 1);
+    ASSERT_TRUE(frame->AreTabsVisible());
+    CWidgetWnd* tabs = frame->GetDlgItem(IDC_PANE_TABS);
+    ASSERT_NE(tabs, nullptr);
+    const HWND hFrame = frame->GetSafeHwnd();
+    QTest::mouseClick(tabs->GetSafeWidget(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(hFrame); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gApp.GetWindowCount(WT_MARKET_WATCH), 0);
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 0);
+}
+
 TEST_F(ChildFrameTest, EscapeHidesTheViewAndFreesItsEntryUnlessPinned) {
     CMDIChild* frame = MakeFrame(WT_MBP);
     ASSERT_NE(frame, nullptr);
@@ -239,7 +269,7 @@ TEST_F(ChildFrameTest, EscapeHidesTheViewAndFreesItsEntryUnlessPinned) {
 TEST_F(ChildFrameTest, ShowingAndHidingSetTheFreeFlagsAndTheFocusList) {
     CMDIChild* frame = MakeFrame(WT_MBP);
     ASSERT_NE(frame, nullptr);
-    gApp.m_bFocusTracking = 1;
+    main->SendMessage(WM_LOGON_COMPLETE, 1, 0);  // the logon switches the focus tracking on
     frame->SetDefaultFocusOnShow(1);
     frame->ShowChild(0);
     EXPECT_FALSE(frame->IsWindowVisible());

@@ -1,12 +1,16 @@
 // The main frame's part in the session's life: the worker threads, the logon window when a
 // channel is ready, the working set at logon, sign-off, close and the automatic lock.
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <typeinfo>
 
 #include "config/config.h"
 #include "config/theme.h"
@@ -14,6 +18,7 @@
 #include "core/applog.h"
 #include "core/registry.h"
 #include "logon/loginstatus.h"
+#include "logon/signoff.h"
 #include "offline/buyback.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
@@ -22,6 +27,7 @@
 #include "shell/maintoolbar.h"
 #include "shell/position.h"
 #include "session/appregistry.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -235,9 +241,10 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     EXPECT_EQ(gApp.m_bOrderConfirmation, 1);
     EXPECT_EQ(gApp.m_bDefaultFromMW, 1);
     EXPECT_EQ(gApp.m_BackupSettings.saveOptions.n3, 1);
+    // No dialog can change the option yet: the box says the default and offers nothing.
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().front(), "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \nDo you "
-                               "want to change it?");
+    EXPECT_EQ(Boxes().front(), "Self Trade Prevention Option is set to 'Cancel Passive Order' by default.");
+    EXPECT_EQ(platform::MessageBoxRecords().front().type & 0xF, static_cast<UINT>(MB_OK));
     EXPECT_EQ(StoredValue(CAppRegistry::MarketUserPath(1) + "\\42", "STP Default Value"), "0");
     // Broadcasts wait until the logon has ended.
     EXPECT_EQ(gApp.m_bBroadcastHold.load(), 1);
@@ -439,37 +446,6 @@ TEST_F(MainFrameTest, ALostConnectionDuringSignOnResetsThatMarketAndTellsTheLogo
     gApp.m_MarketSession[0].m_bActive.Store(1);
     EXPECT_EQ(main->SendMessage(WM_INTERACTIVE_LOST, 0, 0), 1);
     EXPECT_EQ(gApp.CountActiveMarkets(), 0);
-}
-
-TEST_F(MainFrameTest, TheAutomaticLockFiresAfterTheIdleIntervalOnlyWithARunningSession) {
-    LogOn();
-    platform::FakeClock clock;
-    clock.tickCount = 1000;
-    platform::SetFakeClock(clock);
-    int locks = 0;
-    CZORTMain::SetSignOffDialog([&](CZORTMain*, bool lock) { locks += lock ? 1 : 100; });
-    MSG key{nullptr, WM_KEYDOWN, 'A', 0, 0};
-    MSG other{nullptr, WM_TIMER, 1, 0, 0};
-    // Interval 0 never locks.
-    main->CheckInactivityLock(&other);
-    platform::AdvanceFakeClock(1000000);
-    main->CheckInactivityLock(&other);
-    EXPECT_EQ(locks, 0);
-    gApp.m_MarketSession[1].m_nLockInterval = 60;
-    main->CheckInactivityLock(&other);  // the deadline starts now
-    platform::AdvanceFakeClock(59000);
-    main->CheckInactivityLock(&key);  // input moves it on
-    platform::AdvanceFakeClock(59000);
-    main->CheckInactivityLock(&other);
-    EXPECT_EQ(locks, 0);
-    platform::AdvanceFakeClock(2000);
-    main->CheckInactivityLock(&other);
-    EXPECT_EQ(locks, 1);
-    // While a sign-off dialog is up the lock waits.
-    gApp.m_bSignOffActive = 1;
-    platform::AdvanceFakeClock(120000);
-    main->CheckInactivityLock(&other);
-    EXPECT_EQ(locks, 1);
 }
 
 TEST_F(MainFrameTest, ADisplayChangeToAnotherWidthIsReportedOnce) {
@@ -705,4 +681,283 @@ TEST_F(MainFrameTest, TheFirstLogonDeletesTemporaryThemesAndAppliesTheStartupThe
     EXPECT_EQ(gApp.m_strTheme, "ZortCO Standard");
     // A first logon also asks the self-trade-prevention question; no box may be about the theme.
     for (const auto& box : Boxes()) EXPECT_EQ(box.find("heme"), std::string::npos) << box;
+}
+
+namespace {
+
+QAction* FindMenuAction(const QMenuBar* bar, UINT id) {
+    for (QAction* top : bar->actions()) {
+        if (top->menu() == nullptr) continue;
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->isSeparator() && a->menu() == nullptr && a->data().toUInt() == id) return a;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> MenuTitles(const QMenuBar* bar) {
+    std::vector<std::string> out;
+    for (QAction* a : bar->actions()) out.push_back(a->text().toStdString());
+    return out;
+}
+
+}  // namespace
+
+// Market > Logout, Permanent, Enter, and the next logon from the same logon window: the frame is
+// as the first logon left it, its menu bar included.
+TEST_F(MainFrameTest, ASecondLogonAfterASignOffLeavesTheFrameAsTheFirst) {
+    LogOn();
+    main->SendMessage(WM_LOGON_FINISHED, 0, 0);
+    QMenuBar* bar = main->MainWindow()->menuBar();
+    const std::vector<std::string> first = MenuTitles(bar);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(bar->isVisible());
+    QAction* logout = FindMenuAction(bar, ID_APP_LOGOUT);
+    ASSERT_NE(logout, nullptr);
+    const bool looked = modaltest::WithModalDialog<CSignOff>(
+        [&] {
+            logout->trigger();
+            WaitFor([] { return FrameOf(WT_LOGON)->IsWindowVisible(); });
+        },
+        [](CSignOff& strip) {
+            QTest::mouseClick(strip.GetDlgItem(resources::IDC_SIGNOFF_PERMANENT)->GetSafeWidget(), Qt::LeftButton);
+            QTest::mouseClick(strip.GetDlgItem(resources::IDC_SIGNOFF_ENTER)->GetSafeWidget(), Qt::LeftButton);
+        });
+    ASSERT_TRUE(looked);
+    ASSERT_TRUE(WaitFor([] { return FrameOf(WT_LOGON)->IsWindowVisible() && gApp.CountActiveMarkets() == 0; }));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+
+    gApp.m_MarketSession[1].m_nUserId = 42;
+    ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
+    gApp.m_MarketSession[1].m_bActive.Store(1);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(gApp.m_bMenuShown, 1);
+    EXPECT_EQ(MenuTitles(bar), first);
+    EXPECT_TRUE(main->Toolbar()->IsVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_LOGGEDON_KEYS);
+}
+
+// The logon window shown over a running session takes the menu off; going back to the session
+// puts it back.
+TEST_F(MainFrameTest, TheMenuComesBackWithTheSessionAfterTheLogonWindowWasShownOverIt) {
+    LogOn();
+    QMenuBar* bar = main->MainWindow()->menuBar();
+    ASSERT_TRUE(bar->isVisible());
+    main->SendMessage(WM_COMMAND, ID_RETURN_TO_LOGON, 0);
+    ASSERT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_FALSE(bar->isVisible());
+    main->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(gApp.m_bMenuShown, 1);
+}
+
+// Plain commands are drawn without a check box; an option toggle shows its mark when it is on.
+TEST_F(MainFrameTest, OnlyCheckedMenuItemsShowAMark) {
+    LogOn();
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_bDisablePrimary = 0;
+    QMenuBar* bar = main->MainWindow()->menuBar();
+    int checked = 0;
+    int plain = 0;
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(10, 10));
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->menu() != nullptr) continue;
+            const UINT id = a->data().toUInt();
+            const bool on = main->GetCommandCheck(id) == 1;
+            EXPECT_EQ(a->isCheckable(), on) << a->text().toStdString();
+            EXPECT_EQ(a->isChecked(), on) << a->text().toStdString();
+            (on ? checked : plain) += 1;
+        }
+        menu->hide();
+    }
+    EXPECT_GT(plain, 20);
+    EXPECT_GE(checked, 1);
+    EXPECT_TRUE(FindMenuAction(bar, 32856)->isChecked());
+    EXPECT_FALSE(FindMenuAction(bar, 32850)->isCheckable());
+}
+
+// From the logon's end to the sign-off the frames the user brings up are remembered in order, so
+// that the order keys find the window on top.
+TEST_F(MainFrameTest, FocusTrackingRunsFromTheLogonToTheSignOff) {
+    EXPECT_EQ(gApp.m_bFocusTracking, 0);
+    LogOn();
+    EXPECT_EQ(gApp.m_bFocusTracking, 1);
+    CMDIChild* depth = FrameOf(WT_MBP, 0);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_FALSE(depth->IsWindowVisible());
+    EXPECT_EQ(CUtility::GetTopDepthWindow(), nullptr);
+    depth->SetDefaultFocusOnShow(1);  // a window that takes the focus when shown
+    depth->ShowChild(1);
+    EXPECT_EQ(CUtility::GetTopDepthWindow(), depth->GetView());
+    EXPECT_EQ(CUtility::GetActiveChildView(), depth->GetView());
+    EXPECT_EQ(CUtility::GetTopWindowOfKind(WT_MBP), depth->GetView());
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    EXPECT_EQ(gApp.m_bFocusTracking, 0);
+    EXPECT_TRUE(gApp.m_FocusList.empty());
+    EXPECT_EQ(CUtility::GetTopDepthWindow(), nullptr);
+}
+
+// The link drops while the self-trade-prevention box is up: the sign-off runs in the box's loop,
+// and the logon build that the box interrupted stops instead of going on over no session.
+TEST_F(MainFrameTest, ALinkLostWhileTheSelfTradePreventionBoxIsUpEndsTheLogonBuild) {
+    StandInEverything();
+    StartThreads();
+    ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+    gApp.m_nMarket = 1;
+    gApp.m_MarketSession[1].m_nUserId = 42;
+    auto* logon = dynamic_cast<CCountingView*>(gApp.GetWindow(WT_LOGON, 0));
+    ASSERT_NE(logon, nullptr);
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
+        if (r.caption != "Self Trade Prevention Option") return IDOK;
+        // The channel finds the link gone while the user reads the box.
+        QTimer::singleShot(0, [] {
+            gApp.m_MarketSession[1].m_bSignOnPending = 1;
+            gApp.m_pMainFrame->PostMessage(WM_INTERACTIVE_LOST, 0, 0);
+            QTimer::singleShot(100, [] { platform::AnswerHeldMessageBox(IDNO); });
+        });
+        return platform::kHoldMessageBox;
+    });
+    EXPECT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), -1);
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    Settle(100);
+    EXPECT_EQ(gApp.m_bLoggedOn, 0);
+    EXPECT_TRUE(FrameOf(WT_LOGON)->IsWindowVisible());
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+    EXPECT_EQ(gApp.m_bFocusTracking, 0);
+    // The logon window was never told to go on.
+    EXPECT_EQ(logon->logonCompletes, 0);
+    EXPECT_EQ(Live(WT_MARKET_WATCH), 0);
+}
+
+// The automatic lock runs on the frame's own clock: an idle terminal locks without any input, a
+// key before the deadline moves it on, a key after it finds the terminal locked.
+TEST_F(MainFrameCommandsTest, TheAutomaticLockFiresOnAnIdleTerminalAndAKeyAfterTheDeadlineLocks) {
+    app->InstallMessageFilter();
+    LogOn();
+    platform::FakeClock clock;
+    clock.tickCount = 1000;
+    platform::SetFakeClock(clock);
+    int locks = 0;
+    CZORTMain::SetSignOffDialog([&](CZORTMain*, bool lock) { locks += lock ? 1 : 100; });
+    QWidget* view = FrameOf(WT_MARKET_WATCH)->GetView()->GetSafeWidget();
+    ASSERT_NE(view, nullptr);
+    // No interval: never.
+    gApp.m_MarketSession[1].m_nLockInterval = 0;
+    Settle(1200);
+    platform::AdvanceFakeClock(1000000);
+    Settle(1200);
+    EXPECT_EQ(locks, 0);
+    // The interval of the logon market, whatever market is current.
+    gApp.m_MarketSession[1].m_nLockInterval = 60;
+    gApp.m_nMarket = 0;
+    Settle(1200);  // a tick starts the deadline
+    platform::AdvanceFakeClock(59000);
+    QTest::keyClick(view, Qt::Key_Down);  // input moves it on
+    platform::AdvanceFakeClock(59000);
+    Settle(1200);
+    EXPECT_EQ(locks, 0);
+    platform::AdvanceFakeClock(2000);
+    EXPECT_TRUE(WaitFor([&] { return locks == 1; }));  // nobody touched anything
+    // Past the deadline the next key locks, and goes no further.
+    platform::AdvanceFakeClock(61000);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(locks, 2);
+    // While a sign-off strip is up the lock waits.
+    gApp.m_bSignOffActive = 1;
+    platform::AdvanceFakeClock(120000);
+    Settle(1200);
+    EXPECT_EQ(locks, 2);
+    gApp.m_bSignOffActive = 0;
+}
+
+// At the lock a corporate manager's keys stay in the strip: Ctrl+Shift+T, U and R typed into its
+// password field open nothing, and every command but Help is refused while it is locked.
+TEST_F(MainFrameCommandsTest, AKeyPressedInTheLockStripsPasswordFieldOpensNothing) {
+    app->InstallMessageFilter();
+    LogOn();
+    gApp.m_nLogonMarket = 1;
+    CMarketSession& s = gApp.m_MarketSession[1];
+    s.m_nUserType = 4;
+    s.m_nUserCategory = 4;
+    s.SetPasswordCheck("Corp@020", 8);
+    ASSERT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
+    std::vector<std::string> opened;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
+        if (d == nullptr || dynamic_cast<CSignOff*>(d) != nullptr) return;
+        opened.push_back(typeid(*d).name());
+        d->EndDialog(IDCANCEL);
+    });
+    watch.start();
+    bool enabledWhileLocked = true;
+    bool helpWhileLocked = false;
+    const bool looked = modaltest::WithModalDialog<CSignOff>([&] { CSignOff::Run(main, true); },
+                                                             [&](CSignOff& strip) {
+                                                                 QWidget* field = strip.GetDlgItem(resources::IDC_SIGNOFF_PASSWORD)->GetSafeWidget();
+                                                                 for (Qt::Key key : {Qt::Key_T, Qt::Key_U, Qt::Key_R})
+                                                                     QTest::keyClick(field, key, Qt::ControlModifier | Qt::ShiftModifier);
+                                                                 Settle(50);
+                                                                 enabledWhileLocked = main->IsCommandEnabled(ID_RESET_PASSWORD);
+                                                                 helpWhileLocked = main->IsCommandEnabled(ID_HELP_FILE);
+                                                             });
+    watch.stop();
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_FALSE(enabledWhileLocked);
+    EXPECT_TRUE(helpWhileLocked);
+    EXPECT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
+}
+
+// The question of the self-trade-prevention default offers a change only where the dialog that
+// makes it exists; there its Yes opens it.
+TEST_F(MainFrameCommandsTest, TheSelfTradePreventionBoxOffersOnlyTheChangeThatCanBeMade) {
+    int opened = 0;
+    VEVARORADEre::SetCommandTarget(ID_ORDER_ENTRY_DEFAULT, [&](CWnd*, int) {
+        ++opened;
+        return true;
+    });
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) { return (r.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
+    LogOn();
+    VEVARORADEre::SetCommandTarget(ID_ORDER_ENTRY_DEFAULT, {});
+    platform::MessageBoxRecord box;
+    for (const auto& r : platform::MessageBoxRecords())
+        if (r.caption == "Self Trade Prevention Option") box = r;
+    EXPECT_EQ(box.text, "Self Trade Prevention Option is set to 'Cancel Passive Order' by default. \nDo you want to change it?");
+    EXPECT_EQ(box.type & 0xF, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(opened, 1);
+}
+
+// The strip's numbered tabs ("1", "2") stand wholly inside it at its low height: they take a
+// second column rather than run past its bottom edge.
+TEST_F(MainFrameTest, TheMessageStripsNumberedTabsStayInsideTheStrip) {
+    LogOn();
+    CMDIChild* messages = FrameOf(WT_MESSAGE_WINDOW);
+    ASSERT_NE(messages, nullptr);
+    messages->ShowWindow(SW_SHOW);
+    gApp.SetWindowLayoutHeight(WT_MESSAGE_WINDOW, 0, 36);
+    CPosition().Arrange(WT_MESSAGE_WINDOW);
+    auto* tabs = dynamic_cast<CTabCtrl*>(messages->GetDlgItem(IDC_PANE_TABS));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return Geometry(messages).height() == 36; }));
+    RECT client{};
+    tabs->GetClientRect(&client);
+    RECT frameClient{};
+    messages->GetClientRect(&frameClient);
+    EXPECT_LE(client.bottom, frameClient.bottom);
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        RECT item{};
+        ASSERT_TRUE(tabs->GetItemRect(i, &item));
+        EXPECT_GE(item.top, 0) << i;
+        EXPECT_LE(item.bottom, client.bottom) << i;
+        EXPECT_LE(item.right, client.right) << i;
+    }
 }

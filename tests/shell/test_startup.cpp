@@ -2,7 +2,9 @@
 // first start, the settings a start writes and the database root it starts the engine on.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -19,6 +21,7 @@
 #include "session/startupobjects.h"
 #include "shell/app.h"
 #include "shell/zortmain.h"
+#include "tests/common/pump_until.h"
 #include "tests/common/temp_home.h"
 
 namespace {
@@ -145,6 +148,26 @@ TEST_F(StartupTest, ANormalStartShowsTheFrameMaximisedWithItsCaptionClock) {
     EXPECT_EQ(caption.rfind("ZORT-CO- Version 1.5.3", 0), 0u) << caption;
     EXPECT_EQ(caption, "ZORT-CO- Version 1.5.3" + gApp.m_Clock.GetCaptionText());
     EXPECT_NE(caption.find(gApp.m_Clock.GetClockText()), std::string::npos) << caption;
+    app->ExitInstance();
+}
+
+// Ctrl+Space asks for System Configuration: until its sheet exists the key is refused (the first
+// start's notice does not stand in for it); then it opens the sheet.
+TEST_F(StartupTest, SysConfigWaitsForItsSheet) {
+    WriteConfiguration("E");
+    Start();
+    ASSERT_TRUE(app->InitInstance());
+    QWidget* frame = app->GetMainFrame()->MainWindow();
+    QTest::keyClick(frame, Qt::Key_Space, Qt::ControlModifier);
+    QElapsedTimer settle;
+    settle.start();
+    PumpUntil([&] { return settle.elapsed() > 200; });
+    EXPECT_TRUE(Boxes().empty());
+    int sheets = 0;
+    VEVARORADEre::SetConfigurationSheet([&](CWnd*) { ++sheets; });
+    QTest::keyClick(frame, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(PumpUntil([&] { return sheets == 1; }));
+    EXPECT_TRUE(Boxes().empty());
     app->ExitInstance();
 }
 

@@ -150,8 +150,10 @@ TEST_F(WindowOpsTest, NotificationsCarryTheSendersHandle) {
     CMDIChildView* view = frame->GetView();
     // No active view without a focus list.
     EXPECT_EQ(CUtility::NotifyActiveView(34, 0), nullptr);
-    gApp.m_FocusList.push_back(frame->GetSafeHwnd());
+    // The logon switches the focus tracking on; the frame shown then heads the focus list.
+    main->SendMessage(WM_LOGON_COMPLETE, 1, 0);
     frame->SetDefaultFocusOnShow(1);
+    frame->ShowChild(1);
     EXPECT_EQ(CUtility::NotifyActiveView(34, 0), view);
     // The grid's Escape notification hides the view as the key would.
     CUtility::SendGridNotify(view, reinterpret_cast<LPARAM>(main->GetSafeHwnd()));
