@@ -93,8 +93,8 @@ protected:
         const char* titles[] = {"Symbol", "Expiry", "Bid Qty", "Bid", "Ask", "Ask Qty", "LTP", "% Chg"};
         for (int i = 0; i < 8; ++i) g.SetColumnTitle(i, titles[i]);
         g.SetColumnWidth(0, 90);
-        const char* symbols[] = {"NIFTY", "BANKNIFTY", "RELIANCE", "TCS", "INFY", "HDFCBANK", "ITC",
-                                 "SBIN", "LT", "AXISBANK", "MARUTI", "WIPRO", "ONGC", "TATASTEEL"};
+        const char* symbols[] = {"NIVRA", "BANKNIVRA", "ROLVANEX", "TQV", "INQA", "HALVBANK", "IQT",
+                                 "SQBN", "LQX", "AVQZBANK", "MORVAT", "WEXRO", "OQNZ", "TOLVSTEEL"};
         for (int r = 0; r < 14; ++r) {
             const double price = 100.0 + 37.25 * r + (r % 3) * 0.35;
             g.SetItemText(r, 0, symbols[r]);
@@ -209,10 +209,10 @@ CMDIChild* MakeMessages() {
     const std::vector<std::vector<std::string>> texts = {
         {"09:00:02  M/C :1  SYS  Normal market is open", "09:14:10  M/C :1  OTH  Index options: new strikes added",
          "09:30:45  M/C :1  SYS  Price band changed for 12 contracts", "10:02:13  Order file sent"},
-        {"09:15:31  ORD  Order 1000000001 confirmed: BUY 50 NIFTY 30DEC2026 FUT @ 21450.00",
-         "09:15:32  TRD  Trade 5001: BOUGHT 50 NIFTY 30DEC2026 FUT @ 21450.00",
-         "09:41:07  ORD  Order 1000000002 confirmed: SELL 25 BANKNIFTY 30DEC2026 CE 48000 @ 312.50",
-         "09:41:09  TRD  Trade 5002: SOLD 25 BANKNIFTY 30DEC2026 CE 48000 @ 312.50"}};
+        {"09:15:31  ORD  Order 1000000001 confirmed: BUY 50 NIVRA 30DEC2026 FUT @ 21450.00",
+         "09:15:32  TRD  Trade 5001: BOUGHT 50 NIVRA 30DEC2026 FUT @ 21450.00",
+         "09:41:07  ORD  Order 1000000002 confirmed: SELL 25 BANKNIVRA 30DEC2026 CE 48000 @ 312.50",
+         "09:41:09  TRD  Trade 5002: SOLD 25 BANKNIVRA 30DEC2026 CE 48000 @ 312.50"}};
     for (int pane = 0; pane < 2; ++pane) {
         const HWND view = gApp.GetWindowHandle(WT_MESSAGE_WINDOW, pane);
         for (const std::string& text : texts[static_cast<size_t>(pane)]) {
