@@ -26,7 +26,11 @@
 #include "session/startupobjects.h"
 #include "shell/app.h"
 #include "shell/crashdump.h"
-#include "shell/screenshot.h"
+#ifdef ZORTCO_SESSION_DRIVER
+// Test equipment (scripts/screenshot) builds this start-up a second time with a driver in the
+// dealer's place; the terminal has none.
+#include "screenshot/sessiondriver.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -36,6 +40,13 @@ int main(int argc, char** argv) {
     platform::AttachMessageQueue();
     platform::StartGuiService();
     platform::EnsureFolders();
+#ifdef ZORTCO_SESSION_DRIVER
+    CSessionDriver driver(argc, argv);  // its host and the settings, before the terminal reads them
+    if (!driver.Prepared()) {
+        platform::StopGuiService();
+        return 2;
+    }
+#endif
     // Scripted runs answer boxes on stderr instead of waiting for a person.
     if (const char* mode = std::getenv("ZORTCO_MSGBOX"); mode != nullptr && std::strcmp(mode, "print") == 0) {
         platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
@@ -66,9 +77,11 @@ int main(int argc, char** argv) {
         CSaveUserTheme::Install(theApp);
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (theApp.InitInstance(args)) {
-            // Test equipment: a picture of a named state instead of a session.
-            if (ScreenshotRequested()) rc = RunScreenshot(theApp);
-            else rc = app.exec();
+#ifdef ZORTCO_SESSION_DRIVER
+            rc = driver.Run(theApp);
+#else
+            rc = app.exec();
+#endif
         }
         theApp.ExitInstance();
     }

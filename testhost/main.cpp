@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
@@ -63,8 +65,16 @@ int main(int argc, char** argv) {
                                "Also write the master files of a generated market (contracts, combination "
                                "contracts, participants, securities) into DIR, for the terminal's upload.",
                                "DIR");
+    QCommandLineOption demo("demo",
+                            "Run the generated market as an exchange does, for a person at the terminal: the "
+                            "market-status broadcasts of the open, then trades, prices and index values until "
+                            "the host ends. Without it the host sends only what it is asked to (the tests' host).");
+    QCommandLineOption demoInterval("demo-interval", "Milliseconds between two ticks of --demo (default 500).", "MS",
+                                    "500");
     parser.addOption(settings);
     parser.addOption(masters);
+    parser.addOption(demo);
+    parser.addOption(demoInterval);
     parser.process(app);
 
     testhost::HostOptions options;
@@ -101,7 +111,8 @@ int main(int argc, char** argv) {
                      host.Error().c_str());
         return 1;
     }
-    host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::MarketSpec{});
+    host.SetMarket(market);
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
     if (parser.isSet(settings) &&
@@ -119,8 +130,20 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::unique_ptr<testhost::CDemoMarket> demoMarket;
+    if (parser.isSet(demo)) {
+        const int interval = parser.value(demoInterval).toInt(&ok);
+        if (!ok || interval < 10) {
+            std::fprintf(stderr, "zortco-testhost: --demo-interval wants milliseconds, 10 or more\n");
+            return 2;
+        }
+        demoMarket = std::make_unique<testhost::CDemoMarket>(market);
+        demoMarket->Start(host, interval);
+    }
     std::printf("listening on %s:%u\n", options.listenHost.c_str(), static_cast<unsigned>(host.Port()));
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
+    if (const testhost::LogonUserSeed* dealer = testhost::DemoDealer())
+        std::printf("dealer: user %d  member %s  password %s\n", dealer->userId, dealer->memberId, dealer->password);
     std::fflush(stdout);
     return app.exec();
 }

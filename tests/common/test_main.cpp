@@ -1,4 +1,6 @@
 // Test main: a headless Qt application on the main thread (thread index 0), then GoogleTest.
+// Test data of every suite uses invented names only (symbols such as ALPHA, NIVRA, ABC): no real
+// index, company or instrument.
 #include <gtest/gtest.h>
 
 #include <QApplication>

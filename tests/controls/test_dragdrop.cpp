@@ -49,9 +49,9 @@ protected:
         MakeWindow(securityList, list, "Security List", 0, 3);
         MakeWindow(marketWatch, watch, "Market Watch", 320, 0);
         MakeWindow(snapshot, snapList, "Snapshot", 640, 0);
-        list->SetItemText(0, 0, "NIFTY 25DEC2026");
-        list->SetItemText(1, 0, "BANKNIFTY 25DEC2026");
-        list->SetItemText(2, 0, "FINNIFTY 25DEC2026");
+        list->SetItemText(0, 0, "NIVRA 25DEC2026");
+        list->SetItemText(1, 0, "BANKNIVRA 25DEC2026");
+        list->SetItemText(2, 0, "FINNIVRA 25DEC2026");
         list->SelectRow(1);
         // The market watch adds what the security list has selected.
         marketWatch.onAdd = [&] {
@@ -114,7 +114,7 @@ TEST_F(DragDropTest, AContractDraggedFromOneGridLandsInAnother) {
     platform::PumpMessages();
     EXPECT_EQ(marketWatch.adds, 1);
     ASSERT_EQ(watch->GetRowCount(), 1);
-    EXPECT_EQ(watch->GetItemText(0, 0), "BANKNIFTY 25DEC2026");
+    EXPECT_EQ(watch->GetItemText(0, 0), "BANKNIVRA 25DEC2026");
     // Not welcome on the snapshot's list (39 & 102 = 38), and that list is no market watch.
     EXPECT_EQ(Drag(39, *snapList), DROPEFFECT_NONE);
     // The snapshot's own kind is welcome there and not on the market watch.
@@ -245,8 +245,8 @@ TEST(ListDragImage, ARowBecomesAOnePictureImageListAtItsPlace) {
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 280, 180}, &parent, 1057));
     list.InsertColumn(0, "Contract", LVCFMT_LEFT, 200);
-    list.InsertItem(0, "NIFTY 25DEC2026");
-    list.InsertItem(1, "BANKNIFTY 25DEC2026");
+    list.InsertItem(0, "NIVRA 25DEC2026");
+    list.InsertItem(1, "BANKNIVRA 25DEC2026");
     POINT at{-1, -1};
     std::unique_ptr<CImageList> image(list.CreateDragImage(1, &at));
     ASSERT_NE(image, nullptr);

@@ -156,13 +156,13 @@ TEST_F(GEditTest, WithAllKeysEveryKeyIsReportedOnceWithItsValue) {
 }
 
 TEST_F(GEditTest, ItemListDropsDeletionKeysAndReportsUpAndDown) {
-    auto edit = std::make_unique<CGEdit>("NIFTY", WS_VISIBLE, RECT{10, 10, 200, 30}, &owner, 42, GEM_ITEMLIST);
+    auto edit = std::make_unique<CGEdit>("NIVRA", WS_VISIBLE, RECT{10, 10, 200, 30}, &owner, 42, GEM_ITEMLIST);
     edit->SetFocus();
     edit->SetSel(5, 5);
     QTest::keyClick(edit->GetSafeWidget(), Qt::Key_Backspace);
     edit->HandleKeyDown(VK_DOWN, 1, 0);
     ASSERT_TRUE(PumpUntil([&] { return !owner.notes.empty(); }));
-    EXPECT_EQ(edit->GetWindowTextString(), "NIFTY");
+    EXPECT_EQ(edit->GetWindowTextString(), "NIVRA");
     EXPECT_EQ(owner.notes[0].code, 40u);
 }
 

@@ -81,10 +81,10 @@ TEST(GridModel, RowDataSpansKeysAndTypesCheckTheirIndexes) {
     EXPECT_EQ(c.AddKeyColumn(2), 0);
     EXPECT_EQ(c.AddKeyColumn(0), 1);
     EXPECT_EQ(c.AddKeyColumn(2), 0);
-    c.SetItemText(3, 2, "NIFTY");
+    c.SetItemText(3, 2, "NIVRA");
     c.SetItemText(3, 0, "FUT");
     c.BuildRowKeyMap();
-    EXPECT_EQ(c.FindRowByKey("NIFTYFUT"), 3);
+    EXPECT_EQ(c.FindRowByKey("NIVRAFUT"), 3);
     EXPECT_EQ(c.FindRowByKey("nothing"), -1);
     EXPECT_EQ(c.RemoveKeyColumn(0), 1);
     EXPECT_EQ(c.RemoveKeyColumn(0), -1);

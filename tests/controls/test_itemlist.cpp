@@ -72,8 +72,8 @@ TEST_F(ItemListTest, ItemsBelongToItemListModeAndFollowTheUpperCaseStyle) {
     EXPECT_FALSE(plain->SelectListItem("A", 1, TRUE));
 
     auto upper = MakeList("", -1, ES_UPPERCASE);
-    upper->AddItem("nifty", 3);
-    EXPECT_EQ(upper->GetItemText(0), "NIFTY");
+    upper->AddItem("nivra", 3);
+    EXPECT_EQ(upper->GetItemText(0), "NIVRA");
 
     // Made with lines: one item each, numbered from 1, none current; one line is made current.
     auto lines = MakeList("JAN\nFEB\nMAR");

@@ -55,8 +55,8 @@ protected:
 TEST_F(ZPListCtrlTest, RowsTakeTheColourOfTheirRecordOrWhite) {
     Columns(3, 80);
     MonitorRow red{RGB(220, 0, 0), 0};
-    list.InsertItem(0, "NIFTY");
-    list.InsertItem(1, "BANKNIFTY");
+    list.InsertItem(0, "NIVRA");
+    list.InsertItem(1, "BANKNIVRA");
     list.SetItemData(0, reinterpret_cast<DWORD_PTR>(&red));
     list.SetBkColor(RGB(0, 0, 90));
     list.SetTextBkColor(RGB(0, 0, 90));

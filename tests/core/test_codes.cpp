@@ -111,7 +111,7 @@ TEST(Codes, InstrumentAndSymbolText) {
 TEST(Codes, ContractTextAndSymbolExpiry) {
     CUtility u;
     const int32_t expiry = CUtility::ExpiryTextToSeconds("28JAN2027");
-    EXPECT_EQ(u.BuildContractText("FUTIDX", "NIFTY", expiry, -1, "XX"), "FUTIDXNIFTYJAN2027");
+    EXPECT_EQ(u.BuildContractText("FUTIDX", "NIVRA", expiry, -1, "XX"), "FUTIDXNIVRAJAN2027");
     EXPECT_EQ(u.BuildContractText("OPTSTK", "ABC", expiry, 95050, "CE"), "OPTSTKABCJAN2027 950.50CE");
     u.m_mapSymbolPrec["ABC"] = 4;
     EXPECT_EQ(u.BuildContractText("OPTSTK", "ABC", expiry, 95050, "PE"), "OPTSTKABCJAN2027950.5000PE");
@@ -127,13 +127,13 @@ TEST(Codes, TwoLegDisplayTextsLeaveOutTheXxFields) {
     auto set = [](auto& field, const char* text) { std::snprintf(field, sizeof field, "%s", text); };
     ldb_spdcontract_info spread{};
     set(spread.cLeg1InstrumentName, "FUTIDX");
-    set(spread.cLeg1Symbol, "NIFTY");
+    set(spread.cLeg1Symbol, "NIVRA");
     set(spread.cLeg1Series, "EQ");
     spread.lLeg1ExpiryDate = expiry;
     spread.lLeg1StrikePrice = -1;
     set(spread.cLeg1OptionType, "XX");
     set(spread.cLeg2InstrumentName, "OPTIDX");
-    set(spread.cLeg2Symbol, "NIFTY");
+    set(spread.cLeg2Symbol, "NIVRA");
     set(spread.cLeg2Series, "XX");
     spread.lLeg2ExpiryDate = expiry;
     spread.lLeg2StrikePrice = 95050;
@@ -145,7 +145,7 @@ TEST(Codes, TwoLegDisplayTextsLeaveOutTheXxFields) {
     const LEG_TEXTS& a = out.Legs[0];
     const LEG_TEXTS& b = out.Legs[1];
     EXPECT_STREQ(a.cInstrumentName, "FUTIDX");
-    EXPECT_STREQ(a.cSymbol, "NIFTY");
+    EXPECT_STREQ(a.cSymbol, "NIVRA");
     EXPECT_STREQ(a.cSeries, "EQ");
     EXPECT_STREQ(a.cExpiryDate, "28JAN2027");
     EXPECT_STREQ(a.cStrikePrice, "");
@@ -157,16 +157,16 @@ TEST(Codes, TwoLegDisplayTextsLeaveOutTheXxFields) {
     // A cross-currency contract has no series.
     ldb_crosscurrency_info cross{};
     set(cross.cLeg1InstrumentName, "FUTCUR");
-    set(cross.cLeg1Symbol, "USDINR");
+    set(cross.cLeg1Symbol, "UVXKRL");
     cross.lLeg1ExpiryDate = expiry;
     set(cross.cLeg1OptionType, "XX");
     set(cross.cLeg2InstrumentName, "FUTCUR");
-    set(cross.cLeg2Symbol, "EURINR");
+    set(cross.cLeg2Symbol, "EVQKRL");
     cross.lLeg2ExpiryDate = expiry;
     set(cross.cLeg2OptionType, "XX");
     CUtility::FillSpreadLegTextsB(cross, &out);
-    EXPECT_STREQ(out.Legs[0].cSymbol, "USDINR");
-    EXPECT_STREQ(out.Legs[1].cSymbol, "EURINR");
+    EXPECT_STREQ(out.Legs[0].cSymbol, "UVXKRL");
+    EXPECT_STREQ(out.Legs[1].cSymbol, "EVQKRL");
     EXPECT_STREQ(out.Legs[1].cSeries, "");
     EXPECT_STREQ(out.Legs[1].cExpiryDate, "28JAN2027");
     EXPECT_STREQ(out.cMarketLetter, "N");

@@ -91,8 +91,8 @@ TEST_F(EditHelpersTest, RestrictDecimalInputUndoesTheKeystrokeThatBreaksTheLimit
 TEST_F(EditHelpersTest, DateEditsShowTheSymbolsExpiryOrThePlaceholder) {
     field.check = false;
     CUtility u;
-    u.m_mapSymbolExpiry["NIFTY"] = "25JAN2024";
-    field.edit.SetWindowText("NIFTY");
+    u.m_mapSymbolExpiry["NIVRA"] = "25JAN2024";
+    field.edit.SetWindowText("NIVRA");
     EXPECT_EQ(u.ShowSymbolTextInEdit(&field.edit, &other), 0);
     EXPECT_EQ(other.GetWindowTextString(), "25JAN2024");
     // A symbol without an expiry, or none typed: the placeholder.

@@ -177,10 +177,10 @@ protected:
         char expiry[16] = {};
         CUtility::SecondsToDateText(m_expiry, expiry);
         m_years = CUtility::GetYearsToDate(expiry);
-        ldb_security_info option = Security(kOption, "OPTIDX", "NIFTY", m_expiry, 1050000, "CE");
+        ldb_security_info option = Security(kOption, "OPTIDX", "NIVRA", m_expiry, 1050000, "CE");
         option.lAssetToken = 0;
         AddSecurity(option);
-        AddSecurity(Security(kFutures, "FUTIDX", "NIFTY", m_expiry, -1, "XX"));
+        AddSecurity(Security(kFutures, "FUTIDX", "NIVRA", m_expiry, -1, "XX"));
         // The default rate: 6.5 % in the asset record of token -1.
         ldb_asset_info rate{};
         rate.lAssetToken = -1;

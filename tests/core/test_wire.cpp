@@ -196,7 +196,7 @@ WireMessage OrderMessage(int16_t code, int16_t side, int16_t bookType) {
     m.SetPcCode(code);
     m.PutByte(40, 0x5A);
     m.PutText(58, "FUTIDX", 6);
-    m.PutText(64, "NIFTY", 10);
+    m.PutText(64, "NIVRA", 10);
     m.Put32(74, 1400000000);
     m.Put32(78, 1850000);
     m.PutText(82, "CE", 2);
@@ -248,7 +248,7 @@ TEST(Wire, OrderRowFromHostMessage) {
 
     EXPECT_DOUBLE_EQ(row.dOrderNumber, 1234567890123.0);
     EXPECT_STREQ(row.cSeries, "XX");
-    EXPECT_STREQ(row.cSymbol, "NIFTY");
+    EXPECT_STREQ(row.cSymbol, "NIVRA");
     EXPECT_STREQ(row.cInstrumentName, "FUTIDX");
     EXPECT_EQ(row.lExpiryDate, 1400000000);
     EXPECT_EQ(row.lStrikePrice, 1850000);

@@ -11,6 +11,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <set>
+#include <vector>
+
+#include <lzo/lzo1x.h>
 
 #include "platform/instance.h"
 #include "platform/registry.h"
@@ -101,22 +105,33 @@ TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
     EXPECT_NE(settings.readAll().indexOf("\"CODefault\"=sz:\"\""), -1);
 }
 
-TEST(Startup, TheScreenshotModeWritesAPictureOfTheFrame) {
+// The pictures come from test equipment that builds the terminal's start-up a second time; the
+// terminal itself holds no picture-making.
+TEST(Startup, ThePictureMakerWritesAPictureAndTheTerminalHoldsNoneOfIt) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    WriteSettings(home.path());
-    QProcessEnvironment env = TerminalEnv(home.path());
-    const QString picture = home.path() + "/panes.png";
-    env.insert("ZORTCO_SCREENSHOT", picture);
-    env.insert("ZORTCO_SCREENSHOT_STATE", "panes");
-    QProcess terminal;
-    terminal.setProcessEnvironment(env);
-    terminal.start(ZORTCO_APP_PATH, {});
-    ASSERT_TRUE(terminal.waitForFinished(60000));
-    EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
+    const QString picture = home.path() + "/frame.png";
+    QProcess shot;
+    shot.setProcessEnvironment(TerminalEnv(home.path()));
+    shot.start(ZORTCO_SCREENSHOT_PATH, {"frame", picture});
+    ASSERT_TRUE(shot.waitForFinished(60000));
+    EXPECT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
     const QImage image(picture);
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 600);
+
+    QProcess unknown;
+    unknown.setProcessEnvironment(TerminalEnv(home.path()));
+    unknown.start(ZORTCO_SCREENSHOT_PATH, {"nosuch", picture});
+    ASSERT_TRUE(unknown.waitForFinished(60000));
+    EXPECT_EQ(unknown.exitCode(), 2);
+    EXPECT_NE(unknown.readAllStandardError().indexOf("messages"), -1);  // the states are listed
+
+    QFile terminal(ZORTCO_APP_PATH);
+    ASSERT_TRUE(terminal.open(QIODevice::ReadOnly));
+    const QByteArray program = terminal.readAll();
+    for (const char* staging : {"ZORTCO_SCREENSHOT", "zortco-screenshot", "Grid demonstration"})
+        EXPECT_EQ(program.indexOf(staging), -1) << staging;
 }
 
 TEST(Startup, TestHostAnnouncesItsAddress) {
@@ -164,28 +179,14 @@ TEST(Startup, TestHostAnswersXotCallsOnItsOwnPort) {
 }  // namespace
 
 TEST(Startup, TheTerminalOpensItsBroadcastChannelAndShowsTheLogonWindow) {
-    // A free loopback port for the broadcast feed.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 feed = probe.localPort();
-    probe.close();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    qputenv("ZORTCO_HOME", home.path().toUtf8());
-    platform::ResetRegistryForTests();
-    ASSERT_EQ(testhost::WriteTerminalSettings("127.0.0.1", 1, "127.0.0.1", feed), 1);
-    platform::ResetRegistryForTests();
-    qunsetenv("ZORTCO_HOME");
-
     // The worker threads made the channels from the settings; the broadcast circuit reported
     // ready and the frame made the logon window, whose picture is taken once its frame shows.
-    QProcessEnvironment env = TerminalEnv(home.path());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
     const QString picture = home.path() + "/logon.png";
-    env.insert("ZORTCO_SCREENSHOT", picture);
-    env.insert("ZORTCO_SCREENSHOT_STATE", "logon");
     QProcess terminal;
-    terminal.setProcessEnvironment(env);
-    terminal.start(ZORTCO_APP_PATH, {});
+    terminal.setProcessEnvironment(TerminalEnv(home.path()));
+    terminal.start(ZORTCO_SCREENSHOT_PATH, {"logon", picture});
     ASSERT_TRUE(terminal.waitForFinished(120000));
     EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(picture).isNull());
@@ -194,31 +195,102 @@ TEST(Startup, TheTerminalOpensItsBroadcastChannelAndShowsTheLogonWindow) {
 TEST(Startup, ADealerTypesALogonInTheLogonWindowAndTheTerminalLogsOnToTheTestHost) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    // The test host writes the settings and empty databases of a terminal that talks to it.
-    QProcess host;
-    QProcessEnvironment hostEnv = QProcessEnvironment::systemEnvironment();
-    hostEnv.insert("ZORTCO_HOME", home.path());
-    host.setProcessEnvironment(hostEnv);
-    host.start(ZORTCO_TESTHOST_PATH, {"--listen", "127.0.0.1:0", "--broadcast", "127.0.0.1:0", "--terminal-settings"});
-    ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
-    const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("listening on"); });
-    ASSERT_TRUE(out.contains("listening on")) << out.toStdString();
-
     QProcessEnvironment env = TerminalEnv(home.path());
     const QString picture = home.path() + "/loggedon.png";
-    env.insert("ZORTCO_SCREENSHOT", picture);
-    env.insert("ZORTCO_SCREENSHOT_STATE", "loggedon");
     env.insert("ZORTCO_SCREENSHOT_LOGON", "25 M0001 Deal@025");  // a user `zortco-testhost --help` lists
     QProcess terminal;
     terminal.setProcessEnvironment(env);
-    terminal.start(ZORTCO_APP_PATH, {});
+    terminal.start(ZORTCO_SCREENSHOT_PATH, {"loggedon", picture});
     ASSERT_TRUE(terminal.waitForFinished(180000));
     const std::string err = terminal.readAllStandardError().toStdString();
     EXPECT_EQ(terminal.exitCode(), 0) << err;
     EXPECT_EQ(err.find("the logon did not complete"), std::string::npos) << err;
-    // The windows this version does not have yet cost the dealer no box at the logon.
+    // The windows this version does not have yet cost the dealer no box at the logon: the
+    // application log names them.
     EXPECT_EQ(err.find("not available in this version"), std::string::npos) << err;
     EXPECT_FALSE(QImage(picture).isNull());
-    host.kill();
-    host.waitForFinished(10000);
+}
+
+namespace {
+
+// The host messages of a broadcast datagram: stream id, packet count, then per packet a length
+// (0: stored) and the LZO-packed or plain 8-byte prefix and message.
+std::vector<QByteArray> MessagesOf(const QByteArray& datagram) {
+    std::vector<QByteArray> out;
+    if (datagram.size() < 4) return out;
+    const auto* d = reinterpret_cast<const uint8_t*>(datagram.constData());
+    const int count = (d[2] << 8) | d[3];
+    size_t at = 4;
+    const size_t size = static_cast<size_t>(datagram.size());
+    for (int i = 0; i < count && at + 2 <= size; ++i) {
+        const size_t len = static_cast<size_t>((d[at] << 8) | d[at + 1]);
+        at += 2;
+        std::vector<uint8_t> packet(4096);
+        lzo_uint got = packet.size();
+        if (len == 0 || at + len > size ||
+            lzo1x_decompress_safe(d + at, len, packet.data(), &got, nullptr) != LZO_E_OK || got < 48)
+            return out;
+        out.emplace_back(reinterpret_cast<const char*>(packet.data()) + 8, static_cast<qsizetype>(got - 8));
+        at += len;
+    }
+    return out;
+}
+
+int16_t Code(const QByteArray& m) { return static_cast<int16_t>((static_cast<uint8_t>(m[10]) << 8) | static_cast<uint8_t>(m[11])); }
+int32_t Int32At(const QByteArray& m, int at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(m.constData() + at);
+    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+}
+
+}  // namespace
+
+// Under scripts/run the test host runs its market: the open's statuses, then prices, trades and
+// index values of the generated contracts, tick after tick. Without --demo it stays quiet.
+TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
+    ASSERT_EQ(lzo_init(), LZO_E_OK);
+    for (const bool demo : {false, true}) {
+        QUdpSocket feed;
+        ASSERT_TRUE(feed.bind(QHostAddress::LocalHost, 0));
+        QStringList args{"--listen", "127.0.0.1:0", "--broadcast", QString("127.0.0.1:%1").arg(feed.localPort())};
+        if (demo) args << "--demo" << "--demo-interval" << "50";
+        QProcess host;
+        host.start(ZORTCO_TESTHOST_PATH, args);
+        ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
+        const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("dealer:"); });
+        EXPECT_TRUE(out.contains("dealer: user 25  member M0001  password Deal@025")) << out.toStdString();
+
+        std::vector<QByteArray> messages;
+        int datagrams = 0;
+        QDeadlineTimer deadline(demo ? kStartDeadlineMs : 1500);
+        std::set<int16_t> codes;
+        while (!deadline.hasExpired() && codes.size() < 4) {
+            if (!feed.hasPendingDatagrams() && !feed.waitForReadyRead(100)) continue;
+            QByteArray d(static_cast<qsizetype>(feed.pendingDatagramSize()), 0);
+            feed.readDatagram(d.data(), d.size());
+            ++datagrams;
+            for (const QByteArray& m : MessagesOf(d)) {
+                codes.insert(Code(m));
+                messages.push_back(m);
+            }
+        }
+        host.kill();
+        host.waitForFinished(10000);
+        if (!demo) {
+            EXPECT_EQ(datagrams, 0);
+            continue;
+        }
+        EXPECT_EQ(codes, (std::set<int16_t>{6511, 7202, 7208, 7213}));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(Code(messages.front()), 6511);  // the open comes first
+        for (const QByteArray& m : messages) {
+            if (Code(m) == 7208) {
+                EXPECT_GE(Int32At(m, 42), 1001);  // a generated future or option
+                EXPECT_GT(Int32At(m, 54), 0);     // its last price
+            } else if (Code(m) == 7213) {
+                EXPECT_GE(Int32At(m, 40), 1);     // a generated index
+                EXPECT_LE(Int32At(m, 40), 2);
+                EXPECT_GT(Int32At(m, 52), 0);
+            }
+        }
+    }
 }

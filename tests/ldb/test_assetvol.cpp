@@ -82,7 +82,7 @@ TEST_F(AssetVolTest, TheBroadcastChangesTheThreeValuesOfAStoredAssetOnly) {
     asset.lAssetToken = 7;
     asset.lDealPrice = 1234;
     asset.lVolatility = 1;
-    Set(asset.cAssetName, "GOLD");
+    Set(asset.cAssetName, "GAVR");
     AddRec(LDB_COMMON, ldbrec::kAsset, asset);
 
     ldb_asset_info bcast{};
@@ -101,7 +101,7 @@ TEST_F(AssetVolTest, TheBroadcastChangesTheThreeValuesOfAStoredAssetOnly) {
     EXPECT_EQ(50, stored[0].lDomesticRate);
     EXPECT_EQ(60, stored[0].lForeignRate);
     EXPECT_EQ(1234, stored[0].lDealPrice);
-    EXPECT_STREQ("GOLD", stored[0].cAssetName);
+    EXPECT_STREQ("GAVR", stored[0].cAssetName);
 
     Close(LDB_COMMON);
     EXPECT_EQ(LDB_LOCKFAIL, m_db.UpdtAssetDBOnVolDomForIntRateBcast(bcast));

@@ -151,8 +151,8 @@ TEST_F(ClientsTest, ListingsByMemberAndAccount) {
 }
 
 TEST_F(ClientsTest, ADebarredAccountWithThreeSymbolsIsRenamedWhole) {
-    ASSERT_EQ(0, m_db.RestoreDebClients({Debarred("A1", "ACC"), Debarred("A1", "INFY"), Debarred("A1", "TCS"),
-                                         Debarred("A2", "ACC"), Debarred("A1", "SBIN", "N", "M0")}));
+    ASSERT_EQ(0, m_db.RestoreDebClients({Debarred("A1", "AQZ"), Debarred("A1", "INQA"), Debarred("A1", "TQV"),
+                                         Debarred("A2", "AQZ"), Debarred("A1", "SQBN", "N", "M0")}));
     DEBARRED_CHANGE same;
     same.rec = Debarred("A1", "");
     EXPECT_EQ(LDB_EXISTS, m_db.SearchDebarredClientDBModOp(same));
@@ -174,26 +174,26 @@ TEST_F(ClientsTest, ADebarredAccountWithThreeSymbolsIsRenamedWhole) {
     Set(all.cSymbol, "IN");
     EXPECT_EQ(LDB_OK, m_db.SearchDebarredClientDB(all));
     ASSERT_EQ(1u, found.size());
-    EXPECT_STREQ("INFY", found[0].cSymbol);
+    EXPECT_STREQ("INQA", found[0].cSymbol);
 
     DEBARRED_CHANGE absent;
     absent.rec = Debarred("A9", "");
     EXPECT_EQ(LDB_ABSENT, m_db.SearchDebarredClientDBModOp(absent));
-    EXPECT_EQ(LDB_EXISTS, m_db.ModifyDebarredClientDB(Debarred("A2", "ACC")));
-    EXPECT_EQ(LDB_OK, m_db.ModifyDebarredClientDB(Debarred("A2", "ACC", "OTHER")));
-    EXPECT_EQ(LDB_ABSENT, m_db.ModifyDebarredClientDB(Debarred("A2", "TCS")));
+    EXPECT_EQ(LDB_EXISTS, m_db.ModifyDebarredClientDB(Debarred("A2", "AQZ")));
+    EXPECT_EQ(LDB_OK, m_db.ModifyDebarredClientDB(Debarred("A2", "AQZ", "OTHER")));
+    EXPECT_EQ(LDB_ABSENT, m_db.ModifyDebarredClientDB(Debarred("A2", "TQV")));
 }
 
 TEST_F(ClientsTest, DebarmentChecksNeverAnswerNotDebarredWhenTheyCannotLook) {
     EXPECT_EQ(1, m_db.IsDebarredCliDBEmpty());
-    ASSERT_EQ(0, m_db.RestoreDebClients({Debarred("A1", "ACC")}));
+    ASSERT_EQ(0, m_db.RestoreDebClients({Debarred("A1", "AQZ")}));
     EXPECT_EQ(0, m_db.IsDebarredCliDBEmpty());
     ldb_client_key key{};
     Set(key.cAccountNumber, "A1");
     Set(key.cMemberId, "M1   ");
-    Set(key.cSymbol, "ACC  ");
+    Set(key.cSymbol, "AQZ  ");
     EXPECT_EQ(LDB_EXISTS, m_db.GetDebarredClient(key));
-    Set(key.cSymbol, "TCS");
+    Set(key.cSymbol, "TQV");
     EXPECT_EQ(LDB_ABSENT, m_db.GetDebarredClient(key));
     ldb_debarredcli_info out{};
     EXPECT_EQ(LDB_EXISTS, m_db.SearchDebarredClientOnAccount("A1   ", "M1 ", &out));
@@ -229,20 +229,20 @@ std::vector<uint8_t> SuoqlMessage(int32_t low, int32_t high, int16_t count,
 }
 
 TEST_F(ClientsTest, SuoqlMessagesCreateChangeAndRemoveRowsAndKeepOneTimeRecord) {
-    auto first = SuoqlMessage(10, 20, 3, {{"NIFTY", 'N'}, {"BANK", 'N'}, {"GONE", 'Y'}});
+    auto first = SuoqlMessage(10, 20, 3, {{"NIVRA", 'N'}, {"BANK", 'N'}, {"GONE", 'Y'}});
     EXPECT_EQ(LDB_ABSENT, m_db.UpdateSUOQLFromMessage(first.data(), first.size(), kMarket));
     ldb_suoql_info row{};
     EXPECT_EQ(0, m_db.ReadSUOQLFirstRecord(&row, kMarket));
     EXPECT_STREQ("BANK", row.cSymbol);
     EXPECT_EQ(0, m_db.ReadSUOQLRecordGT("BANK", &row, kMarket));
-    EXPECT_STREQ("NIFTY", row.cSymbol);
+    EXPECT_STREQ("NIVRA", row.cSymbol);
     EXPECT_EQ(1, row.lValues[0]);
     EXPECT_NE(0, m_db.ReadSUOQLRecordEQ("GONE", &row, kMarket));
 
     // A count beyond the message reads only the entries it holds.
-    auto second = SuoqlMessage(11, 21, 500, {{"NIFTY", 'Y'}, {"BANK", 'N'}});
+    auto second = SuoqlMessage(11, 21, 500, {{"NIVRA", 'Y'}, {"BANK", 'N'}});
     EXPECT_EQ(LDB_OK, m_db.UpdateSUOQLFromMessage(second.data(), second.size(), kMarket));
-    EXPECT_NE(0, m_db.ReadSUOQLRecordEQ("NIFTY", &row, kMarket));
+    EXPECT_NE(0, m_db.ReadSUOQLRecordEQ("NIVRA", &row, kMarket));
     EXPECT_EQ(0, m_db.ReadSUOQLRecordEQ("BANK", &row, kMarket));
     EXPECT_EQ(2, row.lValues[0]);
     EXPECT_EQ(1, m_db.UpdateSUOQLFromMessage(second.data(), 40, kMarket));
@@ -269,13 +269,13 @@ TEST_F(ClientsTest, SuoqlMessagesCreateChangeAndRemoveRowsAndKeepOneTimeRecord) 
 }
 
 TEST_F(ClientsTest, SuoqlMessagesThatLieOrAreCutShortAreReadWithinTheirBytes) {
-    const auto seed = SuoqlMessage(10, 20, 2, {{"NIFTY", 'N'}, {"BANK", 'Y'}});
+    const auto seed = SuoqlMessage(10, 20, 2, {{"NIVRA", 'N'}, {"BANK", 'Y'}});
     std::mt19937 rng(1717);
     const int cases = robust::ForEachMutation(seed, {{52, 2, false}}, rng, 30, [&](const robust::Bytes& b) {
         const robust::Exact exact(b);
         m_db.UpdateSUOQLFromMessage(exact.data.get(), exact.size, kMarket);
         ldb_suoql_info rec{};
-        m_db.UpdateSUOQLLDBOnResponse(&rec, "NIFTY", exact.data.get(), exact.size, kMarket);
+        m_db.UpdateSUOQLLDBOnResponse(&rec, "NIVRA", exact.data.get(), exact.size, kMarket);
     });
     EXPECT_GT(cases, 100);
     // The table is whole afterwards: every row reads back in symbol order.

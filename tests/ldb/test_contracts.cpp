@@ -19,22 +19,22 @@ protected:
         MasterDbTest::SetUp();
         jan = CUtility::ExpiryTextToSeconds("28JAN2027");
         feb = CUtility::ExpiryTextToSeconds("25FEB2027");
-        AddSecurity(Security(7, "FUTIDX", "NIFTY", -1, -1, "XX", "GS"));  // the underlying asset
+        AddSecurity(Security(7, "FUTIDX", "NIVRA", -1, -1, "XX", "GS"));  // the underlying asset
         AddSecurity(Security(0, "EQUITY", "ZEROTK", -1, -1, "XX", "EQ"));
-        AddSecurity(Security(1001, "FUTIDX", "NIFTY", jan, -1, "XX"));
-        AddSecurity(Security(1002, "FUTIDX", "NIFTY", feb, -1, "XX"));
+        AddSecurity(Security(1001, "FUTIDX", "NIVRA", jan, -1, "XX"));
+        AddSecurity(Security(1002, "FUTIDX", "NIVRA", feb, -1, "XX"));
         AddSecurity(Security(1003, "FUTSTK", "ABC", jan, -1, "XX"));
-        AddSecurity(Security(1004, "OPTIDX", "NIFTY", jan, 1800000, "CE"));
-        AddSecurity(Security(1005, "OPTIDX", "NIFTY", jan, 1800000, "PE"));
-        AddSecurity(Security(1006, "OPTIDX", "NIFTY", jan, 1850000, "CE"));
-        AddSecurity(Security(1007, "OPTIDX", "NIFTY", feb, 1800000, "CE"));
+        AddSecurity(Security(1004, "OPTIDX", "NIVRA", jan, 1800000, "CE"));
+        AddSecurity(Security(1005, "OPTIDX", "NIVRA", jan, 1800000, "PE"));
+        AddSecurity(Security(1006, "OPTIDX", "NIVRA", jan, 1850000, "CE"));
+        AddSecurity(Security(1007, "OPTIDX", "NIVRA", feb, 1800000, "CE"));
         AddSecurity(Security(1008, "OPTSTK", "ABC", jan, 0, "CE"));
         AddSecurity(Security(1009, "OPTSTK", "ABC", jan, 95050, "PE"));
-        ldb_security_info fut = Security(1010, "FUTCUR", "USDINR", jan, -1, "XX");
+        ldb_security_info fut = Security(1010, "FUTCUR", "UVXKRL", jan, -1, "XX");
         fut.iPricePrecision = 4;
         AddSecurity(fut);
-        AddSecurity(Security(1011, "OPTCUR", "USDINR", jan, 8300, "CE"));
-        ldb_security_info optfut = Security(1012, "OPTFUT", "GOLD", jan, 95050, "CE");
+        AddSecurity(Security(1011, "OPTCUR", "UVXKRL", jan, 8300, "CE"));
+        ldb_security_info optfut = Security(1012, "OPTFUT", "GAVR", jan, 95050, "CE");
         optfut.lAssetToken = 1013;
         AddSecurity(optfut);
     }
@@ -67,14 +67,14 @@ TEST_F(ContractsTest, SelectionFilters) {
     const Case cases[] = {
         // Expiry 0 and strike 0 of a FUT instrument mean any.
         {"FUT any", ContractKey("FUT", "", "", 0, 0, ""), {7, 1001, 1002, 1003, 1010}},
-        {"FUTIDX NIFTY feb", ContractKey("FUTIDX", "NIFTY", "", feb, 0, ""), {1002}},
+        {"FUTIDX NIVRA feb", ContractKey("FUTIDX", "NIVRA", "", feb, 0, ""), {1002}},
         // Strike 0 stays 0 for options: only a strike of exactly 0.
         {"OPTSTK strike 0", ContractKey("OPTSTK", "", "", 0, 0, ""), {1008}},
-        {"OPTIDX strike", ContractKey("OPTIDX", "NIFTY", "", 0, 1800000, ""), {1004, 1005, 1007}},
-        {"option type blank", ContractKey("OPTIDX", "NIFTY", "", jan, -1, " "), {1004, 1005, 1006}},
-        {"option type ALL", ContractKey("OPTIDX", "NIFTY", "", jan, -1, "ALL"), {1004, 1005, 1006}},
-        {"option type XX", ContractKey("OPTIDX", "NIFTY", "XX", jan, -1, "XX"), {1004, 1005, 1006}},
-        {"option type PE", ContractKey("OPTIDX", "NIFTY", "", jan, -1, "PE"), {1005}},
+        {"OPTIDX strike", ContractKey("OPTIDX", "NIVRA", "", 0, 1800000, ""), {1004, 1005, 1007}},
+        {"option type blank", ContractKey("OPTIDX", "NIVRA", "", jan, -1, " "), {1004, 1005, 1006}},
+        {"option type ALL", ContractKey("OPTIDX", "NIVRA", "", jan, -1, "ALL"), {1004, 1005, 1006}},
+        {"option type XX", ContractKey("OPTIDX", "NIVRA", "XX", jan, -1, "XX"), {1004, 1005, 1006}},
+        {"option type PE", ContractKey("OPTIDX", "NIVRA", "", jan, -1, "PE"), {1005}},
         {"series GS", ContractKey("FUTIDX", "", "GS", 0, 0, ""), {7}},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST_F(ContractsTest, SelectionFilters) {
 
     // By security name.
     ldb_security_name_prefix prefix{};
-    Set(prefix.cName, "NIF");
+    Set(prefix.cName, "NIV");
     list.clear();
     EXPECT_EQ(m_db.GetMultipleSecBySelection(prefix, ContractKey("OPT", "", "", 0, -1, "CE"), list), 0);
     EXPECT_EQ(Tokens(list), (std::vector<int32_t>{1004, 1006, 1007}));
@@ -124,24 +124,24 @@ TEST_F(ContractsTest, WholeMasterListings) {
 
 TEST_F(ContractsTest, OptionListing) {
     LdbSecurityList list;
-    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIFTY", "", 0, 0, "ALL"), list, 0, 0), 0);
+    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIVRA", "", 0, 0, "ALL"), list, 0, 0), 0);
     EXPECT_EQ(Tokens(list), (std::vector<int32_t>{1004, 1005, 1006, 1007}));
     list.clear();
-    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIFTY", "", jan, 0, "CE"), list, 1, 0), 0);
+    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIVRA", "", jan, 0, "CE"), list, 1, 0), 0);
     EXPECT_EQ(Tokens(list), (std::vector<int32_t>{1004, 1006}));
     // Futures have no strike and never appear.
     list.clear();
-    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("FUTIDX", "NIFTY", "", 0, 0, "ALL"), list, 0, 0), -2);
+    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("FUTIDX", "NIVRA", "", 0, 0, "ALL"), list, 0, 0), -2);
     EXPECT_TRUE(list.empty());
 }
 
 TEST_F(ContractsTest, OptionListingEndsAtTwoUntakenTwins) {
     // Two contracts that differ only in series, the first not taken (wrong strike), end the walk.
-    AddSecurity(Security(2001, "OPTIDX", "NIFTY", jan, 1900000, "CE", "A1"));
-    AddSecurity(Security(2002, "OPTIDX", "NIFTY", jan, 1900000, "CE", "A2"));
-    AddSecurity(Security(2003, "OPTIDX", "NIFTY", jan, 2000000, "CE", "A3"));
+    AddSecurity(Security(2001, "OPTIDX", "NIVRA", jan, 1900000, "CE", "A1"));
+    AddSecurity(Security(2002, "OPTIDX", "NIVRA", jan, 1900000, "CE", "A2"));
+    AddSecurity(Security(2003, "OPTIDX", "NIVRA", jan, 2000000, "CE", "A3"));
     LdbSecurityList list;
-    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIFTY", "", jan, 2000000, "CE"), list, 1, 1), -2);
+    EXPECT_EQ(m_db.ListSecuritiesByContract(ContractKey("OPTIDX", "NIVRA", "", jan, 2000000, "CE"), list, 1, 1), -2);
     EXPECT_TRUE(list.empty());
 }
 
@@ -168,9 +168,9 @@ TEST_F(ContractsTest, KeyedLookups) {
     EXPECT_EQ(s.lToken, 1008);
 
     int32_t out[2] = {0, 0};
-    EXPECT_EQ(m_db.GetSecurityBySymbolInstrument("NIFTY", feb, "OPTIDX", out), 0);
+    EXPECT_EQ(m_db.GetSecurityBySymbolInstrument("NIVRA", feb, "OPTIDX", out), 0);
     EXPECT_EQ(out[0], 1007);
-    EXPECT_EQ(m_db.GetSecurityBySymbolInstrument("NIFTY", feb + 1, "OPTIDX", out), -2);
+    EXPECT_EQ(m_db.GetSecurityBySymbolInstrument("NIVRA", feb + 1, "OPTIDX", out), -2);
 
     ldb_symbol_series_key sym{};
     Set(sym.cSymbol, "ZEROTK");
@@ -182,7 +182,7 @@ TEST_F(ContractsTest, KeyedLookups) {
     EXPECT_STREQ(instrument, "EQUITY");
 
     // A symbol of assets only (token up to 1000), one of tradable contracts only, and past all.
-    Set(sym.cSymbol, "NIFTY");
+    Set(sym.cSymbol, "NIVRA");
     Set(sym.cSeries, "GS");
     EXPECT_EQ(m_db.CheckSymbolInLDB(sym), 0);
     Set(sym.cSymbol, "ABC");
@@ -211,22 +211,22 @@ TEST_F(ContractsTest, HelperLookupsOfContractTexts) {
     ldb_security_info s{};
     EXPECT_EQ(CUtility::ParseContractFields("OPTSTK", "ABC", "28JAN2027", "950.50", "PE", &s), 1);
     EXPECT_EQ(s.lToken, 1009);
-    EXPECT_EQ(CUtility::ParseContractFields("FUTIDX", "NIFTY", "25FEB2027", "", "", &s), 1);
+    EXPECT_EQ(CUtility::ParseContractFields("FUTIDX", "NIVRA", "25FEB2027", "", "", &s), 1);
     EXPECT_EQ(s.lToken, 1002);
-    EXPECT_EQ(CUtility::ParseContractFields("FUTIDX", "NIFTY", "26FEB2027", "", "", &s), 0);
+    EXPECT_EQ(CUtility::ParseContractFields("FUTIDX", "NIVRA", "26FEB2027", "", "", &s), 0);
 
     int width = 0, precision = 0;
-    CUtility::GetContractPriceFormat("NIFTY", "FUTIDX", "28JAN2027", &width, &precision);
+    CUtility::GetContractPriceFormat("NIVRA", "FUTIDX", "28JAN2027", &width, &precision);
     EXPECT_EQ(width, 7);
     EXPECT_EQ(precision, 2);
-    CUtility::GetContractPriceFormat("USDINR", "FUTCUR", "28JAN2027", &width, &precision);
+    CUtility::GetContractPriceFormat("UVXKRL", "FUTCUR", "28JAN2027", &width, &precision);
     EXPECT_EQ(precision, 4);
-    CUtility::GetContractPriceFormat("USDINR", "FUTCUR", "01JAN2030", &width, &precision);
+    CUtility::GetContractPriceFormat("UVXKRL", "FUTCUR", "01JAN2030", &width, &precision);
     EXPECT_EQ(precision, 2);
 
     CONTRACT_SELECTION c{};
     Set(c.cInstrumentName, "OPTCUR");
-    Set(c.cSymbol, "USDINR");
+    Set(c.cSymbol, "UVXKRL");
     Set(c.cExpiryDate, "28JAN2027");
     Set(c.cStrikePrice, "83.00");
     Set(c.cOptionType, "CE");
@@ -238,7 +238,7 @@ TEST_F(ContractsTest, HelperLookupsOfContractTexts) {
     EXPECT_EQ(CUtility::LookupFuturesOfOption(c, &token), 1);
     EXPECT_EQ(token, 0);
     Set(c.cInstrumentName, "OPTFUT");
-    Set(c.cSymbol, "GOLD");
+    Set(c.cSymbol, "GAVR");
     Set(c.cStrikePrice, "950.50");
     EXPECT_EQ(CUtility::LookupFuturesOfOption(c, &token), 1);
     EXPECT_EQ(token, 1013);
@@ -247,7 +247,7 @@ TEST_F(ContractsTest, HelperLookupsOfContractTexts) {
 
     u.LoadContractTokenMap();
     std::lock_guard<std::recursive_mutex> guard(u.m_mapLock);
-    EXPECT_EQ(u.m_mapContractToken["FUTIDXNIFTYFEB2027"], 1002);
+    EXPECT_EQ(u.m_mapContractToken["FUTIDXNIVRAFEB2027"], 1002);
     EXPECT_EQ(u.m_mapContractToken["OPTSTKABCJAN2027 950.50PE"], 1009);
 }
 
@@ -287,7 +287,7 @@ TEST_F(ContractsTest, InstrumentsAndCrossCurrency) {
     cc.lLeg1Token = 1010;
     cc.lLeg2Token = 1011;
     Set(cc.cLeg1InstrumentName, "FUTCUR");
-    Set(cc.cLeg1Symbol, "USDINR");
+    Set(cc.cLeg1Symbol, "UVXKRL");
     cc.lLeg1ExpiryDate = jan;
     cc.lLeg2ExpiryDate = -1;  // no months text then
     Add(LDB_COMMON, ldbrec::kCrossCurrency, &cc);
@@ -295,8 +295,8 @@ TEST_F(ContractsTest, InstrumentsAndCrossCurrency) {
     EXPECT_EQ(m_db.GetCrossCurrencyContractInfo(1010, 1011, &got), 0);
     EXPECT_EQ(got.lLeg1ExpiryDate, jan);
     EXPECT_EQ(m_db.GetCrossCurrencyContractInfo(1011, 1010, &got), -1);
-    EXPECT_EQ(m_db.GetCrossCurrencyContractInfo("FUTCUR", "USDINR", "", &got), 0);
-    EXPECT_EQ(m_db.GetCrossCurrencyContractInfo("FUTCUR", "USDINR", "JAN27FEB27", &got), -1);
+    EXPECT_EQ(m_db.GetCrossCurrencyContractInfo("FUTCUR", "UVXKRL", "", &got), 0);
+    EXPECT_EQ(m_db.GetCrossCurrencyContractInfo("FUTCUR", "UVXKRL", "JAN27FEB27", &got), -1);
 }
 
 TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
@@ -307,13 +307,13 @@ TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
     Add(LDB_COMMON, ldbrec::kAsset, &rates);
     EXPECT_DOUBLE_EQ(CUtility::GetDefaultInterestRate(), 6.5);
 
-    ldb_asset_info nifty{};
-    nifty.lAssetToken = 7;
-    nifty.lDealPrice = 1845025;
-    nifty.iAssetValueA = 2;
-    nifty.lIrfDate = jan;
-    nifty.dIrfValue = 93.5;
-    Add(LDB_COMMON, ldbrec::kAsset, &nifty);
+    ldb_asset_info nivra{};
+    nivra.lAssetToken = 7;
+    nivra.lDealPrice = 1845025;
+    nivra.iAssetValueA = 2;
+    nivra.lIrfDate = jan;
+    nivra.dIrfValue = 93.5;
+    Add(LDB_COMMON, ldbrec::kAsset, &nivra);
     gApp.m_Utility.LoadIrfData();
     ASSERT_EQ(gApp.m_IrfTexts.count(7), 1u);
     EXPECT_EQ(gApp.m_IrfTexts[7].strDate, "28JAN2027");
@@ -325,7 +325,7 @@ TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
     gApp.m_InstrumentIndex["INSTRA"] = 200;
     CONTRACT_SELECTION c{};
     Set(c.cInstrumentName, "OPTIDX");
-    Set(c.cSymbol, "NIFTY");
+    Set(c.cSymbol, "NIVRA");
     Set(c.cExpiryDate, "28JAN2027");
     Set(c.cStrikePrice, "18000.00");
     Set(c.cOptionType, "CE");
@@ -343,7 +343,7 @@ TEST_F(ContractsTest, AssetDataOfThePriceHelpers) {
     CUtility::GetUnderlyingSpotText(c, text);
     EXPECT_EQ(text, "unchanged");
     // A suspended option gives nothing.
-    ldb_security_info suspended = Security(3001, "OPTIDX", "NIFTY", jan, 1900000, "CE");
+    ldb_security_info suspended = Security(3001, "OPTIDX", "NIVRA", jan, 1900000, "CE");
     suspended.MarketTypes[0].iStatus = 3;
     AddSecurity(suspended);
     Set(c.cInstrumentName, "OPTIDX");

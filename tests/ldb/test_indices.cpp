@@ -160,7 +160,7 @@ TEST_F(IndexTest, IndexValuesAreListedForTheGraphAndARepeatedPointIsStoredOnce) 
     EXPECT_EQ(values.size(), 1u);  // the caller's map is not cleared
 
     ldb_indexvalue_info v{};
-    Set(v.cIndexName, "NIFTY");
+    Set(v.cIndexName, "NIVRA");
     v.lValue = 123456;
     v.lTime = 1000;
     EXPECT_EQ(LDB_OK, m_db.AddIndexValuesToLDB(v));
@@ -170,7 +170,7 @@ TEST_F(IndexTest, IndexValuesAreListedForTheGraphAndARepeatedPointIsStoredOnce) 
     EXPECT_EQ(LDB_OK, m_db.AddIndexValuesToLDB(v));
     std::vector<GRAPHPOINT> points;
     int32_t n = 0;
-    ASSERT_EQ(LDB_OK, m_db.ListIndexValues("NIFTY   ", points, &n));
+    ASSERT_EQ(LDB_OK, m_db.ListIndexValues("NIVRA   ", points, &n));
     ASSERT_EQ(n, 2);
     EXPECT_FLOAT_EQ(points[0].fValue, 1234.56f);
     EXPECT_EQ(points[0].lTime, 1000 + 315513000);
@@ -193,7 +193,7 @@ TEST_F(IndexTest, AssetPricesChangeOnlyStoredAssets) {
     ldb_asset_info a{};
     a.lAssetToken = 7;
     a.lLastUpdateTime = 50;
-    Set(a.cAssetName, "GOLD");
+    Set(a.cAssetName, "GAVR");
     a.lIrfDate = 99;
     ASSERT_EQ(LDB_OK, m_db.InitialiseAssetDB(a, 0));
     ldb_asset_info stored{};
@@ -213,10 +213,10 @@ TEST_F(IndexTest, AssetPricesChangeOnlyStoredAssets) {
     ldb_asset_info later = a;
     later.lAssetToken = 3;
     later.lLastUpdateTime = 70;
-    Set(later.cAssetName, "SILVER");
+    Set(later.cAssetName, "SKAVIR");
     m_db.InitialiseAssetDB(later, 1);
     EXPECT_EQ(70, m_db.GetLastAssetUpdateTime());
-    ASSERT_EQ(LDB_OK, m_db.GetAssetByName("SILVER", &stored));
+    ASSERT_EQ(LDB_OK, m_db.GetAssetByName("SKAVIR", &stored));
     EXPECT_EQ(stored.lAssetToken, 3);
     EXPECT_EQ(stored.lIrfDate, 99);
 }

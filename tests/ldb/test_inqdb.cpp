@@ -82,7 +82,7 @@ protected:
     void SetUp() override {
         MasterDbTest::SetUp();
         for (int32_t token : {10, 1000, 1001, 1002, 1003, 1004, 1005})
-            AddSecurity(Security(token, token > 1000 ? "FUTIDX" : "INDEX", "NIFTY", 100 + token, -1, "XX"));
+            AddSecurity(Security(token, token > 1000 ? "FUTIDX" : "INDEX", "NIVRA", 100 + token, -1, "XX"));
         m_pHandler = std::make_unique<CInqDBHandler>();
         ASSERT_TRUE(m_pHandler->Create());
         platform::ClearMessageBoxRecords();
@@ -289,7 +289,7 @@ TEST_F(InqDbTest, AuctionStatusStoresTheStatusByteInTheAuctionBook) {
 
     std::vector<uint8_t> status = Header(6581, 90);
     PutBE32(status, 40, 1001);
-    std::memcpy(status.data() + 50, "NIFTY     ", 10);
+    std::memcpy(status.data() + 50, "NIVRA     ", 10);
     PutBE16(status, 72, 3);
     status[74] = 'O';                            // the new status
     std::memcpy(status.data() + 75, "GS ", 3);  // the category, which is not stored

@@ -137,7 +137,7 @@ TEST_F(LifecycleTest, TheFirstMarketToLogOnEmptiesTheCommonDayFilesAndASecondDoe
     const int dayTypes[] = {ldbrec::kMarketInfo, ldbrec::kYearHighLow, ldbrec::kOpenInterest, ldbrec::kIndex,
                             ldbrec::kIndexValue, ldbrec::kCcilMarket};
     for (int t : dayTypes) AddBlank(LDB_COMMON, t);
-    AddSecurity(Security(1001, "FUTIDX", "NIFTY", 1001, -1, "XX"));
+    AddSecurity(Security(1001, "FUTIDX", "NIVRA", 1001, -1, "XX"));
     for (bool otherActive : {true, false}) {
         SCOPED_TRACE(otherActive ? "second market" : "first market");
         gApp.m_MarketSession[0].m_bActive.Store(otherActive ? 1 : 0);
@@ -279,7 +279,7 @@ TEST_F(LifecycleTest, CommonCleanUpsEmptyTheirRecordsOnly) {
         SCOPED_TRACE(c.name);
         AddBlank(LDB_COMMON, c.emptied);
         const int32_t token = 2000 + Count(LDB_COMMON, ldbrec::kSecurity);
-        AddSecurity(Security(token, "FUTIDX", "NIFTY", token, -1, "XX"));
+        AddSecurity(Security(token, "FUTIDX", "NIVRA", token, -1, "XX"));
         const int securities = Count(LDB_COMMON, ldbrec::kSecurity);
         EXPECT_EQ(c.ok, c.run());
         EXPECT_EQ(0, Count(LDB_COMMON, c.emptied));
@@ -289,7 +289,7 @@ TEST_F(LifecycleTest, CommonCleanUpsEmptyTheirRecordsOnly) {
 
 TEST_F(LifecycleTest, CommonReinitialisationLeavesOnlyTheMarkerAndARestoreSetsIt) {
     EXPECT_EQ(LDB_ABSENT, m_db.MarkCommonDBRestored());
-    AddSecurity(Security(1001, "FUTIDX", "NIFTY", 100, -1, "XX"));
+    AddSecurity(Security(1001, "FUTIDX", "NIVRA", 100, -1, "XX"));
     m_db.ReinitialiseCommonDB(3, kMarket);
     EXPECT_EQ(1, Count(LDB_COMMON, ldbrec::kSecurity));
     m_db.ReinitialiseCommonDB(1, kMarket);
@@ -364,7 +364,7 @@ TEST_F(LifecycleTest, BulkWritersStoreAllOrNothing) {
 
     ldb_debarredcli_info d{};
     Set(d.cAccountNumber, "A1");
-    Set(d.cSymbol, "ACC");
+    Set(d.cSymbol, "AQZ");
     EXPECT_EQ(0, m_db.RestoreDebClients({d}));
     EXPECT_EQ(1, Count(LDB_COMMON, ldbrec::kDebarredClient));
 

@@ -28,7 +28,7 @@ protected:
         r.lFillNumber = fill;
         Set(r.cBrokerId, broker);
         Set(r.cInstrumentName, "FUTIDX");
-        Set(r.cSymbol, "NIFTY");
+        Set(r.cSymbol, "NIVRA");
         Set(r.cSeries, "XX");
         Set(r.cOptionType, "XX");
         r.lStrikePrice = -1;
@@ -147,14 +147,14 @@ TEST_F(ListingsTest, TradesOfAContractAndModifiedAccounts) {
     ldb_order_info b = Row(2, 2, 12, 0, 32);
     b.iCALevel = 1;  // follows in the key and still counts
     ldb_order_info c = Row(3, 2, 11, 0, 33);
-    Set(c.cSymbol, "ZEEL");
+    Set(c.cSymbol, "ZOVL");
     ldb_order_info mod = Row(4, 2, 17, 0, 31);
     Set(mod.cAccountNumber, "NEWACC");
     mod.iProClient = 2;
     for (const auto& r : {a, b, c, mod}) AddRow(r);
     ldb_order_key_g key{};
     Set(key.cInstrumentName, "FUTIDX");
-    Set(key.cSymbol, "NIFTY");
+    Set(key.cSymbol, "NIVRA");
     Set(key.cSeries, "XX");
     Set(key.cOptionType, "XX");
     key.lStrikePrice = -1;
@@ -217,7 +217,7 @@ TEST_F(ListingsTest, PreviousTradesWalkRestartsFromTheModelsKey) {
     }
     FakePrevTrades model;
     Set(model.key.cInstrumentName, "FUTIDX");
-    Set(model.key.cSymbol, "NIFTY");
+    Set(model.key.cSymbol, "NIVRA");
     Set(model.key.cSeries, "XX");
     Set(model.key.cOptionType, "XX");
     model.key.lExpiryDate = 500;
@@ -250,7 +250,7 @@ TEST_F(ListingsTest, OrderNumbersOfAContractAccountAndParticipant) {
     std::map<double, double> numbers;
     ORDER_CONTRACT_REQUEST req{};
     Set(req.key.cInstrumentName, "FUTIDX");
-    Set(req.key.cSymbol, "NIFTY");
+    Set(req.key.cSymbol, "NIVRA");
     Set(req.key.cSeries, "XX");
     Set(req.key.cOptionType, "XX");
     req.key.lExpiryDate = 500;

@@ -134,7 +134,7 @@ TEST_F(MarketInfoTest, DepthAnswersTakeTheFieldsAtTheirOffsets) {
 }
 
 TEST_F(MarketInfoTest, AssetPriceOfASecurity) {
-    AddSecurity(Security(1001, "FUTIDX", "NIFTY", 100, -1, "XX"));  // asset token 7
+    AddSecurity(Security(1001, "FUTIDX", "NIVRA", 100, -1, "XX"));  // asset token 7
     ldb_market_info out{};
     out.LastTradedPrice = 555;
     ASSERT_EQ(m_db.GetAssetTokenWithLTP(1001, &out), LDB_OK);

@@ -36,7 +36,7 @@ TEST_F(MasterReadsTest, ContractListsTakeEveryEntryOnlyForAllOrNoInstrument) {
         ldb_crosscurrency_info c{};
         c.lLeg1Token = 100 + n;
         Set(c.cLeg1InstrumentName, "FUTCUR");
-        Set(c.cLeg1Symbol, n == 0 ? "EURINR" : "USDINR");
+        Set(c.cLeg1Symbol, n == 0 ? "EVQKRL" : "UVXKRL");
         c.lLeg1ExpiryDate = 1000 + n;
         c.lLeg1StrikePrice = -1;
         AddRec(LDB_COMMON, ldbrec::kCrossCurrency, c);
@@ -61,7 +61,7 @@ TEST_F(MasterReadsTest, ContractListsTakeEveryEntryOnlyForAllOrNoInstrument) {
     }
     ldb_spdcontract_info s{};
     Set(s.cLeg1InstrumentName, "FUTIDX");
-    Set(s.cLeg1Symbol, "NIFTY");
+    Set(s.cLeg1Symbol, "NIVRA");
     AddRec(LDB_COMMON, ldbrec::kSpreadContract, s);
     std::vector<ldb_spdcontract_info> spreads;
     SPREAD_CONTRACT_LIST_QUERY q{};
@@ -71,20 +71,20 @@ TEST_F(MasterReadsTest, ContractListsTakeEveryEntryOnlyForAllOrNoInstrument) {
 }
 
 TEST_F(MasterReadsTest, AssetAndIndexListsSkipPlaceholdersAndRepeatedNames) {
-    for (const auto& a : {Asset(3, "BANKNIFTY"), Asset(-1, "RATE"), Asset(1, "NIFTY"), Asset(2, "NIFTYIT")})
+    for (const auto& a : {Asset(3, "BANKNIVRA"), Asset(-1, "RATE"), Asset(1, "NIVRA"), Asset(2, "NIVRAIT")})
         AddRec(LDB_COMMON, ldbrec::kAsset, a);
     std::map<int32_t, std::string> names;
     int16_t count = 0;
     EXPECT_EQ(LDB_OK, m_db.ListAssetRecords(names, &count));
     EXPECT_EQ(3, count);
-    EXPECT_EQ("NIFTYIT", names[2]);
+    EXPECT_EQ("NIVRAIT", names[2]);
     std::vector<ldb_asset_info> all;
     EXPECT_EQ(LDB_OK, m_db.GetAllAssets(all));
     ASSERT_EQ(3u, all.size());
     EXPECT_EQ(1, all[0].lAssetToken);
     std::vector<ldb_asset_info> found;
     ASSET_NAME_QUERY byName{};
-    Set(byName.cPrefix, "NIFTY");
+    Set(byName.cPrefix, "NIVRA");
     byName.pResults = &found;
     byName.iSelector = 1;
     EXPECT_EQ(LDB_OK, m_db.GetAssetsByName(byName));
@@ -98,9 +98,9 @@ TEST_F(MasterReadsTest, AssetAndIndexListsSkipPlaceholdersAndRepeatedNames) {
     std::vector<std::unique_ptr<ldb_asset_info>> byToken;
     EXPECT_EQ(LDB_OK, m_db.GetAssetRecordsByToken(byToken, {2, 9}, 1));
     ASSERT_EQ(1u, byToken.size());
-    EXPECT_STREQ("NIFTYIT", byToken[0]->cAssetName);
+    EXPECT_STREQ("NIVRAIT", byToken[0]->cAssetName);
 
-    for (const auto& i : {Index(5, "NIFTY", 10), Index(6, "NIFTY", 30), Index(7, "BANK", 20)})
+    for (const auto& i : {Index(5, "NIVRA", 10), Index(6, "NIVRA", 30), Index(7, "BANK", 20)})
         AddRec(LDB_COMMON, ldbrec::kIndex, i);
     std::vector<INDEX_TOKEN_ENTRY> tokens;
     EXPECT_EQ(LDB_OK, m_db.GetAllIndexTokens(tokens));
@@ -117,13 +117,13 @@ TEST_F(MasterReadsTest, AssetAndIndexListsSkipPlaceholdersAndRepeatedNames) {
     EXPECT_EQ(700, value.lIndexValues[0]);
 
     ldb_indexvalue_info iv{};
-    Set(iv.cIndexName, "NIFTY");
+    Set(iv.cIndexName, "NIVRA");
     iv.lValue = 17000;
     iv.lTime = 55;
     AddRec(LDB_COMMON, ldbrec::kIndexValue, iv);
     INDEX_VALUE_ENTRY last{};
     EXPECT_EQ(LDB_OK, m_db.GetLastIndexValueRecord(&last));
-    EXPECT_STREQ("NIFTY", last.cName);
+    EXPECT_STREQ("NIVRA", last.cName);
     EXPECT_EQ(17000, last.lValue);
 
     Close(LDB_COMMON);
@@ -135,7 +135,7 @@ TEST_F(MasterReadsTest, AssetAndIndexListsSkipPlaceholdersAndRepeatedNames) {
 }
 
 TEST_F(MasterReadsTest, SecurityReadsOfTokensAndTheCumExText) {
-    ldb_security_info a = Security(2001, "OPTSTK", "INFY", 1500000000, 150000, "CE");
+    ldb_security_info a = Security(2001, "OPTSTK", "INQA", 1500000000, 150000, "CE");
     a.lRegularLot = 300;
     a.lMasterFileNumberC = 9;
     a.lTickSize = 5;
@@ -146,7 +146,7 @@ TEST_F(MasterReadsTest, SecurityReadsOfTokensAndTheCumExText) {
     a.cInterestDividendFlag = '2';
     a.cRightsBonusFlag = '1';
     AddSecurity(a);
-    ldb_security_info b = Security(2002, "OPTSTK", "TCS", 1500000000, 150000, "PE");
+    ldb_security_info b = Security(2002, "OPTSTK", "TQV", 1500000000, 150000, "PE");
     b.lExDate = today + 86400;
     b.cInterestDividendFlag = '3';
     b.cRightsBonusFlag = '3';
@@ -279,12 +279,12 @@ TEST_F(MasterReadsTest, MarketPicturesAndOtherRecords) {
 
     ldb_shortdescriptor_info sd{};
     sd.lToken = 2001;
-    Set(sd.cDescriptor, "MYINFY");
+    Set(sd.cDescriptor, "MYINQA");
     AddRec(kMarket, ldbrec::kShortDescriptor, sd);
     std::vector<SHORT_DESCRIPTOR_ENTRY> descriptors;
     EXPECT_EQ(LDB_OK, m_db.GetAllShortDescriptors(descriptors, kMarket));
     ASSERT_EQ(1u, descriptors.size());
-    EXPECT_STREQ("MYINFY", descriptors[0].cText);
+    EXPECT_STREQ("MYINQA", descriptors[0].cText);
 }
 
 namespace {
@@ -314,9 +314,9 @@ TEST_F(MasterReadsTest, TheContractJumpDescribesTheNextContractWithOrders) {
         Set(o.cOptionType, option);
         return o;
     };
-    AddRec(kMarket, ldbrec::kOrder, order(1, "FUTIDX", "NIFTY", -1, "XX", 1));
-    AddRec(kMarket, ldbrec::kOrder, order(2, "OPTIDX", "NIFTY", 123456, "CE", 0));
-    AddRec(kMarket, ldbrec::kOrder, order(3, "OPTIDX", "NIFTY", 123456, "CE", 1));
+    AddRec(kMarket, ldbrec::kOrder, order(1, "FUTIDX", "NIVRA", -1, "XX", 1));
+    AddRec(kMarket, ldbrec::kOrder, order(2, "OPTIDX", "NIVRA", 123456, "CE", 0));
+    AddRec(kMarket, ldbrec::kOrder, order(3, "OPTIDX", "NIVRA", 123456, "CE", 1));
     JumpModel model;
     OS_CONTRACT_TEXT text{};
     int32_t message = 0;
@@ -336,7 +336,7 @@ TEST_F(MasterReadsTest, TheContractJumpDescribesTheNextContractWithOrders) {
 
     // From the futures contract on: the option's latest row, its strike at the symbol's precision.
     Set(request.filter.cInstrumentName, "FUTIDX");
-    Set(request.filter.cSymbol, "NIFTY");
+    Set(request.filter.cSymbol, "NIVRA");
     Set(request.filter.cSeries, "XX");
     request.filter.lExpiryDate = 1500000000;
     request.filter.lStrikePrice = -1;

@@ -18,7 +18,7 @@ protected:
     template <class Rec>
     static void SetContract(Rec& k) {
         Set(k.cInstrumentName, "FUTIDX");
-        Set(k.cSymbol, "NIFTY");
+        Set(k.cSymbol, "NIVRA");
         Set(k.cSeries, "XX");
         k.lExpiryDate = 1000000;
         k.lStrikePrice = -1;

@@ -14,7 +14,7 @@ namespace {
 class OrderStoreTest : public MasterDbTest {
 protected:
     template <class Rec>
-    static void SetContract(Rec& r, const char* symbol = "NIFTY") {
+    static void SetContract(Rec& r, const char* symbol = "NIVRA") {
         Set(r.cInstrumentName, "FUTIDX");
         Set(r.cSymbol, symbol);
         Set(r.cSeries, "XX");
@@ -23,7 +23,7 @@ protected:
         Set(r.cOptionType, "XX");
     }
     template <class Rec = ldb_order_info>
-    static Rec Order(double number, int16_t state, int16_t latest, const char* symbol = "NIFTY") {
+    static Rec Order(double number, int16_t state, int16_t latest, const char* symbol = "NIVRA") {
         Rec r{};
         r.dOrderNumber = number;
         r.iOrderTradeStatus = state;
@@ -39,7 +39,7 @@ protected:
     }
     template <class Rec = ldb_order_info>
     static Rec Trade(double number, int32_t fill, int16_t side, int32_t qty, int32_t price, int32_t time,
-                     const char* symbol = "NIFTY") {
+                     const char* symbol = "NIVRA") {
         Rec r = Order<Rec>(number, 11, 2, symbol);
         r.lFillNumber = fill;
         r.iBuySell = side;
@@ -68,7 +68,7 @@ protected:
         k.lFillNumber = fill;
         return k;
     }
-    static ldb_order_key_g KeyG(int16_t latest, const char* symbol = "NIFTY") {
+    static ldb_order_key_g KeyG(int16_t latest, const char* symbol = "NIVRA") {
         ldb_order_key_g k{};
         SetContract(k, symbol);
         k.iMarketType = 1;

@@ -94,70 +94,70 @@ protected:
 };
 
 TEST_F(OutstandingTest, PageSizeZeroReadsNothing) {
-    AddRow(Row(1, "NIFTY", 1, 100, 10));
-    EXPECT_EQ(Page(1, Filter("NIFTY", INT_MIN, 0), 0), LDB_OK);
+    AddRow(Row(1, "NIVRA", 1, 100, 10));
+    EXPECT_EQ(Page(1, Filter("NIVRA", INT_MIN, 0), 0), LDB_OK);
     EXPECT_TRUE(m_page.empty());
     EXPECT_EQ(m_model.calls, 0);
 }
 
 TEST_F(OutstandingTest, ForwardPageEndsWhereTheContractEnds) {
-    AddRow(Row(1, "NIFTY", 1, 100, 10));
-    AddRow(Row(2, "NIFTY", 1, 110, 11));
-    AddRow(Row(3, "NIFTY", 2, 120, 12));
-    AddRow(Row(4, "NIFTY", 1, 105, 13));
-    AddRow(Row(5, "ZEEL", 1, 100, 14));
-    EXPECT_EQ(Page(1, Filter("NIFTY", INT_MIN, 0), 10), LDB_OK);
+    AddRow(Row(1, "NIVRA", 1, 100, 10));
+    AddRow(Row(2, "NIVRA", 1, 110, 11));
+    AddRow(Row(3, "NIVRA", 2, 120, 12));
+    AddRow(Row(4, "NIVRA", 1, 105, 13));
+    AddRow(Row(5, "ZOVL", 1, 100, 14));
+    EXPECT_EQ(Page(1, Filter("NIVRA", INT_MIN, 0), 10), LDB_OK);
     // Buy side from the highest price down.
     EXPECT_EQ(m_page, (std::vector<double>{2, 4, 1}));
     EXPECT_EQ(m_first[1].dOrderNumber, 2);
     EXPECT_EQ(m_last[1].dOrderNumber, 1);
     // A page that fills: the last read succeeded.
-    EXPECT_EQ(Page(1, Filter("NIFTY", INT_MIN, 0), 2), LDB_OK);
+    EXPECT_EQ(Page(1, Filter("NIVRA", INT_MIN, 0), 2), LDB_OK);
     EXPECT_EQ(m_page, (std::vector<double>{2, 4}));
     // Nothing after the sell side's last row: the key is exhausted.
-    EXPECT_EQ(Page(1, Filter("NIFTY", 0, 0), 10, 2), LDB_OK);  // stopped by ZEEL
+    EXPECT_EQ(Page(1, Filter("NIVRA", 0, 0), 10, 2), LDB_OK);  // stopped by ZOVL
     EXPECT_EQ(m_page, (std::vector<double>{3}));
-    EXPECT_EQ(Page(1, Filter("ZEEL", INT_MIN, 0), 10), LDB_ABSENT);
+    EXPECT_EQ(Page(1, Filter("ZOVL", INT_MIN, 0), 10), LDB_ABSENT);
     EXPECT_EQ(m_page, (std::vector<double>{5}));
 }
 
 TEST_F(OutstandingTest, PagingBackSkipsRowsOfTheSameTimeBeforeTheBoundary) {
-    AddRow(Row(1, "NIFTY", 2, 90, 5));
-    AddRow(Row(3, "NIFTY", 2, 100, 20, 10, 1));
-    AddRow(Row(4, "NIFTY", 2, 100, 20, 10, 2));
-    AddRow(Row(5, "NIFTY", 2, 100, 20, 10, 3));
-    m_first[2] = Row(5, "NIFTY", 2, 100, 20, 10, 3);
+    AddRow(Row(1, "NIVRA", 2, 90, 5));
+    AddRow(Row(3, "NIVRA", 2, 100, 20, 10, 1));
+    AddRow(Row(4, "NIVRA", 2, 100, 20, 10, 2));
+    AddRow(Row(5, "NIVRA", 2, 100, 20, 10, 3));
+    m_first[2] = Row(5, "NIVRA", 2, 100, 20, 10, 3);
     // The model's key value lies on order 4; the row before it (3) is of the same time and an
     // earlier order, so the walk steps forward to the boundary (5) and, with the flag clear,
     // one row back again.
-    EXPECT_EQ(Page(4, Filter("NIFTY", 100, 20, 2, 1), 10, 2), LDB_ABSENT);
+    EXPECT_EQ(Page(4, Filter("NIVRA", 100, 20, 2, 1), 10, 2), LDB_ABSENT);
     EXPECT_EQ(m_page, (std::vector<double>{4, 3, 1}));
-    m_first[2] = Row(5, "NIFTY", 2, 100, 20, 10, 3);
+    m_first[2] = Row(5, "NIVRA", 2, 100, 20, 10, 3);
     m_flags[1] = 1;
-    EXPECT_EQ(Page(4, Filter("NIFTY", 100, 20, 2, 1), 10, 2), LDB_ABSENT);
+    EXPECT_EQ(Page(4, Filter("NIVRA", 100, 20, 2, 1), 10, 2), LDB_ABSENT);
     EXPECT_EQ(m_page, (std::vector<double>{5, 4, 3, 1}));
 }
 
 TEST_F(OutstandingTest, TotalsAddToWhatTheCallerHolds) {
-    AddRow(Row(1, "NIFTY", 1, 100, 10, 100));
-    AddRow(Row(2, "NIFTY", 2, 110, 11, 50));
-    AddRow(Row(3, "NIFTY", 2, 120, 12, 25));
-    AddRow(Row(4, "ZEEL", 1, 100, 14, 1000));
+    AddRow(Row(1, "NIVRA", 1, 100, 10, 100));
+    AddRow(Row(2, "NIVRA", 2, 110, 11, 50));
+    AddRow(Row(3, "NIVRA", 2, 120, 12, 25));
+    AddRow(Row(4, "ZOVL", 1, 100, 14, 1000));
     double totals[2] = {1, 1};
-    const ldb_order_key_contract f = Filter("NIFTY", INT_MIN, 0);
+    const ldb_order_key_contract f = Filter("NIVRA", INT_MIN, 0);
     EXPECT_EQ(m_db.GetFOOOTotals(&f, totals, 1, &m_model), LDB_OK);
     EXPECT_EQ(totals[0], 101);
     EXPECT_EQ(totals[1], 76);
 }
 
 TEST_F(OutstandingTest, StopLossKeyFromTheFilter) {
-    ldb_order_key_contract f = Filter("NIFTY", 4500, 77, 0, 3);
+    ldb_order_key_contract f = Filter("NIVRA", 4500, 77, 0, 3);
     f.iCALevel = 2;
     ldb_order_key_stoploss k;
     std::memset(&k, 0x77, sizeof k);
     m_db.FillIndexForStopLossBookFO(&k, &f);
     EXPECT_STREQ(k.cInstrumentName, "FUTIDX");
-    EXPECT_STREQ(k.cSymbol, "NIFTY");
+    EXPECT_STREQ(k.cSymbol, "NIVRA");
     EXPECT_STREQ(k.cSeries, "XX");
     EXPECT_EQ(k.lExpiryDate, 500);
     EXPECT_EQ(k.iCALevel, 2);
@@ -170,8 +170,8 @@ TEST_F(OutstandingTest, StopLossKeyFromTheFilter) {
 }
 
 TEST_F(OutstandingTest, SingleRowReadWithAnUnknownActionGivesAZeroedRow) {
-    AddRow(Row(1, "NIFTY", 1, 100, 10));
-    const ldb_order_key_contract f = Filter("NIFTY", INT_MIN, 0);
+    AddRow(Row(1, "NIVRA", 1, 100, 10));
+    const ldb_order_key_contract f = Filter("NIVRA", INT_MIN, 0);
     ldb_order_info row = Row(9, "X", 1, 1, 1);
     EXPECT_EQ(m_db.GetFOLDBOORecords(6, &f, &row), LDB_ABSENT);
     EXPECT_EQ(row.dOrderNumber, 0.0);
@@ -215,7 +215,7 @@ TEST_F(OutstandingTest, ContractJumpOverTheAuctionRows) {
 TEST_F(OutstandingTest, CapitalMarketSingleRowReadsMarketZerosBook) {
     ASSERT_EQ(ldb::CreateDatabaseFiles(m_root / "User8", "User8"), DB_OKAY);
     ASSERT_EQ(m_db.OpenDatabase(nullptr, nullptr, 0, "User8", "s", nullptr, nullptr, 0), LDB_OK);
-    for (const ldb_order_info& r : {Row(1, "ACC", 1, 100, 5), Row(2, "BANK", 1, 200, 6), Row(3, "BANK", 1, 300, 7)})
+    for (const ldb_order_info& r : {Row(1, "AQZ", 1, 100, 5), Row(2, "BANK", 1, 200, 6), Row(3, "BANK", 1, 300, 7)})
         Add(0, ldbrec::kOrder, &r);
     // The key value in the key's layout: symbol, series, CA level, latest status, price, time.
     ldb_order_key_cm key{};

@@ -73,18 +73,18 @@ TEST_F(PortfoliosTest, AddAndDeleteKeepOtherPortfoliosWhole) {
 }
 
 TEST_F(PortfoliosTest, TheAnswerAddsAndRemovesEntriesInOneTransaction) {
-    AddEntry(Entry("NIFTY50", 100, 'E', 7));
-    AddEntry(Entry("NIFTY50", 200, 'E', 8));
+    AddEntry(Entry("NIVRA50", 100, 'E', 7));
+    AddEntry(Entry("NIVRA50", 200, 'E', 8));
     std::vector<uint8_t> answer;
-    AnswerEntry(answer, "NIFTY50   ", 300, 9, 'N');  // trailing blanks are cut
-    AnswerEntry(answer, "NIFTY50", 100, 555, 'Y');
+    AnswerEntry(answer, "NIVRA50   ", 300, 9, 'N');  // trailing blanks are cut
+    AnswerEntry(answer, "NIVRA50", 100, 555, 'Y');
     EXPECT_EQ(LDB_OK, m_db.OnPortfResponce(2, answer.data(), answer.size(), kMarket));
     const auto rows = All<ldb_portf_info>(kMarket, ldbrec::kPortfolio);
     ASSERT_EQ(2u, rows.size());
     // The removal only removes: the neighbour keeps its own value.
     EXPECT_EQ(200, rows[0].lToken);
     EXPECT_EQ(8, rows[0].lUpdateTime);
-    EXPECT_STREQ("NIFTY50", rows[1].cPortfolioName);
+    EXPECT_STREQ("NIVRA50", rows[1].cPortfolioName);
     EXPECT_EQ(300, rows[1].lToken);
     EXPECT_EQ('E', rows[1].cKind);
     EXPECT_EQ(1, rows[1].iValue);
@@ -99,13 +99,13 @@ TEST_F(PortfoliosTest, TheAnswerAddsAndRemovesEntriesInOneTransaction) {
     // A refused lock or a failed store is told and applies nothing.
     std::vector<uint8_t> more;
     AnswerEntry(more, "OTHER", 401, 1, 'N');
-    AnswerEntry(more, "NIFTY50", 200, 1, 'Y');
+    AnswerEntry(more, "NIVRA50", 200, 1, 'Y');
     Close(kMarket);
     EXPECT_EQ(LDB_LOCKFAIL, m_db.OnPortfResponce(2, more.data(), more.size(), kMarket));
     Reopen(kMarket);
     FailAddsOf(ldbrec::kPortfolio);
     std::vector<uint8_t> removeThenAdd;
-    AnswerEntry(removeThenAdd, "NIFTY50", 200, 1, 'Y');
+    AnswerEntry(removeThenAdd, "NIVRA50", 200, 1, 'Y');
     AnswerEntry(removeThenAdd, "OTHER", 402, 1, 'N');
     EXPECT_EQ(LDB_STOREFAIL, m_db.OnPortfResponce(2, removeThenAdd.data(), removeThenAdd.size(), kMarket));
     FailAddsOf(ldbrec::kPortfolio, false);
@@ -198,19 +198,19 @@ TEST_F(PortfoliosTest, ShortDescriptorsBelongToOneSecurityAndOrphansAreRemoved) 
         Set(d.cDescriptor, text);
         return d;
     };
-    AddRec(kMarket, ldbrec::kShortDescriptor, sd(1001, "MYNIFTY"));
+    AddRec(kMarket, ldbrec::kShortDescriptor, sd(1001, "MYNIVRA"));
     AddRec(kMarket, ldbrec::kShortDescriptor, sd(1002, "GONE"));
-    EXPECT_EQ(5, m_db.CheckShortDescriptor(sd(1003, "MYNIFTY"), kMarket));
+    EXPECT_EQ(5, m_db.CheckShortDescriptor(sd(1003, "MYNIVRA"), kMarket));
     EXPECT_EQ(LDB_ABSENT, m_db.CheckShortDescriptor(sd(1003, "FRESH"), kMarket));
-    EXPECT_EQ(LDB_OK, m_db.CheckShortDescriptor(sd(1001, "MYNIFTY"), kMarket));
+    EXPECT_EQ(LDB_OK, m_db.CheckShortDescriptor(sd(1001, "MYNIVRA"), kMarket));
 
-    AddSecurity(Security(1001, "FUTIDX", "NIFTY", 1500000000, -1, "XX"));
+    AddSecurity(Security(1001, "FUTIDX", "NIVRA", 1500000000, -1, "XX"));
     m_db.RemoveOrphanShortDescriptors(kMarket);
     const auto left = All<ldb_shortdescriptor_info>(kMarket, ldbrec::kShortDescriptor);
     ASSERT_EQ(1u, left.size());
     EXPECT_EQ(1001, left[0].lToken);
     Close(kMarket);
-    EXPECT_EQ(LDB_LOCKFAIL, m_db.CheckShortDescriptor(sd(1003, "MYNIFTY"), kMarket));
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.CheckShortDescriptor(sd(1003, "MYNIVRA"), kMarket));
     Reopen(kMarket);
 }
 
@@ -286,7 +286,7 @@ TEST_F(PortfoliosTest, ExerciseRequestsAndPositionsAreListed) {
     auto cum = [](int16_t value, int32_t strike) {
         ldb_netpos_info n{};
         Set(n.cInstrumentName, "OPTIDX");
-        Set(n.cSymbol, "NIFTY");
+        Set(n.cSymbol, "NIVRA");
         n.lStrikePrice = strike;
         Set(n.cOptionType, "CE");
         n.iValue = value;

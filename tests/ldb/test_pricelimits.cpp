@@ -104,7 +104,7 @@ TEST_F(PriceLimitsTest, InitMakesThreeRowsPerDerivativeInstrumentAndDropsUnliste
     }
     EXPECT_EQ("OBS", sides);
 
-    AddContract(1, "NIFTY", 50, 5000);
+    AddContract(1, "NIVRA", 50, 5000);
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('S', 'Y', 100, 200)));
     EXPECT_EQ(1, m_db.InitOrderPriceLimits(&out));
     EXPECT_EQ('S', out.cSide);
@@ -112,7 +112,7 @@ TEST_F(PriceLimitsTest, InitMakesThreeRowsPerDerivativeInstrumentAndDropsUnliste
 }
 
 TEST_F(PriceLimitsTest, LimitsAreRoundedUpToTheTickSize) {
-    AddContract(1, "NIFTY", 50, 5000, 1003);
+    AddContract(1, "NIVRA", 50, 5000, 1003);
     m_db.InitOrderPriceLimits(nullptr);
     struct Case {
         int32_t lower, upper, lowOut, highOut;
@@ -130,7 +130,7 @@ TEST_F(PriceLimitsTest, LimitsAreRoundedUpToTheTickSize) {
 }
 
 TEST_F(PriceLimitsTest, BothSidesClearTheOneSidedRowsAndAOneSidedSettingMovesThemAcross) {
-    AddContract(1, "NIFTY", 50, 5000);
+    AddContract(1, "NIVRA", 50, 5000);
     m_db.InitOrderPriceLimits(nullptr);
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('B', 'Y', 300, 400)));
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('S', 'Y', 500, 600)));
@@ -155,7 +155,7 @@ TEST_F(PriceLimitsTest, BothSidesClearTheOneSidedRowsAndAOneSidedSettingMovesThe
 }
 
 TEST_F(PriceLimitsTest, ARefusedSettingChangesNoLimitAtAll) {
-    AddContract(1, "NIFTY", 500, 1500);
+    AddContract(1, "NIVRA", 500, 1500);
     m_db.InitOrderPriceLimits(nullptr);
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('B', 'Y', 600, 700)));
     const auto rows = All<ldb_pricelimit_info>(ldbrec::kPriceLimit);
@@ -189,22 +189,22 @@ TEST_F(PriceLimitsTest, AContractWhoseBandMissesTheLimitKeepsItsOwn) {
 }
 
 TEST_F(PriceLimitsTest, TheDownloadRederivesLimitsOnlyOfInstrumentsWithLimits) {
-    auto msg = SecurityUpdate("NIFTY", 50, 5000, 1000, 5);
+    auto msg = SecurityUpdate("NIVRA", 50, 5000, 1000, 5);
     EXPECT_EQ(0, m_db.UpdtLDBUserPriceLimits(msg.data(), msg.size()));
     EXPECT_TRUE(EntryLimits().empty());
 
-    AddContract(1, "NIFTY", 50, 5000);
+    AddContract(1, "NIVRA", 50, 5000);
     m_db.InitOrderPriceLimits(nullptr);
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'N', 1000, 2000, 1)));
     ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('S', 'N', 1000, 2000, 1)));
     // A new base price of 2001: 10% down is 1800.9 (1800), 20% up is 2401.2 (2401, rounded to 2405).
-    msg = SecurityUpdate("NIFTY", 50, 5000, 2001, 5);
+    msg = SecurityUpdate("NIVRA", 50, 5000, 2001, 5);
     EXPECT_EQ(0, m_db.UpdtLDBUserPriceLimits(msg.data(), msg.size()));
     EXPECT_EQ((std::vector<std::vector<int32_t>>{{1800, 2405, 1800, 2405, 1}}), EntryLimits());
 
     // A tick size of 0 or a short message changes nothing.
     const auto before = EntryLimits();
-    msg = SecurityUpdate("NIFTY", 50, 5000, 3000, 0);
+    msg = SecurityUpdate("NIVRA", 50, 5000, 3000, 0);
     EXPECT_NE(0, m_db.UpdtLDBUserPriceLimits(msg.data(), msg.size()));
     EXPECT_NE(0, m_db.UpdtLDBUserPriceLimits(msg.data(), 100));
     EXPECT_EQ(before, EntryLimits());

@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         MasterDbTest::SetUp();
         for (int32_t token : {10, 1001, 1002})
-            AddSecurity(Security(token, token > 1000 ? "FUTIDX" : "INDEX", "NIFTY", 100 + token, -1, "XX"));
+            AddSecurity(Security(token, token > 1000 ? "FUTIDX" : "INDEX", "NIVRA", 100 + token, -1, "XX"));
         ldb_asset_info asset{};
         asset.lAssetToken = 7;
         Add(LDB_COMMON, ldbrec::kAsset, &asset);

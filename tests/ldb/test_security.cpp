@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         MasterDbTest::SetUp();
         expiry = CUtility::ExpiryTextToSeconds("28JAN2027");
-        ldb_security_info fut = Security(1001, "FUTIDX", "NIFTY", expiry, -1, "XX");
+        ldb_security_info fut = Security(1001, "FUTIDX", "NIVRA", expiry, -1, "XX");
         fut.lAssetToken = 26000;
         fut.lIPDate = 111;
         fut.lLastUpdateTime = 300;
@@ -25,7 +25,7 @@ protected:
         fut.lTickSize = 25;
         fut.lRegularLot = 75;
         AddSecurity(fut);
-        ldb_security_info asset = Security(500, "FUTIDX", "NIFTY", -1, -1, "XX", "GS");
+        ldb_security_info asset = Security(500, "FUTIDX", "NIVRA", -1, -1, "XX", "GS");
         asset.lLastUpdateTime = 200;
         AddSecurity(asset);
         ldb_security_info opt = Security(1002, "OPTIDX", "ABC", expiry, 95050, "CE");
@@ -74,7 +74,7 @@ TEST_F(SecurityTest, PartialReadersWriteOnlyTheirFields) {
     ldb_security_info s = Filled();
     ASSERT_EQ(m_db.GetSecInfo(1001, &s), 0);
     EXPECT_EQ(s.lToken, 1001);
-    EXPECT_STREQ(s.cSymbol, "NIFTY");
+    EXPECT_STREQ(s.cSymbol, "NIVRA");
     EXPECT_STREQ(s.cMasterFileTextC, "TEXTC");
     EXPECT_EQ(s.lIPDate, 111);
     EXPECT_EQ(s.iRecordKind, 15);
@@ -171,14 +171,14 @@ TEST_F(SecurityTest, LastUpdateTimeOfTheDownloadRequest) {
 }
 
 TEST_F(SecurityTest, ContractLookupTakesTheGreatestLevelAndChecksTheContract) {
-    AddSecurity(Security(1003, "FUTIDX", "NIFTY", expiry, -1, "XX", "XX", 1));
+    AddSecurity(Security(1003, "FUTIDX", "NIVRA", expiry, -1, "XX", "XX", 1));
     ldb_security_info s{};
-    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIFTY", "XX", expiry, -1, "XX", -1), &s, 0), 0);
+    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIVRA", "XX", expiry, -1, "XX", -1), &s, 0), 0);
     EXPECT_EQ(s.lToken, 1003);
-    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIFTY", "XX", expiry, -1, "XX", 0), &s, -1), 0);
+    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIVRA", "XX", expiry, -1, "XX", 0), &s, -1), 0);
     EXPECT_EQ(s.lToken, 1001);
     s = ldb_security_info{};
-    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIFTY", "XX", expiry + 1, -1, "XX", -1), &s, 0), -2);
+    EXPECT_EQ(m_db.GetSecurityByContract(ContractKey("FUTIDX", "NIVRA", "XX", expiry + 1, -1, "XX", -1), &s, 0), -2);
     EXPECT_EQ(s.lToken, 0);
 
     std::vector<ldb_security_info> all;

@@ -161,7 +161,7 @@ TEST_F(SpreadRowsTest, BuyBackRecordsInNumberOrder) {
     for (int16_t no : {3, 1, 2}) {
         ldb_buyback_info b{};
         b.iBuyBackNo = no;
-        Set(b.cSymbol, "INFY");
+        Set(b.cSymbol, "INQA");
         b.lHighPriceToday = 12345;
         Add(LDB_COMMON, ldbrec::kBuyBack, &b);
     }

@@ -29,8 +29,8 @@ protected:
         r.iOrderTradeStatus = state;
         r.iLatestStatus = latest;
         r.iOrderType = 1;
-        SetSpreadLeg(r, 0, Leg("FUTIDX", "NIFTY", 100, side2 == 1 ? 2 : 1));
-        SetSpreadLeg(r, 1, Leg("FUTIDX", "NIFTY", expiry2, side2));
+        SetSpreadLeg(r, 0, Leg("FUTIDX", "NIVRA", 100, side2 == 1 ? 2 : 1));
+        SetSpreadLeg(r, 1, Leg("FUTIDX", "NIVRA", expiry2, side2));
         Set(r.cAccountNumber, account);
         Set(r.cBrokerId, broker);
         r.lEntryDateTime = static_cast<int32_t>(number);
@@ -40,12 +40,12 @@ protected:
     static ldb_spd_key_legpair PairKey(int32_t expiry2 = 200) {
         ldb_spd_key_legpair k{};
         Set(k.cLeg1Instrument, "FUTIDX");
-        Set(k.cLeg1Symbol, "NIFTY");
+        Set(k.cLeg1Symbol, "NIVRA");
         k.lLeg1Expiry = 100;
         k.lLeg1Strike = -1;
         Set(k.cLeg1OptionType, "XX");
         Set(k.cLeg2Instrument, "FUTIDX");
-        Set(k.cLeg2Symbol, "NIFTY");
+        Set(k.cLeg2Symbol, "NIVRA");
         k.lLeg2Expiry = expiry2;
         k.lLeg2Strike = -1;
         Set(k.cLeg2OptionType, "XX");
@@ -66,14 +66,14 @@ protected:
 
 TEST_F(SpreadStoreTest, LegsSitAtTheirRecordOffsets) {
     ldb_spd_order_info r{};
-    SPD_LEG leg = Leg("OPTSTK", "INFY", 77, 1);
+    SPD_LEG leg = Leg("OPTSTK", "INQA", 77, 1);
     leg.lQuantities[3] = 50;
     leg.lPrice = -1200;
     leg.iCALevel = 2;
     SetSpreadLeg(r, 2, leg);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
     EXPECT_EQ(0, std::memcmp(bytes + 184, "OPTSTK", 6));
-    EXPECT_EQ(0, std::memcmp(bytes + 191, "INFY", 4));
+    EXPECT_EQ(0, std::memcmp(bytes + 191, "INQA", 4));
     int32_t v = 0;
     std::memcpy(&v, bytes + 204, 4);
     EXPECT_EQ(77, v);
@@ -85,9 +85,9 @@ TEST_F(SpreadStoreTest, LegsSitAtTheirRecordOffsets) {
     std::memcpy(&s, bytes + 252, 2);
     EXPECT_EQ(1, s);
     const SPD_LEG back = GetSpreadLeg(r, 2);
-    EXPECT_STREQ("INFY", back.cSymbol);
+    EXPECT_STREQ("INQA", back.cSymbol);
     EXPECT_EQ(2, back.iCALevel);
-    SetSpreadLeg(r, 0, Leg("FUTIDX", "NIFTY", 5, 2));
+    SetSpreadLeg(r, 0, Leg("FUTIDX", "NIVRA", 5, 2));
     std::memcpy(&v, bytes + 36, 4);
     EXPECT_EQ(5, v);
     std::memcpy(&s, bytes + 84, 2);

@@ -353,7 +353,7 @@ public:
     int OpenCurrentDatabase() override { return 0; }
     int ReadAllExchPortfsFull(std::vector<ldb_portf_info>& out) override {
         ldb_portf_info p{};
-        std::strcpy(p.cPortfolioName, "NIFTY50");
+        std::strcpy(p.cPortfolioName, "NIVRA50");
         p.cKind = 'E';
         p.lToken = 1001;
         out.push_back(p);

@@ -49,7 +49,7 @@ protected:
         o.iLatestStatus = latest;
         o.lFillNumber = fill;
         Set(o.cInstrumentName, "FUTIDX");
-        Set(o.cSymbol, "NIFTY");
+        Set(o.cSymbol, "NIVRA");
         return o;
     }
 };
@@ -70,7 +70,7 @@ TEST_F(UserRecordsTest, ClientEntriesAreAddedOnceAndDeletedOnce) {
     ldb_debarredcli_info d{};
     Set(d.cAccountNumber, "A10");
     Set(d.cMemberId, "M1");
-    Set(d.cSymbol, "RELIANCE");
+    Set(d.cSymbol, "ROLVANEX");
     Set(d.cName, "DEB");
     EXPECT_EQ(LDB_OK, m_db.AddDebarredClient(d));
     EXPECT_EQ(LDB_EXISTS, m_db.AddDebarredClient(d));
@@ -79,7 +79,7 @@ TEST_F(UserRecordsTest, ClientEntriesAreAddedOnceAndDeletedOnce) {
     DEBARRED_QUERY q{};
     Set(q.cAccount, "A10   ");
     Set(q.cMemberId, "M1");
-    Set(q.cSymbol, "RELIANCE  ");
+    Set(q.cSymbol, "ROLVANEX  ");
     q.pOut = &found;
     EXPECT_EQ(LDB_OK, m_db.GetClientInfo(q));
     EXPECT_STREQ("DEB", found.cName);
@@ -146,11 +146,11 @@ TEST_F(UserRecordsTest, OrderDefaultsAreOneRecordWrittenOverAndReadBack) {
 TEST_F(UserRecordsTest, ReadingTheLimitsPurgesExpiredOnesAndFiltersByTheGivenFields) {
     const int32_t cutOff = CUtility::AddExpiryTimeOfDay(Today());
     const int32_t later = cutOff + 30 * 86400;
-    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIFTY", cutOff - 86400, 1000000, "CE", 1));  // expired
-    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIFTY", cutOff, 1000000, "CE", 2));  // expires today
-    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIFTY", later, 1234556, "PE", 3));
+    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIVRA", cutOff - 86400, 1000000, "CE", 1));  // expired
+    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIVRA", cutOff, 1000000, "CE", 2));  // expires today
+    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "NIVRA", later, 1234556, "PE", 3));
     AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("OPTIDX", "BANK", later, 1000000, "CE", 4));
-    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("FUTIDX", "NIFTY", later, -1, "XX", 5));
+    AddRec(kMarket, ldbrec::kOrderEntryLimit, Limit("FUTIDX", "NIVRA", later, -1, "XX", 5));
     char laterText[16] = {};
     CUtility::SecondsToDateText(later, laterText);
     struct Case {
@@ -164,7 +164,7 @@ TEST_F(UserRecordsTest, ReadingTheLimitsPurgesExpiredOnesAndFiltersByTheGivenFie
     };
     const Case cases[] = {
         {"instrument only", "OPTIDX", "", "", "", "", {4, 2, 3}},
-        {"symbol", "OPTIDX", "NIFTY", "", "", "ALL", {2, 3}},
+        {"symbol", "OPTIDX", "NIVRA", "", "", "ALL", {2, 3}},
         {"expiry", "OPTIDX", "", laterText, "", "", {4, 3}},
         {"strike text", "OPTIDX", "", "", "12345.56", "", {3}},
         {"option type", "OPTIDX", "", "", "", "CE", {4, 2}},
@@ -292,13 +292,13 @@ TEST_F(UserRecordsTest, UserStatusOfADatabaseThatCannotBeOpenedIsRefusedWithItsB
 
 TEST_F(UserRecordsTest, SuoqlReadsCopyTheirBytesOnlyWhenFound) {
     ldb_suoql_info row{};
-    Set(row.cSymbol, "RELIANCE");
+    Set(row.cSymbol, "ROLVANEX");
     row.lValues[0] = 500;
     Add(kMarket, ldbrec::kSuoql, &row);
-    EXPECT_EQ(0, m_db.CheckSymbolInSUOQLLDB("RELIANCE", kMarket));
-    EXPECT_EQ(1, m_db.CheckSymbolInSUOQLLDB("TCS", kMarket));
+    EXPECT_EQ(0, m_db.CheckSymbolInSUOQLLDB("ROLVANEX", kMarket));
+    EXPECT_EQ(1, m_db.CheckSymbolInSUOQLLDB("TQV", kMarket));
     ldb_suoql_key key{};
-    Set(key.cSymbol, "RELIANCE");
+    Set(key.cSymbol, "ROLVANEX");
     uint8_t out[28] = {};
     EXPECT_EQ(LDB_OK, m_db.GetSUOQLRecord(key, out, kMarket));
     EXPECT_EQ(0, std::memcmp(out, &row, sizeof out));
@@ -310,7 +310,7 @@ TEST_F(UserRecordsTest, SuoqlReadsCopyTheirBytesOnlyWhenFound) {
     EXPECT_EQ(LDB_OK, m_db.GetSUOQLTimes(times, kMarket));
     EXPECT_EQ(200, times[1]);
     Close(kMarket);
-    EXPECT_EQ(1, m_db.CheckSymbolInSUOQLLDB("RELIANCE", kMarket));  // refused reads as absent
+    EXPECT_EQ(1, m_db.CheckSymbolInSUOQLLDB("ROLVANEX", kMarket));  // refused reads as absent
     EXPECT_EQ(LDB_LOCKFAIL, m_db.GetSUOQLRecord(key, out, kMarket));
     Reopen(kMarket);
 }
@@ -429,10 +429,10 @@ TEST_F(UserRecordsTest, AnAuctionUpdateCreatesItsNewRecordOnceWithTheOrdersRewri
 }
 
 TEST_F(UserRecordsTest, ASecurityUpdateRepricesTheOpenOrdersOfItsContractTogether) {
-    ldb_security_info sec = Security(4001, "FUTIDX", "NIFTY", 1500000000, -1, "XX");
+    ldb_security_info sec = Security(4001, "FUTIDX", "NIVRA", 1500000000, -1, "XX");
     sec.MarketTypes[0].iStatus = 1;
     AddSecurity(sec);
-    auto row = [&](double number, int16_t buySell, char terms, const char* symbol = "NIFTY") {
+    auto row = [&](double number, int16_t buySell, char terms, const char* symbol = "NIVRA") {
         ldb_order_info o{};
         o.dOrderNumber = number;
         o.iOrderTradeStatus = 1;

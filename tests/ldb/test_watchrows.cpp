@@ -25,7 +25,7 @@ protected:
         ldb_watch_info r{};
         auto* b = reinterpret_cast<uint8_t*>(&r);
         std::memcpy(b + 8, "FUTIDX", 6);
-        std::memcpy(b + 15, "NIFTY", 5);
+        std::memcpy(b + 15, "NIVRA", 5);
         std::memcpy(b + 29, "CE", 2);
         std::memcpy(b + 64, &lastTraded, 4);
         const int32_t strike = 500;
@@ -104,7 +104,7 @@ TEST_F(WatchRowsTest, APlaceholderRowIsReusedAndOnlyCreateAddsARow) {
     EXPECT_EQ(1001, rows[0].lToken);
     EXPECT_EQ(1, rows[0].iBookType);
     EXPECT_EQ(0, rows[0].lFurther);
-    EXPECT_EQ("NIFTY", TextAt(rows[0], 15));
+    EXPECT_EQ("NIVRA", TextAt(rows[0], 15));
     EXPECT_EQ(1500, At(rows[0], 64));
     EXPECT_EQ(0, rows[0].cRest[0]);
 
@@ -123,7 +123,7 @@ TEST_F(WatchRowsTest, APlaceholderRowIsReusedAndOnlyCreateAddsARow) {
 }
 
 TEST_F(WatchRowsTest, ARowTakesItsTextsFromTheSecurityOrItsValuesFromTheMarketPicture) {
-    AddSecurity(Security(1001, "OPTIDX", "BANKNIFTY", 2000000000, 500, "CE"));
+    AddSecurity(Security(1001, "OPTIDX", "BANKNIVRA", 2000000000, 500, "CE"));
     ldb_market_info mi{};
     mi.lToken = 1001;
     mi.iMarketType = 1;
@@ -153,7 +153,7 @@ TEST_F(WatchRowsTest, ARowTakesItsTextsFromTheSecurityOrItsValuesFromTheMarketPi
     rows = Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ("OPTIDX", TextAt(rows[0], 8));
-    EXPECT_EQ("BANKNIFTY", TextAt(rows[0], 15));
+    EXPECT_EQ("BANKNIVRA", TextAt(rows[0], 15));
     EXPECT_EQ("CE", TextAt(rows[0], 29));
     EXPECT_EQ(2000000000, At(rows[0], 32));
     EXPECT_EQ(1500, At(rows[0], 64));  // the market values stay as they were

@@ -164,7 +164,7 @@ TEST_F(OffLineFilterDialogTest, SaveNextAndViewBuildOneFilterEachAndCancelDropsT
 }
 
 TEST_F(OffLineFilterDialogTest, AnUnknownSymbolIsRefusedAndEmptied) {
-    gApp.m_SymbolList = {"NIFTY"};
+    gApp.m_SymbolList = {"NIVRA"};
     Choose(COffLineFilter::IDC_CATEGORY, "ORD");
     dialog->GetDlgItem(IDC_CS_SYMBOL)->EnableWindow(TRUE);
     SetText(IDC_CS_SYMBOL, "BANKX");
@@ -172,10 +172,10 @@ TEST_F(OffLineFilterDialogTest, AnUnknownSymbolIsRefusedAndEmptied) {
     EXPECT_EQ(Text(COffLineFilter::IDC_STATUS), "\t\tInvalid Symbol\t\t\t");
     EXPECT_EQ(Text(IDC_CS_SYMBOL), "");
     EXPECT_TRUE(dialog->GetFilters().empty());
-    SetText(IDC_CS_SYMBOL, "nifty");
+    SetText(IDC_CS_SYMBOL, "nivra");
     Press(COffLineFilter::IDC_SAVE);
     ASSERT_EQ(dialog->GetFilters().size(), 1u);
-    EXPECT_EQ(dialog->GetFilters()[0]->strSymbol, "NIFTY");
+    EXPECT_EQ(dialog->GetFilters()[0]->strSymbol, "NIVRA");
 }
 
 }  // namespace

@@ -103,13 +103,13 @@ TEST(OffLineFilterRules, EachCategoryTestsItsOwnTerms) {
 }
 
 TEST(OffLineFilterRules, TheContractNarrowsByInstrumentSymbolExpiryAndForOptionsStrikeAndType) {
-    const Contract future{"FUTIDX", "NIFTY", kExpiry, 0, "XX"};
-    const Contract call{"OPTIDX", "NIFTY", kExpiry, 150000, "CE"};
-    const Contract put{"OPTIDX", "NIFTY", kExpiry, 160000, "PE"};
+    const Contract future{"FUTIDX", "NIVRA", kExpiry, 0, "XX"};
+    const Contract call{"OPTIDX", "NIVRA", kExpiry, 150000, "CE"};
+    const Contract put{"OPTIDX", "NIVRA", kExpiry, 160000, "PE"};
     Filter futures = Base("ORD");
     futures.strInstrument = "FUTIDX";
     futures.nInstrumentCode = 201;
-    futures.strSymbol = "NIFTY";
+    futures.strSymbol = "NIVRA";
     futures.lExpiry = kExpiry;
     futures.strOptionType = "CE";  // a future's filter looks at no strike or option type
     Filter options = Base("ORD");

@@ -20,7 +20,7 @@ TEST_F(PopupMessageTest, GrowsStepByStepToItsFullHeightAndStaysWithoutADisplayTi
     CPopupMessage popup;
     const COLORREF text = RGB(255, 255, 0);
     const COLORREF back = RGB(0, 0, 128);
-    EXPECT_EQ(popup.Show("NIFTY crossed 100.00", RECT{100, 100, 300, 220}, 0, &text, &back, nullptr, 1), 0);
+    EXPECT_EQ(popup.Show("NIVRA crossed 100.00", RECT{100, 100, 300, 220}, 0, &text, &back, nullptr, 1), 0);
     ASSERT_NE(popup.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(popup.UsesColours());
     ASSERT_TRUE(WaitFor([&] { return popup.GetGrownHeight() == 120; }));

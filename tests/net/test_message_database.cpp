@@ -22,9 +22,9 @@ protected:
         processor = std::make_unique<CFOMessage>();
         gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
         AddSecurity(Security(0, "EQUITY", "ASSET", -1, -1, "XX"));
-        AddSecurity(Security(7, "EQUITY", "NIFTY", -1, -1, "XX"));
-        AddSecurity(Security(1500, "FUTIDX", "NIFTY", 1000000, -1, "XX"));
-        AddSecurity(Security(1600, "OPTIDX", "NIFTY", 1000000, 500000, "CE"));
+        AddSecurity(Security(7, "EQUITY", "NIVRA", -1, -1, "XX"));
+        AddSecurity(Security(1500, "FUTIDX", "NIVRA", 1000000, -1, "XX"));
+        AddSecurity(Security(1600, "OPTIDX", "NIVRA", 1000000, 500000, "CE"));
     }
     void TearDown() override {
         processor.reset();
@@ -119,7 +119,7 @@ ldb_order_info OrderRow(double number, int16_t side, char waiting, int16_t lates
     row.iLatestStatus = latest;
     row.dOrderNumber = number;
     std::strcpy(row.cInstrumentName, "FUTIDX");
-    std::strcpy(row.cSymbol, "NIFTY");
+    std::strcpy(row.cSymbol, "NIVRA");
     std::strcpy(row.cSeries, "XX");
     row.lExpiryDate = 1000000;
     row.lStrikePrice = -1;

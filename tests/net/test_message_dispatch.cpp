@@ -296,7 +296,7 @@ TEST_F(MessageDispatch, OrderResponsesChooseTheOperationByCodeAndBookAndPrintThe
         helper.calls.clear();
         slips.slips.clear();
         Message m(c.code);
-        m.Wire16(116, c.book).Text(64, "NIFTY     ");
+        m.Wire16(116, c.book).Text(64, "NIVRA     ");
         MESSAGE_AREA_RECORD rec{};
         EXPECT_EQ(Dispatch(m, &rec), kDispositionBoth) << c.code;
         EXPECT_EQ(rec.iLineCount, 2);
@@ -396,7 +396,7 @@ TEST_F(MessageDispatch, StopLossNoticeLineShowsTheStrikeOnlyForOptions) {
             .Wire16(68, 2)
             .Byte(90, flags)
             .Text(136, instrument)
-            .Text(142, "NIFTY     ")
+            .Text(142, "NIVRA     ")
             .Wire32(152, CUtility::ExpiryTextToSeconds("31DEC2025"))
             .Wire32(156, 1850050)
             .Text(160, optionType);
@@ -405,10 +405,10 @@ TEST_F(MessageDispatch, StopLossNoticeLineShowsTheStrikeOnlyForOptions) {
     Message futures = notice("FUTIDX", "XX", 0x10);
     MESSAGE_AREA_RECORD rec{};
     EXPECT_EQ(Dispatch(futures, &rec), kDispositionBoth);
-    EXPECT_EQ(LineText(&rec, 0), "10:15:30  M/C :3  ORDER 1000000000123   FUTIDX NIFTY      31DEC2025  SELL MIT TRIGGERED\t");
+    EXPECT_EQ(LineText(&rec, 0), "10:15:30  M/C :3  ORDER 1000000000123   FUTIDX NIVRA      31DEC2025  SELL MIT TRIGGERED\t");
     EXPECT_STREQ(rec.cCategory, "ORD");
     EXPECT_STREQ(rec.cBrokerId, "AB123");
-    EXPECT_STREQ(rec.cSymbol, "NIFTY");
+    EXPECT_STREQ(rec.cSymbol, "NIVRA");
     EXPECT_EQ(rec.lStrikePrice, 1850050);
     EXPECT_EQ(helper.calls, std::vector<std::string>{"FillStopNotificationRecord"});
 
@@ -416,7 +416,7 @@ TEST_F(MessageDispatch, StopLossNoticeLineShowsTheStrikeOnlyForOptions) {
     MESSAGE_AREA_RECORD rec2{};
     Dispatch(option, &rec2);
     EXPECT_EQ(LineText(&rec2, 0),
-              "10:15:30  M/C :3  ORDER 1000000000123   OPTIDX NIFTY      31DEC2025  18500.50 CE SELL STOP LOSS TRIGGERED \t");
+              "10:15:30  M/C :3  ORDER 1000000000123   OPTIDX NIVRA      31DEC2025  18500.50 CE SELL STOP LOSS TRIGGERED \t");
 }
 
 TEST_F(MessageDispatch, MarketStatusChangesTheSessionOnlyOnceTheDownloadIsComplete) {
@@ -599,7 +599,7 @@ TEST_F(MessageDispatch, HostileMessagesAreReadOnlyWithinTheirBytes) {
     cases += robust::ForEachMutation(hostOrder(record), {{38, 2, false}, {40 + 38}, {40 + 78}}, rng, 1500, run);
     const std::vector<std::pair<testhost::Bytes, std::vector<robust::Field>>> seeds = {
         {hostOrder(testhost::BuildMarketStatus(6511, "  ", 1, std::string(200, 's'))), {{78}, {74}}},
-        {hostOrder(testhost::BuildSystemMessage("NIFTY", "GEN", std::string(150, 'g'))), {{80}}},
+        {hostOrder(testhost::BuildSystemMessage("NIVRA", "GEN", std::string(150, 'g'))), {{80}}},
         {hostOrder(testhost::BuildGeneralMessage("EXC", "     ", 0, "short")), {{78}}},
         {hostOrder(testhost::BuildOutageNotice(1)), {{42}}},
         {hostOrder(testhost::BuildHostMessage(7322, 66)), {{40}}},

@@ -223,7 +223,7 @@ TEST_F(MessageDownload, ConfirmationForAClosedDatabaseOpensItOrWaitsForItAndIsNo
     Connect();
     gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
     Bytes confirmation = testhost::BuildHostMessage(2073, 316);
-    std::memcpy(confirmation.data() + 64, "NIFTY     ", 10);
+    std::memcpy(confirmation.data() + 64, "NIVRA     ", 10);
 
     // The database is closed on thread 3: it is opened there and the answer handled.
     ASSERT_TRUE(host.SendHostMessage(confirmation));

@@ -89,7 +89,7 @@ std::vector<uint8_t> Broadcast(const std::vector<WireRecord>& records, int state
 TEST(BuyBackWire, ARecordIsReadAtItsOffsetsAndShownInItsColumns) {
     WireRecord w;
     w.number = 17;
-    w.symbol = "RELIANCE";
+    w.symbol = "ROLVANEX";
     w.series = "E";
     w.prevVolume = 1500;
     w.prevHigh = 20050;
@@ -105,7 +105,7 @@ TEST(BuyBackWire, ARecordIsReadAtItsOffsetsAndShownInItsColumns) {
     PutRecord(bytes, w);
     const ldb_buyback_info r = BuyBackFromWire(bytes);
     EXPECT_EQ(r.iBuyBackNo, 17);
-    EXPECT_STREQ(r.cSymbol, "RELIANCE");
+    EXPECT_STREQ(r.cSymbol, "ROLVANEX");
     EXPECT_STREQ(r.cSeries, "E");
     EXPECT_EQ(r.dPrevVolume, 1500);
     EXPECT_EQ(r.dVolumeToday, 2500);
@@ -122,7 +122,7 @@ TEST(BuyBackWire, ARecordIsReadAtItsOffsetsAndShownInItsColumns) {
     char end[16] = {};
     CUtility::FormatDateTime(r.lStartDate, start, nullptr);
     CUtility::FormatDateTime(r.lEndDate, end, nullptr);
-    EXPECT_EQ(BuyBackColumns(r), (std::vector<std::string>{"RELIANCE", "E", "120.00", "123.45", "121.00", "2500", "1500",
+    EXPECT_EQ(BuyBackColumns(r), (std::vector<std::string>{"ROLVANEX", "E", "120.00", "123.45", "121.00", "2500", "1500",
                                                            "199.00", "200.50", "200.01", "4000.00", start, end}));
     EXPECT_EQ(std::string(end).size(), 9u);
 }

@@ -310,7 +310,7 @@ TEST_F(Controls, AComboBoxRectangleHoldsItsDropDownList) {
 TEST_F(Controls, EditableComboReportsTyping) {
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_UPPERCASE, RECT{10, 10, 200, 30}, &parent, 52));
-    combo.AddString("NIFTY");
+    combo.AddString("NIVRA");
     combo.LimitText(4);
     Focus(combo);
     QTest::keyClicks(combo.GetSafeWidget(), "abcde");

@@ -54,8 +54,8 @@ protected:
 };
 
 TEST_F(PortfolioStoreTest, EveryUserDatabaseGetsTheExchangePortfoliosAndKeepsItsOwn) {
-    AddPortfolio("NIFTY", 'E', 1001);
-    AddPortfolio("NIFTY", 'E', 1002);
+    AddPortfolio("NIVRA", 'E', 1001);
+    AddPortfolio("NIVRA", 'E', 1002);
     AddPortfolio("MINE", 'U', 1003);
     ASSERT_EQ(0, ldb::CreateDatabaseFiles(root / "User12", "User12"));
     AsUser(12, [&] {
@@ -71,12 +71,12 @@ TEST_F(PortfolioStoreTest, EveryUserDatabaseGetsTheExchangePortfoliosAndKeepsIts
     // The current user's database is this thread's again, as it was.
     EXPECT_STREQ(db->GetDBContext(1)->name, "User25");
     using Set = std::set<std::pair<std::string, int32_t>>;
-    EXPECT_EQ(Portfolios(), (Set{{"NIFTY", 1001}, {"NIFTY", 1002}, {"MINE", 1003}}));
-    AsUser(12, [&] { EXPECT_EQ(Portfolios(), (Set{{"NIFTY", 1001}, {"NIFTY", 1002}, {"OWN", 1600}})); });
+    EXPECT_EQ(Portfolios(), (Set{{"NIVRA", 1001}, {"NIVRA", 1002}, {"MINE", 1003}}));
+    AsUser(12, [&] { EXPECT_EQ(Portfolios(), (Set{{"NIVRA", 1001}, {"NIVRA", 1002}, {"OWN", 1600}})); });
 }
 
 TEST_F(PortfolioStoreTest, AUserFolderWithoutADatabaseStopsTheDistributionAndLeavesTheCurrentDatabaseOpen) {
-    AddPortfolio("NIFTY", 'E', 1001);
+    AddPortfolio("NIVRA", 'E', 1001);
     std::filesystem::create_directories(root / "User13");  // a folder, but no database in it
     CPortfolioStore store;
     CUploadLDB::SetPortfolioStore(&store);

@@ -32,11 +32,11 @@ TEST_F(SecurityListsTest, SymbolsSplitAtToken1001AndNamesOfActiveMarkets) {
     EXPECT_EQ(gApp.BuildSecurityLists(), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No Security in LDB. Please Upload"});
 
-    AddSecurity(26000, "NIFTY");
-    AddSecurity(26001, "NIFTY");
-    AddSecurity(45000, "BANKNIFTY");
-    AddSecurity(12, "NIFTY");
-    AddSecurity(13, "ACC");
+    AddSecurity(26000, "NIVRA");
+    AddSecurity(26001, "NIVRA");
+    AddSecurity(45000, "BANKNIVRA");
+    AddSecurity(12, "NIVRA");
+    AddSecurity(13, "AQZ");
     ASSERT_EQ(gApp.OpenIndividualDatabase(1), 1);
     for (int32_t i = 2; i >= 1; --i) {
         char rec[24] = {};
@@ -46,8 +46,8 @@ TEST_F(SecurityListsTest, SymbolsSplitAtToken1001AndNamesOfActiveMarkets) {
     }
     gApp.m_MarketSession[1].m_bActive.Store(1);
     EXPECT_EQ(gApp.BuildSecurityLists(), 1);
-    EXPECT_EQ(gApp.m_SecurityList, (std::vector<std::string>{"ACC", "NIFTY"}));
-    EXPECT_EQ(gApp.m_SymbolList, (std::vector<std::string>{"BANKNIFTY", "NIFTY"}));
+    EXPECT_EQ(gApp.m_SecurityList, (std::vector<std::string>{"AQZ", "NIVRA"}));
+    EXPECT_EQ(gApp.m_SymbolList, (std::vector<std::string>{"BANKNIVRA", "NIVRA"}));
     EXPECT_EQ(gApp.m_NameList, (std::vector<std::string>{"Alpha", "Zeta"}));
 
     gApp.m_MarketSession[1].m_bActive.Store(0);

@@ -106,7 +106,7 @@ TEST(UserSettingsParse, OrderEntryDefaultSlicingAndCrossCurrency) {
         int32_t flag;
         const char* text;
     };
-    const CrossCase cross[] = {{"1:USDINR", 1, "USDINR"}, {"2:EURINR", 0, "EURINR"}, {"USDINR", 0, ""},
+    const CrossCase cross[] = {{"1:UVXKRL", 1, "UVXKRL"}, {"2:EVQKRL", 0, "EVQKRL"}, {"UVXKRL", 0, ""},
                                {"", 0, ""},           {"1:", 1, ""},           {":x", 0, "x"},
                                {"1:a:b", 1, "a:b"},   {"one:x", 0, "x"}};
     for (const CrossCase& c : cross) {
@@ -161,12 +161,12 @@ TEST(UserSettingsParse, OnlineBackupValuesInTheOrderOfTheirFormats) {
 
     // Contract: the first field always, later ones only when not empty, the last the remainder.
     std::strcpy(s.contract.t2, "KEEP");
-    ParseBackupContract(";;OPTIDX;CE;NIFTY123456789;28DEC2026;XX;extra", &s.contract);
+    ParseBackupContract(";;OPTIDX;CE;NIVRA123456789;28DEC2026;XX;extra", &s.contract);
     EXPECT_STREQ(s.contract.t1, "");
     EXPECT_STREQ(s.contract.t2, "KEEP");
     EXPECT_STREQ(s.contract.t3, "OPTIDX");
     EXPECT_STREQ(s.contract.t4, "CE");
-    EXPECT_STREQ(s.contract.t5, "NIFTY123456");  // 12 bytes: 11 characters
+    EXPECT_STREQ(s.contract.t5, "NIVRA123456");  // 12 bytes: 11 characters
     EXPECT_STREQ(s.contract.t6, "28DEC2026");
     EXPECT_STREQ(s.contract.t7, "XX");           // "XX;extra" cut to 2 characters
     ParseBackupContract("FUTIDX", &s.contract);
@@ -191,11 +191,11 @@ TEST(UserSettingsParse, OnlineBackupValuesInTheOrderOfTheirFormats) {
     EXPECT_EQ(s.saveOptions.n3, 0);
     EXPECT_EQ(s.saveOptions.n4, 0);
 
-    ParseBackupTrade("1;2;3;4;5;1.5;2.25;ACC;6;7;tail;more", &s.trade);
+    ParseBackupTrade("1;2;3;4;5;1.5;2.25;AQZ;6;7;tail;more", &s.trade);
     EXPECT_EQ(s.trade.n[4], 5);
     EXPECT_EQ(s.trade.d[0], 1.5);
     EXPECT_EQ(s.trade.d[1], 2.25);
-    EXPECT_STREQ(s.trade.text, "ACC");
+    EXPECT_STREQ(s.trade.text, "AQZ");
     EXPECT_EQ(s.trade.m[0], 6);
     EXPECT_EQ(s.trade.m[1], 7);
     EXPECT_STREQ(s.trade.rest, "tail;more");
@@ -309,7 +309,7 @@ TEST_F(UserSettingsTest, StoredValuesAreReadAndAnUnknownFlagTextKeepsTheSetting)
     Store(1, 25, "User Level Order Slicing Value", "1");
     Store(1, 25, "STP Default Value", "1");
     Store(1, 25, "PRO PAN Value", "ABCDE1234F");
-    Store(1, 25, "Cross Currency Value", "1:USDINR");
+    Store(1, 25, "Cross Currency Value", "1:UVXKRL");
     Store(1, 25, "COL Default Value", "7");
     gApp.m_nColDefault = 3;
     gApp.m_nCrossCurrency = 1;
@@ -331,7 +331,7 @@ TEST_F(UserSettingsTest, StoredValuesAreReadAndAnUnknownFlagTextKeepsTheSetting)
     LoadOrderEntrySettings(1);
     EXPECT_EQ(gApp.m_nOrderEntryDefault[1], 1);
     EXPECT_EQ(gApp.m_nCrossCurrency, 1);
-    EXPECT_EQ(gApp.m_strCrossCurrency, "USDINR");
+    EXPECT_EQ(gApp.m_strCrossCurrency, "UVXKRL");
     EXPECT_EQ(gApp.m_nColDefault, 7);
 }
 

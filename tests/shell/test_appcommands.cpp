@@ -40,11 +40,11 @@ public:
         if (CMDIChild* frame = GetFrame()) frame->ShowChild(SW_SHOW);
         return 1;
     }
-    // A depth or inquiry window fills a request from its row: the contract "NIFTY".
+    // A depth or inquiry window fills a request from its row: the contract "NIVRA".
     BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override {
         ++fills;
         if (!fillsRequests) return 0;
-        std::strcpy(request->cSymbol, "NIFTY");
+        std::strcpy(request->cSymbol, "NIVRA");
         lastSpreadSide = request->nSpreadSide;
         lastAction = request->nAction;
         return 1;
@@ -283,7 +283,7 @@ TEST_F(AppCommandsTest, TheOrderKeysBuildTheirRequestsFromTheWindowOnTop) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(gRequests[i].nSide, sides[i]) << i;
         EXPECT_EQ(gRequests[i].nAction, kActionNewOrder) << i;
-        EXPECT_STREQ(gRequests[i].cSymbol, "NIFTY") << i;
+        EXPECT_STREQ(gRequests[i].cSymbol, "NIVRA") << i;
     }
     // A row key asks the window the user works in; an order-status key opens its window even
     // when that window had nothing selected.
@@ -365,7 +365,7 @@ TEST_F(AppCommandsTest, WithoutADepthWindowTheMarketWatchRowDecidesTheOrderKind)
         EXPECT_EQ(gRequests[0].nSide, c.side) << c.rowKind << " " << c.key;
         EXPECT_EQ(gRequests[0].nAction, c.action) << c.rowKind << " " << c.key;
         EXPECT_EQ(gRequests[0].nSpreadSide, c.spreadSide) << c.rowKind << " " << c.key;
-        EXPECT_STREQ(gRequests[0].cSymbol, "NIFTY");
+        EXPECT_STREQ(gRequests[0].cSymbol, "NIVRA");
         // The market watch stores that it lent its row: the order window hands the focus back.
         EXPECT_EQ(gApp.m_bReturnFocus, 1);
     }

@@ -75,7 +75,7 @@ TEST(ChildFrameRules, SizeLimitsMoveTheDraggedEdge) {
 }
 
 TEST(ChildFrameRules, TabTextsAndAmpersands) {
-    EXPECT_EQ(MakeTabText("Nifty", 0, false), "Nifty");
+    EXPECT_EQ(MakeTabText("Nivra", 0, false), "Nivra");
     EXPECT_EQ(MakeTabText("", 2, false), "View 3");
     EXPECT_EQ(MakeTabText("Whatever", 1, true), "2");
     EXPECT_EQ(MakeTabText("A&B", 0, false), "A&&B");

@@ -109,7 +109,7 @@ TEST_F(WindowOpsTest, ControlChores) {
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 200}, view, 20));
     list.InsertColumn(0, "Symbol", LVCFMT_LEFT, 80);
     list.InsertColumn(1, "Qty", LVCFMT_RIGHT, 50);
-    const char* rows[][2] = {{"NIFTY", "50"}, {"BANKNIFTY", "7"}, {"AB", "1250"}};
+    const char* rows[][2] = {{"NIVRA", "50"}, {"BANKNIVRA", "7"}, {"AB", "1250"}};
     for (int r = 0; r < 3; ++r) {
         list.InsertItem(r, rows[r][0]);
         list.SetItemText(r, 1, rows[r][1]);
@@ -139,7 +139,7 @@ TEST_F(WindowOpsTest, ControlChores) {
     request.separator = "|";
     request.align = TRUE;
     ASSERT_EQ(CUtility::PrintListControl(request), 1);
-    const std::vector<std::string> expected = {" Symbol  |Qty ", "NIFTY    |  50", "BANKNIFTY|   7", "AB       |1250"};
+    const std::vector<std::string> expected = {" Symbol  |Qty ", "NIVRA    |  50", "BANKNIVRA|   7", "AB       |1250"};
     EXPECT_EQ(lines, expected);
     request.firstRow = -1;
     EXPECT_EQ(CUtility::PrintListControl(request), 0);

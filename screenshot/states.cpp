@@ -1,0 +1,393 @@
+#include "screenshot/states.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "controls/gridctrl.h"
+#include "core/wire.h"
+#include "logon/logonwnd.h"
+#include "messages/messagewindow.h"
+#include "messages/onlinefilter.h"
+#include "platform/clock.h"
+#include "platform/dc.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "resources/resources.h"
+#include "session/appsession.h"
+#include "shell/appfactory.h"
+#include "shell/mdichild.h"
+#include "shell/mdichildview.h"
+#include "shell/zortmain.h"
+#include "testhost/testhost.h"
+
+namespace {
+
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets the terminal run until done holds, up to limitMs.
+bool RunUntil(const std::function<bool()>& done, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (done()) return true;
+        Settle(50);
+    }
+    return done();
+}
+
+std::nullopt_t Fail(const char* what) {
+    std::fprintf(stderr, "screenshot: %s\n", what);
+    return std::nullopt;
+}
+
+QPixmap Grab(const ShotContext& s) { return s.main->MainWindow()->grab(); }
+
+// The main window with a box laid over it where it shows (a modal box is a window of its own).
+QPixmap GrabWithBox(const ShotContext& s, QWidget* box) {
+    QPixmap picture = Grab(s);
+    QPainter painter(&picture);
+    painter.drawPixmap(s.main->MainWindow()->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+    return picture;
+}
+
+// A key as the dealer presses it, into the widget that has the focus.
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    if (target == nullptr) return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+QWidget* FocusOr(const ShotContext& s) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : s.main->MainWindow();
+}
+
+// Keys into a field of the logon window as the user types them; '\r' is Enter.
+void TypeInto(CWidgetWnd* field, const std::string& keys) {
+    QWidget* w = field ? field->GetSafeWidget() : nullptr;
+    for (char c : keys) {
+        const int key = c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(QChar(c).toUpper().unicode());
+        PressKey(w, key, Qt::NoModifier, c == '\r' ? QString("\r") : QString(QChar(c)));
+    }
+    Settle(20);
+}
+
+// The item of the menu bar with the command id, chosen as a click chooses it: the menu opens
+// (its items follow their commands' enabling), then the item is triggered when enabled.
+bool ChooseMenuItem(const ShotContext& s, UINT id) {
+    for (QAction* top : s.main->MainWindow()->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (menu == nullptr) continue;
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions()) {
+            if (item->menu() || item->data().toUInt() != id) continue;
+            if (!item->isEnabled()) return false;
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs act while a modal box of the terminal is open, from inside its loop; false when none opened.
+bool WhileModal(const std::function<void()>& open, const std::function<void(CDialog*, QWidget*)>& act) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(box));
+        if (dialog == nullptr || seen) return;
+        seen = true;
+        poll.stop();
+        act(dialog, box);
+    });
+    poll.start();
+    open();
+    RunUntil([&] { return seen && QApplication::activeModalWidget() == nullptr; }, 5000);
+    return seen;
+}
+
+CMDIChildView* LogonWindow() {
+    CMDIChildView* view = nullptr;
+    RunUntil(
+        [&] {
+            view = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_LOGON, 0));
+            return view != nullptr && view->GetFrame() != nullptr && view->GetFrame()->IsWindowVisible();
+        },
+        30000);
+    return view != nullptr && view->GetFrame() != nullptr && view->GetFrame()->IsWindowVisible() ? view : nullptr;
+}
+
+// The logon typed into the logon window, then Enter; true once the terminal is logged on.
+bool LogOn(const ShotContext& s) {
+    CMDIChildView* logon = LogonWindow();
+    if (logon == nullptr) {
+        Fail("the logon window did not open");
+        return false;
+    }
+    std::istringstream words(s.logon);
+    std::string user, member, password;
+    words >> user >> member >> password;
+    TypeInto(logon->GetControl(kLogonUserIdField), user);
+    TypeInto(logon->GetControl(kLogonMemberIdField), member);
+    TypeInto(logon->GetControl(kLogonPasswordField), password + "\r");
+    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) {
+        Fail("the logon did not complete");
+        return false;
+    }
+    Settle(1500);
+    return true;
+}
+
+std::optional<QPixmap> TakeFrame(ShotContext& s) {
+    Settle(300);
+    return Grab(s);
+}
+
+std::optional<QPixmap> TakeLogon(ShotContext& s) {
+    if (LogonWindow() == nullptr) return Fail("the logon window did not open");
+    Settle(800);
+    return Grab(s);
+}
+
+std::optional<QPixmap> TakeLoggedOn(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    return Grab(s);
+}
+
+std::optional<QPixmap> TakeAbout(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_APP_ABOUT); },
+                                   [&](CDialog* dialog, QWidget* box) {
+                                       Settle(300);
+                                       picture = GrabWithBox(s, box);
+                                       dialog->EndDialog(IDOK);
+                                   });
+    if (!opened || !picture) return Fail("the about box did not open");
+    return picture;
+}
+
+CMessageWindow* Pane(int index) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, index)); }
+
+// The second pane shows what the dealer chose in its online filter: orders and trades, chosen
+// with clicks in the dialog that the pane's Filter item opens, and saved.
+bool ChooseOrdersAndTradesForTheSecondPane() {
+    bool saved = false;
+    WhileModal([] { OpenOnlineFilter(1, nullptr); },
+               [&](CDialog* dialog, QWidget*) {
+                   CWidgetWnd* codes = dialog->GetDlgItem(resources::IDC_FILTER_CODES);
+                   auto* list = codes ? qobject_cast<QListWidget*>(codes->GetSafeWidget()) : nullptr;
+                   CWidgetWnd* save = dialog->GetDlgItem(resources::IDC_FILTER_SAVE);
+                   auto* button = save ? qobject_cast<QAbstractButton*>(save->GetSafeWidget()) : nullptr;
+                   if (list == nullptr || button == nullptr) {
+                       dialog->EndDialog(IDCANCEL);
+                       return;
+                   }
+                   for (const char* category : {"ORD", "TRD"}) {
+                       const QList<QListWidgetItem*> items = list->findItems(category, Qt::MatchExactly);
+                       if (items.isEmpty()) continue;
+                       const QPoint at = list->visualItemRect(items.front()).center();
+                       QMouseEvent down(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                       QMouseEvent up(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                       QCoreApplication::sendEvent(list->viewport(), &down);
+                       QCoreApplication::sendEvent(list->viewport(), &up);
+                   }
+                   button->click();
+                   saved = true;
+               });
+    return saved;
+}
+
+// Texts of the exchange as the host sends them on the interactive channel, one per category.
+void SendExchangeTexts(testhost::CTestHost& host) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"SYS", "Price bands of ALPHA index futures widened to 10 %"},
+        {"OTH", "New strikes added for BETA index options"},
+        {"EXC", "Members are requested to confirm their client codes by 17:00"},
+        {"ORD", "Orders in BETA futures above 5000 contracts need a second approval"},
+        {"TRD", "Trades in ALPHA options up to 10:15 are confirmed"},
+    };
+    const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
+    for (const auto& [category, text] : texts) {
+        testhost::Bytes m = testhost::BuildGeneralMessage(category, "     ", 0, text);
+        WriteBE32(m.data() + 4, static_cast<uint32_t>(now));
+        host.SendHostMessage(m);
+    }
+}
+
+// The tall message strip after the dealer's F10, with the host's texts in both panes.
+CMDIChild* TallStripWithTexts(ShotContext& s) {
+    if (!LogOn(s)) return nullptr;
+    if (!ChooseOrdersAndTradesForTheSecondPane()) {
+        Fail("the online filter did not open");
+        return nullptr;
+    }
+    SendExchangeTexts(*s.host);
+    if (!RunUntil([] { return Pane(0) && Pane(1) && Pane(0)->GetCount() >= 3 && Pane(1)->GetCount() >= 2; }, 20000)) {
+        Fail("the host's texts did not reach the panes");
+        return nullptr;
+    }
+    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
+    Settle(800);
+    CMDIChildView* pane = Pane(0);
+    if (pane == nullptr || pane->GetFrame() == nullptr) {
+        Fail("the message window is not there");
+        return nullptr;
+    }
+    return pane->GetFrame();
+}
+
+std::optional<QPixmap> TakePanes(ShotContext& s) {
+    if (TallStripWithTexts(s) == nullptr) return std::nullopt;
+    return Grab(s);
+}
+
+// One pane shows at a time: the first is taken alone and laid above the strip showing the second.
+std::optional<QPixmap> TakeMessages(ShotContext& s) {
+    CMDIChild* frame = TallStripWithTexts(s);
+    if (frame == nullptr) return std::nullopt;
+    QWidget* strip = frame->SubWindow();
+    frame->SetSelectedTab(0);
+    Settle(400);
+    const QPixmap first = strip->grab();
+    frame->SetSelectedTab(1);
+    Settle(400);
+    QPixmap picture = Grab(s);
+    QPainter painter(&picture);
+    const QPoint at = s.main->MainWindow()->mapFromGlobal(strip->mapToGlobal(QPoint(0, 0)));
+    painter.drawPixmap(at - QPoint(0, first.height() + 4), first);
+    return picture;
+}
+
+// A grid demonstration until the market watch exists: a plain grid with invented rows, its first
+// column frozen while the second has scrolled away, and a few prices marked as just changed.
+class CGridDemoView : public CMDIChildView {
+public:
+    CGridDemoView() : CMDIChildView(WT_MARKET_WATCH) {}
+    void SetFrameState() override {
+        if (CMDIChild* frame = GetFrame()) frame->Layout().cVisibility = 0;
+    }
+
+protected:
+    int OnCreate(CREATESTRUCT* cs) override {
+        if (CMDIChildView::OnCreate(cs) == -1) return -1;
+        m_font.CreatePointFont(80, "MS Sans Serif");
+        RECT client{0, 0, 640, 300};
+        GRIDCREATE c;
+        c.rect = &client;
+        c.parent = this;
+        c.id = 1;
+        c.style = WS_CHILD | WS_VISIBLE;
+        c.rows = 12;
+        c.columns = 8;
+        c.font = &m_font;
+        c.textColor = RGB(255, 255, 255);
+        c.bkColor = RGB(0, 0, 0);
+        c.markTextColor = RGB(255, 255, 255);
+        c.markBkColor = RGB(0, 0, 230);
+        c.options = GO_HORZLINES | GO_VERTLINES | GO_HEADERVISIBLE | GO_HEADERENABLED | GO_SHOWSELECTION;
+        m_grid = std::make_unique<CGridCtrl>(c);
+        CGridCtrl& g = *m_grid;
+        g.SetGridLineColor(RGB(64, 64, 64), 0);
+        g.SetMarkColors(RGB(255, 255, 255), RGB(200, 0, 0), 1);
+        g.SetHighlightTicks(255);
+        const char* titles[] = {"Symbol", "Expiry", "Bid Qty", "Bid", "Ask", "Ask Qty", "LTP", "% Chg"};
+        for (int i = 0; i < 8; ++i) g.SetColumnTitle(i, titles[i]);
+        g.SetColumnWidth(0, 90);
+        const char* symbols[] = {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA",
+                                 "ETA",   "THETA", "IOTA", "KAPPA", "LAMBDA",  "OMICRON"};
+        for (int r = 0; r < 12; ++r) {
+            const double price = 100.0 + 37.25 * r + (r % 3) * 0.35;
+            g.SetItemText(r, 0, symbols[r]);
+            g.SetItemText(r, 1, "30DEC2026");
+            g.SetItemInt(r, 2, static_cast<int32_t>(50 * (r + 3)));
+            g.SetItemDouble(r, 3, price - 0.05, 0, 2);
+            g.SetItemDouble(r, 4, price + 0.05, 0, 2);
+            g.SetItemInt(r, 5, static_cast<int32_t>(75 * (r + 1)));
+            g.SetItemDouble(r, 6, price, 0, 2);
+            g.SetItemDouble(r, 7, (r % 2 ? -1.0 : 1.0) * (0.15 * r + 0.1), 0, 2);
+            for (int col = 2; col < 8; ++col) g.SetItemAlign(r, col, 2);
+        }
+        // Prices that just moved: up on entry 0, down on entry 1.
+        const int changes[][3] = {{1, 3, 0}, {1, 6, 0}, {4, 4, 1}, {4, 6, 1}, {7, 6, 0}, {10, 3, 1}};
+        for (const auto& k : changes) {
+            g.SetItemColorIndex(k[0], k[1], k[2]);
+            g.SetItemText(k[0], k[1], g.GetItemText(k[0], k[1]), 1);
+        }
+        g.FreezeColumns(0);
+        g.ParkNextColumn();
+        return 0;
+    }
+    void OnSize(UINT type, int cx, int cy) override {
+        CMDIChildView::OnSize(type, cx, cy);
+        if (m_grid) m_grid->MoveWindow(0, 0, cx, cy);
+    }
+
+private:
+    CFont m_font;
+    std::unique_ptr<CGridCtrl> m_grid;
+};
+
+std::optional<QPixmap> TakeGrid(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    CAppFactory::RegisterViewClass("CGridDemoView", [] { return static_cast<CMDIChildView*>(new CGridDemoView()); });
+    auto* context = new ChildCreateContext();
+    context->pszViewClass = "CGridDemoView";
+    context->nWindowType = WT_MARKET_WATCH;
+    context->x = 30;
+    context->y = 40;
+    context->cx = 600;
+    context->cy = 300;
+    context->style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
+    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, RGB(0, 0, 0)};
+    CMDIChild* frame = CreateMDIChildFrame(context);
+    if (frame == nullptr) return Fail("the grid could not be made");
+    frame->SetWindowText("Grid demonstration");
+    Settle(800);
+    return Grab(s);
+}
+
+}  // namespace
+
+const std::vector<ShotState>& ShotStates() {
+    static const std::vector<ShotState> states = {
+        {"frame", "the main frame as it first shows", TakeFrame},
+        {"logon", "the logon window the frame opens once the host answers", TakeLogon},
+        {"loggedon", "the frame after a logon typed into the logon window", TakeLoggedOn},
+        {"about", "the about box, chosen from the Help menu after the logon", TakeAbout},
+        {"panes", "the tall message strip (F10) with its two panes' tabs", TakePanes},
+        {"messages", "both message panes, filled by the host's texts", TakeMessages},
+        {"grid", "a grid demonstration with invented rows (no market watch yet)", TakeGrid},
+    };
+    return states;
+}
+
+const ShotState* FindShotState(const std::string& name) {
+    for (const ShotState& s : ShotStates())
+        if (name == s.name) return &s;
+    return nullptr;
+}

@@ -1,0 +1,200 @@
+#include "testhost/demomarket.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/wire.h"
+#include "platform/clock.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int16_t kMarketStatusOpen = 6511;
+constexpr int16_t kNormalBook = 1;
+constexpr size_t kEntry = 42;          // the price picture's one entry
+constexpr size_t kDepthLevels = 5;     // each side
+constexpr size_t kDepthLevel = 12;     // quantity, price, orders, flags
+
+void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
+void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
+
+int32_t ExchangeSecondsNow() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+
+int32_t OnTick(int32_t price, int32_t tick) {
+    const int32_t rounded = (price + tick / 2) / tick * tick;
+    return std::max(rounded, tick);
+}
+
+}  // namespace
+
+CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(seed) {
+    // Indices start a little apart, between the strikes of the generated options.
+    for (const ContractLine& c : market.contracts) {
+        if (c.instrument != "INDEX") continue;
+        const int32_t level = 100000 + 1500 * static_cast<int32_t>(m_indices.size() % 4);
+        m_indices.push_back(Index{c.token, level, level});
+    }
+    auto derivative = [](const ContractLine& c) { return c.instrument == "FUTIDX" || c.instrument == "OPTIDX"; };
+    int32_t firstExpiry = INT32_MAX;
+    for (const ContractLine& c : market.contracts)
+        if (derivative(c)) firstExpiry = std::min(firstExpiry, c.expiry);
+    for (const ContractLine& c : market.contracts) {
+        if (!derivative(c)) continue;
+        const auto underlying = std::find_if(m_indices.begin(), m_indices.end(),
+                                             [&](const Index& x) { return x.token == c.assetToken; });
+        if (underlying == m_indices.end()) continue;
+        Quote q;
+        q.token = c.token;
+        q.index = static_cast<size_t>(underlying - m_indices.begin());
+        q.tick = c.tickSize > 0 ? c.tickSize : 5;
+        q.lot = c.regularLot > 0 ? c.regularLot : 50;
+        // Later expiries carry more basis and more time value.
+        const int32_t months = 1 + static_cast<int32_t>((c.expiry - firstExpiry) / (30 * 86400));
+        if (c.instrument == "OPTIDX") {
+            q.strike = c.strike;
+            q.call = c.optionType == "CE";
+            q.premium = 1200 + 600 * std::clamp(months, 1, 12);
+        } else {
+            q.premium = 150 + 200 * std::clamp(months, 1, 12);
+        }
+        q.close = q.open = q.high = q.low = q.last = OnTick(FairPrice(q), q.tick);
+        m_quotes.push_back(q);
+    }
+}
+
+CDemoMarket::~CDemoMarket() = default;
+
+int32_t CDemoMarket::FairPrice(const Quote& q) const {
+    const int32_t level = m_indices[q.index].value;
+    if (q.strike < 0) return level + q.premium;
+    const int32_t intrinsic = q.call ? level - q.strike : q.strike - level;
+    return std::max(intrinsic, 0) + q.premium;
+}
+
+void CDemoMarket::Trade(Quote& q, int32_t price, int32_t quantity) {
+    q.last = price;
+    q.high = std::max(q.high, price);
+    q.low = std::min(q.low, price);
+    q.volume += quantity;
+}
+
+std::vector<Bytes> CDemoMarket::OpenMessages(int32_t now) const {
+    const std::pair<int16_t, const char*> books[] = {{1, "Normal Market is Open"},
+                                                      {2, "Odd Lot Market is Open"},
+                                                      {3, "Retail Debt Market is Open"},
+                                                      {4, "Auction Market is Open"}};
+    std::vector<Bytes> msgs;
+    for (const auto& [book, text] : books) {
+        Bytes m = BuildMarketStatus(kMarketStatusOpen, "  ", book, text);
+        Put32(m, 4, now);
+        msgs.push_back(std::move(m));
+    }
+    return msgs;
+}
+
+Bytes CDemoMarket::PriceMessage(const Quote& q, int32_t now, int32_t quantity) const {
+    Bytes m = BuildHostMessage(kPriceCode, kPriceLength);
+    Put32(m, 4, now);
+    Put16(m, 40, 1);
+    const size_t e = kEntry;
+    Put32(m, e + 0, q.token);
+    Put16(m, e + 4, kNormalBook);
+    Put32(m, e + 8, q.volume);
+    Put32(m, e + 12, q.last);
+    const int32_t change = q.last - q.close;
+    m[e + 16] = change < 0 ? '-' : '+';
+    Put32(m, e + 18, change < 0 ? -change : change);
+    Put32(m, e + 22, quantity);
+    Put32(m, e + 26, now);
+    Put32(m, e + 30, (q.open + q.high + q.low + q.last) / 4);
+    for (size_t level = 0; level < 2 * kDepthLevels; ++level) {
+        const bool buy = level < kDepthLevels;
+        const int32_t steps = static_cast<int32_t>(buy ? level + 1 : level - kDepthLevels + 1);
+        const int32_t price = buy ? q.last - steps * q.tick : q.last + steps * q.tick;
+        if (price <= 0) continue;  // an empty level
+        const size_t at = e + 56 + kDepthLevel * level;
+        const int32_t spread = q.token + static_cast<int32_t>(level);
+        Put32(m, at, q.lot * (1 + (spread + now) % 12));
+        Put32(m, at + 4, price);
+        Put16(m, at + 8, 1 + spread % 5);
+    }
+    Put16(m, e + 196, change < 0 ? 0x40 : 0x80);
+    Put32(m, e + 198, q.close);
+    Put32(m, e + 202, q.open);
+    Put32(m, e + 206, q.high);
+    Put32(m, e + 210, q.low);
+    return m;
+}
+
+Bytes CDemoMarket::IndexMessage(const Index& x, int32_t now) const {
+    Bytes m = BuildHostMessage(kIndexCode, kIndexLength);
+    Put32(m, 4, now);
+    Put32(m, 40, x.token);
+    Put32(m, 44, x.value - 5);
+    Put32(m, 48, x.value + 5);
+    Put32(m, 52, x.value);
+    std::memcpy(m.data() + 66, "INDEX ", 6);
+    Put32(m, 72, x.close);
+    return m;
+}
+
+std::vector<Bytes> CDemoMarket::NextTick(int32_t now) {
+    // The indices move first, by up to a twentieth of a percent.
+    for (Index& x : m_indices) {
+        const int32_t step = std::max(x.value / 2000, 1);
+        x.value = std::max(x.value + std::uniform_int_distribution<int32_t>(-step, step)(m_random), 100);
+    }
+    std::vector<Bytes> msgs;
+    if (!m_quotes.empty()) {
+        Bytes ticker = BuildHostMessage(kTickerCode, static_cast<int16_t>(42 + kTickerRecord * static_cast<size_t>(tradesPerTick)));
+        Put32(ticker, 4, now);
+        Put16(ticker, 40, tradesPerTick);
+        std::uniform_int_distribution<size_t> pick(0, m_quotes.size() - 1);
+        for (int t = 0; t < tradesPerTick; ++t) {
+            Quote& q = m_quotes[pick(m_random)];
+            const int32_t noise = std::uniform_int_distribution<int32_t>(-2, 2)(m_random) * q.tick;
+            const int32_t quantity = q.lot * std::uniform_int_distribution<int32_t>(1, 10)(m_random);
+            Trade(q, OnTick(FairPrice(q) + noise, q.tick), quantity);
+            msgs.push_back(PriceMessage(q, now, quantity));
+            const size_t at = 42 + kTickerRecord * static_cast<size_t>(t);
+            Put32(ticker, at, q.token);
+            Put16(ticker, at + 4, kNormalBook);
+            Put32(ticker, at + 6, q.last);
+            Put32(ticker, at + 10, quantity);
+        }
+        msgs.push_back(std::move(ticker));
+    }
+    if (indexEvery > 0 && m_nTicks % indexEvery == 0)
+        for (const Index& x : m_indices) msgs.push_back(IndexMessage(x, now));
+    ++m_nTicks;
+    return msgs;
+}
+
+void CDemoMarket::Start(CTestHost& host, int intervalMs) {
+    const int32_t now = ExchangeSecondsNow();
+    const std::vector<Bytes> open = OpenMessages(now);
+    for (const Bytes& m : open) host.StoreAreaMessage(kDemoAreaStream, m);
+    host.SendDatagram(BuildDatagram(kDemoStreamId, open, true));
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(intervalMs);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this, &host] {
+        host.SendDatagram(BuildDatagram(kDemoStreamId, NextTick(ExchangeSecondsNow()), true));
+    });
+    m_timer->start();
+}
+
+void CDemoMarket::Stop() {
+    if (m_timer) m_timer->stop();
+}
+
+const LogonUserSeed* DemoDealer() {
+    for (const LogonUserSeed& u : DefaultLogonUsers())
+        if (u.userType == 0 && !u.locked) return &u;
+    return nullptr;
+}
+
+}  // namespace testhost
