@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "controls/controlmakers.h"
 #include "core/ctrlnotify.h"
@@ -129,6 +130,18 @@ protected:
         EXPECT_EQ(gApp.m_bLogonBusy, 0);
     }
 
+    // The password and new password of the first request the host received, a sign-on
+    // deciphered as the host reads it (empty when it is none).
+    std::pair<std::string, std::string> FirstSignOnPasswords() const {
+        const auto frames = host.Received();
+        if (frames.empty() || frames.front().Code() != 2300) return {};
+        Bytes plain = frames.front().body;
+        int length = static_cast<int>(plain.size()) - 40;
+        char key[kLogonKeyBuffer] = {};
+        BuildLogonKeyB(key);
+        if (DecipherLogonBlock(plain.data() + 40, &length, 0, key) != kCipherOk) return {};
+        return {TextAt(plain, 52, 8), TextAt(plain, 68, 8)};
+    }
     bool LoggedOn() const { return PumpUntil([] { return gApp.m_bLoggedOn == 1; }); }
     // Market -> Logout as the log-off shell does it, the settings question answered already: the
     // frame signs off and shows the same logon window again.
@@ -197,15 +210,7 @@ TEST_F(LogonWindowTest, ANewPasswordIsTypedTwiceAndTheLogonCarriesIt) {
     Type(kLogonNewPasswordField, "Fresh#26\r");
     ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
     // The sign-on carried the old password and the new one; the session keeps the new one's check.
-    const auto frames = host.Received();
-    ASSERT_FALSE(frames.empty());
-    Bytes plain = frames.front().body;
-    int length = static_cast<int>(plain.size()) - 40;
-    char key[kLogonKeyBuffer] = {};
-    BuildLogonKeyB(key);
-    ASSERT_EQ(DecipherLogonBlock(plain.data() + 40, &length, 0, key), kCipherOk);
-    EXPECT_EQ(TextAt(plain, 52, 8), "Deal@026");
-    EXPECT_EQ(TextAt(plain, 68, 8), "Fresh#26");
+    EXPECT_EQ(FirstSignOnPasswords(), (std::pair<std::string, std::string>{"Deal@026", "Fresh#26"}));
     EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#26", 8));
     EXPECT_FALSE(gApp.m_MarketSession[1].MatchesPassword("Deal@026", 8));
 }
@@ -460,16 +465,7 @@ TEST_F(LogonWindowTest, AUserWhosePasswordAManagerResetIsToldToChangeItAndLogsOn
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 26);
     EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#26", 8));
     // The sign-on carried the default password with the new one.
-    const auto frames = host.Received();
-    ASSERT_FALSE(frames.empty());
-    Bytes plain = frames.front().body;
-    ASSERT_EQ(frames.front().Code(), 2300);
-    int length = static_cast<int>(plain.size()) - 40;
-    char key[kLogonKeyBuffer] = {};
-    BuildLogonKeyB(key);
-    ASSERT_EQ(DecipherLogonBlock(plain.data() + 40, &length, 0, key), kCipherOk);
-    EXPECT_EQ(TextAt(plain, 52, 8), "Lmpq@ZR4");
-    EXPECT_EQ(TextAt(plain, 68, 8), "Fresh#26");
+    EXPECT_EQ(FirstSignOnPasswords(), (std::pair<std::string, std::string>{"Lmpq@ZR4", "Fresh#26"}));
 }
 
 TEST_F(LogonWindowTest, ASecondLogonInTheSameWindowIsWatchedAsTheFirstWas) {

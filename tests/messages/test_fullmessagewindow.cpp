@@ -339,6 +339,7 @@ TEST_F(FullMessageWindowTest, ALogOffHidesTheOpenWindowAndDropsItsFilters) {
 
 TEST_F(FullMessageWindowTest, ATitleLongerThanTheThemeStateCarriesIsCutWhenSavedAndWhenRead) {
     gApp.m_MarketSession[1].m_bActive.Store(1);
+    for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
     std::filesystem::create_directories(CUtility::ToLocalPath(CTheme().GetThemeFolder()));
     Open();
     const std::string cut(CFullMessageWindow::kMaxStateTitle, 'T');
