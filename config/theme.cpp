@@ -253,6 +253,17 @@ ParseResult Parse(const std::vector<uint8_t>& bytes, THEME_FILE* out, std::strin
             *error = "a frame record is shorter than a frame's state";
             return ParseResult::kDamaged;
         }
+        if (frame) {
+            FRAME_THEME_STATE state{};
+            std::memcpy(&state, body + at, sizeof state);
+            const RECT& r = state.rcWindow;
+            for (const LONG v : {r.left, r.top, r.right, r.bottom}) {
+                if (v < -kMaxThemeCoordinate || v > kMaxThemeCoordinate) {
+                    *error = "a frame's rectangle lies beyond any screen";
+                    return ParseResult::kDamaged;
+                }
+            }
+        }
         THEME_RECORD record;
         record.nType = h.nType;
         record.nNumber = h.nNumber;
@@ -305,7 +316,8 @@ std::string CTheme::GetModifiedThemeFileName(int market, int temporary) {
 }
 
 bool CTheme::IsSafeThemeName(const std::string& name) {
-    if (name == "." || name == "..") return false;
+    // An empty name would make the file ".thm", which no list shows.
+    if (name.empty() || name == "." || name == "..") return false;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || c == '\\' || c == '/' || c == ':') return false;

@@ -33,6 +33,10 @@ static_assert(offsetof(FRAME_THEME_STATE, cTabState) == 47);
 static_assert(offsetof(FRAME_THEME_STATE, cCaptionState) == 51);
 static_assert(offsetof(FRAME_THEME_STATE, cSelectedTab) == 57);
 
+// The farthest a frame's stored coordinate may lie; a file with one beyond it is refused as
+// damaged (no screen is that large, and the scaling must stay within LONG).
+inline constexpr LONG kMaxThemeCoordinate = 100000;
+
 // The files are little-endian; the structs are written and read as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 

@@ -7,15 +7,19 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include "platform/wipe.h"
+
 namespace {
 
 constexpr int kRounds = 20000;
 
 void Derive(const uint8_t salt[8], const char* password, size_t maxLength, uint8_t out[8]) {
-    const QByteArray text(password != nullptr ? password : "",
-                          password != nullptr ? static_cast<qsizetype>(strnlen(password, maxLength)) : 0);
+    QByteArray text(password != nullptr ? password : "",
+                    password != nullptr ? static_cast<qsizetype>(strnlen(password, maxLength)) : 0);
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
         QCryptographicHash::Sha256, text, QByteArray(reinterpret_cast<const char*>(salt), 8), kRounds, 8);
+    // The copy of the password made here goes as soon as the digest is made.
+    WipeSecret(text.data(), static_cast<size_t>(text.size()));
     std::memset(out, 0, 8);
     if (key.size() == 8) std::memcpy(out, key.constData(), 8);
 }

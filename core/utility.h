@@ -237,7 +237,9 @@ public:
     // Posts queued requests to the market's interactive window while credit lasts; 0 when a post failed.
     BOOL SendPendingRequests(CPendingMsgQ* queue, int market);
     int GetPackedStringsLength(const std::string* texts, SHORT count);
-    int PackStrings(const std::string* texts, char* out, SHORT count);
+    // Writes the texts with their NULs back to back into out, which holds capacity bytes; the
+    // bytes written, or 0 (nothing written) when they need more than that.
+    int PackStrings(const std::string* texts, char* out, SHORT count, size_t capacity);
     // Reads count texts back; a text missing its NUL ends at the end of the available bytes.
     int UnpackStrings(std::string* texts, const char* data, SHORT count, size_t available = SIZE_MAX);
     // Mode 0: stream id of broadcast connection key; mode 1: connection whose id equals key; else -1.

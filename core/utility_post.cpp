@@ -183,8 +183,9 @@ int CUtility::GetPackedStringsLength(const std::string* texts, SHORT count) {
     return total;
 }
 
-int CUtility::PackStrings(const std::string* texts, char* out, SHORT count) {
+int CUtility::PackStrings(const std::string* texts, char* out, SHORT count, size_t capacity) {
     if (!texts || !out) return 0;
+    if (static_cast<size_t>(GetPackedStringsLength(texts, count)) > capacity) return 0;
     int pos = 0;
     for (int i = 0; i < count; ++i) {
         size_t n = std::strlen(texts[i].c_str());

@@ -1,5 +1,6 @@
 #include "logon/idletimeout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,12 +10,16 @@
 
 namespace {
 
-// The value as a signed 16-bit number; false when missing or empty.
+// A period in seconds as the record keeps it: a longer one would read as negative there and lock
+// at once, so it is cut to the longest the record holds.
+int16_t ClampSeconds(long seconds) { return static_cast<int16_t>(std::clamp<long>(seconds, 0, INT16_MAX)); }
+
+// The value in seconds; false when missing or empty.
 bool ReadNumber(const char* name, int market, int16_t* out) {
     CAppRegistry registry;
     std::string text;
     if (!registry.ReadUserValue(name, text, static_cast<int16_t>(market)) || text.empty()) return false;
-    *out = static_cast<int16_t>(std::atoi(text.c_str()));
+    *out = ClampSeconds(std::strtol(text.c_str(), nullptr, 10));
     return true;
 }
 
@@ -55,9 +60,10 @@ int WriteUseSystemTimeOut(int market, int useSystem) {
                : 0;
 }
 
-int16_t ChooseIdleTimeOut(int market, int16_t hostSeconds) {
-    WriteSystemTimeOut(market, hostSeconds);
-    return ReadUseSystemTimeOut(market) == 0 ? ReadUserTimeOut(market) : hostSeconds;
+int16_t ChooseIdleTimeOut(int market, int32_t hostSeconds) {
+    const int16_t seconds = ClampSeconds(hostSeconds);
+    WriteSystemTimeOut(market, seconds);
+    return ReadUseSystemTimeOut(market) == 0 ? ReadUserTimeOut(market) : seconds;
 }
 
 bool ApplyIdleTimeOutChoice(int market, const char* minutesText, bool useSystem) {

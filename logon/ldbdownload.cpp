@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "net/netenvironment.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
 
@@ -355,11 +356,14 @@ UpdateRequest CLdbDownload::PrepareRequest(const RequestInputs& in) {
     return r;
 }
 
+CLdbDownload::CLdbDownload(CRazeVuroDB* db) : m_pDB(db), m_nRefusedAtBegin(GetNetEnvironment().RefusedMessages()) {}
+
 void CLdbDownload::Begin() {
     Flush();
     m_nLost = 0;
     m_nStored = 0;
     m_nBatches = 0;
+    m_nRefusedAtBegin = GetNetEnvironment().RefusedMessages();
 }
 
 void CLdbDownload::Lost(const char* what, const std::string& detail) {
@@ -400,9 +404,27 @@ void CLdbDownload::Flush() {
 void CLdbDownload::WriteUserPart() {
     if (m_pDB == nullptr || (m_DeletedTokens.empty() && m_PriceLimitMessages.empty())) return;
     const bool batch = m_pDB->BeginWriteBatch(kUserDb) == 0;
-    for (int32_t token : m_DeletedTokens) m_pDB->RemoveTokenFromPortfolios(token, kUserDb);
-    for (const std::vector<uint8_t>& m : m_PriceLimitMessages) m_pDB->UpdtLDBUserPriceLimits(m.data(), m.size());
-    if (batch) m_pDB->EndWriteBatch(kUserDb);
+    int failed = 0;
+    for (int32_t token : m_DeletedTokens) {
+        if (m_pDB->RemoveTokenFromPortfolios(token, kUserDb) != 0) {
+            ++failed;
+            Lost("portfolio removal", "token " + std::to_string(token));
+        }
+    }
+    for (const std::vector<uint8_t>& m : m_PriceLimitMessages) {
+        // 1: the contract's limits are not followed, or stay as they were.
+        const int rc = m_pDB->UpdtLDBUserPriceLimits(m.data(), m.size());
+        if (rc != 0 && rc != 1) {
+            ++failed;
+            Lost("price limits", "result " + std::to_string(rc));
+        }
+    }
+    const int parts = static_cast<int>(m_DeletedTokens.size() + m_PriceLimitMessages.size());
+    if (batch && m_pDB->EndWriteBatch(kUserDb) != 0 && parts > failed) {
+        // Nothing of the batch stays: each part not yet counted is lost too.
+        Lost("per-user batch", std::to_string(parts - failed) + " more parts taken back");
+        m_nLost += parts - failed - 1;
+    }
     m_DeletedTokens.clear();
     m_PriceLimitMessages.clear();
 }
@@ -595,6 +617,8 @@ int CLdbDownload::OnIndexMapList(const uint8_t* msg, size_t length) {
 bool CLdbDownload::Finish(int32_t batchTime) {
     Flush();
     if (m_pDB == nullptr) return false;
+    if (const int refused = GetNetEnvironment().RefusedMessages() - m_nRefusedAtBegin; refused > 0)
+        Lost("message", std::to_string(refused) + " refused by the channel for their length");
     if (m_nLost > 0) {
         // The status word stays set: the next logon asks for every master again.
         CUtility::LogApplicationError("Local database download lost " + std::to_string(m_nLost) +

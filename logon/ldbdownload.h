@@ -111,7 +111,7 @@ class CLdbDownload {
 public:
     static constexpr int kBatchLimit = 500;
 
-    explicit CLdbDownload(CRazeVuroDB* db) : m_pDB(db) {}
+    explicit CLdbDownload(CRazeVuroDB* db);
     ~CLdbDownload();
     CLdbDownload(const CLdbDownload&) = delete;
     CLdbDownload& operator=(const CLdbDownload&) = delete;
@@ -149,13 +149,16 @@ public:
     int OnInstrument(const uint8_t* msg, size_t length);
     int OnAssetList(const uint8_t* msg, size_t length, int32_t systemValueE);
     int OnIndexMapList(const uint8_t* msg, size_t length);
-    // A record refused before it reached a handler (a wrapper that could not be unwrapped).
+    // A record refused before it reached a handler (a wrapper that could not be unwrapped, a
+    // length the dispatcher would not read).
     void CountLost(const std::string& why);
 
     // Commits what is written so far (the masters' batch, then the per-user part).
     void Flush();
     // Ends the download at its trailer: commits, and stores the download status (batch time) in
-    // the per-user database only when no record was lost. True when it was stored.
+    // the per-user database only when no record was lost, here or in the interactive channels
+    // (which refuse a message whose length is wrong before it reaches the download). True when
+    // it was stored.
     bool Finish(int32_t batchTime);
 
     int LostRecords() const { return m_nLost; }
@@ -178,6 +181,8 @@ private:
     int m_nLost = 0;
     int m_nStored = 0;
     int m_nBatches = 0;
+    // The channels' count of refused messages when the download began.
+    int m_nRefusedAtBegin = 0;
     // The per-user part of the batch's security records: tokens to take out of the user's
     // portfolios, converted messages for the price limits.
     std::vector<int32_t> m_DeletedTokens;

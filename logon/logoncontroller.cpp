@@ -5,12 +5,14 @@
 
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "logon/ldbdownload.h"
 #include "logon/logoncipher.h"
 #include "logon/logonhelper.h"
 #include "net/netmessages.h"
 #include "platform/messages.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "session/windowtypes.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ int16_t HeaderField16(const uint8_t* msg, int offset) {
 }
 
 bool Filled(const char* buffer) { return buffer != nullptr && buffer[0] != '\0'; }
+
+// The answers that move a logon on: taken only while an attempt awaits them.
+bool IsSequenceAnswer(int16_t code) {
+    return code == 2301 || code == 2311 || code == 1601 || code == 7321 || code == 1111 ||
+           ldbdownload::IsDownloadCode(code);
+}
 
 }  // namespace
 
@@ -76,6 +84,10 @@ int CLogonController::OnHostData(int market, const uint8_t* msg, size_t length) 
     // The helper converts and clears fields in place; the node may be shared with other windows.
     std::vector<uint8_t> copy(msg, msg + length);
     const int16_t code = HeaderField16(copy.data(), 10);
+    if (!m_bAwaiting && IsSequenceAnswer(code)) {
+        WipeSecret(copy.data(), copy.size());
+        return 0;
+    }
     const bool endsDownload =
         code == 7308 || (code == 7304 && length >= 2u * kHostHeaderLength && ReadBE16(copy.data() + 50) == 7308);
     const int result = helper->OnHostResponse(copy.data(), copy.size());
@@ -174,17 +186,26 @@ void CLogonController::OnLogonComplete() {
 }
 
 void CLogonController::Abandon() {
+    Reset();
+    gApp.m_bLogonBusy = 0;
+}
+
+void CLogonController::Reset() {
     m_bAwaiting = false;
     m_bLogonReached = false;
     m_bReportLogon = false;
-    gApp.m_bLogonBusy = 0;
     WipeSecret(&m_PendingCheck, sizeof m_PendingCheck);
     m_bPendingCheck = false;
 }
 
 void CLogonController::OnAnswerTimeout() {
-    if (m_bLogonReached) return;
+    if (!m_bAwaiting) return;
     m_pView->ShowStatusText(kTextNoConnection);
+    // As Escape does: the market is signed off, which closes its connection; a late answer then
+    // has nothing to arrive on, and the next attempt starts on a new connection.
+    m_bAwaiting = false;
+    if (HWND frame = gApp.GetWindowHandle(WT_MAIN_FRAME, 0))
+        ::SendMessage(frame, WM_SIGN_OFF_RESET, static_cast<WPARAM>(m_nMarket), 0);
     gApp.m_MarketSession[static_cast<size_t>(m_nMarket)].Reset();
     EndAttempt(0);
 }

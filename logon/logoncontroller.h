@@ -52,8 +52,9 @@ public:
     bool Confirm(int market, const char* userId, const char* memberId, char* password, char* newPassword,
                  const char* dealerId);
     // One WM_HOST_DATA answer of the market (the controller works on its own copy). The helper's
-    // result: non-zero when the step went on (the window stops its answer timer), 0 when the
-    // answer was refused or ignored.
+    // result: non-zero when the step went on (the window watches the next step), 0 when the
+    // answer was refused or ignored. An answer of the sequence that no attempt awaits (one that
+    // came after its time-out) is ignored.
     int OnHostData(int market, const uint8_t* msg, size_t length);
     // The report connection's logon answer (WM_USER+253): as a sign-on answer, a CONTROL user is
     // asked for a dealer id (whose request then goes on the report connection) and a refusal
@@ -61,10 +62,13 @@ public:
     int OnReportAnswer(int market, const uint8_t* msg, size_t length);
     // WM_LOGON_COMPLETE.
     void OnLogonComplete();
-    // The answer timer ran out.
+    // The answer timer ran out while a step of the sequence was awaited: the attempt is given up
+    // and the market signed off, so that an answer still on its way finds no connection.
     void OnAnswerTimeout();
     // The attempt is given up without an answer (Escape, a lost connection): nothing is shown.
     void Abandon();
+    // The form starts over (the window's form reset): nothing of an earlier logon is kept.
+    void Reset();
     // A logon was sent and has not yet ended.
     bool IsAwaitingAnswer() const { return m_bAwaiting; }
     bool IsLogonReached() const { return m_bLogonReached; }

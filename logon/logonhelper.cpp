@@ -294,7 +294,12 @@ int CLogonHelperFO::OnHostResponse(uint8_t* msg, size_t size) {
     if (msg == nullptr || length < kHeader) return 0;
     // A message is read only within what it says it holds and what arrived.
     const int declared = HeaderField16(msg, 38);
-    if (declared < kHeader || declared > length) return 0;
+    if (declared < kHeader || declared > length) {
+        // A download record refused here is one the download lost.
+        if (m_pDownload && ldbdownload::IsDownloadCode(HeaderField16(msg, 10)))
+            m_pDownload->CountLost("length " + std::to_string(declared) + " of " + std::to_string(length) + " received");
+        return 0;
+    }
     length = declared;
     const size_t n = static_cast<size_t>(length);
     switch (HeaderField16(msg, 10)) {
@@ -497,7 +502,7 @@ void CLogonHelperFO::StoreSystemInformation(const uint8_t* msg, size_t size) {
     for (int k = 0; k < 4; ++k) session.m_nMarketFlags[k] = (flags & (0x10 << k)) ? 1 : 0;
     session.m_nOptionFlag = (flags & 0x80) ? 1 : 0;
     session.m_nRefreshInterval = static_cast<int32_t>(session.m_nSystemParams[2]) * 1000;
-    session.m_nLockInterval = ChooseIdleTimeOut(kLogonMarketFO, session.m_nSystemParams[8]);
+    session.m_nLockInterval = ChooseIdleTimeOut(kLogonMarketFO, ReadBE16(msg + 86));
     if (HeaderField16(msg, 10) != 1601) return;
     // The stream digit of the message download; a blank: one stream, asked without a digit.
     const char alpha = static_cast<char>(msg[8]);

@@ -9,7 +9,9 @@
 #include "config/colorscheme.h"
 #include "controls/gedit.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/uploadldb.h"
+#include "logon/ldbdownload.h"
 #include "logon/logoncipher.h"
 #include "logon/logonhelper.h"
 #include "logon/logonsettings.h"
@@ -47,13 +49,9 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-// A field's text into a buffer of 9 (at most 8 characters), the rest zero.
-void ReadSecret(const std::string& text, char* buffer) {
-    std::memset(buffer, 0, kLogonPasswordBuffer);
-    std::memcpy(buffer, text.data(), std::min<size_t>(text.size(), kLogonPasswordBuffer - 1));
-}
-
 HWND MainFrameHandle() { return gApp.GetWindowHandle(WT_MAIN_FRAME, 0); }
+
+UINT gAnswerTimeoutMs = kLogonAnswerTimeoutMs;
 
 }  // namespace
 
@@ -68,6 +66,7 @@ CLogon::CLogon() : CMDIChildView(WT_LOGON, kFieldCount + kButtonCount, 1), m_Con
 CLogon::~CLogon() {
     if (GetSafeHwnd()) KillTimer(kLogonAnswerTimer);
     WipeSecret(m_szNewPasswordCopy, sizeof m_szNewPasswordCopy);
+    WipeSecret(m_szForcedPassword, sizeof m_szForcedPassword);
     for (auto& connection : m_pReportConnection) {
         if (connection && SessionExists()) {
             for (int market = 0; market < 2; ++market)
@@ -77,6 +76,8 @@ CLogon::~CLogon() {
     }
     if (m_pUpload && m_pUpload->GetSafeHwnd()) m_pUpload->DestroyWindow();
 }
+
+void CLogon::SetAnswerTimeoutForTests(UINT ms) { gAnswerTimeoutMs = ms; }
 
 void CLogon::Register() {
     CAppFactory::RegisterViewClass("CLogon", [] { return static_cast<CMDIChildView*>(new CLogon()); });
@@ -297,6 +298,13 @@ std::string CLogon::GetFieldText(int slot) const {
     return field ? field->GetWindowTextString() : std::string();
 }
 
+void CLogon::ReadSecretField(int slot, char* buffer) const {
+    std::string text = GetFieldText(slot);
+    std::memset(buffer, 0, kLogonPasswordBuffer);
+    std::memcpy(buffer, text.data(), std::min<size_t>(text.size(), kLogonPasswordBuffer - 1));
+    WipeSecret(text.data(), text.size());
+}
+
 void CLogon::SetFieldText(int slot, const std::string& text) {
     if (CWidgetWnd* field = GetControl(slot)) field->SetWindowText(text);
 }
@@ -394,8 +402,11 @@ bool CLogon::ReadAndCheckFields(char* password, char* newPassword) {
     if (IsControlUserType(session.m_nUserType) && !session.m_bActive.Load()) return true;
     std::memset(password, 0, kLogonPasswordBuffer);
     std::memset(newPassword, 0, kLogonPasswordBuffer);
-    if (!m_bForcedChange) ReadSecret(GetFieldText(kLogonPasswordField), password);
-    ReadSecret(GetFieldText(kLogonNewPasswordField), newPassword);
+    if (m_bForcedChange)
+        std::memcpy(password, m_szForcedPassword, kLogonPasswordBuffer);
+    else
+        ReadSecretField(kLogonPasswordField, password);
+    ReadSecretField(kLogonNewPasswordField, newPassword);
 
     if (m_strUserId.empty() || std::atol(m_strUserId.c_str()) == 0) {
         ShowStatusText(kTextEnterUserId);
@@ -419,13 +430,15 @@ bool CLogon::ReadAndCheckFields(char* password, char* newPassword) {
             FocusField(kLogonPasswordField);
             return false;
         }
-        const std::string initial = DefaultPassword(market);
+        std::string initial = DefaultPassword(market);
+        const ScopedWipe wipeInitial(initial.data(), initial.size());
         const size_t typed = std::strlen(password);
         if (newPassword[0] == '\0' && typed <= initial.size() && initial.compare(0, typed, password) == 0) {
             ShowStatusText(kTextMustChange);
             SetFieldText(kLogonPasswordField, "");
             FocusField(kLogonNewPasswordField);
             m_bForcedChange = 1;
+            std::memcpy(m_szForcedPassword, password, kLogonPasswordBuffer);
             return false;
         }
     }
@@ -441,7 +454,8 @@ bool CLogon::CheckNewPassword(const char* password, const char* newPassword) {
         FocusField(kLogonNewPasswordField);
     };
     if (m_nNewPasswordStage == 1) {
-        const std::string initial = DefaultPassword(m_nMarketIndex);
+        std::string initial = DefaultPassword(m_nMarketIndex);
+        const ScopedWipe wipeInitial(initial.data(), initial.size());
         if (std::strlen(newPassword) < 8) {
             ShowStatusText(kTextPolicy);
         } else if (std::strcmp(newPassword, password) == 0) {
@@ -477,6 +491,7 @@ void CLogon::Confirm() {
     if (!ReadAndCheck(password, newPassword)) return;
     // The helper wipes both buffers; the fields are emptied as soon as they are read.
     SetFieldText(kLogonPasswordField, "");
+    SetFieldText(kLogonNewPasswordField, "");
     const bool sent = m_Controller.Confirm(m_nMarketIndex, m_strUserId.c_str(), m_strMemberId.c_str(), password,
                                            newPassword, m_strDealerId.c_str());
     WipeSecret(password, sizeof password);
@@ -485,8 +500,9 @@ void CLogon::Confirm() {
         StopTimer();
         return;
     }
-    // The confirmed new password is sent; the copy is not needed any more.
+    // The confirmed new password is sent; the copies are not needed any more.
     WipeSecret(m_szNewPasswordCopy, sizeof m_szNewPasswordCopy);
+    WipeSecret(m_szForcedPassword, sizeof m_szForcedPassword);
     StartTimer();
     EnableFields(false);
     SetFocus();
@@ -524,6 +540,7 @@ void CLogon::Report() {
     WipeSecret(password, sizeof password);
     WipeSecret(newPassword, sizeof newPassword);
     SetFieldText(kLogonPasswordField, "");
+    SetFieldText(kLogonNewPasswordField, "");
     if (!sent) {
         ShowStatusText(kTextFatalError);
         StopTimer();
@@ -638,6 +655,10 @@ void CLogon::ResetForm() {
     m_nNewPasswordStage = 1;
     m_nConfirmAttempts = 1;
     WipeSecret(m_szNewPasswordCopy, sizeof m_szNewPasswordCopy);
+    WipeSecret(m_szForcedPassword, sizeof m_szForcedPassword);
+    // Nothing of an earlier logon stays with the sequence: the next one is watched and builds
+    // its lists as the first did.
+    m_Controller.Reset();
     CMarketSession& session = gApp.m_MarketSession[static_cast<size_t>(m_nMarketIndex)];
     if (!session.m_bActive.Load()) {
         session.m_bSignOnPending = 0;
@@ -709,7 +730,7 @@ void CLogon::LogonCompleted(int market) {
 // ---- timer ----
 
 void CLogon::StartTimer() {
-    SetTimer(kLogonAnswerTimer, kLogonAnswerTimeoutMs);
+    SetTimer(kLogonAnswerTimer, gAnswerTimeoutMs);
     m_bTimerRunning = 1;
 }
 
@@ -724,15 +745,16 @@ void CLogon::OnTimer(UINT id) {
         return;
     }
     StopTimer();
-    if (m_Controller.IsLogonReached()) return;
     if (m_bReportAttempt) {
         ShowStatusText(kTextReportNoConnection);
         gApp.m_MarketSession[static_cast<size_t>(m_nMarketIndex)].Reset();
         m_Controller.Abandon();
         ResetForm();
         ShowStatusText(kTextReportNoConnection);
-    } else {
+    } else if (m_Controller.IsAwaitingAnswer()) {
         m_Controller.OnAnswerTimeout();
+    } else {
+        return;
     }
     EnableWindow(TRUE);
     SetFocus();
@@ -744,9 +766,17 @@ LRESULT CLogon::OnHostData(WPARAM wParam, LPARAM lParam) {
     const int market = static_cast<int>(LOWORD(wParam) & 0xFF);
     const void* data = nullptr;
     if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
+        int16_t code = 0;
+        if (HIWORD(wParam) >= kHostHeaderLength) std::memcpy(&code, static_cast<const uint8_t*>(data) + 10, 2);
+        // The host's last answer of the logon: what follows it (the main frame's build, its
+        // questions to the user) is not the host's to answer in time.
+        if (code == 1111) StopTimer();
         const int result = m_Controller.OnHostData(market, static_cast<const uint8_t*>(data), HIWORD(wParam));
-        // The answer came: the first step went on, or the attempt ended.
-        if (result != 0 || !m_Controller.IsAwaitingAnswer()) StopTimer();
+        // A step went on (a download message of any result is the download going on): the next
+        // one has its own time to answer, up to the logon's end. An attempt that ended waits for
+        // nothing.
+        if (!m_Controller.IsAwaitingAnswer() || code == 1111) StopTimer();
+        else if (result != 0 || ldbdownload::IsDownloadCode(code)) StartTimer();
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);
     return 0;
@@ -800,7 +830,8 @@ LRESULT CLogon::OnReportReply(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLogon::OnInteractiveLost() {
-    if (m_Controller.IsLogonReached()) return 0;
+    // After error 16100 the user fields stay as they are; a logon under way is given back.
+    if (m_Controller.IsLogonReached() && !m_Controller.IsAwaitingAnswer()) return 0;
     StopTimer();
     m_Controller.Abandon();
     EnableFields(true);

@@ -91,6 +91,9 @@ public:
     void ResetForm();
     // After a sign-off: the market list is filled again by the next repaint.
     void FocusFirstField();
+    // The time each step of a logon is given to answer (kLogonAnswerTimeoutMs unless a test
+    // shortens it, so that the real timer runs out within the test).
+    static void SetAnswerTimeoutForTests(UINT ms);
 
     // ---- ILogonView ----
     void ShowStatusText(const std::string& text) override;
@@ -148,6 +151,8 @@ private:
     void ShowDealerField(bool show);
     void FillMarketList();
     void Layout(int width, int height, float xf, float top);
+    // A password field's text into a buffer of kLogonPasswordBuffer; the text's copy is wiped.
+    void ReadSecretField(int slot, char* buffer) const;
     // Scrambles a new-password entry with the per-position table.
     void Scramble(const char* text, char* out) const;
     // The default initial password of the market (settings, Application Settings\Logon).
@@ -166,6 +171,9 @@ private:
     std::string m_strUserId;
     std::string m_strMemberId;
     char m_szNewPasswordCopy[9] = {};
+    // The password typed before "Password must be changed": the field is not read again during
+    // the change, and the sign-on that carries the new password carries this one with it.
+    char m_szForcedPassword[9] = {};
     int32_t m_Scramble[8] = {3, 7, 1, 5, 2, 6, 4, 9};
     int32_t m_bForcedChange = 0;
     int32_t m_nNewPasswordStage = 1;

@@ -121,6 +121,7 @@ int CResetPassword::SendUserStatusRequest(int32_t userId) {
 
 void CResetPassword::OnCheckStatus() {
     if (IsRefused()) return;
+    if (!StillHasRight(kMarketCO, {kUserTypeCorpManager}, IDC_RESET_PASSWORD_MESSAGE, kTextOnlyCorpManager)) return;
     std::string text;
     GetDlgItemText(IDC_RESET_PASSWORD_USER, text);
     if (text.empty()) return;
@@ -131,6 +132,7 @@ void CResetPassword::OnOK() { OnConfirm(); }
 
 void CResetPassword::OnConfirm() {
     if (IsRefused()) return;
+    if (!StillHasRight(kMarketCO, {kUserTypeCorpManager}, IDC_RESET_PASSWORD_MESSAGE, kTextOnlyCorpManager)) return;
     if (m_cUserStatus == 'A') {
         SetStatusText(kTextActiveNotReset);
         return;

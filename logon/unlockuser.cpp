@@ -138,6 +138,7 @@ void CUnlockUser::OnCancel() { EndDialog(IDOK); }
 
 void CUnlockUser::OnGetDetails() {
     if (IsRefused()) return;
+    if (!StillHasRight(kMarketCO, {kUserTypeCorpManager}, IDC_UNLOCK_MESSAGE, kTextNotAuthorisedToUnlock)) return;
     std::string text;
     GetDlgItemText(IDC_UNLOCK_USER_ID, text);
     if (text.empty()) return;
@@ -162,6 +163,7 @@ void CUnlockUser::OnUserChanged() {
 
 void CUnlockUser::OnSendRequest() {
     if (IsRefused()) return;
+    if (!StillHasRight(kMarketCO, {kUserTypeCorpManager}, IDC_UNLOCK_MESSAGE, kTextNotAuthorisedToUnlock)) return;
     SetStatusText(" ");
     std::string text;
     GetDlgItemText(IDC_UNLOCK_USER_ID, text);

@@ -112,6 +112,13 @@ void CUserAdminDialog::OnDestroy() {
     CDialog::OnDestroy();
 }
 
+bool CUserAdminDialog::StillHasRight(int market, std::initializer_list<int16_t> userTypes, int statusId,
+                                     const char* text) {
+    if (HasAdminRight(market, userTypes)) return true;
+    SetDlgItemText(statusId, text);
+    return false;
+}
+
 void CUserAdminDialog::RefuseRun(int statusId, const char* text) {
     m_bRefused = true;
     LeaveWindowTable();

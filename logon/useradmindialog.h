@@ -60,6 +60,9 @@ protected:
     void LeaveWindowTable();
     // The dialog stays open with only "E&xit" usable and the status line saying why.
     void RefuseRun(int statusId, const char* text);
+    // The rights once more as a request is about to go (the session may have changed since the
+    // dialog opened): false, with the text on the status line, when they no longer hold.
+    bool StillHasRight(int market, std::initializer_list<int16_t> userTypes, int statusId, const char* text);
     // The market whose channel the dialog talks to: answers arriving from the other market's
     // channel (some codes are routed to other window types too) are not taken.
     virtual int DialogMarket() const = 0;

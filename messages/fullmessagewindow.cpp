@@ -413,10 +413,10 @@ uint16_t CFullMessageWindow::GetStateBlock(std::vector<uint8_t>* block) {
     block->assign(4, 0);
     const int32_t flag = m_bGridLines;
     std::memcpy(block->data(), &flag, 4);
-    char packed[512] = {};
-    const std::string title = GetTitle();
-    const int n = SessionExists() ? gApp.m_Utility.PackStrings(&title, packed, 1) : 0;
-    if (n > 0) block->insert(block->end(), packed, packed + std::min<int>(n, sizeof packed));
+    char packed[kMaxStateTitle + 1] = {};
+    const std::string title = GetTitle().substr(0, kMaxStateTitle);
+    const int n = SessionExists() ? gApp.m_Utility.PackStrings(&title, packed, 1, sizeof packed) : 0;
+    if (n > 0) block->insert(block->end(), packed, packed + n);
     return static_cast<uint16_t>(block->size() & 0xFFFF);
 }
 
@@ -427,6 +427,8 @@ void CFullMessageWindow::ApplyStateBlock(const uint8_t* block, size_t size) {
     std::string title;
     if (size > 4 && SessionExists())
         gApp.m_Utility.UnpackStrings(&title, reinterpret_cast<const char*>(block + 4), 1, size - 4);
+    // A theme file may hold any length; the window keeps what its state block can carry.
+    if (title.size() > kMaxStateTitle) title.resize(kMaxStateTitle);
     m_nSavedGridLines = flag != 0 ? 1 : 0;
     m_bGridLines = m_nSavedGridLines;
     m_strSavedTitle = title;

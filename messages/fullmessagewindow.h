@@ -70,6 +70,8 @@ public:
     BOOL OpenView(WPARAM wParam, LPARAM lParam) override;  // the show operation
     void HideView() override;                               // Escape
     void SetFrameState() override;
+    // The longest title the state block carries; a longer one (from a theme file) is cut to it.
+    static constexpr size_t kMaxStateTitle = 255;
     uint16_t GetStateBlock(std::vector<uint8_t>* block) override;
     // Applies a state GetStateBlock made: grid lines and title.
     void ApplyStateBlock(const uint8_t* block, size_t size);

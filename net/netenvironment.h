@@ -48,6 +48,13 @@ public:
     std::function<void()> refillNameCombo;
     std::function<void()> clearZOrderList;
 
+    // ---- host messages the interactive channels refused ----
+    // A message received whole but not delivered: its own length was not what arrived, or lay
+    // outside what its packed group holds. The logon download compares the count before and
+    // after, so that a record lost here keeps it from being stored as complete.
+    void CountRefusedMessages(int count = 1) { m_nRefusedMessages.fetch_add(count); }
+    int RefusedMessages() const { return m_nRefusedMessages.load(); }
+
     // ---- application log ----
     void LogApplicationError(const std::string& text);
     std::function<void(const std::string&)> logWriter;
@@ -66,6 +73,7 @@ private:
     std::array<std::atomic<char>, 2> m_cCircuit{};
     std::atomic<int> m_nBroadcastDown{0};
     std::atomic<int> m_bConnectionLossRunning{0};
+    std::atomic<int> m_nRefusedMessages{0};
     std::vector<std::string> m_logged;
 };
 

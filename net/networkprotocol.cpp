@@ -6,6 +6,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "net/netenvironment.h"
 #include "net/networkwindow.h"
 
 namespace {
@@ -105,7 +106,11 @@ int CNetworkProtocol::UnpackCompressedGroup(const uint8_t* group, int len, int t
         if (offset + kHostHeaderLength > outLen) break;
         uint8_t* msg = m_group + offset;
         const int msgLen = static_cast<int16_t>(ReadBE16(msg + 38));
-        if (msgLen < kHostHeaderLength || offset + msgLen > outLen) break;
+        if (msgLen < kHostHeaderLength || offset + msgLen > outLen) {
+            // This message and the rest of the group cannot be told apart.
+            GetNetEnvironment().CountRefusedMessages(count - i);
+            break;
+        }
         CUtility::SwapHeader(msg);
         m_pOwner->RouteReceivedMessage(msg, msgLen, tag);
         offset += msgLen;

@@ -230,7 +230,10 @@ int CTCPInteractive::ReceiveFrame() {
         return 1;
     }
     // A message is delivered only when its own length is the length received.
-    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(body + 38)) != n) return 1;
+    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(body + 38)) != n) {
+        GetNetEnvironment().CountRefusedMessages();
+        return 1;
+    }
     CUtility::SwapHeader(body);
     if (m_pOwner) m_pOwner->RouteReceivedMessage(body, n, -1);
     return 1;

@@ -134,7 +134,10 @@ void CX25Interactive::Deliver(uint8_t* data, int n) {
         if (ReadBE16(data + 12) == n) UnpackCompressedGroup(data, n, -1);
         return;
     }
-    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(data + 38)) != n) return;
+    if (n < kHostHeaderLength || static_cast<int16_t>(ReadBE16(data + 38)) != n) {
+        GetNetEnvironment().CountRefusedMessages();
+        return;
+    }
     CUtility::SwapHeader(data);
     m_pOwner->RouteReceivedMessage(data, n, -1);
 }

@@ -1,12 +1,29 @@
 #include "shell/themelayout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 
 namespace themelayout {
 
 namespace {
 
-LONG T(double v) { return static_cast<LONG>(v); }
+// A product truncated to LONG; one beyond LONG's range (a rectangle near 2^31 scaled up) is held
+// at its end instead of being converted out of range.
+LONG T(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double lo = std::numeric_limits<LONG>::min();
+    constexpr double hi = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(std::clamp(v, lo, hi));
+}
+
+// A sum or difference of LONGs, worked out in 64 bits and held within LONG.
+LONG Clamped(int64_t v) {
+    return static_cast<LONG>(
+        std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -28,14 +45,14 @@ RECT ScaleRect(int type, RECT r, float xRatio, float yRatio) {
     } else if (In(type, {2, 3})) {
         r.right = T(r.right * xr);
     } else if (In(type, {5, 8, 9, 11, 12, 20, 21, 22, 28, 29, 30, 31, 33, 34, 37, 38, 39, 40, 41, 48, 68, 73, 74})) {
-        const LONG height = r.bottom - r.top;
+        const int64_t height = int64_t{r.bottom} - r.top;
         r.right = T(r.right * xr);
         r.top = T(r.top * yr);
-        r.bottom = r.top + height;
+        r.bottom = Clamped(r.top + height);
     } else if (type == 6) {
-        const LONG width = r.right - r.left;
+        const int64_t width = int64_t{r.right} - r.left;
         r.right = T(r.right * xr);
-        r.left = r.right - width;
+        r.left = Clamped(r.right - width);
     }
     return r;
 }

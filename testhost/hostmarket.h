@@ -103,6 +103,9 @@ bool ParseLdbRequest(const Bytes& request, LdbRequestTimes* out);
 struct DownloadOptions {
     int wrapEvery = 0;     // every n-th record goes wrapped in a 7304 (0: none)
     int cutAfter = -1;     // the connection is dropped after this many records (-1: never)
+    // The record after this many goes with a header length one more than its frame holds, as a
+    // broken host might send it (-1: none); applies to the next download only.
+    int misframeAfter = -1;
 };
 
 // Builders of the download messages (header and numbers in network order).

@@ -321,7 +321,7 @@ void CTestHost::ResetConnectionStateLocked() {
     m_streamSeq.clear();
     m_nCreditGranted = 0;
     m_nRequestsTaken = 0;
-    m_nSignedOnUser = 0;
+    m_nSignedOnUser = m_options.signedOnFromStart;
     m_nLogonTime = 0;
     m_strLocalAddress.clear();
 }

@@ -48,6 +48,17 @@ struct HostOptions {
     int xotWindow = 7;
     // Answer the logon transactions from the user table.
     bool answerLogon = true;
+    // A connection counts as signed on by this user from its start (0: none), for a market whose
+    // terminal has no logon of its own.
+    int32_t signedOnFromStart = 0;
+};
+
+// How the host answers the next request of one logon code, in place of its own answer: an error
+// code with its text, or the answer held back until SendHeldLogonAnswers (never, if not called).
+struct LogonAnswerScript {
+    int16_t error = 0;
+    std::string text;
+    bool hold = false;
 };
 
 enum class XotCircuit { Interactive, Broadcast };
@@ -91,11 +102,16 @@ inline constexpr int16_t kLogonErrorWrongPassword = 16004;  // its answer carrie
 inline constexpr int16_t kLogonErrorLockedUser = 16043;
 inline constexpr int16_t kLogonErrorAddressCheck = 16007;
 inline constexpr int16_t kLogonErrorNotADealer = 16009;
+// Sent only when a test scripts them (ScriptLogonAnswer).
+inline constexpr int16_t kLogonErrorPasswordExpired = 16053;
+inline constexpr int16_t kLogonErrorMustChange = 16100;
 inline constexpr const char* kLogonTextUnknownUser = "Invalid User Id. Please check the User Id.";
 inline constexpr const char* kLogonTextWrongPassword = "Invalid Password. Please re-enter the Password.";
 inline constexpr const char* kLogonTextLockedUser = "User is locked. Please contact the Exchange.";
 inline constexpr const char* kLogonTextAddressCheck = "Terminal address check failed.";
 inline constexpr const char* kLogonTextNotADealer = "Invalid Dealer Id. Please check.";
+inline constexpr const char* kLogonTextPasswordExpired = "Password has expired. Please enter a new Password.";
+inline constexpr const char* kLogonTextMustChange = "Password must be changed. Please contact the Exchange.";
 
 // A call the host received over XOT.
 struct XotCall {
@@ -258,11 +274,19 @@ public:
     int32_t SignedOnUser() const;
     // Report-connection logons (1900) answered, accepted or refused.
     int ReportLogons() const;
+    // The next request of the code (2300, 2310, 1600, 1110, 5326, 5133, 1900) is answered as
+    // the script says; scripts of one code are used in the order given. A refused 2300 signs
+    // nobody on; one with error 16053 (the password has expired) or 16100 is sent with its text.
+    void ScriptLogonAnswer(int16_t requestCode, const LogonAnswerScript& script);
+    // Sends the answers held back so far, in order; how many went.
+    int SendHeldLogonAnswers();
+    // The idle time-out 1601 carries, in seconds (900 unless set).
+    void SetSystemIdleTimeOut(uint16_t seconds);
     // ---- user administration (testhost_useradmin.cpp) ----
     // Answered with the logon: the user lists 5135, 5126 and 5116, the status 5322 and password
     // reset 5740, the user resets 5584 and 5723 (CM), the details 5118 and unlock 5427. The
-    // signed-on user must be a manager of the member; with no sign-on on the connection (the
-    // terminal's CM market has none) the request is taken on its own terms.
+    // signed-on user must be a manager of the member, a branch manager of the target's branch;
+    // a connection with no sign-on is refused (see HostOptions::signedOnFromStart).
     void SetUserStatus(int32_t userId, char status);
     char UserStatus(int32_t userId) const;  // 0 for an unknown user
     bool IsUserLocked(int32_t userId) const;
@@ -316,6 +340,10 @@ private:
     bool WaitForRoomLocked();
     // Answers a logon request (testhost_logon.cpp); false for another request.
     bool AnswerLogonLocked(const Bytes& request);
+    // The script for the request's code, taken from the queue; false when there is none.
+    bool TakeLogonScriptLocked(int16_t code, LogonAnswerScript* script);
+    // The host's own answer to a logon request.
+    bool AnswerLogonRequestLocked(const Bytes& request);
     void SendLogonAnswerLocked(Bytes msg, bool encipher);
     // Answers a user administration request (testhost_useradmin.cpp); false for another request.
     bool AnswerUserAdminLocked(const Bytes& request);
@@ -371,6 +399,12 @@ private:
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
     int m_nReportLogons = 0;
+    std::map<int16_t, std::deque<LogonAnswerScript>> m_logonScripts;
+    // Answers held back, with whether they go enciphered.
+    std::vector<std::pair<Bytes, bool>> m_heldAnswers;
+    uint16_t m_nIdleTimeOut = 900;
+    // While set, SendLogonAnswerLocked holds the answer back instead of sending it.
+    bool m_bHoldAnswers = false;
     int32_t m_nLogonTime = 0;
     std::string m_strLocalAddress;
     std::string m_bcastHost;

@@ -67,8 +67,11 @@ bool CTestHost::AnswerLdbRequestLocked(const Bytes& request) {
     if (!ParseLdbRequest(request, &times)) return true;  // a short request gets no answer
     m_ldbRequests.push_back(times);
     DownloadOptions options = m_pDownloadOptions ? *m_pDownloadOptions : DownloadOptions{};
-    // A cut applies to this download only.
-    if (m_pDownloadOptions) m_pDownloadOptions->cutAfter = -1;
+    // A cut and a misframed record apply to this download only.
+    if (m_pDownloadOptions) {
+        m_pDownloadOptions->cutAfter = -1;
+        m_pDownloadOptions->misframeAfter = -1;
+    }
     int records = 0;
     const std::shared_ptr<const HostMarket> market = m_pMarket;
     ForEachDownloadMessage(*market, times, [&](const Bytes& msg, bool isRecord) {
@@ -81,6 +84,8 @@ bool CTestHost::AnswerLdbRequestLocked(const Bytes& request) {
                         : msg;
         if (!WaitForRoomLocked()) return false;
         StampSequenceLocked(out);
+        if (isRecord && records == options.misframeAfter)
+            WriteBE16(out.data() + 38, static_cast<uint16_t>(ReadBE16(out.data() + 38) + 1));
         if (!WriteFrameLocked(out, FrameFault::None)) return false;
         if (isRecord) {
             ++records;

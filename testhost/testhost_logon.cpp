@@ -136,7 +136,37 @@ int32_t CTestHost::SignedOnUser() const {
     return m_nSignedOnUser;
 }
 
+void CTestHost::ScriptLogonAnswer(int16_t requestCode, const LogonAnswerScript& script) {
+    std::lock_guard guard(m_lock);
+    m_logonScripts[requestCode].push_back(script);
+}
+
+int CTestHost::SendHeldLogonAnswers() {
+    std::lock_guard guard(m_lock);
+    std::vector<std::pair<Bytes, bool>> held;
+    held.swap(m_heldAnswers);
+    for (auto& [msg, encipher] : held) SendLogonAnswerLocked(std::move(msg), encipher);
+    return static_cast<int>(held.size());
+}
+
+void CTestHost::SetSystemIdleTimeOut(uint16_t seconds) {
+    std::lock_guard guard(m_lock);
+    m_nIdleTimeOut = seconds;
+}
+
+bool CTestHost::TakeLogonScriptLocked(int16_t code, LogonAnswerScript* script) {
+    auto it = m_logonScripts.find(code);
+    if (it == m_logonScripts.end() || it->second.empty()) return false;
+    *script = it->second.front();
+    it->second.pop_front();
+    return true;
+}
+
 void CTestHost::SendLogonAnswerLocked(Bytes msg, bool encipher) {
+    if (m_bHoldAnswers) {
+        m_heldAnswers.emplace_back(std::move(msg), encipher);
+        return;
+    }
     StampSequenceLocked(msg);
     if (encipher) {
         char key[kLogonKeyBuffer] = {};
@@ -154,6 +184,29 @@ void CTestHost::SendLogonAnswerLocked(Bytes msg, bool encipher) {
 
 bool CTestHost::AnswerLogonLocked(const Bytes& request) {
     if (request.size() < static_cast<size_t>(kHeader)) return false;
+    const int16_t code = Code(request);
+    switch (code) {
+    case 2300: case 2310: case 1600: case 1110: case 5326: case 5133: case 1900: break;
+    default: return false;
+    }
+    LogonAnswerScript script;
+    if (!TakeLogonScriptLocked(code, &script)) return AnswerLogonRequestLocked(request);
+    m_bHoldAnswers = script.hold;
+    if (script.error == 0) {
+        AnswerLogonRequestLocked(request);
+    } else {
+        // A refusal as the host sends it: the sign-on answer enciphered, the text at 54.
+        const int16_t length = code == 2300 ? kSignOnLength : code == 1900 ? kReportLength : 100;
+        Bytes answer = ErrorAnswer(static_cast<int16_t>(code + 1), length, script.error, script.text.c_str());
+        WriteBE32(answer.data() + 4, static_cast<uint32_t>(ExchangeNow()));
+        if (code == 2300) m_nSignedOnUser = 0;
+        SendLogonAnswerLocked(answer, code == 2300);
+    }
+    m_bHoldAnswers = false;
+    return true;
+}
+
+bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
     switch (Code(request)) {
     case 2300: {
         if (request.size() != static_cast<size_t>(kSignOnLength)) return true;
@@ -178,6 +231,8 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         WipeSecret(fresh.data(), fresh.size());
         const int32_t now = ExchangeNow();
         if (error != 0) {
+            // A refused sign-on leaves nobody signed on on the connection.
+            m_nSignedOnUser = 0;
             const int16_t len = error == kLogonErrorWrongPassword ? kShortAnswerLength : kSignOnLength;
             Bytes answer = ErrorAnswer(2301, len, error, text);
             WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
@@ -247,8 +302,8 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         answer[9] = ' ';
         for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, 1);
         answer[64] = 'S';
-        const int16_t params[9] = {0, 0, 5, 0, 0, 0, 0, 0, 900};  // refresh 5 s; idle lock 900 s
-        for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, static_cast<uint16_t>(params[k]));
+        const uint16_t params[9] = {0, 0, 5, 0, 0, 0, 0, 0, m_nIdleTimeOut};  // refresh 5 s; idle lock
+        for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, params[k]);
         answer[98] = 0xB0;
         WriteBE32(answer.data() + 102, 1000);
         SendLogonAnswerLocked(answer, false);
@@ -297,6 +352,10 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
         return true;
     }
     case 5326: {
+        if (m_nSignedOnUser == 0) {
+            SendLogonAnswerLocked(ErrorAnswer(5327, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            return true;
+        }
         Bytes answer = BuildHostMessage(5327, static_cast<int16_t>(42 + 6 * std::size(kHolidays)));
         WriteBE16(answer.data() + 40, static_cast<uint16_t>(std::size(kHolidays)));
         for (size_t i = 0; i < std::size(kHolidays); ++i)
@@ -306,6 +365,10 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
     }
     case 5133: {
         if (request.size() < 50) return true;
+        if (m_nSignedOnUser == 0) {
+            SendLogonAnswerLocked(ErrorAnswer(5134, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            return true;
+        }
         Bytes answer = BuildHostMessage(5134, 66);
         std::memcpy(answer.data() + 46, request.data() + 46, 4);
         const double used = 0.0;

@@ -18,6 +18,8 @@ constexpr int kDetailsAnswerLength = 322;
 constexpr int kAddressWidth = 18;
 constexpr int kAddressCount = 15;
 
+constexpr int16_t kBranchManager = 5;
+
 constexpr int16_t kErrorNotManager = 16001;
 constexpr int16_t kErrorResubmit = 16017;
 constexpr int16_t kErrorActiveUser = 16063;
@@ -86,14 +88,17 @@ bool CTestHost::AnswerUserAdminLocked(const Bytes& request) {
     auto reply = [this](const Bytes& m) { SendLogonAnswerLocked(m, false); };
     const auto signedOn = m_logonUsers.find(m_nSignedOnUser);
     const LogonUser* manager = m_nSignedOnUser != 0 && signedOn != m_logonUsers.end() ? &signedOn->second : nullptr;
-    // Whether the signed-on user has one of the types (anyone, with no sign-on on the connection).
+    // Whether the signed-on user has one of the types; nobody may without a sign-on.
     auto may = [manager](std::initializer_list<int16_t> types) {
-        return manager == nullptr || std::find(types.begin(), types.end(), manager->userType) != types.end();
+        return manager != nullptr && std::find(types.begin(), types.end(), manager->userType) != types.end();
     };
-    // The target of a request: a user of the manager's member, else null.
+    const bool branchManager = manager != nullptr && manager->userType == kBranchManager;
+    // The target of a request: a user of the manager's member (and branch, for a branch
+    // manager), else null.
     auto target = [&](int32_t userId) -> LogonUser* {
         auto it = m_logonUsers.find(userId);
-        if (it == m_logonUsers.end() || (manager && it->second.memberId != manager->memberId)) return nullptr;
+        if (it == m_logonUsers.end() || manager == nullptr || it->second.memberId != manager->memberId) return nullptr;
+        if (branchManager && it->second.branch != manager->branch) return nullptr;
         return &it->second;
     };
     const int32_t id = request.size() >= 44 ? static_cast<int32_t>(ReadBE32(request.data() + 40)) : 0;
@@ -107,7 +112,7 @@ bool CTestHost::AnswerUserAdminLocked(const Bytes& request) {
         const std::string member = TextAt(request, 40, 5);
         const int16_t branch = static_cast<int16_t>(ReadBE16(request.data() + 46));
         const bool allowed = code == 5126 ? may({4, 5}) : may({4});
-        if (!allowed || (manager && manager->memberId != member)) {
+        if (!allowed || manager->memberId != member || (branchManager && branch != manager->branch)) {
             reply(BuildHostMessage(answerCode, 48, kErrorNotManager));
             return true;
         }

@@ -431,6 +431,18 @@ TEST_F(ThemeTest, DamagedOrForeignFilesAreRefusedWithoutTouchingAWindow) {
              FixChecksum(b);
          },
          0, "shorter than a frame"},
+        {"a frame beyond any screen",
+         [body](auto& b) {
+             Put<int32_t>(b, body + 10 + 8, kMaxThemeCoordinate + 1);
+             FixChecksum(b);
+         },
+         0, "beyond any screen"},
+        {"a frame far off to the left",
+         [body](auto& b) {
+             Put<int32_t>(b, body + 10, -kMaxThemeCoordinate - 1);
+             FixChecksum(b);
+         },
+         0, "beyond any screen"},
         {"foreign bytes", [](auto& b) { b.assign({'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 5}); }, 0, "checksum"},
         {"version 2001",
          [](auto& b) { Put<int16_t>(b, 8, 2001); }, 0, "Incompatible Theme Version!Update the Theme file. "},
@@ -630,7 +642,7 @@ TEST_F(ThemeTest, ThemeNamesNeverLeaveTheThemeFolder) {
     const std::string base = theme.GetUserThemeBaseName();
     EXPECT_EQ(theme.GetUserThemeFilePath("Evening"), base + "\\Evening.thm");
     EXPECT_EQ(theme.GetUserThemeFilePath("a.b c"), base + "\\a.b c.thm");
-    for (const char* bad : {"..\\..\\Colour\\x", "../x", "a/b", "a\\b", "C:x", "..", ".", "tab\there"}) {
+    for (const char* bad : {"..\\..\\Colour\\x", "../x", "a/b", "a\\b", "C:x", "..", ".", "tab\there", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(CTheme::IsSafeThemeName(bad));
         EXPECT_TRUE(theme.GetUserThemeFilePath(bad).empty());

@@ -368,7 +368,11 @@ TEST_F(PostingTest, PackedTextsRoundTrip) {
     const std::string texts[3] = {"a", "", "bc"};
     EXPECT_EQ(util().GetPackedStringsLength(texts, 3), 6);
     char buf[6];
-    EXPECT_EQ(util().PackStrings(texts, buf, 3), 6);
+    EXPECT_EQ(util().PackStrings(texts, buf, 3, sizeof buf), 6);
+    // Texts that need more than the buffer holds are not written at all.
+    char small[6] = {'#', '#', '#', '#', '#', '#'};
+    EXPECT_EQ(util().PackStrings(texts, small, 3, 5), 0);
+    EXPECT_EQ(std::string(small, 6), "######");
     EXPECT_EQ(std::memcmp(buf, "a\0\0bc\0", 6), 0);
     std::string back[3] = {"x", "y", "z"};
     EXPECT_EQ(util().UnpackStrings(back, buf, 3), 6);

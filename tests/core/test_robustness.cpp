@@ -131,7 +131,7 @@ TEST_F(WireRobustness, PackedTextsAreReadOnlyFromTheAvailableBytes) {
     std::mt19937 rng(1103);
     std::string texts[3] = {"ALPHA", "", "GAMMA-DELTA"};
     Bytes seed(static_cast<size_t>(util.GetPackedStringsLength(texts, 3)));
-    ASSERT_EQ(util.PackStrings(texts, reinterpret_cast<char*>(seed.data()), 3), static_cast<int>(seed.size()));
+    ASSERT_EQ(util.PackStrings(texts, reinterpret_cast<char*>(seed.data()), 3, seed.size()), static_cast<int>(seed.size()));
     const int cases = robust::ForEachMutation(seed, {}, rng, 2000, [&](const Bytes& b) {
         Exact in(b);
         for (SHORT count : {SHORT{0}, SHORT{1}, SHORT{3}, SHORT{40}, SHORT{-5}}) {

@@ -127,6 +127,17 @@ protected:
         sqlite3_close(conn);
     }
 
+    // Makes every delete of a record type of the per-user database fail.
+    void FailUserDeletes(int rectype) {
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open((m_root / "User7" / "User7.dbd").c_str(), &conn), SQLITE_OK);
+        sqlite3_busy_timeout(conn, 10000);
+        const std::string sql = "CREATE TRIGGER fail_delete BEFORE DELETE ON r" + std::to_string(rectype) +
+                                " BEGIN SELECT RAISE(ABORT, 'injected failure'); END";
+        EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(conn);
+        sqlite3_close(conn);
+    }
+
     CLdbDownload m_download{&m_db};
     COwner m_owner{m_download};
     testhost::HostMarket m_market;
@@ -411,6 +422,25 @@ TEST_F(LdbDownloadTest, RecordsWaitingShareABatchThatIsTakenBackWholeWhenAWriteI
             EXPECT_TRUE(HasSecurity(c.token)) << c.token;
         }
     }
+}
+
+TEST_F(LdbDownloadTest, AUsersPartThatCannotBeWrittenKeepsTheDownloadFromBeingComplete) {
+    Feed(Request());
+    ASSERT_TRUE(m_owner.stored);
+    // A portfolio of the user holds a contract the exchange then deletes; the removal fails.
+    ldb_portf_info mine{};
+    std::memcpy(mine.cPortfolioName, "MINE", 4);
+    mine.lToken = 1002;
+    ASSERT_EQ(m_db.WritePortfolioRecords({mine}, kMarket), 0);
+    FailUserDeletes(ldbrec::kPortfolio);
+    m_market.FindContract(1002)->deleteFlag = 'Y';
+    m_market.FindContract(1002)->changeTime += 10;
+    m_owner.stored = false;
+    EXPECT_EQ(Feed(Request()), 1);
+    EXPECT_GE(m_download.LostRecords(), 1);
+    EXPECT_FALSE(m_owner.stored);
+    EXPECT_EQ(ReinitialiseWord(), 1);
+    EXPECT_EQ(Request().security, 0);
 }
 
 TEST_F(LdbDownloadTest, AnAssetListStopsAtItsFirstFailingEntryWithoutItsClosingRecords) {

@@ -11,6 +11,7 @@
 
 #include "core/utility.h"
 #include "logon/idletimeout.h"
+#include "session/appregistry.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
@@ -115,6 +116,27 @@ TEST_F(LogonEndToEnd, AControlUserIsAskedForADealerIdAndLogsOnForTheDealer) {
     EXPECT_TRUE(s.MatchesPassword("Ctrl@030", 8));
     const auto frames = host.Received();
     EXPECT_EQ(ReadBE32(frames.back().body.data() + 46), 26u);
+}
+
+TEST_F(LogonEndToEnd, AnIdleTimeOutLongerThanTheRecordHoldsIsCutNotTurnedNegative) {
+    // The host's period in 1601 is an unsigned 16-bit number.
+    host.SetSystemIdleTimeOut(40000);
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nLockInterval, 32767);
+    EXPECT_EQ(ReadSystemTimeOut(1), 32767);
+
+    // The user's own period from the settings, of any length, is cut the same way.
+    ASSERT_TRUE(CAppRegistry().WriteUserValue(kUserTimeOutSetting, "99999", 1));
+    ASSERT_EQ(WriteUseSystemTimeOut(1, 0), 1);
+    EXPECT_EQ(ReadUserTimeOut(1), 32767);
+    logon.reset();
+    gApp.m_MarketSession[1].Reset();
+    gApp.m_MarketSession[1].m_nUserType = -1;
+    logon = std::make_unique<CLogonStandIn>();
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nLockInterval, 32767);
 }
 
 namespace {
@@ -256,4 +278,21 @@ TEST_F(LogonWithMarket, ADownloadCutOffIsNotCompleteAndTheNextLogonRepeatsItWhol
     EXPECT_TRUE(HasSecurity(1002));
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
     EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
+}
+
+TEST_F(LogonWithMarket, ARecordTheChannelRefusesForItsLengthLeavesTheDownloadIncomplete) {
+    // The host sends one record whose own length is one more than its frame carries.
+    testhost::DownloadOptions options;
+    options.misframeAfter = 5;
+    host.SetDownloadOptions(options);
+    LogOn();
+    EXPECT_EQ(DownloadMayBeIncomplete(), 1);
+
+    // The next logon asks for every master from the start and stores the whole download.
+    LogOff();
+    LogOn();
+    ASSERT_EQ(host.LdbRequests().size(), 2u);
+    EXPECT_EQ(host.LdbRequests()[1].security, 0);
+    EXPECT_EQ(host.LdbRequests()[1].participant, 0);
+    EXPECT_EQ(DownloadMayBeIncomplete(), 0);
 }

@@ -11,14 +11,17 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "controls/controlmakers.h"
 #include "core/ctrlnotify.h"
 #include "logon/logonwnd.h"
+#include "logon/resetpassword.h"
 #include "net/msgpoolmgr.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
+#include "platform/controls.h"
 #include "platform/keys.h"
 #include "reports/reportwnd.h"
 #include "resources/resources.h"
@@ -26,6 +29,7 @@
 #include "session/reportstart.h"
 #include "shell/mdichild.h"
 #include "shell/uploadui.h"
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
@@ -72,6 +76,7 @@ protected:
         ASSERT_TRUE(logon->GetFrame()->IsWindowVisible());
     }
     void TearDown() override {
+        CLogon::SetAnswerTimeoutForTests(kLogonAnswerTimeoutMs);
         gApp.CloseIndividualDatabaseAllThreads(1);
         gApp.CloseCommonDatabaseAllThreads();
         nettest::StopThread(channelThread.get());
@@ -125,6 +130,46 @@ protected:
         EXPECT_EQ(gApp.m_bLogonBusy, 0);
     }
 
+    // The password and new password of the first request the host received, a sign-on
+    // deciphered as the host reads it (empty when it is none).
+    std::pair<std::string, std::string> FirstSignOnPasswords() const {
+        const auto frames = host.Received();
+        if (frames.empty() || frames.front().Code() != 2300) return {};
+        Bytes plain = frames.front().body;
+        int length = static_cast<int>(plain.size()) - 40;
+        char key[kLogonKeyBuffer] = {};
+        BuildLogonKeyB(key);
+        if (DecipherLogonBlock(plain.data() + 40, &length, 0, key) != kCipherOk) return {};
+        return {TextAt(plain, 52, 8), TextAt(plain, 68, 8)};
+    }
+    bool LoggedOn() const { return PumpUntil([] { return gApp.m_bLoggedOn == 1; }); }
+    // Market -> Logout as the log-off shell does it, the settings question answered already: the
+    // frame signs off and shows the same logon window again.
+    void SignOff() {
+        gApp.m_bSuppressSaveQuestion = 1;
+        gApp.m_Utility.HandleMarketLoggedOff(1);
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
+        ASSERT_EQ(gApp.GetWindow(WT_LOGON, 0), logon);
+    }
+    // The time each step is given, short enough for the real timer to run out within a test.
+    static constexpr UINT kShortAnswerTimeoutMs = 1500;
+    // The host answers the download from a small market of its own, so that the download's end
+    // builds the symbol lists (the logon is "reached" from then on).
+    void GiveTheHostAMarket() {
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 2;
+        spec.strikes = 2;
+        spec.participants = 2;
+        spec.securities = 2;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+    }
+    static testhost::LogonAnswerScript Silent() {
+        testhost::LogonAnswerScript script;
+        script.hold = true;
+        return script;
+    }
+
     bool answerLogon = true;
     testhost::CTestHost host;
     CZORTMain* main = nullptr;
@@ -165,15 +210,7 @@ TEST_F(LogonWindowTest, ANewPasswordIsTypedTwiceAndTheLogonCarriesIt) {
     Type(kLogonNewPasswordField, "Fresh#26\r");
     ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; }));
     // The sign-on carried the old password and the new one; the session keeps the new one's check.
-    const auto frames = host.Received();
-    ASSERT_FALSE(frames.empty());
-    Bytes plain = frames.front().body;
-    int length = static_cast<int>(plain.size()) - 40;
-    char key[kLogonKeyBuffer] = {};
-    BuildLogonKeyB(key);
-    ASSERT_EQ(DecipherLogonBlock(plain.data() + 40, &length, 0, key), kCipherOk);
-    EXPECT_EQ(TextAt(plain, 52, 8), "Deal@026");
-    EXPECT_EQ(TextAt(plain, 68, 8), "Fresh#26");
+    EXPECT_EQ(FirstSignOnPasswords(), (std::pair<std::string, std::string>{"Deal@026", "Fresh#26"}));
     EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#26", 8));
     EXPECT_FALSE(gApp.m_MarketSession[1].MatchesPassword("Deal@026", 8));
 }
@@ -383,4 +420,136 @@ TEST_F(LogonWindowTest, UploadSaysWhichMasterFilesAreMissingOrLoadsThem) {
     logon->SendMessage(WM_COMMAND, ID_LOGON_UPLOAD, 0);
     EXPECT_EQ(logon->GetStatusText(), "");
     gApp.m_MarketSession[1].m_bActive.Store(0);
+}
+
+TEST_F(LogonWindowTest, AUserWhosePasswordAManagerResetIsToldToChangeItAndLogsOnWithTheNewOne) {
+    // The corporate manager resets user 26's password to the default one.
+    TypeLogon("20", "Corp@020");
+    ASSERT_TRUE(LoggedOn());
+    {
+        CResetPassword dlg;
+        ASSERT_TRUE(dlg.Create(resources::IDD_RESET_PASSWORD));
+        auto* users = dynamic_cast<CComboBox*>(dlg.GetDlgItem(resources::IDC_RESET_PASSWORD_USER));
+        ASSERT_NE(users, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return users->GetCount() > 0; }));
+        const int at = users->FindStringExact(-1, "26");
+        ASSERT_NE(at, CB_ERR);
+        users->SetCurSel(at);
+        dlg.OnCommand(MAKEWPARAM(resources::IDC_RESET_PASSWORD_USER, CBN_SELCHANGE), 0);
+        dlg.OnCheckStatus();
+        std::string shown;
+        ASSERT_TRUE(PumpUntil([&] {
+            dlg.GetDlgItemText(resources::IDC_RESET_PASSWORD_ID, shown);
+            return shown == "26";
+        }));
+        dlg.OnOK();
+        ASSERT_TRUE(PumpUntil([&] {
+            dlg.GetDlgItemText(resources::IDC_RESET_PASSWORD_MESSAGE, shown);
+            return shown == kTextPasswordReset;
+        }));
+        dlg.DestroyWindow();
+    }
+    SignOff();
+
+    // The user logs on with the default password, is told to change it and types the new one twice.
+    host.ClearReceived();
+    TypeLogon("26", "Lmpq@ZR4");
+    EXPECT_EQ(logon->GetStatusText(), kTextMustChange);
+    Type(kLogonNewPasswordField, "Fresh#26\r");
+    EXPECT_EQ(logon->GetStatusText(), kTextRetype);
+    Type(kLogonNewPasswordField, "Fresh#26\r");
+    // Neither field keeps a password while the answer is awaited.
+    EXPECT_EQ(logon->GetFieldText(kLogonPasswordField), "");
+    EXPECT_EQ(logon->GetFieldText(kLogonNewPasswordField), "");
+    ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 26);
+    EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#26", 8));
+    // The sign-on carried the default password with the new one.
+    EXPECT_EQ(FirstSignOnPasswords(), (std::pair<std::string, std::string>{"Lmpq@ZR4", "Fresh#26"}));
+}
+
+TEST_F(LogonWindowTest, ASecondLogonInTheSameWindowIsWatchedAsTheFirstWas) {
+    CLogon::SetAnswerTimeoutForTests(kShortAnswerTimeoutMs);
+    GiveTheHostAMarket();
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(LoggedOn());
+    SignOff();
+
+    // The host takes the second sign-on and never answers it: the real timer gives the form back.
+    host.ScriptLogonAnswer(2300, Silent());
+    TypeLogon("25", "Deal@025");
+    EXPECT_TRUE(logon->IsTimerRunning());
+    EXPECT_FALSE(logon->IsFieldEnabled(kLogonUserIdField));
+    ASSERT_TRUE(WaitForStatus(kTextNoConnection)) << logon->GetStatusText();
+    ExpectFormUsable();
+
+    // A third logon goes the whole way again.
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
+}
+
+TEST_F(LogonWindowTest, ASignOnAnswerThatComesAfterTheTimeOutStartsNothing) {
+    CLogon::SetAnswerTimeoutForTests(kShortAnswerTimeoutMs);
+    host.ScriptLogonAnswer(2300, Silent());
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(WaitForStatus(kTextNoConnection)) << logon->GetStatusText();
+    // Now the host answers, too late.
+    EXPECT_EQ(host.SendHeldLogonAnswers(), 1);
+    nettest::Settle(500);
+    EXPECT_EQ(HostCodes(), std::vector<int16_t>{2300});
+    ExpectFormUsable();
+    EXPECT_EQ(gApp.m_bLoggedOn, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 0);
+    // The next attempt is answered on a connection of its own and logs on.
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
+}
+
+TEST_F(LogonWindowTest, EachStepAfterTheSignOnIsTimedOutAsTheSignOnIs) {
+    CLogon::SetAnswerTimeoutForTests(kShortAnswerTimeoutMs);
+    GiveTheHostAMarket();
+    // The host falls silent after the sign-on, and after the download (the symbol lists built).
+    for (int16_t silentAt : {int16_t{1600}, int16_t{1110}}) {
+        SCOPED_TRACE(silentAt);
+        host.ScriptLogonAnswer(silentAt, Silent());
+        host.ClearReceived();
+        TypeLogon("25", "Deal@025");
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto codes = HostCodes();
+            return std::find(codes.begin(), codes.end(), silentAt) != codes.end();
+        }));
+        ASSERT_TRUE(WaitForStatus(kTextNoConnection)) << logon->GetStatusText();
+        ExpectFormUsable();
+        EXPECT_EQ(gApp.m_bLoggedOn, 0);
+    }
+}
+
+TEST_F(LogonWindowTest, TheHostsPasswordExpiredAndMustChangeAnswersShapeTheForm) {
+    // Expired: the ids stay, the password is typed again with a new one, and the logon goes on.
+    host.ScriptLogonAnswer(2300, {testhost::kLogonErrorPasswordExpired, testhost::kLogonTextPasswordExpired, false});
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(WaitForStatus("Password has expired ")) << logon->GetStatusText();
+    EXPECT_EQ(logon->GetFieldText(kLogonUserIdField), "25");
+    EXPECT_EQ(logon->GetFieldText(kLogonMemberIdField), "M0001");
+    EXPECT_EQ(logon->GetFieldText(kLogonPasswordField), "");
+    ExpectFormUsable();
+    Type(kLogonPasswordField, "Deal@025");
+    Type(kLogonNewPasswordField, "Fresh#25\r");
+    EXPECT_EQ(logon->GetStatusText(), kTextRetype);
+    Type(kLogonNewPasswordField, "Fresh#25\r");
+    ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
+    EXPECT_TRUE(gApp.m_MarketSession[1].MatchesPassword("Fresh#25", 8));
+    SignOff();
+
+    // Must change: the user fields stay disabled until Escape gives the form back.
+    host.ScriptLogonAnswer(2300, {testhost::kLogonErrorMustChange, testhost::kLogonTextMustChange, false});
+    TypeLogon("25", "Fresh#25");
+    ASSERT_TRUE(WaitForStatus("Password must be changed ")) << logon->GetStatusText();
+    for (int slot : {kLogonUserIdField, kLogonMemberIdField, kLogonPasswordField, kLogonNewPasswordField})
+        EXPECT_FALSE(logon->IsFieldEnabled(slot)) << slot;
+    EXPECT_FALSE(logon->IsTimerRunning());
+    QTest::keyClick(logon->GetSafeWidget(), Qt::Key_Escape);
+    platform::PumpMessages();
+    ExpectFormUsable();
 }

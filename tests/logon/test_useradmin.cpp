@@ -219,11 +219,14 @@ TEST_F(UserAdminEndToEnd, ResetUserOnTheCoMarketResetsAnActiveUserAndShowsTheHos
 }
 
 // The CM market has no logon of its own here: its session is set as a branch manager's, and its
-// channel talks to a host of its own.
+// channel talks to a host of its own that counts the connection as his.
 class ResetUserOnCm : public UserAdminEndToEnd {
 protected:
     void MoreChannelSettings(CNetEnvironment& env) override {
-        ASSERT_TRUE(cmHost.Start({})) << cmHost.Error();
+        testhost::HostOptions options;
+        options.signedOnFromStart = 21;
+        ASSERT_TRUE(cmHost.Start(options)) << cmHost.Error();
+        cmHost.AddLogonUser(21, "Bran@021", kUserTypeBranchManager, "M0001", 1, "BRANCH MANAGER");
         env.SetSetting(0, 0, "InteractiveProtocol", "TCP");
         env.SetSetting(0, 0, "Interactive IP Address", "127.0.0.1");
         env.SetSetting(0, 0, "Interactive TCP Port", std::to_string(cmHost.Port()));
@@ -362,6 +365,81 @@ TEST_F(UserAdminEndToEnd, ADealerIsRefusedWhenEachDialogRunsAndNothingReachesThe
         for (int16_t admin : {5135, 5322, 5740, 5126, 5584, 5118, 5427}) EXPECT_NE(f.Code(), admin);
     }
     EXPECT_EQ(Frames(5116).size(), 1u);
+}
+
+TEST_F(UserAdminEndToEnd, ResetPasswordAndUnlockCheckTheRightsAgainWhenTheyWouldSend) {
+    LogOnAs("20", "Corp@020");
+    auto& password = Open<CResetPassword>(IDD_RESET_PASSWORD);
+    auto& unlock = Open<CUnlockUser>(IDD_UNLOCK_USER);
+    ASSERT_TRUE(PumpUntil([&] { return Combo(password, IDC_RESET_PASSWORD_USER)->GetCount() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Combo(unlock, IDC_UNLOCK_USER_ID)->GetCount() > 0; }));
+    Choose(password, IDC_RESET_PASSWORD_USER, "26");
+    Choose(unlock, IDC_UNLOCK_USER_ID, "40");
+    host.ClearReceived();
+
+    // The market is logged off while both dialogs are open: nothing they would send goes.
+    gApp.m_Utility.LogOffMarket(1);
+    password.OnCheckStatus();
+    password.OnOK();
+    unlock.OnGetDetails();
+    unlock.OnSendRequest();
+    EXPECT_EQ(Text(password, IDC_RESET_PASSWORD_MESSAGE), kTextOnlyCorpManager);
+    EXPECT_EQ(Text(unlock, IDC_UNLOCK_MESSAGE), kTextNotAuthorisedToUnlock);
+    // A marker posted after them on the same channel: once the host has it, anything the dialogs
+    // sent would have arrived before it.
+    uint8_t marker[48];
+    BuildAdminRequest(marker, 5116, 48);
+    PutMemberUsersBody(marker, 1, false);
+    ASSERT_TRUE(PostAdminRequest(1, marker, 48));
+    ASSERT_TRUE(PumpUntil([&] { return !Frames(5116).empty(); }));
+    for (const auto& f : host.Received())
+        for (int16_t admin : {5322, 5740, 5118, 5427}) EXPECT_NE(f.Code(), admin);
+}
+
+TEST_F(UserAdminEndToEnd, TheHostTakesUserAdministrationOnlyFromASignedOnManagerOfTheTargetsBranch) {
+    host.AddLogonUser(22, "Bran@022", kUserTypeBranchManager, "M0001", 1, "BRANCH MANAGER");
+    for (int32_t id : {25, 26}) host.SetUserStatus(id, 'A');
+    // Posts a CO user reset as the dialog builds it and waits for the host's answer to it.
+    auto resetUser = [&](int32_t id) {
+        const size_t before = Frames(5584).size();
+        uint8_t request[278];
+        BuildAdminRequest(request, 5584, sizeof request);
+        WriteBE32(request + 40, static_cast<uint32_t>(id));
+        ASSERT_TRUE(PostAdminRequest(1, request, sizeof request));
+        ASSERT_TRUE(PumpUntil([&] { return Frames(5584).size() > before; }));
+        // The answer follows the request on the host's thread before the next one is read.
+        nettest::Settle();
+    };
+
+    // No sign-on on the connection yet: refused.
+    ASSERT_TRUE(Confirm("25", "Wrong#25"));
+    ASSERT_TRUE(WaitForEvent("end: "));
+    resetUser(26);
+    EXPECT_EQ(host.UserStatus(26), 'A');
+
+    // A branch manager resets a user of his branch, not one of another branch.
+    ASSERT_TRUE(LogOnAgainAs("22", "Bran@022"));
+    resetUser(26);
+    EXPECT_EQ(host.UserStatus(26), 'A');
+    resetUser(25);
+    EXPECT_EQ(host.UserStatus(25), 'I');
+
+    // A failed sign-on on the same connection leaves nobody signed on.
+    host.SetUserStatus(25, 'A');
+    EXPECT_FALSE(LogOnAgainAs("20", "Wrong#20"));
+    EXPECT_EQ(host.SignedOnUser(), 0);
+    resetUser(25);
+    EXPECT_EQ(host.UserStatus(25), 'A');
+
+    // Nor does such a connection get a user's order limits.
+    CMarketSession& session = gApp.m_MarketSession[1];
+    session.m_nUserId = 25;
+    session.m_strMember = "M0001";
+    session.m_dOrderValueLimit = 0;
+    ASSERT_EQ(logon->controller.GetHelper(1)->Send5133Request(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Frames(5133).empty(); }));
+    nettest::Settle(200);
+    EXPECT_EQ(session.m_dOrderValueLimit, 0.0);
 }
 
 // ---- answers written by hand ----

@@ -1,9 +1,11 @@
 // The full message window over messages stored in a temporary per-user database: paging with
 // the keys, whole messages per page, the offline filter narrowing the pages, the export of what is
 // shown, the menu's greyed items, the download notice, the tab strip and the grid-line setting.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "config/theme.h"
 #include "messages/fullmessagewindow.h"
 #include "net/messageserver.h"
 #include "platform/commondlg.h"
@@ -334,3 +336,32 @@ TEST_F(FullMessageWindowTest, ALogOffHidesTheOpenWindowAndDropsItsFilters) {
 }
 
 }  // namespace
+
+TEST_F(FullMessageWindowTest, ATitleLongerThanTheThemeStateCarriesIsCutWhenSavedAndWhenRead) {
+    gApp.m_MarketSession[1].m_bActive.Store(1);
+    for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
+    std::filesystem::create_directories(CUtility::ToLocalPath(CTheme().GetThemeFolder()));
+    Open();
+    const std::string cut(CFullMessageWindow::kMaxStateTitle, 'T');
+    // A theme save of a window whose title is longer than its state block takes.
+    window->SetTitle(std::string(600, 'T'));
+    CTheme theme;
+    const std::string path = theme.GetUserThemeFilePath("Long title");
+    int32_t checksum = 0;
+    ASSERT_EQ(theme.WriteThemeFile("Long title", path, kUserThemeNumber, checksum, 1, 0), 1);
+    window->SetTitle("other");
+    ASSERT_EQ(CTheme().ReadThemeFile(path, 1, -1, -1, nullptr, 1), 1);
+    EXPECT_EQ(window->GetTitle(), cut);
+
+    // A state block from a theme file with a longer title (as an older save or another program
+    // may have written it): the title read is cut too, and the next save stays within bounds.
+    std::vector<uint8_t> block(4, 0);
+    const std::string title(600, 'U');
+    block.insert(block.end(), title.begin(), title.end());
+    block.push_back(0);
+    window->ApplyThemeState(block.data(), block.size());
+    EXPECT_EQ(window->GetTitle(), std::string(CFullMessageWindow::kMaxStateTitle, 'U'));
+    std::vector<uint8_t> saved;
+    EXPECT_EQ(window->GetStateBlock(&saved), 4 + CFullMessageWindow::kMaxStateTitle + 1);
+    gApp.m_MarketSession[1].m_bActive.Store(0);
+}

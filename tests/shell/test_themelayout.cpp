@@ -1,6 +1,7 @@
 // Theme layout: the rescaling of a stored rectangle, the default rectangles and their fitting,
 // and a frame's capture and application of its block.
 #include <cstring>
+#include <limits>
 
 #include "shell/themelayout.h"
 #include "tests/shell/shell_fixture.h"
@@ -39,6 +40,29 @@ TEST(ThemeLayout, AThemeSavedAt1024IsRescaledTo1280ByWindowType) {
     // Other types and empty rectangles stay.
     EXPECT_TRUE(Same(themelayout::ScaleRect(19, RECT{1, 2, 3, 4}, xr, yr), RECT{1, 2, 3, 4}));
     EXPECT_TRUE(Same(themelayout::ScaleRect(5, RECT{0, 300, 0, 300}, xr, yr), RECT{0, 300, 0, 300}));
+}
+
+TEST(ThemeLayout, ARectangleScaledBeyondTheRangeOfItsNumbersIsHeldAtTheirEnds) {
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
+    constexpr LONG kMin = std::numeric_limits<LONG>::min();
+    struct Case {
+        int type;
+        RECT in;
+        float ratio;
+        RECT out;
+    } cases[] = {
+        {7, RECT{0, 0, kMax - 5, kMax - 5}, 2.0f, RECT{0, 0, kMax, kMax}},
+        {7, RECT{kMin, kMin, -10, -10}, 1.0f, RECT{kMin, kMin, -10, -10}},
+        // Height kept below a top that is held: the bottom is held too, not wrapped round.
+        {5, RECT{0, kMax - 100, 10, kMax - 1}, 2.0f, RECT{0, kMax, 20, kMax}},
+        // A width wider than LONG itself.
+        {6, RECT{kMin, 0, kMax, 10}, 1.0f, RECT{kMin, 0, kMax, 10}},
+        {6, RECT{-kMax, 0, kMax, 10}, 2.0f, RECT{-kMax, 0, kMax, 10}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = themelayout::ScaleRect(c.type, c.in, c.ratio, c.ratio);
+        EXPECT_TRUE(Same(r, c.out)) << c.type << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
 }
 
 TEST(ThemeLayout, FittingPutsDefaultsWhereTheStoredPlaceIsGoneOrReset) {
