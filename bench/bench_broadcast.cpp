@@ -27,8 +27,8 @@ public:
     int64_t handled = 0;
     LRESULT WindowProc(UINT msg, WPARAM /*wParam*/, LPARAM lParam) override {
         if (msg != WM_HOST_DATA) return 0;
-        void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) benchmark::DoNotOptimize(static_cast<char*>(data)[10]);
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) benchmark::DoNotOptimize(static_cast<const char*>(data)[10]);
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         ++handled;
         return 0;

@@ -201,7 +201,7 @@ class CSinkWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_HOST_DATA) {
-            void* data = nullptr;
+            const void* data = nullptr;
             if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data) {
                 const auto* m = static_cast<const uint8_t*>(data);
                 uint32_t sum = static_cast<uint32_t>(HostField16(m, 10));

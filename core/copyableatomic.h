@@ -17,6 +17,12 @@ public:
     // Written by one thread, read by others: what was written before a store is seen after the load.
     T Load() const { return m_value.load(std::memory_order_acquire); }
     void Store(T value) { m_value.store(value, std::memory_order_release); }
+    // A field that became atomic keeps its readers and writers as they were.
+    operator T() const { return Load(); }
+    CCopyableAtomic& operator=(T value) {
+        Store(value);
+        return *this;
+    }
 
 private:
     std::atomic<T> m_value;

@@ -203,19 +203,31 @@ public:
     BOOL PostSecretToWindow(HWND target, UINT msg, WORD lowWord, const void* data, WORD length);
     // Data pointer of a message handle: flag 1 a pool node, flag 0 a movable global block.
     // Inline: every handler of a host message calls it.
+    // Writable access: refused (0, *data null) for a broadcast node that more than one window
+    // still holds, which the others may be reading; those handlers read it with the const form.
     BOOL LockMessage(LPARAM handle, void** data, int flag) {
         if (!data) return 0;
         if (flag != 1) return LockGlobalMessage(handle, data);
-        *data = GetPoolNodeBlock(reinterpret_cast<const POOL_NODE*>(handle));
+        const auto* node = reinterpret_cast<const POOL_NODE*>(handle);
+        if (node != nullptr && node->nRefs.load(std::memory_order_acquire) > 1) {
+            *data = nullptr;
+            return 0;
+        }
+        *data = GetPoolNodeBlock(node);
         return *data != nullptr;
     }
     // The same for a handler that only reads: a broadcast node is shared by every window it was
     // routed to, so its bytes are never changed (copy what must change).
     BOOL LockMessage(LPARAM handle, const void** data, int flag) {
-        void* p = nullptr;
-        const BOOL ok = LockMessage(handle, &p, flag);
-        if (data) *data = p;
-        return ok;
+        if (!data) return 0;
+        if (flag != 1) {
+            void* p = nullptr;
+            const BOOL ok = LockGlobalMessage(handle, &p);
+            *data = p;
+            return ok;
+        }
+        *data = GetPoolNodeBlock(reinterpret_cast<const POOL_NODE*>(handle));
+        return *data != nullptr;
     }
     // One read-only pool node holding a copy of the data, posted to each target as PostToWindow
     // posts and held once per window it reached (the last release frees it); the number posted.

@@ -400,16 +400,19 @@ void CLogonHelperFO::StoreSignOnAnswer(const uint8_t* msg, size_t size) {
     session.SetDisplayOffset(static_cast<int64_t>(session.m_lSignOnLogTime) + kExchangeEpochOffset -
                              platform::NowSeconds());
     if (gApp.CountActiveMarkets() == 0) gApp.m_Clock.SetExchangeTime(session.m_lSignOnLogTime);
-    session.m_nUserId = static_cast<int32_t>(ReadBE32(msg + 40));
-    session.m_nActingUserId = session.m_nUserId;
-    session.m_nTraderId = session.m_nUserId;
+    const int32_t user = static_cast<int32_t>(ReadBE32(msg + 40));
+    session.m_nUserId = user;
+    session.m_nActingUserId = user;
     session.m_strMember = TextAt(msg, 106, 6);
-    session.m_strBrokerId = session.m_strMember;
-    session.m_nBranchNumber = static_cast<int16_t>(ReadBE16(msg + 112));
+    session.UpdateShared([&](MARKET_SHARED& shared) {
+        shared.nTraderId = user;
+        shared.strBrokerId = session.m_strMember;
+        shared.nBranchNumber = static_cast<int16_t>(ReadBE16(msg + 112));
+        shared.strUserName = TextAt(msg, 76, 26);
+    });
     session.m_nBatch1EndTime = static_cast<int32_t>(ReadBE32(msg + 118));
     session.m_cIndexFlag = static_cast<char>(msg[199]);
     session.m_nStartSequence = ReadBE64(msg + 176);
-    session.m_strUserName = TextAt(msg, 76, 26);
     session.m_nUserType = static_cast<int16_t>(ReadBE16(msg + 174));
     session.m_strMemberName = TextAt(msg, 205, 25);
 }
@@ -436,11 +439,13 @@ int CLogonHelperFO::On2311AlternateResponse(uint8_t* msg, size_t size) {
     session.m_nActingUserId = static_cast<int32_t>(ReadBE32(msg + 40));
     session.m_bOnBehalf = 1;
     session.m_nDealerId = NumberValue(m_strDealerId.c_str());
-    session.m_nBranchNumber = static_cast<int16_t>(ReadBE16(msg + 112));
-    session.m_strUserName = TextAt(msg, 76, 26);
     session.m_nUserType = static_cast<int16_t>(ReadBE16(msg + 174));
     session.m_strMember = TextAt(msg, 106, 5);
-    session.m_strBrokerId = session.m_strMember;
+    session.UpdateShared([&](MARKET_SHARED& shared) {
+        shared.nBranchNumber = static_cast<int16_t>(ReadBE16(msg + 112));
+        shared.strUserName = TextAt(msg, 76, 26);
+        shared.strBrokerId = session.m_strMember;
+    });
     const int16_t category = static_cast<int16_t>(ReadBE16(msg + 202));
     session.m_nUserCategory = category == 4 ? 2 : category;
     session.m_cSignOnFlag = static_cast<char>(msg[204]);
@@ -487,6 +492,8 @@ void CLogonHelperFO::StoreSystemInformation(const uint8_t* msg, size_t size) {
     CMarketSession& session = Session();
     for (int k = 0; k < 4; ++k) session.m_nMarketStatus[k] = static_cast<int16_t>(ReadBE16(msg + 40 + 2 * k));
     for (int k = 0; k < 8; ++k) session.m_nAdditionalStatus[k] = static_cast<int16_t>(ReadBE16(msg + 48 + 2 * k));
+    // Order entry reads the status words before the first market status message.
+    session.SetStatusWords(session.m_nMarketStatus, session.m_nAdditionalStatus);
     session.m_nSystemValueF = static_cast<int16_t>(ReadBE16(msg + 100));
     session.m_lSystemValueA = static_cast<int32_t>(ReadBE32(msg + 66));
     for (int k = 0; k < 9; ++k) session.m_nSystemParams[k] = static_cast<int16_t>(ReadBE16(msg + 70 + 2 * k));
@@ -536,6 +543,7 @@ int CLogonHelperFO::OnMarketStatusChange(uint8_t* msg, size_t size) {
         return 0;
     }
     std::copy(words, words + 4, session.m_nMarketStatus);
+    session.SetStatusWords(session.m_nMarketStatus, session.m_nAdditionalStatus);
     UpdateSecurityStatus();
     return 1;
 }
@@ -593,8 +601,10 @@ int CLogonHelperFO::On5134OrderLimits(uint8_t* msg, size_t size) {
     if (static_cast<int32_t>(ReadBE32(msg + 46)) != session.m_nUserId) return 1;
     const uint64_t used = ReadBE64(msg + 50);
     const uint64_t limit = ReadBE64(msg + 58);
-    std::memcpy(&session.m_dOrderValueUsed, &used, 8);
-    std::memcpy(&session.m_dOrderValueLimit, &limit, 8);
+    session.UpdateShared([&](MARKET_SHARED& shared) {
+        std::memcpy(&shared.dOrderValueUsed, &used, 8);
+        std::memcpy(&shared.dOrderValueLimit, &limit, 8);
+    });
     return 1;
 }
 

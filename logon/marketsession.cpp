@@ -32,3 +32,13 @@ void CMarketSession::SetPasswordCheckValue(const PASSWORD_CHECK& check) {
 bool CMarketSession::MatchesPassword(const char* password, size_t maxLength) const {
     return m_bPasswordCheck != 0 && PasswordMatchesCheck(m_PasswordCheck, password, maxLength);
 }
+
+void CMarketSession::SetStatusWords(const int16_t (&market)[4], const int16_t (&additional)[8]) {
+    UpdateShared([&](MARKET_SHARED& shared) {
+        for (int t = 1; t <= 4; ++t) {
+            shared.nNormalStatus[t] = market[t - 1];
+            shared.nExStatus[t] = additional[t - 1];
+            shared.nPlStatus[t] = additional[t + 3];
+        }
+    });
+}

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <string>
 
 #include "core/copyableatomic.h"
@@ -33,6 +35,53 @@ struct LIMIT_ENTRY {
     int32_t lValue = 0;  // the host's amount divided by 100
 };
 
+// What the host-message handlers on the message server's thread read and write while the logon,
+// a log-off or a lost connection change the record on theirs. The record keeps it behind its own
+// lock and hands out copies, so a text being replaced is never read.
+struct MARKET_SHARED {
+    std::string strUserName;   // at most 26 characters
+    std::string strBrokerId;   // the member id as the message handlers compare it
+    int32_t nTraderId = 0;     // the id the terminal's requests carry in their first header bytes
+    int16_t nBranchNumber = 0;
+    char cUserStatus = 'A';    // 'A' active, 'D' deactivated
+    // The two order limits of the 5134 answer; -1 while unset (no limit).
+    double dOrderValueUsed = -1;
+    double dOrderValueLimit = -1;
+    // Status words per market type 1..4 (index 0 unused): normal, exercise ("EX") and position
+    // liquidation ("PL") markets. The logon fills them from the system information; the market
+    // status messages change them.
+    int16_t nNormalStatus[5] = {};
+    int16_t nExStatus[5] = {};
+    int16_t nPlStatus[5] = {};
+};
+
+// MARKET_SHARED behind a lock; copying the holder copies the value.
+class CLockedMarketShared {
+public:
+    CLockedMarketShared() = default;
+    CLockedMarketShared(const CLockedMarketShared& other) : m_value(other.Get()) {}
+    CLockedMarketShared& operator=(const CLockedMarketShared& other) {
+        if (this == &other) return *this;
+        MARKET_SHARED value = other.Get();
+        std::lock_guard guard(m_lock);
+        m_value = std::move(value);
+        return *this;
+    }
+    MARKET_SHARED Get() const {
+        std::lock_guard guard(m_lock);
+        return m_value;
+    }
+    template <typename Change>
+    void Update(Change&& change) {
+        std::lock_guard guard(m_lock);
+        change(m_value);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    MARKET_SHARED m_value;
+};
+
 class CMarketSession {
 public:
     CMarketSession() = default;
@@ -57,25 +106,32 @@ public:
     bool MatchesPassword(const char* password, size_t maxLength) const;
     bool HasPasswordCheck() const { return m_bPasswordCheck != 0; }
 
+    // What the handlers share with the logon: a copy taken under the lock, and a change made
+    // under it (the change must not call back into the record).
+    MARKET_SHARED GetShared() const { return m_Shared.Get(); }
+    template <typename Change>
+    void UpdateShared(Change&& change) {
+        m_Shared.Update(std::forward<Change>(change));
+    }
+    // The market status words of the system information (types 1..4 at 40..46, then the eight
+    // further words) as the handlers' normal, EX and PL status words.
+    void SetStatusWords(const int16_t (&market)[4], const int16_t (&additional)[8]);
+
     // ---- identity and permissions of the sign-on answer ----
     int16_t m_nMarketTypeAllowed[4] = {};  // entry k: the user may trade in market type k + 1
     char m_cSignOnStatus = 0;
     int16_t m_nUserCategory = 0;           // the member category; 3 selects permission rows 2 and 3
     char m_cSignOnFlag = 0;
     int32_t m_lSignOnLogTime = 0;          // exchange seconds of the accepted sign-on answer
-    int32_t m_nUserId = 0;                 // for a CONTROL user replaced by the dealer id before 5133
+    // For a CONTROL user replaced by the dealer id before 5133; read on the message server's thread.
+    CCopyableAtomic<int32_t> m_nUserId{0};
     int32_t m_nActingUserId = 0;           // the user id, or the dealer's after an alternative logon
-    int16_t m_nBranchNumber = 0;
     int32_t m_nBatch1EndTime = 0;          // the batch time of the sign-on answer
     char m_cIndexFlag = 0;
-    uint64_t m_nStartSequence = 0;         // the message sequence the message download starts from
-    std::string m_strUserName;             // at most 26 characters
+    // The message sequence the message download starts from (read by the message server's thread).
+    CCopyableAtomic<uint64_t> m_nStartSequence{0};
     int16_t m_nUserType = 0;               // 6 is ADMIN
-    // The two order limits of the 5134 answer; -1 while unset (no limit).
-    double m_dOrderValueUsed = -1;
-    double m_dOrderValueLimit = -1;
     std::string m_strMember;               // the member id, 5 characters
-    std::string m_strBrokerId;             // the member id as the message handlers compare it
     int32_t m_bOnBehalf = 0;               // set by an accepted alternative logon
     // The trading member's name (up to 25 characters) the caption shows.
     std::string m_strMemberName;
@@ -118,19 +174,14 @@ public:
     double m_dMarketValue = 0.0;
 
     // ---- what the host-message handlers read and write (filled at logon) ----
-    int16_t m_nMessageStreams = 1;     // 1 when the system information leaves the stream byte blank
+    // 1 when the system information leaves the stream byte blank.
+    CCopyableAtomic<int16_t> m_nMessageStreams{1};
     // The message-area download of this market has ended: set by the message server's thread at
     // the end of the stream, read there, on the user-interface thread and by a log-off.
     CCopyableAtomic<int32_t> m_bDownloadComplete{0};
-    int32_t m_nTraderId = 0;           // the id the terminal's requests carry in their first header bytes
-    char m_cUserStatus = 'A';          // 'A' active, 'D' deactivated
-    // Status words per market type 1..4 (index 0 unused): normal, exercise ("EX") and position
-    // liquidation ("PL") markets.
-    int16_t m_nNormalStatus[5] = {};
-    int16_t m_nExStatus[5] = {};
-    int16_t m_nPlStatus[5] = {};
 
 private:
+    CLockedMarketShared m_Shared;
     CCopyableAtomic<int64_t> m_nDisplayOffset{0};
     PASSWORD_CHECK m_PasswordCheck{};
     int32_t m_bPasswordCheck = 0;

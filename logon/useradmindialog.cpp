@@ -44,7 +44,7 @@ void PutMemberUsersBody(uint8_t* request, int market, bool withBranch) {
     std::memcpy(request + 40, session.m_strMember.data(), std::min<size_t>(session.m_strMember.size(), 5));
     request[45] = 0;
     const int16_t branch =
-        withBranch && session.m_nUserType == kUserTypeBranchManager ? session.m_nBranchNumber : int16_t{0};
+        withBranch && session.m_nUserType == kUserTypeBranchManager ? session.GetShared().nBranchNumber : int16_t{0};
     WriteBE16(request + 46, static_cast<uint16_t>(branch));
 }
 

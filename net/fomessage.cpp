@@ -77,7 +77,7 @@ int CFOMessage::TrimmedLength(const char* text, int length) {
 }
 
 int CFOMessage::WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, int16_t length, int16_t reserved,
-                         int16_t* lineCount) {
+                         int16_t* lineCount, bool terminalText) {
     if (line < 0 || line >= kMessageLines) return line;
     const int n = TrimmedLength(text, length);
     if (n == 0) return line;
@@ -99,7 +99,7 @@ int CFOMessage::WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, i
             }
             if (cut == 0) cut = 80;
         }
-        std::string chunk = done > 0 ? "\t\t" : m_bWrapping ? "\t" : "";
+        std::string chunk = done > 0 ? "\t\t" : terminalText ? "\t" : "";
         chunk.append(text + pos, static_cast<size_t>(cut));
         chunk += '\t';
         AppendLine(rec, slot, chunk);
@@ -125,7 +125,7 @@ int CFOMessage::WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, i
                     }
                 }
             }
-            std::string chunk = slot > line ? "\t\t" : m_bWrapping ? "\t" : "";
+            std::string chunk = slot > line ? "\t\t" : terminalText ? "\t" : "";
             chunk.append(text + pos, static_cast<size_t>(cut - pos));
             chunk += '\t';
             AppendLine(rec, slot, chunk);
@@ -212,9 +212,7 @@ void CFOMessage::AddLocalMessage(const char* text, int wParam, int length) {
     CUtility::SecondsToDateText(0, date);
     AppendLine(&rec, 0, time);
     const int16_t n = static_cast<int16_t>(strnlen(text, static_cast<size_t>(length < 0 ? 0 : std::min(length, 239))));
-    m_bWrapping = 1;
-    WrapText(&rec, text, 0, n, 0, &rec.iLineCount);
-    m_bWrapping = 0;
+    WrapText(&rec, text, 0, n, 0, &rec.iLineCount, true);
     if (rec.iLineCount == 0) rec.iLineCount = 1;
     int16_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     const int32_t logTime = CUtility::DateTimeTextToSeconds(&y, &mo, &d, date, &h, &mi, &s, time);
@@ -243,7 +241,7 @@ int CFOMessage::OnMessageServerData(const uint8_t* msg, size_t length, MESSAGE_H
         if (auto* view = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot))) view->RefreshAfterDownload();
     }
     if (HWND interactive = gApp.GetChannelWindowHandle(m_nMarket))
-        PostMessage(interactive, WM_DRAIN_REROUTE_QUEUE, 0, kDrainAfterDownload);
+        PostMessage(interactive, WM_DRAIN_REROUTE_QUEUE, m_nDownloadSession, kDrainAfterDownload);
     auto* full = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_FULL_MESSAGE, 0));
     if (full != nullptr && full->IsReadyToReload())
         PostMessage(gApp.GetWindowHandle(WT_FULL_MESSAGE, 0), WM_OPEN_WINDOW, 0, 0);

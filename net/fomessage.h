@@ -56,9 +56,11 @@ public:
 
     // Wraps a free text of length characters into the record from line on (after what the line
     // holds), 80 characters a line, at most 4 - reserved lines; returns the slot after the last
-    // one filled and sets *lineCount (never above 4).
+    // one filled and sets *lineCount (never above 4). A text the terminal raised (terminalText)
+    // starts its first line with a tab. An argument, not a member: the handlers wrap on the
+    // message server's thread while a raised text is wrapped on the user-interface thread.
     int WrapText(MESSAGE_AREA_RECORD* rec, const char* text, int line, int16_t length, int16_t reserved,
-                 int16_t* lineCount);
+                 int16_t* lineCount, bool terminalText = false);
     // length without trailing characters that are not graphic.
     static int TrimmedLength(const char* text, int length);
     // Stores the record with logTime and the 8 sequence bytes (host order; null: the last valid
@@ -70,6 +72,9 @@ public:
     void SetDownloadFlag(int on) { m_bDownload = on; }
     int GetDownloadFlag() const { return m_bDownload; }
     int GetContractPrecision() const { return m_nContractPrecision; }
+    // The interactive window's queue session when the message download began: the drain at its
+    // end belongs to it (user-interface thread).
+    void SetDownloadSession(WPARAM session) { m_nDownloadSession = session; }
 
 private:
     void LoadRejectionTexts();
@@ -88,6 +93,6 @@ private:
 
     int m_nContractPrecision = 2;
     int m_bOpen = 0;
-    int m_bWrapping = 0;
     int m_bDownload = 0;
+    WPARAM m_nDownloadSession = 0;
 };

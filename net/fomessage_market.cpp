@@ -73,33 +73,38 @@ void CFOMessage::On6511MarketStatus(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
     const int16_t type = WireI16(msg, 74);
     const bool ex = msg[8] == 'E' && msg[9] == 'X';
     const bool pl = msg[8] == 'P' && msg[9] == 'L';
+    auto setNormal = [&](int16_t value) {
+        session.UpdateShared([&](MARKET_SHARED& shared) { shared.nNormalStatus[1] = value; });
+    };
     switch (code) {
     case 6511:
     case 6521: {
         const int16_t value = code == 6511 ? 1 : 2;
-        if (type >= 1 && type <= 4) {
-            int16_t* words = ex ? session.m_nExStatus : pl ? session.m_nPlStatus : session.m_nNormalStatus;
-            words[type] = value;
-        } else if (type == 5) {
-            for (int t = 1; t <= 4; ++t) session.m_nNormalStatus[t] = value;
-        }
+        session.UpdateShared([&](MARKET_SHARED& shared) {
+            if (type >= 1 && type <= 4) {
+                int16_t* words = ex ? shared.nExStatus : pl ? shared.nPlStatus : shared.nNormalStatus;
+                words[type] = value;
+            } else if (type == 5) {
+                for (int t = 1; t <= 4; ++t) shared.nNormalStatus[t] = value;
+            }
+        });
         if (code == 6511 && ((type == 1 && !ex && !pl) || type == 5)) SetSecuritiesNormalStatus(2, m_nMarket);
         CUtility::Beep();
         break;
     }
     case 6522:
         if (type == 1) {
-            session.m_nNormalStatus[1] = 4;
+            setNormal(4);
             SetSecuritiesNormalStatus(2, m_nMarket);
             CUtility::Beep();
         }
         break;
     case 6531:
         SetSecuritiesNormalStatus(1, m_nMarket);
-        session.m_nNormalStatus[1] = 0;
+        setNormal(0);
         break;
     case 6571:
-        session.m_nNormalStatus[1] = 3;
+        setNormal(3);
         if (db != nullptr) db->ClearIndexAndCcilOnce();
         break;
     default: break;
@@ -114,12 +119,12 @@ void CFOMessage::On6501GeneralMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, in
     rec->uTransactionCode = static_cast<uint16_t>(HostI16(msg, 10));
     rec->iLineCount = 1;
     *disposition = kDispositionBoth;
-    const CMarketSession& session = Session(m_nMarket);
+    const MARKET_SHARED session = Session(m_nMarket).GetShared();
     const bool anyBroker = msg[42] == ' ';
-    const bool ownBroker = session.m_strBrokerId == rec->cBrokerId;
+    const bool ownBroker = session.strBrokerId == rec->cBrokerId;
     const int16_t branch = WireI16(msg, 40);
     if (!(WireI16(msg, 76) & kFlagShown) || !(anyBroker || ownBroker) ||
-        !(branch == 0 || branch == session.m_nBranchNumber)) {
+        !(branch == 0 || branch == session.nBranchNumber)) {
         *disposition = 0;
         return;
     }
@@ -161,14 +166,17 @@ void CFOMessage::On9010NccMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_
     char id[6] = {};
     std::memcpy(id, msg + 40, 5);
     CMarketSession& session = Session(m_nMarket);
-    if (std::atoi(id) != session.m_nTraderId) {
+    if (std::atoi(id) != session.GetShared().nTraderId) {
         *disposition = 0;
         return;
     }
     AppendLine(rec, 0, id, 5);
+    auto setUserStatus = [&](char status) {
+        session.UpdateShared([&](MARKET_SHARED& shared) { shared.cUserStatus = status; });
+    };
     if (code == 9011) {
         AppendLine(rec, 0, " has been reactivated");
-        session.m_cUserStatus = 'A';
+        setUserStatus('A');
         return;
     }
     const int16_t kind = WireI16(msg, 50);
@@ -176,7 +184,7 @@ void CFOMessage::On9010NccMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_
         AppendLine(rec, 0, "Turnover Warning Limit has been exceeded");
     } else if (kind == 2) {
         AppendLine(rec, 0, " is deactivated - Turnover Limit exceeded");
-        session.m_cUserStatus = 'D';
+        setUserStatus('D');
     }
 }
 
@@ -200,7 +208,7 @@ void CFOMessage::On2301PasswordExpiryNotice(uint8_t* msg, MESSAGE_AREA_RECORD* r
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     const CMarketSession& session = Session(m_nMarket);
-    std::string name = session.m_strUserName.substr(0, 26);
+    std::string name = session.GetShared().strUserName.substr(0, 26);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (code == 2311) {
         AppendLine(rec, 0, "CONTROL SIGNED ON FOR " + name);
@@ -264,12 +272,14 @@ void CFOMessage::On5731UserLimitMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, 
         sum += v;
     }
     if (allSet && user == session.m_nUserId && !gApp.m_bDownloadRunning) {
-        if (session.m_dOrderValueLimit == -1) {
-            session.m_dOrderValueLimit = sum;
-            session.m_dOrderValueUsed = 0;
-        } else if (session.m_dOrderValueLimit < sum) {
-            session.m_dOrderValueLimit = sum;
-        }
+        session.UpdateShared([&](MARKET_SHARED& shared) {
+            if (shared.dOrderValueLimit == -1) {
+                shared.dOrderValueLimit = sum;
+                shared.dOrderValueUsed = 0;
+            } else if (shared.dOrderValueLimit < sum) {
+                shared.dOrderValueLimit = sum;
+            }
+        });
     }
 }
 

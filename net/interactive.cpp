@@ -38,6 +38,7 @@ CInteractive::CInteractive(int market, bool forceX25) : CNetworkWindow(market) {
         m_bTcp = 1;
         m_bWatchReceivers = true;
     }
+    PublishQueueSession();
 }
 
 CInteractive::~CInteractive() = default;
@@ -127,6 +128,7 @@ void CInteractive::HandleConnectionLoss() {
 LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
     DeleteList();
+    PublishQueueSession();
     return 0;
 }
 

@@ -116,6 +116,8 @@ public:
     void RouteText(MESSAGE_AREA_RECORD* rec);
 
     int GetMarket() const { return m_nMarket; }
+    // Forgets the online filters (their owner is going); texts then go as with no filter.
+    void DetachFilters() { m_pFilters = {}; }
     int GetEntryCount() const { return m_nEntryCount; }
     const DISPATCH_ENTRY& GetEntry(int i) const { return m_Table[static_cast<size_t>(i)]; }
     const HostTextMap& GetErrorTexts() const { return m_ErrorTexts; }

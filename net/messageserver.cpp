@@ -2,34 +2,44 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/utility.h"
 #include "net/msgserverth.h"
+#include "net/networkwindow.h"
 #include "net/netmessages.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 
 namespace {
 CMessageServer::FilterMaker gFilterMaker = nullptr;
-std::atomic<CFOMessage*> gPublished{nullptr};
+std::mutex gPublishedLock;
+std::shared_ptr<CFOMessage> gPublished;
 constexpr int kMarketFO = 1;
 }  // namespace
 
 void CMessageServer::InstallFilterMaker(FilterMaker maker) { gFilterMaker = maker; }
 
-CFOMessage* CMessageServer::GetPublishedProcessor() { return gPublished.load(); }
+std::shared_ptr<CFOMessage> CMessageServer::GetPublishedProcessor() {
+    std::lock_guard guard(gPublishedLock);
+    return gPublished;
+}
 
 CMessageServer::CMessageServer() {
     gApp.m_nLastActiveMarket = static_cast<int16_t>(gApp.m_nMarket.load());
     for (int kind = 0; kind < 2; ++kind)
         if (gFilterMaker != nullptr) m_Filters[static_cast<size_t>(kind)] = gFilterMaker(kind);
-    m_pProcessor = std::make_unique<CFOMessage>(m_Filters[0].get(), m_Filters[1].get());
-    gPublished = m_pProcessor.get();
+    m_pProcessor = std::make_shared<CFOMessage>(m_Filters[0].get(), m_Filters[1].get());
+    std::lock_guard guard(gPublishedLock);
+    gPublished = m_pProcessor;
 }
 
 CMessageServer::~CMessageServer() {
-    CFOMessage* mine = m_pProcessor.get();
-    gPublished.compare_exchange_strong(mine, nullptr);
+    // The filters go with the server; a processor the thread handler still holds only dispatches
+    // and stores, which never reaches them.
+    m_pProcessor->DetachFilters();
+    std::lock_guard guard(gPublishedLock);
+    if (gPublished == m_pProcessor) gPublished.reset();
 }
 
 CFOMessage* CMessageServer::GetProcessor(int market) const { return market == kMarketFO ? m_pProcessor.get() : nullptr; }
@@ -105,6 +115,7 @@ LRESULT CMessageServer::StartMessageDownload() {
         else db->GetLastSeqNoForDwnloadReq(out, 1);
     }
     gApp.m_nDownloadStreams = gApp.m_nMessageDownload ? std::max<int16_t>(session.m_nMessageStreams, 1) : 1;
+    m_pProcessor->SetDownloadSession(CNetworkWindow::GetInteractiveQueueSession(m_pProcessor->GetMarket()));
     SendDownloadRequest(last, 1, market);
     return 1;
 }

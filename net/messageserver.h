@@ -38,11 +38,12 @@ public:
     // The online filter of kind 0 or 1; null when none was made.
     IOnLineMessageFilter* GetFilter(int kind) const { return m_Filters[static_cast<size_t>(kind & 1)].get(); }
     CFOMessage* GetProcessor(int market) const;
-    // The processor of the server made last, for the thread handler on thread 3.
-    static CFOMessage* GetPublishedProcessor();
+    // The processor of the server made last, for the thread handler on thread 3, which shares it:
+    // a handler still dispatching when the server goes keeps it alive.
+    static std::shared_ptr<CFOMessage> GetPublishedProcessor();
 
 private:
     std::array<std::unique_ptr<IOnLineMessageFilter>, 2> m_Filters;
-    std::unique_ptr<CFOMessage> m_pProcessor;  // market 1's; market 0 has none
+    std::shared_ptr<CFOMessage> m_pProcessor;  // market 1's; market 0 has none
     int m_bFilesReset = 0;
 };

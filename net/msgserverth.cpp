@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -52,7 +53,7 @@ std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit)
 
 // ---- the thread handler object ----
 
-CFOMessageTH::CFOMessageTH(CFOMessage* processor) : m_pProcessor(processor) {}
+CFOMessageTH::CFOMessageTH(std::shared_ptr<CFOMessage> processor) : m_pProcessor(std::move(processor)) {}
 
 void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) {
     if (msg == nullptr || length < static_cast<size_t>(kHostHeaderLength) || m_pProcessor == nullptr) return;
@@ -175,8 +176,8 @@ void CFOMessageTH::StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE
 
 // ---- the window ----
 
-CMsgServerTH::CMsgServerTH(CFOMessage* processor)
-    : m_Handler(processor != nullptr ? processor : CMessageServer::GetPublishedProcessor()) {}
+CMsgServerTH::CMsgServerTH(std::shared_ptr<CFOMessage> processor)
+    : m_Handler(processor != nullptr ? std::move(processor) : CMessageServer::GetPublishedProcessor()) {}
 
 CMsgServerTH::~CMsgServerTH() = default;
 
@@ -201,7 +202,7 @@ LRESULT CMsgServerTH::OnHostMessage(WPARAM wParam, LPARAM lParam) {
     const int source = (wParam >> 8) & 0xFF;
     const size_t length = (wParam >> 16) & 0xFFFF;
     if (source < 2) gApp.m_nLastActiveMarket = static_cast<int16_t>(market);
-    void* data = nullptr;
+    const void* data = nullptr;
     if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 0;

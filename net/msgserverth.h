@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "net/fomessage.h"
@@ -23,7 +24,7 @@ std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit)
 
 class CFOMessageTH {
 public:
-    explicit CFOMessageTH(CFOMessage* processor);
+    explicit CFOMessageTH(std::shared_ptr<CFOMessage> processor);
     virtual ~CFOMessageTH() = default;
     virtual void SetSource(int source) { m_nSource = source; }
     virtual int IsBroadcastSource() { return m_nSource > 1; }
@@ -35,19 +36,20 @@ public:
     // Stores the record with the log time and the 8 sequence bytes (wire order; null: none).
     void StoreRecord(int32_t logTime, const uint8_t* sequence, MESSAGE_AREA_RECORD* rec, int code);
 
-    CFOMessage* GetProcessor() const { return m_pProcessor; }
+    CFOMessage* GetProcessor() const { return m_pProcessor.get(); }
 
 private:
     void EndOfStream(MESSAGE_AREA_RECORD* rec, int16_t* disposition);
 
-    CFOMessage* m_pProcessor = nullptr;
+    // Shared with the message server: the server may go first at log-off.
+    std::shared_ptr<CFOMessage> m_pProcessor;
     int m_nSource = 0;
 };
 
 class CMsgServerTH : public CWnd {
 public:
     // processor: the message server's; null takes the one the message server published.
-    explicit CMsgServerTH(CFOMessage* processor = nullptr);
+    explicit CMsgServerTH(std::shared_ptr<CFOMessage> processor = nullptr);
     ~CMsgServerTH() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

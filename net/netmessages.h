@@ -9,8 +9,8 @@ inline constexpr UINT WM_LOGON_COMPLETE = WM_USER + 202;
 inline constexpr UINT WM_MESSAGE_TEXT = WM_USER + 205;
 inline constexpr UINT WM_SIGN_OFF_RESET = WM_USER + 207;
 inline constexpr UINT WM_DRAIN_REROUTE_QUEUE = WM_USER + 208;
-// lParam of the message server's WM_DRAIN_REROUTE_QUEUE at the end of the message download: it
-// drains the current queue whatever wParam says.
+// lParam of the message server's WM_DRAIN_REROUTE_QUEUE at the end of the message download; its
+// wParam is the queue session the download began in, as for the channel's own drain steps.
 inline constexpr LPARAM kDrainAfterDownload = 1;
 // End of the message-area download, to the first windows of types 64 and 65.
 inline constexpr UINT WM_DOWNLOAD_COMPLETE = WM_USER + 269;

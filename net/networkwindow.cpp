@@ -32,6 +32,12 @@ const bool kSorted = [] {
     return true;
 }();
 
+// Queue sessions are numbered across all channel windows: a drain post meant for one never
+// matches another window's session or a later one of its own.
+std::atomic<WPARAM> gNextQueueSession{0};
+// The current session of each market's interactive window.
+std::atomic<WPARAM> gInteractiveQueueSession[2]{};
+
 struct CellTrailer {
     uint32_t mask;
     int16_t group;
@@ -45,9 +51,18 @@ static_assert(sizeof(CellTrailer) == kReRouteCellTrailer);
 
 }  // namespace
 
-CNetworkWindow::CNetworkWindow(int marketOrPosition) : m_nPosition(marketOrPosition) {
+CNetworkWindow::CNetworkWindow(int marketOrPosition)
+    : m_nPosition(marketOrPosition), m_nQueueSession(++gNextQueueSession) {
     (void)kSorted;
     InitQueuedCodeTable();
+}
+
+WPARAM CNetworkWindow::GetInteractiveQueueSession(int market) {
+    return market == 0 || market == 1 ? gInteractiveQueueSession[market].load() : 0;
+}
+
+void CNetworkWindow::PublishQueueSession() {
+    if (m_nPosition == 0 || m_nPosition == 1) gInteractiveQueueSession[m_nPosition].store(m_nQueueSession);
 }
 
 CNetworkWindow::~CNetworkWindow() {
@@ -351,8 +366,10 @@ int CNetworkWindow::ReRouteMessage() {
 }
 
 LRESULT CNetworkWindow::OnDrainQueue(WPARAM wParam, LPARAM lParam) {
-    // A drain step posted before a sign-off would end the next session's queuing before it began.
-    if (wParam != m_nQueueSession && lParam != kDrainAfterDownload) return 0;
+    // A drain step posted before a sign-off would end the next session's queuing before it began;
+    // so would the message server's at the end of a download of an earlier session.
+    (void)lParam;
+    if (wParam != m_nQueueSession) return 0;
     const int before = m_nQueueCount;
     const int left = ReRouteMessage();
     if (left <= 0) {
@@ -390,5 +407,5 @@ void CNetworkWindow::DeleteList() {
     m_nQueueCount = 0;
     m_bQueueBypass = 0;
     m_bDrainPending = 1;
-    ++m_nQueueSession;
+    m_nQueueSession = ++gNextQueueSession;
 }

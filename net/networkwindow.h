@@ -68,6 +68,11 @@ public:
     BOOL AddMessageToList(const uint8_t* msg, int length, uint32_t mask, int16_t group, int16_t firstType,
                           WORD lowWord);
     void DeleteList();
+    // The queue session of market's interactive window, for any thread: a drain post carries the
+    // session it belongs to, and one of an earlier session (a sign-off or a loss came between)
+    // is refused. 0 while the market has no interactive window.
+    static WPARAM GetInteractiveQueueSession(int market);
+    WPARAM GetQueueSession() const { return m_nQueueSession; }
     int GetQueueCount() const { return m_nQueueCount; }
     bool IsQueueBypassed() const { return m_bQueueBypass != 0; }
     bool IsDrainPending() const { return m_bDrainPending != 0; }
@@ -142,8 +147,11 @@ protected:
     UINT m_nReopenTimer = 0;
     int m_nSelector = 0;
     int m_bDrainPending = 1;
-    // Counts the queue's emptyings (sign-offs); a drain post carries it in wParam.
+    // Changes at each emptying of the queue (sign-offs), never the same in two windows or two
+    // sessions; a drain post carries it in wParam.
     WPARAM m_nQueueSession = 0;
+    // Makes the interactive window's session known to other threads (GetInteractiveQueueSession).
+    void PublishQueueSession();
     std::atomic<int> m_nRouted{0};
     // Every routed window reads one shared, read-only node (the broadcast channel); else each gets
     // a copy of its own (the interactive answers, which their handlers may change).

@@ -1,6 +1,7 @@
 // What the host channels do to the session, installed once at start-up.
 #include "core/utility.h"
 #include "net/netenvironment.h"
+#include "platform/msgbox.h"
 #include "session/appsession.h"
 
 void CAppSession::InstallNetHooks() {
@@ -13,7 +14,13 @@ void CAppSession::InstallNetHooks() {
         gApp.m_Utility.SaveUserSettings(static_cast<int16_t>(market), mode);
     };
     env.selectMarket = [](int market) {
-        if (SessionExists()) gApp.m_Utility.SelectMarket(market);
+        if (!SessionExists()) return;
+        // The market session records have one owner, the user-interface thread: a connection lost
+        // on a channel's thread resets its market there, as a log-off does.
+        const auto select = [market] {
+            if (SessionExists()) gApp.m_Utility.SelectMarket(market);
+        };
+        if (platform::IsGuiThread() || !platform::RunOnGuiThread(select)) select();
     };
     env.refillNameCombo = [] {
         if (SessionExists()) gApp.RefillNameCombo();

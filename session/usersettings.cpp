@@ -275,7 +275,7 @@ void LoadBackupSettings(int market) {
 
 void LoadMppValue() {
     char name[64];
-    std::snprintf(name, sizeof name, "%s%d%s", "\\MPP", gApp.m_MarketSession[1].m_nUserId, ".dat");
+    std::snprintf(name, sizeof name, "%s%d%s", "\\MPP", static_cast<int>(gApp.m_MarketSession[1].m_nUserId), ".dat");
     gApp.m_dMppValue[1] = ReadMppFile(CUtility::GetPath(1, 3) + name);
 }
 

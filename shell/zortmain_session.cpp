@@ -656,7 +656,7 @@ std::string CZORTMain::BuildSessionText(const char* start) {
     if (l.m_bActive.Load()) {
         text += l.m_strMemberName.substr(0, 25) + " ";
         trimRight(text);
-        text += " [" + l.m_strBrokerId.substr(0, 5) + "] ";
+        text += " [" + l.GetShared().strBrokerId.substr(0, 5) + "] ";
         trimRight(text);
         text += logon == 0 ? " CM-" : " CO-";
         text += std::to_string(l.m_nUserId);
@@ -666,7 +666,7 @@ std::string CZORTMain::BuildSessionText(const char* start) {
         const int current = gApp.m_nMarket.load() == 1 ? 1 : 0;
         const CMarketSession& c = gApp.m_MarketSession[static_cast<size_t>(current)];
         text += "/";
-        if (c.m_strBrokerId != l.m_strBrokerId) {
+        if (c.GetShared().strBrokerId != l.GetShared().strBrokerId) {
             text += c.m_strMemberName.substr(0, 25);
             trimRight(text);
         }

@@ -28,7 +28,7 @@ public:
         if (msg < WM_USER) return CWnd::WindowProc(msg, wParam, lParam);  // creation and timers
         RecordedMsg r{msg, wParam, {}};
         if (msg == WM_HOST_DATA || msg == WM_SEND_TO_HOST) {
-            void* data = nullptr;
+            const void* data = nullptr;
             if (GetAppSession().m_Utility.LockMessage(lParam, &data, 1))
                 r.data.assign(static_cast<const char*>(data), HIWORD(wParam));
             GetAppSession().m_Utility.ReleaseMessage(lParam, 1);

@@ -75,7 +75,7 @@ TEST_F(MarketMessagesTest, TheFirstCloseOfTheDayEmptiesTheIndexAndCcilTablesOnce
     auto close = Message(6571);
     WriteBE16(close.data() + 76, 0x80);
     Dispatch(close);
-    EXPECT_EQ(3, gApp.m_MarketSession[1].m_nNormalStatus[1]);
+    EXPECT_EQ(3, gApp.m_MarketSession[1].GetShared().nNormalStatus[1]);
     EXPECT_EQ(0u, IndexCount());
     EXPECT_EQ(0u, CcilCount());
     EXPECT_EQ(1u, (All<ldb_asset_info>(LDB_COMMON, ldbrec::kAsset).size()));

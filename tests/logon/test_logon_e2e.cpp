@@ -35,7 +35,7 @@ class LogonEndToEnd : public LogonHostFixture {};
 TEST_F(LogonEndToEnd, ADealerLogsOnInTheOrderOfTheSequenceToLogonComplete) {
     ASSERT_TRUE(Confirm("25", "Deal@025"));
     ASSERT_TRUE(WaitForEvent("complete: "));
-    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
     ASSERT_TRUE(PumpUntil([&] { return HostCodes().size() >= 6; }));
 
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 1600, 7300, 1110, 5326, 5133}));
@@ -43,10 +43,12 @@ TEST_F(LogonEndToEnd, ADealerLogsOnInTheOrderOfTheSequenceToLogonComplete) {
     EXPECT_EQ(s.m_bActive.Load(), 1);
     EXPECT_EQ(s.m_bSignOnPending, 0);
     EXPECT_EQ(s.m_nUserId, 25);
-    EXPECT_EQ(s.m_strUserName, "DEALER TWENTY FIVE");
+    EXPECT_EQ(s.GetShared().strUserName, "DEALER TWENTY FIVE");
     EXPECT_EQ(s.m_strMemberName, "MEMBER M0001");
     EXPECT_EQ(s.m_nLockInterval, 900);
     EXPECT_EQ(s.m_Limits[0].lValue, 50000);
+    // The host's markets are open: order entry sees it before any market status message.
+    for (int t = 1; t <= 4; ++t) EXPECT_EQ(s.GetShared().nNormalStatus[t], 1) << t;
     // The password is kept only as its check value.
     EXPECT_TRUE(s.MatchesPassword("Deal@025", 8));
     EXPECT_FALSE(s.MatchesPassword("Deal@026", 8));
@@ -106,13 +108,13 @@ TEST_F(LogonEndToEnd, AControlUserIsAskedForADealerIdAndLogsOnForTheDealer) {
     logon->view.events.clear();
     ASSERT_TRUE(Confirm("", "", "26"));
     ASSERT_TRUE(WaitForEvent("complete: "));
-    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
     EXPECT_EQ(HostCodes(), (std::vector<int16_t>{2300, 2310, 2310, 1600, 7300, 1110, 5326, 5133}));
     const CMarketSession& s = gApp.m_MarketSession[1];
     EXPECT_EQ(s.m_nUserId, 26);  // the dealer's, from 5133 on
     EXPECT_EQ(s.m_nLogonUserId, 30);
     EXPECT_EQ(s.m_bOnBehalf, 1);
-    EXPECT_EQ(s.m_strUserName, "DEALER TWENTY SIX");
+    EXPECT_EQ(s.GetShared().strUserName, "DEALER TWENTY SIX");
     EXPECT_TRUE(s.MatchesPassword("Ctrl@030", 8));
     const auto frames = host.Received();
     EXPECT_EQ(ReadBE32(frames.back().body.data() + 46), 26u);
@@ -163,7 +165,7 @@ protected:
         logon->view.events.clear();
         ASSERT_TRUE(Confirm("25", "Deal@025"));
         ASSERT_TRUE(WaitForEvent("complete: "));
-        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
     }
     // What a log-off leaves: the market's databases closed and its record reset.
     void LogOff() {

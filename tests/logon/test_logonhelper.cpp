@@ -133,10 +133,10 @@ TEST_F(LogonHelper, AnAcceptedSignOnFillsTheSessionRecordAndAsksForTheSystemInfo
     const CMarketSession& s = Session();
     EXPECT_EQ(s.m_nUserId, 25);
     EXPECT_EQ(s.m_nActingUserId, 25);
-    EXPECT_EQ(s.m_strUserName, "A DEALER");
+    EXPECT_EQ(s.GetShared().strUserName, "A DEALER");
     EXPECT_EQ(s.m_strMember, "M0001");
-    EXPECT_EQ(s.m_strBrokerId, "M0001");
-    EXPECT_EQ(s.m_nBranchNumber, 3);
+    EXPECT_EQ(s.GetShared().strBrokerId, "M0001");
+    EXPECT_EQ(s.GetShared().nBranchNumber, 3);
     EXPECT_EQ(s.m_nBatch1EndTime, 777);
     EXPECT_EQ(s.m_nStartSequence, 99u);
     EXPECT_EQ(s.m_nUserCategory, 4);  // a 2301 keeps 4
@@ -225,7 +225,7 @@ TEST_F(LogonHelper, ControlUsersStopAfterTheSignOnAndTheirDealerContinues) {
     EXPECT_EQ(Session().m_nDealerId, 25);
     EXPECT_EQ(Session().m_bOnBehalf, 1);
     EXPECT_EQ(Session().m_nUserCategory, 2);  // a 2311 keeps 4 as 2
-    EXPECT_EQ(Session().m_strUserName, "THE DEALER");
+    EXPECT_EQ(Session().GetShared().strUserName, "THE DEALER");
     EXPECT_EQ(CodeOf(Requests().back()), 1600);
 
     // The order limits are asked for the dealer.
@@ -251,6 +251,14 @@ TEST_F(LogonHelper, SystemInformationFillsStatusWordsParametersAndTheChosenIdleT
     const CMarketSession& s = Session();
     EXPECT_EQ(s.m_nMarketStatus[3], 4);
     EXPECT_EQ(s.m_nAdditionalStatus[7], 17);
+    // The status words order entry and the market status messages use, per market type: the four
+    // market words, then the exercise and the position-liquidation words of the eight after them.
+    const MARKET_SHARED shared = s.GetShared();
+    for (int t = 1; t <= 4; ++t) {
+        EXPECT_EQ(shared.nNormalStatus[t], t) << t;
+        EXPECT_EQ(shared.nExStatus[t], 9 + t) << t;
+        EXPECT_EQ(shared.nPlStatus[t], 13 + t) << t;
+    }
     EXPECT_EQ(s.m_nRefreshInterval, 40000);
     EXPECT_EQ(s.m_nLockInterval, 600);
     EXPECT_EQ(ReadSystemTimeOut(1), 600);
@@ -329,6 +337,8 @@ TEST_F(LogonHelper, AMarketStatusChangeThatChangesNothingStopsTheLogon) {
     WriteBE16(change.data() + 40, 3);
     ASSERT_EQ(Answer(Received(change)), 1);
     EXPECT_EQ(Session().m_nMarketStatus[0], 3);
+    EXPECT_EQ(Session().GetShared().nNormalStatus[1], 3);
+    EXPECT_EQ(Session().GetShared().nExStatus[1], 9);
 }
 
 TEST_F(LogonHelper, LogonCompleteStoresAtMostTwentyLimitsAndTellsTheFrameThenAsksForTheList) {
@@ -373,10 +383,10 @@ TEST_F(LogonHelper, OrderLimitsListAndLimitEntriesOfTheLaterAnswers) {
     WriteBE32(limits.data() + 50, static_cast<uint32_t>(bits >> 32));
     WriteBE32(limits.data() + 54, static_cast<uint32_t>(bits));
     EXPECT_EQ(Answer(Received(limits)), 1);
-    EXPECT_EQ(Session().m_dOrderValueUsed, -1);  // another user's
+    EXPECT_EQ(Session().GetShared().dOrderValueUsed, -1);  // another user's
     WriteBE32(limits.data() + 46, 25);
     EXPECT_EQ(Answer(Received(limits)), 1);
-    EXPECT_EQ(Session().m_dOrderValueUsed, 1234.5);
+    EXPECT_EQ(Session().GetShared().dOrderValueUsed, 1234.5);
 
     Bytes list = testhost::BuildHostMessage(5327, 54);
     WriteBE16(list.data() + 40, 2);

@@ -364,21 +364,19 @@ TEST_F(LogonWindowTest, TheReportStartRecordIsWipedOnceTheRequestIsBuilt) {
     REPORT_START_RECORD start{};
     std::memcpy(start.szUserId, "25   ", 5);
     std::memcpy(start.szMemberId, "M0001", 5);
-    std::memcpy(start.szPassword, "Pw", 2);
+    std::memcpy(start.szPassword, "Pw#4x", 5);
     start.nMarket = 1;
     const auto request = BuildReportRequest(start);
     EXPECT_EQ(ReadBE32(request.data() + 40), 25u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data() + 52), 8), "Pw      ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data() + 52), 8), "Pw#4x   ");
     // The node as the logon window posts it: no report connection, so nothing is sent, but the
     // node's password is gone when the report window lets go of it.
+    CPoolReleaseWatch released;
     POOL_NODE* node = CopyToMessageNode(&start, sizeof start);
     ASSERT_NE(node, nullptr);
-    // One hold more than the report window lets go of, so the block can be read afterwards.
-    SetPoolNodeHolders(node, 2);
     report->SendMessage(WM_REPORT_START, 0, reinterpret_cast<LPARAM>(node));
-    const auto* kept = reinterpret_cast<const REPORT_START_RECORD*>(GetPoolNodeBlock(node));
-    EXPECT_EQ(std::string(kept->szPassword, 8), std::string(8, '\0'));
-    EXPECT_EQ(ReleasePoolNodeHold(node), 1);
+    ASSERT_FALSE(released.Blocks().empty());
+    EXPECT_EQ(released.CountHolding("Pw#4x"), 0u);
 }
 
 TEST_F(LogonWindowTest, AStatusTextFromTheReportWindowIsShownAndMayGiveTheFormBack) {

@@ -70,7 +70,7 @@ protected:
     void LogOnAs(const char* user, const char* password) {
         ASSERT_TRUE(Confirm(user, password));
         ASSERT_TRUE(WaitForEvent("complete: "));
-        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].m_dOrderValueLimit == 50000000.0; }));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
         host.ClearReceived();
     }
     // A logon after another on the same connection: a fresh session record and logon window.
@@ -245,7 +245,7 @@ TEST_F(ResetUserOnCm, TheAnswerReachesTheDialogAndAnIdBeyondSixteenBitsIsRefused
     cm.m_bActive.Store(1);
     cm.m_nUserType = kUserTypeBranchManager;
     cm.m_nUserId = 21;
-    cm.m_nBranchNumber = 1;
+    cm.UpdateShared([](MARKET_SHARED& s) { s.nBranchNumber = 1; });
     cm.m_strMember = "M0001";
     cmHost.SetUserStatus(25, 'A');
     auto& dlg = Open<CResetUserDlg>(IDD_RESET_USER);

@@ -126,7 +126,7 @@ protected:
         InstallSlipPoster(&slips);
         InstallExPlHostHelperMaker([]() -> std::unique_ptr<CExPlHostHelper> { return std::make_unique<CRecordingExPl>(); });
         gExPlCalls.clear();
-        processor = std::make_unique<CFOMessage>();
+        processor = std::make_shared<CFOMessage>();
     }
     void TearDown() override {
         processor.reset();
@@ -152,7 +152,7 @@ protected:
 
     CRecordingOTHelper helper;
     CRecordingSlips slips;
-    std::unique_ptr<CFOMessage> processor;
+    std::shared_ptr<CFOMessage> processor;
     std::vector<std::unique_ptr<CRecordingWnd>> windows;
 };
 
@@ -427,7 +427,7 @@ TEST_F(MessageDispatch, MarketStatusChangesTheSessionOnlyOnceTheDownloadIsComple
     MESSAGE_AREA_RECORD rec{};
     // Replayed by the download: shown and stored, no status changes.
     EXPECT_EQ(Dispatch(open, &rec), kDispositionBoth);
-    EXPECT_EQ(session.m_nNormalStatus[1], 0);
+    EXPECT_EQ(session.GetShared().nNormalStatus[1], 0);
     EXPECT_EQ(processor->GetOpenFlag(), 1);
     EXPECT_STREQ(rec.cCategory, "SYS");
     EXPECT_EQ(LineText(&rec, 0), "10:15:30  M/C :1  Market open.\t");
@@ -436,27 +436,27 @@ TEST_F(MessageDispatch, MarketStatusChangesTheSessionOnlyOnceTheDownloadIsComple
     session.m_bDownloadComplete.Store(1);
     MESSAGE_AREA_RECORD rec2{};
     Dispatch(open, &rec2);
-    for (int t = 1; t <= 4; ++t) EXPECT_EQ(session.m_nNormalStatus[t], 1) << t;
+    for (int t = 1; t <= 4; ++t) EXPECT_EQ(session.GetShared().nNormalStatus[t], 1) << t;
 
     Message exClose(6521);
     exClose.Byte(8, 'E').Byte(9, 'X').Wire16(74, 2).Wire16(76, 0x80);
     MESSAGE_AREA_RECORD rec3{};
     Dispatch(exClose, &rec3);
-    EXPECT_EQ(session.m_nExStatus[2], 2);
-    EXPECT_EQ(session.m_nNormalStatus[2], 1);
+    EXPECT_EQ(session.GetShared().nExStatus[2], 2);
+    EXPECT_EQ(session.GetShared().nNormalStatus[2], 1);
 
     Message postClose(6522);
     postClose.Wire16(74, 1).Wire16(76, 0x80);
     MESSAGE_AREA_RECORD rec4{};
     Dispatch(postClose, &rec4);
-    EXPECT_EQ(session.m_nNormalStatus[1], 4);
+    EXPECT_EQ(session.GetShared().nNormalStatus[1], 4);
 
     // Without the shown flag the message is silent and changes nothing.
     Message hidden(6531);
     hidden.Wire16(74, 1);
     MESSAGE_AREA_RECORD rec5{};
     EXPECT_EQ(Dispatch(hidden, &rec5), 0);
-    EXPECT_EQ(session.m_nNormalStatus[1], 4);
+    EXPECT_EQ(session.GetShared().nNormalStatus[1], 4);
 }
 
 TEST_F(MessageDispatch, OutageStartCancelsTheOrderStateRefreshesMarketWatchesAndSetsSwitchOver) {
@@ -523,8 +523,10 @@ TEST_F(MessageDispatch, TextLengthsAreBelievedOnlyWithinTheReceivedBytes) {
 }
 
 TEST_F(MessageDispatch, ExchangeTextsForAnotherBrokerOrBranchAreSilent) {
-    gApp.m_MarketSession[1].m_strBrokerId = "BRK01";
-    gApp.m_MarketSession[1].m_nBranchNumber = 4;
+    gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) {
+        s.strBrokerId = "BRK01";
+        s.nBranchNumber = 4;
+    });
     struct Case {
         const char* broker;
         int16_t branch;
@@ -561,7 +563,7 @@ TEST_F(MessageDispatch, DealerLimitShowsTheFixedTextOfItsErrorsAndIsSilentForOth
 }
 
 TEST_F(MessageDispatch, SignOnNoticeHasThreeLinesOnlyWithAnExpiryDate) {
-    gApp.m_MarketSession[1].m_strUserName = "DEALER ONE";
+    gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) { s.strUserName = "DEALER ONE"; });
     gApp.m_MarketSession[1].m_nUserId = 12;
     Message plain(2301);
     MESSAGE_AREA_RECORD rec{};
@@ -579,7 +581,7 @@ TEST_F(MessageDispatch, SignOnNoticeHasThreeLinesOnlyWithAnExpiryDate) {
 
 TEST_F(MessageDispatch, HostileMessagesAreReadOnlyWithinTheirBytes) {
     gApp.m_MarketSession[1].m_bDownloadComplete.Store(0);  // 7021 records are handled
-    CFOMessageTH handler(processor.get());
+    CFOMessageTH handler(processor);
     handler.SetSource(1);
     std::mt19937 rng(2212);
     int cases = 0;
@@ -632,7 +634,7 @@ TEST_F(MessageDispatch, DownloadRecordWhoseStoredMessageOverrunsItIsNotHandled) 
     CServerProbe probe;
     ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, &probe), 0);
     CServerProbe* server = &probe;
-    CFOMessageTH handler(processor.get());
+    CFOMessageTH handler(processor);
     handler.SetSource(1);
     const testhost::Bytes text = testhost::BuildGeneralMessage("EXC", "     ", 0, "stored text");
     auto record = [&](int16_t innerClaim) {
@@ -665,7 +667,7 @@ TEST_F(MessageDispatch, ACopyAMessageServerRefusesIsGivenBack) {
     CServerProbe probe;
     ASSERT_GE(gApp.RegisterWindow(WT_MESSAGE_SERVER, &probe), 0);
     const int heldBefore = CreatedPoolNodes() - FreePoolNodes();
-    CFOMessageTH handler(processor.get());
+    CFOMessageTH handler(processor);
     testhost::Bytes msg = testhost::BuildHostMessage(7021, 100);
     CUtility::SwapHeader(msg.data());
     MESSAGE_AREA_RECORD rec{};

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config.h"
@@ -16,6 +17,7 @@
 #include "net/msgserverth.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
+#include "net/networkwindow.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "resources/resources.h"
@@ -267,4 +269,105 @@ TEST_F(MessageDownload, LocalTextWhileTheCapitalMarketIsCurrentGoesToTheMessageA
                                             static_cast<WORD>(text.size())));
     Settle(100);
     EXPECT_EQ(panes[0]->texts.size(), 1u);
+}
+
+TEST_F(MessageDownload, TheHandlersAndTheTerminalShareTheProcessorAndTheSessionRecordSafely) {
+    StartTerminal();
+    CMarketSession& session = gApp.m_MarketSession[1];
+    session.m_bDownloadComplete.Store(1);
+    const HWND handler = gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+    // Broadcasts that read and write the session record on thread 3: a text for this broker,
+    // market status changes, sign-on notices and a clearing message for the trader.
+    Bytes clearing = testhost::BuildHostMessage(9011, 64);
+    std::memcpy(clearing.data() + 40, "   25", 5);
+    std::vector<Bytes> broadcasts = {
+        ExchangeText("An exchange text for every member"), testhost::BuildMarketStatus(6511, "EX", 2, "Open"),
+        testhost::BuildHostMessage(2301, 80), clearing};
+    for (Bytes& m : broadcasts) CUtility::SwapHeader(m.data());
+    const std::string raised = "Order file sent";
+    for (int i = 0; i < 300; ++i) {
+        const Bytes& m = broadcasts[static_cast<size_t>(i) % broadcasts.size()];
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 1 | (2 << 8), m.data(), static_cast<WORD>(m.size())));
+        // Meanwhile this thread raises texts, and logs off and on again as a sign-off and the logon
+        // do to the record.
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(server->GetSafeHwnd(), WM_MESSAGE_TEXT, 0x0101, raised.c_str(),
+                                                static_cast<WORD>(raised.size())));
+        if (i % 10 == 0) {
+            session.Reset();
+            session.m_nUserId = 25;
+            session.UpdateShared([i](MARKET_SHARED& shared) {
+                shared.strUserName = "DEALER NUMBER " + std::to_string(i) + " WITH A LONG NAME";
+                shared.nTraderId = 25;
+            });
+            session.m_bActive.Store(1);
+            session.m_bDownloadComplete.Store(1);
+        }
+        platform::PumpMessages();
+    }
+    auto raisedStored = [&] {
+        int n = 0;
+        for (const MESSAGE_AREA_RECORD& r : db->Stored()) n += LineText(&r, 0).find(raised) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return raisedStored() == 300; }));
+    Settle(200);
+    int exchange = 0;
+    int local = 0;
+    for (const MESSAGE_AREA_RECORD& r : db->Stored()) {
+        const std::string line = LineText(&r, 0);
+        if (line.find("An exchange text") != std::string::npos) {
+            ++exchange;
+            // Only a text the terminal raised starts with a tab.
+            EXPECT_EQ(line.find("\tAn exchange text"), std::string::npos) << line;
+        } else if (line.find(raised) != std::string::npos) {
+            ++local;
+            EXPECT_NE(line.find("\t" + raised), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(exchange, 0);
+    EXPECT_EQ(local, 300);
+}
+
+TEST_F(MessageDownload, TheDrainAtTheEndOfADownloadBelongsToTheSessionItBeganIn) {
+    gApp.m_MarketSession[1].m_nMessageStreams = 1;
+    gApp.m_MarketSession[1].m_nStartSequence = 0;
+    StartTerminal();
+    const HWND channel = gApp.GetChannelWindowHandle(1);
+    const HWND serverWnd = server->GetSafeHwnd();
+    const WPARAM began = CNetworkWindow::GetInteractiveQueueSession(1);
+    ASSERT_NE(began, 0u);
+    // The download starts; this thread runs no messages until the market has signed off, so the
+    // end of the download waits in the server's queue meanwhile.
+    ::SendMessage(serverWnd, WM_OPEN_WINDOW, 0, 0);
+    MSG end{};
+    for (int i = 0; i < 10000 && !PeekMessage(&end, serverWnd, WM_HOST_DATA, WM_HOST_DATA, PM_NOREMOVE); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(PeekMessage(&end, serverWnd, WM_HOST_DATA, WM_HOST_DATA, PM_NOREMOVE));
+    ASSERT_EQ(host.DownloadRequests().size(), 1u);
+    gApp.m_MarketSession[1].m_bActive.Store(0);
+    PostMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+    for (int i = 0; i < 5000 && CNetworkWindow::GetInteractiveQueueSession(1) == began; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(CNetworkWindow::GetInteractiveQueueSession(1), began);
+    // Now the server ends the download of the session that has gone.
+    ASSERT_TRUE(WaitFor([&] { return !gApp.m_bDownloadRunning; }));
+    Settle(100);
+
+    // The next session queues its order answers until it is ready: the drain did not end its
+    // queuing before it began.
+    const size_t before = host.Received().size();
+    Bytes request = testhost::BuildHostMessage(2000, 100);
+    CUtility::SwapHeader(request.data());
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request.data(), 100));
+    ASSERT_TRUE(WaitFor([&] { return host.Received().size() > before; }));
+    Bytes confirmation = testhost::BuildHostMessage(2073, 316);
+    std::memcpy(confirmation.data() + 64, "NIFTY     ", 10);
+    ASSERT_TRUE(host.SendHostMessage(confirmation));
+    Settle(300);
+    EXPECT_EQ(gConfirmations.load(), 0);
+    // Once the session is ready, the queue goes first.
+    gApp.m_MarketSession[1].m_bActive.Store(1);
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
+    ASSERT_TRUE(host.SendHostMessage(confirmation));
+    ASSERT_TRUE(WaitFor([&] { return gConfirmations.load() == 2; }));
 }

@@ -323,6 +323,45 @@ public:
     std::string seen;
 };
 
+// A window that asks for writable and read-only access to every message it is posted.
+class AccessingWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_USER + 3) return CWnd::WindowProc(msg, wParam, lParam);
+        void* writable = nullptr;
+        const BOOL write = util.LockMessage(lParam, &writable, 1);
+        writes.push_back(write != 0 && writable != nullptr);
+        const void* readable = nullptr;
+        reads.push_back(util.LockMessage(lParam, &readable, 1) != 0 && readable != nullptr);
+        util.ReleaseMessage(lParam, 1);
+        return 0;
+    }
+    CUtility util;
+    std::vector<bool> writes;
+    std::vector<bool> reads;
+};
+
+// A broadcast node that several windows hold is read-only by construction: writable access is
+// refused while another window may still read it. A window's own copy stays writable.
+TEST(ZPMemoryMgr, ANodeSharedByWindowsIsWritableByNoneWhileAnotherHoldsIt) {
+    AccessingWnd first;
+    AccessingWnd second;
+    ASSERT_TRUE(first.CreateHidden("first"));
+    ASSERT_TRUE(second.CreateHidden("second"));
+    const platform::PostTarget a(first.GetSafeHwnd());
+    const platform::PostTarget b(second.GetSafeHwnd());
+    const platform::PostTarget* both[] = {&a, &b};
+    const char data[] = "a broadcast";
+    ASSERT_EQ(first.util.PostSharedToWindows(both, 2, WM_USER + 3, 0, data, sizeof data), 2);
+    ASSERT_TRUE(first.util.PostToWindow(first.GetSafeHwnd(), WM_USER + 3, 0, data, sizeof data));
+    platform::PumpMessages();
+    // The first reader while the second still holds the node; the second once it alone holds it.
+    EXPECT_EQ(first.writes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(first.reads, (std::vector<bool>{true, true}));
+    EXPECT_EQ(second.writes, (std::vector<bool>{true}));
+    EXPECT_EQ(second.reads, (std::vector<bool>{true}));
+}
+
 // A node posted as secret (a password on its way to the host) holds only zeros once its last hold
 // goes, whoever lets go of it; a node posted plainly is given back as it was.
 TEST(ZPMemoryMgr, ASecretNodeIsZeroedOnEveryKindOfReleaseAndAPlainOneIsNot) {

@@ -183,7 +183,7 @@ TEST_F(CommandGateTest, TheCaptionNamesTheVersionOrTheLoggedOnUsers) {
     CMarketSession& co = gApp.m_MarketSession[1];
     co.m_bActive.Store(1);
     co.m_strMemberName = "ACME TRADING   ";
-    co.m_strBrokerId = "B01";
+    co.UpdateShared([](MARKET_SHARED& s) { s.strBrokerId = "B01"; });
     co.m_nUserId = 42;
     co.m_nUserType = 4;
     gApp.m_nLogonMarket = 1;
@@ -193,12 +193,12 @@ TEST_F(CommandGateTest, TheCaptionNamesTheVersionOrTheLoggedOnUsers) {
     CMarketSession& cm = gApp.m_MarketSession[0];
     cm.m_bActive.Store(1);
     cm.m_strMemberName = "ACME TRADING";
-    cm.m_strBrokerId = "B01";
+    cm.UpdateShared([](MARKET_SHARED& s) { s.strBrokerId = "B01"; });
     cm.m_nUserId = 7;
     cm.m_nUserType = 0;
     gApp.m_nMarket = 0;
     EXPECT_EQ(CZORTMain::BuildSessionText(" "), " ACME TRADING [B01] CO-42 [CORP MGR] / CM-7 [DEALER] ");
-    cm.m_strBrokerId = "B02";
+    cm.UpdateShared([](MARKET_SHARED& s) { s.strBrokerId = "B02"; });
     cm.m_nUserType = 9;  // no name
     EXPECT_EQ(CZORTMain::BuildSessionText(" "), " ACME TRADING [B01] CO-42 [CORP MGR] /ACME TRADING CM-7");
     // The link's state shows after the users.

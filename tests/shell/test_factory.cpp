@@ -106,7 +106,7 @@ TEST_F(FactoryTest, TheMessageServerIsAHiddenUnlistedViewThatStartsTheDownloadWh
     EXPECT_EQ(gApp.GetWindowListed(WT_MESSAGE_SERVER, 0), 0);
     // The thread handler of thread 3 takes this processor.
     ASSERT_NE(view->Server().GetProcessor(1), nullptr);
-    EXPECT_EQ(CMessageServer::GetPublishedProcessor(), view->Server().GetProcessor(1));
+    EXPECT_EQ(CMessageServer::GetPublishedProcessor().get(), view->Server().GetProcessor(1));
 
     // What the main frame posts when the logon has ended starts the message download.
     gApp.m_nMarket = 1;

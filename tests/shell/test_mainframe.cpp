@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <typeinfo>
+#include <thread>
 
 #include "config/config.h"
 #include "config/theme.h"
@@ -19,6 +21,8 @@
 #include "core/registry.h"
 #include "logon/loginstatus.h"
 #include "logon/signoff.h"
+#include "net/messageserver.h"
+#include "net/msgserverth.h"
 #include "offline/buyback.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
@@ -28,6 +32,9 @@
 #include "shell/position.h"
 #include "session/appregistry.h"
 #include "tests/common/modal_dialog.h"
+#include "session/windowtypes.h"
+#include "shell/messageserverview.h"
+#include "testhost/testhost.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -133,6 +140,11 @@ protected:
             }
             registered.push_back(name);
         }
+        if (realMessageServer) {
+            // The message server and its handler on thread 3 as the terminal makes them.
+            CMessageServerView::Register();
+            CMsgServerTH::InstallFactory();
+        }
     }
     // Threads as the running frame makes them.
     void StartThreads() { ASSERT_TRUE(main->StartWorkerThreads()); }
@@ -159,6 +171,7 @@ protected:
     static int Live(int type) { return gApp.GetWindowCount(type); }
 
     CreationLog created;
+    bool realMessageServer = false;
 };
 
 TEST_F(MainFrameTest, TheWorkerThreadsStartInTheirOrderAndOnlyOnce) {
@@ -343,6 +356,42 @@ TEST_F(MainFrameTest, SignOffClosesTheWorkingWindowsAndReplacesThread4) {
     ASSERT_EQ(main->SendMessage(WM_LOGON_COMPLETE, 1, 0), 0);
     EXPECT_EQ(Live(WT_MARKET_WATCH), 1);
     EXPECT_EQ(Live(WT_INQUIRY_DB_HANDLER), 1);
+}
+
+TEST_F(MainFrameTest, BroadcastsThatReachTheMessageServersHandlerDuringALogOffAreHandledSafely) {
+    realMessageServer = true;
+    LogOn();
+    const HWND handler = gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(gApp.GetWindow(WT_MESSAGE_SERVER, 0), nullptr);
+    gApp.m_MarketSession[1].m_bDownloadComplete.Store(1);
+    gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) { s.strUserName = "DEALER FORTY TWO"; });
+    // Texts, status changes and sign-on notices (which read the session the log-off resets), as
+    // the broadcast channel posts them: header in host order, from a broadcast source.
+    std::vector<testhost::Bytes> messages = {
+        testhost::BuildGeneralMessage("EXC", "     ", 0, "An exchange text for every member"),
+        testhost::BuildMarketStatus(6511, "  ", 1, "Normal market open"),
+        testhost::BuildHostMessage(2301, 80)};
+    for (auto& m : messages) CUtility::SwapHeader(m.data());
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread channel([&] {
+        for (size_t i = 0; !stop.load(); ++i) {
+            const testhost::Bytes& m = messages[i % messages.size()];
+            if (gApp.m_Utility.PostToWindow(handler, WM_HOST_DATA, 1 | (2 << 8), m.data(), static_cast<WORD>(m.size())))
+                ++posted;
+            else
+                std::this_thread::yield();
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return posted.load() > 200; }));
+    main->SendMessage(WM_SIGN_OFF_RESET, 1, 0);
+    stop = true;
+    channel.join();
+    EXPECT_EQ(Live(WT_MESSAGE_SERVER), 0);
+    EXPECT_EQ(Live(WT_MESSAGE_SERVER_THREAD_HANDLER), 0);
+    EXPECT_EQ(CMessageServer::GetPublishedProcessor(), nullptr);
+    EXPECT_EQ(gApp.m_MarketSession[1].GetShared().strUserName, "");
 }
 
 TEST_F(MainFrameTest, ASingleMarketLogOffTellsOnlyThatMarketsChannel) {
