@@ -435,11 +435,11 @@ TEST_F(UserAdminEndToEnd, TheHostTakesUserAdministrationOnlyFromASignedOnManager
     CMarketSession& session = gApp.m_MarketSession[1];
     session.m_nUserId = 25;
     session.m_strMember = "M0001";
-    session.m_dOrderValueLimit = 0;
+    session.UpdateShared([](MARKET_SHARED& shared) { shared.dOrderValueLimit = 0; });
     ASSERT_EQ(logon->controller.GetHelper(1)->Send5133Request(), 1);
     ASSERT_TRUE(PumpUntil([&] { return !Frames(5133).empty(); }));
     nettest::Settle(200);
-    EXPECT_EQ(session.m_dOrderValueLimit, 0.0);
+    EXPECT_EQ(session.GetShared().dOrderValueLimit, 0.0);
 }
 
 // ---- answers written by hand ----
