@@ -317,7 +317,7 @@ TEST_F(UploadTest, ANumberOutOfItsRangeStopsTheFileAtItsLine) {
     const struct {
         int field;
         const char* text;
-    } cases[] = {{7, "9999999999"},  {7, "-2147483649"}, {10, "40000"}, {34, "inf"},
+    } cases[] = {{7, "9999999999"},  {36, "3000000000"}, {10, "40000"}, {34, "inf"},
                  {35, "nan"},        {35, "99999999999999999999"},    {33, "1e999"}, {47, "2147483648"}};
     for (const auto& c : cases) {
         platform::ClearMessageBoxRecords();
