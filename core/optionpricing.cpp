@@ -3,7 +3,9 @@
 // window can show any row without a guard of its own.
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "session/appsession.h"
@@ -366,8 +368,7 @@ double CUtility::GetContractImpliedVolatility(IMPVOL_INFO* info) {
 
 int32_t CUtility::LeastCommonMultiple(int32_t a, int32_t b) {
     if (a < 1 || b < 1) return 0;
-    int32_t divisor = 1;
-    for (int32_t i = 1; i <= (a < b ? a : b); ++i)
-        if (a % i == 0 && b % i == 0) divisor = i;
-    return static_cast<int32_t>(static_cast<double>(a) * b / divisor);
+    // In 64 bits: the product of two 32-bit values always fits, the multiple may not.
+    const int64_t divisor = std::gcd(static_cast<int64_t>(a), static_cast<int64_t>(b));
+    return clamp32::ToInt32(static_cast<int64_t>(a) / divisor * b);
 }

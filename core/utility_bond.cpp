@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -84,13 +85,14 @@ double CUtility::ComputeCarryRate(int32_t deduction, int32_t spot, int32_t futur
 void CUtility::ComputeSpreadQuotes(const SPREAD_LEGS_INFO* legs, CMWThrdHndSpdResult* result) {
     if (legs == nullptr || result == nullptr) return;
     const SPREAD_LEGS_INFO& l = *legs;
-    result->lBuyPrice = l.lBestBuyPrice[1] - l.lBestSellPrice[0];
+    // Differences of two prices can leave the 32-bit range: worked out in 64 bits, kept at its ends.
+    result->lBuyPrice = clamp32::Difference(l.lBestBuyPrice[1], l.lBestSellPrice[0]);
     result->lBuyQty = std::min(l.lBestBuyQty[1], l.lBestSellQty[0]);
-    result->lSellPrice = l.lBestSellPrice[1] - l.lBestBuyPrice[0];
+    result->lSellPrice = clamp32::Difference(l.lBestSellPrice[1], l.lBestBuyPrice[0]);
     result->lSellQty = std::min(l.lBestSellQty[1], l.lBestBuyQty[0]);
-    result->lBuyGap = result->lBuyPrice - l.lPairBestSellPrice;
+    result->lBuyGap = clamp32::Difference(result->lBuyPrice, l.lPairBestSellPrice);
     result->lBuyGapQty = std::min(result->lBuyQty, l.lPairBestSellQty);
-    result->lSellGap = l.lPairBestBuyPrice - result->lSellPrice;
+    result->lSellGap = clamp32::Difference(l.lPairBestBuyPrice, result->lSellPrice);
     result->lSellGapQty = std::min(l.lPairBestBuyQty, result->lSellQty);
 }
 

@@ -98,6 +98,10 @@ std::vector<DbKeyDesc> SpreadOrderKeys() {
 DbSchema BuildCommon() {
     DbSchema s;
     s.kind = "common";
+    // Lock order across the two databases: a thread takes its individual database's locks
+    // before the common database's (rank 0, then 1). Operations that need both (an order with
+    // its contract) lock the user's records first.
+    s.lockRank = 1;
     // The common database is mostly what the host downloads and broadcasts, which comes again;
     // only the client master and the debarred clients are the user's own entries.
     s.fullSyncTypes = {ldbrec::kClient, ldbrec::kDebarredClient};

@@ -1,9 +1,13 @@
 #include "ldb/masterlines.h"
 
 #include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "core/clamp32.h"
 
 namespace ldbmaster {
 namespace {
@@ -173,12 +177,101 @@ std::string SlotWithoutBlanks(const char* buffer, const Slot& slot) {
 
 int32_t SlotNumber(const char* buffer, const Slot& slot) {
     const std::string t = SlotText(buffer, slot);
-    return static_cast<int32_t>(std::strtol(t.c_str(), nullptr, 10));
+    return clamp32::ToInt32(static_cast<int64_t>(std::strtoll(t.c_str(), nullptr, 10)));
 }
 
 double SlotDecimal(const char* buffer, const Slot& slot) {
     const std::string t = SlotText(buffer, slot);
     return std::strtod(t.c_str(), nullptr);
+}
+
+int32_t SlotDecimalAsInt32(const char* buffer, const Slot& slot) { return clamp32::ToInt32(SlotDecimal(buffer, slot)); }
+
+namespace {
+
+// What a numeric field is stored in.
+enum class Stored { Int32, Int16, Double, DoubleAsInt32 };
+struct NumberField {
+    int field;  // the file's field count: the text after the last separator
+    Stored stored;
+};
+
+// The numeric fields that the record converters read, per file.
+const std::vector<NumberField>& NumberFields(MasterFile file) {
+    using S = Stored;
+    static const std::vector<NumberField> contract = [] {
+        std::vector<NumberField> v = {{0, S::Int32},  {1, S::Int32},  {6, S::Int32},   {7, S::Int32},
+                                      {10, S::Int16}, {12, S::Int16}, {13, S::Int16},  {13, S::Double},
+                                      {14, S::Int16}, {17, S::Int16}, {20, S::Int16},  {23, S::Int16},
+                                      {33, S::Double}, {34, S::DoubleAsInt32}, {35, S::DoubleAsInt32},
+                                      {51, S::Int32}, {67, S::Int32}};
+        for (int f = 26; f <= 32; ++f) v.push_back({f, S::Int32});
+        for (int f = 36; f <= 49; ++f) v.push_back({f, S::Int32});
+        return v;
+    }();
+    static const std::vector<NumberField> spread = [] {
+        std::vector<NumberField> v = {{0, S::Int32},  {1, S::Int32},  {5, S::Int32},  {6, S::Int32}, {8, S::Int16},
+                                      {12, S::Int32}, {13, S::Int32}, {15, S::Int16}};
+        for (int f = 16; f <= 26; ++f) v.push_back({f, S::Int32});
+        return v;
+    }();
+    static const std::vector<NumberField> cross = {{0, S::Int32}, {1, S::Int32}, {4, S::Int32},
+                                                   {5, S::Int32}, {9, S::Int32}, {10, S::Int32}};
+    static const std::vector<NumberField> participant = {{kParticipantFields, S::Int32}};
+    static const std::vector<NumberField> security = [] {
+        std::vector<NumberField> v = {{0, S::Int32},  {3, S::Int32},  {4, S::Double}, {5, S::Int16}, {7, S::Int16},
+                                      {9, S::Int16},  {11, S::Int16}, {13, S::Int16}, {15, S::Int32},
+                                      {16, S::Int32}, {18, S::Int16}, {22, S::DoubleAsInt32},
+                                      {33, S::DoubleAsInt32}, {34, S::Int32}, {35, S::Int32}, {43, S::Int32},
+                                      {kSecurityFields, S::Int32}};
+        for (int f = 19; f <= 29; ++f)
+            if (f != 22) v.push_back({f, S::Int32});
+        return v;
+    }();
+    switch (file) {
+        case MasterFile::Contract: return contract;
+        case MasterFile::Spread: return spread;
+        case MasterFile::CrossCurrency: return cross;
+        case MasterFile::Participant: return participant;
+        case MasterFile::Security: break;
+    }
+    return security;
+}
+
+Slot SlotOf(MasterFile file, int field) {
+    switch (file) {
+        case MasterFile::Contract: return ContractSlot(field);
+        case MasterFile::Spread: return SpreadSlot(field);
+        case MasterFile::CrossCurrency: return CrossCurrencySlot(field);
+        case MasterFile::Participant:
+            return field == kParticipantFields ? Txt(kParticipantTime, 9) : ParticipantSlot(field);
+        case MasterFile::Security: break;
+    }
+    return field == kSecurityFields ? Txt(kSecurityTrailer, 10) : SecuritySlot(field);
+}
+
+bool Fits(const char* buffer, const Slot& slot, Stored stored) {
+    const std::string t = SlotText(buffer, slot);
+    if (stored == Stored::Double || stored == Stored::DoubleAsInt32) {
+        const double d = std::strtod(t.c_str(), nullptr);
+        if (!std::isfinite(d)) return false;
+        return stored == Stored::Double || (d > -2147483649.0 && d < 2147483648.0);
+    }
+    errno = 0;
+    const long long n = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    if (stored == Stored::Int16) return n >= INT16_MIN && n <= INT16_MAX;
+    return n >= INT32_MIN && n <= INT32_MAX;
+}
+
+}  // namespace
+
+int FirstNumberOutOfRange(MasterFile file, const char* buffer) {
+    for (const NumberField& f : NumberFields(file)) {
+        if (f.stored == Stored::Int32 && SlotOf(file, f.field).width < 10) continue;  // cannot leave the range
+        if (!Fits(buffer, SlotOf(file, f.field), f.stored)) return f.field;
+    }
+    return -1;
 }
 
 char SlotChar(const char* buffer, const Slot& slot) { return buffer[slot.offset]; }

@@ -62,7 +62,18 @@ std::string SlotTrimmed(const char* buffer, const Slot& slot);
 std::string SlotWithoutBlanks(const char* buffer, const Slot& slot);
 int32_t SlotNumber(const char* buffer, const Slot& slot);
 double SlotDecimal(const char* buffer, const Slot& slot);
+// A decimal fraction stored in a 32-bit field: truncated, kept within the range (NaN: 0).
+int32_t SlotDecimalAsInt32(const char* buffer, const Slot& slot);
 char SlotChar(const char* buffer, const Slot& slot);
+
+// The master files, for the checks that differ between them.
+enum class MasterFile { Contract, Spread, CrossCurrency, Participant, Security };
+
+// The first numeric field of a parsed line whose text does not fit the record field it is
+// stored in (beyond the 32- or 16-bit range, or a fraction that is "inf" or "nan"): its field
+// number (the file's field count for the text after the last separator); -1 when every number
+// fits. A line for which it answers is refused whole.
+int FirstNumberOutOfRange(MasterFile file, const char* buffer);
 
 // A delete flag is 'Y' (delete), 'N' or a blank (add or update).
 inline bool IsValidDeleteFlag(char c) { return c == 'Y' || c == 'N' || c == ' '; }

@@ -260,6 +260,8 @@ public:
     virtual int GetLDBOrderStatusInfo(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) = 0;
     virtual int GetLDBOrderStatusData(const ldb_order_key_a* key, ldb_order_info* row, int16_t index) = 0;
     virtual int GetOrderTradeInfo(LdbOrderList& rows, int16_t index) = 0;
+    // The two open-order lists: -2 rows found (GetMultipleOrdInfo), 8 none or walk ended; -3
+    // lock refused (nothing listed).
     virtual int GetMultipleOrdInfo(ldb_order_key_g key, int unused, std::vector<ldb_order_info>& rows,
                                    int16_t index) = 0;
     virtual int GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16_t index) = 0;
@@ -398,6 +400,7 @@ public:
     virtual int GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
                                      int16_t index) = 0;
     virtual int FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) = 0;
+    // 0 numbers added; -2 none; -3 lock refused.
     virtual int GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;
     virtual int GetAllAuctionOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;
     virtual int GetDisplayRecordsFromDB(int mode, ldb_order_info* row, IPrevTradeModel* model, int16_t index) = 0;
@@ -450,7 +453,7 @@ public:
     // day's files are emptied and a new status record is made), 0 when it is the same day. The
     // first market to log on empties the common database's day files.
     virtual int Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t index) = 0;
-    // The status record's trading-day stamp into out->lStamp: 0, or -2.
+    // The status record's trading-day stamp into out->lStamp: 0; -2 no record; -3 lock refused.
     virtual int GetStatusRecordTime(ldb_user_status_info* out, int16_t index) = 0;
     // 0 when the stored record's stamp was rewritten (and its re-initialise word cleared); -2
     // when a record holding only the stamp had to be made, or the lock was refused.
@@ -674,7 +677,7 @@ public:
     // Sets the status word to 1 at logon, emptying the day's files first when it already was 1.
     // 1, or 0 when the database cannot be opened.
     virtual int InitializeUserStatus(int16_t index) = 0;
-    // 0 present; 1 absent or lock refused.
+    // 0 present; 1 absent; -3 lock refused.
     virtual int CheckSymbolInSUOQLLDB(const char* symbol, int16_t index) = 0;
     virtual int GetSUOQLRecord(ldb_suoql_key symbol, uint8_t* out28, int16_t index) = 0;
     virtual int GetSUOQLTimes(int32_t* out2, int16_t index) = 0;
@@ -734,6 +737,9 @@ public:
     virtual int AddPortfRecord(ldb_portf_info* rec, int16_t index) = 0;
     // 0 another portfolio followed; 1 the records ran out; 4 no such name; -3 lock refused.
     virtual int DeleteLDBPortfRecord(const char* name, int16_t index) = 0;
+    // Every portfolio of origin 'E' replaced by the records given, in one transaction: 0; -3 lock
+    // refused; -4 not stored (the database as it was).
+    virtual int ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange, int16_t index) = 0;
     virtual int GetPortfolioInfo(ldb_portf_info* out, int16_t index) = 0;
     virtual int GetMultiplePortf(LdbPortfolioList& out, int16_t startFlag, int16_t index) = 0;
     virtual int GetPortfUpdateTime(int32_t* out, int16_t index) = 0;

@@ -101,6 +101,11 @@ bool CRDMDB::FinishWrite(DB_CONTEXT* ctx, bool storesOk) {
     return m_AppDb.EndTransaction(ctx) == 0;
 }
 
+int CRDMDB::FinishWriteStatus(DB_CONTEXT* ctx, int flag) {
+    if (FinishWrite(ctx, flag == 0)) return LDB_OK;
+    return flag != 0 ? flag : LDB_STOREFAIL;
+}
+
 int CRDMDB::AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, rectype);
     if (ctx == nullptr) return LDB_LOCKFAIL;

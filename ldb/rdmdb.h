@@ -44,6 +44,8 @@ public:
     CRDMAppDatabase& AppDatabase() { return m_AppDb; }
     // Puts the check value of a password (a salted digest, never the text) into a status record.
     static void SetPasswordCheck(ldb_user_status_info& rec, const char* password);
+    // The password's check value of from copied into to; the rest of to stays.
+    static void CopyPasswordCheck(ldb_user_status_info& to, const ldb_user_status_info& from);
 
     // ---- orders, securities, contracts and instruments ----
     // order and trade rows
@@ -412,6 +414,7 @@ public:
     int GetSecurityForNetPos(ldb_contract_key key, ldb_security_info* out) override;
     int AddPortfRecord(ldb_portf_info* rec, int16_t index) override;
     int DeleteLDBPortfRecord(const char* name, int16_t index) override;
+    int ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange, int16_t index) override;
     int GetPortfolioInfo(ldb_portf_info* out, int16_t index) override;
     int GetMultiplePortf(LdbPortfolioList& out, int16_t startFlag, int16_t index) override;
     int GetPortfUpdateTime(int32_t* out, int16_t index) override;
@@ -653,6 +656,9 @@ protected:
     // Ends a write begun by BeginWriteLocked: commits when every store succeeded, else aborts so
     // that nothing of it stays. True only when the writes are committed.
     bool FinishWrite(DB_CONTEXT* ctx, bool storesOk);
+    // The same for one store's engine flag: 0 committed; the flag when the store failed; -4 when
+    // the commit failed after a good store.
+    int FinishWriteStatus(DB_CONTEXT* ctx, int flag);
     // Transaction, lock "w", find by key: -5 when present, else create; commit.
     int AddUnique(int16_t index, int rectype, int field, const void* key, const void* rec, int storeFail);
     // Transaction, lock "w", find by key: rewrite when present, else create; commit.

@@ -1,8 +1,6 @@
 // The databases' life cycle: what is emptied at logon and when, the user status record that
 // remembers the trading day of the stored individual data, the copying of old files back from
 // the backup folder, the bulk writers of a rebuild and the sequence record.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,24 +82,6 @@ PASSWORD_CHECK StoredCheck(const ldb_user_status_info& rec) {
 
 bool HasPasswordCheck(const ldb_user_status_info& rec) { return rec.cPassword[0] == kUserPasswordHashed; }
 
-// Copies each file of the set that the backup folder holds over the database folder's file; the
-// backup file goes only once its copy is complete, so a failed copy leaves it for the next try.
-void CopyBackFromBackup(int16_t market, std::initializer_list<const char*> names, int perUser) {
-    namespace fs = std::filesystem;
-    for (const char* name : names) {
-        const std::string source = CUtility::ToLocalPath(CUtility::GetDatabaseFolder(market, name, perUser, 1));
-        const std::string target = CUtility::ToLocalPath(CUtility::GetDatabaseFolder(market, name, perUser, 0));
-        if (source.empty() || target.empty()) continue;
-        std::FILE* f = std::fopen(source.c_str(), "rb");
-        if (f == nullptr) continue;
-        std::fclose(f);
-        if (!CUtility::CopyFileDurably(source, target)) continue;
-        ::chmod(source.c_str(), S_IRUSR | S_IWUSR);
-        std::error_code ec;
-        fs::remove(source, ec);
-    }
-}
-
 }  // namespace
 
 void CRDMDB::SetPasswordCheck(ldb_user_status_info& rec, const char* password) {
@@ -110,6 +90,11 @@ void CRDMDB::SetPasswordCheck(ldb_user_status_info& rec, const char* password) {
     std::memset(rec.cPassword, 0, sizeof rec.cPassword);
     rec.cPassword[0] = kUserPasswordHashed;
     std::memcpy(rec.cPassword + 1, check.digest, sizeof check.digest);
+}
+
+void CRDMDB::CopyPasswordCheck(ldb_user_status_info& to, const ldb_user_status_info& from) {
+    std::memcpy(to.PasswordSalt, from.PasswordSalt, sizeof to.PasswordSalt);
+    std::memcpy(to.cPassword, from.cPassword, sizeof to.cPassword);
 }
 
 int CRDMDB::InitializeAtLogon(int16_t index) {
@@ -208,6 +193,10 @@ int CRDMDB::Batch1EndTime(int32_t storedStamp, int32_t currentEndTime, int16_t i
     if (m_AppDb.LockIndividualRecordTypes(individual) != 0) {
         m_AppDb.AbortTransaction(individual);
     } else {
+        // The new day's status record keeps the stored password's check value.
+        ldb_user_status_info stored{};
+        if (m_AppDb.ReadFirstRecord(kStatusType, individual->number, &stored, individual) == 0)
+            CopyPasswordCheck(status, stored);
         InitializeAtLogon(index);
         CAppRegistry().WriteUserValue("SwitchOver Flag", "False", index);
         if (SessionExists()) gApp.m_bSwitchOver = 0;
@@ -244,7 +233,7 @@ int CRDMDB::GetStatusRecordTime(ldb_user_status_info* out, int16_t index) {
     m_AppDb.TraceCall("GetStatusRecordTime");
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, kStatusType);
-    if (!lock.Granted()) return LDB_ABSENT;
+    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_user_status_info rec{};
     if (m_AppDb.ReadFirstRecord(kStatusType, ctx->number, &rec, ctx) != 0) return LDB_ABSENT;
     if (out != nullptr) {
@@ -349,27 +338,28 @@ int CRDMDB::CheckUserPassword(const char* password, int16_t index) {
     return PasswordMatchesCheck(StoredCheck(rec), password, kPasswordLength) ? 0 : 1;
 }
 
-int CRDMDB::RestoreOldClientMasterFromFile(int16_t market) {
+// The copy-back of old files is left out: the engine keeps every record in the database file,
+// and the per-record names beside it are empty, so a copy restored nothing. Worse, it took the
+// backup's client file away, which is the mark by which the opening's rebuild carries the
+// clients over. The records of these sets come back for real through that rebuild
+// (CUtility::RebuildClientInfoFiles, RebuildUserDatabase), which reads the backup's database.
+int CRDMDB::RestoreOldClientMasterFromFile(int16_t /*market*/) {
     m_AppDb.TraceCall("RestoreOldClientMasterFromFile");
-    CopyBackFromBackup(market, {"ldbclientinfo.dat", "ldbclientinfoaccname.ka", "ldbclientinfoacc.kb"}, 0);
     return 1;
 }
 
-int CRDMDB::RestoreOldPortfFromFile(int16_t market) {
+int CRDMDB::RestoreOldPortfFromFile(int16_t /*market*/) {
     m_AppDb.TraceCall("RestoreOldPortfFromFile");
-    CopyBackFromBackup(market, {"ldbportf.dat", "ldbportf.kp", "ldbportf.kq", "ldbportf.kr"}, 1);
     return 1;
 }
 
-int CRDMDB::RestoreOldSDFromFile(int16_t market) {
+int CRDMDB::RestoreOldSDFromFile(int16_t /*market*/) {
     m_AppDb.TraceCall("RestoreOldSDFromFile");
-    CopyBackFromBackup(market, {"ldbshortdesc.dat", "ldbshortdesc.ka", "ldbshortdesc.kb", "ldbshortdesc.kc"}, 1);
     return 1;
 }
 
-int CRDMDB::RestoreOldOEDFromFile(int16_t market) {
+int CRDMDB::RestoreOldOEDFromFile(int16_t /*market*/) {
     m_AppDb.TraceCall("RestoreOldOEDFromFile");
-    CopyBackFromBackup(market, {"ldborddef.dat"}, 1);
     return 1;
 }
 

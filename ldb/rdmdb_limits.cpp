@@ -209,6 +209,7 @@ int CRDMDB::InitializeUserStatus(int16_t index) {
             InitializeAtLogon(index);
             ldb_user_status_info fresh{};
             fresh.iReinitialise = 1;
+            CopyPasswordCheck(fresh, rec);
             FinishWrite(ctx, m_AppDb.FillNewRecord(ldbrec::kUserStatus, ctx->number, &fresh, ctx) == 0);
         } else {
             rec.iReinitialise = 1;
@@ -232,7 +233,8 @@ int CRDMDB::CheckSymbolInSUOQLLDB(const char* symbol, int16_t index) {
     if (symbol != nullptr) std::memcpy(key.cSymbol, symbol, strnlen(symbol, sizeof key.cSymbol));
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, ldbrec::kSuoql);
-    if (!lock.Granted()) return 1;
+    // A refused lock is "don't know", never "absent".
+    if (!lock.Granted()) return LDB_LOCKFAIL;
     return m_AppDb.FindKey(ctx->number, kKeySuoql, &key, ctx) == 0 ? 0 : 1;
 }
 

@@ -206,7 +206,7 @@ template <typename Db, typename Row>
 int CollectNumbers(Db& app, DB_CONTEXT* ctx, int rectype, int numberKey, int fillKey, int selector,
                    std::vector<double>& numbers, bool skipZero) {
     CReadLock lock(app, ctx, rectype);
-    if (!lock.Granted()) return LDB_ABSENT;
+    if (!lock.Granted()) return LDB_LOCKFAIL;
     const size_t before = numbers.size();
     Row row{};
     if (selector == 1) {
@@ -236,7 +236,7 @@ int CRDMDB::GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16
     DB_CONTEXT* ctx = GetDBContext(index);
     if (selector == -1) {
         CReadLock lock(m_AppDb, ctx, ldbrec::kSpreadOrder);
-        if (!lock.Granted()) return LDB_ABSENT;
+        if (!lock.Granted()) return LDB_LOCKFAIL;
         const size_t before = numbers.size();
         ldb_spd_order_info row{};
         int16_t flag = m_AppDb.FindFirstKeyAndRead(ctx->number, kKeySpreadNumber, &row, ctx);

@@ -4,6 +4,7 @@
 // none, so no order is ever left demoted without the trade that filled it.
 #include <cstring>
 
+#include "core/clamp32.h"
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 
@@ -115,11 +116,12 @@ int CRDMDB::UpdateAuctionOrderAndAddTradeB(const ldb_auction_order_info* next, c
 int CRDMDB::UpdateSecurityAndOpenOrders(int32_t token, int32_t firstValue, int16_t secondValue, int32_t price,
                                         int16_t index) {
     m_AppDb.TraceCall("UpdateSecurityAndOpenOrders");
-    DB_CONTEXT* common = BeginWriteLocked(LDB_COMMON, ldbrec::kSecurity);
-    if (common == nullptr) return LDB_LOCKFAIL;
+    // The user's database is locked before the common one, as everywhere.
     DB_CONTEXT* own = BeginWriteLocked(index, ldbrec::kOrder);
-    if (own == nullptr) {
-        m_AppDb.AbortTransaction(common);
+    if (own == nullptr) return LDB_LOCKFAIL;
+    DB_CONTEXT* common = BeginWriteLocked(LDB_COMMON, ldbrec::kSecurity);
+    if (common == nullptr) {
+        m_AppDb.AbortTransaction(own);
         return LDB_LOCKFAIL;
     }
     bool stored = true;
@@ -145,22 +147,32 @@ int CRDMDB::UpdateSecurityAndOpenOrders(int32_t token, int32_t firstValue, int16
          flag = m_AppDb.ReadNextKey(own->number, kKeyOrderContract, &row, own)) {
         if (row.cTermsCharC != '1') continue;
         row.cTermsCharC = '0';
-        row.lPrice = row.iBuySell == 1 ? -price : price;
+        row.lPrice = row.iBuySell == 1 ? clamp32::Negated(price) : price;
         stored = m_AppDb.WriteRecord(own->number, &row, own) == 0;
     }
-    // A security changed without its orders (or the reverse) is not kept.
-    const bool ordersKept = FinishWrite(own, stored);
-    const bool securityKept = FinishWrite(common, ordersKept);
+    // The security is committed first: when it fails the orders are not kept either, and when the
+    // orders fail after it, a retry finds the status already set and the orders still to change
+    // (each step is the same when done again).
+    const bool securityKept = FinishWrite(common, stored);
+    const bool ordersKept = FinishWrite(own, securityKept);
     return ordersKept && securityKept ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::AddPasswordRecord(const char* password, int16_t index) {
     m_AppDb.TraceCall("AddPasswordRecord");
-    // The record keeps the password's check value, never its text.
-    ldb_user_status_info rec{};
-    SetPasswordCheck(rec, password != nullptr ? password : "");
+    // The record keeps the password's check value, never its text. Every reader takes the first
+    // status record: an existing one gets the new check value, so that there is never a second.
+    ldb_user_status_info fresh{};
+    SetPasswordCheck(fresh, password != nullptr ? password : "");
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kUserStatus);
     if (ctx == nullptr) return LDB_ABSENT;
-    const bool stored = m_AppDb.FillNewRecord(ldbrec::kUserStatus, ctx->number, &rec, ctx) == 0;
+    ldb_user_status_info rec{};
+    bool stored;
+    if (m_AppDb.ReadFirstRecord(ldbrec::kUserStatus, ctx->number, &rec, ctx) == 0) {
+        CopyPasswordCheck(rec, fresh);
+        stored = m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0;
+    } else {
+        stored = m_AppDb.FillNewRecord(ldbrec::kUserStatus, ctx->number, &fresh, ctx) == 0;
+    }
     return FinishWrite(ctx, stored) ? LDB_OK : LDB_ABSENT;
 }

@@ -136,7 +136,7 @@ int CRDMDB::UpdateOpenInterest(int32_t token, const ldb_openinterest_info* rec, 
         made.lRest[1] = given.lRest[1];
         flag = m_AppDb.FillNewRecord(ldbrec::kOpenInterest, ctx->number, &made, ctx);
     }
-    return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
+    return FinishWriteStatus(ctx, flag);
 }
 
 // The message names its security by symbol: the auction book of that auction number is changed

@@ -110,8 +110,8 @@ void CRDMDB::LoadDBObjectContract(ldb_security_info* out, const char* b) {
     Put<int32_t>(r, 88, Num(b, C(31)));
     Put<int32_t>(r, 92, Num(b, C(32)));
     Put<double>(r, 96, ldbmaster::SlotDecimal(b, C(33)));
-    Put<int32_t>(r, 104, static_cast<int32_t>(ldbmaster::SlotDecimal(b, C(34))));
-    Put<int32_t>(r, 108, static_cast<int32_t>(ldbmaster::SlotDecimal(b, C(35))));
+    Put<int32_t>(r, 104, ldbmaster::SlotDecimalAsInt32(b, C(34)));
+    Put<int32_t>(r, 108, ldbmaster::SlotDecimalAsInt32(b, C(35)));
     for (int f = 36; f <= 49; ++f) Put<int32_t>(r, 112 + 4 * (f - 36), Num(b, C(f)));
     Put<int16_t>(r, 168, 15);
     Put<int32_t>(r, 172, Num(b, C(51)));
@@ -159,8 +159,8 @@ void CRDMDB::LoadDBObjectSecurity(ldb_security_info* out, const char* b) {
     Put<int32_t>(r, 88, Num(b, S(15)));
     Put<int32_t>(r, 92, Num(b, S(16)));
     Put<double>(r, 96, ldbmaster::SlotDecimal(b, S(4)));
-    Put<int32_t>(r, 104, static_cast<int32_t>(ldbmaster::SlotDecimal(b, S(22))));
-    Put<int32_t>(r, 108, static_cast<int32_t>(ldbmaster::SlotDecimal(b, S(33))));
+    Put<int32_t>(r, 104, ldbmaster::SlotDecimalAsInt32(b, S(22)));
+    Put<int32_t>(r, 108, ldbmaster::SlotDecimalAsInt32(b, S(33)));
     for (int i = 0; i < 3; ++i) {
         Put<int32_t>(r, 112 + 4 * i, Num(b, S(23 + i)));
         Put<int32_t>(r, 124 + 4 * i, Num(b, S(27 + i)));

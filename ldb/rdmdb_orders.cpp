@@ -100,7 +100,7 @@ int CRDMDB::GetMultipleOrdInfo(ldb_order_key_g key, int /*unused*/, std::vector<
     m_AppDb.TraceCall("GetMultipleOrdInfo");
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, kOrderType);
-    if (!lock.Granted()) return 0;
+    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_order_info row{};
     if (m_AppDb.FindKeyAndRead(ctx->number, kKeyContract, &key, &row, ctx) != 0) return 8;
     do {
@@ -113,7 +113,7 @@ int CRDMDB::GetMultipleOrderTradeStatus(std::vector<ldb_order_info>& rows, int16
     m_AppDb.TraceCall("GetMultipleOrderTradeStatus");
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, kOrderType);
-    if (!lock.Granted()) return 0;
+    if (!lock.Granted()) return LDB_LOCKFAIL;
     // An explicit walk from the first key, whatever this thread's earlier position was.
     ldb_order_info row{};
     if (m_AppDb.FindFirstKeyAndRead(ctx->number, kKeyContract, &row, ctx) == 0) {

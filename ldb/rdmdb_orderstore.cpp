@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
@@ -388,7 +389,7 @@ int CRDMDB::UpdateOnStopNotfnLDB(STOP_NOTIFICATION notice) {
     if (notice.bDelete) {
         flag = m_AppDb.DeleteRecord(ctx->number, ctx);
     } else {
-        if (market == 0) row.lRejectMark = row.iBuySell == 1 ? -notice.lPrice : notice.lPrice;
+        if (market == 0) row.lRejectMark = row.iBuySell == 1 ? clamp32::Negated(notice.lPrice) : notice.lPrice;
         row.iBookType = notice.iBookType;
         row.lLastModified = notice.lLastModified;
         row.lEntryDateTime = notice.lEntryDateTime;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/wire.h"
@@ -105,6 +106,32 @@ int CRDMDB::DeleteLDBPortfRecord(const char* name, int16_t index) {
     // Half a portfolio is never left behind.
     if (!FinishWrite(ctx, stored)) return LDB_STOREFAIL;
     return flag == 0 ? 0 : 1;
+}
+
+int CRDMDB::ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange, int16_t index) {
+    m_AppDb.TraceCall("ReplaceExchangePortfolios");
+    DB_CONTEXT* ctx = BeginWriteLocked(index, kPortfolioType);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    // Whole portfolios go: every record of a name that has a record of the exchange's origin.
+    std::set<std::string> names;
+    ldb_portf_info rec{};
+    for (int16_t f = m_AppDb.ReadFirstRecord(kPortfolioType, ctx->number, &rec, ctx); f == 0;
+         f = m_AppDb.ReadNextRecord(ctx->number, &rec, ctx))
+        if (rec.cKind == 'E') names.insert(Text(rec.cPortfolioName));
+    bool stored = true;
+    for (int16_t f = m_AppDb.ReadFirstRecord(kPortfolioType, ctx->number, &rec, ctx); stored && f == 0;
+         f = m_AppDb.ReadNextRecord(ctx->number, &rec, ctx))
+        if (names.count(Text(rec.cPortfolioName)) != 0) stored = m_AppDb.DeleteRecord(ctx->number, ctx) == 0;
+    for (size_t i = 0; stored && i < exchange.size(); ++i) {
+        ldb_portf_info made{};
+        ldbtext::SetField(made.cPortfolioName, Text(exchange[i].cPortfolioName));
+        made.cKind = exchange[i].cKind;
+        made.lToken = exchange[i].lToken;
+        made.iValue = exchange[i].iValue;
+        made.lUpdateTime = exchange[i].lUpdateTime;
+        stored = m_AppDb.FillNewRecord(kPortfolioType, ctx->number, &made, ctx) == 0;
+    }
+    return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::GetPortfolioInfo(ldb_portf_info* out, int16_t index) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clamp32.h"
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
@@ -60,8 +61,8 @@ void ApplySetting(char side, char type, int32_t lowerValue, int32_t upperValue, 
     } else {
         const double p = lowerValue / 100.0;
         const double q = upperValue / 100.0;
-        lower = static_cast<int32_t>(base - 0.01 * p * base);
-        upper = static_cast<int32_t>(base + 0.01 * q * base);
+        lower = clamp32::ToInt32(base - 0.01 * p * base);
+        upper = clamp32::ToInt32(base + 0.01 * q * base);
         if (p > 0 && p < 100 && q > 0 && q < 100) {
             takeLower = lower >= band.low;
             takeUpper = upper <= band.high;
@@ -83,7 +84,9 @@ void ApplySetting(char side, char type, int32_t lowerValue, int32_t upperValue, 
 // a tick size of 0 before they get here.
 int32_t RoundUpToTick(int32_t value, int32_t tick) {
     if (value % tick == 0) return value;
-    return ((value + tick) / tick) * tick;
+    // In 64 bits: a limit near the top of the range would wrap when raised.
+    const int64_t v = value;
+    return clamp32::ToInt32((v + tick) / tick * tick);
 }
 
 void RoundLimits(int32_t lim[4], int32_t tick) {
@@ -381,7 +384,7 @@ int CRDMDB::UpdtLDBUserPriceLimits(const uint8_t* msg, size_t length) {
         if (m_AppDb.FindKeyAndRead(ctx->number, kKeyPriceLimit, &k, &setting, ctx) != 0) continue;
             if (side == 'S') checkSell = setting.iCheckLimit == 1;
         if (setting.cLimitType == 'Y') {
-            const auto price = [](int32_t v) { return static_cast<int32_t>(v / 100.0 * 1000.0 / 10.0); };
+            const auto price = [](int32_t v) { return clamp32::ToInt32(v / 100.0 * 1000.0 / 10.0); };
             const int32_t lower = price(setting.lLower);
             const int32_t upper = price(setting.lUpper);
             if (lower != 0 && upper != 0) ApplySetting(side, 'Y', lower, upper, band, row.lBasePrice, row.lLimits);

@@ -458,7 +458,10 @@ int CRDMDB::UpdateSecurityEligibility(const std::vector<ldb_eligibility_entry>& 
             for (int i = 0; i < 4; ++i) s.MarketTypes[i].iStatus = e.iStatus[i];
             flag = m_AppDb.WriteRecord(ctx->number, &s, ctx);
         }
-        FinishWrite(ctx, flag == 0);
+        // A token the master does not hold is passed over (its flag is the answer when it is the
+        // last); a status that was not stored stops the list with -4.
+        const bool stored = FinishWrite(ctx, flag == 0);
+        if (found == 0 && !stored) return LDB_STOREFAIL;
         last = flag;
     }
     return last;
@@ -536,8 +539,9 @@ int CRDMDB::ResetMarketStatuses(int selector, int /*ignored*/, int32_t firstToke
         for (int i = 1; i < 4; ++i) s.MarketTypes[i].iStatus = 2;
         ok = m_AppDb.WriteRecord(ctx->number, &s, ctx) == 0 && ok;
     }
-    FinishWrite(ctx, ok);
-    return LDB_OK;
+    // A reset that did not land leaves statuses the logon cannot trust: it says so, and the logon
+    // asks for the full download.
+    return FinishWrite(ctx, ok) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::WriteSecInfo(int32_t token, int /*ignored*/, const uint8_t* entry) {
@@ -555,7 +559,7 @@ int CRDMDB::WriteSecInfo(int32_t token, int /*ignored*/, const uint8_t* entry) {
     }
     s.iRecordKind = bits;
     flag = m_AppDb.WriteRecord(ctx->number, &s, ctx);
-    return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
+    return FinishWriteStatus(ctx, flag);
 }
 
 // ---- participants and spread contracts of the download ----

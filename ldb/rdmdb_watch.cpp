@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "ldb/rdmdb.h"
 #include "ldb/readlock.h"
@@ -127,7 +128,7 @@ int CRDMDB::AddWatchCompLine(ldb_watch_composition rec, int16_t index, int dupli
     }
     const ldb_watch_composition made = StoredLine(rec);
     const int16_t flag = m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &made, ctx);
-    return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
+    return FinishWriteStatus(ctx, flag);
 }
 
 int CRDMDB::WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_t* status, int16_t index,
@@ -146,8 +147,7 @@ int CRDMDB::WriteWatchCompLine(int32_t lineId, ldb_watch_composition rec, int16_
     const ldb_watch_composition line = StoredLine(rec);
     const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &line, ctx)
                                : m_AppDb.FillNewRecord(ldbrec::kWatchComposition, ctx->number, &line, ctx);
-    FinishWrite(ctx, flag == 0);
-    if (status != nullptr) *status = flag;
+    if (status != nullptr) *status = static_cast<int16_t>(FinishWriteStatus(ctx, flag));
     return 1;
 }
 
@@ -181,7 +181,7 @@ int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, cons
     CopyAt(out, given, 112, 36);   // 112, 120, 128, 136 and 144
     const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &out, ctx)
                                : m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &out, ctx);
-    return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
+    return FinishWriteStatus(ctx, flag);
 }
 
 int CRDMDB::WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t further, const ldb_watch_info* row,
@@ -214,7 +214,7 @@ int CRDMDB::WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t
             Put<int32_t>(values, 80, mi.VolTradedToday);
             Put<int32_t>(values, 96, mi.HighPrice);
             Put<int32_t>(values, 100, mi.LowPrice);
-            Put<int32_t>(values, 104, lastTraded - mi.ClosingPrice);
+            Put<int32_t>(values, 104, clamp32::Difference(lastTraded, mi.ClosingPrice));
         }
         // 84 and 88 stay 0: what they would show is not settled.
         // The strike against the underlying's price, and the carry to the expiry.
@@ -259,9 +259,8 @@ int CRDMDB::WriteWatchRowWithMarketData(int32_t token, int16_t bookType, int32_t
     }
     const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &out, ctx)
                                : m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &out, ctx);
-    FinishWrite(ctx, flag == 0);
-    *status = flag;
-    return flag;
+    *status = static_cast<int16_t>(FinishWriteStatus(ctx, flag));
+    return *status;
 }
 
 int CRDMDB::AddWatchPlaceholderRow(int /*unused*/, int16_t index) {
@@ -270,5 +269,5 @@ int CRDMDB::AddWatchPlaceholderRow(int /*unused*/, int16_t index) {
     if (ctx == nullptr) return LDB_LOCKFAIL;
     const ldb_watch_info placeholder = PlaceholderRow();
     const int16_t flag = m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &placeholder, ctx);
-    return FinishWrite(ctx, flag == 0) ? LDB_OK : flag;
+    return FinishWriteStatus(ctx, flag);
 }

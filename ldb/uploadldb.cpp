@@ -70,6 +70,17 @@ namespace {
 
 const CUploadLDB::FileKind* KindOf(Master m);
 
+ldbmaster::MasterFile FileOf(Master m) {
+    switch (m) {
+        case Master::Contract: return ldbmaster::MasterFile::Contract;
+        case Master::Participant: return ldbmaster::MasterFile::Participant;
+        case Master::Spread: return ldbmaster::MasterFile::Spread;
+        case Master::CrossCurrency: return ldbmaster::MasterFile::CrossCurrency;
+        case Master::Security: break;
+    }
+    return ldbmaster::MasterFile::Security;
+}
+
 }  // namespace
 
 CUploadLDB::CUploadLDB(int16_t market, CRazeVuroDB* db)
@@ -166,7 +177,9 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
 
     std::vector<char> buffer(kind.bufferSize);
     int lineNumber = 0;
+    int fileLine = 1;
     while (readLine(line)) {
+        ++fileLine;
         std::memset(buffer.data(), ' ', buffer.size());
         int taken = 0;
         switch (kind.master) {
@@ -196,6 +209,11 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
             ErrorBox(kind.deleteFlagBox, kind.deleteFlagCaption);
             return 0;
         }
+        const int badField = ldbmaster::FirstNumberOutOfRange(FileOf(kind.master), buffer.data());
+        if (badField >= 0) {
+            StopOnBadNumber(kind, fileLine, badField);
+            return 0;
+        }
         ++lineNumber;
         if (!WriteLine(kind, buffer.data(), lineNumber, marketIndex)) return 0;
     }
@@ -206,8 +224,20 @@ int CUploadLDB::LoadFile(const FileKind& kind, bool formPath, bool checkHeader, 
     return 1;
 }
 
+void CUploadLDB::StopOnBadNumber(const FileKind& kind, int fileLine, int field) {
+    const char* record = kind.master == Master::Participant ? "Participant"
+                         : kind.master == Master::Security  ? "Security"
+                                                            : "Contract";
+    Log("\nLine " + std::to_string(fileLine) + ": the number in field " + std::to_string(field) +
+        " is out of range.\nError in Updating the  Database of " + record + ".Program Aborted.");
+    ErrorBox("Error in Updating the Database", kind.master == Master::Security ? "RazeVuro" : "ZORT-CO");
+}
+
 int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, int16_t marketIndex) {
-    auto ok = [](int rc) { return rc == 0 || rc == -1 || rc == -2; };
+    // A look-up answers 0 (found), -1 or -2 (absent); a writer answers 0 only when it stored the
+    // line: its -1 or -2 is a failed store and stops the file like any other failure.
+    auto found = [](int rc) { return rc == 0 || rc == -1 || rc == -2; };
+    auto stored = [](int rc) { return rc == 0; };
     switch (kind.master) {
         case Master::Contract: {
             const int32_t token = ldbmaster::SlotNumber(b, ldbmaster::ContractSlot(0));
@@ -220,19 +250,19 @@ int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, i
                 m_asset.lAssetToken = token;
                 m_asset.lIrfDate = ldbmaster::SlotNumber(b, ldbmaster::ContractSlot(28));
                 m_asset.dIrfValue = ldbmaster::SlotDecimal(b, ldbmaster::ContractSlot(13));
-                if (!ok(m_pDB->InitialiseAssetDB(m_asset, 1))) {
+                if (!stored(m_pDB->InitialiseAssetDB(m_asset, 1))) {
                     Log("Error in Updating the  Database of Contract for Asset Record.Program Aborted.");
                     ErrorBox("Error in Updating the Database for Asset Record", "ZORT-CO");
                     return 0;
                 }
             }
-            ldb_security_info found{};
-            const int status = m_pDB->GetContractInfo(token, &found);
-            if (!ok(status)) {
+            ldb_security_info current{};
+            const int status = m_pDB->GetContractInfo(token, &current);
+            if (!found(status)) {
                 Log("\nError in Positioning.Could not open Contrct File.Program Aborted.");
                 return 0;
             }
-            if (!ok(m_pDB->UpdateContractData(token, b, status, m_pLog))) {
+            if (!stored(m_pDB->UpdateContractData(token, b, status, m_pLog))) {
                 Log("Error in Updating the  Database of Contract.Program Aborted.");
                 ErrorBox("Error in Updating the Database", "ZORT-CO");
                 return 0;
@@ -242,9 +272,9 @@ int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, i
         case Master::Participant: {
             char id[16] = {};
             ldbtext::SetField(id, ldbmaster::SlotTrimmed(b, ldbmaster::ParticipantSlot(0)));
-            ldb_participant_info found{};
-            const int status = m_pDB->GetParticpantInfo(marketIndex, id, &found);
-            if (!ok(status)) {
+            ldb_participant_info current{};
+            const int status = m_pDB->GetParticpantInfo(marketIndex, id, &current);
+            if (!found(status)) {
                 Log("\nError in Positioning.Could not open Participant File.Program Aborted.");
                 ErrorBox("Error in positioning Participant record", "ZORT-CO");
                 return 0;
@@ -260,7 +290,7 @@ int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, i
         case Master::CrossCurrency: {
             const int rc = kind.master == Master::Spread ? m_pDB->RewriteSpdContractInfo(b, lineNumber)
                                                          : m_pDB->RewriteCrossCurrContractInfo(b, lineNumber);
-            if (!ok(rc)) {
+            if (!stored(rc)) {
                 Log("Error in Updating the  Database of Contract.Program Aborted.");
                 ErrorBox("Error in Updating the Database", "ZORT-CO");
                 return 0;
@@ -269,14 +299,14 @@ int CUploadLDB::WriteLine(const FileKind& kind, const char* b, int lineNumber, i
         }
         case Master::Security: {
             const int32_t token = ldbmaster::SlotNumber(b, ldbmaster::SecuritySlot(0));
-            ldb_security_info found{};
-            const int status = m_pDB->GetSecurityByToken(token, &found);
-            if (!ok(status)) {
+            ldb_security_info current{};
+            const int status = m_pDB->GetSecurityByToken(token, &current);
+            if (!found(status)) {
                 Log("\nError in Positioning.Could not open Security File.Program Aborted.");
                 ErrorBox("Error in Positioning in Database", "RazeVuro");
                 return 0;
             }
-            if (!ok(m_pDB->UpdateSecurityData(token, b, status, m_pLog))) {
+            if (!stored(m_pDB->UpdateSecurityData(token, b, status, m_pLog))) {
                 Log("Error in Updating the  Database of Security.Program Aborted.");
                 ErrorBox("Error in Updating the Database", "RazeVuro");
                 return 0;
@@ -309,12 +339,9 @@ int CUploadLDB::DistributeExchangePortfolios() {
     }
     for (const std::string& name : users) {
         if (gPortfolioStore->OpenUserDatabase((std::filesystem::path(local) / name).string(), name) != 0) return 3;
-        std::vector<ldb_portf_info> own;
-        gPortfolioStore->ReadPortfolioList(own);
-        for (const ldb_portf_info& p : own)
-            if (p.cKind == 'E') gPortfolioStore->DeleteLDBPortfRecord(p);
-        for (const ldb_portf_info& p : exchange) gPortfolioStore->AddPortfRecord(p);
+        const int replaced = gPortfolioStore->ReplaceExchangePortfolios(exchange);
         gPortfolioStore->CloseUserDatabase();
+        if (replaced != 0) return 4;
     }
     return 1;
 }

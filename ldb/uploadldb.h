@@ -24,11 +24,10 @@ public:
     // Every exchange-defined portfolio record of the current database: 0, else failure.
     virtual int ReadAllExchPortfsFull(std::vector<ldb_portf_info>& out) = 0;
     // A user's database (folder path of this machine, its name "User<id>") opened as the
-    // target of the next three: 0, else failure.
+    // target of the next: 0, else failure.
     virtual int OpenUserDatabase(const std::string& folder, const std::string& name) = 0;
-    virtual int ReadPortfolioList(std::vector<ldb_portf_info>& out) = 0;
-    virtual int DeleteLDBPortfRecord(const ldb_portf_info& rec) = 0;
-    virtual int AddPortfRecord(const ldb_portf_info& rec) = 0;
+    // The user's portfolios of origin 'E' replaced by exchange, all or nothing: 0, else failure.
+    virtual int ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange) = 0;
     virtual void CloseUserDatabase() = 0;
 };
 
@@ -47,7 +46,8 @@ public:
     int UploadCrossCurrencyContractFile();
     int UploadSecurityFile();
     // 1 done (or no log drive), 2 the current database or its portfolios could not be had, 3 a
-    // user database could not be opened.
+    // user database could not be opened, 4 a user database's portfolios could not be replaced
+    // (that database is left as it was). The distribution stops at the first failure.
     int DistributeExchangePortfolios();
     static void SetPortfolioStore(IPortfolioStore* store);
 
@@ -74,6 +74,9 @@ public:
 private:
     int LoadFile(const FileKind& kind, bool formPath, bool checkHeader, bool frameLines, int16_t marketIndex);
     int WriteLine(const FileKind& kind, const char* buffer, int lineNumber, int16_t marketIndex);
+    // A line with a number its record cannot hold: said in the log with the file's error line
+    // and box, like a line that could not be stored.
+    void StopOnBadNumber(const FileKind& kind, int fileLine, int field);
     void Log(const std::string& text);
     std::string FormPath(const char* name) const;
 

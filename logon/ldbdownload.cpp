@@ -324,7 +324,9 @@ UpdateRequest CLdbDownload::PrepareRequest(const RequestInputs& in) {
     const bool lastIncomplete = m_pDB->GetStatusRecordTime(&before, kUserDb) == 0 && before.iReinitialise == 1;
     m_pDB->InitializeUserStatus(kUserDb);
     ldb_user_status_info status{};
-    const int32_t stamp = m_pDB->GetStatusRecordTime(&status, kUserDb) == 0 ? status.lStamp : 0;
+    // A stamp that cannot be read says nothing about the trading day: the stored day is kept
+    // (the current batch time passed as the stored one), never emptied on a guess.
+    const int32_t stamp = m_pDB->GetStatusRecordTime(&status, kUserDb) == 0 ? status.lStamp : in.batchTime;
 
     MasterTimes t;
     bool full = in.fullDownload;

@@ -80,6 +80,10 @@ struct DbSchema {
     // to disk only at checkpoints.
     bool fullSync = false;
     std::vector<int> fullSyncTypes;
+    // The order in which one thread locks databases: while it holds a lock in a database of a
+    // higher rank it takes none in one of a lower rank (debug builds assert it), so that two
+    // threads working on the same two databases never wait for each other.
+    int lockRank = 0;
 };
 
 // ---- Engine calls ---------------------------------------------------------------------------

@@ -5,11 +5,15 @@
 //
 // Callers ask again without limit, so the lock order is what keeps them free of deadlocks: the
 // record types a task holds together are taken in ascending order, and the writer slot after
-// them (a transaction takes no lock after its first write). Debug builds assert both.
+// them (a transaction takes no lock after its first write); across databases, a thread that
+// holds a lock in a database of a higher rank takes none in one of a lower rank (the schema's
+// lockRank). Debug builds assert all three.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/dbengine_internal.h"
 
@@ -60,11 +64,54 @@ void Grant(SharedDb& s, OpenDb* db, int rectype, char mode) {
     return true;
 }
 
+#ifndef NDEBUG
+// The databases this thread has taken locks in: a holder is named by its address only, never
+// followed, so a database closed on another thread leaves no dangling access here.
+struct Touched {
+    std::weak_ptr<SharedDb> shared;
+    const OpenDb* holder;
+    int rank;
+};
+thread_local std::vector<Touched> tTouched;
+
+bool HoldsAny(SharedDb& s, const OpenDb* holder) {
+    std::lock_guard<std::mutex> g(s.m);
+    for (const auto& [type, ls] : s.locks)
+        if (ls.holders.count(holder)) return true;
+    return false;
+}
+
+// True when this thread holds no lock in a database of a higher rank than db's. Called before
+// db's own mutex is taken.
+bool KeepsDatabaseOrder(OpenDb* db) {
+    const int rank = db->schema->lockRank;
+    bool ok = true;
+    bool known = false;
+    for (auto it = tTouched.begin(); it != tTouched.end();) {
+        if (it->holder == db) {
+            known = true;
+            ++it;
+            continue;
+        }
+        std::shared_ptr<SharedDb> other = it->shared.lock();
+        if (!other || !HoldsAny(*other, it->holder)) {
+            it = tTouched.erase(it);
+            continue;
+        }
+        if (it->rank > rank) ok = false;
+        ++it;
+    }
+    if (!known) tTouched.push_back({db->shared, db, rank});
+    return ok;
+}
+#endif
+
 }  // namespace
 
 int LockType(OpenDb* db, int rectype, char mode) {
     if (FindRecord(db->schema, rectype) == nullptr)
         return Fail(db->task, DB_EBADREC, "record type " + std::to_string(rectype));
+    assert(KeepsDatabaseOrder(db) && "a thread locks databases in ascending lock rank (individual before common)");
     SharedDb& s = *db->shared;
     std::unique_lock<std::mutex> lk(s.m);
     assert(KeepsLockOrder(s, db, rectype, mode) &&

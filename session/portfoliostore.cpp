@@ -52,24 +52,9 @@ int CPortfolioStore::OpenUserDatabase(const std::string& /*folder*/, const std::
     return 1;
 }
 
-int CPortfolioStore::ReadPortfolioList(std::vector<ldb_portf_info>& out) {
-    return ReadList(out, [this](CRazeVuroDB& db, LdbPortfolioList& list) {
-        return db.ReadPortfolioList(m_nMarket, list);
-    });
-}
-
-int CPortfolioStore::DeleteLDBPortfRecord(const ldb_portf_info& rec) {
+int CPortfolioStore::ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange) {
     CRazeVuroDB* db = Database();
-    if (db == nullptr) return LDB_ABSENT;
-    const int result = db->DeleteLDBPortfRecord(rec.cPortfolioName, m_nMarket);
-    return result < 0 ? result : LDB_OK;
-}
-
-int CPortfolioStore::AddPortfRecord(const ldb_portf_info& rec) {
-    CRazeVuroDB* db = Database();
-    if (db == nullptr) return LDB_ABSENT;
-    ldb_portf_info copy = rec;
-    return db->AddPortfRecord(&copy, m_nMarket);
+    return db == nullptr ? LDB_ABSENT : db->ReplaceExchangePortfolios(exchange, m_nMarket);
 }
 
 void CPortfolioStore::CloseUserDatabase() {

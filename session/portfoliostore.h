@@ -16,10 +16,7 @@ public:
     // name "User<id>": the session opens that user's database by its id in the database folder;
     // until it is closed again the current user's database is closed on this thread.
     int OpenUserDatabase(const std::string& folder, const std::string& name) override;
-    int ReadPortfolioList(std::vector<ldb_portf_info>& out) override;
-    // Deletes the whole portfolio of the record's name.
-    int DeleteLDBPortfRecord(const ldb_portf_info& rec) override;
-    int AddPortfRecord(const ldb_portf_info& rec) override;
+    int ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& exchange) override;
     // Closes the user's database and opens the current user's again.
     void CloseUserDatabase() override;
 

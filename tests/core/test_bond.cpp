@@ -104,6 +104,19 @@ TEST(SpreadQuotes, QuotesAndRatiosOfTheLegsBestPrices) {
     EXPECT_EQ(0.0, r.dLtpRatio);  // a zero price on either side is 0, not an error
     CUtility::ComputeSpreadQuotes(nullptr, &r);
     CUtility::ComputeSpreadRatios(&legs, nullptr);
+
+    // Prices at the ends of the range: the differences stop there instead of wrapping.
+    legs.lBestBuyPrice[1] = INT32_MAX;
+    legs.lBestSellPrice[0] = -5;
+    legs.lBestSellPrice[1] = INT32_MIN;
+    legs.lBestBuyPrice[0] = 5;
+    legs.lPairBestSellPrice = INT32_MIN;
+    legs.lPairBestBuyPrice = INT32_MAX;
+    CUtility::ComputeSpreadQuotes(&legs, &r);
+    EXPECT_EQ(INT32_MAX, r.lBuyPrice);
+    EXPECT_EQ(INT32_MIN, r.lSellPrice);
+    EXPECT_EQ(INT32_MAX, r.lBuyGap);
+    EXPECT_EQ(INT32_MAX, r.lSellGap);
 }
 
 namespace {

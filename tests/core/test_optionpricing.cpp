@@ -158,6 +158,9 @@ TEST(OptionPricing, SearchesRefuseWhatNoVolatilityExplains) {
     EXPECT_EQ(0.0, CUtility::GetImpliedVolatilityByNewton(5, 6.5, s, 10000, 0, "CE"));
     EXPECT_EQ(12, CUtility::LeastCommonMultiple(4, 6));
     EXPECT_EQ(7, CUtility::LeastCommonMultiple(7, 7));
+    // A multiple beyond the 32-bit range stops at its end.
+    EXPECT_EQ(INT32_MAX, CUtility::LeastCommonMultiple(INT32_MAX, INT32_MAX - 1));
+    EXPECT_EQ(INT32_MAX - 1, CUtility::LeastCommonMultiple(INT32_MAX - 1, 2));
 }
 
 namespace {

@@ -64,14 +64,17 @@ protected:
 
     // Makes every new record of a record type of the market's database fail (or succeed again),
     // through a trigger on the engine's table of the type, set from a connection of its own.
-    void FailAddsOf(int rectype, bool fail = true) {
+    void FailAddsOf(int rectype, bool fail = true) { FailStoresOf("User7", rectype, "INSERT", fail); }
+    // The same for any store (op "INSERT", "UPDATE" or "DELETE") of the named database.
+    void FailStoresOf(const std::string& db, int rectype, const std::string& op, bool fail = true) {
         sqlite3* conn = nullptr;
-        ASSERT_EQ(sqlite3_open((m_root / "User7" / "User7.dbd").c_str(), &conn), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open((m_root / db / (db + ".dbd")).c_str(), &conn), SQLITE_OK);
         sqlite3_busy_timeout(conn, 10000);
         const std::string table = "r" + std::to_string(rectype);
-        const std::string sql = fail ? "CREATE TRIGGER fail_add BEFORE INSERT ON " + table +
+        const std::string trigger = "fail_" + op;
+        const std::string sql = fail ? "CREATE TRIGGER " + trigger + " BEFORE " + op + " ON " + table +
                                            " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"
-                                     : "DROP TRIGGER fail_add";
+                                     : "DROP TRIGGER " + trigger;
         EXPECT_EQ(sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(conn);
         sqlite3_close(conn);
     }

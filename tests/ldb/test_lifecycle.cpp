@@ -305,46 +305,30 @@ TEST_F(LifecycleTest, CommonReinitialisationLeavesOnlyTheMarkerAndARestoreSetsIt
     EXPECT_EQ(1, (First<ldb_common_flag_info>(LDB_COMMON, ldbrec::kCommonFlag).lFlag));
 }
 
-TEST_F(LifecycleTest, CopyBackMovesThePresentBackupFilesAndKeepsAFileWhoseCopyFailed) {
+// The copy-back is left out: nothing is written beside the database (where the engine never
+// reads), and the backup's files stay for the rebuild at the next opening.
+TEST_F(LifecycleTest, CopyBackLeavesTheBackupForTheRebuildAtOpening) {
     SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
     CRegistry(HKEY_CURRENT_USER, "SOFTWARE\\XQELT\\ZortCO-KWL\\Application Settings", "", TRUE);
     const fs::path backup = CUtility::ToLocalPath("A:\\BackUpCODB-KWL\\CD\\User7");
     const fs::path live = CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\CD\\User7");
+    const fs::path commonBackup = CUtility::ToLocalPath("A:\\BackUpCODB-KWL");
     ASSERT_FALSE(backup.empty());
     ASSERT_FALSE(live.empty());
-
-    // Nothing in the backup folder: nothing changes.
-    EXPECT_EQ(1, m_db.RestoreOldPortfFromFile(kMarket));
-    EXPECT_FALSE(fs::exists(live / "ldbportf.dat"));
-
     fs::create_directories(backup);
     fs::create_directories(live);
     std::ofstream(backup / "ldbportf.dat") << "portfolios";
-    std::ofstream(backup / "ldbportf.kq") << "key";
-    std::ofstream(live / "ldbportf.dat") << "old";
-    EXPECT_EQ(1, m_db.RestoreOldPortfFromFile(kMarket));
-    EXPECT_EQ("portfolios", ReadText(live / "ldbportf.dat"));
-    EXPECT_EQ("key", ReadText(live / "ldbportf.kq"));
-    EXPECT_FALSE(fs::exists(backup / "ldbportf.dat"));
-    EXPECT_FALSE(fs::exists(backup / "ldbportf.kq"));
-    EXPECT_FALSE(fs::exists(live / "ldbportf.kp"));
-
-    // A copy that cannot be made leaves the backup file for the next try.
     std::ofstream(backup / "ldborddef.dat") << "defaults";
-    fs::remove_all(live);
-    EXPECT_EQ(1, m_db.RestoreOldOEDFromFile(kMarket));
-    EXPECT_TRUE(fs::exists(backup / "ldborddef.dat"));
-    fs::create_directories(live);
-    EXPECT_EQ(1, m_db.RestoreOldOEDFromFile(kMarket));
-    EXPECT_EQ("defaults", ReadText(live / "ldborddef.dat"));
-    EXPECT_FALSE(fs::exists(backup / "ldborddef.dat"));
-
-    // The client master is not per user.
-    const fs::path commonBackup = CUtility::ToLocalPath("A:\\BackUpCODB-KWL");
     std::ofstream(commonBackup / "ldbclientinfo.dat") << "clients";
+    EXPECT_EQ(1, m_db.RestoreOldPortfFromFile(kMarket));
+    EXPECT_EQ(1, m_db.RestoreOldOEDFromFile(kMarket));
+    EXPECT_EQ(1, m_db.RestoreOldSDFromFile(kMarket));
     EXPECT_EQ(1, m_db.RestoreOldClientMasterFromFile(kMarket));
-    EXPECT_EQ("clients", ReadText(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\ldbclientinfo.dat")));
-    EXPECT_FALSE(fs::exists(commonBackup / "ldbclientinfo.dat"));
+    EXPECT_TRUE(fs::is_empty(live));
+    EXPECT_FALSE(fs::exists(CUtility::ToLocalPath("C:\\RIZIDOZA-KWL\\ldbclientinfo.dat")));
+    EXPECT_EQ("portfolios", ReadText(backup / "ldbportf.dat"));
+    EXPECT_EQ("defaults", ReadText(backup / "ldborddef.dat"));
+    EXPECT_EQ("clients", ReadText(commonBackup / "ldbclientinfo.dat"));
 }
 
 TEST_F(LifecycleTest, BulkWritersStoreAllOrNothing) {

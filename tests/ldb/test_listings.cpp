@@ -113,6 +113,17 @@ TEST_F(ListingsTest, OrderAndFillNumbers) {
     std::vector<double> none;
     EXPECT_EQ(m_db.GetAllOrderNumbers(none, 5, kMarket), LDB_ABSENT);
     EXPECT_EQ(m_db.GetAllOrderNumbers(none, -1, kMarket), LDB_ABSENT);
+
+    // A refused lock is "don't know", never "no orders".
+    m_db.CloseDatabase(kMarket);
+    EXPECT_EQ(m_db.GetAllOrderNumbers(none, 1, kMarket), LDB_LOCKFAIL);
+    EXPECT_EQ(m_db.GetAllOrderNumbers(none, -1, kMarket), LDB_LOCKFAIL);
+    EXPECT_EQ(m_db.GetAllAuctionOrderNumbers(none, 1, kMarket), LDB_LOCKFAIL);
+    std::vector<ldb_order_info> rows;
+    EXPECT_EQ(m_db.GetMultipleOrderTradeStatus(rows, kMarket), LDB_LOCKFAIL);
+    EXPECT_EQ(m_db.GetMultipleOrdInfo(ldb_order_key_g{}, 0, rows, kMarket), LDB_LOCKFAIL);
+    EXPECT_TRUE(rows.empty());
+    ASSERT_EQ(m_db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, kMarket), LDB_OK);
 }
 
 TEST_F(ListingsTest, OrderStateShowsOnlyTheFirstChange) {

@@ -129,6 +129,17 @@ TEST_F(PriceLimitsTest, LimitsAreRoundedUpToTheTickSize) {
     EXPECT_EQ((std::vector<std::vector<int32_t>>{{905, 1205, 100, 1005, 1}}), EntryLimits());
 }
 
+// A band at the top of the range: rounding up to the tick stops there instead of wrapping.
+TEST_F(PriceLimitsTest, RoundingAtTheTopOfTheRangeStopsThere) {
+    AddContract(1, "ALFA", 50, INT32_MAX, 1000, 1000);
+    m_db.InitOrderPriceLimits(nullptr);
+    ASSERT_EQ(0, m_db.UpdateOrderPriceLimit(Setting('O', 'Y', 1000, INT32_MAX - 1)));
+    const auto limits = EntryLimits();
+    ASSERT_EQ(1u, limits.size());
+    EXPECT_EQ(INT32_MAX, limits[0][1]);
+    EXPECT_EQ(INT32_MAX, limits[0][3]);
+}
+
 TEST_F(PriceLimitsTest, BothSidesClearTheOneSidedRowsAndAOneSidedSettingMovesThemAcross) {
     AddContract(1, "NIVRA", 50, 5000);
     m_db.InitOrderPriceLimits(nullptr);

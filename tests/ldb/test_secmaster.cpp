@@ -137,6 +137,23 @@ TEST_F(SecMasterTest, StatusWordsByMarketTypeAndTheStatusReset) {
     EXPECT_EQ(0, m_db.GetTickerSelection(999));
 }
 
+// A status that did not land is reported, so that the logon asks for its full download.
+TEST_F(SecMasterTest, StatusWritersReportAStoreThatDidNotLand) {
+    AddSecurity(Security(1001, "FUTIDX", "ALFA", 100, -1, "XX"));
+    AddSecurity(Security(1002, "FUTIDX", "BRAVO", 100, -1, "XX"));
+    FailStoresOf("ComRiziDOZA", ldbrec::kSecurity, "UPDATE");
+    EXPECT_EQ(LDB_STOREFAIL, m_db.ResetMarketStatuses(0, 0, 1001, -1));
+    EXPECT_EQ(LDB_STOREFAIL, m_db.UpdateSecurityEligibility({{1001, {3, 1, 1, 1}}, {4242, {9, 9, 9, 9}}}));
+    const uint8_t ticker[8] = {0, 0, 0, 0, 4, 0, 0, 0};
+    EXPECT_NE(LDB_OK, m_db.WriteSecInfo(1001, 0, ticker));
+    FailStoresOf("ComRiziDOZA", ldbrec::kSecurity, "UPDATE", false);
+    EXPECT_EQ(LDB_OK, m_db.ResetMarketStatuses(1, 0, 1001, -1));
+    EXPECT_EQ(1, m_db.UpdateSecurityEligibility({{1001, {3, 1, 1, 1}}, {4242, {9, 9, 9, 9}}}));
+    ldb_security_info s{};
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(1001, &s));
+    EXPECT_EQ(s.MarketTypes[0].iStatus, 3);
+}
+
 TEST_F(SecMasterTest, LookUpsByContractSymbolAndManyTokens) {
     AddSecurity(Security(1001, "FUTIDX", "ALPHA", 100, -1, "XX", "XX", 0));
     AddSecurity(Security(1002, "FUTIDX", "ALPHA", 100, -1, "XX", "XX", 3));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "core/utility.h"
 #include "ldb/masterlines.h"
 #include "ldb/uploadldb.h"
+#include "tests/common/mutations.h"
 #include "tests/ldb/master_fixture.h"
 #include "testhost/masterfiles.h"
 
@@ -275,6 +277,81 @@ TEST_F(UploadTest, ABadDeleteFlagStopsTheFileAndKeepsWhatWasWritten) {
     EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(after.token, &s));
 }
 
+// A store that fails is a failure: two tokens for one contract stop the file at the second.
+TEST_F(UploadTest, AFailedStoreStopsTheFileAtThatLine) {
+    const testhost::ContractLine first = m_market.contracts[m_spec.assets + 1];
+    testhost::ContractLine twin = first;
+    twin.token = 9001;
+    const testhost::ContractLine after = m_market.contracts[m_spec.assets + 2];
+    WriteFile("co_contract.txt", "ZORTCO\r\n" + testhost::FormatContractLine(first) + "\r\n" +
+                                     testhost::FormatContractLine(twin) + "\r\n" +
+                                     testhost::FormatContractLine(after) + "\r\n");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(0, upload.UploadContractFile());
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Last Record Read was " + first.symbol), std::string::npos) << log;
+    EXPECT_NE(log.find("Error in Updating the  Database of Contract.Program Aborted."), std::string::npos) << log;
+    EXPECT_EQ(log.find("COMPLETED"), std::string::npos) << log;
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error in Adding Record in  Database", "Error in Updating the Database"}));
+    ldb_security_info s{};
+    EXPECT_EQ(LDB_OK, m_db.GetSecurityByToken(first.token, &s));
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(twin.token, &s));
+    EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(after.token, &s));
+}
+
+// The line with field n's text replaced.
+std::string WithField(const std::string& line, int n, const std::string& text) {
+    size_t start = 0;
+    for (int i = 0; i < n; ++i) start = line.find('|', start) + 1;
+    const size_t end = line.find('|', start);
+    return line.substr(0, start) + text + line.substr(end);
+}
+
+// A number its record field cannot hold stops the file at its line, as a failed store does.
+TEST_F(UploadTest, ANumberOutOfItsRangeStopsTheFileAtItsLine) {
+    const testhost::ContractLine& first = m_market.contracts[m_spec.assets + 1];
+    const testhost::ContractLine& bad = m_market.contracts[m_spec.assets + 2];
+    const testhost::ContractLine& after = m_market.contracts[m_spec.assets + 3];
+    const struct {
+        int field;
+        const char* text;
+    } cases[] = {{7, "9999999999"},  {36, "3000000000"}, {10, "40000"}, {34, "inf"},
+                 {35, "nan"},        {35, "99999999999999999999"},    {33, "1e999"}, {47, "2147483648"}};
+    for (const auto& c : cases) {
+        platform::ClearMessageBoxRecords();
+        WriteFile("co_contract.txt", "ZORTCO\r\n" + testhost::FormatContractLine(first) + "\r\n" +
+                                         WithField(testhost::FormatContractLine(bad), c.field, c.text) + "\r\n" +
+                                         testhost::FormatContractLine(after) + "\r\n");
+        {
+            CUploadLDB upload(1, &m_db);
+            EXPECT_EQ(0, upload.UploadContractFile()) << c.field << " " << c.text;
+        }
+        const std::string log = LogText();
+        EXPECT_NE(log.find("\nLine 3: the number in field " + std::to_string(c.field) +
+                           " is out of range.\nError in Updating the  Database of Contract.Program Aborted."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("COMPLETED"), std::string::npos) << log;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Error in Updating the Database"}) << c.field << " " << c.text;
+        ldb_security_info s{};
+        EXPECT_EQ(LDB_OK, m_db.GetSecurityByToken(first.token, &s));
+        EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(bad.token, &s)) << c.field << " " << c.text;
+        EXPECT_EQ(LDB_ABSENT, m_db.GetSecurityByToken(after.token, &s));
+    }
+    // The largest numbers that fit are taken.
+    WriteFile("co_contract.txt",
+              "ZORTCO\r\n" + WithField(testhost::FormatContractLine(bad), 7, "2147483647") + "\r\n");
+    {
+        CUploadLDB upload(1, &m_db);
+        EXPECT_EQ(1, upload.UploadContractFile());
+    }
+    ldb_security_info s{};
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(bad.token, &s));
+    EXPECT_EQ(INT32_MAX, s.lStrikePrice);
+}
+
 TEST_F(UploadTest, UnderlyingsAreTakenOnlyWhenMarkedAsAssets) {
     testhost::ContractLine plain = m_market.contracts[0];
     plain.token = 500;
@@ -327,6 +404,37 @@ TEST_F(UploadTest, ParticipantsAndSpreadsFollowTheirLineRules) {
     EXPECT_TRUE(All<ldb_spdcontract_info>(ldbrec::kSpreadContract).empty());
 }
 
+// Damaged lines of every master file go through the upload: each file is loaded or stopped,
+// never read outside its line, whatever the bytes.
+TEST_F(UploadTest, DamagedMasterLinesAreLoadedOrRefused) {
+    auto participants = [](CUploadLDB& u) { return u.UploadParticipantFile(1); };
+    const std::vector<std::pair<std::string, std::function<int(CUploadLDB&)>>> files = {
+        {"co_contract.txt", [](CUploadLDB& u) { return u.UploadContractFile(); }},
+        {"co_participant.txt", participants},
+        {"co_spd_contract.txt", [](CUploadLDB& u) { return u.UploadSpreadContractFile(); }},
+        {"co_comb_contract.txt", [](CUploadLDB& u) { return u.UploadCrossCurrencyContractFile(); }},
+        {"security.txt", [](CUploadLDB& u) { return u.UploadSecurityFile(); }},
+    };
+    std::mt19937 rng(1214);
+    for (const auto& [name, load] : files) {
+        // The generated file's header and first record line are the seed.
+        std::ifstream in(m_drive / name, std::ios::binary);
+        std::string header, line;
+        ASSERT_TRUE(std::getline(in, header)) << name;
+        ASSERT_TRUE(std::getline(in, line)) << name;
+        in.close();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const robust::Bytes seed(line.begin(), line.end());
+        const int cases = robust::ForEachMutation(seed, {}, rng, 200, [&](const robust::Bytes& bytes) {
+            WriteFile(name, header + "\n" + std::string(bytes.begin(), bytes.end()) + "\r\n");
+            CUploadLDB upload(1, &m_db);
+            const int rc = load(upload);
+            EXPECT_TRUE(rc == 0 || rc == 1) << name;
+        });
+        EXPECT_GT(cases, 200) << name;
+    }
+}
+
 TEST(MasterLines, FieldsAreCutToTheirSlotsAndAbsentFieldsReadAsBlanks) {
     char cross[ldbmaster::kCrossCurrencyBufferSize];
     std::memset(cross, ' ', sizeof cross);
@@ -364,25 +472,14 @@ public:
         folders.insert(folder);
         return 0;
     }
-    int ReadPortfolioList(std::vector<ldb_portf_info>& out) override {
-        ldb_portf_info own{};
-        own.cKind = 'U';
-        ldb_portf_info exchange{};
-        exchange.cKind = 'E';
-        out = {own, exchange};
-        return 0;
-    }
-    int DeleteLDBPortfRecord(const ldb_portf_info& rec) override {
-        deleted += rec.cKind == 'E' ? 1 : 100;
-        return 0;
-    }
-    int AddPortfRecord(const ldb_portf_info&) override {
-        ++added;
+    int ReplaceExchangePortfolios(const std::vector<ldb_portf_info>& given) override {
+        ++replaced;
+        added += static_cast<int>(given.size());
         return 0;
     }
     void CloseUserDatabase() override {}
     std::set<std::string> opened, folders;
-    int deleted = 0, added = 0;
+    int replaced = 0, added = 0;
     int readResult = 0;
 };
 
@@ -405,7 +502,7 @@ TEST_F(UploadTest, PortfoliosGoOnlyToFoldersNamedAsUserDatabases) {
     CUploadLDB::SetPortfolioStore(nullptr);
     EXPECT_EQ(store.opened, (std::set<std::string>{"User7", "User12"}));
     for (const std::string& f : store.folders) EXPECT_EQ(fs::path(f).parent_path(), users) << f;
-    EXPECT_EQ(store.deleted, 2);  // only the exchange's entries, once per user database
+    EXPECT_EQ(store.replaced, 2);  // once per user database
     EXPECT_EQ(store.added, 2);
 }
 
@@ -420,7 +517,7 @@ TEST_F(UploadTest, PortfoliosThatCannotBeReadAreNotDistributed) {
     }
     CUploadLDB::SetPortfolioStore(nullptr);
     EXPECT_TRUE(store.opened.empty());
-    EXPECT_EQ(store.deleted + store.added, 0);
+    EXPECT_EQ(store.replaced + store.added, 0);
 }
 
 }  // namespace

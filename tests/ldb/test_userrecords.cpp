@@ -310,7 +310,7 @@ TEST_F(UserRecordsTest, SuoqlReadsCopyTheirBytesOnlyWhenFound) {
     EXPECT_EQ(LDB_OK, m_db.GetSUOQLTimes(times, kMarket));
     EXPECT_EQ(200, times[1]);
     Close(kMarket);
-    EXPECT_EQ(1, m_db.CheckSymbolInSUOQLLDB("ROLVANEX", kMarket));  // refused reads as absent
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.CheckSymbolInSUOQLLDB("ROLVANEX", kMarket));  // refused: don't know
     EXPECT_EQ(LDB_LOCKFAIL, m_db.GetSUOQLRecord(key, out, kMarket));
     Reopen(kMarket);
 }
@@ -478,6 +478,22 @@ TEST_F(UserRecordsTest, ASecurityUpdateRepricesTheOpenOrdersOfItsContractTogethe
     Reopen(kMarket);
     ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(4001, &after));
     EXPECT_EQ(1, after.MarketTypes[0].iStatus);
+
+    // A store that fails leaves both as they were, and the same call done again does it all; a
+    // buy's price is negated within the range.
+    AddRec(kMarket, ldbrec::kOrder, row(6, 1, '1'));
+    FailStoresOf("User7", ldbrec::kOrder, "UPDATE");
+    EXPECT_EQ(LDB_STOREFAIL, m_db.UpdateSecurityAndOpenOrders(4001, 1 << 16, 1, INT32_MIN, kMarket));
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(4001, &after));
+    EXPECT_EQ(1, after.MarketTypes[0].iStatus);
+    EXPECT_EQ(111, All<ldb_order_info>(kMarket, ldbrec::kOrder)[4].lPrice);
+    FailStoresOf("User7", ldbrec::kOrder, "UPDATE", false);
+    EXPECT_EQ(LDB_OK, m_db.UpdateSecurityAndOpenOrders(4001, 1 << 16, 1, INT32_MIN, kMarket));
+    ASSERT_EQ(LDB_OK, m_db.GetSecurityByToken(4001, &after));
+    EXPECT_EQ(2, after.MarketTypes[0].iStatus);
+    const auto again = All<ldb_order_info>(kMarket, ldbrec::kOrder);
+    EXPECT_EQ(INT32_MIN, again[4].lPrice);
+    EXPECT_EQ(INT32_MAX, again[5].lPrice);
 }
 
 TEST_F(UserRecordsTest, ThePasswordRecordHoldsOnlyTheCheckValue) {
@@ -487,6 +503,29 @@ TEST_F(UserRecordsTest, ThePasswordRecordHoldsOnlyTheCheckValue) {
     EXPECT_EQ(nullptr, memmem(&recs[0], sizeof recs[0], "abcdefgh", 8));
     EXPECT_EQ(0, m_db.CheckUserPassword("abcdefgh", kMarket));
     EXPECT_NE(0, m_db.CheckUserPassword("abcdefgX", kMarket));
+}
+
+// Every reader takes the first status record: a second password rewrites the one record, and
+// neither a new trading day nor a re-initialise loses the stored check value.
+TEST_F(UserRecordsTest, ThePasswordCheckStaysInTheOneStatusRecord) {
+    auto status = [&] { return All<ldb_user_status_info>(kMarket, ldbrec::kUserStatus); };
+    ASSERT_EQ(LDB_OK, m_db.AddPasswordRecord("abcdefgh", kMarket));
+    ASSERT_EQ(LDB_OK, m_db.SetReinitialiseIndicator(2, kMarket));
+    ASSERT_EQ(LDB_OK, m_db.AddPasswordRecord("zyxwvuts", kMarket));
+    ASSERT_EQ(1u, status().size());
+    EXPECT_EQ(2, status()[0].iReinitialise);
+    EXPECT_EQ(0, m_db.CheckUserPassword("zyxwvuts", kMarket));
+    EXPECT_NE(0, m_db.CheckUserPassword("abcdefgh", kMarket));
+
+    ASSERT_EQ(LDB_OK, m_db.SetReinitialiseIndicator(1, kMarket));
+    EXPECT_EQ(1, m_db.InitializeUserStatus(kMarket));
+    ASSERT_EQ(1u, status().size());
+    EXPECT_EQ(0, m_db.CheckUserPassword("zyxwvuts", kMarket));
+
+    EXPECT_EQ(1, m_db.Batch1EndTime(100, 200, kMarket));
+    ASSERT_EQ(1u, status().size());
+    EXPECT_EQ(200, status()[0].lStamp);
+    EXPECT_EQ(0, m_db.CheckUserPassword("zyxwvuts", kMarket));
 }
 
 TEST_F(UserRecordsTest, AGiveUpIsClaimedOnceAndOnlyWhilePending) {

@@ -454,6 +454,31 @@ TEST_F(LdbDownloadTest, AnAssetListStopsAtItsFirstFailingEntryWithoutItsClosingR
     EXPECT_EQ(m_download.LostRecords(), 1);
 }
 
+// A status stamp that cannot be read says nothing about the day: the stored day's rows stay.
+TEST_F(LdbDownloadTest, AStatusStampThatCannotBeReadKeepsTheStoredDay) {
+    class RefusedStatusDb : public CRDMDB {
+    public:
+        int GetStatusRecordTime(ldb_user_status_info*, int16_t) override { return LDB_LOCKFAIL; }
+    };
+    RefusedStatusDb db;
+    ASSERT_EQ(db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON), LDB_OK);
+    ASSERT_EQ(db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, kMarket), LDB_OK);
+    ldb_order_info order{};
+    order.dOrderNumber = 77;
+    order.iLatestStatus = 1;
+    Add(kMarket, ldbrec::kOrder, &order);
+    CLdbDownload download(&db);
+    download.SetMoreWaiting(&NothingWaiting);
+    CLdbDownload::RequestInputs in;
+    in.batchTime = 4242;
+    const auto request = ldbdownload::BuildUpdateRequest(download.PrepareRequest(in));
+    EXPECT_EQ(request[56], 'N');
+    std::vector<double> numbers;
+    EXPECT_EQ(m_db.GetAllOrderNumbers(numbers, 1, kMarket), LDB_OK);
+    db.CloseDatabase(kMarket);
+    db.CloseDatabase(LDB_COMMON);
+}
+
 TEST_F(LdbDownloadTest, TheRequestCarriesTheStatusWordsAndTheBatchFlag) {
     CLdbDownload::RequestInputs in;
     in.batchTime = 4242;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "session/windowtypes.h"
 #include "testhost/masterfiles.h"
 #include "testhost/testhost.h"
+#include "tests/common/mutations.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 
@@ -748,4 +750,38 @@ TEST_F(AlertDialogTest, AOneTimeAlertFiresOnceEvenOnTwoRecordsOfOneMessage) {
     EXPECT_EQ(FileAlerts()[0].bEnabled, 0);
     // The fields of the selected alert show the change.
     EXPECT_FALSE(dialog->IsDlgButtonChecked(IDC_ALERT_ENABLE));
+}
+
+// A damaged alert file is read within its bytes: the dialog loads what it holds, shows it, and
+// tests every record against a crossing broadcast, whatever its fields say.
+TEST_F(AlertDialogTest, ADamagedAlertFileIsReadWithinItsBytes) {
+    ALERT a = MakeAlert(FutureToken(), kAlertLtpAtOrBelow, 25000);
+    a.iSeverity = 1;
+    a.bWarningSound = 1;
+    a.iAutoCloseSeconds = 5;
+    ALERT b = MakeAlert(FutureToken(), kAlertQtyPercent, 100, 50.0);
+    std::vector<ALERT> seedAlerts = {a, b};
+    ASSERT_TRUE(alerts::WriteAlertFile(AlertFile(), seedAlerts));
+    std::ifstream in(AlertFile(), std::ios::binary);
+    const robust::Bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // Market type, token, alert type, severity, auto-close seconds and market of both records.
+    std::vector<robust::Field> fields;
+    for (size_t base : {size_t{0}, kAlertRecordSize})
+        for (const robust::Field& f : {robust::Field{0, 2, false}, robust::Field{4, 4, false}, robust::Field{12, 2, false},
+                                       robust::Field{28, 2, false}, robust::Field{40, 2, false},
+                                       robust::Field{44, 4, false}})
+            fields.push_back({base + f.offset, f.width, false});
+    std::mt19937 rng(20261214);
+    const int cases = robust::ForEachMutation(seed, fields, rng, 60, [&](const robust::Bytes& bytes) {
+        {
+            std::ofstream out(AlertFile(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        OpenDialog();
+        EXPECT_EQ(dialog->GetAlerts().size(), bytes.size() / kAlertRecordSize);
+        Deliver(1, Mbp(1, {{FutureToken(), 1, 1000, 100}}));
+        Deliver(0, Mbp(0, {{FutureToken() & 0x7FFF, 1, 1000, 100}}));
+    });
+    EXPECT_GT(cases, 100);
 }

@@ -411,6 +411,32 @@ TEST_F(DbEngineTest, LockOrderIsCheckedInDebugBuilds) {
 #endif
 }
 
+// Across databases: while a thread holds a lock in a database of a higher rank it takes none in
+// one of a lower rank; the other way round is the order.
+TEST_F(DbEngineTest, DatabasesAreLockedInAscendingRank) {
+    DbSchema high = TestSchema();
+    high.kind = "high";
+    high.lockRank = 1;
+    ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "H", "H", high));
+    DB_TASK* other = nullptr;
+    ASSERT_EQ(DB_OKAY, d_opentask(&other));
+    tasks.push_back(other);
+    ASSERT_EQ(DB_OKAY, d_open("H", "s", &high, other));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, task, 0));
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            d_reclock(10001, "r", other, 0);
+            d_reclock(10001, "r", task, 0);
+        },
+        "ascending lock rank");
+#endif
+}
+
 TEST_F(DbEngineTest, AskingAgainForATypeAlreadyHeldKeepsTheLockOrder) {
     ASSERT_EQ(DB_OKAY, d_trbegin("t", task));
     ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", task, 0));

@@ -2,6 +2,7 @@
 // database of the database folder gets the current user's exchange portfolios in place of its
 // own, keeps the user's portfolios, and the current user's database is this thread's again.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <set>
@@ -73,6 +74,32 @@ TEST_F(PortfolioStoreTest, EveryUserDatabaseGetsTheExchangePortfoliosAndKeepsIts
     using Set = std::set<std::pair<std::string, int32_t>>;
     EXPECT_EQ(Portfolios(), (Set{{"NIVRA", 1001}, {"NIVRA", 1002}, {"MINE", 1003}}));
     AsUser(12, [&] { EXPECT_EQ(Portfolios(), (Set{{"NIVRA", 1001}, {"NIVRA", 1002}, {"OWN", 1600}})); });
+}
+
+// A user database whose new portfolios cannot be stored keeps what it had: the delete and the
+// adds are one transaction, and the distribution says that it failed.
+TEST_F(PortfolioStoreTest, AUserDatabaseThatCannotTakeThePortfoliosKeepsItsOwnAndTheFailureIsReported) {
+    AddPortfolio("IDXA", 'E', 1001);
+    ASSERT_EQ(0, ldb::CreateDatabaseFiles(root / "User12", "User12"));
+    AsUser(12, [&] {
+        AddPortfolio("OLD", 'E', 1500);
+        AddPortfolio("OWN", 'U', 1600);
+    });
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((root / "User12" / "User12.dbd").c_str(), &conn));
+    const std::string trigger = "CREATE TRIGGER fail_add BEFORE INSERT ON r" + std::to_string(ldbrec::kPortfolio) +
+                                " BEGIN SELECT RAISE(ABORT, 'injected failure'); END";
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(conn, trigger.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(conn);
+    sqlite3_close(conn);
+
+    CPortfolioStore::Install();
+    {
+        CUploadLDB upload(1, db);
+        EXPECT_EQ(4, upload.DistributeExchangePortfolios());
+    }
+    EXPECT_STREQ(db->GetDBContext(1)->name, "User25");
+    using Set = std::set<std::pair<std::string, int32_t>>;
+    AsUser(12, [&] { EXPECT_EQ(Portfolios(), (Set{{"OLD", 1500}, {"OWN", 1600}})); });
 }
 
 TEST_F(PortfolioStoreTest, AUserFolderWithoutADatabaseStopsTheDistributionAndLeavesTheCurrentDatabaseOpen) {
