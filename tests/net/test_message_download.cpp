@@ -361,7 +361,7 @@ TEST_F(MessageDownload, TheDrainAtTheEndOfADownloadBelongsToTheSessionItBeganIn)
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request.data(), 100));
     ASSERT_TRUE(WaitFor([&] { return host.Received().size() > before; }));
     Bytes confirmation = testhost::BuildHostMessage(2073, 316);
-    std::memcpy(confirmation.data() + 64, "NIFTY     ", 10);
+    std::memcpy(confirmation.data() + 64, "NIVRA     ", 10);
     ASSERT_TRUE(host.SendHostMessage(confirmation));
     Settle(300);
     EXPECT_EQ(gConfirmations.load(), 0);
