@@ -277,7 +277,9 @@ public:
     // Guards the maps above while a logon or a security update writes them and other threads read.
     mutable std::recursive_mutex m_mapLock;
 
-    // File-name tables of the local database's backup and restore.
+    // File-name tables of the local database's backup and restore (Part 1.107). Position 0 of the
+    // two common tables is the database file, the only one of the set that exists under our
+    // engine; the other names are record types inside it (core/utility_backup.cpp).
     int32_t m_nCommonFileCount = 0;
     std::vector<std::string> m_pszCommonFiles;
     std::vector<std::string> m_pszCommonBackupFiles;
@@ -640,7 +642,9 @@ public:
     void RebuildClientInfoFiles(int market);
     void RebuildDebarredClientFiles(int market);
     void RebuildUserDatabase(int market);
-    // The individual database's file set, in order.
+    // The individual database's file set that a new user's database is made from: the database
+    // file alone, the one file the engine keeps (the old engine's data and key files of the set
+    // are record types inside it).
     static const std::vector<std::string>& IndividualFileSet();
     // Copies a file of this machine over another, flushed to disk; false when any step failed
     // (a partial destination is removed).

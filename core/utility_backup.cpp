@@ -6,9 +6,13 @@
 // process killed half-way) leaves the previous backup, or the database, whole. A swap that was
 // cut short is finished or undone by the next backup or restore.
 //
-// The database itself (the schema file of the set) is copied through the engine's online backup,
-// never as a plain file: other threads may have it open and write it while the copy is taken.
-// The other names of the set are the engine's empty companions and are copied as files.
+// Under our engine a database is its one file, the schema file of the set (design.md "Database
+// engine"); the set's other names are the old engine's data and key files, whose records lie
+// inside that file, so no file of those names is made, copied or looked for. They still name the
+// set to the swaps and to the deletion, so that files of those names that an earlier version left
+// in a folder are dropped rather than carried along. The database file is copied through the
+// engine's online backup, never as a plain file: other threads may have it open and write it
+// while the copy is taken.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,21 +126,15 @@ bool CopyDatabase(const fs::path& from, const fs::path& to) {
     return dbengine::BackupDatabaseFile(from, to) == DB_OKAY && FsyncPath(to, false);
 }
 
-// Copies from/names[i] to staging/toNames[i] for every i. Position 0 of both lists is the schema
-// file, which holds the whole database.
-CopyResult CopySet(const fs::path& from, const std::vector<std::string>& names, const fs::path& staging,
-                   const std::vector<std::string>& toNames) {
-    for (size_t i = 0; i < names.size() && i < toNames.size(); ++i) {
-        switch (CopyHookAnswer(names[i])) {
-            case 1: return CopyResult::Failed;
-            case 2: return CopyResult::Killed;
-            default: break;
-        }
-        const bool copied = i == 0 ? CopyDatabase(from / names[i], staging / toNames[i])
-                                   : CopyDurable(from / names[i], staging / toNames[i], true);
-        if (!copied) return CopyResult::Failed;
+// Copies the database file from/name to staging/toName.
+CopyResult CopyDatabaseFile(const fs::path& from, const std::string& name, const fs::path& staging,
+                            const std::string& toName) {
+    switch (CopyHookAnswer(name)) {
+        case 1: return CopyResult::Failed;
+        case 2: return CopyResult::Killed;
+        default: break;
     }
-    return CopyResult::Done;
+    return CopyDatabase(from / name, staging / toName) ? CopyResult::Done : CopyResult::Failed;
 }
 
 std::set<std::string> NameSet(const std::vector<std::string>& names) {
@@ -206,16 +204,12 @@ bool CUtility::CopyFileDurably(const std::string& from, const std::string& to) {
 }
 
 const std::vector<std::string>& CUtility::IndividualFileSet() {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> v = {"IdvRiziDOZA.dbd"};
-        const DbSchema& schema = ldb::IndividualSchema();
-        v.insert(v.end(), schema.fileNames.begin(), schema.fileNames.end());
-        return v;
-    }();
+    static const std::vector<std::string> files = {"IdvRiziDOZA.dbd"};
     return files;
 }
 
 int CUtility::CloseAndBackUpCommonDatabase(int market) {
+    if (m_nCommonFileCount < 1) return 1;
     gApp.OpenCommonDatabase(market);
     // An empty database is never backed up.
     if (CommonSecurityCheck() != 0) return 1;
@@ -234,10 +228,9 @@ int CUtility::CloseAndBackUpCommonDatabase(int market) {
     const fs::path staging = Sibling(backup, ".new");
     fs::remove_all(staging, ec);
     if (!fs::create_directory(staging, ec)) return 1;
-    const std::vector<std::string> names(m_pszCommonFiles.begin(), m_pszCommonFiles.begin() + m_nCommonFileCount);
     const std::vector<std::string> backups(m_pszCommonBackupFiles.begin(),
                                            m_pszCommonBackupFiles.begin() + m_nCommonFileCount);
-    switch (CopySet(live, names, staging, backups)) {
+    switch (CopyDatabaseFile(live, m_pszCommonFiles[0], staging, backups[0])) {
         case CopyResult::Killed: return 1;  // as if the process died here: nothing is cleaned
         case CopyResult::Failed: fs::remove_all(staging, ec); return 1;
         case CopyResult::Done: break;
@@ -257,11 +250,11 @@ int CUtility::RestoreCommonDatabase(int market) {
     RecoverSwap(backup);
     RecoverSwap(live);
     const int n = m_nCommonFileCount;
-    for (int i = 0; i < n; ++i) {
-        std::FILE* f = std::fopen((fs::path(backup) / m_pszCommonBackupFiles[static_cast<size_t>(i)]).c_str(), "rb");
-        if (f == nullptr) return 1;
-        std::fclose(f);
-    }
+    if (n < 1) return 1;
+    // The backup is complete when its database file can be read.
+    std::FILE* f = std::fopen((fs::path(backup) / m_pszCommonBackupFiles[0]).c_str(), "rb");
+    if (f == nullptr) return 1;
+    std::fclose(f);
     // No thread may keep the live files open across the swap: its connection would go on with
     // the old database. This thread's close failing refuses the restore, as does another
     // thread's (named by the close on all threads); the threads closed so far open again.
@@ -281,7 +274,7 @@ int CUtility::RestoreCommonDatabase(int market) {
     fs::create_directories(staging, ec);
     const std::vector<std::string> names(m_pszCommonFiles.begin(), m_pszCommonFiles.begin() + n);
     const std::vector<std::string> backups(m_pszCommonBackupFiles.begin(), m_pszCommonBackupFiles.begin() + n);
-    CopyResult copied = ec ? CopyResult::Failed : CopySet(backup, backups, staging, names);
+    CopyResult copied = ec ? CopyResult::Failed : CopyDatabaseFile(backup, backups[0], staging, names[0]);
     if (copied == CopyResult::Killed) return 2;
     if (copied == CopyResult::Failed || !SwapIn(staging, live, NameSet(names), NameSet(names))) {
         // The live files were never touched: the database opens again as it was, on every thread.
@@ -341,6 +334,7 @@ int CUtility::CreateUserDatabase(int market) {
     if (fs::is_directory(folder, ec) && fs::directory_iterator(folder, ec) != fs::directory_iterator()) return 1;
     fs::create_directory(folder, ec);
     const std::string initial = ToLocalPath(GetPath(static_cast<int16_t>(market), 6));
+    // The set is the database file alone: the one file the engine opens.
     for (const std::string& name : IndividualFileSet()) {
         if (initial.empty()) break;
         const fs::path from = fs::path(initial) / name;

@@ -4,6 +4,11 @@
 // one of them as a temporary database, reads the records it carries over and adds them to the
 // live database of the calling thread. The leftovers in the backup root are removed only once
 // their records were carried over; when that fails they stay for the next opening.
+//
+// Only the database file is copied for the temporary database: under our engine it holds every
+// record, and the old engine's data and key files named beside it hold nothing that is read. The
+// client and debarred-client data files of the backup root are still the marks that a carry-over
+// is due, and are removed with their key files once it is done.
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -102,7 +107,6 @@ void RebuildCommonRecords(int market, int rectype, const char* dataFile, const c
     const fs::path t = fs::path(liveRoot) / "TempComRiziDOZA";
     fs::create_directories(t, ec);
     CopyInto(f / "ComRiziDOZA.dbd", t / "TempComRiziDOZA.dbd");
-    for (const char* name : {dataFile, keyFiles[0], keyFiles[1]}) CopyInto(f / name, t / name);
 
     bool carried = false;
     CRDMDB temp;
@@ -146,13 +150,12 @@ void CUtility::RebuildUserDatabase(int market) {
     const std::string liveRoot = ToLocalPath(GetPath(static_cast<int16_t>(market), 4));
     if (liveRoot.empty()) return;
     const fs::path t = fs::path(liveRoot) / ("TempUser" + id);
-    // A copy, not a move: the backup stays until its records are in the live database.
+    // A copy, not a move: the backup stays until its records are in the live database. Its
+    // database file is all that is read.
     fs::remove_all(t, ec);
     fs::create_directories(t, ec);
-    for (const fs::directory_entry& e : fs::directory_iterator(p, ec)) {
-        if (e.is_regular_file(ec) && !e.is_symlink(ec)) CopyInto(e.path(), t / e.path().filename());
-    }
-    fs::rename(t / ("User" + id + ".dbd"), t / ("TempUser" + id + ".dbd"), ec);
+    const fs::path from = fs::path(p) / ("User" + id + ".dbd");
+    if (fs::is_regular_file(from, ec) && !fs::is_symlink(from, ec)) CopyInto(from, t / ("TempUser" + id + ".dbd"));
 
     bool carried = false;
     CRDMDB temp;

@@ -160,15 +160,6 @@ DbSchema BuildCommon() {
         {56, 10018}, {57, 10018}, {58, 10018}, {59, 10019}, {60, 10019}, {61, 10019}, {62, 10021}, {63, 10021},
         {64, 10021}, {65, 10000}, {66, 10020},
     };
-    s.fileNames = {"ldbhilo.dat", "ldbhilo.ka", "ldbmkt.dat", "ldbmkt.ke", "ldbmkt.kf", "ldboi.dat", "ldboi.ko",
-                   "ldbonoff.dat", "ldbpar.dat", "ldbpar.ks", "ldbpar.kt", "ldbpar.ku", "ldbrpt1.dat", "ldbrpt1.kx",
-                   "ldbrpt2.dat", "ldbrpt2.ky", "ldbrpt3.dat", "ldbrpt3.kz", "ldbsec.dat", "ldbsec.kep", "ldbsec.kp",
-                   "ldbsec.kq", "ldbsec.kr", "ldbsec.ku", "ldbsec.kv", "ldbSpMkt.dat", "ldbSpMkt.kt",
-                   "ldbstatus.dat", "ldbindex.dat", "ldbind.ki", "ldbind.kj", "ldbind.kk", "ldbind.kl",
-                   "ldbbcmp.dat", "ldbind.kb", "ldbind.kc", "ldbseccompname.kt", "ldbasset.dat", "ldbasset.kp",
-                   "ldbasset.kq", "ldbasset.kr", "ldbsym.kt", "ldbspdcontractinfo.dat", "ldbspdconttok.kt",
-                   "ldbspdcontcomptok.ku", "ldbspdconcomExpDate.kw", "ldbspdconttok2.kt", "ldbccilmkt.dat",
-                   "ldbccilmkt.ka"};
     return s;
 }
 
@@ -258,28 +249,6 @@ DbSchema BuildIndividual() {
     keyFiles(104, 104, 10026);
     keyFiles(105, 106, 10008);
     keyFiles(107, 107, 10011);
-    s.fileNames = {"ldbimvol.dat", "ldbimvol.ka", "ldbmsg.dat", "ldbmsg.ka", "ldbmsg.kb", "ldbmsg.kc", "ldbmsg.ke",
-                   "ldbmsg.ks", "ldbmsgfilter.dat", "ldbmsgfilter.ka", "ldbportf.dat", "ldbportf.kp",
-                   "ldbportf.kq", "ldbportf.kr", "ldbshortdesc.dat", "ldbshortdesc.ka", "ldbshortdesc.kb",
-                   "ldbshortdesc.kc", "ldbuserinfo.dat", "ldbuserinfoflag.ka", "ldbuserinfoseq.kb",
-                   "ldbwatchcomp.dat", "ldbwatchcompline.km", "ldbwatchcomprecord.kn", "ldbwatchinfo.dat",
-                   "ldbwatchinforecord.ko", "ldbord.dat", "ldbord.ka", "ldbord.kb", "ldbord.kc", "ldbord.kd",
-                   "ldbord.kg", "ldbord.kh", "ldbord.ki", "ldbord.kz", "ldbord.kj", "ldbord.kl", "ldbord.kk",
-                   "ldbtmpord.dat", "ldbtmp.ka", "ldbtmp.kb", "ldbtmp.kc", "ldbtmp.kd", "ldbtmp.kg", "ldbtmp.kh",
-                   "ldbtmp.ki", "ldbtmp.kj", "ldbtmp.kz", "ldbspdord.dat", "ldbspdordinstsymb1.ka",
-                   "ldbspdordinstsymb2.ka", "ldbspdordinstsymb12.ka", "ldbspdordnumltstus.ks",
-                   "ldbspdordltstusordtyp.ka", "ldbexpl.dat", "ldbexpl.ka", "ldbexpl.kb", "ldbexpl.kc",
-                   "ldbexpl.kd", "ldbgvup.dat", "ldbgvup.ka", "ldbgvup.kb", "ldbgvup.kk", "ldbopnp.dat",
-                   "ldbopnp.ka", "ldbopnp.kb", "ldborddef.dat", "ldbordentlim.dat", "ldboel.kc",
-                   "ldbordentrylim.dat", "ldbordentl.ka", "ldbordentl.kb", "ldbcmmkt.dat", "ldbcmmkt.kv",
-                   "ldbopnppro.dat", "ldbopnppro.ka", "ldbopnppro.kb", "ldbsuoql.dat", "ldbsuoqlsym.ka",
-                   "ldbsqltm.dat", "ldbsuoqltmlohi.ka", "ldbintseqno.dat", "ldbseqnolohi.ka", "ldbord.km",
-                   "ldbauctionord.dat", "ldbauctionord.ka", "ldbauctionord.kb", "ldbauctionord.kc",
-                   "ldbauctionord.kd", "ldbauctionord.kg", "ldbauctionord.ki", "ldbauctionord.kz",
-                   "ldbauctionord.kj", "ldbauctionord.kl", "ldbauctionord.km", "ldbord.kn",
-                   "ldbassetvolforintrate.dat", "ldbassetvolforintrate.ka", "ldbnetposinfo.dat",
-                   "ldbnetposinfo.ka", "ldbord.ko", "ldbord.kp", "ldbtransactioncostinst.dat",
-                   "ldbtransactioncostinst.ka", "ldbmsg.kf", "ldbseqnoinfo.dat"};
     return s;
 }
 

@@ -17,8 +17,8 @@ const DbSchema& IndividualSchema();
 // common databases; every other name ("User<id>", "TempUser<id>", "IdvRiziDOZA") is individual.
 const DbSchema& SchemaForDatabase(const std::string& name);
 
-// Makes <folder>/<name>.dbd (with the rest of its file set) for the schema of that name, as the
-// installer does for the database root and the INITIAL folder. Engine status.
+// Makes <folder>/<name>.dbd, the whole database, for the schema of that name, as the installer
+// does for the database root and the INITIAL folder. Engine status.
 int CreateDatabaseFiles(const std::filesystem::path& folder, const std::string& name);
 
 // The catalogue's entries; null when unknown. A key is always taken with its schema.

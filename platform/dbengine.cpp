@@ -5,7 +5,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 
 #include "platform/dbengine_internal.h"
 
@@ -227,14 +226,6 @@ static int EndTransaction(OpenDb* db, bool commit) {
     return status;
 }
 
-static void CreateStubFiles(const std::filesystem::path& folder, const DbSchema& schema) {
-    std::error_code ec;
-    for (const std::string& name : schema.fileNames) {
-        std::filesystem::path p = folder / name;
-        if (!std::filesystem::exists(p, ec)) std::ofstream(p, std::ios::binary).flush();
-    }
-}
-
 }  // namespace dbengine::detail
 
 using namespace dbengine::detail;
@@ -302,7 +293,6 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
         return DB_EIO;
     int st = PrepareSchema(db.get());
     if (st != DB_OKAY) return st;
-    CreateStubFiles(folder, *schema);
     task->dbs.push_back(std::move(db));
     return DB_OKAY;
 }
@@ -441,7 +431,6 @@ int CreateDatabase(const std::filesystem::path& folder, const std::string& name,
     db.shared = detail::AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     int st = detail::PrepareSchema(&db);
     if (st != DB_OKAY) return st;
-    detail::CreateStubFiles(folder, schema);
     return DB_OKAY;
 }
 

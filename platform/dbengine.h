@@ -74,7 +74,6 @@ struct DbSchema {
     std::string kind;                       // stored in the database; a file of another kind is refused
     std::vector<DbRecordDesc> records;
     std::vector<DbFileDesc> files;
-    std::vector<std::string> fileNames;     // names of the file set kept beside the schema file
     // Commits that must survive a power failure, not only a killed process: every commit of the
     // database (fullSync), or those that wrote one of fullSyncTypes. Other commits are flushed
     // to disk only at checkpoints.
@@ -157,8 +156,9 @@ namespace dbengine {
 // The current document root (empty when the file server is not running).
 std::filesystem::path DocumentRoot();
 
-// Makes <folder>/<name>.dbd with the schema's tables and the file set's other names as empty
-// files. An existing database is kept; missing tables and files are added.
+// Makes <folder>/<name>.dbd with the schema's tables: the database is that one file, and nothing
+// else is made beside it (the numbered data and key files of the schema are record types inside
+// it). An existing database is kept; missing tables are added.
 int CreateDatabase(const std::filesystem::path& folder, const std::string& name, const DbSchema& schema);
 
 // Order-preserving encoding of a key, from a record or from a key value.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ protected:
     }
     static std::filesystem::path Local(const std::string& windowsPath) {
         return std::filesystem::path(CUtility::ToLocalPath(windowsPath));
+    }
+    // Every file under the database root (the backup folder lies in it), as a path relative to
+    // the root with "/" between folders, sorted. The write-ahead log and its index beside a
+    // database file ("<file>-wal", "<file>-shm") are left out: the storage keeps them while the
+    // database is open and removes them when the last task closes it.
+    std::vector<std::string> FilesUnderDatabaseRoot() const {
+        std::vector<std::string> all;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+            if (e.is_regular_file()) all.push_back(e.path().lexically_relative(root).generic_string());
+        std::vector<std::string> out;
+        for (const std::string& name : all) {
+            const bool companion = name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm")) &&
+                                   std::find(all.begin(), all.end(), name.substr(0, name.size() - 4)) != all.end();
+            if (!companion) out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     CRDMDB* db = nullptr;

@@ -144,10 +144,10 @@ TEST_F(BackupTest, BackupDamageRestoreGivesBackEveryRecord) {
     AddFlagRecord(0);
     ASSERT_EQ(gApp.m_Utility.CloseAndBackUpCommonDatabase(1), 0);
     EXPECT_EQ(gApp.m_bCommonDbOpen[0].load(), 0);  // left closed
-    const fs::path backup = Local("C:\\RiziDOZA-KWL\\BACKUP");
-    EXPECT_TRUE(fs::exists(backup / "ComRiziDOZA.bak"));
-    EXPECT_TRUE(fs::exists(backup / "BakSpMkt.dat"));
-    EXPECT_TRUE(fs::exists(backup / "Bakccilmkt.ka"));
+    // The backup is the database file alone; the set's other names are records inside it.
+    EXPECT_EQ(FilesUnderDatabaseRoot(), (std::vector<std::string>{"BACKUP/ComRiziDOZA.bak",
+                                                                  "ComRiziDOZA/ComRiziDOZA.dbd",
+                                                                  "INITIAL/IdvRiziDOZA.dbd"}));
 
     Damage();
     EXPECT_EQ(gApp.m_Utility.RestoreCommonDatabase(1), 0);
@@ -318,9 +318,8 @@ TEST_F(BackupTest, BackupKilledHalfWayLeavesPreviousBackupUsable) {
     ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
     AddSecurities(11, 20);
 
-    // The process dies while the new set is half copied: nothing is cleaned up.
-    int copies = 0;
-    CUtility::SetFileCopyHookForTests([&](const std::string&) { return ++copies == 12 ? 2 : 0; });
+    // The process dies while the database file is being copied: nothing is cleaned up.
+    CUtility::SetFileCopyHookForTests([](const std::string& name) { return name == "ComRiziDOZA.dbd" ? 2 : 0; });
     EXPECT_EQ(gApp.m_Utility.CloseAndBackUpCommonDatabase(1), 1);
     CUtility::SetFileCopyHookForTests(nullptr);
 
@@ -337,7 +336,7 @@ TEST_F(BackupTest, FailedBackupCopyKeepsPreviousSet) {
     const fs::path backup = Local("C:\\RiziDOZA-KWL\\BACKUP");
     // Another file kept in the backup folder stays across backups.
     std::ofstream(backup / "other.bak") << "keep";
-    CUtility::SetFileCopyHookForTests([](const std::string& name) { return name == "ldbsec.kp" ? 1 : 0; });
+    CUtility::SetFileCopyHookForTests([](const std::string& name) { return name == "ComRiziDOZA.dbd" ? 1 : 0; });
     EXPECT_EQ(gApp.m_Utility.CloseAndBackUpCommonDatabase(1), 1);
     CUtility::SetFileCopyHookForTests(nullptr);
     EXPECT_FALSE(fs::exists(fs::path(backup.string() + ".new")));
@@ -357,15 +356,15 @@ TEST_F(BackupTest, RestoreRefusesIncompleteBackupAndKeepsDatabaseOnFailedCopy) {
     AddSecurities(6, 8);
     const fs::path backup = Local("C:\\RiziDOZA-KWL\\BACKUP");
 
-    // One backup file missing: 1, nothing changed, still open.
-    fs::rename(backup / "Bakmkt.kf", backup / "moved");
+    // The backup's database file missing: 1, nothing changed, still open.
+    fs::rename(backup / "ComRiziDOZA.bak", backup / "moved");
     EXPECT_EQ(gApp.m_Utility.RestoreCommonDatabase(1), 1);
     EXPECT_EQ(gApp.m_bCommonDbOpen[0].load(), 1);
     EXPECT_EQ(Tokens(), Range(1, 8));
-    fs::rename(backup / "moved", backup / "Bakmkt.kf");
+    fs::rename(backup / "moved", backup / "ComRiziDOZA.bak");
 
-    // A copy that fails half-way: 2, and the database is as it was.
-    CUtility::SetFileCopyHookForTests([](const std::string& name) { return name == "Bakpar.dat" ? 1 : 0; });
+    // A copy that fails: 2, and the database is as it was.
+    CUtility::SetFileCopyHookForTests([](const std::string& name) { return name == "ComRiziDOZA.bak" ? 1 : 0; });
     EXPECT_EQ(gApp.m_Utility.RestoreCommonDatabase(1), 2);
     CUtility::SetFileCopyHookForTests(nullptr);
     EXPECT_EQ(gApp.m_bCommonDbOpen[0].load(), 1);
@@ -388,9 +387,9 @@ TEST_F(BackupTest, RestoreWithoutSecuritiesDeletesTheBackupSet) {
 TEST_F(BackupTest, UserDatabaseFromInitial) {
     // Made from INITIAL and renamed after the user.
     EXPECT_EQ(gApp.m_Utility.CreateUserDatabase(1), 2);
-    EXPECT_TRUE(fs::exists(root / "User25" / "User25.dbd"));
-    EXPECT_FALSE(fs::exists(root / "User25" / "IdvRiziDOZA.dbd"));
-    EXPECT_TRUE(fs::exists(root / "User25" / "ldbseqnoinfo.dat"));
+    // The database file alone, renamed after the user.
+    EXPECT_EQ(FilesUnderDatabaseRoot(), (std::vector<std::string>{"ComRiziDOZA/ComRiziDOZA.dbd",
+                                                                  "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
     EXPECT_EQ(gApp.m_Utility.CreateUserDatabase(1), 1);
 
     // An empty folder gets the set; a folder with any file in it is left alone.
@@ -403,7 +402,37 @@ TEST_F(BackupTest, UserDatabaseFromInitial) {
     std::ofstream(root / "User27" / "ldbmsg.dat") << "mine";
     EXPECT_EQ(gApp.m_Utility.CreateUserDatabase(1), 1);
     EXPECT_FALSE(fs::exists(root / "User27" / "User27.dbd"));
-    EXPECT_EQ(CUtility::IndividualFileSet().size(), 107u);
+    EXPECT_EQ(CUtility::IndividualFileSet(), std::vector<std::string>{"IdvRiziDOZA.dbd"});
+}
+
+// What the database creation and a first opening leave beside the databases: the database files
+// and nothing else, before and after the user's database is opened and written.
+TEST_F(BackupTest, DatabasesAreTheirFilesAlone) {
+    EXPECT_EQ(FilesUnderDatabaseRoot(),
+              (std::vector<std::string>{"ComRiziDOZA/ComRiziDOZA.dbd", "INITIAL/IdvRiziDOZA.dbd"}));
+    ASSERT_EQ(gApp.OpenIndividualDatabase(1), 1);
+    AddSecurities(1, 3);
+    EXPECT_EQ(FilesUnderDatabaseRoot(), (std::vector<std::string>{"ComRiziDOZA/ComRiziDOZA.dbd",
+                                                                  "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
+}
+
+// Files of the old engine's names that an earlier version left beside the database or its backup
+// are not carried along by a backup or a restore; other files of those folders stay.
+TEST_F(BackupTest, LeftoversOfTheOldFileSetAreDroppedOtherFilesKept) {
+    AddSecurities(1, 4);
+    const fs::path backup = Local("C:\\RiziDOZA-KWL\\BACKUP");
+    fs::create_directories(backup);
+    for (const char* name : {"Bakhilo.dat", "BakSpMkt.dat", "Bakccilmkt.ka"}) std::ofstream(backup / name) << "";
+    std::ofstream(backup / "other.bak") << "keep";
+    ASSERT_EQ(gApp.m_Utility.CloseAndBackUpCommonDatabase(1), 0);
+    for (const char* name : {"ldbsec.dat", "ldbSpMkt.kt"}) std::ofstream(root / "ComRiziDOZA" / name) << "";
+    std::ofstream(root / "ComRiziDOZA" / "notes.txt") << "keep";
+
+    ASSERT_EQ(gApp.m_Utility.RestoreCommonDatabase(1), 0);
+    EXPECT_EQ(Tokens(), Range(1, 4));
+    EXPECT_EQ(FilesUnderDatabaseRoot(),
+              (std::vector<std::string>{"BACKUP/ComRiziDOZA.bak", "BACKUP/other.bak", "ComRiziDOZA/ComRiziDOZA.dbd",
+                                        "ComRiziDOZA/notes.txt", "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
 }
 
 }  // namespace

@@ -527,7 +527,10 @@ TEST_F(LdbTest, DatabaseIndexesAndOpening) {
                                root / "TempComRiziDOZA" / "TempComRiziDOZA.dbd");
     EXPECT_EQ(LDB_OK, db.OpenDatabase("", "", 0, "TempComRiziDOZA", "s", "CommBkp", "", LDB_OWN, &own));
     EXPECT_EQ(0, db.CloseDatabase(LDB_OWN, &own));
-    EXPECT_TRUE(std::filesystem::exists(root / "ComRiziDOZA" / "ldbsec.dat"));
+    // The common database is its one file: no data or key file of the old engine is made beside it.
+    EXPECT_TRUE(std::filesystem::exists(root / "ComRiziDOZA" / "ComRiziDOZA.dbd"));
+    EXPECT_FALSE(std::filesystem::exists(root / "ComRiziDOZA" / "ldbsec.dat"));
+    EXPECT_FALSE(std::filesystem::exists(root / "TempComRiziDOZA" / "ldbsec.dat"));
 }
 
 TEST_F(LdbTest, KeyNumbersBelongToTheirDatabase) {

@@ -298,3 +298,44 @@ TEST_F(LogonWithMarket, ARecordTheChannelRefusesForItsLengthLeavesTheDownloadInc
     EXPECT_EQ(host.LdbRequests()[1].participant, 0);
     EXPECT_EQ(DownloadMayBeIncomplete(), 0);
 }
+
+// A first logon leaves beside the databases their files alone: the common database, the INITIAL
+// database new users' databases are made from, and the user's database. The close from the logon
+// window backs the common database up as one file; when the common database has lost its masters,
+// the next run's logon puts that backup back and asks the host only for what changed since.
+TEST_F(LogonWithMarket, AFirstLogonLeavesTheDatabaseFilesAloneAndTheirBackupComesBack) {
+    namespace fs = std::filesystem;
+    LogOn();
+    const size_t all = host.LdbRecordsSent();
+    ASSERT_GT(all, 30u);
+    EXPECT_EQ(FilesUnderDatabaseRoot(), (std::vector<std::string>{"ComRiziDOZA/ComRiziDOZA.dbd",
+                                                                  "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
+
+    LogOff();
+    ASSERT_EQ(gApp.m_Utility.CloseAndBackUpCommonDatabase(1), 0);
+    EXPECT_EQ(FilesUnderDatabaseRoot(),
+              (std::vector<std::string>{"BACKUP/ComRiziDOZA.bak", "ComRiziDOZA/ComRiziDOZA.dbd",
+                                        "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
+
+    // The common database loses its masters (an empty one in its place), and the terminal starts
+    // again: the next logon restores the backup before it asks for the download.
+    const fs::path empty = home.path() / "empty";
+    ASSERT_EQ(ldb::CreateDatabaseFiles(empty, "ComRiziDOZA"), 0);
+    fs::copy_file(empty / "ComRiziDOZA.dbd", root / "ComRiziDOZA" / "ComRiziDOZA.dbd",
+                  fs::copy_options::overwrite_existing);
+    gApp.m_bLdbRestoreTried = 0;
+    ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
+    EXPECT_FALSE(HasSecurity(1002));
+
+    LogOn();
+    EXPECT_EQ(gApp.m_bLdbRestoreTried, 1);
+    ASSERT_EQ(host.LdbRequests().size(), 2u);
+    EXPECT_EQ(host.LdbRequests()[1].security, base);
+    EXPECT_EQ(host.LdbRequests()[1].participant, base);
+    EXPECT_EQ(host.LdbRecordsSent(), all);
+    EXPECT_TRUE(HasSecurity(1002));
+    EXPECT_TRUE(HasSecurity(1003));
+    EXPECT_EQ(FilesUnderDatabaseRoot(),
+              (std::vector<std::string>{"BACKUP/ComRiziDOZA.bak", "ComRiziDOZA/ComRiziDOZA.dbd",
+                                        "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
+}

@@ -41,7 +41,6 @@ DbSchema TestSchema(bool withAmountKey = true) {
     s.records.push_back(rows);
     s.records.push_back({10002, sizeof(Other), {{2001, false, {{0, 0, 4, DbKeyType::Int}}}}});
     s.files = {{0, 10001}, {1, 10002}, {2, 10001}};
-    s.fileNames = {"rows.dat", "rows.ka", "other.dat"};
     return s;
 }
 
@@ -456,8 +455,21 @@ TEST_F(DbEngineTest, OpenRefusesBadNamesOtherKindsAndMissingDatabases) {
     DbSchema other = schema;
     other.kind = "else";
     EXPECT_EQ(DB_ESCHEMA, d_open("T", "s", &other, t));
-    EXPECT_TRUE(std::filesystem::exists(root / "T" / "rows.ka"));
     d_closetask(t);
+}
+
+// A database is its one file: creating and using it makes nothing beside it that stays once
+// the last task has closed it (the write-ahead log and its index live only while it is open).
+TEST_F(DbEngineTest, ADatabaseIsItsOneFile) {
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "a"));
+    ASSERT_EQ(DB_OKAY, d_initfile(1, task, 0));  // the file of 10002
+    for (DB_TASK* t : tasks) d_closetask(t);
+    tasks.clear();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root / "T")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"T.dbd"});
+    task = OpenTask();
+    EXPECT_EQ(DB_OKAY, d_recfrst(10001, task, 0));
 }
 
 TEST_F(DbEngineTest, BackupCopiesTheOpenDatabaseWholeAndRefusesWhatIsNoDatabase) {
