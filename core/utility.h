@@ -277,7 +277,7 @@ public:
     // Guards the maps above while a logon or a security update writes them and other threads read.
     mutable std::recursive_mutex m_mapLock;
 
-    // File-name tables of the local database's backup and restore (Part 1.107). Position 0 of the
+    // File-name tables of the local database's backup and restore. Position 0 of the
     // two common tables is the database file, the only one of the set that exists under our
     // engine; the other names are record types inside it (core/utility_backup.cpp).
     int32_t m_nCommonFileCount = 0;
