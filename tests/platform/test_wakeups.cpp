@@ -316,6 +316,7 @@ TEST(WakeUps, NoticesOfTheThreadsOwnLoopAreHandledInOrderWithoutAWake) {
             ASSERT_EQ(::write(fds[1], &i, 1), 1);
             ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == static_cast<size_t>(i) + 1; }));
         }
+        EXPECT_EQ(platform::WakeEventCount(worker.ThreadId()), before);  // notices never wake their own loop
         // Notices and ordinary posts share the one queue, in order.
         ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
         ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
@@ -329,7 +330,9 @@ TEST(WakeUps, NoticesOfTheThreadsOwnLoopAreHandledInOrderWithoutAWake) {
         EXPECT_EQ(worker.gate->seen[20], 100u);  // the post came before the notices were read
         EXPECT_EQ(worker.gate->seen[21], 20u);
         EXPECT_EQ(worker.gate->seen[22], 21u);
-        EXPECT_EQ(platform::WakeEventCount(worker.ThreadId()) - before, 1u);  // the ordinary post's
+        // At most the hold's post woke it: it needs none when the thread had not yet gone back to
+        // wait after the last notice. Nothing posted while the thread runs its queue wakes it.
+        EXPECT_LE(platform::WakeEventCount(worker.ThreadId()) - before, 1u);
     }
     ::close(fds[0]);
     ::close(fds[1]);
