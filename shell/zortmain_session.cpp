@@ -72,6 +72,14 @@ void HideFrame(CMDIChild* frame) {
 
 bool AnyMarketActive() { return gApp.CountActiveMarkets() > 0; }
 
+// After the sign-off strip: a sign-off left the logon window, whose first field takes the keys.
+// The strip is a window of its own: when it goes, no window of the terminal is active.
+void FocusLogonIfSignedOff(const CZORTMain& frame) {
+    if (!LogonExists() || !LogonVisible() || AnyMarketActive()) return;
+    if (QMainWindow* window = frame.MainWindow()) window->activateWindow();
+    if (auto* form = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0))) form->SetFocus();
+}
+
 // The logon progress box (kept-window entry 24) and its next step.
 CLoginStatus* LogonProgress() { return dynamic_cast<CLoginStatus*>(gApp.GetDialog(kKeptLogonProgress)); }
 
@@ -542,6 +550,7 @@ void CZORTMain::OnClose() {
             dialog = gSignOffDialog;
         }
         if (dialog) dialog(this, false);
+        FocusLogonIfSignedOff(*this);
         return;
     }
     if (LogonExists() && LogonVisible()) {
@@ -637,6 +646,7 @@ bool CZORTMain::CheckInactivityLock(const MSG* msg) {
     }
     m_nLockDeadline = next;
     if (dialog) dialog(this, true);
+    FocusLogonIfSignedOff(*this);
     m_nLockDeadline = GetTickCount() + static_cast<DWORD>(LockInterval()) * 1000u;
     return input;
 }

@@ -17,6 +17,7 @@
 #include "core/ctrlnotify.h"
 #include "logon/logonwnd.h"
 #include "logon/resetpassword.h"
+#include "logon/signoff.h"
 #include "net/msgpoolmgr.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
@@ -33,6 +34,7 @@
 #include "testhost/masterfiles.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/pool_release_watch.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
@@ -485,6 +487,33 @@ TEST_F(LogonWindowTest, ASecondLogonInTheSameWindowIsWatchedAsTheFirstWas) {
     TypeLogon("25", "Deal@025");
     ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
     EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
+}
+
+// Market > Logout, Permanent, Enter: the logon window comes back with the keys in User ID, so the
+// next dealer types without a click.
+TEST_F(LogonWindowTest, APermanentSignOffGivesTheKeysBackToUserId) {
+    GiveTheHostAMarket();
+    TypeLogon("25", "Deal@025");
+    ASSERT_TRUE(LoggedOn());
+    gApp.m_bSuppressSaveQuestion = 1;
+    const bool looked = modaltest::WithModalDialog<CSignOff>(
+        [&] { main->SendMessage(WM_CLOSE); },
+        [](CSignOff& strip) {
+            QTest::mouseClick(strip.GetDlgItem(resources::IDC_SIGNOFF_PERMANENT)->GetSafeWidget(), Qt::LeftButton);
+            QTest::mouseClick(strip.GetDlgItem(resources::IDC_SIGNOFF_ENTER)->GetSafeWidget(), Qt::LeftButton);
+            // The frame's reset ends the strip.
+            EXPECT_TRUE(PumpUntil([&] { return !strip.GetSafeWidget()->isVisible(); }));
+        });
+    ASSERT_TRUE(looked);
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
+    platform::PumpMessages();
+    // The frame asks for the activation; the offscreen screen does not carry it out, so the test
+    // gives it as a window system would.
+    QApplication::setActiveWindow(main->MainWindow());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, logon->GetControl(kLogonUserIdField)->GetSafeWidget());
+    QTest::keyClicks(focus, "26");
+    EXPECT_EQ(logon->GetControl(kLogonUserIdField)->GetWindowTextString(), "26");
 }
 
 TEST_F(LogonWindowTest, ASignOnAnswerThatComesAfterTheTimeOutStartsNothing) {
