@@ -47,6 +47,18 @@ inline constexpr int32_t kConfirmNone = 0;
 inline constexpr int32_t kConfirmExplicit = 1;
 inline constexpr int32_t kConfirmFreeze = 2;
 
+// The caption texts a field of the record holds when nothing was entered in it.
+inline constexpr const char* kNoAccount = "ACCOUNT";
+inline constexpr const char* kNoParticipant = "PARTICIPANT";
+inline constexpr const char* kMarketPrice = "MARKET";      // any case: a market order
+inline constexpr const char* kNoPrice = "0000000";
+inline constexpr const char* kNoCounterParty = "CPID";     // any case
+inline constexpr const char* kNoDisclosed = "DISCLOSED";   // any case ("Disclosed" from a stored order)
+inline constexpr const char* kNoMinFill = "Min Fill";
+inline constexpr const char* kNoTrigger = "TrgPrice";
+inline constexpr const char* kNoDate = "DDMMMYYYY";
+inline constexpr const char* kNoRemarks = "REMARKS";       // "Remarks" from a stored order
+
 struct ORDER_INFO {
     int16_t nAction;               // 5 new, 3 modify, 4 cancel
     char cInstrumentName[7];
@@ -184,17 +196,10 @@ static_assert(offsetof(MULTILEG_ORDER_REC, dOrderNumber) == 272);
 static_assert(offsetof(MULTILEG_ORDER_REC, lHostEcho) == 304);
 static_assert(sizeof(MULTILEG_ORDER_REC) == 312);
 
-// One leg of the multi-leg order under check: the window's fields, then what the checks fill.
+// One leg of the multi-leg order under check: the window's leg as committed, then what the
+// checks fill.
 struct MULTI_LEG_ORDER_LEG {
-    char cInstrumentName[7];
-    char cSymbol[13];
-    int32_t lExpiryDate;
-    int32_t lStrikePrice;
-    char cOptionType[8];
-    int32_t lBuySell;
-    char cPrice[12];
-    int32_t lQuantity;
-    char cMarks[4];                // two mark characters, two spare bytes
+    MULTILEG_WINDOW_LEG Entry;
     int32_t lToken;
     int32_t lPrice;
     int32_t lCALevel;
@@ -208,8 +213,6 @@ struct MULTI_LEG_ORDER_LEG {
     char cAonEligibility;          // '2' or '3' allow all-or-none
     char cSpare[3];
 };
-static_assert(offsetof(MULTI_LEG_ORDER_LEG, lToken) == 60);
-static_assert(offsetof(MULTI_LEG_ORDER_LEG, cAonEligibility) == 100);
 static_assert(sizeof(MULTI_LEG_ORDER_LEG) == 104);
 
 // The multi-leg order record held inside COrderFO.

@@ -80,7 +80,7 @@ int64_t QuantityValue(const std::string& text) {
     return ReadQuantityText(text, &v) ? v : 0;
 }
 
-bool IsDisclosedEmptyForm(const std::string& text) { return SameIgnoringCase(text, "DISCLOSED"); }
+bool IsDisclosedEmptyForm(const std::string& text) { return SameIgnoringCase(text, kNoDisclosed); }
 
 std::string OwnBrokerId() { return Trimmed(SessionCO().GetShared().strBrokerId); }
 
@@ -182,7 +182,7 @@ int COrderFO::ValidateOrder(ORDER_INFO order) {
                              },
                              quantity, price, [this] { return CheckPriceNotZero(); },
                              [this] {
-                                 return SameIgnoringCase(Trimmed(Text(m_Order.cOpBrokerId)), "CPID")
+                                 return SameIgnoringCase(Trimmed(Text(m_Order.cOpBrokerId)), kNoCounterParty)
                                             ? Refuse(10021, kFieldCpid)
                                             : 1;
                              },
@@ -291,7 +291,7 @@ int COrderFO::CheckPostcloseValidity() {
 int COrderFO::CheckGoodTillDate() {
     if (m_Order.iValidity != kValidityGoodTillDate) return 1;
     const std::string text = Text(m_Order.cGoodTillDate);
-    if (text == "DDMMMYYYY") return Refuse(10009, kFieldGoodTillDate);
+    if (text == kNoDate) return Refuse(10009, kFieldGoodTillDate);
     char date[16] = {};
     if (CUtility::NormalizeDateText(text.c_str(), date, 1) == 0) return Refuse(10010, kFieldGoodTillDate);
     int32_t today = 0;
@@ -381,7 +381,7 @@ int COrderFO::CheckAccountAndParticipant() {
 int COrderFO::CheckAccountEntered() {
     if (m_Order.iProClient != kClient) return 1;
     const std::string account = Text(m_Order.cAccountNumber);
-    if (account.empty() || account == "ACCOUNT" || account.front() == ' ') return Refuse(10045, kFieldAccount);
+    if (account.empty() || account == kNoAccount || account.front() == ' ') return Refuse(10045, kFieldAccount);
     return 1;
 }
 
@@ -401,7 +401,7 @@ int COrderFO::CheckDebarredClient() {
     return db->GetDebarredClient(key) == LDB_EXISTS ? Refuse(65320, kFieldDebarred) : 1;
 }
 
-void COrderFO::SetOrderKind() { m_Order.cOrderKind = SameIgnoringCase(Text(m_Order.cPrice), "MARKET") ? 'M' : 'L'; }
+void COrderFO::SetOrderKind() { m_Order.cOrderKind = SameIgnoringCase(Text(m_Order.cPrice), kMarketPrice) ? 'M' : 'L'; }
 
 void COrderFO::SetConfirmState() {
     const int64_t q = QuantityValue(Text(m_Order.cQuantity));
