@@ -155,6 +155,10 @@ public:
     // The third system parameter in milliseconds (kept 32 bits wide: 16 would wrap above 32 s).
     int32_t m_nRefreshInterval = -1;
 
+    // ---- the order rules' values by name, over the system information as stored ----
+    int16_t MaxGoodTillDays() const { return m_nSystemParams[0]; }
+    int16_t DisclosedQtyPercent() const { return m_nSystemParams[1]; }
+
     // ---- flags of the logon ----
     // Seconds without input before the automatic lock; 0 never locks.
     int16_t m_nLockInterval = 0;
