@@ -158,6 +158,12 @@ public:
     // ---- the order rules' values by name, over the system information as stored ----
     int16_t MaxGoodTillDays() const { return m_nSystemParams[0]; }
     int16_t DisclosedQtyPercent() const { return m_nSystemParams[1]; }
+    int32_t DefaultTickSize() const { return m_lSystemValueC; }  // hundredths
+    // Auction periods 0 and 1 in seconds.
+    int16_t AuctionPeriod(int k) const { return k == 0 || k == 1 ? m_nSystemParams[6 + k] : 0; }
+    // The member type is the sign-on answer's value at 202, which the permission rows read too; 4
+    // limits modifications and cancellations to the orders of the own broker id.
+    int16_t MemberType() const { return m_nUserCategory; }
 
     // ---- flags of the logon ----
     // Seconds without input before the automatic lock; 0 never locks.
