@@ -400,6 +400,8 @@ private:
     void SetOrderKind();
     void SetConfirmState();
 
+protected:
+    // The steps below are protected so that a test can run them in the order the sequences do.
     // ---- contract and price checks (orderchecks.cpp) ----
     int CheckContract();
     int CheckAuctionContract();
@@ -422,6 +424,7 @@ private:
     int FetchFromAuctionBook(ORDER_INFO* rec);
     int FetchFromSpreadBook(double orderNumber, int kind, MULTILEG_ORDER_REC* spread, int askHost);
 
+private:
     // ---- multi-leg steps (ordersending.cpp): 0 passed, else an error field ----
     int CheckLegContract(int leg, bool prefill);
     int CheckLegExpiryOrder();

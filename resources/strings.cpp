@@ -106,6 +106,28 @@ const std::map<UINT, std::string>& StringTable() {
         {10078, "Order Qty will cause Freeze on Triggering. Press Confirm."},
         {61744, "Order Information Unchanged."},
         {65320, "The Account is debarred from trading for the "},
+        // The contract and price checks of an order.
+        {512, " Order price is significantly away from reference price %s . Please exercise caution. Do you "
+              "still want to continue with the older price?"},
+        {513, "Order price is away from reference price."},
+        {10015, "Trigger Price is Mandatory."},
+        {10016, "Price should be multiple of tick size."},
+        {10020, "PRICE must be entered."},
+        {10027, "Security/Contract is not allowed to trade in Normal Market."},
+        {10028, "Security/Contract is suspended in the normal market."},
+        {10033, "Security is not allowed to trade in Auction Market."},
+        {10034, "Security is suspended in the Auction market."},
+        {10035, "Issue Maturity Date is Over."},
+        {10036, "Security/Contract has not been admitted to trade."},
+        {10037, "Security/Contract has been expelled."},
+        {10050, "Limit Price should be less than Trigger Price."},
+        {10051, "Limit Price should be greater than Trigger Price."},
+        {10060, "Not a valid contract."},
+        {10061, "Not a valid contract."},
+        {10062, "Price is not within the limit set by trader."},
+        {65291, "Price is exceeding the maximum limit."},
+        {65386, "Price should be less than face value"},
+        {65413, "Market Order is not allowed for BOC order type"},
     };
     return table;
 }
