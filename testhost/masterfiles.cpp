@@ -237,7 +237,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         auc.minimumLot = 1;
         auc.regularLot = 1;
         auc.eligibility[3] = '1';
-        auc.marketType4Status = 1;
+        auc.marketType4Status = 2;  // the masters keep a security below 1001 only with this status
         auc.name = "ORIVA LIMITED";
         m.contracts.push_back(auc);
     }

@@ -55,7 +55,7 @@ struct ContractLine {
     int16_t status[3] = {2, 2, 2};
     int32_t multiplier = 1000;
     int32_t changeTime = 0;
-    int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset (auction: 1 open)
+    int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset
     std::string name;
     char deleteFlag = 'N';
 };
