@@ -502,6 +502,10 @@ public:
     // Rounds a price in units to a tick given in millionths of the unit (a remainder of half a
     // tick or more rounds up); a tick of 0 or below leaves the price as it is. Result in units.
     static double RoundToTickSize(double price, int32_t tickSize);
+    // A count (of hundredths, millionths ...) rounded to the nearest multiple of a tick in the
+    // same unit, half a tick or more up; a tick of 0 or below leaves the count. A price is on its
+    // tick when this leaves it unchanged.
+    static int64_t RoundToTickMultiple(int64_t count, int32_t tick);
     // Halves away from zero; the sign is kept.
     static double RoundToDecimals(double value, int decimals);
     static double RoundTo4Decimals(double value);

@@ -110,15 +110,15 @@ double CUtility::RoundToTickSize(double price, int32_t tickSize) {
     std::snprintf(buf, sizeof buf, "%f", price);
     std::string digits = buf;
     PriceTextToDigits(digits);
-    int64_t n = std::strtoll(digits.c_str(), nullptr, 10);
-    if (tickSize > 0) {
-        const int64_t r = n % tickSize;
-        if (r != 0) {
-            n -= r;
-            if (static_cast<float>(r) >= static_cast<float>(tickSize) / 2.0f) n += tickSize;
-        }
-    }
-    return static_cast<double>(n) / 1000000.0;
+    return static_cast<double>(RoundToTickMultiple(std::strtoll(digits.c_str(), nullptr, 10), tickSize)) / 1000000.0;
+}
+
+int64_t CUtility::RoundToTickMultiple(int64_t count, int32_t tick) {
+    if (tick <= 0) return count;
+    const int64_t r = count % tick;
+    if (r == 0) return count;
+    // Half a tick is taken as a float, so exactly half a tick rounds up.
+    return count - r + (static_cast<float>(r) >= static_cast<float>(tick) / 2.0f ? tick : 0);
 }
 
 double CUtility::RoundToDecimals(double value, int decimals) {

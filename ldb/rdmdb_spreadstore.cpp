@@ -58,6 +58,8 @@ SPD_LEG GetSpreadLeg(const ldb_spd_order_info& row, int leg) {
     std::memcpy(out.lQuantities, p + 34 + d, 20);
     std::memcpy(&out.lPrice, p + 54 + d, 4);
     std::memcpy(&out.iBuySell, p + 66 + d, 2);
+    out.cOpenClose = static_cast<char>(p[68 + d]);
+    out.cCoverUncover = static_cast<char>(p[69 + d]);
     return out;
 }
 
@@ -74,6 +76,8 @@ void SetSpreadLeg(ldb_spd_order_info& row, int leg, const SPD_LEG& value) {
     std::memcpy(p + 34 + d, value.lQuantities, 20);
     std::memcpy(p + 54 + d, &value.lPrice, 4);
     std::memcpy(p + 66 + d, &value.iBuySell, 2);
+    p[68 + d] = static_cast<uint8_t>(value.cOpenClose);
+    p[69 + d] = static_cast<uint8_t>(value.cCoverUncover);
 }
 
 std::string SpreadAccount(const ldb_spd_order_info& row) { return Text(row.cAccountNumber, sizeof row.cAccountNumber); }

@@ -132,6 +132,8 @@ struct SPD_LEG {
     int32_t lQuantities[5];  // disclosed, disclosed remaining, total remaining, volume, filled today
     int32_t lPrice;
     int16_t iBuySell;
+    char cOpenClose;
+    char cCoverUncover;
 };
 // Leg 0, 1 or 2 of a spread row.
 SPD_LEG GetSpreadLeg(const ldb_spd_order_info& row, int leg);

@@ -155,6 +155,39 @@ public:
     // The third system parameter in milliseconds (kept 32 bits wide: 16 would wrap above 32 s).
     int32_t m_nRefreshInterval = -1;
 
+    // ---- the order rules' values by name: the one mapping over what the logon stores ----
+    // Sign-on. The member class is the CONTROL user type (1, 2) a dealer was named for, 0
+    // otherwise; 1 and 2 skip the member checks.
+    int16_t MemberClass() const { return static_cast<int16_t>(m_nLogonType); }
+    // 'A', 'C' and 'V' may trade.
+    char MemberStatus() const { return m_cSignOnStatus; }
+    // The member category of offset 202, which the shell's permission rows read as the member
+    // type too: 3 keeps no traded quantities (the host user type 3), 4 restricts modifications
+    // and cancellations to the own broker's orders.
+    int16_t MemberType() const { return m_nUserCategory; }
+    // 1 when the user may trade in market type 1 (normal) .. 4 (auction); 0 otherwise.
+    int16_t MarketEligibility(int marketType) const {
+        return marketType >= 1 && marketType <= 4 ? m_nMarketTypeAllowed[marketType - 1] : 0;
+    }
+    // Non-zero after an alternative (on-behalf) sign-on: the requests then carry no broker id and
+    // branch of their own.
+    int16_t SignOnModeWord() const { return m_bOnBehalf != 0 ? 1 : 0; }
+    // System information.
+    int16_t SystemInfoWord() const { return m_nSystemValueF; }
+    int16_t MaxGoodTillDays() const { return m_nSystemParams[0]; }
+    int16_t DisclosedQtyPercent() const { return m_nSystemParams[1]; }
+    // Auction periods 0 and 1 in seconds.
+    int16_t AuctionPeriod(int k) const { return k == 0 || k == 1 ? m_nSystemParams[6 + k] : 0; }
+    int32_t DefaultRegularLot() const { return m_lSystemValueB; }
+    int32_t DefaultTickSize() const { return m_lSystemValueC; }  // hundredths
+    // '1' minimum fill, '2' all-or-none, '3' both, '0' neither.
+    char TermsEligibility() const { return m_cEligibility; }
+    // The status words as the market status messages keep them: 1 open, 4 postclose (normal).
+    int16_t NormalMarketStatus() const { return GetShared().nNormalStatus[1]; }
+    int16_t OddLotMarketStatus() const { return GetShared().nNormalStatus[2]; }
+    int16_t AuctionMarketStatus() const { return GetShared().nNormalStatus[4]; }
+    int16_t NormalMarketOpen() const { return NormalMarketStatus() == 1 ? 1 : 0; }
+
     // ---- flags of the logon ----
     // Seconds without input before the automatic lock; 0 never locks.
     int16_t m_nLockInterval = 0;

@@ -432,6 +432,9 @@ public:
     std::array<int32_t, 4> m_nOrderWindowFlags{};
     int32_t m_bOrderDefaultsBook = 0;
     int32_t m_bDebarredClients = 0;
+    // Set by a window around an order lookup that must stay local: a spread order held nowhere is
+    // then not asked of the host.
+    int32_t m_bHostLookupBar = 0;
     std::map<std::string, std::string> m_Names;
     int32_t m_bOrderPriceFocus = 0;
     int32_t m_nStandardView = 1;

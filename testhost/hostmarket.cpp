@@ -84,6 +84,10 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
                      {150, "BOND", "GOVERNMENT BOND", spec.changeTime, 'N'},
                      {201, "FUTIDX", "FUTURES ON INDEX", spec.changeTime, 'N'},
                      {1001, "OPTIDX", "OPTIONS ON INDEX", spec.changeTime, 'N'}};
+    if (spec.rateAndAuctionContracts) {
+        h.instruments.push_back({10, "EQUITY", "EQUITY SHARES", spec.changeTime, 'N'});
+        h.instruments.push_back({202, "FUTIRT", "FUTURES ON INTEREST RATE", spec.changeTime, 'N'});
+    }
     for (const ContractLine& c : g.contracts) {
         if (c.token >= 1001) break;
         h.assets.push_back(HostAsset{c.symbol, c.token, 2, 1500 + c.token, 100, static_cast<int16_t>(650 + c.token)});

@@ -1,5 +1,6 @@
 #include "testhost/masterfiles.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace testhost {
@@ -41,25 +42,31 @@ std::string FormatContractLine(const ContractLine& c) {
     f[12] = "1";
     f[13] = "8";
     // Statuses and eligibility flags of market types 1 to 4.
-    f[14] = "1";
-    f[15] = "1";
-    f[17] = "2";
-    f[18] = "1";
-    f[20] = "2";
-    f[21] = "0";
+    for (int k = 0; k < 3; ++k) {
+        f[static_cast<size_t>(14 + 3 * k)] = std::to_string(c.status[k]);
+        f[static_cast<size_t>(15 + 3 * k)] = std::string(1, c.eligibility[k]);
+    }
     f[23] = std::to_string(c.marketType4Status);
-    f[24] = "0";
+    f[24] = std::string(1, c.eligibility[3]);
     f[26] = "0";
     f[27] = "0";
     f[28] = std::to_string(c.expiry);
     f[29] = "10";
-    f[30] = "20";
+    f[30] = std::to_string(c.minimumLot);
     f[31] = std::to_string(c.regularLot);
     f[32] = std::to_string(c.tickSize);
-    f[33] = "12.75";
-    f[34] = "100.0";
-    f[35] = "200.0";
+    char capital[32];
+    std::snprintf(capital, sizeof capital, "%.2f", c.issuedCapital);
+    f[33] = capital;
+    f[34] = std::to_string(c.confirmQuantity) + ".0";
+    f[35] = std::to_string(c.freezeQuantity) + ".0";
     for (int i = 36; i <= 49; ++i) f[i] = std::to_string(i);
+    f[36] = std::to_string(c.basePrice);
+    f[39] = std::to_string(c.admissionDate);
+    f[40] = std::to_string(c.expulsionDate);
+    f[41] = std::to_string(c.readmissionDate);
+    f[42] = std::to_string(c.bandLow);
+    f[43] = std::to_string(c.bandHigh);
     f[47] = std::to_string(c.changeTime);
     f[51] = std::to_string(c.multiplier);
     f[52] = "0-9999999";
@@ -67,7 +74,7 @@ std::string FormatContractLine(const ContractLine& c) {
     f[54] = "0";
     f[55] = "0";
     f[56] = "0";
-    f[57] = "0";
+    f[57] = std::string(1, c.termsEligibility);
     f[58] = "STANDARD CONTRACT";
     for (int i = 59; i <= 64; ++i) f[i] = "N";
     f[65] = "REMARK";
@@ -196,6 +203,43 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
                 }
             }
         }
+    }
+    if (spec.rateAndAuctionContracts) {
+        // Quoted as 100 less the rate: below the face value of 100.00.
+        ContractLine irf;
+        irf.token = token++;
+        irf.assetToken = 1;
+        irf.instrument = "FUTIRT";
+        irf.symbol = "NIVRA";
+        irf.series = "XX";
+        irf.expiry = spec.firstExpiry;
+        irf.strike = -1;
+        irf.optionType = "XX";
+        irf.changeTime = spec.changeTime;
+        irf.minimumLot = 1;
+        irf.regularLot = 1;
+        irf.tickSize = 1;
+        irf.basePrice = 9500;
+        irf.bandLow = 9000;
+        irf.bandHigh = 9999;
+        irf.name = "NIVRA RATE FUT";
+        m.contracts.push_back(irf);
+        // A security of the auction market (tokens below 1001 belong to it).
+        ContractLine auc;
+        auc.token = 800;
+        auc.instrument = "EQUITY";
+        auc.symbol = "ORIVA";
+        auc.series = "EQ";
+        auc.expiry = -1;
+        auc.strike = -1;
+        auc.optionType = "XX";
+        auc.changeTime = spec.changeTime;
+        auc.minimumLot = 1;
+        auc.regularLot = 1;
+        auc.eligibility[3] = '1';
+        auc.marketType4Status = 2;  // the masters keep a security below 1001 only with this status
+        auc.name = "ORIVA LIMITED";
+        m.contracts.push_back(auc);
     }
     for (const auto& list : futuresOf)
         for (size_t i = 0; i + 1 < list.size(); ++i)

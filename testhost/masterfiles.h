@@ -19,6 +19,8 @@ struct MarketSpec {
     int securities = 3;
     int32_t changeTime = 900000000;  // time of the last change of every line
     int32_t firstExpiry = 1000000000;
+    // Adds an interest-rate future "FUTIRT" (quoted below 100) and a security of the auction market.
+    bool rateAndAuctionContracts = false;
 };
 
 // One contract line's fields as the generator fills them.
@@ -33,8 +35,24 @@ struct ContractLine {
     std::string optionType;
     int precision = 2;
     int16_t caLevel = 0;
+    int32_t minimumLot = 50;
     int32_t regularLot = 50;
-    int32_t tickSize = 5;
+    int32_t tickSize = 5;               // hundredths
+    double issuedCapital = 100000000.0;
+    int32_t confirmQuantity = 2500;     // from this quantity on an order needs an explicit confirm
+    int32_t freezeQuantity = 5001;      // the first quantity that freezes; 0 none
+    int32_t basePrice = 10000;          // hundredths
+    int32_t bandLow = 5000;             // the day's price band, hundredths
+    int32_t bandHigh = 15000;
+    // Exchange seconds; 0 none.
+    int32_t admissionDate = 0;
+    int32_t expulsionDate = 0;
+    int32_t readmissionDate = 0;
+    char termsEligibility = '3';        // '1' minimum fill, '2' all-or-none, '3' both, '0' neither
+    // Eligibility ('0' not eligible) and status (2 open, 3 suspended) of the normal, odd-lot and
+    // retail-debt markets; the auction market's status is marketType4Status.
+    char eligibility[4] = {'1', '1', '0', '0'};
+    int16_t status[3] = {2, 2, 2};
     int32_t multiplier = 1000;
     int32_t changeTime = 0;
     int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset

@@ -63,6 +63,13 @@ struct LogonAnswerScript {
 
 enum class XotCircuit { Interactive, Broadcast };
 
+// What the sign-on answer 2301 carries besides the user table's identity.
+struct SignOnValues {
+    char memberStatus = 'A';     // byte 198: 'A', 'C' and 'V' may trade
+    int16_t memberCategory = 1;  // offset 202: 3 keeps no traded quantities, 4 own-broker orders only
+    uint8_t eligibility = 0xF0;  // byte 200: bits 0x80 normal, 0x40 odd lot, 0x20 retail debt, 0x10 auction
+};
+
 // A user of the host's logon table. The password is kept only as a salted check value.
 struct LogonUser {
     int32_t userId = 0;
@@ -73,6 +80,7 @@ struct LogonUser {
     int16_t userType = 0;    // 1 CONTROL0, 2 CONTROL1, 3 INQUIRY, 4 CORP MGR, 5 BR MGR, 6 ADMIN, else DEALER
     bool locked = false;
     PASSWORD_CHECK password{};
+    SignOnValues signOn;
     // The user administration's view (testhost_useradmin.cpp): 'A' active (signed on since the
     // last reset), 'I' inactive, 'D' disabled; the value the last status or details answer
     // carried, which the reset or unlock must send back; the network addresses, primary first.
@@ -80,6 +88,24 @@ struct LogonUser {
     uint32_t echo = 0;
     std::vector<std::string> addresses{"127.0.0.1"};
 };
+
+// What the system-information answer 1601 carries.
+struct SystemInfoValues {
+    int16_t marketStatus[4] = {1, 1, 1, 1};  // normal, odd lot, retail debt, auction (1 open, 4 postclose)
+    int16_t maxGoodTillDays = 30;
+    int16_t disclosedPercent = 10;
+    int16_t refreshSeconds = 5;
+    int16_t settlementPeriods[3] = {1, 2, 3};
+    int16_t auctionPeriods[2] = {300, 600};   // seconds
+    int32_t defaultLot = 50;
+    int32_t defaultTick = 5;                  // hundredths
+    uint8_t flags = 0xBC;                     // 0x04 minimum fill and 0x08 all-or-none allowed
+};
+
+// The answers as the host sends them (header and body, before the channel's framing): the
+// sign-on answer of a user signed on at exchange time now, and the system information.
+Bytes BuildSignOnAnswer(const LogonUser& user, const SignOnValues& values, int32_t now);
+Bytes BuildSystemInfoAnswer(const SystemInfoValues& values, uint16_t idleTimeOut);
 
 // A user to start with, as `zortco-testhost --help` lists it.
 struct LogonUserSeed {
@@ -282,6 +308,10 @@ public:
     int SendHeldLogonAnswers();
     // The idle time-out 1601 carries, in seconds (900 unless set).
     void SetSystemIdleTimeOut(uint16_t seconds);
+    // The order rules' values 1601 carries (SystemInfoValues' defaults unless set), and those a
+    // user's 2301 carries.
+    void SetSystemInfo(const SystemInfoValues& values);
+    void SetSignOnValues(int32_t userId, const SignOnValues& values);
     // ---- user administration (testhost_useradmin.cpp) ----
     // Answered with the logon: the user lists 5135, 5126 and 5116, the status 5322 and password
     // reset 5740, the user resets 5584 and 5723 (CM), the details 5118 and unlock 5427. The
@@ -403,6 +433,7 @@ private:
     // Answers held back, with whether they go enciphered.
     std::vector<std::pair<Bytes, bool>> m_heldAnswers;
     uint16_t m_nIdleTimeOut = 900;
+    SystemInfoValues m_SystemInfo;
     // While set, SendLogonAnswerLocked holds the answer back instead of sending it.
     bool m_bHoldAnswers = false;
     int32_t m_nLogonTime = 0;

@@ -100,6 +100,53 @@ std::string DescribeLogonUsers() {
     return out;
 }
 
+Bytes BuildSignOnAnswer(const LogonUser& user, const SignOnValues& values, int32_t now) {
+    Bytes answer = BuildHostMessage(2301, kSignOnLength);
+    WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
+    WriteBE32(answer.data() + 40, static_cast<uint32_t>(user.userId));
+    PutText(answer, 76, user.userName, 26);
+    PutText(answer, 106, user.memberId, 5);
+    WriteBE16(answer.data() + 112, static_cast<uint16_t>(user.branch));
+    WriteBE32(answer.data() + 118, static_cast<uint32_t>(kBatchTime));
+    WriteBE16(answer.data() + 174, static_cast<uint16_t>(user.userType));
+    answer[198] = static_cast<uint8_t>(values.memberStatus);
+    answer[199] = 'N';
+    answer[200] = values.eligibility;
+    WriteBE16(answer.data() + 202, static_cast<uint16_t>(values.memberCategory));
+    answer[204] = 'Y';
+    PutText(answer, 205, user.memberName, 25);
+    return answer;
+}
+
+Bytes BuildSystemInfoAnswer(const SystemInfoValues& values, uint16_t idleTimeOut) {
+    Bytes answer = BuildHostMessage(1601, kSystemInfoAnswerLength);
+    answer[8] = ' ';  // one message stream
+    answer[9] = ' ';
+    for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, static_cast<uint16_t>(values.marketStatus[k]));
+    answer[64] = 'S';
+    // Good-till days, disclosed percentage, refresh, three settlement and two auction periods, idle lock.
+    const int16_t params[9] = {values.maxGoodTillDays,      values.disclosedPercent,     values.refreshSeconds,
+                               values.settlementPeriods[0], values.settlementPeriods[1], values.settlementPeriods[2],
+                               values.auctionPeriods[0],    values.auctionPeriods[1],    static_cast<int16_t>(idleTimeOut)};
+    for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, static_cast<uint16_t>(params[k]));
+    WriteBE32(answer.data() + 88, static_cast<uint32_t>(values.defaultLot));
+    WriteBE32(answer.data() + 92, static_cast<uint32_t>(values.defaultTick));
+    answer[98] = values.flags;
+    WriteBE32(answer.data() + 102, 1000);
+    return answer;
+}
+
+void CTestHost::SetSystemInfo(const SystemInfoValues& values) {
+    std::lock_guard guard(m_lock);
+    m_SystemInfo = values;
+}
+
+void CTestHost::SetSignOnValues(int32_t userId, const SignOnValues& values) {
+    std::lock_guard guard(m_lock);
+    auto it = m_logonUsers.find(userId);
+    if (it != m_logonUsers.end()) it->second.signOn = values;
+}
+
 void CTestHost::AddLogonUser(int32_t userId, const std::string& password, int16_t userType,
                              const std::string& memberId, int16_t branch, const std::string& userName, bool locked) {
     LogonUser user;
@@ -244,21 +291,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         it->second.status = 'A';
         m_nLogonTime = now;
         m_strLocalAddress = address;
-        Bytes answer = BuildHostMessage(2301, kSignOnLength);
-        WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
-        WriteBE32(answer.data() + 40, static_cast<uint32_t>(userId));
-        PutText(answer, 76, user.userName, 26);
-        PutText(answer, 106, user.memberId, 5);
-        WriteBE16(answer.data() + 112, static_cast<uint16_t>(user.branch));
-        WriteBE32(answer.data() + 118, static_cast<uint32_t>(kBatchTime));
-        WriteBE16(answer.data() + 174, static_cast<uint16_t>(user.userType));
-        answer[198] = 'A';
-        answer[199] = 'N';
-        answer[200] = 0xF0;  // every market type
-        WriteBE16(answer.data() + 202, 1);
-        answer[204] = 'Y';
-        PutText(answer, 205, user.memberName, 25);
-        SendLogonAnswerLocked(answer, true);
+        SendLogonAnswerLocked(BuildSignOnAnswer(user, user.signOn, static_cast<int32_t>(now)), true);
         return true;
     }
     case 2310: {
@@ -297,16 +330,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
                                   false);
             return true;
         }
-        Bytes answer = BuildHostMessage(1601, kSystemInfoAnswerLength);
-        answer[8] = ' ';  // one message stream
-        answer[9] = ' ';
-        for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, 1);
-        answer[64] = 'S';
-        const uint16_t params[9] = {0, 0, 5, 0, 0, 0, 0, 0, m_nIdleTimeOut};  // refresh 5 s; idle lock
-        for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, params[k]);
-        answer[98] = 0xB0;
-        WriteBE32(answer.data() + 102, 1000);
-        SendLogonAnswerLocked(answer, false);
+        SendLogonAnswerLocked(BuildSystemInfoAnswer(m_SystemInfo, m_nIdleTimeOut), false);
         return true;
     }
     case 1110: {

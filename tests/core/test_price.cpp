@@ -93,6 +93,20 @@ TEST(PriceRound, TickSize) {
     EXPECT_DOUBLE_EQ(CUtility::RoundToTickSize(94.5123, -5), 94.5123);
 }
 
+TEST(PriceRound, CountsRoundToTheNearestTickMultiple) {
+    // Hundredths with a tick of 5: below half a tick down, from half a tick up; no tick, no rounding.
+    struct Case {
+        int64_t count;
+        int32_t tick;
+        int64_t rounded;
+    };
+    const Case cases[] = {{10005, 5, 10005}, {10007, 5, 10005}, {10008, 5, 10010}, {10002, 5, 10000},
+                          {10003, 5, 10005}, {12, 25, 0},       {13, 25, 25},       {10007, 0, 10007},
+                          {10007, -5, 10007}, {-7, 5, -5},      {2147483647, 5, 2147483645}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CUtility::RoundToTickMultiple(c.count, c.tick), c.rounded) << c.count << " tick " << c.tick;
+}
+
 TEST(PriceRound, PlainRoundingKeepsSign) {
     EXPECT_DOUBLE_EQ(CUtility::RoundTo4Decimals(-1.23456), -1.2346);
     EXPECT_DOUBLE_EQ(CUtility::RoundTo4Decimals(1.23454), 1.2345);

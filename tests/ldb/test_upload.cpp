@@ -133,11 +133,11 @@ TEST_F(UploadTest, SampleFilesLoadWithTheirLogLines) {
     EXPECT_EQ(s.iPricePrecision, 2);
     EXPECT_EQ(s.lLastUpdateTime, m_spec.changeTime);
     EXPECT_EQ(s.iRecordKind, 15);
-    EXPECT_DOUBLE_EQ(s.dMasterFileDecimalD, 12.75);
-    EXPECT_EQ(s.lMasterFileNumberE, 100);
+    EXPECT_DOUBLE_EQ(s.dMasterFileDecimalD, 100000000.0);
+    EXPECT_EQ(s.lMasterFileNumberE, 2500);
     EXPECT_STREQ(s.cSpecification, "STANDARDCONTRACT");
     EXPECT_EQ(s.MarketTypes[0].cEligibility, '1');
-    EXPECT_EQ(s.MarketTypes[0].iStatus, 1);
+    EXPECT_EQ(s.MarketTypes[0].iStatus, 2);
     EXPECT_EQ(s.MarketTypes[3].iStatus, 2);
     EXPECT_EQ(s.cYesNoFlags[2], 'N');
     EXPECT_EQ(s.cMasterFileChar, '\0');  // field 63 is never kept

@@ -339,3 +339,59 @@ TEST_F(LogonWithMarket, AFirstLogonLeavesTheDatabaseFilesAloneAndTheirBackupCome
               (std::vector<std::string>{"BACKUP/ComRiziDOZA.bak", "ComRiziDOZA/ComRiziDOZA.dbd",
                                         "INITIAL/IdvRiziDOZA.dbd", "User25/User25.dbd"}));
 }
+
+TEST_F(LogonEndToEnd, TheOrderRulesValuesOfTheAnswersAreKeptByName) {
+    testhost::SystemInfoValues info;
+    info.marketStatus[0] = 4;  // the normal market in postclose
+    info.marketStatus[1] = 2;
+    info.marketStatus[3] = 3;
+    info.maxGoodTillDays = 45;
+    info.disclosedPercent = 15;
+    info.auctionPeriods[0] = 240;
+    info.auctionPeriods[1] = 480;
+    info.defaultLot = 75;
+    info.defaultTick = 10;
+    info.flags = 0xB4;  // minimum fill only
+    host.SetSystemInfo(info);
+    host.SetSignOnValues(25, testhost::SignOnValues{'C', 4, 0xA0});
+    ASSERT_TRUE(Confirm("25", "Deal@025"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+
+    const CMarketSession& s = gApp.m_MarketSession[1];
+    EXPECT_EQ(s.MemberStatus(), 'C');
+    EXPECT_EQ(s.MemberType(), 4);
+    EXPECT_EQ(s.MemberClass(), 0);
+    EXPECT_EQ(s.SignOnModeWord(), 0);
+    EXPECT_EQ(s.MarketEligibility(1), 1);
+    EXPECT_EQ(s.MarketEligibility(2), 0);
+    EXPECT_EQ(s.MarketEligibility(3), 1);
+    EXPECT_EQ(s.MarketEligibility(4), 0);
+    EXPECT_EQ(s.MaxGoodTillDays(), 45);
+    EXPECT_EQ(s.DisclosedQtyPercent(), 15);
+    EXPECT_EQ(s.AuctionPeriod(0), 240);
+    EXPECT_EQ(s.AuctionPeriod(1), 480);
+    EXPECT_EQ(s.DefaultRegularLot(), 75);
+    EXPECT_EQ(s.DefaultTickSize(), 10);
+    EXPECT_EQ(s.TermsEligibility(), '1');
+    EXPECT_EQ(s.NormalMarketStatus(), 4);
+    EXPECT_EQ(s.NormalMarketOpen(), 0);
+    EXPECT_EQ(s.OddLotMarketStatus(), 2);
+    EXPECT_EQ(s.AuctionMarketStatus(), 3);
+    // The refresh interval and the idle lock keep their places among the system parameters.
+    EXPECT_EQ(s.m_nRefreshInterval, 5000);
+    EXPECT_EQ(s.m_nLockInterval, 900);
+}
+
+TEST_F(LogonEndToEnd, AControlUserLoggedOnForADealerHasTheControlClassAndTheOnBehalfMode) {
+    ASSERT_TRUE(Confirm("30", "Ctrl@030"));
+    ASSERT_TRUE(WaitForEvent("dealer: "));
+    ASSERT_TRUE(Confirm("", "", "26"));
+    ASSERT_TRUE(WaitForEvent("complete: "));
+    const CMarketSession& s = gApp.m_MarketSession[1];
+    EXPECT_EQ(s.MemberClass(), 1);
+    EXPECT_EQ(s.SignOnModeWord(), 1);
+    // The host's defaults: every market open, both terms allowed.
+    EXPECT_EQ(s.NormalMarketOpen(), 1);
+    EXPECT_EQ(s.TermsEligibility(), '3');
+    EXPECT_EQ(s.MemberType(), 1);
+}
