@@ -78,16 +78,18 @@ const CMarketSession& CoSession() { return gApp.m_MarketSession[kMarketCO]; }
 
 double OrderNumberOf(const char* text) { return text != nullptr ? std::strtod(text, nullptr) : 0.0; }
 
-// The status refusal of a row's latest status, as {message, field}; {0, 0} when none applies.
+// A refusal of an action on a stored order: message, field and what the lookup reports;
+// id 0 when none applies.
 struct Refusal {
     int32_t id = 0;
     int32_t field = 0;
+    int code = 0;
 };
 Refusal StatusRefusal(int16_t status) {
     switch (status) {
-    case kStatusFullyTraded: return {kIdsFullyTraded, kFieldFullyTraded};
-    case kStatusCancelled: return {kIdsAlreadyCancelled, kFieldCancelled};
-    case kStatusNotInBook: return {kIdsNotInBook, kFieldNotInBook};
+    case kStatusFullyTraded: return {kIdsFullyTraded, kFieldFullyTraded, kFound};
+    case kStatusCancelled: return {kIdsAlreadyCancelled, kFieldCancelled, kFound};
+    case kStatusNotInBook: return {kIdsNotInBook, kFieldNotInBook, kFound};
     default: return {};
     }
 }
@@ -248,8 +250,15 @@ template <class Row>
 Refusal OtherMemberRefusal(const Row& row, int16_t action) {
     if (!IsOtherMembersOrder(row)) return {};
     MessageBeep(MB_OK);
-    return action == kActionModify ? Refusal{kIdsOtherMemberModify, kFieldOtherMemberModify}
-                                   : Refusal{kIdsOtherMemberCancel, kFieldOtherMemberCancel};
+    return action == kActionModify ? Refusal{kIdsOtherMemberModify, kFieldOtherMemberModify, kRefused}
+                                   : Refusal{kIdsOtherMemberCancel, kFieldOtherMemberCancel, kRefused};
+}
+
+// The refusals every stored order or auction order is tried for: its status, then its broker.
+template <class Row>
+Refusal RowRefusal(const Row& row, int16_t action) {
+    if (const Refusal status = StatusRefusal(row.iOrderTradeStatus); status.id != 0) return status;
+    return OtherMemberRefusal(row, action);
 }
 
 // The token of a row's contract from the security master (0 when it is not there).
@@ -324,13 +333,9 @@ int COrderFO::FetchFromOrderBook(ORDER_INFO* rec) {
     // A read the database refuses counts as absent.
     if (db == nullptr || db->ReadOrderTradeIndexA(key, &row, kMarketCO) != 0 || row.iBookType == kBookAuction)
         return kNotFound;
-    if (const Refusal status = StatusRefusal(row.iOrderTradeStatus); status.id != 0) {
-        Refuse(status.id, status.field);
-        return kFound;
-    }
-    if (const Refusal member = OtherMemberRefusal(row, rec->nAction); member.id != 0) {
-        Refuse(member.id, member.field);
-        return kRefused;
+    if (const Refusal refusal = RowRefusal(row, rec->nAction); refusal.id != 0) {
+        Refuse(refusal.id, refusal.field);
+        return refusal.code;
     }
     FillFromRow(row, rec, false);
     FillOrderBookExtras(row, rec);
@@ -347,13 +352,9 @@ int COrderFO::FetchFromAuctionBook(ORDER_INFO* rec, bool refuseModification) {
     ldb_auction_order_info row{};
     const ldb_order_key_a key{rec->dOrderNumber, 1, 0, 0};
     if (db == nullptr || db->ReadAuctionOrderTradeIndexA(key, &row, kMarketCO) != 0) return kNotFound;
-    if (const Refusal status = StatusRefusal(row.iOrderTradeStatus); status.id != 0) {
-        Refuse(status.id, status.field);
-        return kFound;
-    }
-    if (const Refusal member = OtherMemberRefusal(row, rec->nAction); member.id != 0) {
-        Refuse(member.id, member.field);
-        return kRefused;
+    if (const Refusal refusal = RowRefusal(row, rec->nAction); refusal.id != 0) {
+        Refuse(refusal.id, refusal.field);
+        return refusal.code;
     }
     if (rec->nAction == kActionCancel && row.cFirstBodyByte == 'I') {
         Refuse(kIdsAuctionInitiator, kFieldAuctionInitiator);
