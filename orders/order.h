@@ -422,7 +422,11 @@ protected:
     // ---- lookup steps (orderlookup.cpp): status codes as the lookups report them ----
     int FetchFromOrderBook(ORDER_INFO* rec);
     int FetchFromAuctionBook(ORDER_INFO* rec);
+    // refuseModification false: an auction order is found for a modification too.
+    int FetchFromAuctionBook(ORDER_INFO* rec, bool refuseModification);
     int FetchFromSpreadBook(double orderNumber, int kind, MULTILEG_ORDER_REC* spread, int askHost);
+    // The order inquiry (kind 2 modification, 1 cancellation): 71 asked (61686), 103 not (61722).
+    int AskHostForOrder(double orderNumber, int kind);
 
 private:
     // ---- multi-leg steps (ordersending.cpp): 0 passed, else an error field ----

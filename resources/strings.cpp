@@ -128,6 +128,16 @@ const std::map<UINT, std::string>& StringTable() {
         {65291, "Price is exceeding the maximum limit."},
         {65386, "Price should be less than face value"},
         {65413, "Market Order is not allowed for BOC order type"},
+        // Finding an order to modify or cancel.
+        {61686, "Retrieving..."},
+        {61705, "Initiator is not allowed to cancel Auction Order."},
+        {61706, "Order Fully Traded."},
+        {61707, "Order Already Cancelled."},
+        {61708, "Cancellation of order/trade of your TM not allowed."},
+        {61709, "Order Number does not exist in the book."},
+        {61710, "Order Modifications for Auctions Not Allowed."},
+        {61722, "Communications has failed - Call Support"},
+        {61743, "Modification of order/trade of your TM not allowed."},
     };
     return table;
 }

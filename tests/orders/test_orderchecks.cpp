@@ -64,6 +64,12 @@ Outcome OutcomeOf(SequencedOrder& order, int result) {
     return {result, id, field};
 }
 
+void ExpectOutcome(const Outcome& out, const Outcome& expected, const std::string& what) {
+    EXPECT_EQ(out.result, expected.result) << what;
+    EXPECT_EQ(out.id, expected.id) << what;
+    EXPECT_EQ(out.field, expected.field) << what;
+}
+
 class OrderChecksTest : public OrderDbTest {
 protected:
     void SetUpMarket(testhost::GeneratedMarket& m) override {
@@ -180,9 +186,7 @@ TEST_F(OrderChecksTest, ContractRefusalsWithTheirMessageAndField) {
         const int result =
             order.Check(NewOrder(kBookRegularLot, 1, c.instrument, c.symbol, c.expiry, c.strike, c.option, "100.00"));
         const Outcome out = OutcomeOf(order, result);
-        EXPECT_EQ(out.result, 0) << c.what;
-        EXPECT_EQ(out.id, c.id) << c.what;
-        EXPECT_EQ(out.field, c.field) << c.what;
+        ExpectOutcome(out, {0, c.id, c.field}, c.what);
     }
     // Readmitted today: tradable again.
     SequencedOrder readmitted;
@@ -246,9 +250,7 @@ TEST_F(OrderChecksTest, PricesAndTicksAsATable) {
         ORDER_INFO o = c.order;
         o.iOrderTypeFlags = c.flags;
         const Outcome out = OutcomeOf(order, order.Check(o));
-        EXPECT_EQ(out.result, c.expected.result) << c.what;
-        EXPECT_EQ(out.id, c.expected.id) << c.what;
-        EXPECT_EQ(out.field, c.expected.field) << c.what;
+        ExpectOutcome(out, c.expected, c.what);
     }
 }
 
@@ -271,9 +273,7 @@ TEST_F(OrderChecksTest, AContractWithoutTickTakesTheMarketsAndNoTickSkipsTheMult
         ASSERT_EQ(gApp.m_MarketSession[1].DefaultTickSize(), c.marketTick);
         SequencedOrder order;
         const Outcome out = OutcomeOf(order, order.Check(Futures("DELTA", 2, 1, c.price)));
-        EXPECT_EQ(out.result, c.expected.result) << c.price << " tick " << c.marketTick;
-        EXPECT_EQ(out.id, c.expected.id) << c.price << " tick " << c.marketTick;
-        EXPECT_EQ(out.field, c.expected.field) << c.price << " tick " << c.marketTick;
+        ExpectOutcome(out, c.expected, std::string(c.price) + " tick " + std::to_string(c.marketTick));
     }
     // The close-out price reports the same faults in the price-entry field.
     systemInfo.defaultTick = 5;
@@ -315,9 +315,7 @@ TEST_F(OrderChecksTest, TriggersAndTheTriggerAgainstTheLimitPrice) {
         Set(o.cTriggerPrice, c.trigger);
         SequencedOrder order;
         const Outcome out = OutcomeOf(order, order.Check(o));
-        EXPECT_EQ(out.result, c.expected.result) << c.what;
-        EXPECT_EQ(out.id, c.expected.id) << c.what;
-        EXPECT_EQ(out.field, c.expected.field) << c.what;
+        ExpectOutcome(out, c.expected, c.what);
     }
 }
 
@@ -340,9 +338,7 @@ TEST_F(OrderChecksTest, AuctionPrices) {
         Set(o.cSeries, "GS");
         SequencedOrder order;
         const Outcome out = OutcomeOf(order, order.Check(o));
-        EXPECT_EQ(out.result, c.expected.result) << c.price;
-        EXPECT_EQ(out.id, c.expected.id) << c.price;
-        EXPECT_EQ(out.field, c.expected.field) << c.price;
+        ExpectOutcome(out, c.expected, c.price);
     }
 }
 
@@ -371,14 +367,7 @@ TEST_F(OrderChecksTest, APriceFarFromTheReferenceAsksTheDealerWithNoAsDefault) {
                       " Order price is significantly away from reference price 100.00 . Please exercise caution. "
                       "Do you still want to continue with the older price?");
             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
-            if (button == IDYES) {
-                EXPECT_EQ(out.result, 1) << c.price;
-                EXPECT_EQ(out.id, -1) << c.price;
-            } else {
-                EXPECT_EQ(out.result, 0) << c.price;
-                EXPECT_EQ(out.id, 513) << c.price;
-                EXPECT_EQ(out.field, 10) << c.price;
-            }
+            ExpectOutcome(out, button == IDYES ? Outcome{1, -1, -1} : Outcome{0, 513, 10}, c.price);
         }
     }
 }
