@@ -71,6 +71,7 @@ struct LogonUser {
     std::string userName;
     int16_t branch = 1;
     int16_t userType = 0;    // 1 CONTROL0, 2 CONTROL1, 3 INQUIRY, 4 CORP MGR, 5 BR MGR, 6 ADMIN, else DEALER
+    int16_t category = 1;    // the member category the sign-on answer carries at 202 (3 keeps no traded quantities)
     bool locked = false;
     PASSWORD_CHECK password{};
     // The user administration's view (testhost_useradmin.cpp): 'A' active (signed on since the
@@ -269,6 +270,7 @@ public:
     void AddLogonUser(int32_t userId, const std::string& password, int16_t userType, const std::string& memberId,
                       int16_t branch, const std::string& userName, bool locked = false);
     void SetUserLocked(int32_t userId, bool locked);
+    void SetUserCategory(int32_t userId, int16_t category);
     bool HasLogonUser(int32_t userId) const;
     // The user signed on on the current connection (0 before an accepted 2300).
     int32_t SignedOnUser() const;

@@ -121,6 +121,11 @@ void CTestHost::SetUserLocked(int32_t userId, bool locked) {
     if (auto it = m_logonUsers.find(userId); it != m_logonUsers.end()) it->second.locked = locked;
 }
 
+void CTestHost::SetUserCategory(int32_t userId, int16_t category) {
+    std::lock_guard guard(m_lock);
+    if (auto it = m_logonUsers.find(userId); it != m_logonUsers.end()) it->second.category = category;
+}
+
 bool CTestHost::HasLogonUser(int32_t userId) const {
     std::lock_guard guard(m_lock);
     return m_logonUsers.count(userId) != 0;
@@ -255,7 +260,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         answer[198] = 'A';
         answer[199] = 'N';
         answer[200] = 0xF0;  // every market type
-        WriteBE16(answer.data() + 202, 1);
+        WriteBE16(answer.data() + 202, static_cast<uint16_t>(user.category));
         answer[204] = 'Y';
         PutText(answer, 205, user.memberName, 25);
         SendLogonAnswerLocked(answer, true);
@@ -283,7 +288,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         PutText(answer, 106, user.memberId, 5);
         WriteBE16(answer.data() + 112, static_cast<uint16_t>(user.branch));
         WriteBE16(answer.data() + 174, static_cast<uint16_t>(user.userType));
-        WriteBE16(answer.data() + 202, 1);
+        WriteBE16(answer.data() + 202, static_cast<uint16_t>(user.category));
         answer[204] = 'Y';
         SendLogonAnswerLocked(answer, false);
         return true;
