@@ -106,6 +106,21 @@ const std::map<UINT, std::string>& StringTable() {
         {10078, "Order Qty will cause Freeze on Triggering. Press Confirm."},
         {61744, "Order Information Unchanged."},
         {65320, "The Account is debarred from trading for the "},
+        // Quick order cancellation: the texts a selection field holds when the dealer left it
+        // empty, the refusals and the questions.
+        {61647, "DDMMMYYYY"}, {61691, "SYMBOL"}, {61701, "INSTR"}, {61703, "STRIKE"}, {61704, "OP"},
+        {61711, "BrId"}, {61714, "USER"},
+        {10027, "Security/Contract is not allowed to trade in Normal Market."},
+        {10060, "Not a valid contract."},
+        {61715, "User Id Required."},
+        {61716, "Branch Id Required."},
+        {61718, "Quick Order Cancellation allowed when security is in open"},
+        {61719, "All Buy Orders will be cancelled."},
+        {61720, "All Sell Orders will be cancelled."},
+        {61721, "All Orders will be cancelled."},
+        {61722, "Communications has failed - Call Support"},
+        {61723, "Sending Message To Host. Please Wait."},
+        {61724, "Security not allowed to trade in Odd Lot market."},
     };
     return table;
 }

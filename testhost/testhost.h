@@ -284,6 +284,8 @@ public:
     int SendHeldLogonAnswers();
     // The idle time-out 1601 carries, in seconds (900 unless set).
     void SetSystemIdleTimeOut(uint16_t seconds);
+    // The status 1601 carries for market type 1 to 4 (normal, odd lot, retail debt, auction); 1 open.
+    void SetSystemMarketStatus(int marketType, int16_t status);
     // ---- user administration (testhost_useradmin.cpp) ----
     // Answered with the logon: the user lists 5135, 5126 and 5116, the status 5322 and password
     // reset 5740, the user resets 5584 and 5723 (CM), the details 5118 and unlock 5427. The
@@ -405,6 +407,7 @@ private:
     // Answers held back, with whether they go enciphered.
     std::vector<std::pair<Bytes, bool>> m_heldAnswers;
     uint16_t m_nIdleTimeOut = 900;
+    int16_t m_nMarketStatus[4] = {1, 1, 1, 1};
     // While set, SendLogonAnswerLocked holds the answer back instead of sending it.
     bool m_bHoldAnswers = false;
     int32_t m_nLogonTime = 0;

@@ -154,6 +154,11 @@ int CTestHost::SendHeldLogonAnswers() {
     return static_cast<int>(held.size());
 }
 
+void CTestHost::SetSystemMarketStatus(int marketType, int16_t status) {
+    std::lock_guard guard(m_lock);
+    if (marketType >= 1 && marketType <= 4) m_nMarketStatus[marketType - 1] = status;
+}
+
 void CTestHost::SetSystemIdleTimeOut(uint16_t seconds) {
     std::lock_guard guard(m_lock);
     m_nIdleTimeOut = seconds;
@@ -305,7 +310,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         Bytes answer = BuildHostMessage(1601, kSystemInfoAnswerLength);
         answer[8] = ' ';  // one message stream
         answer[9] = ' ';
-        for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, 1);
+        for (int k = 0; k < 4; ++k) WriteBE16(answer.data() + 40 + 2 * k, static_cast<uint16_t>(m_nMarketStatus[k]));
         answer[64] = 'S';
         const uint16_t params[9] = {0, 0, 5, 0, 0, 0, 0, 0, m_nIdleTimeOut};  // refresh 5 s; idle lock
         for (int k = 0; k < 9; ++k) WriteBE16(answer.data() + 70 + 2 * k, params[k]);
