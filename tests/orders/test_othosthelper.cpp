@@ -407,6 +407,15 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.StoreTradeRow(TradeRowKind::Confirmed, false, msg), kRowNotStored);
     EXPECT_EQ(helper.CancelAllOutstandingRows(true), kRowNotStored);
 
+    // A request waiting for send credit is dropped when the order entry resets.
+    PENDING_REQUEST waiting{};
+    waiting.nLength = 316;
+    helper.GetPendingQueue().AddMessageToPendingList(waiting);
+    helper.GetPendingQueue().AddMessageToPendingList(waiting);
+    ASSERT_EQ(helper.GetPendingQueue().GetCount(), 2);
+    helper.ClearPendingQueue();
+    EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
+
     const std::string log = ApplicationLog();
     for (const char* line : {"Order request not sent", "Auction order request not sent", "Order inquiry 1710 not sent",
                              "Auction inquiry 1740 not sent", "Spread order request not sent",

@@ -59,9 +59,10 @@ protected:
         spec.securities = 1;
         spec.firstExpiry = CUtility::ExpiryTextToSeconds(kExpiry);
         testhost::HostMarket market = testhost::BuildHostMarket(spec);
-        // The contracts are open in the normal market.
+        // The contracts but the put are open in the normal market.
         for (const testhost::ContractLine& c : market.contracts)
-            if (c.token > 1000) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
+            if (c.token > 1000 && c.optionType != "PE")
+                market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
         host.SetMarket(market);
         OTHostHelperSlot() = &helper;
         boxAnswer = IDNO;
@@ -318,7 +319,11 @@ TEST_F(QuickCancelTest, OneContractGoesAsTheContractInquiryOrTheRequestWhileOneI
     // No question for one contract.
     EXPECT_TRUE(platform::MessageBoxRecords().empty());
 
-    // The host's contracts are eligible in the normal market only.
+    // A contract that is not open in the normal market, and one asked in the odd-lot market,
+    // where the host's contracts are not eligible.
+    COrderFO closed;
+    EXPECT_EQ(closed.QuickCancelAll(Contract("OPTIDX", "ALPHA", kExpiry, "1000.00", "PE", 1), WT_ORDER_WINDOW), 0);
+    EXPECT_EQ(Refusal(closed), std::make_pair(61718, 2));
     COrderFO oddLot;
     EXPECT_EQ(oddLot.QuickCancelAll(Contract("FUTIDX", "ALPHA", kExpiry, "STRIKE", "OP", 5), WT_ORDER_WINDOW), 0);
     EXPECT_EQ(Refusal(oddLot), std::make_pair(61724, 2));
