@@ -272,8 +272,9 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
         EXPECT_EQ(u.dSold, 20.0);
     }
     platform::PumpMessages();
-    EXPECT_TRUE(chain.received.empty());
-    EXPECT_TRUE(orders.received.empty());
+    // (Other windows may hear of the logon meanwhile; none hears of the trade.)
+    EXPECT_TRUE(chain.Updates().empty());
+    EXPECT_TRUE(orders.Updates().empty());
     EXPECT_TRUE(gone.Updates().empty());
     ASSERT_EQ(Lookup(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 55.0);
@@ -299,7 +300,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     CTypedWnd& watch = Window(WT_MARKET_WATCH);
     COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
     platform::PumpMessages();
-    EXPECT_TRUE(watch.received.empty());
+    EXPECT_TRUE(watch.Updates().empty());
 }
 
 namespace {
