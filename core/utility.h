@@ -417,6 +417,9 @@ public:
     static int IsSpace(int c);
     static int IsZeroOrOne(int value);
     static int IsAllBlanks(const char* text, int n);
+    // 1 when a field of size bytes is empty or, ignoring case, the placeholder text of stringId
+    // that a form leaves in a field not filled (the field then holds that text exactly); else 0.
+    static int IsEmptyOrPlaceholder(char* text, size_t size, UINT stringId);
     // Trimming, padding and cutting of blank-padded texts (a blank is character 32 only).
     static void TrimLeft(char* text);
     static void TrimRight(char* text);

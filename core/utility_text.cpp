@@ -14,6 +14,7 @@
 #include "core/systime.h"
 #include "core/utility.h"
 #include "platform/clock.h"
+#include "platform/resource.h"
 
 namespace {
 
@@ -77,6 +78,19 @@ int IsBetween1And1000(int value) { return value > 0 && value <= 1000; }
 int CUtility::IsAllBlanks(const char* text, int n) {
     for (int i = 0; i < n; ++i)
         if (text[i] != ' ') return 0;
+    return 1;
+}
+
+int CUtility::IsEmptyOrPlaceholder(char* text, size_t size, UINT stringId) {
+    if (text == nullptr || size == 0) return 0;
+    const size_t length = strnlen(text, size);
+    if (length == 0) return 1;
+    const std::string placeholder = LoadString(stringId);
+    if (placeholder.empty() || placeholder.size() != length || placeholder.size() >= size) return 0;
+    for (size_t i = 0; i < length; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(placeholder[i])))
+            return 0;
+    std::memcpy(text, placeholder.c_str(), placeholder.size() + 1);
     return 1;
 }
 

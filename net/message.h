@@ -125,6 +125,8 @@ public:
     // The joined text last sent to a window and its line count.
     const char* GetTextBuffer() const { return m_Text.data(); }
     int GetLineCount() const { return m_nLineCount; }
+    // The order interface the processor hands order and trade answers to (null: none installed).
+    COTHostHelper* GetOTHelper() const { return m_pOTHelper; }
 
 protected:
     void Register(int16_t code, MessageHandler handler);

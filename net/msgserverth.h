@@ -13,8 +13,29 @@
 #include "net/fomessage.h"
 #include "platform/messages.h"
 
+// The user's traded quantities per token, which the order helper keeps on thread 3 and the market
+// watches show. A watch asks for a token's totals by sending WM_TRADED_QTY_LOOKUP to this handler
+// (wParam the token, lParam a TRDQTYDATA; the result is 1 with the totals filled, else 0 and the
+// totals untouched); after each stored trade every open watch is posted WM_TRADED_QTY_UPDATE with
+// a TRDQTY_UPDATE node (CUtility::PostToWindow: the length in wParam's high word); after a logon
+// WM_TRADED_QTY_RELOAD (sent) rebuilds the totals from the local database.
+inline constexpr UINT WM_TRADED_QTY_UPDATE = WM_USER + 291;
 inline constexpr UINT WM_TRADED_QTY_LOOKUP = WM_USER + 292;
 inline constexpr UINT WM_TRADED_QTY_RELOAD = WM_USER + 293;
+
+struct TRDQTYDATA {
+    double dBought;
+    double dSold;
+};
+static_assert(sizeof(TRDQTYDATA) == 16);
+
+struct TRDQTY_UPDATE {
+    int32_t lToken;
+    double dBought;
+    double dSold;
+};
+static_assert(offsetof(TRDQTY_UPDATE, dBought) == 8 && offsetof(TRDQTY_UPDATE, dSold) == 16);
+static_assert(sizeof(TRDQTY_UPDATE) == 24);
 
 // Length of the download request 7000.
 inline constexpr WORD kDownloadRequestLength = 48;

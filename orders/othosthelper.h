@@ -9,8 +9,10 @@
 // order), zero-padded to kHostMessageBuffer bytes, so fixed fields past a short message read 0.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "net/hosttexts.h"
 
@@ -85,24 +87,37 @@ public:
 };
 
 // The one order interface of the terminal: the order model installs its maker at start-up; the
-// first call makes the object. Null while no maker is installed.
+// first call makes the object, once, whichever threads ask first (the message server on the
+// interface thread and its handler on thread 3 may). Null while no maker is installed.
 using OTHostHelperMaker = COTHostHelper* (*)();
 inline OTHostHelperMaker& OTHostHelperMakerSlot() {
     static OTHostHelperMaker maker = nullptr;
     return maker;
 }
-inline COTHostHelper*& OTHostHelperSlot() {
-    static COTHostHelper* helper = nullptr;
+inline std::atomic<COTHostHelper*>& OTHostHelperSlot() {
+    static std::atomic<COTHostHelper*> helper{nullptr};
     return helper;
 }
-inline void InstallOTHostHelperMaker(OTHostHelperMaker maker) { OTHostHelperMakerSlot() = maker; }
+inline std::mutex& OTHostHelperLock() {
+    static std::mutex lock;
+    return lock;
+}
+inline void InstallOTHostHelperMaker(OTHostHelperMaker maker) {
+    std::lock_guard guard(OTHostHelperLock());
+    OTHostHelperMakerSlot() = maker;
+}
 inline COTHostHelper* GetOTHostHelperFO() {
-    COTHostHelper*& helper = OTHostHelperSlot();
-    if (helper == nullptr && OTHostHelperMakerSlot() != nullptr) helper = OTHostHelperMakerSlot()();
+    if (COTHostHelper* made = OTHostHelperSlot().load(std::memory_order_acquire)) return made;
+    std::lock_guard guard(OTHostHelperLock());
+    COTHostHelper* helper = OTHostHelperSlot().load(std::memory_order_relaxed);
+    if (helper == nullptr && OTHostHelperMakerSlot() != nullptr) {
+        helper = OTHostHelperMakerSlot()();
+        OTHostHelperSlot().store(helper, std::memory_order_release);
+    }
     return helper;
 }
 // At the end of the application: deletes the object and clears the pointer.
 inline void DeleteOTHostHelperFO() {
-    delete OTHostHelperSlot();
-    OTHostHelperSlot() = nullptr;
+    std::lock_guard guard(OTHostHelperLock());
+    delete OTHostHelperSlot().exchange(nullptr);
 }

@@ -138,6 +138,18 @@ const std::map<UINT, std::string>& StringTable() {
         {61710, "Order Modifications for Auctions Not Allowed."},
         {61722, "Communications has failed - Call Support"},
         {61743, "Modification of order/trade of your TM not allowed."},
+        // Quick order cancellation: the texts a selection field holds when the dealer left it
+        // empty, the refusals and the questions.
+        {61647, "DDMMMYYYY"}, {61691, "SYMBOL"}, {61701, "INSTR"}, {61703, "STRIKE"}, {61704, "OP"},
+        {61711, "BrId"}, {61714, "USER"},
+        {61715, "User Id Required."},
+        {61716, "Branch Id Required."},
+        {61718, "Quick Order Cancellation allowed when security is in open"},
+        {61719, "All Buy Orders will be cancelled."},
+        {61720, "All Sell Orders will be cancelled."},
+        {61721, "All Orders will be cancelled."},
+        {61723, "Sending Message To Host. Please Wait."},
+        {61724, "Security not allowed to trade in Odd Lot market."},
     };
     return table;
 }

@@ -17,6 +17,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "orders/othosthelperfo.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     CAppSession::InstallNetHooks();
     CPortfolioStore::Install();
     CMsgServerTH::InstallFactory();
+    // The message server takes the order helper when it is made at logon.
+    COTHostHelperFO::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();

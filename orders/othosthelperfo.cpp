@@ -1,0 +1,156 @@
+// The helper object, its traded-quantity totals and the small helpers its handlers share.
+#include "orders/othosthelperfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
+#include "ldb/records.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+namespace {
+
+constexpr int kMarketFO = 1;
+// Book types a cancel-by-criteria request may carry (8: all books).
+constexpr int16_t kFirstBook = 1;
+constexpr int16_t kLastBook = 8;
+
+COTHostHelper* MakeOTHostHelperFO() { return new COTHostHelperFO(); }
+
+template <size_t N>
+void CopyText(char (&to)[N], const char* from, size_t fromSize) {
+    std::memcpy(to, from, std::min(N, fromSize));
+}
+
+}  // namespace
+
+COTHostHelperFO::COTHostHelperFO() : m_pStore(std::make_unique<CUnwrittenRowStore>()) { m_TradedQty.reserve(17); }
+
+COTHostHelperFO::~COTHostHelperFO() = default;
+
+void COTHostHelperFO::Install() { InstallOTHostHelperMaker(MakeOTHostHelperFO); }
+
+COTHostHelperFO* COTHostHelperFO::Get() { return dynamic_cast<COTHostHelperFO*>(GetOTHostHelperFO()); }
+
+// ---- traded quantities ----
+
+bool COTHostHelperFO::KeepsNoTradedQuantities() { return gApp.m_MarketSession[kMarketFO].m_nUserCategory == 3; }
+
+void COTHostHelperFO::LoadTradeQuantities() {
+    if (KeepsNoTradedQuantities()) return;
+    std::lock_guard guard(m_TradedLock);
+    m_TradedQty.clear();
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return;
+    std::vector<ldb_order_info> trades;
+    if (db->GetAllLatestTrdes({2, 0, 0}, trades, kMarketFO) != 0) return;
+    for (const ldb_order_info& row : trades) {
+        ldb_contract_key key{};
+        CopyText(key.cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
+        CopyText(key.cSymbol, row.cSymbol, sizeof row.cSymbol);
+        CopyText(key.cSeries, row.cSeries, sizeof row.cSeries);
+        key.lExpiryDate = row.lExpiryDate;
+        key.lStrikePrice = row.lStrikePrice;
+        CopyText(key.cOptionType, row.cOptionType, sizeof row.cOptionType);
+        key.iCALevel = row.iCALevel;
+        int32_t token = 0;
+        if (db->GetSecurityToken(key, &token) != 0) continue;  // not in the security master
+        TRDQTYDATA& totals = m_TradedQty.try_emplace(token, TRDQTYDATA{}).first->second;
+        if (row.iBuySell == 1) totals.dBought += row.lFillQty;
+        else totals.dSold += row.lFillQty;
+    }
+}
+
+int COTHostHelperFO::LookupTradedQty(int32_t token, void* out) {
+    if (KeepsNoTradedQuantities() || out == nullptr) return 0;
+    std::lock_guard guard(m_TradedLock);
+    const auto it = m_TradedQty.find(token);
+    if (it == m_TradedQty.end()) return 0;
+    std::memcpy(out, &it->second, sizeof(TRDQTYDATA));
+    return 1;
+}
+
+void COTHostHelperFO::UpdateTradedQuantities(int32_t token, double bought, double sold) {
+    if (KeepsNoTradedQuantities()) return;
+    TRDQTY_UPDATE update{};
+    {
+        std::lock_guard guard(m_TradedLock);
+        TRDQTYDATA& totals = m_TradedQty.try_emplace(token, TRDQTYDATA{}).first->second;
+        totals.dBought += bought;
+        totals.dSold += sold;
+        update = {token, totals.dBought, totals.dSold};
+    }
+    // Each watch gets its own copy; a watch that went meanwhile is passed over.
+    WINDOW_SNAPSHOT watches[kMaxWindowSlots];
+    const int count = gApp.SnapshotWindows(WT_MARKET_WATCH, watches, kMaxWindowSlots);
+    for (int i = 0; i < count; ++i) {
+        if (!IsWindow(watches[i].hWnd)) continue;
+        gApp.m_Utility.PostToWindow(watches[i].hWnd, WM_TRADED_QTY_UPDATE, 0, &update, sizeof update);
+    }
+}
+
+// ---- shared helpers ----
+
+std::string COTHostHelperFO::GetResponseErrorText(const uint8_t* msg, int selector, size_t length) {
+    std::string text;
+    if (selector != 0 && selector != 1) return text;
+    CUtility::GetHostErrorTextString(msg, text, selector, TRUE, length);
+    return text;
+}
+
+void COTHostHelperFO::SetBookTypeIfValid(int16_t type, int16_t* out) {
+    if (out != nullptr && type >= kFirstBook && type <= kLastBook) *out = type;
+}
+
+int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_order_info& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return LDB_LOCKFAIL;
+    return db->CheckForDuplicateTrade({row.lFillNumber, 2, row.iBuySell}, kMarketFO);
+}
+
+void COTHostHelperFO::ClearPendingQueue() {
+    if (m_PendingQueue.GetCount() > 0) m_PendingQueue.DeleteList();
+}
+
+int16_t COTHostHelperFO::DecodeBranchBytes(const int16_t* values, int count) {
+    // Hexadecimal digits of the values, last value least significant, two per value; each power
+    // of 16 is cut to 16 bits, so only the last two values count.
+    uint16_t sum = 0;
+    int position = 0;
+    for (int i = count; i >= 1; --i) {
+        const int value = values[i] & 0xFF;
+        for (int half = 0; half < 2; ++half, ++position) {
+            const int digit = (value >> (4 * half)) & 0xF;
+            const int power = position < 4 ? 1 << (4 * position) : 0;
+            sum = static_cast<uint16_t>(sum + digit * power);
+        }
+    }
+    return static_cast<int16_t>(sum);
+}
+
+// ---- local rows ----
+
+void COTHostHelperFO::SetRowStore(std::unique_ptr<IOrderRowStore> store) {
+    m_pStore = store != nullptr ? std::move(store) : std::make_unique<CUnwrittenRowStore>();
+}
+
+int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { return m_pStore->StoreOrderRow(kind, msg); }
+
+int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg) {
+    STORED_TRADE traded;
+    const int status = m_pStore->StoreTradeRow(kind, auction, msg, &traded);
+    if (status == 0 && kind == TradeRowKind::Confirmed) UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
+    return status;
+}
+
+int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) { return m_pStore->StoreSpreadRow(kind, msg); }
+
+int COTHostHelperFO::CancelAllOutstandingRows(bool spreads) { return m_pStore->CancelAllOutstandingRows(spreads); }
+
+int COTHostHelperFO::RecordTradeModMarks(const uint8_t* modified, const uint8_t* original) {
+    return m_pStore->RecordTradeModMarks(modified, original);
+}

@@ -1,0 +1,170 @@
+// The derivatives market's host order helper: the one object through which that market's order
+// and trade traffic passes. Outwards the order request objects ask it to build and post requests;
+// inwards the message processor hands it every order and trade response (COTHostHelper), and it
+// keeps the user's traded quantities per token for the market watches.
+//
+// Threads: the response operations and the traded-quantity map run on the message server's
+// thread (3); the request builders run on the thread of the order window that calls them. The map
+// has a lock of its own all the same, so that no caller on another thread can tear it.
+//
+// The request builders, the reply classifier, the line composers and the row writers are filled
+// in by later work: until then a request answers "not sent", a row "not stored", and both log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "ldb/ldb_order_info.h"
+#include "net/msgserverth.h"
+#include "net/pendingmsgq.h"
+#include "orders/orderrowstore.h"
+#include "orders/othosthelper.h"
+
+struct ORDER_INFO;
+struct MULTI_LEG_ORDER;
+
+// What an order inquiry (1710, 1720) answers.
+inline constexpr int kInquiryPosted = 71;
+inline constexpr int kInquiryNotPosted = 103;
+
+class COTHostHelperFO : public COTHostHelper {
+public:
+    COTHostHelperFO();
+    ~COTHostHelperFO() override;
+    COTHostHelperFO(const COTHostHelperFO&) = delete;
+    COTHostHelperFO& operator=(const COTHostHelperFO&) = delete;
+
+    // Installs the maker of the one object (start-up, before the message server is made).
+    static void Install();
+    // The installed object as this class; null while none is installed or another kind is.
+    static COTHostHelperFO* Get();
+
+    // ---- the dispatch's operations (COTHostHelper) ----
+    void SetPricePrecision(int precision) override { m_nPricePrecision = precision; }
+#define OTHOST_FO_PLAIN(name) void name(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) override;
+#define OTHOST_FO_BOTH(name) \
+    void name(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors, const HostTextMap& keywords) override;
+#define OTHOST_FO_ONE_MAP(name) \
+    void name(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& texts) override;
+    OTHOST_PLAIN_OPS(OTHOST_FO_PLAIN)
+    OTHOST_BOTH_MAP_OPS(OTHOST_FO_BOTH)
+    OTHOST_KEYWORD_OPS(OTHOST_FO_ONE_MAP)
+    OTHOST_ERROR_OPS(OTHOST_FO_ONE_MAP)
+#undef OTHOST_FO_PLAIN
+#undef OTHOST_FO_BOTH
+#undef OTHOST_FO_ONE_MAP
+    int On2222TradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) override;
+    int On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) override;
+    void FillStopNotificationRecord(uint8_t* msg) override;
+    int LookupTradedQty(int32_t token, void* out) override;
+    void LoadTradeQuantities() override;
+
+    // ---- traded quantities ----
+    // Adds a stored trade's quantities to the token's totals and posts the totals to every open
+    // market watch; nothing for a user who keeps no traded quantities.
+    void UpdateTradedQuantities(int32_t token, double bought, double sold);
+    // The user keeps no traded quantities: the sign-on answer's value at 202 (the member
+    // category of the session) is 3.
+    static bool KeepsNoTradedQuantities();
+
+    // ---- shared helpers ----
+    // The host's error text of a response (selector 0: from byte 52, 1: from byte 54), cut after
+    // its last point; any other selector gives an empty text.
+    static std::string GetResponseErrorText(const uint8_t* msg, int selector, size_t length = kHostMessageBuffer);
+    // Book types 1 to 8 are written to out; any other leaves out as it was.
+    static void SetBookTypeIfValid(int16_t type, int16_t* out);
+    // The database status of the search for a stored trade with the row's fill number and side.
+    static int CheckDuplicateTradeRow(const ldb_order_info& row);
+    // Frees every request still waiting for send credit.
+    void ClearPendingQueue();
+    // The branch of a trade entered by another branch, from header bytes 30 to 36 given one per
+    // element (element 0 is byte 30): bytes 35 and 36 as a 16-bit number.
+    static int16_t DecodeBranchBytes(const int16_t* values, int count);
+
+    int GetPricePrecision() const { return m_nPricePrecision; }
+    char GetPadChar() const { return m_cPad; }
+    CPendingMsgQ& GetPendingQueue() { return m_PendingQueue; }
+
+    // ---- requests to the host (virtual: tests record them) ----
+    // Single-leg order request (316 bytes) of every book but 7; old is the order as fetched.
+    virtual int SendOrderRequest(const ORDER_INFO* order, const ORDER_INFO* old);
+    virtual int SendOrderRequestForBook7(const ORDER_INFO* order);
+    // Order inquiry by number: kind 2 sends 1710, 1 sends 1720; kInquiryPosted or kInquiryNotPosted.
+    virtual int SendOrderInquiry(double orderNumber, int kind);
+    // Auction inquiry 1740; 1 posted, 0 not.
+    virtual int SendAuctionInquiry(const char* text, int16_t auctionNumber, int16_t side);
+    // Cancel-by-criteria request 2060; non-zero posted, 0 not.
+    virtual int SendQuickCancelRequest(const ORDER_INFO& selection);
+    // Contract-cancel inquiry 1730 for one contract; non-zero posted, 0 not. A posted inquiry is
+    // outstanding until its answer is classified.
+    virtual int SendContractCancelInquiry(const ORDER_INFO& selection);
+    virtual bool IsContractCancelInquiryOutstanding() const { return m_bContractInquiry.load() != 0; }
+    // Spread and multi-leg request (480 bytes); 1 posted, 0 not.
+    virtual int SendSpreadOrder(MULTI_LEG_ORDER* order);
+    // Slot 22: what a posted order request answers.
+    int GetSendResultCode() const { return kInquiryPosted; }
+    // A synchronous host reply sorted to its handler: its code in *code, its text in text; the
+    // inquiry answers fill record.
+    virtual int ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void* auxiliary, int* code, std::string& text);
+
+    // ---- records and lines of responses ----
+    int ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);        // slot 4
+    void FillOrderMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);  // slot 6
+    void FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 45
+    int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);                  // slot 46
+    void FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 50
+    void FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 54
+    void HandleOrderResponseA(const uint8_t* msg, std::string& text);           // slot 59
+    void HandleOrderResponseB(const uint8_t* msg, std::string& text);           // slot 60
+    // Line composers shared by the response handlers (auction: the auction book's twin).
+    void AppendOpenCloseCover(const uint8_t* order, std::string& line, bool auction);
+    // Returns the second line.
+    std::string AppendOrderTerms(bool withFill, const uint8_t* order, std::string& line, int32_t quantity, bool auction);
+    void AppendBookNote(const uint8_t* order, std::string& line, int16_t book, bool after, bool auction);
+    void AppendClientAccount(const uint8_t* order, std::string& line, bool auction);
+    void AppendRemarks(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
+    void AppendSystemCancelNote(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
+    void AppendQuickCancelResult(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec,
+                                 const HostTextMap& errors, const HostTextMap& reasons, bool auction);
+    void AppendContractText(const uint8_t* instrument, char* destination);
+    void AppendTradeErrorText(const uint8_t* trade, std::string& line, MESSAGE_AREA_RECORD* rec,
+                              const HostTextMap& errors, bool auction);
+    void AppendFreezeOrder(const uint8_t* order, MESSAGE_AREA_RECORD* rec, std::string& line, bool auction);
+
+    // ---- local rows, through the row store ----
+    // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
+    void SetRowStore(std::unique_ptr<IOrderRowStore> store);
+    int StoreOrderRow(OrderRowKind kind, const uint8_t* msg);
+    // A trade newly stored adds its quantities to the totals.
+    int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
+    int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
+    int CancelAllOutstandingRows(bool spreads);
+    int RecordTradeModMarks(const uint8_t* modified, const uint8_t* original);
+    int StoreConfirmedOrderRow(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Confirmed, msg); }  // slot 8
+    int UpdateGiveUpRowA(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowA, msg); }  // 43
+    int UpdateGiveUpRowB(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowB, msg); }  // 44
+    int UpdateGiveUpPrices(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::Prices, msg); }  // 48
+    int UpdateRowsFor4509(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::For4509, msg); }  // 51
+    int UpdateRowsFor4508(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::For4508, msg); }  // 52
+    int StoreOrderRowBlank(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::AuctionBlank, msg); }  // 74
+    int StoreOrderRow2231(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2231, msg); }    // 75
+    int StoreOrderRow2077(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2077, msg); }    // 76
+    int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
+
+protected:
+    // Marks a contract-cancel inquiry as outstanding or answered.
+    void SetContractCancelInquiryOutstanding(bool outstanding) { m_bContractInquiry.store(outstanding ? 1 : 0); }
+
+private:
+    int m_nPricePrecision = 0;
+    char m_cPad = ' ';
+    CPendingMsgQ m_PendingQueue;
+    mutable std::mutex m_TradedLock;
+    std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
+    std::unique_ptr<IOrderRowStore> m_pStore;
+    std::atomic<int> m_bContractInquiry{0};
+};

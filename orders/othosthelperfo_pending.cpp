@@ -1,0 +1,177 @@
+// What the helper does until the response handlers, request builders, reply classifier and line
+// composers are built: a response is logged and nothing is written; a request is logged and
+// answers that it was not sent. Nothing here pretends to have done the work.
+#include <string>
+
+#include "core/utility.h"
+#include "net/fomessage_fields.h"
+#include "orders/othosthelperfo.h"
+
+namespace {
+
+void LogUnhandled(const char* operation, const uint8_t* msg) {
+    std::string line = std::string("Host response not handled yet (") + operation + ")";
+    if (msg != nullptr) line += ": transaction " + std::to_string(HostI16(msg, 10)) + ", nothing written";
+    CUtility::LogApplicationError(line);
+}
+
+void LogNotSent(const char* request) {
+    CUtility::LogApplicationError(std::string(request) + " not sent: the request builder is not built");
+}
+
+void LogNotComposed(const char* composer) {
+    CUtility::LogApplicationError(std::string(composer) + ": the line composer is not built, nothing written");
+}
+
+}  // namespace
+
+// ---- the dispatch's operations ----
+
+#define OTHOST_FO_LOG_PLAIN(name) \
+    void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int) { LogUnhandled(#name, msg); }
+#define OTHOST_FO_LOG_BOTH(name)                                                                               \
+    void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int, const HostTextMap&, const HostTextMap&) { \
+        LogUnhandled(#name, msg);                                                                               \
+    }
+#define OTHOST_FO_LOG_ONE_MAP(name) \
+    void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int, const HostTextMap&) { LogUnhandled(#name, msg); }
+OTHOST_PLAIN_OPS(OTHOST_FO_LOG_PLAIN)
+OTHOST_BOTH_MAP_OPS(OTHOST_FO_LOG_BOTH)
+OTHOST_KEYWORD_OPS(OTHOST_FO_LOG_ONE_MAP)
+OTHOST_ERROR_OPS(OTHOST_FO_LOG_ONE_MAP)
+#undef OTHOST_FO_LOG_PLAIN
+#undef OTHOST_FO_LOG_BOTH
+#undef OTHOST_FO_LOG_ONE_MAP
+
+// The record stays as the dispatch began it and is shown and stored: the confirmation is not lost
+// from the message area.
+int COTHostHelperFO::On2222TradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("On2222TradeConfirmed", msg);
+    return 1;
+}
+
+int COTHostHelperFO::On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("On2222AuctionTradeConfirmed", msg);
+    return 1;
+}
+
+void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
+
+// ---- requests ----
+
+int COTHostHelperFO::SendOrderRequest(const ORDER_INFO*, const ORDER_INFO*) {
+    LogNotSent("Order request");
+    return 0;
+}
+
+int COTHostHelperFO::SendOrderRequestForBook7(const ORDER_INFO*) {
+    LogNotSent("Auction order request");
+    return 0;
+}
+
+int COTHostHelperFO::SendOrderInquiry(double, int kind) {
+    LogNotSent(kind == 2 ? "Order inquiry 1710" : "Order inquiry 1720");
+    return kInquiryNotPosted;
+}
+
+int COTHostHelperFO::SendAuctionInquiry(const char*, int16_t, int16_t) {
+    LogNotSent("Auction inquiry 1740");
+    return 0;
+}
+
+int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO&) {
+    LogNotSent("Quick cancellation request 2060");
+    return 0;
+}
+
+int COTHostHelperFO::SendContractCancelInquiry(const ORDER_INFO&) {
+    LogNotSent("Contract cancellation inquiry 1730");
+    return 0;
+}
+
+int COTHostHelperFO::SendSpreadOrder(MULTI_LEG_ORDER*) {
+    LogNotSent("Spread order request");
+    return 0;
+}
+
+int COTHostHelperFO::ClassifyHostReply(const uint8_t* msg, ORDER_INFO*, void*, int* code, std::string& text) {
+    LogUnhandled("ClassifyHostReply", msg);
+    if (code != nullptr) *code = 0;
+    text.clear();
+    return 0;
+}
+
+// ---- records and lines ----
+
+int COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info*) {
+    LogUnhandled("ConvertHostOrderRecord", msg);
+    return kRowNotStored;
+}
+
+void COTHostHelperFO::FillOrderMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD*) {
+    LogUnhandled("FillOrderMessageRecord", msg);
+}
+
+void COTHostHelperFO::FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatGiveUpTradeLine", msg);
+}
+
+int COTHostHelperFO::ConvertGiveUpRecord(const uint8_t* msg, uint8_t*) {
+    LogUnhandled("ConvertGiveUpRecord", msg);
+    return kRowNotStored;
+}
+
+void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatGiveUpRequestLine", msg);
+}
+
+void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatCollateralLimit", msg);
+}
+
+void COTHostHelperFO::HandleOrderResponseA(const uint8_t* msg, std::string& text) {
+    LogUnhandled("HandleOrderResponseA", msg);
+    text.clear();
+}
+
+void COTHostHelperFO::HandleOrderResponseB(const uint8_t* msg, std::string& text) {
+    LogUnhandled("HandleOrderResponseB", msg);
+    text.clear();
+}
+
+void COTHostHelperFO::AppendOpenCloseCover(const uint8_t*, std::string&, bool) { LogNotComposed("AppendOpenCloseCover"); }
+
+std::string COTHostHelperFO::AppendOrderTerms(bool, const uint8_t*, std::string&, int32_t, bool) {
+    LogNotComposed("AppendOrderTerms");
+    return {};
+}
+
+void COTHostHelperFO::AppendBookNote(const uint8_t*, std::string&, int16_t, bool, bool) {
+    LogNotComposed("AppendBookNote");
+}
+
+void COTHostHelperFO::AppendClientAccount(const uint8_t*, std::string&, bool) { LogNotComposed("AppendClientAccount"); }
+
+void COTHostHelperFO::AppendRemarks(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
+    LogNotComposed("AppendRemarks");
+}
+
+void COTHostHelperFO::AppendSystemCancelNote(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
+    LogNotComposed("AppendSystemCancelNote");
+}
+
+void COTHostHelperFO::AppendQuickCancelResult(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
+                                              const HostTextMap&, bool) {
+    LogNotComposed("AppendQuickCancelResult");
+}
+
+void COTHostHelperFO::AppendContractText(const uint8_t*, char*) { LogNotComposed("AppendContractText"); }
+
+void COTHostHelperFO::AppendTradeErrorText(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
+                                           bool) {
+    LogNotComposed("AppendTradeErrorText");
+}
+
+void COTHostHelperFO::AppendFreezeOrder(const uint8_t*, MESSAGE_AREA_RECORD*, std::string&, bool) {
+    LogNotComposed("AppendFreezeOrder");
+}

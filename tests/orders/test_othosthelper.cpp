@@ -1,0 +1,436 @@
+// The host order helper: the one object the message server takes at logon, the user's traded
+// quantities per token that the message server's thread keeps for the market watches, and the
+// small helpers the response handlers share. The logons go through the real logon window and
+// main frame against the test host on loopback, with the worker threads of the terminal.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "controls/controlmakers.h"
+#include "core/applog.h"
+#include "logon/logonwnd.h"
+#include "net/messageserver.h"
+#include "net/msgserverth.h"
+#include "net/netenvironment.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "platform/paths.h"
+#include "orders/othosthelperfo.h"
+#include "resources/resources.h"
+#include "session/appregistry.h"
+#include "shell/appfactory.h"
+#include "shell/mdichild.h"
+#include "shell/shellhooks.h"
+#include "shell/zortmain.h"
+#include "testhost/hostmarket.h"
+#include "tests/common/pump_until.h"
+#include "tests/common/recording_wnd.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_fixture.h"
+#include "tests/net/net_fixture.h"
+
+using namespace logontest;
+
+namespace {
+
+// A window standing in for a market watch or another window: registered under its type.
+class CTypedWnd : public CRecordingWnd {
+public:
+    explicit CTypedWnd(int type) : m_type(type) { gApp.RegisterWindow(type, this); }
+    ~CTypedWnd() override {
+        if (SessionExists()) gApp.UnregisterWindow(m_type, this);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_TRADED_QTY_UPDATE) return CRecordingWnd::WindowProc(msg, wParam, lParam);
+        RecordedMsg r{msg, wParam, {}};
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) r.data.assign(static_cast<const char*>(data), HIWORD(wParam));
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        received.push_back(r);
+        return 0;
+    }
+    // The traded-quantity updates it was posted, in order.
+    std::vector<TRDQTY_UPDATE> Updates() const {
+        std::vector<TRDQTY_UPDATE> out;
+        for (const RecordedMsg& r : received) {
+            if (r.msg != WM_TRADED_QTY_UPDATE) continue;
+            TRDQTY_UPDATE u{};
+            EXPECT_EQ(r.data.size(), sizeof u);
+            std::memcpy(&u, r.data.data(), std::min(r.data.size(), sizeof u));
+            out.push_back(u);
+        }
+        return out;
+    }
+
+private:
+    int m_type;
+};
+
+class HostHelperLogonTest : public LocalDatabaseFixture {
+protected:
+    void SetUp() override {
+        LocalDatabaseFixture::SetUp();
+        resources::Install();
+        controls::InstallControlMakers();
+        InstallShellHooks();
+        CMsgServerTH::InstallFactory();
+        COTHostHelperFO::Install();
+        GetNetEnvironment().Reset();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        CAppRegistry().WriteMarketDefaultAt(1, "CO");
+        CAppSession::InstallThreadDatabaseCommands();
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        ServeLogonOnLoopback(host);
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 2;
+        spec.strikes = 1;
+        spec.participants = 1;
+        spec.securities = 1;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        main = new CZORTMain();
+        ASSERT_TRUE(main->CreateFrame());
+        main->ShowWindow(SW_SHOWMAXIMIZED);
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(main->StartWorkerThreads());
+        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
+        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        ASSERT_NE(logon, nullptr);
+    }
+    void TearDown() override {
+        watches.clear();
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
+        delete main;
+        platform::PumpMessages();
+        host.Stop();
+        CThreadWnd::ClearRegistrations();
+        GetNetEnvironment().Reset();
+        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
+            CAppFactory::UnregisterClass(name);
+        DeleteOTHostHelperFO();
+        InstallOTHostHelperMaker(nullptr);
+        LocalDatabaseFixture::TearDown();
+    }
+
+    void Type(int slot, const std::string& keys) {
+        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
+        for (char c : keys) {
+            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
+            else QTest::keyClicks(w, QString(QChar(c)));
+        }
+        platform::PumpMessages();
+    }
+    // Dealer 25 logs on by keystrokes; returns once the logon has finished (the relay ran).
+    void LogOn() {
+        Type(kLogonUserIdField, "25");
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, "Deal@025");
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
+        ASSERT_TRUE(IsWindow(Handler()));
+    }
+    void SignOff() {
+        gApp.m_bSuppressSaveQuestion = 1;
+        gApp.m_Utility.HandleMarketLoggedOff(1);
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
+    }
+    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
+    // The totals the message server's thread answers a market watch for token.
+    static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
+        return ::SendMessage(Handler(), WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
+    }
+    // The first futures contract of the downloaded master.
+    static ldb_security_info AFuture() {
+        std::vector<ldb_security_info> all;
+        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
+        for (const ldb_security_info& s : all)
+            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
+        ADD_FAILURE() << "no futures contract in the master";
+        return {};
+    }
+    // A latest trade row of contract s: side 1 buy, 2 sell.
+    static void AddTrade(const ldb_security_info& s, int16_t side, int32_t quantity, int32_t fill) {
+        ldb_order_info r{};
+        r.iOrderTradeStatus = 11;
+        r.iLatestStatus = 2;
+        r.dOrderNumber = 1000 + fill;
+        std::memcpy(r.cInstrumentName, s.cInstrumentName, sizeof r.cInstrumentName);
+        std::memcpy(r.cSymbol, s.cSymbol, sizeof r.cSymbol);
+        std::memcpy(r.cSeries, s.cSeries, sizeof r.cSeries);
+        r.lExpiryDate = s.lExpiryDate;
+        r.lStrikePrice = s.lStrikePrice;
+        std::memcpy(r.cOptionType, s.cOptionType, sizeof r.cOptionType);
+        r.iCALevel = s.iCALevel;
+        r.iBuySell = side;
+        r.iBookType = 1;
+        r.iMarketType = 1;
+        r.lFillNumber = fill;
+        r.lFillQty = quantity;
+        ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&r, 1), 0);
+    }
+    CTypedWnd& Window(int type) {
+        watches.push_back(std::make_unique<CTypedWnd>(type));
+        return *watches.back();
+    }
+
+    testhost::CTestHost host;
+    CZORTMain* main = nullptr;
+    CLogon* logon = nullptr;
+    std::vector<std::unique_ptr<CTypedWnd>> watches;
+};
+
+}  // namespace
+
+TEST_F(HostHelperLogonTest, AfterALogonTheMessageServersProcessorHoldsTheOneInstalledHelper) {
+    LogOn();
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    ASSERT_NE(helper, nullptr);
+    const std::shared_ptr<CFOMessage> processor = CMessageServer::GetPublishedProcessor();
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->GetOTHelper(), helper);
+    EXPECT_EQ(helper->GetPadChar(), ' ');
+    EXPECT_EQ(helper->GetPendingQueue().GetCount(), 0);
+
+    // A second logon makes a new message server; the helper stays the one object.
+    SignOff();
+    LogOn();
+    EXPECT_EQ(COTHostHelperFO::Get(), helper);
+    EXPECT_EQ(CMessageServer::GetPublishedProcessor()->GetOTHelper(), helper);
+}
+
+TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageServersThreadAnswers) {
+    LogOn();
+    const ldb_security_info future = AFuture();
+    ASSERT_NE(future.lToken, 0);
+    TRDQTYDATA totals{-1, -1};
+    EXPECT_EQ(Lookup(future.lToken, &totals), 0);  // nothing traded at the first logon
+    EXPECT_EQ(totals.dBought, -1);
+
+    // Trades stored since: a buy of 50 and a sell of 20 of the future, and a trade of a contract
+    // the security master does not hold.
+    AddTrade(future, 1, 50, 1);
+    AddTrade(future, 2, 20, 2);
+    ldb_security_info unknown = future;
+    unknown.lExpiryDate += 86400;
+    AddTrade(unknown, 1, 30, 3);
+
+    // A stored trade is found again by its fill number and side.
+    ldb_order_info stored{};
+    stored.lFillNumber = 1;
+    stored.iBuySell = 1;
+    EXPECT_EQ(COTHostHelperFO::CheckDuplicateTradeRow(stored), 1);
+    stored.iBuySell = 2;
+    EXPECT_EQ(COTHostHelperFO::CheckDuplicateTradeRow(stored), 0);
+
+    SignOff();
+    LogOn();
+    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    EXPECT_EQ(totals.dBought, 50.0);
+    EXPECT_EQ(totals.dSold, 20.0);
+    // The unknown contract went nowhere: not under a token of 0 either.
+    TRDQTYDATA none{-1, -1};
+    EXPECT_EQ(Lookup(0, &none), 0);
+    EXPECT_EQ(none.dBought, -1);
+
+    // A further logon loads the same totals again, not added to the last.
+    SignOff();
+    LogOn();
+    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    EXPECT_EQ(totals.dBought, 50.0);
+    EXPECT_EQ(totals.dSold, 20.0);
+
+    // A trade stored now reaches every open market watch with the new totals, and no other
+    // window; a watch that went is passed over.
+    CTypedWnd& first = Window(WT_MARKET_WATCH);
+    CTypedWnd& second = Window(WT_MARKET_WATCH);
+    CTypedWnd& gone = Window(WT_MARKET_WATCH);
+    CTypedWnd& chain = Window(WT_OPTION_CHAIN);
+    CTypedWnd& orders = Window(WT_ORDER_WINDOW);
+    gone.DestroyWindow();
+    COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
+    ASSERT_TRUE(PumpUntil([&] { return first.Updates().size() == 1 && second.Updates().size() == 1; }));
+    for (CTypedWnd* w : {&first, &second}) {
+        const TRDQTY_UPDATE u = w->Updates().front();
+        EXPECT_EQ(u.lToken, future.lToken);
+        EXPECT_EQ(u.dBought, 55.0);
+        EXPECT_EQ(u.dSold, 20.0);
+    }
+    platform::PumpMessages();
+    // (Other windows may hear of the logon meanwhile; none hears of the trade.)
+    EXPECT_TRUE(chain.Updates().empty());
+    EXPECT_TRUE(orders.Updates().empty());
+    EXPECT_TRUE(gone.Updates().empty());
+    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    EXPECT_EQ(totals.dBought, 55.0);
+}
+
+TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
+    LogOn();
+    const ldb_security_info future = AFuture();
+    AddTrade(future, 1, 50, 1);
+    SignOff();
+    LogOn();
+    TRDQTYDATA totals{};
+    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+
+    // The same user signed on as category 3: no totals are answered and no watch is told.
+    SignOff();
+    testhost::SignOnValues category3;
+    category3.memberCategory = 3;
+    host.SetSignOnValues(25, category3);
+    LogOn();
+    EXPECT_EQ(gApp.m_MarketSession[1].m_nUserCategory, 3);
+    totals = {-1, -1};
+    EXPECT_EQ(Lookup(future.lToken, &totals), 0);
+    EXPECT_EQ(totals.dBought, -1);
+    CTypedWnd& watch = Window(WT_MARKET_WATCH);
+    COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
+    platform::PumpMessages();
+    EXPECT_TRUE(watch.Updates().empty());
+}
+
+namespace {
+
+std::atomic<int> gMade{0};
+
+COTHostHelper* SlowMaker() {
+    ++gMade;
+    // Long enough for the other thread to ask before the first has its object.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return new COTHostHelperFO();
+}
+
+}  // namespace
+
+TEST(HostHelper, TwoThreadsThatAskFirstGetTheSameOneObject) {
+    gMade = 0;
+    InstallOTHostHelperMaker(SlowMaker);
+    std::atomic<int> ready{0};
+    COTHostHelper* got[2] = {};
+    auto ask = [&](int i) {
+        ++ready;
+        while (ready.load() < 2) std::this_thread::yield();
+        got[i] = GetOTHostHelperFO();
+    };
+    std::thread a(ask, 0);
+    std::thread b(ask, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(gMade.load(), 1);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(GetOTHostHelperFO(), got[0]);
+    DeleteOTHostHelperFO();
+    InstallOTHostHelperMaker(nullptr);
+    EXPECT_EQ(GetOTHostHelperFO(), nullptr);
+}
+
+TEST(HostHelper, BranchBytesBookTypesAndErrorTexts) {
+    // Header bytes 30 to 36, one per element: the branch is bytes 35 and 36.
+    const int16_t header[7] = {0x00, 0x12, 0x34, 0x56, 0x78, 0x01, 0x2C};
+    EXPECT_EQ(COTHostHelperFO::DecodeBranchBytes(header, 6), 300);
+    const int16_t small[7] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05};
+    EXPECT_EQ(COTHostHelperFO::DecodeBranchBytes(small, 6), 5);
+    const int16_t high[7] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00};
+    EXPECT_EQ(COTHostHelperFO::DecodeBranchBytes(high, 6), -32768);
+
+    struct Case {
+        int16_t type;
+        int16_t expected;
+    } cases[] = {{9, 4}, {7, 7}, {0, 4}, {1, 1}, {8, 8}, {-1, 4}, {10, 4}};
+    for (const Case& c : cases) {
+        int16_t out = 4;
+        COTHostHelperFO::SetBookTypeIfValid(c.type, &out);
+        EXPECT_EQ(out, c.expected) << c.type;
+    }
+
+    uint8_t msg[kHostMessageBuffer] = {};
+    std::memcpy(msg + 52, "Order rejected. See the rules.", 30);
+    EXPECT_EQ(COTHostHelperFO::GetResponseErrorText(msg, 0), "Order rejected. See the rules.");
+    std::memset(msg, 0, sizeof msg);
+    std::memcpy(msg + 54, "Price out of range. Retry later", 31);
+    EXPECT_EQ(COTHostHelperFO::GetResponseErrorText(msg, 1), "Price out of range.");
+    EXPECT_EQ(COTHostHelperFO::GetResponseErrorText(msg, 2), "");
+    EXPECT_EQ(COTHostHelperFO::GetResponseErrorText(msg, -1), "");
+}
+
+namespace {
+
+class HostHelperTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        ASSERT_TRUE(platform::EnsureFolders());
+    }
+};
+
+std::string ApplicationLog() {
+    std::ifstream file(ApplicationLogPath());
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// Until the builders and writers are there, nothing is reported as done: requests answer that
+// they were not sent, rows that they were not stored, each with a line in the application log.
+TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
+    COTHostHelperFO helper;
+    EXPECT_EQ(helper.SendOrderRequest(nullptr, nullptr), 0);
+    EXPECT_EQ(helper.SendOrderRequestForBook7(nullptr), 0);
+    EXPECT_EQ(helper.SendOrderInquiry(12345, 2), kInquiryNotPosted);
+    EXPECT_EQ(helper.SendAuctionInquiry("NI", 7, 1), 0);
+    EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
+    EXPECT_FALSE(helper.IsContractCancelInquiryOutstanding());
+    EXPECT_EQ(helper.GetSendResultCode(), 71);
+
+    uint8_t msg[kHostMessageBuffer] = {};
+    const int16_t code = 2073;
+    std::memcpy(msg + 10, &code, 2);
+    EXPECT_EQ(helper.StoreConfirmedOrderRow(msg), kRowNotStored);
+    EXPECT_EQ(helper.StoreOrderRow2231(msg), kRowNotStored);
+    EXPECT_EQ(helper.UpdateGiveUpRowB(msg), kRowNotStored);
+    EXPECT_EQ(helper.StoreTradeRow(TradeRowKind::Confirmed, false, msg), kRowNotStored);
+    EXPECT_EQ(helper.CancelAllOutstandingRows(true), kRowNotStored);
+
+    // A request waiting for send credit is dropped when the order entry resets.
+    PENDING_REQUEST waiting{};
+    waiting.nLength = 316;
+    helper.GetPendingQueue().AddMessageToPendingList(waiting);
+    helper.GetPendingQueue().AddMessageToPendingList(waiting);
+    ASSERT_EQ(helper.GetPendingQueue().GetCount(), 2);
+    helper.ClearPendingQueue();
+    EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
+
+    const std::string log = ApplicationLog();
+    for (const char* line : {"Order request not sent", "Auction order request not sent", "Order inquiry 1710 not sent",
+                             "Auction inquiry 1740 not sent", "Spread order request not sent",
+                             "Order row not stored: the local row writers are not built (transaction 2073)",
+                             "Give-up row not stored", "Trade row not stored",
+                             "Cancellation of the outstanding spread order rows not stored"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+
+    // A host response reaches the helper: logged, nothing written into the record.
+    MESSAGE_AREA_RECORD rec{};
+    helper.On2073OrderConfirmed(msg, &rec, 0);
+    EXPECT_EQ(rec.cLines[0][0], 0);
+    EXPECT_NE(ApplicationLog().find("Host response not handled yet (On2073OrderConfirmed): transaction 2073"),
+              std::string::npos);
+}
