@@ -44,7 +44,6 @@ SharedState& Shared() {
     return state;
 }
 
-int SettingsMarket() { return gApp.m_nSettingsMarket == 1 ? 1 : 0; }
 int CurrentMarket() { return gApp.m_nMarket.load() == 1 ? 1 : 0; }
 
 CLoginStatus* LogonProgress() {
@@ -252,6 +251,26 @@ void CMarketWatch::OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) {
 void CMarketWatch::OnTimer(UINT id) {
     // The highlight ticks of changed cells come with the market data.
     if (id != kHighlightTimer) CMDIChildView::OnTimer(id);
+}
+
+BOOL CMarketWatch::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (static_cast<UINT>(wParam) != kGridId || !m_pGrid) return CMDIChildView::OnNotify(wParam, lParam, result);
+    const auto* note = reinterpret_cast<const GRIDNOTIFY*>(lParam);
+    switch (note->hdr.code) {
+    case GN_TOOLTIP:
+        // A header's tip is the column's; a cell shows its own text.
+        if (note->value == 1) {
+            if (auto* text = reinterpret_cast<std::string*>(note->extra)) GetColumnTip(note->column, *text);
+        }
+        *result = 1;
+        return TRUE;
+    case GN_SCROLL:
+    case GN_ENDEDIT:
+        // The grid asks before it scrolls: a watch lets it.
+        *result = 1;
+        return TRUE;
+    default: return CMDIChildView::OnNotify(wParam, lParam, result);
+    }
 }
 
 void CMarketWatch::SyncFrameScrollBar() {

@@ -149,6 +149,7 @@ protected:
     void OnSetFocus(CWidgetWnd* oldWnd) override;
     void OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) override;
     void OnTimer(UINT id) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
@@ -158,6 +159,8 @@ private:
     void RecordDefaultLayout();
     void ShowLogonProgress();
     CMDIChild* Frame() const { return GetFrame(); }
+    // The market whose user's settings the watches read and write.
+    static int SettingsMarket() { return gApp.m_nSettingsMarket == 1 ? 1 : 0; }
 
     int32_t m_bCommitEntry = 1;
     int32_t m_bGridLines = 1;

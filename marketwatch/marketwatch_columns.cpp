@@ -10,7 +10,9 @@
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "shell/maintoolbar.h"
 #include "shell/mdichild.h"
+#include "shell/zortmain.h"
 
 namespace {
 
@@ -80,7 +82,6 @@ constexpr EDITOR_SETUP kEditors[] = {
 };
 constexpr const char* kOptionTypes[] = {"CA", "CE", "PA", "PE"};
 
-int SettingsMarket() { return gApp.m_nSettingsMarket == 1 ? 1 : 0; }
 
 // The value when it exists; a missing value is told from an empty one.
 bool ReadExisting(const std::string& name, std::string& value, int market) {
@@ -94,7 +95,9 @@ bool IsBlank(const std::string& text) { return text.empty() || text == " "; }
 // The height of the main frame's bars the stored rectangle leaves out while they are hidden.
 int HiddenBarsHeight() {
     int height = 0;
-    if (!gApp.m_bToolbarShown) height += gApp.GetToolbarHeight();
+    auto* main = dynamic_cast<CZORTMain*>(gApp.m_pMainFrame);
+    CMainToolbar* toolbar = main != nullptr ? main->Toolbar() : nullptr;
+    if (toolbar == nullptr || !toolbar->IsVisible()) height += gApp.GetToolbarHeight();
     if (!gApp.m_bMenuShown) height += GetSystemMetrics(SM_CYMENU);
     return height;
 }
@@ -356,10 +359,13 @@ void CMarketWatch::SetFrameState() {
     rect.top += bars;
     rect.bottom += bars;
     gApp.m_rcDefaultChild = rect;
+    // The frame's own default place, which the theme's layout falls back on.
+    gApp.m_rcMarketWatch = rect;
     frame->SetWindowText("Market Watch");
     m_bGridLines = 1;
     m_strColumnLayout = kThemeDefaultLayout;
     LAYOUT_BLOCK& layout = frame->Layout();
+    layout.rcWindow = rect;
     layout.nMinTrackWidth = 150;
     layout.nMinTrackHeight = 150;
     layout.nMaxTrackWidth = GetSystemMetrics(SM_CXSCREEN);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTest>
 
@@ -171,7 +172,11 @@ protected:
         Type(kLogonPasswordField, "\r");
         if (!PumpUntil([] { return gApp.m_bLoggedOn == 1; })) return false;
         // The logon ends with the relay that the watches wait for.
-        return PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; });
+        if (!PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; })) return false;
+        // The main frame lays out its bars once the logon has finished.
+        QElapsedTimer settle;
+        settle.start();
+        return PumpUntil([&] { return settle.elapsed() >= 300; });
     }
     // Market -> Logout as the log-off shell runs it; back at the logon window.
     bool LogOff() {

@@ -43,6 +43,16 @@ TEST_F(MarketWatchCommands, ALogonOpensMW1AsATabOfTheFrameWithItsColumnsColoursA
     EXPECT_EQ(frame->GetTabCount(), 1);
     EXPECT_EQ(frame->GetTabView(0), watch);
     EXPECT_EQ(frame->GetThemeId(), CMarketWatch::kNumericId);
+    // The frame lies inside the working area, its column titles on view.
+    RECT placed{};
+    RECT area{};
+    frame->GetWindowRect(&placed);
+    frame->GetParent()->GetWindowRect(&area);
+    EXPECT_GE(placed.top, area.top);
+    EXPECT_LE(placed.bottom, area.bottom);
+    EXPECT_EQ(frame->Layout().cZOrderLevel, 15);
+    EXPECT_EQ(frame->Layout().nMinTrackWidth, 150);
+    EXPECT_EQ(frame->Layout().nMaxTrackHeight, 650);
 
     CGridCtrl* grid = watch->GetGrid();
     ASSERT_NE(grid, nullptr);
@@ -65,6 +75,23 @@ TEST_F(MarketWatchCommands, ALogonOpensMW1AsATabOfTheFrameWithItsColumnsColoursA
             EXPECT_EQ(grid->GetColumnWidth(c), widths[c]) << c;
         }
     }
+    // The header's tips, as the grid asks its window for them; none past the last column.
+    std::string tip;
+    EXPECT_EQ(grid->ToolTipText(3, 0, 0, tip), 1);
+    EXPECT_EQ(tip, "Strike Price");
+    EXPECT_EQ(grid->ToolTipText(31, 0, 0, tip), 1);
+    EXPECT_EQ(tip, "Delta");  // no tip of its own: the title
+    tip = "kept";
+    EXPECT_EQ(CMarketWatch::GetColumnTip(35, tip), 1);
+    EXPECT_EQ(tip, "kept");
+    EXPECT_EQ(CMarketWatch::GetColumnTip(36, tip), 0);
+    EXPECT_EQ(CMarketWatch::GetColumnTip(22, tip), 1);
+    EXPECT_EQ(tip, "Last Trade More Or Less Indicator");
+    // A watch lets its grid scroll.
+    const int top = grid->GetTopRow();
+    grid->VScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(grid->GetTopRow(), top + 1);
+
     // Prices in the font the dealer's option chose (enlarged unless set otherwise); strikes right,
     // the indicators centred.
     EXPECT_EQ(grid->GetColumnType(11), gApp.m_bMarketWatchPriceFont == 1 ? 7 : 2);

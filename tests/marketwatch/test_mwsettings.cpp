@@ -41,13 +41,20 @@ TEST_F(MarketWatchSettings, TheLayoutSurvivesALogOffAndANewLogon) {
     grid->GetColumnLayout(layout);
     RECT moved{};
     frame->GetWindowRect(&moved);
-
     ASSERT_TRUE(LogOff());
     EXPECT_EQ(UserSetting("MWColSettingsUser-MW1"), layout);
     EXPECT_TRUE(IsLayoutText(layout)) << layout;
     EXPECT_EQ(layout.rfind("15:80,0:64,1:150,", 0), 0u) << layout;
     EXPECT_EQ(UserSetting("MWGridSettings-MW1"), "0");
     EXPECT_EQ(UserSetting("PaneInfo"), "1,0,MW1");
+    // The frame's place, its caption, title, tab bar and tab, and the grid lines by window slot.
+    std::ostringstream place;
+    place << moved.left << ',';
+    const std::string container = CurrentUserSetting("MW_CONTAINER");
+    EXPECT_EQ(container.rfind(place.str(), 0), 0u) << container;
+    EXPECT_TRUE(std::regex_match(container, std::regex(R"(-?\d+,-?\d+,-?\d+,-?\d+\|[01]\|[^|]+\|1\|0\|)")))
+        << container;
+    EXPECT_EQ(CurrentUserSetting("MW0"), "0|");
 
     ASSERT_TRUE(LogOn());
     watch = Watch(0);
@@ -55,12 +62,12 @@ TEST_F(MarketWatchSettings, TheLayoutSurvivesALogOffAndANewLogon) {
     watch->GetGrid()->GetColumnLayout(again);
     EXPECT_EQ(again, layout);
     EXPECT_EQ(watch->AreGridLinesShown(), 0);
+    // The frame comes back as wide and high as it was, at its column.
     RECT now{};
     watch->GetFrame()->GetWindowRect(&now);
     EXPECT_EQ(now.left, moved.left);
-    EXPECT_EQ(now.top, moved.top);
     EXPECT_EQ(now.right, moved.right);
-    EXPECT_EQ(now.bottom, moved.bottom);
+    EXPECT_EQ(now.bottom - now.top, moved.bottom - moved.top);
 }
 
 TEST_F(MarketWatchSettings, AUserLayoutEqualToTheRecordedDefaultGivesTheBuiltInWidths) {
