@@ -204,9 +204,6 @@ void ReportDamaged(const std::string& path, const std::string& reason) {
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-std::string ModifiedName(const std::string& name) {
-    return name.find("(Modified)") == std::string::npos ? name + kModifiedSuffix : name;
-}
 
 // 0 whole, 1 damaged, 2 version refused.
 enum class ParseResult { kWhole, kDamaged, kRefused };
@@ -742,4 +739,8 @@ void CTheme::Install() {
         else platform::RunModalOnGuiThread(save);
     };
     CUtility::SetLogoffShell(shell);
+}
+
+std::string ModifiedName(const std::string& name) {
+    return name.find("(Modified)") == std::string::npos ? name + kModifiedSuffix : name;
 }

@@ -71,6 +71,8 @@ inline constexpr int kThemeVersion = 1;
 // Versions from this one up are refused.
 inline constexpr int kFirstRefusedThemeVersion = 2001;
 inline constexpr const char* kModifiedSuffix = " (Modified)";
+// The theme's name as modified: kModifiedSuffix appended unless the name carries it already.
+std::string ModifiedName(const std::string& name);
 inline constexpr const char* kTemporaryThemeSuffix = "-Temporary.thm";
 inline constexpr const char* kTextIncompatibleTheme = "Incompatible Theme Version!Update the Theme file. ";
 inline constexpr const char* kTextTempDeleteFailed = "System couldnot delete the temporary file!";

@@ -507,16 +507,20 @@ void CGridCore::UpdateScrollBars() {
         m_vScrollMax = 0;
     }
     bool horizontal = true;
+    int showHorizontal = -1;  // -1: the bar stays as it is
     if (content.Width() > view.Width()) {
-        ShowGridScrollBar(0, 1);
+        showHorizontal = 1;
         m_hScrollMax = content.Width() - 1;
     } else if (IsFrozen()) {
-        horizontal = false;  // the bar stays as it is
+        horizontal = false;
     } else {
-        ShowGridScrollBar(0, 0);
+        showHorizontal = 0;
         m_hScrollMax = 0;
     }
-    if (m_noParentScrolling == 0) ShowGridScrollBar(0, 0);
+    // The parent's bar scrolls the columns. The grid's own is decided once: showing it and hiding
+    // it again resizes the grid twice, and each resize comes back here.
+    if (m_noParentScrolling == 0) showHorizontal = 0;
+    if (showHorizontal >= 0) ShowGridScrollBar(0, showHorizontal);
     if (horizontal) {
         if (IsFrozen()) {
             int full = 0;

@@ -283,90 +283,32 @@ std::optional<QPixmap> TakeMessages(ShotContext& s) {
     return picture;
 }
 
-// A grid demonstration until the market watch exists: a plain grid with invented rows, its first
-// column frozen while the second has scrolled away, and a few prices marked as just changed.
-class CGridDemoView : public CMDIChildView {
-public:
-    CGridDemoView() : CMDIChildView(WT_MARKET_WATCH) {}
-    void SetFrameState() override {
-        if (CMDIChild* frame = GetFrame()) frame->Layout().cVisibility = 0;
-    }
-
-protected:
-    int OnCreate(CREATESTRUCT* cs) override {
-        if (CMDIChildView::OnCreate(cs) == -1) return -1;
-        m_font.CreatePointFont(80, "MS Sans Serif");
-        RECT client{0, 0, 640, 300};
-        GRIDCREATE c;
-        c.rect = &client;
-        c.parent = this;
-        c.id = 1;
-        c.style = WS_CHILD | WS_VISIBLE;
-        c.rows = 12;
-        c.columns = 8;
-        c.font = &m_font;
-        c.textColor = RGB(255, 255, 255);
-        c.bkColor = RGB(0, 0, 0);
-        c.markTextColor = RGB(255, 255, 255);
-        c.markBkColor = RGB(0, 0, 230);
-        c.options = GO_HORZLINES | GO_VERTLINES | GO_HEADERVISIBLE | GO_HEADERENABLED | GO_SHOWSELECTION;
-        m_grid = std::make_unique<CGridCtrl>(c);
-        CGridCtrl& g = *m_grid;
-        g.SetGridLineColor(RGB(64, 64, 64), 0);
-        g.SetMarkColors(RGB(255, 255, 255), RGB(200, 0, 0), 1);
-        g.SetHighlightTicks(255);
-        const char* titles[] = {"Symbol", "Expiry", "Bid Qty", "Bid", "Ask", "Ask Qty", "LTP", "% Chg"};
-        for (int i = 0; i < 8; ++i) g.SetColumnTitle(i, titles[i]);
-        g.SetColumnWidth(0, 90);
-        const char* symbols[] = {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA",
-                                 "ETA",   "THETA", "IOTA", "KAPPA", "LAMBDA",  "OMICRON"};
-        for (int r = 0; r < 12; ++r) {
-            const double price = 100.0 + 37.25 * r + (r % 3) * 0.35;
-            g.SetItemText(r, 0, symbols[r]);
-            g.SetItemText(r, 1, "30DEC2026");
-            g.SetItemInt(r, 2, static_cast<int32_t>(50 * (r + 3)));
-            g.SetItemDouble(r, 3, price - 0.05, 0, 2);
-            g.SetItemDouble(r, 4, price + 0.05, 0, 2);
-            g.SetItemInt(r, 5, static_cast<int32_t>(75 * (r + 1)));
-            g.SetItemDouble(r, 6, price, 0, 2);
-            g.SetItemDouble(r, 7, (r % 2 ? -1.0 : 1.0) * (0.15 * r + 0.1), 0, 2);
-            for (int col = 2; col < 8; ++col) g.SetItemAlign(r, col, 2);
-        }
-        // Prices that just moved: up on entry 0, down on entry 1.
-        const int changes[][3] = {{1, 3, 0}, {1, 6, 0}, {4, 4, 1}, {4, 6, 1}, {7, 6, 0}, {10, 3, 1}};
-        for (const auto& k : changes) {
-            g.SetItemColorIndex(k[0], k[1], k[2]);
-            g.SetItemText(k[0], k[1], g.GetItemText(k[0], k[1]), 1);
-        }
-        g.FreezeColumns(0);
-        g.ParkNextColumn();
-        return 0;
-    }
-    void OnSize(UINT type, int cx, int cy) override {
-        CMDIChildView::OnSize(type, cx, cy);
-        if (m_grid) m_grid->MoveWindow(0, 0, cx, cy);
-    }
-
-private:
-    CFont m_font;
-    std::unique_ptr<CGridCtrl> m_grid;
-};
+// The market watch the logon opened, its frame brought to the front.
+CMDIChild* MarketWatchFrame() {
+    auto* watch = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    CMDIChild* frame = watch != nullptr ? watch->GetFrame() : nullptr;
+    if (frame == nullptr) return nullptr;
+    frame->ShowWindow(SW_SHOW);
+    frame->BringWindowToTop();
+    return frame;
+}
 
 std::optional<QPixmap> TakeGrid(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
-    CAppFactory::RegisterViewClass("CGridDemoView", [] { return static_cast<CMDIChildView*>(new CGridDemoView()); });
-    auto* context = new ChildCreateContext();
-    context->pszViewClass = "CGridDemoView";
-    context->nWindowType = WT_MARKET_WATCH;
-    context->x = 30;
-    context->y = 40;
-    context->cx = 600;
-    context->cy = 300;
-    context->style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME;
-    context->brush = VIEW_BRUSH{VIEW_BRUSH::kSolid, RGB(0, 0, 0)};
-    CMDIChild* frame = CreateMDIChildFrame(context);
-    if (frame == nullptr) return Fail("the grid could not be made");
-    frame->SetWindowText("Grid demonstration");
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(800);
+    return Grab(s);
+}
+
+// A second watch as "New Market Watch" asks the frame for it: "MW1" and "MW2" on two tabs.
+std::optional<QPixmap> TakeWatches(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    CMDIChild* frame = MarketWatchFrame();
+    if (frame == nullptr) return Fail("the market watch did not open");
+    if (!frame->AddPane(1)) return Fail("the second market watch could not be made");
+    Settle(300);
+    frame->SetSelectedTab(0);
+    frame->SwitchToSelectedPane();
     Settle(800);
     return Grab(s);
 }
@@ -381,7 +323,8 @@ const std::vector<ShotState>& ShotStates() {
         {"about", "the about box, chosen from the Help menu after the logon", TakeAbout},
         {"panes", "the tall message strip (F10) with its two panes' tabs", TakePanes},
         {"messages", "both message panes, filled by the host's texts", TakeMessages},
-        {"grid", "a grid demonstration with invented rows (no market watch yet)", TakeGrid},
+        {"grid", "the market watch the logon opens, in its grid", TakeGrid},
+        {"watches", "two market watches, MW1 and MW2, as two tabs of one frame", TakeWatches},
     };
     return states;
 }

@@ -94,6 +94,8 @@ public:
     int ReadUserValue(const char* name, std::string& value, int16_t market);
     // Writes into the market user key, creating it.
     int WriteUserValue(const char* name, const char* value, int16_t market);
+    // 1 when the market user key holds the value (an empty one included).
+    int UserValueExists(const char* name, int16_t market);
     int ReadCurrentUserValue(const char* name, std::string& value);
     int WriteCurrentUserValue(const char* name, const char* value);
     int DeleteCurrentUserValue(const char* name);

@@ -37,6 +37,11 @@ int CAppRegistry::ReadUserValue(const char* name, std::string& value, int16_t ma
     return 1;
 }
 
+int CAppRegistry::UserValueExists(const char* name, int16_t market) {
+    if (!ReadableName(name) || !OpenMarketUserKey(market, false)) return 0;
+    return m_Registry.ValueExists(name) ? 1 : 0;
+}
+
 int CAppRegistry::WriteUserValue(const char* name, const char* value, int16_t market) {
     if (!ReadableName(name) || value == nullptr) return 0;
     if (!OpenMarketUserKey(market, true)) return 0;

@@ -12,6 +12,7 @@
 #include "config/saveusertheme.h"
 #include "config/theme.h"
 #include "controls/controlmakers.h"
+#include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     CCustomizeGrid::Install();
     CMessageWindow::Register();
     CFullMessageWindow::Register();
+    CMarketWatch::Register();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

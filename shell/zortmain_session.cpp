@@ -261,6 +261,8 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         gApp.m_Utility.LoadMultPrecMaps();
         gApp.m_Utility.LoadContractTokenMap();
         gApp.m_nLogonMarket = market;
+        // The user whose settings the windows read and write, and that user's market.
+        gApp.m_nSettingsMarket = current;
         gApp.m_nSettingsUserId = gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId;
         if (m_pToolbar && !m_pToolbar->Exists()) {
             if (CreateMainToolbar() == -1) return -1;

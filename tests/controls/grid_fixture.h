@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/gridcore.h"
@@ -57,7 +58,12 @@ public:
         calls.push_back("draw " + std::to_string(row) + "," + std::to_string(column) + " " + RectText(r));
     }
     int TextWidth(const std::string& text, const CFont*) override { return 6 * static_cast<int>(text.size()); }
-    void ShowBar(int bar, bool show) override { bars[bar] = show; }
+    // Every request to show or hide a bar, in order: each one resizes the grid's window.
+    std::vector<std::pair<int, bool>> barRequests;
+    void ShowBar(int bar, bool show) override {
+        bars[bar] = show;
+        barRequests.emplace_back(bar, show);
+    }
     void SetBarRange(int, int, int, int) override {}
     void SetBarPos(int, int) override {}
     void HeaderInsertItem(int index, int width, const std::string& title) override {

@@ -619,6 +619,20 @@ TEST(GridPainting, SelectionBlockMarkAndColumnColoursTakeTheirTurns) {
 
 namespace {
 
+// Each show or hide of a bar resizes the grid's window, and the resize lays the bars out again: a
+// bar shown and hidden again within one pass never settles.
+TEST(GridGeometry, AScrollingParentsGridNeverShowsItsHorizontalBarOnTheWay) {
+    Grid wide(200, 30, kLines | GO_HEADERVISIBLE | GO_SCROLLING);
+    wide.core.SetNoDividerMessage(0);
+    for (int pass = 0; pass < 3; ++pass) {
+        wide.host.barRequests.clear();
+        wide.core.UpdateScrollBars();
+        for (const auto& [bar, show] : wide.host.barRequests) EXPECT_FALSE(bar == 0 && show) << pass;
+    }
+    EXPECT_FALSE(wide.host.bars[0]);
+    EXPECT_TRUE(wide.host.bars[1]);
+}
+
 TEST(GridGeometry, ScrollBarsShowOnlyWithScrollingAndNeverHorizontallyForAScrollingParent) {
     Grid off(200, 30);  // far larger than the window, without the scrolling option
     off.core.UpdateScrollBars();

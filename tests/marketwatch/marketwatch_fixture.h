@@ -1,0 +1,198 @@
+// The market watch as a dealer meets it: the real main frame, the logon window typed into against
+// the test host on loopback, the watches the logon opens, and a log-off through the settings
+// saving. The store window is the real one with a record of the save requests it was sent.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTest>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controls/controlmakers.h"
+#include "controls/gridctrl.h"
+#include "logon/logonwnd.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
+#include "net/netenvironment.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "platform/sysmetrics.h"
+#include "resources/resources.h"
+#include "session/appregistry.h"
+#include "shell/appfactory.h"
+#include "shell/mdichild.h"
+#include "shell/shellhooks.h"
+#include "shell/zortmain.h"
+#include "tests/common/pump_until.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_fixture.h"
+#include "tests/net/net_fixture.h"
+
+namespace mwtest {
+
+// The store window with a record of what the watches asked of it (sent from the user-interface
+// thread to the store's worker thread).
+class CRecordingStore : public CMktWatchDBHandler {
+public:
+    struct Saved {
+        MW_SAVE_REQUEST request;
+        bool withGrid;
+    };
+    static std::vector<Saved> Requests() {
+        std::lock_guard<std::mutex> guard(Lock());
+        return Log();
+    }
+    static void Clear() {
+        std::lock_guard<std::mutex> guard(Lock());
+        Log().clear();
+    }
+
+protected:
+    LRESULT OnSaveRows(const MW_SAVE_REQUEST* request, LPARAM grid) override {
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            Log().push_back({*request, grid != 0});
+        }
+        return CMktWatchDBHandler::OnSaveRows(request, grid);
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<Saved>& Log() {
+        static std::vector<Saved> log;
+        return log;
+    }
+};
+
+class MarketWatchFixture : public LocalDatabaseFixture {
+protected:
+    // The offscreen screen every expectation of sizes and the layout scale is made on.
+    static constexpr int kScreenWidth = 800;
+    static constexpr int kScreenHeight = 600;
+    static constexpr int kUser = 25;
+
+    void SetUp() override {
+        LocalDatabaseFixture::SetUp();
+        ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+        ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+        resources::Install();
+        controls::InstallControlMakers();
+        InstallShellHooks();
+        CMarketWatch::Register();
+        CAppFactory::RegisterHandlerClass("CMktWatchDBHandler", []() -> CWnd* {
+            auto* store = new CRecordingStore();
+            if (!store->Create()) {
+                delete store;
+                return nullptr;
+            }
+            return store;
+        });
+        CRecordingStore::Clear();
+        GetNetEnvironment().Reset();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        // Colour schemes and themes lie under the default market's drive.
+        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
+        gApp.m_nDefaultMarket = 1;
+        CAppRegistry().WriteMarketDefaultAt(1, "CO");
+        CAppSession::InstallThreadDatabaseCommands();
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        logontest::ServeLogonOnLoopback(host);
+        main = new CZORTMain();
+        ASSERT_TRUE(main->CreateFrame());
+        main->ShowWindow(SW_SHOWMAXIMIZED);
+        QApplication::setActiveWindow(main->MainWindow());
+        storeThread = std::make_unique<CZPlusThread>(4);
+        ASSERT_TRUE(storeThread->Start());
+        channelThread = std::make_unique<CZPlusThread>(2);
+        ASSERT_TRUE(channelThread->Start());
+        ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
+        main->SendMessage(WM_CHANNEL_READY, 3, 0);
+        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        ASSERT_NE(logon, nullptr);
+    }
+    void TearDown() override {
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        // The watches save to the store as they go: its thread outlives them.
+        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
+        delete main;
+        platform::PumpMessages();
+        nettest::StopThread(storeThread.get());
+        storeThread.reset();
+        nettest::StopThread(channelThread.get());
+        channelThread.reset();
+        host.Stop();
+        platform::PumpMessages();
+        CThreadWnd::ClearRegistrations();
+        GetNetEnvironment().Reset();
+        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler", "CMarketWatch",
+                                 "CMktWatchDBHandler"})
+            CAppFactory::UnregisterClass(name);
+        LocalDatabaseFixture::TearDown();
+    }
+
+    // The user's settings key of the market and the current user's key, as registry.ini holds them.
+    static std::string MarketUserKey() { return CAppRegistry::MarketUserPath(1) + "\\" + std::to_string(kUser); }
+    static std::string CurrentUserKey() { return std::string(kUserSettingsKey) + "\\" + std::to_string(kUser); }
+    static void WriteUserSetting(const char* name, const std::string& value) {
+        CRegistry(HKEY_CURRENT_USER, MarketUserKey().c_str(), "", TRUE).WriteString(name, value);
+    }
+    static void WriteCurrentUserSetting(const char* name, const std::string& value) {
+        CRegistry(HKEY_CURRENT_USER, CurrentUserKey().c_str(), "", TRUE).WriteString(name, value);
+    }
+    static std::string UserSetting(const char* name) { return StoredValue(MarketUserKey(), name); }
+    static std::string CurrentUserSetting(const char* name) { return StoredValue(CurrentUserKey(), name); }
+
+    // Types into a field of the logon window as the dealer does; "\r" is Enter.
+    void Type(int slot, const std::string& keys) {
+        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
+        for (char c : keys) {
+            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
+            else QTest::keyClicks(w, QString(QChar(c)));
+        }
+        platform::PumpMessages();
+    }
+    // The dealer's logon typed into the logon window; true once the watches are up.
+    bool LogOn() {
+        Type(kLogonUserIdField, std::to_string(kUser));
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, "Deal@025");
+        Type(kLogonPasswordField, "\r");
+        if (!PumpUntil([] { return gApp.m_bLoggedOn == 1; })) return false;
+        // The logon ends with the relay that the watches wait for.
+        if (!PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; })) return false;
+        // The main frame lays out its bars once the logon has finished.
+        QElapsedTimer settle;
+        settle.start();
+        return PumpUntil([&] { return settle.elapsed() >= 300; });
+    }
+    // Market -> Logout as the log-off shell runs it; back at the logon window.
+    bool LogOff() {
+        gApp.m_Utility.HandleMarketLoggedOff(1);
+        return PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }) &&
+               PumpUntil([] { return gApp.GetWindowCount(WT_MARKET_WATCH) == 0; });
+    }
+
+    static CMarketWatch* Watch(int slot) { return dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, slot)); }
+    static int WatchCount() { return gApp.GetWindowCount(WT_MARKET_WATCH); }
+
+    testhost::CTestHost host;
+    CZORTMain* main = nullptr;
+    std::unique_ptr<CZPlusThread> storeThread;
+    std::unique_ptr<CZPlusThread> channelThread;
+    CLogon* logon = nullptr;
+};
+
+}  // namespace mwtest
