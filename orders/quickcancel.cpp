@@ -79,8 +79,10 @@ std::string OutstandingOrdersQuestion(const ORDER_INFO& s) {
             return std::string("All RL/SL/MIT & Spread ") + side + " orders across all instruments will be cancelled";
         return std::string("All ") + side + " orders across all instruments will be cancelled";
     }
+    // A book with no line of its own still asks a question the dealer can read: never an empty
+    // Yes/No before a mass cancellation.
     const char* book = BookLine(s.iBookType);
-    if (book == nullptr) return {};
+    if (book == nullptr) book = "\nDo you want to continue?";
     std::string first;
     if (s.iProClient == 2 && std::strcmp(s.cSelectionAccount, kNoAccount) == 0)
         first = "All the following client orders will be cancelled";

@@ -219,7 +219,9 @@ TEST_F(QuickCancelTest, TheQuestionOfAllInstrumentsIsTheWindowsAndNoSendsNothing
          "All the following pro orders will be cancelled \n Stop loss orders. \nDo you want to continue?"},
         {WT_OUTSTANDING_ORDERS_INQUIRY, 0, 7, 0, "ACCOUNT",
          "All the following orders will be cancelled \n Auction orders. \nDo you want to continue?"},
-        {WT_OUTSTANDING_ORDERS_INQUIRY, 0, 2, 0, "ACCOUNT", ""},
+        // A book without a line of its own: the first line and the question, not an empty box.
+        {WT_OUTSTANDING_ORDERS_INQUIRY, 0, 2, 0, "ACCOUNT",
+         "All the following orders will be cancelled \nDo you want to continue?"},
         {WT_SPREAD_OUTSTANDING_DETAILS, 1, 8, 0, "ACCOUNT",
          "All Spread & Normal Buy orders across all instruments will be cancelled"},
         {WT_SPREAD_OUTSTANDING_DETAILS, 2, 8, 2, "C1",
