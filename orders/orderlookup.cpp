@@ -13,6 +13,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/storekeys.h"
 #include "orders/order.h"
+#include "orders/othosthelperfo.h"
 #include "orders/pricetext.h"
 #include "platform/msgbox.h"
 #include "platform/sound.h"
@@ -25,17 +26,6 @@ using ldbtext::Text;
 namespace {
 
 constexpr int kMarketCO = 1;
-
-// What an order inquiry answers.
-constexpr int kInquiryPosted = 71;
-constexpr int kInquiryNotPosted = 103;
-
-// The order inquiry of the host order helper (kind 2 sends 1710, 1 sends 1720). The helper's
-// request is not reachable from here yet: nothing is posted.
-int PostOrderInquiry(double, int kind) {
-    CUtility::LogApplicationError(std::string("Order inquiry ") + (kind == 2 ? "1710" : "1720") + " not sent");
-    return kInquiryNotPosted;
-}
 
 // What a lookup reports.
 constexpr int kFound = 0;
@@ -457,7 +447,8 @@ bool COrderFO::FetchOrderByNumberText(const char* orderNumber, MULTILEG_ORDER_RE
 // Asks the host for an order held in no local book; the answer (1711 or 1721) refills the record
 // through the host reply. 71 with "Retrieving...", or 103 when the inquiry could not be posted.
 int COrderFO::AskHostForOrder(double orderNumber, int kind) {
-    if (PostOrderInquiry(orderNumber, kind) == kInquiryPosted) {
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    if (helper != nullptr && helper->SendOrderInquiry(orderNumber, kind) == kInquiryPosted) {
         Refuse(kIdsRetrieving, kFieldAsked);
         return kInquiryPosted;
     }

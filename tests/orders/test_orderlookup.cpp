@@ -11,11 +11,27 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/storekeys.h"
+#include "orders/othosthelperfo.h"
 #include "platform/sound.h"
 #include "tests/orders/order_db_fixture.h"
 
 namespace orderstest {
 namespace {
+
+// The host order helper with its order inquiry recorded instead of posted.
+class InquiryRecorder : public COTHostHelperFO {
+public:
+    struct Inquiry {
+        double number;
+        int kind;
+    };
+    int SendOrderInquiry(double orderNumber, int kind) override {
+        inquiries.push_back({orderNumber, kind});
+        return posts ? kInquiryPosted : kInquiryNotPosted;
+    }
+    std::vector<Inquiry> inquiries;
+    bool posts = true;
+};
 
 // A host order response (316 bytes, numbers big-endian) as the order's confirmation carries it.
 class OrderResponse {
@@ -94,6 +110,7 @@ class OrderLookupTest : public OrderDbTest {
 protected:
     void SetUp() override {
         OrderDbTest::SetUp();
+        OTHostHelperSlot() = &helper;
         platform::SetSoundHook([this](const platform::SoundRecord& r) {
             if (r.file.empty()) ++beeps;
             return TRUE;
@@ -104,6 +121,7 @@ protected:
     }
     void TearDown() override {
         platform::SetSoundHook(nullptr);
+        OTHostHelperSlot() = nullptr;
         gApp.m_bHostLookupBar = 0;
         OrderDbTest::TearDown();
     }
@@ -173,6 +191,7 @@ protected:
         return {id, field};
     }
 
+    InquiryRecorder helper;
     int beeps = 0;
 };
 
@@ -214,6 +233,7 @@ TEST_F(OrderLookupTest, AnOrderOfTheOrderBookRefillsTheRecordAndBecomesTheOrigin
     EXPECT_EQ(std::memcmp(&order.Record(), &rec, sizeof rec), 0);
     // Found: the error id is 0, not -1, so the record must be validated again before it is sent.
     EXPECT_EQ(Error(order).first, 0);
+    EXPECT_TRUE(helper.inquiries.empty());
 
     // A cancellation reads the contract's token again.
     ORDER_INFO cancel = Asking(kActionCancel);
@@ -288,27 +308,44 @@ TEST_F(OrderLookupTest, AnOrderHeldNowhere) {
         int field = 0;
         order.GetErrorText(text, &field);
         EXPECT_EQ(text, "Order Number does not exist in the book.");
+        EXPECT_TRUE(helper.inquiries.empty());
     }
-    // Any other user asks the host; an inquiry that cannot be posted says so.
+    // Any other user asks the host: the modification's inquiry is 1710 (kind 2), the
+    // cancellation's 1720 (kind 1).
     user.userType = 5;  // a branch manager
     LogOn();
     for (int16_t action : {kActionModify, kActionCancel}) {
         COrderFO order;
         ORDER_INFO rec = Asking(action);
+        EXPECT_EQ(order.FetchOrderForAction("4004004", &rec, nullptr), 71);
+        EXPECT_EQ(Error(order), std::make_pair(61686, 71));
+        ASSERT_FALSE(helper.inquiries.empty());
+        EXPECT_DOUBLE_EQ(helper.inquiries.back().number, 4004004);
+        EXPECT_EQ(helper.inquiries.back().kind, action == kActionModify ? 2 : 1);
+    }
+    helper.posts = false;
+    {
+        COrderFO order;
+        ORDER_INFO rec = Asking(kActionCancel);
         EXPECT_EQ(order.FetchOrderForAction("4004004", &rec, nullptr), 103);
         EXPECT_EQ(Error(order), std::make_pair(61722, 103));
     }
+    // The auction lookup asks with the cancellation's inquiry: 2 asked, 1 not.
     {
         COrderFO order;
         ORDER_INFO rec = Asking(kActionCancel);
         EXPECT_EQ(order.FetchAuctionOrderOrAskHost("4004004", &rec), 1);
-        EXPECT_EQ(Error(order), std::make_pair(61722, 103));
+        helper.posts = true;
+        EXPECT_EQ(order.FetchAuctionOrderOrAskHost("4004004", &rec), 2);
+        EXPECT_EQ(Error(order), std::make_pair(61686, 71));
     }
     // A window that keeps the lookup local.
+    const size_t asked = helper.inquiries.size();
     gApp.m_bHostLookupBar = 1;
     COrderFO order;
     ORDER_INFO rec = Asking(kActionModify);
     EXPECT_EQ(order.FetchOrderForAction("4004004", &rec, nullptr), -1);
+    EXPECT_EQ(helper.inquiries.size(), asked);
 }
 
 TEST_F(OrderLookupTest, TradedCancelledAndClosedOrdersAreRefusedUnfilled) {
@@ -355,6 +392,7 @@ TEST_F(OrderLookupTest, AuctionOrdersAreNotModifiedNorCancelledByTheirInitiator)
         ORDER_INFO rec = Asking(kActionCancel);
         EXPECT_EQ(order.FetchOrderForAction("6006002", &rec, nullptr), 102);
         EXPECT_EQ(Error(order), std::make_pair(61705, 79));
+        EXPECT_TRUE(helper.inquiries.empty());
         }
     // The firm's auction order may be modified through the auction lookup of slot 3 alone.
     COrderFO order;
@@ -392,6 +430,8 @@ TEST_F(OrderLookupTest, AMemberOfTypeFourTouchesOnlyItsOwnBrokersOrders) {
         EXPECT_EQ(Error(order), std::make_pair(c.id, c.field)) << c.number;
         EXPECT_EQ(beeps, c.beeps) << c.number;
     }
+    // Not looked for elsewhere, so never asked of the host.
+    EXPECT_TRUE(helper.inquiries.empty());
     // Another member type may.
     user.signOn.memberCategory = 3;
     LogOn();
