@@ -468,6 +468,13 @@ TEST_F(OrderLookupTest, AModificationIsComparedWithTheOrderAsFetched) {
         c.change(next);
         EXPECT_EQ(order.IsOrderUnchanged(&next), c.unchanged) << c.what;
     }
+    // Validating the modification as fetched refuses it before any other check.
+    EXPECT_EQ(order.ValidateOrder(fetched), 0);
+    std::string text;
+    int field = 0;
+    EXPECT_EQ(order.GetErrorText(text, &field), 61744);
+    EXPECT_EQ(text, "Order Information Unchanged.");
+    EXPECT_EQ(field, 72);
 }
 
 }  // namespace
