@@ -8,6 +8,8 @@
 #include "config/colorscheme.h"
 #include "config/theme.h"
 #include "controls/gridctrl.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "logon/loginstatus.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "platform/msgbox.h"
@@ -360,6 +362,12 @@ LRESULT CMarketWatch::OnSaveUserSettings(WPARAM wParam, LPARAM lParam) {
         const int current = CurrentMarket();
         if (settingsSaved) {
             CopyToTempFile(current);
+            // The rows now live in the temporary file: the current market's stored composition
+            // goes, and the saves below write it again.
+            if (gApp.m_pDB != nullptr) {
+                for (int file : {5, 38, 39})
+                    gApp.m_pDB->InitializeIdvFile(file, 1, static_cast<int16_t>(current), 0, ldbrec::kWatchComposition);
+            }
             gApp.m_bSettingsSave = 0;
         }
         SaveRows(0, last, m_nWatchNumber, 0, 0, 0, 0, current);

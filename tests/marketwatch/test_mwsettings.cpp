@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "ldb/razevurodb.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 
 using namespace mwtest;
@@ -165,6 +166,11 @@ TEST_F(MarketWatchSettings, EachLogOffDecisionSavesWhatItShouldForItsMarket) {
         const std::string key = CAppRegistry::MarketUserPath(c.market) + "\\" + (c.market == 1 ? "25" : "0");
         CRegistry(HKEY_CURRENT_USER, key.c_str(), "", TRUE).WriteString("MWGridSettings-MW1", "old");
         CRecordingStore::Clear();
+        // A stored composition line of the current market, which code 1 empties.
+        ldb_watch_composition line{};
+        line.iLine1 = 1;
+        line.iLine2 = 1;
+        ASSERT_EQ(gApp.m_pDB->AddWatchCompLine(line, 1, 1), LDB_OK) << c.code;
         gApp.m_bConnectionLossRunning = c.connectionLost ? 1 : 0;
         // The log-off's saving goes on past the watches to the other windows.
         EXPECT_EQ(gApp.m_Utility.SaveUserSettings(static_cast<int16_t>(c.market), c.code), 1) << c.code;
@@ -185,6 +191,7 @@ TEST_F(MarketWatchSettings, EachLogOffDecisionSavesWhatItShouldForItsMarket) {
         EXPECT_EQ(watch->GetDiscardFlag(), c.discard) << c.code;
         // The watch read the settings-saved flag and cleared it.
         EXPECT_EQ(gApp.m_bSettingsSave.load(), 0) << c.code;
+        EXPECT_EQ(gApp.m_pDB->IsCompEmpty(nullptr, 1), c.code == 1 ? LDB_ABSENT : LDB_OK) << c.code;
         if (c.code == 1) {
             EXPECT_EQ(ReadFile(temp), portfolio);
         }
