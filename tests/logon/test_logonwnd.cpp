@@ -39,6 +39,7 @@
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
+#include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
 
 using namespace logontest;
@@ -95,15 +96,7 @@ protected:
     }
 
     // Types into a field as the user would; "\r" is Enter, "\x1b" Escape.
-    void Type(int slot, const std::string& keys) {
-        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
-        for (char c : keys) {
-            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
-            else if (c == '\x1b') QTest::keyClick(w, Qt::Key_Escape);
-            else QTest::keyClicks(w, QString(QChar(c)));
-        }
-        platform::PumpMessages();
-    }
+    void Type(int slot, const std::string& keys) { TypeIntoLogon(logon, slot, keys); }
     // User id, member id and password typed, then Enter in the password field.
     void TypeLogon(const std::string& user, const std::string& password, const std::string& fresh = "") {
         Type(kLogonUserIdField, user);

@@ -33,6 +33,7 @@
 #include "tests/common/pump_until.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
+#include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
 
 namespace mwtest {
@@ -156,14 +157,7 @@ protected:
     static std::string CurrentUserSetting(const char* name) { return StoredValue(CurrentUserKey(), name); }
 
     // Types into a field of the logon window as the dealer does; "\r" is Enter.
-    void Type(int slot, const std::string& keys) {
-        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
-        for (char c : keys) {
-            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
-            else QTest::keyClicks(w, QString(QChar(c)));
-        }
-        platform::PumpMessages();
-    }
+    void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
     // The dealer's logon typed into the logon window; true once the watches are up.
     bool LogOn() {
         Type(kLogonUserIdField, std::to_string(kUser));

@@ -37,6 +37,7 @@
 #include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
+#include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
 
 using namespace logontest;
@@ -127,14 +128,7 @@ protected:
         LocalDatabaseFixture::TearDown();
     }
 
-    void Type(int slot, const std::string& keys) {
-        QWidget* w = logon->GetControl(slot)->GetSafeWidget();
-        for (char c : keys) {
-            if (c == '\r') QTest::keyClick(w, Qt::Key_Return);
-            else QTest::keyClicks(w, QString(QChar(c)));
-        }
-        platform::PumpMessages();
-    }
+    void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
     // Dealer 25 logs on by keystrokes; returns once the logon has finished (the relay ran).
     void LogOn() {
         Type(kLogonUserIdField, "25");
