@@ -309,7 +309,8 @@ TEST_F(SilentHostLogonWindowTest, ANoAnswerTimeOutAndEscapeGiveTheFormBack) {
 
     // Escape while an attempt waits gives the form back too.
     TypeLogon("25", "Deal@025");
-    EXPECT_TRUE(logon->Controller().IsAwaitingAnswer());
+    // The attempt may still be on its way to the host when Enter returns.
+    ASSERT_TRUE(PumpUntil([&] { return logon->Controller().IsAwaitingAnswer(); }));
     // The fields are disabled while it waits and the window has the focus.
     QTest::keyClick(logon->GetSafeWidget(), Qt::Key_Escape);
     platform::PumpMessages();
