@@ -6,6 +6,7 @@
 #include "config/colorscheme.h"
 #include "config/theme.h"
 #include "platform/paths.h"
+#include "tests/common/app_log.h"
 #include "tests/config/colourscheme_fixture.h"
 #include "core/applog.h"
 #include "shell/maintoolbar.h"
@@ -19,13 +20,6 @@ namespace {
 class MarketWatchWindow : public MarketWatchFixture {};
 // With the application's menu commands, whose enabling the toolbar follows.
 using MarketWatchCommands = shelltest::WithMenuCommands<MarketWatchFixture>;
-
-std::string ApplicationLog() {
-    std::ifstream file(ApplicationLogPath());
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -120,7 +114,7 @@ TEST_F(MarketWatchCommands, ALogonOpensMW1AsATabOfTheFrameWithItsColumnsColoursA
     EXPECT_EQ(watch->GetHighlightTimerMs(), 3700u);
 
     // The logon no longer passes over the market watch, and its command and button are live.
-    EXPECT_EQ(ApplicationLog().find(CAppFactory::UnavailableText(WT_MARKET_WATCH)), std::string::npos);
+    EXPECT_EQ(ApplicationLogText().find(CAppFactory::UnavailableText(WT_MARKET_WATCH)), std::string::npos);
     EXPECT_TRUE(main->IsCommandEnabled(ID_MARKET_WATCH));
     CMainToolbar* bar = main->Toolbar();
     ASSERT_NE(bar, nullptr);

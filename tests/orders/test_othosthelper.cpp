@@ -33,6 +33,7 @@
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/app_log.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/common/settings_fixture.h"
@@ -374,13 +375,6 @@ protected:
     }
 };
 
-std::string ApplicationLog() {
-    std::ifstream file(ApplicationLogPath());
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 // Until the builders and writers are there, nothing is reported as done: requests answer that
@@ -413,7 +407,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     helper.ClearPendingQueue();
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
-    const std::string log = ApplicationLog();
+    const std::string log = ApplicationLogText();
     for (const char* line : {"Order request not sent", "Auction order request not sent", "Order inquiry 1710 not sent",
                              "Auction inquiry 1740 not sent", "Spread order request not sent",
                              "Order row not stored: the local row writers are not built (transaction 2073)",
@@ -425,6 +419,6 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     MESSAGE_AREA_RECORD rec{};
     helper.On2073OrderConfirmed(msg, &rec, 0);
     EXPECT_EQ(rec.cLines[0][0], 0);
-    EXPECT_NE(ApplicationLog().find("Host response not handled yet (On2073OrderConfirmed): transaction 2073"),
+    EXPECT_NE(ApplicationLogText().find("Host response not handled yet (On2073OrderConfirmed): transaction 2073"),
               std::string::npos);
 }

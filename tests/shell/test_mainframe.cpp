@@ -31,6 +31,7 @@
 #include "shell/maintoolbar.h"
 #include "shell/position.h"
 #include "session/appregistry.h"
+#include "tests/common/app_log.h"
 #include "tests/common/modal_dialog.h"
 #include "session/windowtypes.h"
 #include "shell/messageserverview.h"
@@ -283,14 +284,12 @@ TEST_F(MainFrameTest, ALogonPassesOverWindowsThisVersionDoesNotHaveWithALogLineE
     LogOn({"CIndexDBHandler", "CMarketWatch", "CFOTicker", "COptionChain"});
     EXPECT_EQ(gApp.m_bLoggedOn, 1);
     for (const std::string& box : Boxes()) EXPECT_EQ(box.find("not available"), std::string::npos) << box;
-    std::ifstream file(ApplicationLogPath());
-    std::stringstream log;
-    log << file.rdbuf();
+    const std::string log = ApplicationLogText();
     for (int type : missing) {
         const std::string line = CAppFactory::UnavailableText(type);
-        const size_t at = log.str().find(line);
+        const size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << line;
-        EXPECT_EQ(log.str().find(line, at + 1), std::string::npos) << line;  // once
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line;  // once
         EXPECT_EQ(Live(type), 0) << type;
     }
     // The hidden windows after the missing store are made all the same.
