@@ -1,8 +1,7 @@
-// Sending an order (slices, PAN look-ups, host replies) and the multi-leg order checks.
+// Sending an order: slices, PAN look-ups, host replies.
 #include "orders/order.h"
 
-// Placeholders until sending and the multi-leg checks land: each logs that it is not built and
-// refuses; nothing is sent. The multi-leg checks answer an error field (1), never 0 (passed).
+// Placeholders until sending lands: each logs that it is not built and refuses; nothing is sent.
 int COrderFO::GetSliceCount() { return NotBuilt("GetSliceCount"); }
 int COrderFO::SendSlices(int) { return NotBuilt("SendSlices"); }
 int COrderFO::CheckPanOfAccount(const char*, const char*) {
@@ -35,23 +34,4 @@ double COrderFO::ComputePriceFromPercentBand(int, int, const char*) {
 int COrderFO::HandleHostReply(const uint8_t*, ORDER_INFO*, MULTILEG_ORDER_REC*, int*, std::string& text) {
     text.clear();
     return NotBuilt("HandleHostReply");
-}
-int COrderFO::LoadMultiLegLegs(const MULTILEG_ORDER_REC*, int) { return NotBuilt("LoadMultiLegLegs"), 1; }
-int COrderFO::ValidateMultiLegAtLeg1(const MULTILEG_ORDER_REC*) { return NotBuilt("ValidateMultiLegAtLeg1"), 1; }
-int COrderFO::ValidateMultiLegAtLeg2(const MULTILEG_ORDER_REC*) { return NotBuilt("ValidateMultiLegAtLeg2"), 1; }
-int COrderFO::ValidateMultiLegAtLeg3(const MULTILEG_ORDER_REC*) { return NotBuilt("ValidateMultiLegAtLeg3"), 1; }
-int COrderFO::IsModificationUnchanged(const MULTILEG_ORDER_REC*, const MULTILEG_ORDER_REC*) {
-    return NotBuilt("IsModificationUnchanged");
-}
-int COrderFO::CheckLegAllowedInNormalMarket(const ldb_contract_key&, int) {
-    NotBuilt("CheckLegAllowedInNormalMarket");
-    return 10071;
-}
-int COrderFO::CheckSpreadPriceDiffRange(const ldb_spdcontract_info*, double, int) {
-    NotBuilt("CheckSpreadPriceDiffRange");
-    return 10071;
-}
-int COrderFO::CheckSpreadPriceDiffLimit() { return NotBuilt("CheckSpreadPriceDiffLimit"), 1; }
-int COrderFO::ValidateAndSendMultiLegOrder(const MULTILEG_ORDER_REC*) {
-    return NotBuilt("ValidateAndSendMultiLegOrder"), 1;
 }
