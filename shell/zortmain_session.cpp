@@ -1,6 +1,7 @@
 // The main frame's part in the session's life: the worker threads, the logon window when a channel
 // is ready, the user's windows at logon, sign-off, close and the automatic lock.
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -474,6 +475,11 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         if (auto* form = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0))) form->FocusFirstField();
         gApp.UpdateNotifyList(logon, 1, 0);
         gApp.m_bLogonWindowBuilt = 1;
+        SetMenuShown(false);
+        if (m_pToolbar && m_pToolbar->IsVisible()) ShowToolbarCommand(false);
+        // The window area moves up when the bars go: place the logon window over it only then.
+        if (QMainWindow* window = MainWindow(); window != nullptr && window->layout() != nullptr)
+            window->layout()->activate();
         CUtility::ShowLogonWindow();
         logon->EnableWindow(TRUE);
         SignOffDialogEnd endSignOff;
@@ -483,8 +489,6 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         }
         if (endSignOff) endSignOff();
         SetAcceleratorTable(resources::IDR_PRELOGON_KEYS);
-        SetMenuShown(false);
-        if (m_pToolbar && m_pToolbar->IsVisible()) ShowToolbarCommand(false);
     }
     RestartWorker(4);
     RefreshCommandStates();

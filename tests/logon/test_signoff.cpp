@@ -266,6 +266,7 @@ TEST_F(SignOffTest, TheForcedLogOffLeavesAMarketThatWasNotLoggedOnAlone) {
 }
 
 TEST_F(SignOffTest, ASingleMarketSignOffWaitsForTheMainFramesResetToEnd) {
+    main->SetMenuShown(true);
     INT_PTR result = 0;
     WhileModal<CSignOff>([&] { result = CSignOff::Run(main, false); },
                          [&](CSignOff& strip) {
@@ -286,6 +287,13 @@ TEST_F(SignOffTest, ASingleMarketSignOffWaitsForTheMainFramesResetToEnd) {
     EXPECT_EQ(Count(channel1, WM_SIGN_OFF_RESET), 2);  // the log-off's, then the frame's
     EXPECT_TRUE(LogonFrame()->IsWindowVisible());
     EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+    // The menu went: the logon window covers the whole window area, with no band left below it.
+    Settle();
+    RECT frame{}, area{};
+    LogonFrame()->GetWindowRect(&frame);
+    LogonFrame()->GetParent()->GetWindowRect(&area);
+    EXPECT_LE(frame.top, area.top);
+    EXPECT_GE(frame.bottom, area.bottom);
 }
 
 // ---- the LOGOFF dialog ----
