@@ -18,6 +18,7 @@
 
 #include "controls/controlmakers.h"
 #include "core/applog.h"
+#include "core/wire.h"
 #include "logon/logonwnd.h"
 #include "net/messageserver.h"
 #include "net/msgserverth.h"
@@ -25,6 +26,7 @@
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "platform/paths.h"
+#include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -298,6 +300,56 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
     platform::PumpMessages();
     EXPECT_TRUE(watch.Updates().empty());
+}
+
+// The number of the order requests goes on across a log-off and a new run: the main frame reads
+// the stored number back at the first logon.
+TEST_F(HostHelperLogonTest, TheRequestNumberIsReadBackAtTheNextFirstLogon) {
+    LogOn();
+    const ldb_security_info future = AFuture();
+    auto sendOne = [&]() -> int32_t {
+        ORDER_INFO o{};
+        o.nAction = kActionNew;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = 2;
+        o.lToken = future.lToken;
+        std::memcpy(o.cInstrumentName, future.cInstrumentName, sizeof o.cInstrumentName - 1);
+        std::memcpy(o.cSymbol, future.cSymbol, sizeof o.cSymbol - 1);
+        std::strcpy(o.cStrikePrice, "-1");
+        std::strcpy(o.cPrice, "100.00");
+        std::strcpy(o.cQuantity, "50");
+        std::strcpy(o.cAccountNumber, kNoAccount);
+        std::strcpy(o.cParticipant, kNoParticipant);
+        o.cOrderKind = 'L';
+        o.iProClient = 1;
+        o.iValidity = 1;
+        host.ClearReceived();
+        if (COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr) != 1) return -2;
+        // Other requests of the logged-on terminal may come in between.
+        testhost::Bytes body;
+        PumpUntil([&] {
+            for (const auto& f : host.Received())
+                if (f.body.size() == 316) body = f.body;
+            return !body.empty();
+        });
+        return body.empty() ? -1 : static_cast<int32_t>(ReadBE32(body.data() + 220));
+    };
+    auto stored = [] {
+        int32_t value = -1;
+        return gApp.m_pDB->GetUniqueSeqNo(&value, 1) == 0 ? value : -1;
+    };
+    const int32_t first = sendOne();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(sendOne(), first + 1);
+    EXPECT_EQ(stored(), first + 1);
+
+    SignOff();
+    // A new run starts with no number in memory.
+    gApp.m_nOrderSequence = 0;
+    LogOn();
+    EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
+    EXPECT_EQ(sendOne(), first + 2);
+    EXPECT_EQ(stored(), first + 2);
 }
 
 namespace {
