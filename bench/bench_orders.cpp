@@ -68,15 +68,7 @@ struct Rig {
         CreateSession();
         gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
         gApp.m_nMarket = 1;
-        const std::filesystem::path root = gHome / "db";
-        std::filesystem::create_directories(root);
-        TFS_PARAMS params{};
-        d_tfsinitEx(root.c_str(), &params, &tfs, 0);
-        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
-        ldb::CreateDatabaseFiles(root / "User7", "User7");
-        db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
-        db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, 1);
-        gApp.m_pDB = &db;
+        tfs = bench::OpenDatabases(db, gHome / "db");
         gApp.m_MarketSession[1].m_nUserId = 25;
         gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) {
             s.strBrokerId = "M0001";
@@ -111,10 +103,7 @@ struct Rig {
         channelThread->Stop();
         host.Stop();
         DeleteOTHostHelperFO();
-        gApp.m_pDB = nullptr;
-        db.CloseDatabase(1);
-        db.CloseDatabase(LDB_COMMON);
-        if (tfs) d_tfsterm(tfs);
+        bench::CloseDatabases(db, tfs);
         DestroySession();
         platform::ClearMessageBoxHook();
     }

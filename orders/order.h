@@ -42,6 +42,25 @@ inline constexpr int16_t kActionModify = 3;
 inline constexpr int16_t kActionCancel = 4;
 inline constexpr int16_t kActionNew = 5;
 
+// Values of the record's fields that the checks and the request builders read.
+namespace orderrec {
+// iValidity.
+inline constexpr int16_t kValidityDay = 1;
+inline constexpr int16_t kValidityIoc = 2;
+inline constexpr int16_t kValidityGtc = 3;
+inline constexpr int16_t kValidityGoodTillDate = 4;
+inline constexpr int16_t kValidityGoodTillDays = 5;
+// iTermsFlag.
+inline constexpr int16_t kTermsAon = 1;
+inline constexpr int16_t kTermsMinFill = 2;
+// iProClient (the wire's order request carries them the other way round: 1 client, 2 own).
+inline constexpr int16_t kOwnAccount = 1;
+inline constexpr int16_t kClient = 2;
+// iStopLossKind.
+inline constexpr int16_t kStopLossMarketIfTouched = 3;
+inline constexpr int16_t kStopLossPlain = 4;
+}  // namespace orderrec
+
 // Confirmation states.
 inline constexpr int32_t kConfirmNone = 0;
 inline constexpr int32_t kConfirmExplicit = 1;

@@ -69,18 +69,9 @@ using namespace orderreq;
 
 namespace {
 
+using namespace orderrec;
+
 constexpr int kMarketFO = 1;
-constexpr int16_t kValidityDay = 1;
-constexpr int16_t kValidityIoc = 2;
-constexpr int16_t kValidityGtc = 3;
-constexpr int16_t kValidityGoodTillDate = 4;
-constexpr int16_t kValidityGoodTillDays = 5;
-constexpr int16_t kTermsAon = 1;
-constexpr int16_t kTermsMinFill = 2;
-constexpr int16_t kStopLossMit = 3;
-constexpr int16_t kStopLossPlain = 4;
-constexpr int16_t kProClientClient = 2;
-constexpr int16_t kProClientOwn = 1;
 
 // Which of the three builders is filling the request.
 enum class Builder { Order, Auction, CloseOut };
@@ -275,7 +266,7 @@ bool FillRequest(uint8_t* r, const ORDER_INFO& o, const ORDER_INFO* fetched, Bui
     if (!closeOut) {
         if (o.iTermsFlag == kTermsAon) flags |= kFlagAllOrNone;
         if (o.iValidity == kValidityGtc) flags |= kFlagGtc;
-        if (o.iStopLossKind == kStopLossMit) flags |= kFlagMarketIfTouched;
+        if (o.iStopLossKind == kStopLossMarketIfTouched) flags |= kFlagMarketIfTouched;
         if (o.iStopLossKind == kStopLossPlain) flags |= kFlagStopLoss;
         if (modify) flags |= kFlagModify;
         const bool minFill = o.iTermsFlag == kTermsMinFill;
@@ -291,9 +282,9 @@ bool FillRequest(uint8_t* r, const ORDER_INFO& o, const ORDER_INFO* fetched, Bui
     const std::string participant = Text(o.cParticipant);
     std::memset(r + kParticipant, ' ', 12);
     if (!SameIgnoringCase(participant, kNoParticipant)) PutBlankPadded(r, kParticipant, 12, participant.c_str(), participant.size());
-    PutHost16(r, kProClient, o.iProClient == kProClientClient ? 1 : 2);
+    PutHost16(r, kProClient, o.iProClient == kClient ? 1 : 2);
     const bool pan = o.cPan[0] != '\0';
-    if (o.iProClient == kProClientClient) {
+    if (o.iProClient == kClient) {
         const std::string account = Upper(Text(o.cAccountNumber));
         if (StartsWith(account, kNoAccount)) {
             PutBlankPadded(r, kAccount, 10, "CLI", 3);
@@ -301,7 +292,7 @@ bool FillRequest(uint8_t* r, const ORDER_INFO& o, const ORDER_INFO* fetched, Bui
             PutBlankPadded(r, kAccount, 10, account.c_str(), account.size());
             if (!auction) PutBlankPadded(r, kPan, 10, pan ? o.cPan : "", sizeof o.cPan);
         }
-    } else if (o.iProClient == kProClientOwn) {
+    } else if (o.iProClient == kOwnAccount) {
         if (closeOut) PutBlankPadded(r, kAccount, 10, o.cParticipant, 10);
         else PutBlankPadded(r, kAccount, 10, shared.strBrokerId.c_str(), shared.strBrokerId.size());
         if (!auction) PutBlankPadded(r, kPan, 10, pan ? o.cPan : "", sizeof o.cPan);

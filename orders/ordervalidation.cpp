@@ -26,15 +26,14 @@ using ordertext::Text;
 
 constexpr int kMarketCO = 1;
 
-// Validities of the record.
-constexpr int16_t kValidityIoc = 2;
-constexpr int16_t kValidityGtc = 3;
-constexpr int16_t kValidityGoodTillDate = 4;
-constexpr int16_t kValidityGoodTillDays = 5;
-constexpr int16_t kTermsAon = 1;
-constexpr int16_t kTermsMinFill = 2;
-constexpr int16_t kClient = 2;
-constexpr int16_t kOwnAccount = 1;
+using orderrec::kClient;
+using orderrec::kOwnAccount;
+using orderrec::kTermsAon;
+using orderrec::kTermsMinFill;
+using orderrec::kValidityGoodTillDate;
+using orderrec::kValidityGoodTillDays;
+using orderrec::kValidityGtc;
+using orderrec::kValidityIoc;
 constexpr int16_t kStatusPostclose = 4;
 
 // Fields of the form the messages point at.

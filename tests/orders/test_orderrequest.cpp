@@ -3,8 +3,10 @@
 // credit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "tests/common/app_log.h"
+#include "tests/net/net_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 using namespace orderstest;
@@ -451,4 +454,32 @@ TEST_F(OrderRequestTest, TheOfflineListMarksEveryRequestWhileItSends) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(Be16(got[0], 48), 1);
     EXPECT_EQ(Be16(got[1], 48), 0);
+}
+
+TEST_F(OrderRequestTest, TwoThreadsSendingGetDistinctNumbersRisingInTheOrderTheRequestsArrive) {
+    constexpr int kEach = 40;
+    nettest::CProbedThread other(5);
+    ASSERT_TRUE(other.Start());
+    const int32_t before = gApp.m_nOrderSequence.load();
+    const ORDER_INFO mine = FuturesOrder();
+    ORDER_INFO theirs = FuturesOrder();
+    std::strcpy(theirs.cQuantity, "200");
+    std::atomic<int> sentThere{0};
+    std::thread caller([&] {
+        other.RunOnThread([&] {
+            for (int i = 0; i < kEach; ++i) sentThere += Helper().SendOrderRequest(&theirs, nullptr);
+        });
+    });
+    int sentHere = 0;
+    for (int i = 0; i < kEach; ++i) sentHere += Helper().SendOrderRequest(&mine, nullptr);
+    caller.join();
+    nettest::StopThread(&other);
+    EXPECT_EQ(sentHere, kEach);
+    EXPECT_EQ(sentThere.load(), kEach);
+
+    const std::vector<Bytes> got = WaitForOrderRequests(2 * kEach);
+    ASSERT_EQ(got.size(), static_cast<size_t>(2 * kEach));
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(Be32(got[i], 220), before + 1 + static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(gApp.m_nOrderSequence.load(), before + 2 * kEach);
+    EXPECT_EQ(host.LastFault(), "");
 }
