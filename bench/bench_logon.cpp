@@ -195,15 +195,7 @@ struct Rig {
         gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
         gApp.m_nMarket = 1;
         gApp.m_bLdbRestoreTried = 1;
-        const std::filesystem::path root = gHome / "db";
-        std::filesystem::create_directories(root);
-        TFS_PARAMS params{};
-        d_tfsinitEx(root.c_str(), &params, &tfs, 0);
-        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
-        ldb::CreateDatabaseFiles(root / "User7", "User7");
-        db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
-        db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, 1);
-        gApp.m_pDB = &db;
+        tfs = bench::OpenDatabases(db, gHome / "db");
 
         host.Start({});
         hostThread = FindThread("testhost");
@@ -225,10 +217,7 @@ struct Rig {
         channelThread->Stop();
         host.Stop();
         logon.reset();
-        gApp.m_pDB = nullptr;
-        db.CloseDatabase(1);
-        db.CloseDatabase(LDB_COMMON);
-        if (tfs) d_tfsterm(tfs);
+        bench::CloseDatabases(db, tfs);
         DestroySession();
         platform::ClearMessageBoxHook();
     }

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
 #include "platform/messages.h"
+#include "session/appsession.h"
 
 namespace bench {
 
@@ -92,6 +95,28 @@ public:
 private:
     QCoreApplication m_app;
 };
+
+// The common database and market 1's individual database, made in root, opened on this thread
+// and installed as the session's; the engine's handle for CloseDatabases.
+inline TFS_HANDLE OpenDatabases(CRDMDB& db, const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    TFS_PARAMS params{};
+    TFS_HANDLE tfs = nullptr;
+    d_tfsinitEx(root.c_str(), &params, &tfs, 0);
+    ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+    ldb::CreateDatabaseFiles(root / "User7", "User7");
+    db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+    db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, 1);
+    gApp.m_pDB = &db;
+    return tfs;
+}
+
+inline void CloseDatabases(CRDMDB& db, TFS_HANDLE tfs) {
+    gApp.m_pDB = nullptr;
+    db.CloseDatabase(1);
+    db.CloseDatabase(LDB_COMMON);
+    if (tfs) d_tfsterm(tfs);
+}
 
 // Runs every registered benchmark, through reporter when one is given.
 inline void RunAll(int& argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr) {

@@ -42,6 +42,25 @@ inline constexpr int16_t kActionModify = 3;
 inline constexpr int16_t kActionCancel = 4;
 inline constexpr int16_t kActionNew = 5;
 
+// Values of the record's fields that the checks and the request builders read.
+namespace orderrec {
+// iValidity.
+inline constexpr int16_t kValidityDay = 1;
+inline constexpr int16_t kValidityIoc = 2;
+inline constexpr int16_t kValidityGtc = 3;
+inline constexpr int16_t kValidityGoodTillDate = 4;
+inline constexpr int16_t kValidityGoodTillDays = 5;
+// iTermsFlag.
+inline constexpr int16_t kTermsAon = 1;
+inline constexpr int16_t kTermsMinFill = 2;
+// iProClient (the wire's order request carries them the other way round: 1 client, 2 own).
+inline constexpr int16_t kOwnAccount = 1;
+inline constexpr int16_t kClient = 2;
+// iStopLossKind.
+inline constexpr int16_t kStopLossMarketIfTouched = 3;
+inline constexpr int16_t kStopLossPlain = 4;
+}  // namespace orderrec
+
 // Confirmation states.
 inline constexpr int32_t kConfirmNone = 0;
 inline constexpr int32_t kConfirmExplicit = 1;
@@ -255,7 +274,7 @@ public:
 
     // Slices of an order above the freeze quantity; 0 when it is not sliced.
     virtual int GetSliceCount() = 0;
-    // Sends count slices; the result of the last send.
+    // Sends count slices, stopping at the first that does not go; how many went.
     virtual int SendSlices(int count) = 0;
     // Auction book only: 1 usable, 0 not (the error id says why).
     virtual int FetchAuctionOrder(const char* orderNumber, ORDER_INFO* out) = 0;
@@ -345,6 +364,8 @@ public:
     int ValidateAuctionNumber(const char* auctionNumber) override;
 
     int GetConfirmState() const { return m_nConfirmState; }
+    // How many slices the last SendSlices sent: it stops at the first that did not go.
+    int SlicesSent() const { return m_nSlicesSent; }
 
     // ---- validation (ordervalidation.cpp) ----
     // The close-out entry: the close-out sequence for book type 1 only.
@@ -440,4 +461,5 @@ private:
     void CopyMultiLegCommonFields(const MULTILEG_ORDER_REC* window);
 
     MULTI_LEG_ORDER m_MultiLeg{};
+    int m_nSlicesSent = 0;
 };

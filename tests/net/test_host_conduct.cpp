@@ -135,7 +135,7 @@ TEST_F(HostConduct, RequestWithANonZeroReservedHeaderByteLosesTheLink) {
         SCOPED_TRACE(at);
         const size_t faults = host.FaultLog().size();
         auto client = Connect();
-        Bytes request = Msg(2000, 100, 1);
+        Bytes request = Msg(2040, 100, 1);
         request[at] = 0x01;
         ASSERT_TRUE(client->Send(request));
         ASSERT_TRUE(WaitDropped(client));
@@ -153,7 +153,11 @@ TEST_F(HostConduct, RequestWithANonZeroReservedHeaderByteLosesTheLink) {
         request[at] = 0x17;
         ASSERT_TRUE(client->Send(request));
     }
-    ASSERT_TRUE(WaitFrames(8));
+    // The close-out's order entry request carries its user id in bytes 0-3.
+    Bytes closeOut = Msg(2000, 100, 1);
+    closeOut[0] = 25;
+    ASSERT_TRUE(client->Send(closeOut));
+    ASSERT_TRUE(WaitFrames(9));
     EXPECT_TRUE(host.IsConnected());
 }
 

@@ -18,6 +18,7 @@
 
 #include "controls/controlmakers.h"
 #include "core/applog.h"
+#include "core/wire.h"
 #include "logon/logonwnd.h"
 #include "net/messageserver.h"
 #include "net/msgserverth.h"
@@ -25,6 +26,7 @@
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
 #include "platform/paths.h"
+#include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -300,6 +302,56 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     EXPECT_TRUE(watch.Updates().empty());
 }
 
+// The number of the order requests goes on across a log-off and a new run: the main frame reads
+// the stored number back at the first logon.
+TEST_F(HostHelperLogonTest, TheRequestNumberIsReadBackAtTheNextFirstLogon) {
+    LogOn();
+    const ldb_security_info future = AFuture();
+    auto sendOne = [&]() -> int32_t {
+        ORDER_INFO o{};
+        o.nAction = kActionNew;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = 2;
+        o.lToken = future.lToken;
+        std::memcpy(o.cInstrumentName, future.cInstrumentName, sizeof o.cInstrumentName - 1);
+        std::memcpy(o.cSymbol, future.cSymbol, sizeof o.cSymbol - 1);
+        std::strcpy(o.cStrikePrice, "-1");
+        std::strcpy(o.cPrice, "100.00");
+        std::strcpy(o.cQuantity, "50");
+        std::strcpy(o.cAccountNumber, kNoAccount);
+        std::strcpy(o.cParticipant, kNoParticipant);
+        o.cOrderKind = 'L';
+        o.iProClient = 1;
+        o.iValidity = 1;
+        host.ClearReceived();
+        if (COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr) != 1) return -2;
+        // Other requests of the logged-on terminal may come in between.
+        testhost::Bytes body;
+        PumpUntil([&] {
+            for (const auto& f : host.Received())
+                if (f.body.size() == 316) body = f.body;
+            return !body.empty();
+        });
+        return body.empty() ? -1 : static_cast<int32_t>(ReadBE32(body.data() + 220));
+    };
+    auto stored = [] {
+        int32_t value = -1;
+        return gApp.m_pDB->GetUniqueSeqNo(&value, 1) == 0 ? value : -1;
+    };
+    const int32_t first = sendOne();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(sendOne(), first + 1);
+    EXPECT_EQ(stored(), first + 1);
+
+    SignOff();
+    // A new run starts with no number in memory.
+    gApp.m_nOrderSequence = 0;
+    LogOn();
+    EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
+    EXPECT_EQ(sendOne(), first + 2);
+    EXPECT_EQ(stored(), first + 2);
+}
+
 namespace {
 
 std::atomic<int> gMade{0};
@@ -381,10 +433,7 @@ protected:
 // they were not sent, rows that they were not stored, each with a line in the application log.
 TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     COTHostHelperFO helper;
-    EXPECT_EQ(helper.SendOrderRequest(nullptr, nullptr), 0);
-    EXPECT_EQ(helper.SendOrderRequestForBook7(nullptr), 0);
     EXPECT_EQ(helper.SendOrderInquiry(12345, 2), kInquiryNotPosted);
-    EXPECT_EQ(helper.SendAuctionInquiry("NI", 7, 1), 0);
     EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
     EXPECT_FALSE(helper.IsContractCancelInquiryOutstanding());
     EXPECT_EQ(helper.GetSendResultCode(), 71);
@@ -408,8 +457,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
     const std::string log = ApplicationLogText();
-    for (const char* line : {"Order request not sent", "Auction order request not sent", "Order inquiry 1710 not sent",
-                             "Auction inquiry 1740 not sent", "Spread order request not sent",
+    for (const char* line : {"Order inquiry 1710 not sent", "Spread order request not sent",
                              "Order row not stored: the local row writers are not built (transaction 2073)",
                              "Give-up row not stored", "Trade row not stored",
                              "Cancellation of the outstanding spread order rows not stored"})
