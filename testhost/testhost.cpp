@@ -623,6 +623,10 @@ void CTestHost::ReadFrom() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
+        if (m_options.answerOrders && AnswerOrderLocked(frame.body)) {
+            if (m_conn == -1) return;
+            continue;
+        }
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.
