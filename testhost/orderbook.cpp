@@ -12,7 +12,7 @@ namespace testhost {
 
 namespace o = host_order;
 namespace t = host_trade;
-using namespace order_flags;
+using namespace orderreq;  // the flag bits
 
 namespace {
 
@@ -58,10 +58,7 @@ void Put64(Bytes& m, size_t at, uint64_t v) {
     WriteBE32(m.data() + at + 4, static_cast<uint32_t>(v));
 }
 uint16_t Terms(const Bytes& m) { return static_cast<uint16_t>(m[o::kTermsByte0] | (m[o::kTermsByte1] << 8)); }
-void PutTerms(Bytes& m, size_t at, uint16_t flags) {
-    m[at] = static_cast<uint8_t>(flags & 0xFF);
-    m[at + 1] = static_cast<uint8_t>(flags >> 8);
-}
+void PutTerms(Bytes& m, size_t at, uint16_t flags) { PutFlags(m.data(), static_cast<int>(at), flags); }
 void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
     for (size_t i = 0; i < width; ++i) m[at + i] = static_cast<uint8_t>(i < text.size() ? text[i] : ' ');
 }
@@ -91,11 +88,11 @@ int16_t EchoCode(int16_t code) {
 int16_t OrderMessage::Code() const { return msg.size() >= 12 ? static_cast<int16_t>(ReadBE16(msg.data() + 10)) : 0; }
 
 Bytes BuildOrderRequest(const OrderSpec& s) {
-    Bytes m(kOrderLength, 0);
+    Bytes m(orderreq::kLength, 0);
     m[8] = ' ';
     m[9] = ' ';
     Put16(m, 10, s.code);
-    Put16(m, 38, kOrderLength);
+    Put16(m, 38, orderreq::kLength);
     Put32(m, o::kFirstBodyByte + 14, s.token);
     PutText(m, o::kInstrumentName, "", 6);
     PutText(m, o::kSymbol, "", 10);
@@ -113,7 +110,7 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     Put32(m, o::kTriggerPrice, s.trigger);
     Put32(m, o::kGoodTillDate, s.goodTill);
     Put32(m, o::kMinFillQty, s.minFill);
-    PutTerms(m, o::kTermsByte0, static_cast<uint16_t>(s.flags | (s.market ? kMarketPrice : 0)));
+    PutTerms(m, o::kTermsByte0, static_cast<uint16_t>(s.flags | (s.market ? kFlagMarket : 0)));
     Put32(m, o::kTraderNum, s.userId);
     PutText(m, o::kBrokerId, s.brokerId, 5);
     m[o::kOpenClose] = 'O';
@@ -121,7 +118,7 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     Put16(m, o::kProClient, 2);
     m[219] = 'P';
     Put32(m, 220, s.sequence);
-    for (size_t i = 264; i < kOrderLength; ++i) m[i] = ' ';
+    for (size_t i = 264; i < orderreq::kLength; ++i) m[i] = ' ';
     return m;
 }
 
@@ -160,8 +157,8 @@ struct COrderBooks::Order {
         default: return Pool::Regular;
         }
     }
-    bool Ioc() const { return flags & kIoc; }
-    bool AllOrNone() const { return flags & kAllOrNone; }
+    bool Ioc() const { return flags & kFlagIoc; }
+    bool AllOrNone() const { return flags & kFlagAllOrNone; }
     // What the book shows of it: a disclosed order only its disclosed remainder.
     int32_t Visible() const { return disclosed > 0 ? std::min(disclosedRemaining, remaining) : remaining; }
     bool Crosses(const Order& maker) const {
@@ -185,7 +182,7 @@ struct COrderBooks::Order {
         x.book = I16(w, o::kBookType);
         x.side = I16(w, o::kBuySell);
         x.flags = Terms(w);
-        x.market = I16(w, 96) == 2 || (x.flags & kMarketPrice);
+        x.market = I16(w, 96) == 2 || (x.flags & kFlagMarket);
         x.price = x.market ? 0 : I32(w, o::kPrice);
         x.trigger = I32(w, o::kTriggerPrice);
         x.volume = I32(w, o::kVolume);
@@ -199,13 +196,13 @@ struct COrderBooks::Order {
     // The order response of code, from the request with the host's fields.
     Bytes Answer(int16_t code, int16_t error, int16_t reason, int32_t now, char modifier = ' ') const {
         Bytes m = wire;
-        m.resize(kOrderLength, 0);
+        m.resize(orderreq::kLength, 0);
         std::fill(m.begin(), m.begin() + 8, 0);
         std::fill(m.begin() + 14, m.begin() + 38, 0);
         Put32(m, 4, now);
         Put16(m, 10, code);
         Put16(m, 12, error);
-        Put16(m, 38, kOrderLength);
+        Put16(m, 38, orderreq::kLength);
         m[46] = static_cast<uint8_t>(modifier);
         Put16(m, 48, reason);
         PutDouble(m, o::kOrderNumber, number);
@@ -337,7 +334,7 @@ int16_t COrderBooks::CheckTerms(const Order& x, int16_t* reason) const {
     }
     if (x.book == 3) {
         if (x.trigger <= 0 || x.trigger % tick != 0) return kErrTriggerOffTick;
-        const bool stopLoss = !(x.flags & kMarketIfTouched);
+        const bool stopLoss = !(x.flags & kFlagMarketIfTouched);
         if (stopLoss && !x.market && (x.side == 1 ? x.price < x.trigger : x.price > x.trigger))
             return kErrLimitWorseThanTrigger;
     }
@@ -574,7 +571,7 @@ void COrderBooks::TriggerStops(int32_t token, int32_t now, std::vector<OrderMess
         const int32_t last = book.last;
         auto it = std::find_if(book.orders.begin(), book.orders.end(), [last](const Order& m) {
             if (m.InPool() != Pool::Waiting || last == 0) return false;
-            const bool touched = (m.flags & kMarketIfTouched) ? (m.side == 1 ? last <= m.trigger : last >= m.trigger)
+            const bool touched = (m.flags & kFlagMarketIfTouched) ? (m.side == 1 ? last <= m.trigger : last >= m.trigger)
                                                               : (m.side == 1 ? last >= m.trigger : last <= m.trigger);
             return touched;
         });

@@ -16,28 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "orders/orderrequest.h"
 #include "testhost/testhost.h"
 
 namespace testhost {
 
 struct ContractLine;
 
-inline constexpr int16_t kOrderLength = 316;
 inline constexpr int16_t kTradeLength = 296;
-
-// Order flags of the terms word at 164 (byte 164 the low byte, never swapped).
-namespace order_flags {
-inline constexpr uint16_t kAllOrNone = 0x0001;
-inline constexpr uint16_t kIoc = 0x0002;
-inline constexpr uint16_t kGtc = 0x0004;
-inline constexpr uint16_t kDay = 0x0008;
-inline constexpr uint16_t kMarketIfTouched = 0x0010;
-inline constexpr uint16_t kStopLoss = 0x0020;
-inline constexpr uint16_t kMarketPrice = 0x0040;
-inline constexpr uint16_t kAtTheOpen = 0x0080;
-inline constexpr uint16_t kModified = 0x1000;
-inline constexpr uint16_t kMinimumFill = 0x8000;
-}  // namespace order_flags
 
 // The trade record (2222, and the stop-loss trigger 2212 in the same layout): offsets from the
 // start of the message.
@@ -88,7 +74,7 @@ struct OrderSpec {
     int32_t price = 0;            // hundredths; ignored for a market order
     bool market = false;
     int32_t trigger = 0;
-    uint16_t flags = order_flags::kDay;
+    uint16_t flags = orderreq::kFlagDay;
     int32_t disclosed = 0;
     int32_t minFill = 0;
     int32_t goodTill = 0;         // exchange seconds of a date, or a number of days below 1000

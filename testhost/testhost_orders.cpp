@@ -95,8 +95,8 @@ bool CTestHost::AnswerOrderLocked(const Bytes& request) {
         fault("no user is signed on");
         return false;
     }
-    if (request.size() != static_cast<size_t>(kOrderLength)) {
-        fault("length " + std::to_string(request.size()) + ", not " + std::to_string(kOrderLength));
+    if (request.size() != static_cast<size_t>(orderreq::kLength)) {
+        fault("length " + std::to_string(request.size()) + ", not " + std::to_string(orderreq::kLength));
         return false;
     }
     const int16_t sentBook = static_cast<int16_t>(ReadBE16(request.data() + host_order::kBookType));

@@ -12,7 +12,6 @@
 
 using namespace testhost;
 using namespace hosttest;
-using namespace order_flags;
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr int32_t kOtherUser = 7;      // a user of member M0002, on no connecti
 constexpr int32_t kToken = 1001;       // a future: lot 50, tick 0.05, band 50.00 - 150.00, freeze 5001
 constexpr int32_t kTokenOption = 1002;
 
-OrderSpec Order(int16_t side, int32_t volume, int32_t price, uint16_t flags = kDay) {
+OrderSpec Order(int16_t side, int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) {
     OrderSpec s;
     s.token = kToken;
     s.side = side;
@@ -30,8 +29,8 @@ OrderSpec Order(int16_t side, int32_t volume, int32_t price, uint16_t flags = kD
     s.flags = flags;
     return s;
 }
-OrderSpec Buy(int32_t volume, int32_t price, uint16_t flags = kDay) { return Order(1, volume, price, flags); }
-OrderSpec Sell(int32_t volume, int32_t price, uint16_t flags = kDay) { return Order(2, volume, price, flags); }
+OrderSpec Buy(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(1, volume, price, flags); }
+OrderSpec Sell(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(2, volume, price, flags); }
 OrderSpec Market(OrderSpec s) {
     s.market = true;
     s.price = 0;
@@ -140,23 +139,23 @@ TEST(HostOrderBooks, MatchPriceTimeAndTermsAsTheTableSays) {
          {2001, 2073, 2222}, {{0, 50}}, 10000, 0, 0},
         {"a sell meets the highest buy", {Buy(50, 9990), Buy(50, 9995)}, Sell(100, 9990),
          {2001, 2073, 2222, 2222}, {{1, 50}, {0, 50}}, 9995, 0, 0},
-        {"the unfilled rest of an IOC order is cancelled", {Sell(50, 10000)}, Buy(100, 10000, kIoc),
+        {"the unfilled rest of an IOC order is cancelled", {Sell(50, 10000)}, Buy(100, 10000, orderreq::kFlagIoc),
          {2001, 2073, 2222, 2075}, {{0, 50}}, 10000, 0, 0},
-        {"an IOC order that meets nothing is cancelled whole", {}, Buy(50, 10000, kIoc), {2001, 2073, 2075}, {}, 0, 0, 0},
+        {"an IOC order that meets nothing is cancelled whole", {}, Buy(50, 10000, orderreq::kFlagIoc), {2001, 2073, 2075}, {}, 0, 0, 0},
         {"a market order takes the best prices", {Sell(50, 10020), Sell(50, 10010)}, Market(Buy(100, 0)),
          {2001, 2073, 2222, 2222}, {{1, 50}, {0, 50}}, 10010, 0, 0},
         {"a market order's unfilled rest is cancelled", {Sell(50, 10000)}, Market(Buy(100, 0)),
          {2001, 2073, 2222, 2075}, {{0, 50}}, 10000, 0, 0},
-        {"all-or-none waits for its whole quantity", {Sell(50, 10000)}, SpecialTerms(Buy(100, 10000), kAllOrNone),
+        {"all-or-none waits for its whole quantity", {Sell(50, 10000)}, SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone),
          {2021, 2073}, {}, 0, 100, 0},
         {"all-or-none trades whole against several", {Sell(50, 10000), Sell(50, 10000)},
-         SpecialTerms(Buy(100, 10000), kAllOrNone), {2021, 2073, 2222, 2222}, {{0, 50}, {1, 50}}, 10000, 0, 0},
+         SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone), {2021, 2073, 2222, 2222}, {{0, 50}, {1, 50}}, 10000, 0, 0},
         {"a resting all-or-none order is passed over by a smaller one",
-         {SpecialTerms(Sell(100, 10000), kAllOrNone)}, Buy(50, 10000), {2001, 2073}, {}, 0, 50, 0},
-        {"a minimum fill not available waits", {Sell(50, 10000)}, SpecialTerms(Buy(150, 10000), kMinimumFill, 100),
+         {SpecialTerms(Sell(100, 10000), orderreq::kFlagAllOrNone)}, Buy(50, 10000), {2001, 2073}, {}, 0, 50, 0},
+        {"a minimum fill not available waits", {Sell(50, 10000)}, SpecialTerms(Buy(150, 10000), orderreq::kFlagMinFill, 100),
          {2021, 2073}, {}, 0, 150, 0},
         {"a minimum fill available trades and the rest rests", {Sell(100, 10000)},
-         SpecialTerms(Buy(150, 10000), kMinimumFill, 100), {2021, 2073, 2222}, {{0, 100}}, 10000, 50, 0},
+         SpecialTerms(Buy(150, 10000), orderreq::kFlagMinFill, 100), {2021, 2073, 2222}, {{0, 100}}, 10000, 50, 0},
         {"a disclosed order's next part waits behind the orders at its price",
          {Disclosed(Sell(100, 10000), 50), Sell(50, 10000)}, Buy(150, 10000),
          {2001, 2073, 2222, 2222, 2222}, {{0, 50}, {1, 50}, {0, 50}}, 10000, 0, 0},
@@ -183,7 +182,7 @@ TEST(HostOrderBooks, MatchPriceTimeAndTermsAsTheTableSays) {
         {"a stop loss with its limit below its trigger is refused", {},
          [] {
              OrderSpec s = InBook(Buy(50, 10000), 2080, 3);
-             s.flags |= kStopLoss;
+             s.flags |= orderreq::kFlagStopLoss;
              s.trigger = 10050;
              return s;
          }(),
@@ -249,7 +248,7 @@ TEST(HostOrderBooks, TheAnswersCarryTheOrderAndTheTradeWhereTheTerminalReadsThem
     EXPECT_EQ(I16At(confirmed, 118), 1);
     EXPECT_EQ(I32At(confirmed, 128), 150);
     EXPECT_EQ(I32At(confirmed, 140), 10005);
-    EXPECT_EQ(TermsAt(confirmed, 164), kDay);
+    EXPECT_EQ(TermsAt(confirmed, 164), orderreq::kFlagDay);
     EXPECT_EQ(std::string(confirmed.begin() + 106, confirmed.begin() + 116), "ACC0001   ");
 
     EXPECT_EQ(I16At(trade, 38), 296);
@@ -260,7 +259,7 @@ TEST(HostOrderBooks, TheAnswersCarryTheOrderAndTheTradeWhereTheTerminalReadsThem
     EXPECT_EQ(I32At(trade, 70), 150);      // volume
     EXPECT_EQ(I32At(trade, 78), 50);       // remaining after the trade
     EXPECT_EQ(I32At(trade, 86), 10005);    // the order's price
-    EXPECT_EQ(TermsAt(trade, 90), kDay);
+    EXPECT_EQ(TermsAt(trade, 90), orderreq::kFlagDay);
     EXPECT_EQ(I32At(trade, 100), 100);     // fill quantity
     EXPECT_EQ(I32At(trade, 104), 10000);   // fill price
     EXPECT_EQ(I32At(trade, 108), 100);     // filled today
@@ -304,7 +303,7 @@ TEST(HostOrderBooks, ModificationAndCancellationOfRestingAndTradedOrders) {
     OrderSpec change = Buy(150, 9995);
     change.code = 2040;
     change.orderNumber = number;
-    change.flags |= kModified;
+    change.flags |= orderreq::kFlagModify;
     size_t from = x.client->messages.size();
     x.SendAndRead(change, 2);
     EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074}));
@@ -389,7 +388,7 @@ TEST(HostOrderBooks, StopLossAndMarketIfTouchedTriggerWhenTheLastPriceReachesThe
     Exchange x;
     ASSERT_TRUE(x.started);
     OrderSpec stop = InBook(Buy(50, 10100), 2080, 3);
-    stop.flags |= kStopLoss;
+    stop.flags |= orderreq::kFlagStopLoss;
     stop.trigger = 10050;
     x.SendAndRead(stop, 2);
     EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2081, 2073}));
@@ -414,13 +413,13 @@ TEST(HostOrderBooks, StopLossAndMarketIfTouchedTriggerWhenTheLastPriceReachesThe
     EXPECT_EQ(I16At(trigger, 38), 296);
     EXPECT_EQ(NumberAt(trigger, 40), number);
     EXPECT_EQ(trigger[166], '3');
-    EXPECT_EQ(TermsAt(trigger, 90) & kStopLoss, kStopLoss);
+    EXPECT_EQ(TermsAt(trigger, 90) & orderreq::kFlagStopLoss, orderreq::kFlagStopLoss);
     EXPECT_GT(I32At(trigger, 114), 0);
     EXPECT_EQ(I32At(x.client->messages[3], 104), 10100);
 
     // Market-if-touched: a sell that triggers when the price rises to it, then trades at market.
     OrderSpec touched = Market(InBook(Sell(50, 0), 2080, 3));
-    touched.flags |= kMarketIfTouched;
+    touched.flags |= orderreq::kFlagMarketIfTouched;
     touched.trigger = 10200;
     x.SendAndRead(touched, 2);
     x.Other(Buy(50, 10150));
