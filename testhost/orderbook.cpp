@@ -673,6 +673,31 @@ void COrderBooks::Cancel(const Bytes& request, int32_t userId, int32_t now, std:
     out->push_back({userId, gone.Answer(2075, 0, 0, now)});
 }
 
+void COrderBooks::EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>* out) {
+    for (auto& [token, book] : m_books) {
+        for (Order& m : book.orders) {
+            if (m.flags & kFlagGtc) continue;
+            bool expires = (m.flags & (kFlagDay | kFlagIoc)) != 0;
+            if (!expires) {
+                // A number below 1000 counts days; anything larger is the last date.
+                const int32_t goodTill = I32(m.wire, o::kGoodTillDate);
+                if (goodTill >= 1000) {
+                    expires = goodTill < nextDay;
+                } else {
+                    Put32(m.wire, o::kGoodTillDate, goodTill - 1);
+                    expires = goodTill <= 1;
+                }
+            }
+            if (!expires) continue;
+            m.lastModified = now;
+            out->push_back({m.user, m.Answer(2075, 0, 0, now, kModifierExchange)});
+            m_finished[m.number] = 2;
+            m.remaining = 0;
+        }
+        RemoveFinished(book);
+    }
+}
+
 void COrderBooks::SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out) {
     m_simulated.clear();
     for (auto& [token, book] : m_books)

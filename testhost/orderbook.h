@@ -163,6 +163,11 @@ public:
     bool ApproveFreeze(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
     bool RejectFreeze(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
 
+    // The end of a trading day: DAY orders go (2075, by the exchange), good-till orders whose
+    // date is before nextDay (exchange seconds) or whose last day this was go too; GTC orders
+    // and the rest stay.
+    void EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>* out);
+
     // Simulated members rest depth orders on each side of every open contract the contracts
     // list (futures and options), at steps of the tick around the base price, and put back
     // each one that trades in full. 0 withdraws them.

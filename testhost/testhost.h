@@ -357,6 +357,8 @@ public:
     // The next requests of the code (2000 ... 2070) are refused, after their echo, with 2231,
     // 2042 or 2072 carrying the refusal's error and reason codes; scripts of a code apply in order.
     void ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal);
+    // The end of the trading day (orderbook.h, COrderBooks::EndDay); nextDay in exchange seconds.
+    void EndTradingDay(int32_t nextDay);
     // Simulated members rest this many orders on each side of every open contract of the market
     // (0, the default: none).
     void SetRestingDepth(int depth);

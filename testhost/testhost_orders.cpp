@@ -179,6 +179,13 @@ void CTestHost::SetRestingDepth(int depth) {
     SendOrderMessagesLocked(out);
 }
 
+void CTestHost::EndTradingDay(int32_t nextDay) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    OrderDeskLocked().books.EndDay(nextDay, Now(), &out);
+    SendOrderMessagesLocked(out);
+}
+
 std::vector<BookEntry> CTestHost::BookOrders(int32_t token) const {
     std::lock_guard guard(m_lock);
     return OrderDeskLocked().books.Orders(token);

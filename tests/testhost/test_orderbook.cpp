@@ -384,6 +384,45 @@ TEST(HostOrderBooks, AModificationKeepsItsPlaceOnlyWhenItLowersTheQuantityAtTheP
     EXPECT_EQ(x.host.Trades()[2].sellOrder, theirs);
 }
 
+TEST(HostOrderBooks, AtTheDaysEndDayOrdersGoAndGoodTillOrdersLastTheirTime) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    const int32_t nextDay = 1500000000;
+    struct Resting {
+        uint16_t flags;
+        int32_t goodTill;
+        int lastDay;  // the day's end that cancels it (0: none)
+    };
+    const Resting orders[] = {
+        {orderreq::kFlagDay, 0, 1},          {orderreq::kFlagGtc, 0, 0},           {0, 1, 1}, {0, 2, 2},
+        {0, nextDay - 1, 1},                 {0, nextDay + 86400 * 5, 0},
+    };
+    std::vector<double> numbers;
+    for (const Resting& r : orders) {
+        OrderSpec s = Buy(50, 9990, r.flags);
+        s.goodTill = r.goodTill;
+        x.SendAndRead(s, 2);
+        numbers.push_back(NumberAt(*x.Last(2073), 98));
+    }
+    for (int day = 1; day <= 2; ++day) {
+        const size_t from = x.client->messages.size();
+        x.host.EndTradingDay(nextDay + 86400 * (day - 1));
+        x.client->Drain(200);
+        std::vector<double> gone;
+        for (size_t i = from; i < x.client->messages.size(); ++i) {
+            const Bytes& m = x.client->messages[i];
+            ASSERT_EQ(I16At(m, 10), 2075);
+            EXPECT_EQ(m[46], 'C');  // by the exchange
+            gone.push_back(NumberAt(m, 98));
+        }
+        std::vector<double> expected;
+        for (size_t i = 0; i < std::size(orders); ++i)
+            if (orders[i].lastDay == day) expected.push_back(numbers[i]);
+        EXPECT_EQ(gone, expected) << "day " << day;
+    }
+    EXPECT_EQ(x.host.BookOrders(kToken).size(), 2u);
+}
+
 TEST(HostOrderBooks, StopLossAndMarketIfTouchedTriggerWhenTheLastPriceReachesThem) {
     Exchange x;
     ASSERT_TRUE(x.started);
