@@ -8,7 +8,8 @@
 #include <optional>
 
 #include "testhost/hostmarket.h"
-#include "tests/testhost/order_client.h"
+#include "testhost/orderbook.h"
+#include "tests/common/wire_client.h"
 
 using namespace testhost;
 using namespace hosttest;

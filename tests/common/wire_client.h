@@ -1,5 +1,5 @@
-// A terminal reduced to its wire: frames and writes 316-byte order requests to the test host on
-// loopback and reads back every host message, for the host's own tests.
+// A terminal reduced to its wire, for the test host's own tests: frames and writes whatever
+// requests it is given to the host on loopback, credit or not, and reads back every host message.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -15,7 +16,6 @@
 
 #include "core/wire.h"
 #include "net/tcpvalidator.h"
-#include "testhost/orderbook.h"
 #include "testhost/testhost.h"
 
 namespace hosttest {
@@ -39,6 +39,7 @@ public:
     WireClient& operator=(const WireClient&) = delete;
 
     bool IsConnected() const { return m_bConnected; }
+    // The body framed with the next sequence number.
     bool Send(const Bytes& body) {
         const Bytes f = testhost::BuildFrame(body, ++m_nSeq);
         return ::send(m_fd, f.data(), f.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(f.size());
@@ -67,6 +68,16 @@ public:
     }
     bool ReadCount(size_t n, int timeoutMs = 5000) {
         return ReadUntil([&] { return messages.size() >= n; }, timeoutMs);
+    }
+    // True once the host has closed the link (what it sent before is read and thrown away).
+    bool IsClosedByHost() {
+        uint8_t buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n == 0) return true;
+            return errno != EAGAIN && errno != EINTR;
+        }
     }
     // Waits a little for anything more (for tests that expect silence).
     void Drain(int ms = 200) { ReadUntil([] { return false; }, ms); }
