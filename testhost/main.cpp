@@ -9,6 +9,7 @@
 #include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
+#include "testhost/orderbook.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 
@@ -40,7 +41,11 @@ int main(int argc, char** argv) {
         "broadcast address 2200 one datagram per packet sequence.\n"
         "It answers the logon's local-database download request 7300 from a generated market with what\n"
         "changed since the terminal's last update times.\n"
-        "It answers the logon of the CO market from its user table.\n" +
+        "It answers the logon of the CO market from its user table.\n"
+        "It answers the signed-on user's order requests (new 2000, 2020, 2080, 2006, 2010, 2004; modify\n"
+        "2040; cancel 2070) from order books per contract: the echo, then 2073, 2074, 2075 or a refusal\n"
+        "(2231, 2042, 2072), trades by price and time (2222 to each side), stop-loss triggers (2212) and\n"
+        "freezes (2170, then 2171 or 2173). Request numbers that repeat or fall are reported on stderr.\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
@@ -71,6 +76,21 @@ int main(int argc, char** argv) {
                             "the host ends. Without it the host sends only what it is asked to (the tests' host).");
     QCommandLineOption demoInterval("demo-interval", "Milliseconds between two ticks of --demo (default 500).", "MS",
                                     "500");
+    QCommandLineOption depth("resting-depth",
+                             "Simulated members rest N orders on each side of every open contract, a tick apart "
+                             "around its base price, and put back each one that trades (default 0; 2 with --demo).",
+                             "N");
+    QCommandLineOption freeze("freeze",
+                              "How an order at or above its contract's freeze quantity is handled after its 2170: "
+                              "approve (2171 and entry, the default), reject (2173) or hold (it waits, unanswered).",
+                              "approve|reject|hold", "approve");
+    QCommandLineOption refuse("refuse",
+                              "Refuse every order request of CODE (2000 ... 2070) after its echo, with the host "
+                              "error ERROR and the reason code REASON (default 0); may be given more than once.",
+                              "CODE:ERROR[:REASON]");
+    parser.addOption(depth);
+    parser.addOption(freeze);
+    parser.addOption(refuse);
     parser.addOption(settings);
     parser.addOption(masters);
     parser.addOption(demo);
@@ -102,6 +122,28 @@ int main(int argc, char** argv) {
     }
 
     testhost::CTestHost host;
+    const QString freezeMode = parser.value(freeze);
+    if (freezeMode == "approve") host.SetFreezeHandling(testhost::FreezeHandling::Approve);
+    else if (freezeMode == "reject") host.SetFreezeHandling(testhost::FreezeHandling::Reject);
+    else if (freezeMode == "hold") host.SetFreezeHandling(testhost::FreezeHandling::Hold);
+    else {
+        std::fprintf(stderr, "zortco-testhost: --freeze wants approve, reject or hold\n");
+        return 2;
+    }
+    for (const QString& script : parser.values(refuse)) {
+        const QStringList parts = script.split(':');
+        bool okCode = false, okError = false, okReason = true;
+        const int code = parts.value(0).toInt(&okCode);
+        const int error = parts.value(1).toInt(&okError);
+        const int reason = parts.size() > 2 ? parts.value(2).toInt(&okReason) : 0;
+        if (parts.size() < 2 || parts.size() > 3 || !okCode || !okError || !okReason || code < 2000 || code > 2080 ||
+            error <= 0 || error > 32767 || reason < 0 || reason > 32767) {
+            std::fprintf(stderr, "zortco-testhost: --refuse wants CODE:ERROR[:REASON]\n");
+            return 2;
+        }
+        host.ScriptOrderRefusal(static_cast<int16_t>(code),
+                                {static_cast<int16_t>(error), static_cast<int16_t>(reason), -1});
+    }
     host.SetLogWriter([](const std::string& line) {
         std::fprintf(stderr, "zortco-testhost: %s\n", line.c_str());
         std::fflush(stderr);
@@ -130,6 +172,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    int restingDepth = parser.isSet(demo) ? 2 : 0;
+    if (parser.isSet(depth)) {
+        restingDepth = parser.value(depth).toInt(&ok);
+        if (!ok || restingDepth < 0 || restingDepth > 50) {
+            std::fprintf(stderr, "zortco-testhost: --resting-depth wants a number from 0 to 50\n");
+            return 2;
+        }
+    }
+    host.SetRestingDepth(restingDepth);
     std::unique_ptr<testhost::CDemoMarket> demoMarket;
     if (parser.isSet(demo)) {
         const int interval = parser.value(demoInterval).toInt(&ok);

@@ -17,6 +17,7 @@
 #include "core/md5.h"
 #include "core/wire.h"
 #include "net/tcpvalidator.h"
+#include "orders/orderrequest.h"
 #include "testhost/hostmarket.h"
 
 namespace testhost {
@@ -180,8 +181,9 @@ int FirstNonZeroReservedByte(const Bytes& request) {
     // lReserved, nErrorCode, the zero bytes of the send stamp, cTimeStamp2 and cTimeStamp3.
     static constexpr int kZero[] = {0,  1,  2,  3,  12, 13, 14, 16, 18, 20, 22, 23, 24, 25,
                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
-    // The close-out order entry request carries its user id in bytes 0-3.
-    const bool userIdFirst = request.size() >= 12 && ReadBE16(request.data() + 10) == 2000;
+    // The close-out order entry request (316 bytes) carries its user id in bytes 0-3.
+    const bool userIdFirst = request.size() == static_cast<size_t>(orderreq::kLength) &&
+                             ReadBE16(request.data() + 10) == TC_ORDER_ENTRY_REQ;
     for (int at : kZero) {
         if (userIdFirst && at < 4) continue;
         if (static_cast<size_t>(at) < request.size() && request[static_cast<size_t>(at)] != 0) return at;
@@ -627,6 +629,10 @@ void CTestHost::ReadFrom() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
+        if (m_options.answerOrders && AnswerOrderLocked(frame.body)) {
+            if (m_conn == -1) return;
+            continue;
+        }
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.

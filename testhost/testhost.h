@@ -24,6 +24,13 @@ using Bytes = std::vector<uint8_t>;
 struct HostMarket;
 struct DownloadOptions;
 struct LdbRequestTimes;
+// The order side (orderbook.h).
+struct OrderSpec;
+struct OrderMessage;
+struct OrderRefusal;
+struct BookEntry;
+struct HostTrade;
+enum class FreezeHandling;
 
 struct HostOptions {
     std::string listenHost = "127.0.0.1";
@@ -51,6 +58,8 @@ struct HostOptions {
     // A connection counts as signed on by this user from its start (0: none), for a market whose
     // terminal has no logon of its own.
     int32_t signedOnFromStart = 0;
+    // Answer the order requests of a signed-on user from the host's order books.
+    bool answerOrders = true;
 };
 
 // How the host answers the next request of one logon code, in place of its own answer: an error
@@ -322,6 +331,40 @@ public:
     bool IsUserLocked(int32_t userId) const;
     void SetUserAddresses(int32_t userId, const std::vector<std::string>& addresses);
 
+    // ---- orders (testhost_orders.cpp, the books in orderbook.h) ----
+    // The order requests 2000, 2020, 2080, 2006, 2010, 2004, 2040 and 2070 of the signed-on user
+    // are checked where they lie (length 316, the book the code belongs to, 'P' at 219, a number
+    // at 220 above the user's last) and answered from the books: the echo, then the outcome and
+    // what it caused. Each message of the books goes to the connection when the order's user is
+    // the one signed on, and is kept either way. A request that fails a check of its layout, or
+    // comes before a sign-on, is not answered; the request handler gets it.
+    // What was wrong with order requests, one line each: a layout the host did not take, or a
+    // number at 220 that repeats or falls.
+    std::vector<std::string> OrderFaults() const;
+    // Every message of the books so far, sent or not, in order.
+    std::vector<OrderMessage> OrderMessages() const;
+    // Waits up to timeoutMs for at least n messages of the books.
+    bool WaitForOrderMessages(size_t n, int timeoutMs) const;
+    // An order placed, modified (code 2040) or cancelled (2070) on the host's side, as a member
+    // other than the terminal would: no echo, the rest as for a request. Its order number, 0
+    // when refused or not found.
+    double PlaceOrder(const OrderSpec& spec);
+    // The exchange's decision on an order waiting for its freeze: 2171 and entry, or 2173.
+    bool ApproveFreeze(double orderNumber);
+    bool RejectFreeze(double orderNumber);
+    // How orders at or above their freeze quantity are handled from now on (held by default).
+    void SetFreezeHandling(FreezeHandling handling);
+    // The next requests of the code (2000 ... 2070) are refused, after their echo, with 2231,
+    // 2042 or 2072 carrying the refusal's error and reason codes; scripts of a code apply in order.
+    void ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal);
+    // The end of the trading day (orderbook.h, COrderBooks::EndDay); nextDay in exchange seconds.
+    void EndTradingDay(int32_t nextDay);
+    // Simulated members rest this many orders on each side of every open contract of the market
+    // (0, the default: none).
+    void SetRestingDepth(int depth);
+    std::vector<BookEntry> BookOrders(int32_t token) const;
+    std::vector<HostTrade> Trades() const;
+
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
@@ -377,6 +420,16 @@ private:
     void SendLogonAnswerLocked(Bytes msg, bool encipher);
     // Answers a user administration request (testhost_useradmin.cpp); false for another request.
     bool AnswerUserAdminLocked(const Bytes& request);
+    // Answers an order request (testhost_orders.cpp); false when the host did not take it.
+    bool AnswerOrderLocked(const Bytes& request);
+    struct OrderDesk;
+    struct OrderDeskDeleter {
+        void operator()(OrderDesk* desk) const;
+    };
+    // The books and what the host keeps of the order traffic; made on first use.
+    OrderDesk& OrderDeskLocked() const;
+    // Keeps the books' messages and sends those of the signed-on user.
+    void SendOrderMessagesLocked(std::vector<OrderMessage>& messages);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -449,6 +502,7 @@ private:
     std::vector<XotClear> m_xotClears;
     int m_nXotClosed = 0;
     size_t m_nXotRequests = 0;
+    mutable std::unique_ptr<OrderDesk, OrderDeskDeleter> m_pOrderDesk;
 };
 
 // ---- message and datagram builders (header numbers in network order) ----

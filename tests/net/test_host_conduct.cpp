@@ -10,51 +10,14 @@
 #include <cerrno>
 
 #include "net/tcpvalidator.h"
+#include "tests/common/wire_client.h"
 #include "tests/net/net_fixture.h"
 
 using namespace nettest;
 
 namespace {
 
-// A client of the test host that frames and writes whatever requests it is given, credit or not.
-class RawClient {
-public:
-    explicit RawClient(uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_bConnected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~RawClient() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool IsConnected() const { return m_bConnected; }
-    // The body framed with the next sequence number.
-    bool Send(const Bytes& body) {
-        const Bytes f = testhost::BuildFrame(body, ++m_nSeq);
-        return ::send(m_fd, f.data(), f.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(f.size());
-    }
-    // True once the host has closed the link (what it sent before is read and thrown away).
-    bool IsClosedByHost() {
-        uint8_t buf[4096];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) continue;
-            if (n == 0) return true;
-            return errno != EAGAIN && errno != EINTR;
-        }
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bConnected = false;
-    uint32_t m_nSeq = 0;
-};
+using RawClient = hosttest::WireClient;
 
 class HostConduct : public NetFixture {
 protected:

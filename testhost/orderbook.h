@@ -1,0 +1,218 @@
+// The host's order books: one book per contract token that holds the regular-lot and
+// special-terms orders (and stop-loss orders once triggered), with waiting stop-loss and
+// market-if-touched orders beside it; odd-lot orders in a book of their own; negotiated orders
+// that trade only against their named counter party; auction orders confirmed and held.
+// Orders meet by price, then time. Bytes in, messages out: the books take requests as the
+// terminal sends them (316 bytes, numbers big-endian, the terms word in machine order) and answer
+// with the host's messages, each addressed to the user whose order it concerns; sending them is
+// the host's business (testhost_orders.cpp). Not thread-safe: the host calls it under its lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orders/orderrequest.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+struct ContractLine;
+
+inline constexpr int16_t kTradeLength = 296;
+
+// The trade record (2222, and the stop-loss trigger 2212 in the same layout): offsets from the
+// start of the message.
+namespace host_trade {
+inline constexpr size_t kOrderNumber = 40;     // double
+inline constexpr size_t kBrokerId = 48;        // 5 characters
+inline constexpr size_t kModifier = 53;
+inline constexpr size_t kUserId = 54;
+inline constexpr size_t kAccount = 58;         // 10 characters
+inline constexpr size_t kSide = 68;            // 16 bits
+inline constexpr size_t kVolume = 70;
+inline constexpr size_t kDisclosedVol = 74;
+inline constexpr size_t kRemaining = 78;
+inline constexpr size_t kDisclosedRemaining = 82;
+inline constexpr size_t kOrderPrice = 86;
+inline constexpr size_t kFlags = 90;           // the terms word, machine order
+inline constexpr size_t kGoodTill = 92;
+inline constexpr size_t kFillNumber = 96;
+inline constexpr size_t kFillQty = 100;
+inline constexpr size_t kFillPrice = 104;
+inline constexpr size_t kVolFilledToday = 108;
+inline constexpr size_t kActivityType = 112;   // 2 characters
+inline constexpr size_t kActivityTime = 114;
+inline constexpr size_t kCounterOrder = 118;   // double
+inline constexpr size_t kCounterBroker = 126;  // 5 characters
+inline constexpr size_t kInstrument = 136;     // 6 characters
+inline constexpr size_t kSymbol = 142;         // 10 characters
+inline constexpr size_t kExpiry = 152;
+inline constexpr size_t kStrike = 156;
+inline constexpr size_t kOptionType = 160;     // 2 characters
+inline constexpr size_t kCALevel = 162;        // 16 bits
+inline constexpr size_t kOpenClose = 164;
+inline constexpr size_t kBookDigit = 166;      // '1' .. '7'
+inline constexpr size_t kParticipant = 182;    // 12 characters
+inline constexpr size_t kCoverUncover = 206;
+inline constexpr size_t kGiveUp = 208;
+inline constexpr size_t kPan = 210;            // 10 characters
+inline constexpr size_t kHostReference = 236;  // 8 bytes
+}  // namespace host_trade
+
+// An order as a test or a simulated member places it; also what BuildOrderRequest fills.
+struct OrderSpec {
+    int16_t code = 2000;          // 2000, 2020, 2080, 2006, 2010, 2004; 2040 modify, 2070 cancel
+    int16_t book = 1;             // as sent: 1, 2, 3 (stop loss and market-if-touched), 4, 5, 7
+    int32_t token = 0;
+    int16_t side = 1;             // 1 buy, 2 sell
+    int32_t volume = 0;
+    int32_t price = 0;            // hundredths; ignored for a market order
+    bool market = false;
+    int32_t trigger = 0;
+    uint16_t flags = orderreq::kFlagDay;
+    int32_t disclosed = 0;
+    int32_t minFill = 0;
+    int32_t goodTill = 0;         // exchange seconds of a date, or a number of days below 1000
+    double orderNumber = 0;       // a modification's or cancellation's order
+    int32_t userId = 0;
+    std::string brokerId;         // the member, 5 characters
+    std::string counterBroker;    // a negotiated order's counter party
+    std::string account;
+    int32_t sequence = 0;         // the number at 220
+};
+
+// The 316-byte order request of spec, as the terminal lays it out (header in network order).
+Bytes BuildOrderRequest(const OrderSpec& spec);
+
+// A message of the books and the user it goes to.
+struct OrderMessage {
+    int32_t userId = 0;
+    Bytes msg;  // header and body in network order
+    int16_t Code() const;
+};
+
+// How an order at or above its contract's freeze quantity is handled.
+enum class FreezeHandling { Hold, Approve, Reject };
+
+// A refusal the test asks for: the error code (and reason code) of the next requests of a code.
+struct OrderRefusal {
+    int16_t error = 16000;
+    int16_t reason = 0;
+    int count = 1;  // requests it applies to; -1 all
+};
+
+// A resting or waiting order, as the host's interface shows it.
+struct BookEntry {
+    double orderNumber = 0;
+    int32_t userId = 0;
+    std::string brokerId;
+    int32_t token = 0;
+    int16_t book = 0;
+    int16_t side = 0;
+    int32_t price = 0;
+    int32_t trigger = 0;
+    int32_t remaining = 0;
+    int32_t filled = 0;
+    bool market = false;
+    bool waiting = false;  // a stop order not yet triggered, or held by a freeze
+};
+
+// One trade between two orders.
+struct HostTrade {
+    int32_t fillNumber = 0;
+    int32_t token = 0;
+    int32_t price = 0;
+    int32_t quantity = 0;
+    double buyOrder = 0;
+    double sellOrder = 0;
+    int32_t buyUser = 0;
+    int32_t sellUser = 0;
+};
+
+class COrderBooks {
+public:
+    // How a user's request is refused before it reaches a book (0: not refused).
+    using RefusalCheck = std::function<int16_t(int32_t userId)>;
+
+    COrderBooks();
+    ~COrderBooks();
+    COrderBooks(const COrderBooks&) = delete;
+    COrderBooks& operator=(const COrderBooks&) = delete;
+
+    // The contracts (lots, tick, band, freeze, status) orders are checked against; without them
+    // any token trades with no checks.
+    void SetContracts(const std::vector<ContractLine>& contracts);
+    void SetRefusalCheck(RefusalCheck check) { m_refusalCheck = std::move(check); }
+    void SetFreezeHandling(FreezeHandling handling) { m_freeze = handling; }
+    // The next requests of code are refused (after their echo) with refusal.
+    void ScriptRefusal(int16_t code, const OrderRefusal& refusal);
+
+    // A request of a user (checked for its layout by the caller): its echo, then its outcome and
+    // whatever it caused, appended to out.
+    void TakeRequest(const Bytes& request, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
+    // An order placed on the host's side (no echo); its order number, 0 when refused.
+    double Place(const OrderSpec& spec, int32_t now, std::vector<OrderMessage>* out);
+
+    // Freeze decisions of the exchange: 2171 and the order's entry, or 2173. False when no such
+    // order waits.
+    bool ApproveFreeze(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
+    bool RejectFreeze(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
+
+    // The end of a trading day: DAY orders go (2075, by the exchange), good-till orders whose
+    // date is before nextDay (exchange seconds) or whose last day this was go too; GTC orders
+    // and the rest stay.
+    void EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>* out);
+
+    // Simulated members rest depth orders on each side of every open contract the contracts
+    // list (futures and options), at steps of the tick around the base price, and put back
+    // each one that trades in full. 0 withdraws them.
+    void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
+
+    std::vector<BookEntry> Orders(int32_t token) const;
+    std::optional<BookEntry> FindOrder(double orderNumber) const;
+    std::vector<HostTrade> Trades() const { return m_trades; }
+    int32_t LastPrice(int32_t token) const;
+
+    static constexpr int32_t kSimulatedUser = 90001;
+    static constexpr const char* kSimulatedBroker = "SIM01";
+
+private:
+    struct Order;
+    struct Book;
+    Order* FindLive(double number);
+    const ContractLine* Contract(int32_t token) const;
+    void NewOrder(Order o, bool echo, int32_t now, std::vector<OrderMessage>* out);
+    void Modify(const Bytes& request, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
+    void Cancel(const Bytes& request, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
+    int16_t CheckTerms(const Order& o, int16_t* reason) const;
+    void Enter(Order o, int32_t now, std::vector<OrderMessage>* out);
+    void Match(Order& o, int32_t now, std::vector<OrderMessage>* out);
+    bool MatchNegotiated(Order& o, int32_t now, std::vector<OrderMessage>* out);
+    void Fill(Order& taker, Order& maker, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
+    void Rest(Order o);
+    void RemoveFinished(Book& book);
+    void TriggerStops(int32_t token, int32_t now, std::vector<OrderMessage>* out);
+    void Replenish(int32_t now, std::vector<OrderMessage>* out);
+    bool TakeScript(int16_t code, OrderRefusal* refusal);
+
+    std::map<int32_t, Book> m_books;  // by token; odd lots under the negated token
+    std::map<double, Order> m_frozen;
+    std::map<double, int16_t> m_finished;  // order number -> 1 traded in full, 2 cancelled
+    std::map<int32_t, ContractLine> m_contracts;
+    std::map<int16_t, std::deque<OrderRefusal>> m_scripts;
+    std::vector<HostTrade> m_trades;
+    std::vector<OrderSpec> m_simulated;  // the orders the simulated members keep resting
+    RefusalCheck m_refusalCheck;
+    FreezeHandling m_freeze = FreezeHandling::Hold;
+    double m_nNextOrder = 0;
+    int32_t m_nNextFill = 0;
+    uint64_t m_nNextTime = 0;
+    uint64_t m_nNextReference = 0;
+};
+
+}  // namespace testhost

@@ -1,0 +1,199 @@
+// The host's side of the order requests: each one checked where its fields lie, then answered
+// from the order books (orderbook.h); the books' messages go to the terminal when they concern
+// the user signed on there.
+#include <algorithm>
+#include <chrono>
+
+#include "core/wire.h"
+#include "platform/clock.h"
+#include "testhost/hostmarket.h"
+#include "testhost/orderbook.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr size_t kMarkerAt = 219;    // 'P'
+constexpr size_t kSequenceAt = 220;  // the terminal's request number, rising per user
+constexpr int16_t kInquiryUser = 3;
+constexpr int16_t kErrInquiryUser = 16372;
+constexpr size_t kFaultLimit = 1000;
+
+int32_t Now() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+
+// The book each new-order code belongs to; 0 for modifications and cancellations (any book).
+bool IsOrderCode(int16_t code, int16_t* book) {
+    switch (code) {
+    case 2000: *book = 1; return true;
+    case 2020: *book = 2; return true;
+    case 2080: *book = 3; return true;
+    case 2006: *book = 4; return true;
+    case 2010: *book = 5; return true;
+    case 2004: *book = 7; return true;
+    case 2040:
+    case 2070: *book = 0; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+struct CTestHost::OrderDesk {
+    COrderBooks books;
+    std::shared_ptr<HostMarket> market;  // the masters the books' contracts came from
+    std::map<int32_t, int32_t> lastSequence;
+    std::vector<std::string> faults;
+    std::vector<OrderMessage> messages;
+};
+
+void CTestHost::OrderDeskDeleter::operator()(OrderDesk* desk) const { delete desk; }
+
+CTestHost::OrderDesk& CTestHost::OrderDeskLocked() const {
+    if (!m_pOrderDesk) {
+        m_pOrderDesk.reset(new OrderDesk);
+        m_pOrderDesk->books.SetRefusalCheck([this](int32_t userId) -> int16_t {
+            auto it = m_logonUsers.find(userId);
+            return it != m_logonUsers.end() && it->second.userType == kInquiryUser ? kErrInquiryUser : 0;
+        });
+    }
+    OrderDesk& desk = *m_pOrderDesk;
+    if (desk.market != m_pMarket) {
+        desk.market = m_pMarket;
+        desk.books.SetContracts(m_pMarket ? m_pMarket->contracts : std::vector<ContractLine>{});
+    }
+    return desk;
+}
+
+void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
+    OrderDesk& desk = OrderDeskLocked();
+    for (OrderMessage& m : messages) {
+        if (m.userId != 0 && m.userId == m_nSignedOnUser && m_conn != -1) {
+            Bytes copy = m.msg;
+            StampSequenceLocked(copy);
+            WriteFrameLocked(copy, FrameFault::None);
+        }
+        desk.messages.push_back(std::move(m));
+    }
+    messages.clear();
+    m_cv.notify_all();
+}
+
+bool CTestHost::AnswerOrderLocked(const Bytes& request) {
+    const int16_t code = static_cast<int16_t>(ReadBE16(request.data() + 10));
+    int16_t book = 0;
+    if (!IsOrderCode(code, &book)) return false;
+    OrderDesk& desk = OrderDeskLocked();
+    const int32_t user = m_nSignedOnUser;
+    auto fault = [&](const std::string& what) {
+        const std::string line = "order request " + std::to_string(code) + " of user " + std::to_string(user) + ": " + what;
+        if (desk.faults.size() < kFaultLimit) desk.faults.push_back(line);
+        if (m_logWriter) m_logWriter(line);
+        m_cv.notify_all();
+    };
+    if (user == 0) {
+        fault("no user is signed on");
+        return false;
+    }
+    if (request.size() != static_cast<size_t>(orderreq::kLength)) {
+        fault("length " + std::to_string(request.size()) + ", not " + std::to_string(orderreq::kLength));
+        return false;
+    }
+    const int16_t sentBook = static_cast<int16_t>(ReadBE16(request.data() + host_order::kBookType));
+    if (book != 0 ? sentBook != book : (sentBook < 1 || sentBook > 7 || sentBook == 6)) {
+        fault("book " + std::to_string(sentBook) + " does not go with the code");
+        return false;
+    }
+    if (request[kMarkerAt] != 'P') {
+        fault("byte 219 is not 'P'");
+        return false;
+    }
+    const int32_t sequence = static_cast<int32_t>(ReadBE32(request.data() + kSequenceAt));
+    auto [it, first] = desk.lastSequence.emplace(user, sequence);
+    if (!first) {
+        // Recorded, and the request still answered: the books do not depend on the number.
+        if (sequence == it->second) fault("number " + std::to_string(sequence) + " repeated");
+        else if (sequence < it->second) fault("number " + std::to_string(sequence) + " after " + std::to_string(it->second));
+        it->second = std::max(it->second, sequence);
+    }
+    std::vector<OrderMessage> out;
+    desk.books.TakeRequest(request, user, Now(), &out);
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+std::vector<std::string> CTestHost::OrderFaults() const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().faults;
+}
+
+std::vector<OrderMessage> CTestHost::OrderMessages() const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().messages;
+}
+
+bool CTestHost::WaitForOrderMessages(size_t n, int timeoutMs) const {
+    std::unique_lock lock(m_lock);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return OrderDeskLocked().messages.size() >= n; });
+}
+
+double CTestHost::PlaceOrder(const OrderSpec& spec) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    const double number = OrderDeskLocked().books.Place(spec, Now(), &out);
+    SendOrderMessagesLocked(out);
+    return number;
+}
+
+bool CTestHost::ApproveFreeze(double orderNumber) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    const bool done = OrderDeskLocked().books.ApproveFreeze(orderNumber, Now(), &out);
+    SendOrderMessagesLocked(out);
+    return done;
+}
+
+bool CTestHost::RejectFreeze(double orderNumber) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    const bool done = OrderDeskLocked().books.RejectFreeze(orderNumber, Now(), &out);
+    SendOrderMessagesLocked(out);
+    return done;
+}
+
+void CTestHost::SetFreezeHandling(FreezeHandling handling) {
+    std::lock_guard guard(m_lock);
+    OrderDeskLocked().books.SetFreezeHandling(handling);
+}
+
+void CTestHost::ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal) {
+    std::lock_guard guard(m_lock);
+    OrderDeskLocked().books.ScriptRefusal(requestCode, refusal);
+}
+
+void CTestHost::SetRestingDepth(int depth) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    OrderDeskLocked().books.SetRestingDepth(depth, Now(), &out);
+    SendOrderMessagesLocked(out);
+}
+
+void CTestHost::EndTradingDay(int32_t nextDay) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    OrderDeskLocked().books.EndDay(nextDay, Now(), &out);
+    SendOrderMessagesLocked(out);
+}
+
+std::vector<BookEntry> CTestHost::BookOrders(int32_t token) const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().books.Orders(token);
+}
+
+std::vector<HostTrade> CTestHost::Trades() const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().books.Trades();
+}
+
+}  // namespace testhost

@@ -1,0 +1,618 @@
+// The test host's order books through its interactive port: 316-byte requests framed as the
+// terminal frames them, every answer read off the socket; the other side of each trade is
+// placed through the host's interface as another member's order.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <optional>
+
+#include "testhost/hostmarket.h"
+#include "testhost/orderbook.h"
+#include "tests/common/wire_client.h"
+
+using namespace testhost;
+using namespace hosttest;
+
+namespace {
+
+constexpr int32_t kDealer = 25;        // a dealer of member M0001, signed on from the start
+constexpr int32_t kOtherUser = 7;      // a user of member M0002, on no connection
+constexpr int32_t kToken = 1001;       // a future: lot 50, tick 0.05, band 50.00 - 150.00, freeze 5001
+constexpr int32_t kTokenOption = 1002;
+
+OrderSpec Order(int16_t side, int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) {
+    OrderSpec s;
+    s.token = kToken;
+    s.side = side;
+    s.volume = volume;
+    s.price = price;
+    s.flags = flags;
+    return s;
+}
+OrderSpec Buy(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(1, volume, price, flags); }
+OrderSpec Sell(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(2, volume, price, flags); }
+OrderSpec Market(OrderSpec s) {
+    s.market = true;
+    s.price = 0;
+    return s;
+}
+OrderSpec InBook(OrderSpec s, int16_t code, int16_t book) {
+    s.code = code;
+    s.book = book;
+    return s;
+}
+OrderSpec SpecialTerms(OrderSpec s, uint16_t extra, int32_t minFill = 0) {
+    s = InBook(s, 2020, 2);
+    s.flags |= extra;
+    s.minFill = minFill;
+    return s;
+}
+OrderSpec Disclosed(OrderSpec s, int32_t disclosed) {
+    s.disclosed = disclosed;
+    return s;
+}
+OrderSpec Negotiated(OrderSpec s, const char* counterParty) {
+    s = InBook(s, 2006, 4);
+    s.counterBroker = counterParty;
+    return s;
+}
+
+double NumberAt(const Bytes& m, size_t at) { return std::bit_cast<double>(ReadBE64(m.data() + at)); }
+int32_t I32At(const Bytes& m, size_t at) { return static_cast<int32_t>(ReadBE32(m.data() + at)); }
+int16_t I16At(const Bytes& m, size_t at) { return static_cast<int16_t>(ReadBE16(m.data() + at)); }
+uint16_t TermsAt(const Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] | (m[at + 1] << 8)); }
+
+// The host with the generated market, and a terminal's connection signed on as the dealer.
+class Exchange {
+public:
+    explicit Exchange(int32_t user = kDealer, const std::function<void(CTestHost&)>& prepare = {}) {
+        HostOptions options;
+        options.signedOnFromStart = user;
+        host.SetMarket(BuildHostMarket(MarketSpec{}));
+        if (prepare) prepare(host);
+        started = host.Start(options);
+        client = std::make_unique<WireClient>(host.Port());
+        // The connection is the host's once its credit has come.
+        client->ReadUntil([&] { return host.IsConnected(); }, 2000);
+    }
+    // The terminal's request: numbered as the terminal numbers them, of member M0001.
+    void Send(OrderSpec s) {
+        s.userId = kDealer;
+        s.brokerId = "M0001";
+        if (s.sequence == 0) s.sequence = ++m_nSequence;
+        ASSERT_TRUE(client->Send(BuildOrderRequest(s)));
+    }
+    // A request and the answers it gets: count of them, then a pause for any more.
+    void SendAndRead(const OrderSpec& s, size_t count) {
+        const size_t before = client->messages.size();
+        Send(s);
+        EXPECT_TRUE(client->ReadCount(before + count)) << "got " << client->messages.size() - before;
+        client->Drain(100);
+    }
+    double Other(OrderSpec s, const char* broker = "M0002") {
+        s.userId = kOtherUser;
+        s.brokerId = broker;
+        return host.PlaceOrder(s);
+    }
+    // The last answer of a code.
+    std::optional<Bytes> Last(int16_t code) const {
+        for (auto it = client->messages.rbegin(); it != client->messages.rend(); ++it)
+            if (I16At(*it, 10) == code) return *it;
+        return std::nullopt;
+    }
+    std::vector<int16_t> CodesFrom(size_t first) const {
+        const auto all = client->Codes();
+        return {all.begin() + static_cast<long>(std::min(first, all.size())), all.end()};
+    }
+
+    CTestHost host;
+    bool started = false;
+    std::unique_ptr<WireClient> client;
+
+private:
+    int32_t m_nSequence = 0;
+};
+
+struct MatchCase {
+    const char* name;
+    std::vector<OrderSpec> resting;  // another member's orders, placed in this order
+    OrderSpec order;                 // the terminal's
+    std::vector<int16_t> codes;      // what the terminal gets
+    std::vector<std::pair<int, int32_t>> fills;  // the resting order each fill met, and its quantity
+    int32_t firstFillPrice;          // 0: no fill
+    int32_t left;                    // the order's quantity resting afterwards
+    int16_t error;                   // of the last answer
+};
+
+}  // namespace
+
+TEST(HostOrderBooks, MatchPriceTimeAndTermsAsTheTableSays) {
+    const MatchCase cases[] = {
+        {"a crossing limit buy trades at the resting price", {Sell(100, 10000)}, Buy(100, 10005),
+         {2001, 2073, 2222}, {{0, 100}}, 10000, 0, 0},
+        {"a partial fill leaves the rest resting", {Sell(50, 10000)}, Buy(100, 10000),
+         {2001, 2073, 2222}, {{0, 50}}, 10000, 50, 0},
+        {"a limit that does not cross rests", {Sell(50, 10010)}, Buy(50, 10005), {2001, 2073}, {}, 0, 50, 0},
+        {"the better price trades first", {Sell(50, 10010), Sell(50, 10000)}, Buy(50, 10010),
+         {2001, 2073, 2222}, {{1, 50}}, 10000, 0, 0},
+        {"two orders at one price trade in time order", {Sell(50, 10000), Sell(50, 10000)}, Buy(50, 10000),
+         {2001, 2073, 2222}, {{0, 50}}, 10000, 0, 0},
+        {"a sell meets the highest buy", {Buy(50, 9990), Buy(50, 9995)}, Sell(100, 9990),
+         {2001, 2073, 2222, 2222}, {{1, 50}, {0, 50}}, 9995, 0, 0},
+        {"the unfilled rest of an IOC order is cancelled", {Sell(50, 10000)}, Buy(100, 10000, orderreq::kFlagIoc),
+         {2001, 2073, 2222, 2075}, {{0, 50}}, 10000, 0, 0},
+        {"an IOC order that meets nothing is cancelled whole", {}, Buy(50, 10000, orderreq::kFlagIoc), {2001, 2073, 2075}, {}, 0, 0, 0},
+        {"a market order takes the best prices", {Sell(50, 10020), Sell(50, 10010)}, Market(Buy(100, 0)),
+         {2001, 2073, 2222, 2222}, {{1, 50}, {0, 50}}, 10010, 0, 0},
+        {"a market order's unfilled rest is cancelled", {Sell(50, 10000)}, Market(Buy(100, 0)),
+         {2001, 2073, 2222, 2075}, {{0, 50}}, 10000, 0, 0},
+        {"all-or-none waits for its whole quantity", {Sell(50, 10000)}, SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone),
+         {2021, 2073}, {}, 0, 100, 0},
+        {"all-or-none trades whole against several", {Sell(50, 10000), Sell(50, 10000)},
+         SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone), {2021, 2073, 2222, 2222}, {{0, 50}, {1, 50}}, 10000, 0, 0},
+        {"a resting all-or-none order is passed over by a smaller one",
+         {SpecialTerms(Sell(100, 10000), orderreq::kFlagAllOrNone)}, Buy(50, 10000), {2001, 2073}, {}, 0, 50, 0},
+        {"a minimum fill not available waits", {Sell(50, 10000)}, SpecialTerms(Buy(150, 10000), orderreq::kFlagMinFill, 100),
+         {2021, 2073}, {}, 0, 150, 0},
+        {"a minimum fill available trades and the rest rests", {Sell(100, 10000)},
+         SpecialTerms(Buy(150, 10000), orderreq::kFlagMinFill, 100), {2021, 2073, 2222}, {{0, 100}}, 10000, 50, 0},
+        {"a disclosed order's next part waits behind the orders at its price",
+         {Disclosed(Sell(100, 10000), 50), Sell(50, 10000)}, Buy(150, 10000),
+         {2001, 2073, 2222, 2222, 2222}, {{0, 50}, {1, 50}, {0, 50}}, 10000, 0, 0},
+        {"odd lots trade among themselves", {InBook(Sell(10, 10000), 2010, 5)}, InBook(Buy(10, 10000), 2010, 5),
+         {2011, 2073, 2222}, {{0, 10}}, 10000, 0, 0},
+        {"an odd lot does not meet a regular-lot order", {Sell(50, 10000)}, InBook(Buy(10, 10000), 2010, 5),
+         {2011, 2073}, {}, 0, 10, 0},
+        {"a negotiated order meets the one naming this member at its price and quantity",
+         {Negotiated(Sell(50, 10000), "M0001")}, Negotiated(Buy(50, 10000), "M0002"), {2007, 2073, 2222},
+         {{0, 50}}, 10000, 0, 0},
+        {"a negotiated order for another quantity waits", {Negotiated(Sell(50, 10000), "M0001")},
+         Negotiated(Buy(100, 10000), "M0002"), {2007, 2073}, {}, 0, 100, 0},
+        {"a negotiated order naming another member waits", {Negotiated(Sell(50, 10000), "M0003")},
+         Negotiated(Buy(50, 10000), "M0002"), {2007, 2073}, {}, 0, 50, 0},
+        {"a negotiated order does not meet the regular book", {Sell(50, 10000)}, Negotiated(Buy(50, 10000), "M0002"),
+         {2007, 2073}, {}, 0, 50, 0},
+        {"an auction order is confirmed and held", {Sell(50, 10000)}, InBook(Buy(50, 10000), 2004, 7),
+         {2005, 2073}, {}, 0, 50, 0},
+        {"a price off the tick is refused", {}, Buy(50, 10002), {2001, 2231}, {}, 0, 0, 16283},
+        {"a quantity off the lot is refused", {}, Buy(70, 10000), {2001, 2231}, {}, 0, 0, 16328},
+        {"a price outside the day's band is refused", {}, Buy(50, 20000), {2001, 2231}, {}, 0, 0, 16284},
+        {"a disclosed quantity above the volume is refused", {}, Disclosed(Buy(50, 10000), 100), {2001, 2231}, {}, 0,
+         0, 16324},
+        {"a stop loss with its limit below its trigger is refused", {},
+         [] {
+             OrderSpec s = InBook(Buy(50, 10000), 2080, 3);
+             s.flags |= orderreq::kFlagStopLoss;
+             s.trigger = 10050;
+             return s;
+         }(),
+         {2081, 2231}, {}, 0, 0, 16315},
+        {"an unknown contract is refused",
+         {},
+         [] {
+             OrderSpec s = Buy(50, 10000);
+             s.token = 4999;
+             return s;
+         }(),
+         {2001, 2231}, {}, 0, 0, 16012},
+        {"an order at the freeze quantity waits for the exchange", {Sell(5050, 10000)}, Buy(5050, 10000),
+         {2001, 2170}, {}, 0, 5050, 0},
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x;
+        ASSERT_TRUE(x.started);
+        std::vector<double> resting;
+        for (const OrderSpec& s : c.resting) resting.push_back(x.Other(s));
+        x.SendAndRead(c.order, c.codes.size());
+        EXPECT_EQ(x.client->Codes(), c.codes);
+        const auto trades = x.host.Trades();
+        ASSERT_EQ(trades.size(), c.fills.size());
+        for (size_t i = 0; i < trades.size(); ++i) {
+            const double maker = c.order.side == 1 ? trades[i].sellOrder : trades[i].buyOrder;
+            EXPECT_EQ(maker, resting[static_cast<size_t>(c.fills[i].first)]) << "fill " << i;
+            EXPECT_EQ(trades[i].quantity, c.fills[i].second) << "fill " << i;
+        }
+        if (c.firstFillPrice) {
+            EXPECT_EQ(trades.at(0).price, c.firstFillPrice);
+        }
+        int32_t left = 0;
+        for (const BookEntry& e : x.host.BookOrders(c.order.token))
+            if (e.userId == kDealer) left += e.remaining;
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(I16At(x.client->messages.back(), 12), c.error);
+        EXPECT_TRUE(x.host.OrderFaults().empty());
+    }
+}
+
+TEST(HostOrderBooks, TheAnswersCarryTheOrderAndTheTradeWhereTheTerminalReadsThem) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    const double sell = x.Other(Sell(100, 10000));
+    ASSERT_NE(sell, 0);
+    OrderSpec buy = Buy(150, 10005);
+    buy.account = "ACC0001";
+    x.SendAndRead(buy, 3);
+    ASSERT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2073, 2222}));
+    const Bytes& echo = x.client->messages[0];
+    const Bytes& confirmed = x.client->messages[1];
+    const Bytes& trade = x.client->messages[2];
+    EXPECT_EQ(I16At(confirmed, 38), 316);
+    const double number = NumberAt(confirmed, 98);
+    EXPECT_GT(number, 0);
+    EXPECT_EQ(NumberAt(echo, 98), number);
+    EXPECT_GT(I32At(confirmed, 152), 0);                   // entry time
+    EXPECT_GE(I32At(confirmed, 160), I32At(confirmed, 152));  // last modified
+    EXPECT_EQ(I32At(confirmed, 54), kToken);
+    EXPECT_EQ(I16At(confirmed, 116), 1);
+    EXPECT_EQ(I16At(confirmed, 118), 1);
+    EXPECT_EQ(I32At(confirmed, 128), 150);
+    EXPECT_EQ(I32At(confirmed, 140), 10005);
+    EXPECT_EQ(TermsAt(confirmed, 164), orderreq::kFlagDay);
+    EXPECT_EQ(std::string(confirmed.begin() + 106, confirmed.begin() + 116), "ACC0001   ");
+
+    EXPECT_EQ(I16At(trade, 38), 296);
+    EXPECT_EQ(NumberAt(trade, 40), number);
+    EXPECT_EQ(std::string(trade.begin() + 48, trade.begin() + 53), "M0001");
+    EXPECT_EQ(I32At(trade, 54), kDealer);
+    EXPECT_EQ(I16At(trade, 68), 1);
+    EXPECT_EQ(I32At(trade, 70), 150);      // volume
+    EXPECT_EQ(I32At(trade, 78), 50);       // remaining after the trade
+    EXPECT_EQ(I32At(trade, 86), 10005);    // the order's price
+    EXPECT_EQ(TermsAt(trade, 90), orderreq::kFlagDay);
+    EXPECT_EQ(I32At(trade, 100), 100);     // fill quantity
+    EXPECT_EQ(I32At(trade, 104), 10000);   // fill price
+    EXPECT_EQ(I32At(trade, 108), 100);     // filled today
+    EXPECT_EQ(NumberAt(trade, 118), sell);  // the counter order
+    EXPECT_EQ(std::string(trade.begin() + 126, trade.begin() + 131), "M0002");
+    EXPECT_EQ(trade[166], '1');
+    EXPECT_EQ(std::string(trade.begin() + 58, trade.begin() + 68), "ACC0001   ");
+
+    // The other side's record, kept by the host (its user has no connection).
+    std::vector<OrderMessage> theirs;
+    for (const OrderMessage& m : x.host.OrderMessages())
+        if (m.userId == kOtherUser && m.Code() == 2222) theirs.push_back(m);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(NumberAt(theirs[0].msg, 40), sell);
+    EXPECT_EQ(NumberAt(theirs[0].msg, 118), number);
+    EXPECT_EQ(I32At(theirs[0].msg, 78), 0);
+    EXPECT_EQ(I32At(theirs[0].msg, 96), I32At(trade, 96));  // one fill number for both sides
+}
+
+TEST(HostOrderBooks, BothSidesOfATradeOfTheSignedOnUserReachTheTerminal) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.SendAndRead(Sell(50, 10000), 2);
+    x.SendAndRead(Buy(50, 10000), 4);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2073, 2001, 2073, 2222, 2222}));
+    const Bytes& first = x.client->messages[4];
+    const Bytes& second = x.client->messages[5];
+    EXPECT_EQ(I16At(first, 68), 1);
+    EXPECT_EQ(I16At(second, 68), 2);
+    EXPECT_EQ(NumberAt(first, 118), NumberAt(second, 40));
+    EXPECT_EQ(NumberAt(second, 118), NumberAt(first, 40));
+}
+
+TEST(HostOrderBooks, ModificationAndCancellationOfRestingAndTradedOrders) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.SendAndRead(Buy(100, 9990), 2);
+    const double number = NumberAt(*x.Last(2073), 98);
+
+    // A new price and quantity: 2041, then 2074 with what the book now holds.
+    OrderSpec change = Buy(150, 9995);
+    change.code = 2040;
+    change.orderNumber = number;
+    change.flags |= orderreq::kFlagModify;
+    size_t from = x.client->messages.size();
+    x.SendAndRead(change, 2);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074}));
+    const Bytes modified = *x.Last(2074);
+    EXPECT_EQ(NumberAt(modified, 98), number);
+    EXPECT_EQ(I32At(modified, 140), 9995);
+    EXPECT_EQ(I32At(modified, 128), 150);
+    EXPECT_EQ(I16At(modified, 12), 0);
+    ASSERT_EQ(x.host.BookOrders(kToken).size(), 1u);
+    EXPECT_EQ(x.host.BookOrders(kToken)[0].price, 9995);
+
+    // Modified to cross: it trades at once.
+    x.Other(Sell(50, 10000));
+    change.price = 10000;
+    from = x.client->messages.size();
+    x.SendAndRead(change, 3);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074, 2222}));
+
+    // Cancelled: 2071, then 2075 with the quantity that was left.
+    OrderSpec cancel = Buy(100, 10000);
+    cancel.code = 2070;
+    cancel.orderNumber = number;
+    from = x.client->messages.size();
+    x.SendAndRead(cancel, 2);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2071, 2075}));
+    EXPECT_EQ(I32At(*x.Last(2075), 128), 100);
+    EXPECT_EQ(I16At(*x.Last(2075), 12), 0);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+
+    // An order traded in full can be neither cancelled nor modified; an unknown one is not found.
+    x.Other(Sell(50, 10000));
+    x.SendAndRead(Buy(50, 10000), 3);
+    const double traded = NumberAt(*x.Last(2073), 98);
+    cancel.orderNumber = traded;
+    from = x.client->messages.size();
+    x.SendAndRead(cancel, 2);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2071, 2072}));
+    EXPECT_EQ(I16At(*x.Last(2072), 12), 16344);
+    EXPECT_EQ(NumberAt(*x.Last(2072), 98), traded);
+    change.orderNumber = traded;
+    x.SendAndRead(change, 2);
+    EXPECT_EQ(I16At(*x.Last(2042), 12), 16346);
+    cancel.orderNumber = 12345;
+    x.SendAndRead(cancel, 2);
+    EXPECT_EQ(I16At(*x.Last(2072), 12), 16273);
+
+    // Another member's order is not the dealer's to cancel.
+    cancel.orderNumber = x.Other(Sell(50, 10100));
+    x.SendAndRead(cancel, 2);
+    EXPECT_EQ(I16At(*x.Last(2072), 12), 16273);
+    EXPECT_EQ(x.host.BookOrders(kToken).size(), 1u);
+}
+
+TEST(HostOrderBooks, AModificationKeepsItsPlaceOnlyWhenItLowersTheQuantityAtThePrice) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.SendAndRead(Sell(100, 10000), 2);
+    const double mine = NumberAt(*x.Last(2073), 98);
+    x.Other(Sell(50, 10000));
+    OrderSpec change = Sell(50, 10000);
+    change.code = 2040;
+    change.orderNumber = mine;
+    x.SendAndRead(change, 2);  // less at the same price: still first
+    x.Other(Buy(50, 10000));
+    ASSERT_EQ(x.host.Trades().size(), 1u);
+    EXPECT_EQ(x.host.Trades()[0].sellOrder, mine);
+
+    // At 100.10: first, then more, and behind the other member's order that came between.
+    x.SendAndRead(Sell(50, 10010), 2);
+    const double again = NumberAt(*x.Last(2073), 98);
+    const double theirs = x.Other(Sell(50, 10010));
+    change.orderNumber = again;
+    change.price = 10010;
+    change.volume = 100;
+    x.SendAndRead(change, 2);
+    x.Other(Buy(100, 10010));  // the other member's 100.00 first, then the first at 100.10
+    ASSERT_EQ(x.host.Trades().size(), 3u);
+    EXPECT_EQ(x.host.Trades()[2].sellOrder, theirs);
+}
+
+TEST(HostOrderBooks, AtTheDaysEndDayOrdersGoAndGoodTillOrdersLastTheirTime) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    const int32_t nextDay = 1500000000;
+    struct Resting {
+        uint16_t flags;
+        int32_t goodTill;
+        int lastDay;  // the day's end that cancels it (0: none)
+    };
+    const Resting orders[] = {
+        {orderreq::kFlagDay, 0, 1},          {orderreq::kFlagGtc, 0, 0},           {0, 1, 1}, {0, 2, 2},
+        {0, nextDay - 1, 1},                 {0, nextDay + 86400 * 5, 0},
+    };
+    std::vector<double> numbers;
+    for (const Resting& r : orders) {
+        OrderSpec s = Buy(50, 9990, r.flags);
+        s.goodTill = r.goodTill;
+        x.SendAndRead(s, 2);
+        numbers.push_back(NumberAt(*x.Last(2073), 98));
+    }
+    for (int day = 1; day <= 2; ++day) {
+        const size_t from = x.client->messages.size();
+        x.host.EndTradingDay(nextDay + 86400 * (day - 1));
+        x.client->Drain(200);
+        std::vector<double> gone;
+        for (size_t i = from; i < x.client->messages.size(); ++i) {
+            const Bytes& m = x.client->messages[i];
+            ASSERT_EQ(I16At(m, 10), 2075);
+            EXPECT_EQ(m[46], 'C');  // by the exchange
+            gone.push_back(NumberAt(m, 98));
+        }
+        std::vector<double> expected;
+        for (size_t i = 0; i < std::size(orders); ++i)
+            if (orders[i].lastDay == day) expected.push_back(numbers[i]);
+        EXPECT_EQ(gone, expected) << "day " << day;
+    }
+    EXPECT_EQ(x.host.BookOrders(kToken).size(), 2u);
+}
+
+TEST(HostOrderBooks, StopLossAndMarketIfTouchedTriggerWhenTheLastPriceReachesThem) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    OrderSpec stop = InBook(Buy(50, 10100), 2080, 3);
+    stop.flags |= orderreq::kFlagStopLoss;
+    stop.trigger = 10050;
+    x.SendAndRead(stop, 2);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2081, 2073}));
+    const double number = NumberAt(*x.Last(2073), 98);
+    ASSERT_EQ(x.host.BookOrders(kToken).size(), 1u);
+    EXPECT_TRUE(x.host.BookOrders(kToken)[0].waiting);
+
+    // A sell at 10,100 waits; trades below the trigger leave the stop alone.
+    x.Other(Sell(50, 10100));
+    x.Other(Sell(50, 10040));
+    x.Other(Buy(50, 10040), "M0003");
+    x.client->Drain(200);
+    EXPECT_EQ(x.client->messages.size(), 2u);
+
+    // A trade at the trigger: 2212, then the order enters the book and meets the waiting sell.
+    x.Other(Sell(50, 10050));
+    x.Other(Buy(50, 10050), "M0003");
+    ASSERT_TRUE(x.client->ReadCount(4));
+    x.client->Drain(100);
+    EXPECT_EQ(x.CodesFrom(2), (std::vector<int16_t>{2212, 2222}));
+    const Bytes& trigger = x.client->messages[2];
+    EXPECT_EQ(I16At(trigger, 38), 296);
+    EXPECT_EQ(NumberAt(trigger, 40), number);
+    EXPECT_EQ(trigger[166], '3');
+    EXPECT_EQ(TermsAt(trigger, 90) & orderreq::kFlagStopLoss, orderreq::kFlagStopLoss);
+    EXPECT_GT(I32At(trigger, 114), 0);
+    EXPECT_EQ(I32At(x.client->messages[3], 104), 10100);
+
+    // Market-if-touched: a sell that triggers when the price rises to it, then trades at market.
+    OrderSpec touched = Market(InBook(Sell(50, 0), 2080, 3));
+    touched.flags |= orderreq::kFlagMarketIfTouched;
+    touched.trigger = 10200;
+    x.SendAndRead(touched, 2);
+    x.Other(Buy(50, 10150));
+    x.Other(Sell(50, 10200), "M0003");
+    x.Other(Buy(50, 10200));  // the trade at 10,200 touches it; it sells to the 10,150 buy
+    ASSERT_TRUE(x.client->ReadCount(8));
+    x.client->Drain(100);
+    EXPECT_EQ(x.CodesFrom(6), (std::vector<int16_t>{2212, 2222}));
+    EXPECT_EQ(I32At(x.client->messages[7], 104), 10150);
+}
+
+TEST(HostOrderBooks, AFrozenOrderWaitsForTheExchangesApprovalOrRefusal) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.Other(Sell(5050, 10000));
+    x.SendAndRead(Buy(5050, 10000), 2);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2170}));
+    const double frozen = NumberAt(*x.Last(2170), 98);
+    ASSERT_TRUE(x.host.ApproveFreeze(frozen));
+    ASSERT_TRUE(x.client->ReadCount(5));
+    EXPECT_EQ(x.CodesFrom(2), (std::vector<int16_t>{2171, 2073, 2222}));
+    EXPECT_EQ(NumberAt(*x.Last(2073), 98), frozen);
+    EXPECT_FALSE(x.host.ApproveFreeze(frozen));
+
+    x.SendAndRead(Buy(6000, 10000), 2);
+    const double refused = NumberAt(*x.Last(2170), 98);
+    ASSERT_TRUE(x.host.RejectFreeze(refused));
+    ASSERT_TRUE(x.client->ReadCount(8));
+    EXPECT_EQ(x.CodesFrom(7), (std::vector<int16_t>{2173}));
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+
+    // Decided at once when the host is told to.
+    x.host.SetFreezeHandling(FreezeHandling::Reject);
+    size_t from = x.client->messages.size();
+    x.SendAndRead(Buy(6000, 10000), 3);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2001, 2170, 2173}));
+    x.host.SetFreezeHandling(FreezeHandling::Approve);
+    from = x.client->messages.size();
+    x.SendAndRead(Buy(6000, 10000), 4);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2001, 2170, 2171, 2073}));
+}
+
+TEST(HostOrderBooks, RefusalsCarryTheHostsErrorAndReasonCodes) {
+    {
+        // Scripted: the next two new orders, and one cancellation.
+        Exchange x;
+        ASSERT_TRUE(x.started);
+        x.host.ScriptOrderRefusal(2000, {16000, 35, 2});
+        x.host.ScriptOrderRefusal(2070, {16387, 0, 1});
+        for (int i = 0; i < 3; ++i) x.SendAndRead(Buy(50, 9990), 2);
+        EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2231, 2001, 2231, 2001, 2073}));
+        const Bytes& refused = x.client->messages[1];
+        EXPECT_EQ(I16At(refused, 12), 16000);
+        EXPECT_EQ(I16At(refused, 48), 35);
+        EXPECT_EQ(NumberAt(refused, 98), NumberAt(x.client->messages[0], 98));
+        OrderSpec cancel = Buy(50, 9990);
+        cancel.code = 2070;
+        cancel.orderNumber = NumberAt(*x.Last(2073), 98);
+        x.SendAndRead(cancel, 2);
+        EXPECT_EQ(I16At(*x.Last(2072), 12), 16387);
+        x.SendAndRead(cancel, 2);
+        EXPECT_EQ(x.client->Codes().back(), 2075);
+    }
+    {
+        // A contract not open: "Contract" "is not active."
+        Exchange x(kDealer, [](CTestHost& h) {
+            h.EditMarket([](HostMarket& m) { m.FindContract(kTokenOption)->status[0] = 3; });
+        });
+        ASSERT_TRUE(x.started);
+        OrderSpec s = Buy(50, 10000);
+        s.token = kTokenOption;
+        x.SendAndRead(s, 2);
+        EXPECT_EQ(I16At(*x.Last(2231), 12), 16285);
+        EXPECT_EQ(I16At(*x.Last(2231), 48), 20);
+    }
+    {
+        // An inquiry user may not enter, change or cancel orders.
+        Exchange x(77, [](CTestHost& h) { h.AddLogonUser(77, "Inq@0077", 3, "M0001", 1, "INQUIRY SEVENTY SEVEN"); });
+        ASSERT_TRUE(x.started);
+        x.SendAndRead(Buy(50, 10000), 2);
+        EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2231}));
+        EXPECT_EQ(I16At(*x.Last(2231), 12), 16372);
+        EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+    }
+}
+
+TEST(HostOrderBooks, RequestNumbersThatRepeatOrFallAndBrokenLayoutsAreRecorded) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    OrderSpec s = Buy(50, 9990);
+    for (int32_t n : {5, 6, 9}) {
+        s.sequence = n;
+        x.SendAndRead(s, 2);
+    }
+    EXPECT_TRUE(x.host.OrderFaults().empty());
+    for (int32_t n : {9, 7}) {
+        s.sequence = n;
+        x.SendAndRead(s, 2);  // answered all the same
+    }
+    const auto faults = x.host.OrderFaults();
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_NE(faults[0].find("number 9 repeated"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("number 7 after 9"), std::string::npos) << faults[1];
+    EXPECT_EQ(x.client->messages.size(), 10u);
+
+    // Layouts the host does not take: not answered, recorded.
+    s.sequence = 20;
+    Bytes shortOne = BuildOrderRequest(s);
+    shortOne.resize(300);
+    WriteBE16(shortOne.data() + 38, 300);
+    Bytes wrongBook = BuildOrderRequest(s);
+    WriteBE16(wrongBook.data() + 116, 2);
+    Bytes noMarker = BuildOrderRequest(s);
+    noMarker[219] = ' ';
+    for (const Bytes& b : {shortOne, wrongBook, noMarker}) ASSERT_TRUE(x.client->Send(b));
+    ASSERT_TRUE(x.host.WaitForFrames(8, 2000));
+    x.client->Drain(200);
+    EXPECT_EQ(x.client->messages.size(), 10u);
+    const auto more = x.host.OrderFaults();
+    ASSERT_EQ(more.size(), 5u);
+    EXPECT_NE(more[2].find("length 300"), std::string::npos) << more[2];
+    EXPECT_NE(more[3].find("book 2"), std::string::npos) << more[3];
+    EXPECT_NE(more[4].find("219"), std::string::npos) << more[4];
+    EXPECT_TRUE(x.host.IsConnected());
+}
+
+TEST(HostOrderBooks, ARequestBeforeASignOnIsNotAnswered) {
+    Exchange x(0);
+    ASSERT_TRUE(x.started);
+    x.Send(Buy(50, 10000));
+    ASSERT_TRUE(x.host.WaitForFrames(1, 2000));
+    x.client->Drain(200);
+    EXPECT_TRUE(x.client->messages.empty());
+    ASSERT_EQ(x.host.OrderFaults().size(), 1u);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
+
+TEST(HostOrderBooks, SimulatedMembersRestBothSidesSoAMarketableOrderTradesAtOnce) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.host.SetRestingDepth(2);
+    const auto book = x.host.BookOrders(kToken);
+    ASSERT_EQ(book.size(), 4u);
+    for (const BookEntry& e : book) EXPECT_EQ(e.userId, COrderBooks::kSimulatedUser);
+    EXPECT_FALSE(x.host.BookOrders(kTokenOption).empty());
+    EXPECT_TRUE(x.host.BookOrders(1).empty());  // an underlying does not trade
+
+    x.SendAndRead(Market(Buy(1000, 0)), 4);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2073, 2222, 2222}));
+    EXPECT_EQ(I32At(x.client->messages[2], 104), 10005);
+    EXPECT_EQ(I32At(x.client->messages[3], 104), 10010);
+    // The members put their orders back.
+    EXPECT_EQ(x.host.BookOrders(kToken).size(), 4u);
+    x.host.SetRestingDepth(0);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
