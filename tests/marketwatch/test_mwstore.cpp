@@ -280,13 +280,7 @@ protected:
     // The logon's download writes the host's generated market: the contracts rows are made of.
     void SetUp() override {
         MarketWatchStore::SetUp();
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 2;
-        spec.participants = 2;
-        spec.securities = 2;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
     }
     // The market's portfolio file of its user (25 on market 1, 26 on market 0).
     static fs::path PortfolioFile(int market) {
@@ -379,6 +373,7 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
     const std::vector<int32_t> tokens = HostContracts();
     ASSERT_GE(tokens.size(), 3u);
     ASSERT_TRUE(LogOn());
+    const fs::path temp = CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\MWTemp.dat");
     PutContractRow(0, tokens[0], "101.25");
     PutContractRow(1, tokens[1], "102.50");
     PutContractRow(3, tokens[2], "103.75");
@@ -391,9 +386,13 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
                                   Line(1, 3, 1, tokens[2]));
     EXPECT_EQ(Mode(file), 0444u);
 
-    // Restart with the database as it was and no file: the rows are the database's.
+    // Restart with the database as it was and no file: the rows are the database's. The mark of
+    // changed watch contents left by a log-off goes when the store is made.
     fs::remove(file);
+    std::ofstream(temp) << "x";
+    ASSERT_TRUE(fs::exists(temp));
     ASSERT_TRUE(LogOn());
+    EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(StoredTokens(1, 4), (std::vector<int32_t>{tokens[0], tokens[1], 0, tokens[2]}));
     MW_MARKET_SNAPSHOT snap{};
     ASSERT_EQ(gApp.m_pDB->GetTokenMarketRecord(tokens[1], 1, 0, &snap, 1), LDB_OK);
