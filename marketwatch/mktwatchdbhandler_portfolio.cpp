@@ -188,7 +188,7 @@ bool CMktWatchDBHandler::IsCompositionConsistent(int market) {
                 db->GetWatchRecord(static_cast<int16_t>(watch.number), static_cast<int16_t>(row), &line, index);
             if (read == LDB_LOCKFAIL) return unknown();
             if (read != LDB_OK || line.lToken == 0 || line.iBookType == -1 || line.iBookType == kAssetKind) continue;
-            MW_MARKET_SNAPSHOT snap{};
+            ldb_watch_info snap{};
             const int found = db->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snap, index);
             if (found == LDB_LOCKFAIL) return unknown();
             if (found != LDB_OK) return false;
@@ -362,7 +362,7 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
                                              IsTwoLeg(kind) ? row.lQuoteMode : 0)
                                       : Line(watch, p, 0, -1);
             if (withSnapshot && row.lToken != 0 && kind != kAssetKind) {
-                const MW_MARKET_SNAPSHOT snap = SnapshotFromRow(row);
+                const ldb_watch_info snap = SnapshotFromRow(row);
                 db->WriteWatchRow(row.lToken, static_cast<int16_t>(kind), snap.lFurther, &snap, index, 1);
             }
             int16_t status = 0;
