@@ -354,6 +354,8 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
         first = std::max(first, 0);
         last = std::min(last, std::min(positions - 1, kMaxRow));
         const bool withSnapshot = request.bClosing || request.bSaveFile;
+        // One transaction for the watch's lines and snapshots.
+        const bool batched = db->BeginWriteBatch(index) == LDB_OK;
         for (int p = first; p <= last; ++p) {
             const MW_SAVED_ROW& row = (*rows)[static_cast<size_t>(p)];
             const int kind = row.Kind();
@@ -368,6 +370,8 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
             int16_t status = 0;
             db->WriteWatchCompLine(LineId(watch, p), line, &status, index, 1);
         }
+        if (batched && db->EndWriteBatch(index) != LDB_OK)
+            CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(watch) + " not stored");
         if (request.bClosing)
             CUtility::UpdateMarketWatchEntry(-std::abs(watch), 0);
         else
