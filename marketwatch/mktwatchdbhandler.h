@@ -34,6 +34,8 @@ inline constexpr UINT WM_MW_SAVE_ROWS = WM_USER + 227;
 // position), lToken, iBookType the market kind (-1 empty row), lFurther the second token and
 // lFurther2 the quote mode (both kept for kinds 5 and 7 only).
 using MW_COMPOSITION = ldb_watch_composition;
+// A market snapshot (record 10006) of a token in a market kind.
+using MW_MARKET_SNAPSHOT = ldb_watch_info;
 
 // A watch's request to save, clear or reload its rows (display positions first to last).
 struct MW_SAVE_REQUEST {
@@ -87,7 +89,7 @@ public:
     // The rows of a grid in display order, read on the calling thread (the grid's).
     static std::vector<MW_SAVED_ROW> CopyGridRows(const CGridCtrl& grid);
     // The market snapshot (record 10006) a saved row gives: token, kind, texts and values from its cells.
-    static ldb_watch_info SnapshotFromRow(const MW_SAVED_ROW& row);
+    static MW_MARKET_SNAPSHOT SnapshotFromRow(const MW_SAVED_ROW& row);
 
 protected:
     // WM_MW_SAVE_ROWS: 1.

@@ -205,7 +205,7 @@ void CMktWatchDBHandler::StoreRefreshAnswer(const uint8_t* msg, size_t length) {
 
 // ---- snapshots of saved rows ----
 
-ldb_watch_info CMktWatchDBHandler::SnapshotFromRow(const MW_SAVED_ROW& row) {
+MW_MARKET_SNAPSHOT CMktWatchDBHandler::SnapshotFromRow(const MW_SAVED_ROW& row) {
     ldb_watch_info snap{};
     const auto cell = [&](size_t column) -> const std::string& {
         static const std::string empty;
