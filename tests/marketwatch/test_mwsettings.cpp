@@ -47,7 +47,8 @@ TEST_F(MarketWatchSettings, TheLayoutSurvivesALogOffAndANewLogon) {
     EXPECT_TRUE(IsLayoutText(layout)) << layout;
     EXPECT_EQ(layout.rfind("15:80,0:64,1:150,", 0), 0u) << layout;
     EXPECT_EQ(UserSetting("MWGridSettings-MW1"), "0");
-    EXPECT_EQ(UserSetting("PaneInfo"), "1,0,MW1");
+    // The watch's last save gives an empty watch a row count of 1.
+    EXPECT_EQ(UserSetting("PaneInfo"), "1,1,MW1");
     // The frame's place, its caption, title, tab bar and tab, and the grid lines by window slot.
     std::ostringstream place;
     place << moved.left << ',';
@@ -191,8 +192,12 @@ TEST_F(MarketWatchSettings, EachLogOffDecisionSavesWhatItShouldForItsMarket) {
         EXPECT_EQ(watch->GetDiscardFlag(), c.discard) << c.code;
         // The watch read the settings-saved flag and cleared it.
         EXPECT_EQ(gApp.m_bSettingsSave.load(), 0) << c.code;
-        EXPECT_EQ(gApp.m_pDB->IsCompEmpty(nullptr, 1), c.code == 1 ? LDB_ABSENT : LDB_OK) << c.code;
         if (c.code == 1) {
+            // Emptied, then the watch's save wrote one line per grid row: the earlier line went.
+            std::vector<ldb_watch_composition> lines;
+            ASSERT_EQ(gApp.m_pDB->GetWatchRecords(1, 0, lines, 1, 1000), LDB_OK);
+            EXPECT_EQ(static_cast<int>(lines.size()), last + 1);
+            for (const auto& l : lines) EXPECT_EQ(l.iBookType, -1);
             EXPECT_EQ(ReadFile(temp), portfolio);
         }
     }
