@@ -394,10 +394,7 @@ LRESULT CMarketWatch::OnSaveUserSettings(WPARAM wParam, LPARAM lParam) {
 
 void CMarketWatch::CopyToTempFile(int market) {
     const int m = market == 1 ? 1 : 0;
-    // The store writes the watches' rows of a market and user as "MW-<user><market name>.dat".
-    const std::string name = "MW-" + std::to_string(gApp.m_MarketSession[static_cast<size_t>(m)].m_nUserId) +
-                             gApp.GetMarketName(m) + ".dat";
-    const std::string from = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(m), 13) + "\\" + name);
+    const std::string from = CMktWatchDBHandler::PortfolioFilePath(m);
     const std::string to = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(m), 7) + "\\MWTemp.dat");
     if (to.empty()) return;
     std::error_code ec;

@@ -21,7 +21,7 @@
 
 class CGridCtrl;
 struct ldb_security_info;
-struct MW_MARKET_SNAPSHOT;
+struct ldb_watch_info;
 
 // A contract as every road hands it to the add operation (texts terminated).
 struct MW_CONTRACT_DESC {
@@ -147,8 +147,8 @@ public:
     // The user's traded totals of the token, asked of the message server's thread handler.
     int GetUserTradedQty(int32_t token, double* bought, double* sold);
     void FillContractRow(int row, const ldb_security_info& security);
-    void FillRowFromSnapshotCM(int row, const MW_MARKET_SNAPSHOT& snapshot);
-    void FillRowFromSnapshotCO(int row, const MW_MARKET_SNAPSHOT& snapshot);
+    void FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot);
+    void FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot);
     // The row's kind bits (0-3), 0 for a row beyond the count.
     int GetRowKind(int row) const;
     // The row at a display position, -1 beyond the rows.
@@ -222,7 +222,7 @@ private:
     int FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security);
     void ResetRowValues(int row, const std::string& instrument, int typeNumber);
     // The snapshot's values over a filled row (the common columns of both markets).
-    void WriteSnapshotValues(int row, const MW_MARKET_SNAPSHOT& snapshot);
+    void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
     void ShowNotFound(int row);
     void RemoveNotFound(int row);
     // The unsubscription of whatever the row holds.

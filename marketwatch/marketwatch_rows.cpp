@@ -15,7 +15,6 @@
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
-#include "marketwatch/mwsnapshot.h"
 #include "net/msgserverth.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
@@ -34,8 +33,6 @@ enum : int {
     kColPercentChange, kColPriceChange, kColContractOI, kColUnderlyingOI, kColHigh, kColLow, kColCC, kColIV,
     kColDelta, kColRho = 35,
 };
-// WM_MW_STORE_ROW of the store window.
-constexpr UINT kStoreRow = WM_USER + 226;
 constexpr int kKindMask = 0xF;
 constexpr uint32_t kAddedHere = 0x80000000u;
 constexpr int kContractKind = 1;
@@ -106,6 +103,51 @@ MW_CONTRACT_DESC CMarketWatch::DescribeContract(const ldb_security_info& s) {
 
 namespace {
 
+// The values of a stored snapshot (record 10006) a row shows, read at the record's offsets.
+struct SnapshotValues {
+    int32_t lToken = 0;
+    std::string instrument;
+    std::string optionType;
+    char cLastPriceIndicator = 0;
+    int32_t lBuyVolume = 0, lBuyPrice = 0, lSellVolume = 0, lSellPrice = 0, lLastPrice = 0;
+    int32_t lOpenInterest = 0, lTradedQty = 0;
+    int16_t nPercentChange = 0;  // hundredths of a percent
+    int32_t lHighPrice = 0, lLowPrice = 0, lPriceChange = 0;
+    int32_t lCostOfCarry = 0;    // hundredths
+};
+
+SnapshotValues ReadSnapshot(const ldb_watch_info& record) {
+    const auto* bytes = reinterpret_cast<const char*>(&record);
+    auto i32 = [bytes](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        return v;
+    };
+    SnapshotValues s;
+    s.lToken = record.lToken;
+    s.instrument = Text(bytes + 8, 7);
+    s.optionType = Text(bytes + 29, 3);
+    s.cLastPriceIndicator = bytes[44];
+    s.lBuyVolume = i32(48);
+    s.lBuyPrice = i32(52);
+    s.lSellVolume = i32(56);
+    s.lSellPrice = i32(60);
+    s.lLastPrice = i32(64);
+    s.lOpenInterest = i32(72);
+    s.lTradedQty = i32(76);
+    std::memcpy(&s.nPercentChange, bytes + 84, sizeof s.nPercentChange);
+    s.lHighPrice = i32(96);
+    s.lLowPrice = i32(100);
+    s.lPriceChange = i32(104);
+    s.lCostOfCarry = i32(144);
+    return s;
+}
+
+// Writes the open interest a duplicate row carries over into the snapshot.
+void SetSnapshotOpenInterest(ldb_watch_info* record, int32_t oi) {
+    std::memcpy(reinterpret_cast<char*>(record) + 72, &oi, sizeof oi);
+}
+
 bool IsLoggedOn(int market) { return gApp.m_MarketSession[static_cast<size_t>(market & 1)].m_bActive.Load() != 0; }
 
 }  // namespace
@@ -161,7 +203,7 @@ void CMarketWatch::PostCompositionLine(int row) {
     const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
     if (store == nullptr || !m_pGrid) return;
     // The row's line: watch, display position, token, kind, second token and quote mode.
-    ldb_watch_composition line{};
+    MW_COMPOSITION line{};
     line.iLine1 = static_cast<int16_t>(m_nWatchNumber);
     line.iLine2 = static_cast<int16_t>(m_pGrid->GetRowDisplayIndex(row));
     line.lToken = m_pGrid->GetRowData(row, kMwAttrToken);
@@ -170,7 +212,7 @@ void CMarketWatch::PostCompositionLine(int row) {
     line.lFurther = twoLeg ? m_pGrid->GetRowData(row, kMwAttrSecond) : 0;
     line.lFurther2 = m_pGrid->GetRowData(row, kMwAttrCombination);
     // A line that cannot be delivered is lost; the post frees its node.
-    gApp.m_Utility.PostToWindow(store, kStoreRow, 0, &line, sizeof line);
+    gApp.m_Utility.PostToWindow(store, WM_MW_STORE_ROW, 0, &line, sizeof line);
 }
 
 int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) {
@@ -316,7 +358,8 @@ void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int ty
     }
 }
 
-void CMarketWatch::WriteSnapshotValues(int row, const MW_MARKET_SNAPSHOT& s) {
+void CMarketWatch::WriteSnapshotValues(int row, const ldb_watch_info& record) {
+    const SnapshotValues s = ReadSnapshot(record);
     const int precision = RowPrecision(row);
     m_pGrid->SetItemInt(row, kColBuyVolume, s.lBuyVolume);
     m_pGrid->SetItemInt(row, kColSellVolume, s.lSellVolume);
@@ -332,24 +375,24 @@ void CMarketWatch::WriteSnapshotValues(int row, const MW_MARKET_SNAPSHOT& s) {
     m_pGrid->SetItemDouble(row, kColPercentChange, s.nPercentChange / 100.0, 0, 2);
 }
 
-void CMarketWatch::FillRowFromSnapshotCM(int row, const MW_MARKET_SNAPSHOT& snapshot) {
+void CMarketWatch::FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
     FillContractRow(row, security);
     if (m_pGrid->GetRowSpanColumn(row) < 0) WriteSnapshotValues(row, snapshot);
 }
 
-void CMarketWatch::FillRowFromSnapshotCO(int row, const MW_MARKET_SNAPSHOT& snapshot) {
+void CMarketWatch::FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot) {
     ldb_security_info security{};
     if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
     FillContractRow(row, security);
     if (m_pGrid->GetRowSpanColumn(row) >= 0) return;
     WriteSnapshotValues(row, snapshot);
-    const bool option = !Text(snapshot.cOptionType, sizeof snapshot.cOptionType).empty();
-    if (option) {
+    const SnapshotValues s = ReadSnapshot(snapshot);
+    if (!s.optionType.empty()) {
         m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
-    } else if (Text(snapshot.cInstrument, sizeof snapshot.cInstrument) != "FUTIRT") {
-        m_pGrid->SetItemDouble(row, kColCC, snapshot.lCostOfCarry / 100.0, 0, 2);
+    } else if (s.instrument != "FUTIRT") {
+        m_pGrid->SetItemDouble(row, kColCC, s.lCostOfCarry / 100.0, 0, 2);
     }
 }
 
@@ -399,14 +442,13 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         FillContractRow(row, security);
     } else {
         MW_MARKET_SNAPSHOT snapshot{};
-        const bool stored = Db() != nullptr &&
-                            Db()->GetTokenMarketRecord(token, kContractKind, 0, reinterpret_cast<ldb_watch_info*>(&snapshot),
-                                                       static_cast<int16_t>(CurrentMarket())) == 0;
+        const bool stored = Db() != nullptr && Db()->GetTokenMarketRecord(token, kContractKind, 0, &snapshot,
+                                                                          static_cast<int16_t>(CurrentMarket())) == 0;
         if (stored) {
             if (!(keepIfSame && sameRow)) ClearRow(row);
             if (duplicate) {
                 int32_t oi = 0;
-                if (m_pGrid->GetItemInt(holder, kColContractOI, &oi)) snapshot.lOpenInterest = oi;
+                if (m_pGrid->GetItemInt(holder, kColContractOI, &oi)) SetSnapshotOpenInterest(&snapshot, oi);
             }
             if (!keepIfSame) {
                 if (token > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
@@ -573,9 +615,9 @@ int CMarketWatch::LoadRowsFromStore() {
     const int saved = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
     if (saved <= 0 || saved > kMaxRows) return 0;
     const int16_t market = static_cast<int16_t>(CurrentMarket());
-    std::vector<ldb_watch_composition> lines;
+    std::vector<MW_COMPOSITION> lines;
     Db()->GetWatchRecords(static_cast<int16_t>(m_nWatchNumber), 0, lines, market, saved);
-    for (const ldb_watch_composition& line : lines) {
+    for (const MW_COMPOSITION& line : lines) {
         if (line.iLine2 < 0 || line.iLine2 >= kMaxRows) continue;
         while (line.iLine2 >= m_pGrid->GetRowCount() && GrowRows()) {
         }
@@ -590,8 +632,7 @@ int CMarketWatch::LoadRowsFromStore() {
         default: break;
         }
         MW_MARKET_SNAPSHOT snapshot{};
-        if (Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, reinterpret_cast<ldb_watch_info*>(&snapshot),
-                                       market) == 0) {
+        if (Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snapshot, market) == 0) {
             if (snapshot.lToken > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
             else if (snapshot.lToken > 0) FillRowFromSnapshotCM(row, snapshot);
             continue;

@@ -65,7 +65,7 @@ public:
         LineLog().clear();
     }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == kStoreRow && lParam != 0) {
+        if (msg == WM_MW_STORE_ROW && lParam != 0) {
             const void* data = nullptr;
             ldb_watch_composition line{};
             if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof line) {
@@ -99,7 +99,6 @@ private:
         static std::vector<ldb_watch_composition> log;
         return log;
     }
-    static constexpr UINT kStoreRow = WM_USER + 226;
 };
 
 class MarketWatchFixture : public LocalDatabaseFixture {

@@ -21,7 +21,7 @@ using namespace mwtest;
 
 namespace {
 
-class MarketWatchRows : public MarketWatchFixture {
+class WatchRows : public MarketWatchFixture {
 protected:
     void TearDown() override {
         list.reset();
@@ -80,7 +80,7 @@ std::string Text(const char* field, size_t width) { return std::string(field, st
 
 }  // namespace
 
-TEST_F(MarketWatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
+TEST_F(WatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
     platform::ClearMessageBoxRecords();
     AddSelected(Tokens(0, 3), 0);
@@ -110,7 +110,7 @@ TEST_F(MarketWatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThrea
     }
 }
 
-TEST_F(MarketWatchRows, ADropFromTheSecurityListAddsItsSelection) {
+TEST_F(WatchRows, ADropFromTheSecurityListAddsItsSelection) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
     list->Select(Tokens(0, 2));
     grid->SelectRow(watch->RowAtPosition(4), 1);
@@ -126,7 +126,7 @@ TEST_F(MarketWatchRows, ADropFromTheSecurityListAddsItsSelection) {
     EXPECT_EQ(RowToken(4), Token(0));
 }
 
-TEST_F(MarketWatchRows, ADuplicateIsToldOncePerBatchAndAddedAllTheSame) {
+TEST_F(WatchRows, ADuplicateIsToldOncePerBatchAndAddedAllTheSame) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
     AddSelected(Tokens(0, 2), 0);
     platform::ClearMessageBoxRecords();
@@ -140,7 +140,7 @@ TEST_F(MarketWatchRows, ADuplicateIsToldOncePerBatchAndAddedAllTheSame) {
     EXPECT_EQ(BoxCount(CMarketWatch::kAlreadySetUp), 2);
 }
 
-TEST_F(MarketWatchRows, TheLastRowGrowsTheGridBy25AndPosition499EndsABatch) {
+TEST_F(WatchRows, TheLastRowGrowsTheGridBy25AndPosition499EndsABatch) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
     ASSERT_EQ(grid->GetRowCount(), 100);
     AddSelected(Tokens(0, 1), 99);
@@ -161,7 +161,7 @@ TEST_F(MarketWatchRows, TheLastRowGrowsTheGridBy25AndPosition499EndsABatch) {
     EXPECT_EQ(watch->AdvanceRow(), -1);
 }
 
-TEST_F(MarketWatchRows, AMissingContractIsToldAcrossTheRowWhichKeepsItsContract) {
+TEST_F(WatchRows, AMissingContractIsToldAcrossTheRowWhichKeepsItsContract) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(1));
     AddSelected(Tokens(0, 1), 0);
     const int row = watch->RowAtPosition(0);
@@ -184,7 +184,7 @@ TEST_F(MarketWatchRows, AMissingContractIsToldAcrossTheRowWhichKeepsItsContract)
     EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
 }
 
-TEST_F(MarketWatchRows, ReplacingARowsContractMovesTheCountersOnThread5) {
+TEST_F(WatchRows, ReplacingARowsContractMovesTheCountersOnThread5) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
     AddSelected(Tokens(0, 1), 0);
     ASSERT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
@@ -200,7 +200,7 @@ TEST_F(MarketWatchRows, ReplacingARowsContractMovesTheCountersOnThread5) {
     EXPECT_EQ(watch->ClearRow(grid->GetRowCount()), -1);
 }
 
-TEST_F(MarketWatchRows, AClickOnTheExitButtonBetweenTwoItemsStopsTheBatch) {
+TEST_F(WatchRows, AClickOnTheExitButtonBetweenTwoItemsStopsTheBatch) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(4));
     AddSelected(Tokens(0, 1), 0);
     // The dealer clicks the exit button while the first item's notice is up, and the grid's
