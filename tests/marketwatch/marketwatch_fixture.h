@@ -24,6 +24,7 @@
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/msgserverth.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
@@ -142,6 +143,10 @@ protected:
         QApplication::setActiveWindow(main->MainWindow());
         storeThread = std::make_unique<CZPlusThread>(4);
         ASSERT_TRUE(storeThread->Start());
+        // Thread 3 hosts the message server's thread handler (host messages, traded quantities).
+        CMsgServerTH::InstallFactory();
+        serverThread = std::make_unique<CZPlusThread>(3);
+        ASSERT_TRUE(serverThread->Start());
         // Thread 5 hosts the subscriptions' thread handler; a test reads its maps there.
         watchThread = std::make_unique<nettest::CProbedThread>(5);
         ASSERT_TRUE(watchThread->Start());
@@ -163,6 +168,8 @@ protected:
         storeThread.reset();
         nettest::StopThread(watchThread.get());
         watchThread.reset();
+        nettest::StopThread(serverThread.get());
+        serverThread.reset();
         nettest::StopThread(channelThread.get());
         channelThread.reset();
         host.Stop();
@@ -240,6 +247,7 @@ protected:
     std::unique_ptr<CZPlusThread> storeThread;
     std::unique_ptr<CZPlusThread> channelThread;
     std::unique_ptr<nettest::CProbedThread> watchThread;
+    std::unique_ptr<CZPlusThread> serverThread;
     CLogon* logon = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/oledragdrop.h"
+#include "core/wire.h"
 #include "testhost/hostmarket.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/securitylist_standin.h"
@@ -232,4 +233,37 @@ TEST_F(WatchRows, AClickOnTheExitButtonBetweenTwoItemsStopsTheBatch) {
     platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
     AddSelected(batch, 20);
     EXPECT_EQ(RowToken(23), Token(3));
+}
+
+TEST_F(WatchRows, TheNextLogonReloadsTheRowsTheStoreKept) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    AddSelected(Tokens(0, 3), 0);
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    grid = watch->GetGrid();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const ldb_security_info& s = contracts[static_cast<size_t>(p)];
+        EXPECT_EQ(RowToken(p), s.lToken);
+        EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
+        EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+    }
+    EXPECT_EQ(RowToken(3), 0);
+}
+
+TEST_F(WatchRows, AnOutageNoticeFromTheHostReloadsTheRows) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    AddSelected(Tokens(0, 2), 0);
+    // The grid loses its first row; the store still holds it.
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 2; }));
+    watch->ClearRow(watch->RowAtPosition(0));
+    ASSERT_EQ(RowToken(0), 0);
+    testhost::Bytes start = testhost::BuildHostMessage(5294, 44);
+    WriteBE16(start.data() + 42, 1);  // the outage starts
+    ASSERT_TRUE(host.SendHostMessage(start));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == Token(0); }));
+    EXPECT_EQ(RowToken(1), Token(1));
+    EXPECT_EQ(Cell(0, 1), Text(contracts[0].cSymbol, sizeof contracts[0].cSymbol));
 }
