@@ -210,3 +210,22 @@ TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
         EXPECT_EQ(handler.GetOcUnderlyingToken(), 0);
     }));
 }
+
+namespace {
+class SubscriptionRecords : public SessionFixture {};
+}  // namespace
+
+// A record that never reaches the handler is freed all the same (the sanitizer build sees a leak
+// otherwise): by its sender when the post fails, by the post's release when the handler goes
+// with the post still queued.
+TEST_F(SubscriptionRecords, ARecordTheHandlerNeverHandlesIsFreed) {
+    EXPECT_FALSE(CMktWatchThrdHndlr::PostSubscription(1001, new MW_SUBSCRIPTION));
+    auto handler = std::make_unique<CMktWatchThrdHndlr>();
+    ASSERT_TRUE(handler->CreateHidden("Thread Handler"));
+    gApp.RegisterWindow(WT_MARKET_WATCH_THREAD_HANDLER, handler.get());
+    auto* record = new MW_SUBSCRIPTION;
+    record->arrDependents = {1002, 1003};
+    EXPECT_TRUE(CMktWatchThrdHndlr::PostSubscription(1001, record));
+    handler.reset();
+    platform::PumpMessages();
+}
