@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
     Rig rig;
     gRig = &rig;
     bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
-        const double reload = rate("BM_ReloadFiveWatches"), read = rate("BM_ReadCompositionAndSnapshots");
+        const double reload = rate("BM_ReloadFiveWatches/real_time"),
+                     read = rate("BM_ReadCompositionAndSnapshots/real_time");
         if (reload > 0 && read > 0)
             std::printf("reload of a %d-row watch: %.1f ms; reading its lines and snapshots alone: %.1f ms (%.1fx)\n",
                         kRows, 1000.0 / reload, 1000.0 / read, read / reload);
