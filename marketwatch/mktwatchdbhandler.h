@@ -88,7 +88,7 @@ public:
 
     // The rows of a grid in display order, read on the calling thread (the grid's).
     static std::vector<MW_SAVED_ROW> CopyGridRows(const CGridCtrl& grid);
-    // The snapshot a saved row gives (token, kind, texts and values from its cells).
+    // The market snapshot (record 10006) a saved row gives: token, kind, texts and values from its cells.
     static MW_MARKET_SNAPSHOT SnapshotFromRow(const MW_SAVED_ROW& row);
 
 protected:

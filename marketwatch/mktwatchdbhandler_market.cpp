@@ -81,11 +81,11 @@ void WriteOpenInterestBatch(int16_t code, int count, EachRecord each) {
 }
 
 template <typename T>
-void PutAt(MW_MARKET_SNAPSHOT& rec, size_t offset, T value) {
+void PutAt(ldb_watch_info& rec, size_t offset, T value) {
     std::memcpy(reinterpret_cast<uint8_t*>(&rec) + offset, &value, sizeof value);
 }
 
-void PutText(MW_MARKET_SNAPSHOT& rec, size_t offset, size_t width, const std::string& text) {
+void PutText(ldb_watch_info& rec, size_t offset, size_t width, const std::string& text) {
     auto* at = reinterpret_cast<uint8_t*>(&rec) + offset;
     std::memset(at, 0, width);
     std::memcpy(at, text.data(), std::min(text.size(), width - 1));
@@ -185,7 +185,7 @@ void CMktWatchDBHandler::StoreRefreshAnswer(const uint8_t* msg, size_t length) {
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
     const uint8_t* b = msg + kHeader;
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     const int32_t token = BE32At(b);
     const auto kind = static_cast<int16_t>(ReadBE16(b + 4));
     snap.lToken = token;
@@ -206,7 +206,7 @@ void CMktWatchDBHandler::StoreRefreshAnswer(const uint8_t* msg, size_t length) {
 // ---- snapshots of saved rows ----
 
 MW_MARKET_SNAPSHOT CMktWatchDBHandler::SnapshotFromRow(const MW_SAVED_ROW& row) {
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     const auto cell = [&](size_t column) -> const std::string& {
         static const std::string empty;
         return column < row.cells.size() ? row.cells[column] : empty;

@@ -188,7 +188,7 @@ bool CMktWatchDBHandler::IsCompositionConsistent(int market) {
                 db->GetWatchRecord(static_cast<int16_t>(watch.number), static_cast<int16_t>(row), &line, index);
             if (read == LDB_LOCKFAIL) return unknown();
             if (read != LDB_OK || line.lToken == 0 || line.iBookType == -1 || line.iBookType == kAssetKind) continue;
-            MW_MARKET_SNAPSHOT snap{};
+            ldb_watch_info snap{};
             const int found = db->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snap, index);
             if (found == LDB_LOCKFAIL) return unknown();
             if (found != LDB_OK) return false;
@@ -354,6 +354,8 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
         first = std::max(first, 0);
         last = std::min(last, std::min(positions - 1, kMaxRow));
         const bool withSnapshot = request.bClosing || request.bSaveFile;
+        // One transaction for the watch's lines and snapshots.
+        const bool batched = db->BeginWriteBatch(index) == LDB_OK;
         for (int p = first; p <= last; ++p) {
             const MW_SAVED_ROW& row = (*rows)[static_cast<size_t>(p)];
             const int kind = row.Kind();
@@ -362,12 +364,14 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
                                              IsTwoLeg(kind) ? row.lQuoteMode : 0)
                                       : Line(watch, p, 0, -1);
             if (withSnapshot && row.lToken != 0 && kind != kAssetKind) {
-                const MW_MARKET_SNAPSHOT snap = SnapshotFromRow(row);
+                const ldb_watch_info snap = SnapshotFromRow(row);
                 db->WriteWatchRow(row.lToken, static_cast<int16_t>(kind), snap.lFurther, &snap, index, 1);
             }
             int16_t status = 0;
             db->WriteWatchCompLine(LineId(watch, p), line, &status, index, 1);
         }
+        if (batched && db->EndWriteBatch(index) != LDB_OK)
+            CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(watch) + " not stored");
         if (request.bClosing)
             CUtility::UpdateMarketWatchEntry(-std::abs(watch), 0);
         else

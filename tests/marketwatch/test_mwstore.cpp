@@ -108,7 +108,7 @@ Bytes Answer1131(const Answer& a, int16_t error = 0, int16_t length = 78) {
 }
 
 template <typename T>
-T At(const MW_MARKET_SNAPSHOT& s, size_t offset) {
+T At(const ldb_watch_info& s, size_t offset) {
     T v;
     std::memcpy(&v, reinterpret_cast<const uint8_t*>(&s) + offset, sizeof v);
     return v;
@@ -215,7 +215,7 @@ TEST_F(MarketWatchStore, OpenInterestAndSnapshotsFromTheHostsMessagesInHostOrder
     Answer a{.token = 72001, .kind = 1, .status = 3, .flags = 0x30};
     a.buyQty = 100, a.buyPrice = 12345, a.sellQty = 200, a.sellPrice = 12350, a.ltp = 0x00012348, a.oi = 4455;
     ASSERT_TRUE(host.SendHostMessage(Answer1131(a)));
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     ASSERT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetTokenMarketRecord(72001, 1, 0, &snap, 1) == LDB_OK; }));
     EXPECT_EQ(snap.lToken, 72001);
     EXPECT_EQ(snap.iBookType, 1);
@@ -264,7 +264,7 @@ TEST_F(MarketWatchStore, AMessageClaimingMoreRecordsThanItsLengthHoldsIsDroppedW
     // A refresh answer shorter than its fields.
     ASSERT_TRUE(host.SendHostMessage(Answer1131({.token = 73031, .ltp = 7}, 0, 70)));
     Marker(++marker);
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(73031, 1, 0, &snap, 1), LDB_OK);
     // The store goes on: a whole message after them is stored.
     Broadcast(kStreamCO, MarketWatch7201(1, {{73041, 41}}));
@@ -280,13 +280,7 @@ protected:
     // The logon's download writes the host's generated market: the contracts rows are made of.
     void SetUp() override {
         MarketWatchStore::SetUp();
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 2;
-        spec.participants = 2;
-        spec.securities = 2;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
     }
     // The market's portfolio file of its user (25 on market 1, 26 on market 0).
     static fs::path PortfolioFile(int market) {
@@ -356,7 +350,7 @@ TEST_F(MarketWatchRows, AFirstLogonGivesMW1WithoutRowsAndReadsNoFile) {
     // The blank composition: free lines and blank snapshots.
     MW_COMPOSITION free{};
     ASSERT_EQ(gApp.m_pDB->IsCompEmpty(&free, 1), LDB_OK);
-    MW_MARKET_SNAPSHOT blank{};
+    ldb_watch_info blank{};
     EXPECT_EQ(gApp.m_pDB->GetTokenMarketRecord(0, -1, 0, &blank, 1), LDB_OK);
 
     // A row's line posted by a watch: the second token only for a two-leg row.
@@ -379,6 +373,7 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
     const std::vector<int32_t> tokens = HostContracts();
     ASSERT_GE(tokens.size(), 3u);
     ASSERT_TRUE(LogOn());
+    const fs::path temp = CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\MWTemp.dat");
     PutContractRow(0, tokens[0], "101.25");
     PutContractRow(1, tokens[1], "102.50");
     PutContractRow(3, tokens[2], "103.75");
@@ -391,11 +386,15 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
                                   Line(1, 3, 1, tokens[2]));
     EXPECT_EQ(Mode(file), 0444u);
 
-    // Restart with the database as it was and no file: the rows are the database's.
+    // Restart with the database as it was and no file: the rows are the database's. The mark of
+    // changed watch contents left by a log-off goes when the store is made.
     fs::remove(file);
+    std::ofstream(temp) << "x";
+    ASSERT_TRUE(fs::exists(temp));
     ASSERT_TRUE(LogOn());
+    EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(StoredTokens(1, 4), (std::vector<int32_t>{tokens[0], tokens[1], 0, tokens[2]}));
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     ASSERT_EQ(gApp.m_pDB->GetTokenMarketRecord(tokens[1], 1, 0, &snap, 1), LDB_OK);
     EXPECT_EQ(At<int32_t>(snap, 64), 10250);
     EXPECT_EQ(At<int32_t>(snap, 72), 321);
@@ -520,7 +519,7 @@ TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAnd
     MW_COMPOSITION line{};
     EXPECT_NE(gApp.m_pDB->GetWatchRecord(1, 5, &line, 1), LDB_OK);  // nothing saved past the last held row
     // A plain save leaves the snapshots alone.
-    MW_MARKET_SNAPSHOT snap{};
+    ldb_watch_info snap{};
     EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(tokens[0], 1, 0, &snap, 1), LDB_OK);
 
     EXPECT_EQ(watch->SaveRows(0, last, 1, 1, 0, 0, 0, 1), 1);
