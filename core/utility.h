@@ -123,6 +123,10 @@ inline constexpr UINT WM_SAVE_USER_SETTINGS = WM_USER + 254;
 inline constexpr UINT WM_COLOURS_CHANGED = WM_USER + 256;
 // To the market watch: add the securities selected in the security list (a drop on its grid).
 inline constexpr UINT WM_ADD_SECURITIES_TO_MW = WM_USER + 223;
+// To the market watch: add every item of the security list's portfolio list.
+inline constexpr UINT WM_MW_ADD_PORTFOLIO = WM_USER + 228;
+// To every market watch at the start of an outage: rebuild the rows from the store.
+inline constexpr UINT WM_MW_RELOAD = WM_USER + 294;
 // To a window whose opacity is set: the opacity 180 to 255 in wParam.
 inline constexpr UINT WM_SET_OPACITY = WM_USER + 265;
 

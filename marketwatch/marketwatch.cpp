@@ -12,6 +12,7 @@
 #include "ldb/records.h"
 #include "logon/loginstatus.h"
 #include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
 #include "platform/msgbox.h"
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// To the market-watch thread handler: the watch's assets are no longer shown.
-constexpr UINT WM_MW_DROP_WATCH_ASSETS = WM_USER + 281;
 // To the watch itself once its pane is in the window table.
 constexpr UINT WM_MW_CREATED = WM_USER + 1700;
 constexpr UINT kGridStyle = 0x50010000;
@@ -45,8 +44,6 @@ SharedState& Shared() {
     static SharedState state;
     return state;
 }
-
-int CurrentMarket() { return gApp.m_nMarket.load() == 1 ? 1 : 0; }
 
 CLoginStatus* LogonProgress() {
     auto* status = dynamic_cast<CLoginStatus*>(gApp.GetDialog(kKeptLogonProgress));
@@ -90,6 +87,7 @@ int CMarketWatch::RowCapacity(int rowCount) {
 void CMarketWatch::Register() {
     CAppFactory::RegisterViewClass("CMarketWatch", [] { return static_cast<CMDIChildView*>(new CMarketWatch()); });
     CMktWatchDBHandler::Register();
+    CMktWatchThrdHndlr::InstallFactory();
 }
 
 CMarketWatch::CMarketWatch() : CMDIChildView(WT_MARKET_WATCH) {
@@ -176,7 +174,7 @@ int CMarketWatch::OnCreate(CREATESTRUCT* cs) {
     SetTabColours(m_Colours.c[kMwBackground], m_Colours.c[kMwForeground]);
     ReadGridLinesSetting();
     ApplyColours();
-    ShowLogonProgress();
+    ShowLogonProgress(kLogonCreateStep);
     // The scheme and the theme find a watch by its number in the window table, which holds this
     // pane only once its creation has returned.
     PostMessage(WM_MW_CREATED, 0, 0);
@@ -195,19 +193,20 @@ LRESULT CMarketWatch::OnCreated() {
     return 1;
 }
 
-void CMarketWatch::ShowLogonProgress() {
+void CMarketWatch::ShowLogonProgress(int step) {
     CLoginStatus* status = LogonProgress();
     if (status == nullptr) return;
-    status->SetPosition(status->GetPosition() + 20);
+    status->SetPosition(status->GetPosition() + step);
     status->SetText(kTextLogonInProgress);
     status->ShowWindow(SW_SHOW);
 }
 
-void CMarketWatch::PrepareRows(int) {
+void CMarketWatch::PrepareRows(int reload) {
     if (!m_pGrid) return;
     const int count = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    if (count > m_pGrid->GetRowCount() && count < 500 && count > 0) m_pGrid->SetRowCount(count);
+    if (count > m_pGrid->GetRowCount() && count < kMaxRows && count > 0) m_pGrid->SetRowCount(count);
     ApplyColumnAlignments();
+    if (reload == 1) LoadRowsFromStore();
     Shared().rowsReady = 1;
 }
 
@@ -218,7 +217,10 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SAVE_USER_SETTINGS: return OnSaveUserSettings(wParam, lParam);
     case WM_COLOURS_CHANGED: ApplyColours(); return 1;
     case WM_GRID_DIVIDER_DBLCLK: SyncFrameScrollBar(); return 1;
-    case WM_LOGON_RELAY: PrepareRows(1); return 0;
+    case WM_LOGON_RELAY: return OnLogonRelay();
+    case WM_ADD_SECURITIES_TO_MW: return OnAddFromSecurityList(false);
+    case WM_MW_ADD_PORTFOLIO: return OnAddFromSecurityList(true);
+    case WM_MW_RELOAD: return OnReload(lParam);
     case WM_MW_CREATED: return OnCreated();
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
@@ -392,10 +394,7 @@ LRESULT CMarketWatch::OnSaveUserSettings(WPARAM wParam, LPARAM lParam) {
 
 void CMarketWatch::CopyToTempFile(int market) {
     const int m = market == 1 ? 1 : 0;
-    // The store writes the watches' rows of a market and user as "MW-<user><market name>.dat".
-    const std::string name = "MW-" + std::to_string(gApp.m_MarketSession[static_cast<size_t>(m)].m_nUserId) +
-                             gApp.GetMarketName(m) + ".dat";
-    const std::string from = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(m), 13) + "\\" + name);
+    const std::string from = CMktWatchDBHandler::PortfolioFilePath(m);
     const std::string to = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(m), 7) + "\\MWTemp.dat");
     if (to.empty()) return;
     std::error_code ec;

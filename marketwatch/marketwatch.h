@@ -20,6 +20,28 @@
 #include "shell/mdichildview.h"
 
 class CGridCtrl;
+struct ldb_security_info;
+struct ldb_watch_info;
+
+// A contract as every road hands it to the add operation (texts terminated).
+struct MW_CONTRACT_DESC {
+    char cInstrument[7];
+    char cSymbol[11];
+    char cSeries[4];
+    int32_t lExpiry;      // exchange seconds
+    int32_t lStrike;      // hundredths
+    char cOptionType[4];
+    int16_t nCALevel;
+};
+
+// The numeric keys the grid keeps per row; the cell texts are display only.
+enum MarketWatchRowAttribute : int {
+    kMwAttrToken,        // 0: an empty row; a two-leg row's leg 1, an asset row's asset
+    kMwAttrKind,         // bits 0-3 market kind, 4-7 status, 8-11 in period, 31 added here
+    kMwAttrSecond,       // a contract's underlying, a two-leg row's leg 2
+    kMwAttrPrecision,
+    kMwAttrCombination,
+};
 
 // The colour slots of COLOR_MKTWATCH, in their order.
 enum MarketWatchColour : int {
@@ -55,6 +77,17 @@ public:
     static constexpr UINT kHighlightTimerMs = 3700;
     static constexpr int kHighlightTicks = 3;
     static constexpr int kPriceFontIncrement = 5;
+    // Rows: at most 500, grown in blocks of 25 while the last position is at most 475.
+    static constexpr int kMaxRows = 500;
+    static constexpr int kRowBlock = 25;
+    static constexpr int kLastGrowingPosition = 475;
+    static constexpr const char* kCannotAddRows = "Cannot Add Rows To this Market watch";
+    static constexpr const char* kAlreadySetUp = "Security Already Set Up";
+    static constexpr const char* kDoesNotExist = "Security Does Not Exist ";
+    // The security list page's controls the batch reads and watches.
+    static constexpr int kSecurityContractList = 1057;
+    static constexpr int kSecurityPortfolioList = 1059;
+    static constexpr int kSecurityExitButton = 1004;
     // What the list answers for a watch beyond the fifth.
     static constexpr int kNoFreeWatch = 100;
     static constexpr const char* kTooManyWatches = "Maximum Number of Panes possible have already been created !!";
@@ -66,7 +99,8 @@ public:
     CMarketWatch();
     ~CMarketWatch() override;
 
-    // The factory's view class of type 7 ("CMarketWatch") and the store window's class.
+    // The factory's view class of type 7 ("CMarketWatch"), the store window's class and the
+    // thread handler's maker (type 24 on thread 5).
     static void Register();
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -95,6 +129,31 @@ public:
     void SyncFrameScrollBar();
     // Copies the market's portfolio file of the watches to "MWTemp.dat" in the user's folder.
     void CopyToTempFile(int market);
+
+    // ---- rows ----
+    // Puts the contract into the row (kind 1 whatever is passed): 0 filled (also a duplicate) or
+    // rows not ready, -1 no such contract, -2 the row lies beyond the limit.
+    int AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int kind, int quietNotFound, int primeSkipIfPending,
+                         int primeResult, int keepIfSame);
+    // The description of a security record that the add operation looks up again.
+    static MW_CONTRACT_DESC DescribeContract(const ldb_security_info& security);
+    // Unsubscribes and blanks the row; -1 (after the unsubscription) for a row beyond the count.
+    int ClearRow(int row);
+    // Selects the row at the next display position, growing the grid; -1 when there is none.
+    int AdvanceRow();
+    int PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming);
+    // Rebuilds the rows from the store's composition lines; 1 when the watch has saved rows.
+    int LoadRowsFromStore();
+    // The user's traded totals of the token, asked of the message server's thread handler.
+    int GetUserTradedQty(int32_t token, double* bought, double* sold);
+    void FillContractRow(int row, const ldb_security_info& security);
+    void FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot);
+    void FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot);
+    // The row's kind bits (0-3), 0 for a row beyond the count.
+    int GetRowKind(int row) const;
+    // The row at a display position, -1 beyond the rows.
+    int RowAtPosition(int position) const;
+    bool IsBatchRunning() const { return m_bInBatch; }
 
     // ---- columns and settings ----
     static const MW_COLUMN& Column(int index);
@@ -153,11 +212,34 @@ protected:
 
 private:
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
+    // ---- rows ----
+    // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
+    LRESULT OnAddFromSecurityList(bool portfolio);
+    LRESULT OnLogonRelay();
+    LRESULT OnReload(LPARAM node);
+    // The pause between two items of a batch: true when the dealer stopped it.
+    bool BatchStopped();
+    int FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security);
+    void ResetRowValues(int row, const std::string& instrument, int typeNumber);
+    // The snapshot's values over a filled row (the common columns of both markets).
+    void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
+    void ShowNotFound(int row);
+    void RemoveNotFound(int row);
+    // The unsubscription of whatever the row holds.
+    void SendRowUnsubscription(int row);
+    void PostCompositionLine(int row);
+    // Adds a block of 25 rows; false at the limit.
+    bool GrowRows();
+    int RowPrecision(int row) const;
+
     // After the pane is in the window table: the scheme's and the theme's colours and layout.
     LRESULT OnCreated();
     void ReadGridLinesSetting();
     void RecordDefaultLayout();
-    void ShowLogonProgress();
+    // The logon's progress advanced by step while the logon shows it.
+    void ShowLogonProgress(int step);
+    static constexpr int kLogonCreateStep = 20;
+    static int CurrentMarket() { return gApp.m_nMarket.load() == 1 ? 1 : 0; }
     CMDIChild* Frame() const { return GetFrame(); }
     // The market whose user's settings the watches read and write.
     static int SettingsMarket() { return gApp.m_nSettingsMarket == 1 ? 1 : 0; }
@@ -177,6 +259,9 @@ private:
     int32_t m_bDiscard = 0;
     int32_t m_nWatchNumber = 0;
     bool m_bRefused = false;
+    // A batch of the security list is running; what arrives meanwhile waits for its end.
+    bool m_bInBatch = false;
+    unsigned m_nDeferred = 0;
     UINT m_nHighlightTimerMs = 0;
     CZPOleDropTarget m_DropTarget;
     CFont m_font;

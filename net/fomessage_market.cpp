@@ -17,9 +17,6 @@
 
 namespace {
 constexpr int16_t kFlagShown = 0x80;
-// Refresh of a market watch's order columns at the start of an outage.
-constexpr UINT WM_REFRESH_ORDER_COLUMNS = WM_USER + 294;
-
 
 // Limit values travel in hundredths of a rupee; lines show lakhs.
 std::string Lakhs(double value) {
@@ -347,7 +344,7 @@ void CFOMessage::On5294OutageNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
     const int count = gApp.SnapshotWindows(WT_MARKET_WATCH, watches, kMaxWindowSlots);
     const uint8_t payload[4] = {};
     for (int i = 0; i < count; ++i)
-        gApp.m_Utility.PostToWindow(watches[i].hWnd, WM_REFRESH_ORDER_COLUMNS, 0, payload, sizeof payload);
+        gApp.m_Utility.PostToWindow(watches[i].hWnd, WM_MW_RELOAD, 0, payload, sizeof payload);
     CAppRegistry registry;
     if (registry.WriteUserValue("SwitchOver Flag", "True", static_cast<int16_t>(market))) gApp.m_bSwitchOver = 1;
 }

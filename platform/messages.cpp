@@ -251,6 +251,8 @@ struct BatchState {
     std::vector<BatchedPosts> queues;
 };
 thread_local BatchState tBatch;
+// PostHold objects alive on this thread.
+thread_local int tPostHolds = 0;
 
 // Handlers and waits run outside any batch further up the thread's stack: what it gathered goes
 // in first, and their own posts go in at once, as they always did.
@@ -550,6 +552,13 @@ void DeliverFirstDueTimer(ThreadQueue& q) {
 void RunQueue(ThreadQueue& q, int budget) {
     BatchPause pause;
     WatchBlocking(q);
+    if (tPostHolds > 0) {
+        // Held: only the sends are answered; the hold's end wakes the thread for the rest.
+        HandleSends(q);
+        std::lock_guard lock(q.m);
+        q.attentive = false;
+        return;
+    }
     q.noticeWaiting = false;  // this run reaches it
     for (int handled = 0;;) {
         Posted p{};
@@ -1165,6 +1174,19 @@ uint64_t WakeEventCount(DWORD threadId) {
     }
     std::lock_guard lock(q->m);
     return q->wakeEvents;
+}
+
+PostHold::PostHold() { ++tPostHolds; }
+
+PostHold::~PostHold() {
+    if (--tPostHolds > 0) {
+        return;
+    }
+    ThreadQueue& q = CurrentQueue();
+    std::lock_guard lock(q.m);
+    if (!q.posts.empty() || !q.sends.empty() || TakenWaiting(q) || q.dueCount > 0) {
+        WakeLocked(q, true);
+    }
 }
 
 PostBatch::PostBatch() { ++tBatch.depth; }

@@ -104,6 +104,17 @@ public:
     PostBatch& operator=(const PostBatch&) = delete;
 };
 
+// While one lives, the calling thread answers the sends addressed to it but leaves its posts and
+// timers queued (a pause inside a long operation that runs Qt's events); they run when the
+// thread's loop next turns after the last one has gone.
+class PostHold {
+public:
+    PostHold();
+    ~PostHold();
+    PostHold(const PostHold&) = delete;
+    PostHold& operator=(const PostHold&) = delete;
+};
+
 // A notice from the calling thread's own event loop (a socket notifier's callback) to one of the
 // thread's windows: queued as a post and handled when the loop next turns, before it waits again,
 // without a wake event of its own. It is taken also at the post limit (a socket has at most one

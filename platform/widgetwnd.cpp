@@ -122,6 +122,48 @@ LPARAM PackPoint(const QPoint& p) {
 
 namespace platform {
 
+namespace {
+// The gate of a PumpInputOnce running on this thread, null outside one.
+thread_local const std::function<bool(const MSG&)>* tInputGate = nullptr;
+
+// The user's input event as the message its window would see (null handle: no window of ours).
+bool InputMessage(const WindowRouter& router, QWidget* w, QEvent* e, MSG* out) {
+    *out = MSG{};
+    const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                       e->type() == QEvent::MouseButtonDblClick;
+    switch (e->type()) {
+    case QEvent::KeyPress: out->message = WM_KEYDOWN; break;
+    case QEvent::KeyRelease: out->message = WM_KEYUP; break;
+    case QEvent::MouseMove: out->message = WM_MOUSEMOVE; break;
+    case QEvent::Wheel: out->message = WM_MOUSEWHEEL; break;
+    case QEvent::ContextMenu: out->message = WM_CONTEXTMENU; break;
+    case QEvent::Close: out->message = WM_CLOSE; break;
+    default:
+        if (!mouse) return false;
+        {
+            const auto* me = static_cast<QMouseEvent*>(e);
+            const bool press = e->type() == QEvent::MouseButtonPress;
+            const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+            if (me->button() == Qt::LeftButton) out->message = press ? WM_LBUTTONDOWN : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
+            else if (me->button() == Qt::RightButton) out->message = press ? WM_RBUTTONDOWN : dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONUP;
+            else out->message = press ? WM_MBUTTONDOWN : dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONUP;
+        }
+        break;
+    }
+    CWidgetWnd* target = e->type() == QEvent::Close ? router.Window(w) : router.Nearest(w);
+    out->hwnd = target != nullptr ? target->GetSafeHwnd() : nullptr;
+    return true;
+}
+}  // namespace
+
+void PumpInputOnce(const std::function<bool(const MSG&)>& gate) {
+    PostHold hold;
+    const std::function<bool(const MSG&)>* outer = tInputGate;
+    tInputGate = &gate;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    tInputGate = outer;
+}
+
 // ---- the router: Qt's events to the windows ----
 
 WindowRouter& WindowRouter::Instance() {
@@ -236,6 +278,15 @@ bool WindowRouter::eventFilter(QObject* obj, QEvent* e) {
     }
     if (IsForwarding(e)) return false;  // the widget's own processing of a message's event
     auto* w = static_cast<QWidget*>(obj);
+    if (tInputGate != nullptr) {
+        MSG input{};
+        if (InputMessage(*this, w, e, &input) && !(*tInputGate)(input)) {
+            // Dropped: the user's input does not reach a window during the pause.
+            if (e->type() == QEvent::Close) e->ignore();
+            else e->accept();
+            return true;
+        }
+    }
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return HandleKey(w, static_cast<QKeyEvent*>(e));

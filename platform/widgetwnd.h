@@ -321,6 +321,12 @@ private:
 // of the frame, installed by the shell). Called after the window chain's PreTranslateMessage.
 namespace platform {
 void SetPreTranslateHook(std::function<bool(MSG*)> hook);
+// The pause of a long operation between two of its items, where the user may stop it: handles
+// once, without waiting, what is there for the calling thread (the sends addressed to it, paint
+// and Qt's other events) and the user's input, each input message (keys, mouse, a window's close)
+// first offered to gate: true lets it reach its window as usual, false drops it. Posted messages
+// and timers stay queued for the loop the operation returns to.
+void PumpInputOnce(const std::function<bool(const MSG&)>& gate);
 // The number of live visible windows (tests check that windows go away).
 size_t LiveWindowCount();
 }  // namespace platform

@@ -21,7 +21,10 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "logon/logonwnd.h"
+#include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
 #include "platform/clock.h"
@@ -313,6 +316,27 @@ std::optional<QPixmap> TakeWatches(ShotContext& s) {
     return Grab(s);
 }
 
+// The watch filled with contracts of the host's market, put into its rows one by one as the
+// typed contract entry puts them (the add operation with the typed road's arguments).
+std::optional<QPixmap> TakeRows(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    CMDIChild* frame = MarketWatchFrame();
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    std::vector<ldb_security_info> securities;
+    gApp.m_pDB->ReadAllSecurityRecords(securities);
+    int position = 0;
+    constexpr int kShown = 14;
+    for (const ldb_security_info& c : securities) {
+        if (c.lToken <= 1000 || position >= kShown) continue;
+        const MW_CONTRACT_DESC desc = CMarketWatch::DescribeContract(c);
+        if (watch->AddContractToRow(desc, watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0) ++position;
+    }
+    if (position == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(800);
+    return Grab(s);
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -325,6 +349,7 @@ const std::vector<ShotState>& ShotStates() {
         {"messages", "both message panes, filled by the host's texts", TakeMessages},
         {"grid", "the market watch the logon opens, in its grid", TakeGrid},
         {"watches", "two market watches, MW1 and MW2, as two tabs of one frame", TakeWatches},
+        {"rows", "the market watch filled with contracts of the host's market", TakeRows},
     };
     return states;
 }

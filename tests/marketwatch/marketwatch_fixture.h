@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +23,8 @@
 #include "logon/logonwnd.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/msgserverth.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
 #include "net/zplusthread.h"
@@ -50,9 +55,27 @@ public:
         std::lock_guard<std::mutex> guard(Lock());
         return Log();
     }
+    // The composition lines the watches posted (WM_MW_STORE_ROW), in order.
+    static std::vector<ldb_watch_composition> Lines() {
+        std::lock_guard<std::mutex> guard(Lock());
+        return LineLog();
+    }
     static void Clear() {
         std::lock_guard<std::mutex> guard(Lock());
         Log().clear();
+        LineLog().clear();
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_MW_STORE_ROW && lParam != 0) {
+            const void* data = nullptr;
+            ldb_watch_composition line{};
+            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof line) {
+                std::memcpy(&line, data, sizeof line);
+                std::lock_guard<std::mutex> guard(Lock());
+                LineLog().push_back(line);
+            }
+        }
+        return CMktWatchDBHandler::WindowProc(msg, wParam, lParam);
     }
 
 protected:
@@ -71,6 +94,10 @@ private:
     }
     static std::vector<Saved>& Log() {
         static std::vector<Saved> log;
+        return log;
+    }
+    static std::vector<ldb_watch_composition>& LineLog() {
+        static std::vector<ldb_watch_composition> log;
         return log;
     }
 };
@@ -116,6 +143,13 @@ protected:
         QApplication::setActiveWindow(main->MainWindow());
         storeThread = std::make_unique<CZPlusThread>(4);
         ASSERT_TRUE(storeThread->Start());
+        // Thread 3 hosts the message server's thread handler (host messages, traded quantities).
+        CMsgServerTH::InstallFactory();
+        serverThread = std::make_unique<CZPlusThread>(3);
+        ASSERT_TRUE(serverThread->Start());
+        // Thread 5 hosts the subscriptions' thread handler; a test reads its maps there.
+        watchThread = std::make_unique<nettest::CProbedThread>(5);
+        ASSERT_TRUE(watchThread->Start());
         channelThread = std::make_unique<CZPlusThread>(2);
         ASSERT_TRUE(channelThread->Start());
         ASSERT_EQ(channelThread->CreateInteractiveWindows(), 1);
@@ -132,6 +166,10 @@ protected:
         platform::PumpMessages();
         nettest::StopThread(storeThread.get());
         storeThread.reset();
+        nettest::StopThread(watchThread.get());
+        watchThread.reset();
+        nettest::StopThread(serverThread.get());
+        serverThread.reset();
         nettest::StopThread(channelThread.get());
         channelThread.reset();
         host.Stop();
@@ -179,6 +217,28 @@ protected:
                PumpUntil([] { return gApp.GetWindowCount(WT_MARKET_WATCH) == 0; });
     }
 
+    // Runs fn with the thread handler on thread 5 once the thread has handled what was posted to it
+    // so far; false when there is no handler.
+    bool OnHandler(const std::function<void(const CMktWatchThrdHndlr&)>& fn) {
+        bool found = false;
+        const bool ran = watchThread->RunOnThread([&] {
+            platform::PumpMessages();
+            if (const auto* handler = dynamic_cast<const CMktWatchThrdHndlr*>(gApp.GetWindow(WT_MARKET_WATCH_THREAD_HANDLER, 0))) {
+                found = true;
+                fn(*handler);
+            }
+        });
+        return ran && found;
+    }
+    // The subscriber counts of a token on thread 5 (zeros when it has none).
+    std::array<int32_t, 6> Counts(int32_t token) {
+        std::array<int32_t, 6> counts{};
+        OnHandler([&](const CMktWatchThrdHndlr& h) {
+            if (const TOKENMAPDATA* data = h.FindTokenData(token)) counts = data->nCount;
+        });
+        return counts;
+    }
+
     static CMarketWatch* Watch(int slot) { return dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, slot)); }
     static int WatchCount() { return gApp.GetWindowCount(WT_MARKET_WATCH); }
 
@@ -186,6 +246,8 @@ protected:
     CZORTMain* main = nullptr;
     std::unique_ptr<CZPlusThread> storeThread;
     std::unique_ptr<CZPlusThread> channelThread;
+    std::unique_ptr<nettest::CProbedThread> watchThread;
+    std::unique_ptr<CZPlusThread> serverThread;
     CLogon* logon = nullptr;
 };
 

@@ -1,0 +1,197 @@
+// The reload of five market watches of 500 rows each from the store, as a logon runs it: every
+// row filled from its stored snapshot (or from the security master and primed, the first time),
+// subscribed on thread 5, its traded quantities asked of thread 3 by one blocking send per row
+// (the order helper answering), and the rows saved back to the store. Milliseconds per watch,
+// beside reading the same composition and snapshot records alone in the same run.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+#include "controls/controlmakers.h"
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "ldb/catalogue.h"
+#include "ldb/rdmdb.h"
+#include "ldb/uploadldb.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/msgserverth.h"
+#include "net/netmessages.h"
+#include "net/zplusthread.h"
+#include "orders/othosthelperfo.h"
+#include "platform/dbengine.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "resources/resources.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "testhost/masterfiles.h"
+
+namespace {
+
+constexpr int kWatches = 5;
+constexpr int kRows = 500;
+
+// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts.
+testhost::MarketSpec Spec() {
+    testhost::MarketSpec spec;
+    spec.assets = 5;
+    spec.expiries = 10;
+    spec.strikes = 5;
+    return spec;
+}
+
+struct Rig {
+    CRDMDB db;
+    std::unique_ptr<CZPlusThread> server;
+    std::unique_ptr<CZPlusThread> subscriptions;
+    CMktWatchDBHandler store;
+    CWidgetWnd frame;
+    std::vector<std::unique_ptr<CMarketWatch, platform::WindowDeleter>> watches;
+    bool ok = false;
+
+    Rig() {
+        platform::EnsureFolders();
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        CreateSession();
+        resources::Install();
+        controls::InstallControlMakers();
+        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "E");
+        gApp.m_nMarket = 1;
+        gApp.m_nSettingsMarket = 1;
+        db.InitTFS("E:\\RIZIDOZA-KWL\\");
+        const std::filesystem::path root = dbengine::DocumentRoot();
+        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+        ldb::CreateDatabaseFiles(root / "User7", "User7");
+        db.OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON);
+        db.OpenDatabase("", "", 0, "User7", "s", "", "", 1);
+        gApp.m_pDB = &db;
+        // The masters as a logon loads them: the host's contract file.
+        const testhost::MarketSpec spec = Spec();
+        testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), testhost::GenerateMarket(spec), spec);
+        if (CUploadLDB(1, &db).UploadContractFile() != 1) return;
+        std::vector<ldb_security_info> securities;
+        db.ReadAllSecurityRecords(securities);
+        std::vector<int32_t> tokens;
+        for (const ldb_security_info& s : securities)
+            if (s.lToken > 1000 && tokens.size() < kRows) tokens.push_back(s.lToken);
+        if (tokens.size() < kRows) return;
+        // Five watches of 500 rows as the store keeps them.
+        for (int w = 1; w <= kWatches; ++w) {
+            CUtility::AddMarketWatchEntry("", kRows);
+            for (int r = 0; r < kRows; ++r) {
+                MW_COMPOSITION line{};
+                line.iLine1 = static_cast<int16_t>(w);
+                line.iLine2 = static_cast<int16_t>(r);
+                line.lToken = tokens[static_cast<size_t>(r)];
+                line.iBookType = 1;
+                db.AddWatchCompLine(line, 1, 0);
+            }
+        }
+        // Thread 3 answers the traded quantities, thread 5 takes the subscriptions.
+        COTHostHelperFO::Install();
+        CMsgServerTH::InstallFactory();
+        CMktWatchThrdHndlr::InstallFactory();
+        server = std::make_unique<CZPlusThread>(3);
+        subscriptions = std::make_unique<CZPlusThread>(5);
+        if (!server->Start() || !subscriptions->Start()) return;
+        ::SendMessage(server->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+        ::SendMessage(subscriptions->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER,
+                      WT_MARKET_WATCH_THREAD_HANDLER, 0);
+        // The store saves what each reload ends with (here on this thread).
+        store.CreateHidden("MktWatchDBHandler");
+        gApp.RegisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
+        frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
+        // Each watch takes the next open watch of the list and reloads its rows as it is made.
+        for (int w = 0; w < kWatches; ++w) {
+            watches.emplace_back(new CMarketWatch());
+            if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) return;
+        }
+        platform::PumpMessages();
+        ok = watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) != 0;
+    }
+    ~Rig() {
+        for (auto& w : watches)
+            if (w) w->DestroyWindow();
+        watches.clear();
+        frame.DestroyWindow();
+        gApp.UnregisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
+        store.DestroyWindow();
+        for (auto* t : {subscriptions.get(), server.get()})
+            if (t) t->Stop();
+        platform::PumpMessages();
+        gApp.m_pDB = nullptr;
+        db.CloseDatabase(1);
+        db.CloseDatabase(LDB_COMMON);
+        db.TermTFS();
+        DestroySession();
+        platform::ClearMessageBoxHook();
+    }
+};
+
+Rig* gRig = nullptr;
+
+void BM_ReloadFiveWatches(benchmark::State& state) {
+    if (!gRig->ok) {
+        state.SkipWithError("the watches were not filled");
+        return;
+    }
+    for (auto _ : state) {
+        for (auto& watch : gRig->watches) {
+            if (watch->LoadRowsFromStore() != 1) state.SkipWithError("a watch had no rows");
+        }
+        platform::PumpMessages();
+    }
+    state.SetItemsProcessed(state.iterations() * kWatches);
+}
+
+// Baseline: the same composition lines and snapshot records read alone.
+void BM_ReadCompositionAndSnapshots(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int w = 1; w <= kWatches; ++w) {
+            std::vector<MW_COMPOSITION> lines;
+            gRig->db.GetWatchRecords(static_cast<int16_t>(w), 0, lines, 1, kRows);
+            for (const MW_COMPOSITION& line : lines) {
+                MW_MARKET_SNAPSHOT snapshot{};
+                benchmark::DoNotOptimize(gRig->db.GetTokenMarketRecord(line.lToken, line.iBookType, 0, &snapshot, 1));
+            }
+            if (lines.size() != kRows) state.SkipWithError("a watch's lines are missing");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWatches);
+}
+
+BENCHMARK(BM_ReloadFiveWatches)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadCompositionAndSnapshots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    platform::SetCurrentThreadIndex(0);
+    platform::AttachMessageQueue();
+    Rig rig;
+    gRig = &rig;
+    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
+        const double reload = rate("BM_ReloadFiveWatches/real_time"),
+                     read = rate("BM_ReadCompositionAndSnapshots/real_time");
+        if (reload > 0 && read > 0)
+            std::printf("reload of a %d-row watch: %.1f ms; reading its lines and snapshots alone: %.1f ms (%.1fx)\n",
+                        kRows, 1000.0 / reload, 1000.0 / read, read / reload);
+    });
+    bench::RunAll(argc, argv, &reporter);
+    gRig = nullptr;
+    return 0;
+}

@@ -1,0 +1,648 @@
+// The market watch's rows: how a contract becomes a row (the security list's batch, a drop, the
+// typed entry, the import, the reload from the store) and stops being one, with the
+// subscriptions to the thread handler and the composition lines to the store that go with it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/msgserverth.h"
+#include "platform/controls.h"
+#include "platform/msgbox.h"
+#include "platform/widgetwnd.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "shell/zortmain.h"
+
+namespace {
+
+// Columns the rows write.
+enum : int {
+    kColInstrument = 0, kColSymbol, kColExpiry, kColStrike, kColOptionType, kColCA, kColMatchType, kColValueDate,
+    kColUpdate, kColBuyVolume, kColBuyYield, kColBuyPrice, kColSellPrice, kColSellYield, kColSellVolume, kColLtp,
+    kColLtpYield, kColUserBuy, kColUserSell, kColSpread, kColMoney, kColTradedQty, kColLtpIndicator,
+    kColPercentChange, kColPriceChange, kColContractOI, kColUnderlyingOI, kColHigh, kColLow, kColCC, kColIV,
+    kColDelta, kColRho = 35,
+};
+constexpr int kKindMask = 0xF;
+constexpr uint32_t kAddedHere = 0x80000000u;
+constexpr int kContractKind = 1;
+constexpr int kSpreadKind = 5;
+constexpr int kAssetKind = 6;
+constexpr int kPairKind = 7;
+// A token above this belongs to the derivatives market.
+constexpr int32_t kLastCmToken = 1000;
+constexpr int kUserTypeNoQuantities = 3;
+// Instrument type numbers: below the first no dates; from the second on strikes and options.
+constexpr int kFirstDatedType = 101;
+constexpr int kFirstOptionType = 1001;
+constexpr int kLogonReloadStep = 70;
+// What arrives while a batch runs, handled at its end.
+constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8;
+
+int MarketOfToken(int32_t token) { return token > kLastCmToken ? 1 : 0; }
+CRazeVuroDB* Db() { return gApp.m_pDB; }
+
+// A field of the record as a terminated text of at most width characters.
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+void CopyText(char* out, size_t size, const char* field, size_t width) {
+    const std::string text = Text(field, width);
+    std::snprintf(out, size, "%s", text.c_str());
+}
+
+// The control of that id in the window or below it.
+CWidgetWnd* FindControl(CWidgetWnd* wnd, int id) {
+    if (wnd == nullptr) return nullptr;
+    if (CWidgetWnd* found = wnd->GetDlgItem(id)) return found;
+    for (CWidgetWnd* child : wnd->Children()) {
+        if (CWidgetWnd* found = FindControl(child, id)) return found;
+    }
+    return nullptr;
+}
+
+// The tokens of the security list's items: the selected ones of the contract list, or every one
+// of the portfolio list. Each item's data begins with the token.
+std::vector<int32_t> SecurityListTokens(bool portfolio, CWidgetWnd** page) {
+    std::vector<int32_t> tokens;
+    auto* list = dynamic_cast<CWidgetWnd*>(gApp.GetWindow(WT_SECURITY_LIST, 0));
+    auto* control = dynamic_cast<CListCtrl*>(
+        FindControl(list, portfolio ? CMarketWatch::kSecurityPortfolioList : CMarketWatch::kSecurityContractList));
+    if (control == nullptr) return tokens;
+    *page = control->GetParent();
+    for (int item = 0; item < control->GetItemCount(); ++item) {
+        if (!portfolio && !(control->GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+        const auto* data = reinterpret_cast<const int32_t*>(control->GetItemData(item));
+        if (data != nullptr) tokens.push_back(*data);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+MW_CONTRACT_DESC CMarketWatch::DescribeContract(const ldb_security_info& s) {
+    MW_CONTRACT_DESC d{};
+    CopyText(d.cInstrument, sizeof d.cInstrument, s.cInstrumentName, sizeof s.cInstrumentName);
+    CopyText(d.cSymbol, sizeof d.cSymbol, s.cSymbol, sizeof s.cSymbol);
+    CopyText(d.cSeries, sizeof d.cSeries, s.cSeries, sizeof s.cSeries);
+    d.lExpiry = s.lExpiryDate;
+    d.lStrike = s.lStrikePrice;
+    CopyText(d.cOptionType, sizeof d.cOptionType, s.cOptionType, sizeof s.cOptionType);
+    d.nCALevel = s.iCALevel;
+    return d;
+}
+
+namespace {
+
+// The values of a stored snapshot (record 10006) a row shows, read at the record's offsets.
+struct SnapshotValues {
+    int32_t lToken = 0;
+    std::string instrument;
+    std::string optionType;
+    char cLastPriceIndicator = 0;
+    int32_t lBuyVolume = 0, lBuyPrice = 0, lSellVolume = 0, lSellPrice = 0, lLastPrice = 0;
+    int32_t lOpenInterest = 0, lTradedQty = 0;
+    int16_t nPercentChange = 0;  // hundredths of a percent
+    int32_t lHighPrice = 0, lLowPrice = 0, lPriceChange = 0;
+    int32_t lCostOfCarry = 0;    // hundredths
+};
+
+SnapshotValues ReadSnapshot(const ldb_watch_info& record) {
+    const auto* bytes = reinterpret_cast<const char*>(&record);
+    auto i32 = [bytes](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes + at, sizeof v);
+        return v;
+    };
+    SnapshotValues s;
+    s.lToken = record.lToken;
+    s.instrument = Text(bytes + 8, 7);
+    s.optionType = Text(bytes + 29, 3);
+    s.cLastPriceIndicator = bytes[44];
+    s.lBuyVolume = i32(48);
+    s.lBuyPrice = i32(52);
+    s.lSellVolume = i32(56);
+    s.lSellPrice = i32(60);
+    s.lLastPrice = i32(64);
+    s.lOpenInterest = i32(72);
+    s.lTradedQty = i32(76);
+    std::memcpy(&s.nPercentChange, bytes + 84, sizeof s.nPercentChange);
+    s.lHighPrice = i32(96);
+    s.lLowPrice = i32(100);
+    s.lPriceChange = i32(104);
+    s.lCostOfCarry = i32(144);
+    return s;
+}
+
+// Writes the open interest a duplicate row carries over into the snapshot.
+void SetSnapshotOpenInterest(ldb_watch_info* record, int32_t oi) {
+    std::memcpy(reinterpret_cast<char*>(record) + 72, &oi, sizeof oi);
+}
+
+bool IsLoggedOn(int market) { return gApp.m_MarketSession[static_cast<size_t>(market & 1)].m_bActive.Load() != 0; }
+
+}  // namespace
+
+// ---- the keys of a row ----
+
+int CMarketWatch::GetRowKind(int row) const {
+    if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
+    return m_pGrid->GetRowData(row, kMwAttrKind) & kKindMask;
+}
+
+int CMarketWatch::RowAtPosition(int position) const {
+    if (!m_pGrid || position < 0 || position >= m_pGrid->GetRowCount()) return -1;
+    return m_pGrid->GetRowOrderArray()[static_cast<size_t>(position)];
+}
+
+int CMarketWatch::RowPrecision(int row) const { return m_pGrid->GetRowData(row, kMwAttrPrecision); }
+
+bool CMarketWatch::GrowRows() {
+    const int count = m_pGrid->GetRowCount();
+    if (count >= kMaxRows) return false;
+    m_pGrid->SetRowCount(std::min(kMaxRows, count + kRowBlock));
+    ApplyColumnAlignments();
+    return true;
+}
+
+// ---- subscriptions and composition lines ----
+
+void CMarketWatch::SendRowUnsubscription(int row) {
+    const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
+    const int32_t second = m_pGrid->GetRowData(row, kMwAttrSecond);
+    const HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0);
+    if (handler == nullptr) return;
+    const WPARAM watch = static_cast<WPARAM>(m_nWatchNumber);
+    switch (GetRowKind(row)) {
+    case kSpreadKind:
+    case kPairKind: {
+        const int32_t legs[2] = {token, second};
+        gApp.m_Utility.PostToWindow(handler, GetRowKind(row) == kSpreadKind ? WM_MW_UNSUBSCRIBE_SPREAD : WM_MW_REMOVE_PAIR,
+                                    static_cast<WORD>(m_nWatchNumber), legs, sizeof legs);
+        break;
+    }
+    case kAssetKind: ::PostMessage(handler, WM_MW_UNSUBSCRIBE_ASSET, watch, token); break;
+    default:
+        if (token == 0) break;
+        ::PostMessage(handler, WM_MW_UNSUBSCRIBE, static_cast<WPARAM>(static_cast<uint32_t>(token)), m_nWatchNumber);
+        ::PostMessage(handler, WM_MW_UNSUBSCRIBE_ASSET, watch, second);
+        break;
+    }
+}
+
+void CMarketWatch::PostCompositionLine(int row) {
+    const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
+    if (store == nullptr || !m_pGrid) return;
+    // The row's line: watch, display position, token, kind, second token and quote mode.
+    MW_COMPOSITION line{};
+    line.iLine1 = static_cast<int16_t>(m_nWatchNumber);
+    line.iLine2 = static_cast<int16_t>(m_pGrid->GetRowDisplayIndex(row));
+    line.lToken = m_pGrid->GetRowData(row, kMwAttrToken);
+    line.iBookType = static_cast<int16_t>(GetRowKind(row));
+    const bool twoLeg = line.iBookType == kSpreadKind || line.iBookType == kPairKind;
+    line.lFurther = twoLeg ? m_pGrid->GetRowData(row, kMwAttrSecond) : 0;
+    line.lFurther2 = m_pGrid->GetRowData(row, kMwAttrCombination);
+    // A line that cannot be delivered is lost; the post frees its node.
+    gApp.m_Utility.PostToWindow(store, WM_MW_STORE_ROW, 0, &line, sizeof line);
+}
+
+int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) {
+    const HWND server = gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+    if (server == nullptr) return 0;
+    auto totals = std::make_unique<TRDQTYDATA>();
+    *totals = TRDQTYDATA{};
+    const int found = static_cast<int>(::SendMessage(server, WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(static_cast<uint32_t>(token)),
+                                                     reinterpret_cast<LPARAM>(totals.get())));
+    if (bought != nullptr) *bought = totals->dBought;
+    if (sold != nullptr) *sold = totals->dSold;
+    return found;
+}
+
+// ---- the not-found notice ----
+
+void CMarketWatch::ShowNotFound(int row) {
+    m_pGrid->SetRowSpanColumn(row, kColUpdate);
+    m_pGrid->SetItemText(row, kColUpdate, kDoesNotExist);
+    m_pGrid->GetRowRect(row, 1);
+}
+
+void CMarketWatch::RemoveNotFound(int row) {
+    if (m_pGrid->GetRowSpanColumn(row) < 0) return;
+    m_pGrid->SetItemText(row, kColUpdate, "");
+    m_pGrid->SetRowSpanColumn(row, -1);
+    m_pGrid->GetRowRect(row, 1);
+}
+
+// ---- filling ----
+
+int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security) {
+    CRazeVuroDB* db = Db();
+    if (db == nullptr) return -1;
+    ldb_contract_key key{};
+    CopyText(key.cInstrumentName, sizeof key.cInstrumentName, desc.cInstrument, sizeof desc.cInstrument);
+    CopyText(key.cSymbol, sizeof key.cSymbol, desc.cSymbol, sizeof desc.cSymbol);
+    const std::string series = Text(desc.cSeries, sizeof desc.cSeries);
+    std::snprintf(key.cSeries, sizeof key.cSeries, "%s", series.empty() ? "XX" : series.c_str());
+    key.lExpiryDate = desc.lExpiry < 1 ? -1 : desc.lExpiry;
+    key.lStrikePrice = desc.lStrike;
+    if (desc.lStrike == 0 && std::strncmp(desc.cInstrument, "FUT", 3) == 0) key.lStrikePrice = -1;
+    const std::string option = Text(desc.cOptionType, sizeof desc.cOptionType);
+    std::snprintf(key.cOptionType, sizeof key.cOptionType, "%s", option.empty() ? "XX" : option.c_str());
+    key.iCALevel = desc.nCALevel;
+    // Any failure of the lookup counts as a missing contract.
+    return db->GetSecurityByContract(key, security, 0) == 0 ? 0 : -1;
+}
+
+void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
+    RemoveNotFound(row);
+    // A row that held a contract gives its subscription back first, so that the thread
+    // handler's counters stay true (the row is subscribed again below).
+    SendRowUnsubscription(row);
+    const std::string instrument = Text(s.cInstrumentName, sizeof s.cInstrumentName);
+    int typeNumber = 0;
+    ldb_instrument_info info{};
+    if (Db() != nullptr && Db()->ValidateInstrument(instrument, &info) == 0) {
+        typeNumber = info.iInstrumentNumber;
+    } else {
+        // An instrument the database does not know: its columns follow the contract's own fields.
+        const std::string option = Text(s.cOptionType, sizeof s.cOptionType);
+        typeNumber = !option.empty() && option != "XX" ? kFirstOptionType : s.lExpiryDate > 0 ? kFirstDatedType : 0;
+    }
+    m_pGrid->SetRowData(row, s.lToken, kMwAttrToken);
+    m_pGrid->SetRowData(row, s.lAssetToken, kMwAttrSecond);
+    m_pGrid->SetRowData(row, s.iPricePrecision, kMwAttrPrecision);
+    // Kind 1, the status and the period; the added-here flag cleared.
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    const int inPeriod = s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today &&
+                         (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today) ? 1 : 0;
+    const uint32_t kind = static_cast<uint32_t>(kContractKind) | (static_cast<uint32_t>(s.MarketTypes[0].iStatus & 0xF) << 4) |
+                          (static_cast<uint32_t>(inPeriod) << 8);
+    m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);
+    const int precision = s.iPricePrecision;
+    m_pGrid->SetItemText(row, kColInstrument, instrument);
+    m_pGrid->SetItemText(row, kColSymbol, Text(s.cSymbol, sizeof s.cSymbol));
+    if (typeNumber < kFirstDatedType) {
+        m_pGrid->SetItemText(row, kColExpiry, "");
+    } else {
+        char date[16] = {};
+        CUtility::SecondsToDateText(s.lExpiryDate, date);
+        m_pGrid->SetItemText(row, kColExpiry, date);
+        m_pGrid->SetItemInt(row, kColCA, static_cast<int32_t>(s.iCALevel));
+    }
+    if (typeNumber >= kFirstOptionType) {
+        m_pGrid->SetItemDouble(row, kColStrike, s.lStrikePrice / 100.0, 0, precision);
+        m_pGrid->SetItemText(row, kColOptionType, Text(s.cOptionType, sizeof s.cOptionType));
+    } else {
+        m_pGrid->SetItemText(row, kColStrike, "");
+        m_pGrid->SetItemText(row, kColOptionType, "");
+    }
+    if (HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0)) {
+        auto* subscription = new MW_SUBSCRIPTION;
+        subscription->iMarketKind = kContractKind;
+        subscription->lExpiry = s.lExpiryDate;
+        subscription->lStrike = s.lStrikePrice;
+        std::memcpy(subscription->szOptionType, s.cOptionType, sizeof subscription->szOptionType);
+        subscription->lUnderlyingToken = s.lAssetToken;
+        subscription->iSubscriber = m_nWatchNumber;
+        subscription->iHeld = 1;
+        std::memcpy(subscription->szInstrument, s.cInstrumentName, sizeof subscription->szInstrument);
+        CMktWatchThrdHndlr::PostSubscription(s.lToken, subscription);
+        const int32_t asset[3] = {m_nWatchNumber, 0, s.lAssetToken};
+        gApp.m_Utility.PostToWindow(handler, WM_MW_SUBSCRIBE_ASSET, 0, asset, sizeof asset);
+    }
+    ResetRowValues(row, instrument, typeNumber);
+    m_pGrid->SetItemText(row, kColUpdate, "?");
+    ldb_openinterest_info oi{};
+    if (Db() != nullptr && Db()->GetOpenInterestRecord(s.lToken, &oi) == 0)
+        m_pGrid->SetItemInt(row, kColContractOI, oi.lOpenInterest);
+    m_pGrid->SetItemText(row, kColMatchType, "");
+    m_pGrid->SetRowData(row, 0, kMwAttrCombination);
+    double bought = 0;
+    double sold = 0;
+    if (GetUserTradedQty(s.lToken, &bought, &sold) == 1) {
+        m_pGrid->SetItemText(row, kColUserBuy, std::to_string(static_cast<long long>(bought)));
+        m_pGrid->SetItemText(row, kColUserSell, std::to_string(static_cast<long long>(sold)));
+    }
+}
+
+void CMarketWatch::ResetRowValues(int row, const std::string& instrument, int typeNumber) {
+    const int precision = RowPrecision(row);
+    for (int column : {kColPriceChange, kColHigh, kColLow, kColBuyPrice, kColSellPrice, kColLtp})
+        m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+    for (int column : {kColBuyVolume, kColSellVolume, kColContractOI, kColTradedQty, kColUnderlyingOI})
+        m_pGrid->SetItemText(row, column, "0");
+    m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
+    if (instrument != "FUTIRT") m_pGrid->SetItemDouble(row, kColCC, 0.0, 0, 2);
+    m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
+    m_pGrid->SetItemDouble(row, kColSpread, 0.0, 0, precision);
+    if (instrument == "FUTIRD" || instrument == "FUTIRC") {
+        for (int column : {kColBuyYield, kColSellYield, kColLtpYield}) m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+    }
+    if (typeNumber >= kFirstOptionType) {
+        for (int column = kColDelta; column <= kColRho; ++column) m_pGrid->SetItemDouble(row, column, 0.0, 0, 4);
+        m_pGrid->SetItemText(row, kColSpread, "");
+    }
+    if (gApp.m_MarketSession[static_cast<size_t>(CurrentMarket())].m_nUserType != kUserTypeNoQuantities) {
+        m_pGrid->SetItemText(row, kColUserBuy, "0");
+        m_pGrid->SetItemText(row, kColUserSell, "0");
+    }
+}
+
+void CMarketWatch::WriteSnapshotValues(int row, const ldb_watch_info& record) {
+    const SnapshotValues s = ReadSnapshot(record);
+    const int precision = RowPrecision(row);
+    m_pGrid->SetItemInt(row, kColBuyVolume, s.lBuyVolume);
+    m_pGrid->SetItemInt(row, kColSellVolume, s.lSellVolume);
+    m_pGrid->SetItemInt(row, kColTradedQty, s.lTradedQty);
+    m_pGrid->SetItemInt(row, kColContractOI, s.lOpenInterest);
+    const std::pair<int, int32_t> prices[] = {{kColBuyPrice, s.lBuyPrice}, {kColSellPrice, s.lSellPrice},
+                                              {kColLtp, s.lLastPrice},     {kColHigh, s.lHighPrice},
+                                              {kColLow, s.lLowPrice},      {kColPriceChange, s.lPriceChange}};
+    for (const auto& [column, value] : prices) m_pGrid->SetItemDouble(row, column, value / 100.0, 0, precision);
+    const char indicator = s.cLastPriceIndicator;
+    m_pGrid->SetItemText(row, kColLtpIndicator, indicator > ' ' ? std::string(1, indicator) : std::string());
+    m_pGrid->SetItemText(row, kColUpdate, "?");
+    m_pGrid->SetItemDouble(row, kColPercentChange, s.nPercentChange / 100.0, 0, 2);
+}
+
+void CMarketWatch::FillRowFromSnapshotCM(int row, const ldb_watch_info& snapshot) {
+    ldb_security_info security{};
+    if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
+    FillContractRow(row, security);
+    if (m_pGrid->GetRowSpanColumn(row) < 0) WriteSnapshotValues(row, snapshot);
+}
+
+void CMarketWatch::FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot) {
+    ldb_security_info security{};
+    if (Db() == nullptr || Db()->GetSecurityByToken(snapshot.lToken, &security) != 0) return;
+    FillContractRow(row, security);
+    if (m_pGrid->GetRowSpanColumn(row) >= 0) return;
+    WriteSnapshotValues(row, snapshot);
+    const SnapshotValues s = ReadSnapshot(snapshot);
+    if (!s.optionType.empty()) {
+        m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
+    } else if (s.instrument != "FUTIRT") {
+        m_pGrid->SetItemDouble(row, kColCC, s.lCostOfCarry / 100.0, 0, 2);
+    }
+}
+
+// ---- the add operation ----
+
+int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, int quietNotFound,
+                                   int primeSkipIfPending, int primeResult, int keepIfSame) {
+    if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return -2;
+    // 1. The limit, by display position.
+    const int position = m_pGrid->GetRowDisplayIndex(row);
+    if (position >= kMaxRows) {
+        AfxMessageBox(kCannotAddRows, MB_OK);
+        return -2;
+    }
+    if (position >= m_pGrid->GetRowCount() - 1 && position <= kLastGrowingPosition) GrowRows();
+    // 2. Nothing before the rows are ready.
+    if (!GetRowsReady()) return 0;
+    // 3, 4. The lookup.
+    ldb_security_info security{};
+    if (FindSecurity(desc, &security) != 0) {
+        if (!quietNotFound) ShowNotFound(row);
+        return -1;
+    }
+    const int32_t token = security.lToken;
+    // 5. Another row holding the contract.
+    int holder = -1;
+    bool sameRow = false;
+    for (int i = 0; i < m_pGrid->GetRowCount(); ++i) {
+        if (m_pGrid->GetRowData(i, kMwAttrToken) != token || GetRowKind(i) != kContractKind) continue;
+        if (i == row) {
+            sameRow = true;
+            continue;
+        }
+        holder = i;
+        break;
+    }
+    const bool duplicate = holder >= 0;
+    // 6. The notice, once per batch; the contract is added all the same.
+    if (duplicate && !m_bDuplicateNotice) {
+        AfxMessageBox(kAlreadySetUp, MB_OK);
+        m_bDuplicateNotice = 1;
+    }
+    // 7.
+    if (!(keepIfSame && sameRow)) RemoveNotFound(row);
+    // 8. Filling.
+    if (!duplicate && !sameRow) {
+        FillContractRow(row, security);
+    } else {
+        MW_MARKET_SNAPSHOT snapshot{};
+        const bool stored = Db() != nullptr && Db()->GetTokenMarketRecord(token, kContractKind, 0, &snapshot,
+                                                                          static_cast<int16_t>(CurrentMarket())) == 0;
+        if (stored) {
+            if (!(keepIfSame && sameRow)) ClearRow(row);
+            if (duplicate) {
+                int32_t oi = 0;
+                if (m_pGrid->GetItemInt(holder, kColContractOI, &oi)) SetSnapshotOpenInterest(&snapshot, oi);
+            }
+            if (!keepIfSame) {
+                if (token > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
+                else FillRowFromSnapshotCM(row, snapshot);
+            } else if (!sameRow) {
+                FillContractRow(row, security);
+            }
+        } else if (!sameRow) {
+            FillContractRow(row, security);
+        }
+    }
+    // 9. Finishing.
+    PostCompositionLine(row);
+    if (CUtility::GetMarketWatchEntryValue(m_nWatchNumber) < row)
+        SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, CurrentMarket());
+    m_pGrid->SetRowData(row, static_cast<int32_t>(static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind)) | kAddedHere),
+                        kMwAttrKind);
+    // Priming from the stored market information; the refresh request of an unprimed row comes
+    // with the refresh requests.
+    PrimeRow(row, 0, primeSkipIfPending, primeResult, keepIfSame);
+    return 0;
+}
+
+int CMarketWatch::PrimeRow(int row, int postLine, int skipIfPending, int primeResult, int noPriming) {
+    if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
+    const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
+    if (token <= 0 || noPriming) return 0;
+    static constexpr int16_t kMarketTypeOfKind[] = {0, 1, 5, 6};
+    const int kind = GetRowKind(row);
+    ldb_market_info_idx_mkttkbkau key{};
+    key.lToken = token;
+    key.iMarketType = kind >= 1 && kind <= 3 ? kMarketTypeOfKind[kind] : 1;
+    ldb_market_info info{};
+    const bool found = Db() != nullptr && Db()->GetMarketInfoRecord(key, &info) == 0;
+    if (!found && skipIfPending == 1 && !m_bRefreshGate && IsLoggedOn(MarketOfToken(token))) return 0;
+    if (postLine) PostCompositionLine(row);
+    return found ? primeResult : 0;
+}
+
+int CMarketWatch::ClearRow(int row) {
+    if (!m_pGrid) return -1;
+    if (row >= 0 && row < m_pGrid->GetRowCount()) SendRowUnsubscription(row);
+    if (row < 0 || row >= m_pGrid->GetRowCount()) return -1;
+    for (int column = 0; column < kColumnCount; ++column) m_pGrid->SetItemText(row, column, "");
+    for (int attribute : {kMwAttrToken, kMwAttrKind, kMwAttrSecond}) m_pGrid->SetRowData(row, 0, attribute);
+    m_pGrid->GetRowRect(row, 1);
+    m_pGrid->SetRowSpanColumn(row, -1);
+    return row;
+}
+
+int CMarketWatch::AdvanceRow() {
+    if (!m_pGrid) return -1;
+    const int selected = m_pGrid->GetSelectedRow();
+    if (selected < 0) return -1;
+    const int position = m_pGrid->GetRowDisplayIndex(selected);
+    if (position < 0 || position >= kMaxRows) return -1;
+    if (position == m_pGrid->GetRowCount() - 1) {
+        if (position > kLastGrowingPosition) return -1;
+        GrowRows();
+    }
+    const int next = RowAtPosition(position + 1);
+    if (next < 0) return -1;
+    m_pGrid->SelectRow(next, 1);
+    return next;
+}
+
+// ---- the security list's batch ----
+
+bool CMarketWatch::BatchStopped() {
+    CWidgetWnd* page = nullptr;
+    // The page is looked up again: it may have gone while the batch ran.
+    SecurityListTokens(false, &page);
+    bool stopped = false;
+    platform::PumpInputOnce([&](const MSG& m) {
+        CWidgetWnd* target = CWidgetWnd::FromHandle(m.hwnd);
+        if (page == nullptr || target == nullptr) return false;
+        const bool exit = target->GetParent() == page && target->GetDlgCtrlID() == static_cast<UINT>(kSecurityExitButton) &&
+                          (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP);
+        bool close = m.message == WM_CLOSE || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE);
+        if (close) {
+            bool ancestor = false;
+            for (CWidgetWnd* w = page; w != nullptr && !ancestor; w = w->GetParent()) ancestor = w == target;
+            close = ancestor;
+        }
+        if (exit || close) stopped = true;
+        // The exit and the close are the dealer's to have; other input waits no more than the batch.
+        return exit || close;
+    });
+    return stopped;
+}
+
+LRESULT CMarketWatch::OnAddFromSecurityList(bool portfolio) {
+    if (!m_pGrid) return 0;
+    if (m_bInBatch) {
+        m_nDeferred |= portfolio ? kDeferPortfolio : kDeferSelected;
+        return 0;
+    }
+    if (m_pGrid->IsEditing()) m_pGrid->EndRowEdit(false);
+    m_bDuplicateNotice = 0;
+    CWidgetWnd* page = nullptr;
+    const std::vector<int32_t> tokens = SecurityListTokens(portfolio, &page);
+    int target = m_pGrid->GetSelectedRow();
+    if (target < 0) {
+        // No selected row: the batch starts at the first empty row.
+        for (int p = 0; p < m_pGrid->GetRowCount() && target < 0; ++p) {
+            const int r = RowAtPosition(p);
+            if (m_pGrid->GetRowData(r, kMwAttrToken) == 0) target = r;
+        }
+        if (target < 0 && GrowRows()) target = RowAtPosition(m_pGrid->GetRowCount() - kRowBlock);
+    }
+    m_bInBatch = true;
+    for (size_t i = 0; i < tokens.size() && target >= 0; ++i) {
+        ldb_security_info security{};
+        // A security missing from the local database is skipped without a word.
+        if (Db() == nullptr || Db()->GetSecurityByToken(tokens[i], &security) != 0) continue;
+        if (portfolio) m_bRefreshThrottle = 0;
+        if (AddContractToRow(DescribeContract(security), target, kContractKind, 1, 0, 1, 0) == -2) break;
+        const int position = m_pGrid->GetRowDisplayIndex(target);
+        if (position > kMaxRows - 2) {
+            AfxMessageBox(kCannotAddRows, MB_OK);
+            break;
+        }
+        target = RowAtPosition(position + 1);
+        if (target < 0) break;
+        m_pGrid->SelectRow(target, 1);
+        if (i + 1 < tokens.size() && BatchStopped()) break;
+    }
+    m_bInBatch = false;
+    m_bDuplicateNotice = 0;
+    if (portfolio) m_bRefreshThrottle = 1;
+    // What arrived meanwhile runs now, in a fresh turn of the loop.
+    const unsigned deferred = std::exchange(m_nDeferred, 0u);
+    if (deferred & kDeferSelected) PostMessage(WM_ADD_SECURITIES_TO_MW, 0, 0);
+    if (deferred & kDeferPortfolio) PostMessage(WM_MW_ADD_PORTFOLIO, 0, 0);
+    if (deferred & kDeferRelay) PostMessage(WM_LOGON_RELAY, 0, 0);
+    if (deferred & kDeferReload) PostMessage(WM_MW_RELOAD, 0, 0);
+    return 0;
+}
+
+// ---- the reload ----
+
+LRESULT CMarketWatch::OnLogonRelay() {
+    if (m_bInBatch) {
+        m_nDeferred |= kDeferRelay;
+        return 0;
+    }
+    PrepareRows(gApp.CountActiveMarkets() == 1 ? 1 : 0);
+    return 0;
+}
+
+LRESULT CMarketWatch::OnReload(LPARAM node) {
+    // The dispatcher's note carries nothing to read.
+    if (node != 0) gApp.m_Utility.ReleaseMessage(node, 1);
+    if (m_bInBatch) {
+        m_nDeferred |= kDeferReload;
+        return 0;
+    }
+    LoadRowsFromStore();
+    return 1;
+}
+
+int CMarketWatch::LoadRowsFromStore() {
+    if (!m_pGrid || Db() == nullptr) return 0;
+    const int saved = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
+    if (saved <= 0 || saved > kMaxRows) return 0;
+    const int16_t market = static_cast<int16_t>(CurrentMarket());
+    std::vector<MW_COMPOSITION> lines;
+    Db()->GetWatchRecords(static_cast<int16_t>(m_nWatchNumber), 0, lines, market, saved);
+    for (const MW_COMPOSITION& line : lines) {
+        if (line.iLine2 < 0 || line.iLine2 >= kMaxRows) continue;
+        while (line.iLine2 >= m_pGrid->GetRowCount() && GrowRows()) {
+        }
+        const int row = RowAtPosition(line.iLine2);
+        if (row < 0 || line.lToken <= 0) continue;
+        switch (line.iBookType) {
+        case kSpreadKind:
+        case kAssetKind:
+        case kPairKind:
+            // Two-leg and asset rows are built by their own rows' code.
+            continue;
+        default: break;
+        }
+        MW_MARKET_SNAPSHOT snapshot{};
+        if (Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snapshot, market) == 0) {
+            if (snapshot.lToken > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);
+            else if (snapshot.lToken > 0) FillRowFromSnapshotCM(row, snapshot);
+            continue;
+        }
+        ldb_security_info security{};
+        if (Db()->GetSecurityByToken(line.lToken, &security) != 0) continue;
+        FillContractRow(row, security);
+        PrimeRow(row, 1, 0, 1, 0);
+    }
+    SaveRows(0, kMaxRows, m_nWatchNumber, 0, 0, 1, 0, market);
+    ShowLogonProgress(kLogonReloadStep);
+    return 1;
+}

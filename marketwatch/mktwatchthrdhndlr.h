@@ -1,0 +1,129 @@
+// The market-watch thread handler (window type 24, hidden, on worker thread 5). The market
+// watches (subscribers 1 to 5) and the option chain (subscriber 6) tell it by posted messages
+// which contracts, two-leg rows and assets they show; from those it keeps the maps that decide
+// which broadcast rows are worth computing and for whom. The maps belong to thread 5 alone: every
+// change arrives as a message, so no lock guards them, and the readers below are for code running
+// on that thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/messages.h"
+
+// Posted to entry 0 of type 24. wParam and lParam as each line says; pool nodes are released by
+// the handler in every case.
+inline constexpr UINT WM_MW_SUBSCRIBE = WM_USER + 244;           // token / heap MW_SUBSCRIPTION (taken over)
+inline constexpr UINT WM_MW_UNSUBSCRIBE = WM_USER + 245;         // token / subscriber
+inline constexpr UINT WM_MW_SUBSCRIBE_SPREAD = WM_USER + 276;    // subscriber / node {leg 1, leg 2}
+inline constexpr UINT WM_MW_UNSUBSCRIBE_SPREAD = WM_USER + 277;  // subscriber / node {leg 1, leg 2}
+inline constexpr UINT WM_MW_SUBSCRIBE_ASSET = WM_USER + 279;     // 0 / node {watch, asset flag, asset}
+inline constexpr UINT WM_MW_UNSUBSCRIBE_ASSET = WM_USER + 280;   // watch / asset
+inline constexpr UINT WM_MW_DROP_WATCH_ASSETS = WM_USER + 281;   // watch / -
+inline constexpr UINT WM_MW_REMOVE_PAIR = WM_USER + 285;         // subscriber / node {leg 1, leg 2}
+inline constexpr UINT WM_MW_ADD_PAIR = WM_USER + 286;            // subscriber / node {leg 1, leg 2}
+inline constexpr UINT WM_MW_RELOAD_RATES = WM_USER + 288;
+inline constexpr UINT WM_OC_SET_INDEX_TOKEN = WM_USER + 352;
+inline constexpr UINT WM_OC_CLEAR_INDEX_TOKEN = WM_USER + 353;
+inline constexpr UINT WM_OC_SET_UNDERLYING_TOKEN = WM_USER + 358;
+inline constexpr UINT WM_OC_CLEAR_UNDERLYING_TOKEN = WM_USER + 359;
+
+// Subscriber 6 is the option chain; 1 to 5 are the market watches by number.
+inline constexpr int kOptionChainSubscriber = 6;
+
+// One contract row as a subscriber shows it, or (expiry and strike -1, option type "XX") the
+// underlying entry that lists the contracts depending on it.
+struct MW_SUBSCRIPTION {
+    int32_t iMarketKind = 0;
+    int32_t lExpiry = 0;
+    int32_t lStrike = 0;
+    char szOptionType[3] = {};
+    int32_t lLastPrice = 0;
+    int32_t lLastOI = 0;
+    int32_t lUnderlyingToken = 0;
+    std::vector<int32_t> arrDependents;
+    int32_t iSubscriber = 0;
+    int32_t iHeld = 0;  // 1 once a market watch sent it; the option chain's entries are 0
+    char szInstrument[7] = {};
+};
+
+// Per-token counters: the kind of the last subscription, then one count per subscriber 1 to 6.
+struct TOKENMAPDATA {
+    int32_t iMarketKind = -1;
+    std::array<int32_t, 6> nCount{};
+};
+
+// Per-asset counters of the market watches 1 to 5, and whether the asset's index value also
+// gives a yield.
+struct tagAssetTokenMapData {
+    std::array<int32_t, 5> nCount{};
+    int32_t iAssetFlag = 0;
+};
+
+// A two-leg row (spread or cross-currency pair), kept under leg 1's token text and under the
+// negated leg 2 token's text.
+struct MW_LEG_PAIR {
+    int32_t lLeg1Token = 0, lLeg2Token = 0;
+    int32_t lLeg1Ltp = 0, lLeg2Ltp = 0;
+    int32_t lLeg1Volume = 0, lLeg2Volume = 0;
+    int32_t lLtpDifference = 0;
+    int32_t iSubscriber = 0;
+    int32_t nRefCount = 0;
+    int32_t lLeg1BuyPrice = 0, lLeg2BuyPrice = 0;
+    int32_t lLeg1BuyQty = 0, lLeg2BuyQty = 0;
+    int32_t lLeg1SellPrice = 0, lLeg2SellPrice = 0;
+    int32_t lLeg1SellQty = 0, lLeg2SellQty = 0;
+    int32_t lSpdBuyPrice = 0, lSpdBuyQty = 0, lSpdSellPrice = 0, lSpdSellQty = 0;
+};
+
+class CMktWatchThrdHndlr : public CWnd {
+public:
+    CMktWatchThrdHndlr() = default;
+    ~CMktWatchThrdHndlr() override;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Lets thread 5's thread window create this handler (kind 24).
+    static void InstallFactory();
+    // Posts WM_MW_SUBSCRIBE with the heap record to entry 0 of type 24. The record is the
+    // handler's once posted (freed there, or by the release when the post is dropped with its
+    // queue); a post that fails frees it here. FALSE when it was not posted.
+    static BOOL PostSubscription(int32_t token, MW_SUBSCRIPTION* record);
+    // The release of a dropped WM_MW_SUBSCRIBE: deletes its record.
+    static void ReleaseDropped(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // ---- readers, on thread 5 ----
+    // The entry of (token, kind); null when there is none.
+    const MW_SUBSCRIPTION* FindSubscription(int32_t token, int32_t kind) const;
+    // Entries held under the token (contract and underlying entries of every kind).
+    size_t CountSubscriptions(int32_t token) const;
+    const TOKENMAPDATA* FindTokenData(int32_t token) const;
+    const tagAssetTokenMapData* FindAsset(int32_t asset) const;
+    // The pair of the two legs found under the key of leg 1 (or of -leg 2); null when none.
+    const MW_LEG_PAIR* FindPair(int32_t leg1, int32_t leg2, bool underSecondKey = false) const;
+    int32_t GetOcIndexToken() const { return m_lOcIndexToken; }
+    int32_t GetOcUnderlyingToken() const { return m_lOcUnderlyingToken; }
+
+private:
+    void Subscribe(int32_t token, const MW_SUBSCRIPTION& record);
+    void Unsubscribe(int32_t token, int subscriber);
+    void SubscribePair(int subscriber, int32_t leg1, int32_t leg2);
+    void UnsubscribePair(int32_t leg1, int32_t leg2);
+    void SubscribeAsset(int watch, int flag, int32_t asset);
+    void UnsubscribeAsset(int watch, int32_t asset);
+    void DropWatchAssets(int watch);
+    // Reads the legs {int32, int32} of a pool node and gives the node back; false when it holds
+    // fewer bytes than that.
+    static bool ReadNode(WPARAM wParam, LPARAM node, int32_t* values, size_t count);
+
+    std::multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
+    std::unordered_map<int32_t, TOKENMAPDATA> m_TokenData;
+    std::unordered_map<int32_t, tagAssetTokenMapData> m_Assets;
+    std::multimap<std::string, MW_LEG_PAIR*> m_Pairs;
+    int32_t m_lOcIndexToken = 0;
+    int32_t m_lOcUnderlyingToken = 0;
+};

@@ -1,0 +1,269 @@
+// Rows in a real watch after a logon against the test host: contracts from the security list's
+// message and from a drop, the duplicate notice once per batch, growth by 25 and the refusal at
+// 500, a missing contract's notice, a batch the dealer stops, and the subscriptions on thread 5
+// that follow the rows.
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "controls/zpoledropsource.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "platform/oledragdrop.h"
+#include "core/wire.h"
+#include "testhost/hostmarket.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/securitylist_standin.h"
+
+using namespace mwtest;
+
+namespace {
+
+class WatchRows : public MarketWatchFixture {
+protected:
+    void TearDown() override {
+        list.reset();
+        MarketWatchFixture::TearDown();
+    }
+    // Logs on against the host's generated market and keeps the derivatives contracts the logon's
+    // download stored, by token.
+    void LogOnWithContracts(size_t atLeast) {
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 3;
+        spec.strikes = 2;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        ASSERT_TRUE(LogOn());
+        std::vector<ldb_security_info> all;
+        gApp.m_pDB->ReadAllSecurityRecords(all);
+        for (const ldb_security_info& s : all)
+            if (s.lToken > 1000) contracts.push_back(s);
+        std::sort(contracts.begin(), contracts.end(),
+                  [](const ldb_security_info& a, const ldb_security_info& b) { return a.lToken < b.lToken; });
+        ASSERT_GE(contracts.size(), atLeast);
+        watch = Watch(0);
+        ASSERT_NE(watch, nullptr);
+        grid = watch->GetGrid();
+        list = std::make_unique<CSecurityListStandIn>();
+    }
+    int32_t Token(size_t i) const { return contracts[i].lToken; }
+    std::vector<int32_t> Tokens(size_t first, size_t count) const {
+        std::vector<int32_t> out;
+        for (size_t i = first; i < first + count; ++i) out.push_back(Token(i));
+        return out;
+    }
+    // The security list's "Set To MW" with the tokens selected: the batch starts at the row at
+    // position, and the test waits until the watch has handled it.
+    void AddSelected(const std::vector<int32_t>& tokens, int position) {
+        list->Select(tokens);
+        grid->SelectRow(watch->RowAtPosition(position), 1);
+        ASSERT_TRUE(::PostMessage(watch->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
+        platform::PumpMessages();
+    }
+    int32_t RowToken(int position) const { return grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken); }
+    std::string Cell(int position, int column) const { return grid->GetItemText(watch->RowAtPosition(position), column); }
+    int BoxCount(const char* text) const {
+        const std::vector<std::string> texts = BoxTexts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+    int Number() const { return watch->GetMarketWatchNumber(); }
+
+    std::vector<ldb_security_info> contracts;
+    CMarketWatch* watch = nullptr;
+    CGridCtrl* grid = nullptr;
+    std::unique_ptr<CSecurityListStandIn> list;
+};
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+}  // namespace
+
+TEST_F(WatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    platform::ClearMessageBoxRecords();
+    AddSelected(Tokens(0, 3), 0);
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const ldb_security_info& s = contracts[static_cast<size_t>(p)];
+        EXPECT_EQ(RowToken(p), s.lToken);
+        EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
+        EXPECT_EQ(grid->GetRowData(watch->RowAtPosition(p), kMwAttrSecond), s.lAssetToken);
+        EXPECT_EQ(Cell(p, 0), Text(s.cInstrumentName, sizeof s.cInstrumentName));
+        EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+        EXPECT_EQ(Cell(p, 8), "?");
+        EXPECT_EQ(Counts(s.lToken)[static_cast<size_t>(Number() - 1)], 1);
+    }
+    EXPECT_EQ(RowToken(3), 0);
+    // The selection moved on to the row after the batch; nothing was said.
+    EXPECT_EQ(grid->GetRowDisplayIndex(grid->GetSelectedRow()), 3);
+    EXPECT_TRUE(BoxTexts().empty());
+    // Each added row told the store its line (watch, position, token, kind 1).
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 3; }));
+    const std::vector<ldb_watch_composition> lines = CRecordingStore::Lines();
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(lines[static_cast<size_t>(p)].iLine1, Number());
+        EXPECT_EQ(lines[static_cast<size_t>(p)].iLine2, p);
+        EXPECT_EQ(lines[static_cast<size_t>(p)].lToken, Token(static_cast<size_t>(p)));
+        EXPECT_EQ(lines[static_cast<size_t>(p)].iBookType, 1);
+    }
+}
+
+TEST_F(WatchRows, ADropFromTheSecurityListAddsItsSelection) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
+    list->Select(Tokens(0, 2));
+    grid->SelectRow(watch->RowAtPosition(4), 1);
+    platform::SetDragDropHook([this](const QMimeData&) {
+        return platform::DragDropAnswer{grid->GetSafeHwnd(), POINT{30, 40}, true};
+    });
+    COleDataSource source;
+    source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(7));
+    CZPOleDropSource feedback;
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &feedback), DROPEFFECT_COPY);
+    platform::SetDragDropHook(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(5) == Token(1); }));
+    EXPECT_EQ(RowToken(4), Token(0));
+}
+
+TEST_F(WatchRows, ADuplicateIsToldOncePerBatchAndAddedAllTheSame) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
+    AddSelected(Tokens(0, 2), 0);
+    platform::ClearMessageBoxRecords();
+    AddSelected(Tokens(0, 2), 10);
+    EXPECT_EQ(BoxCount(CMarketWatch::kAlreadySetUp), 1);
+    EXPECT_EQ(RowToken(10), Token(0));
+    EXPECT_EQ(RowToken(11), Token(1));
+    EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 2);
+    // The next batch may tell it again.
+    AddSelected(Tokens(0, 1), 20);
+    EXPECT_EQ(BoxCount(CMarketWatch::kAlreadySetUp), 2);
+}
+
+TEST_F(WatchRows, TheLastRowGrowsTheGridBy25AndPosition499EndsABatch) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    ASSERT_EQ(grid->GetRowCount(), 100);
+    AddSelected(Tokens(0, 1), 99);
+    EXPECT_EQ(grid->GetRowCount(), 125);
+    EXPECT_EQ(RowToken(99), Token(0));
+    EXPECT_EQ(grid->GetItemAlign(watch->RowAtPosition(124), 3), 2);  // the new rows are aligned
+    // Grown block by block up to 500, where the last position ends a batch with the notice.
+    while (grid->GetRowCount() < CMarketWatch::kMaxRows) AddSelected(Tokens(0, 1), grid->GetRowCount() - 1);
+    EXPECT_EQ(grid->GetRowCount(), 500);
+    platform::ClearMessageBoxRecords();
+    AddSelected(Tokens(0, 3), 498);
+    EXPECT_EQ(RowToken(498), Token(0));
+    EXPECT_EQ(RowToken(499), Token(1));
+    EXPECT_EQ(BoxCount(CMarketWatch::kCannotAddRows), 1);
+    EXPECT_EQ(grid->GetRowCount(), 500);
+    // Advancing from the last position has nowhere to go.
+    grid->SelectRow(watch->RowAtPosition(499), 1);
+    EXPECT_EQ(watch->AdvanceRow(), -1);
+}
+
+TEST_F(WatchRows, AMissingContractIsToldAcrossTheRowWhichKeepsItsContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(1));
+    AddSelected(Tokens(0, 1), 0);
+    const int row = watch->RowAtPosition(0);
+    MW_CONTRACT_DESC missing{};
+    std::strcpy(missing.cInstrument, "FUTIDX");
+    std::strcpy(missing.cSymbol, "NOSUCHONE");
+    missing.lExpiry = 1;
+    // As the typed entry calls it.
+    EXPECT_EQ(watch->AddContractToRow(missing, row, 1, 0, 1, 0, 1), -1);
+    EXPECT_EQ(grid->GetRowSpanColumn(row), 8);
+    EXPECT_EQ(grid->GetItemText(row, 8), CMarketWatch::kDoesNotExist);
+    EXPECT_EQ(grid->GetRowData(row, kMwAttrToken), Token(0));
+    EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
+    // Quietly on the other roads; a later add into the row takes the notice away.
+    EXPECT_EQ(watch->AddContractToRow(missing, watch->RowAtPosition(1), 1, 1, 0, 1, 0), -1);
+    EXPECT_EQ(grid->GetRowSpanColumn(watch->RowAtPosition(1)), -1);
+    AddSelected(Tokens(0, 1), 0);
+    EXPECT_EQ(grid->GetRowSpanColumn(row), -1);
+    EXPECT_EQ(grid->GetItemText(row, 8), "");
+    EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
+}
+
+TEST_F(WatchRows, ReplacingARowsContractMovesTheCountersOnThread5) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(2));
+    AddSelected(Tokens(0, 1), 0);
+    ASSERT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
+    AddSelected(Tokens(1, 1), 0);
+    EXPECT_EQ(RowToken(0), Token(1));
+    EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 0);
+    EXPECT_EQ(Counts(Token(1))[static_cast<size_t>(Number() - 1)], 1);
+    // Clearing gives the subscription back; a second clear finds nothing to give.
+    EXPECT_EQ(watch->ClearRow(watch->RowAtPosition(0)), watch->RowAtPosition(0));
+    EXPECT_EQ(watch->ClearRow(watch->RowAtPosition(0)), watch->RowAtPosition(0));
+    EXPECT_EQ(RowToken(0), 0);
+    EXPECT_EQ(Counts(Token(1))[static_cast<size_t>(Number() - 1)], 0);
+    EXPECT_EQ(watch->ClearRow(grid->GetRowCount()), -1);
+}
+
+TEST_F(WatchRows, AClickOnTheExitButtonBetweenTwoItemsStopsTheBatch) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(4));
+    AddSelected(Tokens(0, 1), 0);
+    // The dealer clicks the exit button while the first item's notice is up, and the grid's
+    // fourth row before it: the batch looks at them after that item.
+    QWidget* exit = list->exit.GetSafeWidget();
+    QWidget* cells = grid->ClientWidget();
+    const QPoint inExit = exit->rect().center();
+    RECT fourth = grid->GetRowRect(watch->RowAtPosition(3));
+    const QPoint inRow((fourth.left + fourth.right) / 4, (fourth.top + fourth.bottom) / 2);
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord&) {
+        for (auto [widget, at] : {std::pair{cells, inRow}, std::pair{exit, inExit}}) {
+            const QPoint global = widget->mapToGlobal(at);
+            QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                                Qt::NoButton, Qt::NoModifier));
+        }
+        return IDOK;
+    });
+    std::vector<int32_t> batch = Tokens(0, 4);  // the first is a duplicate: its notice opens
+    AddSelected(batch, 10);
+    EXPECT_EQ(RowToken(10), Token(0));
+    EXPECT_EQ(RowToken(11), 0);
+    EXPECT_EQ(RowToken(12), 0);
+    // The exit click reached its page; the click on the grid was dropped.
+    ASSERT_TRUE(PumpUntil([&] { return list->exits == 1; }));
+    EXPECT_EQ(grid->GetRowDisplayIndex(grid->GetSelectedRow()), 11);
+    // Without a click the same batch runs through.
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    AddSelected(batch, 20);
+    EXPECT_EQ(RowToken(23), Token(3));
+}
+
+TEST_F(WatchRows, TheNextLogonReloadsTheRowsTheStoreKept) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    AddSelected(Tokens(0, 3), 0);
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    grid = watch->GetGrid();
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const ldb_security_info& s = contracts[static_cast<size_t>(p)];
+        EXPECT_EQ(RowToken(p), s.lToken);
+        EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
+        EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+    }
+    EXPECT_EQ(RowToken(3), 0);
+}
+
+TEST_F(WatchRows, AnOutageNoticeFromTheHostReloadsTheRows) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts(3));
+    AddSelected(Tokens(0, 2), 0);
+    // The grid loses its first row; the store still holds it.
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 2; }));
+    watch->ClearRow(watch->RowAtPosition(0));
+    ASSERT_EQ(RowToken(0), 0);
+    testhost::Bytes start = testhost::BuildHostMessage(5294, 44);
+    WriteBE16(start.data() + 42, 1);  // the outage starts
+    ASSERT_TRUE(host.SendHostMessage(start));
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == Token(0); }));
+    EXPECT_EQ(RowToken(1), Token(1));
+    EXPECT_EQ(Cell(0, 1), Text(contracts[0].cSymbol, sizeof contracts[0].cSymbol));
+}
