@@ -1,6 +1,6 @@
 // A local database loaded from the test host's master files for the order checks and lookups: the
-// generated market (with its interest-rate future and auction security) written as master files
-// and loaded by the upload, the host's instruments stored as the logon's download stores them,
+// generated market (with its interest-rate future and auction security, and its futures spreads)
+// written as master files and loaded by the upload, the host's instruments stored as the logon's download stores them,
 // a fixed "today" before the first expiry, and the derivatives session as the logon's handlers
 // store the host's sign-on and system-information answers.
 // A test changes contract lines in SetUpMarket before the files are written.
@@ -58,6 +58,7 @@ protected:
             CUploadLDB upload(1, &m_db);
             ASSERT_EQ(upload.UploadParticipantFile(1), 1);
             ASSERT_EQ(upload.UploadContractFile(), 1);
+            ASSERT_EQ(upload.UploadSpreadContractFile(), 1);
         }
         for (const testhost::HostInstrument& i : testhost::BuildHostMarket(m_spec).instruments) {
             ldb_instrument_download d{};
