@@ -90,8 +90,10 @@ void PutPadded(uint8_t* msg, size_t at, const std::string& text, size_t width);
 void PutContractBlock(uint8_t* msg, size_t at, const REQUEST_CONTRACT& contract);
 
 // What both requests write alike into their first 316 bytes (zeroed by the caller): bytes 8-9 (a
-// blank after a one-character symbol), code, length, the offline flag, the first leg's contract
-// block, the session's system-information word, 'P' at 219 and the blanks at 264 to 315.
-void FillOrderRequestCommon(uint8_t* msg, int16_t code, int16_t length, const REQUEST_CONTRACT& first);
+// blank after a one-character symbol), code, length, the offline flag (1 while offline sending),
+// the first leg's contract block, the system-information word at 216, 'P' at 219 and the blanks at
+// 264 to 315. Bytes alone: the builder hands in the session's values.
+void FillOrderRequestCommon(uint8_t* msg, int16_t code, int16_t length, const REQUEST_CONTRACT& first,
+                            int16_t systemInfoWord, bool offlineSending);
 
 }  // namespace orderrequest

@@ -45,16 +45,17 @@ void PutContractBlock(uint8_t* msg, size_t at, const REQUEST_CONTRACT& c) {
     std::memset(msg + at + kBlockBlanks, ' ', 5);
 }
 
-void FillOrderRequestCommon(uint8_t* msg, int16_t code, int16_t length, const REQUEST_CONTRACT& first) {
+void FillOrderRequestCommon(uint8_t* msg, int16_t code, int16_t length, const REQUEST_CONTRACT& first,
+                            int16_t systemInfoWord, bool offlineSending) {
     const std::string two = (first.symbol + "  ").substr(0, 2);
     std::memcpy(msg + kSymbolChars, two.data(), 2);
     PutHost16(msg, kCode, code);
     PutHost16(msg, kLength, length);
     // The one field the sending does not turn: written in network order here.
     msg[kOfflineFlag] = 0;
-    msg[kOfflineFlag + 1] = OfflineSendingFlag().load() != 0 ? 1 : 0;
+    msg[kOfflineFlag + 1] = offlineSending ? 1 : 0;
     PutContractBlock(msg, kContractBlock, first);
-    PutHost16(msg, kSystemInfoWord, gApp.m_MarketSession[1].SystemInfoWord());
+    PutHost16(msg, kSystemInfoWord, systemInfoWord);
     msg[kRequestMark] = 'P';
     std::memset(msg + kTrailingBlanks, ' ', kOrderRequestLength - kTrailingBlanks);
 }
@@ -138,7 +139,8 @@ int COTHostHelperFO::BuildSpreadOrderRequest(const MULTI_LEG_ORDER* order, uint8
     const bool client = o.cClientMark == 1;
     const MULTI_LEG_ORDER_LEG* legs = o.Legs;
 
-    FillOrderRequestCommon(msg, code, static_cast<int16_t>(kSpreadRequestLength), ContractOf(legs[0]));
+    FillOrderRequestCommon(msg, code, static_cast<int16_t>(kSpreadRequestLength), ContractOf(legs[0]),
+                           session.SystemInfoWord(), OfflineSendingFlag().load() != 0);
 
     uint16_t flags = 0;
     if (o.iHostFlagMark == 1) flags |= kFlagHost;

@@ -441,10 +441,10 @@ TEST_F(MultiLegTest, AModificationThatChangesNothing) {
 
 TEST_F(MultiLegTest, ALegNotAllowedInTheNormalMarket) {
     auto key = [&](const char* symbol, int nth) {
-        const testhost::ContractLine& c = Line("FUTIDX", symbol, nth);
+        const testhost::ContractLine& c = Line("FUTIDX", std::string(symbol) == "NOBODY" ? "ALPHA" : symbol, nth);
         ldb_contract_key k{};
         Set(k.cInstrumentName, c.instrument.c_str());
-        Set(k.cSymbol, c.symbol.c_str());
+        Set(k.cSymbol, symbol);
         Set(k.cSeries, "XX");
         k.lExpiryDate = c.expiry;
         k.lStrikePrice = -1;
@@ -845,6 +845,44 @@ TEST_F(SpreadRequestTest, WhileTheOfflineListSendsByte49IsOne) {
     orderrequest::OfflineSendingFlag() = 0;
     EXPECT_EQ(m[48], 0);
     EXPECT_EQ(m[49], 1);
+}
+
+}  // namespace
+}  // namespace orderstest
+
+namespace orderstest {
+namespace {
+
+// The part both requests share, on bytes alone: a one-character symbol leaves a blank at 9.
+TEST(OrderRequestCommon, HeaderContractAndFixedBytes) {
+    orderrequest::REQUEST_CONTRACT c;
+    c.token = 1234;
+    c.instrument = "OPTIDX";
+    c.symbol = "Q";
+    c.expiry = 99;
+    c.strike = 150000;
+    c.optionType = "CE";
+    c.level = 2;
+    std::vector<uint8_t> m(480, 0);
+    orderrequest::FillOrderRequestCommon(m.data(), 2100, 480, c, 0x1234, true);
+    EXPECT_EQ(m[8], 'Q');
+    EXPECT_EQ(m[9], ' ');
+    EXPECT_EQ(Host16(m, 10), 2100);
+    EXPECT_EQ(Host16(m, 38), 480);
+    EXPECT_EQ(Host32(m, 54), 1234);
+    EXPECT_EQ(Bytes(m, 58, 16), "OPTIDXQ         ");
+    EXPECT_EQ(Host32(m, 74), 99);
+    EXPECT_EQ(Host32(m, 78), 150000);
+    EXPECT_EQ(Bytes(m, 82, 2), "CE");
+    EXPECT_EQ(Host16(m, 84), 2);
+    EXPECT_EQ(Bytes(m, 86, 5), "     ");
+    EXPECT_EQ(m[48], 0);
+    EXPECT_EQ(m[49], 1);
+    EXPECT_EQ(Host16(m, 216), 0x1234);
+    EXPECT_EQ(m[219], 'P');
+    EXPECT_EQ(Bytes(m, 264, 52), std::string(52, ' '));
+    // Nothing past the first 316 bytes.
+    EXPECT_EQ(std::vector<uint8_t>(m.begin() + 316, m.end()), std::vector<uint8_t>(164, 0));
 }
 
 }  // namespace
