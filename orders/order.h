@@ -378,10 +378,12 @@ public:
     int ValidateMultiLegAtLeg3(const MULTILEG_ORDER_REC* window);
     // 1 unchanged (61744 set), 0 changed.
     int IsModificationUnchanged(const MULTILEG_ORDER_REC* fetched, const MULTILEG_ORDER_REC* current);
-    // The error id, or 0.
+    // Leg 1 or 2 (counted from 1): the error id (65317, 65318), or 0.
     int CheckLegAllowedInNormalMarket(const ldb_contract_key& key, int leg);
-    // The error id, or 0; spread null: passes.
+    // The price difference in units against the spread contract's eligibility and day's range:
+    // the error id, or 0; spread null passes, skip set passes.
     int CheckSpreadPriceDiffRange(const ldb_spdcontract_info* spread, double priceDiff, int skip);
+    // The user's "Pricediff" limits against the spread's price: 51 or 0.
     int CheckSpreadPriceDiffLimit();
     // 0 handed to the helper and posted; 61722 when the post failed; else an error field.
     int ValidateAndSendMultiLegOrder(const MULTILEG_ORDER_REC* window);
