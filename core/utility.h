@@ -244,6 +244,10 @@ public:
     // The movable global block's side of LockMessage and ReleaseMessage.
     static BOOL LockGlobalMessage(LPARAM handle, void** data);
     static void FreeGlobalMessage(LPARAM handle);
+    // A market's credit-checked sending: the credit test, the pending queue and its draining, and
+    // the posting of numbered order requests (COTHostHelperFO::StampAndPost) hold it, so that a
+    // request is numbered, queued or posted, and drained in one order whatever thread sends.
+    std::recursive_mutex& SendLock(int market) { return m_SendLock[market == 0 ? 0 : 1]; }
     // 1 when the request may be posted now; else 0, and with queueFlag set it joins the queue.
     BOOL CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag);
     // Posts queued requests to the market's interactive window while credit lasts; 0 when a post failed.
@@ -276,6 +280,7 @@ public:
     std::map<std::string, int> m_mapBookTypeNames;
     // Guards the maps above while a logon or a security update writes them and other threads read.
     mutable std::recursive_mutex m_mapLock;
+    std::recursive_mutex m_SendLock[2];
 
     // File-name tables of the local database's backup and restore. Position 0 of the
     // two common tables is the database file, the only one of the set that exists under our

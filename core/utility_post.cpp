@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/utility.h"
 #include "net/pendingmsgq.h"
@@ -141,6 +142,7 @@ void CUtility::SetSendCredit(int market, SHORT credit) {
 
 BOOL CUtility::CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD length, int market, BOOL queueFlag) {
     if (market != 0 && market != 1) return 0;
+    std::lock_guard guard(SendLock(market));
     bool nothingWaiting = !queue || queue->GetCount() == 0;
     if (nothingWaiting && m_nSendCredit[market] > 0) return 1;
     if (!queueFlag || !data || !queue) return 0;
@@ -155,6 +157,7 @@ BOOL CUtility::CheckSendCredit(const void* data, CPendingMsgQ* queue, WORD lengt
 
 BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
     if (!queue || (market != 0 && market != 1)) return 0;
+    std::lock_guard guard(SendLock(market));
     while (queue->GetCount() > 0 && m_nSendCredit[market] > 0) {
         PENDING_REQUEST request{};
         // Nothing taken: only unreadable cells were left, and they are gone now.

@@ -9,12 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-
 #include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
 #include "ldb/securityfields.h"
 #include "orders/order.h"
+#include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "orders/pricetext.h"
 #include "platform/msgbox.h"
@@ -25,6 +24,7 @@
 using ldbtext::BeginsWith;
 using ldbtext::SetField;
 using ldbtext::Text;
+using ordertext::SameIgnoringCase;
 
 namespace {
 
@@ -106,8 +106,6 @@ std::string Trimmed(std::string text) {
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     return text;
 }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // A leg's price as the window holds it: an optional sign, digits and at most two decimals, so
 // that the number read is hundredths (a third decimal would read ten times the price).

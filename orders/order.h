@@ -256,7 +256,7 @@ public:
 
     // Slices of an order above the freeze quantity; 0 when it is not sliced.
     virtual int GetSliceCount() = 0;
-    // Sends count slices; the result of the last send.
+    // Sends count slices, stopping at the first that does not go; how many went.
     virtual int SendSlices(int count) = 0;
     // Auction book only: 1 usable, 0 not (the error id says why).
     virtual int FetchAuctionOrder(const char* orderNumber, ORDER_INFO* out) = 0;
@@ -349,6 +349,8 @@ public:
     int ValidateAuctionNumber(const char* auctionNumber) override;
 
     int GetConfirmState() const { return m_nConfirmState; }
+    // How many slices the last SendSlices sent: it stops at the first that did not go.
+    int SlicesSent() const { return m_nSlicesSent; }
 
     // ---- validation (ordervalidation.cpp) ----
     // The close-out entry: the close-out sequence for book type 1 only.
@@ -458,4 +460,5 @@ private:
     void CopyMultiLegCommonFields(const MULTILEG_ORDER_REC* window);
 
     MULTI_LEG_ORDER m_MultiLeg{};
+    int m_nSlicesSent = 0;
 };

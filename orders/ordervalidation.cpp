@@ -14,9 +14,15 @@
 #include "ldb/securityfields.h"
 #include "ldb/storekeys.h"
 #include "orders/order.h"
+#include "orders/ordertext.h"
 #include "session/appsession.h"
 
 namespace {
+
+using ordertext::QuantityValue;
+using ordertext::ReadQuantityText;
+using ordertext::SameIgnoringCase;
+using ordertext::Text;
 
 constexpr int kMarketCO = 1;
 
@@ -48,36 +54,10 @@ constexpr int32_t kFieldUnchanged = 72;
 
 CMarketSession& SessionCO() { return gApp.m_MarketSession[kMarketCO]; }
 
-// A text field as a string (the record's widths end in a NUL, but a copied-in record may not).
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     return text;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-// 1 to 9 digits; its value.
-bool ReadQuantityText(const std::string& text, int64_t* value) {
-    if (text.empty() || text.size() > 9) return false;
-    int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
-    return true;
-}
-
-// The value of a quantity field that may hold its empty form: 0 unless it is 1 to 9 digits.
-int64_t QuantityValue(const std::string& text) {
-    int64_t v = 0;
-    return ReadQuantityText(text, &v) ? v : 0;
 }
 
 bool IsDisclosedEmptyForm(const std::string& text) { return SameIgnoringCase(text, kNoDisclosed); }

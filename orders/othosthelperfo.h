@@ -7,7 +7,7 @@
 // thread (3); the request builders run on the thread of the order window that calls them. The map
 // has a lock of its own all the same, so that no caller on another thread can tear it.
 //
-// The request builders, the reply classifier, the line composers and the row writers are filled
+// The line composers and the row writers, and the requests and replies not yet built, are filled
 // in by later work: until then a request answers "not sent", a row "not stored", and both log.
 #pragma once
 
@@ -90,9 +90,24 @@ public:
     CPendingMsgQ& GetPendingQueue() { return m_PendingQueue; }
 
     // ---- requests to the host (virtual: tests record them) ----
-    // Single-leg order request (316 bytes) of every book but 7; old is the order as fetched.
+    // Single-leg order request (316 bytes) of every book but 7; old is the order as fetched (read
+    // for a modification or cancellation). 1 posted, or queued while the market has no credit; 0
+    // nothing sent (a book that is not sent, an invalid good-till date, a failed post).
     virtual int SendOrderRequest(const ORDER_INFO* order, const ORDER_INFO* old);
+    // The auction book's request; the order's own record stands for the fetched order. 1 or 0.
     virtual int SendOrderRequestForBook7(const ORDER_INFO* order);
+    // A new regular-lot order of the close-out paths with the caller's broker id; 1 or 0.
+    virtual int SendRegularLotOrder(const ORDER_INFO* order, const char* brokerId);
+    // Numbers a finished order or spread request (bytes 220-223: the request counter + 1) and
+    // posts it to the market's interactive channel. With waitForCredit, or while requests wait,
+    // it joins the pending queue when the market has no credit (queued requests go out in order
+    // through CUtility::SendPendingRequests). The counter advances and is stored when the request
+    // is posted or queued, and stays as it was when neither happened. One lock (the market's
+    // send lock) covers numbering, queueing and posting, whatever thread sends. 1 or 0.
+    int StampAndPost(uint8_t* request, uint16_t length, bool waitForCredit);
+    // Set by the offline order list while it sends its orders: every request then carries 1 at 48.
+    static void SetOfflineSending(bool sending) { OfflineSending().store(sending ? 1 : 0); }
+    static bool IsOfflineSending() { return OfflineSending().load() != 0; }
     // Order inquiry by number: kind 2 sends 1710, 1 sends 1720; kInquiryPosted or kInquiryNotPosted.
     virtual int SendOrderInquiry(double orderNumber, int kind);
     // Auction inquiry 1740; 1 posted, 0 not.
@@ -160,6 +175,12 @@ public:
     int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
 
 protected:
+    // The counter becomes number, and is stored (a failed store is logged).
+    void AdvanceSequence(int32_t number);
+    static std::atomic<int32_t>& OfflineSending() {
+        static std::atomic<int32_t> sending{0};
+        return sending;
+    }
     // Marks a contract-cancel inquiry as outstanding or answered.
     void SetContractCancelInquiryOutstanding(bool outstanding) { m_bContractInquiry.store(outstanding ? 1 : 0); }
 

@@ -59,24 +59,9 @@ void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("F
 
 // ---- requests ----
 
-int COTHostHelperFO::SendOrderRequest(const ORDER_INFO*, const ORDER_INFO*) {
-    LogNotSent("Order request");
-    return 0;
-}
-
-int COTHostHelperFO::SendOrderRequestForBook7(const ORDER_INFO*) {
-    LogNotSent("Auction order request");
-    return 0;
-}
-
 int COTHostHelperFO::SendOrderInquiry(double, int kind) {
     LogNotSent(kind == 2 ? "Order inquiry 1710" : "Order inquiry 1720");
     return kInquiryNotPosted;
-}
-
-int COTHostHelperFO::SendAuctionInquiry(const char*, int16_t, int16_t) {
-    LogNotSent("Auction inquiry 1740");
-    return 0;
 }
 
 int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO&) {
@@ -91,13 +76,6 @@ int COTHostHelperFO::SendContractCancelInquiry(const ORDER_INFO&) {
 
 int COTHostHelperFO::SendSpreadOrder(MULTI_LEG_ORDER*) {
     LogNotSent("Spread order request");
-    return 0;
-}
-
-int COTHostHelperFO::ClassifyHostReply(const uint8_t* msg, ORDER_INFO*, void*, int* code, std::string& text) {
-    LogUnhandled("ClassifyHostReply", msg);
-    if (code != nullptr) *code = 0;
-    text.clear();
     return 0;
 }
 

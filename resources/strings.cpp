@@ -140,6 +140,11 @@ const std::map<UINT, std::string>& StringTable() {
         {65291, "Price is exceeding the maximum limit."},
         {65386, "Price should be less than face value"},
         {65413, "Market Order is not allowed for BOC order type"},
+        // Sending an order: slicing, PAN and the auction number.
+        {61689, "Quantity is greater than freeze quantity."},
+        {65328, "Enter a valid auction number"},
+        {65422, "PAN ID is not associated with Account Number"},
+        {65430, "Order qty %d is greater than Freeze Qty %d. Do you want to slice the order in Multiple of Freeze Qty?"},
         // Finding an order to modify or cancel.
         {61686, "Retrieving..."},
         {61705, "Initiator is not allowed to cancel Auction Order."},

@@ -180,8 +180,12 @@ int FirstNonZeroReservedByte(const Bytes& request) {
     // lReserved, nErrorCode, the zero bytes of the send stamp, cTimeStamp2 and cTimeStamp3.
     static constexpr int kZero[] = {0,  1,  2,  3,  12, 13, 14, 16, 18, 20, 22, 23, 24, 25,
                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
-    for (int at : kZero)
+    // The close-out order entry request carries its user id in bytes 0-3.
+    const bool userIdFirst = request.size() >= 12 && ReadBE16(request.data() + 10) == 2000;
+    for (int at : kZero) {
+        if (userIdFirst && at < 4) continue;
         if (static_cast<size_t>(at) < request.size() && request[static_cast<size_t>(at)] != 0) return at;
+    }
     return -1;
 }
 

@@ -481,7 +481,8 @@ Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 // The first offset of a request header that must be zero and is not (-1 when all are zero):
-// bytes 0-3, 12-13, 14/16/18/20 and 22-37.
+// bytes 0-3 (not in an order entry request 2000, where the close-out puts its user id),
+// 12-13, 14/16/18/20 and 22-37.
 int FirstNonZeroReservedByte(const Bytes& request);
 // A loopback UDP port that is free now (for the broadcast destination).
 uint16_t FreeUdpPort();

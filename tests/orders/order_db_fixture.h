@@ -1,13 +1,14 @@
 // A local database loaded from the test host's master files for the order checks and lookups: the
 // generated market (with its interest-rate future and auction security, and its futures spreads)
-// written as master files and loaded by the upload, the host's instruments stored as the logon's download stores them,
-// a fixed "today" before the first expiry, and the derivatives session as the logon's handlers
+// written as master files and loaded by the upload, the host's instruments stored as the logon's
+// download stores them, a fixed "today" before the first expiry, and the derivatives session as the logon's handlers
 // store the host's sign-on and system-information answers.
 // A test changes contract lines in SetUpMarket before the files are written.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,46 @@ inline constexpr int64_t kToday = 1954670400;
 inline constexpr const char* kFirstExpiry = "15JAN2032";
 inline constexpr const char* kOwnBroker = "BRK01";
 
+// The generated market of the order tests: four underlyings, three expiries from kFirstExpiry,
+// the interest-rate future and the auction security.
+inline testhost::MarketSpec OrderMarketSpec() {
+    testhost::MarketSpec spec;
+    spec.assets = 4;
+    spec.expiries = 3;
+    spec.strikes = 1;
+    spec.rateAndAuctionContracts = true;
+    spec.firstExpiry = CUtility::ExpiryTextToSeconds(kFirstExpiry);
+    return spec;
+}
+
+inline testhost::GeneratedMarket GenerateOrderMarket(const testhost::MarketSpec& spec) {
+    testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    // The master files and the download keep a security below token 1001 only with the
+    // status 2 of market type 4 (which marks an underlying): the auction security gets it.
+    for (testhost::ContractLine& c : market.contracts)
+        if (c.token < 1001 && c.instrument == "EQUITY") c.marketType4Status = 2;
+    return market;
+}
+
+// The market written as master files on drive C and loaded by the upload (spreads too), the host's
+// instruments stored as the logon's download stores them, and the security maps loaded.
+inline void LoadOrderMarket(CRDMDB& db, const testhost::MarketSpec& spec, const testhost::GeneratedMarket& market) {
+    ASSERT_TRUE(testhost::WriteMasterFiles(CUtility::ToLocalPath("C:\\"), market, spec));
+    {
+        CUploadLDB upload(1, &db);
+        ASSERT_EQ(upload.UploadParticipantFile(1), 1);
+        ASSERT_EQ(upload.UploadContractFile(), 1);
+        ASSERT_EQ(upload.UploadSpreadContractFile(), 1);
+    }
+    for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
+        ldb_instrument_download d{};
+        d.iCode = d.iCode2 = i.code;
+        std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
+        ASSERT_EQ(db.WriteInstrumentRecord(&d), LDB_OK);
+    }
+    gApp.m_Utility.LoadSecurityMaps();
+}
+
 class OrderDbTest : public MasterDbTest {
 protected:
     void SetUp() override {
@@ -42,31 +83,11 @@ protected:
         platform::SetFakeClock(clock);
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
         gApp.m_nMarket = 1;
-        m_spec.assets = 4;
-        m_spec.expiries = 3;
-        m_spec.strikes = 1;
-        m_spec.rateAndAuctionContracts = true;
-        m_spec.firstExpiry = CUtility::ExpiryTextToSeconds(kFirstExpiry);
-        m_market = testhost::GenerateMarket(m_spec);
-        // The master files and the download keep a security below token 1001 only with the
-        // status 2 of market type 4 (which marks an underlying): the auction security gets it.
-        for (testhost::ContractLine& c : m_market.contracts)
-            if (c.token < 1001 && c.instrument == "EQUITY") c.marketType4Status = 2;
+        m_spec = OrderMarketSpec();
+        m_market = GenerateOrderMarket(m_spec);
         SetUpMarket(m_market);
-        ASSERT_TRUE(testhost::WriteMasterFiles(CUtility::ToLocalPath("C:\\"), m_market, m_spec));
-        {
-            CUploadLDB upload(1, &m_db);
-            ASSERT_EQ(upload.UploadParticipantFile(1), 1);
-            ASSERT_EQ(upload.UploadContractFile(), 1);
-            ASSERT_EQ(upload.UploadSpreadContractFile(), 1);
-        }
-        for (const testhost::HostInstrument& i : testhost::BuildHostMarket(m_spec).instruments) {
-            ldb_instrument_download d{};
-            d.iCode = d.iCode2 = i.code;
-            Set(d.cName, i.name.c_str());
-            ASSERT_EQ(m_db.WriteInstrumentRecord(&d), LDB_OK);
-        }
-        gApp.m_Utility.LoadSecurityMaps();
+        LoadOrderMarket(m_db, m_spec, m_market);
+        if (HasFatalFailure()) return;
 
         user.userId = 25;
         user.memberId = kOwnBroker;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ldb/records.h"
-#include "orders/orderrequestlayout.h"
 #include "orders/othosthelperfo.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -30,7 +29,7 @@ namespace fs = std::filesystem;
 class CSpreadRecorder : public COTHostHelperFO {
 public:
     int SendSpreadOrder(MULTI_LEG_ORDER* order) override {
-        request.assign(orderrequest::kSpreadRequestLength, 0);
+        request.assign(480, 0);
         built = BuildSpreadOrderRequest(order, request.data());
         ++sends;
         return built == 0 ? posted : 0;
@@ -840,9 +839,9 @@ TEST_F(SpreadRequestTest, AccountsRemarksAndMinimumFills) {
 }
 
 TEST_F(SpreadRequestTest, WhileTheOfflineListSendsByte49IsOne) {
-    orderrequest::OfflineSendingFlag() = 1;
+    COTHostHelperFO::SetOfflineSending(true);
     const std::vector<uint8_t> m = Sent(Order(2));
-    orderrequest::OfflineSendingFlag() = 0;
+    COTHostHelperFO::SetOfflineSending(false);
     EXPECT_EQ(m[48], 0);
     EXPECT_EQ(m[49], 1);
 }
@@ -853,22 +852,29 @@ TEST_F(SpreadRequestTest, WhileTheOfflineListSendsByte49IsOne) {
 namespace orderstest {
 namespace {
 
-// The part both requests share, on bytes alone: a one-character symbol leaves a blank at 9.
-TEST(OrderRequestCommon, HeaderContractAndFixedBytes) {
-    orderrequest::REQUEST_CONTRACT c;
-    c.token = 1234;
-    c.instrument = "OPTIDX";
-    c.symbol = "Q";
-    c.expiry = 99;
-    c.strike = 150000;
-    c.optionType = "CE";
-    c.level = 2;
-    std::vector<uint8_t> m(480, 0);
-    orderrequest::FillOrderRequestCommon(m.data(), 2100, 480, c, 0x1234, true);
+// The builder on a record alone: a one-character symbol leaves a blank at 9, an option leg
+// carries its strike and option type, nothing goes past the 480 bytes.
+TEST_F(SpreadRequestTest, AOneCharacterSymbolAndAnOptionLeg) {
+    MULTI_LEG_ORDER o{};
+    o.lSpreadKind = 2;
+    std::strcpy(o.Legs[0].Entry.cInstrumentName, "OPTIDX");
+    std::strcpy(o.Legs[0].Entry.cSymbol, "Q");
+    std::strcpy(o.Legs[0].Entry.cOptionType, "CE");
+    o.Legs[0].Entry.lStrikePrice = 150000;
+    o.Legs[0].Entry.lExpiryDate = 99;
+    o.Legs[0].lToken = 1234;
+    o.Legs[0].lCALevel = 2;
+    // A future named with a strike of -1 goes as "XX" whatever its option type text.
+    std::strcpy(o.Legs[1].Entry.cInstrumentName, "FUTIDX");
+    std::strcpy(o.Legs[1].Entry.cSymbol, "Q");
+    std::strcpy(o.Legs[1].Entry.cOptionType, "CE");
+    o.Legs[1].Entry.lStrikePrice = -1;
+    std::vector<uint8_t> m(480 + 16, 0xEE);
+    std::fill(m.begin(), m.begin() + 480, 0);
+    ASSERT_EQ(COTHostHelperFO::BuildSpreadOrderRequest(&o, m.data()), 0);
     EXPECT_EQ(m[8], 'Q');
     EXPECT_EQ(m[9], ' ');
-    EXPECT_EQ(Host16(m, 10), 2100);
-    EXPECT_EQ(Host16(m, 38), 480);
+    EXPECT_EQ(Host16(m, 10), 2102);
     EXPECT_EQ(Host32(m, 54), 1234);
     EXPECT_EQ(Bytes(m, 58, 16), "OPTIDXQ         ");
     EXPECT_EQ(Host32(m, 74), 99);
@@ -876,13 +882,9 @@ TEST(OrderRequestCommon, HeaderContractAndFixedBytes) {
     EXPECT_EQ(Bytes(m, 82, 2), "CE");
     EXPECT_EQ(Host16(m, 84), 2);
     EXPECT_EQ(Bytes(m, 86, 5), "     ");
-    EXPECT_EQ(m[48], 0);
-    EXPECT_EQ(m[49], 1);
-    EXPECT_EQ(Host16(m, 216), 0x1234);
-    EXPECT_EQ(m[219], 'P');
-    EXPECT_EQ(Bytes(m, 264, 52), std::string(52, ' '));
-    // Nothing past the first 316 bytes.
-    EXPECT_EQ(std::vector<uint8_t>(m.begin() + 316, m.end()), std::vector<uint8_t>(164, 0));
+    EXPECT_EQ(Host32(m, 344), -1);
+    EXPECT_EQ(Bytes(m, 348, 2), "XX");
+    EXPECT_EQ(std::vector<uint8_t>(m.begin() + 480, m.end()), std::vector<uint8_t>(16, 0xEE));
 }
 
 }  // namespace

@@ -381,10 +381,7 @@ protected:
 // they were not sent, rows that they were not stored, each with a line in the application log.
 TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     COTHostHelperFO helper;
-    EXPECT_EQ(helper.SendOrderRequest(nullptr, nullptr), 0);
-    EXPECT_EQ(helper.SendOrderRequestForBook7(nullptr), 0);
     EXPECT_EQ(helper.SendOrderInquiry(12345, 2), kInquiryNotPosted);
-    EXPECT_EQ(helper.SendAuctionInquiry("NI", 7, 1), 0);
     EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
     EXPECT_FALSE(helper.IsContractCancelInquiryOutstanding());
     EXPECT_EQ(helper.GetSendResultCode(), 71);
@@ -408,8 +405,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
     const std::string log = ApplicationLogText();
-    for (const char* line : {"Order request not sent", "Auction order request not sent", "Order inquiry 1710 not sent",
-                             "Auction inquiry 1740 not sent", "Spread order request not sent",
+    for (const char* line : {"Order inquiry 1710 not sent", "Spread order request not sent",
                              "Order row not stored: the local row writers are not built (transaction 2073)",
                              "Give-up row not stored", "Trade row not stored",
                              "Cancellation of the outstanding spread order rows not stored"})

@@ -1,0 +1,124 @@
+// Orders against the test host on loopback: dealer 25 logged on through the real logon and the
+// real interactive channel (the logon fixture), the order tests' generated market loaded from its
+// master files as the order checks read it, and the one host order helper installed. The host
+// records every request it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "orders/orderrequest.h"
+#include "orders/othosthelperfo.h"
+#include "tests/logon/logon_host_fixture.h"
+#include "tests/orders/order_db_fixture.h"
+
+namespace orderstest {
+
+class OrderHostTest : public logontest::LogonHostFixture {
+protected:
+    void SetUp() override {
+        LogonHostFixture::SetUp();
+        if (HasFatalFailure()) return;
+        InstallHelper();
+        ASSERT_TRUE(Confirm("25", "Deal@025"));
+        ASSERT_TRUE(WaitForEvent("complete: "));
+        // The logon's last answer has come: nothing of it is left on the way.
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
+        m_spec = OrderMarketSpec();
+        m_market = GenerateOrderMarket(m_spec);
+        SetUpMarket(m_market);
+        LoadOrderMarket(*db, m_spec, m_market);
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        DeleteOTHostHelperFO();
+        COTHostHelperFO::SetOfflineSending(false);
+        LogonHostFixture::TearDown();
+    }
+
+    // The helper the terminal makes; a test may install a maker of its own before the logon.
+    virtual void InstallHelper() { COTHostHelperFO::Install(); }
+    // Changes of the generated contract lines before the master files are written.
+    virtual void SetUpMarket(testhost::GeneratedMarket&) {}
+
+    static COTHostHelperFO& Helper() { return *COTHostHelperFO::Get(); }
+
+    // The order requests (316 bytes) the host has received so far.
+    std::vector<testhost::Bytes> OrderRequests() const {
+        std::vector<testhost::Bytes> out;
+        for (const auto& f : host.Received())
+            if (f.body.size() == static_cast<size_t>(orderreq::kLength)) out.push_back(f.body);
+        return out;
+    }
+    // Waits until the host holds n order requests; those.
+    std::vector<testhost::Bytes> WaitForOrderRequests(size_t n) const {
+        PumpUntil([&] { return OrderRequests().size() >= n; });
+        return OrderRequests();
+    }
+
+    // The first futures contract of the generated market, and an order on it as the order window
+    // fills it for a new client order of 100 at 100.00.
+    const testhost::ContractLine& Futures(int nth = 0) const {
+        for (const testhost::ContractLine& c : m_market.contracts)
+            if (c.instrument == "FUTIDX" && nth-- == 0) return c;
+        ADD_FAILURE() << "no futures";
+        return m_market.contracts.front();
+    }
+    ORDER_INFO FuturesOrder(int nth = 0) const {
+        const testhost::ContractLine& c = Futures(nth);
+        ORDER_INFO o{};
+        o.nAction = kActionNew;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = 1;
+        o.lToken = c.token;
+        Put(o.cInstrumentName, c.instrument);
+        Put(o.cSymbol, c.symbol);
+        char expiry[16] = {};
+        CUtility::FormatDateTime(c.expiry, expiry, nullptr);
+        Put(o.cExpiryDate, expiry);
+        Put(o.cStrikePrice, "-1");
+        Put(o.cOptionType, "XX");
+        Put(o.cPrice, "100.00");
+        Put(o.cTriggerPrice, kNoTrigger);
+        Put(o.cQuantity, "100");
+        Put(o.cDisclosedVol, kNoDisclosed);
+        Put(o.cMinFillQty, kNoMinFill);
+        Put(o.cGoodTillDate, kNoDate);
+        Put(o.cAccountNumber, "CLIENT1");
+        Put(o.cParticipant, kNoParticipant);
+        Put(o.cOpBrokerId, kNoCounterParty);
+        Put(o.cOERemarks, kNoRemarks);
+        o.cOrderKind = 'L';
+        o.cOpenClose = 'O';
+        o.iProClient = 2;
+        o.iValidity = 1;
+        return o;
+    }
+
+    template <size_t N>
+    static void Put(char (&field)[N], const std::string& text) {
+        std::memset(field, 0, N);
+        std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    }
+
+    static int32_t StoredSequence() {
+        int32_t stored = -1;
+        if (gApp.m_pDB == nullptr || gApp.m_pDB->GetUniqueSeqNo(&stored, 1) != 0) return -1;
+        return stored;
+    }
+
+    testhost::MarketSpec m_spec;
+    testhost::GeneratedMarket m_market;
+};
+
+// Big-endian fields of a request as the host received it.
+inline int32_t Be32(const testhost::Bytes& r, int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); }
+inline int16_t Be16(const testhost::Bytes& r, int at) { return static_cast<int16_t>(ReadBE16(r.data() + at)); }
+inline std::string Chars(const testhost::Bytes& r, int at, int width) {
+    return std::string(reinterpret_cast<const char*>(r.data() + at), static_cast<size_t>(width));
+}
+
+}  // namespace orderstest
