@@ -15,7 +15,8 @@
 // The members are defined in one file per concern: order.cpp (the record, state and prompts),
 // ordervalidation.cpp (the check sequences), orderchecks.cpp (contract and price checks),
 // orderlookup.cpp (finding an order to modify or cancel), quickcancel.cpp, ordersending.cpp
-// (sending, slicing, PAN look-ups, host replies and the multi-leg checks). The checks read the
+// (sending, slicing, PAN look-ups, host replies), multilegvalidation.cpp (the multi-leg and spread
+// checks). The checks read the
 // contract record's fields by name through ldb/securityfields.h and the session's through
 // CMarketSession's named values.
 #pragma once
@@ -327,6 +328,9 @@ protected:
     int NotBuilt(const char* operation);
     // Participant check of the market (a participant equal to the own broker id passes).
     int CheckParticipant(int market);
+    // The participant master's verdict on a participant: 0 known and active, 10007 unknown,
+    // 10008 suspended.
+    static int32_t LookUpParticipant(int market, const std::string& participant);
 
     ORDER_INFO m_Order{};
     ORDER_INFO m_OrigOrder{};      // the order as fetched, or the "old" record of a send
@@ -388,18 +392,21 @@ public:
     double ComputePriceFromPercentBand(int basePrice, int tickSize, const char* side);
     int HandleHostReply(const uint8_t* msg, ORDER_INFO* rec, MULTILEG_ORDER_REC* aux, int* code, std::string& text);
 
-    // ---- multi-leg orders (ordersending.cpp); each answers 0 passed, else an error field ----
+    // ---- multi-leg orders (multilegvalidation.cpp); each answers 0 passed, else an error field ----
     int LoadMultiLegLegs(const MULTILEG_ORDER_REC* window, int lastLeg);
     int ValidateMultiLegAtLeg1(const MULTILEG_ORDER_REC* window);
     int ValidateMultiLegAtLeg2(const MULTILEG_ORDER_REC* window);
     int ValidateMultiLegAtLeg3(const MULTILEG_ORDER_REC* window);
     // 1 unchanged (61744 set), 0 changed.
     int IsModificationUnchanged(const MULTILEG_ORDER_REC* fetched, const MULTILEG_ORDER_REC* current);
-    // The error id, or 0.
+    // Leg 1 or 2 (counted from 1): the error id (65317, 65318), or 0.
     int CheckLegAllowedInNormalMarket(const ldb_contract_key& key, int leg);
-    // The error id, or 0; spread null: passes.
+    // The price difference in units against the spread contract's eligibility and day's range:
+    // the error id, or 0; spread null passes, skip set passes.
     int CheckSpreadPriceDiffRange(const ldb_spdcontract_info* spread, double priceDiff, int skip);
+    // The user's "Pricediff" limits against the spread's price: 51 or 0.
     int CheckSpreadPriceDiffLimit();
+    // 0 handed to the helper and posted; 61722 when the post failed; else an error field.
     int ValidateAndSendMultiLegOrder(const MULTILEG_ORDER_REC* window);
 
     const MULTI_LEG_ORDER& MultiLegRecord() const { return m_MultiLeg; }
@@ -439,6 +446,9 @@ protected:
     int ConfirmReferencePrice();
     // Last traded price of the token, else the contract's base price; 0 none (hundredths).
     int32_t GetReferencePrice(int32_t token);
+    // The trader's own price limits of the contract for a buy (1) or sell at price (hundredths):
+    // true within them, or when the contract has no active limit record.
+    static bool WithinTraderLimit(const ldb_security_info& contract, int buySell, int64_t price);
 
     // ---- lookup steps (orderlookup.cpp): status codes as the lookups report them ----
     int FetchFromOrderBook(ORDER_INFO* rec);
@@ -450,7 +460,15 @@ protected:
     int AskHostForOrder(double orderNumber, int kind);
 
 private:
-    // ---- multi-leg steps (ordersending.cpp): 0 passed, else an error field ----
+    // ---- multi-leg steps (multilegvalidation.cpp): 0 passed, else an error field ----
+    // Stores a refusal and answers its field.
+    int RefuseField(int32_t errorId, int32_t field);
+    // Legs of the order under check: 3 for a three-leg combination, else 2.
+    int LegCount() const;
+    // Copies the window's leg; a leg whose entry changed loses what the checks filled.
+    void CopyWindowLeg(const MULTILEG_ORDER_REC* window, int leg);
+    // The contract, order and per-leg checks of a committed leg (the three ValidateMultiLegAtLeg).
+    int ValidateCommittedLeg(int leg);
     int CheckLegContract(int leg, bool prefill);
     int CheckLegExpiryOrder();
     int CheckLegPrice(int leg);

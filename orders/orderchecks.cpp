@@ -90,26 +90,6 @@ int32_t TickOf(const ldb_security_info& contract) {
     return secfield::TickSize(contract) != 0 ? secfield::TickSize(contract) : CoSession().DefaultTickSize();
 }
 
-// The trader's own price limits of the contract, when a limit record exists and is active. The
-// limit holds whatever the contract's band says (a band of 0/0 does not lift it); the band is
-// the host's to enforce.
-bool WithinTraderLimit(const ORDER_INFO& order, const ldb_security_info& contract, int64_t price) {
-    ldb_ord_ent_lim_key key{};
-    CopyKeyText(key.cInstrumentName, order.cInstrumentName);
-    CopyKeyText(key.cSymbol, order.cSymbol);
-    key.lExpiryDate = contract.lExpiryDate;
-    key.lStrikePrice = contract.lStrikePrice;
-    CopyOptionType(key.cOptionType, order.cOptionType);
-    ldb_ord_ent_lim limit{};
-    CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || db->GetContractOrderLimit(key, &limit, kMarketCO) != 0) return true;
-    if (limit.lLimits[4] != 1) return true;
-    const bool buy = order.iBuySell == 1;
-    const int64_t low = buy ? limit.lLimits[0] : limit.lLimits[2];
-    const int64_t high = buy ? limit.lLimits[1] : limit.lLimits[3];
-    return price >= low && price <= high;
-}
-
 // An auction price: digits, at most one point with digits after it, and no more decimals than the
 // auction security allows.
 bool IsAuctionPriceText(const std::string& text, int precision) {
@@ -251,7 +231,7 @@ int COrderFO::CheckPrice() {
     if (price > kLargestPriceHundredths) return Refuse(kIdsMaximumPrice, kFieldPriceEntry);
     if (CUtility::RoundToTickMultiple(price, TickOf(m_Security)) != price)
         return Refuse(kIdsTickMultiple, kFieldPrice);
-    if (!WithinTraderLimit(m_Order, m_Security, price)) return Refuse(kIdsTraderLimit, kFieldPrice);
+    if (!WithinTraderLimit(m_Security, m_Order.iBuySell, price)) return Refuse(kIdsTraderLimit, kFieldPrice);
     return 1;
 }
 
@@ -275,7 +255,7 @@ int COrderFO::CheckAuctionPrice() {
     if (price > kLargestPriceHundredths) return Refuse(kIdsMaximumPrice, kFieldPriceEntry);
     if (CUtility::RoundToTickMultiple(price, TickOf(m_Security)) != price)
         return Refuse(kIdsTickMultiple, kFieldPrice);
-    if (!WithinTraderLimit(m_Order, m_Security, price)) return Refuse(kIdsTraderLimit, kFieldPrice);
+    if (!WithinTraderLimit(m_Security, m_Order.iBuySell, price)) return Refuse(kIdsTraderLimit, kFieldPrice);
     return 1;
 }
 
@@ -310,6 +290,27 @@ int COrderFO::CheckTriggerAgainstLimit() {
 int COrderFO::CheckPriceNotZero() {
     if (PriceTextToHundredths(Text(m_Order.cPrice)) == 0) return Refuse(kIdsPriceMissing, kFieldPriceEntry);
     return 1;
+}
+
+// ---- the trader's limits ----
+
+// The limit holds whatever the contract's band says (a band of 0/0 does not lift it); the band is
+// the host's to enforce.
+bool COrderFO::WithinTraderLimit(const ldb_security_info& contract, int buySell, int64_t price) {
+    ldb_ord_ent_lim_key key{};
+    CopyKeyText(key.cInstrumentName, contract.cInstrumentName);
+    CopyKeyText(key.cSymbol, contract.cSymbol);
+    key.lExpiryDate = contract.lExpiryDate;
+    key.lStrikePrice = contract.lStrikePrice;
+    CopyOptionType(key.cOptionType, contract.cOptionType);
+    ldb_ord_ent_lim limit{};
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr || db->GetContractOrderLimit(key, &limit, kMarketCO) != 0) return true;
+    if (limit.lLimits[4] != 1) return true;
+    const bool buy = buySell == 1;
+    const int64_t low = buy ? limit.lLimits[0] : limit.lLimits[2];
+    const int64_t high = buy ? limit.lLimits[1] : limit.lLimits[3];
+    return price >= low && price <= high;
 }
 
 // ---- the reference price ----

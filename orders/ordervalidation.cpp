@@ -222,11 +222,15 @@ int COrder::ValidateParticipant(int market) {
 int COrder::CheckParticipant(int market) {
     const std::string participant = Trimmed(Text(m_Order.cParticipant));
     if (SameIgnoringCase(participant, OwnBrokerId())) return 1;
+    const int32_t refusal = LookUpParticipant(market, participant);
+    return refusal != 0 ? Refuse(refusal, kFieldParticipant) : 1;
+}
+
+int32_t COrder::LookUpParticipant(int market, const std::string& participant) {
     ldb_participant_info info{};
     CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || db->GetParticpantInfo(market, participant.c_str(), &info) != LDB_OK)
-        return Refuse(10007, kFieldParticipant);
-    return info.cParticipantStatus == 'S' ? Refuse(10008, kFieldParticipant) : 1;
+    if (db == nullptr || db->GetParticpantInfo(market, participant.c_str(), &info) != LDB_OK) return 10007;
+    return info.cParticipantStatus == 'S' ? 10008 : 0;
 }
 
 int COrderFO::CheckMemberEligibility(int market) {

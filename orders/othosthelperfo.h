@@ -120,6 +120,10 @@ public:
     virtual bool IsContractCancelInquiryOutstanding() const { return m_bContractInquiry.load() != 0; }
     // Spread and multi-leg request (480 bytes); 1 posted, 0 not.
     virtual int SendSpreadOrder(MULTI_LEG_ORDER* order);
+    // Fills the 480-byte spread and multi-leg request (zeroed by the caller) from a validated
+    // record, numbers in host order: 0 built; -1 for an action other than 0, 1 or 2 or a new order
+    // of an unknown kind, the buffer left as it was (nothing is to be sent).
+    static int BuildSpreadOrderRequest(const MULTI_LEG_ORDER* order, uint8_t* request);
     // Slot 22: what a posted order request answers.
     int GetSendResultCode() const { return kInquiryPosted; }
     // A synchronous host reply sorted to its handler: its code in *code, its text in text; the

@@ -106,6 +106,18 @@ const std::map<UINT, std::string>& StringTable() {
         {10078, "Order Qty will cause Freeze on Triggering. Press Confirm."},
         {61744, "Order Information Unchanged."},
         {65320, "The Account is debarred from trading for the "},
+        // Multi-leg and spread orders.
+        {10067, "ACCOUNT NO. must be entered."},
+        {61231, "Data not available"},
+        {61687, "Contracts cannot be same "},
+        {61688, "The second leg should be of equal or later expiry"},
+        {61689, "Quantity is greater than freeze quantity."},
+        {61690, "Price Difference exceeds the limit set by trader"},
+        {65316, "Price not Valid"},
+        {65317, "Leg1 Contract not allowed to trade in normal market."},
+        {65318, "Leg2 Contract not allowed to trade in normal market."},
+        {65354, "Combination not Eligible to Trade"},
+        {65355, "Price difference is Beyond Days Range"},
         // The contract and price checks of an order.
         {512, " Order price is significantly away from reference price %s . Please exercise caution. Do you "
               "still want to continue with the older price?"},

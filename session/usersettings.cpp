@@ -279,6 +279,11 @@ void LoadMppValue() {
     gApp.m_dMppValue[1] = ReadMppFile(CUtility::GetPath(1, 3) + name);
 }
 
+// The user's copy of the price-difference file in the database folder of market 1.
+static std::string PriceDiffCopyPath() {
+    return CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\Pricediff" + CUtility::GetUserIdText(1) + ".dat");
+}
+
 int CopyPriceDiffFile() {
     const std::string id = CUtility::GetUserIdText(1);
     const std::string source = CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff" + id + "CO.dat");
@@ -287,7 +292,7 @@ int CopyPriceDiffFile() {
     if (!in) return 0;
     char bytes[kPriceDiffBytes] = {};
     in.read(bytes, sizeof bytes);
-    const std::string target = CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\Pricediff" + id + ".dat");
+    const std::string target = PriceDiffCopyPath();
     if (static_cast<size_t>(in.gcount()) < sizeof bytes || target.empty()) {
         AppendApplicationLog("Price difference file " + source + " holds fewer than 48 bytes; not copied");
         return -1;
@@ -312,6 +317,22 @@ int CopyPriceDiffFile() {
         return -1;
     }
     return 1;
+}
+
+bool ReadPriceDiffLimits(PRICE_DIFF_LIMITS* out) {
+    if (out == nullptr) return false;
+    *out = PRICE_DIFF_LIMITS{};
+    const std::string path = PriceDiffCopyPath();
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    unsigned char bytes[kPriceDiffBytes] = {};
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    std::memcpy(&out->dLimit[0], bytes + 0, sizeof(double));
+    std::memcpy(&out->dLimit[1], bytes + 8, sizeof(double));
+    std::memcpy(&out->nActive[0], bytes + 32, sizeof(int16_t));
+    std::memcpy(&out->nActive[1], bytes + 34, sizeof(int16_t));
+    return true;
 }
 
 }  // namespace usersettings

@@ -75,4 +75,14 @@ void LoadMppValue();
 // failed write (the copy is left as it was and the application log says why).
 int CopyPriceDiffFile();
 
+// The user's price-difference limits of spread orders as the copy holds them: the limits (units)
+// of kind-0 and kind-1 spreads at 0 and 8, and at 32 and 34 whether each is active (1).
+struct PRICE_DIFF_LIMITS {
+    double dLimit[2] = {};
+    int16_t nActive[2] = {};
+};
+// Reads the user's copy in binary: its bytes are numbers, so a 0x1A or a CR LF in them is data.
+// Bytes a short copy lacks read as zero (no limit active). False when there is no copy.
+bool ReadPriceDiffLimits(PRICE_DIFF_LIMITS* out);
+
 }  // namespace usersettings

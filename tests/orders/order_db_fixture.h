@@ -1,7 +1,7 @@
 // A local database loaded from the test host's master files for the order checks and lookups: the
-// generated market (with its interest-rate future and auction security) written as master files
-// and loaded by the upload, the host's instruments stored as the logon's download stores them,
-// a fixed "today" before the first expiry, and the derivatives session as the logon's handlers
+// generated market (with its interest-rate future and auction security, and its futures spreads)
+// written as master files and loaded by the upload, the host's instruments stored as the logon's
+// download stores them, a fixed "today" before the first expiry, and the derivatives session as the logon's handlers
 // store the host's sign-on and system-information answers.
 // A test changes contract lines in SetUpMarket before the files are written.
 #pragma once
@@ -54,7 +54,7 @@ inline testhost::GeneratedMarket GenerateOrderMarket(const testhost::MarketSpec&
     return market;
 }
 
-// The market written as master files on drive C and loaded by the upload, the host's
+// The market written as master files on drive C and loaded by the upload (spreads too), the host's
 // instruments stored as the logon's download stores them, and the security maps loaded.
 inline void LoadOrderMarket(CRDMDB& db, const testhost::MarketSpec& spec, const testhost::GeneratedMarket& market) {
     ASSERT_TRUE(testhost::WriteMasterFiles(CUtility::ToLocalPath("C:\\"), market, spec));
@@ -62,6 +62,7 @@ inline void LoadOrderMarket(CRDMDB& db, const testhost::MarketSpec& spec, const 
         CUploadLDB upload(1, &db);
         ASSERT_EQ(upload.UploadParticipantFile(1), 1);
         ASSERT_EQ(upload.UploadContractFile(), 1);
+        ASSERT_EQ(upload.UploadSpreadContractFile(), 1);
     }
     for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
         ldb_instrument_download d{};
