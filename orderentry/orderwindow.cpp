@@ -144,6 +144,9 @@ RECT PlaceOf(const PLACE& p, float u) {
 
 bool LoggedOnCO() { return SessionExists() && gApp.m_MarketSession[1].m_bActive.Load() == 1; }
 
+// The form is made while the derivatives market logs on (or is logged on).
+bool DerivativesForm() { return LoggedOnCO() || (SessionExists() && gApp.m_nMarket.load() == 1); }
+
 QFont* SessionFont(int entry) { return SessionExists() ? gApp.m_pFont[static_cast<size_t>(entry)] : nullptr; }
 
 }  // namespace
@@ -213,7 +216,7 @@ std::string COrderWindow::Placeholder(int field, bool derivatives) {
 int COrderWindow::OnCreate(CREATESTRUCT* cs) {
     if (CMDIChildView::OnCreate(cs) == -1) return -1;
     const float u = SessionExists() ? gApp.m_fXFactor : 1.0f;
-    const bool derivatives = LoggedOnCO();
+    const bool derivatives = DerivativesForm();
     for (int item : kCreationOrder) {
         if (item < 0) {
             const int label = ~item;

@@ -179,10 +179,7 @@ void COrderWindow::CheckAccount(int addMissingAccount, int refill) {
         if (account != m_strLastAccount) takeParticipant(client);
     } else {
         const std::string question = ::LoadString(kIdsAccountMissing);
-        const int answer = addMissingAccount == 1
-                               ? CUtility::ShowMessageBox(this, static_cast<uint16_t>(kIdsAccountMissing),
-                                                          MB_YESNO | MB_ICONQUESTION, 0)
-                               : IDNO;
+        const int answer = addMissingAccount == 1 ? AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) : IDNO;
         if (answer == IDYES) {
             if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientMaster(1, account);
             if (CWidgetWnd* field = GetControl(FLD_ACCOUNT)) field->SetFocus();

@@ -51,6 +51,8 @@ protected:
             ASSERT_TRUE(LogOn());
             // What the logon told the dealer is not the order window's.
             platform::ClearMessageBoxRecords();
+            // The dealer works in the main window (offscreen nothing activates it by itself).
+            QApplication::setActiveWindow(main->MainWindow());
         }
     }
     void TearDown() override {

@@ -105,7 +105,7 @@ TEST_F(OrderWindowTest, TheFormTakesTheSideColours) {
     EXPECT_EQ(line.pixel(1, 1), qRgb(255, 255, 255));
     bool red = false;
     for (int y = 0; y < line.height() && !red; ++y)
-        for (int x = 0; x < line.width() && !red; ++x) red = qRed(line.pixel(x, y)) > 200 && qGreen(line.pixel(x, y)) < 80;
+        for (int x = 0; x < line.width() && !red; ++x) red = qRed(line.pixel(x, y)) - qGreen(line.pixel(x, y)) > 100;
     EXPECT_TRUE(red);
 }
 

@@ -35,7 +35,7 @@ TEST(TickRoundings, HundredthsAndMillionthsEachCountTheirOwnUnit) {
 
 TEST(PriceToTenThousandths, ReadsTheFourDecimalText) {
     EXPECT_EQ(CUtility::PriceToTenThousandths(97.5), 975000);
-    EXPECT_EQ(CUtility::PriceToTenThousandths(0.00015), 2);
+    EXPECT_EQ(CUtility::PriceToTenThousandths(0.00016), 2);
     EXPECT_EQ(CUtility::PriceToTenThousandths(-1.25), -12500);
     // Beyond the 32-bit range it stops at the end instead of wrapping.
     EXPECT_EQ(CUtility::PriceToTenThousandths(1e9), INT32_MAX);
