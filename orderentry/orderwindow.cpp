@@ -290,6 +290,8 @@ void COrderWindow::SetFrameState() {
     const int top = static_cast<int>(325.0f * yf);
     layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 67};
     layout.cVisibility = 0;
+    // Above the market watches (15), below the message windows (48, 50).
+    layout.cZOrderLevel = 40;
     layout.cTabState = 0;
     layout.cCaptionState = 0;
     frame->SetWindowText("Order Window");

@@ -35,8 +35,8 @@ void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cas
 void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
 
 // The order entry forms' instruments, one of each kind they know, numbered in each range (cash
-// to 100, underlyings 101 to 200, futures 201 to 1000), with one futures contract each, and two
-// participants that may not trade. A block of its own beside the generated market, whose
+// to 100, underlyings 101 to 200, futures 201 to 1000); on request one futures contract each and
+// two participants that may not trade. A block of its own beside the generated market, whose
 // instruments, contracts and tokens stay as they are.
 void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
     auto hasInstrument = [&](const std::string& name) {
@@ -55,6 +55,7 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
     };
     for (const HostInstrument& i : instruments)
         if (!hasInstrument(i.name)) h.instruments.push_back(i);
+    if (!spec.orderEntryContracts) return;
     struct FUTURE {
         int32_t token;
         const char* instrument;

@@ -40,7 +40,9 @@ protected:
         // The keys reach the frame's accelerators as in the running terminal.
         app->InstallMessageFilter();
         // The host's generated market, with the order forms' instruments and contracts.
-        host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        host.SetMarket(testhost::BuildHostMarket(spec));
         CAppFactory::RegisterViewClass("COrderWindow",
                                        [] { return static_cast<CMDIChildView*>(new CCountingOrderWindow()); });
         COTInitiatorImpl::Install();

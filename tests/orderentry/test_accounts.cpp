@@ -4,6 +4,7 @@
 
 #include "orderentry/clientdialogs.h"
 #include "orderentry/ordertext.h"
+#include "tests/common/app_log.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -155,6 +156,8 @@ TEST_F(AccountTest, ThePanOfTheAccountComesFromTheClientMaster) {
         EXPECT_EQ(Order()->GetAccountPan(), c.pan) << c.account;
         EXPECT_EQ(Order()->IsAccountPanMissing(), c.missing) << c.account;
     }
+    // The PAN reaches the order, never the application log.
+    EXPECT_EQ(ApplicationLogText().find("AAAPL1234C"), std::string::npos);
 }
 
 TEST_F(AccountTest, TheClientDetailsDialogAnswersWithTheChosenClient) {

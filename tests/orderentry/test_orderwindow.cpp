@@ -1,6 +1,8 @@
 // The order entry window's form, colours, context menu, forwarded keys, messages and error focus,
 // on the window the logon pre-created.
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "orderentry/ordertext.h"
 #include "platform/keys.h"
@@ -95,6 +97,9 @@ TEST_F(OrderWindowTest, TheFormTakesTheSideColours) {
     gApp.SetWindowFree(WT_ORDER_WINDOW, 0, 1);
     ASSERT_TRUE(OpenOrder(1));
     EXPECT_EQ(FormBackground(), Rgb(0x980606));
+    // It shows above the market watch the key was pressed in.
+    const QList<QMdiSubWindow*> stack = main->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(stack.indexOf(Order()->GetFrame()->SubWindow()), stack.indexOf(Watch(0)->GetFrame()->SubWindow()));
     ASSERT_TRUE(EscapeOrder());
     ASSERT_TRUE(OpenOrder(2));
     EXPECT_EQ(FormBackground(), Rgb(0x042DB2));
