@@ -363,6 +363,8 @@ LRESULT COrderWindow::OnOpenWindow(WPARAM, LPARAM lParam) {
     m_nOpeningKind = -1;
     m_strKeyText.clear();
     m_cKeyFlag1 = m_cKeyFlag2 = 1;
+    m_nState = 0;
+    UpdateStatusLine();
     if (CMDIChild* frame = GetFrame()) frame->ShowChild(1);
     Invalidate();
     return 0;
