@@ -514,6 +514,11 @@ public:
     // Rounds a price in units to a tick given in millionths of the unit (a remainder of half a
     // tick or more rounds up); a tick of 0 or below leaves the price as it is. Result in units.
     static double RoundToTickSize(double price, int32_t tickSize);
+    // The same for a tick given in hundredths (tick 25 is 0.25): the price counted in hundredths
+    // through its "%.2f" text. Result in units.
+    static double RoundToTickHundredths(double price, int32_t tickSize);
+    // The value's "%.4f" text without its point, read as a 32-bit number (value x 10000).
+    static int32_t PriceToTenThousandths(double value);
     // A count (of hundredths, millionths ...) rounded to the nearest multiple of a tick in the
     // same unit, half a tick or more up; a tick of 0 or below leaves the count. A price is on its
     // tick when this leaves it unchanged.
@@ -570,6 +575,8 @@ public:
     static int16_t GetInstrumentNumber(const char* instrumentName);
     // Instrument number from the session's instrument map; -1 when absent.
     static int16_t LookupInstrumentNumber(const std::string& instrumentName);
+    // The number the session's name map holds for the name; -1 when absent.
+    static int16_t GetSymbolIndex(const std::string& name) { return LookupInstrumentNumber(name); }
     static int IsInstrumentNumberAbove200(const std::string& instrumentName);
     // 10010 (up to 200), 10011 (201..1000), 10012 (1001 and above), 10014 (not in the master).
     static int16_t GetInstrumentGroupCode(const std::string& instrumentName);

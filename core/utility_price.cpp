@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "session/appsession.h"
@@ -111,6 +112,23 @@ double CUtility::RoundToTickSize(double price, int32_t tickSize) {
     std::string digits = buf;
     PriceTextToDigits(digits);
     return static_cast<double>(RoundToTickMultiple(std::strtoll(digits.c_str(), nullptr, 10), tickSize)) / 1000000.0;
+}
+
+double CUtility::RoundToTickHundredths(double price, int32_t tickSize) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.2f", price);
+    std::string digits = buf;
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    return static_cast<double>(RoundToTickMultiple(std::strtoll(digits.c_str(), nullptr, 10), tickSize)) / 100.0;
+}
+
+int32_t CUtility::PriceToTenThousandths(double value) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.4f", value);
+    std::string digits = buf;
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    // A value beyond the 32-bit range stops at its end instead of wrapping.
+    return clamp32::ToInt32(static_cast<int64_t>(std::strtoll(digits.c_str(), nullptr, 10)));
 }
 
 int64_t CUtility::RoundToTickMultiple(int64_t count, int32_t tick) {

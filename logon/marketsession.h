@@ -152,6 +152,10 @@ public:
     char m_cSystemChar = 0;
     int16_t m_nAlphaValue = 0;
     int16_t m_nMarketFlags[4] = {-1, -1, -1, -1};
+    // Byte 99 of the system information: 0x01 the dealer may change an order's open/close letter,
+    // 0x02 its cover/uncover letter.
+    int16_t m_nOpenCloseAllowed = 0;
+    int16_t m_nCoverAllowed = 0;
     // The third system parameter in milliseconds (kept 32 bits wide: 16 would wrap above 32 s).
     int32_t m_nRefreshInterval = -1;
 
@@ -178,6 +182,10 @@ public:
     int16_t DisclosedQtyPercent() const { return m_nSystemParams[1]; }
     // Auction periods 0 and 1 in seconds.
     int16_t AuctionPeriod(int k) const { return k == 0 || k == 1 ? m_nSystemParams[6 + k] : 0; }
+    // The three settlement periods, in order.
+    int16_t SettlementPeriod(int k) const { return k >= 0 && k < 3 ? m_nSystemParams[3 + k] : 0; }
+    // The order quantity an order takes when no lot is known: the 32-bit value at 66.
+    int32_t FallbackOrderQuantity() const { return m_lSystemValueA; }
     int32_t DefaultRegularLot() const { return m_lSystemValueB; }
     int32_t DefaultTickSize() const { return m_lSystemValueC; }  // hundredths
     // '1' minimum fill, '2' all-or-none, '3' both, '0' neither.

@@ -29,7 +29,7 @@ struct ORDER_ACTION_REQUEST {
     char cQuantity[10];
     char cPrice[12];
     int16_t nAccountKind;     // 1 pro, 2 client
-    char cAccount[10];
+    char cAccount[10];        // may fill the field without a terminator
     int16_t nAuctionNumber;
     char cRemarks[26];
     int32_t lFetchAtOnce;
@@ -46,10 +46,20 @@ struct ORDER_ACTION_REQUEST {
     int32_t lColFlag;
     // Spread and multi-leg requests: 2 buy, 3 sell, 4 none.
     int16_t nSpreadSide;
+    // Other windows' names for what a request carries, mapped onto these fields:
+    // - the token of the contract a depth or list row names: lReserved;
+    // - the request mode of a spread request (new, cancel, modify as the multi-leg record counts
+    //   them): nReserved;
+    // - the pair type of a spread row (spread, two-leg, three-leg): lCombinationRow;
+    // - "source kind" 18 of the depth windows' own requests: nRequester (kRequesterSource).
     int16_t nReserved;
     int32_t lReserved;
 };
 static_assert(offsetof(ORDER_ACTION_REQUEST, nRequester) == 20);
+static_assert(offsetof(ORDER_ACTION_REQUEST, cAccount) == 98);
+static_assert(offsetof(ORDER_ACTION_REQUEST, nAuctionNumber) == 108);
+static_assert(offsetof(ORDER_ACTION_REQUEST, nSpreadSide) == 224);
+static_assert(offsetof(ORDER_ACTION_REQUEST, lReserved) == 228);
 static_assert(sizeof(ORDER_ACTION_REQUEST) == 232);
 
 // The actions a request asks for.
@@ -61,8 +71,34 @@ enum ORDER_ACTION : int16_t {
     kActionNewOrder = 5,
     kActionQuickCancel = 6,
     kActionSpreadOrder = 7,
+    kActionMultiLegModify = 8,
+    kActionMultiLegCancel = 9,
+    kActionOfflineOrder = 10,
     kActionOrderStatus = 13,
     kActionSpreadOrderStatus = 14,
+    kActionMultipleTradeCancel = 15,
+    kActionCloseoutOrder = 16,
+    kActionCloseoutOffline = 27,
+};
+
+// The kind of window that asks (not its window type); the initiator and the receiving windows
+// branch on it.
+enum ORDER_REQUESTER : int16_t {
+    kRequesterCommand = 0,          // the application's commands; order and trade inquiries
+    kRequesterList = 1,             // order and trade lists answering forwarded keys
+    kRequesterMarketWatch = 2,      // market watch, option chain
+    kRequesterDepth = 4,            // market by price, spread market-by-price details
+    kRequesterSecurityList = 7,
+    kRequesterFocusedView = 8,      // a view that filled the request for the order window
+    kRequesterOutstanding = 14,
+    kRequesterSpreadOutstanding = 15,
+    kRequesterPreviousTrades = 16,
+    kRequesterAuction = 17,
+    kRequesterSource = 18,
+    kRequesterTested = 21,
+    kRequesterAggregate = 22,
+    kRequesterTBillDepth = 24,
+    kRequesterCalculator = 26,
 };
 
 class COTInitiator {

@@ -116,6 +116,10 @@ void COTHostHelperFO::ClearPendingQueue() {
     if (m_PendingQueue.GetCount() > 0) m_PendingQueue.DeleteList();
 }
 
+BOOL COTHostHelperFO::DrainPendingQueue() {
+    return SessionExists() ? gApp.m_Utility.SendPendingRequests(&m_PendingQueue, 1) : 0;
+}
+
 int16_t COTHostHelperFO::DecodeBranchBytes(const int16_t* values, int count) {
     // Hexadecimal digits of the values, last value least significant, two per value; each power
     // of 16 is cut to 16 bits, so only the last two values count.

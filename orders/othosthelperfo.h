@@ -88,6 +88,9 @@ public:
     int GetPricePrecision() const { return m_nPricePrecision; }
     char GetPadChar() const { return m_cPad; }
     CPendingMsgQ& GetPendingQueue() { return m_PendingQueue; }
+    // Sends what the pending queue holds while the derivatives market has send credit (the order
+    // entry window calls it on WM_SEND_CREDIT); 0 when a post failed.
+    BOOL DrainPendingQueue();
 
     // ---- requests to the host (virtual: tests record them) ----
     // Single-leg order request (316 bytes) of every book but 7; old is the order as fetched (read

@@ -155,6 +155,28 @@ const std::map<UINT, std::string>& StringTable() {
         {61710, "Order Modifications for Auctions Not Allowed."},
         {61722, "Communications has failed - Call Support"},
         {61743, "Modification of order/trade of your TM not allowed."},
+        // The order forms: the items of their field lists, the texts an empty field shows, the
+        // status line and the account question.
+        {61488, "BUY"}, {61489, "SELL"}, {61753, "ALL"},
+        {61554, "RL"}, {61555, "ST"}, {61556, "OL"}, {61557, "RD"}, {61558, "AU"}, {61559, "SL"},
+        {61560, "NT"}, {61665, "MT"}, {61750, "ALL"},
+        {61621, "O"}, {61622, "C"}, {65116, "A"}, {61625, "U"}, {61626, "V"}, {65117, "A"},
+        {61629, "DAY"}, {61630, "IOC"}, {61631, "GTDT"}, {61632, "GTD"}, {61633, "GTC"}, {65412, "BOC"},
+        {61639, "MF"}, {61640, "AON"}, {61482, "WHS"},
+        {61262, "CA"}, {61263, "PA"}, {61264, "CE"}, {61265, "PE"}, {61266, "ALL"},
+        {65384, "QP"}, {65385, "YD"}, {61663, "1"}, {61664, "7"},
+        {61547, "Regular Lot"}, {61548, "Special Terms"}, {61549, "Odd Lot"}, {61550, "Retail Debt"},
+        {61551, "Auction"}, {61552, "Stop Loss"}, {61553, "Negotiated"},
+        {61543, "N"}, {61544, "O"}, {61545, "D"}, {61546, "A"},
+        {61670, "BSP"}, {61671, "SSP"}, {61672, "2L"}, {61673, "3L"},
+        {61646, "SYMBOL"}, {61648, "SE"}, {61649, "STRIKE"}, {61650, "ORD QTY"}, {61651, "0000000"},
+        {65287, "00"}, {61656, "DISCLOSED"}, {61659, "ACCOUNT"}, {61667, "MARKET"}, {61752, "INSTR"},
+        {65319, "YIELD"}, {65339, "ORD PRC"}, {65414, "COL"},
+        {61675, "ORDER ENTRY"}, {61676, "Editing..."}, {61677, "Validating..."}, {61678, "Sending to Host..."},
+        {61679, "Order Complete..."},
+        {61758, "CM"}, {61759, "CO"},
+        {65189, "Account Number not present in the Client Master \n Add the Account Number in Client Master?"},
+        {65422, "PAN ID is not associated with Account Number"},
         // Quick order cancellation: the texts a selection field holds when the dealer left it
         // empty, the refusals and the questions.
         {61647, "DDMMMYYYY"}, {61691, "SYMBOL"}, {61701, "INSTR"}, {61703, "STRIKE"}, {61704, "OP"},

@@ -337,6 +337,19 @@ std::optional<QPixmap> TakeRows(ShotContext& s) {
     return Grab(s);
 }
 
+// F1 after the logon: the order window opens as a new buy order.
+std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
+    auto* order = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
+    if (!RunUntil([&] { return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible(); }, 5000))
+        return Fail("the order window did not open");
+    Settle(800);
+    return Grab(s);
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -350,6 +363,7 @@ const std::vector<ShotState>& ShotStates() {
         {"grid", "the market watch the logon opens, in its grid", TakeGrid},
         {"watches", "two market watches, MW1 and MW2, as two tabs of one frame", TakeWatches},
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
+        {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
     };
     return states;
 }

@@ -22,6 +22,7 @@
 #include "platform/wintypes.h"
 #include "session/backupsettings.h"
 #include "session/colourblocks.h"
+#include "session/tradechangemap.h"
 #include "session/windowtypes.h"
 #include "session/zpversion.h"
 
@@ -432,6 +433,17 @@ public:
     std::array<int32_t, 4> m_nOrderWindowFlags{};
     int32_t m_bOrderDefaultsBook = 0;
     int32_t m_bDebarredClients = 0;
+    // 1 after a quick-cancel preview request, 0 after the quick cancellation or a failed or empty
+    // preview answer (written on the user-interface thread and the message thread).
+    std::atomic<int32_t> m_nQuickCxlPreview{0};
+    // Change bits of trade modifications sent, by trade number (read and removed on thread 3).
+    CTradeChangeMap m_TradeChangeMap;
+    // Set by the market watch while it hands a two- or three-leg combination row to the order
+    // windows; cleared by the order windows.
+    int32_t m_bCombinationRow = 0;
+    // 1 once the outstanding-orders list has received its download-complete message, 0 when that
+    // window is made.
+    int32_t m_bOutstandingListReady = 0;
     // Set by a window around an order lookup that must stay local: a spread order held nowhere is
     // then not asked of the host.
     int32_t m_bHostLookupBar = 0;

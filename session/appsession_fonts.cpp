@@ -26,7 +26,8 @@ constexpr FontEntry kFonts[18] = {
     {12, 0, 500, false, Family::Decorative, false, "Verdana"},
     {13, 0, 400, false, Family::Swiss, false, "MS Sans Serif"},
     {36, 22, 500, false, Family::Modern, true, nullptr},
-    {1, 0, 400, false, Family::Modern, true, "MS Sans Serif"},
+    // Entry 8: the order forms' fields and labels, whose rows are 13 pixels high.
+    {11, 0, 400, false, Family::Modern, true, "MS Sans Serif"},
     {18, 0, 500, false, Family::Decorative, false, "Verdana"},
     {40, 0, 800, false, Family::Roman, false, "Times New Roman"},
     {20, 0, 800, false, Family::Roman, false, "Times New Roman"},

@@ -18,6 +18,8 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "orders/othosthelperfo.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     CMessageWindow::Register();
     CFullMessageWindow::Register();
     CMarketWatch::Register();
+    COrderWindow::Register();
+    COTInitiatorImpl::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

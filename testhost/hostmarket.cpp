@@ -34,6 +34,67 @@ void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
 void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
 void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
 
+// The order entry forms' instruments, one of each kind they know, numbered in each range (cash
+// to 100, underlyings 101 to 200, futures 201 to 1000); on request one futures contract each and
+// two participants that may not trade. A block of its own beside the generated market, whose
+// instruments, contracts and tokens stay as they are.
+void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
+    auto hasInstrument = [&](const std::string& name) {
+        for (const HostInstrument& i : h.instruments)
+            if (i.name == name) return true;
+        return false;
+    };
+    const HostInstrument instruments[] = {
+        {10, "EQUITY", "EQUITY SHARES", spec.changeTime, 'N'},
+        {120, "UNDIRD", "UNDERLYING INTEREST RATE", spec.changeTime, 'N'},
+        {202, "FUTIRT", "FUTURES ON INTEREST RATE", spec.changeTime, 'N'},
+        {203, "FUTBLN", "FUTURES ON BULLION", spec.changeTime, 'N'},
+        {204, "FUTIRD", "FUTURES ON INTEREST RATE DEBT", spec.changeTime, 'N'},
+        {205, "FUTIRC", "FUTURES ON INTEREST RATE COUPON", spec.changeTime, 'N'},
+        {206, "FUTCUR", "FUTURES ON CURRENCY", spec.changeTime, 'N'},
+    };
+    for (const HostInstrument& i : instruments)
+        if (!hasInstrument(i.name)) h.instruments.push_back(i);
+    if (!spec.orderEntryContracts) return;
+    struct FUTURE {
+        int32_t token;
+        const char* instrument;
+        const char* symbol;
+        int precision;
+        int32_t lot;
+        int32_t tick;
+        int32_t freeze;
+    };
+    const FUTURE futures[] = {
+        {70001, "FUTBLN", "AURIVA", 2, 10, 100, 1001},
+        {70002, "FUTIRD", "DEBTIVA", 4, 2000, 25, 40001},
+        {70003, "FUTIRC", "COUPIVA", 4, 2000, 25, 40001},
+        {70004, "FUTCUR", "KORUNA", 4, 1000, 25, 100001},
+    };
+    for (const FUTURE& f : futures) {
+        ContractLine c;
+        c.token = f.token;
+        c.assetToken = 1;
+        c.instrument = f.instrument;
+        c.symbol = f.symbol;
+        c.series = "XX";
+        // Contracts expire at 14:30 exchange time, as the terminal keys them.
+        c.expiry = spec.firstExpiry / 86400 * 86400 + 52200;
+        c.strike = -1;
+        c.optionType = "XX";
+        c.precision = f.precision;
+        c.minimumLot = f.lot;
+        c.regularLot = f.lot;
+        c.tickSize = f.tick;
+        c.freezeQuantity = f.freeze;
+        c.changeTime = spec.changeTime;
+        c.name = std::string(f.symbol) + " FUT";
+        h.contracts.push_back(c);
+    }
+    for (const char* id : {"INACT1", "INACT2"})
+        h.participants.push_back(HostParticipant{id, std::string("BROKER ") + id, 'S', spec.changeTime, 'N'});
+}
+
 }  // namespace
 
 ContractLine* HostMarket::FindContract(int32_t token) {
@@ -94,6 +155,7 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
         h.indexMap.push_back(HostIndexMapEntry{c.symbol + " INDEX", c.symbol, 'Y', c.token});
     }
     h.assetTime = spec.changeTime;
+    AddOrderEntryMarket(h, spec);
     return h;
 }
 

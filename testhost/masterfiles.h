@@ -21,6 +21,9 @@ struct MarketSpec {
     int32_t firstExpiry = 1000000000;
     // Adds an interest-rate future "FUTIRT" (quoted below 100) and a security of the auction market.
     bool rateAndAuctionContracts = false;
+    // Adds a futures contract of each of the order forms' instruments (FUTBLN, FUTIRD, FUTIRC,
+    // FUTCUR) and two participants that may not trade; the instruments themselves are always there.
+    bool orderEntryContracts = false;
 };
 
 // One contract line's fields as the generator fills them.

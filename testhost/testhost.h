@@ -109,6 +109,8 @@ struct SystemInfoValues {
     int32_t defaultLot = 50;
     int32_t defaultTick = 5;                  // hundredths
     uint8_t flags = 0xBC;                     // 0x04 minimum fill and 0x08 all-or-none allowed
+    int32_t fallbackQuantity = 25;            // at 66: the order quantity when no lot is known
+    uint8_t changeFlags = 0x03;               // at 99: open/close (0x01) and cover (0x02) changeable
 };
 
 // The answers as the host sends them (header and body, before the channel's framing): the

@@ -132,6 +132,8 @@ Bytes BuildSystemInfoAnswer(const SystemInfoValues& values, uint16_t idleTimeOut
     WriteBE32(answer.data() + 88, static_cast<uint32_t>(values.defaultLot));
     WriteBE32(answer.data() + 92, static_cast<uint32_t>(values.defaultTick));
     answer[98] = values.flags;
+    WriteBE32(answer.data() + 66, static_cast<uint32_t>(values.fallbackQuantity));
+    answer[99] = values.changeFlags;
     WriteBE32(answer.data() + 102, 1000);
     return answer;
 }

@@ -122,8 +122,15 @@ protected:
     }
 
     // A depth window shown on top of the focus list, with the initiator installed.
+    // The classes of the windows the order keys open: the keys are enabled with them.
+    void StandInEntryWindows() {
+        StandIn<COpeningView>("COrderWindow", WT_ORDER_WINDOW);
+        StandIn<COpeningView>("CTradeWindow", WT_TRADE_WINDOW);
+        StandIn<COpeningView>("CMultiLegOrderWindow", WT_MULTI_LEG_ORDER);
+    }
     COpeningView* ShowDepthWindow(const char* viewClass, int type, CMDIChild* (CAppFactory::*create)(int)) {
         InstallOTInitiatorMaker(MakeRecordingInitiator);
+        StandInEntryWindows();
         StandIn<COpeningView>(viewClass, type);
         CMDIChild* frame = (CAppFactory().*create)(1);
         if (frame == nullptr) return nullptr;
@@ -252,9 +259,27 @@ TEST_F(AppCommandsTest, ACommandWhoseWindowIsNotBuiltStaysDisabledAndIsRefusedWh
     EXPECT_TRUE(main->IsCommandEnabled(ID_NET_POSITION));
     StandIn<COpeningView>("CComInquiryWnd", WT_COMMON_INQUIRY);
     EXPECT_TRUE(main->IsCommandEnabled(ID_MARKET_BY_ORDER));
-    EXPECT_FALSE(main->IsCommandEnabled(ID_BUY_ORDER));
-    InstallOTInitiatorMaker(MakeRecordingInitiator);
-    EXPECT_TRUE(main->IsCommandEnabled(ID_BUY_ORDER));
+    // The order keys wait for the initiator and for the window each one opens.
+    const UINT orderKeys[] = {ID_BUY_ORDER,          ID_SELL_ORDER,         ID_SELL_ORDER_KEYPAD,
+                              ID_ORDER_MODIFICATION, ID_ORDER_CANCELLATION, ID_QUICK_ORDER_CANCELLATION,
+                              ID_TRADE_MODIFICATION, ID_TRADE_CANCELLATION, ID_SPREAD_ORDER};
+    struct ARRIVAL {
+        const char* viewClass;
+        int type;
+        size_t enabledKeys;  // the first this many of orderKeys
+    };
+    const ARRIVAL arrivals[] = {{nullptr, -1, 0},
+                                {"COrderWindow", WT_ORDER_WINDOW, 6},
+                                {"CTradeWindow", WT_TRADE_WINDOW, 8},
+                                {"CMultiLegOrderWindow", WT_MULTI_LEG_ORDER, 9}};
+    for (const ARRIVAL& a : arrivals) {
+        if (a.viewClass == nullptr)
+            InstallOTInitiatorMaker(MakeRecordingInitiator);
+        else
+            StandIn<COpeningView>(a.viewClass, a.type);
+        for (size_t k = 0; k < std::size(orderKeys); ++k)
+            EXPECT_EQ(main->IsCommandEnabled(orderKeys[k]), k < a.enabledKeys) << orderKeys[k] << " " << a.type;
+    }
     // The order-status key waits for its window as well as for the initiator.
     EXPECT_FALSE(main->IsCommandEnabled(ID_ORDER_STATUS));
     StandIn<COpeningView>("COrderStatusWin", WT_ORDER_STATUS);
@@ -320,6 +345,7 @@ TEST_F(AppCommandsTest, TheOrderKeysBuildTheirRequestsFromTheWindowOnTop) {
 
 TEST_F(AppCommandsTest, WithoutADepthWindowTheMarketWatchRowDecidesTheOrderKind) {
     InstallOTInitiatorMaker(MakeRecordingInitiator);
+    StandInEntryWindows();
     LogOn({"CO dealer", false, 0, true, 0, 0});
     StandIn<CWatchView>("CMarketWatch", WT_MARKET_WATCH);
     StandInHandler("CMktWatchDBHandler", WT_MARKET_WATCH_DB_HANDLER);

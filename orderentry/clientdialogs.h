@@ -1,0 +1,20 @@
+// The client dialogs the order windows open: the pick-a-client dialog (which answers the opener
+// with WM_CLIENT_DETAILS_CLOSED) and the client master maintenance dialog (modal, pre-set with an
+// account). The limits and client masters install their dialogs here; until they do, nothing
+// opens and an account missing from the client master stays missing.
+#pragma once
+
+#include <string>
+
+class IClientDialogs {
+public:
+    virtual ~IClientDialogs() = default;
+    // The modal pick-a-client dialog for an opener of window type callerType (20 or 21).
+    virtual void ShowClientDetails(int callerType, int market) = 0;
+    // The modal client master dialog with a new entry pre-set to the account.
+    virtual void ShowClientMaster(int market, const std::string& account) = 0;
+};
+
+// Not owned; null removes the installed dialogs.
+void InstallClientDialogs(IClientDialogs* dialogs);
+IClientDialogs* GetClientDialogs();

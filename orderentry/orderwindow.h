@@ -1,0 +1,210 @@
+// COrderWindow: the single-line order entry window (window type 20). One form of 36 fields and 12
+// labels in two rows and a status row, used for new orders, for modifying or cancelling an order
+// by its number and for quick cancellation by criteria. The application pre-creates one hidden
+// instance at logon; every opening arrives from the order window initiator as WM_OPEN_WINDOW.
+//
+// Refusals never come as message boxes: the message replaces the status line and the faulty field
+// takes the focus with its text selected. The form is painted in the side's colours (buy blue,
+// sell red, sell before the first opening).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "orderentry/otinitiator.h"
+#include "shell/mdichildview.h"
+
+// Keys that list and depth windows forward to the order window: wParam the key, lParam the row's
+// order number (a pointer to a double), its auction number, or nothing.
+inline constexpr UINT WM_ORDER_LIST_KEY = WM_USER + 262;
+inline constexpr UINT WM_AUCTION_LIST_KEY = WM_USER + 263;
+inline constexpr UINT WM_DEPTH_ESCAPE = WM_USER + 264;
+inline constexpr UINT WM_QUICK_CANCEL_SENT = WM_USER + 266;
+inline constexpr UINT WM_ORDER_LIST_VIEW_KEY = WM_USER + 273;
+inline constexpr UINT WM_SPREAD_ORDER_LIST_KEY = WM_USER + 275;
+inline constexpr UINT WM_AGGREGATE_ESCAPE = WM_USER + 290;
+// From the client details dialog: wParam 1 cancelled; 0 with a pool node holding the client record.
+inline constexpr UINT WM_CLIENT_DETAILS_CLOSED = WM_USER + 603;
+
+// The form's fields, by index in the view's control array (each field's control id).
+enum ORDER_FIELD : int {
+    FLD_BUYSELL = 0,
+    FLD_BOOKTYPE,
+    FLD_OPENCLOSE,
+    FLD_ORDERTYPE,
+    FLD_INSTRUMENT,
+    FLD_SYMBOL,
+    FLD_SERIES,
+    FLD_EXPIRY,
+    FLD_STRIKE,
+    FLD_OPTTYPE,
+    FLD_QUANTITY,
+    FLD_PRICEMODE,
+    FLD_PRICEDEC,
+    FLD_PRICE,
+    FLD_YIELD,
+    FLD_VALIDITY,
+    FLD_GTDATE,
+    FLD_GTDAYS,
+    FLD_AUCTIONNO,
+    FLD_DISCLOSED,
+    FLD_TRIGGERDEC,
+    FLD_TRIGGER,
+    FLD_CPID,
+    FLD_SETTLEMENT,
+    FLD_MFAON,
+    FLD_TIME1,
+    FLD_MFQTY,
+    FLD_TIME2,
+    FLD_PROCLI,
+    FLD_ACCOUNT,
+    FLD_PARTICIPANT,
+    FLD_REMARKS,
+    FLD_MARKET,
+    FLD_ORDERNO,
+    FLD_BRANCH,
+    FLD_USER,
+    kOrderFieldCount
+};
+
+enum ORDER_LABEL : int {
+    LBL_STATUS_LEFT = 0,
+    LBL_STATUS_RIGHT,
+    LBL_STATUS_CENTRE,
+    LBL_TITLE,
+    LBL_MARKET,
+    LBL_ORDERNO,
+    LBL_QUICKCANCEL,
+    LBL_PRICEPOINT,
+    LBL_TRIGGERPOINT,
+    LBL_QUOTEPRC,
+    LBL_YIELD,
+    LBL_VALPRC,
+    kOrderLabelCount
+};
+
+// The form's colours (0x00BBGGRR).
+inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
+inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
+
+class CGEdit;
+
+class COrderWindow : public CMDIChildView {
+public:
+    COrderWindow();
+    ~COrderWindow() override;
+
+    // Makes the class known to the window factory (start-up).
+    static void Register();
+
+    // Where each field and label lies in the view at horizontal layout unit u.
+    static RECT FieldRect(int field, float u);
+    static RECT LabelRect(int label, float u);
+    // The text a field shows when reset (the derivatives form while that market is logged on).
+    static std::string Placeholder(int field, bool derivatives);
+
+    // ---- the view operations ----
+    BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override;
+    // Activating the order window leaves the session's last-activation flag as it is.
+    void SetReturnFocus(int value) override;
+    void SetFrameState() override;
+    // 20000 plus the number of order windows.
+    int GetNumericId() override;
+    void OnDefaultAction() override;
+    // Escape: hides the window and marks it free.
+    virtual void OnEscape();
+
+    // ---- what the other parts of the window use ----
+    // The participant of the client with that account in the request's market; empty when none.
+    std::string GetClientParticipant(const std::string& account) const;
+    static std::string GetAccountKindText(int kind);
+    void SetLastAccount(const std::string& account, const std::string& participant);
+    void ClearLastAccount();
+    void RestoreOrderNumberPlaceholder() {}
+
+    // ---- messages, error focus and field enabling ----
+    // The text replaces the status line; a field code other than -1 focuses and selects its field.
+    void ShowMessage(const std::string& text, int fieldCode);
+    // The code becomes its field's index and that field takes the focus; 0 when the field was
+    // disabled and the book type took the focus instead.
+    int FocusErrorField(int* fieldCode);
+    static int FieldOfErrorCode(int code);
+    void SaveFieldEnabled(int field);
+    void RestoreFieldEnabled(int field);
+
+    // ---- client account checks ----
+    int RefreshParticipant();
+    void CheckAccount(int addMissingAccount, int refill);
+    std::string GetAccountPan() const;
+    int IsAccountPanMissing() const;
+
+    // ---- state the tests and the later parts read ----
+    const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
+    int GetState() const { return m_nState; }
+    bool IsBuyForm() const { return m_pRequest != nullptr && m_pRequest->nSide == 1; }
+    COLORREF GetFormBackground() const { return IsBuyForm() ? m_crBuyBack : m_crSellBack; }
+    CGEdit* Field(int field) const;
+    std::string FieldText(int field) const;
+    void SetFieldText(int field, const std::string& text);
+    const std::string& GetLastAccount() const { return m_strLastAccount; }
+    const std::string& GetLastParticipant() const { return m_strLastParticipant; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnPaint() override;
+    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOrderListKey(UINT message, WPARAM key, LPARAM lParam);
+    LRESULT OnAuctionListKey(WPARAM key, LPARAM lParam);
+    LRESULT OnDepthEscape(WPARAM key);
+    LRESULT OnQuickCancelSent();
+    LRESULT OnSendCredit();
+    LRESULT OnPendingQueueEmpty();
+    LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnColoursChanged();
+    void OnContextCommand(UINT id);
+    // The status line of the state: its two parts shown, the message line emptied and hidden.
+    void UpdateStatusLine();
+    // Searches the client master of the market for the account; the first exact match.
+    bool FindClient(int market, const std::string& account, struct ldb_client_info* out) const;
+    std::string MemberId(int market) const;
+    // The escape of a forwarded key: the window's Escape, then the default window takes the focus.
+    void EscapeToDefaultWindow();
+    void PutKeyInto(int field, const std::string& text, bool focus);
+
+    // Price mode code, price converted, texts kept across a book change, price hidden flag.
+    std::string m_strPriceMode;
+    int32_t m_nPriceConverted = 0;
+    std::string m_strSavedInstrument;
+    std::string m_strSavedSymbol;
+    int32_t m_bPriceHidden = 0;
+    COLORREF m_crBuyBack = kOrderBuyBackground;
+    COLORREF m_crBuyText = RGB(255, 255, 255);
+    COLORREF m_crSellBack = kOrderSellBackground;
+    COLORREF m_crSellText = RGB(255, 255, 255);
+    COLORREF m_crBuyMessageBack = RGB(255, 255, 255);
+    COLORREF m_crBuyMessageText = RGB(255, 0, 0);
+    COLORREF m_crSellMessageBack = RGB(255, 255, 255);
+    COLORREF m_crSellMessageText = RGB(255, 0, 0);
+    std::unique_ptr<ORDER_ACTION_REQUEST> m_pRequest;
+    int32_t m_nState = 0;
+    int32_t m_nOpeningKind = -1;
+    std::string m_strKeyText;
+    uint8_t m_cKeyFlag1 = 1;
+    uint8_t m_cKeyFlag2 = 1;
+    std::string m_strSavedPrice;
+    int32_t m_bAuctionRequest = 0;
+    int32_t m_nPhase = 0;
+    std::string m_strLastAccount;
+    std::string m_strLastParticipant;
+    std::array<int32_t, kOrderFieldCount> m_nSavedEnabled{};
+    std::array<int32_t, 3> m_nSettlementPeriods{};
+};

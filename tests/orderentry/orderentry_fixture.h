@@ -1,0 +1,116 @@
+// The order entry window as a dealer meets it: the application with its menu commands, the real
+// main frame, the logon typed against the test host on loopback (which pre-creates the order
+// window), and the order keys pressed on the market watch the logon opens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/gedit.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiatorimpl.h"
+#include "platform/msgbox.h"
+#include "session/startupobjects.h"
+#include "shell/app.h"
+#include "testhost/hostmarket.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+
+namespace oetest {
+
+// The order window with a count of its default actions (Enter), registered in its place.
+class CCountingOrderWindow : public COrderWindow {
+public:
+    void OnDefaultAction() override { ++defaultActions; }
+    int defaultActions = 0;
+};
+
+class OrderEntryFixture : public mwtest::MarketWatchFixture {
+protected:
+    void SetUp() override {
+        // The application's start-up objects make a session of their own: they come first.
+        statics = std::make_unique<CStartupObjects>();
+        MarketWatchFixture::SetUp();
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+        // The keys reach the frame's accelerators as in the running terminal.
+        app->InstallMessageFilter();
+        // The host's generated market, with the order forms' instruments and contracts.
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        CAppFactory::RegisterViewClass("COrderWindow",
+                                       [] { return static_cast<CMDIChildView*>(new CCountingOrderWindow()); });
+        COTInitiatorImpl::Install();
+        platform::SetMessageBoxHook(
+            [this](const platform::MessageBoxRecord& r) { return (r.type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK; });
+        platform::ClearMessageBoxRecords();
+        if (logOnAtStart) {
+            ASSERT_TRUE(LogOn());
+            // What the logon told the dealer is not the order window's.
+            platform::ClearMessageBoxRecords();
+            // The dealer works in the main window (offscreen nothing activates it by itself).
+            QApplication::setActiveWindow(main->MainWindow());
+        }
+    }
+    void TearDown() override {
+        platform::ClearMessageBoxHook();
+        platform::SetPopupMenuHook({});
+        MarketWatchFixture::TearDown();
+        CAppFactory::UnregisterClass("COrderWindow");
+        app.reset();
+        InstallOTInitiatorMaker(nullptr);
+        statics.reset();
+    }
+
+    static CCountingOrderWindow* Order() {
+        return dynamic_cast<CCountingOrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
+    }
+    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
+    // A key as the dealer presses it on the market watch (the frame's keys reach the commands).
+    void PressOnWatch(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Watch(0)->GetSafeWidget(), key, modifiers);
+        platform::PumpMessages();
+    }
+    // F1 or F2 on the market watch; true once the order window shows the request.
+    bool OpenOrder(int side) {
+        const int before = openings;
+        PressOnWatch(side == 1 ? Qt::Key_F1 : Qt::Key_F2);
+        const bool shown = PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; });
+        ++openings;
+        return shown && before + 1 == openings;
+    }
+    // Escape pressed in the order window: hidden and free again.
+    bool EscapeOrder() {
+        QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Escape);
+        return PumpUntil([] { return !OrderShown(); });
+    }
+    // Lets the queues run a little (for what must not happen).
+    static void Settle() {
+        QElapsedTimer t;
+        t.start();
+        PumpUntil([&] { return t.elapsed() >= 200; });
+    }
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const auto& r : platform::MessageBoxRecords()) out.push_back(r.text);
+        return out;
+    }
+    static std::string Field(int field) { return Order()->FieldText(field); }
+    static bool Focused(int field) {
+        CWidgetWnd* focus = CWidgetWnd::GetFocus();
+        return focus != nullptr && focus == Order()->GetControl(field);
+    }
+
+    bool logOnAtStart = true;
+    int yesNoAnswer = IDNO;
+    int openings = 0;
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+}  // namespace oetest
