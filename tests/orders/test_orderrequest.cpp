@@ -377,7 +377,10 @@ TEST_F(OrderRequestTest, TheNumberIsStoredAfterAPostAndStaysAfterAFailedOne) {
     EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
     EXPECT_EQ(StoredSequence(), first + 1);
 
-    // The channel goes: the post fails, nothing is used up or stored.
+    // The channel goes (its thread closing its databases first, as at a log-off): the post
+    // fails, nothing is used up or stored.
+    ::SendMessage(gApp.GetThreadWindow(2), WM_THREAD_CLOSE_INDIVIDUAL_DB, 1, 0);
+    ::SendMessage(gApp.GetThreadWindow(2), WM_THREAD_CLOSE_COMMON_DB, 0, 0);
     nettest::StopThread(channelThread.get());
     EXPECT_EQ(Helper().SendOrderRequest(&o, nullptr), 0);
     EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
