@@ -116,8 +116,8 @@ TEST_F(HostConduct, RequestWithANonZeroReservedHeaderByteLosesTheLink) {
         request[at] = 0x17;
         ASSERT_TRUE(client->Send(request));
     }
-    // The close-out's order entry request carries its user id in bytes 0-3.
-    Bytes closeOut = Msg(2000, 100, 1);
+    // The close-out's order entry request (316 bytes) carries its user id in bytes 0-3.
+    Bytes closeOut = Msg(2000, 316, 1);
     closeOut[0] = 25;
     ASSERT_TRUE(client->Send(closeOut));
     ASSERT_TRUE(WaitFrames(9));
