@@ -11,7 +11,7 @@
 #include "ldb/records.h"
 #include "ldb/userkeys.h"
 #include "ldb/storekeys.h"
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "platform/dc.h"
 #include "platform/gdi.h"

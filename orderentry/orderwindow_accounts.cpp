@@ -10,7 +10,7 @@
 #include "ldb/storekeys.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"

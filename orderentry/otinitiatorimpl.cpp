@@ -8,7 +8,7 @@
 
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"

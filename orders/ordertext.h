@@ -1,10 +1,13 @@
-// How the order model reads the texts of its records: a fixed field as a string (a copied-in
-// record may lack the NUL), comparisons without regard to case, and quantity texts that may hold
-// their empty form.
+// How the order model reads and writes the texts of its records: a fixed field as a string (a
+// copied-in record may lack the NUL, and a field may be filled to its last byte, as the request's
+// ten-character account is, and is then never read past), comparisons without regard to case, and
+// quantity texts that may hold their empty form.
 #pragma once
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +17,22 @@ namespace ordertext {
 template <size_t N>
 std::string Text(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
+}
+
+// Written cut to the field with a terminator.
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
+
+// The same, for a field that may be filled to its last byte without a terminator.
+template <size_t N>
+void PutWhole(char (&field)[N], const std::string& text) {
+    const size_t n = std::min(text.size(), N);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
 }
 
 inline bool SameIgnoringCase(const std::string& a, const std::string& b) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "orderentry/clientdialogs.h"
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "tests/common/app_log.h"
 #include "tests/orderentry/orderentry_fixture.h"
 

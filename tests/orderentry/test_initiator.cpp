@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "net/zpmemorymgr.h"
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "resources/resources.h"
 #include "tests/orderentry/orderentry_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "orderentry/ordertext.h"
+#include "orders/ordertext.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "tests/orderentry/orderentry_fixture.h"
