@@ -25,6 +25,7 @@ using ldbtext::BeginsWith;
 using ldbtext::SetField;
 using ldbtext::Text;
 using ordertext::SameIgnoringCase;
+using ordertext::Trimmed;
 
 namespace {
 
@@ -54,7 +55,6 @@ constexpr int32_t kIdsInvalidContract = 10060;
 constexpr int32_t kIdsTraderLimit = 10062;
 constexpr int32_t kIdsBelowMinimumLot = 10063;
 constexpr int32_t kIdsAccountMissing = 10067;
-constexpr UINT kIdsReferenceQuestion = 512;
 constexpr int32_t kIdsAwayFromReference = 513;
 constexpr int32_t kIdsNoData = 61231;
 constexpr int32_t kIdsSameContract = 61687;
@@ -100,12 +100,6 @@ CMarketSession& SessionCO() { return gApp.m_MarketSession[kMarketCO]; }
 bool IsInquiryUser() { return SessionCO().m_nUserType == kUserTypeInquiry; }
 
 bool IsSpreadKind(int32_t kind) { return kind == kKindSpread || kind == kKindSpreadOther; }
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    return text;
-}
 
 // A leg's price as the window holds it: an optional sign, digits and at most two decimals, so
 // that the number read is hundredths (a third decimal would read ten times the price).
@@ -235,28 +229,15 @@ int COrderFO::CheckLegReferencePrice(int leg) {
     const double r = reference / 100.0;
     const bool buy = l.Entry.lBuySell == 1;
     double limit = 0;
-    int decimals = 2;
-    if (BeginsWith(l.Entry.cInstrumentName, "FUT")) {
-        limit = buy ? r * 1.01 : r * 0.99;
-        decimals = 4;
-    } else if (BeginsWith(l.Entry.cInstrumentName, "OPTBLN") || BeginsWith(l.Entry.cInstrumentName, "OPTBAS")) {
-        if (r < 0.05) return 0;
-        if (r <= 50)
-            limit = buy ? r + 20 : r - 20;
-        else
-            limit = buy ? r * 1.4 : r * 0.6;
-    } else {
-        return 0;
-    }
+    if (!ReferencePriceLimit(Text(l.Entry.cInstrumentName), r, buy, &limit)) return 0;
+    const int decimals = BeginsWith(l.Entry.cInstrumentName, "FUT") ? 4 : 2;
     // The limit's text keeps its decimals: both sides are compared in that unit, not the
     // limit's ten-thousandths against the price's hundredths.
     const int64_t bound = PriceTextToHundredths(FormatPriceUnits(limit, decimals));
     const int64_t price = static_cast<int64_t>(l.lPrice) * (decimals == 4 ? 100 : 1);
     if (buy ? price < bound : price > bound) return 0;
-    std::string question = LoadString(kIdsReferenceQuestion);
-    if (const size_t at = question.find("%s"); at != std::string::npos)
-        question.replace(at, 2, FormatPriceUnits(r, decimals));
-    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return 0;
+    if (AfxMessageBox(ReferencePriceQuestion(r, decimals), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        return 0;
     return RefuseField(kIdsAwayFromReference, kFieldLegPrice + leg);
 }
 

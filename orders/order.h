@@ -446,6 +446,11 @@ protected:
     int ConfirmReferencePrice();
     // Last traded price of the token, else the contract's base price; 0 none (hundredths).
     int32_t GetReferencePrice(int32_t token);
+    // The price beyond which an order of the instrument asks about the reference price (both in
+    // units); false when the instrument never asks.
+    static bool ReferencePriceLimit(const std::string& instrument, double reference, bool buy, double* limit);
+    // The question about a price far from the reference price, with the reference in decimals.
+    static std::string ReferencePriceQuestion(double reference, int decimals);
     // The trader's own price limits of the contract for a buy (1) or sell at price (hundredths):
     // true within them, or when the contract has no active limit record.
     static bool WithinTraderLimit(const ldb_security_info& contract, int buySell, int64_t price);

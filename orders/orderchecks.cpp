@@ -338,23 +338,33 @@ int COrderFO::ConfirmReferencePrice() {
     const double r = reference / 100.0;
     const bool buy = o.iBuySell == 1;
     double limit = 0;
-    if (BeginsWith(o.cInstrumentName, "FUT")) {
-        limit = buy ? r * 1.01 : r * 0.99;
-    } else if (BeginsWith(o.cInstrumentName, "OPTBLN") || BeginsWith(o.cInstrumentName, "OPTBAS")) {
-        if (r < 0.05) return 1;
-        if (r <= 50)
-            limit = buy ? r + 20 : r - 20;
-        else
-            limit = buy ? r * 1.4 : r * 0.6;
-    } else {
-        return 1;
-    }
+    if (!ReferencePriceLimit(Text(o.cInstrumentName), r, buy, &limit)) return 1;
     const int decimals = gApp.m_Utility.GetSymbolPrecision(Text(o.cSymbol));
     const int64_t bound = PriceTextToHundredths(FormatPriceUnits(limit, decimals));
     if (buy ? price < bound : price > bound) return 1;
+    if (AfxMessageBox(ReferencePriceQuestion(r, decimals), MB_YESNO | MB_DEFBUTTON2) == IDYES) return 1;
+    return Refuse(kIdsAwayFromReference, kFieldPriceEntry);
+}
+
+bool COrderFO::ReferencePriceLimit(const std::string& instrument, double reference, bool buy, double* limit) {
+    const double r = reference;
+    const auto begins = [&](const char* prefix) { return instrument.rfind(prefix, 0) == 0; };
+    if (begins("FUT")) {
+        *limit = buy ? r * 1.01 : r * 0.99;
+        return true;
+    }
+    if (!begins("OPTBLN") && !begins("OPTBAS")) return false;
+    if (r < 0.05) return false;
+    if (r <= 50)
+        *limit = buy ? r + 20 : r - 20;
+    else
+        *limit = buy ? r * 1.4 : r * 0.6;
+    return true;
+}
+
+std::string COrderFO::ReferencePriceQuestion(double reference, int decimals) {
     std::string question = LoadString(kIdsReferenceQuestion);
     if (const size_t at = question.find("%s"); at != std::string::npos)
-        question.replace(at, 2, FormatPriceUnits(r, decimals));
-    if (AfxMessageBox(question, MB_YESNO | MB_DEFBUTTON2) == IDYES) return 1;
-    return Refuse(kIdsAwayFromReference, kFieldPriceEntry);
+        question.replace(at, 2, FormatPriceUnits(reference, decimals));
+    return question;
 }

@@ -35,6 +35,13 @@ void PutWhole(char (&field)[N], const std::string& text) {
     std::memset(field + n, 0, N - n);
 }
 
+// Without the blanks (character 32) at either end.
+inline std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    return text;
+}
+
 inline bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }

@@ -23,6 +23,7 @@ using ordertext::QuantityValue;
 using ordertext::ReadQuantityText;
 using ordertext::SameIgnoringCase;
 using ordertext::Text;
+using ordertext::Trimmed;
 
 constexpr int kMarketCO = 1;
 
@@ -52,12 +53,6 @@ constexpr int32_t kFieldDebarred = 62;
 constexpr int32_t kFieldUnchanged = 72;
 
 CMarketSession& SessionCO() { return gApp.m_MarketSession[kMarketCO]; }
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    return text;
-}
 
 bool IsDisclosedEmptyForm(const std::string& text) { return SameIgnoringCase(text, kNoDisclosed); }
 
