@@ -674,6 +674,9 @@ void CLogon::ResetForm() {
 
 void CLogon::FocusFirstField() {
     if (auto* list = dynamic_cast<CGEdit*>(GetControl(kLogonMarketField))) list->ClearItems();
+    // Filled now, not at the next paint: an Enter typed ahead of the paint would find no market
+    // and be dropped without a word.
+    FillMarketList();
     Invalidate();
 }
 

@@ -306,6 +306,8 @@ TEST_F(SilentHostLogonWindowTest, ANoAnswerTimeOutAndEscapeGiveTheFormBack) {
     logon->SendMessage(WM_TIMER, kLogonAnswerTimer, 0);
     EXPECT_EQ(logon->GetStatusText(), kTextNoConnection);
     ExpectFormUsable();
+    // The sign-off refilled the market at once: a logon typed before the next paint is not lost.
+    EXPECT_EQ(logon->GetFieldText(kLogonMarketField), "CO");
 
     // Escape while an attempt waits gives the form back too.
     TypeLogon("25", "Deal@025");
