@@ -12,6 +12,7 @@
 
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
+#include "testhost/wirefields.h"
 #include "tests/common/wire_client.h"
 
 namespace hosttest {
@@ -63,6 +64,11 @@ inline OrderSpec Negotiated(OrderSpec s, const char* counterParty) {
 inline double NumberAt(const Bytes& m, size_t at) { return std::bit_cast<double>(ReadBE64(m.data() + at)); }
 inline int32_t I32At(const Bytes& m, size_t at) { return static_cast<int32_t>(ReadBE32(m.data() + at)); }
 inline int16_t I16At(const Bytes& m, size_t at) { return static_cast<int16_t>(ReadBE16(m.data() + at)); }
+// A text field as sent, up to its first NUL (blanks kept).
+inline std::string RawText(const Bytes& m, size_t at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(m.data() + at), width);
+    return s.substr(0, s.find('\0'));
+}
 inline uint16_t TermsAt(const Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] | (m[at + 1] << 8)); }
 
 // The host with the generated market, and a terminal's connection signed on as the dealer.

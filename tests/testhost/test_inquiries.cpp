@@ -8,6 +8,8 @@
 
 using namespace testhost;
 using namespace hosttest;
+using testhost::fields::PutDouble;
+using testhost::fields::PutText;
 
 namespace {
 
@@ -15,18 +17,6 @@ constexpr int32_t kCorpManager = 20;    // type 4 of M0001, branch 1
 constexpr int32_t kOtherDealer = 26;    // a dealer of M0001 in branch 2
 constexpr int32_t kBranchManager = 50;  // type 5 of M0001, branch 1, added by the tests
 
-std::string TextAt(const Bytes& m, size_t at, size_t width) {
-    std::string s(reinterpret_cast<const char*>(m.data() + at), width);
-    return s.substr(0, s.find('\0'));
-}
-void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
-    for (size_t i = 0; i < width; ++i) m[at + i] = static_cast<uint8_t>(i < text.size() ? text[i] : ' ');
-}
-void PutDouble(Bytes& m, size_t at, double v) {
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    WriteBE32(m.data() + at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(m.data() + at + 4, static_cast<uint32_t>(bits));
-}
 
 Bytes OrderInquiry(int16_t code, double number) {
     Bytes r = BuildHostMessage(code, 58);
@@ -173,7 +163,7 @@ TEST(HostInquiries, AnOrderInquiryAnswersWithTheOrderOfTheUsersBookOrAnError) {
         const Bytes& m = x.client->messages[from];
         EXPECT_EQ(I16At(m, 12), c.error);
         if (c.error != 0) {
-            EXPECT_EQ(TextAt(m, 54, 128), kInquiryTextOrderNotFound);
+            EXPECT_EQ(RawText(m, 54, 128), kInquiryTextOrderNotFound);
             continue;
         }
         // The order where the terminal reads it, up to 264 bytes.
@@ -190,7 +180,7 @@ TEST(HostInquiries, AnOrderInquiryAnswersWithTheOrderOfTheUsersBookOrAnError) {
         EXPECT_EQ(m[164], orderreq::kFlagDay | orderreq::kFlagMarketIfTouched);  // little-endian
         EXPECT_EQ(m[165], 0);
         EXPECT_EQ(I32At(m, 168), kDealer);
-        EXPECT_EQ(TextAt(m, 172, 5), "M0001");
+        EXPECT_EQ(RawText(m, 172, 5), "M0001");
     }
     EXPECT_TRUE(x.host.OrderFaults().empty());
 }
@@ -258,7 +248,7 @@ TEST(HostInquiries, ATradeInquiryAnswersWithBothPartiesOfTheTrade) {
         const Bytes& m = x.client->messages[from];
         EXPECT_EQ(I16At(m, 12), c.error);
         if (c.error != 0) {
-            EXPECT_EQ(TextAt(m, 54, 128), kInquiryTextTradeNotFound);
+            EXPECT_EQ(RawText(m, 54, 128), kInquiryTextTradeNotFound);
             continue;
         }
         ASSERT_EQ(m.size(), 234u);
@@ -267,8 +257,8 @@ TEST(HostInquiries, ATradeInquiryAnswersWithBothPartiesOfTheTrade) {
         EXPECT_EQ(I32At(m, 72), c.trade);
         EXPECT_EQ(I32At(m, 76), 50);
         EXPECT_EQ(I32At(m, 80), c.price);
-        EXPECT_EQ(TextAt(m, 90, 5), "M0001");  // the buyer
-        EXPECT_EQ(TextAt(m, 95, 5), c.second);
+        EXPECT_EQ(RawText(m, 90, 5), "M0001");  // the buyer
+        EXPECT_EQ(RawText(m, 95, 5), c.second);
         EXPECT_EQ(I32At(m, 100), kDealer);
         EXPECT_EQ(m[104], c.sideKind);
         EXPECT_EQ(m[85], 'O');
@@ -276,8 +266,8 @@ TEST(HostInquiries, ATradeInquiryAnswersWithBothPartiesOfTheTrade) {
     }
     // Each party's account where it belongs.
     x.SendRawAndRead(TradeInquiry(trades[0].fillNumber), 1);
-    EXPECT_EQ(TextAt(x.client->messages.back(), 106, 10), "CLIA01    ");
-    EXPECT_EQ(TextAt(x.client->messages.back(), 116, 10), "          ");
+    EXPECT_EQ(RawText(x.client->messages.back(), 106, 10), "CLIA01    ");
+    EXPECT_EQ(RawText(x.client->messages.back(), 116, 10), "          ");
 }
 
 TEST(HostInquiries, AuctionDetailsAnswerTheAuctionTheHostHolds) {
@@ -292,8 +282,8 @@ TEST(HostInquiries, AuctionDetailsAnswerTheAuctionTheHostHolds) {
     EXPECT_EQ(I16At(m, 12), 0);
     EXPECT_EQ(I16At(m, 40), 12);
     EXPECT_EQ(I16At(m, 42), 2);
-    EXPECT_EQ(TextAt(m, 44, 10), "KAPPA     ");
-    EXPECT_EQ(TextAt(m, 54, 2), "GS");
+    EXPECT_EQ(RawText(m, 44, 10), "KAPPA     ");
+    EXPECT_EQ(RawText(m, 54, 2), "GS");
     EXPECT_EQ(I16At(m, 56), 3);
     EXPECT_EQ(I16At(m, 58), 240);
     EXPECT_EQ(I16At(m, 60), 420);
@@ -302,7 +292,7 @@ TEST(HostInquiries, AuctionDetailsAnswerTheAuctionTheHostHolds) {
     EXPECT_EQ(I16At(e, 12), kInquiryErrorNotFound);
     EXPECT_EQ(I16At(e, 40), 13);
     EXPECT_EQ(I16At(e, 42), 2);
-    EXPECT_EQ(TextAt(e, 54, 128), kInquiryTextAuctionNotFound);
+    EXPECT_EQ(RawText(e, 54, 128), kInquiryTextAuctionNotFound);
 }
 
 TEST(HostInquiries, QuickCancellationCountsAndCancelsWhatItsCriteriaSelect) {
@@ -419,7 +409,7 @@ TEST(HostInquiries, AQuickCancellationBeyondTheUsersScopeIsRefused) {
         EXPECT_EQ(I16At(preview, 12), c.refused ? kQuickCancelErrorScope : 0);
         EXPECT_EQ(I16At(answer, 12), c.refused ? kQuickCancelErrorScope : 0);
         if (c.refused) {
-            EXPECT_EQ(TextAt(answer, 54, 128), kQuickCancelTextScope);
+            EXPECT_EQ(RawText(answer, 54, 128), kQuickCancelTextScope);
         } else {
             EXPECT_EQ(I16At(preview, 72), static_cast<int16_t>(c.cancelled));
         }
@@ -446,7 +436,7 @@ TEST(HostInquiries, AnyAnswerCanBeScriptedToFail) {
         x.SendRawAndRead(c.request, 1);
         ASSERT_EQ(x.CodesFrom(from), std::vector<int16_t>{static_cast<int16_t>(c.code + 1)});
         EXPECT_EQ(I16At(x.client->messages[from], 12), 16104);
-        EXPECT_EQ(TextAt(x.client->messages[from], 54, 128), "System could not complete your transaction.");
+        EXPECT_EQ(RawText(x.client->messages[from], 54, 128), "System could not complete your transaction.");
     }
     // The scripts were used up: the order is still there, and the next preview counts it.
     EXPECT_EQ(x.host.BookOrders(kToken).size(), 1u);

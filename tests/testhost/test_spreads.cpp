@@ -6,6 +6,8 @@
 
 using namespace testhost;
 using namespace hosttest;
+using testhost::fields::PutDouble;
+using testhost::fields::PutText;
 
 namespace {
 
@@ -20,14 +22,6 @@ struct Leg {
     int32_t price = 0;  // combinations only
 };
 
-void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
-    for (size_t i = 0; i < width; ++i) m[at + i] = static_cast<uint8_t>(i < text.size() ? text[i] : ' ');
-}
-void PutDouble(Bytes& m, size_t at, double v) {
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    WriteBE32(m.data() + at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(m.data() + at + 4, static_cast<uint32_t>(bits));
-}
 
 // The 480-byte request: code 2100, 2102 or 2104 new, 2118 the modification (0x1000 in the legs,
 // the first leg's quantity as both legs' volume), 2106 the cancellation. Number 0 at 220: the
