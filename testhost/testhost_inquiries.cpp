@@ -101,7 +101,8 @@ bool Selects(const Criteria& c, const Bytes& rec, int16_t branch, int32_t user) 
     if (c.openClose != 0 && rec[o::kOpenClose] != c.openClose) return false;
     if (c.branch != 0 && branch != c.branch) return false;
     if (c.user != 0 && user != c.user) return false;
-    if (!c.account.empty() && TextAt(rec, o::kAccountNumber, 10) != c.account) return false;
+    // A pro request's account is the member's own id: it names no client.
+    if (!c.account.empty() && c.proClient != 2 && TextAt(rec, o::kAccountNumber, 10) != c.account) return false;
     if ((c.proClient == 1 || c.proClient == 2) && I16(rec, o::kProClient) != c.proClient) return false;
     return true;
 }

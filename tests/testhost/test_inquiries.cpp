@@ -91,7 +91,7 @@ Bytes QuickCancel(const Criteria& c) {
     WriteBE32(r.data() + 74, static_cast<uint32_t>(c.expiry));
     PutText(r, 82, "", 2);
     PutText(r, 86, "", 5);
-    PutText(r, 106, c.proClient == 1 ? c.account : "", 10);
+    PutText(r, 106, c.account, 10);
     WriteBE16(r.data() + 116, static_cast<uint16_t>(c.book == 10 ? 3 : c.book));
     WriteBE16(r.data() + 118, static_cast<uint16_t>(c.side));
     r[164] = c.book == 10 ? 0x10 : 0;
@@ -329,6 +329,7 @@ TEST(HostInquiries, QuickCancellationCountsAndCancelsWhatItsCriteriaSelect) {
         {"stop loss only", {.book = 3}, 0, 0},
         {"a client's account", {.account = "CLIB02", .proClient = 1}, 0, 1},
         {"own-account orders", {.proClient = 2}, 3, 2},
+        {"own-account orders, the member's id as account", {.account = "M0001", .proClient = 2}, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
