@@ -22,6 +22,7 @@
 #include "net/msgserverth.h"
 #include "net/pendingmsgq.h"
 #include "orders/orderrowstore.h"
+#include "orders/outstandinginquiries.h"
 #include "orders/othosthelper.h"
 
 struct ORDER_INFO;
@@ -121,6 +122,9 @@ public:
     // outstanding until its answer is classified.
     virtual int SendContractCancelInquiry(const ORDER_INFO& selection);
     virtual bool IsContractCancelInquiryOutstanding() const { return m_bContractInquiry.load() != 0; }
+    // The order and auction inquiries posted and not yet answered (the reply classification
+    // takes an answer's entry, or gives the oldest up on an error answer).
+    COutstandingInquiries& GetOutstandingInquiries() { return m_Inquiries; }
     // Spread and multi-leg request (480 bytes); 1 posted, 0 not.
     virtual int SendSpreadOrder(MULTI_LEG_ORDER* order);
     // Fills the 480-byte spread and multi-leg request (zeroed by the caller) from a validated
@@ -195,4 +199,5 @@ private:
     std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
     std::unique_ptr<IOrderRowStore> m_pStore;
     std::atomic<int> m_bContractInquiry{0};
+    COutstandingInquiries m_Inquiries;
 };
