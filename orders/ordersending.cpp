@@ -206,8 +206,9 @@ int COrderFO::HandleHostReply(const uint8_t* msg, ORDER_INFO* rec, MULTILEG_ORDE
     int reported = 0;
     const int result = helper != nullptr ? helper->ClassifyHostReply(msg, rec, aux, &reported, text) : 0;
     if (code != nullptr) *code = reported;
-    // The answers to the order inquiries hold the order to modify or cancel.
-    if ((reported == 1711 || reported == 1721) && rec != nullptr) m_OrigOrder = *rec;
+    // The answers to the order inquiries hold the order to modify or cancel; a refused or
+    // unmatched answer filled nothing.
+    if ((reported == 1711 || reported == 1721) && result == 1 && rec != nullptr) m_OrigOrder = *rec;
     return result;
 }
 

@@ -27,6 +27,7 @@
 
 struct ORDER_INFO;
 struct MULTI_LEG_ORDER;
+struct MULTILEG_ORDER_REC;
 
 // What an order inquiry (1710, 1720) answers.
 inline constexpr int kInquiryPosted = 71;
@@ -133,9 +134,16 @@ public:
     static int BuildSpreadOrderRequest(const MULTI_LEG_ORDER* order, uint8_t* request);
     // Slot 22: what a posted order request answers.
     int GetSendResultCode() const { return kInquiryPosted; }
-    // A synchronous host reply sorted to its handler: its code in *code, its text in text; the
-    // inquiry answers fill record.
-    virtual int ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void* auxiliary, int* code, std::string& text);
+    // A synchronous host reply sorted to its handler: its code in *code, its text in text (left
+    // as it was where nothing is to be said); the inquiry answers fill record, or the
+    // MULTILEG_ORDER_REC auxiliary for 1723 and 1725. 1 taken, 0 refused, an error, an answer
+    // that answers no outstanding inquiry, or an unlisted code. received: the bytes that arrived
+    // (the answer's own length at 38 is read no further).
+    virtual int ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void* auxiliary, int* code, std::string& text,
+                                  size_t received = kHostMessageBuffer);
+    // The last quick-cancel preview answer: 27, 104 or 105 by the user type (4, 5, other) when it
+    // came, then 2 on a host error and 100 when nothing was to cancel.
+    int16_t m_nReplyStatus = 0;
 
     // ---- records and lines of responses ----
     int ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);        // slot 4
@@ -144,22 +152,78 @@ public:
     int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);                  // slot 46
     void FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 50
     void FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 54
-    void HandleOrderResponseA(const uint8_t* msg, std::string& text);           // slot 59
-    void HandleOrderResponseB(const uint8_t* msg, std::string& text);           // slot 60
-    // Line composers shared by the response handlers (auction: the auction book's twin).
-    void AppendOpenCloseCover(const uint8_t* order, std::string& line, bool auction);
-    // Returns the second line.
-    std::string AppendOrderTerms(bool withFill, const uint8_t* order, std::string& line, int32_t quantity, bool auction);
-    void AppendBookNote(const uint8_t* order, std::string& line, int16_t book, bool after, bool auction);
-    void AppendClientAccount(const uint8_t* order, std::string& line, bool auction);
-    void AppendRemarks(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
-    void AppendSystemCancelNote(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
-    void AppendQuickCancelResult(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec,
-                                 const HostTextMap& errors, const HostTextMap& reasons, bool auction);
-    void AppendContractText(const uint8_t* instrument, char* destination);
-    void AppendTradeErrorText(const uint8_t* trade, std::string& line, MESSAGE_AREA_RECORD* rec,
-                              const HostTextMap& errors, bool auction);
-    void AppendFreezeOrder(const uint8_t* order, MESSAGE_AREA_RECORD* rec, std::string& line, bool auction);
+
+    // ---- records from the inquiry answers (hostorderfill.cpp) ----
+    // Each reads only what the answer holds: received bytes, never past its own length at 38; a
+    // shorter answer is refused (false, or 0 with kIncompleteReplyText), logged by code and
+    // length alone, and the record keeps what it held. The answer is not changed.
+    static size_t AnswerLength(const uint8_t* msg, size_t received);
+    static bool AnswerHolds(const uint8_t* msg, size_t received, size_t needed, const char* what);
+    // The order answers (1151, 1711, 1721): the host's text on an error (0), else the record
+    // filled by its book (1).
+    int HandleOrderResponseB(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // The trade answer 1701: the host's text on an error (0), else the record filled (1).
+    int HandleOrderResponseA(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // Text "ORD MOD" for action 3, else "CXL ORDER".
+    bool FillOrderInfoFromHostOrder(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    bool FillOrderInfoFromAuctionOrder(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // Text "Press Confirm to Mod" for action 1, else "Press Confirm Key to Cancel".
+    bool FillOrderInfoFromHostTrade(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    bool FillOrderInfoFromAuctionInquiry(const uint8_t* msg, size_t received, ORDER_INFO* record);
+    // Zero-fills the record, then fills it (kind 0 or 1 by the second leg's side).
+    bool FillMultiLegOrderRec(const uint8_t* msg, size_t received, MULTILEG_ORDER_REC* record);
+    // The ends of the layouts the fills read.
+    static constexpr size_t kOrderAnswerLength = 264;
+    static constexpr size_t kTradeAnswerLength = 234;
+    static constexpr size_t kSpreadAnswerLength = 480;
+    static constexpr size_t kAuctionAnswerLength = 62;
+    static constexpr const char* kIncompleteReplyText = "Incomplete reply received from Host. Contact Support";
+
+    // ---- the classifier's handlers (replyclassify.cpp) ----
+    int OnOrderRequestReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnQuickCancelReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnQuickCancelPreviewReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnTradeRequestReply(const uint8_t* msg, size_t length, std::string& text);
+    // 2154 with 16606 or 16607 its reason, else "Order Number", the number and " Requested.".
+    void FormatSpreadReplyText(const uint8_t* msg, size_t length, std::string& text);
+
+    // ---- message lines of the response handlers (confirmlines.cpp) ----
+    // Each appends to line `line` of rec (never past 150 characters) and returns the line on which
+    // writing continues; continuing puts two tabs on the next line. Nothing is written past the
+    // fourth line, and the line count never goes above 4. Fields are read from the order layout
+    // (316 bytes) or the trade layout (234 bytes) and turned to host order in the message where
+    // the handlers rely on it: the side (118) is turned by the caller before the order details;
+    // the order details with pass 1 leave the volume (132) turned for the system cancellation
+    // text; the expiry, strike, good-till value, reason code and pro/client are turned as used.
+    // Host texts go into the lines as plain text, cut to their widths.
+    // The instrument to its first blank (6), a blank, the symbol likewise (10), blanks to 17.
+    static void FormatContractShortName(const uint8_t* contract, char* out);  // out holds 18
+    int AppendPositionFlags(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSystemCancelText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionBookText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int16_t book, int pass);
+    int AppendBookText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int16_t book, int pass);
+    // The quantity at quantityAt (and at secondQuantityAt when not 0), the contract at contractAt
+    // (instrument, symbol +6, expiry +16, strike +20, option type +24), the book's market letter.
+    int AppendAuctionContractText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt,
+                                  size_t secondQuantityAt, size_t contractAt, int16_t book);
+    int AppendContractText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt,
+                           size_t secondQuantityAt, size_t contractAt, int16_t book);
+    // Returns the second line (the price words and terms go there).
+    int AppendAuctionOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, char separator,
+                                  size_t quantityAt);
+    int AppendOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, char separator,
+                           size_t quantityAt);
+    // Line count 2; returns line 2.
+    int FormatAuctionFreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int FormatFreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionClientText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendClientText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendRemarks(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionCancelReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                  const HostTextMap& reasons);
+    int AppendCancelReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                           const HostTextMap& reasons);
+    int AppendTradeRejectReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors);
 
     // ---- local rows, through the row store ----
     // Replaces the store (the row writers, or a test's); null puts the unwritten store back.

@@ -19,10 +19,6 @@ void LogNotSent(const char* request) {
     CUtility::LogApplicationError(std::string(request) + " not sent: the request builder is not built");
 }
 
-void LogNotComposed(const char* composer) {
-    CUtility::LogApplicationError(std::string(composer) + ": the line composer is not built, nothing written");
-}
-
 }  // namespace
 
 // ---- the dispatch's operations ----
@@ -105,51 +101,4 @@ void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_R
 
 void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
     LogUnhandled("FormatCollateralLimit", msg);
-}
-
-void COTHostHelperFO::HandleOrderResponseA(const uint8_t* msg, std::string& text) {
-    LogUnhandled("HandleOrderResponseA", msg);
-    text.clear();
-}
-
-void COTHostHelperFO::HandleOrderResponseB(const uint8_t* msg, std::string& text) {
-    LogUnhandled("HandleOrderResponseB", msg);
-    text.clear();
-}
-
-void COTHostHelperFO::AppendOpenCloseCover(const uint8_t*, std::string&, bool) { LogNotComposed("AppendOpenCloseCover"); }
-
-std::string COTHostHelperFO::AppendOrderTerms(bool, const uint8_t*, std::string&, int32_t, bool) {
-    LogNotComposed("AppendOrderTerms");
-    return {};
-}
-
-void COTHostHelperFO::AppendBookNote(const uint8_t*, std::string&, int16_t, bool, bool) {
-    LogNotComposed("AppendBookNote");
-}
-
-void COTHostHelperFO::AppendClientAccount(const uint8_t*, std::string&, bool) { LogNotComposed("AppendClientAccount"); }
-
-void COTHostHelperFO::AppendRemarks(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
-    LogNotComposed("AppendRemarks");
-}
-
-void COTHostHelperFO::AppendSystemCancelNote(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
-    LogNotComposed("AppendSystemCancelNote");
-}
-
-void COTHostHelperFO::AppendQuickCancelResult(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
-                                              const HostTextMap&, bool) {
-    LogNotComposed("AppendQuickCancelResult");
-}
-
-void COTHostHelperFO::AppendContractText(const uint8_t*, char*) { LogNotComposed("AppendContractText"); }
-
-void COTHostHelperFO::AppendTradeErrorText(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
-                                           bool) {
-    LogNotComposed("AppendTradeErrorText");
-}
-
-void COTHostHelperFO::AppendFreezeOrder(const uint8_t*, MESSAGE_AREA_RECORD*, std::string&, bool) {
-    LogNotComposed("AppendFreezeOrder");
 }

@@ -23,7 +23,8 @@ protected:
         LogonHostFixture::SetUp();
         if (HasFatalFailure()) return;
         InstallHelper();
-        ASSERT_TRUE(Confirm("25", "Deal@025"));
+        AddHostUsers();
+        ASSERT_TRUE(Confirm(LogonUser(), LogonPassword()));
         ASSERT_TRUE(WaitForEvent("complete: "));
         // The logon's last answer has come: nothing of it is left on the way.
         ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
@@ -41,6 +42,10 @@ protected:
 
     // The helper the terminal makes; a test may install a maker of its own before the logon.
     virtual void InstallHelper() { COTHostHelperFO::Install(); }
+    // Who logs on: dealer 25 unless a test adds a user of another type to the host first.
+    virtual void AddHostUsers() {}
+    virtual const char* LogonUser() const { return "25"; }
+    virtual const char* LogonPassword() const { return "Deal@025"; }
     // Changes of the generated contract lines before the master files are written.
     virtual void SetUpMarket(testhost::GeneratedMarket&) {}
 
