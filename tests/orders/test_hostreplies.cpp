@@ -612,3 +612,148 @@ TEST_F(HostReplyTest, EveryLayoutCutShortIsRefused) {
         EXPECT_GT(refused, 0);
     }
 }
+
+// ---- the test host's own answers to the inquiries ----
+
+namespace {
+
+// An inquiry as the terminal's channel takes it (header in host order, the channel turns it):
+// 1710 or 1720 with the order number at 50, 1700 with the trade number at 40. Test equipment: the
+// terminal's own builders keep the inquiry outstanding, which the tests do here by hand.
+bool PostInquiry(int16_t code, double number, int32_t trade = 0) {
+    const size_t length = code == 1700 ? 54 : 58;
+    std::vector<uint8_t> r(length, 0);
+    std::memcpy(r.data() + 10, &code, 2);
+    const int16_t n = static_cast<int16_t>(length);
+    std::memcpy(r.data() + 38, &n, 2);
+    r[8] = r[9] = ' ';
+    if (code == 1700) {
+        WriteBE32(r.data() + 40, static_cast<uint32_t>(trade));
+        std::memcpy(r.data() + 46, "M0001", 5);
+        WriteBE16(r.data() + 52, 1);
+    } else {
+        std::memcpy(r.data() + 42, "M0001", 5);
+        WriteBE16(r.data() + 48, 1);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &number, 8);
+        WriteBE32(r.data() + 50, static_cast<uint32_t>(bits >> 32));
+        WriteBE32(r.data() + 54, static_cast<uint32_t>(bits));
+    }
+    return gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, r.data(),
+                                       static_cast<WORD>(length)) != 0;
+}
+
+}  // namespace
+
+class HostAnswerTest : public HostReplyTest {
+protected:
+    // The bytes of the next answer of the code that reaches the window of the type.
+    std::string Awaited(int type, int16_t code) {
+        CTypedRecorder& w = Recorder(type);
+        std::string data;
+        PumpUntil([&] {
+            for (const RecordedMsg& r : w.received)
+                if (r.msg == WM_HOST_DATA && r.data.size() >= 12 &&
+                    HostI16(reinterpret_cast<const uint8_t*>(r.data.data()), 10) == code) {
+                    data = r.data;
+                    return true;
+                }
+            return false;
+        });
+        EXPECT_FALSE(data.empty()) << "no " << code << " reached window type " << type;
+        return data;
+    }
+};
+
+TEST_F(HostAnswerTest, TheHostsOrderAnswerFillsTheOrderToModify) {
+    const double number = WireDouble(HostOrder().data(), 98);
+    Recorder(20).received.clear();
+    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1710, number));
+    ASSERT_TRUE(PostInquiry(1710, number));
+    ORDER_INFO rec = ModifyRecord();
+    COrderFO model;
+    const Classified got = Classify(Awaited(20, 1711), &rec, nullptr, &model);
+    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(got.text, "ORD MOD");
+    const testhost::ContractLine& c = Futures();
+    EXPECT_EQ(rec.dOrderNumber, number);
+    EXPECT_EQ(rec.lToken, c.token);
+    EXPECT_STREQ(rec.cSymbol, c.symbol.c_str());
+    EXPECT_STREQ(rec.cQuantity, "100");
+    EXPECT_STREQ(rec.cPrice, " 100.00");
+    EXPECT_EQ(rec.cOrderKind, 'L');
+    EXPECT_EQ(rec.iValidity, 1);
+    EXPECT_EQ(rec.iBookType, 1);
+    EXPECT_EQ(rec.iProClient, orderrec::kClient);
+    EXPECT_EQ(ordertext::Trimmed(ordertext::Text(rec.cAccountNumber)), "CLIENT1");
+    EXPECT_STREQ(rec.cTraderId, "25");
+    // The order model keeps it as the order to modify; the inquiry is answered.
+    EXPECT_EQ(model.OriginalRecord().dOrderNumber, number);
+    EXPECT_EQ(Helper().GetOutstandingInquiries().Count(), 0u);
+}
+
+TEST_F(HostAnswerTest, TheHostsRefusalOfAnUnknownOrderGivesItsTextAndTheInquiryUp) {
+    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1720, 123456.0));
+    ASSERT_TRUE(PostInquiry(1720, 123456.0));
+    ORDER_INFO rec = ModifyRecord();
+    rec.nAction = kActionCancel;
+    const ORDER_INFO before = rec;
+    const Classified got = Classify(Awaited(20, 1721), &rec);
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.text, "Order Number not found.");
+    EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    EXPECT_EQ(Helper().GetOutstandingInquiries().Count(), 0u);
+}
+
+TEST_F(HostAnswerTest, TheHostsTradeAnswerFillsTheTrade) {
+    HostOrder();  // the dealer's buy order the sell meets
+    testhost::OrderSpec sell;
+    sell.token = Futures().token;
+    sell.side = 2;
+    sell.volume = 100;
+    sell.price = 10000;
+    sell.userId = 7;
+    sell.brokerId = "M0002";
+    ASSERT_NE(host.PlaceOrder(sell), 0.0);
+    ASSERT_FALSE(host.Trades().empty());
+    const testhost::HostTrade trade = host.Trades().back();
+    ASSERT_TRUE(PostInquiry(1700, 0, trade.fillNumber));
+    ORDER_INFO rec{};
+    rec.nAction = 4;
+    const Classified got = Classify(Awaited(22, 1701), &rec);
+    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(got.text, "Press Confirm Key to Cancel");
+    EXPECT_EQ(rec.lTradeNumber, trade.fillNumber);
+    EXPECT_EQ(rec.lTradeQuantity, 100);
+    EXPECT_EQ(rec.lTradePrice, 10000);
+    EXPECT_EQ(rec.lToken, Futures().token);
+    EXPECT_EQ(ordertext::Text(rec.cTradeText1), "M0001");
+    EXPECT_EQ(ordertext::Text(rec.cTradeText2), "M0002");
+    EXPECT_EQ(rec.iTradeSide, 1);
+    EXPECT_STREQ(rec.cTraderId, "25");
+}
+
+TEST_F(HostAnswerTest, TheHostsAuctionAnswerFillsTheAuctionDetails) {
+    testhost::HostAuction auction;
+    auction.number = 12;
+    auction.side = 2;
+    auction.symbol = Futures().symbol;
+    auction.competitorSeconds = 300;
+    auction.solicitorSeconds = 600;
+    host.AddAuction(auction);
+    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1740, 12));
+    COrderFO model;
+    ASSERT_EQ(model.SendRequest1740(auction.symbol.c_str(), 12, 1), 1);
+    ORDER_INFO rec{};
+    rec.iBuySell = 1;
+    const Classified got = Classify(Awaited(20, 1741), &rec);
+    EXPECT_EQ(got.result, 1);
+    EXPECT_STREQ(rec.cSymbol, auction.symbol.c_str());
+    EXPECT_STREQ(rec.cSeries, "GS");
+    EXPECT_STREQ(rec.cAuctionNumber, "12");
+    EXPECT_STREQ(rec.cAuctionStartTime, "05:00");
+    EXPECT_STREQ(rec.cAuctionEndTime, "10:00");
+    // The auction is a sell: a buying order answers as the solicitor.
+    EXPECT_EQ(rec.cInitiatorFlag, 'S');
+    EXPECT_STREQ(rec.cPrice, "MARKET");
+}
