@@ -1,5 +1,5 @@
-// The auction inquiry 1740 and the classifier of the host's direct replies to the order window,
-// as far as the auction inquiry's answer 1741 goes; the other replies are logged until their
+// The classifier of the host's direct replies to the order window, as far as the auction
+// inquiry's answer 1741 goes; the other replies are logged until their
 // handlers are built.
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kMarketFO = 1;
-constexpr int16_t kInquiryLength = 44;
-constexpr int16_t kAuctionInquiry = 1740;
 constexpr int16_t kAuctionAnswer = 1741;
 constexpr int16_t kQuickCancelAction = 6;
 
@@ -46,17 +43,6 @@ void FillFromAuctionAnswer(const uint8_t* msg, ORDER_INFO* rec) {
 }
 
 }  // namespace
-
-int COTHostHelperFO::SendAuctionInquiry(const char* text, int16_t auctionNumber, int16_t side) {
-    uint8_t request[kInquiryLength];
-    orderreq::WriteHeader(request, kAuctionInquiry, kInquiryLength, text, text != nullptr ? 2 : 0);
-    WriteBE16(request + 40, static_cast<uint16_t>(auctionNumber));
-    WriteBE16(request + 42, static_cast<uint16_t>(side == 1 || side == 2 ? side : 0));
-    return gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kMarketFO), WM_SEND_TO_HOST, 0, request,
-                                       kInquiryLength)
-               ? 1
-               : 0;
-}
 
 int COTHostHelperFO::ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void*, int* code, std::string& text) {
     if (msg == nullptr) return 0;
