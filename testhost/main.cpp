@@ -45,7 +45,15 @@ int main(int argc, char** argv) {
         "It answers the signed-on user's order requests (new 2000, 2020, 2080, 2006, 2010, 2004; modify\n"
         "2040; cancel 2070) from order books per contract: the echo, then 2073, 2074, 2075 or a refusal\n"
         "(2231, 2042, 2072), trades by price and time (2222 to each side), stop-loss triggers (2212) and\n"
-        "freezes (2170, then 2171 or 2173). Request numbers that repeat or fall are reported on stderr.\n" +
+        "freezes (2170, then 2171 or 2173). Request numbers that repeat or fall are reported on stderr.\n"
+        "It answers the order inquiries 1710 and 1720 with the order (1711, 1721; a spread or\n"
+        "combination order: 1723, 1725), the trade inquiry 1700 with the trade (1701), the auction\n"
+        "details request 1740 with an auction of --auction (1741), the quick-cancel preview 1730 with\n"
+        "the counts of the orders its criteria select (1731) and the quick cancellation 2060 with 2061\n"
+        "and a 2075 per order (or 2072 when none matches), within the user's branch and user scope.\n"
+        "Spread and combination orders (2100, 2102, 2104; 480 bytes) are echoed and confirmed (2124 to\n"
+        "2126) or refused at a leg's freeze quantity (2154 to 2156, error 16606), IOC ones cancelled\n"
+        "whole; 2118 modifies a kept order (2119, 2136 to 2138), 2106 cancels it (2130 to 2132).\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
@@ -85,12 +93,18 @@ int main(int argc, char** argv) {
                               "approve (2171 and entry, the default), reject (2173) or hold (it waits, unanswered).",
                               "approve|reject|hold", "approve");
     QCommandLineOption refuse("refuse",
-                              "Refuse every order request of CODE (2000 ... 2070) after its echo, with the host "
-                              "error ERROR and the reason code REASON (default 0); may be given more than once.",
+                              "Refuse every request of CODE (orders 2000 ... 2070, inquiries 1700 ... 1740, quick "
+                              "cancellation 2060, spread orders 2100 ... 2118) with the host error ERROR and the "
+                              "reason code REASON (default 0); may be given more than once.",
                               "CODE:ERROR[:REASON]");
+    QCommandLineOption auction("auction",
+                               "An auction the auction details request 1740 finds: its number, the initiator's side "
+                               "(1 buy, 2 sell) and its symbol; may be given more than once.",
+                               "NUMBER:SIDE:SYMBOL");
     parser.addOption(depth);
     parser.addOption(freeze);
     parser.addOption(refuse);
+    parser.addOption(auction);
     parser.addOption(settings);
     parser.addOption(masters);
     parser.addOption(demo);
@@ -136,13 +150,32 @@ int main(int argc, char** argv) {
         const int code = parts.value(0).toInt(&okCode);
         const int error = parts.value(1).toInt(&okError);
         const int reason = parts.size() > 2 ? parts.value(2).toInt(&okReason) : 0;
-        if (parts.size() < 2 || parts.size() > 3 || !okCode || !okError || !okReason || code < 2000 || code > 2080 ||
+        const bool known = (code >= 2000 && code <= 2080) || (code >= 1700 && code <= 1740 && code % 10 == 0) ||
+                           code == 2100 || code == 2102 || code == 2104 || code == 2106 || code == 2118;
+        if (parts.size() < 2 || parts.size() > 3 || !okCode || !okError || !okReason || !known ||
             error <= 0 || error > 32767 || reason < 0 || reason > 32767) {
             std::fprintf(stderr, "zortco-testhost: --refuse wants CODE:ERROR[:REASON]\n");
             return 2;
         }
         host.ScriptOrderRefusal(static_cast<int16_t>(code),
                                 {static_cast<int16_t>(error), static_cast<int16_t>(reason), -1});
+    }
+    for (const QString& given : parser.values(auction)) {
+        const QStringList parts = given.split(':');
+        bool okNumber = false, okSide = false;
+        const int number = parts.value(0).toInt(&okNumber);
+        const int side = parts.value(1).toInt(&okSide);
+        const QString symbol = parts.value(2);
+        if (parts.size() != 3 || !okNumber || !okSide || number <= 0 || number > 32767 || (side != 1 && side != 2) ||
+            symbol.isEmpty() || symbol.size() > 10) {
+            std::fprintf(stderr, "zortco-testhost: --auction wants NUMBER:SIDE:SYMBOL\n");
+            return 2;
+        }
+        testhost::HostAuction a;
+        a.number = static_cast<int16_t>(number);
+        a.side = static_cast<int16_t>(side);
+        a.symbol = symbol.toUpper().toStdString();
+        host.AddAuction(a);
     }
     host.SetLogWriter([](const std::string& line) {
         std::fprintf(stderr, "zortco-testhost: %s\n", line.c_str());

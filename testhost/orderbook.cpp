@@ -7,12 +7,14 @@
 
 #include "core/wire.h"
 #include "testhost/masterfiles.h"
+#include "testhost/wirefields.h"
 
 namespace testhost {
 
 namespace o = host_order;
 namespace t = host_trade;
 using namespace orderreq;  // the flag bits
+using namespace fields;
 
 namespace {
 
@@ -43,31 +45,8 @@ constexpr int16_t kOpen = 2;  // a contract's normal-market status while it trad
 
 enum class Pool { Regular, OddLot, Waiting, Negotiated, Auction };
 
-int16_t I16(const Bytes& m, size_t at) { return static_cast<int16_t>(ReadBE16(m.data() + at)); }
-int32_t I32(const Bytes& m, size_t at) { return static_cast<int32_t>(ReadBE32(m.data() + at)); }
-void Put16(Bytes& m, size_t at, int v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
-void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
-void PutDouble(Bytes& m, size_t at, double v) {
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    WriteBE32(m.data() + at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(m.data() + at + 4, static_cast<uint32_t>(bits));
-}
-double GetDouble(const Bytes& m, size_t at) { return std::bit_cast<double>(ReadBE64(m.data() + at)); }
-void Put64(Bytes& m, size_t at, uint64_t v) {
-    WriteBE32(m.data() + at, static_cast<uint32_t>(v >> 32));
-    WriteBE32(m.data() + at + 4, static_cast<uint32_t>(v));
-}
-uint16_t Terms(const Bytes& m) { return static_cast<uint16_t>(m[o::kTermsByte0] | (m[o::kTermsByte1] << 8)); }
+uint16_t Terms(const Bytes& m) { return FlagsAt(m, o::kTermsByte0); }
 void PutTerms(Bytes& m, size_t at, uint16_t flags) { PutFlags(m.data(), static_cast<int>(at), flags); }
-void PutText(Bytes& m, size_t at, const std::string& text, size_t width) {
-    for (size_t i = 0; i < width; ++i) m[at + i] = static_cast<uint8_t>(i < text.size() ? text[i] : ' ');
-}
-std::string TextAt(const Bytes& m, size_t at, size_t width) {
-    std::string s(reinterpret_cast<const char*>(m.data() + at), width);
-    s = s.substr(0, s.find('\0'));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 int16_t EchoCode(int16_t code) {
     switch (code) {
@@ -554,6 +533,7 @@ void COrderBooks::Fill(Order& taker, Order& maker, int32_t quantity, int32_t pri
     const Order& buy = taker.side == 1 ? taker : maker;
     const Order& sell = taker.side == 1 ? maker : taker;
     m_trades.push_back({fill, taker.token, price, quantity, buy.number, sell.number, buy.user, sell.user});
+    m_tradeRecords[fill] = TradeInquiryRecord(buy, sell, fill, quantity, price);
     out->push_back({taker.user, taker.TradeRecord(2222, fill, quantity, price, now, &maker)});
     out->push_back({maker.user, maker.TradeRecord(2222, fill, quantity, price, now, &taker)});
 }
@@ -664,13 +644,7 @@ void COrderBooks::Cancel(const Bytes& request, int32_t userId, int32_t now, std:
         out->push_back({userId, (x ? *x : asked).Answer(2072, error, reason, now)});
         return;
     }
-    Order gone = *x;
-    gone.lastModified = now;
-    Book& book = m_books[gone.token];
-    book.orders.erase(std::find_if(book.orders.begin(), book.orders.end(),
-                                   [&](const Order& m) { return m.number == gone.number; }));
-    m_finished[gone.number] = 2;
-    out->push_back({userId, gone.Answer(2075, 0, 0, now)});
+    CancelOrder(x->number, now, out);
 }
 
 void COrderBooks::EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>* out) {
@@ -742,6 +716,78 @@ void COrderBooks::Replenish(int32_t now, std::vector<OrderMessage>* out) {
         if (CheckTerms(x, &reason) != 0) continue;
         Enter(std::move(x), now, out);
     }
+}
+
+Bytes COrderBooks::TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity,
+                                      int32_t price) {
+    namespace q = host_trade_inquiry;
+    Bytes m(q::kLength, 0);
+    Put16(m, 38, q::kLength);
+    m[8] = buy.wire[o::kSymbol];
+    m[9] = buy.wire[o::kSymbol + 1];
+    Put32(m, q::kToken, buy.token);
+    std::copy_n(buy.wire.begin() + o::kInstrumentName, 6, m.begin() + q::kInstrument);
+    std::copy_n(buy.wire.begin() + o::kSymbol, 10, m.begin() + q::kSymbol);
+    std::copy_n(buy.wire.begin() + o::kExpiryDate, 4, m.begin() + q::kExpiry);
+    std::copy_n(buy.wire.begin() + o::kStrikePrice, 4, m.begin() + q::kStrike);
+    std::copy_n(buy.wire.begin() + o::kOptionType, 2, m.begin() + q::kOptionType);
+    Put32(m, q::kTradeNumber, fill);
+    Put32(m, q::kQuantity, quantity);
+    Put32(m, q::kPrice, price);
+    m[84] = ' ';
+    m[q::kFirstOpenClose] = buy.wire[o::kOpenClose];
+    m[q::kSecondOpenClose] = sell.wire[o::kOpenClose];
+    PutText(m, q::kFirstBroker, buy.broker, 5);
+    PutText(m, q::kSecondBroker, sell.broker, 5);
+    std::copy_n(buy.wire.begin() + o::kAccountNumber, 10, m.begin() + q::kFirstAccount);
+    std::copy_n(sell.wire.begin() + o::kAccountNumber, 10, m.begin() + q::kSecondAccount);
+    std::copy_n(buy.wire.begin() + o::kParticipant, 12, m.begin() + q::kFirstParticipant);
+    std::copy_n(sell.wire.begin() + o::kParticipant, 12, m.begin() + q::kSecondParticipant);
+    std::copy_n(buy.wire.begin() + o::kPAN, 10, m.begin() + q::kFirstPan);
+    std::copy_n(sell.wire.begin() + o::kPAN, 10, m.begin() + q::kSecondPan);
+    return m;
+}
+
+std::optional<Bytes> COrderBooks::TradeRecord(int32_t fillNumber) const {
+    auto it = m_tradeRecords.find(fillNumber);
+    if (it == m_tradeRecords.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<LiveOrder> COrderBooks::LiveOrders(int32_t now) const {
+    std::vector<LiveOrder> list;
+    for (const auto& [token, book] : m_books)
+        for (const Order& m : book.orders)
+            if (m.remaining > 0)
+                list.push_back({{m.number, m.user, m.broker, m.token, m.book, m.side, m.price, m.trigger, m.remaining,
+                                 m.filled, m.market, m.InPool() == Pool::Waiting},
+                                m.Answer(0, 0, 0, now)});
+    return list;
+}
+
+std::optional<LiveOrder> COrderBooks::OrderRecord(double orderNumber, int16_t code, int32_t now) const {
+    const std::optional<BookEntry> entry = FindOrder(orderNumber);
+    if (!entry) return std::nullopt;
+    const Order* x = nullptr;
+    for (const auto& [token, book] : m_books)
+        for (const Order& m : book.orders)
+            if (m.number == orderNumber && m.remaining > 0) x = &m;
+    if (auto it = m_frozen.find(orderNumber); !x && it != m_frozen.end()) x = &it->second;
+    if (!x) return std::nullopt;
+    return LiveOrder{*entry, x->Answer(code, 0, 0, now)};
+}
+
+bool COrderBooks::CancelOrder(double orderNumber, int32_t now, std::vector<OrderMessage>* out) {
+    Order* x = FindLive(orderNumber);
+    if (!x) return false;
+    Order gone = *x;
+    gone.lastModified = now;
+    Book& book = m_books[gone.token];
+    book.orders.erase(std::find_if(book.orders.begin(), book.orders.end(),
+                                   [&](const Order& m) { return m.number == gone.number; }));
+    m_finished[gone.number] = 2;
+    out->push_back({gone.user, gone.Answer(2075, 0, 0, now)});
+    return true;
 }
 
 std::vector<BookEntry> COrderBooks::Orders(int32_t token) const {

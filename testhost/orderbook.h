@@ -104,6 +104,9 @@ struct OrderRefusal {
     int16_t error = 16000;
     int16_t reason = 0;
     int count = 1;  // requests it applies to; -1 all
+    // The host's text at 54 of an inquiry's or quick cancellation's error answer (empty: the
+    // host's own text for the error).
+    std::string text;
 };
 
 // A resting or waiting order, as the host's interface shows it.
@@ -133,6 +136,39 @@ struct HostTrade {
     int32_t buyUser = 0;
     int32_t sellUser = 0;
 };
+
+// A live order with the record the host shows of it (the order response layout, code 0).
+struct LiveOrder {
+    BookEntry entry;
+    Bytes record;
+};
+
+// The trade inquiry answer's layout (1701, 234 bytes): the buyer is the first party, the seller the
+// second.
+namespace host_trade_inquiry {
+inline constexpr int16_t kLength = 234;
+inline constexpr size_t kToken = 40;
+inline constexpr size_t kInstrument = 44;     // 6 characters
+inline constexpr size_t kSymbol = 50;         // 10 characters
+inline constexpr size_t kExpiry = 60;
+inline constexpr size_t kStrike = 64;
+inline constexpr size_t kOptionType = 68;     // 2 characters
+inline constexpr size_t kTradeNumber = 72;
+inline constexpr size_t kQuantity = 76;
+inline constexpr size_t kPrice = 80;
+inline constexpr size_t kFirstOpenClose = 85;
+inline constexpr size_t kFirstBroker = 90;    // 5 characters
+inline constexpr size_t kSecondBroker = 95;   // 5 characters
+inline constexpr size_t kUserId = 100;
+inline constexpr size_t kSideKind = 104;      // '1' first party, '2' second, '3' both
+inline constexpr size_t kSecondOpenClose = 105;
+inline constexpr size_t kFirstAccount = 106;  // 10 characters
+inline constexpr size_t kSecondAccount = 116;
+inline constexpr size_t kFirstParticipant = 126;   // 12 characters
+inline constexpr size_t kSecondParticipant = 138;
+inline constexpr size_t kFirstPan = 154;      // 10 characters
+inline constexpr size_t kSecondPan = 164;
+}  // namespace host_trade_inquiry
 
 class COrderBooks {
 public:
@@ -174,6 +210,15 @@ public:
     void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
 
     std::vector<BookEntry> Orders(int32_t token) const;
+    // Every order in the books (waiting stop orders and held auction orders too, not those held by
+    // a freeze), with its record.
+    std::vector<LiveOrder> LiveOrders(int32_t now) const;
+    // The record of a live or frozen order under code, as the host shows it.
+    std::optional<LiveOrder> OrderRecord(double orderNumber, int16_t code, int32_t now) const;
+    // Takes a live order out of its book: its 2075 goes to out. False when no such order lives.
+    bool CancelOrder(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
+    // The trade inquiry answer of a fill with both parties (code, user and side kind left 0).
+    std::optional<Bytes> TradeRecord(int32_t fillNumber) const;
     std::optional<BookEntry> FindOrder(double orderNumber) const;
     std::vector<HostTrade> Trades() const { return m_trades; }
     int32_t LastPrice(int32_t token) const;
@@ -199,6 +244,7 @@ private:
     void TriggerStops(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     void Replenish(int32_t now, std::vector<OrderMessage>* out);
     bool TakeScript(int16_t code, OrderRefusal* refusal);
+    static Bytes TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity, int32_t price);
 
     std::map<int32_t, Book> m_books;  // by token; odd lots under the negated token
     std::map<double, Order> m_frozen;
@@ -206,6 +252,7 @@ private:
     std::map<int32_t, ContractLine> m_contracts;
     std::map<int16_t, std::deque<OrderRefusal>> m_scripts;
     std::vector<HostTrade> m_trades;
+    std::map<int32_t, Bytes> m_tradeRecords;  // by fill number
     std::vector<OrderSpec> m_simulated;  // the orders the simulated members keep resting
     RefusalCheck m_refusalCheck;
     FreezeHandling m_freeze = FreezeHandling::Hold;

@@ -91,6 +91,13 @@ Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode) {
     return msg;
 }
 
+Bytes BuildErrorAnswer(int16_t code, int16_t length, int16_t error, const std::string& text) {
+    Bytes m = BuildHostMessage(code, length, error);
+    const size_t room = m.size() > 54 ? m.size() - 54 : 0;
+    std::copy_n(text.begin(), std::min(text.size(), room), m.begin() + 54);
+    return m;
+}
+
 Bytes Compress(const Bytes& data) {
     static const bool ready = lzo_init() == LZO_E_OK;
     if (!ready) return {};
@@ -629,7 +636,8 @@ void CTestHost::ReadFrom() {
             continue;
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
-        if (m_options.answerOrders && AnswerOrderLocked(frame.body)) {
+        if (m_options.answerOrders &&
+            (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerSpreadLocked(frame.body))) {
             if (m_conn == -1) return;
             continue;
         }

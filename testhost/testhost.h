@@ -32,6 +32,17 @@ struct BookEntry;
 struct HostTrade;
 enum class FreezeHandling;
 
+// An auction of the host's market, as the auction details answer 1741 shows it.
+struct HostAuction {
+    int16_t number = 0;
+    int16_t side = 1;                // the initiator's: 1 buy, 2 sell
+    std::string symbol;
+    std::string series = "GS";
+    int16_t settlement = 1;
+    int16_t competitorSeconds = 300;
+    int16_t solicitorSeconds = 600;
+};
+
 struct HostOptions {
     std::string listenHost = "127.0.0.1";
     uint16_t listenPort = 0;  // 0: an ephemeral port
@@ -149,6 +160,17 @@ inline constexpr const char* kLogonTextAddressCheck = "Terminal address check fa
 inline constexpr const char* kLogonTextNotADealer = "Invalid Dealer Id. Please check.";
 inline constexpr const char* kLogonTextPasswordExpired = "Password has expired. Please enter a new Password.";
 inline constexpr const char* kLogonTextMustChange = "Password must be changed. Please contact the Exchange.";
+
+// The host's errors of inquiries and quick cancellations.
+inline constexpr int16_t kInquiryErrorNotFound = 16273;
+inline constexpr int16_t kQuickCancelErrorScope = 16275;
+inline constexpr int16_t kQuickCancelErrorPartial = 16675;
+inline constexpr int16_t kSpreadErrorFreeze = 16606;
+inline constexpr const char* kInquiryTextOrderNotFound = "Order Number not found.";
+inline constexpr const char* kInquiryTextTradeNotFound = "Trade Number not found.";
+inline constexpr const char* kInquiryTextAuctionNotFound = "Auction Number not found.";
+inline constexpr const char* kQuickCancelTextScope = "Branch or User is outside the scope of the requesting user.";
+inline constexpr const char* kRefusalTextDefault = "Request rejected by the Exchange.";
 
 // A call the host received over XOT.
 struct XotCall {
@@ -358,6 +380,12 @@ public:
     void SetFreezeHandling(FreezeHandling handling);
     // The next requests of the code (2000 ... 2070) are refused, after their echo, with 2231,
     // 2042 or 2072 carrying the refusal's error and reason codes; scripts of a code apply in order.
+    // The other codes: the next inquiry (1710, 1720, 1700, 1730, 1740) is answered with the
+    // error and the refusal's text at 54; a quick cancellation 2060 gets a 2061 with the error and
+    // text, or with error 16675 (kQuickCancelErrorPartial) its 2061, the cancellation of all but
+    // the last order it selects and a 2072 with that error; a spread or combination order (2100,
+    // 2102, 2104) is refused after its echo (2154 ... 2156), a modification 2118 after its 2119
+    // (2133 ... 2135), a cancellation 2106 with 2127 ... 2129, with the error and reason codes.
     void ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal);
     // The end of the trading day (orderbook.h, COrderBooks::EndDay); nextDay in exchange seconds.
     void EndTradingDay(int32_t nextDay);
@@ -366,6 +394,34 @@ public:
     void SetRestingDepth(int depth);
     std::vector<BookEntry> BookOrders(int32_t token) const;
     std::vector<HostTrade> Trades() const;
+
+    // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
+    // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
+    // keeps: 1723, 1725), 1700 with the trade (1701), 1740 with the auction (1741); an order, trade
+    // or auction unknown or outside the user's scope gets the answer with error
+    // kInquiryErrorNotFound and the host's text at 54. 1730 is answered (1731) with the numbers of
+    // buy and sell orders its criteria select (blanks and zeros select all) at 72 and 74, 2060 with
+    // 2061 and a 2075 for each order it cancels, or a 2072 (order number 0, error 16273, reason 16)
+    // when none matches. The branch and user of 1730 and 2060 must be within the user's scope
+    // (a dealer: own branch and user; a branch manager, type 5: own branch; a corporate manager,
+    // type 4: any of the member), or the answer carries kQuickCancelErrorScope and its text.
+    // Orders are those of the user's member in that scope.
+    void AddAuction(const HostAuction& auction);
+    // ---- spread and combination orders (testhost_spreads.cpp) ----
+    // 2100, 2102 and 2104 (480 bytes, numbered at 220 one above the user's last order or spread
+    // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126) and kept, or refused
+    // (2154 ... 2156) with 16606 when a leg's quantity reaches its contract's freeze quantity; an
+    // IOC order is cancelled whole at once (2130 ... 2132). 2118, the modification, gets 2119 and
+    // 2136 ... 2138; 2106, the cancellation, 2130 ... 2132; either of an order the host does not
+    // keep for the user is refused with kInquiryErrorNotFound. Layout faults, numbers not rising by
+    // one, and a self-trade prevention bit other than the one expected go to OrderFaults().
+    // The kept spread and combination orders.
+    std::vector<double> SpreadOrderNumbers() const;
+    // The exchange cancels a kept order (9004 with the error code); false when none is kept.
+    bool CancelSpreadBySystem(double orderNumber, int16_t error = 0);
+    // From now on the user's order and spread requests must carry bit 0x10 of byte 218 (the
+    // self-trade prevention option) as set; others are recorded as faults.
+    void ExpectSelfTradePrevention(int32_t userId, bool set);
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -432,6 +488,17 @@ private:
     OrderDesk& OrderDeskLocked() const;
     // Keeps the books' messages and sends those of the signed-on user.
     void SendOrderMessagesLocked(std::vector<OrderMessage>& messages);
+    // One line of OrderFaults(), also to the log writer.
+    void OrderFaultLocked(const std::string& line);
+    // Records a number at 220 that repeats or falls (with stepOfOne: that is not the user's last
+    // plus one) and a self-trade prevention bit other than the one expected.
+    void CheckRequestNumberLocked(const Bytes& request, int32_t user, bool stepOfOne);
+    // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
+    // order (testhost_spreads.cpp); false for another request or when the host did not take it.
+    bool AnswerInquiryLocked(const Bytes& request);
+    bool AnswerSpreadLocked(const Bytes& request);
+    // Whether the user may see and cancel the orders of branch and user (0: any).
+    bool InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) const;
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -534,6 +601,8 @@ Bytes BuildMixMessage(BroadcastMix mix, int seq);
 Bytes BuildMixDatagram(BroadcastMix mix, uint8_t streamId, int seq);
 // The 7777 group of the messages (group length field = the real length + lie).
 Bytes BuildPackedGroup(const std::vector<Bytes>& msgs, int lie = 0);
+// An error answer: the header of code with the error, the text at 54 (cut to the length).
+Bytes BuildErrorAnswer(int16_t code, int16_t length, int16_t error, const std::string& text);
 // Frame of a body: length, sequence and MD5 digest.
 Bytes BuildFrame(const Bytes& body, uint32_t sequence);
 // The first offset of a request header that must be zero and is not (-1 when all are zero):

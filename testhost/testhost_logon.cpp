@@ -70,11 +70,6 @@ int16_t CheckLogonUser(const std::map<int32_t, LogonUser>& users, int32_t userId
     return 0;
 }
 
-Bytes ErrorAnswer(int16_t code, int16_t length, int16_t error, const char* text) {
-    Bytes m = BuildHostMessage(code, length, error);
-    PutText(m, 54, text, std::min<size_t>(std::strlen(text), static_cast<size_t>(length) - 54));
-    return m;
-}
 
 }  // namespace
 
@@ -246,7 +241,7 @@ bool CTestHost::AnswerLogonLocked(const Bytes& request) {
     } else {
         // A refusal as the host sends it: the sign-on answer enciphered, the text at 54.
         const int16_t length = code == 2300 ? kSignOnLength : code == 1900 ? kReportLength : 100;
-        Bytes answer = ErrorAnswer(static_cast<int16_t>(code + 1), length, script.error, script.text.c_str());
+        Bytes answer = BuildErrorAnswer(static_cast<int16_t>(code + 1), length, script.error, script.text.c_str());
         WriteBE32(answer.data() + 4, static_cast<uint32_t>(ExchangeNow()));
         if (code == 2300) m_nSignedOnUser = 0;
         SendLogonAnswerLocked(answer, code == 2300);
@@ -283,7 +278,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
             // A refused sign-on leaves nobody signed on on the connection.
             m_nSignedOnUser = 0;
             const int16_t len = error == kLogonErrorWrongPassword ? kShortAnswerLength : kSignOnLength;
-            Bytes answer = ErrorAnswer(2301, len, error, text);
+            Bytes answer = BuildErrorAnswer(2301, len, error, text);
             WriteBE32(answer.data() + 4, static_cast<uint32_t>(now));
             SendLogonAnswerLocked(answer, true);
             return true;
@@ -305,7 +300,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
                                  (control->second.userType == 1 || control->second.userType == 2);
         if (!fromControl || it == m_logonUsers.end() || it->second.memberId != control->second.memberId ||
             it->second.userType == 1 || it->second.userType == 2 || it->second.locked) {
-            SendLogonAnswerLocked(ErrorAnswer(2311, kAlternateAnswerLength, kLogonErrorNotADealer,
+            SendLogonAnswerLocked(BuildErrorAnswer(2311, kAlternateAnswerLength, kLogonErrorNotADealer,
                                               kLogonTextNotADealer),
                                   false);
             return true;
@@ -327,7 +322,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         const uint32_t check = ReadBE32(request.data() + 4);
         if (m_nSignedOnUser == 0 ||
             check != AddressCheck(m_strLocalAddress, static_cast<uint32_t>(m_nLogonTime))) {
-            SendLogonAnswerLocked(ErrorAnswer(1601, kSystemInfoAnswerLength, kLogonErrorAddressCheck,
+            SendLogonAnswerLocked(BuildErrorAnswer(1601, kSystemInfoAnswerLength, kLogonErrorAddressCheck,
                                               kLogonTextAddressCheck),
                                   false);
             return true;
@@ -337,7 +332,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
     }
     case 1110: {
         if (m_nSignedOnUser == 0) {
-            SendLogonAnswerLocked(ErrorAnswer(1111, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            SendLogonAnswerLocked(BuildErrorAnswer(1111, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
             return true;
         }
         const char* const names[] = {"ORDER VALUE", "QUANTITY"};
@@ -365,7 +360,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
         WipeSecret(password.data(), password.size());
         ++m_nReportLogons;
         if (error != 0) {
-            SendLogonAnswerLocked(ErrorAnswer(1901, kReportLength, error, text), false);
+            SendLogonAnswerLocked(BuildErrorAnswer(1901, kReportLength, error, text), false);
             return true;
         }
         Bytes answer = BuildHostMessage(1901, kReportLength);
@@ -379,7 +374,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
     }
     case 5326: {
         if (m_nSignedOnUser == 0) {
-            SendLogonAnswerLocked(ErrorAnswer(5327, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            SendLogonAnswerLocked(BuildErrorAnswer(5327, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
             return true;
         }
         Bytes answer = BuildHostMessage(5327, static_cast<int16_t>(42 + 6 * std::size(kHolidays)));
@@ -392,7 +387,7 @@ bool CTestHost::AnswerLogonRequestLocked(const Bytes& request) {
     case 5133: {
         if (request.size() < 50) return true;
         if (m_nSignedOnUser == 0) {
-            SendLogonAnswerLocked(ErrorAnswer(5134, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
+            SendLogonAnswerLocked(BuildErrorAnswer(5134, 100, kLogonErrorUnknownUser, kLogonTextUnknownUser), false);
             return true;
         }
         Bytes answer = BuildHostMessage(5134, 66);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
+#include "testhost/orderdesk.h"
 #include "testhost/testhost.h"
 
 namespace testhost {
@@ -19,8 +20,7 @@ constexpr size_t kSequenceAt = 220;  // the terminal's request number, rising pe
 constexpr int16_t kInquiryUser = 3;
 constexpr int16_t kErrInquiryUser = 16372;
 constexpr size_t kFaultLimit = 1000;
-
-int32_t Now() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+constexpr uint8_t kStpBit = 0x10;  // byte 218: the self-trade prevention option
 
 // The book each new-order code belongs to; 0 for modifications and cancellations (any book).
 bool IsOrderCode(int16_t code, int16_t* book) {
@@ -38,14 +38,6 @@ bool IsOrderCode(int16_t code, int16_t* book) {
 }
 
 }  // namespace
-
-struct CTestHost::OrderDesk {
-    COrderBooks books;
-    std::shared_ptr<HostMarket> market;  // the masters the books' contracts came from
-    std::map<int32_t, int32_t> lastSequence;
-    std::vector<std::string> faults;
-    std::vector<OrderMessage> messages;
-};
 
 void CTestHost::OrderDeskDeleter::operator()(OrderDesk* desk) const { delete desk; }
 
@@ -86,10 +78,7 @@ bool CTestHost::AnswerOrderLocked(const Bytes& request) {
     OrderDesk& desk = OrderDeskLocked();
     const int32_t user = m_nSignedOnUser;
     auto fault = [&](const std::string& what) {
-        const std::string line = "order request " + std::to_string(code) + " of user " + std::to_string(user) + ": " + what;
-        if (desk.faults.size() < kFaultLimit) desk.faults.push_back(line);
-        if (m_logWriter) m_logWriter(line);
-        m_cv.notify_all();
+        OrderFaultLocked("order request " + std::to_string(code) + " of user " + std::to_string(user) + ": " + what);
     };
     if (user == 0) {
         fault("no user is signed on");
@@ -108,18 +97,44 @@ bool CTestHost::AnswerOrderLocked(const Bytes& request) {
         fault("byte 219 is not 'P'");
         return false;
     }
+    // Recorded, and the request still answered: the books do not depend on the number.
+    CheckRequestNumberLocked(request, user, false);
+    std::vector<OrderMessage> out;
+    desk.books.TakeRequest(request, user, HostNow(), &out);
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+void CTestHost::OrderFaultLocked(const std::string& line) {
+    OrderDesk& desk = OrderDeskLocked();
+    if (desk.faults.size() < kFaultLimit) desk.faults.push_back(line);
+    if (m_logWriter) m_logWriter(line);
+    m_cv.notify_all();
+}
+
+void CTestHost::CheckRequestNumberLocked(const Bytes& request, int32_t user, bool stepOfOne) {
+    OrderDesk& desk = OrderDeskLocked();
+    const std::string what =
+        "order request " + std::to_string(ReadBE16(request.data() + 10)) + " of user " + std::to_string(user) + ": ";
     const int32_t sequence = static_cast<int32_t>(ReadBE32(request.data() + kSequenceAt));
     auto [it, first] = desk.lastSequence.emplace(user, sequence);
     if (!first) {
-        // Recorded, and the request still answered: the books do not depend on the number.
-        if (sequence == it->second) fault("number " + std::to_string(sequence) + " repeated");
-        else if (sequence < it->second) fault("number " + std::to_string(sequence) + " after " + std::to_string(it->second));
+        if (sequence == it->second) OrderFaultLocked(what + "number " + std::to_string(sequence) + " repeated");
+        else if (sequence < it->second || (stepOfOne && sequence != it->second + 1))
+            OrderFaultLocked(what + "number " + std::to_string(sequence) + " after " + std::to_string(it->second));
         it->second = std::max(it->second, sequence);
     }
-    std::vector<OrderMessage> out;
-    desk.books.TakeRequest(request, user, Now(), &out);
-    SendOrderMessagesLocked(out);
-    return true;
+    if (auto stp = desk.expectedStp.find(user); stp != desk.expectedStp.end()) {
+        const bool set = (request[host_order::kAddlFlags] & kStpBit) != 0;
+        if (set != stp->second)
+            OrderFaultLocked(what + "self-trade prevention bit " + (set ? "set" : "clear") + ", not " +
+                             (stp->second ? "set" : "clear"));
+    }
+}
+
+void CTestHost::ExpectSelfTradePrevention(int32_t userId, bool set) {
+    std::lock_guard guard(m_lock);
+    OrderDeskLocked().expectedStp[userId] = set;
 }
 
 std::vector<std::string> CTestHost::OrderFaults() const {
@@ -141,7 +156,7 @@ bool CTestHost::WaitForOrderMessages(size_t n, int timeoutMs) const {
 double CTestHost::PlaceOrder(const OrderSpec& spec) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;
-    const double number = OrderDeskLocked().books.Place(spec, Now(), &out);
+    const double number = OrderDeskLocked().books.Place(spec, HostNow(), &out);
     SendOrderMessagesLocked(out);
     return number;
 }
@@ -149,7 +164,7 @@ double CTestHost::PlaceOrder(const OrderSpec& spec) {
 bool CTestHost::ApproveFreeze(double orderNumber) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;
-    const bool done = OrderDeskLocked().books.ApproveFreeze(orderNumber, Now(), &out);
+    const bool done = OrderDeskLocked().books.ApproveFreeze(orderNumber, HostNow(), &out);
     SendOrderMessagesLocked(out);
     return done;
 }
@@ -157,7 +172,7 @@ bool CTestHost::ApproveFreeze(double orderNumber) {
 bool CTestHost::RejectFreeze(double orderNumber) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;
-    const bool done = OrderDeskLocked().books.RejectFreeze(orderNumber, Now(), &out);
+    const bool done = OrderDeskLocked().books.RejectFreeze(orderNumber, HostNow(), &out);
     SendOrderMessagesLocked(out);
     return done;
 }
@@ -169,20 +184,22 @@ void CTestHost::SetFreezeHandling(FreezeHandling handling) {
 
 void CTestHost::ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal) {
     std::lock_guard guard(m_lock);
-    OrderDeskLocked().books.ScriptRefusal(requestCode, refusal);
+    int16_t book = 0;
+    if (IsOrderCode(requestCode, &book)) OrderDeskLocked().books.ScriptRefusal(requestCode, refusal);
+    else if (refusal.count != 0) OrderDeskLocked().scripts[requestCode].push_back(refusal);
 }
 
 void CTestHost::SetRestingDepth(int depth) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;
-    OrderDeskLocked().books.SetRestingDepth(depth, Now(), &out);
+    OrderDeskLocked().books.SetRestingDepth(depth, HostNow(), &out);
     SendOrderMessagesLocked(out);
 }
 
 void CTestHost::EndTradingDay(int32_t nextDay) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;
-    OrderDeskLocked().books.EndDay(nextDay, Now(), &out);
+    OrderDeskLocked().books.EndDay(nextDay, HostNow(), &out);
     SendOrderMessagesLocked(out);
 }
 

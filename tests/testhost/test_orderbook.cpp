@@ -3,116 +3,12 @@
 // placed through the host's interface as another member's order.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <memory>
-#include <optional>
-
-#include "testhost/hostmarket.h"
-#include "testhost/orderbook.h"
-#include "tests/common/wire_client.h"
+#include "tests/testhost/host_exchange.h"
 
 using namespace testhost;
 using namespace hosttest;
 
 namespace {
-
-constexpr int32_t kDealer = 25;        // a dealer of member M0001, signed on from the start
-constexpr int32_t kOtherUser = 7;      // a user of member M0002, on no connection
-constexpr int32_t kToken = 1001;       // a future: lot 50, tick 0.05, band 50.00 - 150.00, freeze 5001
-constexpr int32_t kTokenOption = 1002;
-
-OrderSpec Order(int16_t side, int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) {
-    OrderSpec s;
-    s.token = kToken;
-    s.side = side;
-    s.volume = volume;
-    s.price = price;
-    s.flags = flags;
-    return s;
-}
-OrderSpec Buy(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(1, volume, price, flags); }
-OrderSpec Sell(int32_t volume, int32_t price, uint16_t flags = orderreq::kFlagDay) { return Order(2, volume, price, flags); }
-OrderSpec Market(OrderSpec s) {
-    s.market = true;
-    s.price = 0;
-    return s;
-}
-OrderSpec InBook(OrderSpec s, int16_t code, int16_t book) {
-    s.code = code;
-    s.book = book;
-    return s;
-}
-OrderSpec SpecialTerms(OrderSpec s, uint16_t extra, int32_t minFill = 0) {
-    s = InBook(s, 2020, 2);
-    s.flags |= extra;
-    s.minFill = minFill;
-    return s;
-}
-OrderSpec Disclosed(OrderSpec s, int32_t disclosed) {
-    s.disclosed = disclosed;
-    return s;
-}
-OrderSpec Negotiated(OrderSpec s, const char* counterParty) {
-    s = InBook(s, 2006, 4);
-    s.counterBroker = counterParty;
-    return s;
-}
-
-double NumberAt(const Bytes& m, size_t at) { return std::bit_cast<double>(ReadBE64(m.data() + at)); }
-int32_t I32At(const Bytes& m, size_t at) { return static_cast<int32_t>(ReadBE32(m.data() + at)); }
-int16_t I16At(const Bytes& m, size_t at) { return static_cast<int16_t>(ReadBE16(m.data() + at)); }
-uint16_t TermsAt(const Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] | (m[at + 1] << 8)); }
-
-// The host with the generated market, and a terminal's connection signed on as the dealer.
-class Exchange {
-public:
-    explicit Exchange(int32_t user = kDealer, const std::function<void(CTestHost&)>& prepare = {}) {
-        HostOptions options;
-        options.signedOnFromStart = user;
-        host.SetMarket(BuildHostMarket(MarketSpec{}));
-        if (prepare) prepare(host);
-        started = host.Start(options);
-        client = std::make_unique<WireClient>(host.Port());
-        // The connection is the host's once its credit has come.
-        client->ReadUntil([&] { return host.IsConnected(); }, 2000);
-    }
-    // The terminal's request: numbered as the terminal numbers them, of member M0001.
-    void Send(OrderSpec s) {
-        s.userId = kDealer;
-        s.brokerId = "M0001";
-        if (s.sequence == 0) s.sequence = ++m_nSequence;
-        ASSERT_TRUE(client->Send(BuildOrderRequest(s)));
-    }
-    // A request and the answers it gets: count of them, then a pause for any more.
-    void SendAndRead(const OrderSpec& s, size_t count) {
-        const size_t before = client->messages.size();
-        Send(s);
-        EXPECT_TRUE(client->ReadCount(before + count)) << "got " << client->messages.size() - before;
-        client->Drain(100);
-    }
-    double Other(OrderSpec s, const char* broker = "M0002") {
-        s.userId = kOtherUser;
-        s.brokerId = broker;
-        return host.PlaceOrder(s);
-    }
-    // The last answer of a code.
-    std::optional<Bytes> Last(int16_t code) const {
-        for (auto it = client->messages.rbegin(); it != client->messages.rend(); ++it)
-            if (I16At(*it, 10) == code) return *it;
-        return std::nullopt;
-    }
-    std::vector<int16_t> CodesFrom(size_t first) const {
-        const auto all = client->Codes();
-        return {all.begin() + static_cast<long>(std::min(first, all.size())), all.end()};
-    }
-
-    CTestHost host;
-    bool started = false;
-    std::unique_ptr<WireClient> client;
-
-private:
-    int32_t m_nSequence = 0;
-};
 
 struct MatchCase {
     const char* name;

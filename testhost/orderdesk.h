@@ -1,0 +1,56 @@
+// What the host keeps of the order traffic beside its books: request numbers, faults, the books'
+// messages, and the answers to inquiries, quick cancellations and spread orders
+// (testhost_orders.cpp, testhost_inquiries.cpp, testhost_spreads.cpp). Used under the host's lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "platform/clock.h"
+#include "testhost/hostmarket.h"
+#include "testhost/orderbook.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+// Exchange seconds now.
+inline int32_t HostNow() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+
+// A spread or combination order the host confirmed and keeps.
+struct KeptSpread {
+    int32_t userId = 0;
+    int legs = 1;  // 1 spread, 2 or 3 a combination
+    Bytes record;  // its last answer (480 bytes)
+};
+
+struct CTestHost::OrderDesk {
+    COrderBooks books;
+    std::shared_ptr<HostMarket> market;  // the masters the books' contracts came from
+    std::map<int32_t, int32_t> lastSequence;
+    std::vector<std::string> faults;
+    std::vector<OrderMessage> messages;
+    // Refusals scripted for the codes the books do not answer.
+    std::map<int16_t, std::deque<OrderRefusal>> scripts;
+    std::vector<HostAuction> auctions;
+    std::map<double, KeptSpread> spreads;
+    double lastSpreadNumber = 0;
+    // The self-trade prevention bit each user's requests must carry, where a test said.
+    std::map<int32_t, bool> expectedStp;
+
+    // The next scripted refusal of code; false when there is none.
+    bool TakeScript(int16_t code, OrderRefusal* refusal) {
+        auto it = scripts.find(code);
+        if (it == scripts.end() || it->second.empty()) return false;
+        OrderRefusal& front = it->second.front();
+        *refusal = front;
+        if (front.count > 0 && --front.count == 0) it->second.pop_front();
+        return true;
+    }
+};
+
+}  // namespace testhost
