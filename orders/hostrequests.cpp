@@ -42,6 +42,7 @@ constexpr uint16_t kSpreadLength = 480;
 constexpr UINT kIdsSymbolField = 61691;      // "SYMBOL"
 constexpr UINT kIdsInstrumentField = 61701;  // "INSTR"
 constexpr UINT kIdsExpiryField = 61702;      // "EXPIRY"
+constexpr UINT kIdsDateField = 61647;        // "DDMMMYYYY", what the order window and kill switches leave
 constexpr UINT kIdsStrikeField = 61703;      // "STRIKE"
 constexpr UINT kIdsOptionField = 61704;      // "OP"
 constexpr const char* kNoAccount = "ACCOUNT";
@@ -104,13 +105,15 @@ int16_t WireProClient(int16_t kind) { return kind == kProOrder ? 2 : kind == kCl
 // Branch and user a quick cancellation covers. The dealer's form names them only as far as the
 // user type reaches: a corporate manager any branch and user, a branch manager any user of the
 // own branch, anyone else only the own orders.
-void ScopeOf(const ORDER_INFO& s, int16_t* branch, int32_t* user) {
+void PutScope(uint8_t* r, int branchAt, int userAt, const ORDER_INFO& s) {
     const CMarketSession& session = Session();
     const int16_t type = session.m_nUserType;
-    *branch = type == kUserCorporateManager ? static_cast<int16_t>(LeadingNumber(Text(s.cBranchId)))
-                                            : session.GetShared().nBranchNumber;
-    *user = type == kUserCorporateManager || type == kUserBranchManager ? LeadingNumber(Text(s.cTraderId))
-                                                                        : session.m_nUserId.Load();
+    const int16_t branch = type == kUserCorporateManager ? static_cast<int16_t>(LeadingNumber(Text(s.cBranchId)))
+                                                         : session.GetShared().nBranchNumber;
+    const int32_t user = type == kUserCorporateManager || type == kUserBranchManager ? LeadingNumber(Text(s.cTraderId))
+                                                                                     : session.m_nUserId.Load();
+    WriteBE16(r + branchAt, static_cast<uint16_t>(branch));
+    WriteBE32(r + userAt, static_cast<uint32_t>(user));
 }
 
 // The client account of a quick cancellation (ten characters, blank when none is chosen). The
@@ -212,11 +215,7 @@ int COTHostHelperFO::SendQuickCancelPreview(const ORDER_INFO& s) {
     WriteBE16(r + 78, s.iBookType == kBookMarketIfTouched ? 1 : 0);
     PutBroker(r, 80, shared.strBrokerId);
     r[85] = 0;
-    int16_t branch = 0;
-    int32_t user = 0;
-    ScopeOf(s, &branch, &user);
-    WriteBE16(r + 86, static_cast<uint16_t>(branch));
-    WriteBE32(r + 88, static_cast<uint32_t>(user));
+    PutScope(r, 86, 88, s);
     if (s.iProClient == kClientOrder) std::memcpy(r + 92, SelectionAccount(s, false).data(), 10);
     WriteBE16(r + 102, static_cast<uint16_t>(WireProClient(s.iProClient)));
     return Post(r, kPreviewLength) ? 1 : 0;
@@ -236,7 +235,10 @@ int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO& s) {
     if (!IsPlaceholder(s.cSymbol, LoadString(kIdsSymbolField))) PutBlankPadded(r, kSymbol, 10, s.cSymbol, sizeof s.cSymbol);
     if (!IsPlaceholder(s.cInstrumentName, LoadString(kIdsInstrumentField)))
         PutBlankPadded(r, kInstrument, 6, s.cInstrumentName, sizeof s.cInstrumentName);
-    if (!IsPlaceholder(s.cExpiryDate, LoadString(kIdsExpiryField))) WriteBE32(r + kExpiry, static_cast<uint32_t>(ExpiryValue(s)));
+    // The date field's own placeholder is no date either: sent as the wildcard, not as a made-up
+    // expiry that would select nothing.
+    if (!IsPlaceholder(s.cExpiryDate, LoadString(kIdsExpiryField)) && !IsPlaceholder(s.cExpiryDate, LoadString(kIdsDateField)))
+        WriteBE32(r + kExpiry, static_cast<uint32_t>(ExpiryValue(s)));
     if (!IsPlaceholder(s.cStrikePrice, LoadString(kIdsStrikeField))) WriteBE32(r + kStrike, static_cast<uint32_t>(StrikeValue(s)));
     if (!IsPlaceholder(s.cOptionType, LoadString(kIdsOptionField)))
         PutBlankPadded(r, kOptionType, 2, s.cOptionType, sizeof s.cOptionType);
@@ -246,11 +248,7 @@ int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO& s) {
     WriteBE16(r + kBook, static_cast<uint16_t>(WireBook(s.iBookType)));
     WriteBE16(r + kBuySell, static_cast<uint16_t>(s.iBuySell));
     r[kOpenClose] = s.cOpenClose == '0' ? 'A' : s.cOpenClose == '1' ? 'O' : s.cOpenClose == '2' ? 'C' : 0;
-    int16_t branch = 0;
-    int32_t user = 0;
-    ScopeOf(s, &branch, &user);
-    WriteBE16(r + kBranch, static_cast<uint16_t>(branch));
-    WriteBE32(r + kTrader, static_cast<uint32_t>(user));
+    PutScope(r, kBranch, kTrader, s);
     // The account: a client's as chosen; for the own account the member's id.
     std::memset(r + kAccount, ' ', 10);
     if (s.iProClient == kClientOrder) std::memcpy(r + kAccount, SelectionAccount(s, true).data(), 10);

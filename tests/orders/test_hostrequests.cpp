@@ -14,7 +14,9 @@
 #include "orders/othosthelperfo.h"
 #include "platform/messages.h"
 #include "session/windowtypes.h"
+#include "tests/common/recording_wnd.h"
 #include "tests/orders/order_host_fixture.h"
+#include "testhost/orderbook.h"
 
 namespace orderstest {
 namespace {
@@ -305,6 +307,8 @@ TEST_F(HostRequestTest, QuickCancellationFieldsAndTheirWildcards) {
              EXPECT_EQ(Be32(r, 74), -1);
              EXPECT_EQ(Be16(r, 116), 7);
          }},
+        {"the date field's placeholder, as the kill switch leaves it, is a wildcard too",
+         [](ORDER_INFO& s) { Put(s.cExpiryDate, "DDMMMYYYY"); }, [](const Bytes& r) { EXPECT_EQ(Be32(r, 74), 0); }},
         {"the auction book with the expiry placeholder",
          [&](ORDER_INFO& s) {
              s = OneContract();
@@ -477,15 +481,27 @@ public:
 };
 
 TEST_F(HostRequestTest, TheShownOrderWindowIsToldBeforeTheQuickCancellationIsPosted) {
-    CShownOrderWindow window;
-    gApp.m_nQuickCxlPreview.store(1);
+    {
+        CShownOrderWindow window;
+        gApp.m_nQuickCxlPreview.store(1);
+        ASSERT_EQ(Helper().SendQuickCancelRequest(AllOrders()), 1);
+        // No message was pumped since: a posted message would not have been handled yet.
+        EXPECT_EQ(window.told, 1);
+        EXPECT_EQ(window.previewAtThatTime, 0);
+        EXPECT_EQ(WaitFor(2060, 1).size(), 1u);
+        platform::PumpMessages();
+        EXPECT_EQ(window.told, 1);
+    }
+    // A hidden order window is not told; the request goes all the same.
+    CFakeFrame hidden;
+    hidden.visible = false;
+    gApp.RegisterWindow(WT_ORDER_WINDOW, &hidden);
+    host.ClearReceived();
     ASSERT_EQ(Helper().SendQuickCancelRequest(AllOrders()), 1);
-    // No message was pumped since: a posted message would not have been handled yet.
-    EXPECT_EQ(window.told, 1);
-    EXPECT_EQ(window.previewAtThatTime, 0);
     EXPECT_EQ(WaitFor(2060, 1).size(), 1u);
     platform::PumpMessages();
-    EXPECT_EQ(window.told, 1);
+    for (const RecordedMsg& m : hidden.received) EXPECT_NE(m.msg, static_cast<UINT>(WM_USER + 266));
+    gApp.UnregisterWindow(WT_ORDER_WINDOW, &hidden);
 }
 
 // ---- scope of a quick cancellation ----
@@ -509,21 +525,44 @@ protected:
 };
 
 // The form names branch 2 and user 26: a dealer reaches only the own orders whatever the form
-// says, a branch manager any user of the own branch, a corporate manager both.
+// says, a branch manager any user of the own branch, a corporate manager both. What goes is within
+// the user's scope, so the host, which refuses anything outside it, takes it: the answers reach
+// the order window without an error.
 TEST_P(QuickCancelScopeTest, BranchAndUserComeFromTheFormOnlyAsFarAsTheUserTypeReaches) {
     const ScopeCase& c = GetParam();
-    ORDER_INFO s = AllOrders();
-    Put(s.cBranchId, "2");
-    Put(s.cTraderId, "26");
-    Bytes r = SentBy(2060, [&] { EXPECT_EQ(Helper().SendQuickCancelRequest(s), 1); });
-    EXPECT_EQ(Be16(r, 166), c.wireBranch);
-    EXPECT_EQ(Be32(r, 168), c.wireUser);
+    CFakeFrame orderWindow;
+    orderWindow.visible = false;
+    gApp.RegisterWindow(WT_ORDER_WINDOW, &orderWindow);
+    auto answer = [&](int16_t code) {
+        int16_t error = -1;
+        PumpUntil([&] {
+            for (const RecordedMsg& m : orderWindow.received) {
+                if (m.msg != WM_HOST_DATA || m.data.size() < 40) continue;
+                int16_t got = 0;
+                std::memcpy(&got, m.data.data() + 10, 2);
+                if (got != code) continue;
+                std::memcpy(&error, m.data.data() + 12, 2);
+                return true;
+            }
+            return false;
+        });
+        return error;
+    };
     ORDER_INFO one = OneContract();
     Put(one.cBranchId, "2");
     Put(one.cTraderId, "26");
-    r = SentBy(1730, [&] { EXPECT_EQ(Helper().SendQuickCancelPreview(one), 1); });
+    Bytes r = SentBy(1730, [&] { EXPECT_EQ(Helper().SendQuickCancelPreview(one), 1); });
     EXPECT_EQ(Be16(r, 86), c.wireBranch);
     EXPECT_EQ(Be32(r, 88), c.wireUser);
+    EXPECT_EQ(answer(1731), 0);
+    ORDER_INFO s = AllOrders();
+    Put(s.cBranchId, "2");
+    Put(s.cTraderId, "26");
+    r = SentBy(2060, [&] { EXPECT_EQ(Helper().SendQuickCancelRequest(s), 1); });
+    EXPECT_EQ(Be16(r, 166), c.wireBranch);
+    EXPECT_EQ(Be32(r, 168), c.wireUser);
+    EXPECT_EQ(answer(2061), 0);
+    gApp.UnregisterWindow(WT_ORDER_WINDOW, &orderWindow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -542,6 +581,7 @@ TEST_F(HostRequestTest, ASpreadRequestReachesTheHostTurnedWithItsSelfTradeBitAnd
     for (int stp : {1, 0}) {
         SCOPED_TRACE(stp);
         gApp.m_nStpDefault = stp;
+        host.ExpectSelfTradePrevention(25, stp == 1);
         MULTILEG_ORDER_REC w = MultiLeg(0);
         w.iOrderFlagWord = 1;
         const int32_t before = gApp.m_nOrderSequence.load();
@@ -583,34 +623,50 @@ TEST_F(HostRequestTest, ASpreadRequestReachesTheHostTurnedWithItsSelfTradeBitAnd
     EXPECT_EQ(Be32(r, 454), 100);
     EXPECT_EQ(Be32(r, 462), 9950);
     EXPECT_EQ(host.LastFault(), "");
+    EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
 }
 
-// Order mode 2 modifies (2118, the modification flag and volumes), 1 cancels (2106).
+// Order mode 2 modifies (2118, the modification flag and volumes), 1 cancels (2106); the host
+// answers each as what it is.
 TEST_F(HostRequestTest, OrderModeTwoModifiesAndOneCancels) {
+    host.ExpectSelfTradePrevention(25, gApp.m_nStpDefault == 1);
+    // A day spread, which the host keeps (a combination is immediate-or-cancel).
+    ASSERT_EQ(SendMultiLeg(MultiLeg(0)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return host.SpreadOrderNumbers().size() == 1; }));
+    const double number = host.SpreadOrderNumbers()[0];
     struct Case {
         int32_t mode;
         int16_t code;
         uint8_t flagHigh;
         int32_t secondLeft;
         int32_t secondVolume;
-    } cases[] = {{2, 2118, 0x10, 0, 150}, {1, 2106, 0x00, 100, 100}};
+        std::vector<int16_t> answers;
+    } cases[] = {{2, 2118, 0x10, 0, 150, {2119, 2136}}, {1, 2106, 0x00, 100, 100, {2130}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        MULTILEG_ORDER_REC w = MultiLeg(2);
+        MULTILEG_ORDER_REC w = MultiLeg(0);
         w.lAction = c.mode;
-        w.dOrderNumber = 2032000000000777.0;
+        w.dOrderNumber = number;
         w.Legs[0].lQuantity = 150;
+        const size_t before = host.OrderMessages().size();
         const Bytes r = SentBy(c.code, [&] { EXPECT_EQ(SendMultiLeg(w), 0); });
         ASSERT_EQ(r.size(), 480u);
         for (int at : {164, 394, 474}) {
-            EXPECT_EQ(r[at], 0x02) << at;
+            EXPECT_EQ(r[at], 0x08) << at;
             EXPECT_EQ(r[at + 1], c.flagHigh) << at;
         }
         EXPECT_EQ(ReadBE64(r.data() + 98), std::bit_cast<uint64_t>(w.dOrderNumber));
         EXPECT_EQ(Be32(r, 128), 150);
         EXPECT_EQ(Be32(r, 370), c.secondLeft);
         EXPECT_EQ(Be32(r, 374), c.secondVolume);
+        ASSERT_TRUE(host.WaitForOrderMessages(before + c.answers.size(), 20000));
+        std::vector<int16_t> codes;
+        const auto messages = host.OrderMessages();
+        for (size_t i = before; i < messages.size(); ++i) codes.push_back(messages[i].Code());
+        EXPECT_EQ(codes, c.answers);
     }
+    EXPECT_TRUE(host.SpreadOrderNumbers().empty());
+    EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
 }
 
 // One counter for order and spread requests: each posted request takes the next number, a post
@@ -641,6 +697,7 @@ TEST_F(HostRequestTest, OrderAndSpreadRequestsShareOneRisingNumber) {
     EXPECT_EQ(numbers, (std::vector<int32_t>{before + 1, before + 2, before + 3, before + 4}));
     EXPECT_EQ(StoredSequence(), before + 4);
     EXPECT_EQ(host.LastFault(), "");
+    EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
 }
 
 TEST_F(HostRequestTest, WithoutCreditASpreadQueuesBehindTheOrdersAndGoesWithTheNextNumber) {
@@ -667,24 +724,19 @@ TEST_F(HostRequestTest, WithoutCreditASpreadQueuesBehindTheOrdersAndGoesWithTheN
 // ---- trade modifications ----
 
 TEST_F(HostRequestTest, TradeChangeBitsFollowTheSideKind) {
-    ORDER_INFO current{};
-    Put(current.cAccountNumber, "CLIENTA");
-    Put(current.cOpAccountNumber, "CLIENTB");
-    Put(current.cTradeParticipant1, "PARTA");
-    Put(current.cTradeParticipant2, "PARTB");
-    current.cOpenClose = 'O';
-    current.cCoverUncover = 'U';
-    current.cTradeChar1 = 'O';
-    current.cTradeChar2 = 'U';
-    ORDER_INFO everything = current;
-    Put(everything.cAccountNumber, "CLIENTC");
-    Put(everything.cOpAccountNumber, "CLIENTD");
-    Put(everything.cTradeParticipant1, "PARTC");
-    Put(everything.cTradeParticipant2, "PARTD");
-    everything.cOpenClose = 'C';
-    everything.cCoverUncover = 'C';
-    everything.cTradeChar1 = 'C';
-    everything.cTradeChar2 = 'C';
+    // A trade's two parties: account, participant, position flag and cover flag of each.
+    auto trade = [](const char* a1, const char* a2, const char* p1, const char* p2, char flag) {
+        ORDER_INFO t{};
+        Put(t.cAccountNumber, a1);
+        Put(t.cOpAccountNumber, a2);
+        Put(t.cTradeParticipant1, p1);
+        Put(t.cTradeParticipant2, p2);
+        t.cOpenClose = t.cTradeChar1 = flag;
+        t.cCoverUncover = t.cTradeChar2 = flag == 'O' ? 'U' : 'C';
+        return t;
+    };
+    ORDER_INFO current = trade("CLIENTA", "CLIENTB", "PARTA", "PARTB", 'O');
+    const ORDER_INFO everything = trade("CLIENTC", "CLIENTD", "PARTC", "PARTD", 'C');
     ORDER_INFO participantOnly = current;
     Put(participantOnly.cTradeParticipant2, "PARTD");
     struct Case {
@@ -695,14 +747,14 @@ TEST_F(HostRequestTest, TradeChangeBitsFollowTheSideKind) {
         {1, &everything, 0x55}, {2, &everything, 0xAA}, {3, &everything, 0xFF},
         {3, &participantOnly, 0x08}, {1, &participantOnly, 0x00}, {3, &current, 0x00},
     };
-    int32_t trade = 500;
+    int32_t number = 500;
     for (const Case& c : cases) {
-        SCOPED_TRACE(trade);
+        SCOPED_TRACE(number);
         current.iTradeSide = c.side;
-        current.lTradeNumber = ++trade;
+        current.lTradeNumber = ++number;
         Helper().RecordTradeChangeFlags(current, *c.changed);
         uint8_t bits = 0xEE;
-        ASSERT_TRUE(gApp.m_TradeChangeMap.Take(trade, &bits));
+        ASSERT_TRUE(gApp.m_TradeChangeMap.Take(number, &bits));
         EXPECT_EQ(bits, c.bits);
     }
     // A second modification of a trade replaces the bits of the first.
@@ -710,7 +762,7 @@ TEST_F(HostRequestTest, TradeChangeBitsFollowTheSideKind) {
     Helper().RecordTradeChangeFlags(current, everything);
     Helper().RecordTradeChangeFlags(current, participantOnly);
     uint8_t bits = 0;
-    ASSERT_TRUE(gApp.m_TradeChangeMap.Take(trade, &bits));
+    ASSERT_TRUE(gApp.m_TradeChangeMap.Take(number, &bits));
     EXPECT_EQ(bits, 0x08);
     EXPECT_EQ(gApp.m_TradeChangeMap.Count(), 0u);
 }
