@@ -17,6 +17,7 @@
 #include "net/message.h"
 #include "orders/hostfields.h"
 #include "orders/order.h"
+#include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
@@ -64,16 +65,6 @@ constexpr unsigned kIdsTradeWrongInput = 65059;
 constexpr unsigned kIdsTradeNewVolume = 65060;
 constexpr unsigned kIdsTradeQuantityDiffers = 65061;
 
-// Order flags: bytes 164 and 165 as one little-endian number, never turned.
-constexpr uint16_t kBitAllOrNone = 0x0001;
-constexpr uint16_t kBitIoc = 0x0002;
-constexpr uint16_t kBitGtc = 0x0004;
-constexpr uint16_t kBitDay = 0x0008;
-constexpr uint16_t kBitMarketIfTouched = 0x0010;
-constexpr uint16_t kBitStopLoss = 0x0020;
-constexpr uint16_t kBitMarket = 0x0040;
-constexpr uint16_t kBitAtOpen = 0x0080;
-constexpr uint16_t kBitMinFill = 0x8000;
 
 using hostfields::DateText;
 using hostfields::PriceText;
@@ -177,7 +168,7 @@ int COTHostHelperFO::AppendPositionFlags(uint8_t* msg, MESSAGE_AREA_RECORD* rec,
 
 int COTHostHelperFO::AppendSystemCancelText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
     const int16_t error = HostI16(msg, 12);
-    if (!(Flags(msg) & kBitIoc) && error != 16332) return line;
+    if (!(Flags(msg) & orderreq::kFlagIoc) && error != 16332) return line;
     const int32_t remaining = WireI32(msg, 128);
     const int32_t volume = HostI32(msg, 132);  // turned by the order details
     char text[96];
@@ -252,11 +243,11 @@ namespace {
 // broker, all-or-none, and with pass 1 the minimum fill and disclosed quantity.
 void AppendOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, bool auction) {
     const uint16_t flags = Flags(msg);
-    if (flags & kBitDay) {
+    if (flags & orderreq::kFlagDay) {
         Add(rec, line, LoadString(kIdsDay) + " ");
-    } else if (flags & kBitGtc) {
+    } else if (flags & orderreq::kFlagGtc) {
         Add(rec, line, LoadString(kIdsGtc) + " ");
-    } else if (flags & kBitIoc) {
+    } else if (flags & orderreq::kFlagIoc) {
         Add(rec, line, LoadString(kIdsIoc) + " ");
     } else if (!auction) {
         // An auction order carries its auction number in the good-till field: no days or date.
@@ -276,9 +267,9 @@ void AppendOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass
     else if (kinds & 1) Add(rec, line, "BOC ");
     else if (kinds & 2) Add(rec, line, "COL ");
     Add(rec, line, LoadString(kIdsFor) + " " + WireLong(msg, 168) + " " + Plain(msg, 172, 5) + " ");
-    if (flags & kBitAllOrNone) Add(rec, line, LoadString(kIdsAllOrNone) + " ");
+    if (flags & orderreq::kFlagAllOrNone) Add(rec, line, LoadString(kIdsAllOrNone) + " ");
     if (pass != 1) return;
-    if (flags & kBitMinFill) Add(rec, line, LoadString(kIdsMinFill) + " " + WireAmount(msg, 156) + " ");
+    if (flags & orderreq::kFlagMinFill) Add(rec, line, LoadString(kIdsMinFill) + " " + WireAmount(msg, 156) + " ");
     Turn32(msg, 132);
     if (WireI32(msg, 120) != 0) Add(rec, line, LoadString(kIdsDisclosed) + " " + WireAmount(msg, 120) + " ");
 }
@@ -303,19 +294,19 @@ int COTHostHelperFO::AppendOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, 
     const int16_t book = WireI16(msg, 116);
     const uint16_t flags = Flags(msg);
     if (book == kBookNegotiated) Add(rec, line, LoadString(kIdsNegotiated) + " ");
-    if (book == kBookStopLoss) Add(rec, line, LoadString((flags & kBitMarketIfTouched) ? kIdsMarketIfTouched : kIdsStopLoss) + " ");
+    if (book == kBookStopLoss) Add(rec, line, LoadString((flags & orderreq::kFlagMarketIfTouched) ? kIdsMarketIfTouched : kIdsStopLoss) + " ");
     Add(rec, line, LoadString(HostI16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ");
     m_cPad = separator;
     AppendContractText(msg, rec, line, quantityAt, 0, 58, book);
     line = Continue(rec, line);
 
     const int32_t price = WireI32(msg, 140);
-    const bool atOpen = ((flags & kBitAtOpen) && !(flags & kBitStopLoss)) ||
-                        (!(flags & kBitAtOpen) && gApp.m_MarketSession[kMarketFO].NormalMarketStatus() == 0 &&
-                         price == 0 && (flags & kBitStopLoss));
+    const bool atOpen = ((flags & orderreq::kFlagAtOpen) && !(flags & orderreq::kFlagStopLoss)) ||
+                        (!(flags & orderreq::kFlagAtOpen) && gApp.m_MarketSession[kMarketFO].NormalMarketStatus() == 0 &&
+                         price == 0 && (flags & orderreq::kFlagStopLoss));
     if (atOpen) Add(rec, line, LoadString(kIdsAtOpen));
     else if (book == kBookAuction) Add(rec, line, LoadString(kIdsAtAuction));
-    else if (flags & kBitMarket) Add(rec, line, LoadString(kIdsMarket));
+    else if (flags & orderreq::kFlagMarket) Add(rec, line, LoadString(kIdsMarket));
     else Add(rec, line, LoadString(kIdsAt) + " " + PriceText(price, gApp.m_Utility.GetTokenPrecision(WireI32(msg, 54))));
     Add(rec, line, " ");
     AppendOrderTerms(msg, rec, line, pass, false);
@@ -367,8 +358,8 @@ int FreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, bool auction) 
     }
     first += " ";
     const uint16_t flags = Flags(msg);
-    if (flags & kBitAtOpen) first += LoadString(kIdsAtOpen);
-    else if (flags & kBitMarket) first += LoadString(kIdsMarket);
+    if (flags & orderreq::kFlagAtOpen) first += LoadString(kIdsAtOpen);
+    else if (flags & orderreq::kFlagMarket) first += LoadString(kIdsMarket);
     else first += LoadString(kIdsAt) + " " + PriceText(WireI32(msg, 140), decimals);
     first += " \t";
     Add(rec, line, first);

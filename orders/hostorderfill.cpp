@@ -16,6 +16,7 @@
 #include "net/fomessage_fields.h"
 #include "orders/hostfields.h"
 #include "orders/order.h"
+#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "orders/othosthelperfo.h"
 #include "platform/resource.h"
@@ -32,17 +33,6 @@ constexpr size_t kTradeAnswerEnd = 234;
 constexpr size_t kSpreadAnswerEnd = 480;
 constexpr size_t kAuctionAnswerEnd = 62;
 
-// Order flags: bytes 164 and 165 as one little-endian number.
-constexpr uint16_t kBitAllOrNone = 0x0001;
-constexpr uint16_t kBitIoc = 0x0002;
-constexpr uint16_t kBitGtc = 0x0004;
-constexpr uint16_t kBitDay = 0x0008;
-constexpr uint16_t kBitMarketIfTouched = 0x0010;
-constexpr uint16_t kBitStopLoss = 0x0020;
-constexpr uint16_t kBitMarket = 0x0040;
-constexpr uint16_t kBitAtOpen = 0x0080;
-constexpr uint16_t kBitHostOrder = 0x0100;
-constexpr uint16_t kBitMinFill = 0x8000;
 
 constexpr unsigned kIdsMarketWord = 61573;     // "Market"
 constexpr unsigned kIdsMinFill = 61695;        // "Min Fill"
@@ -145,11 +135,11 @@ void FillCommonOrderFields(const uint8_t* msg, ORDER_INFO* r, uint16_t flags, in
     Put(r->cQuantity, Number(WireI32(msg, 128)));
 
     const int32_t price = WireI32(msg, 140);
-    if (flags & kBitAtOpen) {
+    if (flags & orderreq::kFlagAtOpen) {
         r->cOrderKind = 'A';
         Put(r->cPrice, LoadString(kIdsMarketWord));
     } else {
-        r->cOrderKind = (flags & kBitMarket) || price == 0x7FFFFFFF || price == static_cast<int32_t>(0x80000001) ? 'M' : 'L';
+        r->cOrderKind = (flags & orderreq::kFlagMarket) || price == 0x7FFFFFFF || price == static_cast<int32_t>(0x80000001) ? 'M' : 'L';
         Put(r->cPrice, PriceText(price, decimals));
     }
 
@@ -164,11 +154,11 @@ void FillCommonOrderFields(const uint8_t* msg, ORDER_INFO* r, uint16_t flags, in
     if (proClient == 1) PutWhole(r->cAccountNumber, account);
 
     const int32_t goodTill = WireI32(msg, 148);
-    if (flags & kBitDay) {
+    if (flags & orderreq::kFlagDay) {
         r->iValidity = orderrec::kValidityDay;
-    } else if (flags & kBitGtc) {
+    } else if (flags & orderreq::kFlagGtc) {
         r->iValidity = orderrec::kValidityGtc;
-    } else if (flags & kBitIoc) {
+    } else if (flags & orderreq::kFlagIoc) {
         r->iValidity = orderrec::kValidityIoc;
     } else if (goodTill > 999) {
         r->iValidity = orderrec::kValidityGoodTillDate;
@@ -178,12 +168,12 @@ void FillCommonOrderFields(const uint8_t* msg, ORDER_INFO* r, uint16_t flags, in
         // Up to three digits fill the field; its readers stop at its width.
         PutWhole(r->cGoodTillDays, Number(goodTill));
     }
-    r->iHostOrderFlag = (flags & kBitHostOrder) ? 1 : 0;
-    if (flags & kBitMarketIfTouched) r->iStopLossKind = orderrec::kStopLossMarketIfTouched;
-    else if (flags & kBitStopLoss) r->iStopLossKind = orderrec::kStopLossPlain;
+    r->iHostOrderFlag = (flags & orderreq::kFlagHostOrder) ? 1 : 0;
+    if (flags & orderreq::kFlagMarketIfTouched) r->iStopLossKind = orderrec::kStopLossMarketIfTouched;
+    else if (flags & orderreq::kFlagStopLoss) r->iStopLossKind = orderrec::kStopLossPlain;
     const int16_t book = WireI16(msg, 116);
-    if (flags & kBitAllOrNone) r->iTermsFlag = orderrec::kTermsAon;
-    if (flags & kBitMinFill) {
+    if (flags & orderreq::kFlagAllOrNone) r->iTermsFlag = orderrec::kTermsAon;
+    if (flags & orderreq::kFlagMinFill) {
         r->iTermsFlag = orderrec::kTermsMinFill;
         Put(r->cMinFillQty, Number(WireI32(msg, 156)));
     } else if (book == kBookStopLoss) {
@@ -241,7 +231,7 @@ bool COTHostHelperFO::FillOrderInfoFromHostOrder(const uint8_t* msg, size_t rece
     else Put(r->cTriggerPrice, LoadString(kIdsTrigger));
 
     const int16_t book = WireI16(msg, 116);
-    if (book == kBookStopLoss) r->iBookType = (OrderFlags(msg) & kBitMarketIfTouched) ? kBookMarketIfTouched : kBookStopLoss;
+    if (book == kBookStopLoss) r->iBookType = (OrderFlags(msg) & orderreq::kFlagMarketIfTouched) ? kBookMarketIfTouched : kBookStopLoss;
     else if (book == 1 || book == 2 || book == 4 || book == 5 || book == 7) r->iBookType = book;
     text = OrderText(r);
     return true;
@@ -359,7 +349,7 @@ bool COTHostHelperFO::FillMultiLegOrderRec(const uint8_t* msg, size_t received, 
     m->iExtraFlag = WireI16(msg, 254);
     Put(m->cRemarks, Cut(Chars(msg, 177, 24)));
     m->lClientMark = WireI16(msg, 214);
-    m->lAonMark = (flags & kBitAllOrNone) ? 1 : 0;
+    m->lAonMark = (flags & orderreq::kFlagAllOrNone) ? 1 : 0;
     m->iOrderFlagWord = (msg[218] & 0x02) ? 1 : 0;
     m->dOrderNumber = WireDouble(msg, 98);
     m->lLastModified = WireI32(msg, 160);
@@ -368,6 +358,6 @@ bool COTHostHelperFO::FillMultiLegOrderRec(const uint8_t* msg, size_t received, 
     m->lVolFilledToday = WireI32(msg, 136);
     m->iBranchId = WireI16(msg, 166);
     m->lTraderId = WireI32(msg, 168);
-    m->iHostFlagMark = (flags & kBitHostOrder) ? 1 : 0;
+    m->iHostFlagMark = (flags & orderreq::kFlagHostOrder) ? 1 : 0;
     return true;
 }

@@ -181,8 +181,7 @@ int COrderFO::ValidateAuctionNumber(const char* auctionNumber) {
 
 int COrderFO::SendRequest1740(const char* text, int16_t auctionNumber, int side) {
     COTHostHelperFO* helper = Helper();
-    const int16_t sent = side == 1 || side == 2 ? static_cast<int16_t>(side) : 0;
-    return helper != nullptr && helper->SendAuctionInquiry(text, auctionNumber, sent) == 1 ? 1 : 0;
+    return helper != nullptr && helper->SendAuctionDetailsRequest(text, auctionNumber, side) == 1 ? 1 : 0;
 }
 
 // ---- the protection band ----

@@ -113,20 +113,29 @@ public:
     // Set by the offline order list while it sends its orders: every request then carries 1 at 48.
     static void SetOfflineSending(bool sending) { OfflineSending().store(sending ? 1 : 0); }
     static bool IsOfflineSending() { return OfflineSending().load() != 0; }
-    // Order inquiry by number: kind 2 sends 1710, 1 sends 1720; kInquiryPosted or kInquiryNotPosted.
+    // Order inquiry 1710 (kind 2, for a modification) or 1720 (kind 1, for a cancellation) by
+    // order number; kInquiryPosted or kInquiryNotPosted. Any other kind is not posted. A posted
+    // inquiry is outstanding until its answer is classified.
     virtual int SendOrderInquiry(double orderNumber, int kind);
-    // Auction inquiry 1740; 1 posted, 0 not.
-    virtual int SendAuctionInquiry(const char* text, int16_t auctionNumber, int16_t side);
-    // Cancel-by-criteria request 2060; non-zero posted, 0 not.
-    virtual int SendQuickCancelRequest(const ORDER_INFO& selection);
-    // Contract-cancel inquiry 1730 for one contract; non-zero posted, 0 not. A posted inquiry is
-    // outstanding until its answer is classified.
-    virtual int SendContractCancelInquiry(const ORDER_INFO& selection);
-    virtual bool IsContractCancelInquiryOutstanding() const { return m_bContractInquiry.load() != 0; }
+    // Trade inquiry 1700; 0 posted, 3 not.
+    virtual int SendTradeInquiry(int32_t tradeNumber);
+    // Auction details request 1740 (side 1 buy or 2 sell; any other side goes as 0); 1 posted
+    // (the inquiry outstanding until answered), 0 not.
+    virtual int SendAuctionDetailsRequest(const char* symbol, int16_t auctionNumber, int side);
+    // Quick-cancel preview 1730 of a selection; the preview is outstanding from before the post
+    // until the 2060 request or the preview's answer ends it. 1 posted, 0 not.
+    virtual int SendQuickCancelPreview(const ORDER_INFO& selection);
+    virtual bool IsQuickCancelPreviewOutstanding() const;
     // The order and auction inquiries posted and not yet answered (the reply classification
     // takes an answer's entry, or gives the oldest up on an error answer).
     COutstandingInquiries& GetOutstandingInquiries() { return m_Inquiries; }
-    // Spread and multi-leg request (480 bytes); 1 posted, 0 not.
+    // Quick cancellation by criteria 2060 (the order model and both kill switches); fields left
+    // at their placeholders are wildcards. Branch and user are the session's unless the user
+    // type lets the dealer name them (5: the user; 4: both). 1 posted, 0 not.
+    virtual int SendQuickCancelRequest(const ORDER_INFO& selection);
+    // The spread and multi-leg request (480 bytes): built, turned, self-trade bit at 218, then
+    // numbered and posted (or queued) as StampAndPost does an order request. 1 posted or
+    // queued, 0 nothing sent (nothing to build, or a failed post: the number is not used up).
     virtual int SendSpreadOrder(MULTI_LEG_ORDER* order);
     // Fills the 480-byte spread and multi-leg request (zeroed by the caller) from a validated
     // record, numbers in host order: 0 built; -1 for an action other than 0, 1 or 2 or a new order
@@ -233,7 +242,9 @@ public:
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
     int CancelAllOutstandingRows(bool spreads);
-    int RecordTradeModMarks(const uint8_t* modified, const uint8_t* original);
+    // The fields of the parties that a trade modification changes, as bits by the trade's side
+    // kind, stored under the current trade's number in the session's change map.
+    void RecordTradeChangeFlags(const ORDER_INFO& current, const ORDER_INFO& changed);
     int StoreConfirmedOrderRow(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Confirmed, msg); }  // slot 8
     int UpdateGiveUpRowA(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowA, msg); }  // 43
     int UpdateGiveUpRowB(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowB, msg); }  // 44
@@ -252,8 +263,8 @@ protected:
         static std::atomic<int32_t> sending{0};
         return sending;
     }
-    // Marks a contract-cancel inquiry as outstanding or answered.
-    void SetContractCancelInquiryOutstanding(bool outstanding) { m_bContractInquiry.store(outstanding ? 1 : 0); }
+    // Over TCP a request that finds no credit waits in the pending queue (StampAndPost).
+    static bool ChannelQueuesWithoutCredit();
 
 private:
     int m_nPricePrecision = 0;
@@ -262,6 +273,5 @@ private:
     mutable std::mutex m_TradedLock;
     std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
     std::unique_ptr<IOrderRowStore> m_pStore;
-    std::atomic<int> m_bContractInquiry{0};
     COutstandingInquiries m_Inquiries;
 };

@@ -1,6 +1,6 @@
 // What the helper does until the response handlers, request builders, reply classifier and line
-// composers are built: a response is logged and nothing is written; a request is logged and
-// answers that it was not sent. Nothing here pretends to have done the work.
+// composers are built: a response is logged and nothing is written. Nothing here pretends to have
+// done the work.
 #include <string>
 
 #include "core/utility.h"
@@ -13,10 +13,6 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
     std::string line = std::string("Host response not handled yet (") + operation + ")";
     if (msg != nullptr) line += ": transaction " + std::to_string(HostI16(msg, 10)) + ", nothing written";
     CUtility::LogApplicationError(line);
-}
-
-void LogNotSent(const char* request) {
-    CUtility::LogApplicationError(std::string(request) + " not sent: the request builder is not built");
 }
 
 }  // namespace
@@ -52,28 +48,6 @@ int COTHostHelperFO::On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECO
 }
 
 void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
-
-// ---- requests ----
-
-int COTHostHelperFO::SendOrderInquiry(double, int kind) {
-    LogNotSent(kind == 2 ? "Order inquiry 1710" : "Order inquiry 1720");
-    return kInquiryNotPosted;
-}
-
-int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO&) {
-    LogNotSent("Quick cancellation request 2060");
-    return 0;
-}
-
-int COTHostHelperFO::SendContractCancelInquiry(const ORDER_INFO&) {
-    LogNotSent("Contract cancellation inquiry 1730");
-    return 0;
-}
-
-int COTHostHelperFO::SendSpreadOrder(MULTI_LEG_ORDER*) {
-    LogNotSent("Spread order request");
-    return 0;
-}
 
 // ---- records and lines ----
 

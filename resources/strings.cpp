@@ -181,6 +181,7 @@ const std::map<UINT, std::string>& StringTable() {
         // empty, the refusals and the questions.
         {61647, "DDMMMYYYY"}, {61691, "SYMBOL"}, {61701, "INSTR"}, {61703, "STRIKE"}, {61704, "OP"},
         {61711, "BrId"}, {61714, "USER"},
+        {61702, "EXPIRY"},
         {61715, "User Id Required."},
         {61716, "Branch Id Required."},
         {61718, "Quick Order Cancellation allowed when security is in open"},

@@ -101,12 +101,10 @@ protected:
         return *recorders.front();
     }
 
-    // The host sends msg; the bytes the window of the type receives (header in host order).
-    std::string Deliver(const Bytes& msg, int type) {
+    // The bytes of the next answer of the code that reaches the window of the type (header in
+    // host order).
+    std::string Awaited(int type, int16_t code) {
         CTypedRecorder& w = Recorder(type);
-        w.received.clear();
-        EXPECT_TRUE(host.SendHostMessage(msg));
-        const int16_t code = static_cast<int16_t>(ReadBE16(msg.data() + 10));
         std::string data;
         PumpUntil([&] {
             for (const RecordedMsg& r : w.received)
@@ -117,7 +115,15 @@ protected:
                 }
             return false;
         });
-        EXPECT_EQ(data.size(), msg.size()) << "answer " << code << " did not reach window type " << type;
+        EXPECT_FALSE(data.empty()) << "no " << code << " reached window type " << type;
+        return data;
+    }
+    // The host sends msg; the bytes the window of the type receives.
+    std::string Deliver(const Bytes& msg, int type) {
+        Recorder(type).received.clear();
+        EXPECT_TRUE(host.SendHostMessage(msg));
+        const std::string data = Awaited(type, static_cast<int16_t>(ReadBE16(msg.data() + 10)));
+        EXPECT_EQ(data.size(), msg.size());
         return data;
     }
 
@@ -297,12 +303,10 @@ TEST_F(HostReplyTest, TheQuickCancelPreviewCountsAreSummedAndSetTheReplyStatus) 
 // The reply status by the user type of the session, for users of types 4 and 5.
 class QuickCancelStatusTest : public HostReplyTest, public ::testing::WithParamInterface<int> {
 protected:
-    void AddHostUsers() override {
-        host.AddLogonUser(41, "Corp@041", 4, "M0001", 1, "CORPORATE FORTY ONE");
-        host.AddLogonUser(51, "Bran@051", 5, "M0001", 1, "BRANCH FIFTY ONE");
+    LogonUser User() const override {
+        if (GetParam() == 4) return {"41", "Corp@041", 4, 1, "CORPORATE FORTY ONE"};
+        return {"51", "Bran@051", 5, 1, "BRANCH FIFTY ONE"};
     }
-    const char* LogonUser() const override { return GetParam() == 4 ? "41" : "51"; }
-    const char* LogonPassword() const override { return GetParam() == 4 ? "Corp@041" : "Bran@051"; }
 };
 
 TEST_P(QuickCancelStatusTest, IsSetByTheUserTypeWhenTheAnswerComes) {
@@ -615,61 +619,13 @@ TEST_F(HostReplyTest, EveryLayoutCutShortIsRefused) {
 
 // ---- the test host's own answers to the inquiries ----
 
-namespace {
-
-// An inquiry as the terminal's channel takes it (header in host order, the channel turns it):
-// 1710 or 1720 with the order number at 50, 1700 with the trade number at 40. Test equipment: the
-// terminal's own builders keep the inquiry outstanding, which the tests do here by hand.
-bool PostInquiry(int16_t code, double number, int32_t trade = 0) {
-    const size_t length = code == 1700 ? 54 : 58;
-    std::vector<uint8_t> r(length, 0);
-    std::memcpy(r.data() + 10, &code, 2);
-    const int16_t n = static_cast<int16_t>(length);
-    std::memcpy(r.data() + 38, &n, 2);
-    r[8] = r[9] = ' ';
-    if (code == 1700) {
-        WriteBE32(r.data() + 40, static_cast<uint32_t>(trade));
-        std::memcpy(r.data() + 46, "M0001", 5);
-        WriteBE16(r.data() + 52, 1);
-    } else {
-        std::memcpy(r.data() + 42, "M0001", 5);
-        WriteBE16(r.data() + 48, 1);
-        uint64_t bits = 0;
-        std::memcpy(&bits, &number, 8);
-        WriteBE32(r.data() + 50, static_cast<uint32_t>(bits >> 32));
-        WriteBE32(r.data() + 54, static_cast<uint32_t>(bits));
-    }
-    return gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, r.data(),
-                                       static_cast<WORD>(length)) != 0;
-}
-
-}  // namespace
-
-class HostAnswerTest : public HostReplyTest {
-protected:
-    // The bytes of the next answer of the code that reaches the window of the type.
-    std::string Awaited(int type, int16_t code) {
-        CTypedRecorder& w = Recorder(type);
-        std::string data;
-        PumpUntil([&] {
-            for (const RecordedMsg& r : w.received)
-                if (r.msg == WM_HOST_DATA && r.data.size() >= 12 &&
-                    HostI16(reinterpret_cast<const uint8_t*>(r.data.data()), 10) == code) {
-                    data = r.data;
-                    return true;
-                }
-            return false;
-        });
-        EXPECT_FALSE(data.empty()) << "no " << code << " reached window type " << type;
-        return data;
-    }
-};
+// The same, with the terminal's own inquiries and the test host's own answers.
+class HostAnswerTest : public HostReplyTest {};
 
 TEST_F(HostAnswerTest, TheHostsOrderAnswerFillsTheOrderToModify) {
     const double number = WireDouble(HostOrder().data(), 98);
     Recorder(20).received.clear();
-    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1710, number));
-    ASSERT_TRUE(PostInquiry(1710, number));
+    ASSERT_EQ(Helper().SendOrderInquiry(number, 2), kInquiryPosted);
     ORDER_INFO rec = ModifyRecord();
     COrderFO model;
     const Classified got = Classify(Awaited(20, 1711), &rec, nullptr, &model);
@@ -693,8 +649,7 @@ TEST_F(HostAnswerTest, TheHostsOrderAnswerFillsTheOrderToModify) {
 }
 
 TEST_F(HostAnswerTest, TheHostsRefusalOfAnUnknownOrderGivesItsTextAndTheInquiryUp) {
-    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1720, 123456.0));
-    ASSERT_TRUE(PostInquiry(1720, 123456.0));
+    ASSERT_EQ(Helper().SendOrderInquiry(123456.0, 1), kInquiryPosted);
     ORDER_INFO rec = ModifyRecord();
     rec.nAction = kActionCancel;
     const ORDER_INFO before = rec;
@@ -717,7 +672,7 @@ TEST_F(HostAnswerTest, TheHostsTradeAnswerFillsTheTrade) {
     ASSERT_NE(host.PlaceOrder(sell), 0.0);
     ASSERT_FALSE(host.Trades().empty());
     const testhost::HostTrade trade = host.Trades().back();
-    ASSERT_TRUE(PostInquiry(1700, 0, trade.fillNumber));
+    ASSERT_EQ(Helper().SendTradeInquiry(trade.fillNumber), 0);  // 0: posted
     ORDER_INFO rec{};
     rec.nAction = 4;
     const Classified got = Classify(Awaited(22, 1701), &rec);
@@ -741,7 +696,6 @@ TEST_F(HostAnswerTest, TheHostsAuctionAnswerFillsTheAuctionDetails) {
     auction.competitorSeconds = 300;
     auction.solicitorSeconds = 600;
     host.AddAuction(auction);
-    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1740, 12));
     COrderFO model;
     ASSERT_EQ(model.SendRequest1740(auction.symbol.c_str(), 12, 1), 1);
     ORDER_INFO rec{};
@@ -756,4 +710,5 @@ TEST_F(HostAnswerTest, TheHostsAuctionAnswerFillsTheAuctionDetails) {
     // The auction is a sell: a buying order answers as the solicitor.
     EXPECT_EQ(rec.cInitiatorFlag, 'S');
     EXPECT_STREQ(rec.cPrice, "MARKET");
+    EXPECT_EQ(Helper().GetOutstandingInquiries().Count(), 0u);
 }
