@@ -1,11 +1,13 @@
 // An order request from the validated record to bytes on the loopback socket: the helper builds
 // the 316 bytes and turns them, numbers them, stores the number and posts the request to the
 // interactive channel's thread, which frames it (sequence and MD5 digest) and writes it to the
-// test host. Timed until the host has read each batch: orders per second.
+// test host. Timed until the host has read each batch: orders per second. The same for the
+// 480-byte spread request (numbered and stored as an order), the 316-byte quick cancellation 2060
+// and the 58-byte order inquiry 1710 (neither numbered).
 //
-// The baseline of the same run: the same 338-byte frame written with send() on a bare loopback
-// TCP connection whose far end a thread only drains. The summary gives the order path's rate
-// against it; the aim is within 2 x.
+// The baselines of the same run: a frame of the same length written with send() on a bare
+// loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
+// against the baseline of its length; the aim is within 2 x.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -43,7 +45,10 @@ namespace {
 
 std::filesystem::path gHome;
 constexpr int kBatch = 500;
-constexpr int kFrameLength = 338;  // the 22-byte frame prefix and the 316-byte request
+// The 22-byte frame prefix and the request.
+constexpr int kFrameLength = 338;
+constexpr int kSpreadFrameLength = 502;
+constexpr int kInquiryFrameLength = 80;
 
 // The database with the request number's store skippable, to time the chain without its commit
 // (the individual database commits with a full sync, so each store waits for the disk).
@@ -163,6 +168,79 @@ void BM_OrderToLoopback(benchmark::State& state) {
 // 1: the whole path, the number stored; 0: the same without the store.
 BENCHMARK(BM_OrderToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A two-leg combination as the multi-leg checks leave it.
+MULTI_LEG_ORDER ValidatedSpread() {
+    MULTI_LEG_ORDER o{};
+    o.lSpreadKind = 2;
+    for (int leg = 0; leg < 2; ++leg) {
+        MULTI_LEG_ORDER_LEG& l = o.Legs[leg];
+        std::strcpy(l.Entry.cInstrumentName, "FUTIDX");
+        std::strcpy(l.Entry.cSymbol, "ALPHAIDX");
+        l.Entry.lExpiryDate = 1642000000 + leg * 2419200;
+        l.Entry.lStrikePrice = -1;
+        std::strcpy(l.Entry.cOptionType, "XX");
+        l.Entry.lBuySell = leg == 0 ? 1 : 2;
+        std::strcpy(l.Entry.cPrice, leg == 0 ? "100.00" : "100.50");
+        l.Entry.lQuantity = 50;
+        l.lToken = 1001 + leg;
+        l.lPrice = leg == 0 ? 10000 : 10050;
+    }
+    std::strcpy(o.cRemarks, "REMARKS");
+    return o;
+}
+
+// A batch sent by send(), timed until the host has read it.
+template <typename Send>
+void TimeBatches(benchmark::State& state, Send send) {
+    if (gRig == nullptr || !gRig->ready) {
+        state.SkipWithError("no connection to the test host");
+        return;
+    }
+    for (auto _ : state) {
+        gRig->host.ClearReceived();
+        for (int i = 0; i < kBatch; ++i) {
+            if (!send()) {
+                state.SkipWithError("a request was not sent");
+                return;
+            }
+        }
+        if (!gRig->host.WaitForFrames(kBatch, 60000)) {
+            state.SkipWithError("the host did not read the batch");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_SpreadToLoopback(benchmark::State& state) {
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    MULTI_LEG_ORDER spread = ValidatedSpread();
+    if (gRig != nullptr) gRig->db.skipNumberStore = state.range(0) == 0;
+    TimeBatches(state, [&] { return helper->SendSpreadOrder(&spread) == 1; });
+    if (gRig != nullptr) gRig->db.skipNumberStore = false;
+}
+BENCHMARK(BM_SpreadToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_QuickCancelToLoopback(benchmark::State& state) {
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    ORDER_INFO selection = ValidatedOrder();
+    selection.nAction = 6;
+    selection.iBuySell = 3;
+    TimeBatches(state, [&] { return helper->SendQuickCancelRequest(selection) == 1; });
+}
+BENCHMARK(BM_QuickCancelToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_OrderInquiryToLoopback(benchmark::State& state) {
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    double number = 2032000000000001.0;
+    TimeBatches(state, [&] {
+        // Unanswered inquiries are given up as they would be at a log-off: the list stays short.
+        if (helper->GetOutstandingInquiries().Count() >= kBatch) helper->GetOutstandingInquiries().Clear();
+        return helper->SendOrderInquiry(number++, 2) == kInquiryPosted;
+    });
+}
+BENCHMARK(BM_OrderInquiryToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The stored request number alone: one write of record 10026 per order.
 void BM_StoreRequestNumber(benchmark::State& state) {
     int32_t number = 1;
@@ -226,37 +304,54 @@ void BM_BareLoopbackSend(benchmark::State& state) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    uint8_t frame[kFrameLength];
-    std::memset(frame, 'x', sizeof frame);
+    std::vector<uint8_t> frame(static_cast<size_t>(state.range(0)), 'x');
     size_t sent = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            if (!pair.Send(frame, sizeof frame)) {
+            if (!pair.Send(frame.data(), frame.size())) {
                 state.SkipWithError("send failed");
                 return;
             }
         }
-        sent += kBatch * sizeof frame;
+        sent += kBatch * frame.size();
         // As the order path waits for the host to read its batch.
         while (pair.Received() < sent) std::this_thread::yield();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_BareLoopbackSend)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLoopbackSend)
+    ->ArgName("bytes")
+    ->Arg(kFrameLength)
+    ->Arg(kSpreadFrameLength)
+    ->Arg(kInquiryFrameLength)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
-    const double stored = rate("BM_OrderToLoopback/stored:1/real_time");
-    const double chain = rate("BM_OrderToLoopback/stored:0/real_time");
     const double store = rate("BM_StoreRequestNumber/real_time");
-    const double bare = rate("BM_BareLoopbackSend/real_time");
-    if (bare <= 0) return;
-    std::printf("\nbare 338-byte loopback sends per second: %.0f\n", bare);
-    if (stored > 0)
-        std::printf("orders per second, number stored: %.0f (%.2f x the bare send's time)\n", stored, bare / stored);
-    if (chain > 0)
-        std::printf("orders per second, build to socket without the store: %.0f (%.2f x; aim: within 2 x)\n", chain,
-                    bare / chain);
-    if (store > 0) std::printf("stores of the request number per second: %.0f\n", store);
+    struct Line {
+        const char* what;
+        const char* run;
+        int frame;
+    } lines[] = {
+        {"orders, number stored", "BM_OrderToLoopback/stored:1/real_time", kFrameLength},
+        {"orders, without the store", "BM_OrderToLoopback/stored:0/real_time", kFrameLength},
+        {"480-byte spread requests, number stored", "BM_SpreadToLoopback/stored:1/real_time", kSpreadFrameLength},
+        {"480-byte spread requests, without the store", "BM_SpreadToLoopback/stored:0/real_time", kSpreadFrameLength},
+        {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/real_time", kFrameLength},
+        {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/real_time", kInquiryFrameLength},
+    };
+    std::printf("\n");
+    for (const Line& l : lines) {
+        const double bare = rate("BM_BareLoopbackSend/bytes:" + std::to_string(l.frame) + "/real_time");
+        const double path = rate(l.run);
+        if (bare <= 0 || path <= 0) continue;
+        std::printf("%s per second: %.0f; bare %d-byte sends: %.0f; %.2f x the bare send's time (aim: within 2 x)\n",
+                    l.what, path, l.frame, bare, bare / path);
+    }
+    if (store > 0)
+        std::printf("the request number's store alone: %.0f per second, %.1f us per numbered request\n", store,
+                    1e6 / store);
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ static_assert(sizeof(MULTILEG_WINDOW_LEG) == 60);
 struct MULTILEG_ORDER_REC {
     MULTILEG_WINDOW_LEG Legs[3];
     int32_t lSpreadKind;           // 0 or 1 spread, 2 two-leg, 3 three-leg combination
-    int32_t lAction;               // 0 new, 1 modify, 2 cancel
+    int32_t lAction;               // 0 new, 1 cancel, 2 modify
     int32_t lAonMark;
     int32_t lIocMark;
     int32_t lClientMark;           // 1 client, 0 own account (2 own account when fetched)

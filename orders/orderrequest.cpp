@@ -328,10 +328,12 @@ int COTHostHelperFO::SendOrderRequest(const ORDER_INFO* order, const ORDER_INFO*
     if (order == nullptr) return 0;
     uint8_t request[kLength];
     if (!FillRequest(request, *order, old, Builder::Order, nullptr)) return 0;
-    // Over TCP a request waits in the queue while the market has no credit.
+    return StampAndPost(request, kLength, ChannelQueuesWithoutCredit());
+}
+
+bool COTHostHelperFO::ChannelQueuesWithoutCredit() {
     CHANNEL_INFO channel;
-    const bool tcp = gApp.FindChannel(gApp.GetChannelWindowHandle(kMarketFO), &channel) && channel.bTcp;
-    return StampAndPost(request, kLength, tcp);
+    return gApp.FindChannel(gApp.GetChannelWindowHandle(kMarketFO), &channel) && channel.bTcp;
 }
 
 int COTHostHelperFO::SendOrderRequestForBook7(const ORDER_INFO* order) {

@@ -31,7 +31,3 @@ int CUnwrittenRowStore::CancelAllOutstandingRows(bool spreads) {
     return NotStored(spreads ? "Cancellation of the outstanding spread order rows" : "Cancellation of the outstanding order rows",
                      nullptr);
 }
-
-int CUnwrittenRowStore::RecordTradeModMarks(const uint8_t* modified, const uint8_t*) {
-    return NotStored("Trade modification marks", modified);
-}

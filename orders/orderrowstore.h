@@ -64,8 +64,6 @@ public:
     virtual int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) = 0;
     // Every outstanding order row (spreads: spread row) marked cancelled ("OC", row kind 5).
     virtual int CancelAllOutstandingRows(bool spreads) = 0;
-    // Which side fields a trade modification changed (modified and original trade records).
-    virtual int RecordTradeModMarks(const uint8_t* modified, const uint8_t* original) = 0;
 };
 
 // The store until the row writers are built: writes nothing, logs each row it was handed and
@@ -77,5 +75,4 @@ public:
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) override;
     int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) override;
     int CancelAllOutstandingRows(bool spreads) override;
-    int RecordTradeModMarks(const uint8_t* modified, const uint8_t* original) override;
 };

@@ -181,8 +181,7 @@ int COrderFO::ValidateAuctionNumber(const char* auctionNumber) {
 
 int COrderFO::SendRequest1740(const char* text, int16_t auctionNumber, int side) {
     COTHostHelperFO* helper = Helper();
-    const int16_t sent = side == 1 || side == 2 ? static_cast<int16_t>(side) : 0;
-    return helper != nullptr && helper->SendAuctionInquiry(text, auctionNumber, sent) == 1 ? 1 : 0;
+    return helper != nullptr && helper->SendAuctionDetailsRequest(text, auctionNumber, side) == 1 ? 1 : 0;
 }
 
 // ---- the protection band ----
@@ -206,8 +205,9 @@ int COrderFO::HandleHostReply(const uint8_t* msg, ORDER_INFO* rec, MULTILEG_ORDE
     int reported = 0;
     const int result = helper != nullptr ? helper->ClassifyHostReply(msg, rec, aux, &reported, text) : 0;
     if (code != nullptr) *code = reported;
-    // The answers to the order inquiries hold the order to modify or cancel.
-    if ((reported == 1711 || reported == 1721) && rec != nullptr) m_OrigOrder = *rec;
+    // The answers to the order inquiries hold the order to modify or cancel; a refused or
+    // unmatched answer filled nothing.
+    if ((reported == 1711 || reported == 1721) && result == 1 && rec != nullptr) m_OrigOrder = *rec;
     return result;
 }
 

@@ -154,7 +154,3 @@ int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_
 int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) { return m_pStore->StoreSpreadRow(kind, msg); }
 
 int COTHostHelperFO::CancelAllOutstandingRows(bool spreads) { return m_pStore->CancelAllOutstandingRows(spreads); }
-
-int COTHostHelperFO::RecordTradeModMarks(const uint8_t* modified, const uint8_t* original) {
-    return m_pStore->RecordTradeModMarks(modified, original);
-}

@@ -22,10 +22,12 @@
 #include "net/msgserverth.h"
 #include "net/pendingmsgq.h"
 #include "orders/orderrowstore.h"
+#include "orders/outstandinginquiries.h"
 #include "orders/othosthelper.h"
 
 struct ORDER_INFO;
 struct MULTI_LEG_ORDER;
+struct MULTILEG_ORDER_REC;
 
 // What an order inquiry (1710, 1720) answers.
 inline constexpr int kInquiryPosted = 71;
@@ -111,17 +113,29 @@ public:
     // Set by the offline order list while it sends its orders: every request then carries 1 at 48.
     static void SetOfflineSending(bool sending) { OfflineSending().store(sending ? 1 : 0); }
     static bool IsOfflineSending() { return OfflineSending().load() != 0; }
-    // Order inquiry by number: kind 2 sends 1710, 1 sends 1720; kInquiryPosted or kInquiryNotPosted.
+    // Order inquiry 1710 (kind 2, for a modification) or 1720 (kind 1, for a cancellation) by
+    // order number; kInquiryPosted or kInquiryNotPosted. Any other kind is not posted. A posted
+    // inquiry is outstanding until its answer is classified.
     virtual int SendOrderInquiry(double orderNumber, int kind);
-    // Auction inquiry 1740; 1 posted, 0 not.
-    virtual int SendAuctionInquiry(const char* text, int16_t auctionNumber, int16_t side);
-    // Cancel-by-criteria request 2060; non-zero posted, 0 not.
+    // Trade inquiry 1700; 0 posted, 3 not.
+    virtual int SendTradeInquiry(int32_t tradeNumber);
+    // Auction details request 1740 (side 1 buy or 2 sell; any other side goes as 0); 1 posted
+    // (the inquiry outstanding until answered), 0 not.
+    virtual int SendAuctionDetailsRequest(const char* symbol, int16_t auctionNumber, int side);
+    // Quick-cancel preview 1730 of a selection; the preview is outstanding from before the post
+    // until the 2060 request or the preview's answer ends it. 1 posted, 0 not.
+    virtual int SendQuickCancelPreview(const ORDER_INFO& selection);
+    virtual bool IsQuickCancelPreviewOutstanding() const;
+    // The order and auction inquiries posted and not yet answered (the reply classification
+    // takes an answer's entry, or gives the oldest up on an error answer).
+    COutstandingInquiries& GetOutstandingInquiries() { return m_Inquiries; }
+    // Quick cancellation by criteria 2060 (the order model and both kill switches); fields left
+    // at their placeholders are wildcards. Branch and user are the session's unless the user
+    // type lets the dealer name them (5: the user; 4: both). 1 posted, 0 not.
     virtual int SendQuickCancelRequest(const ORDER_INFO& selection);
-    // Contract-cancel inquiry 1730 for one contract; non-zero posted, 0 not. A posted inquiry is
-    // outstanding until its answer is classified.
-    virtual int SendContractCancelInquiry(const ORDER_INFO& selection);
-    virtual bool IsContractCancelInquiryOutstanding() const { return m_bContractInquiry.load() != 0; }
-    // Spread and multi-leg request (480 bytes); 1 posted, 0 not.
+    // The spread and multi-leg request (480 bytes): built, turned, self-trade bit at 218, then
+    // numbered and posted (or queued) as StampAndPost does an order request. 1 posted or
+    // queued, 0 nothing sent (nothing to build, or a failed post: the number is not used up).
     virtual int SendSpreadOrder(MULTI_LEG_ORDER* order);
     // Fills the 480-byte spread and multi-leg request (zeroed by the caller) from a validated
     // record, numbers in host order: 0 built; -1 for an action other than 0, 1 or 2 or a new order
@@ -129,9 +143,16 @@ public:
     static int BuildSpreadOrderRequest(const MULTI_LEG_ORDER* order, uint8_t* request);
     // Slot 22: what a posted order request answers.
     int GetSendResultCode() const { return kInquiryPosted; }
-    // A synchronous host reply sorted to its handler: its code in *code, its text in text; the
-    // inquiry answers fill record.
-    virtual int ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void* auxiliary, int* code, std::string& text);
+    // A synchronous host reply sorted to its handler: its code in *code, its text in text (left
+    // as it was where nothing is to be said); the inquiry answers fill record, or the
+    // MULTILEG_ORDER_REC auxiliary for 1723 and 1725. 1 taken, 0 refused, an error, an answer
+    // that answers no outstanding inquiry, or an unlisted code. received: the bytes that arrived
+    // (the answer's own length at 38 is read no further).
+    virtual int ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, void* auxiliary, int* code, std::string& text,
+                                  size_t received = kHostMessageBuffer);
+    // The last quick-cancel preview answer: 27, 104 or 105 by the user type (4, 5, other) when it
+    // came, then 2 on a host error and 100 when nothing was to cancel.
+    int16_t m_nReplyStatus = 0;
 
     // ---- records and lines of responses ----
     int ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);        // slot 4
@@ -140,22 +161,78 @@ public:
     int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);                  // slot 46
     void FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 50
     void FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 54
-    void HandleOrderResponseA(const uint8_t* msg, std::string& text);           // slot 59
-    void HandleOrderResponseB(const uint8_t* msg, std::string& text);           // slot 60
-    // Line composers shared by the response handlers (auction: the auction book's twin).
-    void AppendOpenCloseCover(const uint8_t* order, std::string& line, bool auction);
-    // Returns the second line.
-    std::string AppendOrderTerms(bool withFill, const uint8_t* order, std::string& line, int32_t quantity, bool auction);
-    void AppendBookNote(const uint8_t* order, std::string& line, int16_t book, bool after, bool auction);
-    void AppendClientAccount(const uint8_t* order, std::string& line, bool auction);
-    void AppendRemarks(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
-    void AppendSystemCancelNote(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec, bool auction);
-    void AppendQuickCancelResult(const uint8_t* order, std::string& line, MESSAGE_AREA_RECORD* rec,
-                                 const HostTextMap& errors, const HostTextMap& reasons, bool auction);
-    void AppendContractText(const uint8_t* instrument, char* destination);
-    void AppendTradeErrorText(const uint8_t* trade, std::string& line, MESSAGE_AREA_RECORD* rec,
-                              const HostTextMap& errors, bool auction);
-    void AppendFreezeOrder(const uint8_t* order, MESSAGE_AREA_RECORD* rec, std::string& line, bool auction);
+
+    // ---- records from the inquiry answers (hostorderfill.cpp) ----
+    // Each reads only what the answer holds: received bytes, never past its own length at 38; a
+    // shorter answer is refused (false, or 0 with kIncompleteReplyText), logged by code and
+    // length alone, and the record keeps what it held. The answer is not changed.
+    static size_t AnswerLength(const uint8_t* msg, size_t received);
+    static bool AnswerHolds(const uint8_t* msg, size_t received, size_t needed, const char* what);
+    // The order answers (1151, 1711, 1721): the host's text on an error (0), else the record
+    // filled by its book (1).
+    int HandleOrderResponseB(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // The trade answer 1701: the host's text on an error (0), else the record filled (1).
+    int HandleOrderResponseA(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // Text "ORD MOD" for action 3, else "CXL ORDER".
+    bool FillOrderInfoFromHostOrder(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    bool FillOrderInfoFromAuctionOrder(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    // Text "Press Confirm to Mod" for action 1, else "Press Confirm Key to Cancel".
+    bool FillOrderInfoFromHostTrade(const uint8_t* msg, size_t received, ORDER_INFO* record, std::string& text);
+    bool FillOrderInfoFromAuctionInquiry(const uint8_t* msg, size_t received, ORDER_INFO* record);
+    // Zero-fills the record, then fills it (kind 0 or 1 by the second leg's side).
+    bool FillMultiLegOrderRec(const uint8_t* msg, size_t received, MULTILEG_ORDER_REC* record);
+    // The ends of the layouts the fills read.
+    static constexpr size_t kOrderAnswerLength = 264;
+    static constexpr size_t kTradeAnswerLength = 234;
+    static constexpr size_t kSpreadAnswerLength = 480;
+    static constexpr size_t kAuctionAnswerLength = 62;
+    static constexpr const char* kIncompleteReplyText = "Incomplete reply received from Host. Contact Support";
+
+    // ---- the classifier's handlers (replyclassify.cpp) ----
+    int OnOrderRequestReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnQuickCancelReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnQuickCancelPreviewReply(const uint8_t* msg, size_t length, std::string& text);
+    int OnTradeRequestReply(const uint8_t* msg, size_t length, std::string& text);
+    // 2154 with 16606 or 16607 its reason, else "Order Number", the number and " Requested.".
+    void FormatSpreadReplyText(const uint8_t* msg, size_t length, std::string& text);
+
+    // ---- message lines of the response handlers (confirmlines.cpp) ----
+    // Each appends to line `line` of rec (never past 150 characters) and returns the line on which
+    // writing continues; continuing puts two tabs on the next line. Nothing is written past the
+    // fourth line, and the line count never goes above 4. Fields are read from the order layout
+    // (316 bytes) or the trade layout (234 bytes) and turned to host order in the message where
+    // the handlers rely on it: the side (118) is turned by the caller before the order details;
+    // the order details with pass 1 leave the volume (132) turned for the system cancellation
+    // text; the expiry, strike, good-till value, reason code and pro/client are turned as used.
+    // Host texts go into the lines as plain text, cut to their widths.
+    // The instrument to its first blank (6), a blank, the symbol likewise (10), blanks to 17.
+    static void FormatContractShortName(const uint8_t* contract, char* out);  // out holds 18
+    int AppendPositionFlags(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSystemCancelText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionBookText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int16_t book, int pass);
+    int AppendBookText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int16_t book, int pass);
+    // The quantity at quantityAt (and at secondQuantityAt when not 0), the contract at contractAt
+    // (instrument, symbol +6, expiry +16, strike +20, option type +24), the book's market letter.
+    int AppendAuctionContractText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt,
+                                  size_t secondQuantityAt, size_t contractAt, int16_t book);
+    int AppendContractText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt,
+                           size_t secondQuantityAt, size_t contractAt, int16_t book);
+    // Returns the second line (the price words and terms go there).
+    int AppendAuctionOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, char separator,
+                                  size_t quantityAt);
+    int AppendOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, char separator,
+                           size_t quantityAt);
+    // Line count 2; returns line 2.
+    int FormatAuctionFreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int FormatFreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionClientText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendClientText(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendRemarks(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionCancelReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                  const HostTextMap& reasons);
+    int AppendCancelReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                           const HostTextMap& reasons);
+    int AppendTradeRejectReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors);
 
     // ---- local rows, through the row store ----
     // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
@@ -165,7 +242,9 @@ public:
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
     int CancelAllOutstandingRows(bool spreads);
-    int RecordTradeModMarks(const uint8_t* modified, const uint8_t* original);
+    // The fields of the parties that a trade modification changes, as bits by the trade's side
+    // kind, stored under the current trade's number in the session's change map.
+    void RecordTradeChangeFlags(const ORDER_INFO& current, const ORDER_INFO& changed);
     int StoreConfirmedOrderRow(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Confirmed, msg); }  // slot 8
     int UpdateGiveUpRowA(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowA, msg); }  // 43
     int UpdateGiveUpRowB(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowB, msg); }  // 44
@@ -184,8 +263,8 @@ protected:
         static std::atomic<int32_t> sending{0};
         return sending;
     }
-    // Marks a contract-cancel inquiry as outstanding or answered.
-    void SetContractCancelInquiryOutstanding(bool outstanding) { m_bContractInquiry.store(outstanding ? 1 : 0); }
+    // Over TCP a request that finds no credit waits in the pending queue (StampAndPost).
+    static bool ChannelQueuesWithoutCredit();
 
 private:
     int m_nPricePrecision = 0;
@@ -194,5 +273,5 @@ private:
     mutable std::mutex m_TradedLock;
     std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
     std::unique_ptr<IOrderRowStore> m_pStore;
-    std::atomic<int> m_bContractInquiry{0};
+    COutstandingInquiries m_Inquiries;
 };

@@ -1,6 +1,6 @@
 // What the helper does until the response handlers, request builders, reply classifier and line
-// composers are built: a response is logged and nothing is written; a request is logged and
-// answers that it was not sent. Nothing here pretends to have done the work.
+// composers are built: a response is logged and nothing is written. Nothing here pretends to have
+// done the work.
 #include <string>
 
 #include "core/utility.h"
@@ -13,14 +13,6 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
     std::string line = std::string("Host response not handled yet (") + operation + ")";
     if (msg != nullptr) line += ": transaction " + std::to_string(HostI16(msg, 10)) + ", nothing written";
     CUtility::LogApplicationError(line);
-}
-
-void LogNotSent(const char* request) {
-    CUtility::LogApplicationError(std::string(request) + " not sent: the request builder is not built");
-}
-
-void LogNotComposed(const char* composer) {
-    CUtility::LogApplicationError(std::string(composer) + ": the line composer is not built, nothing written");
 }
 
 }  // namespace
@@ -57,28 +49,6 @@ int COTHostHelperFO::On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECO
 
 void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
 
-// ---- requests ----
-
-int COTHostHelperFO::SendOrderInquiry(double, int kind) {
-    LogNotSent(kind == 2 ? "Order inquiry 1710" : "Order inquiry 1720");
-    return kInquiryNotPosted;
-}
-
-int COTHostHelperFO::SendQuickCancelRequest(const ORDER_INFO&) {
-    LogNotSent("Quick cancellation request 2060");
-    return 0;
-}
-
-int COTHostHelperFO::SendContractCancelInquiry(const ORDER_INFO&) {
-    LogNotSent("Contract cancellation inquiry 1730");
-    return 0;
-}
-
-int COTHostHelperFO::SendSpreadOrder(MULTI_LEG_ORDER*) {
-    LogNotSent("Spread order request");
-    return 0;
-}
-
 // ---- records and lines ----
 
 int COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info*) {
@@ -105,51 +75,4 @@ void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_R
 
 void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
     LogUnhandled("FormatCollateralLimit", msg);
-}
-
-void COTHostHelperFO::HandleOrderResponseA(const uint8_t* msg, std::string& text) {
-    LogUnhandled("HandleOrderResponseA", msg);
-    text.clear();
-}
-
-void COTHostHelperFO::HandleOrderResponseB(const uint8_t* msg, std::string& text) {
-    LogUnhandled("HandleOrderResponseB", msg);
-    text.clear();
-}
-
-void COTHostHelperFO::AppendOpenCloseCover(const uint8_t*, std::string&, bool) { LogNotComposed("AppendOpenCloseCover"); }
-
-std::string COTHostHelperFO::AppendOrderTerms(bool, const uint8_t*, std::string&, int32_t, bool) {
-    LogNotComposed("AppendOrderTerms");
-    return {};
-}
-
-void COTHostHelperFO::AppendBookNote(const uint8_t*, std::string&, int16_t, bool, bool) {
-    LogNotComposed("AppendBookNote");
-}
-
-void COTHostHelperFO::AppendClientAccount(const uint8_t*, std::string&, bool) { LogNotComposed("AppendClientAccount"); }
-
-void COTHostHelperFO::AppendRemarks(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
-    LogNotComposed("AppendRemarks");
-}
-
-void COTHostHelperFO::AppendSystemCancelNote(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, bool) {
-    LogNotComposed("AppendSystemCancelNote");
-}
-
-void COTHostHelperFO::AppendQuickCancelResult(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
-                                              const HostTextMap&, bool) {
-    LogNotComposed("AppendQuickCancelResult");
-}
-
-void COTHostHelperFO::AppendContractText(const uint8_t*, char*) { LogNotComposed("AppendContractText"); }
-
-void COTHostHelperFO::AppendTradeErrorText(const uint8_t*, std::string&, MESSAGE_AREA_RECORD*, const HostTextMap&,
-                                           bool) {
-    LogNotComposed("AppendTradeErrorText");
-}
-
-void COTHostHelperFO::AppendFreezeOrder(const uint8_t*, MESSAGE_AREA_RECORD*, std::string&, bool) {
-    LogNotComposed("AppendFreezeOrder");
 }

@@ -203,7 +203,7 @@ int COrderFO::QuickCancelAll(ORDER_INFO selection, int windowType) {
         int32_t field = 0;
         if (const int32_t refused = SelectContract(selection, &field); refused != 0) return Refuse(refused, field);
         if (helper == nullptr) sent = 0;
-        else if (!helper->IsContractCancelInquiryOutstanding()) sent = helper->SendContractCancelInquiry(selection);
+        else if (!helper->IsQuickCancelPreviewOutstanding()) sent = helper->SendQuickCancelPreview(selection);
         else sent = helper->SendQuickCancelRequest(selection);
     }
     if (sent == 0) {

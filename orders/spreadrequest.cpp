@@ -48,9 +48,11 @@ constexpr int kLegTypeBits = 77;
 constexpr int kLegMarkP = 78;
 static_assert(kLegBlock[1] + kLegFlags == 394 && kLegBlock[2] + kLegFlags == 474);
 
+// The multi-leg window's order modes: 1 cancels the order (2106), 2 modifies it (2118), as the
+// host's echoes of the two say.
 constexpr int32_t kActionNewOrder = 0;
-constexpr int32_t kActionModifyOrder = 1;
-constexpr int32_t kActionCancelOrder = 2;
+constexpr int32_t kActionCancelOrder = 1;
+constexpr int32_t kActionModifyOrder = 2;
 
 // The code of an action and kind; 0 for none (nothing is built).
 int16_t CodeOf(int32_t action, int32_t kind) {
@@ -60,8 +62,8 @@ int16_t CodeOf(int32_t action, int32_t kind) {
         if (kind == 2) return 2102;
         if (kind == 3) return 2104;
         return 0;
-    case kActionModifyOrder: return 2106;
-    case kActionCancelOrder: return 2118;
+    case kActionCancelOrder: return 2106;
+    case kActionModifyOrder: return 2118;
     default: return 0;
     }
 }
@@ -111,8 +113,7 @@ int COTHostHelperFO::BuildSpreadOrderRequest(const MULTI_LEG_ORDER* order, uint8
     if (o.iHostFlagMark == 1) flags |= kFlagHostOrder;
     flags |= spread && o.lIocMark == 0 ? kFlagDay : kFlagIoc;
     if (o.lAonMark != 0) flags |= kFlagAllOrNone;
-    // A cancellation carries the bit that marks a modification in the single-order request.
-    if (o.lAction == kActionCancelOrder) flags |= kFlagModify;
+    if (modify) flags |= kFlagModify;
     const uint8_t typeBits = spread && (o.iOrderFlagWord & 1) != 0 ? kBitBookOrCancelA : 0;
 
     // The first leg and the order.

@@ -181,6 +181,7 @@ const std::map<UINT, std::string>& StringTable() {
         // empty, the refusals and the questions.
         {61647, "DDMMMYYYY"}, {61691, "SYMBOL"}, {61701, "INSTR"}, {61703, "STRIKE"}, {61704, "OP"},
         {61711, "BrId"}, {61714, "USER"},
+        {61702, "EXPIRY"},
         {61715, "User Id Required."},
         {61716, "Branch Id Required."},
         {61718, "Quick Order Cancellation allowed when security is in open"},
@@ -189,6 +190,26 @@ const std::map<UINT, std::string>& StringTable() {
         {61721, "All Orders will be cancelled."},
         {61723, "Sending Message To Host. Please Wait."},
         {61724, "Security not allowed to trade in Odd Lot market."},
+        // The host's direct answers to the order windows and the records they fill.
+        {61682, "Order Number"}, {61683, "Invalid order number received from host."},
+        {61684, "Invalid Trans Code %d received from Host. Contact Support"},
+        {61693, "Cancel Orders Requested."}, {61694, "You have NO ORDERS TO CANCEL for this request."},
+        {65052, "orders available to cancel. Press Confirm to Cancel"},
+        {61767, "Trade Number"}, {61766, " requested."},
+        {61762, "Invalid Trade confirmation details received from Host.Contact Support.."},
+        {61763, "Warning - Invalid Trade Number generated to this trade! Contact Support.."},
+        {61695, "Min Fill"}, {61696, "Disclosed"}, {61697, "TrgPrice"}, {61698, "ORD MOD"}, {61699, "CXL ORDER"},
+        {61700, "Remarks"}, {61764, "Press Confirm to Mod"}, {61765, "Press Confirm Key to Cancel"},
+        // The message-area lines of order and trade answers.
+        {61562, "O"}, {61564, "ORDER"}, {61565, "NT"}, {61566, "SL"}, {61567, "N"}, {61568, "O"}, {61569, "D"},
+        {61570, "A"}, {61571, "ATO"}, {61572, "ATA"}, {61573, "Market"}, {61574, "at"}, {61575, "DAY"},
+        {61576, "GTC"}, {61577, "IOC"}, {61578, "GTD"}, {61579, "GTD"}, {61580, "DAYS"}, {61581, "AON"},
+        {61583, "MF"}, {61584, "Auc No."}, {61585, "TP"}, {61586, "CP"}, {61587, "CLI"}, {61589, "PC"},
+        {61590, "Re:"}, {61595, "request rejected"}, {61603, "MT"}, {61604, "BUY"}, {61605, "SELL"},
+        {61606, "For"}, {61607, "DQ"}, {61608, "CAN"}, {65423, "PAN"},
+        {65059, "Wrong input has been received for Trade Modification"},
+        {65060, "Trade modification was requested for change to new volume"},
+        {65061, "Trade Modification with difference in quantities is received"},
     };
     return table;
 }

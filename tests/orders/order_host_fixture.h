@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/utility.h"
 #include "core/wire.h"
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
+#include "session/windowtypes.h"
 #include "tests/logon/logon_host_fixture.h"
 #include "tests/orders/order_db_fixture.h"
 
@@ -23,7 +25,9 @@ protected:
         LogonHostFixture::SetUp();
         if (HasFatalFailure()) return;
         InstallHelper();
-        ASSERT_TRUE(Confirm("25", "Deal@025"));
+        const LogonUser user = User();
+        if (user.type >= 0) host.AddLogonUser(std::stoi(user.id), user.password, user.type, "M0001", user.branch, user.name);
+        ASSERT_TRUE(Confirm(user.id, user.password));
         ASSERT_TRUE(WaitForEvent("complete: "));
         // The logon's last answer has come: nothing of it is left on the way.
         ASSERT_TRUE(PumpUntil([&] { return gApp.m_MarketSession[1].GetShared().dOrderValueLimit == 50000000.0; }));
@@ -39,6 +43,15 @@ protected:
         LogonHostFixture::TearDown();
     }
 
+    // Who logs on: dealer 25 of the host's table unless a test names a user it adds (type >= 0).
+    struct LogonUser {
+        const char* id = "25";
+        const char* password = "Deal@025";
+        int16_t type = -1;
+        int16_t branch = 1;
+        const char* name = "";
+    };
+    virtual LogonUser User() const { return {}; }
     // The helper the terminal makes; a test may install a maker of its own before the logon.
     virtual void InstallHelper() { COTHostHelperFO::Install(); }
     // Changes of the generated contract lines before the master files are written.
@@ -112,6 +125,26 @@ protected:
 
     testhost::MarketSpec m_spec;
     testhost::GeneratedMarket m_market;
+};
+
+// The first window told of new credit (type 20 is the last of the credit window types): it drains
+// the helper's queue, as the order entry window does.
+class CCreditDrain : public CWnd {
+public:
+    CCreditDrain() {
+        CreateHidden("credit drain");
+        gApp.RegisterWindow(WT_ORDER_WINDOW, this);
+    }
+    ~CCreditDrain() override { gApp.UnregisterWindow(WT_ORDER_WINDOW, this); }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_SEND_CREDIT) {
+            ++credits;
+            gApp.m_Utility.SendPendingRequests(&COTHostHelperFO::Get()->GetPendingQueue(), 1);
+            return 1;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    int credits = 0;
 };
 
 // Big-endian fields of a request as the host received it.

@@ -720,11 +720,13 @@ TEST_F(SpreadRequestTest, ThreeLegsGoAsImmediateOrCancelWithEachLegsPrice) {
     for (size_t at : kFlagWords) EXPECT_EQ(FlagWord(Sent(Order(2)), at), 0x0002) << at;
 }
 
-// The multi-leg record's actions are 0, 1 and 2: a modification goes as 2106, a cancellation as
-// 2118 with 0x1000 (which marks a modification in the single-order request) in every leg.
+// The multi-leg record's order modes are 0, 1 and 2: a cancellation goes as 2106, a modification
+// as 2118 with 0x1000 (the modification flag of the single-order request) in every leg and the
+// modification's volumes.
 TEST_F(SpreadRequestTest, ActionsAndTheirCodes) {
     MULTILEG_ORDER_REC w = Order(2);
     w.lAction = 2;
+    w.Legs[0].lQuantity = 150;
     w.dOrderNumber = 1234567.0;
     w.lEntryDateTime = 111;
     w.lLastModified = 222;
@@ -745,19 +747,24 @@ TEST_F(SpreadRequestTest, ActionsAndTheirCodes) {
     EXPECT_EQ(Host32(m, 160), 222);
     EXPECT_EQ(Host32(m, 256), 0x01020304);
     EXPECT_EQ(Host32(m, 260), 0x05060708);
-
-    // A modification: 2106; the first leg's quantity is the second leg's volume, no other leg volume.
-    w.lAction = 1;
-    w.Legs[0].lQuantity = 150;
-    m = Sent(w);
-    EXPECT_EQ(Host16(m, 10), 2106);
-    for (size_t at : kFlagWords) EXPECT_EQ(FlagWord(m, at), 0x0002) << at;
+    // The first leg's quantity is the second leg's volume, no other leg volume.
     EXPECT_EQ(Host32(m, 128), 150);
     EXPECT_EQ(Host32(m, 132), 150);
     EXPECT_EQ(Host32(m, 370), 0);
     EXPECT_EQ(Host32(m, 374), 150);
     EXPECT_EQ(Host32(m, 450), 0);
     EXPECT_EQ(Host32(m, 454), 0);
+
+    // A cancellation: 2106 without the modification flag; each leg its own volumes.
+    w.lAction = 1;
+    m = Sent(w);
+    EXPECT_EQ(Host16(m, 10), 2106);
+    for (size_t at : kFlagWords) EXPECT_EQ(FlagWord(m, at), 0x0002) << at;
+    EXPECT_EQ(Host32(m, 128), 150);
+    EXPECT_EQ(Host32(m, 132), 150);
+    EXPECT_EQ(Host32(m, 370), 100);
+    EXPECT_EQ(Host32(m, 374), 100);
+    EXPECT_EQ(std::memcmp(m.data() + 98, &w.dOrderNumber, 8), 0);
 
     // A new order carries none of the fetched order's fields.
     w.lAction = 0;

@@ -387,30 +387,6 @@ TEST_F(OrderRequestTest, TheNumberIsStoredAfterAPostAndStaysAfterAFailedOne) {
     EXPECT_EQ(StoredSequence(), first + 1);
 }
 
-namespace {
-
-// The first window told of new credit (type 20 is the last of the credit window types): it drains
-// the helper's queue, as the order entry window does.
-class CCreditDrain : public CWnd {
-public:
-    CCreditDrain() {
-        CreateHidden("credit drain");
-        gApp.RegisterWindow(WT_ORDER_WINDOW, this);
-    }
-    ~CCreditDrain() override { gApp.UnregisterWindow(WT_ORDER_WINDOW, this); }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_SEND_CREDIT) {
-            ++credits;
-            gApp.m_Utility.SendPendingRequests(&COTHostHelperFO::Get()->GetPendingQueue(), 1);
-            return 1;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    int credits = 0;
-};
-
-}  // namespace
-
 TEST_F(OrderRequestTest, WithoutCreditRequestsQueueInOrderAndACreditSendsThemWithRisingNumbers) {
     CCreditDrain drain;
     host.SetAutoCredit(false);

@@ -429,13 +429,13 @@ protected:
 
 }  // namespace
 
-// Until the builders and writers are there, nothing is reported as done: requests answer that
-// they were not sent, rows that they were not stored, each with a line in the application log.
+// Nothing is reported as done that was not: a request that cannot be built answers that it was
+// not sent, rows (until their writers are there) that they were not stored, each with a line in
+// the application log.
 TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     COTHostHelperFO helper;
-    EXPECT_EQ(helper.SendOrderInquiry(12345, 2), kInquiryNotPosted);
+    EXPECT_EQ(helper.SendOrderInquiry(12345, 3), kInquiryNotPosted);
     EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
-    EXPECT_FALSE(helper.IsContractCancelInquiryOutstanding());
     EXPECT_EQ(helper.GetSendResultCode(), 71);
 
     uint8_t msg[kHostMessageBuffer] = {};
@@ -457,7 +457,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
     const std::string log = ApplicationLogText();
-    for (const char* line : {"Order inquiry 1710 not sent", "Spread order request not sent",
+    for (const char* line : {"Order inquiry of kind 3 not sent", "Spread order request not sent",
                              "Order row not stored: the local row writers are not built (transaction 2073)",
                              "Give-up row not stored", "Trade row not stored",
                              "Cancellation of the outstanding spread order rows not stored"})

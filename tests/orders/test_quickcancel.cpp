@@ -27,11 +27,11 @@ public:
         requests.push_back(selection);
         return posted;
     }
-    int SendContractCancelInquiry(const ORDER_INFO& selection) override {
+    int SendQuickCancelPreview(const ORDER_INFO& selection) override {
         inquiries.push_back(selection);
         return posted;
     }
-    bool IsContractCancelInquiryOutstanding() const override { return inquiryOutstanding; }
+    bool IsQuickCancelPreviewOutstanding() const override { return inquiryOutstanding; }
 
     std::vector<ORDER_INFO> requests;
     std::vector<ORDER_INFO> inquiries;
