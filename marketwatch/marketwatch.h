@@ -21,6 +21,7 @@
 
 class CGridCtrl;
 struct ldb_security_info;
+struct ldb_market_info;
 struct ldb_watch_info;
 
 // A contract as every road hands it to the add operation (texts terminated).
@@ -76,6 +77,12 @@ public:
     static constexpr UINT kHighlightTimer = 1700;
     static constexpr UINT kHighlightTimerMs = 3700;
     static constexpr int kHighlightTicks = 3;
+    // The refresh throttle: one refresh request per refresh interval of the market.
+    static constexpr UINT kRefreshTimer = 1800;
+    static constexpr const char* kRefreshTimerStartFailed = "Couldn't initialize  MW refresh timer!";
+    static constexpr const char* kRefreshTimerKillFailed = "Couldn't Kill  MW refresh timer!";
+    static constexpr const char* kSuspended = "SUSPENDED";
+    static constexpr const char* kExpelled = "EXPELLED";
     static constexpr int kPriceFontIncrement = 5;
     // Rows: at most 500, grown in blocks of 25 while the last position is at most 475.
     static constexpr int kMaxRows = 500;
@@ -153,6 +160,20 @@ public:
     int GetRowKind(int row) const;
     // The row at a display position, -1 beyond the rows.
     int RowAtPosition(int position) const;
+    // Primes the row from the stored market information, or asks the host for it when that
+    // found nothing and the token's market is logged on.
+    void PrimeOrRequestRow(int row, int32_t token, int market, int skipIfPending, int primeResult, int noPriming);
+    // Sends the host the row's refresh request (1130), throttled and credit-checked.
+    void RequestRowRefresh(int row);
+    bool IsRefreshGateOpen() const { return m_bRefreshGate != 0; }
+
+    // ---- market data in the rows ----
+    // Whether a write into the column carries the change mark.
+    static bool IsMarkedColumn(int column);
+    // The answer to a refresh request (1131, the whole message in wire order) written into every
+    // row of its token and kind; primed 1 for a locally composed answer ('?' in column 8).
+    int ApplyRefreshAnswerCO(const uint8_t* message, size_t length, int primed);
+    static constexpr int16_t kRefreshAnswerLength = 78;
     bool IsBatchRunning() const { return m_bInBatch; }
 
     // ---- columns and settings ----
@@ -212,6 +233,12 @@ protected:
 
 private:
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
+    // ---- highlighting, refresh and traded quantities ----
+    // The refresh answer a row primed from the stored market information shows (info null: none).
+    void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
+    void OnHighlightTick();
+    void OnRefreshTimer();
+    LRESULT OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam);
     // ---- rows ----
     // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
     LRESULT OnAddFromSecurityList(bool portfolio);
