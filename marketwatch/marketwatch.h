@@ -22,6 +22,7 @@
 class CGridCtrl;
 struct ldb_security_info;
 struct ldb_market_info;
+struct CMWThrdHndResult;
 struct ldb_watch_info;
 
 // A contract as every road hands it to the add operation (texts terminated).
@@ -174,6 +175,16 @@ public:
     // row of its token and kind; primed 1 for a locally composed answer ('?' in column 8).
     int ApplyRefreshAnswerCO(const uint8_t* message, size_t length, int primed);
     static constexpr int16_t kRefreshAnswerLength = 78;
+    // Index of the first result of that token and kind; -1 when none (or no results).
+    static int FindResultIndex(int32_t token, int kind, const std::vector<CMWThrdHndResult>* results);
+    // The note across the row from "Buy Volume"; cleared by the next delivery that touches the row.
+    void ShowRowNote(int row, const char* text);
+    void ClearRowNote(int row);
+    // The status note of a row whose status or in-period flag changed; keeps bits 4-7.
+    void SetRowStatus(int row, int status, int inPeriod);
+    void StoreRowStatus(int row, int status, int inPeriod);
+    // Whether today lies in the security's dated period.
+    static int SecurityInPeriod(const ldb_security_info& security);
     bool IsBatchRunning() const { return m_bInBatch; }
 
     // ---- columns and settings ----
@@ -236,6 +247,20 @@ private:
     // ---- highlighting, refresh and traded quantities ----
     // The refresh answer a row primed from the stored market information shows (info null: none).
     void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
+    // ---- market data ----
+    LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
+    void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyTickerOI(const uint8_t* msg, size_t length);
+    // 7200 of either market (the CM record is the CO one with a 16-bit token and a shorter tail).
+    void ApplyQuote(const uint8_t* msg, size_t length, int market);
+    void ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyUnderlyingOI(const uint8_t* msg, size_t length);
+    void RowPrologue(int row);
+    void StatusFromResult(int row, const CMWThrdHndResult& result);
+    void ShowNote(int row, int column, const char* text);
+    // Whether the frame shows this watch (a hidden pane paints its cells at the next tick).
+    bool IsCurrentPane() const;
     void OnHighlightTick();
     void OnRefreshTimer();
     LRESULT OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam);
@@ -251,7 +276,6 @@ private:
     // The snapshot's values over a filled row (the common columns of both markets).
     void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
     void ShowNotFound(int row);
-    void RemoveNotFound(int row);
     // The unsubscription of whatever the row holds.
     void SendRowUnsubscription(int row);
     void PostCompositionLine(int row);

@@ -140,6 +140,13 @@ void SetSnapshotOpenInterest(ldb_watch_info* record, int32_t oi) {
 
 // ---- the keys of a row ----
 
+int CMarketWatch::SecurityInPeriod(const ldb_security_info& s) {
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    return s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today && (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today)
+               ? 1 : 0;
+}
+
 int CMarketWatch::GetRowKind(int row) const {
     if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
     return m_pGrid->GetRowData(row, kMwAttrKind) & kKindMask;
@@ -215,13 +222,10 @@ int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) 
 
 // ---- the not-found notice ----
 
-void CMarketWatch::ShowNotFound(int row) {
-    m_pGrid->SetRowSpanColumn(row, kColUpdate);
-    m_pGrid->SetItemText(row, kColUpdate, kDoesNotExist);
-    m_pGrid->GetRowRect(row, 1);
-}
+void CMarketWatch::ShowNotFound(int row) { ShowNote(row, kColUpdate, kDoesNotExist); }
 
-void CMarketWatch::RemoveNotFound(int row) {
+// Removes a row note or the not-found notice.
+void CMarketWatch::ClearRowNote(int row) {
     if (m_pGrid->GetRowSpanColumn(row) < 0) return;
     m_pGrid->SetItemText(row, kColUpdate, "");
     m_pGrid->SetRowSpanColumn(row, -1);
@@ -249,7 +253,7 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
 }
 
 void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
-    RemoveNotFound(row);
+    ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
     // handler's counters stay true (the row is subscribed again below).
     SendRowUnsubscription(row);
@@ -267,10 +271,7 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     m_pGrid->SetRowData(row, s.lAssetToken, kMwAttrSecond);
     m_pGrid->SetRowData(row, s.iPricePrecision, kMwAttrPrecision);
     // Kind 1, the status and the period; the added-here flag cleared.
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
-    const int inPeriod = s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today &&
-                         (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today) ? 1 : 0;
+    const int inPeriod = SecurityInPeriod(s);
     const uint32_t kind = static_cast<uint32_t>(kContractKind) | (static_cast<uint32_t>(s.MarketTypes[0].iStatus & 0xF) << 4) |
                           (static_cast<uint32_t>(inPeriod) << 8);
     m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);
@@ -422,7 +423,7 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         m_bDuplicateNotice = 1;
     }
     // 7.
-    if (!(keepIfSame && sameRow)) RemoveNotFound(row);
+    if (!(keepIfSame && sameRow)) ClearRowNote(row);
     // 8. Filling.
     if (!duplicate && !sameRow) {
         FillContractRow(row, security);
