@@ -251,6 +251,8 @@ private:
     LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
     void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    // A 7201 record's 26-byte block of the row's kind.
+    void ApplyBlock(int row, const uint8_t* block);
     void ApplyTickerOI(const uint8_t* msg, size_t length);
     // 7200 of either market (the CM record is the CO one with a 16-bit token and a shorter tail).
     void ApplyQuote(const uint8_t* msg, size_t length, int market);

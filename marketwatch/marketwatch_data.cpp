@@ -190,6 +190,25 @@ private:
     int m_row;
 };
 
+// Each record of a counted broadcast (7201, 7202, 7208, 7130); nothing for a message whose count
+// its length does not hold.
+template <typename F>
+void ForEachRecord(const uint8_t* msg, size_t length, int market, F&& f) {
+    int first = 0, size = 0, count = 0;
+    if (!mwwire::RecordSpan(msg, static_cast<int>(length), market, &first, &size, &count)) return;
+    for (int r = 0; r < count; ++r) f(msg + first + r * size);
+}
+
+// The watch's rows in display order, as far as the market-watch list counts them.
+template <typename F>
+void ForEachShownRow(const CMarketWatch& watch, F&& f) {
+    const int n = CUtility::GetMarketWatchEntryValue(watch.GetMarketWatchNumber());
+    for (int p = 0; p < n; ++p) {
+        const int row = watch.RowAtPosition(p);
+        if (row >= 0) f(row);
+    }
+}
+
 }  // namespace
 
 bool CMarketWatch::IsMarkedColumn(int column) {
@@ -294,79 +313,60 @@ bool CMarketWatch::IsCurrentPane() const {
 
 void CMarketWatch::ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length,
                                            const std::vector<CMWThrdHndResult>* results) {
-    int first = 0, size = 0, count = 0;
-    if (!mwwire::RecordSpan(msg, static_cast<int>(length), 1, &first, &size, &count)) return;
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int r = 0; r < count; ++r) {
-        const uint8_t* record = msg + first + r * size;
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
-        if (token == 0) continue;
-        const int index = FindResultIndex(token, kContractKind, results);
-        if (index < 0) continue;
+        const int index = token != 0 ? FindResultIndex(token, kContractKind, results) : -1;
+        if (index < 0) return;
         const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
-        for (int p = 0; p < n; ++p) {
-            const int row = RowAtPosition(p);
+        ForEachShownRow(*this, [&](int row) {
             // Only the regular-lot rows: a CO record's other blocks are not shown.
-            if (row < 0 || GetRowKind(row) != kContractKind || m_pGrid->GetRowData(row, kMwAttrToken) != token) continue;
+            if (GetRowKind(row) != kContractKind || m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
             RowPrologue(row);
             StatusFromResult(row, result);
-            const QuoteBlock block = ReadBlock(record + 4);
-            CellRules cells(*m_pGrid, row);
-            cells.Buy(block.buyPrice, block.buyQty);
-            cells.Sell(block.sellPrice, block.sellQty);
-            cells.LastPrice(block.lastPrice);
-            cells.Indicator(block.indicator);
-            cells.Updated();
-            cells.OpenInterest(I32(record + 82), kColContractOI);
-        }
-    }
+            ApplyBlock(row, record + 4);
+            CellRules(*m_pGrid, row).OpenInterest(I32(record + 82), kColContractOI);
+        });
+    });
 }
 
 void CMarketWatch::ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length,
                                            const std::vector<CMWThrdHndResult>* results) {
-    int first = 0, size = 0, count = 0;
-    if (!mwwire::RecordSpan(msg, static_cast<int>(length), 0, &first, &size, &count)) return;
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int r = 0; r < count; ++r) {
-        const uint8_t* record = msg + first + r * size;
+    ForEachRecord(msg, length, 0, [&](const uint8_t* record) {
         const int32_t token = I16(record);
-        if (token == 0) continue;
-        for (int p = 0; p < n; ++p) {
-            const int row = RowAtPosition(p);
-            if (row < 0 || m_pGrid->GetRowData(row, kMwAttrToken) != token) continue;
+        if (token == 0) return;
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
             const int kind = GetRowKind(row);
             // The record carries blocks for kinds 1 to 3 only.
-            if (kind < 1 || kind > 3) continue;
-            const int index = FindResultIndex(token, kind, results);
-            if (index < 0) continue;
+            const int index = kind >= 1 && kind <= 3 ? FindResultIndex(token, kind, results) : -1;
+            if (index < 0) return;
             RowPrologue(row);
             StatusFromResult(row, (*results)[static_cast<size_t>(index)]);
-            const QuoteBlock block = ReadBlock(record + 2 + 26 * (kind - 1));
-            CellRules cells(*m_pGrid, row);
-            cells.Buy(block.buyPrice, block.buyQty);
-            cells.Sell(block.sellPrice, block.sellQty);
-            cells.LastPrice(block.lastPrice);
-            cells.Indicator(block.indicator);
-            cells.Updated();
-        }
-    }
+            ApplyBlock(row, record + 2 + 26 * (kind - 1));
+        });
+    });
+}
+
+void CMarketWatch::ApplyBlock(int row, const uint8_t* at) {
+    const QuoteBlock block = ReadBlock(at);
+    CellRules cells(*m_pGrid, row);
+    cells.Buy(block.buyPrice, block.buyQty);
+    cells.Sell(block.sellPrice, block.sellQty);
+    cells.LastPrice(block.lastPrice);
+    cells.Indicator(block.indicator);
+    cells.Updated();
 }
 
 void CMarketWatch::ApplyTickerOI(const uint8_t* msg, size_t length) {
-    int first = 0, size = 0, count = 0;
-    if (!mwwire::RecordSpan(msg, static_cast<int>(length), 1, &first, &size, &count)) return;
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int r = 0; r < count; ++r) {
-        const uint8_t* record = msg + first + r * size;
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         const int kind = I16(record + 4);
-        for (int p = 0; p < n; ++p) {
-            const int row = RowAtPosition(p);
-            if (row < 0 || m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) continue;
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
             RowPrologue(row);
             CellRules(*m_pGrid, row).OpenInterest(I32(record + 14), kColContractOI);
-        }
-    }
+        });
+    });
 }
 
 void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
@@ -384,10 +384,8 @@ void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
     const int32_t traded = I32(body + 8);
     const int32_t last = I32(body + 12);
     const int32_t close = I32(body + 374 + tail);
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int p = 0; p < n; ++p) {
-        const int row = RowAtPosition(p);
-        if (row < 0 || m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) continue;
+    ForEachShownRow(*this, [&](int row) {
+        if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
         RowPrologue(row);
         CellRules cells(*m_pGrid, row);
         if (book != kSpecialTermsBook) {
@@ -400,30 +398,22 @@ void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
         cells.Volume(traded);
         cells.HighLow(I32(body + 382 + tail), I32(body + 386 + tail));
         cells.Change(last, close);
-    }
+    });
 }
 
 void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results) {
-    int first = 0, size = 0, count = 0;
-    if (!mwwire::RecordSpan(msg, static_cast<int>(length), 1, &first, &size, &count)) return;
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int r = 0; r < count; ++r) {
-        const uint8_t* record = msg + first + r * size;
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         const int book = I16(record + 4);
         const int kind = KindOfBook(book);
-        if (kind == 0) continue;
-        const int index = FindResultIndex(token, kind, results);
-        if (index < 0) continue;
+        const int index = kind != 0 ? FindResultIndex(token, kind, results) : -1;
+        if (index < 0) return;
         const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
         const int32_t last = I32(record + 12);
         const int32_t close = I32(record + 198);
-        for (int p = 0; p < n; ++p) {
-            const int row = RowAtPosition(p);
-            if (row < 0) continue;
-            const int rowKind = GetRowKind(row);
+        ForEachShownRow(*this, [&](int row) {
             // Two-leg rows take the spread results.
-            if (rowKind == kSpreadKind || rowKind == kPairKind || rowKind != kind) continue;
+            if (GetRowKind(row) != kind) return;
             if (m_pGrid->GetRowData(row, kMwAttrToken) == token) {
                 RowPrologue(row);
                 CellRules cells(*m_pGrid, row);
@@ -441,8 +431,8 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
             }
             // A contract on this underlying: the money-ness follows the underlying's last price.
             if (m_pGrid->GetRowData(row, kMwAttrSecond) == token) RowPrologue(row);
-        }
-    }
+        });
+    });
 }
 
 int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int primed) {
@@ -499,19 +489,14 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
 }
 
 void CMarketWatch::ApplyUnderlyingOI(const uint8_t* msg, size_t length) {
-    int first = 0, size = 0, count = 0;
-    if (!mwwire::RecordSpan(msg, static_cast<int>(length), 0, &first, &size, &count)) return;
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int r = 0; r < count; ++r) {
-        const uint8_t* record = msg + first + r * size;
+    ForEachRecord(msg, length, 0, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         // Underlyings of the "CM" market only.
-        if (token < 1 || token > kLastCmToken) continue;
-        for (int p = 0; p < n; ++p) {
-            const int row = RowAtPosition(p);
-            if (row < 0 || m_pGrid->GetRowData(row, kMwAttrSecond) != token) continue;
+        if (token < 1 || token > kLastCmToken) return;
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrSecond) != token) return;
             RowPrologue(row);
             CellRules(*m_pGrid, row).OpenInterest(I32(record + 4), kColUnderlyingOI);
-        }
-    }
+        });
+    });
 }
