@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         "It answers the signed-on user's order requests (new 2000, 2020, 2080, 2006, 2010, 2004; modify\n"
         "2040; cancel 2070) from order books per contract: the echo, then 2073, 2074, 2075 or a refusal\n"
         "(2231, 2042, 2072), trades by price and time (2222 to each side), stop-loss triggers (2212) and\n"
-        "freezes (2170, then 2171 or 2173). Request numbers that repeat or fall are reported on stderr.\n" +
+        "freezes (2170, then 2171 or 2173). Request numbers that repeat or fall are reported on stderr.\n"
+        "It answers the market watch's refresh request 1130 (44 bytes: 16-bit token; 46 bytes: 32-bit token)\n"
+        "with 1131 from its books, trades and open interest; a token it does not know gets error 16012.\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
                               "Refuse every order request of CODE (2000 ... 2070) after its echo, with the host "
                               "error ERROR and the reason code REASON (default 0); may be given more than once.",
                               "CODE:ERROR[:REASON]");
+    QCommandLineOption marketData("market-data",
+                                  "Broadcast the market-by-price picture (7208, CO layout, stream 8) of every "
+                                  "contract whose book changes, after each change of the books.");
+    parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);
     parser.addOption(refuse);
@@ -180,6 +186,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (parser.isSet(marketData)) host.SetMarketDataFeed(true);
     host.SetRestingDepth(restingDepth);
     std::unique_ptr<testhost::CDemoMarket> demoMarket;
     if (parser.isSet(demo)) {

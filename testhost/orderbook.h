@@ -174,6 +174,8 @@ public:
     void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
 
     std::vector<BookEntry> Orders(int32_t token) const;
+    // The tokens that have a book (odd-lot books under the negated token).
+    std::vector<int32_t> BookTokens() const;
     std::optional<BookEntry> FindOrder(double orderNumber) const;
     std::vector<HostTrade> Trades() const { return m_trades; }
     int32_t LastPrice(int32_t token) const;
