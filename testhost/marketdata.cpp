@@ -224,6 +224,9 @@ bool ParseRefreshRequest(const Bytes& request, int32_t* token, int16_t* kind) {
     return false;
 }
 
+// Levels filled each side in the mix's pictures: a busy contract's picture, within a 1 KiB datagram.
+constexpr int kMixLevels = 2;
+
 Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq) {
     if (tokens.empty()) return {};
     const size_t n = tokens.size();
@@ -239,18 +242,18 @@ Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t st
         d.high = d.close + 60;
         d.low = d.close - 60;
         d.openInterest = 5000 + seq % 300;
-        for (int i = 0; i < kDepth; ++i) {
-            d.buy[i] = {50 * (1 + (seq + i) % 6), d.lastPrice - 5 * (i + 1), static_cast<int16_t>(1 + i)};
-            d.sell[i] = {50 * (1 + (seq + salt + i) % 6), d.lastPrice + 5 * (i + 1), static_cast<int16_t>(1 + i)};
+        for (int i = 0; i < kMixLevels; ++i) {
+            d.buy[i] = {50 * (1 + (seq + i) % 6), d.lastPrice - 5 * (i + 1), 1};
+            d.sell[i] = {50 * (1 + (seq + salt + i) % 6), d.lastPrice + 5 * (i + 1), 1};
         }
         return d;
     };
     std::vector<Bytes> msgs;
-    const size_t base = static_cast<size_t>(seq) * 14;
+    const size_t base = static_cast<size_t>(seq) * 10;
     for (int i = 0; i < 6; ++i) msgs.push_back(BuildMarketByPrice({quote(base + static_cast<size_t>(i), i)}, FeedLayout::CO, seq));
     for (int w = 0; w < 2; ++w) {
         std::vector<TokenMarketData> records;
-        for (int r = 0; r < 4; ++r) records.push_back(quote(base + 6 + static_cast<size_t>(w * 4 + r), 7 + r));
+        for (int r = 0; r < 2; ++r) records.push_back(quote(base + 6 + static_cast<size_t>(w * 2 + r), 7 + r));
         msgs.push_back(BuildMarketWatch(records, FeedLayout::CO, seq));
     }
     return BuildDatagram(streamId, msgs, true);

@@ -90,8 +90,9 @@ Bytes BuildRefreshRequest(int32_t token, int16_t kind, FeedLayout layout);
 bool ParseRefreshRequest(const Bytes& request, int32_t* token, int16_t* kind);
 
 // The market-watch traffic for benchmarks: eight messages to a datagram over tokens (seq picks
-// which), six market-by-price pictures (one record each, five levels a side) and two market-watch
-// messages of four tokens each; prices and quantities vary with seq. CO layout, LZO-packed.
+// which), six market-by-price pictures (one record each, two levels a side) and two market-watch
+// messages of two tokens each; prices and quantities vary with seq. CO layout, LZO-packed, at most
+// 1 KiB (a busy feed's datagram).
 Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq);
 
 }  // namespace testhost

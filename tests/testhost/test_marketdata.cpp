@@ -343,6 +343,7 @@ TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirL
     FeedReceiver feed;
     const std::vector<int32_t> tokens = {1001, 1002, 1003};
     const Bytes d = BuildMarketWatchMixDatagram(tokens, kStreamIdCO, 3);
+    for (int seq = 0; seq < 64; ++seq) EXPECT_LE(BuildMarketWatchMixDatagram(tokens, kStreamIdCO, seq).size(), 1024u);
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const Bytes* one[] = {&d};
     ASSERT_EQ(SendDatagramsTo(fd, feed.port, one, 1), 1);
