@@ -19,6 +19,22 @@ Bytes Message(int16_t code, size_t length, int32_t now) {
     return m;
 }
 
+// A message of count records of size bytes after the count at body offset 0.
+Bytes Counted(int16_t code, size_t size, size_t count, int32_t now) {
+    Bytes m = Message(code, kBody + 2 + size * count, now);
+    Put16(m, kBody, static_cast<int32_t>(count));
+    return m;
+}
+
+// The indicator's first byte, then close, open, high and low.
+void PutTail(Bytes& m, size_t at, const TokenMarketData& d) {
+    m[at] = d.IndicatorByte();
+    Put32(m, at + 2, d.close);
+    Put32(m, at + 6, d.open);
+    Put32(m, at + 10, d.high);
+    Put32(m, at + 14, d.low);
+}
+
 // The token where a record starts: 32 bits in CO, 16 in CM.
 size_t PutToken(Bytes& m, size_t at, int32_t token, FeedLayout layout) {
     if (layout == FeedLayout::CO) {
@@ -78,8 +94,7 @@ uint8_t TokenMarketData::IndicatorByte() const {
 Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now) {
     const bool co = layout == FeedLayout::CO;
     const size_t size = co ? kMbpRecordCO : kMbpRecordCM;
-    Bytes m = Message(kCodeMarketByPrice, kBody + 2 + size * records.size(), now);
-    Put16(m, kBody, static_cast<int32_t>(records.size()));
+    Bytes m = Counted(kCodeMarketByPrice, size, records.size(), now);
     size_t e = kBody + 2;
     for (const TokenMarketData& d : records) {
         const size_t t = PutToken(m, e, d.token, layout);
@@ -96,12 +111,7 @@ Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout
         Put32(m, e + v + 22, d.averagePrice);
         if (co) PutLevels(m, e + 56, 12, d);
         else PutLevels(m, e + 54, 10, d);
-        const size_t tail = co ? 196 : 174;  // indicator, then close, open, high, low
-        m[e + tail] = d.IndicatorByte();
-        Put32(m, e + tail + 2, d.close);
-        Put32(m, e + tail + 6, d.open);
-        Put32(m, e + tail + 10, d.high);
-        Put32(m, e + tail + 14, d.low);
+        PutTail(m, e + (co ? 196 : 174), d);
         e += size;
     }
     return m;
@@ -113,8 +123,7 @@ Bytes BuildMarketWatch(const std::vector<TokenMarketData>& records, FeedLayout l
         if (std::find(tokens.begin(), tokens.end(), d.token) == tokens.end()) tokens.push_back(d.token);
     const bool co = layout == FeedLayout::CO;
     const size_t size = co ? kWatchRecordCO : kWatchRecordCM;
-    Bytes m = Message(kCodeMarketWatch, kBody + 2 + size * tokens.size(), now);
-    Put16(m, kBody, static_cast<int32_t>(tokens.size()));
+    Bytes m = Counted(kCodeMarketWatch, size, tokens.size(), now);
     size_t e = kBody + 2;
     for (int32_t token : tokens) {
         const size_t blocks = e + PutToken(m, e, token, layout);
@@ -139,20 +148,14 @@ Bytes BuildQuote(const TokenMarketData& d, FeedLayout layout, int32_t now) {
     Put32(m, b + 8, d.volume);
     Put32(m, b + 12, d.lastPrice);
     PutLevels(m, b + 236, 10, d);
-    const size_t tail = b + (co ? 372 : 352);  // indicator, then close, open, high, low
-    m[tail] = d.IndicatorByte();
-    Put32(m, tail + 2, d.close);
-    Put32(m, tail + 6, d.open);
-    Put32(m, tail + 10, d.high);
-    Put32(m, tail + 14, d.low);
+    PutTail(m, b + (co ? 372 : 352), d);
     return m;
 }
 
 Bytes BuildTicker(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now) {
     const bool co = layout == FeedLayout::CO;
     const size_t size = co ? kTickerEntryCO : kTickerEntryCM;
-    Bytes m = Message(kCodeTicker, kBody + 2 + size * records.size(), now);
-    Put16(m, kBody, static_cast<int32_t>(records.size()));
+    Bytes m = Counted(kCodeTicker, size, records.size(), now);
     size_t e = kBody + 2;
     for (const TokenMarketData& d : records) {
         const size_t t = PutToken(m, e, d.token, layout);

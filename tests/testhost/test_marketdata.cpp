@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "testhost/orderbook.h"
@@ -356,4 +357,25 @@ TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirL
         const int32_t token = I32(msg, 42);
         EXPECT_TRUE(token >= 1001 && token <= 1003) << token;
     }
+}
+
+TEST(HostMarketData, DemoPicturesCarryTheIndicatorInTheFirstByteOfItsWord) {
+    // The terminal reads the flags of the indicator word from its first byte, unconverted: a
+    // picture whose word put them in the second byte showed no rise or fall.
+    CDemoMarket demo(BuildHostMarket(MarketSpec{}));
+    int rises = 0, falls = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        for (const Bytes& m : demo.NextTick(1000000 + tick)) {
+            if (I16(m, 10) != 7208) continue;
+            ASSERT_EQ(m.size(), 256u);
+            const int32_t last = I32(m, 42 + 12), close = I32(m, 42 + 198);
+            const uint8_t expected = last > close ? 0x80 : last < close ? 0x40 : 0;
+            EXPECT_EQ(m[42 + 196], expected) << "last " << last << " close " << close;
+            EXPECT_EQ(m[42 + 197], 0);
+            rises += expected == 0x80;
+            falls += expected == 0x40;
+        }
+    }
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(falls, 0);
 }
