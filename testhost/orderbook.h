@@ -178,6 +178,7 @@ public:
     std::vector<int32_t> BookTokens() const;
     std::optional<BookEntry> FindOrder(double orderNumber) const;
     std::vector<HostTrade> Trades() const { return m_trades; }
+    const std::vector<HostTrade>& TradeLog() const { return m_trades; }
     int32_t LastPrice(int32_t token) const;
 
     static constexpr int32_t kSimulatedUser = 90001;

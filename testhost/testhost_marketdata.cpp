@@ -72,7 +72,7 @@ CTestHost::FeedDesk& CTestHost::FeedDeskLocked() const {
 
 void CTestHost::SyncTradesLocked() const {
     FeedDesk& feed = FeedDeskLocked();
-    const std::vector<HostTrade> trades = BooksLocked().Trades();
+    const std::vector<HostTrade>& trades = BooksLocked().TradeLog();
     for (size_t i = feed.tradesSeen; i < trades.size(); ++i) {
         const HostTrade& t = trades[i];
         // Odd-lot trades carry the token as it is; they count in the regular picture too, as
