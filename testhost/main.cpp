@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     testhost::HostOptions options;
+    options.answerRefresh = true;
     if (!SplitHostPort(parser.value(listen), options.listenHost, options.listenPort)) {
         std::fprintf(stderr, "zortco-testhost: --listen wants HOST:PORT\n");
         return 2;

@@ -66,8 +66,9 @@ struct HostOptions {
     int32_t signedOnFromStart = 0;
     // Answer the order requests of a signed-on user from the host's order books.
     bool answerOrders = true;
-    // Answer the refresh requests 1130 from the host's market data.
-    bool answerRefresh = true;
+    // Answer the refresh requests 1130 from the host's market data (off: the request handler gets
+    // them, so a test can script its own answers).
+    bool answerRefresh = false;
 };
 
 // How the host answers the next request of one logon code, in place of its own answer: an error
@@ -376,10 +377,11 @@ public:
     std::vector<HostTrade> Trades() const;
 
     // ---- market data (testhost_marketdata.cpp, the layouts in marketdata.h) ----
-    // A refresh request 1130 (44 bytes: 16-bit token; 46 bytes: 32-bit token) is answered with
-    // 1131 from the host's state of the token in the kind asked: the best level of each side of
-    // its book, its last trade, status and open interest; a token the host does not know (not in
-    // its market, never traded or ordered) gets the header error kErrorUnknownToken.
+    // With HostOptions::answerRefresh, a refresh request 1130 (44 bytes: 16-bit token; 46 bytes:
+    // 32-bit token) is answered with 1131 from the host's state of the token in the kind asked:
+    // the best level of each side of its book, its last trade, status and open interest; a token
+    // the host does not know (not in its market, never traded or ordered) gets the header error
+    // kErrorUnknownToken.
     // With the feed on, every change of the books broadcasts the market-by-price picture (7208,
     // five levels a side) of each token whose picture changed, in the layout, on that market's
     // stream (kStreamIdCO or kStreamIdCM). Off by default: the host stays quiet.

@@ -115,6 +115,7 @@ struct Exchange {
         HostOptions options;
         options.signedOnFromStart = kDealer;
         options.broadcastPort = feed.port;
+        options.answerRefresh = true;
         host.SetMarket(BuildHostMarket(MarketSpec{}));
         started = host.Start(options);
         client = std::make_unique<WireClient>(host.Port());
