@@ -1,5 +1,6 @@
 // Broadcast fan-out against bare lzo1x_decompress_safe of the same packets, for the
-// market-by-price and ticker mixes of the test host's generator:
+// market-by-price, ticker and market-watch mixes of the test host's generator (the last: pictures
+// 7208 and market-watch messages 7201 over the generated market's contracts):
 //  (a) unpacking and routing on one thread: each datagram is unpacked inside the handler of a
 //      notice to a channel window, as the broadcast channel's is, and the routed windows on that
 //      thread are drained in the same run of its queue;
@@ -62,6 +63,8 @@
 #include "platform/messages.h"
 #include "platform/workerthread.h"
 #include "session/appsession.h"
+#include "testhost/marketdata.h"
+#include "testhost/masterfiles.h"
 #include "testhost/testhost.h"
 
 namespace {
@@ -72,10 +75,35 @@ constexpr int kPacketsPerDatagram = 8;
 constexpr long kDatagramsInFlight = 16;
 constexpr int kDatagramVariety = 64;
 constexpr uint8_t kStreamId = 8;
-// The window types each mix's code is routed to: 7208 and 7202.
+// The window types each code of the mixes is routed to: 7208, 7202 and 7201.
 constexpr int kMbpTypes[] = {16, 59, 61};
 constexpr int kTickerTypes[] = {14, 24, 58};
-constexpr int kRouted = 3;
+constexpr int kWatchTypes[] = {14, 24};
+constexpr int kMixes = 3;
+const char* const kMixNames[kMixes] = {"market-by-price", "ticker", "market-watch"};
+// The market-watch mix's datagram: six pictures and two market-watch messages.
+constexpr int kWatchMixPictures = 6;
+// Copies the routed windows handle per datagram of a mix: each packet reaches every window its
+// code is routed to.
+long CopiesPerDatagram(int mix) {
+    if (mix == 2) {
+        return kWatchMixPictures * std::size(kMbpTypes) +
+               (kPacketsPerDatagram - kWatchMixPictures) * std::size(kWatchTypes);
+    }
+    return static_cast<long>(kPacketsPerDatagram) * (mix == 0 ? std::size(kMbpTypes) : std::size(kTickerTypes));
+}
+// The window types a mix reaches.
+std::vector<int> TypesOf(int mix) {
+    switch (mix) {
+    case 0: return {std::begin(kMbpTypes), std::end(kMbpTypes)};
+    case 1: return {std::begin(kTickerTypes), std::end(kTickerTypes)};
+    default: {
+        std::vector<int> types(std::begin(kMbpTypes), std::end(kMbpTypes));
+        types.insert(types.end(), std::begin(kWatchTypes), std::end(kWatchTypes));
+        return types;
+    }
+    }
+}
 // The threads the terminal keeps those windows on: the market-watch and inquiry stores on worker
 // thread 4, the market-watch, ticker and helper handlers on worker thread 5, and the alert settings
 // dialog on the GUI thread, which a worker thread of its own stands for here.
@@ -114,9 +142,9 @@ long Delivered() {
 }
 
 // Receiving threads' switches onto a CPU per burst of (b), by mix: one at a time, in bursts.
-double gSwitchesPerBurst[2][2] = {};
+double gSwitchesPerBurst[2][kMixes] = {};
 // Copies lost and sent in long bursts, by mix.
-long gLongBurstCopies[2][2] = {};
+long gLongBurstCopies[kMixes][2] = {};
 
 uint64_t ThreadCpuNs() {
     timespec ts{};
@@ -387,7 +415,7 @@ struct Rig {
     testhost::CTestHost host;
     CZPlusThread channelThread{1};
     std::vector<std::unique_ptr<CSinkThread>> sinkThreads;
-    std::vector<testhost::Bytes> datagrams[2];
+    std::vector<testhost::Bytes> datagrams[kMixes];
     uint16_t port = testhost::FreeUdpPort();
     BareReceiver bare;
 
@@ -411,6 +439,11 @@ struct Rig {
                 datagrams[mix].push_back(testhost::BuildMixDatagram(
                     mix == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker, kStreamId, i));
         }
+        std::vector<int32_t> tokens;
+        for (const testhost::ContractLine& c : testhost::GenerateMarket(testhost::MarketSpec{}).contracts)
+            if (c.token > 1000) tokens.push_back(c.token);
+        for (int i = 0; i < kDatagramVariety; ++i)
+            datagrams[2].push_back(testhost::BuildMarketWatchMixDatagram(tokens, kStreamId, i));
     }
     ~Rig() {
         channelThread.Stop();
@@ -521,7 +554,7 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     OnSenderCpu();
     const std::vector<const testhost::Bytes*> ring = RingOf(mix, burst);
     // Handled copies per datagram: each packet reaches every routed window.
-    const long copies = static_cast<long>(kPacketsPerDatagram) * kRouted;
+    const long copies = CopiesPerDatagram(mix);
     const long start = Delivered();
     long sent = 0;
     const auto receivers = [] {
@@ -643,7 +676,7 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
     const int variant = burst == 1 ? 0 : 1;
     if (burst > kBurst) {
         gLongBurstCopies[mix][0] = s.lost;
-        gLongBurstCopies[mix][1] = sent * kPacketsPerDatagram * kRouted;
+        gLongBurstCopies[mix][1] = sent * CopiesPerDatagram(mix);
     } else if (sent > 0) {
         gSwitchesPerBurst[variant][mix] = static_cast<double>(s.receivers.switches) * burst / static_cast<double>(sent);
     }
@@ -666,7 +699,7 @@ void BM_DatagramsToHandlers(benchmark::State& state) {
 template <class Going>
 Slice UnpackAndRoute(int mixIndex, Going going) {
     OnReceiverCpus();
-    const BroadcastMix mix = mixIndex == 0 ? BroadcastMix::MarketByPrice : BroadcastMix::Ticker;
+    const std::vector<int> types = TypesOf(mixIndex);
     const auto& datagrams = gRig->datagrams[mixIndex];
     CBroadcast bcast(1, nullptr);
     bcast.CreateHidden("bench broadcast", 3);
@@ -675,7 +708,7 @@ Slice UnpackAndRoute(int mixIndex, Going going) {
     std::vector<std::unique_ptr<CSinkWnd>> sinks;
     // Only these windows are routed to while this runs.
     std::vector<std::pair<int, CWnd*>> hidden;
-    for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes) {
+    for (int type : types) {
         for (int slot = 0; slot < gApp.GetSlotCount(type); ++slot) {
             if (CWnd* w = gApp.GetWindow(type, slot)) {
                 gApp.UnregisterWindow(type, w);
@@ -702,7 +735,7 @@ Slice UnpackAndRoute(int mixIndex, Going going) {
     s.cpuNs = static_cast<double>(ThreadCpuNs() - cpuBefore);
     s.packets = channel.packets;
     for (auto& sink : sinks)
-        for (int type : mix == BroadcastMix::MarketByPrice ? kMbpTypes : kTickerTypes)
+        for (int type : types)
             gApp.UnregisterWindow(type, sink.get());
     for (auto& [type, w] : hidden) gApp.RegisterWindow(type, w);
     return s;
@@ -746,9 +779,9 @@ void BM_BareDecompression(benchmark::State& state) {
     state.SetItemsProcessed(s.packets);
 }
 
-void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->UseRealTime(); }
+void MixArgs(benchmark::internal::Benchmark* b) { b->ArgName("mix")->Arg(0)->Arg(1)->Arg(2)->UseRealTime(); }
 void MixBurstArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"mix", "burst"})->ArgsProduct({{0, 1}, {1, kBurst, kLongBurst}})->UseRealTime();
+    b->ArgNames({"mix", "burst"})->ArgsProduct({{0, 1, 2}, {1, kBurst, kLongBurst}})->UseRealTime();
 }
 
 BENCHMARK(BM_BareDecompression)->Apply(MixArgs);
@@ -870,9 +903,8 @@ void PrintRounds(int mix, const char* name) {
 }
 
 void PrintSummary(const bench::RateReporter::RateOf&) {
-    const char* names[] = {"market-by-price", "ticker"};
-    for (int mix = 0; mix < 2; ++mix) {
-        PrintRounds(mix, names[mix]);
+    for (int mix = 0; mix < kMixes; ++mix) {
+        PrintRounds(mix, kMixNames[mix]);
         std::printf("%-16s receiving threads' switches onto a CPU per burst: %.1f one at a time (per datagram), "
                     "%.1f per burst of %d\n",
                     "", gSwitchesPerBurst[0][mix], gSwitchesPerBurst[1][mix], kBurst);

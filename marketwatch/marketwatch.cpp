@@ -13,6 +13,7 @@
 #include "logon/loginstatus.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/msgserverth.h"
 #include "platform/msgbox.h"
 #include "platform/sysmetrics.h"
 #include "session/appregistry.h"
@@ -222,6 +223,8 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MW_ADD_PORTFOLIO: return OnAddFromSecurityList(true);
     case WM_MW_RELOAD: return OnReload(lParam);
     case WM_MW_CREATED: return OnCreated();
+    case WM_HOST_DATA: return OnMarketWatchResults(wParam, lParam);
+    case WM_TRADED_QTY_UPDATE: return OnTradedQtyUpdate(wParam, lParam);
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }
@@ -250,11 +253,6 @@ void CMarketWatch::OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) {
     } else {
         SyncFrameScrollBar();
     }
-}
-
-void CMarketWatch::OnTimer(UINT id) {
-    // The highlight ticks of changed cells come with the market data.
-    if (id != kHighlightTimer) CMDIChildView::OnTimer(id);
 }
 
 BOOL CMarketWatch::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -411,6 +409,7 @@ void CMarketWatch::OnDestroy() {
         return;
     }
     KillTimer(kHighlightTimer);
+    KillTimer(kRefreshTimer);
     SharedState& shared = Shared();
     const int closing = shared.closing;
     const int deleting = shared.deleting;

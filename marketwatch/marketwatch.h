@@ -21,6 +21,8 @@
 
 class CGridCtrl;
 struct ldb_security_info;
+struct ldb_market_info;
+struct CMWThrdHndResult;
 struct ldb_watch_info;
 
 // A contract as every road hands it to the add operation (texts terminated).
@@ -76,6 +78,12 @@ public:
     static constexpr UINT kHighlightTimer = 1700;
     static constexpr UINT kHighlightTimerMs = 3700;
     static constexpr int kHighlightTicks = 3;
+    // The refresh throttle: one refresh request per refresh interval of the market.
+    static constexpr UINT kRefreshTimer = 1800;
+    static constexpr const char* kRefreshTimerStartFailed = "Couldn't initialize  MW refresh timer!";
+    static constexpr const char* kRefreshTimerKillFailed = "Couldn't Kill  MW refresh timer!";
+    static constexpr const char* kSuspended = "SUSPENDED";
+    static constexpr const char* kExpelled = "EXPELLED";
     static constexpr int kPriceFontIncrement = 5;
     // Rows: at most 500, grown in blocks of 25 while the last position is at most 475.
     static constexpr int kMaxRows = 500;
@@ -153,6 +161,30 @@ public:
     int GetRowKind(int row) const;
     // The row at a display position, -1 beyond the rows.
     int RowAtPosition(int position) const;
+    // Primes the row from the stored market information, or asks the host for it when that
+    // found nothing and the token's market is logged on.
+    void PrimeOrRequestRow(int row, int32_t token, int market, int skipIfPending, int primeResult, int noPriming);
+    // Sends the host the row's refresh request (1130), throttled and credit-checked.
+    void RequestRowRefresh(int row);
+    bool IsRefreshGateOpen() const { return m_bRefreshGate != 0; }
+
+    // ---- market data in the rows ----
+    // Whether a write into the column carries the change mark.
+    static bool IsMarkedColumn(int column);
+    // The answer to a refresh request (1131, the whole message in wire order) written into every
+    // row of its token and kind; primed 1 for a locally composed answer ('?' in column 8).
+    int ApplyRefreshAnswerCO(const uint8_t* message, size_t length, int primed);
+    static constexpr int16_t kRefreshAnswerLength = 78;
+    // Index of the first result of that token and kind; -1 when none (or no results).
+    static int FindResultIndex(int32_t token, int kind, const std::vector<CMWThrdHndResult>* results);
+    // The note across the row from "Buy Volume"; cleared by the next delivery that touches the row.
+    void ShowRowNote(int row, const char* text);
+    void ClearRowNote(int row);
+    // The status note of a row whose status or in-period flag changed; keeps bits 4-7.
+    void SetRowStatus(int row, int status, int inPeriod);
+    void StoreRowStatus(int row, int status, int inPeriod);
+    // Whether today lies in the security's dated period.
+    static int SecurityInPeriod(const ldb_security_info& security);
     bool IsBatchRunning() const { return m_bInBatch; }
 
     // ---- columns and settings ----
@@ -212,6 +244,28 @@ protected:
 
 private:
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
+    // ---- highlighting, refresh and traded quantities ----
+    // The refresh answer a row primed from the stored market information shows (info null: none).
+    void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
+    // ---- market data ----
+    LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
+    void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    // A 7201 record's 26-byte block of the row's kind.
+    void ApplyBlock(int row, const uint8_t* block);
+    void ApplyTickerOI(const uint8_t* msg, size_t length);
+    // 7200 of either market (the CM record is the CO one with a 16-bit token and a shorter tail).
+    void ApplyQuote(const uint8_t* msg, size_t length, int market);
+    void ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyUnderlyingOI(const uint8_t* msg, size_t length);
+    void RowPrologue(int row);
+    void StatusFromResult(int row, const CMWThrdHndResult& result);
+    void ShowNote(int row, int column, const char* text);
+    // Whether the frame shows this watch (a hidden pane paints its cells at the next tick).
+    bool IsCurrentPane() const;
+    void OnHighlightTick();
+    void OnRefreshTimer();
+    LRESULT OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam);
     // ---- rows ----
     // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
     LRESULT OnAddFromSecurityList(bool portfolio);
@@ -224,7 +278,6 @@ private:
     // The snapshot's values over a filled row (the common columns of both markets).
     void WriteSnapshotValues(int row, const ldb_watch_info& snapshot);
     void ShowNotFound(int row);
-    void RemoveNotFound(int row);
     // The unsubscription of whatever the row holds.
     void SendRowUnsubscription(int row);
     void PostCompositionLine(int row);

@@ -2,6 +2,7 @@
 // typed entry, the import, the reload from the store) and stops being one, with the
 // subscriptions to the thread handler and the composition lines to the store that go with it.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,9 +11,11 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/msgserverth.h"
@@ -23,24 +26,10 @@
 #include "session/windowtypes.h"
 #include "shell/zortmain.h"
 
+using namespace mwcells;
+
 namespace {
 
-// Columns the rows write.
-enum : int {
-    kColInstrument = 0, kColSymbol, kColExpiry, kColStrike, kColOptionType, kColCA, kColMatchType, kColValueDate,
-    kColUpdate, kColBuyVolume, kColBuyYield, kColBuyPrice, kColSellPrice, kColSellYield, kColSellVolume, kColLtp,
-    kColLtpYield, kColUserBuy, kColUserSell, kColSpread, kColMoney, kColTradedQty, kColLtpIndicator,
-    kColPercentChange, kColPriceChange, kColContractOI, kColUnderlyingOI, kColHigh, kColLow, kColCC, kColIV,
-    kColDelta, kColRho = 35,
-};
-constexpr int kKindMask = 0xF;
-constexpr uint32_t kAddedHere = 0x80000000u;
-constexpr int kContractKind = 1;
-constexpr int kSpreadKind = 5;
-constexpr int kAssetKind = 6;
-constexpr int kPairKind = 7;
-// A token above this belongs to the derivatives market.
-constexpr int32_t kLastCmToken = 1000;
 constexpr int kUserTypeNoQuantities = 3;
 // Instrument type numbers: below the first no dates; from the second on strikes and options.
 constexpr int kFirstDatedType = 101;
@@ -49,7 +38,6 @@ constexpr int kLogonReloadStep = 70;
 // What arrives while a batch runs, handled at its end.
 constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8;
 
-int MarketOfToken(int32_t token) { return token > kLastCmToken ? 1 : 0; }
 CRazeVuroDB* Db() { return gApp.m_pDB; }
 
 // A field of the record as a terminated text of at most width characters.
@@ -148,11 +136,16 @@ void SetSnapshotOpenInterest(ldb_watch_info* record, int32_t oi) {
     std::memcpy(reinterpret_cast<char*>(record) + 72, &oi, sizeof oi);
 }
 
-bool IsLoggedOn(int market) { return gApp.m_MarketSession[static_cast<size_t>(market & 1)].m_bActive.Load() != 0; }
-
 }  // namespace
 
 // ---- the keys of a row ----
+
+int CMarketWatch::SecurityInPeriod(const ldb_security_info& s) {
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    return s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today && (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today)
+               ? 1 : 0;
+}
 
 int CMarketWatch::GetRowKind(int row) const {
     if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
@@ -229,13 +222,10 @@ int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) 
 
 // ---- the not-found notice ----
 
-void CMarketWatch::ShowNotFound(int row) {
-    m_pGrid->SetRowSpanColumn(row, kColUpdate);
-    m_pGrid->SetItemText(row, kColUpdate, kDoesNotExist);
-    m_pGrid->GetRowRect(row, 1);
-}
+void CMarketWatch::ShowNotFound(int row) { ShowNote(row, kColUpdate, kDoesNotExist); }
 
-void CMarketWatch::RemoveNotFound(int row) {
+// Removes a row note or the not-found notice.
+void CMarketWatch::ClearRowNote(int row) {
     if (m_pGrid->GetRowSpanColumn(row) < 0) return;
     m_pGrid->SetItemText(row, kColUpdate, "");
     m_pGrid->SetRowSpanColumn(row, -1);
@@ -263,7 +253,7 @@ int CMarketWatch::FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* 
 }
 
 void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
-    RemoveNotFound(row);
+    ClearRowNote(row);
     // A row that held a contract gives its subscription back first, so that the thread
     // handler's counters stay true (the row is subscribed again below).
     SendRowUnsubscription(row);
@@ -281,10 +271,7 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     m_pGrid->SetRowData(row, s.lAssetToken, kMwAttrSecond);
     m_pGrid->SetRowData(row, s.iPricePrecision, kMwAttrPrecision);
     // Kind 1, the status and the period; the added-here flag cleared.
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
-    const int inPeriod = s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today &&
-                         (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today) ? 1 : 0;
+    const int inPeriod = SecurityInPeriod(s);
     const uint32_t kind = static_cast<uint32_t>(kContractKind) | (static_cast<uint32_t>(s.MarketTypes[0].iStatus & 0xF) << 4) |
                           (static_cast<uint32_t>(inPeriod) << 8);
     m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);
@@ -436,7 +423,7 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         m_bDuplicateNotice = 1;
     }
     // 7.
-    if (!(keepIfSame && sameRow)) RemoveNotFound(row);
+    if (!(keepIfSame && sameRow)) ClearRowNote(row);
     // 8. Filling.
     if (!duplicate && !sameRow) {
         FillContractRow(row, security);
@@ -466,9 +453,7 @@ int CMarketWatch::AddContractToRow(const MW_CONTRACT_DESC& desc, int row, int, i
         SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, CurrentMarket());
     m_pGrid->SetRowData(row, static_cast<int32_t>(static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind)) | kAddedHere),
                         kMwAttrKind);
-    // Priming from the stored market information; the refresh request of an unprimed row comes
-    // with the refresh requests.
-    PrimeRow(row, 0, primeSkipIfPending, primeResult, keepIfSame);
+    PrimeOrRequestRow(row, token, MarketOfToken(token), primeSkipIfPending, primeResult, keepIfSame);
     return 0;
 }
 
@@ -485,7 +470,46 @@ int CMarketWatch::PrimeRow(int row, int postLine, int skipIfPending, int primeRe
     const bool found = Db() != nullptr && Db()->GetMarketInfoRecord(key, &info) == 0;
     if (!found && skipIfPending == 1 && !m_bRefreshGate && IsLoggedOn(MarketOfToken(token))) return 0;
     if (postLine) PostCompositionLine(row);
+    // A CM answer changes no cell: only a CO row is primed.
+    if (token > kLastCmToken) {
+        std::array<uint8_t, kRefreshAnswerLength> answer{};
+        ComposeRefreshAnswer(token, kind, found ? &info : nullptr, answer.data());
+        ApplyRefreshAnswerCO(answer.data(), answer.size(), 1);
+    }
     return found ? primeResult : 0;
+}
+
+void CMarketWatch::ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer) {
+    HOST_MSG_HEADER header{};
+    header.nTransactionCode = TC_MARKET_WATCH_RESP;
+    header.nMessageLength = kRefreshAnswerLength;
+    // As a delivered node holds it: the header in host order, the body in wire order.
+    std::memcpy(answer, &header, sizeof header);
+    uint8_t* body = answer + kHostHeaderLength;
+    int16_t status = -1;
+    ldb_security_info security{};
+    if (info != nullptr) {
+        status = info->iTradingStatus;
+    } else if (Db() != nullptr && Db()->GetSecurityByToken(token, &security) == 0 && kind >= 1 && kind <= 4) {
+        status = security.MarketTypes[kind - 1].iStatus;
+    }
+    WriteBE32(body, static_cast<uint32_t>(token));
+    WriteBE16(body + 4, static_cast<uint16_t>(kind));
+    WriteBE16(body + 6, static_cast<uint16_t>(status));
+    if (info == nullptr) return;
+    // The flag word as the host sends it: its flags lie in the first byte.
+    uint8_t flags = info->cNetChangeIndicator == '-' ? 0x40 : info->cNetChangeIndicator == '+' ? 0x80 : 0;
+    if (info->cSecondIndicator == 1 || info->cSecondIndicator == 3) flags |= 0x20;
+    if (info->cSecondIndicator == 2 || info->cSecondIndicator == 3) flags |= 0x10;
+    body[8] = flags;
+    // The best levels are kept in network order already.
+    std::memcpy(body + 10, info->Depth[0], 8);
+    std::memcpy(body + 18, info->Depth[5], 8);
+    WriteBE32(body + 26, static_cast<uint32_t>(info->LastTradedPrice));
+    WriteBE32(body + 30, static_cast<uint32_t>(info->LastTradedPrice));
+    ldb_openinterest_info oi{};
+    const int32_t openInterest = Db() != nullptr && Db()->GetOpenInterestRecord(token, &oi) == 0 ? oi.lOpenInterest : 0;
+    WriteBE32(body + 34, static_cast<uint32_t>(openInterest));
 }
 
 int CMarketWatch::ClearRow(int row) {

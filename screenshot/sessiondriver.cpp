@@ -40,6 +40,7 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
     }
     testhost::HostOptions options;
     options.broadcastPort = testhost::FreeUdpPort();
+    options.answerRefresh = true;
     m_host = std::make_unique<testhost::CTestHost>();
     if (options.broadcastPort == 0 || !m_host->Start(options)) {
         std::fprintf(stderr, "screenshot: the test host did not start: %s\n", m_host->Error().c_str());

@@ -316,24 +316,56 @@ std::optional<QPixmap> TakeWatches(ShotContext& s) {
     return Grab(s);
 }
 
-// The watch filled with contracts of the host's market, put into its rows one by one as the
-// typed contract entry puts them (the add operation with the typed road's arguments).
+// Puts up to shown contracts of the host's market into the watch's rows one by one, as the typed
+// contract entry puts them (the add operation with the typed road's arguments); how many went.
+int FillRows(CMarketWatch* watch, int shown) {
+    std::vector<ldb_security_info> securities;
+    gApp.m_pDB->ReadAllSecurityRecords(securities);
+    int position = 0;
+    for (const ldb_security_info& c : securities) {
+        if (c.lToken <= 1000 || position >= shown) continue;
+        const MW_CONTRACT_DESC desc = CMarketWatch::DescribeContract(c);
+        if (watch->AddContractToRow(desc, watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0) ++position;
+    }
+    return position;
+}
+
+// The watch filled with contracts of the host's market.
 std::optional<QPixmap> TakeRows(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     CMDIChild* frame = MarketWatchFrame();
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
-    std::vector<ldb_security_info> securities;
-    gApp.m_pDB->ReadAllSecurityRecords(securities);
-    int position = 0;
-    constexpr int kShown = 14;
-    for (const ldb_security_info& c : securities) {
-        if (c.lToken <= 1000 || position >= kShown) continue;
-        const MW_CONTRACT_DESC desc = CMarketWatch::DescribeContract(c);
-        if (watch->AddContractToRow(desc, watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0) ++position;
-    }
-    if (position == 0) return Fail("no contract of the host's market reached the watch");
+    if (FillRows(watch, 14) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(800);
+    return Grab(s);
+}
+
+// The filled watch while the host's feed trades its contracts: rows take live prices, and the
+// cells a trade changed show the rise or fall colours until they fade. The picture is taken once
+// last prices show in both colours.
+std::optional<QPixmap> TakeLive(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    CMDIChild* frame = MarketWatchFrame();
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    const int rows = FillRows(watch, 14);
+    if (rows == 0) return Fail("no contract of the host's market reached the watch");
+    constexpr int kLtp = 15;
+    const auto risesAndFalls = [&] {
+        const CGridCtrl* grid = watch->GetGrid();
+        int priced = 0, rises = 0, falls = 0;
+        for (int p = 0; p < rows; ++p) {
+            const int row = watch->RowAtPosition(p);
+            if (grid->GetItemText(row, kLtp).empty()) continue;
+            ++priced;
+            if (!grid->IsItemMarked(row, kLtp)) continue;
+            if (grid->GetItemMarkBkColor(row, kLtp) == grid->GetMarkBkColor(0)) ++rises;
+            else if (grid->GetItemMarkBkColor(row, kLtp) == grid->GetMarkBkColor(1)) ++falls;
+        }
+        return priced * 2 >= rows && rises > 0 && falls > 0;
+    };
+    if (!RunUntil(risesAndFalls, 60000)) return Fail("the host's feed did not show rises and falls in the watch");
     return Grab(s);
 }
 
@@ -363,6 +395,7 @@ const std::vector<ShotState>& ShotStates() {
         {"grid", "the market watch the logon opens, in its grid", TakeGrid},
         {"watches", "two market watches, MW1 and MW2, as two tabs of one frame", TakeWatches},
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
+        {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
     };
     return states;

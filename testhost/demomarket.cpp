@@ -8,6 +8,7 @@
 
 #include "core/wire.h"
 #include "platform/clock.h"
+#include "testhost/marketdata.h"
 
 namespace testhost {
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int16_t kMarketStatusOpen = 6511;
 constexpr int16_t kNormalBook = 1;
-constexpr size_t kEntry = 42;          // the price picture's one entry
-constexpr size_t kDepthLevels = 5;     // each side
-constexpr size_t kDepthLevel = 12;     // quantity, price, orders, flags
 
 void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
 void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
@@ -97,37 +95,28 @@ std::vector<Bytes> CDemoMarket::OpenMessages(int32_t now) const {
 }
 
 Bytes CDemoMarket::PriceMessage(const Quote& q, int32_t now, int32_t quantity) const {
-    Bytes m = BuildHostMessage(kPriceCode, kPriceLength);
-    Put32(m, 4, now);
-    Put16(m, 40, 1);
-    const size_t e = kEntry;
-    Put32(m, e + 0, q.token);
-    Put16(m, e + 4, kNormalBook);
-    Put32(m, e + 8, q.volume);
-    Put32(m, e + 12, q.last);
-    const int32_t change = q.last - q.close;
-    m[e + 16] = change < 0 ? '-' : '+';
-    Put32(m, e + 18, change < 0 ? -change : change);
-    Put32(m, e + 22, quantity);
-    Put32(m, e + 26, now);
-    Put32(m, e + 30, (q.open + q.high + q.low + q.last) / 4);
-    for (size_t level = 0; level < 2 * kDepthLevels; ++level) {
-        const bool buy = level < kDepthLevels;
-        const int32_t steps = static_cast<int32_t>(buy ? level + 1 : level - kDepthLevels + 1);
+    TokenMarketData d;
+    d.token = q.token;
+    d.book = kNormalBook;
+    d.volume = q.volume;
+    d.lastPrice = q.last;
+    d.lastQuantity = quantity;
+    d.lastTime = now;
+    d.averagePrice = (q.open + q.high + q.low + q.last) / 4;
+    d.open = q.open;
+    d.high = q.high;
+    d.low = q.low;
+    d.close = q.close;
+    for (int level = 0; level < 2 * kDepth; ++level) {
+        const bool buy = level < kDepth;
+        const int32_t steps = buy ? level + 1 : level - kDepth + 1;
         const int32_t price = buy ? q.last - steps * q.tick : q.last + steps * q.tick;
         if (price <= 0) continue;  // an empty level
-        const size_t at = e + 56 + kDepthLevel * level;
-        const int32_t spread = q.token + static_cast<int32_t>(level);
-        Put32(m, at, q.lot * (1 + (spread + now) % 12));
-        Put32(m, at + 4, price);
-        Put16(m, at + 8, 1 + spread % 5);
+        const int32_t spread = q.token + level;
+        (buy ? d.buy[level] : d.sell[level - kDepth]) = {q.lot * (1 + (spread + now) % 12), price,
+                                                         static_cast<int16_t>(1 + spread % 5)};
     }
-    Put16(m, e + 196, change < 0 ? 0x40 : 0x80);
-    Put32(m, e + 198, q.close);
-    Put32(m, e + 202, q.open);
-    Put32(m, e + 206, q.high);
-    Put32(m, e + 210, q.low);
-    return m;
+    return BuildMarketByPrice({d}, FeedLayout::CO, now);
 }
 
 Bytes CDemoMarket::IndexMessage(const Index& x, int32_t now) const {

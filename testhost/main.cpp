@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         "and a 2075 per order (or 2072 when none matches), within the user's branch and user scope.\n"
         "Spread and combination orders (2100, 2102, 2104; 480 bytes) are echoed and confirmed (2124 to\n"
         "2126) or refused at a leg's freeze quantity (2154 to 2156, error 16606), IOC ones cancelled\n"
-        "whole; 2118 modifies a kept order (2119, 2136 to 2138), 2106 cancels it (2130 to 2132).\n" +
+        "whole; 2118 modifies a kept order (2119, 2136 to 2138), 2106 cancels it (2130 to 2132).\n"
+        "It answers the market watch's refresh request 1130 (44 bytes: 16-bit token; 46 bytes: 32-bit token)\n"
+        "with 1131 from its books, trades and open interest; a token it does not know gets error 16012.\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
                                "An auction the auction details request 1740 finds: its number, the initiator's side "
                                "(1 buy, 2 sell) and its symbol; may be given more than once.",
                                "NUMBER:SIDE:SYMBOL");
+    QCommandLineOption marketData("market-data",
+                                  "Broadcast the market-by-price picture (7208, CO layout, stream 8) of every "
+                                  "contract whose book changes, after each change of the books.");
+    parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);
     parser.addOption(refuse);
@@ -112,6 +118,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     testhost::HostOptions options;
+    options.answerRefresh = true;
     if (!SplitHostPort(parser.value(listen), options.listenHost, options.listenPort)) {
         std::fprintf(stderr, "zortco-testhost: --listen wants HOST:PORT\n");
         return 2;
@@ -213,6 +220,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (parser.isSet(marketData)) host.SetMarketDataFeed(true);
     host.SetRestingDepth(restingDepth);
     std::unique_ptr<testhost::CDemoMarket> demoMarket;
     if (parser.isSet(demo)) {

@@ -814,6 +814,12 @@ std::optional<BookEntry> COrderBooks::FindOrder(double orderNumber) const {
     return std::nullopt;
 }
 
+std::vector<int32_t> COrderBooks::BookTokens() const {
+    std::vector<int32_t> tokens;
+    for (const auto& [token, book] : m_books) tokens.push_back(token);
+    return tokens;
+}
+
 int32_t COrderBooks::LastPrice(int32_t token) const {
     auto it = m_books.find(token);
     return it == m_books.end() ? 0 : it->second.last;

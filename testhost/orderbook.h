@@ -219,8 +219,11 @@ public:
     bool CancelOrder(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
     // The trade inquiry answer of a fill with both parties (code, user and side kind left 0).
     std::optional<Bytes> TradeRecord(int32_t fillNumber) const;
+    // The tokens that have a book (odd-lot books under the negated token).
+    std::vector<int32_t> BookTokens() const;
     std::optional<BookEntry> FindOrder(double orderNumber) const;
     std::vector<HostTrade> Trades() const { return m_trades; }
+    const std::vector<HostTrade>& TradeLog() const { return m_trades; }
     int32_t LastPrice(int32_t token) const;
 
     static constexpr int32_t kSimulatedUser = 90001;

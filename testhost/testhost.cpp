@@ -477,6 +477,10 @@ bool CTestHost::SendPackedGroup(const std::vector<Bytes>& msgs, bool lieLength) 
 
 bool CTestHost::SendDatagram(const Bytes& datagram) {
     std::lock_guard guard(m_lock);
+    return SendDatagramLocked(datagram);
+}
+
+bool CTestHost::SendDatagramLocked(const Bytes& datagram) {
     sockaddr_in to{};
     if (m_udp == -1 || !ParseAddress(m_bcastHost, m_bcastPort, &to)) return false;
     return ::sendto(m_udp, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
@@ -641,6 +645,7 @@ void CTestHost::ReadFrom() {
             if (m_conn == -1) return;
             continue;
         }
+        if (m_options.answerRefresh && AnswerRefreshLocked(frame.body)) continue;
         if (m_handler) {
             auto handler = m_handler;
             // The handler sends through the public calls, which take the lock themselves.

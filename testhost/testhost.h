@@ -30,7 +30,13 @@ struct OrderMessage;
 struct OrderRefusal;
 struct BookEntry;
 struct HostTrade;
+class COrderBooks;
 enum class FreezeHandling;
+// The market data (marketdata.h).
+struct TokenMarketData;
+
+// Which market's layout a market-data message takes: "CO" (32-bit tokens) or "CM" (16-bit).
+enum class FeedLayout { CO, CM };
 
 // An auction of the host's market, as the auction details answer 1741 shows it.
 struct HostAuction {
@@ -71,6 +77,9 @@ struct HostOptions {
     int32_t signedOnFromStart = 0;
     // Answer the order requests of a signed-on user from the host's order books.
     bool answerOrders = true;
+    // Answer the refresh requests 1130 from the host's market data (off: the request handler gets
+    // them, so a test can script its own answers).
+    bool answerRefresh = false;
 };
 
 // How the host answers the next request of one logon code, in place of its own answer: an error
@@ -422,6 +431,28 @@ public:
     // From now on the user's order and spread requests must carry bit 0x10 of byte 218 (the
     // self-trade prevention option) as set; others are recorded as faults.
     void ExpectSelfTradePrevention(int32_t userId, bool set);
+    // ---- market data (testhost_marketdata.cpp, the layouts in marketdata.h) ----
+    // With HostOptions::answerRefresh, a refresh request 1130 (44 bytes: 16-bit token; 46 bytes:
+    // 32-bit token) is answered with 1131 from the host's state of the token in the kind asked:
+    // the best level of each side of its book, its last trade, status and open interest; a token
+    // the host does not know (not in its market, never traded or ordered) gets the header error
+    // kErrorUnknownToken.
+    // With the feed on, every change of the books broadcasts the market-by-price picture (7208,
+    // five levels a side) of each token whose picture changed, in the layout, on that market's
+    // stream (kStreamIdCO or kStreamIdCM). Off by default: the host stays quiet.
+    void SetMarketDataFeed(bool on, FeedLayout layout = FeedLayout::CO);
+    // A trade of the token between other members, outside the books: last price, volume, high
+    // and low; broadcasts the token's 7208 and a ticker 7202 in the feed's layout.
+    void RecordTrade(int32_t token, int32_t price, int32_t quantity);
+    // The token's open interest; broadcasts 7130.
+    void SetOpenInterest(int32_t token, int32_t openInterest);
+    // Changes the state of a token's kind (close price, status, ...) without a broadcast.
+    void EditMarketData(int32_t token, int16_t kind, const std::function<void(TokenMarketData&)>& edit);
+    // The host's state of a token in a market kind (1 to 4), with its book's best levels.
+    TokenMarketData MarketData(int32_t token, int16_t kind = 1) const;
+    // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' kind-1 state now, in the
+    // layout (7200: one message per token); false for another code or when nothing was sent.
+    bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO);
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -486,6 +517,7 @@ private:
     };
     // The books and what the host keeps of the order traffic; made on first use.
     OrderDesk& OrderDeskLocked() const;
+    COrderBooks& BooksLocked() const;
     // Keeps the books' messages and sends those of the signed-on user.
     void SendOrderMessagesLocked(std::vector<OrderMessage>& messages);
     // One line of OrderFaults(), also to the log writer.
@@ -499,6 +531,23 @@ private:
     bool AnswerSpreadLocked(const Bytes& request);
     // Whether the user may see and cancel the orders of branch and user (0: any).
     bool InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) const;
+    // Market data (testhost_marketdata.cpp).
+    struct FeedDesk;
+    struct FeedDeskDeleter {
+        void operator()(FeedDesk* desk) const;
+    };
+    FeedDesk& FeedDeskLocked() const;
+    // Answers a 1130 on the interactive connection; false for another request.
+    bool AnswerRefreshLocked(const Bytes& request);
+    TokenMarketData MarketDataLocked(int32_t token, int16_t kind) const;
+    bool IsKnownTokenLocked(int32_t token) const;
+    // Takes the books' new trades into the tokens' states.
+    void SyncTradesLocked() const;
+    // The 7208 of every token whose picture changed since the last one sent (feed on only).
+    void BroadcastBookChangesLocked();
+    // Messages in datagrams of at most eight, on the stream.
+    bool BroadcastLocked(const std::vector<Bytes>& msgs, uint8_t streamId);
+    bool SendDatagramLocked(const Bytes& datagram);
     // XOT side (testhost_xot.cpp).
     bool OpenXotLocked();
     void CloseXotLocked();
@@ -572,6 +621,7 @@ private:
     int m_nXotClosed = 0;
     size_t m_nXotRequests = 0;
     mutable std::unique_ptr<OrderDesk, OrderDeskDeleter> m_pOrderDesk;
+    mutable std::unique_ptr<FeedDesk, FeedDeskDeleter> m_pFeedDesk;
 };
 
 // ---- message and datagram builders (header numbers in network order) ----

@@ -57,6 +57,8 @@ CTestHost::OrderDesk& CTestHost::OrderDeskLocked() const {
     return desk;
 }
 
+COrderBooks& CTestHost::BooksLocked() const { return OrderDeskLocked().books; }
+
 void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
     OrderDesk& desk = OrderDeskLocked();
     for (OrderMessage& m : messages) {
@@ -68,6 +70,7 @@ void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
         desk.messages.push_back(std::move(m));
     }
     messages.clear();
+    BroadcastBookChangesLocked();
     m_cv.notify_all();
 }
 

@@ -100,9 +100,16 @@ TEST_F(WatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
     // The selection moved on to the row after the batch; nothing was said.
     EXPECT_EQ(grid->GetRowDisplayIndex(grid->GetSelectedRow()), 3);
     EXPECT_TRUE(BoxTexts().empty());
-    // Each added row told the store its line (watch, position, token, kind 1).
-    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 3; }));
-    const std::vector<ldb_watch_composition> lines = CRecordingStore::Lines();
+    // Each added row told the store its line (watch, position, token, kind 1); a row added here
+    // tells it again with its refresh request.
+    ASSERT_TRUE(PumpUntil([] { return CRecordingStore::Lines().size() >= 6; }));
+    std::vector<ldb_watch_composition> lines = CRecordingStore::Lines();
+    lines.erase(std::unique(lines.begin(), lines.end(),
+                            [](const ldb_watch_composition& a, const ldb_watch_composition& b) {
+                                return std::memcmp(&a, &b, sizeof a) == 0;
+                            }),
+                lines.end());
+    ASSERT_GE(lines.size(), 3u);
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(lines[static_cast<size_t>(p)].iLine1, Number());
         EXPECT_EQ(lines[static_cast<size_t>(p)].iLine2, p);

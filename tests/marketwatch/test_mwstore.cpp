@@ -18,26 +18,12 @@
 #include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/mutations.h"
-#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mwbroadcast_fixture.h"
 
 using namespace mwtest;
-using testhost::Bytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint8_t kStreamCM = 4;
-constexpr uint8_t kStreamCO = 8;
-
-void PutBE16(Bytes& m, size_t at, int v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
-void PutBE32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
-
-struct OiRecord {
-    int32_t token;
-    int32_t current;
-    int32_t high = 0;
-    int32_t low = 0;
-};
 
 // 7201 of market 1: a count, then 86-byte records (token at 0, open interest at 82); the bytes
 // between are filled so that a wrong offset reads something else.
@@ -70,43 +56,6 @@ Bytes Ticker7202(int count, const std::vector<OiRecord>& records) {
     return m;
 }
 
-// 7130: the count in the header's field at 12, 8-byte records from the body.
-Bytes OpenInterest7130(int count, const std::vector<OiRecord>& records) {
-    Bytes m = testhost::BuildHostMessage(7130, static_cast<int16_t>(40 + 8 * records.size()),
-                                         static_cast<int16_t>(count));
-    for (size_t i = 0; i < records.size(); ++i) {
-        PutBE32(m, 40 + 8 * i, records[i].token);
-        PutBE32(m, 44 + 8 * i, records[i].current);
-    }
-    return m;
-}
-
-struct Answer {
-    int32_t token;
-    int kind = 1;
-    int status = 2;
-    uint8_t flags = 0;
-    int32_t buyQty = 0, buyPrice = 0, sellQty = 0, sellPrice = 0, ltp = 0, oi = 0;
-};
-
-// The 78-byte refresh answer 1131.
-Bytes Answer1131(const Answer& a, int16_t error = 0, int16_t length = 78) {
-    Bytes m = testhost::BuildHostMessage(1131, length, error);
-    m.resize(std::max<size_t>(m.size(), 78));
-    PutBE32(m, 40, a.token);
-    PutBE16(m, 44, a.kind);
-    PutBE16(m, 46, a.status);
-    m[48] = a.flags;
-    PutBE32(m, 50, a.buyQty);
-    PutBE32(m, 54, a.buyPrice);
-    PutBE32(m, 58, a.sellQty);
-    PutBE32(m, 62, a.sellPrice);
-    PutBE32(m, 66, a.ltp);
-    PutBE32(m, 74, a.oi);
-    m.resize(static_cast<size_t>(length));
-    return m;
-}
-
 template <typename T>
 T At(const ldb_watch_info& s, size_t offset) {
     T v;
@@ -126,34 +75,8 @@ bool HasOpenInterest(int32_t token) {
     return gApp.m_pDB->GetOpenInterestRecord(token, &rec) == LDB_OK;
 }
 
-class MarketWatchStore : public MarketWatchFixture {
+class MarketWatchStore : public MarketWatchBroadcastFixture {
 protected:
-    void TearDown() override {
-        channel.reset();
-        MarketWatchFixture::TearDown();
-    }
-
-    // The broadcast channel on loopback, as the logon's channel thread would have it: stream 4
-    // carries market 0, stream 8 market 1.
-    void OpenBroadcastChannel() {
-        CNetEnvironment& env = GetNetEnvironment();
-        const uint16_t port = testhost::FreeUdpPort();
-        env.SetSetting(1, 0, "SecondaryMarketProtocol", "UDP");
-        env.SetSetting(1, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
-        env.SetSetting(1, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
-        gApp.m_Utility.SetBroadcastStreamIds(kStreamCM, kStreamCO);
-        host.SetBroadcastDestination("127.0.0.1", port);
-        static uint8_t ids[] = {2, kStreamCM, kStreamCO};
-        channel = std::make_unique<CBroadcast>(1, ids);
-        channel->CreateHidden("RAZEVURO FO Broadcast", 3);
-        ASSERT_NE(dynamic_cast<CUDP*>(channel->GetTransport()), nullptr);
-    }
-    void Broadcast(uint8_t stream, const Bytes& msg) {
-        const int routed = channel->GetRoutedCount();
-        ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(stream, {msg}, true)));
-        ASSERT_TRUE(PumpUntil([&] { return channel->GetRoutedCount() > routed; }));
-    }
     // A message the store surely handled after everything sent before it (one queue, in order).
     void Marker(int32_t value) {
         Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, value}}));
@@ -171,7 +94,6 @@ protected:
     }
 
     static constexpr int32_t kMarkerToken = 79999;
-    std::unique_ptr<CBroadcast> channel;
 };
 
 }  // namespace

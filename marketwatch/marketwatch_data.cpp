@@ -1,0 +1,502 @@
+// Market data in the rows: what a watch does with a delivery of the market-watch thread handler
+// (the broadcast's node and its result set), with the host's answer to a refresh request and with
+// the open-interest broadcast. The grid's cells are the only memory of the last values: every
+// rule reads the cell back, rewrites it only when the value changed, and picks the rise or fall
+// entry from the comparison.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwresults.h"
+#include "shell/mdichild.h"
+
+using namespace mwcells;
+
+namespace {
+
+constexpr int16_t TC_OPEN_INTEREST_BCAST = 7130;
+constexpr int16_t TC_MARKET_DEPTH_BCAST = 7200;
+constexpr int16_t TC_MARKET_WATCH_BCAST = 7201;
+constexpr int16_t TC_TICKER_BCAST = 7202;
+constexpr int16_t TC_MBP_BCAST = 7208;
+constexpr int kEntryUp = 0;
+constexpr int kEntryDown = 1;
+constexpr int kSuspendedStatus = 3;
+// The one book type whose quotes leave the buy, sell and last-price cells alone.
+constexpr int kSpecialTermsBook = 2;
+constexpr int kBatchLimit = 200;
+// Bits 35 down to 0: the columns written with the change mark.
+constexpr uint64_t kMarkedColumns = 0x05B181FFull;
+
+// The 26-byte block of one market kind in a 7201 record.
+struct QuoteBlock {
+    uint8_t indicator;
+    int32_t buyQty, buyPrice, sellQty, sellPrice, lastPrice;
+};
+QuoteBlock ReadBlock(const uint8_t* p) {
+    return {p[0],
+            static_cast<int32_t>(ReadBE32(p + 2)),
+            static_cast<int32_t>(ReadBE32(p + 6)),
+            static_cast<int32_t>(ReadBE32(p + 10)),
+            static_cast<int32_t>(ReadBE32(p + 14)),
+            static_cast<int32_t>(ReadBE32(p + 18))};
+}
+
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(ReadBE32(p)); }
+int16_t I16(const uint8_t* p) { return static_cast<int16_t>(ReadBE16(p)); }
+int16_t HeaderField(const uint8_t* msg, int offset) {
+    int16_t v;
+    std::memcpy(&v, msg + offset, sizeof v);
+    return v;
+}
+
+// The market kind of a quote's book type (7200, 7208); 0 carries none.
+int KindOfBook(int book) {
+    switch (book) {
+    case 1:
+    case 2: return 1;
+    case 5: return 2;
+    case 6: return 3;
+    case 7: return 4;
+    default: return 0;
+    }
+}
+
+// R-IND: the flags lie in the first byte of the indicator word, as the host sends it.
+char IndicatorChar(uint8_t first) { return (first & 0x80) ? '+' : (first & 0x40) ? '-' : ' '; }
+
+// A row's cells as the rules read and write them.
+class CellRules {
+public:
+    CellRules(CGridCtrl& grid, int row) : m_grid(grid), m_row(row) {}
+
+    // A price cell's value in hundredths, truncated toward zero.
+    int32_t Price(int column) const {
+        double v = 0;
+        m_grid.GetItemDouble(m_row, column, &v);
+        return static_cast<int32_t>(v * 1000 / 10);
+    }
+    long Quantity(int column) const {
+        long v = 0;
+        m_grid.GetItemLong(m_row, column, &v);
+        return v;
+    }
+    char FirstChar(int column) const {
+        char c = 0;
+        m_grid.GetItemChar(m_row, column, &c);
+        return c;
+    }
+    void WritePrice(int column, int32_t value, int entry) {
+        m_grid.SetItemColorIndex(m_row, column, entry);
+        m_grid.SetItemDouble(m_row, column, value / 100.0, Mark(column), -1);
+    }
+    void WriteQuantity(int column, long value, int entry) {
+        m_grid.SetItemColorIndex(m_row, column, entry);
+        m_grid.SetItemLong(m_row, column, value, Mark(column));
+    }
+
+    void Buy(int32_t price, int32_t qty) { Side(kColBuyPrice, kColBuyVolume, price, qty, BuyEntry); }
+    void Sell(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, SellEntry); }
+    void SellPlain(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, BuyEntry); }
+    void LastPrice(int32_t price) {
+        const int32_t old = Price(kColLtp);
+        if (old != price) WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
+    }
+    void Indicator(uint8_t first) {
+        const char c = IndicatorChar(first);
+        if (FirstChar(kColLtpIndicator) != c) m_grid.SetItemChar(m_row, kColLtpIndicator, c);
+    }
+    void Updated() {
+        if (FirstChar(kColUpdate) != ' ') m_grid.SetItemChar(m_row, kColUpdate, ' ');
+    }
+    void Volume(int32_t volume) { CountCell(kColTradedQty, volume); }
+    void HighLow(int32_t high, int32_t low) {
+        for (const auto& [column, value] : {std::pair{kColHigh, high}, std::pair{kColLow, low}}) {
+            const int32_t old = Price(column);
+            if (old != value) WritePrice(column, value, old >= value ? kEntryDown : kEntryUp);
+        }
+    }
+    // R-CHG: the percentage against the close, then the change itself.
+    void Change(int32_t last, int32_t close) {
+        if (close != 0) Percent((last - close) / std::fabs(static_cast<double>(close)) * 100.0, last, close);
+        else if (m_grid.GetItemText(m_row, kColPercentChange) != "*") m_grid.SetItemText(m_row, kColPercentChange, "*");
+        PriceChange(last - close);
+    }
+    // Column 23 with a percentage, written unmarked when it shows another value.
+    void Percent(double percent, int32_t last, int32_t close) {
+        if (close == 0) {
+            if (m_grid.GetItemText(m_row, kColPercentChange) != "*") m_grid.SetItemText(m_row, kColPercentChange, "*");
+            return;
+        }
+        if (last == 0) return;
+        const double shown = Rounded(percent);
+        double old = 0;
+        m_grid.GetItemDouble(m_row, kColPercentChange, &old);
+        if (shown == old && m_grid.GetItemText(m_row, kColPercentChange) != "*") return;
+        m_grid.SetItemColorIndex(m_row, kColPercentChange, shown > old ? kEntryUp : kEntryDown);
+        m_grid.SetItemDouble(m_row, kColPercentChange, shown, 0, 2);
+    }
+    void PriceChange(int32_t change) {
+        const int32_t old = Price(kColPriceChange);
+        if (old == change) return;
+        m_grid.SetItemColorIndex(m_row, kColPriceChange, old >= change ? kEntryDown : kEntryUp);
+        m_grid.SetItemDouble(m_row, kColPriceChange, change / 100.0, 0, -1);
+    }
+    void OpenInterest(int32_t oi, int column) { CountCell(column, oi); }
+
+    // The percentage as the cell shows it (two decimals).
+    static double Rounded(double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::atof(text);
+    }
+    static int Mark(int column) { return CMarketWatch::IsMarkedColumn(column) ? 1 : 0; }
+
+private:
+    static int BuyEntry(int32_t old, int32_t price) { return old >= price ? kEntryDown : kEntryUp; }
+    // A falling sell price is good news for a buyer: the "up" entry. A price appearing or
+    // vanishing goes by the zero cases.
+    static int SellEntry(int32_t old, int32_t price) {
+        if (price == 0 && old != 0) return kEntryDown;
+        if (old == 0 && price != 0) return kEntryUp;
+        return old > price ? kEntryUp : kEntryDown;
+    }
+    // R-BUY and R-SELL: a new price rewrites the quantity too, in the price's entry.
+    void Side(int priceColumn, int qtyColumn, int32_t price, int32_t qty, int (*entryOf)(int32_t, int32_t)) {
+        const int32_t old = Price(priceColumn);
+        if (old != price) {
+            const int entry = entryOf(old, price);
+            WritePrice(priceColumn, price, entry);
+            WriteQuantity(qtyColumn, qty, entry);
+            return;
+        }
+        const long oldQty = Quantity(qtyColumn);
+        if (oldQty != qty) WriteQuantity(qtyColumn, qty, oldQty >= qty ? kEntryDown : kEntryUp);
+    }
+    void CountCell(int column, int32_t value) {
+        const long old = Quantity(column);
+        if (old != value) WriteQuantity(column, value, old >= value ? kEntryDown : kEntryUp);
+    }
+
+    CGridCtrl& m_grid;
+    int m_row;
+};
+
+// Each record of a counted broadcast (7201, 7202, 7208, 7130); nothing for a message whose count
+// its length does not hold.
+template <typename F>
+void ForEachRecord(const uint8_t* msg, size_t length, int market, F&& f) {
+    int first = 0, size = 0, count = 0;
+    if (!mwwire::RecordSpan(msg, static_cast<int>(length), market, &first, &size, &count)) return;
+    for (int r = 0; r < count; ++r) f(msg + first + r * size);
+}
+
+// The watch's rows in display order, as far as the market-watch list counts them.
+template <typename F>
+void ForEachShownRow(const CMarketWatch& watch, F&& f) {
+    const int n = CUtility::GetMarketWatchEntryValue(watch.GetMarketWatchNumber());
+    for (int p = 0; p < n; ++p) {
+        const int row = watch.RowAtPosition(p);
+        if (row >= 0) f(row);
+    }
+}
+
+}  // namespace
+
+bool CMarketWatch::IsMarkedColumn(int column) {
+    return column >= 0 && column <= 35 && ((kMarkedColumns >> (35 - column)) & 1) != 0;
+}
+
+int CMarketWatch::FindResultIndex(int32_t token, int kind, const std::vector<CMWThrdHndResult>* results) {
+    if (results == nullptr) return -1;
+    for (size_t i = 0; i < results->size(); ++i) {
+        const CMWThrdHndResult& r = (*results)[i];
+        if (r.lToken == token && r.iMarketKind == kind) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---- row notes and status ----
+
+void CMarketWatch::ShowRowNote(int row, const char* text) { ShowNote(row, kColBuyVolume, text); }
+
+void CMarketWatch::ShowNote(int row, int column, const char* text) {
+    m_pGrid->SetRowSpanColumn(row, column);
+    m_pGrid->SetItemText(row, column, text);
+    m_pGrid->GetRowRect(row, 1);
+}
+
+void CMarketWatch::SetRowStatus(int row, int status, int inPeriod) {
+    const uint32_t keys = static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind));
+    const char* note = nullptr;
+    if (status == kSuspendedStatus) note = kSuspended;
+    else if (((keys >> kStatusShift) & 0xF) == kSuspendedStatus) ClearRowNote(row);
+    const uint32_t updated = (keys & ~(0xFu << kStatusShift)) | ((static_cast<uint32_t>(status) & 0xF) << kStatusShift);
+    m_pGrid->SetRowData(row, static_cast<int32_t>(updated), kMwAttrKind);
+    if (inPeriod != 0 && status != kSuspendedStatus) note = kExpelled;
+    if (note != nullptr) ShowRowNote(row, note);
+}
+
+void CMarketWatch::StoreRowStatus(int row, int status, int inPeriod) {
+    uint32_t keys = static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind));
+    keys = (keys & ~(0xFu << kStatusShift)) | ((static_cast<uint32_t>(status) & 0xF) << kStatusShift);
+    keys = (keys & ~(0xFu << kInPeriodShift)) | ((static_cast<uint32_t>(inPeriod) & 0xF) << kInPeriodShift);
+    m_pGrid->SetRowData(row, static_cast<int32_t>(keys), kMwAttrKind);
+}
+
+void CMarketWatch::StatusFromResult(int row, const CMWThrdHndResult& result) {
+    const uint32_t keys = static_cast<uint32_t>(m_pGrid->GetRowData(row, kMwAttrKind));
+    const uint32_t status = static_cast<uint32_t>(result.iSecurityStatus) & 0xF;
+    const uint32_t inPeriod = static_cast<uint32_t>(result.iInPeriod) & 0xF;
+    if (((keys >> kStatusShift) & 0xF) == status && ((keys >> kInPeriodShift) & 0xF) == inPeriod) return;
+    SetRowStatus(row, result.iSecurityStatus, result.iInPeriod);
+    StoreRowStatus(row, result.iSecurityStatus, result.iInPeriod);
+}
+
+void CMarketWatch::RowPrologue(int row) {
+    ClearRowNote(row);
+    // The security descriptor pop-up over the row would hide when it existed; this build shows none.
+}
+
+// ---- the delivery ----
+
+LRESULT CMarketWatch::OnMarketWatchResults(WPARAM wParam, LPARAM lParam) {
+    const CMWResultSet* set = MwResultSetOf(wParam);
+    const uint8_t* msg = lParam != 0 ? MwMessageOf(lParam) : nullptr;
+    if (set != nullptr && msg != nullptr && m_pGrid) {
+        const size_t length = static_cast<size_t>(set->Length());
+        const int market = set->Market();
+        const std::vector<CMWThrdHndResult>* results = set->Results();
+        switch (HeaderField(msg, 10)) {
+        case TC_MARKET_WATCH_BCAST:
+            if (market == 1) ApplyMarketWatchBcastCO(msg, length, results);
+            else ApplyMarketWatchBcastCM(msg, length, results);
+            break;
+        case TC_TICKER_BCAST:
+            if (market == 1) ApplyTickerOI(msg, length);
+            break;
+        case TC_MARKET_DEPTH_BCAST: ApplyQuote(msg, length, market); break;
+        case TC_MBP_BCAST:
+            if (market == 1) {
+                m_pGrid->SetBatchPaint(1, kBatchLimit);
+                ApplyMbpCO(msg, length, results);
+                // A watch behind another pane paints at its next highlight tick.
+                if (IsCurrentPane()) m_pGrid->SetBatchPaint(0);
+            }
+            break;
+        case TC_MARKET_WATCH_RESP:
+            if (market == 1) ApplyRefreshAnswerCO(msg, length, 0);
+            break;
+        case TC_OPEN_INTEREST_BCAST: ApplyUnderlyingOI(msg, length); break;
+        default: break;
+        }
+    }
+    ReleaseMwDelivery(WM_HOST_DATA, wParam, lParam);
+    return 1;
+}
+
+bool CMarketWatch::IsCurrentPane() const {
+    CMDIChild* frame = Frame();
+    if (frame == nullptr || frame->GetTabCount() <= 1) return true;
+    return frame->GetTabView(frame->GetSelectedTab()) == this;
+}
+
+// ---- the appliers ----
+
+void CMarketWatch::ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length,
+                                           const std::vector<CMWThrdHndResult>* results) {
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
+        const int32_t token = I32(record);
+        const int index = token != 0 ? FindResultIndex(token, kContractKind, results) : -1;
+        if (index < 0) return;
+        const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
+        ForEachShownRow(*this, [&](int row) {
+            // Only the regular-lot rows: a CO record's other blocks are not shown.
+            if (GetRowKind(row) != kContractKind || m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
+            RowPrologue(row);
+            StatusFromResult(row, result);
+            ApplyBlock(row, record + 4);
+            CellRules(*m_pGrid, row).OpenInterest(I32(record + 82), kColContractOI);
+        });
+    });
+}
+
+void CMarketWatch::ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length,
+                                           const std::vector<CMWThrdHndResult>* results) {
+    ForEachRecord(msg, length, 0, [&](const uint8_t* record) {
+        const int32_t token = I16(record);
+        if (token == 0) return;
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
+            const int kind = GetRowKind(row);
+            // The record carries blocks for kinds 1 to 3 only.
+            const int index = kind >= 1 && kind <= 3 ? FindResultIndex(token, kind, results) : -1;
+            if (index < 0) return;
+            RowPrologue(row);
+            StatusFromResult(row, (*results)[static_cast<size_t>(index)]);
+            ApplyBlock(row, record + 2 + 26 * (kind - 1));
+        });
+    });
+}
+
+void CMarketWatch::ApplyBlock(int row, const uint8_t* at) {
+    const QuoteBlock block = ReadBlock(at);
+    CellRules cells(*m_pGrid, row);
+    cells.Buy(block.buyPrice, block.buyQty);
+    cells.Sell(block.sellPrice, block.sellQty);
+    cells.LastPrice(block.lastPrice);
+    cells.Indicator(block.indicator);
+    cells.Updated();
+}
+
+void CMarketWatch::ApplyTickerOI(const uint8_t* msg, size_t length) {
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
+        const int32_t token = I32(record);
+        const int kind = I16(record + 4);
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
+            RowPrologue(row);
+            CellRules(*m_pGrid, row).OpenInterest(I32(record + 14), kColContractOI);
+        });
+    });
+}
+
+void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
+    // The CM record has a 16-bit token and its tail 20 bytes earlier.
+    const int tail = market == 1 ? 0 : -20;
+    const size_t needed = kHostHeaderLength + 390 + tail;
+    if (length < needed) return;
+    const uint8_t* body = msg + kHostHeaderLength;
+    const int32_t token = market == 1 ? I32(body) : I16(body);
+    const int book = I16(body + 4);
+    // The book type names the row's kind in both markets, so that an odd-lot quote (book 5)
+    // never writes a regular-lot row, nor a spread row whose first leg has the token.
+    const int kind = KindOfBook(book);
+    if (kind == 0) return;
+    const int32_t traded = I32(body + 8);
+    const int32_t last = I32(body + 12);
+    const int32_t close = I32(body + 374 + tail);
+    ForEachShownRow(*this, [&](int row) {
+        if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
+        RowPrologue(row);
+        CellRules cells(*m_pGrid, row);
+        if (book != kSpecialTermsBook) {
+            cells.Buy(I32(body + 240), I32(body + 236));
+            cells.Sell(I32(body + 290), I32(body + 286));
+            cells.LastPrice(last);
+        }
+        cells.Indicator(body[372 + tail]);
+        cells.Updated();
+        cells.Volume(traded);
+        cells.HighLow(I32(body + 382 + tail), I32(body + 386 + tail));
+        cells.Change(last, close);
+    });
+}
+
+void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results) {
+    ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
+        const int32_t token = I32(record);
+        const int book = I16(record + 4);
+        const int kind = KindOfBook(book);
+        const int index = kind != 0 ? FindResultIndex(token, kind, results) : -1;
+        if (index < 0) return;
+        const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
+        const int32_t last = I32(record + 12);
+        const int32_t close = I32(record + 198);
+        ForEachShownRow(*this, [&](int row) {
+            // Two-leg rows take the spread results.
+            if (GetRowKind(row) != kind) return;
+            if (m_pGrid->GetRowData(row, kMwAttrToken) == token) {
+                RowPrologue(row);
+                CellRules cells(*m_pGrid, row);
+                if (book != kSpecialTermsBook) {
+                    cells.Buy(I32(record + 60), I32(record + 56));
+                    cells.SellPlain(I32(record + 120), I32(record + 116));
+                    cells.LastPrice(last);
+                }
+                cells.Indicator(record[196]);
+                cells.Updated();
+                cells.Volume(I32(record + 8));
+                cells.HighLow(I32(record + 206), I32(record + 210));
+                cells.Percent(result.dPercentChange, last, close);
+                cells.PriceChange(last - close);
+            }
+            // A contract on this underlying: the money-ness follows the underlying's last price.
+            if (m_pGrid->GetRowData(row, kMwAttrSecond) == token) RowPrologue(row);
+        });
+    });
+}
+
+int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int primed) {
+    if (!m_pGrid || msg == nullptr || length < static_cast<size_t>(kRefreshAnswerLength)) return 0;
+    if (HeaderField(msg, 12) != 0) return 0;
+    const uint8_t* body = msg + kHostHeaderLength;
+    const int32_t token = I32(body);
+    const int kind = I16(body + 4);
+    const int status = I16(body + 6);
+    const int32_t buyQty = I32(body + 10), buyPrice = I32(body + 14);
+    const int32_t sellQty = I32(body + 18), sellPrice = I32(body + 22);
+    const int32_t last = I32(body + 26), openInterest = I32(body + 34);
+    for (int row = 0; row < m_pGrid->GetRowCount(); ++row) {
+        if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) continue;
+        ClearRowNote(row);
+        // Every cell once, unmarked, its colour entry kept.
+        m_pGrid->SetItemLong(row, kColBuyVolume, static_cast<long>(buyQty));
+        m_pGrid->SetItemLong(row, kColSellVolume, static_cast<long>(sellQty));
+        m_pGrid->SetItemDouble(row, kColBuyPrice, buyPrice / 100.0, 0, -1);
+        m_pGrid->SetItemDouble(row, kColSellPrice, sellPrice / 100.0, 0, -1);
+        m_pGrid->SetItemDouble(row, kColLtp, last / 100.0, 0, -1);
+        m_pGrid->SetItemChar(row, kColLtpIndicator, IndicatorChar(body[8]));
+        m_pGrid->SetItemChar(row, kColUpdate, primed == 1 ? '?' : ' ');
+        ldb_security_info security{};
+        const bool known = gApp.m_pDB != nullptr && gApp.m_pDB->GetSecurityByToken(token, &security) == 0;
+        SetRowStatus(row, status, known ? SecurityInPeriod(security) : 0);
+        static constexpr int16_t kMarketTypeOfKind[] = {0, 1, 5, 6};
+        ldb_market_info info{};
+        ldb_market_info_idx_mkttkbkau key{};
+        key.lToken = token;
+        key.iMarketType = kind >= 1 && kind <= 3 ? kMarketTypeOfKind[kind] : 0;
+        const bool stored = key.iMarketType != 0 && gApp.m_pDB != nullptr && gApp.m_pDB->GetMarketInfoRecord(key, &info) == 0;
+        if (!stored) {
+            m_pGrid->SetItemDouble(row, kColPercentChange, 0.0, 0, 2);
+        } else {
+            m_pGrid->SetItemInt(row, kColTradedQty, info.VolTradedToday);
+            m_pGrid->SetItemDouble(row, kColHigh, info.HighPrice / 100.0, 0, -1);
+            m_pGrid->SetItemDouble(row, kColLow, info.LowPrice / 100.0, 0, -1);
+            if (info.ClosingPrice != 0) {
+                const double change = static_cast<double>(last) - info.ClosingPrice;
+                m_pGrid->SetItemDouble(row, kColPercentChange, change / std::fabs(static_cast<double>(info.ClosingPrice)) * 100.0,
+                                       0, 2);
+                m_pGrid->SetItemDouble(row, kColPriceChange, change / 100.0, 0, -1);
+            } else {
+                m_pGrid->SetItemText(row, kColPercentChange, "*");
+            }
+            if (token > kLastCmToken) m_pGrid->SetItemLong(row, kColContractOI, static_cast<long>(openInterest));
+            m_pGrid->SetItemText(row, kColMoney, "");
+        }
+        const int position = m_pGrid->GetRowDisplayIndex(row);
+        SaveRows(position, position, m_nWatchNumber, 0, 0, 1, 0, CurrentMarket());
+    }
+    return 0;
+}
+
+void CMarketWatch::ApplyUnderlyingOI(const uint8_t* msg, size_t length) {
+    ForEachRecord(msg, length, 0, [&](const uint8_t* record) {
+        const int32_t token = I32(record);
+        // Underlyings of the "CM" market only.
+        if (token < 1 || token > kLastCmToken) return;
+        ForEachShownRow(*this, [&](int row) {
+            if (m_pGrid->GetRowData(row, kMwAttrSecond) != token) return;
+            RowPrologue(row);
+            CellRules(*m_pGrid, row).OpenInterest(I32(record + 4), kColUnderlyingOI);
+        });
+    });
+}

@@ -1,0 +1,98 @@
+// The market data the host broadcasts and the refresh answer it gives: a token's picture (its
+// best five levels each side, last trade, the day's range and open interest) and the messages
+// that carry it, in the layouts of both markets. Builders only: what the host keeps and when it
+// sends is testhost_marketdata.cpp. Numbers go big-endian; the indicator word's flags lie in its
+// first byte (0x80 a rise, 0x40 a fall), as the terminal reads them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+// The broadcast streams of the two markets, as a terminal's default settings read them.
+inline constexpr uint8_t kStreamIdCM = 4;
+inline constexpr uint8_t kStreamIdCO = 8;
+
+inline constexpr int16_t kCodeQuote = 7200;           // one record
+inline constexpr int16_t kCodeMarketWatch = 7201;     // count at body 0
+inline constexpr int16_t kCodeTicker = 7202;          // count at body 0
+inline constexpr int16_t kCodeMarketByPrice = 7208;   // count at body 0
+inline constexpr int16_t kCodeOpenInterest = 7130;    // count at header 12
+inline constexpr int16_t kCodeRefreshRequest = 1130;  // 44 bytes (CM) or 46 (CO)
+inline constexpr int16_t kCodeRefreshAnswer = 1131;   // 78 bytes
+inline constexpr int16_t kRefreshAnswerLength = 78;
+// The answer's header error code for a token the host does not know.
+inline constexpr int16_t kErrorUnknownToken = 16012;
+
+// Record sizes of the layouts.
+inline constexpr size_t kMbpRecordCO = 214;
+inline constexpr size_t kMbpRecordCM = 192;
+inline constexpr size_t kWatchRecordCO = 86;
+inline constexpr size_t kWatchRecordCM = 80;
+inline constexpr size_t kWatchBlock = 26;
+inline constexpr size_t kTickerEntryCO = 26;
+inline constexpr size_t kTickerEntryCM = 16;
+inline constexpr size_t kOpenInterestRecord = 8;
+inline constexpr int16_t kQuoteLengthCO = 430;
+inline constexpr int16_t kQuoteLengthCM = 410;
+inline constexpr int kDepth = 5;
+
+struct DepthLevel {
+    int32_t quantity = 0;
+    int32_t price = 0;
+    int16_t orders = 0;
+};
+
+// What the host knows of one token in one market kind.
+struct TokenMarketData {
+    int32_t token = 0;
+    int16_t book = 1;     // the book type the pictures carry (1 regular lot, 5 odd lot, ...)
+    int16_t kind = 1;     // the market kind of the refresh answer and the ticker
+    int16_t status = 2;   // the security status (2 open, 3 suspended)
+    int32_t lastPrice = 0;
+    int32_t lastQuantity = 0;
+    int32_t lastTime = 0;  // exchange seconds
+    int32_t volume = 0;    // traded today
+    int32_t averagePrice = 0;
+    int32_t open = 0;
+    int32_t high = 0;
+    int32_t low = 0;
+    int32_t close = 0;     // yesterday's
+    int32_t openInterest = 0;
+    int32_t openInterestHigh = 0;  // the day's
+    int32_t openInterestLow = 0;
+    DepthLevel buy[kDepth];   // best first
+    DepthLevel sell[kDepth];
+    // Applies a trade: last price and quantity, volume, and the day's open, high and low.
+    void Trade(int32_t price, int32_t quantity, int32_t time);
+    // A new open interest and the day's range of it.
+    void SetOpenInterest(int32_t value);
+    // The indicator's first byte: 0x80 when the last price is above the close, 0x40 below.
+    uint8_t IndicatorByte() const;
+};
+
+// The messages (header numbers in network order, log time at 4 = now).
+Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now);
+// One 7201 record per token, in the order of first appearance: each of its records (kinds 1 to 3)
+// fills the block of its kind, the others stay empty; open interest from the token's first.
+Bytes BuildMarketWatch(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now);
+Bytes BuildQuote(const TokenMarketData& record, FeedLayout layout, int32_t now);
+Bytes BuildTicker(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now);
+Bytes BuildOpenInterest(const std::vector<TokenMarketData>& records, int32_t now);
+// The refresh answer of a token; with an error, the token and kind echoed and nothing else.
+Bytes BuildRefreshAnswer(const TokenMarketData& record, int16_t error = 0);
+// The refresh request as the terminal sends it (44 bytes for CM, 46 for CO).
+Bytes BuildRefreshRequest(int32_t token, int16_t kind, FeedLayout layout);
+// The token and kind of a refresh request; false when it is neither form.
+bool ParseRefreshRequest(const Bytes& request, int32_t* token, int16_t* kind);
+
+// The market-watch traffic for benchmarks: eight messages to a datagram over tokens (seq picks
+// which), six market-by-price pictures (one record each, two levels a side) and two market-watch
+// messages of two tokens each; prices and quantities vary with seq. CO layout, LZO-packed, at most
+// 1 KiB (a busy feed's datagram).
+Bytes BuildMarketWatchMixDatagram(const std::vector<int32_t>& tokens, uint8_t streamId, int seq);
+
+}  // namespace testhost

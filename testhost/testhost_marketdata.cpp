@@ -1,0 +1,246 @@
+// The host's market data: each token's state (last trade, day's range, open interest, status)
+// beside its order books, the refresh answer 1131 made from it, and the broadcasts of it.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/wire.h"
+#include "platform/clock.h"
+#include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
+#include "testhost/orderbook.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr size_t kPerDatagram = 8;
+
+int32_t Now() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
+
+uint8_t StreamOf(FeedLayout layout) { return layout == FeedLayout::CO ? kStreamIdCO : kStreamIdCM; }
+
+// The book type a market kind's pictures carry.
+int16_t BookOfKind(int16_t kind) {
+    switch (kind) {
+    case 2: return 5;
+    case 3: return 6;
+    case 4: return 7;
+    default: return 1;
+    }
+}
+
+// Sums the resting quantities per price, best first, into at most five levels.
+void FillDepth(const std::vector<BookEntry>& orders, int16_t side, DepthLevel* levels) {
+    std::map<int32_t, DepthLevel> byPrice;
+    for (const BookEntry& e : orders) {
+        // Negotiated and auction orders, waiting stops and market orders show in no picture.
+        if (e.side != side || e.waiting || e.market || e.remaining <= 0 || e.book == 4 || e.book == 7) continue;
+        DepthLevel& l = byPrice[e.price];
+        l.price = e.price;
+        l.quantity += e.remaining;
+        ++l.orders;
+    }
+    int i = 0;
+    auto take = [&](const DepthLevel& l) { if (i < kDepth) levels[i++] = l; };
+    if (side == 1) {
+        for (auto it = byPrice.rbegin(); it != byPrice.rend(); ++it) take(it->second);
+    } else {
+        for (const auto& [price, l] : byPrice) take(l);
+    }
+}
+
+}  // namespace
+
+struct CTestHost::FeedDesk {
+    bool on = false;
+    FeedLayout layout = FeedLayout::CO;
+    // By token and kind; made on first need from the market's contract.
+    std::map<std::pair<int32_t, int16_t>, TokenMarketData> states;
+    size_t tradesSeen = 0;
+    // The last 7208 record sent of each token, to send only changed pictures.
+    std::map<int32_t, Bytes> lastPicture;
+};
+
+void CTestHost::FeedDeskDeleter::operator()(FeedDesk* desk) const { delete desk; }
+
+CTestHost::FeedDesk& CTestHost::FeedDeskLocked() const {
+    if (!m_pFeedDesk) m_pFeedDesk.reset(new FeedDesk);
+    return *m_pFeedDesk;
+}
+
+void CTestHost::SyncTradesLocked() const {
+    FeedDesk& feed = FeedDeskLocked();
+    const std::vector<HostTrade>& trades = BooksLocked().TradeLog();
+    for (size_t i = feed.tradesSeen; i < trades.size(); ++i) {
+        const HostTrade& t = trades[i];
+        // Odd-lot trades carry the token as it is; they count in the regular picture too, as
+        // the host keeps one last price per token.
+        TokenMarketData d = MarketDataLocked(t.token, 1);
+        d.Trade(t.price, t.quantity, Now());
+        feed.states[{t.token, 1}] = d;
+    }
+    feed.tradesSeen = trades.size();
+}
+
+bool CTestHost::IsKnownTokenLocked(int32_t token) const {
+    if (token <= 0) return false;
+    if (m_pMarket) {
+        for (const ContractLine& c : m_pMarket->contracts)
+            if (c.token == token && c.deleteFlag != 'Y') return true;
+    }
+    const FeedDesk& feed = FeedDeskLocked();
+    for (const auto& [key, state] : feed.states)
+        if (key.first == token) return true;
+    const std::vector<int32_t> tokens = BooksLocked().BookTokens();
+    return std::find(tokens.begin(), tokens.end(), token) != tokens.end() ||
+           std::find(tokens.begin(), tokens.end(), -token) != tokens.end();
+}
+
+TokenMarketData CTestHost::MarketDataLocked(int32_t token, int16_t kind) const {
+    FeedDesk& feed = FeedDeskLocked();
+    TokenMarketData d;
+    if (auto it = feed.states.find({token, kind}); it != feed.states.end()) {
+        d = it->second;
+    } else {
+        d.token = token;
+        d.kind = kind;
+        d.book = BookOfKind(kind);
+        const ContractLine* c = m_pMarket ? m_pMarket->FindContract(token) : nullptr;
+        if (c) {
+            d.close = c->basePrice;
+            if (kind >= 1 && kind <= 3) d.status = c->status[kind - 1];
+            else d.status = static_cast<int16_t>(c->marketType4Status);
+        }
+    }
+    for (DepthLevel& l : d.buy) l = {};
+    for (DepthLevel& l : d.sell) l = {};
+    if (kind == 1 || kind == 2) {
+        const std::vector<BookEntry> orders = BooksLocked().Orders(kind == 2 ? -token : token);
+        FillDepth(orders, 1, d.buy);
+        FillDepth(orders, 2, d.sell);
+    }
+    return d;
+}
+
+bool CTestHost::BroadcastLocked(const std::vector<Bytes>& msgs, uint8_t streamId) {
+    bool sent = false;
+    for (size_t at = 0; at < msgs.size(); at += kPerDatagram) {
+        const std::vector<Bytes> part(msgs.begin() + static_cast<std::ptrdiff_t>(at),
+                                      msgs.begin() + static_cast<std::ptrdiff_t>(std::min(msgs.size(), at + kPerDatagram)));
+        sent = SendDatagramLocked(BuildDatagram(streamId, part, true)) || sent;
+    }
+    return sent;
+}
+
+void CTestHost::BroadcastBookChangesLocked() {
+    FeedDesk& feed = FeedDeskLocked();
+    SyncTradesLocked();
+    if (!feed.on) return;
+    std::set<int32_t> tokens;
+    for (int32_t t : BooksLocked().BookTokens()) tokens.insert(t < 0 ? -t : t);
+    for (const auto& [token, picture] : feed.lastPicture) tokens.insert(token);
+    std::vector<Bytes> msgs;
+    const int32_t now = Now();
+    for (int32_t token : tokens) {
+        const Bytes msg = BuildMarketByPrice({MarketDataLocked(token, 1)}, feed.layout, now);
+        // The picture without the header (whose time moves) tells a change.
+        const Bytes picture(msg.begin() + kHostHeaderLength, msg.end());
+        Bytes& last = feed.lastPicture[token];
+        if (picture == last) continue;
+        last = picture;
+        msgs.push_back(msg);
+    }
+    BroadcastLocked(msgs, StreamOf(feed.layout));
+}
+
+bool CTestHost::AnswerRefreshLocked(const Bytes& request) {
+    int32_t token = 0;
+    int16_t kind = 0;
+    if (!ParseRefreshRequest(request, &token, &kind)) return false;
+    SyncTradesLocked();
+    Bytes answer;
+    if (IsKnownTokenLocked(token) && kind >= 1 && kind <= 4) {
+        answer = BuildRefreshAnswer(MarketDataLocked(token, kind));
+    } else {
+        TokenMarketData echo;
+        echo.token = token;
+        echo.kind = kind;
+        answer = BuildRefreshAnswer(echo, kErrorUnknownToken);
+    }
+    StampSequenceLocked(answer);
+    WriteFrameLocked(answer, FrameFault::None);
+    return true;
+}
+
+void CTestHost::SetMarketDataFeed(bool on, FeedLayout layout) {
+    std::lock_guard guard(m_lock);
+    FeedDesk& feed = FeedDeskLocked();
+    feed.on = on;
+    feed.layout = layout;
+    feed.lastPicture.clear();
+}
+
+void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity) {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    FeedDesk& feed = FeedDeskLocked();
+    TokenMarketData d = MarketDataLocked(token, 1);
+    const int32_t now = Now();
+    d.Trade(price, quantity, now);
+    feed.states[{token, 1}] = d;
+    const Bytes mbp = BuildMarketByPrice({d}, feed.layout, now);
+    feed.lastPicture[token] = Bytes(mbp.begin() + kHostHeaderLength, mbp.end());
+    BroadcastLocked({mbp, BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
+}
+
+void CTestHost::SetOpenInterest(int32_t token, int32_t openInterest) {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    FeedDesk& feed = FeedDeskLocked();
+    TokenMarketData d = MarketDataLocked(token, 1);
+    d.SetOpenInterest(openInterest);
+    feed.states[{token, 1}] = d;
+    BroadcastLocked({BuildOpenInterest({d}, Now())}, StreamOf(feed.layout));
+}
+
+void CTestHost::EditMarketData(int32_t token, int16_t kind, const std::function<void(TokenMarketData&)>& edit) {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    TokenMarketData d = MarketDataLocked(token, kind);
+    edit(d);
+    d.token = token;
+    d.kind = kind;
+    FeedDeskLocked().states[{token, kind}] = d;
+}
+
+TokenMarketData CTestHost::MarketData(int32_t token, int16_t kind) const {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    return MarketDataLocked(token, kind);
+}
+
+bool CTestHost::BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout) {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    std::vector<TokenMarketData> records;
+    for (int32_t token : tokens) records.push_back(MarketDataLocked(token, 1));
+    const int32_t now = Now();
+    std::vector<Bytes> msgs;
+    switch (code) {
+    case kCodeQuote:
+        for (const TokenMarketData& d : records) msgs.push_back(BuildQuote(d, layout, now));
+        break;
+    case kCodeMarketWatch: msgs.push_back(BuildMarketWatch(records, layout, now)); break;
+    case kCodeTicker: msgs.push_back(BuildTicker(records, layout, now)); break;
+    case kCodeMarketByPrice:
+        for (const TokenMarketData& d : records) msgs.push_back(BuildMarketByPrice({d}, layout, now));
+        break;
+    case kCodeOpenInterest: msgs.push_back(BuildOpenInterest(records, now)); break;
+    default: return false;
+    }
+    return BroadcastLocked(msgs, StreamOf(layout));
+}
+
+}  // namespace testhost

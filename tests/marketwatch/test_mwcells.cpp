@@ -1,0 +1,433 @@
+// Market data in a real watch's rows after a logon against the test host: raw broadcasts sent
+// by the host on loopback, routed by the broadcast channel through the thread handler on thread
+// 5; the refresh requests the host receives and its answers; the highlight that fades at the
+// third tick of timer 1700 (fired by the test); the dealer's traded quantities from the order
+// helper.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "orders/othosthelperfo.h"
+#include "platform/clock.h"
+#include "testhost/hostmarket.h"
+#include "tests/marketwatch/mwbroadcast_fixture.h"
+#include "tests/common/recording_wnd.h"
+#include "tests/marketwatch/securitylist_standin.h"
+
+using namespace mwtest;
+
+namespace {
+
+// A quote as the three broadcast layouts carry it.
+struct Quote {
+    int32_t buyQty = 0, buyPrice = 0, sellQty = 0, sellPrice = 0, last = 0;
+    uint8_t indicator = 0;  // first byte of the indicator word
+    int32_t volume = 0, close = 0, high = 0, low = 0, oi = 0;
+};
+
+// 7201 of market 1: one 86-byte record; the kind 1 block at 4, the other kinds' blocks filled with
+// other values, so that a wrong block shows.
+Bytes MarketWatch7201(int32_t token, const Quote& q) {
+    Bytes m = testhost::BuildHostMessage(7201, 42 + 86);
+    PutBE16(m, 40, 1);
+    const size_t at = 42;
+    for (size_t b = 30; b < 82; ++b) m[at + b] = 0x5A;
+    PutBE32(m, at, token);
+    m[at + 4] = q.indicator;
+    PutBE32(m, at + 6, q.buyQty);
+    PutBE32(m, at + 10, q.buyPrice);
+    PutBE32(m, at + 14, q.sellQty);
+    PutBE32(m, at + 18, q.sellPrice);
+    PutBE32(m, at + 22, q.last);
+    PutBE32(m, at + 82, q.oi);
+    return m;
+}
+
+// 7200 of market 1: one 390-byte record.
+Bytes Quote7200(int32_t token, int book, const Quote& q) {
+    Bytes m = testhost::BuildHostMessage(7200, 40 + 390);
+    const size_t b = 40;
+    PutBE32(m, b, token);
+    PutBE16(m, b + 4, book);
+    PutBE32(m, b + 8, q.volume);
+    PutBE32(m, b + 12, q.last);
+    PutBE32(m, b + 236, q.buyQty);
+    PutBE32(m, b + 240, q.buyPrice);
+    PutBE32(m, b + 286, q.sellQty);
+    PutBE32(m, b + 290, q.sellPrice);
+    m[b + 372] = q.indicator;
+    PutBE32(m, b + 374, q.close);
+    PutBE32(m, b + 382, q.high);
+    PutBE32(m, b + 386, q.low);
+    return m;
+}
+
+// 7208 of market 1: one 214-byte record with the best level of each side.
+Bytes Mbp7208(int32_t token, int book, const Quote& q) {
+    Bytes m = testhost::BuildHostMessage(7208, 42 + 214);
+    PutBE16(m, 40, 1);
+    const size_t r = 42;
+    PutBE32(m, r, token);
+    PutBE16(m, r + 4, book);
+    PutBE32(m, r + 8, q.volume);
+    PutBE32(m, r + 12, q.last);
+    PutBE32(m, r + 56, q.buyQty);
+    PutBE32(m, r + 60, q.buyPrice);
+    PutBE32(m, r + 116, q.sellQty);
+    PutBE32(m, r + 120, q.sellPrice);
+    m[r + 196] = q.indicator;
+    PutBE32(m, r + 198, q.close);
+    PutBE32(m, r + 206, q.high);
+    PutBE32(m, r + 210, q.low);
+    return m;
+}
+
+// The refresh requests the host received, raw.
+std::vector<Bytes> RefreshRequests(const testhost::CTestHost& host) {
+    std::vector<Bytes> out;
+    for (const testhost::ReceivedFrame& f : host.Received())
+        if (f.Code() == 1130) out.push_back(f.body);
+    return out;
+}
+
+class WatchCells : public MarketWatchBroadcastFixture {
+protected:
+    void TearDown() override {
+        list.reset();
+        platform::ClearFakeClock();
+        MarketWatchBroadcastFixture::TearDown();
+    }
+    // Logs on against the host's generated market, opens the broadcast channel and keeps the
+    // derivatives contracts by token. The test fires the highlight ticks itself.
+    void LogOnWithContracts() {
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 2;
+        spec.strikes = 1;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        ASSERT_TRUE(LogOn());
+        platform::FakeClock clock;
+        clock.seconds = platform::NowSeconds();
+        GetLocalTime(&clock.localTime);
+        platform::SetFakeClock(clock);
+        std::vector<ldb_security_info> all;
+        gApp.m_pDB->ReadAllSecurityRecords(all);
+        for (const ldb_security_info& s : all) {
+            if (s.lToken > 1000) contracts.push_back(s.lToken);
+            else underlyings.push_back(s.lToken);
+        }
+        std::sort(contracts.begin(), contracts.end());
+        ASSERT_GE(contracts.size(), 3u);
+        ASSERT_FALSE(underlyings.empty());
+        watch = Watch(0);
+        ASSERT_NE(watch, nullptr);
+        grid = watch->GetGrid();
+        watch->KillTimer(CMarketWatch::kHighlightTimer);
+        list = std::make_unique<CSecurityListStandIn>();
+        OpenBroadcastChannel();
+    }
+    // The security list's "Set To MW": the batch starts at the row at position.
+    void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
+        list->Select(tokens);
+        w->GetGrid()->SelectRow(w->RowAtPosition(position), 1);
+        ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
+        platform::PumpMessages();
+    }
+    void Tick(CMarketWatch* w, int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
+    }
+    static std::string Cell(CMarketWatch* w, int position, int column) {
+        return w->GetGrid()->GetItemText(w->RowAtPosition(position), column);
+    }
+    // The palette entry a marked cell shows, -1 when it is not marked.
+    static int ShownEntry(CMarketWatch* w, int position, int column) {
+        CGridCtrl* g = w->GetGrid();
+        const int row = w->RowAtPosition(position);
+        if (g->IsItemMarked(row, column) != 1) return -1;
+        for (int entry = 0; entry < 2; ++entry)
+            if (g->GetItemMarkBkColor(row, column) == g->GetMarkBkColor(entry)) return entry;
+        return 9;
+    }
+    // Waits until the watch shows text in the cell.
+    bool Shows(CMarketWatch* w, int position, int column, const std::string& text) {
+        return PumpUntil([&] { return Cell(w, position, column) == text; });
+    }
+
+    std::vector<int32_t> contracts;
+    std::vector<int32_t> underlyings;
+    CMarketWatch* watch = nullptr;
+    CGridCtrl* grid = nullptr;
+    std::unique_ptr<CSecurityListStandIn> list;
+};
+
+}  // namespace
+
+// ---- traded quantities ----
+
+TEST_F(WatchCells, TradedTotalsFromTheOrderHelperShowTruncatedInEveryRowOfTheToken) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t a = contracts[0], b = contracts[1];
+    AddSelected(watch, {a, b}, 0);
+    AddSelected(watch, {a}, 2);
+    ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(2), kMwAttrToken), a);
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    ASSERT_NE(helper, nullptr);
+    helper->UpdateTradedQuantities(a, 12.9, 7.0);
+    ASSERT_TRUE(Shows(watch, 2, 17, "12"));
+    EXPECT_EQ(Cell(watch, 2, 18), "7");
+    EXPECT_EQ(Cell(watch, 0, 17), "12");
+    EXPECT_EQ(Cell(watch, 0, 18), "7");
+    // Not marked; the other token's row keeps its zeros.
+    EXPECT_EQ(grid->IsItemMarked(watch->RowAtPosition(0), 17), 0);
+    EXPECT_EQ(Cell(watch, 1, 17), "0");
+    EXPECT_EQ(Cell(watch, 1, 18), "0");
+}
+
+// ---- refresh requests ----
+
+TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheRowAndTheSnapshot) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t a = contracts[0], b = contracts[1];
+    host.ClearReceived();
+    // The host answers with the contract's current record.
+    host.SetRequestHandler([a](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+        if (f.Code() != 1130) return;
+        Answer answer{.token = a, .kind = 1, .status = 2, .flags = 0x80};
+        answer.buyQty = 40, answer.buyPrice = 123450, answer.sellQty = 60, answer.sellPrice = 123500;
+        answer.ltp = 123475, answer.oi = 880;
+        h.Reply(f, Answer1131(answer));
+    });
+    AddSelected(watch, {a, b}, 0);
+    ASSERT_TRUE(Shows(watch, 0, 11, "1234.50"));
+    // One request for the first row only: the throttle's gate was closed for the second.
+    const std::vector<Bytes> requests = RefreshRequests(host);
+    ASSERT_EQ(requests.size(), 1u);
+    const Bytes& r = requests[0];
+    ASSERT_EQ(r.size(), 46u);
+    EXPECT_EQ(ReadBE16(r.data() + 10), 1130);
+    EXPECT_EQ(ReadBE16(r.data() + 38), 46);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 40)), a);
+    EXPECT_EQ(ReadBE16(r.data() + 44), 1);
+    EXPECT_FALSE(watch->IsRefreshGateOpen());
+    // The answer, unmarked, every cell once.
+    EXPECT_EQ(Cell(watch, 0, 9), "40");
+    EXPECT_EQ(Cell(watch, 0, 12), "1235.00");
+    EXPECT_EQ(Cell(watch, 0, 14), "60");
+    EXPECT_EQ(Cell(watch, 0, 15), "1234.75");
+    EXPECT_EQ(Cell(watch, 0, 22), "+");
+    EXPECT_EQ(Cell(watch, 0, 8), " ");
+    EXPECT_EQ(ShownEntry(watch, 0, 11), -1);
+    // The second row keeps its primed values.
+    EXPECT_EQ(Cell(watch, 1, 8), "?");
+    EXPECT_EQ(Cell(watch, 1, 11), "0.00");
+    // The store window keeps the answer as the token's snapshot.
+    ldb_watch_info snap{};
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetTokenMarketRecord(a, 1, 0, &snap, 1) == LDB_OK; }));
+    int32_t buyPrice = 0;
+    std::memcpy(&buyPrice, reinterpret_cast<const uint8_t*>(&snap) + 52, sizeof buyPrice);
+    EXPECT_EQ(buyPrice, 123450);
+
+    // Timer 1800 opens the gate: the next row asks.
+    ::SendMessage(watch->GetSafeHwnd(), WM_TIMER, CMarketWatch::kRefreshTimer, 0);
+    EXPECT_TRUE(watch->IsRefreshGateOpen());
+    AddSelected(watch, {contracts[2]}, 2);
+    ASSERT_TRUE(PumpUntil([&] { return RefreshRequests(host).size() == 2; }));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(RefreshRequests(host)[1].data() + 40)), contracts[2]);
+}
+
+TEST_F(WatchCells, ACmRowsRequestCarriesASixteenBitToken) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t cm = underlyings[0];
+    AddSelected(watch, {cm}, 0);
+    // The CM market is not logged on here: its requests go to a stand-in of its channel window.
+    CFakeChannelWnd channelCM{0, false};
+    CWnd* previous = gApp.GetChannelWindow(0);
+    gApp.SetChannelWindow(0, &channelCM);
+    watch->RequestRowRefresh(watch->RowAtPosition(0));
+    platform::PumpMessages();
+    gApp.SetChannelWindow(0, previous);
+    ASSERT_EQ(channelCM.received.size(), 1u);
+    const RecordedMsg& m = channelCM.received[0];
+    EXPECT_EQ(m.msg, WM_SEND_TO_HOST);
+    ASSERT_EQ(m.data.size(), 44u);
+    HOST_MSG_HEADER header{};
+    std::memcpy(&header, m.data.data(), sizeof header);
+    EXPECT_EQ(header.nTransactionCode, 1130);  // host order: the channel turns it
+    EXPECT_EQ(header.nMessageLength, 44);
+    const auto* body = reinterpret_cast<const uint8_t*>(m.data.data()) + 40;
+    EXPECT_EQ(ReadBE16(body), cm);
+    EXPECT_EQ(ReadBE16(body + 2), 1);
+}
+
+TEST_F(WatchCells, AFailedStartOfTheThrottleTimerDoesNotStopLaterRequests) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    // No system-information answer: the interval is the session's reset value, which no timer takes.
+    gApp.m_MarketSession[1].m_nRefreshInterval = -1;
+    host.ClearReceived();
+    platform::ClearMessageBoxRecords();
+    AddSelected(watch, {contracts[0]}, 0);
+    AddSelected(watch, {contracts[1]}, 1);
+    ASSERT_TRUE(PumpUntil([&] { return RefreshRequests(host).size() == 2; }));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(RefreshRequests(host)[1].data() + 40)), contracts[1]);
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(CMarketWatch::kRefreshTimerStartFailed)), 2);
+}
+
+// ---- the cell rules ----
+
+TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    ASSERT_EQ(Cell(watch, 0, 8), "?");  // primed from the local database
+    // The dealer's selection lies elsewhere, so that only the changes mark row 0.
+    grid->SelectRow(watch->RowAtPosition(5), 1);
+    Tick(watch, 3);
+
+    struct Expect {
+        int column;
+        const char* text;
+        int entry;  // shown while marked; -1 not marked
+    };
+    struct Step {
+        const char* what;
+        Bytes msg;
+        std::vector<Expect> cells;
+    };
+    Quote q;
+    q.buyQty = 100, q.buyPrice = 1000, q.sellQty = 200, q.sellPrice = 1010, q.last = 1005, q.indicator = 0x80, q.oi = 50;
+    Quote qtyOnly = q;
+    qtyOnly.buyQty = 150;
+    Quote buyFalls = qtyOnly;
+    buyFalls.buyPrice = 990;
+    Quote sellFalls = buyFalls;
+    sellFalls.sellPrice = 1000, sellFalls.indicator = 0x40;
+    Quote sellGone = sellFalls;
+    sellGone.sellPrice = 0;
+    Quote sellBack = sellGone;
+    sellBack.sellPrice = 1020;
+    Quote sellRises = sellBack;
+    sellRises.sellPrice = 1030;
+    Quote depth = sellRises;
+    depth.sellPrice = 0, depth.volume = 700, depth.close = 1000, depth.high = 1100, depth.low = 900;
+    depth.indicator = 0;
+    Quote special = depth;
+    special.buyPrice = 1, special.sellPrice = 2, special.last = 1200, special.volume = 800, special.high = 1300;
+    Quote noClose = special;
+    noClose.close = 0, noClose.last = 1210;
+    const std::vector<Step> steps = {
+        {"7201: a first quote rises everywhere",
+         MarketWatch7201(t, q),
+         {{11, "10.00", 0}, {9, "100", 0}, {12, "10.10", 0}, {14, "200", 0}, {15, "10.05", 0}, {22, "+", -1},
+          {8, " ", -1}, {25, "50", -1}}},
+        {"only the buy quantity: the price cell is left alone",
+         MarketWatch7201(t, qtyOnly),
+         {{9, "150", 0}, {11, "10.00", -1}, {15, "10.05", -1}}},
+        {"only the buy price: the unchanged quantity is rewritten in the price's entry",
+         MarketWatch7201(t, buyFalls),
+         {{11, "9.90", 1}, {9, "150", 1}}},
+        {"a falling sell price takes the up entry", MarketWatch7201(t, sellFalls), {{12, "10.00", 0}, {22, "-", -1}}},
+        {"a sell price gone to 0 takes the down entry", MarketWatch7201(t, sellGone), {{12, "0.00", 1}}},
+        {"a sell price back from 0 takes the up entry", MarketWatch7201(t, sellBack), {{12, "10.20", 0}}},
+        {"a rising sell price takes the down entry", MarketWatch7201(t, sellRises), {{12, "10.30", 1}}},
+        {"7208: a sell price gone to 0 takes the up entry",
+         Mbp7208(t, 1, depth),
+         {{12, "0.00", 0}, {21, "700", -1}, {27, "11.00", 0}, {28, "9.00", 0}, {22, " ", -1}, {23, "0.50", -1},
+          {24, "0.05", -1}}},
+        {"7200 of book 2 keeps the quotes but moves the rest",
+         Quote7200(t, 2, special),
+         {{11, "9.90", -1}, {12, "0.00", -1}, {15, "10.05", -1}, {21, "800", -1}, {27, "13.00", 0}, {23, "20.00", -1},
+          {24, "2.00", -1}}},
+        {"7200 with no close price", Quote7200(t, 1, noClose), {{15, "12.10", 0}, {23, "*", -1}, {24, "12.10", -1}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Broadcast(kStreamCO, step.msg);
+        // The step's first expectation shows once the watch applied it.
+        ASSERT_TRUE(Shows(watch, 0, step.cells[0].column, step.cells[0].text))
+            << Cell(watch, 0, step.cells[0].column);
+        for (const Expect& e : step.cells) {
+            EXPECT_EQ(Cell(watch, 0, e.column), e.text) << "column " << e.column;
+            EXPECT_EQ(ShownEntry(watch, 0, e.column), e.entry) << "column " << e.column;
+        }
+        Tick(watch, 3);
+    }
+}
+
+TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    const int row = watch->RowAtPosition(0);
+    struct Case {
+        int status;
+        const char* note;
+    };
+    for (const Case& c : {Case{3, "SUSPENDED"}, Case{2, nullptr}, Case{3, "SUSPENDED"}}) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(host.SendHostMessage(Answer1131({.token = t, .kind = 1, .status = c.status})));
+        ASSERT_TRUE(PumpUntil([&] { return ((grid->GetRowData(row, kMwAttrKind) >> 4) & 0xF) == c.status; }));
+        if (c.note != nullptr) {
+            EXPECT_EQ(grid->GetRowSpanColumn(row), 9);
+            EXPECT_EQ(Cell(watch, 0, 9), c.note);
+        } else {
+            EXPECT_EQ(grid->GetRowSpanColumn(row), -1);
+        }
+    }
+    // A live update removes the note first.
+    Quote q;
+    q.buyPrice = 500, q.buyQty = 5;
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 11, "5.00"));
+    EXPECT_NE(grid->GetRowSpanColumn(row), 9);
+}
+
+TEST_F(WatchCells, AnOddLotQuoteLeavesARegularAndASpreadRowOfItsTokenAlone) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t, contracts[1]}, 0);
+    // A spread row whose first leg is t (the two-leg rows' own road is not part of this build).
+    const int spread = watch->RowAtPosition(1);
+    grid->SetRowData(spread, t, kMwAttrToken);
+    grid->SetRowData(spread, 5, kMwAttrKind);
+    grid->SetRowData(spread, contracts[1], kMwAttrSecond);
+    const std::string before = Cell(watch, 1, 11);
+    Quote q;
+    q.buyPrice = 4321, q.buyQty = 9, q.sellPrice = 4400, q.sellQty = 3, q.last = 4350;
+    Broadcast(kStreamCO, Quote7200(t, 5, q));
+    // Book 1 after it shows where a quote lands, and that the book-5 one went nowhere.
+    Quote regular = q;
+    regular.buyPrice = 1111;
+    Broadcast(kStreamCO, Quote7200(t, 1, regular));
+    ASSERT_TRUE(Shows(watch, 0, 11, "11.11"));
+    EXPECT_EQ(Cell(watch, 1, 11), before);
+    EXPECT_EQ(Cell(watch, 1, 9), "0");
+}
+
+// ---- highlighting ----
+
+TEST_F(WatchCells, MarksFadeAtTheThirdTickAndTheSelectedRowsFirstCellsDoNot) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    Tick(watch, 3);
+    Quote q;
+    q.buyPrice = 2500, q.buyQty = 10;
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 11, "25.00"));
+    const int row = watch->RowAtPosition(0);
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        Tick(watch);
+        EXPECT_EQ(grid->IsItemMarked(row, 11), tick < 3 ? 1 : 0);
+        EXPECT_EQ(grid->IsItemMarked(row, 9), tick < 3 ? 1 : 0);
+    }
+    Tick(watch, 5);
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->IsItemMarked(row, column), 1) << column;
+    EXPECT_EQ(grid->IsItemMarked(row, 6), 0);
+}

@@ -1,0 +1,382 @@
+// The test host's market data: the refresh answer 1131 read off the interactive socket, and its
+// broadcasts caught on a loopback datagram socket and unpacked as the terminal unpacks them;
+// every field is checked where it lies in the raw bytes.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <lzo/lzo1x.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "testhost/demomarket.h"
+#include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
+#include "testhost/orderbook.h"
+#include "tests/common/wire_client.h"
+
+using namespace testhost;
+using namespace hosttest;
+
+namespace {
+
+constexpr int32_t kDealer = 25;
+constexpr int32_t kFuture = 1001;  // base price 100.00
+constexpr int32_t kOption = 1002;
+constexpr int32_t kEquity = 900;   // a CM security
+
+int32_t I32(const Bytes& m, size_t at) { return static_cast<int32_t>(ReadBE32(m.data() + at)); }
+int16_t I16(const Bytes& m, size_t at) { return static_cast<int16_t>(ReadBE16(m.data() + at)); }
+
+// A loopback datagram socket that unpacks what arrives into host messages.
+class FeedReceiver {
+public:
+    FeedReceiver() {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        lzo_init();
+    }
+    ~FeedReceiver() { ::close(m_fd); }
+
+    // Reads datagrams until n messages came or timeoutMs passed.
+    bool Read(size_t n, int timeoutMs = 3000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (messages.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            uint8_t buf[65536];
+            const ssize_t got = ::recv(m_fd, buf, sizeof buf, 0);
+            if (got > 0) Unpack(Bytes(buf, buf + got));
+        }
+        return true;
+    }
+    // Whatever comes within ms.
+    void Drain(int ms = 200) { Read(SIZE_MAX, ms); }
+    std::vector<int16_t> Codes() const {
+        std::vector<int16_t> codes;
+        for (const Bytes& m : messages) codes.push_back(I16(m, 10));
+        return codes;
+    }
+
+    uint16_t port = 0;
+    std::vector<uint8_t> streams;
+    std::vector<Bytes> messages;
+
+private:
+    void Unpack(const Bytes& d) {
+        ASSERT_GE(d.size(), 4u);
+        streams.push_back(d[0]);
+        size_t at = 4;
+        for (int i = 0; i < I16(d, 2); ++i) {
+            ASSERT_LE(at + 2, d.size());
+            const size_t len = ReadBE16(d.data() + at);
+            at += 2;
+            ASSERT_GT(len, 0u) << "every packet is LZO-packed";
+            ASSERT_LE(at + len, d.size());
+            Bytes packet(8 + 32767);
+            lzo_uint outLen = packet.size();
+            ASSERT_EQ(lzo1x_decompress_safe(d.data() + at, len, packet.data(), &outLen, nullptr), LZO_E_OK);
+            at += len;
+            ASSERT_GE(outLen, 8u + 40u);
+            Bytes msg(packet.begin() + 8, packet.begin() + static_cast<long>(outLen));
+            ASSERT_EQ(static_cast<size_t>(I16(msg, 38)), msg.size()) << "the header's length is the message's";
+            messages.push_back(std::move(msg));
+        }
+    }
+    int m_fd = -1;
+};
+
+OrderSpec Resting(int32_t token, int16_t side, int32_t volume, int32_t price) {
+    OrderSpec s;
+    s.token = token;
+    s.side = side;
+    s.volume = volume;
+    s.price = price;
+    s.userId = 7;
+    s.brokerId = "M0002";
+    return s;
+}
+
+// The host with the generated market, its broadcasts going to the receiver, and a terminal's
+// connection signed on as the dealer.
+struct Exchange {
+    Exchange() {
+        HostOptions options;
+        options.signedOnFromStart = kDealer;
+        options.broadcastPort = feed.port;
+        options.answerRefresh = true;
+        host.SetMarket(BuildHostMarket(MarketSpec{}));
+        started = host.Start(options);
+        client = std::make_unique<WireClient>(host.Port());
+        client->ReadUntil([&] { return host.IsConnected(); }, 2000);
+    }
+    // The refresh answer of a request.
+    Bytes Refresh(const Bytes& request) {
+        const size_t before = client->messages.size();
+        EXPECT_TRUE(client->Send(request));
+        EXPECT_TRUE(client->ReadCount(before + 1));
+        return client->messages.size() > before ? client->messages[before] : Bytes{};
+    }
+    FeedReceiver feed;
+    CTestHost host;
+    bool started = false;
+    std::unique_ptr<WireClient> client;
+};
+
+}  // namespace
+
+TEST(HostMarketData, RefreshAnswersBothFormsFromTheBooksTradesAndOpenInterest) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    // Two buys at one price make one level; the better sell is the best; a trade sets the last.
+    x.host.PlaceOrder(Resting(kFuture, 1, 100, 9990));
+    x.host.PlaceOrder(Resting(kFuture, 1, 50, 9990));
+    x.host.PlaceOrder(Resting(kFuture, 1, 250, 9980));
+    x.host.PlaceOrder(Resting(kFuture, 2, 50, 10020));
+    x.host.PlaceOrder(Resting(kFuture, 2, 200, 10010));
+    x.host.RecordTrade(kFuture, 10005, 150);
+    x.host.SetOpenInterest(kFuture, 4321);
+    x.host.EditMarketData(kEquity, 1, [](TokenMarketData& d) { d.lastPrice = 4550; d.status = 3; });
+
+    struct Case {
+        const char* name;
+        Bytes request;
+        int16_t error;
+        int32_t token;
+        int16_t kind, status;
+        uint8_t indicator;
+        int32_t buyQty, buyPrice, sellQty, sellPrice, last, openInterest;
+    };
+    const Case cases[] = {
+        {"the 46-byte form of a CO token", BuildRefreshRequest(kFuture, 1, FeedLayout::CO), 0, kFuture, 1, 2, 0x80,
+         150, 9990, 200, 10010, 10005, 4321},
+        {"the 44-byte form of a CM token", BuildRefreshRequest(kEquity, 1, FeedLayout::CM), 0, kEquity, 1, 3, 0x40,
+         0, 0, 0, 0, 4550, 0},
+        {"an odd-lot kind has its own (empty) book", BuildRefreshRequest(kFuture, 2, FeedLayout::CO), 0, kFuture, 2, 2,
+         0, 0, 0, 0, 0, 0, 0},
+        {"a token the host does not know", BuildRefreshRequest(55555, 1, FeedLayout::CO), kErrorUnknownToken, 55555, 1,
+         0, 0, 0, 0, 0, 0, 0, 0},
+        {"a kind beyond the four", BuildRefreshRequest(kFuture, 9, FeedLayout::CO), kErrorUnknownToken, kFuture, 9, 0,
+         0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes a = x.Refresh(c.request);
+        ASSERT_EQ(a.size(), 78u);
+        EXPECT_EQ(I16(a, 10), 1131);
+        EXPECT_EQ(I16(a, 38), 78);
+        EXPECT_EQ(I16(a, 12), c.error);
+        EXPECT_EQ(I32(a, 40), c.token);
+        EXPECT_EQ(I16(a, 44), c.kind);
+        EXPECT_EQ(I16(a, 46), c.status);
+        EXPECT_EQ(a[48], c.indicator);
+        EXPECT_EQ(I32(a, 50), c.buyQty);
+        EXPECT_EQ(I32(a, 54), c.buyPrice);
+        EXPECT_EQ(I32(a, 58), c.sellQty);
+        EXPECT_EQ(I32(a, 62), c.sellPrice);
+        EXPECT_EQ(I32(a, 66), c.last);
+        EXPECT_EQ(I32(a, 74), c.openInterest);
+    }
+    // A request of neither length is not a refresh: the handler gets it, nothing is answered.
+    Bytes odd = BuildRefreshRequest(kFuture, 1, FeedLayout::CO);
+    odd.push_back(0);
+    WriteBE16(odd.data() + 38, static_cast<uint16_t>(odd.size()));
+    const size_t before = x.client->messages.size();
+    ASSERT_TRUE(x.client->Send(odd));
+    x.client->Drain(200);
+    EXPECT_EQ(x.client->messages.size(), before);
+}
+
+TEST(HostMarketData, FeedBroadcastsThePictureOfEveryBookChangeAndOnlyThen) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    // Off by default: orders move the books, nothing is broadcast.
+    x.host.PlaceOrder(Resting(kOption, 1, 50, 9000));
+    x.feed.Drain(200);
+    EXPECT_TRUE(x.feed.messages.empty());
+
+    x.host.SetMarketDataFeed(true);
+    x.host.PlaceOrder(Resting(kFuture, 1, 100, 9990));
+    // Both books' pictures are new to the feed: one 7208 each, one record of 214 bytes.
+    ASSERT_TRUE(x.feed.Read(2));
+    x.feed.Drain(100);
+    ASSERT_EQ(x.feed.Codes(), (std::vector<int16_t>{7208, 7208}));
+    EXPECT_EQ(x.feed.streams.front(), kStreamIdCO);
+    const Bytes& m = x.feed.messages[0];
+    ASSERT_EQ(m.size(), 40u + 2 + 214);
+    EXPECT_EQ(I16(m, 40), 1);
+    EXPECT_EQ(I32(m, 42), kFuture);
+    EXPECT_EQ(I16(m, 46), 1);
+    EXPECT_EQ(I32(m, 42 + 56), 100);   // best buy quantity
+    EXPECT_EQ(I32(m, 42 + 60), 9990);  // and price
+    EXPECT_EQ(I32(m, 42 + 198), 10000);  // close: the contract's base price
+
+    // A sell that trades part of the buy: the buy level shrinks, last price and volume move, the
+    // option's unchanged picture is not sent again.
+    x.feed.messages.clear();
+    x.host.PlaceOrder(Resting(kFuture, 2, 50, 9990));
+    ASSERT_TRUE(x.feed.Read(1));
+    x.feed.Drain(100);
+    ASSERT_EQ(x.feed.messages.size(), 1u);
+    const Bytes& t = x.feed.messages[0];
+    EXPECT_EQ(I32(t, 42), kFuture);
+    EXPECT_EQ(I32(t, 42 + 8), 50);      // volume
+    EXPECT_EQ(I32(t, 42 + 12), 9990);   // last price
+    EXPECT_EQ(I32(t, 42 + 56), 50);     // best buy quantity left
+    EXPECT_EQ(I32(t, 42 + 116), 0);     // no sell rests
+    EXPECT_EQ(t[42 + 196], 0x40);       // below the close
+    EXPECT_EQ(I32(t, 42 + 206), 9990);  // high
+    EXPECT_EQ(I32(t, 42 + 210), 9990);  // low
+
+    // Five levels a side at most, best first: orders beyond the fifth level change no picture.
+    x.feed.messages.clear();
+    for (int i = 0; i < 7; ++i) x.host.PlaceOrder(Resting(kFuture, 2, 50 * (i + 1), 10100 + 5 * i));
+    ASSERT_TRUE(x.feed.Read(5));
+    x.feed.Drain(100);
+    ASSERT_EQ(x.feed.messages.size(), 5u);
+    const Bytes& deep = x.feed.messages.back();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(I32(deep, 42 + 116 + 12 * i), 50 * (i + 1));
+        EXPECT_EQ(I32(deep, 42 + 120 + 12 * i), 10100 + 5 * i);
+        EXPECT_EQ(I16(deep, 42 + 124 + 12 * i), 1);  // orders at the level
+    }
+}
+
+TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.host.PlaceOrder(Resting(kFuture, 1, 100, 9990));
+    x.host.PlaceOrder(Resting(kFuture, 2, 250, 10010));
+    x.host.RecordTrade(kFuture, 10050, 150);
+    x.host.RecordTrade(kFuture, 9900, 50);
+    x.host.SetOpenInterest(kFuture, 700);
+    x.host.SetOpenInterest(kFuture, 650);
+    x.feed.Read(6);
+    x.feed.messages.clear();
+
+    struct Field {
+        size_t at;
+        int width;  // 1, 2 or 4 bytes
+        int32_t value;
+    };
+    struct Case {
+        const char* name;
+        int16_t code;
+        FeedLayout layout;
+        size_t length;
+        std::vector<Field> fields;
+    };
+    // Last 99.00 on a close of 100.00: a fall; volume 200, high 100.50, low 99.00.
+    const Case cases[] = {
+        {"7201 CO: 86-byte records, the kind-1 block at 4, open interest at 82", 7201, FeedLayout::CO, 42 + 86,
+         {{40, 2, 1}, {42, 4, kFuture}, {46, 1, 0x40}, {48, 4, 100}, {52, 4, 9990}, {56, 4, 250}, {60, 4, 10010},
+          {64, 4, 9900}, {42 + 30, 4, 0}, {42 + 82, 4, 650}}},
+        {"7201 CM: 80-byte records, 16-bit token, the kind-1 block at 2", 7201, FeedLayout::CM, 42 + 80,
+         {{40, 2, 1}, {42, 2, kFuture}, {44, 1, 0x40}, {46, 4, 100}, {50, 4, 9990}, {62, 4, 9900}}},
+        {"7200 CO: 430 bytes, depth at 236 and 286, tail at 372", 7200, FeedLayout::CO, 430,
+         {{40, 4, kFuture}, {44, 2, 1}, {48, 4, 200}, {52, 4, 9900}, {40 + 236, 4, 100}, {40 + 240, 4, 9990},
+          {40 + 286, 4, 250}, {40 + 290, 4, 10010}, {40 + 372, 1, 0x40}, {40 + 374, 4, 10000}, {40 + 382, 4, 10050},
+          {40 + 386, 4, 9900}}},
+        {"7200 CM: 410 bytes, 16-bit token, tail at 352", 7200, FeedLayout::CM, 410,
+         {{40, 2, kFuture}, {42, 2, 0}, {44, 2, 1}, {52, 4, 9900}, {40 + 352, 1, 0x40}, {40 + 354, 4, 10000},
+          {40 + 362, 4, 10050}, {40 + 366, 4, 9900}}},
+        {"7202 CO: 26-byte records with open interest and its day's high and low", 7202, FeedLayout::CO, 42 + 26,
+         {{40, 2, 1}, {42, 4, kFuture}, {46, 2, 1}, {48, 4, 9900}, {52, 4, 50}, {56, 4, 650}, {60, 4, 700},
+          {64, 4, 650}}},
+        {"7202 CM: 16-byte records", 7202, FeedLayout::CM, 42 + 16,
+         {{40, 2, 1}, {42, 2, kFuture}, {46, 4, 9900}, {50, 4, 50}}},
+        {"7208 CM: 192-byte records, levels of 10 bytes from 54", 7208, FeedLayout::CM, 42 + 192,
+         {{40, 2, 1}, {42, 2, kFuture}, {44, 2, 1}, {48, 4, 200}, {52, 4, 9900}, {42 + 54, 4, 100},
+          {42 + 58, 4, 9990}, {42 + 104, 4, 250}, {42 + 108, 4, 10010}, {42 + 174, 1, 0x40}, {42 + 176, 4, 10000},
+          {42 + 184, 4, 10050}, {42 + 188, 4, 9900}}},
+        {"7130: the count in the header at 12, 8-byte records", 7130, FeedLayout::CO, 48,
+         {{12, 2, 1}, {40, 4, kFuture}, {44, 4, 650}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x.feed.messages.clear();
+        ASSERT_TRUE(x.host.BroadcastMarketData(c.code, {kFuture}, c.layout));
+        ASSERT_TRUE(x.feed.Read(1));
+        EXPECT_EQ(x.feed.streams.back(), c.layout == FeedLayout::CO ? kStreamIdCO : kStreamIdCM);
+        const Bytes& m = x.feed.messages[0];
+        EXPECT_EQ(I16(m, 10), c.code);
+        ASSERT_EQ(m.size(), c.length);
+        for (const Field& f : c.fields) {
+            const int32_t got = f.width == 4 ? I32(m, f.at) : f.width == 2 ? I16(m, f.at) : m[f.at];
+            EXPECT_EQ(got, f.value) << "at " << f.at;
+        }
+    }
+    EXPECT_FALSE(x.host.BroadcastMarketData(7777, {kFuture}));
+}
+
+TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirLength) {
+    // One token in two kinds makes one record with two blocks; a second token its own record.
+    TokenMarketData regular, oddLot, other;
+    regular.token = oddLot.token = 2001;
+    oddLot.kind = 2;
+    regular.lastPrice = 300;
+    oddLot.lastPrice = 299;
+    regular.openInterest = 77;
+    other.token = 2002;
+    other.lastPrice = 5;
+    const Bytes m = BuildMarketWatch({regular, other, oddLot}, FeedLayout::CO, 0);
+    ASSERT_EQ(m.size(), 42u + 2 * 86);
+    EXPECT_EQ(I16(m, 40), 2);
+    EXPECT_EQ(I32(m, 42), 2001);
+    EXPECT_EQ(I32(m, 42 + 4 + 18), 300);
+    EXPECT_EQ(I32(m, 42 + 30 + 18), 299);
+    EXPECT_EQ(I32(m, 42 + 56 + 18), 0);
+    EXPECT_EQ(I32(m, 42 + 82), 77);
+    EXPECT_EQ(I32(m, 42 + 86), 2002);
+
+    // The benchmark's mix: eight packets, six pictures and two market-watch messages over the
+    // tokens given, each count fitting its message.
+    FeedReceiver feed;
+    const std::vector<int32_t> tokens = {1001, 1002, 1003};
+    const Bytes d = BuildMarketWatchMixDatagram(tokens, kStreamIdCO, 3);
+    for (int seq = 0; seq < 64; ++seq) EXPECT_LE(BuildMarketWatchMixDatagram(tokens, kStreamIdCO, seq).size(), 1024u);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const Bytes* one[] = {&d};
+    ASSERT_EQ(SendDatagramsTo(fd, feed.port, one, 1), 1);
+    ::close(fd);
+    ASSERT_TRUE(feed.Read(8));
+    EXPECT_EQ(feed.Codes(), (std::vector<int16_t>{7208, 7208, 7208, 7208, 7208, 7208, 7201, 7201}));
+    for (const Bytes& msg : feed.messages) {
+        const size_t record = I16(msg, 10) == 7208 ? 214 : 86;
+        EXPECT_EQ(msg.size(), 42 + record * static_cast<size_t>(I16(msg, 40)));
+        const int32_t token = I32(msg, 42);
+        EXPECT_TRUE(token >= 1001 && token <= 1003) << token;
+    }
+}
+
+TEST(HostMarketData, DemoPicturesCarryTheIndicatorInTheFirstByteOfItsWord) {
+    // The terminal reads the flags of the indicator word from its first byte, unconverted: a
+    // picture whose word put them in the second byte showed no rise or fall.
+    CDemoMarket demo(BuildHostMarket(MarketSpec{}));
+    int rises = 0, falls = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        for (const Bytes& m : demo.NextTick(1000000 + tick)) {
+            if (I16(m, 10) != 7208) continue;
+            ASSERT_EQ(m.size(), 256u);
+            const int32_t last = I32(m, 42 + 12), close = I32(m, 42 + 198);
+            const uint8_t expected = last > close ? 0x80 : last < close ? 0x40 : 0;
+            EXPECT_EQ(m[42 + 196], expected) << "last " << last << " close " << close;
+            EXPECT_EQ(m[42 + 197], 0);
+            rises += expected == 0x80;
+            falls += expected == 0x40;
+        }
+    }
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(falls, 0);
+}
