@@ -135,6 +135,13 @@ protected:
         return order.ValidateAndSendMultiLegOrder(&w);
     }
 
+    // A selection changed from its start, and what the request must then carry.
+    struct FieldCase {
+        const char* name;
+        std::function<void(ORDER_INFO&)> edit;
+        std::function<void(const Bytes&)> check;
+    };
+
     static std::string Blanks(size_t n) { return std::string(n, ' '); }
     static std::string Zeros(size_t n) { return std::string(n, '\0'); }
 };
@@ -232,11 +239,7 @@ TEST_F(HostRequestTest, WithoutCreditAnInquiryWaitsInTheChannelAndGoesWhenCredit
 TEST_F(HostRequestTest, QuickCancellationFieldsAndTheirWildcards) {
     const testhost::ContractLine& futures = Line("FUTIDX", "ALPHA");
     const testhost::ContractLine& option = AnOption();
-    struct Case {
-        const char* name;
-        std::function<void(ORDER_INFO&)> edit;
-        std::function<void(const Bytes&)> check;
-    } cases[] = {
+    const FieldCase cases[] = {
         {"every field a placeholder (the kill switch)", [](ORDER_INFO&) {},
          [](const Bytes& r) {
              EXPECT_EQ(Chars(r, 8, 2), "SY");
@@ -355,7 +358,7 @@ TEST_F(HostRequestTest, QuickCancellationFieldsAndTheirWildcards) {
              EXPECT_EQ(Be16(r, 214), 2);
          }},
     };
-    for (const Case& c : cases) {
+    for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
         ORDER_INFO s = AllOrders();
         c.edit(s);
@@ -373,11 +376,7 @@ TEST_F(HostRequestTest, QuickCancellationFieldsAndTheirWildcards) {
 TEST_F(HostRequestTest, QuickCancelPreviewFieldsAndTheOutstandingPreview) {
     const testhost::ContractLine& futures = Line("FUTIDX", "ALPHA");
     const testhost::ContractLine& option = AnOption();
-    struct Case {
-        const char* name;
-        std::function<void(ORDER_INFO&)> edit;
-        std::function<void(const Bytes&)> check;
-    } cases[] = {
+    const FieldCase cases[] = {
         {"one futures contract of a client",
          [](ORDER_INFO& s) { Put(s.cSelectionAccount, "CLIENT7"); },
          [&](const Bytes& r) {
@@ -446,7 +445,7 @@ TEST_F(HostRequestTest, QuickCancelPreviewFieldsAndTheOutstandingPreview) {
              EXPECT_EQ(Chars(r, 52, 10), "Z         ");
          }},
     };
-    for (const Case& c : cases) {
+    for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
         ORDER_INFO s = OneContract();
         c.edit(s);
