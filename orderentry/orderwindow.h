@@ -14,6 +14,7 @@
 #include <string>
 
 #include "orderentry/otinitiator.h"
+#include "orders/order.h"
 #include "shell/mdichildview.h"
 
 // Keys that list and depth windows forward to the order window: wParam the key, lParam the row's
@@ -140,6 +141,48 @@ public:
     std::string GetAccountPan() const;
     int IsAccountPanMissing() const;
 
+    // ---- field commit rules (orderwindow_commit.cpp) ----
+    // Rearranges the form for the value just committed in a field; only the book type, instrument,
+    // price mode, validity, MF/AON, account type and market fields have rules.
+    void CommitField(int field);
+    // Book steps: each acts only for the book type field (index 1).
+    void ApplyRegularLotBook(int field);
+    void ApplySpecialTermsBook(int field);
+    void ApplyStopLossBook(int field);
+    void ApplyNegotiatedBook(int field);
+    void ApplyOddLotBook(int field);
+    void ApplyAuctionBook(int field);
+    // The contract part of the form into and out of the underlying's auction.
+    void EnterUnderlyingAuction();
+    void LeaveUnderlyingAuction();
+    // Contract layouts for the instrument field at index `field` (the series one only for field 4).
+    void ShowSeriesContract(int field);
+    void ShowFuturesContract(int field);
+    void ShowOptionContract(int field);
+    void ShowPlaceholderContract();
+    void ApplyGoodTillDate(int field);
+    void ApplyGoodForDays(int field);
+    void ApplyMinimumFill(int field);
+    void ApplyAllOrNone(int field);
+    void ApplyClientAccountType(int field);
+    void PrefillAccountFromRequest(std::string book);
+    // The fixed default quantity of the derivatives market, or "ORD QTY".
+    static std::string GetDefaultQuantityText();
+    // Validity DAY/IOC/GTC/BOC: the disclosed quantity and the good-till fields.
+    void ApplyValidity(int field);
+    // The text limits of the price and trigger decimals from the symbol's precision.
+    void ApplyDecimalLimits();
+    // 1 while the book type field reads "AU".
+    int IsAuctionBook() const;
+    // The market of the contract on the form (0 CM, 1 CO; -1 when no session is logged on).
+    int GetContractMarket() const;
+    // The number of the instrument record of that name; 0 when the database holds none.
+    static int GetInstrumentNumber(const std::string& instrument);
+    const ORDER_INFO* GetFetchedOrder() const { return m_pFetchedOrder.get(); }
+    int GetOpeningKind() const { return m_nOpeningKind; }
+    int IsMarketPrice() const { return m_bMarketPrice; }
+    const std::string& GetPriceModeCode() const { return m_strPriceMode; }
+
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
     int GetState() const { return m_nState; }
@@ -159,6 +202,10 @@ protected:
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Keys that step through a list field commit it; Escape is the window's own.
+    void OnSelectionChange(UINT id) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
 
     LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
@@ -207,4 +254,8 @@ protected:
     std::string m_strLastParticipant;
     std::array<int32_t, kOrderFieldCount> m_nSavedEnabled{};
     std::array<int32_t, 3> m_nSettlementPeriods{};
+    // Field commit rules: the order fetched for modification or cancellation (open kinds 1, 2),
+    // the market-price flag (1 while the price shows MARKET).
+    std::unique_ptr<ORDER_INFO> m_pFetchedOrder;
+    int32_t m_bMarketPrice = 0;
 };
