@@ -174,10 +174,6 @@ public:
     void ApplyDecimalLimits();
     // 1 while the book type field reads "AU".
     int IsAuctionBook() const;
-    // The market of the contract on the form (0 CM, 1 CO; -1 when no session is logged on).
-    int GetContractMarket() const;
-    // The number of the instrument record of that name; 0 when the database holds none.
-    static int GetInstrumentNumber(const std::string& instrument);
     const ORDER_INFO* GetFetchedOrder() const { return m_pFetchedOrder.get(); }
     int GetOpeningKind() const { return m_nOpeningKind; }
     int IsMarketPrice() const { return m_bMarketPrice; }

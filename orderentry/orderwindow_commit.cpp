@@ -27,8 +27,6 @@ std::string COrderWindow::GetDefaultQuantityText() { return "ORD QTY"; }
 void COrderWindow::ApplyValidity(int) {}
 void COrderWindow::ApplyDecimalLimits() {}
 int COrderWindow::IsAuctionBook() const { return 0; }
-int COrderWindow::GetContractMarket() const { return -1; }
-int COrderWindow::GetInstrumentNumber(const std::string&) { return 0; }
 void COrderWindow::OnSelectionChange(UINT id) { CommitField(static_cast<int>(id)); }
 BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     return CMDIChildView::OnNotify(wParam, lParam, result);
