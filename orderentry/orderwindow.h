@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "orderentry/otinitiator.h"
 #include "orders/order.h"
@@ -91,6 +92,7 @@ inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
 inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
 
 class CGEdit;
+class CComboBox;
 
 class COrderWindow : public CMDIChildView {
 public:
@@ -177,6 +179,42 @@ public:
     const ORDER_INFO* GetFetchedOrder() const { return m_pFetchedOrder.get(); }
     int GetOpeningKind() const { return m_nOpeningKind; }
     int IsMarketPrice() const { return m_bMarketPrice; }
+
+    // ---- field lists and form reset (orderwindow_lists.cpp) ----
+    // Which market sessions are logged on; read afresh at every call.
+    enum class SessionConfig { Neither, CmOnly, CoOnly, Both };
+    static SessionConfig GetSessionConfig();
+    // Each filler fills the list of the field it is given: 1 filled, 0 locked empty (or, for the
+    // instruments, none in the database).
+    int ResetForm();
+    int FillSideList(int field);
+    int FillBookTypeList(int field);
+    int FillOpenCloseList(int field);
+    int FillOrderTypeList(int field);
+    int FillInstrumentList(int field);
+    int FillOptionTypeList(int field);
+    int FillValidityList(int field);
+    int FillMfAonList(int field);
+    int FillPriceModeList(int field);
+    int FillAccountTypeList(int field);
+    int FillParticipantList(int field);
+    int FillSettlementList(int field);
+    void ApplyProAccountType(int field);
+    void LockQuickCancelAccount(int field);
+    void LayoutQuickCancelRow();
+    // 1 when the request's contract and book can be served by the logged-on markets; otherwise 0
+    // after a message naming the market to log into.
+    int CheckRequestMarket();
+    // The instrument number of an instrument name; 0 when no instrument record has that name.
+    static int InstrumentNumber(const std::string& instrument);
+    // The market of the form's contract: 0 CM, 1 CO, -1 neither session logged on.
+    int ContractMarket() const;
+    // The hidden completion lists of FLD_SYMBOL, refilled when the session's list changed:
+    // market 0 the cash market's names, 1 the derivatives market's.
+    CComboBox* SymbolCombo(int market);
+    void ShowField(int field, bool shown);
+    void OpenField(int field, bool open);
+    const std::array<int32_t, 3>& GetSettlementPeriods() const { return m_nSettlementPeriods; }
     const std::string& GetPriceModeCode() const { return m_strPriceMode; }
 
     // ---- state the tests and the later parts read ----
@@ -254,4 +292,7 @@ protected:
     // the market-price flag (1 while the price shows MARKET).
     std::unique_ptr<ORDER_INFO> m_pFetchedOrder;
     int32_t m_bMarketPrice = 0;
+    // The hidden completion lists of FLD_SYMBOL and the session lists they were filled from.
+    std::array<std::unique_ptr<CComboBox>, 2> m_pSymbolCombo;
+    std::array<std::vector<std::string>, 2> m_SymbolComboNames;
 };
