@@ -116,7 +116,8 @@ public:
     // 20000 plus the number of order windows.
     int GetNumericId() override;
     void OnDefaultAction() override;
-    // Escape: hides the window and marks it free.
+    // Escape: resets the form, hides the window and marks it free; refused while an order's
+    // slices are being sent.
     virtual void OnEscape();
 
     // ---- what the other parts of the window use ----
@@ -288,6 +289,19 @@ protected:
     std::string m_strLastParticipant;
     std::array<int32_t, kOrderFieldCount> m_nSavedEnabled{};
     std::array<int32_t, 3> m_nSettlementPeriods{};
+    // ---- field commit rules ----
+    bool IsQuickCancel() const;
+    void CommitBookType();
+    void CommitInstrument();
+    void CommitPriceMode();
+    // The fields 16 to 27 and the trigger point of a book column (RL, ST, SL/MT, NT, OL/RD, AU).
+    void ApplyBookLayout(int column);
+    // The price-mode field and the three captions of an interest-rate futures form.
+    void ShowPriceModeCaptions(bool shown);
+    void ShowDisclosedUnlessAllOrNone();
+    // The derivatives market's order-entry defaults hold a fixed quantity.
+    static bool HasFixedDefaultQuantity();
+
     // Field commit rules: the order fetched for modification or cancellation (open kinds 1, 2),
     // the market-price flag (1 while the price shows MARKET).
     std::unique_ptr<ORDER_INFO> m_pFetchedOrder;

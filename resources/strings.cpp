@@ -174,7 +174,7 @@ const std::map<UINT, std::string>& StringTable() {
         {65287, "00"}, {61656, "DISCLOSED"}, {61659, "ACCOUNT"}, {61667, "MARKET"}, {61752, "INSTR"},
         {65319, "YIELD"}, {65339, "ORD PRC"}, {65414, "COL"},
         {61675, "ORDER ENTRY"}, {61676, "Editing..."}, {61677, "Validating..."}, {61678, "Sending to Host..."},
-        {61679, "Order Complete..."},
+        {61679, "Order Complete..."}, {61680, "Order entry in progress.."},
         {61758, "CM"}, {61759, "CO"},
         {65189, "Account Number not present in the Client Master \n Add the Account Number in Client Master?"},
         {65422, "PAN ID is not associated with Account Number"},
