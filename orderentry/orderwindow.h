@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "orderentry/otinitiator.h"
+#include "orders/order.h"
 #include "shell/mdichildview.h"
 
 // Keys that list and depth windows forward to the order window: wParam the key, lParam the row's
@@ -90,6 +92,7 @@ inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
 inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
 
 class CGEdit;
+class CComboBox;
 
 class COrderWindow : public CMDIChildView {
 public:
@@ -113,7 +116,8 @@ public:
     // 20000 plus the number of order windows.
     int GetNumericId() override;
     void OnDefaultAction() override;
-    // Escape: hides the window and marks it free.
+    // Escape: resets the form, hides the window and marks it free; refused while an order's
+    // slices are being sent.
     virtual void OnEscape();
 
     // ---- what the other parts of the window use ----
@@ -140,6 +144,80 @@ public:
     std::string GetAccountPan() const;
     int IsAccountPanMissing() const;
 
+    // ---- field commit rules (orderwindow_commit.cpp) ----
+    // Rearranges the form for the value just committed in a field; only the book type, instrument,
+    // price mode, validity, MF/AON, account type and market fields have rules.
+    void CommitField(int field);
+    // Book steps: each acts only for the book type field (index 1).
+    void ApplyRegularLotBook(int field);
+    void ApplySpecialTermsBook(int field);
+    void ApplyStopLossBook(int field);
+    void ApplyNegotiatedBook(int field);
+    void ApplyOddLotBook(int field);
+    void ApplyAuctionBook(int field);
+    // The contract part of the form into and out of the underlying's auction.
+    void EnterUnderlyingAuction();
+    void LeaveUnderlyingAuction();
+    // Contract layouts for the instrument field at index `field` (the series one only for field 4).
+    void ShowSeriesContract(int field);
+    void ShowFuturesContract(int field);
+    void ShowOptionContract(int field);
+    void ShowPlaceholderContract();
+    void ApplyGoodTillDate(int field);
+    void ApplyGoodForDays(int field);
+    void ApplyMinimumFill(int field);
+    void ApplyAllOrNone(int field);
+    void ApplyClientAccountType(int field);
+    void PrefillAccountFromRequest(std::string book);
+    // The fixed default quantity of the derivatives market, or "ORD QTY".
+    static std::string GetDefaultQuantityText();
+    // Validity DAY/IOC/GTC/BOC: the disclosed quantity and the good-till fields.
+    void ApplyValidity(int field);
+    // The text limits of the price and trigger decimals from the symbol's precision.
+    void ApplyDecimalLimits();
+    // 1 while the book type field reads "AU".
+    int IsAuctionBook() const;
+    const ORDER_INFO* GetFetchedOrder() const { return m_pFetchedOrder.get(); }
+    int GetOpeningKind() const { return m_nOpeningKind; }
+    int IsMarketPrice() const { return m_bMarketPrice; }
+
+    // ---- field lists and form reset (orderwindow_lists.cpp) ----
+    // Which market sessions are logged on; read afresh at every call.
+    enum class SessionConfig { Neither, CmOnly, CoOnly, Both };
+    static SessionConfig GetSessionConfig();
+    // Each filler fills the list of the field it is given: 1 filled, 0 locked empty (or, for the
+    // instruments, none in the database).
+    int ResetForm();
+    int FillSideList(int field);
+    int FillBookTypeList(int field);
+    int FillOpenCloseList(int field);
+    int FillOrderTypeList(int field);
+    int FillInstrumentList(int field);
+    int FillOptionTypeList(int field);
+    int FillValidityList(int field);
+    int FillMfAonList(int field);
+    int FillPriceModeList(int field);
+    int FillAccountTypeList(int field);
+    int FillParticipantList(int field);
+    int FillSettlementList(int field);
+    void ApplyProAccountType(int field);
+    void LockQuickCancelAccount(int field);
+    void LayoutQuickCancelRow();
+    // 1 when the request's contract and book can be served by the logged-on markets; otherwise 0
+    // after a message naming the market to log into.
+    int CheckRequestMarket();
+    // The instrument number of an instrument name; 0 when no instrument record has that name.
+    static int InstrumentNumber(const std::string& instrument);
+    // The market of the form's contract: 0 CM, 1 CO, -1 neither session logged on.
+    int ContractMarket() const;
+    // The hidden completion lists of FLD_SYMBOL, refilled when the session's list changed:
+    // market 0 the cash market's names, 1 the derivatives market's.
+    CComboBox* SymbolCombo(int market);
+    void ShowField(int field, bool shown);
+    void OpenField(int field, bool open);
+    const std::array<int32_t, 3>& GetSettlementPeriods() const { return m_nSettlementPeriods; }
+    const std::string& GetPriceModeCode() const { return m_strPriceMode; }
+
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
     int GetState() const { return m_nState; }
@@ -159,6 +237,10 @@ protected:
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Keys that step through a list field commit it; Escape is the window's own.
+    void OnSelectionChange(UINT id) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
 
     LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
@@ -207,4 +289,24 @@ protected:
     std::string m_strLastParticipant;
     std::array<int32_t, kOrderFieldCount> m_nSavedEnabled{};
     std::array<int32_t, 3> m_nSettlementPeriods{};
+    // ---- field commit rules ----
+    bool IsQuickCancel() const;
+    void CommitBookType();
+    void CommitInstrument();
+    void CommitPriceMode();
+    // The fields 16 to 27 and the trigger point of a book column (RL, ST, SL/MT, NT, OL/RD, AU).
+    void ApplyBookLayout(int column);
+    // The price-mode field and the three captions of an interest-rate futures form.
+    void ShowPriceModeCaptions(bool shown);
+    void ShowDisclosedUnlessAllOrNone();
+    // The derivatives market's order-entry defaults hold a fixed quantity.
+    static bool HasFixedDefaultQuantity();
+
+    // Field commit rules: the order fetched for modification or cancellation (open kinds 1, 2),
+    // the market-price flag (1 while the price shows MARKET).
+    std::unique_ptr<ORDER_INFO> m_pFetchedOrder;
+    int32_t m_bMarketPrice = 0;
+    // The hidden completion lists of FLD_SYMBOL and the session lists they were filled from.
+    std::array<std::unique_ptr<CComboBox>, 2> m_pSymbolCombo;
+    std::array<std::vector<std::string>, 2> m_SymbolComboNames;
 };
