@@ -13,6 +13,7 @@
 #include "core/ctrlnotify.h"
 #include "platform/controls.h"
 #include "platform/messages.h"
+#include "shell/controlfactory.h"
 
 // Input modes.
 enum : int {
@@ -38,7 +39,7 @@ inline constexpr UINT GEN_SETFOCUS = 7;
 inline constexpr UINT GEN_KILLFOCUS = 8;
 inline constexpr UINT GEN_DBLCLK = 0x101;
 
-class CGEdit : public CEdit {
+class CGEdit : public CEdit, public IItemListEdit {
 public:
     explicit CGEdit(int mode = GEM_FREE, int autoComplete = 0, int listSubMode = -1);
     // Creates the window. The mode word's low 16 bits are the input mode; bit 31 leaves out
@@ -81,6 +82,12 @@ public:
     int EnableAutoComplete(BOOL enable);
     // Links a combo box (not owned) whose items complete typed text.
     CGEdit* SetAutoCompleteCombo(CComboBox* combo);
+    // The item-list operations of the view (CMDIChildView::AddEditItem and its kin).
+    int ItemListAdd(const std::string& text, int number) override;
+    int ItemListSelect(const std::string& text, int number, int add) override;
+    void ItemListClear() override;
+    void ItemListWrap(int flag) override;
+    void ItemListInputMode(int mode) override;
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     // The shown part of item i; empty when there is no such item.
     std::string GetItemText(int i) const;

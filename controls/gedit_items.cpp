@@ -125,6 +125,18 @@ CGEdit* CGEdit::SetAutoCompleteCombo(CComboBox* combo) {
     return this;
 }
 
+int CGEdit::ItemListAdd(const std::string& text, int number) { return AddItem(text, static_cast<unsigned>(number)); }
+
+int CGEdit::ItemListSelect(const std::string& text, int number, int add) {
+    return SelectListItem(text, static_cast<unsigned>(number), add);
+}
+
+void CGEdit::ItemListClear() { ClearItems(); }
+
+void CGEdit::ItemListWrap(int flag) { SetListWrap(flag); }
+
+void CGEdit::ItemListInputMode(int mode) { SetInputMode(mode); }
+
 CComboBox* CGEdit::LinkedCombo() const {
     if (m_combo == nullptr) return nullptr;
     return dynamic_cast<CComboBox*>(CWidgetWnd::FromHandle(m_combo));

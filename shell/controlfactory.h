@@ -23,15 +23,16 @@ struct GEDIT_CREATE {
     int listSubMode = 0;
 };
 
-// What a view asks of an edit with an item list (the custom edit implements it).
+// What a view asks of an edit with an item list (the custom edit implements it). The names are
+// the interface's own, so that the edit's operations of the same purpose keep their signatures.
 class IItemListEdit {
 public:
     virtual ~IItemListEdit() = default;
-    virtual int AddItem(const std::string& text, int number) = 0;
-    virtual int SelectListItem(const std::string& text, int option1, int option2) = 0;
-    virtual void ClearItems() = 0;
-    virtual void SetListWrap(int flag) = 0;
-    virtual void SetInputMode(int mode) = 0;
+    virtual int ItemListAdd(const std::string& text, int number) = 0;
+    virtual int ItemListSelect(const std::string& text, int number, int add) = 0;
+    virtual void ItemListClear() = 0;
+    virtual void ItemListWrap(int flag) = 0;
+    virtual void ItemListInputMode(int mode) = 0;
 };
 
 // A label's own colours, which the view hands out when the label asks for its colours.

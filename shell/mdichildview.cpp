@@ -195,24 +195,24 @@ IItemListEdit* ItemEdit(CWidgetWnd* control) { return control ? dynamic_cast<IIt
 
 int CMDIChildView::AddEditItem(int slot, const std::string& text, int number) {
     IItemListEdit* edit = ItemEdit(GetControl(slot));
-    return edit ? edit->AddItem(text, number) : -1;
+    return edit ? edit->ItemListAdd(text, number) : -1;
 }
 
 int CMDIChildView::SelectEditItem(int slot, const std::string& text, int option1, int option2) {
     IItemListEdit* edit = ItemEdit(GetControl(slot));
-    return edit ? edit->SelectListItem(text, option1, option2) : 0;
+    return edit ? edit->ItemListSelect(text, option1, option2) : 0;
 }
 
 void CMDIChildView::ClearEditItems(int slot) {
-    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->ClearItems();
+    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->ItemListClear();
 }
 
 void CMDIChildView::SetEditListWrap(int slot, int flag) {
-    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->SetListWrap(flag);
+    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->ItemListWrap(flag);
 }
 
 void CMDIChildView::SetEditInputMode(int slot, int mode) {
-    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->SetInputMode(mode);
+    if (IItemListEdit* edit = ItemEdit(GetControl(slot))) edit->ItemListInputMode(mode);
 }
 
 void CMDIChildView::FocusNextControl(UINT id) {

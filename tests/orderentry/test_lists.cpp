@@ -87,7 +87,8 @@ protected:
                 const std::string got = symbol->GetWindowTextString();
                 symbol->SetWindowText(before);
                 if (got == mine) return market;
-                if (got == other) return 1 - market;
+                // A list without such a name leaves the typed letter alone.
+                if (got == (other.empty() ? std::string(1, c) : other)) return 1 - market;
                 return -1;
             }
         }
@@ -127,9 +128,9 @@ TEST_F(ListsTest, TheResetFormListsFollowTheLoggedOnMarkets) {
         const char* optionTypes;
     };
     const std::string co = "FUTBLN 203 FUTCUR 206 FUTIDX 201 FUTIRC 205 FUTIRD 204 FUTIRT 202 OPTIDX 1001";
-    const std::string cm = "BOND 150 EQUITY 10 INDEX 100 UNDIRD 120";
-    const std::string all = "BOND 150 EQUITY 10 FUTBLN 203 FUTCUR 206 FUTIDX 201 FUTIRC 205 FUTIRD 204 FUTIRT 202 "
-                            "INDEX 100 OPTIDX 1001 UNDIRD 120";
+    const std::string cm = "EQUITY 10 INDEX 100";
+    const std::string all =
+        "EQUITY 10 FUTBLN 203 FUTCUR 206 FUTIDX 201 FUTIRC 205 FUTIRD 204 FUTIRT 202 INDEX 100 OPTIDX 1001";
     const std::string coQuick = co + " INSTR 7";
     const CASE cases[] = {
         {"CO only", false, true, kActionNewOrder, 1, "FUTBLN", "BUY",
@@ -137,7 +138,7 @@ TEST_F(ListsTest, TheResetFormListsFollowTheLoggedOnMarkets) {
          co.c_str(), "FUTBLN", 8, 2, 8, 24, 1, "M0001 0", "", "PRO 0 CLI 1", "CA 0 PA 1 CE 2 PE 3"},
         {"CM only", true, false, kActionNewOrder, 0, "EQUITY", "BUY",
          "RL 0 ST 1 OL 2 RD 3 AU 4 SL 5 NT 6", "RL", "DAY 0 IOC 1 GTDT 2 GTD 3 GTC 4 BOC 5", "", "", false,
-         cm.c_str(), "BOND", 9, 2, 9, 25, 0, "C0002 0 NCIT 1 INST 2", "1 0 2 1 3 2", "PRO 0 CLI 1", ""},
+         cm.c_str(), "EQUITY", 9, 2, 9, 25, 0, "C0002 0 NCIT 1 INST 2", "1 0 2 1 3 2", "PRO 0 CLI 1", ""},
         {"both, CO request", true, true, kActionNewOrder, 1, "FUTBLN", "BUY",
          "RL 0 ST 1 SL 5 NT 6 MT 7 OL 9 RD 10 AU 11", "RL", "DAY 0 IOC 1 GTDT 2 GTD 3 GTC 4 BOC 5", "O 0 C 1", "O",
          true, all.c_str(), "FUTBLN", 7, 2, 7, 24, 1, "M0001 0", "1 0 2 1 3 2", "PRO 0 CLI 1", "CA 0 PA 1 CE 2 PE 3"},
@@ -323,6 +324,8 @@ TEST_F(ListsTest, AFetchedOrderOffersOnlyTheBooksOfItsGroup) {
         {"EQUITY", "ST", "RL 0 ST 1 SL 2"}, {"EQUITY", "RD", "RD 3"}, {"EQUITY", "OL", "OL 4"},
         {"EQUITY", "AU", "AU 5"},           {"EQUITY", "NT", "NT 6"}, {"FUTBLN", "MT", "RL 0 ST 1 SL 2 MT 3"},
         {"FUTBLN", "NT", "NT 4"},           {"FUTBLN", "OL", ""},
+        // A text that names no instrument counts as a cash contract.
+        {"NOSUCH", "SL", "RL 0 ST 1 SL 2"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.instrument) + " " + c.book);
