@@ -34,21 +34,30 @@ void Enable(CWidgetWnd* c, bool enabled) {
 }
 bool Visible(CWidgetWnd* c) { return c != nullptr && c->IsWindowVisible(); }
 
-// The shorthand of the layout tables: off, shown empty, open with a text.
-void Off(CWidgetWnd* c) {
+// The shorthand of the layout tables: locked (text emptied, disabled), off (locked and hidden),
+// shown empty (locked and shown), open with a text.
+void Locked(CWidgetWnd* c) {
     SetText(c, std::string());
     Enable(c, false);
+}
+void Off(CWidgetWnd* c) {
+    Locked(c);
     Show(c, false);
 }
 void ShownEmpty(CWidgetWnd* c) {
-    SetText(c, std::string());
-    Enable(c, false);
+    Locked(c);
     Show(c, true);
 }
 void Open(CWidgetWnd* c, const std::string& text) {
     SetText(c, text);
     Enable(c, true);
     Show(c, true);
+}
+
+// The contract fields of the instrument at index field: the expiry in place of the series.
+void ExpiryInPlaceOfSeries(COrderWindow& w, int field) {
+    Off(w.GetControl(field + 2));
+    Open(w.GetControl(field + 3), ::LoadString(61647));
 }
 
 // A text of the fetched order, or the placeholder when there is no order or the text is empty.
@@ -65,10 +74,8 @@ std::string MinSec(int seconds) {
     return text;
 }
 
-bool IsFutiCode(const std::string& instrument, const char* name) { return instrument == name; }
-bool IsYieldInstrument(const std::string& instrument) {
-    return IsFutiCode(instrument, "FUTIRD") || IsFutiCode(instrument, "FUTIRC");
-}
+// The interest-rate futures whose price the form shows beside a yield.
+bool IsYieldInstrument(const std::string& instrument) { return instrument == "FUTIRD" || instrument == "FUTIRC"; }
 
 int AuctionPeriod(int market, int k) {
     if (!SessionExists() || market < 0 || market > 1) return 0;
@@ -488,26 +495,20 @@ void COrderWindow::ShowSeriesContract(int field) {
     if (field != FLD_INSTRUMENT) return;
     Open(GetControl(field + 2), ::LoadString(61648));
     Off(GetControl(field + 3));
-    for (int f : {field + 4, field + 5}) {
-        SetText(GetControl(f), std::string());
-        OpenField(f, false);
-    }
+    Locked(GetControl(field + 4));
+    Locked(GetControl(field + 5));
 }
 
 void COrderWindow::ShowFuturesContract(int field) {
     if (IsAuctionBook()) return;
-    Off(GetControl(field + 2));
-    Open(GetControl(field + 3), ::LoadString(61647));
-    for (int f : {field + 4, field + 5}) {
-        SetText(GetControl(f), std::string());
-        OpenField(f, false);
-    }
+    ExpiryInPlaceOfSeries(*this, field);
+    Locked(GetControl(field + 4));
+    Locked(GetControl(field + 5));
 }
 
 void COrderWindow::ShowOptionContract(int field) {
     if (IsAuctionBook()) return;
-    Off(GetControl(field + 2));
-    Open(GetControl(field + 3), ::LoadString(61647));
+    ExpiryInPlaceOfSeries(*this, field);
     // The placeholder is written in price mode; the field then takes checked numbers again.
     if (CGEdit* strike = Field(field + 4)) {
         strike->SetInputMode(GEM_PRICE);
