@@ -102,6 +102,8 @@ protected:
     void TearDown() override {
         list.reset();
         platform::ClearFakeClock();
+        DeleteOTHostHelperFO();
+        InstallOTHostHelperMaker(nullptr);
         MarketWatchBroadcastFixture::TearDown();
     }
     // Logs on against the host's generated market, opens the broadcast channel and keeps the
@@ -112,6 +114,8 @@ protected:
         spec.expiries = 2;
         spec.strikes = 1;
         host.SetMarket(testhost::BuildHostMarket(spec));
+        // The order helper as the program installs it at start-up.
+        COTHostHelperFO::Install();
         // Two watches, panes of one frame.
         WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2");
         ASSERT_TRUE(LogOn());
@@ -253,7 +257,11 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
 TEST_F(WatchCells, ACmRowsRequestCarriesASixteenBitToken) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t cm = underlyings[0];
-    AddSelected(watch, {cm}, 0);
+    // The underlying's row as the reload from the store fills it (the security list adds contracts).
+    ldb_security_info security{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(cm, &security), 0);
+    watch->FillContractRow(watch->RowAtPosition(0), security);
+    ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(0), kMwAttrToken), cm);
     // The CM market is not logged on here: its requests go to a stand-in of its channel window.
     CFakeChannelWnd channelCM{0, false};
     CWnd* previous = gApp.GetChannelWindow(0);
