@@ -19,18 +19,13 @@
 #include "testhost/hostmarket.h"
 #include "tests/common/mutations.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
 
 using namespace mwtest;
 using testhost::Bytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint8_t kStreamCM = 4;
-constexpr uint8_t kStreamCO = 8;
-
-void PutBE16(Bytes& m, size_t at, int v) { WriteBE16(m.data() + at, static_cast<uint16_t>(v)); }
-void PutBE32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
 
 struct OiRecord {
     int32_t token;
@@ -129,31 +124,12 @@ bool HasOpenInterest(int32_t token) {
 class MarketWatchStore : public MarketWatchFixture {
 protected:
     void TearDown() override {
-        channel.reset();
+        broadcast.Close();
         MarketWatchFixture::TearDown();
     }
 
-    // The broadcast channel on loopback, as the logon's channel thread would have it: stream 4
-    // carries market 0, stream 8 market 1.
-    void OpenBroadcastChannel() {
-        CNetEnvironment& env = GetNetEnvironment();
-        const uint16_t port = testhost::FreeUdpPort();
-        env.SetSetting(1, 0, "SecondaryMarketProtocol", "UDP");
-        env.SetSetting(1, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
-        env.SetSetting(1, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
-        env.SetSetting(1, 0, "LocalIPAddress", "127.0.0.1");
-        gApp.m_Utility.SetBroadcastStreamIds(kStreamCM, kStreamCO);
-        host.SetBroadcastDestination("127.0.0.1", port);
-        static uint8_t ids[] = {2, kStreamCM, kStreamCO};
-        channel = std::make_unique<CBroadcast>(1, ids);
-        channel->CreateHidden("RAZEVURO FO Broadcast", 3);
-        ASSERT_NE(dynamic_cast<CUDP*>(channel->GetTransport()), nullptr);
-    }
-    void Broadcast(uint8_t stream, const Bytes& msg) {
-        const int routed = channel->GetRoutedCount();
-        ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(stream, {msg}, true)));
-        ASSERT_TRUE(PumpUntil([&] { return channel->GetRoutedCount() > routed; }));
-    }
+    void OpenBroadcastChannel() { broadcast.Open(host); }
+    void Broadcast(uint8_t stream, const Bytes& msg) { broadcast.Send(stream, msg); }
     // A message the store surely handled after everything sent before it (one queue, in order).
     void Marker(int32_t value) {
         Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, value}}));
@@ -171,7 +147,7 @@ protected:
     }
 
     static constexpr int32_t kMarkerToken = 79999;
-    std::unique_ptr<CBroadcast> channel;
+    CLoopbackBroadcast broadcast;
 };
 
 }  // namespace
