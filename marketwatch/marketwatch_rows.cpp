@@ -11,6 +11,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
+#include "ldb/securityfields.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
@@ -283,8 +284,7 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     // Kind 1, the status and the period; the added-here flag cleared.
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    const int inPeriod = s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today &&
-                         (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today) ? 1 : 0;
+    const int inPeriod = secfield::InDatedPeriod(s, today) ? 1 : 0;
     const uint32_t kind = static_cast<uint32_t>(kContractKind) | (static_cast<uint32_t>(s.MarketTypes[0].iStatus & 0xF) << 4) |
                           (static_cast<uint32_t>(inPeriod) << 8);
     m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);

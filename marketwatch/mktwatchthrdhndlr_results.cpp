@@ -11,6 +11,7 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "ldb/securityfields.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/networkprotocol.h"
 #include "net/poolnode.h"
@@ -97,10 +98,7 @@ bool ReadSecurityState(int32_t token, int kind, CMWThrdHndResult& row) {
     if (kind >= 1 && kind <= 4) row.iSecurityStatus = s.MarketTypes[kind - 1].iStatus;
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    row.iInPeriod = s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today &&
-                            (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today)
-                        ? 1
-                        : 0;
+    row.iInPeriod = secfield::InDatedPeriod(s, today) ? 1 : 0;
     return true;
 }
 
@@ -161,8 +159,9 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     if (code == 7201 || code == 7202 || code == 7208 || code == 7130)
         // A message claiming more records than it holds is dropped before anything reads it.
         readable = mwwire::RecordSpan(msg, length, market, &first, &size, &count);
-    else if (code != 0)
+    else if (code == 7200 || code == 7211 || code == 7213 || code == 7214 || code == 1131)
         readable = length >= NeededLength(code, market);
+    // Any other code, or a message too short for its fields: released with no output.
 
     CMWResultSet* set = readable ? CMWResultSet::Create(static_cast<int16_t>(market), code, length) : nullptr;
     if (set != nullptr) {
