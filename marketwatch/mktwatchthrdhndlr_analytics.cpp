@@ -68,9 +68,10 @@ int CMktWatchThrdHndlr::ComputeAnalytics(int32_t pToken, MW_SUBSCRIPTION& p, int
     ldb_security_info summary{};
     if (db->GetSecuritySummaryByToken(pToken, &summary) == 0) t = CUtility::GetYearsToDate(DateText(summary.lExpiryDate).c_str());
     const double tOption = t == 0 ? 1.0 / 365 : t;
-    // 2. The underlying's price from its asset record, else the last one broadcast.
+    // 2. The underlying's price from its asset record, else the last one broadcast. An asset
+    // record without a price (none broadcast for it yet) does not wipe the broadcast one.
     ldb_asset_info asset{};
-    if (db->ReadAssetInfo(qToken, &asset) == 0) q.lLastPrice = asset.lDealPrice;
+    if (db->ReadAssetInfo(qToken, &asset) == 0 && asset.lDealPrice > 0) q.lLastPrice = asset.lDealPrice;
     // 3. The contract's price, when no broadcast gave one yet.
     if (p.lLastPrice == 0) {
         int32_t price = 0;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +29,9 @@ namespace {
 
 // ---- broadcasts in wire order ----
 
+// A record count as the message holds it (any other count is written as given).
+constexpr int kAsHeld = INT32_MIN;
+
 struct Mbp {
     int32_t token;
     int32_t ltp = 0;
@@ -36,9 +41,9 @@ struct Mbp {
 };
 
 // 7208 of market 1: a count, then 214-byte records.
-Bytes Mbp7208(const std::vector<Mbp>& records, int count = -1) {
+Bytes Mbp7208(const std::vector<Mbp>& records, int count = kAsHeld) {
     Bytes m = testhost::BuildHostMessage(7208, static_cast<int16_t>(42 + 214 * records.size()));
-    PutBE16(m, 40, count < 0 ? static_cast<int>(records.size()) : count);
+    PutBE16(m, 40, count == kAsHeld ? static_cast<int>(records.size()) : count);
     for (size_t i = 0; i < records.size(); ++i) {
         const size_t at = 42 + 214 * i;
         PutBE32(m, at, records[i].token);
@@ -52,9 +57,9 @@ Bytes Mbp7208(const std::vector<Mbp>& records, int count = -1) {
 
 // 7201 of market 1: a count, then 86-byte records (token, three kind blocks with the last price
 // at 18 of each).
-Bytes MarketWatch7201(const std::vector<int32_t>& tokens, int count = -1) {
+Bytes MarketWatch7201(const std::vector<int32_t>& tokens, int count = kAsHeld) {
     Bytes m = testhost::BuildHostMessage(7201, static_cast<int16_t>(42 + 86 * tokens.size()));
-    PutBE16(m, 40, count < 0 ? static_cast<int>(tokens.size()) : count);
+    PutBE16(m, 40, count == kAsHeld ? static_cast<int>(tokens.size()) : count);
     for (size_t i = 0; i < tokens.size(); ++i) {
         PutBE32(m, 42 + 86 * i, tokens[i]);
         PutBE32(m, 42 + 86 * i + 4 + 18, 12345);
@@ -63,9 +68,9 @@ Bytes MarketWatch7201(const std::vector<int32_t>& tokens, int count = -1) {
 }
 
 // 7130: the count in the header's field at 12, 8-byte records of token and open interest.
-Bytes OpenInterest7130(const std::vector<std::pair<int32_t, int32_t>>& records, int count = -1) {
+Bytes OpenInterest7130(const std::vector<std::pair<int32_t, int32_t>>& records, int count = kAsHeld) {
     Bytes m = testhost::BuildHostMessage(7130, static_cast<int16_t>(40 + 8 * records.size()),
-                                         static_cast<int16_t>(count < 0 ? static_cast<int>(records.size()) : count));
+                                         static_cast<int16_t>(count == kAsHeld ? static_cast<int>(records.size()) : count));
     for (size_t i = 0; i < records.size(); ++i) {
         PutBE32(m, 40 + 8 * i, records[i].first);
         PutBE32(m, 44 + 8 * i, records[i].second);
@@ -186,12 +191,15 @@ struct FreedNodes {
     }
 };
 
-// Invented contracts on two underlyings that have no asset record: 611 is broadcast, 612 never.
-constexpr int32_t kUnderlying = 611, kSilentUnderlying = 612;
-constexpr int32_t kFutToday = 61001, kFut = 61002, kFutNoUnderlying = 61003, kOptToday = 61004, kOpt = 61005;
-constexpr int32_t kHeldA = 62001, kHeldB = 62002, kNobody1 = 62003, kNobody2 = 62004;
+// The host's generated market with its first expiry today: per underlying (1 and 2) a future
+// and two strikes of calls and puts for today, in 30 and in 60 days. Underlying 1 is broadcast,
+// 2 never; the contracts on 2 are stock futures and options.
+constexpr int32_t kUnderlying = 1, kSilentUnderlying = 2;
+constexpr int32_t kFutToday = 1001, kOptToday = 1002, kFut = 1006, kOpt = 1007;
+constexpr int32_t kStockFut = 1021, kStockOpt = 1022;
+constexpr int32_t kHeldA = 1011, kHeldB = 1026, kNobody1 = 1012, kNobody2 = 1013;
 constexpr int32_t kStrike = 100000;
-constexpr double kYearsToExpiry = 0.2;  // 73 days
+constexpr double kYearsToExpiry = 30.0 / 365;
 
 class MarketWatchResults : public MarketWatchFixture {
 protected:
@@ -199,29 +207,17 @@ protected:
         MarketWatchFixture::SetUp();
         if (HasFatalFailure()) return;
         CUtility::GetTodaySeconds(&m_today);
-        const int32_t later = m_today + 73 * 86400;
-        host.EditMarket([&](testhost::HostMarket& m) {
-            auto add = [&](int32_t token, int32_t asset, const char* instrument, const char* symbol, int32_t expiry,
-                           int32_t strike, const char* type) {
-                testhost::ContractLine c;
-                c.token = token;
-                c.assetToken = asset;
-                c.instrument = instrument;
-                c.symbol = symbol;
-                c.series = "";
-                c.expiry = expiry;
-                c.strike = strike;
-                c.optionType = type;
-                c.changeTime = m.contracts.empty() ? 900000000 : m.contracts.front().changeTime;
-                m.contracts.push_back(c);
-            };
-            add(kFutToday, kUnderlying, "FUTSTK", "ZORVEX", m_today, 0, "XX");
-            add(kFut, kUnderlying, "FUTSTK", "ZORVEX", later, 0, "XX");
-            add(kFutNoUnderlying, kSilentUnderlying, "FUTSTK", "QUILLAN", later, 0, "XX");
-            add(kOptToday, kUnderlying, "OPTSTK", "ZORVEX", m_today, kStrike, "CE");
-            add(kOpt, kUnderlying, "OPTSTK", "ZORVEX", later, kStrike, "CE");
-            for (int32_t t : {kHeldA, kHeldB, kNobody1, kNobody2}) add(t, kUnderlying, "FUTIDX", "MERLOT", later, 0, "XX");
-        });
+        testhost::MarketSpec spec;
+        // Contracts expire at 14:30 of their day, as the terminal keys them.
+        spec.firstExpiry = m_today + 52200;
+        testhost::HostMarket m = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : m.contracts) {
+            if (c.token < 1001 || c.assetToken != kSilentUnderlying) continue;
+            c.instrument = c.instrument == "FUTIDX" ? "FUTSTK" : "OPTSTK";
+        }
+        m.instruments.push_back({207, "FUTSTK", "FUTURES ON STOCK", spec.changeTime, 'N'});
+        m.instruments.push_back({1002, "OPTSTK", "OPTIONS ON STOCK", spec.changeTime, 'N'});
+        host.SetMarket(m);
         standInThread = std::make_unique<nettest::CProbedThread>(6);
         ASSERT_TRUE(standInThread->Start());
         m_liveSets = CMWResultSet::LiveCount();
@@ -242,6 +238,11 @@ protected:
 
     void LogOnAndOpen() {
         ASSERT_TRUE(LogOn());
+        // The contracts of the logon's download.
+        ASSERT_TRUE(PumpUntil([] {
+            ldb_security_info s{};
+            return gApp.m_pDB->GetSecurityByToken(kNobody2, &s) == LDB_OK;
+        }));
         ASSERT_NE(gApp.GetWindow(WT_MARKET_WATCH_THREAD_HANDLER, 0), nullptr);
         ASSERT_NE(gApp.GetWindow(WT_UI_HELPER_THREAD_HANDLER, 0), nullptr);
         broadcast.Open(host);
@@ -303,9 +304,15 @@ protected:
 
 TEST_F(MarketWatchResults, AnalyticsFromKnownInputs) {
     LogOnAndOpen();
+    // Rates of zero, as the dealer's own settings (the settings dialog's records), reloaded.
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '3', 0, 'U'), LDB_OK);
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '5', 0, 'U'), LDB_OK);
+    ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_RELOAD_RATES, 0, 0));
     CReceiverStandIn* watch = AddStandIn(WT_MARKET_WATCH, 2);
+    Subscribe(kHeldA, 2);
     for (int32_t t : {kFutToday, kFut}) Subscribe(t, 2);
-    Subscribe(kFutNoUnderlying, 2, kSilentUnderlying);
+    Subscribe(kStockFut, 2, kSilentUnderlying, "XX", 0, "FUTSTK");
+    Subscribe(kStockOpt, 2, kSilentUnderlying, "CE", kStrike, "OPTSTK");
     Subscribe(kOptToday, 2, kUnderlying, "CE", kStrike, "OPTSTK");
     Subscribe(kOpt, 2, kUnderlying, "CE", kStrike, "OPTSTK");
     const double yearOfOneDay = 1.0 / 365;
@@ -330,15 +337,15 @@ TEST_F(MarketWatchResults, AnalyticsFromKnownInputs) {
          {{{kUnderlying, 100000}, {kFutToday, 101000}}}, kFutToday, false, NAN, false},
         {"a future's cost of carry against its underlying", 1, 1, 0,
          {{{kUnderlying, 100000}, {kFut, 101000}}}, kFut, true, std::log(1.01) / kYearsToExpiry * 10000, false},
-        {"a future whose underlying has no price gets none", 1, 1, 0, {{{kFutNoUnderlying, 101000}}},
-         kFutNoUnderlying, false, NAN, false},
+        {"a future whose underlying has no price gets none", 1, 1, 0, {{{kStockFut, 101000}}}, kStockFut, false,
+         NAN, false},
         {"an option on its expiry day is priced with a day to go", 1, 1, 0,
          {{{kUnderlying, 100000}, {kOptToday, callToday}}}, kOptToday, true, 30.0, true},
         {"both settings off: a record of zeros", 0, 0, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 0.0, false},
         {"greeks without the volatility", 0, 1, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 0.0, true},
         {"the spot model by default", 1, 0, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 30.0, false},
         {"OPTSTK under the futures model after a reload takes FUTSTK's price", 1, 1, 'F',
-         {{{kUnderlying, 100000}, {kFut, 101000}}, {{kOpt, callOnFuture}}}, kOpt, true, 25.0, true},
+         {{{kStockFut, 101000}}, {{kStockOpt, callOnFuture}}}, kStockOpt, true, 25.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,10 +359,10 @@ TEST_F(MarketWatchResults, AnalyticsFromKnownInputs) {
         for (const auto& records : c.messages) {
             broadcast.Send(kStreamCO, Mbp7208(records));
             // The future's price as the depth store keeps it, which the option reads.
-            if (c.model != 0 && records.back().token == kFut) {
+            if (c.model != 0 && records.back().token == kStockFut) {
                 ASSERT_TRUE(PumpUntil([&] {
                     int32_t price = 0;
-                    return gApp.m_pDB->GetMarketInfoValue(kFut, &price) == LDB_OK && price == 101000;
+                    return gApp.m_pDB->GetMarketInfoValue(kStockFut, &price) == LDB_OK && price == 101000;
                 }));
             }
         }
@@ -494,7 +501,7 @@ TEST_F(MarketWatchResults, NodeAndResultSetFreedOnceAlsoWhenAWatchGoesWithItsDel
     std::atomic<bool> gone{false};
     // Four watches and the chain have their posts queued on the stand-ins' thread by then.
     const std::function<void()> hold = [&] {
-        for (int i = 0; i < 4000 && platform::PostQueueDepth(doomedHandle) < 5; ++i)
+        for (int i = 0; i < 2000 && platform::PostQueueDepth(doomedHandle) < 5; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (auto it = standIns.begin(); it != standIns.end(); ++it) {
             if (it->get() == doomed) {
@@ -507,8 +514,10 @@ TEST_F(MarketWatchResults, NodeAndResultSetFreedOnceAlsoWhenAWatchGoesWithItsDel
     ASSERT_TRUE(::PostMessage(chain->GetSafeHwnd(), CReceiverStandIn::kRun, 0, reinterpret_cast<LPARAM>(&hold)));
     SetPoolNodeFreedHook(&FreedNodes::Record);
     broadcast.Send(kStreamCO, msg);
+    // The holder runs on its own: it is waited for before anything else can end the test.
+    ASSERT_TRUE(PumpUntil([&] { return gone.load(); }));
     ASSERT_TRUE(PumpUntil([&] {
-        return gone.load() && chain->Count() == 1 &&
+        return chain->Count() == 1 &&
                std::all_of(watches.begin(), watches.end() - 1, [](CReceiverStandIn* w) { return w->Count() == 1; });
     }));
     const Delivery first = watches.front()->Deliveries().front();
