@@ -63,10 +63,12 @@ int CMktWatchThrdHndlr::ComputeAnalytics(int32_t pToken, MW_SUBSCRIPTION& p, int
     if (db == nullptr || out == nullptr) return 0;
     if (!m_bRatesLoaded) LoadRateSettings();
     *out = MW_OPTION_GREEKS{};
-    // 1. Years to expiry.
+    // 1. Years to expiry: the contract's expiry date (the security summary carries the issue's
+    // maturity, which a derivative does not have).
     double t = 0;
-    ldb_security_info summary{};
-    if (db->GetSecuritySummaryByToken(pToken, &summary) == 0) t = CUtility::GetYearsToDate(DateText(summary.lExpiryDate).c_str());
+    ldb_security_info sec{};
+    const bool known = db->GetSecurityByToken(pToken, &sec) == 0;
+    if (known) t = CUtility::GetYearsToDate(DateText(sec.lExpiryDate).c_str());
     const double tOption = t == 0 ? 1.0 / 365 : t;
     // 2. The underlying's price from its asset record, else the last one broadcast. An asset
     // record without a price (none broadcast for it yet) does not wipe the broadcast one.
@@ -91,8 +93,7 @@ int CMktWatchThrdHndlr::ComputeAnalytics(int32_t pToken, MW_SUBSCRIPTION& p, int
     const int32_t f = foreign == m_mapForeignRate.end() ? 0 : foreign->second;
     const double r = (static_cast<double>(m_lDomesticRate) - f) / 10000.0;
     double futures = 0;
-    ldb_security_info sec{};
-    if (db->GetSecurityDataFromToken(pToken, &sec) == 0 && std::strncmp(sec.cInstrumentName, "OPT", 3) == 0) {
+    if (known && std::strncmp(sec.cInstrumentName, "OPT", 3) == 0) {
         int32_t futuresToken = sec.lAssetToken;
         if (std::strncmp(sec.cInstrumentName, "OPTFUT", 6) != 0) {
             std::string instrument = Text(sec.cInstrumentName, sizeof sec.cInstrumentName);
@@ -190,10 +191,10 @@ void CMktWatchThrdHndlr::ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p
     CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
     if (db == nullptr) return;
     if (m_strSettlementDate.empty()) m_strSettlementDate = CUtility::GetNextWorkingDay(TodayText().c_str());
-    ldb_security_info summary{};
-    if (db->GetSecuritySummaryByToken(token, &summary) != 0) return;
+    ldb_security_info sec{};
+    if (db->GetSecurityByToken(token, &sec) != 0) return;
     // The future settles on the next working day after its expiry.
-    const std::string settlement = CUtility::GetNextWorkingDay(DateText(summary.lExpiryDate).c_str());
+    const std::string settlement = CUtility::GetNextWorkingDay(DateText(sec.lExpiryDate).c_str());
     row.dYield = YieldOf(p.lUnderlyingToken, p.lLastPrice / 100.0, m_strSettlementDate, settlement);
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/utility.h"
@@ -165,7 +163,6 @@ void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
         readable = length >= NeededLength(code, market);
     // Any other code, or a message too short for its fields: released with no output.
 
-    if (std::getenv("W3DBG")) std::fprintf(stderr, "DBG5 code %d market %d len %d hlen %d readable %d count %d h12 %d\n", code, market, length, HIWORD(wParam), readable, count, HostField16(msg, 12));
     CMWResultSet* set = readable ? CMWResultSet::Create(static_cast<int16_t>(market), code, length) : nullptr;
     if (set != nullptr) {
         switch (code) {
