@@ -68,6 +68,18 @@ struct Watches {
     int count = 0;
 };
 
+// The live watches whose number shows the asset.
+std::vector<HWND> WatchesShowing(const tagAssetTokenMapData& asset) {
+    const Watches watches;
+    std::vector<HWND> to;
+    for (int i = 0; i < watches.count; ++i) {
+        const int n = watches.Number(i);
+        if (n >= 1 && n <= kWatchCount && asset.nCount[static_cast<size_t>(n - 1)] > 0)
+            to.push_back(watches.windows[i].hWnd);
+    }
+    return to;
+}
+
 // One delivery to each window: a hold on the set (none for a plain wParam) and on the node per
 // window, all taken before the first post, since a window may release its holds before the
 // last post is made. A refused post's holds are dropped here; a dropped post's by the layer.
@@ -397,13 +409,7 @@ void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node
     const int32_t asset = rows->front().lToken;
     const tagAssetTokenMapData* entry = FindAsset(asset);
     if (entry == nullptr) return;
-    const Watches watches;
-    std::vector<HWND> to;
-    for (int i = 0; i < watches.count; ++i) {
-        const int n = watches.Number(i);
-        if (n >= 1 && n <= kWatchCount && entry->nCount[static_cast<size_t>(n - 1)] > 0)
-            to.push_back(watches.windows[i].hWnd);
-    }
+    const std::vector<HWND> to = WatchesShowing(*entry);
     Deliver(to, WM_UNDERLYING_DATA, &set, node);
     WINDOW_SNAPSHOT chain;
     if (m_lOcIndexToken > 0 && m_lOcIndexToken == asset && gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) &&
@@ -417,13 +423,7 @@ void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node
 void CMktWatchThrdHndlr::PostAssetData(int32_t asset, POOL_NODE* node, int length) {
     const tagAssetTokenMapData* entry = FindAsset(asset);
     if (entry == nullptr) return;
-    const Watches watches;
-    std::vector<HWND> to;
-    for (int i = 0; i < watches.count; ++i) {
-        const int n = watches.Number(i);
-        if (n >= 1 && n <= kWatchCount && entry->nCount[static_cast<size_t>(n - 1)] > 0)
-            to.push_back(watches.windows[i].hWnd);
-    }
+    const std::vector<HWND> to = WatchesShowing(*entry);
     Deliver(to, WM_MW_ASSET_DATA, nullptr, node, MAKELONG(0, static_cast<WORD>(length)));
 }
 
