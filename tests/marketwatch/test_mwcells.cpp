@@ -16,7 +16,8 @@
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "testhost/orderbook.h"
-#include "tests/marketwatch/mwbroadcast_fixture.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "shell/mdichild.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/securitylist_standin.h"
@@ -89,6 +90,22 @@ Bytes Mbp7208(int32_t token, int book, const Quote& q) {
     return m;
 }
 
+// 7130 of one underlying, as the host sends it.
+Bytes OpenInterest7130(int32_t token, int32_t value) {
+    testhost::TokenMarketData d;
+    d.token = token;
+    d.openInterest = value;
+    return testhost::BuildOpenInterest({d}, 0);
+}
+
+// A refresh answer of the token's status, as the host sends it.
+Bytes StatusAnswer1131(int32_t token, int16_t status) {
+    testhost::TokenMarketData d;
+    d.token = token;
+    d.status = status;
+    return testhost::BuildRefreshAnswer(d);
+}
+
 // The refresh requests the host received, raw.
 std::vector<Bytes> RefreshRequests(const testhost::CTestHost& host) {
     std::vector<Bytes> out;
@@ -97,14 +114,15 @@ std::vector<Bytes> RefreshRequests(const testhost::CTestHost& host) {
     return out;
 }
 
-class WatchCells : public MarketWatchBroadcastFixture {
+class WatchCells : public MarketWatchFixture {
 protected:
     void TearDown() override {
         list.reset();
         platform::ClearFakeClock();
         DeleteOTHostHelperFO();
         InstallOTHostHelperMaker(nullptr);
-        MarketWatchBroadcastFixture::TearDown();
+        feed.Close();
+        MarketWatchFixture::TearDown();
     }
     // Logs on against the host's generated market, opens the broadcast channel and keeps the
     // derivatives contracts by token. The test fires the highlight ticks itself.
@@ -139,7 +157,7 @@ protected:
         other = Watch(1);
         for (CMarketWatch* w : {watch, other}) w->KillTimer(CMarketWatch::kHighlightTimer);
         list = std::make_unique<CSecurityListStandIn>();
-        OpenBroadcastChannel();
+        ASSERT_NO_FATAL_FAILURE(feed.Open(host));
     }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
@@ -148,6 +166,7 @@ protected:
         ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
         platform::PumpMessages();
     }
+    void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
     }
@@ -174,6 +193,7 @@ protected:
     CMarketWatch* other = nullptr;
     CGridCtrl* grid = nullptr;
     std::unique_ptr<CSecurityListStandIn> list;
+    CLoopbackBroadcast feed;
 };
 
 }  // namespace
@@ -388,8 +408,8 @@ TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
          {{11, "9.90", -1}, {12, "0.00", -1}, {15, "10.05", -1}, {21, "800", -1}, {27, "13.00", 0}, {23, "20.00", -1},
           {24, "2.00", -1}}},
         {"7200 with no close price", Quote7200(t, 1, noClose), {{15, "12.10", 0}, {23, "*", -1}, {24, "12.10", -1}}},
-        {"7130: the underlying's open interest", OpenInterest7130(1, {{underlying, 500}}), {{26, "500", -1}}},
-        {"7130: and its fall", OpenInterest7130(1, {{underlying, 300}}), {{26, "300", -1}}},
+        {"7130: the underlying's open interest", OpenInterest7130(underlying, 500), {{26, "500", -1}}},
+        {"7130: and its fall", OpenInterest7130(underlying, 300), {{26, "300", -1}}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -416,7 +436,7 @@ TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) 
     };
     for (const Case& c : {Case{3, "SUSPENDED"}, Case{2, nullptr}, Case{3, "SUSPENDED"}}) {
         SCOPED_TRACE(c.status);
-        ASSERT_TRUE(host.SendHostMessage(Answer1131({.token = t, .kind = 1, .status = c.status})));
+        ASSERT_TRUE(host.SendHostMessage(StatusAnswer1131(t, static_cast<int16_t>(c.status))));
         ASSERT_TRUE(PumpUntil([&] { return ((grid->GetRowData(row, kMwAttrKind) >> 4) & 0xF) == c.status; }));
         if (c.note != nullptr) {
             EXPECT_EQ(grid->GetRowSpanColumn(row), 9);
