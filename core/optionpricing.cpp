@@ -288,11 +288,9 @@ int CUtility::GetCurrencyPutGreeks(double s, double k, double rd, double rf, dou
     return CurrencyGreeks(true, s, k, rd, rf, t, v, delta, gamma, theta, vega, rho, price);
 }
 
-namespace {
-
-// A price of a token from its market-information record, else from its market snapshot of the
-// normal book; false when neither exists.
-bool LookUpTokenPrice(CRazeVuroDB* db, int32_t token, double* price) {
+bool CUtility::GetContractLastPrice(int32_t token, int16_t book, int32_t* price) {
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    if (db == nullptr || price == nullptr) return false;
     ldb_market_info_idx_mkttkbkau key{token, 1, 0};
     ldb_market_info info{};
     if (db->GetMarketInfoRecord(key, &info) == 0) {
@@ -300,13 +298,20 @@ bool LookUpTokenPrice(CRazeVuroDB* db, int32_t token, double* price) {
         return true;
     }
     ldb_watch_info snapshot{};
-    if (db->GetTokenMarketRecord(token, 1, 0, &snapshot, 1) == 0) {
-        int32_t p = 0;
-        std::memcpy(&p, reinterpret_cast<const uint8_t*>(&snapshot) + 64, sizeof p);
-        *price = p;
+    if (db->GetTokenMarketRecord(token, book, 0, &snapshot, 1) == 0) {
+        std::memcpy(price, reinterpret_cast<const uint8_t*>(&snapshot) + 64, sizeof *price);
         return true;
     }
     return false;
+}
+
+namespace {
+
+bool LookUpTokenPrice(int32_t token, double* price) {
+    int32_t p = 0;
+    if (!CUtility::GetContractLastPrice(token, 1, &p)) return false;
+    *price = p;
+    return true;
 }
 
 }  // namespace
@@ -327,9 +332,9 @@ double CUtility::GetContractImpliedVolatility(IMPVOL_INFO* info) {
         if (sec.lAssetToken >= 1 && db->GetIndexValueByToken(sec.lAssetToken, &index) == 0)
             info->dUnderlyingPrice = index.lIndexValues[0];
         else
-            LookUpTokenPrice(db, sec.lAssetToken, &info->dUnderlyingPrice);
+            LookUpTokenPrice(sec.lAssetToken, &info->dUnderlyingPrice);
     }
-    if (info->dOptionPrice <= 0) LookUpTokenPrice(db, info->lToken, &info->dOptionPrice);
+    if (info->dOptionPrice <= 0) LookUpTokenPrice(info->lToken, &info->dOptionPrice);
     const double r = GetDefaultInterestRate() / 100.0;
     info->dFuturesPrice = 0;
     if (std::strncmp(sec.cInstrumentName, "OPT", 3) == 0) {

@@ -894,6 +894,9 @@ public:
                                      double* gamma, double* theta, double* vega, double* rho, double* price);
     static int GetCurrencyPutGreeks(double s, double k, double rd, double rf, double t, double v, double* delta,
                                     double* gamma, double* theta, double* vega, double* rho, double* price);
+    // A contract's last traded price: its market-information record, else its market snapshot of
+    // the book; false when neither exists.
+    static bool GetContractLastPrice(int32_t token, int16_t book, int32_t* price);
     // The implied volatility of an option contract of the local database, in percent.
     static double GetContractImpliedVolatility(IMPVOL_INFO* info);
     static int32_t LeastCommonMultiple(int32_t a, int32_t b);

@@ -32,6 +32,10 @@ inline int32_t BasePrice(const ldb_security_info& s) { return s.lMasterFileNumbe
 inline int32_t AdmissionDate(const ldb_security_info& s) { return s.lRecordDate; }            // [39]
 inline int32_t ExpulsionDate(const ldb_security_info& s) { return s.lNoDeliveryStart; }       // [40]
 inline int32_t ReadmissionDate(const ldb_security_info& s) { return s.lNoDeliveryEnd; }       // [41]
+// Today (exchange seconds) lies in the security's dated period: from its start, before its end.
+inline bool InDatedPeriod(const ldb_security_info& s, int32_t today) {
+    return ExpulsionDate(s) != 0 && ExpulsionDate(s) <= today && (ReadmissionDate(s) == 0 || ReadmissionDate(s) > today);
+}
 // The day's price band in hundredths.
 inline int32_t LowPriceBand(const ldb_security_info& s) { return s.lPriceRange[0]; }          // [42]
 inline int32_t HighPriceBand(const ldb_security_info& s) { return s.lPriceRange[1]; }         // [43]

@@ -1,4 +1,5 @@
 #include "marketwatch/marketwatch.h"
+#include "marketwatch/mwresults.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,12 @@ int CMarketWatch::OnCreate(CREATESTRUCT* cs) {
 
 LRESULT CMarketWatch::OnCreated() {
     if (m_bRefused || m_pGrid == nullptr) return 0;
+    // Thread 5 hands each watch the results of the tokens its number subscribed: it finds the
+    // number in the window table (registered by now).
+    WINDOW_VIEW view;
+    view.nKind = static_cast<int16_t>(m_nWatchNumber);
+    view.cVisible = 1;
+    gApp.PublishWindowView(WT_MARKET_WATCH, GetSafeHwnd(), view);
     {
         CColorScheme scheme;
         scheme.LoadSchemeForLastMarketWatch(WT_MARKET_WATCH);
@@ -225,6 +232,11 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MW_CREATED: return OnCreated();
     case WM_HOST_DATA: return OnMarketWatchResults(wParam, lParam);
     case WM_TRADED_QTY_UPDATE: return OnTradedQtyUpdate(wParam, lParam);
+    case WM_UNDERLYING_DATA:
+    case WM_MW_ASSET_DATA:
+        // The underlying's and the asset's rows do not apply these yet: the holds go back at once.
+        ReleaseMwDelivery(msg, wParam, lParam);
+        return 1;
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }

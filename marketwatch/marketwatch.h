@@ -183,8 +183,6 @@ public:
     // The status note of a row whose status or in-period flag changed; keeps bits 4-7.
     void SetRowStatus(int row, int status, int inPeriod);
     void StoreRowStatus(int row, int status, int inPeriod);
-    // Whether today lies in the security's dated period.
-    static int SecurityInPeriod(const ldb_security_info& security);
     bool IsBatchRunning() const { return m_bInBatch; }
 
     // ---- columns and settings ----

@@ -13,6 +13,7 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "ldb/securityfields.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mwresults.h"
@@ -458,7 +459,9 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
         m_pGrid->SetItemChar(row, kColUpdate, primed == 1 ? '?' : ' ');
         ldb_security_info security{};
         const bool known = gApp.m_pDB != nullptr && gApp.m_pDB->GetSecurityByToken(token, &security) == 0;
-        SetRowStatus(row, status, known ? SecurityInPeriod(security) : 0);
+        int32_t today = 0;
+        CUtility::GetTodaySeconds(&today);
+        SetRowStatus(row, status, known && secfield::InDatedPeriod(security, today) ? 1 : 0);
         static constexpr int16_t kMarketTypeOfKind[] = {0, 1, 5, 6};
         ldb_market_info info{};
         ldb_market_info_idx_mkttkbkau key{};

@@ -13,6 +13,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "ldb/securityfields.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
@@ -140,13 +141,6 @@ void SetSnapshotOpenInterest(ldb_watch_info* record, int32_t oi) {
 
 // ---- the keys of a row ----
 
-int CMarketWatch::SecurityInPeriod(const ldb_security_info& s) {
-    int32_t today = 0;
-    CUtility::GetTodaySeconds(&today);
-    return s.lNoDeliveryStart != 0 && s.lNoDeliveryStart <= today && (s.lNoDeliveryEnd == 0 || s.lNoDeliveryEnd > today)
-               ? 1 : 0;
-}
-
 int CMarketWatch::GetRowKind(int row) const {
     if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return 0;
     return m_pGrid->GetRowData(row, kMwAttrKind) & kKindMask;
@@ -271,7 +265,9 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     m_pGrid->SetRowData(row, s.lAssetToken, kMwAttrSecond);
     m_pGrid->SetRowData(row, s.iPricePrecision, kMwAttrPrecision);
     // Kind 1, the status and the period; the added-here flag cleared.
-    const int inPeriod = SecurityInPeriod(s);
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    const int inPeriod = secfield::InDatedPeriod(s, today) ? 1 : 0;
     const uint32_t kind = static_cast<uint32_t>(kContractKind) | (static_cast<uint32_t>(s.MarketTypes[0].iStatus & 0xF) << 4) |
                           (static_cast<uint32_t>(inPeriod) << 8);
     m_pGrid->SetRowData(row, static_cast<int32_t>(kind), kMwAttrKind);

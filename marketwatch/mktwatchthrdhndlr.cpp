@@ -42,6 +42,8 @@ void ReadLeg(int32_t token, int32_t* ltp, int32_t* volume, int32_t* buyPrice, in
 
 }  // namespace
 
+CMktWatchThrdHndlr::CMktWatchThrdHndlr() { LoadRateSettings(); }
+
 CMktWatchThrdHndlr::~CMktWatchThrdHndlr() {
     // Each pair sits under two keys: delete it once.
     std::set<MW_LEG_PAIR*> pairs;
@@ -111,7 +113,8 @@ LRESULT CMktWatchThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         UnsubscribeAsset(static_cast<int>(wParam), static_cast<int32_t>(lParam));
         return 1;
     case WM_MW_DROP_WATCH_ASSETS: DropWatchAssets(static_cast<int>(wParam)); return 1;
-    case WM_MW_RELOAD_RATES: return 1;
+    case WM_HOST_DATA: OnHostData(wParam, lParam); return 1;
+    case WM_MW_RELOAD_RATES: LoadRateSettings(); return 1;
     case WM_OC_SET_INDEX_TOKEN: m_lOcIndexToken = static_cast<int32_t>(wParam); return 1;
     case WM_OC_CLEAR_INDEX_TOKEN:
         if (static_cast<int32_t>(wParam) != m_lOcIndexToken) return 0;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "marketwatch/mwresults.h"
 #include "platform/messages.h"
 
 // Posted to entry 0 of type 24. wParam and lParam as each line says; pool nodes are released by
@@ -82,7 +83,7 @@ struct MW_LEG_PAIR {
 
 class CMktWatchThrdHndlr : public CWnd {
 public:
-    CMktWatchThrdHndlr() = default;
+    CMktWatchThrdHndlr();
     ~CMktWatchThrdHndlr() override;
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -108,7 +109,40 @@ public:
     int32_t GetOcIndexToken() const { return m_lOcIndexToken; }
     int32_t GetOcUnderlyingToken() const { return m_lOcUnderlyingToken; }
 
+    // The pricing model of the rate settings ('B', 'G', anything else the futures model).
+    char GetPricingModel() const { return m_chPricingModel; }
+
 private:
+    // ---- broadcast results (mktwatchthrdhndlr_results.cpp) ----
+    void OnHostData(WPARAM wParam, LPARAM lParam);
+    MW_SUBSCRIPTION* FindEntry(int32_t token, int32_t kind);
+    // Builders: each fills the set from a message whose records were checked against its length.
+    void Build7200(CMWResultSet& set, const uint8_t* msg, int market);
+    void Build7201(CMWResultSet& set, const uint8_t* msg, int market, int count);
+    void Build7208(CMWResultSet& set, const uint8_t* msg, int market, int count);
+    void Build7211(CMWResultSet& set, const uint8_t* msg);
+    void Build7213(CMWResultSet& set, const uint8_t* msg);
+    void Build7130(CMWResultSet& set, const uint8_t* msg, int count);
+    // Fan-out: the market watches (7208 only to those holding a row's token), the spreads to the
+    // watches not yet served, the option chain by code.
+    void PostToWatches(const CMWResultSet& set, POOL_NODE* node);
+    void PostUnderlying(const CMWResultSet& set, POOL_NODE* node);
+    void PostAssetData(int32_t asset, POOL_NODE* node, int length);
+    void PostToOptionChain(const CMWResultSet& set, POOL_NODE* node, const uint8_t* msg, int count);
+    void PostToOptionChainValue(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // ---- option analytics and yields (mktwatchthrdhndlr_analytics.cpp) ----
+    void LoadRateSettings();
+    // Fills out for contract p (token pToken) against its underlying entry q (token qToken);
+    // 1 when filled.
+    int ComputeAnalytics(int32_t pToken, MW_SUBSCRIPTION& p, int32_t qToken, MW_SUBSCRIPTION& q,
+                         MW_OPTION_GREEKS* out);
+    void AddAnalyticsAgainstUnderlying(int32_t token, MW_SUBSCRIPTION& p, CMWThrdHndResult& row);
+    void AddDependentsAnalytics(int32_t token, MW_SUBSCRIPTION& q, CMWThrdHndResult& row);
+    void ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p, CMWThrdHndResult& row);
+    void ComputeAssetYield(int32_t asset, int32_t value, CMWThrdHndResult& row);
+    double YieldOf(int32_t asset, double price, const std::string& nearDate, const std::string& settlement) const;
+
     void Subscribe(int32_t token, const MW_SUBSCRIPTION& record);
     void Unsubscribe(int32_t token, int subscriber);
     void SubscribePair(int subscriber, int32_t leg1, int32_t leg2);
@@ -126,4 +160,13 @@ private:
     std::multimap<std::string, MW_LEG_PAIR*> m_Pairs;
     int32_t m_lOcIndexToken = 0;
     int32_t m_lOcUnderlyingToken = 0;
+    // The market of the message being handled.
+    int m_nMarket = 0;
+
+    // Rate settings; loaded once the local database is open, and again on WM_MW_RELOAD_RATES.
+    bool m_bRatesLoaded = false;
+    char m_chPricingModel = 0;
+    int32_t m_lDomesticRate = 0;
+    std::unordered_map<int32_t, int32_t> m_mapForeignRate;
+    std::string m_strSettlementDate;
 };

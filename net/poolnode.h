@@ -44,6 +44,12 @@ void GivePoolNodeBack(POOL_NODE* node);
 // (1); a count that was already zero (a second release) is put back (0).
 int EndSharedPoolNodeRelease(POOL_NODE* node, int32_t before);
 
+// Adds holds to a node the caller holds (a window passing a shared message on to others, one
+// hold per window, before the first post).
+inline void AddPoolNodeHolds(POOL_NODE* node, int holds) {
+    if (node && holds > 0) node->nRefs.fetch_add(holds, std::memory_order_relaxed);
+}
+
 // Drops one hold; the last gives the node back (GivePoolNodeBack). Returns 1 when this was the
 // last hold, 0 otherwise (also for a node no one holds: a second release). Inline, one hold among
 // several included: every window a shared message reached releases it.

@@ -44,7 +44,7 @@ inline constexpr int kMaxWindowSlots = 5;
 struct WINDOW_VIEW {
     int32_t nToken = 0;       // the contract a depth window shows
     int16_t nMarketType = 0;
-    int16_t nKind = 0;        // a market-by-aggregate window's kind (1 to 3); 0 for others
+    int16_t nKind = 0;        // a market-by-aggregate window's kind (1 to 3); a market watch's number (1 to 5)
     uint8_t cVisible = 0;
 };
 

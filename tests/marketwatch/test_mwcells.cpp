@@ -14,7 +14,11 @@
 #include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "testhost/hostmarket.h"
-#include "tests/marketwatch/mwbroadcast_fixture.h"
+#include "testhost/marketdata.h"
+#include "testhost/orderbook.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
+#include "shell/mdichild.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/securitylist_standin.h"
 
@@ -86,6 +90,22 @@ Bytes Mbp7208(int32_t token, int book, const Quote& q) {
     return m;
 }
 
+// 7130 of one underlying, as the host sends it.
+Bytes OpenInterest7130(int32_t token, int32_t value) {
+    testhost::TokenMarketData d;
+    d.token = token;
+    d.openInterest = value;
+    return testhost::BuildOpenInterest({d}, 0);
+}
+
+// A refresh answer of the token's status, as the host sends it.
+Bytes StatusAnswer1131(int32_t token, int16_t status) {
+    testhost::TokenMarketData d;
+    d.token = token;
+    d.status = status;
+    return testhost::BuildRefreshAnswer(d);
+}
+
 // The refresh requests the host received, raw.
 std::vector<Bytes> RefreshRequests(const testhost::CTestHost& host) {
     std::vector<Bytes> out;
@@ -94,12 +114,15 @@ std::vector<Bytes> RefreshRequests(const testhost::CTestHost& host) {
     return out;
 }
 
-class WatchCells : public MarketWatchBroadcastFixture {
+class WatchCells : public MarketWatchFixture {
 protected:
     void TearDown() override {
         list.reset();
         platform::ClearFakeClock();
-        MarketWatchBroadcastFixture::TearDown();
+        DeleteOTHostHelperFO();
+        InstallOTHostHelperMaker(nullptr);
+        feed.Close();
+        MarketWatchFixture::TearDown();
     }
     // Logs on against the host's generated market, opens the broadcast channel and keeps the
     // derivatives contracts by token. The test fires the highlight ticks itself.
@@ -109,7 +132,12 @@ protected:
         spec.expiries = 2;
         spec.strikes = 1;
         host.SetMarket(testhost::BuildHostMarket(spec));
+        // The order helper as the program installs it at start-up.
+        COTHostHelperFO::Install();
+        // Two watches, panes of one frame.
+        WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2");
         ASSERT_TRUE(LogOn());
+        ASSERT_EQ(WatchCount(), 2);
         platform::FakeClock clock;
         clock.seconds = platform::NowSeconds();
         GetLocalTime(&clock.localTime);
@@ -126,9 +154,10 @@ protected:
         watch = Watch(0);
         ASSERT_NE(watch, nullptr);
         grid = watch->GetGrid();
-        watch->KillTimer(CMarketWatch::kHighlightTimer);
+        other = Watch(1);
+        for (CMarketWatch* w : {watch, other}) w->KillTimer(CMarketWatch::kHighlightTimer);
         list = std::make_unique<CSecurityListStandIn>();
-        OpenBroadcastChannel();
+        ASSERT_NO_FATAL_FAILURE(feed.Open(host));
     }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
@@ -137,6 +166,7 @@ protected:
         ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
         platform::PumpMessages();
     }
+    void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) ::SendMessage(w->GetSafeHwnd(), WM_TIMER, CMarketWatch::kHighlightTimer, 0);
     }
@@ -160,8 +190,10 @@ protected:
     std::vector<int32_t> contracts;
     std::vector<int32_t> underlyings;
     CMarketWatch* watch = nullptr;
+    CMarketWatch* other = nullptr;
     CGridCtrl* grid = nullptr;
     std::unique_ptr<CSecurityListStandIn> list;
+    CLoopbackBroadcast feed;
 };
 
 }  // namespace
@@ -173,6 +205,7 @@ TEST_F(WatchCells, TradedTotalsFromTheOrderHelperShowTruncatedInEveryRowOfTheTok
     const int32_t a = contracts[0], b = contracts[1];
     AddSelected(watch, {a, b}, 0);
     AddSelected(watch, {a}, 2);
+    AddSelected(other, {b, a}, 0);
     ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(2), kMwAttrToken), a);
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     ASSERT_NE(helper, nullptr);
@@ -181,6 +214,9 @@ TEST_F(WatchCells, TradedTotalsFromTheOrderHelperShowTruncatedInEveryRowOfTheTok
     EXPECT_EQ(Cell(watch, 2, 18), "7");
     EXPECT_EQ(Cell(watch, 0, 17), "12");
     EXPECT_EQ(Cell(watch, 0, 18), "7");
+    ASSERT_TRUE(Shows(other, 1, 17, "12"));
+    EXPECT_EQ(Cell(other, 1, 18), "7");
+    EXPECT_EQ(Cell(other, 0, 17), "0");
     // Not marked; the other token's row keeps its zeros.
     EXPECT_EQ(grid->IsItemMarked(watch->RowAtPosition(0), 17), 0);
     EXPECT_EQ(Cell(watch, 1, 17), "0");
@@ -193,13 +229,12 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t a = contracts[0], b = contracts[1];
     host.ClearReceived();
-    // The host answers with the contract's current record.
-    host.SetRequestHandler([a](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
-        if (f.Code() != 1130) return;
-        Answer answer{.token = a, .kind = 1, .status = 2, .flags = 0x80};
-        answer.buyQty = 40, answer.buyPrice = 123450, answer.sellQty = 60, answer.sellPrice = 123500;
-        answer.ltp = 123475, answer.oi = 880;
-        h.Reply(f, Answer1131(answer));
+    // The host answers from its state of the contract.
+    host.EditMarketData(a, 1, [](testhost::TokenMarketData& d) {
+        d.buy[0] = {40, 123450, 1};
+        d.sell[0] = {60, 123500, 1};
+        d.lastPrice = 123475;
+        d.openInterest = 880;
     });
     AddSelected(watch, {a, b}, 0);
     ASSERT_TRUE(Shows(watch, 0, 11, "1234.50"));
@@ -242,7 +277,11 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
 TEST_F(WatchCells, ACmRowsRequestCarriesASixteenBitToken) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t cm = underlyings[0];
-    AddSelected(watch, {cm}, 0);
+    // The underlying's row as the reload from the store fills it (the security list adds contracts).
+    ldb_security_info security{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(cm, &security), 0);
+    watch->FillContractRow(watch->RowAtPosition(0), security);
+    ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(0), kMwAttrToken), cm);
     // The CM market is not logged on here: its requests go to a stand-in of its channel window.
     CFakeChannelWnd channelCM{0, false};
     CWnd* previous = gApp.GetChannelWindow(0);
@@ -278,6 +317,30 @@ TEST_F(WatchCells, AFailedStartOfTheThrottleTimerDoesNotStopLaterRequests) {
 }
 
 // ---- the cell rules ----
+
+TEST_F(WatchCells, AnOrderRestingAtTheHostRaisesTheBuyCellsInEveryWatchOfTheToken) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    AddSelected(other, {contracts[1], t}, 0);
+    host.SetMarketDataFeed(true);
+    testhost::OrderSpec order;
+    order.token = t;
+    order.side = 1;
+    order.volume = 100;
+    order.price = 9990;
+    order.userId = 7;
+    order.brokerId = "M0002";
+    host.PlaceOrder(order);
+    ASSERT_TRUE(Shows(watch, 0, 11, "99.90"));
+    ASSERT_TRUE(Shows(other, 1, 11, "99.90"));
+    for (auto [w, position] : {std::pair{watch, 0}, std::pair{other, 1}}) {
+        EXPECT_EQ(Cell(w, position, 9), "100");
+        EXPECT_EQ(ShownEntry(w, position, 11), 0);
+        EXPECT_EQ(ShownEntry(w, position, 9), 0);
+    }
+    EXPECT_EQ(Cell(other, 0, 11), "0.00");
+}
 
 TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
@@ -319,6 +382,8 @@ TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
     special.buyPrice = 1, special.sellPrice = 2, special.last = 1200, special.volume = 800, special.high = 1300;
     Quote noClose = special;
     noClose.close = 0, noClose.last = 1210;
+    const int32_t underlying = grid->GetRowData(watch->RowAtPosition(0), kMwAttrSecond);
+    ASSERT_TRUE(underlying >= 1 && underlying <= 1000) << underlying;
     const std::vector<Step> steps = {
         {"7201: a first quote rises everywhere",
          MarketWatch7201(t, q),
@@ -343,6 +408,8 @@ TEST_F(WatchCells, TheCellRulesFromRawBroadcasts) {
          {{11, "9.90", -1}, {12, "0.00", -1}, {15, "10.05", -1}, {21, "800", -1}, {27, "13.00", 0}, {23, "20.00", -1},
           {24, "2.00", -1}}},
         {"7200 with no close price", Quote7200(t, 1, noClose), {{15, "12.10", 0}, {23, "*", -1}, {24, "12.10", -1}}},
+        {"7130: the underlying's open interest", OpenInterest7130(underlying, 500), {{26, "500", -1}}},
+        {"7130: and its fall", OpenInterest7130(underlying, 300), {{26, "300", -1}}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -369,7 +436,7 @@ TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) 
     };
     for (const Case& c : {Case{3, "SUSPENDED"}, Case{2, nullptr}, Case{3, "SUSPENDED"}}) {
         SCOPED_TRACE(c.status);
-        ASSERT_TRUE(host.SendHostMessage(Answer1131({.token = t, .kind = 1, .status = c.status})));
+        ASSERT_TRUE(host.SendHostMessage(StatusAnswer1131(t, static_cast<int16_t>(c.status))));
         ASSERT_TRUE(PumpUntil([&] { return ((grid->GetRowData(row, kMwAttrKind) >> 4) & 0xF) == c.status; }));
         if (c.note != nullptr) {
             EXPECT_EQ(grid->GetRowSpanColumn(row), 9);
@@ -430,4 +497,29 @@ TEST_F(WatchCells, MarksFadeAtTheThirdTickAndTheSelectedRowsFirstCellsDoNot) {
     Tick(watch, 5);
     for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->IsItemMarked(row, column), 1) << column;
     EXPECT_EQ(grid->IsItemMarked(row, 6), 0);
+}
+
+TEST_F(WatchCells, MarketByPriceReachesEveryWatchOfTheTokenAndAHiddenPanePaintsAtItsNextTick) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    AddSelected(other, {contracts[1], t}, 0);
+    CMDIChild* frame = watch->GetFrame();
+    ASSERT_EQ(frame, other->GetFrame());
+    CMarketWatch* shown = dynamic_cast<CMarketWatch*>(frame->GetTabView(frame->GetSelectedTab()));
+    ASSERT_TRUE(shown == watch || shown == other);
+    CMarketWatch* hidden = shown == watch ? other : watch;
+    Quote q;
+    q.buyPrice = 3300, q.buyQty = 12, q.sellPrice = 3400, q.sellQty = 8, q.last = 3350, q.close = 3000;
+    Broadcast(kStreamCO, Mbp7208(t, 1, q));
+    ASSERT_TRUE(Shows(watch, 0, 11, "33.00"));
+    ASSERT_TRUE(Shows(other, 1, 11, "33.00"));
+    EXPECT_EQ(ShownEntry(other, 1, 11), 0);
+    EXPECT_EQ(Cell(other, 1, 9), "12");
+    EXPECT_EQ(Cell(other, 0, 11), "0.00");
+    // The shown pane painted its cells; the hidden one keeps them queued until its tick.
+    EXPECT_EQ(shown->GetGrid()->GetBatchPaint(), 0);
+    EXPECT_EQ(hidden->GetGrid()->GetBatchPaint(), 1);
+    Tick(hidden);
+    EXPECT_EQ(hidden->GetGrid()->GetBatchPaint(), 0);
 }

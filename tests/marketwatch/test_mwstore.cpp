@@ -18,12 +18,21 @@
 #include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/mutations.h"
-#include "tests/marketwatch/mwbroadcast_fixture.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
 
 using namespace mwtest;
+using testhost::Bytes;
 namespace fs = std::filesystem;
 
 namespace {
+
+struct OiRecord {
+    int32_t token;
+    int32_t current;
+    int32_t high = 0;
+    int32_t low = 0;
+};
 
 // 7201 of market 1: a count, then 86-byte records (token at 0, open interest at 82); the bytes
 // between are filled so that a wrong offset reads something else.
@@ -56,6 +65,43 @@ Bytes Ticker7202(int count, const std::vector<OiRecord>& records) {
     return m;
 }
 
+// 7130: the count in the header's field at 12, 8-byte records from the body.
+Bytes OpenInterest7130(int count, const std::vector<OiRecord>& records) {
+    Bytes m = testhost::BuildHostMessage(7130, static_cast<int16_t>(40 + 8 * records.size()),
+                                         static_cast<int16_t>(count));
+    for (size_t i = 0; i < records.size(); ++i) {
+        PutBE32(m, 40 + 8 * i, records[i].token);
+        PutBE32(m, 44 + 8 * i, records[i].current);
+    }
+    return m;
+}
+
+struct Answer {
+    int32_t token;
+    int kind = 1;
+    int status = 2;
+    uint8_t flags = 0;
+    int32_t buyQty = 0, buyPrice = 0, sellQty = 0, sellPrice = 0, ltp = 0, oi = 0;
+};
+
+// The 78-byte refresh answer 1131.
+Bytes Answer1131(const Answer& a, int16_t error = 0, int16_t length = 78) {
+    Bytes m = testhost::BuildHostMessage(1131, length, error);
+    m.resize(std::max<size_t>(m.size(), 78));
+    PutBE32(m, 40, a.token);
+    PutBE16(m, 44, a.kind);
+    PutBE16(m, 46, a.status);
+    m[48] = a.flags;
+    PutBE32(m, 50, a.buyQty);
+    PutBE32(m, 54, a.buyPrice);
+    PutBE32(m, 58, a.sellQty);
+    PutBE32(m, 62, a.sellPrice);
+    PutBE32(m, 66, a.ltp);
+    PutBE32(m, 74, a.oi);
+    m.resize(static_cast<size_t>(length));
+    return m;
+}
+
 template <typename T>
 T At(const ldb_watch_info& s, size_t offset) {
     T v;
@@ -75,8 +121,15 @@ bool HasOpenInterest(int32_t token) {
     return gApp.m_pDB->GetOpenInterestRecord(token, &rec) == LDB_OK;
 }
 
-class MarketWatchStore : public MarketWatchBroadcastFixture {
+class MarketWatchStore : public MarketWatchFixture {
 protected:
+    void TearDown() override {
+        broadcast.Close();
+        MarketWatchFixture::TearDown();
+    }
+
+    void OpenBroadcastChannel() { broadcast.Open(host); }
+    void Broadcast(uint8_t stream, const Bytes& msg) { broadcast.Send(stream, msg); }
     // A message the store surely handled after everything sent before it (one queue, in order).
     void Marker(int32_t value) {
         Broadcast(kStreamCO, OpenInterest7130(1, {{kMarkerToken, value}}));
@@ -94,6 +147,7 @@ protected:
     }
 
     static constexpr int32_t kMarkerToken = 79999;
+    CLoopbackBroadcast broadcast;
 };
 
 }  // namespace

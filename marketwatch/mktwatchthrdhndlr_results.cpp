@@ -1,0 +1,452 @@
+// The broadcast results on thread 5: each market-data broadcast routed to the handler is read
+// where it lies (header in host order, body in wire order, never changed: the node is every
+// routed window's), its rows are built once into one result set, and the set and the node are
+// handed, one hold each, to the market watches and the option chain that need them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "ldb/securityfields.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "net/networkprotocol.h"
+#include "net/poolnode.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+namespace {
+
+constexpr int kWatchCount = 5;
+constexpr int kBody = mwwire::kBody;
+constexpr int32_t kFirstCOToken = 1001;
+constexpr int32_t kLastCMToken = 1000;
+
+int32_t Be32(const uint8_t* p) { return static_cast<int32_t>(ReadBE32(p)); }
+int16_t Be16(const uint8_t* p) { return static_cast<int16_t>(ReadBE16(p)); }
+
+// Bytes a one-record message must hold for the fields read of it here.
+int NeededLength(int16_t code, int market) {
+    switch (code) {
+    case 7200: return kBody + (market == 0 ? 358 : 16);
+    case 7211: return kBody + 88;
+    case 7213: return kBody + 16;
+    case 7214: return kBody + 4;
+    case 1131: return mwwire::kMarketWatchRespLength;
+    default: return kBody;
+    }
+}
+
+double PercentChange(int32_t last, int32_t close) {
+    if (close == 0) return 0;
+    return (static_cast<double>(last) - close) / std::fabs(static_cast<double>(close)) * 100.0;
+}
+
+// 7200's market type to a row's market kind; -1: no row.
+int KindOfMarketType(int16_t type) {
+    switch (type) {
+    case 1: case 2: return 1;
+    case 5: return 2;
+    case 6: return 3;
+    case 7: return 4;
+    default: return -1;
+    }
+}
+
+std::string PairKey(int32_t token) { return std::to_string(token); }
+
+// The open market watches in table order (at most five), each with the number it published.
+struct Watches {
+    Watches() {
+        count = std::min(gApp.SnapshotWindows(WT_MARKET_WATCH, windows, kMaxWindowSlots), kWatchCount);
+    }
+    int Number(int i) const { return windows[i].view.nKind; }
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    int count = 0;
+};
+
+// The live watches whose number shows the asset.
+std::vector<HWND> WatchesShowing(const tagAssetTokenMapData& asset) {
+    const Watches watches;
+    std::vector<HWND> to;
+    for (int i = 0; i < watches.count; ++i) {
+        const int n = watches.Number(i);
+        if (n >= 1 && n <= kWatchCount && asset.nCount[static_cast<size_t>(n - 1)] > 0)
+            to.push_back(watches.windows[i].hWnd);
+    }
+    return to;
+}
+
+// One delivery to each window: a hold on the set (none for a plain wParam) and on the node per
+// window, all taken before the first post, since a window may release its holds before the
+// last post is made. A refused post's holds are dropped here; a dropped post's by the layer.
+void Deliver(const std::vector<HWND>& windows, UINT msg, const CMWResultSet* set, POOL_NODE* node,
+             WPARAM plainWParam = 0) {
+    const int n = static_cast<int>(windows.size());
+    if (n == 0) return;
+    std::vector<platform::PostTarget> targets;
+    targets.reserve(windows.size());
+    std::vector<const platform::PostTarget*> list;
+    for (HWND h : windows) {
+        targets.emplace_back(h);
+        list.push_back(&targets.back());
+    }
+    if (set != nullptr) set->AddHolds(n);
+    AddPoolNodeHolds(node, n);
+    const WPARAM wParam = set != nullptr ? reinterpret_cast<WPARAM>(set) : plainWParam;
+    const LPARAM lParam = reinterpret_cast<LPARAM>(node);
+    const int posted = platform::PostTarget::PostToEach(list.data(), n, msg, wParam, lParam, &ReleaseMwDelivery);
+    for (int i = posted; i < n; ++i) ReleaseMwDelivery(msg, wParam, lParam);
+}
+
+// The security's status in the row's kind and whether today lies in its dated period.
+bool ReadSecurityState(int32_t token, int kind, CMWThrdHndResult& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    ldb_security_info s{};
+    if (db == nullptr || db->GetSecurityByToken(token, &s) != 0) return false;
+    if (kind >= 1 && kind <= 4) row.iSecurityStatus = s.MarketTypes[kind - 1].iStatus;
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    row.iInPeriod = secfield::InDatedPeriod(s, today) ? 1 : 0;
+    return true;
+}
+
+void FillSpreadResult(const MW_LEG_PAIR& pair, bool ratios, CMWThrdHndSpdResult& out) {
+    SPREAD_LEGS_INFO legs{};
+    legs.lToken[0] = pair.lLeg1Token;
+    legs.lToken[1] = pair.lLeg2Token;
+    legs.lLastTradedPrice[0] = pair.lLeg1Ltp;
+    legs.lLastTradedPrice[1] = pair.lLeg2Ltp;
+    legs.lVolume[0] = pair.lLeg1Volume;
+    legs.lVolume[1] = pair.lLeg2Volume;
+    legs.lDifference = pair.lLtpDifference;
+    legs.lBestBuyPrice[0] = pair.lLeg1BuyPrice;
+    legs.lBestBuyPrice[1] = pair.lLeg2BuyPrice;
+    legs.lBestBuyQty[0] = pair.lLeg1BuyQty;
+    legs.lBestBuyQty[1] = pair.lLeg2BuyQty;
+    legs.lBestSellPrice[0] = pair.lLeg1SellPrice;
+    legs.lBestSellPrice[1] = pair.lLeg2SellPrice;
+    legs.lBestSellQty[0] = pair.lLeg1SellQty;
+    legs.lBestSellQty[1] = pair.lLeg2SellQty;
+    legs.lPairBestBuyPrice = pair.lSpdBuyPrice;
+    legs.lPairBestBuyQty = pair.lSpdBuyQty;
+    legs.lPairBestSellPrice = pair.lSpdSellPrice;
+    legs.lPairBestSellQty = pair.lSpdSellQty;
+    out = CMWThrdHndSpdResult{};
+    out.lLeg1Token = pair.lLeg1Token;
+    out.lLeg2Token = pair.lLeg2Token;
+    out.iMarketKind = 5;
+    out.lLtpDifference = pair.lLtpDifference;
+    CUtility::ComputeSpreadQuotes(&legs, &out);
+    if (ratios) {
+        CUtility::ComputeSpreadRatios(&legs, &out);
+        out.iBothTraded = pair.lLeg1Volume != 0 && pair.lLeg2Volume != 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+MW_SUBSCRIPTION* CMktWatchThrdHndlr::FindEntry(int32_t token, int32_t kind) {
+    return const_cast<MW_SUBSCRIPTION*>(FindSubscription(token, kind));
+}
+
+void CMktWatchThrdHndlr::OnHostData(WPARAM wParam, LPARAM lParam) {
+    const int market = LOWORD(wParam) & 0xFF;
+    auto* node = reinterpret_cast<POOL_NODE*>(lParam);
+    const void* data = nullptr;
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return;
+    }
+    // The channel's length, never more than the node holds; the header's own length is not used.
+    const int length = std::min<int>(HIWORD(wParam), GetPoolNodeCapacity(node));
+    const auto* msg = static_cast<const uint8_t*>(data);
+    m_nMarket = market;
+    const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
+    int first = 0, size = 0, count = 0;
+    bool readable = false;
+    if (code == 7201 || code == 7202 || code == 7208 || code == 7130)
+        // A message claiming more records than it holds is dropped before anything reads it.
+        readable = mwwire::RecordSpan(msg, length, market, &first, &size, &count);
+    else if (code == 7200 || code == 7211 || code == 7213 || code == 7214 || code == 1131)
+        readable = length >= NeededLength(code, market);
+    // Any other code, or a message too short for its fields: released with no output.
+
+    CMWResultSet* set = readable ? CMWResultSet::Create(static_cast<int16_t>(market), code, length) : nullptr;
+    if (set != nullptr) {
+        switch (code) {
+        case 7200: Build7200(*set, msg, market); break;
+        case 7201: Build7201(*set, msg, market, count); break;
+        case 7202:
+            if (market == 1) set->MutableResults();
+            break;
+        case 7208: Build7208(*set, msg, market, count); break;
+        case 7211: Build7211(*set, msg); break;
+        case 7213: Build7213(*set, msg); break;
+        case 7214:
+            if (market == 1) PostAssetData(Be32(msg + kBody), node, length);
+            break;
+        case 7130: Build7130(*set, msg, count); break;
+        case 1131: set->MutableResults(); break;
+        default: break;
+        }
+        if (code == 7213) {
+            PostUnderlying(*set, node);
+        } else if (code != 7214) {
+            if (set->Results() != nullptr || set->Spreads() != nullptr) PostToWatches(*set, node);
+            PostToOptionChain(*set, node, msg, code == 7202 && market == 1 ? count : 0);
+        }
+        set->Release();
+    }
+    gApp.m_Utility.ReleaseMessage(lParam, 1);
+}
+
+// ---- builders ----
+
+void CMktWatchThrdHndlr::Build7200(CMWResultSet& set, const uint8_t* msg, int market) {
+    const uint8_t* body = msg + kBody;
+    const int32_t token = market == 0 ? Be16(body) : Be32(body);
+    const int kind = KindOfMarketType(Be16(body + 4));
+    MW_SUBSCRIPTION* sub = FindEntry(token, kind);
+    if (sub == nullptr) return;
+    const int32_t last = Be32(body + 12);
+    if (last > 0) sub->lLastPrice = last;
+    auto& rows = set.MutableResults();
+    if (market != 0) return;  // the watches read the message itself
+    CMWThrdHndResult row;
+    row.lToken = token;
+    row.iMarketKind = kind;
+    row.dPercentChange = PercentChange(last, Be32(body + 354));
+    if (!sub->arrDependents.empty()) AddDependentsAnalytics(token, *sub, row);
+    rows.push_back(std::move(row));
+}
+
+void CMktWatchThrdHndlr::Build7201(CMWResultSet& set, const uint8_t* msg, int market, int count) {
+    const int size = mwwire::kMarketWatchRecord[market];
+    const int blocks = market == 0 ? 2 : 4;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* record = msg + mwwire::kRecordsCM + i * size;
+        const int32_t token = market == 0 ? Be16(record) : Be32(record);
+        for (int kind = 1; kind <= 3; ++kind) {
+            MW_SUBSCRIPTION* sub = FindEntry(token, kind);
+            if (sub == nullptr) continue;
+            const int32_t last = Be32(record + blocks + 26 * (kind - 1) + 18);
+            if (last > 0) sub->lLastPrice = last;
+            CMWThrdHndResult row;
+            row.lToken = token;
+            row.iMarketKind = kind;
+            // A token the local database does not know gives no row.
+            if (!ReadSecurityState(token, kind, row)) continue;
+            if (market == 1) {
+                AddAnalyticsAgainstUnderlying(token, *sub, row);
+                ComputeIrfYield(token, *sub, row);
+            }
+            set.MutableResults().push_back(std::move(row));
+        }
+    }
+}
+
+void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int market, int count) {
+    const int size = mwwire::kMbpRecord[market];
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* r = msg + mwwire::kRecordsCM + i * size;
+        const int32_t token = market == 0 ? Be16(r) : Be32(r);
+        const int16_t book = market == 0 ? Be16(r + 2) : Be16(r + 4);
+        const int kind = CUtility::GetMarketTypeOfBook(book);
+        const int32_t volume = Be32(r + (market == 0 ? 6 : 8));
+        const int32_t last = Be32(r + (market == 0 ? 10 : 12));
+        const int32_t close = Be32(r + (market == 0 ? 176 : 198));
+        const bool ocUnderlying = market == 1 && token != 0 && token == m_lOcUnderlyingToken;
+        if (ocUnderlying) PostToOptionChainValue(WM_OC_UNDERLYING_LTP, static_cast<WPARAM>(last), token);
+        if (MW_SUBSCRIPTION* sub = FindEntry(token, kind)) {
+            if (market == 1 || last > 0) sub->lLastPrice = last;
+            CMWThrdHndResult row;
+            row.lToken = token;
+            row.iMarketKind = kind;
+            row.dPercentChange = PercentChange(last, close);
+            if (token >= kFirstCOToken) {
+                AddAnalyticsAgainstUnderlying(token, *sub, row);
+                if (market == 1) ComputeIrfYield(token, *sub, row);
+            } else {
+                AddDependentsAnalytics(token, *sub, row);
+            }
+            set.MutableResults().push_back(std::move(row));
+            if (ocUnderlying) PostToOptionChainValue(WM_OC_UNDERLYING_LTP_ROW, static_cast<WPARAM>(last), token);
+        }
+        if (market != 1 || kind != 1) continue;
+        // The two-leg rows with this contract as a leg take its prices; one result per row and leg.
+        for (int leg = 0; leg < 2; ++leg) {
+            auto [from, to] = m_Pairs.equal_range(PairKey(leg == 0 ? token : -token));
+            for (auto it = from; it != to; ++it) {
+                MW_LEG_PAIR& pair = *it->second;
+                if ((leg == 0 ? pair.lLeg1Token : pair.lLeg2Token) != token) continue;
+                int32_t* fields[6] = {&pair.lLeg1Ltp,      &pair.lLeg1Volume,  &pair.lLeg1BuyPrice,
+                                      &pair.lLeg1BuyQty,   &pair.lLeg1SellPrice, &pair.lLeg1SellQty};
+                if (leg == 1) {
+                    fields[0] = &pair.lLeg2Ltp;
+                    fields[1] = &pair.lLeg2Volume;
+                    fields[2] = &pair.lLeg2BuyPrice;
+                    fields[3] = &pair.lLeg2BuyQty;
+                    fields[4] = &pair.lLeg2SellPrice;
+                    fields[5] = &pair.lLeg2SellQty;
+                }
+                *fields[0] = last;
+                *fields[1] = volume;
+                *fields[2] = Be32(r + 60);
+                *fields[3] = Be32(r + 56);
+                *fields[4] = Be32(r + 120);
+                *fields[5] = Be32(r + 116);
+                pair.lLtpDifference = static_cast<int32_t>(static_cast<int64_t>(pair.lLeg2Ltp) - pair.lLeg1Ltp);
+                CMWThrdHndSpdResult out;
+                FillSpreadResult(pair, true, out);
+                set.MutableSpreads().push_back(out);
+            }
+        }
+    }
+}
+
+void CMktWatchThrdHndlr::Build7211(CMWResultSet& set, const uint8_t* msg) {
+    const uint8_t* body = msg + kBody;
+    const int32_t leg1 = Be32(body), leg2 = Be32(body + 4);
+    auto* pair = const_cast<MW_LEG_PAIR*>(FindPair(leg1, leg2));
+    if (pair == nullptr) return;
+    pair->lSpdBuyQty = Be32(body + 30);
+    pair->lSpdBuyPrice = Be32(body + 34);
+    pair->lSpdSellQty = Be32(body + 80);
+    pair->lSpdSellPrice = Be32(body + 84);
+    CMWThrdHndSpdResult out;
+    FillSpreadResult(*pair, false, out);
+    set.MutableSpreads().push_back(out);
+}
+
+void CMktWatchThrdHndlr::Build7213(CMWResultSet& set, const uint8_t* msg) {
+    const int32_t asset = Be32(msg + kBody);
+    const tagAssetTokenMapData* entry = FindAsset(asset);
+    if (entry == nullptr) return;
+    CMWThrdHndResult row;
+    row.lToken = asset;
+    row.iMarketKind = 1;
+    if (MW_SUBSCRIPTION* sub = FindEntry(asset, 1); sub != nullptr && !sub->arrDependents.empty())
+        AddDependentsAnalytics(asset, *sub, row);
+    if (entry->iAssetFlag == 1) ComputeAssetYield(asset, Be32(msg + kBody + 12), row);
+    set.MutableResults().push_back(std::move(row));
+}
+
+void CMktWatchThrdHndlr::Build7130(CMWResultSet& set, const uint8_t* msg, int count) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* r = msg + kBody + i * mwwire::kOiRecord;
+        const int32_t token = Be32(r);
+        if (token < 1 || token > kLastCMToken) continue;
+        auto found = m_Subscriptions.find(token);
+        if (found == m_Subscriptions.end()) continue;
+        // The watches read the underlying's open interest from the message itself, a fall as
+        // much as a rise: any subscribed token makes it a delivery.
+        set.MutableResults();
+        MW_SUBSCRIPTION& sub = found->second;
+        const int32_t oi = Be32(r + 4);
+        if (oi == sub.lLastOI || db == nullptr) continue;
+        ldb_openinterest_info stored{};
+        if (db->GetOpenInterestRecord(token, &stored) != 0) continue;
+        const int64_t change = int64_t{oi} - stored.lOpenInterest;
+        if (change <= 0) continue;
+        CMWThrdHndResult row;
+        row.lToken = token;
+        row.lOIChange = static_cast<int32_t>(std::min<int64_t>(change, INT32_MAX));
+        set.MutableResults().push_back(std::move(row));
+        sub.lLastOI = oi;
+    }
+}
+
+// ---- fan-out ----
+
+void CMktWatchThrdHndlr::PostToWatches(const CMWResultSet& set, POOL_NODE* node) {
+    const Watches watches;
+    bool served[kWatchCount] = {};
+    std::vector<HWND> to;
+    if (const auto* rows = set.Results()) {
+        if (set.Code() == 7208) {
+            // Only the watches holding one of the rows' tokens, each once.
+            for (const CMWThrdHndResult& row : *rows) {
+                const TOKENMAPDATA* counts = FindTokenData(row.lToken);
+                if (counts == nullptr) continue;
+                for (int i = 0; i < watches.count; ++i) {
+                    const int n = watches.Number(i);
+                    if (served[i] || n < 1 || n > kWatchCount || counts->nCount[static_cast<size_t>(n - 1)] <= 0) continue;
+                    served[i] = true;
+                    to.push_back(watches.windows[i].hWnd);
+                }
+            }
+        } else {
+            for (int i = 0; i < watches.count; ++i) {
+                served[i] = true;
+                to.push_back(watches.windows[i].hWnd);
+            }
+        }
+        Deliver(to, WM_HOST_DATA, &set, node);
+    }
+    if (set.Spreads() == nullptr) return;
+    to.clear();
+    for (int i = 0; i < watches.count; ++i) {
+        if (!served[i]) to.push_back(watches.windows[i].hWnd);
+    }
+    if (to.empty()) return;
+    if (set.Results() == nullptr) {
+        Deliver(to, WM_HOST_DATA, &set, node);
+        return;
+    }
+    CMWResultSet* spreads = set.SpreadsOnly();
+    Deliver(to, WM_HOST_DATA, spreads, node);
+    spreads->Release();
+}
+
+void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node) {
+    const auto* rows = set.Results();
+    if (rows == nullptr || rows->empty()) return;
+    const int32_t asset = rows->front().lToken;
+    const tagAssetTokenMapData* entry = FindAsset(asset);
+    if (entry == nullptr) return;
+    const std::vector<HWND> to = WatchesShowing(*entry);
+    Deliver(to, WM_UNDERLYING_DATA, &set, node);
+    WINDOW_SNAPSHOT chain;
+    if (m_lOcIndexToken > 0 && m_lOcIndexToken == asset && gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) &&
+        chain.view.cVisible) {
+        const uint8_t* msg = MwMessageOf(reinterpret_cast<LPARAM>(node));
+        ::PostMessage(chain.hWnd, WM_OC_INDEX_VALUE, static_cast<WPARAM>(static_cast<uint32_t>(Be32(msg + kBody + 12))),
+                      asset);
+    }
+}
+
+void CMktWatchThrdHndlr::PostAssetData(int32_t asset, POOL_NODE* node, int length) {
+    const tagAssetTokenMapData* entry = FindAsset(asset);
+    if (entry == nullptr) return;
+    const std::vector<HWND> to = WatchesShowing(*entry);
+    Deliver(to, WM_MW_ASSET_DATA, nullptr, node, MAKELONG(0, static_cast<WORD>(length)));
+}
+
+void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* node, const uint8_t* msg,
+                                           int tickerCount) {
+    WINDOW_SNAPSHOT chain;
+    if (!gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) || !chain.view.cVisible) return;
+    auto chainHolds = [this](int32_t token) {
+        const TOKENMAPDATA* counts = FindTokenData(token);
+        return counts != nullptr && counts->nCount[kOptionChainSubscriber - 1] > 0;
+    };
+    bool chosen = false;
+    const int16_t code = set.Code();
+    if ((code == 7208 || (code == 7201 && set.Market() == 1)) && set.Results() != nullptr) {
+        for (const CMWThrdHndResult& row : *set.Results()) chosen = chosen || chainHolds(row.lToken);
+    } else if (code == 7202 && set.Market() == 1) {
+        for (int i = 0; i < tickerCount && !chosen; ++i)
+            chosen = chainHolds(Be32(msg + mwwire::kRecordsCM + i * mwwire::kTickerRecord[1]));
+    }
+    if (chosen) Deliver({chain.hWnd}, WM_HOST_DATA, &set, node);
+}
+
+void CMktWatchThrdHndlr::PostToOptionChainValue(UINT msg, WPARAM wParam, LPARAM lParam) {
+    WINDOW_SNAPSHOT chain;
+    if (gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain)) ::PostMessage(chain.hWnd, msg, wParam, lParam);
+}

@@ -1,0 +1,536 @@
+// The broadcast results on the real thread 5 after a logon: the test host's broadcasts on
+// loopback through the broadcast channel (7208 through the UI helper), the analytics worked out
+// from known inputs, and what each market watch and the option chain are handed, held and freed.
+// The watches beside the logon's own are stand-ins on a worker thread of their own, registered
+// and numbered as watches, which record and release what they receive.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "ldb/rdmdb.h"
+#include "marketwatch/mwresults.h"
+#include "net/msgpoolmgr.h"
+#include "testhost/hostmarket.h"
+#include "tests/marketwatch/marketwatch_fixture.h"
+#include "tests/marketwatch/mw_broadcast.h"
+
+using namespace mwtest;
+
+namespace {
+
+// ---- broadcasts in wire order ----
+
+// A record count as the message holds it (any other count is written as given).
+constexpr int kAsHeld = INT32_MIN;
+
+struct Mbp {
+    int32_t token;
+    int32_t ltp = 0;
+    int32_t close = 0;
+    int16_t book = 1;
+    int32_t volume = 0;
+};
+
+// 7208 of market 1: a count, then 214-byte records.
+Bytes Mbp7208(const std::vector<Mbp>& records, int count = kAsHeld) {
+    Bytes m = testhost::BuildHostMessage(7208, static_cast<int16_t>(42 + 214 * records.size()));
+    PutBE16(m, 40, count == kAsHeld ? static_cast<int>(records.size()) : count);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const size_t at = 42 + 214 * i;
+        PutBE32(m, at, records[i].token);
+        PutBE16(m, at + 4, records[i].book);
+        PutBE32(m, at + 8, records[i].volume);
+        PutBE32(m, at + 12, records[i].ltp);
+        PutBE32(m, at + 198, records[i].close);
+    }
+    return m;
+}
+
+// 7201 of market 1: a count, then 86-byte records (token, three kind blocks with the last price
+// at 18 of each).
+Bytes MarketWatch7201(const std::vector<int32_t>& tokens, int count = kAsHeld) {
+    Bytes m = testhost::BuildHostMessage(7201, static_cast<int16_t>(42 + 86 * tokens.size()));
+    PutBE16(m, 40, count == kAsHeld ? static_cast<int>(tokens.size()) : count);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        PutBE32(m, 42 + 86 * i, tokens[i]);
+        PutBE32(m, 42 + 86 * i + 4 + 18, 12345);
+    }
+    return m;
+}
+
+// 7130: the count in the header's field at 12, 8-byte records of token and open interest.
+Bytes OpenInterest7130(const std::vector<std::pair<int32_t, int32_t>>& records, int count = kAsHeld) {
+    Bytes m = testhost::BuildHostMessage(7130, static_cast<int16_t>(40 + 8 * records.size()),
+                                         static_cast<int16_t>(count == kAsHeld ? static_cast<int>(records.size()) : count));
+    for (size_t i = 0; i < records.size(); ++i) {
+        PutBE32(m, 40 + 8 * i, records[i].first);
+        PutBE32(m, 44 + 8 * i, records[i].second);
+    }
+    return m;
+}
+
+// The refresh answer 1131 of a token, length bytes long.
+Bytes Answer1131(int32_t token, int16_t length = 78) {
+    Bytes m = testhost::BuildHostMessage(1131, length);
+    m.resize(std::max<size_t>(m.size(), 78));
+    PutBE32(m, 40, token);
+    PutBE16(m, 44, 1);
+    m.resize(static_cast<size_t>(length));
+    return m;
+}
+
+// ---- receivers ----
+
+struct Delivery {
+    UINT msg = 0;
+    int16_t code = 0;
+    bool hasResults = false;
+    std::vector<CMWThrdHndResult> rows;
+    size_t spreads = 0;
+    const void* set = nullptr;
+    const void* node = nullptr;
+};
+
+// A market watch (number 1 to 5) or the option chain (number 0) as thread 5 sees it: registered
+// under its type with its number and visibility published. What it receives is recorded and
+// released as a watch releases it.
+class CReceiverStandIn : public CWnd {
+public:
+    CReceiverStandIn(int type, int number) : m_type(type) {
+        CreateHidden("receiver");
+        gApp.RegisterWindow(type, this);
+        WINDOW_VIEW view;
+        view.nKind = static_cast<int16_t>(number);
+        view.cVisible = 1;
+        gApp.PublishWindowView(type, GetSafeHwnd(), view);
+    }
+    ~CReceiverStandIn() override { gApp.UnregisterWindow(m_type, this); }
+
+    // Runs the function at lParam on the receiver's thread.
+    static constexpr UINT kRun = WM_USER + 77;
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kRun) {
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        if (msg != WM_HOST_DATA && msg != WM_UNDERLYING_DATA && msg != WM_MW_ASSET_DATA)
+            return CWnd::WindowProc(msg, wParam, lParam);
+        Delivery d;
+        d.msg = msg;
+        d.node = reinterpret_cast<const void*>(lParam);
+        const uint8_t* bytes = MwMessageOf(lParam);
+        std::memcpy(&d.code, bytes + 10, sizeof d.code);
+        if (msg != WM_MW_ASSET_DATA) {
+            const CMWResultSet* set = MwResultSetOf(wParam);
+            d.set = set;
+            if (set->Results() != nullptr) {
+                d.hasResults = true;
+                d.rows = *set->Results();
+            }
+            d.spreads = set->Spreads() != nullptr ? set->Spreads()->size() : 0;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_deliveries.push_back(std::move(d));
+        }
+        ReleaseMwDelivery(msg, wParam, lParam);
+        return 1;
+    }
+    std::vector<Delivery> Deliveries() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_deliveries;
+    }
+    size_t Count() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_deliveries.size();
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_deliveries.clear();
+    }
+
+private:
+    int m_type;
+    mutable std::mutex m_lock;
+    std::vector<Delivery> m_deliveries;
+};
+
+// Node blocks given back while a test watches, with the node they came from.
+struct FreedNodes {
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::pair<const POOL_NODE*, Bytes>>& List() {
+        static std::vector<std::pair<const POOL_NODE*, Bytes>> list;
+        return list;
+    }
+    static void Record(const POOL_NODE* node) {
+        std::lock_guard<std::mutex> guard(Lock());
+        List().emplace_back(node, Bytes(node->pBlock, node->pBlock + node->nBlockSize));
+    }
+    // Gives back of node while it held the message (the same 40 + n bytes at its start).
+    static int CountOf(const void* node, const Bytes& msg) {
+        std::lock_guard<std::mutex> guard(Lock());
+        int n = 0;
+        for (const auto& [freed, block] : List()) {
+            if (freed == node && block.size() >= msg.size() && std::equal(msg.begin() + 40, msg.end(), block.begin() + 40))
+                ++n;
+        }
+        return n;
+    }
+};
+
+// The host's generated market with its first expiry today: per underlying (1 and 2) a future
+// and two strikes of calls and puts for today, in 30 and in 60 days. Underlying 1 is broadcast,
+// 2 never; the contracts on 2 are stock futures and options.
+constexpr int32_t kUnderlying = 1, kSilentUnderlying = 2;
+constexpr int32_t kFutToday = 1001, kOptToday = 1002, kFut = 1006, kOpt = 1007;
+constexpr int32_t kStockFut = 1021, kStockOpt = 1022;
+constexpr int32_t kHeldA = 1011, kHeldB = 1026, kNobody1 = 1012, kNobody2 = 1013;
+constexpr int32_t kStrike = 100000;
+constexpr double kYearsToExpiry = 30.0 / 365;
+
+class MarketWatchResults : public MarketWatchFixture {
+protected:
+    void SetUp() override {
+        MarketWatchFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CUtility::GetTodaySeconds(&m_today);
+        testhost::MarketSpec spec;
+        // Contracts expire at 14:30 of their day, as the terminal keys them.
+        spec.firstExpiry = m_today + 52200;
+        testhost::HostMarket m = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : m.contracts) {
+            if (c.token < 1001 || c.assetToken != kSilentUnderlying) continue;
+            c.instrument = c.instrument == "FUTIDX" ? "FUTSTK" : "OPTSTK";
+        }
+        m.instruments.push_back({207, "FUTSTK", "FUTURES ON STOCK", spec.changeTime, 'N'});
+        m.instruments.push_back({1002, "OPTSTK", "OPTIONS ON STOCK", spec.changeTime, 'N'});
+        host.SetMarket(m);
+        standInThread = std::make_unique<nettest::CProbedThread>(6);
+        ASSERT_TRUE(standInThread->Start());
+        m_liveSets = CMWResultSet::LiveCount();
+    }
+    void TearDown() override {
+        broadcast.Close();
+        standInThread->RunOnThread([&] {
+            platform::PumpMessages();
+            standIns.clear();
+        });
+        nettest::StopThread(standInThread.get());
+        standInThread.reset();
+        SetPoolNodeFreedHook(nullptr);
+        MarketWatchFixture::TearDown();
+        // Every delivery's set went back, whether handled or dropped with its window.
+        EXPECT_EQ(CMWResultSet::LiveCount(), m_liveSets);
+    }
+
+    void LogOnAndOpen() {
+        ASSERT_TRUE(LogOn());
+        // The contracts of the logon's download.
+        ASSERT_TRUE(PumpUntil([] {
+            ldb_security_info s{};
+            return gApp.m_pDB->GetSecurityByToken(kNobody2, &s) == LDB_OK;
+        }));
+        ASSERT_NE(gApp.GetWindow(WT_MARKET_WATCH_THREAD_HANDLER, 0), nullptr);
+        ASSERT_NE(gApp.GetWindow(WT_UI_HELPER_THREAD_HANDLER, 0), nullptr);
+        broadcast.Open(host);
+    }
+    // A stand-in on the stand-ins' thread; number 0 with the option chain's type.
+    CReceiverStandIn* AddStandIn(int type, int number) {
+        CReceiverStandIn* made = nullptr;
+        standInThread->RunOnThread([&] {
+            standIns.push_back(std::make_unique<CReceiverStandIn>(type, number));
+            made = standIns.back().get();
+        });
+        return made;
+    }
+    // A contract row as a watch (or the chain, 6) subscribes it, with its own fields.
+    void Subscribe(int32_t token, int subscriber, int32_t underlying = kUnderlying, const char* type = "XX",
+                   int32_t strike = 0, const char* instrument = "FUTSTK") {
+        auto* record = new MW_SUBSCRIPTION;
+        record->iMarketKind = 1;
+        record->lStrike = strike;
+        std::strncpy(record->szOptionType, type, 2);
+        record->lUnderlyingToken = underlying;
+        record->iSubscriber = subscriber;
+        record->iHeld = subscriber == kOptionChainSubscriber ? 0 : 1;
+        std::strncpy(record->szInstrument, instrument, 6);
+        ASSERT_TRUE(CMktWatchThrdHndlr::PostSubscription(token, record));
+    }
+    // Sends msg, then a 7208 of the marker token on the same road; true once the marker reached
+    // the receiver, so that whatever msg made for it came before.
+    bool SendThenMarker(const Bytes& msg, CReceiverStandIn* receiver, uint8_t stream = kStreamCO) {
+        const size_t before = receiver->Count();
+        broadcast.Send(stream, msg);
+        broadcast.Send(kStreamCO, Mbp7208({{m_marker, 100}}));
+        return PumpUntil([&] {
+            const auto d = receiver->Deliveries();
+            return std::any_of(d.begin() + static_cast<long>(std::min(before, d.size())), d.end(), [&](const Delivery& x) {
+                return x.code == 7208 && !x.rows.empty() && x.rows.front().lToken == m_marker;
+            });
+        });
+    }
+
+    // The newest delivery's row of token; null when there is none.
+    static const CMWThrdHndResult* RowOf(const std::vector<Delivery>& d, int32_t token) {
+        for (auto it = d.rbegin(); it != d.rend(); ++it) {
+            for (const CMWThrdHndResult& row : it->rows)
+                if (row.lToken == token) return &row;
+        }
+        return nullptr;
+    }
+
+    int32_t m_today = 0;
+    int32_t m_marker = kHeldA;
+    int m_liveSets = 0;
+    CLoopbackBroadcast broadcast;
+    std::unique_ptr<nettest::CProbedThread> standInThread;
+    std::vector<std::unique_ptr<CReceiverStandIn>> standIns;
+};
+
+}  // namespace
+
+TEST_F(MarketWatchResults, AnalyticsFromKnownInputs) {
+    LogOnAndOpen();
+    // Rates of zero, as the dealer's own settings (the settings dialog's records), reloaded.
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '3', 0, 'U'), LDB_OK);
+    ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '5', 0, 'U'), LDB_OK);
+    ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_RELOAD_RATES, 0, 0));
+    CReceiverStandIn* watch = AddStandIn(WT_MARKET_WATCH, 2);
+    Subscribe(kHeldA, 2);
+    for (int32_t t : {kFutToday, kFut}) Subscribe(t, 2);
+    Subscribe(kStockFut, 2, kSilentUnderlying, "XX", 0, "FUTSTK");
+    Subscribe(kStockOpt, 2, kSilentUnderlying, "CE", kStrike, "OPTSTK");
+    Subscribe(kOptToday, 2, kUnderlying, "CE", kStrike, "OPTSTK");
+    Subscribe(kOpt, 2, kUnderlying, "CE", kStrike, "OPTSTK");
+    const double yearOfOneDay = 1.0 / 365;
+    const int32_t callToday = static_cast<int32_t>(std::lround(CUtility::GetCallPrice(1000, 1000, 0, 0.30, yearOfOneDay) * 100));
+    const int32_t call = static_cast<int32_t>(std::lround(CUtility::GetCallPrice(1000, 1000, 0, 0.30, kYearsToExpiry) * 100));
+    // Under the futures model the same option is priced from its future at 1010.00.
+    const int32_t callOnFuture =
+        static_cast<int32_t>(std::lround(CUtility::GetFuturesCallPrice(1010, 1000, 0, 0.25, kYearsToExpiry) * 100));
+
+    struct Case {
+        const char* what;
+        int imp, greeks;
+        char model;  // 0: as it is
+        std::vector<std::vector<Mbp>> messages;
+        int32_t token;
+        bool filled;
+        double iv;  // percent; NAN: not checked
+        bool greeksFilled;
+    };
+    const std::vector<Case> cases = {
+        {"a future on its expiry day gets no cost of carry", 1, 1, 0,
+         {{{kUnderlying, 100000}, {kFutToday, 101000}}}, kFutToday, false, NAN, false},
+        {"a future's cost of carry against its underlying", 1, 1, 0,
+         {{{kUnderlying, 100000}, {kFut, 101000}}}, kFut, true, std::log(1.01) / kYearsToExpiry * 10000, false},
+        {"a future whose underlying has no price gets none", 1, 1, 0, {{{kStockFut, 101000}}}, kStockFut, false,
+         NAN, false},
+        {"an option on its expiry day is priced with a day to go", 1, 1, 0,
+         {{{kUnderlying, 100000}, {kOptToday, callToday}}}, kOptToday, true, 30.0, true},
+        {"both settings off: a record of zeros", 0, 0, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 0.0, false},
+        {"greeks without the volatility", 0, 1, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 0.0, true},
+        {"the spot model by default", 1, 0, 0, {{{kUnderlying, 100000}, {kOpt, call}}}, kOpt, true, 30.0, false},
+        {"OPTSTK under the futures model after a reload takes FUTSTK's price", 1, 1, 'F',
+         {{{kStockFut, 101000}}, {{kStockOpt, callOnFuture}}}, kStockOpt, true, 25.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gApp.m_bImpVolatility = c.imp;
+        gApp.m_bOptionGreeks = c.greeks;
+        if (c.model != 0) {
+            // The settings dialog's road: the record, then the reload.
+            ASSERT_EQ(gApp.m_pDB->WriteUserAssetVolIntRateDB(0, 0, 0, '1', 0, c.model), LDB_OK);
+            ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_RELOAD_RATES, 0, 0));
+        }
+        for (const auto& records : c.messages) {
+            broadcast.Send(kStreamCO, Mbp7208(records));
+            // The future's price as the depth store keeps it, which the option reads.
+            if (c.model != 0 && records.back().token == kStockFut) {
+                ASSERT_TRUE(PumpUntil([&] {
+                    int32_t price = 0;
+                    return gApp.m_pDB->GetMarketInfoValue(kStockFut, &price) == LDB_OK && price == 101000;
+                }));
+            }
+        }
+        watch->Clear();
+        ASSERT_TRUE(SendThenMarker(Mbp7208(c.messages.back()), watch));
+        const std::vector<Delivery> d = watch->Deliveries();
+        const CMWThrdHndResult* row = RowOf(d, c.token);
+        ASSERT_NE(row, nullptr);
+        const auto found = row->mapAnalytics.find(c.token);
+        ASSERT_EQ(found != row->mapAnalytics.end(), c.filled);
+        if (!c.filled) continue;
+        const MW_OPTION_GREEKS& g = found->second;
+        if (!std::isnan(c.iv)) {
+            EXPECT_NEAR(g.dImpliedVolatility, c.iv, 0.2);
+        }
+        if (c.greeksFilled) {
+            EXPECT_GT(g.dDelta, 0.0);
+            EXPECT_LT(g.dDelta, 1.0);
+            EXPECT_GT(g.dGamma, 0.0);
+        } else {
+            EXPECT_EQ(g.dDelta, 0.0);
+            EXPECT_EQ(g.dGamma, 0.0);
+            EXPECT_EQ(g.dVega, 0.0);
+        }
+    }
+}
+
+TEST_F(MarketWatchResults, EachWatchGetsWhatItHoldsOnce) {
+    LogOnAndOpen();
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    CReceiverStandIn* three = AddStandIn(WT_MARKET_WATCH, 3);
+    Subscribe(kHeldA, 2);
+    Subscribe(kHeldB, 3);
+    Subscribe(kHeldB, 2);
+    Subscribe(kHeldA, 3);
+    // Watch 3 lets kHeldA go again: it holds only kHeldB.
+    ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_UNSUBSCRIBE, kHeldA, 3));
+    ASSERT_TRUE(::PostMessage(gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0), WM_MW_UNSUBSCRIBE, kHeldB, 2));
+
+    // Nobody holds these tokens: nothing reaches a watch before the marker (which is watch 2's).
+    ASSERT_TRUE(SendThenMarker(Mbp7208({{kNobody1, 500}, {kNobody2, 600}}), two));
+    EXPECT_EQ(two->Count(), 1u);
+    EXPECT_EQ(three->Count(), 0u);
+
+    // One message of both tokens: each watch gets the whole result set once, the same set.
+    two->Clear();
+    broadcast.Send(kStreamCO, Mbp7208({{kHeldA, 700, 600}, {kNobody1, 1}, {kHeldB, 800}}));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 1 && three->Count() == 1; }));
+    m_marker = kHeldB;
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), three));
+    const Delivery a = two->Deliveries().front(), b = three->Deliveries().front();
+    EXPECT_EQ(two->Count(), 1u);
+    EXPECT_EQ(a.set, b.set);
+    EXPECT_EQ(a.node, b.node);
+    ASSERT_EQ(a.rows.size(), 2u);
+    EXPECT_EQ(a.rows[0].lToken, kHeldA);
+    EXPECT_EQ(a.rows[1].lToken, kHeldB);
+    EXPECT_NEAR(a.rows[0].dPercentChange, 100.0 / 6, 1e-9);
+    EXPECT_EQ(a.rows[1].dPercentChange, 0.0);  // a close of 0
+
+    // The host's refresh answer on the interactive channel reaches every watch, unchanged.
+    two->Clear();
+    three->Clear();
+    ASSERT_TRUE(host.SendHostMessage(Answer1131(kHeldA)));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 1 && three->Count() == 1; }));
+    for (const Delivery& d : {two->Deliveries().front(), three->Deliveries().front()}) {
+        EXPECT_EQ(d.code, 1131);
+        EXPECT_TRUE(d.hasResults);
+        EXPECT_TRUE(d.rows.empty());
+    }
+    // A shorter answer is dropped: of two answers on the channel only the whole one arrives.
+    two->Clear();
+    ASSERT_TRUE(host.SendHostMessage(Answer1131(kHeldA, 70)));
+    ASSERT_TRUE(host.SendHostMessage(Answer1131(kHeldB)));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 1; }));
+    m_marker = kHeldA;
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), two));
+    EXPECT_EQ(two->Count(), 2u);
+
+    // 7130: an underlying's open interest reaches every watch when a row depends on it, a fall
+    // as much as a rise; a message of tokens nobody shows reaches none.
+    two->Clear();
+    three->Clear();
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({{kSilentUnderlying, 5}, {kUnderlying, 1}}), two, kStreamCM));
+    ASSERT_TRUE(PumpUntil([&] { return three->Count() == 1; }));
+    EXPECT_EQ(two->Deliveries().front().code, 7130);
+    EXPECT_EQ(three->Deliveries().front().code, 7130);
+    two->Clear();
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({{kSilentUnderlying, 5}, {999, 1}}), two, kStreamCM));
+    EXPECT_EQ(two->Count(), 1u);
+}
+
+TEST_F(MarketWatchResults, CountsBeyondTheLengthAreDroppedBeforeAnythingReadsThem) {
+    LogOnAndOpen();
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    Subscribe(kHeldA, 2);
+    Subscribe(kHeldB, 2);
+    struct Case {
+        const char* what;
+        Bytes msg;
+        uint8_t stream;
+    };
+    const std::vector<Case> cases = {
+        {"7208 of three records holding two", Mbp7208({{kHeldA, 1}, {kHeldB, 2}}, 3), kStreamCO},
+        {"7208 with a negative count", Mbp7208({{kHeldA, 1}}, -2), kStreamCO},
+        {"7201 of three records holding two", MarketWatch7201({kHeldA, kHeldB}, 3), kStreamCO},
+        {"7201 with a negative count", MarketWatch7201({kHeldA}, -3), kStreamCO},
+        {"7130 of three records holding two", OpenInterest7130({{kUnderlying, 1}, {kUnderlying, 2}}, 3), kStreamCM},
+        {"7130 with a negative count", OpenInterest7130({{kUnderlying, 1}}, -1), kStreamCM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        two->Clear();
+        ASSERT_TRUE(SendThenMarker(c.msg, two, c.stream));
+        EXPECT_EQ(two->Count(), 1u);  // the marker only
+    }
+    // The same messages with the counts they hold are delivered.
+    two->Clear();
+    ASSERT_TRUE(SendThenMarker(MarketWatch7201({kHeldA, kHeldB}), two));
+    EXPECT_EQ(two->Count(), 2u);
+}
+
+TEST_F(MarketWatchResults, NodeAndResultSetFreedOnceAlsoWhenAWatchGoesWithItsDeliveryQueued) {
+    LogOnAndOpen();
+    std::vector<CReceiverStandIn*> watches;
+    for (int n = 2; n <= 5; ++n) watches.push_back(AddStandIn(WT_MARKET_WATCH, n));
+    CReceiverStandIn* chain = AddStandIn(WT_OPTION_CHAIN, 0);
+    Subscribe(kHeldA, 2);
+    Subscribe(kHeldA, kOptionChainSubscriber);
+    // Delivered to the logon's watch and to four stand-ins; the chain gets it as it shows the token.
+    const Bytes msg = MarketWatch7201({kHeldA});
+    // The fifth watch's thread is held until the delivery waits in its queue, and the watch
+    // goes before the thread handles it.
+    CReceiverStandIn* doomed = watches.back();
+    const HWND doomedHandle = doomed->GetSafeHwnd();
+    std::atomic<bool> gone{false};
+    // Four watches and the chain have their posts queued on the stand-ins' thread by then.
+    const std::function<void()> hold = [&] {
+        for (int i = 0; i < 2000 && platform::PostQueueDepth(doomedHandle) < 5; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (auto it = standIns.begin(); it != standIns.end(); ++it) {
+            if (it->get() == doomed) {
+                standIns.erase(it);
+                break;
+            }
+        }
+        gone = true;
+    };
+    ASSERT_TRUE(::PostMessage(chain->GetSafeHwnd(), CReceiverStandIn::kRun, 0, reinterpret_cast<LPARAM>(&hold)));
+    SetPoolNodeFreedHook(&FreedNodes::Record);
+    broadcast.Send(kStreamCO, msg);
+    // The holder runs on its own: it is waited for before anything else can end the test.
+    ASSERT_TRUE(PumpUntil([&] { return gone.load(); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return chain->Count() == 1 &&
+               std::all_of(watches.begin(), watches.end() - 1, [](CReceiverStandIn* w) { return w->Count() == 1; });
+    }));
+    const Delivery first = watches.front()->Deliveries().front();
+    for (CReceiverStandIn* w : {watches[1], watches[2], chain}) {
+        EXPECT_EQ(w->Deliveries().front().set, first.set);
+        EXPECT_EQ(w->Deliveries().front().node, first.node);
+    }
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_EQ(first.rows.front().lToken, kHeldA);
+    // Everything handled and dropped: the node went back once, the set with it.
+    standInThread->RunOnThread([] { platform::PumpMessages(); });
+    ASSERT_TRUE(PumpUntil([&] { return FreedNodes::CountOf(first.node, msg) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() == m_liveSets; }));
+    SetPoolNodeFreedHook(nullptr);
+    EXPECT_EQ(FreedNodes::CountOf(first.node, msg), 1);
+}
