@@ -228,6 +228,9 @@ protected:
             platform::PumpMessages();
             standIns.clear();
         });
+        // The stand-ins' thread closes its database contexts as the fixture's threads do.
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
         nettest::StopThread(standInThread.get());
         standInThread.reset();
         SetPoolNodeFreedHook(nullptr);
