@@ -106,7 +106,7 @@ public:
 
     void Buy(int32_t price, int32_t qty) { Side(kColBuyPrice, kColBuyVolume, price, qty, BuyEntry); }
     void Sell(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, SellEntry); }
-    void SellPlain(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, BuyEntry); }
+    void SellPlain(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, SellPlainEntry); }
     void LastPrice(int32_t price) {
         const int32_t old = Price(kColLtp);
         if (old != price) WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
@@ -170,6 +170,8 @@ private:
         if (old == 0 && price != 0) return kEntryUp;
         return old > price ? kEntryUp : kEntryDown;
     }
+    // The market-by-price picture's sell side: reversed as R-SELL, without its zero cases.
+    static int SellPlainEntry(int32_t old, int32_t price) { return price >= old ? kEntryDown : kEntryUp; }
     // R-BUY and R-SELL: a new price rewrites the quantity too, in the price's entry.
     void Side(int priceColumn, int qtyColumn, int32_t price, int32_t qty, int (*entryOf)(int32_t, int32_t)) {
         const int32_t old = Price(priceColumn);

@@ -188,7 +188,8 @@ TEST_F(WatchRows, AMissingContractIsToldAcrossTheRowWhichKeepsItsContract) {
     EXPECT_EQ(grid->GetRowSpanColumn(watch->RowAtPosition(1)), -1);
     AddSelected(Tokens(0, 1), 0);
     EXPECT_EQ(grid->GetRowSpanColumn(row), -1);
-    EXPECT_EQ(grid->GetItemText(row, 8), "");
+    // The row is primed again from the local database, which the update indicator tells.
+    EXPECT_EQ(grid->GetItemText(row, 8), "?");
     EXPECT_EQ(Counts(Token(0))[static_cast<size_t>(Number() - 1)], 1);
 }
 
