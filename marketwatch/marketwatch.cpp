@@ -169,6 +169,8 @@ int CMarketWatch::OnCreate(CREATESTRUCT* cs) {
     m_pGrid->SetRowDataCount(kRowAttributes);
     // While the logon builds the user's windows the rows wait for the logon relay.
     if (LogonProgress() == nullptr) PrepareRows(1);
+    // The session's name list follows the descriptor records from now on.
+    if (gApp.m_pDB != nullptr) gApp.m_pDB->SetDescriptorList(&DescriptorNames());
     m_DropTarget.SetTargetWindow(m_pGrid.get());
     m_DropTarget.SetKindMask(kDropKindMask);
     m_DropTarget.Register(m_pGrid.get());
@@ -264,26 +266,6 @@ void CMarketWatch::OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) {
         if (auto* bar = dynamic_cast<CScrollBar*>(scrollBar)) bar->SetScrollPos(m_pGrid->GetLeftColumn());
     } else {
         SyncFrameScrollBar();
-    }
-}
-
-BOOL CMarketWatch::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (static_cast<UINT>(wParam) != kGridId || !m_pGrid) return CMDIChildView::OnNotify(wParam, lParam, result);
-    const auto* note = reinterpret_cast<const GRIDNOTIFY*>(lParam);
-    switch (note->hdr.code) {
-    case GN_TOOLTIP:
-        // A header's tip is the column's; a cell shows its own text.
-        if (note->value == 1) {
-            if (auto* text = reinterpret_cast<std::string*>(note->extra)) GetColumnTip(note->column, *text);
-        }
-        *result = 1;
-        return TRUE;
-    case GN_SCROLL:
-    case GN_ENDEDIT:
-        // The grid asks before it scrolls: a watch lets it.
-        *result = 1;
-        return TRUE;
-    default: return CMDIChildView::OnNotify(wParam, lParam, result);
     }
 }
 

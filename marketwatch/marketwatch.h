@@ -20,6 +20,10 @@
 #include "shell/mdichildview.h"
 
 class CGridCtrl;
+class CGEdit;
+class CComboBox;
+class IDescriptorList;
+struct GRIDNOTIFY;
 struct ldb_security_info;
 struct ldb_market_info;
 struct CMWThrdHndResult;
@@ -231,6 +235,57 @@ public:
     int GetFocusedRowMarket() override { return 0; }
     int GetFocusedRowContract(CONTRACT_SELECTION*) override { return 0; }
 
+    // ---- contract entry and the grid's notifications (marketwatch_entry.cpp, marketwatch_notify.cpp) ----
+    // Placeholders of the entry's editors; compared without regard to case, since the symbol
+    // editor shows what it holds in capitals.
+    static constexpr const char* kSymbolPlaceholder = "Symbol";
+    static constexpr const char* kSeriesPlaceholder = "Series";
+    static constexpr const char* kExpiryPlaceholder = "DDMMMYYYY";
+    static constexpr const char* kStrikePlaceholder = "STRIKE";
+    static constexpr const char* kOptionTypePlaceholder = "CA";
+    static constexpr const char* kCALevelPlaceholder = "0";
+    static constexpr const char* kNoDescriptor = "Short Descriptor Does Not Exist";
+    static constexpr const char* kCannotAddMoreRows = "Cannot Add More Rows To this Market watch";
+    // The security list's "Set T&o MW", which F4 runs while that list is shown.
+    static constexpr UINT kSetToMarketWatch = 1036;
+    // The frame's tab control, whose right click the frame forwards.
+    static constexpr UINT kFrameTabsId = 102;
+    // The short-descriptor editor reaches from column 0 to this x.
+    static constexpr int kDescriptorEditorRight = 360;
+    // F4: in-place editing of the selected row.
+    void BeginEntry();
+    // Insert: editing of the row with the editors filled from the contract after it.
+    void BeginEntryFromNextRow(int row);
+    void PrepareEntryEditors(int row);
+    // Only for column 0: the editors follow the instrument's type.
+    void ApplyInstrumentType(int column, int placeholders);
+    // Flags: 1 "ALL" first (0x20: an empty text instead), 2 types to 200, 4 201 to 1000, 8 above.
+    void FillInstrumentList(int flags);
+    static std::string GetDefaultInstrument();
+    // 1 when the editors hold a whole contract; else 0 with the focus on the editor to correct.
+    int ValidateEntry();
+    int BuildContractFromEditors(MW_CONTRACT_DESC* desc, int* kind);
+    void BeginShortDescriptorEntry(int row);
+    // 1 when the contract of the descriptor went into the row.
+    int AddByShortDescriptor(const std::string& text, int row);
+    bool IsShortDescriptorMode() const;
+    // The session's name list follows the descriptor records through this (installed at creation).
+    static IDescriptorList& DescriptorNames();
+    // Row keys (-1 for a negative row where the value is a kind or pair type).
+    int32_t GetRowToken(int row) const;
+    int GetRowMarketKind(int row) const;
+    int GetRowPairType(int row) const;
+    int GetSpreadLegs(int row, int32_t* token1, int32_t* token2) const;
+    int GetCrossCurrencyLegs(int row, int32_t* token1, int32_t* token2) const;
+    // The session's selected contract takes the row's texts.
+    void RefreshSelectedContract(int row);
+    int GetContextRow() const { return m_nContextRow; }
+    int GetDraggedRowPosition() const { return m_nDraggedRow; }
+    int GetHeaderColumn() const { return m_nHeaderColumn; }
+    // The context menu of the context row and the shown watch number; built with the watch's
+    // commands, nothing opens until then.
+    void ShowContextMenu();
+
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
@@ -239,9 +294,36 @@ protected:
     void OnHScroll(UINT code, UINT pos, CWidgetWnd* scrollBar) override;
     void OnTimer(UINT id) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     LRESULT OnSaveUserSettings(WPARAM wParam, LPARAM lParam);
+    // ---- contract entry and the grid's notifications ----
+    LRESULT OnGridNotify(GRIDNOTIFY* note);
+    LRESULT OnEditorKey(int row, int column, UINT key);
+    LRESULT OnGridKeyDown(int row, UINT key);
+    LRESULT OnGridKeyUp(int row, UINT key);
+    void OnGridSelChange(int row, int previous, int flag);
+    // Marks the contract columns of the selected row (and clears the previous row's).
+    void MarkContractColumns(int row, int previous);
+    void OnEscapeKeyUp();
+    void InsertRowBefore(int row);
+    void DeleteRowToEnd(int row);
+    void SelectEdgeRow(bool last);
+    // Offers the row's contract to an open order window; 1 when one took it (waits for the
+    // focused-row services: nothing takes it yet).
+    int OnOrderFromWatch(int spread);
+    // The contract descriptor pop-up of the context row; hidden before other actions (waits
+    // for the watch's commands).
+    void ShowContractDescriptor() {}
+    void HideDescriptorPopup() {}
+    CGEdit* Editor(int column) const;
+    std::string EditorText(int column) const;
+    // The hidden lists the symbol editor completes from: 0 equity symbols, 1 derivative symbols,
+    // 2 short descriptors; refilled when the session's list changed.
+    CComboBox* EntryList(int which);
+    std::unique_ptr<CComboBox, platform::WindowDeleter> m_pEntryLists[3];
+    std::vector<std::string> m_EntryListed[3];
     // ---- highlighting, refresh and traded quantities ----
     // The refresh answer a row primed from the stored market information shows (info null: none).
     void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);

@@ -138,7 +138,7 @@ void CMarketWatch::SetupColumns() {
         const int type = kColumns[static_cast<size_t>(i)].type;
         grid.SetColumnType(i, static_cast<UINT>(type == kPrice ? priceType : type));
     }
-    // The instrument items come with the typed contract entry.
+    FillInstrumentList(12);
     if (CGEdit* instruments = grid.GetColumnEditor(0)) instruments->SetListWrap(TRUE);
     if (CGEdit* optionTypes = grid.GetColumnEditor(4)) {
         for (unsigned i = 0; i < std::size(kOptionTypes); ++i) optionTypes->AddItem(kOptionTypes[i], i);

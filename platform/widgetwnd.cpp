@@ -317,6 +317,9 @@ bool WindowRouter::HandleKey(QWidget* w, QKeyEvent* ke) {
     if (ks.vk == 0) return false;
     ke->accept();
     const bool press = ke->type() == QEvent::KeyPress;
+    // A held key repeats its key-down alone: the release Qt reports between two repeats is no
+    // key-up, which windows act on once when the key is let go.
+    if (!press && ke->isAutoRepeat()) return true;
     const HWND hwnd = target->m_hWnd;
     bool forwarded = false;  // shared by the key-down and its characters
     CWidgetWnd::MsgContext ctx;

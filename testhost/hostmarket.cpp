@@ -91,6 +91,22 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
         c.name = std::string(f.symbol) + " FUT";
         h.contracts.push_back(c);
     }
+    // An equity-like contract of market 1: no expiry, strike or series of its own ("XX"), as the
+    // market watch's typed entry looks such a contract up.
+    {
+        ContractLine c;
+        c.token = 70005;
+        c.assetToken = 1;
+        c.instrument = "EQUITY";
+        c.symbol = "CASHIVA";
+        c.series = "XX";
+        c.expiry = -1;
+        c.strike = 0;
+        c.optionType = "XX";
+        c.changeTime = spec.changeTime;
+        c.name = "CASHIVA EQ";
+        h.contracts.push_back(c);
+    }
     for (const char* id : {"INACT1", "INACT2"})
         h.participants.push_back(HostParticipant{id, std::string("BROKER ") + id, 'S', spec.changeTime, 'N'});
 }
