@@ -195,6 +195,14 @@ TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
              EXPECT_TRUE(Focused(1));
              EXPECT_EQ(RowToken(5), 0);
          }},
+        {"Enter on an option's placeholders points at the symbol, whatever case the placeholder shows in",
+         [&] {
+             F4At(5);
+             TypeInstrument("O");
+             Press(Qt::Key_Return);
+             EXPECT_TRUE(grid->IsEditing());
+             EXPECT_TRUE(Focused(1));
+         }},
         {"Enter on the strike placeholder of an option points at the strike",
          [&] {
              F4At(5);
