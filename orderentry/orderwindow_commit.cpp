@@ -659,6 +659,11 @@ BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         OnEscape();
         return CWidgetWnd::OnNotify(wParam, lParam, result);
     }
+    // Tab follows the window's own order.
+    if (hdr != nullptr && hdr->code == 9 && OnTabNotify(static_cast<int>(wParam), *reinterpret_cast<const CTRLNOTIFY*>(lParam))) {
+        *result = 1;
+        return 1;
+    }
     return CMDIChildView::OnNotify(wParam, lParam, result);
 }
 

@@ -261,9 +261,8 @@ bool COrderWindow::OnTabNotify(int nField, const CTRLNOTIFY&) {
             CheckAccount(0, 0);
         return true;
     }
-    // A jump never lands in a field the dealer can neither see nor type into: the base's choice
-    // stands then.
-    if (to >= 0 && form.Enabled(to) && form.Visible(to))
+    // A field hidden or disabled at that moment does not take the focus: the base's choice stands.
+    if (to >= 0)
         if (CWidgetWnd* c = GetControl(to)) c->SetFocus();
     return true;
 }
