@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ctrlnotify.h"
 #include "orderentry/otinitiator.h"
 #include "core/ctrlnotify.h"
 #include "orders/order.h"
@@ -204,12 +205,6 @@ public:
     int GetContractTickSize() const;
     int IsQuoteKnown() const { return m_bQuoteKnown; }
     void SetQuoteKnown(int known) { m_bQuoteKnown = known; }
-    // ---- Tab order and default texts (orderwindow_tab.cpp) ----
-    // Tab, Shift+Tab and the main Enter in field nField; true when the focus was moved here.
-    bool OnTabNotify(int nField, const CTRLNOTIFY& notify);
-    // Command 32811 (keypad "*"): the default texts back.
-    void OnResetEntryFields();
-
     // ---- field lists and form reset (orderwindow_lists.cpp) ----
     // Which market sessions are logged on; read afresh at every call.
     enum class SessionConfig { Neither, CmOnly, CoOnly, Both };
@@ -246,6 +241,22 @@ public:
     void OpenField(int field, bool open);
     const std::array<int32_t, 3>& GetSettlementPeriods() const { return m_nSettlementPeriods; }
     const std::string& GetPriceModeCode() const { return m_strPriceMode; }
+
+    // ---- tab order and default texts (orderwindow_tab.cpp) ----
+    // The Tab branch of the notifications (Tab, Shift+Tab, and the main Enter key once it is
+    // turned into Tab) from field nField: an empty field takes its default text, then the focus
+    // moves by the layout's order. True when the key was handled (the caller then returns 1).
+    bool OnTabNotify(int nField, const CTRLNOTIFY& notify);
+    // Puts one field's default text back; an index outside the form does nothing.
+    void RestorePlaceholder(int field);
+    // Command 32811 (keypad "*"): the defaults back into the entry form; nothing in a quick
+    // cancellation.
+    void OnResetEntryFields();
+
+    // ---- the order record from the form (orderwindow_build.cpp) ----
+    // Both zero the record first and only copy and translate texts: the order model checks them.
+    void BuildOrderInfo(ORDER_INFO* info);
+    void BuildQuickCancelCriteria(ORDER_INFO* info);
 
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
