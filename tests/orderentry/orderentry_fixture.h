@@ -116,6 +116,16 @@ protected:
         QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
         platform::PumpMessages();
     }
+    // F1 or F2 on the watch onto the form the last Escape reset (the opening itself leaves the
+    // form as it finds it).
+    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
+    // The form on a derivatives contract of the host's market: instrument, symbol and its expiry.
+    static bool OnContract(const std::string& instrument, const std::string& symbol) {
+        if (!ChooseIn(FLD_INSTRUMENT, instrument)) return false;
+        TypeInto(FLD_SYMBOL, symbol);
+        TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(symbol));
+        return Field(FLD_SYMBOL) == symbol && Field(FLD_EXPIRY) == gApp.m_Utility.LookupSymbolText(symbol);
+    }
     // Steps through a list field with the Down key until it shows the text.
     static bool ChooseIn(int field, const std::string& text) {
         for (int i = 0; i < 40; ++i) {

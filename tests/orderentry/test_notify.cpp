@@ -19,16 +19,7 @@ protected:
         gApp.m_MarketSession[0].m_bActive.Store(0);
         OrderEntryFixture::TearDown();
     }
-    // F1 or F2 on the watch onto the form the last Escape reset.
-    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
     static bool Visible(int field) { return Order()->GetControl(field)->IsWindowVisible() != 0; }
-    // The form on a derivatives contract of the host's market: instrument, symbol and its expiry.
-    static bool OnContract(const std::string& instrument, const std::string& symbol) {
-        if (!ChooseIn(FLD_INSTRUMENT, instrument)) return false;
-        TypeInto(FLD_SYMBOL, symbol);
-        TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(symbol));
-        return Field(FLD_SYMBOL) == symbol && Field(FLD_EXPIRY) == gApp.m_Utility.LookupSymbolText(symbol);
-    }
     static void Price(const std::string& whole, const std::string& decimals) {
         TypeInto(FLD_PRICE, whole);
         TypeInto(FLD_PRICEDEC, decimals);

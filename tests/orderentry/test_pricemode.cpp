@@ -40,13 +40,6 @@ protected:
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
     }
-    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
-    static bool OnContract(const std::string& instrument, const std::string& symbol) {
-        if (!ChooseIn(FLD_INSTRUMENT, instrument)) return false;
-        TypeInto(FLD_SYMBOL, symbol);
-        TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(symbol));
-        return Field(FLD_SYMBOL) == symbol && Field(FLD_EXPIRY) == gApp.m_Utility.LookupSymbolText(symbol);
-    }
     // The dealer types the price and leaves it with Tab.
     static void PriceAndLeave(const std::string& whole, const std::string& decimals) {
         TypeInto(FLD_PRICE, whole);
