@@ -308,7 +308,7 @@ TEST_F(WatchEntry, TheNameListFollowsTheDescriptorWriterAndTheEditorCompletesFro
 TEST_F(WatchEntry, AnInstrumentOfType100OrBelowCompletesWithoutASeriesEditor) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     ldb_security_info cash{};
-    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(70005, &cash), 0) << "the host's equity-like contract";
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(70007, &cash), 0) << "the host's equity-like contract";
     // The security list puts it at position 1; Insert there opens an empty row before it with the
     // editors filled from it.
     CSecurityListStandIn list;

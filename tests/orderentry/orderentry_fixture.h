@@ -26,6 +26,8 @@ namespace oetest {
 class CCountingOrderWindow : public COrderWindow {
 public:
     void OnDefaultAction() override { ++defaultActions; }
+    // The validation and sending that lead into entry states 1, 2 and 5 come later.
+    void SetEntryState(int state) { m_nState = state; }
     int defaultActions = 0;
 };
 
@@ -101,6 +103,37 @@ protected:
         return out;
     }
     static std::string Field(int field) { return Order()->FieldText(field); }
+    // A key pressed in a field of the order window, as the dealer presses it.
+    static void PressIn(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Order()->GetControl(field)->GetSafeWidget(), key, modifiers);
+        platform::PumpMessages();
+    }
+    // The dealer focuses a field, selects its text and types over it.
+    static void TypeInto(int field, const std::string& text) {
+        CWidgetWnd* c = Order()->GetControl(field);
+        c->SetFocus();
+        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    // F1 or F2 on the watch onto the form the last Escape reset (the opening itself leaves the
+    // form as it finds it).
+    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
+    // The form on a derivatives contract of the host's market: instrument, symbol and its expiry.
+    static bool OnContract(const std::string& instrument, const std::string& symbol) {
+        if (!ChooseIn(FLD_INSTRUMENT, instrument)) return false;
+        TypeInto(FLD_SYMBOL, symbol);
+        TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(symbol));
+        return Field(FLD_SYMBOL) == symbol && Field(FLD_EXPIRY) == gApp.m_Utility.LookupSymbolText(symbol);
+    }
+    // Steps through a list field with the Down key until it shows the text.
+    static bool ChooseIn(int field, const std::string& text) {
+        for (int i = 0; i < 40; ++i) {
+            if (Field(field) == text) return true;
+            PressIn(field, Qt::Key_Down);
+        }
+        return Field(field) == text;
+    }
     static bool Focused(int field) {
         CWidgetWnd* focus = CWidgetWnd::GetFocus();
         return focus != nullptr && focus == Order()->GetControl(field);

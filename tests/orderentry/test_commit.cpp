@@ -43,32 +43,9 @@ protected:
         gApp.m_MarketSession[0].m_bActive.Store(0);
         OrderEntryFixture::TearDown();
     }
-    // F1 or F2 on the watch onto the form the last Escape reset (the opening itself leaves the
-    // form as it finds it).
-    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
     static LOOK FieldLook(int field) { return LookOf(Order()->GetControl(field)); }
     static LOOK LabelLook(int label) { return LookOf(Order()->GetLabel(label)); }
     static CGEdit* Edit(int field) { return Order()->Field(field); }
-    static void Press(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Order()->GetControl(field)->GetSafeWidget(), key, modifiers);
-        platform::PumpMessages();
-    }
-    // Steps through a list field with the Down key, as the dealer does, until it shows the text.
-    static bool Choose(int field, const std::string& text) {
-        for (int i = 0; i < 40; ++i) {
-            if (Field(field) == text) return true;
-            Press(field, Qt::Key_Down);
-        }
-        return Field(field) == text;
-    }
-    // The dealer types into a field whose text is selected.
-    static void Type(int field, const std::string& text) {
-        CWidgetWnd* c = Order()->GetControl(field);
-        c->SetFocus();
-        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
-        platform::PumpMessages();
-    }
     // The order the host answered an inquiry with, as the order model hands it to the window.
     static bool DeliverFetchedOrder(const ORDER_INFO& order, int kind) {
         if (!gApp.m_Utility.PostToWindow(Order()->GetSafeHwnd(), WM_OPEN_WINDOW, static_cast<WORD>(kind), &order,
@@ -104,7 +81,7 @@ protected:
     // Whether typing the start of a derivatives symbol into the symbol field completes it from
     // the derivatives names (1) or not (0, the cash names).
     static int CompletionList() {
-        Type(FLD_SYMBOL, "AURI");
+        TypeInto(FLD_SYMBOL, "AURI");
         return Field(FLD_SYMBOL) == "AURIVA" ? 1 : 0;
     }
     static void BothMarkets() {
@@ -118,7 +95,7 @@ TEST_F(CommitTest, OnlyTheSevenCommitFieldsRearrangeTheForm) {
     // A key in the book type field reaches the commit: stepping to ST opens the minimum fill.
     ASSERT_EQ(Field(FLD_BOOKTYPE), "RL");
     ASSERT_EQ(FieldLook(FLD_MFQTY), ShownEmpty());
-    Press(FLD_BOOKTYPE, Qt::Key_Down);
+    PressIn(FLD_BOOKTYPE, Qt::Key_Down);
     ASSERT_EQ(Field(FLD_BOOKTYPE), "ST");
     EXPECT_EQ(FieldLook(FLD_MFQTY), Open("MF QTY"));
     EXPECT_EQ(FieldLook(FLD_MFAON), Open("MF"));
@@ -158,6 +135,9 @@ TEST_F(CommitTest, EachBookLaysOutTheFieldsSixteenToTwentySevenAndTheTriggerPoin
          none, Open("MF QTY"), none, true, 2},
         {"SL", true, false, "", empty, none, none, none, Open("123"), Open("45"), none, none, Open("MF"), none,
          Open("40"), none, true, 0},
+        // A symbol of four decimals (its asset's precision): four zeros and a limit of 4.
+        {"SL", false, false, "KORUNA", empty, none, none, none, Open("0000000"), Open("0000"), none, none, Open("MF"),
+         none, Open("MF QTY"), none, true, 4},
         {"MT", false, false, "AURIVA", empty, none, none, none, Open("0000000"), Open("00"), none, none, Open("MF"),
          none, Open("MF QTY"), none, true, 2},
         {"MT", true, false, "", empty, none, none, none, Open("123"), Open("45"), none, none, Open("MF"), none,
@@ -177,10 +157,10 @@ TEST_F(CommitTest, EachBookLaysOutTheFieldsSixteenToTwentySevenAndTheTriggerPoin
         if (c.bothMarkets) BothMarkets();
         ASSERT_TRUE(OpenForm(1));
         if (c.fetched) { ASSERT_TRUE(DeliverFetchedOrder(FetchedOrder(), 1)); }
-        if (*c.symbol != '\0') Type(FLD_SYMBOL, c.symbol);
+        if (*c.symbol != '\0') TypeInto(FLD_SYMBOL, c.symbol);
         // RL is the current book after the opening: step away and back to commit it.
-        if (std::string(c.book) == "RL") Press(FLD_BOOKTYPE, Qt::Key_Down);
-        ASSERT_TRUE(Choose(FLD_BOOKTYPE, c.book));
+        if (std::string(c.book) == "RL") PressIn(FLD_BOOKTYPE, Qt::Key_Down);
+        ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, c.book));
         EXPECT_EQ(FieldLook(FLD_VALIDITY), Open("DAY"));
         EXPECT_EQ(FieldLook(FLD_GTDATE), c.gtdate);
         EXPECT_EQ(FieldLook(FLD_GTDAYS), c.gtdays);
@@ -223,18 +203,18 @@ TEST_F(CommitTest, AnAuctionRequestShowsItsAuctionNumber) {
     r.nAuctionNumber = 12;
     GetOTInitiator()->InitiateOrderWindow(r);
     ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
     EXPECT_EQ(FieldLook(FLD_AUCTIONNO), Open("12"));
 }
 
 TEST_F(CommitTest, TheAuctionOfANewOrderLocksTheUnderlyingAndRegularLotBringsTheContractBack) {
     ASSERT_TRUE(OpenForm(1));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "ST"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ST"));
     // Chosen and typed after the last book commit: the auction and back must not lose them.
-    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTIRD"));
-    Type(FLD_SYMBOL, "DEBTIVA");
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTIRD"));
+    TypeInto(FLD_SYMBOL, "DEBTIVA");
     ASSERT_EQ(Field(FLD_SYMBOL), "DEBTIVA");
-    Press(FLD_BOOKTYPE, Qt::Key_Down);
+    PressIn(FLD_BOOKTYPE, Qt::Key_Down);
     ASSERT_EQ(Field(FLD_BOOKTYPE), "AU");
     EXPECT_EQ(FieldLook(FLD_INSTRUMENT), LOOK({"UNDIRD", false, true}));
     EXPECT_EQ(FieldLook(FLD_SYMBOL), LOOK({"SYMBOL", false, true}));
@@ -249,7 +229,7 @@ TEST_F(CommitTest, TheAuctionOfANewOrderLocksTheUnderlyingAndRegularLotBringsThe
         EXPECT_FALSE(FieldLook(f).enabled) << f;
     for (int f : {FLD_YIELD, FLD_STRIKE, FLD_OPTTYPE}) EXPECT_FALSE(FieldLook(f).visible) << f;
 
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "RL"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "RL"));
     EXPECT_EQ(FieldLook(FLD_INSTRUMENT), Open("FUTIRD"));
     EXPECT_EQ(FieldLook(FLD_SYMBOL), Open("DEBTIVA"));
     EXPECT_TRUE(FieldLook(FLD_EXPIRY).visible);
@@ -269,9 +249,9 @@ TEST_F(CommitTest, LeavingTheAuctionOfAModificationBringsTheRequestsContractBack
     ASSERT_EQ(Order()->GetRequest()->nAction, kActionOrderModify);
     const std::string instrument = ordertext::Text(Order()->GetRequest()->cInstrument);
     const std::string symbol = ordertext::Text(Order()->GetRequest()->cSymbol);
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
     ASSERT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "RL"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "RL"));
     // The modification's contract, locked.
     EXPECT_EQ(FieldLook(FLD_INSTRUMENT), LOOK({instrument, false, true}));
     EXPECT_EQ(FieldLook(FLD_SYMBOL), LOOK({symbol, false, true}));
@@ -309,7 +289,7 @@ TEST_F(CompletionListTest, TheInstrumentNumberChoosesTheSymbolCompletionList) {
     bool keptCash = false, keptDerivatives = false;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < count; ++i) {
-            Press(FLD_INSTRUMENT, pass == 0 ? Qt::Key_Down : Qt::Key_Up);
+            PressIn(FLD_INSTRUMENT, pass == 0 ? Qt::Key_Down : Qt::Key_Up);
             const std::string name = Field(FLD_INSTRUMENT);
             const int number = COrderWindow::InstrumentNumber(name);
             if (number < 101)
@@ -331,7 +311,7 @@ TEST_F(CompletionListTest, TheInstrumentNumberChoosesTheSymbolCompletionList) {
 
 TEST_F(CommitTest, InterestRateFuturesShowThePriceModeOrTheYieldByBookAndAction) {
     ASSERT_TRUE(OpenForm(1));
-    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTIRT"));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTIRT"));
     EXPECT_EQ(FieldLook(FLD_PRICEMODE), Open("QP"));
     EXPECT_EQ(LabelLook(LBL_QUOTEPRC).text, "QUOTE PRC");
     EXPECT_EQ(LabelLook(LBL_YIELD).text, "  YIELD ");
@@ -342,27 +322,27 @@ TEST_F(CommitTest, InterestRateFuturesShowThePriceModeOrTheYieldByBookAndAction)
     EXPECT_EQ(Field(FLD_PRICEDEC), "00");
 
     // A price mode committed: the code is kept and the captions stay.
-    Press(FLD_PRICEMODE, Qt::Key_Down);
+    PressIn(FLD_PRICEMODE, Qt::Key_Down);
     EXPECT_EQ(Field(FLD_PRICEMODE), "YD");
     EXPECT_EQ(Order()->GetPriceModeCode(), "YD");
     EXPECT_EQ(LabelLook(LBL_QUOTEPRC).text, "QUOTE PRC");
 
     // Special terms on the same instrument: no price mode, no captions.
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "ST"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ST"));
     ASSERT_EQ(Field(FLD_INSTRUMENT), "FUTIRT");
-    Press(FLD_INSTRUMENT, Qt::Key_Down);
-    Press(FLD_INSTRUMENT, Qt::Key_Up);
+    PressIn(FLD_INSTRUMENT, Qt::Key_Down);
+    PressIn(FLD_INSTRUMENT, Qt::Key_Up);
     ASSERT_EQ(Field(FLD_INSTRUMENT), "FUTIRT");
     EXPECT_FALSE(FieldLook(FLD_PRICEMODE).visible);
     for (int l : {LBL_QUOTEPRC, LBL_YIELD, LBL_VALPRC}) EXPECT_FALSE(LabelLook(l).visible) << l;
 
     // The yield instruments show the yield placeholder.
     for (const char* name : {"FUTIRD", "FUTIRC"}) {
-        ASSERT_TRUE(Choose(FLD_INSTRUMENT, name));
+        ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, name));
         EXPECT_EQ(Field(FLD_YIELD), "YIELD") << name;
         EXPECT_TRUE(FieldLook(FLD_YIELD).visible) << name;
     }
-    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTBLN"));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTBLN"));
     EXPECT_FALSE(FieldLook(FLD_YIELD).visible);
     ASSERT_TRUE(EscapeOrder());
 
@@ -371,7 +351,7 @@ TEST_F(CommitTest, InterestRateFuturesShowThePriceModeOrTheYieldByBookAndAction)
     ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
     ASSERT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
     const LOOK mode = FieldLook(FLD_PRICEMODE);
-    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTIRT"));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTIRT"));
     EXPECT_EQ(FieldLook(FLD_PRICEMODE), mode);
     EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
 }
@@ -395,10 +375,10 @@ TEST_F(CommitTest, ValidityAndTermsShowTheDisclosedQuantityOnlyWhereItMayBeGiven
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.book) + " " + c.terms + " " + c.validity);
         ASSERT_TRUE(OpenForm(1));
-        Press(FLD_BOOKTYPE, Qt::Key_Down);
-        ASSERT_TRUE(Choose(FLD_BOOKTYPE, c.book));
-        if (*c.terms != '\0') { ASSERT_TRUE(Choose(FLD_MFAON, c.terms)); }
-        ASSERT_TRUE(Choose(FLD_VALIDITY, c.validity));
+        PressIn(FLD_BOOKTYPE, Qt::Key_Down);
+        ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, c.book));
+        if (*c.terms != '\0') { ASSERT_TRUE(ChooseIn(FLD_MFAON, c.terms)); }
+        ASSERT_TRUE(ChooseIn(FLD_VALIDITY, c.validity));
         EXPECT_EQ(FieldLook(FLD_DISCLOSED).visible, c.disclosedShown);
         EXPECT_EQ(FieldLook(FLD_GTDATE), c.gtdate);
         EXPECT_EQ(FieldLook(FLD_GTDAYS), c.gtdays);
@@ -409,18 +389,18 @@ TEST_F(CommitTest, ValidityAndTermsShowTheDisclosedQuantityOnlyWhereItMayBeGiven
     // Minimum fill while the validity is IOC keeps the disclosed quantity hidden; all-or-none
     // hides it; minimum fill with a day order shows it again.
     ASSERT_TRUE(OpenForm(1));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "ST"));
-    ASSERT_TRUE(Choose(FLD_VALIDITY, "IOC"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ST"));
+    ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "IOC"));
     ASSERT_FALSE(FieldLook(FLD_DISCLOSED).visible);
-    Press(FLD_MFAON, Qt::Key_Down);
+    PressIn(FLD_MFAON, Qt::Key_Down);
     ASSERT_EQ(Field(FLD_MFAON), "AON");
-    Press(FLD_MFAON, Qt::Key_Down);
+    PressIn(FLD_MFAON, Qt::Key_Down);
     ASSERT_EQ(Field(FLD_MFAON), "MF");
     EXPECT_FALSE(FieldLook(FLD_DISCLOSED).visible);
     EXPECT_EQ(FieldLook(FLD_MFQTY), Open("MF QTY"));
-    ASSERT_TRUE(Choose(FLD_VALIDITY, "DAY"));
+    ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "DAY"));
     EXPECT_TRUE(FieldLook(FLD_DISCLOSED).visible);
-    Press(FLD_MFAON, Qt::Key_Down);
+    PressIn(FLD_MFAON, Qt::Key_Down);
     ASSERT_EQ(Field(FLD_MFAON), "AON");
     EXPECT_FALSE(FieldLook(FLD_DISCLOSED).visible);
     EXPECT_EQ(FieldLook(FLD_MFQTY), ShownEmpty());
@@ -430,12 +410,12 @@ TEST_F(CommitTest, ValidityAndTermsShowTheDisclosedQuantityOnlyWhereItMayBeGiven
 TEST_F(CommitTest, AFetchedOrderGivesItsDatesAndClient) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(DeliverFetchedOrder(FetchedOrder(), 1));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "ST"));
-    ASSERT_TRUE(Choose(FLD_VALIDITY, "GTDT"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ST"));
+    ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "GTDT"));
     EXPECT_EQ(FieldLook(FLD_GTDATE), Open("15JAN2027"));
-    ASSERT_TRUE(Choose(FLD_VALIDITY, "GTD"));
+    ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "GTD"));
     EXPECT_EQ(FieldLook(FLD_GTDAYS), Open("12"));
-    ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
     EXPECT_EQ(FieldLook(FLD_ACCOUNT), Open("CLIVA7"));
     EXPECT_EQ(Field(FLD_PARTICIPANT), "PARTIVA07");
     EXPECT_EQ(Order()->GetLastAccount(), "CLIVA7");
@@ -459,7 +439,7 @@ TEST_F(CommitTest, TheDefaultQuantityIsTheFixedOneOnlyInModeTwoAndWhenNotZero) {
         Put(d.cText1, c.quantity);
         EXPECT_EQ(COrderWindow::GetDefaultQuantityText(), c.expected) << c.mode << " " << c.quantity;
         // Committing an instrument puts it into the quantity.
-        Press(FLD_INSTRUMENT, Qt::Key_Down);
+        PressIn(FLD_INSTRUMENT, Qt::Key_Down);
         EXPECT_EQ(Field(FLD_QUANTITY), c.expected) << c.mode << " " << c.quantity;
     }
 }
@@ -468,8 +448,8 @@ TEST_F(CommitTest, TheDefaultQuantityIsTheFixedOneOnlyInModeTwoAndWhenNotZero) {
 
 TEST_F(CommitTest, EscapeResetsTheFormHidesTheWindowAndFreesIt) {
     ASSERT_TRUE(OpenForm(1));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "SL"));
-    Press(FLD_QUANTITY, Qt::Key_Escape);
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "SL"));
+    PressIn(FLD_QUANTITY, Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
     EXPECT_EQ(Order()->GetState(), 0);
     EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
@@ -480,10 +460,10 @@ TEST_F(CommitTest, EscapeResetsTheFormHidesTheWindowAndFreesIt) {
 
 TEST_F(CommitTest, EscapeWhileAnOrdersSlicesAreSentChangesNothing) {
     ASSERT_TRUE(OpenForm(1));
-    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "SL"));
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "SL"));
     gApp.m_Utility.m_bOrderWindowWait.store(1);
     std::vector<LOOK> before = Snapshot();
-    Press(FLD_QUANTITY, Qt::Key_Escape);
+    PressIn(FLD_QUANTITY, Qt::Key_Escape);
     Settle();
     EXPECT_TRUE(OrderShown());
     EXPECT_EQ(LabelLook(LBL_STATUS_LEFT).text, "Order entry in progress..");
@@ -540,6 +520,44 @@ TEST_F(PendingQueueTest, ARequestQueuedForWantOfCreditIsSentAfterAnEscape) {
         return false;
     }));
     EXPECT_EQ(helper->GetPendingQueue().GetCount(), 0);
+}
+
+TEST_F(CommitTest, ThePriceDecimalsTakeTheContractsDecimalsExceptInTheAuctionBook) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTCUR"));
+    TypeInto(FLD_SYMBOL, "KORUNA");
+    TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText("KORUNA"));
+    ASSERT_EQ(Field(FLD_SYMBOL), "KORUNA");
+    // The decimal part gaining the focus applies the contract's four decimals to both parts.
+    TypeInto(FLD_PRICEDEC, "12");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 4);
+    EXPECT_EQ(Edit(FLD_TRIGGERDEC)->GetLimitText(), 4);
+    TypeInto(FLD_PRICEDEC, "123456");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "1234");
+    // A contract the database does not know: two.
+    TypeInto(FLD_SYMBOL, "NOSUCH");
+    TypeInto(FLD_PRICEDEC, "1");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 2);
+    // The auction book keys the underlying by its series without an expiry: none here, two.
+    TypeInto(FLD_SYMBOL, "KORUNA");
+    TypeInto(FLD_PRICEDEC, "1");
+    ASSERT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 4);
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
+    TypeInto(FLD_PRICEDEC, "1");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 2);
+}
+
+TEST_F(CommitTest, TheMarketCommitSetsTheRequestsMarket) {
+    PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    PressIn(FLD_MARKET, Qt::Key_Down);
+    EXPECT_EQ(Order()->GetRequest()->nMarket, CAppSession::GetMarketIndex(Field(FLD_MARKET)));
+    // A text that names no session gives -1.
+    Order()->SetFieldText(FLD_MARKET, "XX");
+    Order()->CommitField(FLD_MARKET);
+    EXPECT_EQ(Order()->GetRequest()->nMarket, -1);
 }
 
 }  // namespace
