@@ -97,33 +97,28 @@ protected:
     static CWidgetWnd* Control(int field) { return Order()->GetControl(field); }
     static bool Enabled(int field) { return Control(field)->IsWindowEnabled() != 0; }
     static bool Visible(int field) { return Control(field)->IsWindowVisible() != 0; }
-    static void Press(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Control(field)->GetSafeWidget(), key, modifiers);
-        platform::PumpMessages();
-    }
-    // Steps through a list field with the arrow keys, as the dealer does, until it shows the text.
+    // A list field stepped down, then up, until it shows the text (a list need not wrap).
     static bool Choose(int field, const std::string& text) {
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
-            for (int i = 0; i < 40; ++i) {
-                if (Field(field) == text) return true;
-                Press(field, key);
-            }
-        }
+        if (ChooseIn(field, text)) return true;
+        for (int i = 0; i < 40 && Field(field) != text; ++i) PressIn(field, Qt::Key_Up);
         return Field(field) == text;
     }
     // A futures form whose instrument was committed (the reset leaves the price mode shown).
     static bool Futures() {
-        Press(FLD_INSTRUMENT, Qt::Key_Down);
+        PressIn(FLD_INSTRUMENT, Qt::Key_Down);
         return Choose(FLD_INSTRUMENT, "FUTBLN") && !Visible(FLD_PRICEMODE);
     }
-    // The dealer selects the field's text and types over it ("" empties it).
+    // The dealer types over the field's text; "" empties it with Backspace once the field has
+    // taken the focus (its focus notification may write the text back).
     static void Type(int field, const std::string& text) {
-        CWidgetWnd* c = Control(field);
-        c->SetFocus();
-        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        if (text.empty()) QTest::keyClick(c->GetSafeWidget(), Qt::Key_Backspace);
-        else QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
+        if (!text.empty()) {
+            TypeInto(field, text);
+            return;
+        }
+        Control(field)->SetFocus();
         platform::PumpMessages();
+        Control(field)->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        PressIn(field, Qt::Key_Backspace);
     }
     // Tab (or Shift+Tab) in a field that has the focus; the field that has it afterwards. Shift
     // is held until the window has read the key, as a dealer's hand holds it.
@@ -411,12 +406,19 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
                     Choose(FLD_PROCLI, "CLI");
          },
          {{"validity", "1"}, {"orderflags", "3"}, {"proclient", "2"}}},
-        {"rate futures priced as yield without a quote", MARKETS::Co,
+        // Priced as a yield, the order goes at the quote that yield gives; without one, at none.
+        {"rate futures priced as a yield", MARKETS::Co,
          [](T&) {
              if (!Choose(FLD_INSTRUMENT, "FUTIRT") || !Choose(FLD_PRICEMODE, "YD")) return false;
-             Type(FLD_PRICE, "7");
+             Type(FLD_SYMBOL, "TBILIVA");
+             Type(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText("TBILIVA"));
+             Type(FLD_PRICE, "5");
+             Type(FLD_PRICEDEC, "00");
              return true;
          },
+         {{"instrument", "FUTIRT"}, {"price", "  95.10"}}},
+        {"rate futures priced as a yield without a quote", MARKETS::Co,
+         [](T&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Choose(FLD_PRICEMODE, "YD"); },
          {{"instrument", "FUTIRT"}, {"price", ""}}},
     };
     for (const RECORD_CASE& c : cases) {
