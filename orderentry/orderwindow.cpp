@@ -450,11 +450,12 @@ BOOL COrderWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnContextCommand(id);
         return 1;
     }
-    if (HIWORD(wParam) == 0 && id == ID_TOGGLE_MARKET_PRICE) {
+    // The keypad commands come from table 128 (code 1).
+    if (HIWORD(wParam) <= 1 && id == ID_TOGGLE_MARKET_PRICE) {
         OnToggleMarketPrice();
         return 1;
     }
-    if (HIWORD(wParam) == 0 && id == ID_RESET_ENTRY_FIELDS) {
+    if (HIWORD(wParam) <= 1 && id == ID_RESET_ENTRY_FIELDS) {
         OnResetEntryFields();
         return 1;
     }

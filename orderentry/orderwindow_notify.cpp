@@ -380,8 +380,15 @@ void COrderWindow::ApplyBandPrice(int focusField) {
         const int32_t bookKey = static_cast<int32_t>(static_cast<uint16_t>(GetBookNumber())) | (auction << 16);
         // With both records at hand the price parts stay as the dealer typed them.
         if (!LookupStepContract(FieldText(FLD_SERIES), &security) ||
-            db->GetMarketInfoRecordB(security.lToken, bookKey, &market) != 0)
-            SetFieldText(FLD_PRICE, ::LoadString(61667));
+            db->GetMarketInfoRecordB(security.lToken, bookKey, &market) != 0) {
+            // The integer part checks its text as a number: MARKET is written past the check.
+            if (CGEdit* price = Field(FLD_PRICE)) {
+                const int mode = price->GetInputMode();
+                price->SetInputMode(GEM_FREE);
+                price->SetWindowText(::LoadString(61667));
+                price->SetInputMode(mode);
+            }
+        }
     } else {
         return;
     }
@@ -437,12 +444,18 @@ void COrderWindow::ApplyDecimalLimits() {
     const bool found = FindContract(key, &security);
     const int decimals = found ? security.iPricePrecision : 2;
     for (int f : {FLD_PRICEDEC, FLD_TRIGGERDEC}) {
-        if (CGEdit* e = Field(f)) e->ResetTextLimit();
+        CGEdit* e = Field(f);
+        if (e == nullptr) continue;
+        // A new limit puts the caret at the end: the dealer's selection is kept.
+        int start = 0, end = 0;
+        e->GetSel(start, end);
+        e->ResetTextLimit();
         LimitControlText(f, decimals);
-        if (found) {
-            const std::string text = FieldText(f);
-            if (static_cast<int>(text.size()) > decimals) SetFieldText(f, text.substr(0, static_cast<size_t>(decimals)));
-        }
+        const std::string text = FieldText(f);
+        if (found && static_cast<int>(text.size()) > decimals)
+            SetFieldText(f, text.substr(0, static_cast<size_t>(decimals)));
+        else
+            e->SetSel(start, end);
     }
     if (found) {
         SelectAll(GetControl(FLD_TRIGGERDEC));

@@ -567,8 +567,8 @@ BOOL CMDIChild::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     default: break;
     }
-    // The active view has the command first, then the frame.
-    if (m_pView && Alive(m_pView) && LOWORD(wParam) != 0 && HIWORD(wParam) == 0 && lParam == 0 &&
+    // The active view has the command first, then the frame: from a menu (0) or a key (1).
+    if (m_pView && Alive(m_pView) && LOWORD(wParam) != 0 && HIWORD(wParam) <= 1 && lParam == 0 &&
         m_pView->SendMessage(WM_COMMAND, wParam, lParam))
         return TRUE;
     return CWidgetWnd::OnCommand(wParam, lParam);

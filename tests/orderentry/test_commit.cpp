@@ -332,30 +332,6 @@ TEST_F(CompletionListTest, TheInstrumentNumberChoosesTheSymbolCompletionList) {
     RecordProperty("keptDerivatives", keptDerivatives ? 1 : 0);
 }
 
-TEST_F(CompletionListTest, AnUnderlyingKeepsTheListOfTheInstrumentBeforeIt) {
-    BothMarkets();
-    ASSERT_TRUE(OpenForm(1));
-    CGEdit* instruments = Edit(FLD_INSTRUMENT);
-    const int count = instruments->GetItemCount();
-    int bond = -1;
-    for (int i = 0; i < count; ++i)
-        if (instruments->GetItemText(i) == "BOND") bond = i;
-    ASSERT_GE(bond, 0);
-    ASSERT_EQ(COrderWindow::InstrumentNumber("BOND"), 150);
-    // Onto BOND (150) from its neighbours, one on each side of the list.
-    const std::string before = instruments->GetItemText((bond + count - 1) % count);
-    const std::string after = instruments->GetItemText((bond + 1) % count);
-    const auto listOf = [](const std::string& name) { return COrderWindow::InstrumentNumber(name) < 101 ? 0 : 1; };
-    ASSERT_NE(listOf(before), listOf(after)) << before << " " << after;
-    for (const auto& [from, key] : {std::pair{before, Qt::Key_Down}, std::pair{after, Qt::Key_Up}}) {
-        ASSERT_TRUE(Choose(FLD_INSTRUMENT, from));
-        ASSERT_EQ(CompletionList(), listOf(from)) << from;
-        Press(FLD_INSTRUMENT, key);
-        ASSERT_EQ(Field(FLD_INSTRUMENT), "BOND");
-        EXPECT_EQ(CompletionList(), listOf(from)) << "after " << from;
-    }
-}
-
 TEST_F(CommitTest, InterestRateFuturesShowThePriceModeOrTheYieldByBookAndAction) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTIRT"));

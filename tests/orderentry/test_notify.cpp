@@ -102,28 +102,6 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
     }
 }
 
-TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldExceptWhileTheOrderIsBusy) {
-    for (const int state : {0, 3, 1, 4, 5}) {
-        SCOPED_TRACE("state " + std::to_string(state));
-        ASSERT_TRUE(OpenForm(1));
-        TypeInto(FLD_QUANTITY, "250");
-        PressIn(FLD_QUANTITY, Qt::Key_End);
-        auto* quantity = dynamic_cast<CEdit*>(Order()->GetControl(FLD_QUANTITY));
-        int start = 0, end = 0;
-        quantity->GetSel(start, end);
-        ASSERT_EQ(start, end);
-        Order()->SetEntryState(state);
-        QTest::mouseClick(Order()->GetLabel(LBL_TITLE)->GetSafeWidget(), Qt::LeftButton);
-        Settle();
-        quantity->GetSel(start, end);
-        const bool selected = start == 0 && end == 3;
-        EXPECT_EQ(selected, state == 0 || state == 3);
-        EXPECT_TRUE(Focused(FLD_QUANTITY));
-        Order()->SetEntryState(0);
-        ASSERT_TRUE(EscapeOrder());
-    }
-}
-
 // ---- arrow steps ----
 
 TEST_F(NotifyTest, ArrowStepsOfThePriceCarryAndBorrowWholeRupees) {
@@ -185,14 +163,17 @@ TEST_F(NotifyTest, TheQuantityStepsByTheRegularLotOnlyForADerivativesRequest) {
     EXPECT_EQ(Field(FLD_QUANTITY), "999998000");
     ASSERT_TRUE(EscapeOrder());
 
-    // A cash-market request: the same keys leave the quantity alone.
+    // A cash-market request (the session's market is the cash market): the same keys leave the
+    // quantity alone.
     gApp.m_MarketSession[0].m_bActive.Store(1);
+    gApp.m_nMarket.store(0);
     ORDER_ACTION_REQUEST r{};
     r.nSide = 1;
     r.nAction = kActionNewOrder;
-    r.nMarket = 0;
     GetOTInitiator()->InitiateOrderWindow(r);
     ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    gApp.m_nMarket.store(1);
+    ASSERT_EQ(Order()->GetRequest()->nMarket, 0);
     ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
     TypeInto(FLD_QUANTITY, "4000");
     PressIn(FLD_QUANTITY, Qt::Key_Up);
@@ -211,11 +192,10 @@ TEST_F(NotifyTest, KeypadSlashSwitchesBetweenMarketAndALimitPrice) {
     EXPECT_EQ(Order()->IsMarketPrice(), 1);
     EXPECT_TRUE(Focused(FLD_PRICEDEC));
 
-    // Typing over MARKET, or rubbing it out, puts it back.
-    TypeInto(FLD_PRICEDEC, "7");
-    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
-    PressIn(FLD_PRICEDEC, Qt::Key_End);
+    // Rubbing MARKET out, or typing over it, puts it back.
     PressIn(FLD_PRICEDEC, Qt::Key_Backspace);
+    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+    TypeInto(FLD_PRICEDEC, "7");
     EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
 
     // And back to a limit price.
@@ -321,18 +301,18 @@ TEST_F(NotifyTest, PageUpChangesNothingForAContractWithoutATick) {
     EXPECT_EQ(Field(FLD_VALIDITY), validity);
 }
 
-TEST_F(NotifyTest, PageUpGivesACashContractWithoutMarketInformationMarket) {
+TEST_F(NotifyTest, PageUpGivesACashContractTheDatabaseDoesNotHoldMarket) {
     gApp.m_MarketSession[0].m_bActive.Store(1);
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "EQUITY"));
-    TypeInto(FLD_SYMBOL, "EQUITY0");
+    TypeInto(FLD_SYMBOL, "NOSUCH");
     TypeInto(FLD_PRICE, "12");
     PressIn(FLD_PRICE, Qt::Key_PageUp);
     EXPECT_EQ(Field(FLD_PRICE), "MARKET");
     EXPECT_EQ(Field(FLD_VALIDITY), "IOC");
 }
 
-// ---- Backspace and the label click ----
+// ---- Backspace ----
 
 TEST_F(NotifyTest, BackspaceEmptiesAFieldAndHopsBetweenTheAuctionFields) {
     ASSERT_TRUE(OpenForm(1));

@@ -27,6 +27,13 @@ protected:
     void SetUp() override {
         logOnAtStart = false;
         OrderEntryFixture::SetUp();
+        // The contracts expire two months from today, as a traded future does.
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        host.SetMarket(testhost::BuildHostMarket(spec));
         // Key, anything between, value; a line without a comma is no entry.
         WritePriceYieldFile("98.50,DEBTIVA,7.1234\r\n97.25,6.5000\r\nNO COMMA HERE\r\n99.00,,,8.0000\n");
         ASSERT_TRUE(LogOn());
@@ -79,6 +86,7 @@ TEST_F(PriceModeTest, TheThreeMeasuresOfATreasuryBillFuture) {
         EXPECT_EQ(Labels(), c.labels);
     }
     // A MARKET price gives the captions.
+    ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, "QP"));
     PriceAndLeave("98", "50");
     ASSERT_EQ(Label(LBL_VALPRC), "99.6250");
     Order()->GetControl(FLD_PRICEDEC)->SetFocus();
