@@ -172,12 +172,23 @@ TEST_F(TabTest, TheNormalFormFollowsItsJumpTablesByDirectionAndPriceFocus) {
     };
     const auto rateFutures = [](TabTest&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Visible(FLD_PRICEMODE); };
     const auto client = [](TabTest&) { return Futures() && Choose(FLD_PROCLI, "CLI"); };
+    // Keypad "/" in the integer part: the price reads "MARKET" and the integer part hides.
+    const auto market = [](bool rate) {
+        return [rate](TabTest&) {
+            if (!(rate ? Choose(FLD_INSTRUMENT, "FUTIRT") : Futures())) return false;
+            Order()->GetControl(FLD_PRICE)->SetFocus();
+            PressIn(FLD_PRICE, Qt::Key_Slash, Qt::KeypadModifier);
+            return Field(FLD_PRICEDEC) == "MARKET" && !Visible(FLD_PRICE);
+        };
+    };
     const TAB_CASE cases[] = {
         // Forwards: into the integer part with setting 0, the decimal part with 1.
         {"quantity, setting 0", 0, plain, FLD_QUANTITY, false, FLD_PRICE},
         {"quantity, setting 1", 1, plain, FLD_QUANTITY, false, FLD_PRICEDEC},
         {"quantity, price mode shown", 0, rateFutures, FLD_QUANTITY, false, FLD_PRICEMODE},
+        {"quantity, setting 0, MARKET", 0, market(false), FLD_QUANTITY, false, FLD_PRICEDEC},
         {"price mode, setting 0", 0, rateFutures, FLD_PRICEMODE, false, FLD_PRICE},
+        {"price mode, setting 0, MARKET", 0, market(true), FLD_PRICEMODE, false, FLD_PRICEDEC},
         {"price mode, setting 1", 1, rateFutures, FLD_PRICEMODE, false, FLD_PRICEDEC},
         {"price", 0, plain, FLD_PRICE, false, FLD_PRICEDEC},
         {"price decimals", 0, plain, FLD_PRICEDEC, false, FLD_VALIDITY},
@@ -190,6 +201,8 @@ TEST_F(TabTest, TheNormalFormFollowsItsJumpTablesByDirectionAndPriceFocus) {
         // Backwards.
         {"back from price decimals", 0, plain, FLD_PRICEDEC, true, FLD_PRICE},
         {"back from price decimals, price mode shown", 1, rateFutures, FLD_PRICEDEC, true, FLD_PRICE},
+        {"back from price decimals, MARKET", 0, market(false), FLD_PRICEDEC, true, FLD_QUANTITY},
+        {"back from price decimals, MARKET, price mode shown", 0, market(true), FLD_PRICEDEC, true, FLD_PRICEMODE},
         {"back from price", 0, plain, FLD_PRICE, true, FLD_QUANTITY},
         {"back from price, price mode shown", 0, rateFutures, FLD_PRICE, true, FLD_PRICEMODE},
         {"back from validity", 1, plain, FLD_VALIDITY, true, FLD_PRICEDEC},
