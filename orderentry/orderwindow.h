@@ -16,7 +16,6 @@
 
 #include "core/ctrlnotify.h"
 #include "orderentry/otinitiator.h"
-#include "core/ctrlnotify.h"
 #include "orders/order.h"
 #include "shell/mdichildview.h"
 
@@ -205,6 +204,7 @@ public:
     int GetContractTickSize() const;
     int IsQuoteKnown() const { return m_bQuoteKnown; }
     void SetQuoteKnown(int known) { m_bQuoteKnown = known; }
+
     // ---- field lists and form reset (orderwindow_lists.cpp) ----
     // Which market sessions are logged on; read afresh at every call.
     enum class SessionConfig { Neither, CmOnly, CoOnly, Both };

@@ -108,6 +108,8 @@ void COrderWindow::BuildOrderInfo(ORDER_INFO* info) {
     // A regular-lot interest-rate future priced as yield or value goes at the quote price the
     // labels show; without one the price is left empty for the order model to refuse.
     if (instrument == "FUTIRT" && o.iBookType == 1 && m_bMarketPrice == 0) {
+        m_bQuoteKnown = 0;
+        RefreshPriceModeLabels(0.0);
         const CWidgetWnd* quote = GetLabel(LBL_QUOTEPRC);
         const std::string shown = quote ? quote->GetWindowTextString() : std::string();
         if (shown != kQuoteCaption) {

@@ -97,33 +97,28 @@ protected:
     static CWidgetWnd* Control(int field) { return Order()->GetControl(field); }
     static bool Enabled(int field) { return Control(field)->IsWindowEnabled() != 0; }
     static bool Visible(int field) { return Control(field)->IsWindowVisible() != 0; }
-    static void Press(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Control(field)->GetSafeWidget(), key, modifiers);
-        platform::PumpMessages();
-    }
-    // Steps through a list field with the arrow keys, as the dealer does, until it shows the text.
+    // A list field stepped down, then up, until it shows the text (a list need not wrap).
     static bool Choose(int field, const std::string& text) {
-        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
-            for (int i = 0; i < 40; ++i) {
-                if (Field(field) == text) return true;
-                Press(field, key);
-            }
-        }
+        if (ChooseIn(field, text)) return true;
+        for (int i = 0; i < 40 && Field(field) != text; ++i) PressIn(field, Qt::Key_Up);
         return Field(field) == text;
     }
     // A futures form whose instrument was committed (the reset leaves the price mode shown).
     static bool Futures() {
-        Press(FLD_INSTRUMENT, Qt::Key_Down);
+        PressIn(FLD_INSTRUMENT, Qt::Key_Down);
         return Choose(FLD_INSTRUMENT, "FUTBLN") && !Visible(FLD_PRICEMODE);
     }
-    // The dealer selects the field's text and types over it ("" empties it).
+    // The dealer types over the field's text; "" empties it with Backspace once the field has
+    // taken the focus (its focus notification may write the text back).
     static void Type(int field, const std::string& text) {
-        CWidgetWnd* c = Control(field);
-        c->SetFocus();
-        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        if (text.empty()) QTest::keyClick(c->GetSafeWidget(), Qt::Key_Backspace);
-        else QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
+        if (!text.empty()) {
+            TypeInto(field, text);
+            return;
+        }
+        Control(field)->SetFocus();
         platform::PumpMessages();
+        Control(field)->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        PressIn(field, Qt::Key_Backspace);
     }
     // Tab (or Shift+Tab) in a field that has the focus; the field that has it afterwards. Shift
     // is held until the window has read the key, as a dealer's hand holds it.
@@ -177,12 +172,23 @@ TEST_F(TabTest, TheNormalFormFollowsItsJumpTablesByDirectionAndPriceFocus) {
     };
     const auto rateFutures = [](TabTest&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Visible(FLD_PRICEMODE); };
     const auto client = [](TabTest&) { return Futures() && Choose(FLD_PROCLI, "CLI"); };
+    // Keypad "/" in the integer part: the price reads "MARKET" and the integer part hides.
+    const auto market = [](bool rate) {
+        return [rate](TabTest&) {
+            if (!(rate ? Choose(FLD_INSTRUMENT, "FUTIRT") : Futures())) return false;
+            Order()->GetControl(FLD_PRICE)->SetFocus();
+            PressIn(FLD_PRICE, Qt::Key_Slash, Qt::KeypadModifier);
+            return Field(FLD_PRICEDEC) == "MARKET" && !Visible(FLD_PRICE);
+        };
+    };
     const TAB_CASE cases[] = {
         // Forwards: into the integer part with setting 0, the decimal part with 1.
         {"quantity, setting 0", 0, plain, FLD_QUANTITY, false, FLD_PRICE},
         {"quantity, setting 1", 1, plain, FLD_QUANTITY, false, FLD_PRICEDEC},
         {"quantity, price mode shown", 0, rateFutures, FLD_QUANTITY, false, FLD_PRICEMODE},
+        {"quantity, setting 0, MARKET", 0, market(false), FLD_QUANTITY, false, FLD_PRICEDEC},
         {"price mode, setting 0", 0, rateFutures, FLD_PRICEMODE, false, FLD_PRICE},
+        {"price mode, setting 0, MARKET", 0, market(true), FLD_PRICEMODE, false, FLD_PRICEDEC},
         {"price mode, setting 1", 1, rateFutures, FLD_PRICEMODE, false, FLD_PRICEDEC},
         {"price", 0, plain, FLD_PRICE, false, FLD_PRICEDEC},
         {"price decimals", 0, plain, FLD_PRICEDEC, false, FLD_VALIDITY},
@@ -195,6 +201,8 @@ TEST_F(TabTest, TheNormalFormFollowsItsJumpTablesByDirectionAndPriceFocus) {
         // Backwards.
         {"back from price decimals", 0, plain, FLD_PRICEDEC, true, FLD_PRICE},
         {"back from price decimals, price mode shown", 1, rateFutures, FLD_PRICEDEC, true, FLD_PRICE},
+        {"back from price decimals, MARKET", 0, market(false), FLD_PRICEDEC, true, FLD_QUANTITY},
+        {"back from price decimals, MARKET, price mode shown", 0, market(true), FLD_PRICEDEC, true, FLD_PRICEMODE},
         {"back from price", 0, plain, FLD_PRICE, true, FLD_QUANTITY},
         {"back from price, price mode shown", 0, rateFutures, FLD_PRICE, true, FLD_PRICEMODE},
         {"back from validity", 1, plain, FLD_VALIDITY, true, FLD_PRICEDEC},
@@ -272,11 +280,12 @@ TEST_F(TabTest, AuctionBookAndAuctionNumberTakeTheFocusFromEachOther) {
 TEST_F(TabTest, AFieldLeftEmptyTakesItsDefaultText) {
     struct CASE {
         const char* book;
-        const char* symbol;  // typed first ("" none)
+        const char* symbol;  // typed first ("" none), with its instrument and expiry
         int field;
         const char* expected;
     };
     const CASE cases[] = {
+        {"RL", "KORUNA", FLD_PRICEDEC, "0000"},  // a symbol of four decimals
         {"RL", "", FLD_QUANTITY, "ORD QTY"},
         {"RL", "", FLD_PRICE, "0000000"},
         {"RL", "AURIVA", FLD_PRICEDEC, "00"},
@@ -291,7 +300,11 @@ TEST_F(TabTest, AFieldLeftEmptyTakesItsDefaultText) {
         SCOPED_TRACE(NameOf(c.field));
         ASSERT_TRUE(OpenForm(1));
         ASSERT_TRUE(Choose(FLD_BOOKTYPE, c.book));
-        if (*c.symbol != '\0') Type(FLD_SYMBOL, c.symbol);
+        if (*c.symbol != '\0') {
+            ASSERT_TRUE(Choose(FLD_INSTRUMENT, c.symbol == std::string("KORUNA") ? "FUTCUR" : "FUTBLN"));
+            Type(FLD_SYMBOL, c.symbol);
+            Type(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(c.symbol));
+        }
         Type(c.field, "");
         ASSERT_EQ(Field(c.field), "");
         TabFrom(c.field, false);
@@ -411,12 +424,19 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
                     Choose(FLD_PROCLI, "CLI");
          },
          {{"validity", "1"}, {"orderflags", "3"}, {"proclient", "2"}}},
-        {"rate futures priced as yield without a quote", MARKETS::Co,
+        // Priced as a yield, the order goes at the quote that yield gives; without one, at none.
+        {"rate futures priced as a yield", MARKETS::Co,
          [](T&) {
              if (!Choose(FLD_INSTRUMENT, "FUTIRT") || !Choose(FLD_PRICEMODE, "YD")) return false;
-             Type(FLD_PRICE, "7");
+             Type(FLD_SYMBOL, "TBILIVA");
+             Type(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText("TBILIVA"));
+             Type(FLD_PRICE, "5");
+             Type(FLD_PRICEDEC, "00");
              return true;
          },
+         {{"instrument", "FUTIRT"}, {"price", "  95.10"}}},
+        {"rate futures priced as a yield without a quote", MARKETS::Co,
+         [](T&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Choose(FLD_PRICEMODE, "YD"); },
          {{"instrument", "FUTIRT"}, {"price", ""}}},
     };
     for (const RECORD_CASE& c : cases) {
@@ -458,6 +478,139 @@ TEST_F(TabTest, AQuickCancellationWithEveryListOnAllSelectsEverything) {
                            {"selection", "ACCOUNT"},
                            {"price", ""},
                            {"quantity", ""}},
+                          o),
+              "");
+}
+
+// ---- keypad "*" ----
+
+TEST_F(TabTest, KeypadStarPutsTheDefaultsBackExceptInAQuickCancellation) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(Futures());
+    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "ST"));
+    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTIRD"));
+    Type(FLD_SYMBOL, "DEBTIVA");
+    Type(FLD_QUANTITY, "4000");
+    Type(FLD_PRICE, "98");
+    Type(FLD_PRICEDEC, "5");
+    ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    Type(FLD_ACCOUNT, "CLIVA7");
+    ASSERT_TRUE(Visible(FLD_YIELD));
+    // The remarks are hidden on a derivatives form: whatever they hold stays.
+    ASSERT_FALSE(Visible(FLD_REMARKS));
+    Order()->SetFieldText(FLD_REMARKS, "KEPT");
+
+    // Pressed in the quantity field, the key reaches the application's table and the window.
+    PressIn(FLD_QUANTITY, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+    EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
+    EXPECT_EQ(Field(FLD_QUANTITY), "ORD QTY");
+    EXPECT_EQ(Field(FLD_PRICE), "0000000");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    EXPECT_EQ(Field(FLD_PROCLI), "PRO");
+    EXPECT_TRUE(Enabled(FLD_PROCLI));
+    EXPECT_EQ(Field(FLD_ACCOUNT), "M0001");
+    EXPECT_EQ(Field(FLD_PARTICIPANT), "M0001");
+    EXPECT_FALSE(Enabled(FLD_ACCOUNT) || Enabled(FLD_PARTICIPANT));
+    EXPECT_FALSE(Visible(FLD_YIELD) || Visible(FLD_PRICEMODE));
+    EXPECT_TRUE(Visible(FLD_PRICE) && Visible(FLD_PRICEDEC));
+    EXPECT_EQ(Field(FLD_REMARKS), "KEPT");
+    EXPECT_FALSE(Visible(FLD_REMARKS));
+    // The regular lot's layout is back: no minimum fill quantity to type.
+    EXPECT_FALSE(Enabled(FLD_MFQTY));
+    ASSERT_TRUE(EscapeOrder());
+
+    // From the auction number the focus goes to the book type.
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    Control(FLD_AUCTIONNO)->SetFocus();
+    PressIn(FLD_AUCTIONNO, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
+    EXPECT_TRUE(Focused(FLD_BOOKTYPE));
+    ASSERT_TRUE(EscapeOrder());
+
+    ASSERT_TRUE(OpenQuickCancel());
+    QuickForm(false, false);
+    Type(FLD_SYMBOL, "AURIVA");
+    ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    PressIn(FLD_SYMBOL, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Field(FLD_PROCLI), "CLI");
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "ALL");
+}
+
+// ---- the dealer's keys only ----
+
+TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
+    // F1 on the watch, then only keys in the order window: the focus walks with Tab and the main
+    // Enter key; nothing is clicked and no field is set by the test.
+    // The dealer's setting: prices are entered from the integer part.
+    gApp.m_bOrderPriceFocus = 0;
+    ASSERT_TRUE(OpenForm(1));
+    const auto focusedWidget = [] { return QApplication::focusWidget(); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = focusedWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+        platform::PumpMessages();
+        Settle();
+    };
+    const auto typeHere = [&](const std::string& text) {
+        QWidget* w = focusedWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClicks(w, QString::fromStdString(text));
+        platform::PumpMessages();
+    };
+    // Walk with Tab to a field, at most a form's length of steps.
+    const auto tabTo = [&](int field) {
+        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) key(Qt::Key_Tab);
+        return Focused(field);
+    };
+    // The opening leaves the focus in the book type.
+    ASSERT_TRUE(Focused(FLD_BOOKTYPE));
+    key(Qt::Key_Down);  // ST
+    ASSERT_EQ(Field(FLD_BOOKTYPE), "ST");
+    ASSERT_TRUE(tabTo(FLD_INSTRUMENT));
+    key(Qt::Key_Down);
+    while (Field(FLD_INSTRUMENT) != "FUTBLN") key(Qt::Key_Up);
+    ASSERT_TRUE(tabTo(FLD_SYMBOL));
+    typeHere("AURIVA");
+    ASSERT_TRUE(tabTo(FLD_QUANTITY));
+    QTest::keyClick(focusedWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeHere("30");
+    // The main Enter key moves on like Tab: from the quantity into the integer part.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(Focused(FLD_PRICE));
+    typeHere("1234");
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_PRICEDEC));
+    typeHere("75");
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_VALIDITY));
+    key(Qt::Key_Down);
+    ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
+    ASSERT_TRUE(tabTo(FLD_MFAON));
+    key(Qt::Key_Down);  // AON
+    ASSERT_EQ(Field(FLD_MFAON), "AON");
+    const int defaults = Order()->defaultActions;
+    // The keypad Enter key runs the default action, which builds the record.
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Order()->defaultActions, defaults + 1);
+
+    ORDER_INFO o{};
+    Order()->BuildOrderInfo(&o);
+    EXPECT_EQ(Differences({{"action", "5"},
+                           {"side", "1"},
+                           {"book", "2"},
+                           {"instrument", "FUTBLN"},
+                           {"symbol", "AURIVA"},
+                           {"quantity", "30"},
+                           {"price", "1234.75"},
+                           {"validity", "2"},
+                           {"fillkind", "1"},
+                           {"proclient", "1"},
+                           {"account", "M0001"}},
                           o),
               "");
 }
