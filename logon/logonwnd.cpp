@@ -22,6 +22,7 @@
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/sysmetrics.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
@@ -793,7 +794,18 @@ LRESULT CLogon::OnLogonComplete() {
         scheme->LoadSchemeFile(-1, -1);
     }
     m_Controller.OnLogonComplete();
+    LoadPriceYieldTable(m_Controller.GetMarket());
     return 0;
+}
+
+void CLogon::LoadPriceYieldTable(int market) {
+    // Only the database folder of the market's drive under the run-time root: the drive setting
+    // picks the drive folder, MapPath keeps the path inside.
+    const std::string drive = CUtility::GetLogDrive(market);
+    if (drive.size() != 1 || market < 0 || market > 1) return;
+    if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load()) return;
+    if (const auto file = platform::MapPath(drive + ":\\RIZIDOZA-KWL\\PriceYield.txt"))
+        gApp.m_PriceYieldTable.LoadOnce(*file);
 }
 
 LRESULT CLogon::OnStatusText(WPARAM wParam, LPARAM lParam) {

@@ -163,6 +163,8 @@ private:
     LRESULT OnInteractiveLost();
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
     LRESULT OnLogonComplete();
+    // The session's price-to-yield table from the market's database folder, while it is empty.
+    static void LoadPriceYieldTable(int market);
     // Closes the report connections that exist and makes the market's own.
     bool OpenReportConnection(int market);
 

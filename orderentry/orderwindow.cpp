@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "platform/sysmetrics.h"
+#include "resources/commandids.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
@@ -447,6 +448,14 @@ BOOL COrderWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == 0 && (id == kCmdSystemConfiguration || id == kCmdToggleCaption)) {
         OnContextCommand(id);
+        return 1;
+    }
+    if (HIWORD(wParam) == 0 && id == ID_TOGGLE_MARKET_PRICE) {
+        OnToggleMarketPrice();
+        return 1;
+    }
+    if (HIWORD(wParam) == 0 && id == ID_RESET_ENTRY_FIELDS) {
+        OnResetEntryFields();
         return 1;
     }
     return CMDIChildView::OnCommand(wParam, lParam);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "orderentry/otinitiator.h"
+#include "core/ctrlnotify.h"
 #include "orders/order.h"
 #include "shell/mdichildview.h"
 
@@ -181,6 +182,34 @@ public:
     int GetOpeningKind() const { return m_nOpeningKind; }
     int IsMarketPrice() const { return m_bMarketPrice; }
 
+    // ---- field notifications and editing keys (orderwindow_notify.cpp) ----
+    // Command 32810 (keypad "/"): the price between "MARKET" and a limit price.
+    void OnToggleMarketPrice();
+    // The book number of FLD_BOOKTYPE's text: RL 1, ST 2, SL 3, NT 4, OL 5, RD 6, AU 7, MT 10, else 0.
+    int16_t GetBookNumber() const;
+    // The instrument record of the field's first 6 characters; false (record zeroed) when the
+    // database holds no such name.
+    bool GetInstrumentRecord(int field, struct ldb_instrument_info* out) const;
+    // 32810 and 32811 are the order window's own keypad commands.
+    bool HandlesCommand(UINT id) const override;
+    // ---- price modes and yields (orderwindow_pricemode.cpp) ----
+    // The three captions of an interest-rate futures form from the price and its mode; quote is
+    // shown as is while the quote is known.
+    void RefreshPriceModeLabels(double quote);
+    // FLD_YIELD from the price: the price-to-yield table, or the bond yield for "FUTIRC".
+    void RefreshYield();
+    // 1 valid, 2 no price, 3 a quote of 100 or more, 4 contract unknown or a quote off the tick.
+    int CheckQuotePrice() const;
+    // The tick of the form's contract in hundredths; 0 when the database does not know it.
+    int GetContractTickSize() const;
+    int IsQuoteKnown() const { return m_bQuoteKnown; }
+    void SetQuoteKnown(int known) { m_bQuoteKnown = known; }
+    // ---- Tab order and default texts (orderwindow_tab.cpp) ----
+    // Tab, Shift+Tab and the main Enter in field nField; true when the focus was moved here.
+    bool OnTabNotify(int nField, const CTRLNOTIFY& notify);
+    // Command 32811 (keypad "*"): the default texts back.
+    void OnResetEntryFields();
+
     // ---- field lists and form reset (orderwindow_lists.cpp) ----
     // Which market sessions are logged on; read afresh at every call.
     enum class SessionConfig { Neither, CmOnly, CoOnly, Both };
@@ -301,6 +330,30 @@ protected:
     void ShowDisclosedUnlessAllOrNone();
     // The derivatives market's order-entry defaults hold a fixed quantity.
     static bool HasFixedDefaultQuantity();
+
+    // ---- field notifications and price modes ----
+    // Steps of the arrow keys: the price's decimal part by one tick, the integer part by one and
+    // the quantity by one regular lot.
+    void StepPriceDecimals(int direction);
+    void StepPriceInteger(int direction);
+    void StepQuantity(int direction);
+    // Page Up in a price part: a limit price a band away from the reference price, and IOC.
+    void ApplyBandPrice(int focusField);
+    // Backspace's AU shortcut between the book type and the auction number.
+    void BackspaceShortcut(int field);
+    void OpenClientPicker();
+    void PriceFocusLost();
+    // The security of the form's contract as the arrow steps and Page Up key it.
+    bool LookupStepContract(const std::string& series, struct ldb_security_info* out) const;
+    // The key of the form's contract with that series and expiry at level 99: an option (instrument
+    // number from 1001) with FLD_STRIKE and FLD_OPTTYPE, a future with strike -1 and "XX", a cash
+    // instrument (up to 200) with strike 0 and no option type. number: the instrument's, out.
+    struct ldb_contract_key FormContractKey(const std::string& series, int32_t expiry, int* number) const;
+    static bool FindContract(const struct ldb_contract_key& key, struct ldb_security_info* out);
+    // The key of the price modes and the yield: cash instruments too with strike -1 and "XX".
+    struct ldb_contract_key YieldContractKey() const;
+    // 1 while the quote shown was taken from an order rather than converted.
+    int32_t m_bQuoteKnown = 0;
 
     // Field commit rules: the order fetched for modification or cancellation (open kinds 1, 2),
     // the market-price flag (1 while the price shows MARKET).

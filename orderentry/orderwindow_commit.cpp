@@ -545,8 +545,6 @@ void COrderWindow::CommitPriceMode() {
     if (CWidgetWnd* mode = GetControl(FLD_PRICEMODE)) mode->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
 }
 
-int COrderWindow::IsAuctionBook() const { return FieldText(FLD_BOOKTYPE) == "AU" ? 1 : 0; }
-
 void COrderWindow::ShowDisclosedUnlessAllOrNone() {
     if (FieldText(FLD_MFAON) != "AON" && !Visible(GetControl(FLD_DISCLOSED))) ShowField(FLD_DISCLOSED, true);
 }
@@ -599,27 +597,6 @@ void COrderWindow::ApplyAllOrNone(int) {
     if (Visible(GetControl(FLD_DISCLOSED))) ShowField(FLD_DISCLOSED, false);
 }
 
-void COrderWindow::ApplyDecimalLimits() {
-    if (FieldText(FLD_PRICEDEC) == ::LoadString(61667)) return;
-    ldb_security_info security{};
-    const int found = CUtility::ParseContractFields(FieldText(FLD_INSTRUMENT).substr(0, 6), FieldText(FLD_SYMBOL),
-                                                    FieldText(FLD_EXPIRY), FieldText(FLD_STRIKE), FieldText(FLD_OPTTYPE),
-                                                    &security);
-    const int decimals = found ? security.iPricePrecision : 2;
-    for (int f : {FLD_PRICEDEC, FLD_TRIGGERDEC}) {
-        if (CGEdit* e = Field(f)) e->ResetTextLimit();
-        LimitControlText(f, decimals);
-        if (found) {
-            const std::string text = FieldText(f);
-            if (static_cast<int>(text.size()) > decimals) SetFieldText(f, text.substr(0, static_cast<size_t>(decimals)));
-        }
-    }
-    if (found) {
-        for (int f : {FLD_TRIGGERDEC, FLD_PRICEDEC})
-            if (CWidgetWnd* c = GetControl(f)) c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-    }
-}
-
 // ---- default quantity ----
 
 bool COrderWindow::HasFixedDefaultQuantity() {
@@ -652,15 +629,6 @@ void COrderWindow::OnEscape() {
 // ---- the view base's paths ----
 
 void COrderWindow::OnSelectionChange(UINT id) { CommitField(static_cast<int>(id)); }
-
-BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr != nullptr && hdr->code == VK_ESCAPE) {
-        OnEscape();
-        return CWidgetWnd::OnNotify(wParam, lParam, result);
-    }
-    return CMDIChildView::OnNotify(wParam, lParam, result);
-}
 
 void COrderWindow::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
     if (nChar == VK_ESCAPE) {

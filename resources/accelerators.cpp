@@ -40,6 +40,8 @@ const std::vector<AcceleratorTable>& AcceleratorTables() {
              Key(FVIRTKEY, VK_ADD, ID_BUY_ORDER),
              Key(FVIRTKEY, VK_F1 + 1, ID_SELL_ORDER),
              Key(FVIRTKEY, VK_SUBTRACT, ID_SELL_ORDER_KEYPAD),
+             Key(FVIRTKEY, VK_DIVIDE, ID_TOGGLE_MARKET_PRICE),
+             Key(FVIRTKEY, VK_MULTIPLY, ID_RESET_ENTRY_FIELDS),
              Key(FVIRTKEY | FSHIFT, VK_F1 + 1, ID_ORDER_MODIFICATION),
              Key(FVIRTKEY | FSHIFT, VK_F1, ID_ORDER_CANCELLATION),
              Key(FVIRTKEY | FSHIFT, VK_F1 + 2, ID_QUICK_ORDER_CANCELLATION),

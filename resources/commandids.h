@@ -21,6 +21,9 @@ inline constexpr UINT ID_SNAP_QUOTE = 7006;
 inline constexpr UINT ID_BUY_ORDER = 7008;
 inline constexpr UINT ID_SELL_ORDER = 7009;
 inline constexpr UINT ID_SELL_ORDER_KEYPAD = 32853;
+// Keypad "/" and "*" in the order entry window: MARKET and limit price, the default texts back.
+inline constexpr UINT ID_TOGGLE_MARKET_PRICE = 32810;
+inline constexpr UINT ID_RESET_ENTRY_FIELDS = 32811;
 inline constexpr UINT ID_ORDER_MODIFICATION = 7010;
 inline constexpr UINT ID_ORDER_CANCELLATION = 7011;
 inline constexpr UINT ID_QUICK_ORDER_CANCELLATION = 32822;

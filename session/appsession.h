@@ -22,6 +22,7 @@
 #include "platform/wintypes.h"
 #include "session/backupsettings.h"
 #include "session/colourblocks.h"
+#include "session/priceyieldtable.h"
 #include "session/tradechangemap.h"
 #include "session/windowtypes.h"
 #include "session/zpversion.h"
@@ -515,6 +516,8 @@ public:
     int32_t m_bFullMessageRefresh = 0;
     std::atomic<int32_t> m_nOrderSequence{0};
     std::map<int32_t, IRF_DATA> m_IrfTexts;
+    // Yields of price texts for the interest-rate futures, filled once at the first logon.
+    CPriceYieldTable m_PriceYieldTable;
     std::FILE* m_DumpFile = nullptr;
     std::FILE* m_DumpFile2 = nullptr;
     int32_t m_bDumpOpen = 0;

@@ -35,8 +35,8 @@ void Put16(Bytes& m, size_t at, int32_t v) { WriteBE16(m.data() + at, static_cas
 void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cast<uint32_t>(v)); }
 
 // The order entry forms' instruments, one of each kind they know, numbered in each range (cash
-// to 100, underlyings 101 to 200, futures 201 to 1000); on request one futures contract each and
-// two participants that may not trade. A block of its own beside the generated market, whose
+// to 100, underlyings 101 to 200, futures 201 to 1000); on request futures contracts (one of four
+// decimals, one without a tick) and two participants that may not trade. A block of its own beside the generated market, whose
 // instruments, contracts and tokens stay as they are.
 void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
     auto hasInstrument = [&](const std::string& name) {
@@ -67,14 +67,18 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
     };
     const FUTURE futures[] = {
         {70001, "FUTBLN", "AURIVA", 2, 10, 100, 1001},
-        {70002, "FUTIRD", "DEBTIVA", 4, 2000, 25, 40001},
-        {70003, "FUTIRC", "COUPIVA", 4, 2000, 25, 40001},
+        {70002, "FUTIRD", "DEBTIVA", 2, 2000, 25, 40001},
+        {70003, "FUTIRC", "COUPIVA", 2, 2000, 25, 40001},
         {70004, "FUTCUR", "KORUNA", 4, 1000, 25, 100001},
+        {70005, "FUTIRT", "TBILIVA", 2, 2000, 5, 40001},
+        {70006, "FUTCUR", "ZLOTIVA", 2, 1000, 0, 100001},  // a contract without a tick
     };
     for (const FUTURE& f : futures) {
         ContractLine c;
         c.token = f.token;
-        c.assetToken = 1;
+        // The terminal takes a contract's decimals from its asset: a contract of more than two
+        // has an asset of its own.
+        c.assetToken = f.precision > 2 ? f.token : 1;
         c.instrument = f.instrument;
         c.symbol = f.symbol;
         c.series = "XX";
@@ -91,6 +95,8 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
         c.name = std::string(f.symbol) + " FUT";
         h.contracts.push_back(c);
     }
+    for (const FUTURE& f : futures)
+        if (f.precision > 2) h.assets.push_back(HostAsset{f.symbol, f.token, f.precision, 0, 1000, 0});
     for (const char* id : {"INACT1", "INACT2"})
         h.participants.push_back(HostParticipant{id, std::string("BROKER ") + id, 'S', spec.changeTime, 'N'});
 }

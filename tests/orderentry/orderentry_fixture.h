@@ -26,6 +26,8 @@ namespace oetest {
 class CCountingOrderWindow : public COrderWindow {
 public:
     void OnDefaultAction() override { ++defaultActions; }
+    // The validation and sending that lead into entry states 1, 2 and 5 come later.
+    void SetEntryState(int state) { m_nState = state; }
     int defaultActions = 0;
 };
 
@@ -101,6 +103,27 @@ protected:
         return out;
     }
     static std::string Field(int field) { return Order()->FieldText(field); }
+    // A key pressed in a field of the order window, as the dealer presses it.
+    static void PressIn(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Order()->GetControl(field)->GetSafeWidget(), key, modifiers);
+        platform::PumpMessages();
+    }
+    // The dealer focuses a field, selects its text and types over it.
+    static void TypeInto(int field, const std::string& text) {
+        CWidgetWnd* c = Order()->GetControl(field);
+        c->SetFocus();
+        c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    // Steps through a list field with the Down key until it shows the text.
+    static bool ChooseIn(int field, const std::string& text) {
+        for (int i = 0; i < 40; ++i) {
+            if (Field(field) == text) return true;
+            PressIn(field, Qt::Key_Down);
+        }
+        return Field(field) == text;
+    }
     static bool Focused(int field) {
         CWidgetWnd* focus = CWidgetWnd::GetFocus();
         return focus != nullptr && focus == Order()->GetControl(field);

@@ -158,6 +158,9 @@ TEST_F(CommitTest, EachBookLaysOutTheFieldsSixteenToTwentySevenAndTheTriggerPoin
          none, Open("MF QTY"), none, true, 2},
         {"SL", true, false, "", empty, none, none, none, Open("123"), Open("45"), none, none, Open("MF"), none,
          Open("40"), none, true, 0},
+        // A symbol of four decimals (its asset's precision): four zeros and a limit of 4.
+        {"SL", false, false, "KORUNA", empty, none, none, none, Open("0000000"), Open("0000"), none, none, Open("MF"),
+         none, Open("MF QTY"), none, true, 4},
         {"MT", false, false, "AURIVA", empty, none, none, none, Open("0000000"), Open("00"), none, none, Open("MF"),
          none, Open("MF QTY"), none, true, 2},
         {"MT", true, false, "", empty, none, none, none, Open("123"), Open("45"), none, none, Open("MF"), none,
@@ -327,6 +330,30 @@ TEST_F(CompletionListTest, TheInstrumentNumberChoosesTheSymbolCompletionList) {
     // Whether a 101-200 instrument followed a cash or a derivatives one depends on the list's order.
     RecordProperty("keptCash", keptCash ? 1 : 0);
     RecordProperty("keptDerivatives", keptDerivatives ? 1 : 0);
+}
+
+TEST_F(CompletionListTest, AnUnderlyingKeepsTheListOfTheInstrumentBeforeIt) {
+    BothMarkets();
+    ASSERT_TRUE(OpenForm(1));
+    CGEdit* instruments = Edit(FLD_INSTRUMENT);
+    const int count = instruments->GetItemCount();
+    int bond = -1;
+    for (int i = 0; i < count; ++i)
+        if (instruments->GetItemText(i) == "BOND") bond = i;
+    ASSERT_GE(bond, 0);
+    ASSERT_EQ(COrderWindow::InstrumentNumber("BOND"), 150);
+    // Onto BOND (150) from its neighbours, one on each side of the list.
+    const std::string before = instruments->GetItemText((bond + count - 1) % count);
+    const std::string after = instruments->GetItemText((bond + 1) % count);
+    const auto listOf = [](const std::string& name) { return COrderWindow::InstrumentNumber(name) < 101 ? 0 : 1; };
+    ASSERT_NE(listOf(before), listOf(after)) << before << " " << after;
+    for (const auto& [from, key] : {std::pair{before, Qt::Key_Down}, std::pair{after, Qt::Key_Up}}) {
+        ASSERT_TRUE(Choose(FLD_INSTRUMENT, from));
+        ASSERT_EQ(CompletionList(), listOf(from)) << from;
+        Press(FLD_INSTRUMENT, key);
+        ASSERT_EQ(Field(FLD_INSTRUMENT), "BOND");
+        EXPECT_EQ(CompletionList(), listOf(from)) << "after " << from;
+    }
 }
 
 TEST_F(CommitTest, InterestRateFuturesShowThePriceModeOrTheYieldByBookAndAction) {
@@ -540,6 +567,44 @@ TEST_F(PendingQueueTest, ARequestQueuedForWantOfCreditIsSentAfterAnEscape) {
         return false;
     }));
     EXPECT_EQ(helper->GetPendingQueue().GetCount(), 0);
+}
+
+TEST_F(CommitTest, ThePriceDecimalsTakeTheContractsDecimalsExceptInTheAuctionBook) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(Choose(FLD_INSTRUMENT, "FUTCUR"));
+    Type(FLD_SYMBOL, "KORUNA");
+    Type(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText("KORUNA"));
+    ASSERT_EQ(Field(FLD_SYMBOL), "KORUNA");
+    // The decimal part gaining the focus applies the contract's four decimals to both parts.
+    Type(FLD_PRICEDEC, "12");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 4);
+    EXPECT_EQ(Edit(FLD_TRIGGERDEC)->GetLimitText(), 4);
+    Type(FLD_PRICEDEC, "123456");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "1234");
+    // A contract the database does not know: two.
+    Type(FLD_SYMBOL, "NOSUCH");
+    Type(FLD_PRICEDEC, "1");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 2);
+    // The auction book keys the underlying by its series without an expiry: none here, two.
+    Type(FLD_SYMBOL, "KORUNA");
+    Type(FLD_PRICEDEC, "1");
+    ASSERT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 4);
+    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    Type(FLD_PRICEDEC, "1");
+    EXPECT_EQ(Edit(FLD_PRICEDEC)->GetLimitText(), 2);
+}
+
+TEST_F(CommitTest, TheMarketCommitSetsTheRequestsMarket) {
+    PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    Press(FLD_MARKET, Qt::Key_Down);
+    EXPECT_EQ(Order()->GetRequest()->nMarket, CAppSession::GetMarketIndex(Field(FLD_MARKET)));
+    // A text that names no session gives -1.
+    Order()->SetFieldText(FLD_MARKET, "XX");
+    Order()->CommitField(FLD_MARKET);
+    EXPECT_EQ(Order()->GetRequest()->nMarket, -1);
 }
 
 }  // namespace

@@ -532,6 +532,8 @@ TEST(LoggedOnKeys, TheKeysCarryTheirCommandsAndNoKeyCarriesTwo) {
     EXPECT_EQ(command(0, VK_F1 + 5), static_cast<int>(ID_MARKET_BY_PRICE));
     EXPECT_EQ(command(0, VK_ADD), static_cast<int>(ID_BUY_ORDER));
     EXPECT_EQ(command(0, VK_SUBTRACT), static_cast<int>(ID_SELL_ORDER_KEYPAD));
+    EXPECT_EQ(command(0, VK_DIVIDE), static_cast<int>(ID_TOGGLE_MARKET_PRICE));
+    EXPECT_EQ(command(0, VK_MULTIPLY), static_cast<int>(ID_RESET_ENTRY_FIELDS));
     EXPECT_EQ(command(FCONTROL | FSHIFT, 'R'), static_cast<int>(ID_RESET_USER_ID));
     EXPECT_EQ(command(FALT, VK_F1 + 9), static_cast<int>(ID_FUNCTION_NOT_AVAILABLE));
     EXPECT_EQ(command(FCONTROL, 'T'), static_cast<int>(ID_SYSTEM_CONFIGURATION_USER));

@@ -1,0 +1,407 @@
+// The order window's keys as the dealer presses them: native key events into the fields of the
+// window the logon pre-created, through the application's key filter and table 128, against the
+// test host's market.
+#include <cstring>
+
+#include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "orderentry/clientdialogs.h"
+#include "orders/ordertext.h"
+#include "platform/keys.h"
+#include "tests/orderentry/orderentry_fixture.h"
+
+namespace oetest {
+namespace {
+
+class NotifyTest : public OrderEntryFixture {
+protected:
+    void TearDown() override {
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        OrderEntryFixture::TearDown();
+    }
+    // F1 or F2 on the watch onto the form the last Escape reset.
+    bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
+    static bool Visible(int field) { return Order()->GetControl(field)->IsWindowVisible() != 0; }
+    // The form on a derivatives contract of the host's market: instrument, symbol and its expiry.
+    static bool OnContract(const std::string& instrument, const std::string& symbol) {
+        if (!ChooseIn(FLD_INSTRUMENT, instrument)) return false;
+        TypeInto(FLD_SYMBOL, symbol);
+        TypeInto(FLD_EXPIRY, gApp.m_Utility.LookupSymbolText(symbol));
+        return Field(FLD_SYMBOL) == symbol && Field(FLD_EXPIRY) == gApp.m_Utility.LookupSymbolText(symbol);
+    }
+    static void Price(const std::string& whole, const std::string& decimals) {
+        TypeInto(FLD_PRICE, whole);
+        TypeInto(FLD_PRICEDEC, decimals);
+    }
+    static ldb_security_info Security(const std::string& instrument, const std::string& symbol) {
+        ldb_security_info s{};
+        CUtility::ParseContractFields(instrument, symbol, gApp.m_Utility.LookupSymbolText(symbol), "", "", &s);
+        return s;
+    }
+    // Keypad keys: the native key event of the keypad, as the platform layer maps it.
+    static void Keypad(int field, Qt::Key key) { PressIn(field, key, Qt::KeypadModifier); }
+};
+
+// ---- key translation and the entry-state gate ----
+
+TEST_F(NotifyTest, EnterMovesOnDoubleClickAndKeypadEnterRunTheDefaultAction) {
+    ASSERT_TRUE(OpenForm(1));
+    TypeInto(FLD_QUANTITY, "20");
+    ASSERT_TRUE(Focused(FLD_QUANTITY));
+    // The main Enter moves on like Tab and runs nothing.
+    PressIn(FLD_QUANTITY, Qt::Key_Return);
+    EXPECT_FALSE(Focused(FLD_QUANTITY));
+    EXPECT_EQ(Order()->defaultActions, 0);
+    // The keypad Enter and a double click act as Enter.
+    PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(Order()->defaultActions, 1);
+    QTest::mouseDClick(Order()->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    EXPECT_EQ(Order()->defaultActions, 2);
+}
+
+TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
+    struct CASE {
+        int state;
+        Qt::Key key;
+        bool moved;        // the focus left FLD_QUANTITY
+        int actions;       // default actions run
+        int stateAfter;
+        bool shownAfter;
+    };
+    const CASE cases[] = {
+        {1, Qt::Key_Tab, false, 0, 1, true},  {1, Qt::Key_Enter, false, 0, 1, true},
+        {5, Qt::Key_Tab, false, 0, 5, true},  {5, Qt::Key_Enter, false, 0, 5, true},
+        {2, Qt::Key_Tab, true, 0, 3, true},   {2, Qt::Key_Enter, false, 1, 3, true},
+        {6, Qt::Key_Tab, false, 0, 6, true},  {6, Qt::Key_Enter, false, 0, 6, true},
+        {6, Qt::Key_Escape, false, 0, 0, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + " key " + std::to_string(c.key));
+        ASSERT_TRUE(OpenForm(1));
+        TypeInto(FLD_QUANTITY, "20");
+        Order()->defaultActions = 0;
+        if (c.state == 6) {
+            // What the host order interface posts once the pending requests went out.
+            Order()->PostMessage(WM_USER + 362, 0, 0);
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+        } else {
+            Order()->SetEntryState(c.state);
+        }
+        Order()->GetControl(FLD_QUANTITY)->SetFocus();
+        PressIn(FLD_QUANTITY, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        Settle();
+        EXPECT_EQ(!Focused(FLD_QUANTITY) && OrderShown(), c.moved);
+        EXPECT_EQ(Order()->defaultActions, c.actions);
+        EXPECT_EQ(Order()->GetState(), c.stateAfter);
+        EXPECT_EQ(OrderShown(), c.shownAfter);
+        if (OrderShown()) {
+            Order()->SetEntryState(0);
+            ASSERT_TRUE(EscapeOrder());
+        }
+    }
+}
+
+TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldExceptWhileTheOrderIsBusy) {
+    for (const int state : {0, 3, 1, 4, 5}) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        ASSERT_TRUE(OpenForm(1));
+        TypeInto(FLD_QUANTITY, "250");
+        PressIn(FLD_QUANTITY, Qt::Key_End);
+        auto* quantity = dynamic_cast<CEdit*>(Order()->GetControl(FLD_QUANTITY));
+        int start = 0, end = 0;
+        quantity->GetSel(start, end);
+        ASSERT_EQ(start, end);
+        Order()->SetEntryState(state);
+        QTest::mouseClick(Order()->GetLabel(LBL_TITLE)->GetSafeWidget(), Qt::LeftButton);
+        Settle();
+        quantity->GetSel(start, end);
+        const bool selected = start == 0 && end == 3;
+        EXPECT_EQ(selected, state == 0 || state == 3);
+        EXPECT_TRUE(Focused(FLD_QUANTITY));
+        Order()->SetEntryState(0);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// ---- arrow steps ----
+
+TEST_F(NotifyTest, ArrowStepsOfThePriceCarryAndBorrowWholeRupees) {
+    // TBILIVA: "FUTIRT", tick 5 hundredths; the price-mode field decides the "FUTIRT" step.
+    struct CASE {
+        const char* mode;
+        const char* whole;
+        const char* decimals;
+        Qt::Key key;
+        const char* wholeAfter;
+        const char* decimalsAfter;
+    };
+    const CASE cases[] = {
+        {"QP", "100", "00", Qt::Key_Down, "99", "95"},
+        {"QP", "100", "07", Qt::Key_Down, "100", "07"},  // not a multiple of the tick
+        {"QP", "99", "95", Qt::Key_Up, "100", "00"},     // the carry the design loses
+        {"QP", "99", "90", Qt::Key_Up, "99", "95"},
+        {"QP", "0", "00", Qt::Key_Down, "0", "00"},      // never below 0
+        {"YD", "5", "00", Qt::Key_Up, "15", "00"},       // the "FUTIRT" step of 10.00
+        {"YD", "15", "00", Qt::Key_Down, "5", "00"},
+        {"VP", "95", "25", Qt::Key_Down, "85", "25"},
+    };
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTIRT", "TBILIVA"));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.whole + "." + c.decimals);
+        ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, c.mode));
+        Price(c.whole, c.decimals);
+        PressIn(FLD_PRICEDEC, c.key);
+        EXPECT_EQ(Field(FLD_PRICE), c.wholeAfter);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.decimalsAfter);
+        EXPECT_TRUE(Focused(FLD_PRICEDEC));
+    }
+    // The integer part steps by one.
+    Price("250", "00");
+    PressIn(FLD_PRICE, Qt::Key_Up);
+    EXPECT_EQ(Field(FLD_PRICE), "251");
+    PressIn(FLD_PRICE, Qt::Key_Down);
+    PressIn(FLD_PRICE, Qt::Key_Down);
+    EXPECT_EQ(Field(FLD_PRICE), "249");
+}
+
+TEST_F(NotifyTest, TheQuantityStepsByTheRegularLotOnlyForADerivativesRequest) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
+    const int32_t lot = Security("FUTIRD", "DEBTIVA").lRegularLot;
+    ASSERT_EQ(lot, 2000);
+    TypeInto(FLD_QUANTITY, "4000");
+    PressIn(FLD_QUANTITY, Qt::Key_Up);
+    EXPECT_EQ(Field(FLD_QUANTITY), "6000");
+    PressIn(FLD_QUANTITY, Qt::Key_Down);
+    PressIn(FLD_QUANTITY, Qt::Key_Down);
+    EXPECT_EQ(Field(FLD_QUANTITY), "2000");
+    // Down to 0 and Up past 999999999 keep the quantity.
+    PressIn(FLD_QUANTITY, Qt::Key_Down);
+    EXPECT_EQ(Field(FLD_QUANTITY), "2000");
+    TypeInto(FLD_QUANTITY, "999998000");
+    PressIn(FLD_QUANTITY, Qt::Key_Up);
+    EXPECT_EQ(Field(FLD_QUANTITY), "999998000");
+    ASSERT_TRUE(EscapeOrder());
+
+    // A cash-market request: the same keys leave the quantity alone.
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    ORDER_ACTION_REQUEST r{};
+    r.nSide = 1;
+    r.nAction = kActionNewOrder;
+    r.nMarket = 0;
+    GetOTInitiator()->InitiateOrderWindow(r);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
+    TypeInto(FLD_QUANTITY, "4000");
+    PressIn(FLD_QUANTITY, Qt::Key_Up);
+    EXPECT_EQ(Field(FLD_QUANTITY), "4000");
+}
+
+// ---- keypad "/" (table 128) and the MARKET price ----
+
+TEST_F(NotifyTest, KeypadSlashSwitchesBetweenMarketAndALimitPrice) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    Price("250", "50");
+    Keypad(FLD_PRICEDEC, Qt::Key_Slash);
+    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+    EXPECT_FALSE(Visible(FLD_PRICE));
+    EXPECT_EQ(Order()->IsMarketPrice(), 1);
+    EXPECT_TRUE(Focused(FLD_PRICEDEC));
+
+    // Typing over MARKET, or rubbing it out, puts it back.
+    TypeInto(FLD_PRICEDEC, "7");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+    PressIn(FLD_PRICEDEC, Qt::Key_End);
+    PressIn(FLD_PRICEDEC, Qt::Key_Backspace);
+    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+
+    // And back to a limit price.
+    Keypad(FLD_PRICEDEC, Qt::Key_Slash);
+    EXPECT_EQ(Field(FLD_PRICE), "0000000");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    EXPECT_TRUE(Visible(FLD_PRICE));
+    EXPECT_EQ(Order()->IsMarketPrice(), 0);
+
+    // Outside the price parts the key does nothing.
+    TypeInto(FLD_QUANTITY, "10");
+    Keypad(FLD_QUANTITY, Qt::Key_Slash);
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    EXPECT_EQ(Field(FLD_QUANTITY), "10");
+}
+
+TEST_F(NotifyTest, KeypadSlashLeavesAFutirtYieldOrValuePriceAlone) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTIRT", "TBILIVA"));
+    for (const char* mode : {"YD", "VP"}) {
+        ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, mode));
+        Price("5", "25");
+        Keypad(FLD_PRICEDEC, Qt::Key_Slash);
+        EXPECT_EQ(Field(FLD_PRICEDEC), "25") << mode;
+        EXPECT_EQ(Order()->IsMarketPrice(), 0) << mode;
+    }
+    ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, "QP"));
+    Price("98", "50");
+    Keypad(FLD_PRICEDEC, Qt::Key_Slash);
+    EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+}
+
+TEST_F(NotifyTest, KeypadMinusInTheOrderWindowStillRunsTheApplicationsSell) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(Order()->IsBuyForm());
+    const size_t boxes = Boxes().size();
+    Keypad(FLD_QUANTITY, Qt::Key_Minus);
+    Settle();
+    // The window is busy with the buy order: the application's sell says so.
+    ASSERT_GT(Boxes().size(), boxes);
+    EXPECT_EQ(Boxes().back(), "Can not open more windows of this type");
+}
+
+// ---- Page Up: the band price ----
+
+TEST_F(NotifyTest, PageUpFillsTheBandPriceAndSelectsIoc) {
+    gApp.m_dMppValue[1] = 10.0;
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    const ldb_security_info s = Security("FUTBLN", "AURIVA");
+    ASSERT_EQ(s.lTickSize, 100);
+    // The market information of the regular lot book holds a reference price of 123.45.
+    ldb_market_info info{};
+    info.lToken = s.lToken;
+    info.iMarketType = 1;
+    info.LastTradedPrice = 12345;
+    ASSERT_EQ(gApp.m_pDB->UpdateMktInfo(s.lToken, 1, &info, 1), 0);
+
+    Price("0000000", "00");
+    PressIn(FLD_PRICEDEC, Qt::Key_PageUp);
+    // 123.45 plus 10 % is 135.795, cut to 13579 hundredths and raised to the tick: 136.00.
+    EXPECT_EQ(Field(FLD_PRICE), "136");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    EXPECT_EQ(Field(FLD_VALIDITY), "IOC");
+    EXPECT_FALSE(Visible(FLD_DISCLOSED));
+    EXPECT_TRUE(Focused(FLD_PRICEDEC));
+    ASSERT_TRUE(EscapeOrder());
+
+    // A sell from the integer part: below the reference.
+    ASSERT_TRUE(OpenForm(2));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    Price("1", "00");
+    PressIn(FLD_PRICE, Qt::Key_PageUp);
+    // 123.45 less 10 % is 111.105: 11110 hundredths raised to 112.00.
+    EXPECT_EQ(Field(FLD_PRICE), "112");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+}
+
+TEST_F(NotifyTest, PageUpTakesTheSecurityReferenceWithoutMarketInformation) {
+    gApp.m_dMppValue[1] = 0.0;
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
+    const ldb_security_info s = Security("FUTIRD", "DEBTIVA");
+    ASSERT_GT(s.lFaceValue, 0);
+    ASSERT_EQ(s.lFaceValue % s.lTickSize, 0);
+    Price("1", "00");
+    PressIn(FLD_PRICEDEC, Qt::Key_PageUp);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%d.%02d", s.lFaceValue / 100, s.lFaceValue % 100);
+    EXPECT_EQ(Field(FLD_PRICE) + "." + Field(FLD_PRICEDEC), expected);
+    EXPECT_EQ(Field(FLD_VALIDITY), "IOC");
+}
+
+TEST_F(NotifyTest, PageUpChangesNothingForAContractWithoutATick) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTCUR", "ZLOTIVA"));
+    ASSERT_EQ(Security("FUTCUR", "ZLOTIVA").lTickSize, 0);
+    Price("7", "00");
+    const std::string validity = Field(FLD_VALIDITY);
+    PressIn(FLD_PRICEDEC, Qt::Key_PageUp);
+    EXPECT_EQ(Field(FLD_PRICE), "7");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    EXPECT_EQ(Field(FLD_VALIDITY), validity);
+}
+
+TEST_F(NotifyTest, PageUpGivesACashContractWithoutMarketInformationMarket) {
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "EQUITY"));
+    TypeInto(FLD_SYMBOL, "EQUITY0");
+    TypeInto(FLD_PRICE, "12");
+    PressIn(FLD_PRICE, Qt::Key_PageUp);
+    EXPECT_EQ(Field(FLD_PRICE), "MARKET");
+    EXPECT_EQ(Field(FLD_VALIDITY), "IOC");
+}
+
+// ---- Backspace and the label click ----
+
+TEST_F(NotifyTest, BackspaceEmptiesAFieldAndHopsBetweenTheAuctionFields) {
+    ASSERT_TRUE(OpenForm(1));
+    TypeInto(FLD_QUANTITY, "5");
+    PressIn(FLD_QUANTITY, Qt::Key_End);
+    PressIn(FLD_QUANTITY, Qt::Key_Backspace);
+    EXPECT_EQ(Field(FLD_QUANTITY), "");
+    EXPECT_TRUE(Focused(FLD_QUANTITY));
+
+    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
+    Order()->GetControl(FLD_BOOKTYPE)->SetFocus();
+    PressIn(FLD_BOOKTYPE, Qt::Key_Backspace);
+    EXPECT_TRUE(Focused(FLD_AUCTIONNO));
+    PressIn(FLD_AUCTIONNO, Qt::Key_Backspace);
+    EXPECT_TRUE(Focused(FLD_BOOKTYPE));
+}
+
+// ---- the account's Down key and the quick cancellation's scope ----
+
+class CPickRecorder : public IClientDialogs {
+public:
+    void ShowClientDetails(int callerType, int market) override { details.push_back({callerType, market}); }
+    void ShowClientMaster(int, const std::string&) override {}
+    std::vector<std::pair<int, int>> details;
+};
+
+TEST_F(NotifyTest, DownInTheAccountOpensThePickAClientDialog) {
+    CPickRecorder dialogs;
+    InstallClientDialogs(&dialogs);
+    ASSERT_TRUE(OpenForm(1));
+    TypeInto(FLD_ACCOUNT, "CLI");
+    PressIn(FLD_ACCOUNT, Qt::Key_Down);
+    InstallClientDialogs(nullptr);
+    EXPECT_EQ(dialogs.details, (std::vector<std::pair<int, int>>{{WT_ORDER_WINDOW, 1}}));
+}
+
+class ScopeTest : public NotifyTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        NotifyTest::SetUp();
+    }
+};
+
+TEST_F(ScopeTest, TheUserTypeWidensTheQuickCancellationOnTheNextKey) {
+    struct CASE {
+        int16_t userType;
+        bool branch, user;
+    };
+    for (const CASE& c : {CASE{4, true, true}, CASE{5, false, true}, CASE{0, false, false}}) {
+        SCOPED_TRACE("user type " + std::to_string(c.userType));
+        host.AddLogonUser(kUser, "Deal@025", c.userType, "M0001", 1, "SCOPE USER");
+        ASSERT_TRUE(LogOn());
+        QApplication::setActiveWindow(main->MainWindow());
+        PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+        ASSERT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
+        for (int f : {FLD_BRANCH, FLD_USER}) Order()->GetControl(f)->EnableWindow(FALSE);
+        // Any key in the field that has the focus.
+        CWidgetWnd* focus = CWidgetWnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus->GetSafeWidget(), Qt::Key_Shift);
+        platform::PumpMessages();
+        EXPECT_EQ(Order()->GetControl(FLD_BRANCH)->IsWindowEnabled() != 0, c.branch);
+        EXPECT_EQ(Order()->GetControl(FLD_USER)->IsWindowEnabled() != 0, c.user);
+        ASSERT_TRUE(EscapeOrder());
+        ASSERT_TRUE(LogOff());
+    }
+}
+
+}  // namespace
+}  // namespace oetest
