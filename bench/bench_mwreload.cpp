@@ -156,10 +156,7 @@ BENCHMARK(BM_ReadCompositionAndSnapshots)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char** argv) {
     bench::TempHome home;
     if (!home.Ok()) return 1;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
+    bench::GuiThread gui(argc, argv);
     Rig rig;
     gRig = &rig;
     bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {

@@ -147,15 +147,17 @@ private:
     QCoreApplication m_app;
 };
 
-// The broadcast circuit of market 1 as UDP on loopback at port, the primary one X.25 (not opened
-// here): where the test host's datagrams go when it sends to that port.
+// The broadcast circuit as UDP on loopback at port, the primary one X.25 (not opened here), in
+// the settings of either current market: where the test host's datagrams go when it sends there.
 inline void UseLoopbackBroadcast(uint16_t port) {
     CNetEnvironment& env = GetNetEnvironment();
-    env.SetSetting(0, 0, "PrimaryMarketProtocol", "X25");
-    env.SetSetting(0, 0, "SecondaryMarketProtocol", "UDP");
-    env.SetSetting(0, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
-    env.SetSetting(0, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
-    env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
+    for (int market = 0; market < 2; ++market) {
+        env.SetSetting(market, 0, "PrimaryMarketProtocol", "X25");
+        env.SetSetting(market, 0, "SecondaryMarketProtocol", "UDP");
+        env.SetSetting(market, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
+        env.SetSetting(market, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
+        env.SetSetting(market, 0, "LocalIPAddress", "127.0.0.1");
+    }
 }
 
 // The common database and market 1's individual database, made in root, opened on this thread

@@ -3,8 +3,10 @@
 // generated market loaded into them, as a logon leaves them.
 #pragma once
 
+#include <QApplication>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "controls/controlmakers.h"
@@ -13,6 +15,7 @@
 #include "ldb/rdmdb.h"
 #include "ldb/uploadldb.h"
 #include "platform/dbengine.h"
+#include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "resources/resources.h"
@@ -20,6 +23,24 @@
 #include "testhost/masterfiles.h"
 
 namespace bench {
+
+// A Qt application with widgets on this thread (offscreen unless the environment names a
+// platform), which becomes the terminal's GUI thread with its message queue.
+class GuiThread {
+public:
+    GuiThread(int& argc, char** argv) : m_offscreen(OffscreenByDefault()), m_app(argc, argv) {
+        platform::SetCurrentThreadIndex(0);
+        platform::AttachMessageQueue();
+    }
+
+private:
+    static bool OffscreenByDefault() {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return true;
+    }
+    bool m_offscreen;
+    QApplication m_app;
+};
 
 class WatchSession {
 public:

@@ -44,13 +44,6 @@ double Shown(double value, const char* format) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The session's price-to-yield table, which the logon fills.
-bool LookUpPriceYield(const std::string& price, std::string* yield) {
-    (void)price;
-    (void)yield;
-    return false;
-}
-
 }  // namespace
 
 // ---- the delivery ----
@@ -229,7 +222,8 @@ void CMarketWatch::WriteYieldCell(int row, int column, double yield) {
     char text[64] = {};
     if (instrument == "FUTIRD") {
         std::string looked;
-        if (!LookUpPriceYield(price, &looked)) {
+        // The session's table, which the logon filled.
+        if (!gApp.m_PriceYieldTable.Lookup(price, &looked)) {
             m_pGrid->SetItemDouble(row, column, 0.0, 0, -1);
             return;
         }

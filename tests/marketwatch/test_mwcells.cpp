@@ -5,6 +5,7 @@
 // helper.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -696,6 +697,8 @@ TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
 TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
     spec.rateAndAuctionContracts = true;
     spec.orderEntryContracts = true;
+    // The price-to-yield table the logon loads from the database folder (a price, its yield).
+    std::ofstream(root / "PriceYield.txt", std::ios::binary) << "95.00,4.8765\n94.90,4.9001\n";
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t irt = ContractOf("FUTIRT"), ird = ContractOf("FUTIRD"), irc = ContractOf("FUTIRC");
     ASSERT_TRUE(irt != 0 && ird != 0 && irc != 0);
@@ -724,8 +727,11 @@ TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
     EXPECT_NE(ltpYield, yieldOf(95.00));
     EXPECT_EQ(Cell(watch, c, 10), buyYield);
     EXPECT_EQ(Cell(watch, c, 13), sellYield);
-    // "FUTIRD": a price the table does not hold shows 0.
+    // "FUTIRD": the yields of the prices the table holds; one it does not hold shows 0.
     Broadcast(kStreamCO, MarketWatch7201(ird, q));
     ASSERT_TRUE(Shows(watch, d, 15, "95.00"));
-    EXPECT_EQ(Cell(watch, d, 16), "0.00");
+    EXPECT_EQ(Cell(watch, d, 16), "4.8765");
+    EXPECT_EQ(Cell(watch, d, 10), "4.9001");
+    EXPECT_EQ(Cell(watch, d, 13), "0.00");
+    EXPECT_EQ(ShownEntry(watch, d, 16), -1);
 }
