@@ -407,7 +407,7 @@ void PrintRounds() {
     for (int mix = 0; mix < kMixes; ++mix) {
         if (ratio[mix].empty()) continue;
         const bench::Spread q = bench::SpreadOf(ratio[mix]), r = bench::SpreadOf(rate[mix]);
-        std::printf("%-22s %8.0f packets/s applied [%.0f-%.0f], %5.1f %% [%.1f-%.1f] of bare decompression\n",
+        std::printf("%-22s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression\n",
                     kMixNames[mix], r.median, r.low, r.high, q.median, q.low, q.high);
         for (int i = 0; i < 4; ++i) {
             const bench::Spread c = bench::SpreadOf(stage[mix][i]);
