@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_watches.h"
 
 #include "controls/controlmakers.h"
 #include "controls/gridctrl.h"
@@ -50,7 +51,8 @@ testhost::MarketSpec Spec() {
 }
 
 struct Rig {
-    CRDMDB db;
+    // The masters as a logon loads them: the host's contract file.
+    bench::WatchSession session{testhost::GenerateMarket(Spec()), Spec()};
     std::unique_ptr<CZPlusThread> server;
     std::unique_ptr<CZPlusThread> subscriptions;
     CMktWatchDBHandler store;
@@ -59,26 +61,8 @@ struct Rig {
     bool ok = false;
 
     Rig() {
-        platform::EnsureFolders();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        CreateSession();
-        resources::Install();
-        controls::InstallControlMakers();
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "E");
-        gApp.m_nMarket = 1;
-        gApp.m_nSettingsMarket = 1;
-        db.InitTFS("E:\\RIZIDOZA-KWL\\");
-        const std::filesystem::path root = dbengine::DocumentRoot();
-        ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
-        ldb::CreateDatabaseFiles(root / "User7", "User7");
-        db.OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON);
-        db.OpenDatabase("", "", 0, "User7", "s", "", "", 1);
-        gApp.m_pDB = &db;
-        // The masters as a logon loads them: the host's contract file.
-        const testhost::MarketSpec spec = Spec();
-        testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), testhost::GenerateMarket(spec), spec);
-        if (CUploadLDB(1, &db).UploadContractFile() != 1) return;
+        if (!session.Loaded()) return;
+        CRDMDB& db = session.db;
         std::vector<ldb_security_info> securities;
         db.ReadAllSecurityRecords(securities);
         std::vector<int32_t> tokens;
@@ -129,12 +113,6 @@ struct Rig {
         for (auto* t : {subscriptions.get(), server.get()})
             if (t) t->Stop();
         platform::PumpMessages();
-        gApp.m_pDB = nullptr;
-        db.CloseDatabase(1);
-        db.CloseDatabase(LDB_COMMON);
-        db.TermTFS();
-        DestroySession();
-        platform::ClearMessageBoxHook();
     }
 };
 
@@ -159,10 +137,10 @@ void BM_ReadCompositionAndSnapshots(benchmark::State& state) {
     for (auto _ : state) {
         for (int w = 1; w <= kWatches; ++w) {
             std::vector<MW_COMPOSITION> lines;
-            gRig->db.GetWatchRecords(static_cast<int16_t>(w), 0, lines, 1, kRows);
+            gRig->session.db.GetWatchRecords(static_cast<int16_t>(w), 0, lines, 1, kRows);
             for (const MW_COMPOSITION& line : lines) {
                 MW_MARKET_SNAPSHOT snapshot{};
-                benchmark::DoNotOptimize(gRig->db.GetTokenMarketRecord(line.lToken, line.iBookType, 0, &snapshot, 1));
+                benchmark::DoNotOptimize(gRig->session.db.GetTokenMarketRecord(line.lToken, line.iBookType, 0, &snapshot, 1));
             }
             if (lines.size() != kRows) state.SkipWithError("a watch's lines are missing");
         }
@@ -178,10 +156,7 @@ BENCHMARK(BM_ReadCompositionAndSnapshots)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char** argv) {
     bench::TempHome home;
     if (!home.Ok()) return 1;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    platform::SetCurrentThreadIndex(0);
-    platform::AttachMessageQueue();
+    bench::GuiThread gui(argc, argv);
     Rig rig;
     gRig = &rig;
     bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {

@@ -146,25 +146,9 @@ double gSwitchesPerBurst[2][kMixes] = {};
 // Copies lost and sent in long bursts, by mix.
 long gLongBurstCopies[kMixes][2] = {};
 
-uint64_t ThreadCpuNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// Time another thread of the process has run and how often it was switched onto a CPU, from the
-// scheduler's own counts.
-struct TaskSched {
-    uint64_t ns = 0;
-    uint64_t switches = 0;
-};
-TaskSched TaskSchedOf(DWORD tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-    TaskSched t;
-    uint64_t waited = 0;
-    in >> t.ns >> waited >> t.switches;
-    return t;
-}
+using bench::TaskSched;
+using bench::TaskSchedOf;
+using bench::ThreadCpuNs;
 std::atomic<uint32_t> gChecksum{0};
 
 // Where the test equipment and the terminal run. The test host stands for another machine whose
@@ -299,17 +283,7 @@ private:
     std::vector<int> m_types;
 };
 
-// Calls packet(data, length) for each packet of a datagram: its length (two bytes), then its LZO
-// data, from the fourth byte on; a packet running past the datagram ends it.
-template <class Packet>
-void ForEachPacket(const uint8_t* d, size_t size, Packet packet) {
-    for (size_t at = 4; at + 2 <= size;) {
-        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
-        if (at + 2 + len > size) return;
-        packet(d + at + 2, len);
-        at += 2 + len;
-    }
-}
+using bench::ForEachPacket;
 
 // A socket's receive buffer as the system accounts it: {in use, size}; {0, 0} when unknown.
 struct ReceiveMemory {
@@ -420,12 +394,7 @@ struct Rig {
     BareReceiver bare;
 
     Rig() {
-        CNetEnvironment& env = GetNetEnvironment();
-        env.SetSetting(0, 0, "PrimaryMarketProtocol", "X25");
-        env.SetSetting(0, 0, "SecondaryMarketProtocol", "UDP");
-        env.SetSetting(0, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
-        env.SetSetting(0, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
-        env.SetSetting(0, 0, "LocalIPAddress", "127.0.0.1");
+        bench::UseLoopbackBroadcast(port);
         host.Start({});
         host.SetBroadcastDestination("127.0.0.1", port);
         for (int i = 0; i < kSinkThreads; ++i) {
@@ -822,16 +791,8 @@ private:
     unsigned m_turns = 0;
 };
 
-// Median and range of one ratio over the rounds.
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-Spread SpreadOf(std::vector<double> v) {
-    if (v.empty()) return {};
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
-}
+using bench::Spread;
+using bench::SpreadOf;
 
 // Each round compares (a) with bare decompression on the same one CPU (the next of the receivers'
 // CPUs each round), and (b) with bare decompression spread over the receivers' CPUs.

@@ -8,7 +8,13 @@
 
 #include <QCoreApplication>
 
+#include <lzo/lzo1x.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +24,7 @@
 
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
+#include "net/netenvironment.h"
 #include "platform/messages.h"
 #include "session/appsession.h"
 
@@ -52,6 +59,50 @@ private:
     Summary m_summary;
     std::map<std::string, double> m_rates;
 };
+
+// CPU time of the calling thread.
+inline uint64_t ThreadCpuNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Time another thread of the process has run and how often it was switched onto a CPU, from the
+// scheduler's own counts.
+struct TaskSched {
+    uint64_t ns = 0;
+    uint64_t switches = 0;
+};
+inline TaskSched TaskSchedOf(unsigned long tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    TaskSched t;
+    uint64_t waited = 0;
+    in >> t.ns >> waited >> t.switches;
+    return t;
+}
+
+// Calls packet(data, length) for each packet of a broadcast datagram: its length (two bytes),
+// then its LZO data, from the fourth byte on; a packet running past the datagram ends it.
+template <class Packet>
+void ForEachPacket(const uint8_t* d, size_t size, Packet packet) {
+    for (size_t at = 4; at + 2 <= size;) {
+        const lzo_uint len = static_cast<lzo_uint>((d[at] << 8) | d[at + 1]);
+        if (at + 2 + len > size) return;
+        packet(d + at + 2, len);
+        at += 2 + len;
+    }
+}
+
+// Median and range of a measure over rounds.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+inline Spread SpreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
 
 // "0,1,2" for a set of CPUs.
 inline std::string CpuList(const cpu_set_t& set) {
@@ -95,6 +146,19 @@ public:
 private:
     QCoreApplication m_app;
 };
+
+// The broadcast circuit as UDP on loopback at port, the primary one X.25 (not opened here), in
+// the settings of either current market: where the test host's datagrams go when it sends there.
+inline void UseLoopbackBroadcast(uint16_t port) {
+    CNetEnvironment& env = GetNetEnvironment();
+    for (int market = 0; market < 2; ++market) {
+        env.SetSetting(market, 0, "PrimaryMarketProtocol", "X25");
+        env.SetSetting(market, 0, "SecondaryMarketProtocol", "UDP");
+        env.SetSetting(market, 0, "SecondaryMarketAddressUDP", "127.0.0.1");
+        env.SetSetting(market, 0, "SecondaryMarketCallDataUDP", std::to_string(port));
+        env.SetSetting(market, 0, "LocalIPAddress", "127.0.0.1");
+    }
+}
 
 // The common database and market 1's individual database, made in root, opened on this thread
 // and installed as the session's; the engine's handle for CloseDatabases.

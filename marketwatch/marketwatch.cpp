@@ -234,9 +234,9 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MW_CREATED: return OnCreated();
     case WM_HOST_DATA: return OnMarketWatchResults(wParam, lParam);
     case WM_TRADED_QTY_UPDATE: return OnTradedQtyUpdate(wParam, lParam);
-    case WM_UNDERLYING_DATA:
+    case WM_UNDERLYING_DATA: return OnUnderlyingData(wParam, lParam);
     case WM_MW_ASSET_DATA:
-        // The underlying's and the asset's rows do not apply these yet: the holds go back at once.
+        // The asset rows do not apply it yet: the holds go back at once.
         ReleaseMwDelivery(msg, wParam, lParam);
         return 1;
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);

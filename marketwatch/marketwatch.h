@@ -189,6 +189,25 @@ public:
     void StoreRowStatus(int row, int status, int inPeriod);
     bool IsBatchRunning() const { return m_bInBatch; }
 
+    // ---- underlying values, analytics and yields ----
+    // The 7213 of an underlying (the whole message, host-order header) applied to its dependents'
+    // rows and its own kind-6 rows; results: the delivery's one result row.
+    void ApplyUnderlyingValue(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyUnderlyingAnalytics(int row, const std::vector<CMWThrdHndResult>* results);
+    // The analytics (or cost of carry) of a row from its own broadcast's result.
+    void ApplyRowAnalytics(int row, const CMWThrdHndResult& result);
+    // "ITM", "ATM" or "OTM" of an option row against an underlying price (both in hundredths).
+    void ApplyMoneyness(int row, int32_t underlying, int32_t strike);
+    void WriteUnderlyingRow(int row, const uint8_t* msg, size_t length);
+    void WriteSpreadCell(int row, int column, double last, double underlying, int mark, int precision);
+    void WriteYieldCell(int row, int column, double yield);
+    // The row's underlying asset price in units from the local database; 0 without a record.
+    double GetUnderlyingPrice(int row) const;
+    static bool IsNumericText(const std::string& text);
+    // The generic price writer: rewritten when it changed, in the rise or fall entry (reversed
+    // when normal is 0), marked; +1 a rise, -1 a fall (negated when not normal), 0 unchanged.
+    int WriteValueWithDirection(int row, int column, double value, int normal);
+
     // ---- columns and settings ----
     static const MW_COLUMN& Column(int index);
     void SetupColumns();
@@ -332,7 +351,7 @@ private:
     void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     // A 7201 record's 26-byte block of the row's kind.
-    void ApplyBlock(int row, const uint8_t* block);
+    void ApplyBlock(int row, const uint8_t* block, double yield);
     void ApplyTickerOI(const uint8_t* msg, size_t length);
     // 7200 of either market (the CM record is the CO one with a 16-bit token and a shorter tail).
     void ApplyQuote(const uint8_t* msg, size_t length, int market);
@@ -346,6 +365,10 @@ private:
     void OnHighlightTick();
     void OnRefreshTimer();
     LRESULT OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUnderlyingData(WPARAM wParam, LPARAM lParam);
+    // A cell of analytics rewritten when it changed, in the rise or fall entry.
+    void WriteAnalyticsCell(int row, int column, double value, int decimals);
+    void WriteCarryCell(int row, double value, bool compareExact);
     // ---- rows ----
     // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
     LRESULT OnAddFromSecurityList(bool portfolio);

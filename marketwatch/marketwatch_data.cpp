@@ -77,7 +77,7 @@ char IndicatorChar(uint8_t first) { return (first & 0x80) ? '+' : (first & 0x40)
 // A row's cells as the rules read and write them.
 class CellRules {
 public:
-    CellRules(CGridCtrl& grid, int row) : m_grid(grid), m_row(row) {}
+    CellRules(CMarketWatch& watch, int row) : m_watch(watch), m_grid(*watch.GetGrid()), m_row(row) {}
 
     // A price cell's value in hundredths, truncated toward zero.
     int32_t Price(int column) const {
@@ -104,12 +104,19 @@ public:
         m_grid.SetItemLong(m_row, column, value, Mark(column));
     }
 
-    void Buy(int32_t price, int32_t qty) { Side(kColBuyPrice, kColBuyVolume, price, qty, BuyEntry); }
-    void Sell(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, SellEntry); }
-    void SellPlain(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, price, qty, SellPlainEntry); }
-    void LastPrice(int32_t price) {
+    void Buy(int32_t price, int32_t qty) { Side(kColBuyPrice, kColBuyVolume, kColBuyYield, price, qty, BuyEntry); }
+    void Sell(int32_t price, int32_t qty) { Side(kColSellPrice, kColSellVolume, kColSellYield, price, qty, SellEntry); }
+    void SellPlain(int32_t price, int32_t qty) {
+        Side(kColSellPrice, kColSellVolume, kColSellYield, price, qty, SellPlainEntry);
+    }
+    // R-LTP: the yield and, on a future, the Spread against the underlying follow a new price.
+    void LastPrice(int32_t price, double yield) {
         const int32_t old = Price(kColLtp);
-        if (old != price) WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
+        if (old == price) return;
+        WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
+        m_watch.WriteYieldCell(m_row, kColLtpYield, yield);
+        if (m_grid.GetItemText(m_row, kColOptionType).empty())
+            m_watch.WriteSpreadCell(m_row, kColSpread, price / 100.0, m_watch.GetUnderlyingPrice(m_row), 1, -1);
     }
     void Indicator(uint8_t first) {
         const char c = IndicatorChar(first);
@@ -173,11 +180,13 @@ private:
     // The market-by-price picture's sell side: reversed as R-SELL, without its zero cases.
     static int SellPlainEntry(int32_t old, int32_t price) { return price >= old ? kEntryDown : kEntryUp; }
     // R-BUY and R-SELL: a new price rewrites the quantity too, in the price's entry.
-    void Side(int priceColumn, int qtyColumn, int32_t price, int32_t qty, int (*entryOf)(int32_t, int32_t)) {
+    void Side(int priceColumn, int qtyColumn, int yieldColumn, int32_t price, int32_t qty,
+              int (*entryOf)(int32_t, int32_t)) {
         const int32_t old = Price(priceColumn);
         if (old != price) {
             const int entry = entryOf(old, price);
             WritePrice(priceColumn, price, entry);
+            m_watch.WriteYieldCell(m_row, yieldColumn, 0.0);
             WriteQuantity(qtyColumn, qty, entry);
             return;
         }
@@ -189,6 +198,7 @@ private:
         if (old != value) WriteQuantity(column, value, old >= value ? kEntryDown : kEntryUp);
     }
 
+    CMarketWatch& m_watch;
     CGridCtrl& m_grid;
     int m_row;
 };
@@ -326,8 +336,9 @@ void CMarketWatch::ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length,
             if (GetRowKind(row) != kContractKind || m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
             RowPrologue(row);
             StatusFromResult(row, result);
-            ApplyBlock(row, record + 4);
-            CellRules(*m_pGrid, row).OpenInterest(I32(record + 82), kColContractOI);
+            ApplyBlock(row, record + 4, result.dYield);
+            CellRules(*this, row).OpenInterest(I32(record + 82), kColContractOI);
+            ApplyRowAnalytics(row, result);
         });
     });
 }
@@ -345,17 +356,17 @@ void CMarketWatch::ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length,
             if (index < 0) return;
             RowPrologue(row);
             StatusFromResult(row, (*results)[static_cast<size_t>(index)]);
-            ApplyBlock(row, record + 2 + 26 * (kind - 1));
+            ApplyBlock(row, record + 2 + 26 * (kind - 1), 0.0);
         });
     });
 }
 
-void CMarketWatch::ApplyBlock(int row, const uint8_t* at) {
+void CMarketWatch::ApplyBlock(int row, const uint8_t* at, double yield) {
     const QuoteBlock block = ReadBlock(at);
-    CellRules cells(*m_pGrid, row);
+    CellRules cells(*this, row);
     cells.Buy(block.buyPrice, block.buyQty);
     cells.Sell(block.sellPrice, block.sellQty);
-    cells.LastPrice(block.lastPrice);
+    cells.LastPrice(block.lastPrice, yield);
     cells.Indicator(block.indicator);
     cells.Updated();
 }
@@ -367,7 +378,7 @@ void CMarketWatch::ApplyTickerOI(const uint8_t* msg, size_t length) {
         ForEachShownRow(*this, [&](int row) {
             if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
             RowPrologue(row);
-            CellRules(*m_pGrid, row).OpenInterest(I32(record + 14), kColContractOI);
+            CellRules(*this, row).OpenInterest(I32(record + 14), kColContractOI);
         });
     });
 }
@@ -390,11 +401,11 @@ void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
     ForEachShownRow(*this, [&](int row) {
         if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
         RowPrologue(row);
-        CellRules cells(*m_pGrid, row);
+        CellRules cells(*this, row);
         if (book != kSpecialTermsBook) {
             cells.Buy(I32(body + 240), I32(body + 236));
             cells.Sell(I32(body + 290), I32(body + 286));
-            cells.LastPrice(last);
+            cells.LastPrice(last, 0.0);
         }
         cells.Indicator(body[372 + tail]);
         cells.Updated();
@@ -419,11 +430,11 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
             if (GetRowKind(row) != kind) return;
             if (m_pGrid->GetRowData(row, kMwAttrToken) == token) {
                 RowPrologue(row);
-                CellRules cells(*m_pGrid, row);
+                CellRules cells(*this, row);
                 if (book != kSpecialTermsBook) {
                     cells.Buy(I32(record + 60), I32(record + 56));
                     cells.SellPlain(I32(record + 120), I32(record + 116));
-                    cells.LastPrice(last);
+                    cells.LastPrice(last, result.dYield);
                 }
                 cells.Indicator(record[196]);
                 cells.Updated();
@@ -431,9 +442,16 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 cells.HighLow(I32(record + 206), I32(record + 210));
                 cells.Percent(result.dPercentChange, last, close);
                 cells.PriceChange(last - close);
+                if (token > kLastCmToken) ApplyRowAnalytics(row, result);
             }
             // A contract on this underlying: the money-ness follows the underlying's last price.
-            if (m_pGrid->GetRowData(row, kMwAttrSecond) == token) RowPrologue(row);
+            if (m_pGrid->GetRowData(row, kMwAttrSecond) == token) {
+                RowPrologue(row);
+                double strike = 0;
+                m_pGrid->GetItemDouble(row, kColStrike, &strike);
+                const auto k = static_cast<int32_t>(strike * 1000 / 10);
+                if (k > 0) ApplyMoneyness(row, last, k);
+            }
         });
     });
 }
@@ -455,8 +473,13 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
         m_pGrid->SetItemLong(row, kColBuyVolume, static_cast<long>(buyQty));
         m_pGrid->SetItemLong(row, kColSellVolume, static_cast<long>(sellQty));
         m_pGrid->SetItemDouble(row, kColBuyPrice, buyPrice / 100.0, 0, -1);
+        WriteYieldCell(row, kColBuyYield, 0.0);
         m_pGrid->SetItemDouble(row, kColSellPrice, sellPrice / 100.0, 0, -1);
+        WriteYieldCell(row, kColSellYield, 0.0);
         m_pGrid->SetItemDouble(row, kColLtp, last / 100.0, 0, -1);
+        WriteYieldCell(row, kColLtpYield, 0.0);
+        if (m_pGrid->GetItemText(row, kColOptionType).empty())
+            WriteSpreadCell(row, kColSpread, last / 100.0, GetUnderlyingPrice(row), 0, -1);
         m_pGrid->SetItemChar(row, kColLtpIndicator, IndicatorChar(body[8]));
         m_pGrid->SetItemChar(row, kColUpdate, primed == 1 ? '?' : ' ');
         ldb_security_info security{};
@@ -501,7 +524,7 @@ void CMarketWatch::ApplyUnderlyingOI(const uint8_t* msg, size_t length) {
         ForEachShownRow(*this, [&](int row) {
             if (m_pGrid->GetRowData(row, kMwAttrSecond) != token) return;
             RowPrologue(row);
-            CellRules(*m_pGrid, row).OpenInterest(I32(record + 4), kColUnderlyingOI);
+            CellRules(*this, row).OpenInterest(I32(record + 4), kColUnderlyingOI);
         });
     });
 }

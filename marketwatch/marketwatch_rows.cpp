@@ -218,10 +218,13 @@ int CMarketWatch::GetUserTradedQty(int32_t token, double* bought, double* sold) 
 
 void CMarketWatch::ShowNotFound(int row) { ShowNote(row, kColUpdate, kDoesNotExist); }
 
-// Removes a row note or the not-found notice.
+// Removes a row note or the not-found notice. A status note's text sits in "Buy Volume": blanked
+// with it, or it would read as the volume until the quantity next changes.
 void CMarketWatch::ClearRowNote(int row) {
-    if (m_pGrid->GetRowSpanColumn(row) < 0) return;
+    const int from = m_pGrid->GetRowSpanColumn(row);
+    if (from < 0) return;
     m_pGrid->SetItemText(row, kColUpdate, "");
+    if (from != kColUpdate) m_pGrid->SetItemText(row, from, "");
     m_pGrid->SetRowSpanColumn(row, -1);
     m_pGrid->GetRowRect(row, 1);
 }

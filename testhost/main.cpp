@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
                                "NUMBER:SIDE:SYMBOL");
     QCommandLineOption marketData("market-data",
                                   "Broadcast the market-by-price picture (7208, CO layout, stream 8) of every "
-                                  "contract whose book changes, after each change of the books.");
+                                  "contract whose book changes, after each change of the books, and the index "
+                                  "value (7213) of every underlying each second.");
     parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);
@@ -220,7 +221,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (parser.isSet(marketData)) host.SetMarketDataFeed(true);
+    if (parser.isSet(marketData)) {
+        host.SetMarketDataFeed(true);
+        host.SetIndexSchedule(1000);
+    }
     host.SetRestingDepth(restingDepth);
     std::unique_ptr<testhost::CDemoMarket> demoMarket;
     if (parser.isSet(demo)) {

@@ -185,6 +185,27 @@ Bytes BuildOpenInterest(const std::vector<TokenMarketData>& records, int32_t now
     return m;
 }
 
+Bytes BuildIndex(const IndexValue& index, int32_t now) {
+    Bytes m = Message(kCodeIndex, kBody + kIndexBody, now);
+    Put32(m, kBody, index.token);
+    Put32(m, kBody + 4, index.buy);
+    Put32(m, kBody + 8, index.sell);
+    Put32(m, kBody + 12, index.value);
+    for (size_t i = 0; i < 6; ++i) m[kBody + 26 + i] = i < index.name.size() ? static_cast<uint8_t>(index.name[i]) : ' ';
+    Put32(m, kBody + 32, index.close);
+    return m;
+}
+
+Bytes BuildAssetData(const AssetQuote& quote, int32_t now) {
+    Bytes m = Message(kCodeAssetData, kBody + kAssetDataBody, now);
+    Put32(m, kBody, quote.token);
+    Put32(m, kBody + 18, quote.buyPrice);
+    Put32(m, kBody + 22, quote.buyYield);
+    Put32(m, kBody + 118, quote.sellPrice);
+    Put32(m, kBody + 122, quote.sellYield);
+    return m;
+}
+
 Bytes BuildRefreshAnswer(const TokenMarketData& d, int16_t error) {
     Bytes m = BuildHostMessage(kCodeRefreshAnswer, kRefreshAnswerLength, error);
     const size_t b = kBody;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "testhost/testhost.h"
@@ -21,6 +22,8 @@ inline constexpr int16_t kCodeMarketWatch = 7201;     // count at body 0
 inline constexpr int16_t kCodeTicker = 7202;          // count at body 0
 inline constexpr int16_t kCodeMarketByPrice = 7208;   // count at body 0
 inline constexpr int16_t kCodeOpenInterest = 7130;    // count at header 12
+inline constexpr int16_t kCodeIndex = 7213;           // one record
+inline constexpr int16_t kCodeAssetData = 7214;       // one record, CO only
 inline constexpr int16_t kCodeRefreshRequest = 1130;  // 44 bytes (CM) or 46 (CO)
 inline constexpr int16_t kCodeRefreshAnswer = 1131;   // 78 bytes
 inline constexpr int16_t kRefreshAnswerLength = 78;
@@ -39,6 +42,9 @@ inline constexpr size_t kOpenInterestRecord = 8;
 inline constexpr int16_t kQuoteLengthCO = 430;
 inline constexpr int16_t kQuoteLengthCM = 410;
 inline constexpr int kDepth = 5;
+// Bodies of the one-record messages: 7213 up to its close at 32, 7214 up to its sell yield at 122.
+inline constexpr size_t kIndexBody = 36;
+inline constexpr size_t kAssetDataBody = 126;
 
 struct DepthLevel {
     int32_t quantity = 0;
@@ -74,7 +80,31 @@ struct TokenMarketData {
     uint8_t IndicatorByte() const;
 };
 
+// An underlying's index broadcast: its token (1 to 1000), best buy and sell, value (the last
+// price), yesterday's close (hundredths) and instrument name (6 characters, "UNDIRD" ...).
+struct IndexValue {
+    int32_t token = 0;
+    int32_t buy = 0;
+    int32_t sell = 0;
+    int32_t value = 0;
+    int32_t close = 0;
+    std::string name = "INDEX";
+};
+
+// An interest-rate asset's quotes: prices in hundredths, yields as the host sends them.
+struct AssetQuote {
+    int32_t token = 0;
+    int32_t buyPrice = 0;
+    int32_t buyYield = 0;
+    int32_t sellPrice = 0;
+    int32_t sellYield = 0;
+};
+
 // The messages (header numbers in network order, log time at 4 = now).
+// 7213: token 0, buy 4, sell 8, value 12, name 26, close 32.
+Bytes BuildIndex(const IndexValue& index, int32_t now);
+// 7214: token 0, buy price 18, buy yield 22, sell price 118, sell yield 122.
+Bytes BuildAssetData(const AssetQuote& quote, int32_t now);
 Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now);
 // One 7201 record per token, in the order of first appearance: each of its records (kinds 1 to 3)
 // fills the block of its kind, the others stay empty; open interest from the token's first.

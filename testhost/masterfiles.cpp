@@ -196,7 +196,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
                     ContractLine opt = fut;
                     opt.token = token++;
                     opt.instrument = "OPTIDX";
-                    opt.strike = 100000 + 5000 * s;
+                    opt.strike = spec.firstStrike + 5000 * s;
                     opt.optionType = type;
                     opt.name = fut.symbol + " OPT " + std::to_string(opt.token);
                     m.contracts.push_back(opt);

@@ -15,6 +15,7 @@ struct MarketSpec {
     int assets = 2;           // underlyings, tokens 1, 2, ...
     int expiries = 3;         // futures and options expiries per asset
     int strikes = 2;          // strikes per option type and expiry
+    int32_t firstStrike = 100000;  // hundredths; the next strikes 50.00 apart
     int participants = 4;
     int securities = 3;
     int32_t changeTime = 900000000;  // time of the last change of every line

@@ -545,6 +545,10 @@ void CTestHost::Run() {
             if (m_xotListen != -1) fds.push_back(pollfd{m_xotListen, POLLIN, 0});
             for (int fd : XotFdsLocked()) fds.push_back(pollfd{fd, POLLIN, 0});
         }
+        {
+            std::lock_guard guard(m_lock);
+            TickIndexScheduleLocked();
+        }
         if (fds.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;

@@ -34,6 +34,8 @@ class COrderBooks;
 enum class FreezeHandling;
 // The market data (marketdata.h).
 struct TokenMarketData;
+struct IndexValue;
+struct AssetQuote;
 
 // Which market's layout a market-data message takes: "CO" (32-bit tokens) or "CM" (16-bit).
 enum class FeedLayout { CO, CM };
@@ -453,6 +455,14 @@ public:
     // Broadcasts code (7200, 7201, 7202, 7208 or 7130) of the tokens' kind-1 state now, in the
     // layout (7200: one message per token); false for another code or when nothing was sent.
     bool BroadcastMarketData(int16_t code, const std::vector<int32_t>& tokens, FeedLayout layout = FeedLayout::CO);
+    // An underlying's index broadcast (7213) now, on the "CO" stream.
+    bool BroadcastIndex(const IndexValue& index);
+    // An interest-rate asset's data (7214) now, on the "CO" stream.
+    bool BroadcastAssetData(const AssetQuote& quote);
+    // Every intervalMs (0, the default: never) the 7213 of each underlying of the market (tokens
+    // up to 1000): its base price moved a few ticks either way, one tick of spread round it, the
+    // base price as the close and its instrument as the name.
+    void SetIndexSchedule(int intervalMs);
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -545,6 +555,8 @@ private:
     void SyncTradesLocked() const;
     // The 7208 of every token whose picture changed since the last one sent (feed on only).
     void BroadcastBookChangesLocked();
+    // The scheduled 7213s when their time has come.
+    void TickIndexScheduleLocked();
     // Messages in datagrams of at most eight, on the stream.
     bool BroadcastLocked(const std::vector<Bytes>& msgs, uint8_t streamId);
     bool SendDatagramLocked(const Bytes& datagram);

@@ -1,6 +1,7 @@
 // The host's market data: each token's state (last trade, day's range, open interest, status)
 // beside its order books, the refresh answer 1131 made from it, and the broadcasts of it.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -61,6 +62,10 @@ struct CTestHost::FeedDesk {
     size_t tradesSeen = 0;
     // The last 7208 record sent of each token, to send only changed pictures.
     std::map<int32_t, Bytes> lastPicture;
+    // The scheduled index broadcasts.
+    int indexIntervalMs = 0;
+    std::chrono::steady_clock::time_point nextIndex;
+    int indexTick = 0;
 };
 
 void CTestHost::FeedDeskDeleter::operator()(FeedDesk* desk) const { delete desk; }
@@ -241,6 +246,46 @@ bool CTestHost::BroadcastMarketData(int16_t code, const std::vector<int32_t>& to
     default: return false;
     }
     return BroadcastLocked(msgs, StreamOf(layout));
+}
+
+bool CTestHost::BroadcastIndex(const IndexValue& index) {
+    std::lock_guard guard(m_lock);
+    return BroadcastLocked({BuildIndex(index, Now())}, kStreamIdCO);
+}
+
+bool CTestHost::BroadcastAssetData(const AssetQuote& quote) {
+    std::lock_guard guard(m_lock);
+    return BroadcastLocked({BuildAssetData(quote, Now())}, kStreamIdCO);
+}
+
+void CTestHost::SetIndexSchedule(int intervalMs) {
+    std::lock_guard guard(m_lock);
+    FeedDesk& feed = FeedDeskLocked();
+    feed.indexIntervalMs = std::max(0, intervalMs);
+    feed.nextIndex = std::chrono::steady_clock::now();
+}
+
+void CTestHost::TickIndexScheduleLocked() {
+    FeedDesk& feed = FeedDeskLocked();
+    const auto now = std::chrono::steady_clock::now();
+    if (feed.indexIntervalMs <= 0 || !m_pMarket || now < feed.nextIndex) return;
+    feed.nextIndex = now + std::chrono::milliseconds(feed.indexIntervalMs);
+    ++feed.indexTick;
+    std::vector<Bytes> msgs;
+    const int32_t time = Now();
+    for (const ContractLine& c : m_pMarket->contracts) {
+        if (c.token < 1 || c.token > 1000 || c.deleteFlag == 'Y') continue;
+        IndexValue index;
+        index.token = c.token;
+        index.close = c.basePrice;
+        // A walk of up to ten ticks either way, different for each underlying.
+        index.value = c.basePrice + ((feed.indexTick * 7 + c.token * 3) % 21 - 10) * c.tickSize;
+        index.buy = index.value - c.tickSize;
+        index.sell = index.value + c.tickSize;
+        index.name = c.instrument;
+        msgs.push_back(BuildIndex(index, time));
+    }
+    BroadcastLocked(msgs, kStreamIdCO);
 }
 
 }  // namespace testhost

@@ -5,7 +5,9 @@
 // helper.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/wire.h"
@@ -127,10 +129,6 @@ protected:
     // Logs on against the host's generated market, opens the broadcast channel and keeps the
     // derivatives contracts by token. The test fires the highlight ticks itself.
     void LogOnWithContracts() {
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
         host.SetMarket(testhost::BuildHostMarket(spec));
         // The order helper as the program installs it at start-up.
         COTHostHelperFO::Install();
@@ -178,7 +176,7 @@ protected:
         CGridCtrl* g = w->GetGrid();
         const int row = w->RowAtPosition(position);
         if (g->IsItemMarked(row, column) != 1) return -1;
-        for (int entry = 0; entry < 2; ++entry)
+        for (int entry = 0; entry < 4; ++entry)
             if (g->GetItemMarkBkColor(row, column) == g->GetMarkBkColor(entry)) return entry;
         return 9;
     }
@@ -187,6 +185,14 @@ protected:
         return PumpUntil([&] { return Cell(w, position, column) == text; });
     }
 
+    // The host's market: per underlying (1 and 2) two expiries of a future, a call and a put.
+    testhost::MarketSpec spec = [] {
+        testhost::MarketSpec s;
+        s.assets = 2;
+        s.expiries = 2;
+        s.strikes = 1;
+        return s;
+    }();
     std::vector<int32_t> contracts;
     std::vector<int32_t> underlyings;
     CMarketWatch* watch = nullptr;
@@ -226,7 +232,6 @@ TEST_F(WatchCells, TradedTotalsFromTheOrderHelperShowTruncatedInEveryRowOfTheTok
 // ---- refresh requests ----
 
 TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheRowAndTheSnapshot) {
-    GTEST_SKIP() << "the refresh answer does not reach the row yet: open work of the market watch's data";
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t a = contracts[0], b = contracts[1];
     host.ClearReceived();
@@ -237,15 +242,26 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
         const auto kind = static_cast<int16_t>(ReadBE16(f.body.data() + 44));
         h.Reply(f, testhost::BuildRefreshAnswer(h.MarketData(token, kind)));
     });
-    // The host answers from its state of the contract.
+    // The host's state of the contract: orders resting on both sides of its book (whole lots of
+    // 50, or the host refuses them), its last trade and open interest.
+    for (const auto& [side, price, volume] : {std::tuple{1, 9990, 50}, std::tuple{2, 10000, 100}}) {
+        testhost::OrderSpec order;
+        order.token = a;
+        order.side = static_cast<int16_t>(side);
+        order.volume = volume;
+        order.price = price;
+        order.userId = 7;
+        order.brokerId = "M0002";
+        ASSERT_GT(host.PlaceOrder(order), 0.0) << side;
+    }
     host.EditMarketData(a, 1, [](testhost::TokenMarketData& d) {
-        d.buy[0] = {40, 123450, 1};
-        d.sell[0] = {60, 123500, 1};
-        d.lastPrice = 123475;
+        d.lastPrice = 9995;
+        d.close = 9900;
         d.openInterest = 880;
     });
+    ASSERT_EQ(host.MarketData(a).buy[0].price, 9990);
     AddSelected(watch, {a, b}, 0);
-    ASSERT_TRUE(Shows(watch, 0, 11, "1234.50"));
+    ASSERT_TRUE(Shows(watch, 0, 11, "99.90"));
     // One request for the first row only: the throttle's gate was closed for the second.
     const std::vector<Bytes> requests = RefreshRequests(host);
     ASSERT_EQ(requests.size(), 1u);
@@ -257,10 +273,10 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
     EXPECT_EQ(ReadBE16(r.data() + 44), 1);
     EXPECT_FALSE(watch->IsRefreshGateOpen());
     // The answer, unmarked, every cell once.
-    EXPECT_EQ(Cell(watch, 0, 9), "40");
-    EXPECT_EQ(Cell(watch, 0, 12), "1235.00");
-    EXPECT_EQ(Cell(watch, 0, 14), "60");
-    EXPECT_EQ(Cell(watch, 0, 15), "1234.75");
+    EXPECT_EQ(Cell(watch, 0, 9), "50");
+    EXPECT_EQ(Cell(watch, 0, 12), "100.00");
+    EXPECT_EQ(Cell(watch, 0, 14), "100");
+    EXPECT_EQ(Cell(watch, 0, 15), "99.95");
     EXPECT_EQ(Cell(watch, 0, 22), "+");
     EXPECT_EQ(Cell(watch, 0, 8), " ");
     EXPECT_EQ(ShownEntry(watch, 0, 11), -1);
@@ -272,7 +288,7 @@ TEST_F(WatchCells, RowsAddedWithinTheIntervalSendOneRequestAndTheAnswerFillsTheR
     ASSERT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetTokenMarketRecord(a, 1, 0, &snap, 1) == LDB_OK; }));
     int32_t buyPrice = 0;
     std::memcpy(&buyPrice, reinterpret_cast<const uint8_t*>(&snap) + 52, sizeof buyPrice);
-    EXPECT_EQ(buyPrice, 123450);
+    EXPECT_EQ(buyPrice, 9990);
 
     // Timer 1800 opens the gate: the next row asks.
     ::SendMessage(watch->GetSafeHwnd(), WM_TIMER, CMarketWatch::kRefreshTimer, 0);
@@ -453,12 +469,17 @@ TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) 
             EXPECT_EQ(grid->GetRowSpanColumn(row), -1);
         }
     }
-    // A live update removes the note first.
+    // A live update removes the note first, its text with it, also when the buy side it covered
+    // does not change.
     Quote q;
-    q.buyPrice = 500, q.buyQty = 5;
+    q.sellPrice = 500, q.sellQty = 5;
     Broadcast(kStreamCO, MarketWatch7201(t, q));
-    ASSERT_TRUE(Shows(watch, 0, 11, "5.00"));
+    ASSERT_TRUE(Shows(watch, 0, 12, "5.00"));
     EXPECT_NE(grid->GetRowSpanColumn(row), 9);
+    EXPECT_EQ(Cell(watch, 0, 9), "");
+    q.buyPrice = 490, q.buyQty = 7;
+    Broadcast(kStreamCO, MarketWatch7201(t, q));
+    ASSERT_TRUE(Shows(watch, 0, 9, "7"));
 }
 
 TEST_F(WatchCells, AnOddLotQuoteLeavesARegularAndASpreadRowOfItsTokenAlone) {
@@ -530,4 +551,187 @@ TEST_F(WatchCells, MarketByPriceReachesEveryWatchOfTheTokenAndAHiddenPanePaintsA
     EXPECT_EQ(hidden->GetGrid()->GetBatchPaint(), 1);
     Tick(hidden);
     EXPECT_EQ(hidden->GetGrid()->GetBatchPaint(), 0);
+}
+
+// ---- underlying values, analytics and yields ----
+
+namespace {
+
+// The display position of the token's row in the watch, -1 when it shows none.
+int PositionOf(CMarketWatch* w, int32_t token) {
+    for (int p = 0; p < CMarketWatch::kMaxRows; ++p) {
+        const int row = w->RowAtPosition(p);
+        if (row < 0) return -1;
+        if (w->GetGrid()->GetRowData(row, kMwAttrToken) == token) return p;
+    }
+    return -1;
+}
+
+// The token of the derivatives contract of that instrument; 0 when the market has none.
+int32_t ContractOf(const char* instrument) {
+    std::vector<ldb_security_info> all;
+    gApp.m_pDB->ReadAllSecurityRecords(all);
+    for (const ldb_security_info& s : all)
+        if (s.lToken > 1000 && std::strncmp(s.cInstrumentName, instrument, 6) == 0) return s.lToken;
+    return 0;
+}
+
+testhost::IndexValue Index(int32_t token, int32_t value, int32_t close, const char* name = "INDEX") {
+    testhost::IndexValue index;
+    index.token = token;
+    index.value = value;
+    index.buy = value - 5;
+    index.sell = value + 5;
+    index.close = close;
+    index.name = name;
+    return index;
+}
+
+}  // namespace
+
+TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
+    // Strikes from 100.00; the first expiry in 30 days, so the options have a volatility.
+    spec.firstStrike = 10000;
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = today + 30 * 86400 + 52200;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    gApp.m_bImpVolatility = 1;
+    gApp.m_bOptionGreeks = 1;
+    // Underlying 1's future, call and put of the first expiry.
+    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
+    AddSelected(watch, {future, call, put}, 0);
+    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
+    ASSERT_EQ(Cell(watch, c, 4), "CE");
+    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    // The contracts' own prices and the underlying's last trade, which the analytics take.
+    Quote own;
+    own.last = 10100;
+    Broadcast(kStreamCO, MarketWatch7201(future, own));
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
+    host.RecordTrade(1, 10000, 50);
+    Tick(watch, 3);
+
+    struct Case {
+        int32_t value;
+        const char* call;
+        int callEntry;
+        const char* put;
+        int putEntry;
+        const char* spread;  // the future's last price less the value
+    };
+    for (const Case& k : {Case{10005, "ITM", 0, "OTM", 1, "0.95"}, Case{9995, "OTM", 1, "ITM", 0, "1.05"},
+                          Case{10000, "ATM", 3, "ATM", 3, "1.00"}}) {
+        SCOPED_TRACE(k.value);
+        ASSERT_TRUE(host.BroadcastIndex(Index(1, k.value, 9900)));
+        ASSERT_TRUE(Shows(watch, f, 19, k.spread)) << Cell(watch, f, 19);
+        EXPECT_EQ(Cell(watch, c, 20), k.call);
+        EXPECT_EQ(ShownEntry(watch, c, 20), k.callEntry);
+        EXPECT_EQ(Cell(watch, p, 20), k.put);
+        EXPECT_EQ(ShownEntry(watch, p, 20), k.putEntry);
+        EXPECT_EQ(Cell(watch, f, 20), "");
+        Tick(watch, 3);
+    }
+    // A text already shown is not written again: no new mark.
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10000, 9900)));
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 9990, 9900)));
+    ASSERT_TRUE(Shows(watch, f, 19, "1.10"));
+    EXPECT_EQ(Cell(watch, c, 20), "OTM");
+    Tick(watch, 3);
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 9980, 9900)));
+    ASSERT_TRUE(Shows(watch, f, 19, "1.20"));
+    EXPECT_EQ(ShownEntry(watch, c, 20), -1);
+    // The underlying's broadcast carried its dependents' analytics: the call's volatility and
+    // greeks, the future's cost of carry.
+    const int callRow = watch->RowAtPosition(c);
+    double iv = 0, delta = 0;
+    grid->GetItemDouble(callRow, 30, &iv);
+    grid->GetItemDouble(callRow, 31, &delta);
+    EXPECT_GT(iv, 0.0);
+    EXPECT_GT(delta, 0.0);
+    EXPECT_LT(delta, 1.0);
+    EXPECT_EQ(Cell(watch, c, 31).size(), Cell(watch, c, 31).find('.') + 5) << Cell(watch, c, 31);
+    double carry = 0;
+    grid->GetItemDouble(watch->RowAtPosition(f), 29, &carry);
+    EXPECT_NE(carry, 0.0) << Cell(watch, f, 29);
+}
+
+TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    // A contract on underlying 1 subscribes the watch to its index.
+    AddSelected(watch, {contracts[0]}, 0);
+    // The underlying's row as the asset rows' builder leaves it: its token and kind 6.
+    const int row = watch->RowAtPosition(1);
+    grid->SetRowData(row, 1, kMwAttrToken);
+    grid->SetRowData(row, 6, kMwAttrKind);
+    grid->SetRowData(row, 2, kMwAttrPrecision);
+    grid->SetItemText(row, 8, "?");
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10015, 10000)));
+    ASSERT_TRUE(Shows(watch, 1, 15, "100.15"));
+    EXPECT_EQ(Cell(watch, 1, 11), "100.10");
+    EXPECT_EQ(ShownEntry(watch, 1, 11), 0);
+    EXPECT_EQ(Cell(watch, 1, 12), "100.20");
+    EXPECT_EQ(ShownEntry(watch, 1, 12), 1);  // a sell price risen: the "down" entry
+    EXPECT_EQ(Cell(watch, 1, 8), "");
+    EXPECT_EQ(Cell(watch, 1, 23), "0.15");
+    EXPECT_EQ(Cell(watch, 1, 24), "0.15");
+    // An interest-rate underlying's row takes its value and changes, not the quotes.
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10050, 0, "UNDIRD")));
+    ASSERT_TRUE(Shows(watch, 1, 15, "100.50"));
+    EXPECT_EQ(Cell(watch, 1, 11), "100.10");
+    EXPECT_EQ(Cell(watch, 1, 12), "100.20");
+    EXPECT_EQ(Cell(watch, 1, 23), "*");
+    EXPECT_EQ(Cell(watch, 1, 24), "100.50");
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10060, 10000, "UNDIRT")));
+    ASSERT_TRUE(Shows(watch, 1, 15, "100.60"));
+    EXPECT_EQ(Cell(watch, 1, 11), "100.10");
+    EXPECT_EQ(Cell(watch, 1, 24), "0.60");
+    // Another underlying's index leaves the row alone.
+    ASSERT_TRUE(host.BroadcastIndex(Index(2, 20000, 10000)));
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10070, 10000, "UNDIRT")));
+    ASSERT_TRUE(Shows(watch, 1, 15, "100.70"));
+}
+
+TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
+    spec.rateAndAuctionContracts = true;
+    spec.orderEntryContracts = true;
+    // The price-to-yield table the logon loads from the database folder (a price, its yield).
+    std::ofstream(root / "PriceYield.txt", std::ios::binary) << "95.00,4.8765\n94.90,4.9001\n";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t irt = ContractOf("FUTIRT"), ird = ContractOf("FUTIRD"), irc = ContractOf("FUTIRC");
+    ASSERT_TRUE(irt != 0 && ird != 0 && irc != 0);
+    AddSelected(watch, {irt, ird, irc}, 0);
+    const int t = PositionOf(watch, irt), d = PositionOf(watch, ird), c = PositionOf(watch, irc);
+    const auto yieldOf = [](double quote) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4lf", CUtility::TBillQuoteToYield(quote));
+        return std::string(text);
+    };
+    Quote q;
+    q.buyQty = 1, q.buyPrice = 9490, q.sellQty = 1, q.sellPrice = 9510, q.last = 9500;
+    // "FUTIRT": every yield from its quote, unmarked.
+    Broadcast(kStreamCO, MarketWatch7201(irt, q));
+    ASSERT_TRUE(Shows(watch, t, 16, "5.0772"));
+    EXPECT_EQ(Cell(watch, t, 10), yieldOf(94.90));
+    EXPECT_EQ(Cell(watch, t, 13), yieldOf(95.10));
+    EXPECT_EQ(ShownEntry(watch, t, 16), -1);
+    // "FUTIRC": only the LTP yield, from the result.
+    const std::string buyYield = Cell(watch, c, 10), sellYield = Cell(watch, c, 13);
+    Broadcast(kStreamCO, MarketWatch7201(irc, q));
+    ASSERT_TRUE(Shows(watch, c, 15, "95.00"));
+    // Thread 5's bond yield of the price, with four decimals (not the T-bill quote's).
+    const std::string ltpYield = Cell(watch, c, 16);
+    EXPECT_EQ(ltpYield.find('.') + 5, ltpYield.size()) << ltpYield;
+    EXPECT_NE(ltpYield, yieldOf(95.00));
+    EXPECT_EQ(Cell(watch, c, 10), buyYield);
+    EXPECT_EQ(Cell(watch, c, 13), sellYield);
+    // "FUTIRD": the yields of the prices the table holds; one it does not hold shows 0.
+    Broadcast(kStreamCO, MarketWatch7201(ird, q));
+    ASSERT_TRUE(Shows(watch, d, 15, "95.00"));
+    EXPECT_EQ(Cell(watch, d, 16), "4.8765");
+    EXPECT_EQ(Cell(watch, d, 10), "4.9001");
+    EXPECT_EQ(Cell(watch, d, 13), "0.00");
+    EXPECT_EQ(ShownEntry(watch, d, 16), -1);
 }

@@ -20,6 +20,7 @@
 #include "marketwatch/mwresults.h"
 #include "net/msgpoolmgr.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 
@@ -98,6 +99,9 @@ struct Delivery {
     size_t spreads = 0;
     const void* set = nullptr;
     const void* node = nullptr;
+    // The option chain's value messages: the value and the token.
+    WPARAM value = 0;
+    LPARAM token = 0;
 };
 
 // A market watch (number 1 to 5) or the option chain (number 0) as thread 5 sees it: registered
@@ -121,6 +125,15 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == kRun) {
             (*reinterpret_cast<const std::function<void()>*>(lParam))();
+            return 1;
+        }
+        if (msg == WM_OC_INDEX_VALUE || msg == WM_OC_UNDERLYING_LTP || msg == WM_OC_UNDERLYING_LTP_ROW) {
+            Delivery d;
+            d.msg = msg;
+            d.value = wParam;
+            d.token = lParam;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_deliveries.push_back(d);
             return 1;
         }
         if (msg != WM_HOST_DATA && msg != WM_UNDERLYING_DATA && msg != WM_MW_ASSET_DATA)
@@ -536,4 +549,64 @@ TEST_F(MarketWatchResults, NodeAndResultSetFreedOnceAlsoWhenAWatchGoesWithItsDel
     ASSERT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() == m_liveSets; }));
     SetPoolNodeFreedHook(nullptr);
     EXPECT_EQ(FreedNodes::CountOf(first.node, msg), 1);
+}
+
+TEST_F(MarketWatchResults, TheOptionChainIsToldItsIndexValueAndItsContractsLastPrice) {
+    LogOnAndOpen();
+    CReceiverStandIn* chain = AddStandIn(WT_OPTION_CHAIN, 0);
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    const HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0);
+    // Watch 2 shows contracts on both underlyings, the chain holds kFut; the chain watches
+    // underlying 1's index and kFut's last price.
+    for (int32_t asset : {kUnderlying, kSilentUnderlying}) {
+        const int32_t fields[3] = {2, 0, asset};
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(handler, WM_MW_SUBSCRIBE_ASSET, 0, fields, sizeof fields));
+    }
+    Subscribe(kHeldA, 2);
+    Subscribe(kFut, kOptionChainSubscriber);
+    ASSERT_TRUE(::PostMessage(handler, WM_OC_SET_INDEX_TOKEN, kUnderlying, 0));
+    ASSERT_TRUE(::PostMessage(handler, WM_OC_SET_UNDERLYING_TOKEN, kFut, 0));
+    const auto values = [&](CReceiverStandIn* w, UINT msg) {
+        std::vector<std::pair<WPARAM, LPARAM>> out;
+        for (const Delivery& d : w->Deliveries())
+            if (d.msg == msg) out.emplace_back(d.value, d.token);
+        return out;
+    };
+    using Values = std::vector<std::pair<WPARAM, LPARAM>>;
+
+    // The index's 7213 from the host: its value to the chain, the delivery to the watch.
+    testhost::IndexValue index;
+    index.token = kUnderlying;
+    index.value = 123450;
+    ASSERT_TRUE(host.BroadcastIndex(index));
+    ASSERT_TRUE(PumpUntil([&] { return !values(chain, WM_OC_INDEX_VALUE).empty(); }));
+    EXPECT_EQ(values(chain, WM_OC_INDEX_VALUE), (Values{{123450, kUnderlying}}));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 1; }));
+    EXPECT_EQ(two->Deliveries().front().msg, WM_UNDERLYING_DATA);
+    // Another underlying's index: the watch only.
+    chain->Clear();
+    index.token = kSilentUnderlying;
+    ASSERT_TRUE(host.BroadcastIndex(index));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() == 2; }));
+
+    // The contract's picture: its last price, and again for its row as the chain holds it.
+    ASSERT_TRUE(SendThenMarker(Mbp7208({{kFut, 101500}}), two));
+    EXPECT_EQ(values(chain, WM_OC_UNDERLYING_LTP), (Values{{101500, kFut}}));
+    EXPECT_EQ(values(chain, WM_OC_UNDERLYING_LTP_ROW), (Values{{101500, kFut}}));
+    EXPECT_TRUE(values(chain, WM_OC_INDEX_VALUE).empty());
+    // A contract the chain does not hold: the last price without the row's.
+    chain->Clear();
+    ASSERT_TRUE(::PostMessage(handler, WM_OC_SET_UNDERLYING_TOKEN, kNobody1, 0));
+    ASSERT_TRUE(SendThenMarker(Mbp7208({{kNobody1, 700}}), two));
+    EXPECT_EQ(values(chain, WM_OC_UNDERLYING_LTP), (Values{{700, kNobody1}}));
+    EXPECT_TRUE(values(chain, WM_OC_UNDERLYING_LTP_ROW).empty());
+    // Cleared registrations: nothing more.
+    chain->Clear();
+    ASSERT_TRUE(::PostMessage(handler, WM_OC_CLEAR_UNDERLYING_TOKEN, kNobody1, 0));
+    ASSERT_TRUE(::PostMessage(handler, WM_OC_CLEAR_INDEX_TOKEN, kUnderlying, 0));
+    index.token = kUnderlying;
+    ASSERT_TRUE(host.BroadcastIndex(index));
+    ASSERT_TRUE(SendThenMarker(Mbp7208({{kNobody1, 800}}), two));
+    ASSERT_TRUE(PumpUntil([&] { return two->Count() >= 2; }));
+    for (UINT msg : {WM_OC_INDEX_VALUE, WM_OC_UNDERLYING_LTP, WM_OC_UNDERLYING_LTP_ROW}) EXPECT_TRUE(values(chain, msg).empty());
 }

@@ -1,0 +1,253 @@
+// What a row shows of its underlying and of the analytics of thread 5: the underlying's index
+// broadcast (7213) on its dependents' rows and on its own kind-6 rows, the money-ness of options,
+// implied volatility, greeks and cost of carry, the Spread column and the yields of the
+// interest-rate futures. As everywhere in the watch, a cell is the only memory of its last value.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mwresults.h"
+#include "session/appsession.h"
+
+using namespace mwcells;
+
+namespace {
+
+constexpr int kEntryUp = 0;
+constexpr int kEntryDown = 1;
+constexpr int kEntryLevel = 3;
+// The 7213 body: token 0, buy 4, sell 8, value 12, name 26 (6 characters), close 32.
+constexpr size_t kIndexBodyLength = 36;
+
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(ReadBE32(p)); }
+int16_t HeaderField(const uint8_t* msg, int offset) {
+    int16_t v;
+    std::memcpy(&v, msg + offset, sizeof v);
+    return v;
+}
+
+// A value as a cell with that many decimals shows it, read back.
+double Shown(double value, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return std::atof(text);
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+// ---- the delivery ----
+
+LRESULT CMarketWatch::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
+    const CMWResultSet* set = MwResultSetOf(wParam);
+    const uint8_t* msg = lParam != 0 ? MwMessageOf(lParam) : nullptr;
+    if (set != nullptr && msg != nullptr && m_pGrid && HeaderField(msg, 12) == 0 && HeaderField(msg, 10) == TC_INDEX_BCAST)
+        ApplyUnderlyingValue(msg, static_cast<size_t>(set->Length()), set->Results());
+    ReleaseMwDelivery(WM_UNDERLYING_DATA, wParam, lParam);
+    return 1;
+}
+
+void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results) {
+    // The name and the close lie beyond what the thread handler read: a shorter message is left.
+    if (msg == nullptr || length < kHostHeaderLength + kIndexBodyLength) return;
+    const uint8_t* body = msg + kHostHeaderLength;
+    const int32_t underlying = I32(body);
+    if (underlying < 1 || underlying > kLastCmToken) return;
+    const int32_t value = I32(body + 12);
+    for (int row = 0; row < m_pGrid->GetRowCount(); ++row) {
+        const int kind = GetRowKind(row);
+        if (kind == kContractKind && m_pGrid->GetRowData(row, kMwAttrSecond) == underlying) {
+            ApplyUnderlyingAnalytics(row, results);
+            double strike = 0;
+            m_pGrid->GetItemDouble(row, kColStrike, &strike);
+            if (!StartsWith(m_pGrid->GetItemText(row, kColInstrument), "FUT"))
+                ApplyMoneyness(row, value, static_cast<int32_t>(strike * 1000 / 10));
+            double last = 0;
+            m_pGrid->GetItemDouble(row, kColLtp, &last);
+            if (m_pGrid->GetItemText(row, kColOptionType).empty() && last > 0)
+                WriteSpreadCell(row, kColSpread, last, value / 100.0, 1, -1);
+        } else if (kind == kAssetKind && m_pGrid->GetRowData(row, kMwAttrToken) == underlying) {
+            WriteUnderlyingRow(row, msg, length);
+            if (results != nullptr && !results->empty() && results->front().lToken == underlying &&
+                results->front().dYield > 0)
+                m_pGrid->SetItemDouble(row, kColLtpYield, results->front().dYield, 1, -1);
+        }
+    }
+}
+
+void CMarketWatch::WriteUnderlyingRow(int row, const uint8_t* msg, size_t length) {
+    if (row < 0 || row > kMaxRows || length < kHostHeaderLength + kIndexBodyLength) return;
+    double d = 100;
+    CUtility::GetPriceDivisor(0, &d);
+    const uint8_t* body = msg + kHostHeaderLength;
+    const std::string name(reinterpret_cast<const char*>(body + 26), strnlen(reinterpret_cast<const char*>(body + 26), 6));
+    const int32_t value = I32(body + 12), close = I32(body + 32);
+    // The interest-rate underlyings' rows show no quotes.
+    if (name != "UNDIRD" && name != "UNDIRT") {
+        WriteValueWithDirection(row, kColBuyPrice, I32(body + 4) / d, 1);
+        WriteValueWithDirection(row, kColSellPrice, I32(body + 8) / d, 0);
+    }
+    WriteValueWithDirection(row, kColLtp, value / d, 1);
+    m_pGrid->SetItemText(row, kColUpdate, "");
+    const double change = (static_cast<double>(value) - close) / d;
+    if (close != 0) WriteValueWithDirection(row, kColPercentChange, change * 100 / (std::fabs(static_cast<double>(close)) / d), 1);
+    else m_pGrid->SetItemText(row, kColPercentChange, "*");
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", RowPrecision(row) < 1 ? 2 : RowPrecision(row));
+    WriteValueWithDirection(row, kColPriceChange, Shown(change, format), 1);
+}
+
+int CMarketWatch::WriteValueWithDirection(int row, int column, double value, int normal) {
+    double old = 0;
+    m_pGrid->GetItemDouble(row, column, &old);
+    const int c = CUtility::CompareDecimals(value, old);
+    if (c == 0) return 0;
+    int entry = c == 1 ? kEntryUp : c == -1 ? kEntryDown : kEntryLevel;
+    if (normal == 0 && entry != kEntryLevel) entry = entry == kEntryUp ? kEntryDown : kEntryUp;
+    m_pGrid->SetItemColorIndex(row, column, entry);
+    m_pGrid->SetItemDouble(row, column, value, 1, -1);
+    return normal == 0 ? -c : c;
+}
+
+// ---- money-ness ----
+
+void CMarketWatch::ApplyMoneyness(int row, int32_t underlying, int32_t strike) {
+    const std::string type = m_pGrid->GetItemText(row, kColOptionType);
+    const bool call = type == "CA" || type == "CE";
+    const int32_t below = call ? strike : underlying, above = call ? underlying : strike;
+    const char* text = below < above ? "ITM" : above < below ? "OTM" : "ATM";
+    if (m_pGrid->GetItemText(row, kColMoney) == text) return;
+    const int entry = text[0] == 'I' ? kEntryUp : text[0] == 'O' ? kEntryDown : kEntryLevel;
+    m_pGrid->SetItemColorIndex(row, kColMoney, entry);
+    m_pGrid->SetItemText(row, kColMoney, text, 1);
+}
+
+// ---- analytics ----
+
+void CMarketWatch::WriteAnalyticsCell(int row, int column, double value, int decimals) {
+    const double shown = decimals == 4 ? Shown(CUtility::RoundTo4Decimals(value), "%.4f") : Shown(value, "%.2f");
+    double old = 0;
+    m_pGrid->GetItemDouble(row, column, &old);
+    const int c = CUtility::CompareDecimals(shown, old);
+    if (c == 0) return;
+    m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
+    m_pGrid->SetItemDouble(row, column, shown, 1, decimals);
+}
+
+// The cost of carry in "CC": the contract's own road truncates and compares exactly, the
+// underlying's compares the value as it is.
+void CMarketWatch::WriteCarryCell(int row, double value, bool ownRoad) {
+    double old = 0;
+    m_pGrid->GetItemDouble(row, kColCC, &old);
+    const double shown = ownRoad ? Shown(std::trunc(value * 100) / 100, "%.2f") : value;
+    int c = 0;
+    if (ownRoad) c = shown == old ? 0 : shown > old ? 1 : -1;
+    else c = CUtility::CompareDecimals(shown, old);
+    if (c == 0) return;
+    m_pGrid->SetItemColorIndex(row, kColCC, c == 1 ? kEntryUp : kEntryDown);
+    char text[512];
+    std::snprintf(text, sizeof text, "%.2f", shown);
+    // An overflow or an infinity prints as no plain number.
+    if (IsNumericText(text)) m_pGrid->SetItemDouble(row, kColCC, shown, 1, 2);
+    else m_pGrid->SetItemText(row, kColCC, "*");
+}
+
+void CMarketWatch::ApplyRowAnalytics(int row, const CMWThrdHndResult& result) {
+    if (result.mapAnalytics.empty()) return;
+    const MW_OPTION_GREEKS& g = result.mapAnalytics.begin()->second;
+    if (!m_pGrid->GetItemText(row, kColOptionType).empty()) {
+        const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
+        for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
+        WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
+    } else if (m_pGrid->GetItemText(row, kColInstrument) != "FUTIRT") {
+        WriteCarryCell(row, g.dImpliedVolatility, true);
+    }
+}
+
+void CMarketWatch::ApplyUnderlyingAnalytics(int row, const std::vector<CMWThrdHndResult>* results) {
+    if (results == nullptr || results->empty()) return;
+    const auto& analytics = results->front().mapAnalytics;
+    const auto found = analytics.find(m_pGrid->GetRowData(row, kMwAttrToken));
+    if (found == analytics.end()) return;
+    const MW_OPTION_GREEKS& g = found->second;
+    if (!m_pGrid->GetItemText(row, kColOptionType).empty()) {
+        WriteAnalyticsCell(row, kColIV, g.dImpliedVolatility, 2);
+        const double greeks[] = {g.dDelta, g.dGamma, g.dTheta, g.dVega, g.dRho};
+        for (int i = 0; i < 5; ++i) WriteAnalyticsCell(row, kColDelta + i, greeks[i], 4);
+    } else if (m_pGrid->GetItemText(row, kColInstrument) != "FUTIRT") {
+        WriteCarryCell(row, g.dImpliedVolatility, false);
+    }
+}
+
+// ---- Spread, yields ----
+
+void CMarketWatch::WriteSpreadCell(int row, int column, double last, double underlying, int mark, int precision) {
+    if (row < 0 || column >= kColIV) return;
+    const double spread = last - underlying;
+    double old = 0;
+    m_pGrid->GetItemDouble(row, column, &old);
+    const int c = CUtility::CompareRounded2(spread, old);
+    if (c != 1 && c != -1) return;
+    m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
+    m_pGrid->SetItemDouble(row, column, spread, mark, precision);
+}
+
+double CMarketWatch::GetUnderlyingPrice(int row) const {
+    CRazeVuroDB* db = gApp.m_pDB;
+    ldb_asset_info asset{};
+    if (!m_pGrid || db == nullptr || db->GetAssetInfoFromDB(m_pGrid->GetRowData(row, kMwAttrSecond), &asset) != 0) return 0.0;
+    return asset.lDealPrice / 100.0;
+}
+
+void CMarketWatch::WriteYieldCell(int row, int column, double yield) {
+    if (row < 0 || row > kMaxRows || column < 0 || column > kColumnCount) return;
+    const std::string instrument = m_pGrid->GetItemText(row, kColInstrument);
+    if (instrument != "FUTIRD" && instrument != "FUTIRT" && instrument != "FUTIRC") return;
+    int priceColumn = -1;
+    if (column == kColBuyYield) priceColumn = kColBuyPrice;
+    else if (column == kColSellYield) priceColumn = kColSellPrice;
+    else if (column == kColLtpYield) priceColumn = kColLtp;
+    if (priceColumn < 0) return;
+    const std::string price = m_pGrid->GetItemText(row, priceColumn);
+    char text[64] = {};
+    if (instrument == "FUTIRD") {
+        std::string looked;
+        // The session's table, which the logon filled.
+        if (!gApp.m_PriceYieldTable.Lookup(price, &looked)) {
+            m_pGrid->SetItemDouble(row, column, 0.0, 0, -1);
+            return;
+        }
+        std::snprintf(text, sizeof text, "%s", looked.c_str());
+    } else if (instrument == "FUTIRT") {
+        std::snprintf(text, sizeof text, "%.4lf", CUtility::TBillQuoteToYield(std::atof(price.c_str())));
+    } else {
+        if (column != kColLtpYield) return;
+        std::snprintf(text, sizeof text, "%.4lf", yield);
+    }
+    m_pGrid->SetItemText(row, column, text);
+}
+
+bool CMarketWatch::IsNumericText(const std::string& text) {
+    if (text.empty() || text.size() >= 12) return false;
+    const size_t point = text.find('.');
+    const size_t whole = point == std::string::npos ? text.size() : point;
+    for (size_t i = 0; i < whole; ++i) {
+        const char c = text[i];
+        if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0)) return false;
+    }
+    if (point == std::string::npos) return true;
+    if (point + 1 == text.size()) return false;
+    for (size_t i = point + 1; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
