@@ -81,6 +81,7 @@ public:
     void PostTradeSlip(const uint8_t*, size_t n) override { slips.push_back("trade " + std::to_string(n)); }
     void PostExerciseSlip(const uint8_t*, size_t n) override { slips.push_back("exercise " + std::to_string(n)); }
     void PostSpreadOrderSlip(const uint8_t*, size_t n) override { slips.push_back("spread " + std::to_string(n)); }
+    void PostGiveUpSlip(const uint8_t*, size_t n) override { slips.push_back("give-up " + std::to_string(n)); }
     void LoadOnlinePrintSettings() override { ++reloads; }
     std::vector<std::string> slips;
     int reloads = 0;
