@@ -407,9 +407,9 @@ void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) {
 }
 
 void COTHostHelperFO::ResetOrderState(uint8_t*, MESSAGE_AREA_RECORD*, int) {
-    const int orders = CancelAllOutstandingRows(false);
+    const int orders = CancelAllOutstandingOrderRows();
     if (orders != 0) CUtility::LogApplicationError("Outstanding order rows not cancelled (status " + std::to_string(orders) + ")");
-    const int spreads = CancelAllOutstandingRows(true);
+    const int spreads = CancelAllOutstandingSpreadRows();
     if (spreads != 0)
         CUtility::LogApplicationError("Outstanding spread order rows not cancelled (status " + std::to_string(spreads) + ")");
 }

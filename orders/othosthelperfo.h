@@ -295,6 +295,9 @@ public:
     int StoreOrderRow2231(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2231, msg); }    // 75
     int StoreOrderRow2077(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2077, msg); }    // 76
     int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
+    // The outage's cancellation of every outstanding order row, and of every spread row ("OC", kind 5).
+    int CancelAllOutstandingOrderRows() { return CancelAllOutstandingRows(false); }
+    int CancelAllOutstandingSpreadRows() { return CancelAllOutstandingRows(true); }
 
 protected:
     // The counter becomes number, and is stored (a failed store is logged).

@@ -811,3 +811,84 @@ TEST_F(OrderAnswersTest, AnOrderAnswerBecomesTheLocalOrderRow) {
         EXPECT_EQ(msg, before);  // the answer is read, never changed
     }
 }
+
+TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
+    // The unfilled rest of an IOC order: the system's note stands for the trader's words.
+    ASSERT_NE(Other(2, 50, 10000), 0);
+    ORDER_INFO ioc = Order(1, 100, "100.00");
+    ioc.iValidity = 2;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&ioc, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2075));
+    const Bytes iocCancelled = HostMessages(2075).back();
+    const std::string iocNumber = NumberText(WireDouble(iocCancelled.data(), 98));
+    ASSERT_TRUE(PumpUntil([&] { return !Record(iocNumber, "Cancelled by System.", 2).empty(); })) << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(Record(iocNumber, "Cancelled by System.", 2)[1],
+              "\t\tat  100.00 IOC For 25   M0001 Remaining Quantity 50 Cancelled by System.\t\t");
+    EXPECT_FALSE(Shows("Order Cancelled By Trader."));
+
+    // The same cancellation with the exchange's reasons, as the host would send them.
+    struct Case {
+        const char* name;
+        int16_t error;
+        char modifier;
+        uint16_t flags;
+        std::string words;  // end of the second line
+        std::string third;  // "" none
+    } cases[] = {
+        {"beyond the price limit", 17070, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tOrder price is beyond LPP limit.\t"},
+        {"beyond the mark-up price", 17183, ' ', 0x0008, "M0001 Order Cancelled by System -",
+         "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
+        {"beyond the mark-up price, by the exchange", 17183, 'C', 0x0008, "M0001 Order Cancelled by Exchange.",
+         "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
+        {"a market order in an untraded contract", 17182, ' ', 0x0008, "M0001 Order Cancelled by System - ",
+         "\t\tContract not traded. Market order not allowed.\t"},
+        {"a self trade", 17071, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tThe Order could have resulted in self trade\t"},
+        {"by the exchange", 0, 'C', 0x0008, "M0001 Order Cancelled by Exchange.\t", ""},
+    };
+    int16_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes m = iocCancelled;
+        WriteBE16(m.data() + 12, static_cast<uint16_t>(c.error));
+        m[46] = static_cast<uint8_t>(c.modifier);
+        m[164] = static_cast<uint8_t>(c.flags & 0xFF);
+        m[165] = static_cast<uint8_t>(c.flags >> 8);
+        const double number = 7000000 + ++count;
+        uint64_t bits;
+        std::memcpy(&bits, &number, 8);
+        WriteBE32(m.data() + 98, static_cast<uint32_t>(bits >> 32));
+        WriteBE32(m.data() + 102, static_cast<uint32_t>(bits));
+        ASSERT_TRUE(host.SendHostMessage(m));
+        const std::string first = NumberText(number);
+        const std::string last = c.third.empty() ? c.words : c.third;
+        const size_t lines = c.third.empty() ? 2 : 3;
+        ASSERT_TRUE(PumpUntil([&] { return !Record(first, last, lines).empty(); })) << ::testing::PrintToString(ShownLines());
+        const std::vector<std::string> record = Record(first, last, lines);
+        const std::string& second = record[1];
+        EXPECT_EQ(second.substr(second.size() - c.words.size()), c.words);
+        if (!c.third.empty()) {
+            EXPECT_EQ(record[2], c.third);
+        }
+    }
+
+    // A cancel-by-criteria request that found nothing: two lines.
+    Bytes none = iocCancelled;
+    WriteBE16(none.data() + 10, 2072);
+    WriteBE16(none.data() + 12, 16273);
+    WriteBE16(none.data() + 48, 16);
+    std::memset(none.data() + 98, 0, 8);
+    ASSERT_TRUE(host.SendHostMessage(none));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("No Orders to cancel for this request."); }));
+    EXPECT_EQ(Record("request rejected - ", "No Orders", 2, 10),
+              (std::vector<std::string>{Machine(2075) + "request rejected - ", "\t\tNo Orders to cancel for this request. \t"}));
+
+    // A new order the host refuses for an inactive instrument.
+    host.ScriptOrderRefusal(2000, {16285, 19});
+    ORDER_INFO refused = Order(1, 100, "100.00");
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&refused, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2042));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("\t\tInstrument is not active.\t"); })) << ::testing::PrintToString(ShownLines());
+    const std::vector<std::string> rejected = Record("CFO request rejected -", "Instrument is not active.", 2, 0);
+    ASSERT_EQ(rejected.size(), 2u);
+    EXPECT_EQ(rejected[0].substr(rejected[0].size() - 22), "CFO request rejected -");
+}
