@@ -405,7 +405,7 @@ TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedWithItsRowWrittenFromTheU
     for (const char* word : {"REQUESTED", "CONFIRMED"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(Record(order, word, 2),
-                  (std::vector<std::string>{order, "\t\tat  100.00 DAY For 25   M0001 " + std::string(word) + "\t"}));
+                  (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 " + std::string(word) + "\t"}));
     }
     // The confirmation's row was written before its line turned any field: the store saw the
     // answer as the host sent it, and converted it with the buy price negated.
@@ -462,8 +462,8 @@ TEST_F(OrderAnswersTest, LinesOfOrderAnswersAndNoticesFromTheHost) {
     std::string contract = ShortName();
     contract.erase(contract.find_last_not_of(' ') + 1);
     const std::string order = "ORDER " + n + "   O U  SELL 100  " + ShortName() + " " + Expiry() + "  N  ";
-    const std::string terms = "\t\tat  101.00 DAY For 25   M0001 ";
-    const std::string notice = "Neg Trd : ORDER " + n + "   SELL 100  " + contract + " " + Expiry() + "   101.00  DAY by\t";
+    const std::string terms = "\t\tat 101.00 DAY For 25   M0001 ";
+    const std::string notice = "Neg Trd : ORDER " + n + "   SELL 100  " + contract + " " + Expiry() + "  101.00  DAY by\t";
     struct Case {
         const char* name;
         std::function<bool()> send;
@@ -478,11 +478,11 @@ TEST_F(OrderAnswersTest, LinesOfOrderAnswersAndNoticesFromTheHost) {
     const Case cases[] = {
         {"a negotiated trade the counter party cancelled", [&] { return host.SendOrderNotice(number, 2009, 'T'); },
          {"ORDER " + n + "   in NT book for SELL 100  " + contract + " " + Expiry() + "  \t",
-          "\t\tat  101.00  DAY cancelled by Counter Party M0001\t"},
+          "\t\tat 101.00  DAY cancelled by Counter Party M0001\t"},
          false, 2009, ""},
         {"a negotiated trade entered", [&] { return host.SendOrderNotice(number, 2009, ' '); },
          {"ORDER " + n + "   in NT book for SELL 100  " + contract + " " + Expiry() + "  \t",
-          "\t\tat  101.00  DAY entered by Counter Party M0001\t"},
+          "\t\tat 101.00  DAY entered by Counter Party M0001\t"},
          false, 2009, ""},
         {"a request approved", [&] { return host.SendOrderNotice(number, 2172); },
          {notice + "request approved\t", "\t\tM0001 CP M0001 "}, true, 2172, ""},
@@ -823,7 +823,7 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     const std::string iocNumber = NumberText(WireDouble(iocCancelled.data(), 98));
     ASSERT_TRUE(PumpUntil([&] { return !Record(iocNumber, "Cancelled by System.", 2).empty(); })) << ::testing::PrintToString(ShownLines());
     EXPECT_EQ(Record(iocNumber, "Cancelled by System.", 2)[1],
-              "\t\tat  100.00 IOC For 25   M0001 Remaining Quantity 50 Cancelled by System.\t\t");
+              "\t\tat 100.00 IOC For 25   M0001 Remaining Quantity 50 Cancelled by System.\t\t");
     EXPECT_FALSE(Shows("Order Cancelled By Trader."));
 
     // The same cancellation with the exchange's reasons, as the host would send them.
