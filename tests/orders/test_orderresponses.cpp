@@ -323,7 +323,8 @@ protected:
         const std::vector<Bytes> confirmed = HostMessages(2073);
         if (confirmed.size() <= before) return 0;
         const double number = WireDouble(confirmed.back().data(), 98);
-        EXPECT_TRUE(PumpUntil([&] { return Shows(NumberText(number) + "  "); }));
+        // Once its line shows, the confirmation's row and slip are done.
+        EXPECT_TRUE(PumpUntil([&] { return !Record(NumberText(number) + "  ", "CONFIRMED\t", 2).empty(); }));
         return number;
     }
     static std::string NumberText(double n) {
@@ -354,8 +355,9 @@ protected:
         const std::vector<Bytes> sent = HostMessages(code);
         return sent.empty() ? std::string("?") : "M/C :" + std::string(1, static_cast<char>('0' + sent.back()[37] % 10)) + "  ";
     }
-    // The dealer's cancellation of a confirmed order, as the order model sends it.
-    void CancelFromTerminal(double number, int16_t side, const char* price) {
+    // The dealer's modification (action 3) or cancellation (4) of a confirmed order, as the
+    // order model sends it; waits for the host's answer of code `answer`.
+    void ChangeFromTerminal(double number, int16_t side, const char* price, int16_t action, int16_t answer) {
         const Bytes confirmed = [&] {
             for (const Bytes& m : HostMessages(2073))
                 if (WireDouble(m.data(), 98) == number) return m;
@@ -368,12 +370,13 @@ protected:
         fetched.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
         std::strcpy(fetched.cBranchId, "1");
         std::strcpy(fetched.cTraderId, "25");
-        ORDER_INFO cancel = Order(side, 100, price);
-        cancel.nAction = 4;
-        const size_t before = HostMessages(2075).size();
-        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&cancel, &fetched), 1);
-        ASSERT_TRUE(WaitForHostMessage(2075, before + 1));
+        ORDER_INFO change = Order(side, 100, price);
+        change.nAction = action;
+        const size_t before = HostMessages(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&change, &fetched), 1);
+        ASSERT_TRUE(WaitForHostMessage(answer, before + 1));
     }
+    void CancelFromTerminal(double number, int16_t side, const char* price) { ChangeFromTerminal(number, side, price, 4, 2075); }
     // Another member's order on the first future.
     double Other(int16_t side, int32_t volume, int32_t price) {
         testhost::OrderSpec s;
@@ -405,7 +408,7 @@ TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedWithItsRowWrittenFromTheU
     for (const char* word : {"REQUESTED", "CONFIRMED"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(Record(order, word, 2),
-                  (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 " + std::string(word) + "\t"}));
+                  (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 For CLI PC " + std::string(word) + "\t"}));
     }
     // The confirmation's row was written before its line turned any field: the store saw the
     // answer as the host sent it, and converted it with the buy price negated.
@@ -427,7 +430,7 @@ protected:
 TEST_F(FailingRowStoreTest, AFailingRowWriterIsLoggedAndTheLineStillGoesOut) {
     const double number = PlaceConfirmed(1, 100, "100.00");
     ASSERT_NE(number, 0);
-    EXPECT_TRUE(PumpUntil([&] { return Shows("M0001 CONFIRMED\t"); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shows("PC CONFIRMED\t"); }));
     EXPECT_EQ(CallsOf(2073).size(), 1u);
     EXPECT_NE(ApplicationLogText().find("Order row of transaction 2073 not written (status -5)"), std::string::npos);
 }
@@ -462,7 +465,7 @@ TEST_F(OrderAnswersTest, LinesOfOrderAnswersAndNoticesFromTheHost) {
     std::string contract = ShortName();
     contract.erase(contract.find_last_not_of(' ') + 1);
     const std::string order = "ORDER " + n + "   O U  SELL 100  " + ShortName() + " " + Expiry() + "  N  ";
-    const std::string terms = "\t\tat 101.00 DAY For 25   M0001 ";
+    const std::string terms = "\t\tat 101.00 DAY For 25   M0001 For CLI PC ";
     const std::string notice = "Neg Trd : ORDER " + n + "   SELL 100  " + contract + " " + Expiry() + "  101.00  DAY by\t";
     struct Case {
         const char* name;
@@ -624,11 +627,11 @@ TEST_F(OrderAnswersTest, LinesOfGiveUpsLimitsFreezesAndParticipantNotices) {
          {"Today's Collateral Limit for " + member + "  MEMBER01      has been set to Rs.       25.00 lakhs. \t"}},
         {"a participant trade", 4508, [&] { return host.SendParticipantNotice(4508, fill, "PART2"); },
          {"Participant Trade For PART2  by M0001  BUY against Order " + n + "   O U " + contract + " ",
-          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI CLIENT1  Trade  " +
+          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI  Trade  " +
               std::to_string(fill) + "   \t"}},
         {"a participant trade cancelled", 4510, [&] { return host.SendParticipantNotice(4510, fill, "PART3"); },
          {"Participant Trade For PART3  by M0001  Cancelled against Order " + n + "   O U " + contract + " ",
-          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI CLIENT1  Trade  " +
+          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI  Trade  " +
               std::to_string(fill) + "   \t"}},
     };
     for (const Case& c : cases) {
@@ -685,6 +688,10 @@ TEST_F(OrderAnswersTest, AMessageShorterThanItsLayoutIsDroppedBeforeAnyRowLineOr
         {4501, 121}, {4504, 121}, {4502, 121}, {4505, 121}, {4506, 121}, {4507, 121}, {4511, 121}, {4512, 121},
         {5719, 66}, {5294, 44},
     };
+    auto numbered = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(NumberText(number)) != std::string::npos; });
+    };
+    const auto shownBefore = numbered(ShownLines());
     const size_t callsBefore = CRecordingRowStore::Calls().size();
     const size_t slipsBefore = slips.Slips().size();
     for (const auto& [code, layout] : codes) {
@@ -699,9 +706,7 @@ TEST_F(OrderAnswersTest, AMessageShorterThanItsLayoutIsDroppedBeforeAnyRowLineOr
     ASSERT_TRUE(PumpUntil([&] { return Shows("MARKER"); }));
     EXPECT_EQ(CRecordingRowStore::Calls().size(), callsBefore);
     EXPECT_EQ(slips.Slips().size(), slipsBefore);
-    const std::vector<std::string> lines = ShownLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(NumberText(number)) != std::string::npos; }),
-              2);  // the confirmation's two lines, and nothing of the short copies
+    EXPECT_EQ(numbered(ShownLines()), shownBefore) << ::testing::PrintToString(ShownLines());  // nothing of the short copies
     const std::string log = ApplicationLogText();
     for (const auto& [code, layout] : codes)
         EXPECT_NE(log.find("Host message " + std::to_string(code) + " of " + std::to_string(layout - 1) +
@@ -731,7 +736,7 @@ TEST_F(OrderAnswersTest, AnOrderAnswerBecomesTheLocalOrderRow) {
              EXPECT_EQ(r.dOrderNumber, number);
              EXPECT_STREQ(r.cSymbol, future.symbol.c_str());
              EXPECT_STREQ(r.cInstrumentName, future.instrument.c_str());
-             EXPECT_EQ(r.lExpiryDate, future.expiry);
+             EXPECT_EQ(r.lExpiryDate, static_cast<int32_t>(ReadBE32(confirmed.data() + 74)));
              EXPECT_STREQ(r.cOptionType, "XX");
              EXPECT_STREQ(r.cSeries, "");
              EXPECT_EQ(r.lVolume, 100);
@@ -823,7 +828,7 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     const std::string iocNumber = NumberText(WireDouble(iocCancelled.data(), 98));
     ASSERT_TRUE(PumpUntil([&] { return !Record(iocNumber, "Cancelled by System.", 2).empty(); })) << ::testing::PrintToString(ShownLines());
     EXPECT_EQ(Record(iocNumber, "Cancelled by System.", 2)[1],
-              "\t\tat 100.00 IOC For 25   M0001 Remaining Quantity 50 Cancelled by System.\t\t");
+              "\t\tat 100.00 IOC For 25   M0001 For CLI PC Remaining Quantity 50 Cancelled by System.\t\t");
     EXPECT_FALSE(Shows("Order Cancelled By Trader."));
 
     // The same cancellation with the exchange's reasons, as the host would send them.
@@ -835,15 +840,15 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
         std::string words;  // end of the second line
         std::string third;  // "" none
     } cases[] = {
-        {"beyond the price limit", 17070, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tOrder price is beyond LPP limit.\t"},
-        {"beyond the mark-up price", 17183, ' ', 0x0008, "M0001 Order Cancelled by System -",
+        {"beyond the price limit", 17070, ' ', 0x0008, "PC Order Cancelled by System - ", "\t\tOrder price is beyond LPP limit.\t"},
+        {"beyond the mark-up price", 17183, ' ', 0x0008, "PC Order Cancelled by System -",
          "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
-        {"beyond the mark-up price, by the exchange", 17183, 'C', 0x0008, "M0001 Order Cancelled by Exchange.",
+        {"beyond the mark-up price, by the exchange", 17183, 'C', 0x0008, "PC Order Cancelled by Exchange.",
          "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
-        {"a market order in an untraded contract", 17182, ' ', 0x0008, "M0001 Order Cancelled by System - ",
+        {"a market order in an untraded contract", 17182, ' ', 0x0008, "PC Order Cancelled by System - ",
          "\t\tContract not traded. Market order not allowed.\t"},
-        {"a self trade", 17071, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tThe Order could have resulted in self trade\t"},
-        {"by the exchange", 0, 'C', 0x0008, "M0001 Order Cancelled by Exchange.\t", ""},
+        {"a self trade", 17071, ' ', 0x0008, "PC Order Cancelled by System - ", "\t\tThe Order could have resulted in self trade\t"},
+        {"by the exchange", 0, 'C', 0x0008, "PC Order Cancelled by Exchange.\t", ""},
     };
     int16_t count = 0;
     for (const Case& c : cases) {
@@ -882,13 +887,14 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     EXPECT_EQ(Record("request rejected - ", "No Orders", 2, 10),
               (std::vector<std::string>{Machine(2075) + "request rejected - ", "\t\tNo Orders to cancel for this request. \t"}));
 
-    // A new order the host refuses for an inactive instrument.
-    host.ScriptOrderRefusal(2000, {16285, 19});
-    ORDER_INFO refused = Order(1, 100, "100.00");
-    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&refused, nullptr), 1);
-    ASSERT_TRUE(WaitForHostMessage(2042));
+    // A modification the host refuses for an inactive instrument.
+    const double resting = PlaceConfirmed(1, 100, "99.00");
+    ASSERT_NE(resting, 0);
+    host.ScriptOrderRefusal(2040, {16285, 19});
+    ChangeFromTerminal(resting, 1, "99.50", 3, 2042);
     ASSERT_TRUE(PumpUntil([&] { return Shows("\t\tInstrument is not active.\t"); })) << ::testing::PrintToString(ShownLines());
-    const std::vector<std::string> rejected = Record("CFO request rejected -", "Instrument is not active.", 2, 0);
-    ASSERT_EQ(rejected.size(), 2u);
-    EXPECT_EQ(rejected[0].substr(rejected[0].size() - 22), "CFO request rejected -");
+    const std::vector<std::string> rejected = Record(NumberText(resting), "Instrument is not active.", 3);
+    ASSERT_EQ(rejected.size(), 3u) << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(rejected[1], "\t\tat 99.50 DAY For 25   M0001 For CLI PC CFO request rejected -");
+    EXPECT_EQ(rejected[2], "\t\tInstrument is not active.\t");
 }
