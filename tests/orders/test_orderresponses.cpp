@@ -45,6 +45,8 @@
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
 #include "tests/logon/logon_typing.h"
+#include "tests/orders/order_app_fixture.h"
+#include "tests/orders/order_host_fixture.h"
 
 using namespace logontest;
 using testhost::Bytes;
@@ -157,49 +159,22 @@ public:
     std::vector<double> notices;
 };
 
-class OrderAnswersTest : public LocalDatabaseFixture {
+class OrderAnswersTest : public orderstest::OrderAppFixture {
 protected:
     // How the row store answers: 0 written.
     virtual int RowStoreAnswer() const { return 0; }
 
     void SetUp() override {
-        LocalDatabaseFixture::SetUp();
-        resources::Install();
-        controls::InstallControlMakers();
-        InstallShellHooks();
+        OrderAppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The logon makes the real message window.
         CMessageWindow::Register();
-        CMsgServerTH::InstallFactory();
-        COTHostHelperFO::Install();
+        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
         InstallSlipPoster(&slips);
         CRecordingRowStore::Clear();
-        GetNetEnvironment().Reset();
-        gApp.m_MarketSession[1].Reset();
-        gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
-        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
-        CAppRegistry().WriteMarketDefaultAt(1, "CO");
-        CAppSession::InstallThreadDatabaseCommands();
-        ASSERT_TRUE(host.Start({})) << host.Error();
-        ServeLogonOnLoopback(host);
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        market = testhost::BuildHostMarket(spec);
-        host.SetMarket(market);
-        main = new CZORTMain();
-        ASSERT_TRUE(main->CreateFrame());
-        main->ShowWindow(SW_SHOWMAXIMIZED);
-        QApplication::setActiveWindow(main->MainWindow());
-        ASSERT_TRUE(main->StartWorkerThreads());
-        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
-        ASSERT_NE(logon, nullptr);
         LogOn();
         if (HasFatalFailure()) return;
+        ASSERT_NE(Pane(1), nullptr);
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CRecordingRowStore>(RowStoreAnswer()));
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
@@ -211,30 +186,8 @@ protected:
             outstanding->DestroyWindow();
             outstanding.reset();
         }
-        gApp.CloseIndividualDatabaseAllThreads(1);
-        gApp.CloseCommonDatabaseAllThreads();
-        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
-        delete main;
-        platform::PumpMessages();
-        host.Stop();
-        CThreadWnd::ClearRegistrations();
-        GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler", "CMessageWindow"})
-            CAppFactory::UnregisterClass(name);
+        OrderAppFixture::TearDown();
         InstallSlipPoster(nullptr);
-        DeleteOTHostHelperFO();
-        InstallOTHostHelperMaker(nullptr);
-        LocalDatabaseFixture::TearDown();
-    }
-
-    void LogOn() {
-        TypeIntoLogon(logon, kLogonUserIdField, "25");
-        TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
-        TypeIntoLogon(logon, kLogonPasswordField, "Deal@025");
-        TypeIntoLogon(logon, kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_NE(Pane(1), nullptr);
     }
 
     static CMessageWindow* Pane(int slot) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot)); }
@@ -270,32 +223,10 @@ protected:
 
     // A buy or sell order of the dealer on the first future, as the order window fills it.
     ORDER_INFO Order(int16_t side, int32_t quantity, const char* price) const {
-        ORDER_INFO o{};
-        o.nAction = kActionNew;
-        o.iBookType = kBookRegularLot;
+        ORDER_INFO o = orderstest::NewClientOrder(future);
         o.iBuySell = side;
-        o.lToken = future.token;
-        Put(o.cInstrumentName, future.instrument);
-        Put(o.cSymbol, future.symbol);
-        char expiry[16] = {};
-        CUtility::FormatDateTime(future.expiry, expiry, nullptr);
-        Put(o.cExpiryDate, expiry);
-        Put(o.cStrikePrice, "-1");
-        Put(o.cOptionType, "XX");
-        Put(o.cPrice, price);
-        Put(o.cTriggerPrice, kNoTrigger);
         Put(o.cQuantity, std::to_string(quantity));
-        Put(o.cDisclosedVol, kNoDisclosed);
-        Put(o.cMinFillQty, kNoMinFill);
-        Put(o.cGoodTillDate, kNoDate);
-        Put(o.cAccountNumber, "CLIENT1");
-        Put(o.cParticipant, kNoParticipant);
-        Put(o.cOpBrokerId, kNoCounterParty);
-        Put(o.cOERemarks, kNoRemarks);
-        o.cOrderKind = 'L';
-        o.cOpenClose = 'O';
-        o.iProClient = 2;
-        o.iValidity = 1;
+        Put(o.cPrice, price);
         return o;
     }
     template <size_t N>
@@ -389,11 +320,7 @@ protected:
         return host.PlaceOrder(s);
     }
 
-    testhost::CTestHost host;
-    testhost::HostMarket market;
     testhost::ContractLine future;
-    CZORTMain* main = nullptr;
-    CLogon* logon = nullptr;
     CRecordingSlips slips;
     std::unique_ptr<COutstandingStandIn> outstanding;
 };
@@ -897,4 +824,39 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     ASSERT_EQ(rejected.size(), 3u) << ::testing::PrintToString(ShownLines());
     EXPECT_EQ(rejected[1], "\t\tat 99.50 DAY For 25   M0001 For CLI PC CFO request rejected -");
     EXPECT_EQ(rejected[2], "\t\tInstrument is not active.\t");
+}
+
+TEST_F(OrderAnswersTest, ACancelByCriteriaAnswerAndItsNothingToCancel) {
+    // Every order of the dealer, as the quick cancellation form leaves its fields.
+    ORDER_INFO all{};
+    all.nAction = 6;
+    Put(all.cInstrumentName, "INSTR");
+    Put(all.cSymbol, "SYMBOL");
+    Put(all.cExpiryDate, "EXPIRY");
+    Put(all.cStrikePrice, "STRIKE");
+    Put(all.cOptionType, "OP");
+    Put(all.cSelectionAccount, "ACCOUNT");
+    Put(all.cBranchId, "BrId");
+    Put(all.cTraderId, "USER");
+    all.lToken = -1;
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    all.cOpenClose = '0';
+    all.iOrderTypeFlags = 1;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_TRUE(WaitForHostMessage(2061));
+    ASSERT_TRUE(WaitForHostMessage(2072));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("No Orders to cancel for this request."); })) << ::testing::PrintToString(ShownLines());
+    const int16_t branch = gApp.m_MarketSession[1].GetShared().nBranchNumber;
+    EXPECT_EQ(Record("Quick Order Cancel", "Orders Requested.", 2, 10),
+              (std::vector<std::string>{Machine(2061) + "Quick Order Cancel for Branch " + std::to_string(branch) +
+                                            " User 25 ALL Books  ALL Securities ALL Pro/Cli ",
+                                        "\t\tALL Buy/Sell Orders Requested."}))
+        << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(Record("request rejected - ", "No Orders", 2, 10),
+              (std::vector<std::string>{Machine(2072) + "request rejected - ", "\t\tNo Orders to cancel for this request. \t"}));
+    EXPECT_TRUE(CallsOf(2061).empty());
+    ASSERT_EQ(CallsOf(2072).size(), 1u);
+    EXPECT_EQ(CallsOf(2072)[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::CancelRejected)));
 }
