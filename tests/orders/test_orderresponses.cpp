@@ -581,6 +581,14 @@ TEST_F(OrderAnswersTest, LinesOfGiveUpsLimitsFreezesAndParticipantNotices) {
     EXPECT_FALSE(Shows("MEMBER02"));
     EXPECT_LE(ShownLines().size(), shown + 1);
 
+    // A price update changes the give-up rows and says nothing.
+    testhost::GiveUpSpec prices = approve;
+    prices.code = 4511;
+    ASSERT_TRUE(host.SendGiveUp(prices));
+    ASSERT_TRUE(PumpUntil([&] { return CallsOf(4511).size() == 1; }));
+    EXPECT_EQ(CallsOf(4511)[0].what, "give-up " + std::to_string(static_cast<int>(GiveUpRowKind::Prices)));
+    EXPECT_EQ(CallsOf(4502)[0].what, "give-up " + std::to_string(static_cast<int>(GiveUpRowKind::RowB)));
+
     // The give-up trades' 122 bytes reach the print thread as they came.
     std::vector<Bytes> giveUpSlips;
     for (const auto& slip : slips.Slips())
