@@ -309,14 +309,14 @@ protected:
     }
     void CancelFromTerminal(double number, int16_t side, const char* price) { ChangeFromTerminal(number, side, price, 4, 2075); }
     // Another member's order on the first future.
-    double Other(int16_t side, int32_t volume, int32_t price) {
+    double Other(int16_t side, int32_t volume, int32_t price, const char* broker = "M0002") {
         testhost::OrderSpec s;
         s.token = future.token;
         s.side = side;
         s.volume = volume;
         s.price = price;
         s.userId = 7;
-        s.brokerId = "M0002";
+        s.brokerId = broker;
         return host.PlaceOrder(s);
     }
 
@@ -867,4 +867,43 @@ TEST_F(OrderAnswersTest, ACancelByCriteriaAnswerAndItsNothingToCancel) {
     EXPECT_TRUE(CallsOf(2061).empty());
     ASSERT_EQ(CallsOf(2072).size(), 1u);
     EXPECT_EQ(CallsOf(2072)[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::CancelRejected)));
+}
+
+TEST_F(OrderAnswersTest, AStopLossTriggerUpdatesTheOrdersRow) {
+    ASSERT_NE(Other(2, 50, 10100), 0);
+    ORDER_INFO stop = Order(1, 50, "101.00");
+    stop.iBookType = kBookStopLoss;
+    stop.iStopLossKind = 4;
+    Put(stop.cTriggerPrice, "100.50");
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&stop, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2073));
+    const Bytes confirmed = HostMessages(2073).back();
+    const double number = WireDouble(confirmed.data(), 98);
+    // The order's row as the row writer keeps it.
+    std::vector<uint8_t> msg(kHostMessageBuffer, 0);
+    std::memcpy(msg.data(), confirmed.data(), confirmed.size());
+    CUtility::SwapHeader(msg.data());
+    ldb_order_info row{};
+    COTHostHelperFO::Get()->ConvertHostOrderRecord(msg.data(), &row);
+    EXPECT_EQ(row.lTriggerPrice, -10050);
+    row.iOrderTradeStatus = 1;
+    row.iLatestStatus = 1;
+    row.lLastModified = row.lEntryDateTime = 1;  // so that the trigger's times show
+    ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&row, 1), 0);
+
+    // Two other members trade at the trigger.
+    ASSERT_NE(Other(2, 50, 10050, "M0003"), 0);
+    ASSERT_NE(Other(1, 50, 10050), 0);
+    ASSERT_TRUE(WaitForHostMessage(2212));
+    const Bytes trigger = HostMessages(2212).back();
+    const int32_t activity = static_cast<int32_t>(ReadBE32(trigger.data() + 114));
+    ldb_order_info stored{};
+    ldb_order_key_a key{};
+    key.dOrderNumber = number;
+    key.iLatestStatus = 1;
+    ASSERT_TRUE(PumpUntil([&] {
+        return gApp.m_pDB->GetOrderInfo(key, &stored, 1) == 0 && stored.lLastModified == activity;
+    }));
+    EXPECT_EQ(stored.iBookType, kBookStopLoss);
+    EXPECT_EQ(stored.lEntryDateTime, static_cast<int32_t>(ReadBE32(trigger.data() + 4)));
 }
