@@ -825,6 +825,14 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     // A modification the host refuses for an inactive instrument.
     const double resting = PlaceConfirmed(1, 100, "99.00");
     ASSERT_NE(resting, 0);
+    // Modified by the trader first.
+    ChangeFromTerminal(resting, 1, "99.25", 3, 2074);
+    ASSERT_TRUE(PumpUntil([&] { return !Record(NumberText(resting), "Order Modified by Trader.\t", 2).empty(); }))
+        << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(Record(NumberText(resting), "Order Modified by Trader.\t", 2)[1],
+              "\t\tat 99.25 DAY For 25   M0001 For CLI PC Order Modified by Trader.\t");
+    ASSERT_EQ(CallsOf(2074).size(), 1u);
+    EXPECT_EQ(CallsOf(2074)[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::Modified)));
     host.ScriptOrderRefusal(2040, {16285, 19});
     ChangeFromTerminal(resting, 1, "99.50", 3, 2042);
     ASSERT_TRUE(PumpUntil([&] { return Shows("\t\tInstrument is not active.\t"); })) << ::testing::PrintToString(ShownLines());
