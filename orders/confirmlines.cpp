@@ -16,6 +16,7 @@
 #include "net/fomessage_fields.h"
 #include "net/message.h"
 #include "orders/hostfields.h"
+#include "orders/messagelines.h"
 #include "orders/order.h"
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
@@ -30,10 +31,6 @@ constexpr unsigned kIdsOpen = 61562;          // "O"
 constexpr unsigned kIdsOrder = 61564;         // "ORDER"
 constexpr unsigned kIdsNegotiated = 61565;    // "NT"
 constexpr unsigned kIdsStopLoss = 61566;      // "SL"
-constexpr unsigned kIdsLetterNormal = 61567;  // "N"
-constexpr unsigned kIdsLetterOddLot = 61568;  // "O"
-constexpr unsigned kIdsLetterDebt = 61569;    // "D"
-constexpr unsigned kIdsLetterAuction = 61570; // "A"
 constexpr unsigned kIdsAtOpen = 61571;        // "ATO"
 constexpr unsigned kIdsAtAuction = 61572;     // "ATA"
 constexpr unsigned kIdsMarket = 61573;        // "Market"
@@ -66,89 +63,11 @@ constexpr unsigned kIdsTradeNewVolume = 65060;
 constexpr unsigned kIdsTradeQuantityDiffers = 65061;
 
 
-using hostfields::DateText;
-using hostfields::PriceText;
-
 uint16_t Flags(const uint8_t* msg) { return hostfields::OrderFlags(msg); }
 
-// A field turned to host order in the message, and its value.
-int32_t Turn32(uint8_t* msg, size_t at) {
-    const int32_t v = WireI32(msg, at);
-    std::memcpy(msg + at, &v, sizeof v);
-    return v;
-}
-int16_t Turn16(uint8_t* msg, size_t at) {
-    const int16_t v = WireI16(msg, at);
-    std::memcpy(msg + at, &v, sizeof v);
-    return v;
-}
-
-std::string Plain(const uint8_t* msg, size_t at, size_t width) { return hostfields::Text(msg, at, width); }
-
-bool BlankOrEmpty(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-void Add(MESSAGE_AREA_RECORD* rec, int line, const std::string& text) { AppendLine(rec, line, text); }
-void AddId(MESSAGE_AREA_RECORD* rec, int line, unsigned id) { AppendLine(rec, line, LoadString(id)); }
-void AddMapText(MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& map, int code, const char* after = " ") {
-    const char* text = LookupHostText(map, code);
-    if (*text == '\0') return;
-    Add(rec, line, std::string(text) + after);
-}
-
-void SetLineCount(MESSAGE_AREA_RECORD* rec, int count) {
-    rec->iLineCount = static_cast<int16_t>(count > kMessageLines ? kMessageLines : count);
-}
-
-// Writing goes on at the next line, which begins with two tabs; the fourth line is the last.
-int Continue(MESSAGE_AREA_RECORD* rec, int line) {
-    if (line + 1 >= kMessageLines) return line;
-    Add(rec, line + 1, "\t\t");
-    return line + 1;
-}
-
-// Exactly one blank behind the line's last character that is not a blank.
-void OneTrailingBlank(MESSAGE_AREA_RECORD* rec, int line) {
-    if (line < 0 || line >= kMessageLines) return;
-    char* text = rec->cLines[line];
-    size_t n = strnlen(text, kMessageLineChars);
-    if (n == 0) return;
-    while (n > 1 && text[n - 1] == ' ') --n;
-    text[n] = '\0';
-    Add(rec, line, " ");
-}
-
-int SymbolDecimals(const uint8_t* msg, size_t symbolAt) {
-    std::string symbol = Plain(msg, symbolAt, 10);
-    CUtility::TrimRightString(symbol);
-    return gApp.m_Utility.GetSymbolPrecision(symbol);
-}
-
-// The market letter of a book type; empty for a book without one.
-std::string BookLetter(int16_t book) {
-    if (book >= 1 && book <= 4) return LoadString(kIdsLetterNormal);
-    if (book == 5) return LoadString(kIdsLetterOddLot);
-    if (book == 6) return LoadString(kIdsLetterDebt);
-    if (book == 7) return LoadString(kIdsLetterAuction);
-    return {};
-}
-
-std::string WireAmount(const uint8_t* msg, size_t at) {
-    int32_t raw = 0;
-    std::memcpy(&raw, msg + at, sizeof raw);
-    std::string text;
-    CUtility::AppendWireIntText(raw, text, TRUE);
-    return text;
-}
-
-std::string WireLong(const uint8_t* msg, size_t at) {
-    int32_t raw = 0;
-    std::memcpy(&raw, msg + at, sizeof raw);
-    std::string text;
-    CUtility::AppendWireLongText(text, raw);
-    return text;
-}
-
 }  // namespace
+
+using namespace msglines;
 
 void COTHostHelperFO::FormatContractShortName(const uint8_t* contract, char* out) {
     auto word = [](const uint8_t* from, size_t width) {

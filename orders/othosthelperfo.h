@@ -155,8 +155,43 @@ public:
     int16_t m_nReplyStatus = 0;
 
     // ---- records and lines of responses ----
-    int ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);        // slot 4
+    // The order response (316 bytes) as the local order row: buy price and trigger negated, the
+    // terms characters from the flag word, the session's user and branch. The message is not changed.
+    void ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);  // slot 4
+
+    // ---- record fillers and shared line pieces (messagelines.cpp) ----
+    // Each copies the response's contract into the record (texts trailing blanks cut, numbers in
+    // host order), writes the category and the log time and, where its family does, line count 2.
     void FillOrderMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);  // slot 6
+    void FillAuctionOrderMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillOrderNoticeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillQuickCancelMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillSpreadMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillTradeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillAuctionTradeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillTradeResultMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillAuctionTradeResultMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillTradeNoticeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillAuctionTradeNoticeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FillGiveUpStatusMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    // The book letter of the trade lines: "O" book 5, "D" 6, "A" 7, "N" any other.
+    static void AppendBookTypeLetter(int16_t book, MESSAGE_AREA_RECORD* rec, int line);
+    // The text of a system cancellation's error code (16793 to 16796): 1 set, 0 text unchanged.
+    static int GetSystemCancelText(int16_t error, std::string& text);
+
+    // ---- order answers (orderresponses.cpp) ----
+    // Steps 1 to 9 of the order details (regular or auction composers) after the dispatch's start,
+    // with the volume (132) or the remaining volume (128); nothing for order number 0. Returns the
+    // line the handler's words go on.
+    int AppendOrderAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt);
+    int AppendAuctionAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt);
+    // The auction details without the number test and the position flags (2044, 2077).
+    int AppendShortAuctionDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    // The whole line of 2008, 2076 and 2172 rewritten from its start; returns line 1.
+    int ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    // WM_ORDER_ROW_CHANGED to the first outstanding-orders window when it is shown, past its
+    // filter view and unfiltered or filtered on the message's token; true when posted.
+    static bool NotifyOutstandingOrders(const uint8_t* msg);
     void FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 45
     int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);                  // slot 46
     void FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 50

@@ -17,7 +17,7 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
 
 }  // namespace
 
-// ---- the dispatch's operations ----
+// ---- the dispatch's operations not built yet, by family ----
 
 #define OTHOST_FO_LOG_PLAIN(name) \
     void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int) { LogUnhandled(#name, msg); }
@@ -27,13 +27,48 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
     }
 #define OTHOST_FO_LOG_ONE_MAP(name) \
     void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int, const HostTextMap&) { LogUnhandled(#name, msg); }
-OTHOST_PLAIN_OPS(OTHOST_FO_LOG_PLAIN)
-OTHOST_BOTH_MAP_OPS(OTHOST_FO_LOG_BOTH)
+
+// Freezes, give-ups and notices.
+OTHOST_FO_LOG_PLAIN(On2009NegotiatedTrade)
+OTHOST_FO_LOG_PLAIN(On2061QuickCancel)
+OTHOST_FO_LOG_PLAIN(On4508Status)
+OTHOST_FO_LOG_PLAIN(On4509Status)
+OTHOST_FO_LOG_PLAIN(OnGiveUpMessageA)
+OTHOST_FO_LOG_PLAIN(OnGiveUpMessageB)
+OTHOST_FO_LOG_PLAIN(On4501GiveUpResponse)
+OTHOST_FO_LOG_PLAIN(On4511Message)
+OTHOST_FO_LOG_PLAIN(On5719Spread)
+OTHOST_FO_LOG_PLAIN(ResetOrderState)
 OTHOST_KEYWORD_OPS(OTHOST_FO_LOG_ONE_MAP)
+
+void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
+
+void COTHostHelperFO::FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatGiveUpTradeLine", msg);
+}
+
+void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatGiveUpRequestLine", msg);
+}
+
+void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    LogUnhandled("FormatCollateralLimit", msg);
+}
+
+// Trade confirmations, trade results and trade notices.
+OTHOST_FO_LOG_PLAIN(On5441TradeCancelRequested)
+OTHOST_FO_LOG_PLAIN(On5442TradeCancelRequested)
+OTHOST_FO_LOG_PLAIN(On5446TradeModRequested)
+OTHOST_FO_LOG_PLAIN(On5447TradeModRequested)
+OTHOST_FO_LOG_PLAIN(On5561TradeCancelled)
+OTHOST_FO_LOG_PLAIN(On5566TradeQtyModified)
+OTHOST_FO_LOG_PLAIN(On5441AuctionTradeCancelRequested)
+OTHOST_FO_LOG_PLAIN(On5442AuctionTradeCancelRequested)
+OTHOST_FO_LOG_PLAIN(On5446AuctionTradeModRequested)
+OTHOST_FO_LOG_PLAIN(On5447AuctionTradeModRequested)
+OTHOST_FO_LOG_PLAIN(On5561AuctionTradeCancelled)
+OTHOST_FO_LOG_PLAIN(On5566AuctionTradeQtyModified)
 OTHOST_ERROR_OPS(OTHOST_FO_LOG_ONE_MAP)
-#undef OTHOST_FO_LOG_PLAIN
-#undef OTHOST_FO_LOG_BOTH
-#undef OTHOST_FO_LOG_ONE_MAP
 
 // The record stays as the dispatch began it and is shown and stored: the confirmation is not lost
 // from the message area.
@@ -47,32 +82,34 @@ int COTHostHelperFO::On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECO
     return 1;
 }
 
-void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
-
-// ---- records and lines ----
-
-int COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info*) {
-    LogUnhandled("ConvertHostOrderRecord", msg);
-    return kRowNotStored;
-}
-
-void COTHostHelperFO::FillOrderMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD*) {
-    LogUnhandled("FillOrderMessageRecord", msg);
-}
-
-void COTHostHelperFO::FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatGiveUpTradeLine", msg);
-}
+// Spread and combination answers.
+OTHOST_FO_LOG_PLAIN(On2101SpreadOrderRequested)
+OTHOST_FO_LOG_PLAIN(On2119SpreadModRequested)
+OTHOST_FO_LOG_PLAIN(On2124SpreadOrderConfirmed)
+OTHOST_FO_LOG_PLAIN(On2125Combination2LConfirmed)
+OTHOST_FO_LOG_PLAIN(On2126Combination3LConfirmed)
+OTHOST_FO_LOG_PLAIN(On2128Combination2LCancelRejected)
+OTHOST_FO_LOG_PLAIN(On2129Combination3LCancelRejected)
+OTHOST_FO_LOG_PLAIN(On2130SpreadOrderCancelled)
+OTHOST_FO_LOG_PLAIN(On2131Combination2LCancelled)
+OTHOST_FO_LOG_PLAIN(On2132Combination3LCancelled)
+OTHOST_FO_LOG_PLAIN(On2136SpreadOrderModified)
+OTHOST_FO_LOG_PLAIN(On2137Combination2LModified)
+OTHOST_FO_LOG_PLAIN(On2138Combination3LModified)
+OTHOST_FO_LOG_PLAIN(On9004SpreadCancelledBySystem)
+OTHOST_FO_LOG_BOTH(On2127SpreadCancelRejected)
+OTHOST_FO_LOG_BOTH(On2133SpreadModRejected)
+OTHOST_FO_LOG_BOTH(On2134Combination2LModRejected)
+OTHOST_FO_LOG_BOTH(On2135Combination3LModRejected)
+OTHOST_FO_LOG_BOTH(On2154SpreadOrderRejected)
+OTHOST_FO_LOG_BOTH(On2155Combination2LRejected)
+OTHOST_FO_LOG_BOTH(On2156Combination3LRejected)
 
 int COTHostHelperFO::ConvertGiveUpRecord(const uint8_t* msg, uint8_t*) {
     LogUnhandled("ConvertGiveUpRecord", msg);
     return kRowNotStored;
 }
 
-void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatGiveUpRequestLine", msg);
-}
-
-void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatCollateralLimit", msg);
-}
+#undef OTHOST_FO_LOG_PLAIN
+#undef OTHOST_FO_LOG_BOTH
+#undef OTHOST_FO_LOG_ONE_MAP

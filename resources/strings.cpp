@@ -211,6 +211,14 @@ const std::map<UINT, std::string>& StringTable() {
         {65059, "Wrong input has been received for Trade Modification"},
         {65060, "Trade modification was requested for change to new volume"},
         {65061, "Trade Modification with difference in quantities is received"},
+        // The words of the order, trade, give-up and collateral lines.
+        {61591, "CONFIRMED"}, {61611, "BUY"}, {61612, "SELL"}, {61613, "DAY"}, {61725, "Neg Trd :"}, {61730, "by"},
+        {61772, "CFO "}, {61783, ":"}, {61787, "Amt"}, {61794, "Usr"}, {61795, "Br"},
+        {65050, "Order Cancelled By Trader."}, {65067, "Participant"}, {65068, "Trade"}, {65069, "Modified"},
+        {65070, "against Order"}, {65071, "Order Cancelled by Exchange."}, {65079, "Trade "}, {65080, "BUY/SELL"},
+        {65093, "Buy"}, {65094, "Sell"}, {65230, "Unlimited."}, {8703, "Cancelled"}, {8704, "GIVEUP"},
+        {8705, "APPROVE"}, {8706, "REJECT"}, {8707, "from"}, {8708, "Requested for "}, {1200, "Qty"}, {15001, "Rs."},
+        {15002, "lakhs."}, {18301, "has been set to"},
     };
     return table;
 }

@@ -463,10 +463,12 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
                              "Cancellation of the outstanding spread order rows not stored"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
-    // A host response reaches the helper: logged, nothing written into the record.
+    // A host response whose handler is not built reaches the helper: logged, nothing written.
+    const int16_t spread = 2124;
+    std::memcpy(msg + 10, &spread, 2);
     MESSAGE_AREA_RECORD rec{};
-    helper.On2073OrderConfirmed(msg, &rec, 0);
+    helper.On2124SpreadOrderConfirmed(msg, &rec, 0);
     EXPECT_EQ(rec.cLines[0][0], 0);
-    EXPECT_NE(ApplicationLogText().find("Host response not handled yet (On2073OrderConfirmed): transaction 2073"),
+    EXPECT_NE(ApplicationLogText().find("Host response not handled yet (On2124SpreadOrderConfirmed): transaction 2124"),
               std::string::npos);
 }

@@ -1,0 +1,547 @@
+// The order answers of the host (2001 to 9002 and 2231, the auction book's 2005 to 2231, and the
+// notices 2008, 2076, 2172): the local order row first, then the message record and its line.
+// Several line pieces turn the fields they print inside the message, so nothing reads the message
+// for a row after the line has begun.
+#include <cstring>
+#include <string>
+
+#include "core/clamp32.h"
+#include "core/utility.h"
+#include "core/wire.h"
+#include "net/fomessage_fields.h"
+#include "net/message.h"
+#include "orders/hostfields.h"
+#include "orders/messagelines.h"
+#include "orders/order.h"
+#include "orders/orderrequest.h"
+#include "orders/othosthelperfo.h"
+#include "orders/outstandingview.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/resource.h"
+#include "platform/widgetwnd.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+using namespace msglines;
+
+namespace {
+
+constexpr int kMarketFO = 1;
+
+constexpr unsigned kIdsOrder = 61564;            // "ORDER"
+constexpr unsigned kIdsConfirmed = 61591;        // "CONFIRMED"
+constexpr unsigned kIdsRequestRejected = 61595;  // "request rejected"
+constexpr unsigned kIdsCancel = 61608;           // "CAN"
+constexpr unsigned kIdsBuy = 61611;
+constexpr unsigned kIdsSell = 61612;
+constexpr unsigned kIdsDay = 61613;
+constexpr unsigned kIdsNegotiatedTrade = 61725;  // "Neg Trd :"
+constexpr unsigned kIdsBy = 61730;
+constexpr unsigned kIdsCfo = 61772;              // "CFO "
+constexpr unsigned kIdsCounterParty = 61586;     // "CP"
+constexpr unsigned kIdsCancelledByTrader = 65050;
+constexpr unsigned kIdsCancelledByExchange = 65071;
+
+constexpr const char* kRequested = "REQUESTED";
+constexpr const char* kCancelledBySystem = "Order Cancelled By System.";
+
+uint16_t Flags(const uint8_t* msg) { return hostfields::OrderFlags(msg); }
+bool NoOrder(const uint8_t* msg) { return WireDouble(msg, 98) == 0; }
+bool ByExchange(const uint8_t* msg) { return msg[46] == 'C'; }
+
+// A rejection breaks its line only when the line is longer than 25 characters.
+int BreakIfLong(MESSAGE_AREA_RECORD* rec, int line) {
+    return LineText(rec, line).size() > 25 ? Break(rec, line) : line;
+}
+
+template <size_t N>
+void CopyField(char (&to)[N], const uint8_t* msg, size_t at, size_t width) {
+    std::memset(to, 0, N);
+    std::string text = Trimmed(msg, at, width < N ? width : N - 1);
+    std::memcpy(to, text.data(), text.size());
+}
+
+}  // namespace
+
+// ---- the order row ----
+
+void COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row) {
+    std::memset(row, 0, sizeof *row);
+    const CMarketSession& session = gApp.m_MarketSession[kMarketFO];
+    const uint16_t flags = Flags(msg);
+    const int16_t book = WireI16(msg, 116);
+    const bool buy = WireI16(msg, 118) == 1;
+    auto forSide = [buy](int32_t value) { return buy ? clamp32::Negated(value) : value; };
+
+    row->dOrderNumber = WireDouble(msg, 98);
+    CopyField(row->cSymbol, msg, 64, 10);
+    CopyField(row->cInstrumentName, msg, 58, 6);
+    row->lExpiryDate = WireI32(msg, 74);
+    row->lStrikePrice = WireI32(msg, 78);
+    CopyField(row->cOptionType, msg, 82, 2);
+    row->iCALevel = WireI16(msg, 84);
+    row->lDisclosedVol = WireI32(msg, 120);
+    row->lDisclosedVolRemaining = WireI32(msg, 124);
+    row->lTotalVolRemaining = WireI32(msg, 128);
+    row->lVolume = WireI32(msg, 132);
+    row->lPrice = forSide(WireI32(msg, 140));
+    row->lGoodTillDate = WireI32(msg, 148);
+    if (!(flags & orderreq::kFlagAllOrNone)) row->lMinFillQty = WireI32(msg, 156);
+    CopyField(row->cBrokerId, msg, 172, 5);
+    row->iTraderNum = session.m_nUserId.Load();
+    if (book == kBookNegotiated) CopyField(row->cOpBrokerId, msg, 86, 5);
+    row->iBuySell = WireI16(msg, 118);
+    CopyField(row->cAccountNumber, msg, 106, 10);
+    row->iBookType = book;
+    if (book == kBookStopLoss) row->lTriggerPrice = forSide(WireI32(msg, 144));
+    row->iTermsFlag = (flags & orderreq::kFlagMarketIfTouched) ? 1 : 0;  // the market-if-touched mark
+    row->iMarketType = CUtility::BookTypeToMarketType(book);
+    row->lEntryDateTime = WireI32(msg, 152);
+    row->lLastModified = WireI32(msg, 160);
+    const uint64_t reference = ReadBE64(msg + 256);  // one 8-byte value, low word first in the row
+    std::memcpy(row->lHostStamp, &reference, sizeof row->lHostStamp);
+    CopyField(row->cParticipant, msg, 202, 12);
+    CopyField(row->cOERemarks, msg, 177, 24);
+    row->cFirstBodyByte = static_cast<char>(msg[40]);  // the auction participant type
+    row->cOpenClose = static_cast<char>(msg[201]);
+    row->cCoverUncover = 'U';
+    row->cExtraFlag = static_cast<char>(msg[219]);  // the give-up flag
+    row->cTermsYN = (flags & orderreq::kFlagHostOrder) ? 'Y' : 'N';
+    row->iSettlementPeriod = WireI16(msg, 216);
+    row->lVolFilledToday = WireI32(msg, 136);
+    row->iProClient = WireI16(msg, 214);
+    // All-or-none '1', minimum fill '0'; a stop-loss order without all-or-none counts as '0'.
+    if (flags & orderreq::kFlagAllOrNone) row->cTermsCharA = '1';
+    if (flags & orderreq::kFlagMinFill) row->cTermsCharA = '0';
+    if (book == kBookStopLoss && !(flags & orderreq::kFlagAllOrNone)) row->cTermsCharA = '0';
+    // The validity: '0' DAY, '1' IOC, '2' GTC, '3' another.
+    if (flags & orderreq::kFlagDay) row->cTermsCharB = '0';
+    else if (flags & orderreq::kFlagIoc) row->cTermsCharB = '1';
+    else if (flags & orderreq::kFlagGtc) row->cTermsCharB = '2';
+    else row->cTermsCharB = '3';
+    // The price kind: '2' market, '1' at the open, '0' limit.
+    if (flags & orderreq::kFlagMarket) row->cTermsCharC = '2';
+    else if (flags & orderreq::kFlagAtOpen) row->cTermsCharC = '1';
+    else row->cTermsCharC = '0';
+    row->iUsrBranchNo = session.GetShared().nBranchNumber;
+}
+
+// ---- order details ----
+
+int COTHostHelperFO::AppendOrderAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt) {
+    if (NoOrder(msg)) return line;
+    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + " ");
+    AppendPositionFlags(msg, rec, line);
+    Turn16(msg, 118);
+    Add(rec, line, " ");
+    line = AppendOrderDetails(msg, rec, line, 1, ' ', quantityAt);
+    const int16_t book = WireI16(msg, 116);
+    line = AppendBookText(msg, rec, line, book, 0);
+    line = AppendClientText(msg, rec, line);
+    line = AppendRemarks(msg, rec, line);
+    line = AppendBookText(msg, rec, line, book, 1);
+    return AppendSystemCancelText(msg, rec, line);
+}
+
+int COTHostHelperFO::AppendAuctionAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt) {
+    if (NoOrder(msg)) return line;
+    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + " ");
+    AppendPositionFlags(msg, rec, line);
+    Turn16(msg, 118);
+    Add(rec, line, " ");
+    line = AppendAuctionOrderDetails(msg, rec, line, 1, ' ', quantityAt);
+    const int16_t book = WireI16(msg, 116);
+    line = AppendAuctionBookText(msg, rec, line, book, 0);
+    line = AppendAuctionClientText(msg, rec, line);
+    line = AppendRemarks(msg, rec, line);
+    line = AppendAuctionBookText(msg, rec, line, book, 1);
+    return AppendSystemCancelText(msg, rec, line);
+}
+
+int COTHostHelperFO::AppendShortAuctionDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + "  ");
+    Turn16(msg, 118);
+    line = AppendAuctionOrderDetails(msg, rec, line, 1, ' ', 132);
+    const int16_t book = WireI16(msg, 116);
+    line = AppendAuctionBookText(msg, rec, line, book, 0);
+    line = AppendAuctionClientText(msg, rec, line);
+    line = AppendRemarks(msg, rec, line);
+    line = AppendAuctionBookText(msg, rec, line, book, 1);
+    return AppendSystemCancelText(msg, rec, line);
+}
+
+// ---- the local row and the outstanding-orders notice ----
+
+namespace {
+
+// The row goes first; a writer's failure is logged and the line still goes out.
+void WriteOrderRow(COTHostHelperFO& helper, OrderRowKind kind, const uint8_t* msg) {
+    const int status = helper.StoreOrderRow(kind, msg);
+    if (status == 0) return;
+    CUtility::LogApplicationError("Order row of transaction " + std::to_string(HostI16(msg, 10)) + " not written (status " +
+                                  std::to_string(status) + "); the message line is shown all the same");
+}
+
+}  // namespace
+
+bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    if (gApp.SnapshotWindows(WT_OUTSTANDING_ORDERS_INQUIRY, windows, kMaxWindowSlots) < 1) return false;
+    const HWND window = windows[0].hWnd;
+    const int32_t token = WireI32(msg, 54);
+    // The window's state is its own thread's: asked there, and only the order number travels.
+    bool wanted = false;
+    platform::RunOnGuiThread([&] {
+        auto* shown = dynamic_cast<CWidgetWnd*>(platform::FromHandle(window));
+        auto* view = dynamic_cast<IOutstandingOrdersView*>(shown);
+        if (shown == nullptr || view == nullptr || !shown->IsWindowVisible()) return;
+        const int32_t filter = view->GetFilterToken();
+        wanted = view->GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
+    });
+    if (!wanted) return false;
+    const double number = WireDouble(msg, 98);
+    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, 0, &number, sizeof number) != 0;
+}
+
+// ---- regular books ----
+
+#define ORDER_REQUESTED(name, words)                                                        \
+    void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {          \
+        FillOrderMessageRecord(msg, rec);                                                   \
+        line = AppendOrderAnswerDetails(msg, rec, line, 132);                               \
+        Add(rec, line, words);                                                              \
+        EndWithTab(rec, line);                                                              \
+    }
+ORDER_REQUESTED(On2001OrderRequested, kRequested)
+ORDER_REQUESTED(On2011OrderRequested, kRequested)
+ORDER_REQUESTED(On2021OrderRequested, kRequested)
+ORDER_REQUESTED(On2081OrderRequested, kRequested)
+ORDER_REQUESTED(On2041OrderRequested, LoadString(kIdsCfo) + kRequested)
+#undef ORDER_REQUESTED
+
+void COTHostHelperFO::On2071CancelRequested(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 128);
+    Add(rec, line, LoadString(kIdsCancel) + " " + kRequested);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2073OrderConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::Confirmed, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 132);
+    AddId(rec, line, kIdsConfirmed);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2074OrderModified(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::Modified, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 132);
+    Add(rec, line, ByExchange(msg) ? "Order Modified by Exchange." : "Order Modified by Trader.");
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2075OrderCancelled(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap&,
+                                           const HostTextMap&) {
+    WriteOrderRow(*this, OrderRowKind::Cancelled, msg);
+    NotifyOutstandingOrders(msg);
+    FillOrderMessageRecord(msg, rec);
+    // Read before the details turn the volume.
+    const int32_t remaining = WireI32(msg, 128);
+    const int32_t volume = WireI32(msg, 132);
+    const bool ioc = (Flags(msg) & orderreq::kFlagIoc) != 0;
+    const bool partlyFilledIoc = ioc && remaining != 0 && remaining < volume;
+    const int16_t error = HostI16(msg, 12);
+    const int16_t book = WireI16(msg, 116);
+    line = AppendOrderAnswerDetails(msg, rec, line, 128);
+    const std::string exchange = LoadString(kIdsCancelledByExchange);
+    std::string words;
+    const char* third = nullptr;
+    switch (error) {
+    case 17070: words = "Order Cancelled by System - ", third = "Order price is beyond LPP limit."; break;
+    case 17183:
+        words = ByExchange(msg) ? exchange : "Order Cancelled by System -";
+        third = "Order could have resulted in trade beyond mark-up price.";
+        break;
+    case 17182:
+        words = ByExchange(msg) ? exchange : "Order Cancelled by System - ";
+        third = "Contract not traded. Market order not allowed.";
+        break;
+    case 16736:
+        words = ByExchange(msg) ? exchange : "Order Cancelled by System -";
+        third = "Order cancelled as Algo ID is disabled by the Exchange";
+        break;
+    case 17071: words = "Order Cancelled by System - ", third = "The Order could have resulted in self trade"; break;
+    default:
+        if ((!ioc || book == kBookStopLoss) && error != 16332)
+            words = ByExchange(msg) ? exchange : LoadString(kIdsCancelledByTrader);
+        break;
+    }
+    // The system note of a partly filled IOC order stands for the words.
+    if (third == nullptr || !partlyFilledIoc) Add(rec, line, words);
+    if (third != nullptr) {
+        line = Break(rec, line);
+        Add(rec, line, third);
+    }
+    EndWithTab(rec, line);
+}
+
+namespace {
+
+// The reason of a rejected order (2042), after "request rejected".
+int AppendRejectionReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                          const HostTextMap& reasons) {
+    const int16_t error = HostI16(msg, 12);
+    auto dashAndTest = [&] {
+        Add(rec, line, " -");
+        line = BreakIfLong(rec, line);
+    };
+    switch (error) {
+    case 17184: case 16448: case 16389: case 16408: case 16346: case 16615: case 16611: case 16586:
+    case 16636: case 16637: case 16638: case 16639: case 16640: case 16641: case 16642: case 16643:
+    case 16284: case 16445: case 16446: case 16807: case 17039: case 17067: case 16418: case 17182: case 17183:
+        dashAndTest();
+        AddMapText(rec, line, errors, error, "");
+        break;
+    case 16443:
+    case 17045:
+        Add(rec, line, " -");
+        AddMapText(rec, line, errors, error, "");
+        break;
+    case 17070:
+        dashAndTest();
+        Add(rec, line, "Order price is beyond LPP limit.");
+        break;
+    case 16285:
+        dashAndTest();
+        AddMapText(rec, line, reasons, Turn16(msg, 48));
+        AddMapText(rec, line, errors, error, "");
+        break;
+    case 16000: {
+        dashAndTest();
+        const int16_t reason = Turn16(msg, 48);
+        if (reason != 0) AddMapText(rec, line, reasons, reason);
+        AddMapText(rec, line, errors, error, "");
+        break;
+    }
+    case 16387: {
+        dashAndTest();
+        const int16_t reason = Turn16(msg, 48);
+        AddMapText(rec, line, errors, error, "");
+        Add(rec, line, " ");
+        AddMapText(rec, line, reasons, reason, "");
+        Add(rec, line, " Market ");
+        break;
+    }
+    case 16307:
+    case 16308:
+    case 16404:
+        msg[165] |= 0x10;  // the modified bit 0x1000 of the flag word
+        dashAndTest();
+        Add(rec, line, error == 16307   ? "Qty Freeze Rejected . Original Order will be Cancelled By The System."
+                       : error == 16308 ? "Price Freeze Rejected . Original Order will be Cancelled By The System."
+                                        : "Freeze has been cancelled due to admin suspension of Contract.");
+        break;
+    default: break;
+    }
+    return line;
+}
+
+// The reason of a refused cancellation (2072, both books), after "request rejected".
+int AppendCancelRejection(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                          const HostTextMap& reasons) {
+    const int16_t error = HostI16(msg, 12);
+    if (error == 16616) {
+        Add(rec, line, " -");
+        line = BreakIfLong(rec, line);
+        AddMapText(rec, line, errors, error, "");
+    }
+    Add(rec, line, " - ");
+    line = BreakIfLong(rec, line);
+    const int16_t reason = Turn16(msg, 48);
+    if (error == 16387) {
+        AddMapText(rec, line, errors, error, "");
+        Add(rec, line, " ");
+        AddMapText(rec, line, reasons, reason, "");
+        Add(rec, line, " Market ");
+        return line;
+    }
+    if (reason != 0 && error != 16012) AddMapText(rec, line, reasons, reason);
+    if (NoOrder(msg) && error == 16273 && reason == 16) {
+        SetLineCount(rec, 2);
+        Add(rec, line, "No Orders to cancel for this request. ");
+    } else {
+        AddMapText(rec, line, errors, error);
+    }
+    return line;
+}
+
+}  // namespace
+
+void COTHostHelperFO::On2042OrderRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                          const HostTextMap& reasons) {
+    WriteOrderRow(*this, OrderRowKind::Rejected, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 132);
+    Add(rec, line, LoadString(kIdsCfo) + LoadString(kIdsRequestRejected));
+    line = AppendRejectionReason(msg, rec, line, errors, reasons);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2072CancelRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                           const HostTextMap& reasons) {
+    WriteOrderRow(*this, OrderRowKind::CancelRejected, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 128);
+    AddId(rec, line, kIdsRequestRejected);
+    line = AppendCancelRejection(msg, rec, line, errors, reasons);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On9002OrderCancelledBySystem(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::SystemCancelled, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 128);
+    std::string text = kCancelledBySystem;
+    GetSystemCancelText(HostI16(msg, 12), text);
+    Add(rec, line, text);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2231Order(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                  const HostTextMap& reasons) {
+    WriteOrderRow(*this, OrderRowKind::QuickCancel, msg);
+    FillOrderMessageRecord(msg, rec);
+    line = AppendOrderAnswerDetails(msg, rec, line, 132);
+    line = AppendCancelReason(msg, rec, line, errors, reasons);
+    EndWithTab(rec, line);
+}
+
+// ---- the auction book ----
+
+void COTHostHelperFO::On2005AuctionOrderRequested(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 132);
+    Add(rec, line, kRequested);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2044AuctionCancelRequested(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendShortAuctionDetails(msg, rec, line);
+    Add(rec, line, std::string("Auction Cancel") + kRequested);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2071AuctionCancelRequested(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 128);
+    Add(rec, line, LoadString(kIdsCancel) + " " + kRequested);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2073AuctionOrderConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::AuctionBlank, msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 132);
+    AddId(rec, line, kIdsConfirmed);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2075AuctionOrderCancelled(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap&,
+                                                  const HostTextMap&) {
+    WriteOrderRow(*this, OrderRowKind::AuctionCancelled, msg);
+    NotifyOutstandingOrders(msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    const bool ioc = (Flags(msg) & orderreq::kFlagIoc) != 0;
+    const int16_t error = HostI16(msg, 12);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 128);
+    if (!ioc && error != 16332) Add(rec, line, LoadString(ByExchange(msg) ? kIdsCancelledByExchange : kIdsCancelledByTrader));
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2077AuctionCancelled(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::Auction2077, msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendShortAuctionDetails(msg, rec, line);
+    Add(rec, line, "Auction Cancelled");
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2072AuctionCancelRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line,
+                                                  const HostTextMap& errors, const HostTextMap& reasons) {
+    WriteOrderRow(*this, OrderRowKind::AuctionCancelRejected, msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 128);
+    AddId(rec, line, kIdsRequestRejected);
+    line = AppendCancelRejection(msg, rec, line, errors, reasons);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On9002AuctionOrderCancelledBySystem(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
+    WriteOrderRow(*this, OrderRowKind::AuctionSystemCancelled, msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 132);
+    Add(rec, line, kCancelledBySystem);
+    EndWithTab(rec, line);
+}
+
+void COTHostHelperFO::On2231AuctionOrder(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                         const HostTextMap& reasons) {
+    WriteOrderRow(*this, OrderRowKind::Auction2231, msg);
+    FillAuctionOrderMessageRecord(msg, rec);
+    line = AppendAuctionAnswerDetails(msg, rec, line, 132);
+    line = AppendAuctionCancelReason(msg, rec, line, errors, reasons);
+    EndWithTab(rec, line);
+}
+
+// ---- notices of single orders (2008, 2076, 2172) ----
+
+int COTHostHelperFO::ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec) {
+    std::memset(rec->cLines[0], 0, sizeof rec->cLines[0]);
+    std::string text = TimeText(HostI32(msg, 4)) + "  " + LoadString(kIdsNegotiatedTrade) + " " + LoadString(kIdsOrder) +
+                       " " + WireOrderNumber(msg, 98) + " ";
+    text += LoadString(Turn16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ";
+    text += WireAmount(msg, 128) + "  ";
+    std::string contract = ContractText(msg, 58);
+    CUtility::TrimRightString(contract);
+    text += contract + " " + DateText(WireI32(msg, 74)) + "  ";
+    const int decimals = SymbolDecimals(msg, 64);
+    if (!StartsWith(Plain(msg, 58, 6), "FUT")) text += PriceText(Turn32(msg, 78), decimals) + " ";
+    const std::string option = Plain(msg, 82, 2);
+    if (option != "XX") text += option + " ";
+    text += PriceText(Turn32(msg, 140), decimals) + "  " + LoadString(kIdsDay) + " " + LoadString(kIdsBy);
+    Add(rec, 0, text);
+    EndWithTab(rec, 0);
+    const std::string broker = Plain(msg, 172, 5);
+    const int line = Continue(rec, 0);
+    Add(rec, line, broker + " " + LoadString(kIdsCounterParty) + " " + broker + " ");
+    return line;
+}
+
+namespace {
+
+void OrderNotice(COTHostHelperFO& helper, uint8_t* msg, MESSAGE_AREA_RECORD* rec, const char* word) {
+    helper.FillOrderNoticeMessageRecord(msg, rec);
+    helper.ComposeOrderNoticeLine(msg, rec);
+    Add(rec, 0, word);
+    EndWithTab(rec, 0);
+}
+
+}  // namespace
+
+void COTHostHelperFO::On2076RequestRejected(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int) {
+    WriteOrderRow(*this, OrderRowKind::RejectedRequest, msg);
+    OrderNotice(*this, msg, rec, "request rejected");
+}
+
+void COTHostHelperFO::On2008SentToRegularLot(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int) {
+    WriteOrderRow(*this, OrderRowKind::SentToRegularLot, msg);
+    OrderNotice(*this, msg, rec, "order sent to regular lot");
+}
+
+void COTHostHelperFO::On2172RequestApproved(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int) {
+    OrderNotice(*this, msg, rec, "request approved");
+}

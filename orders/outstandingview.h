@@ -1,0 +1,27 @@
+// What the order helper asks an outstanding-orders window (the orders inquiry, type 28, and the
+// spread details, type 31) before it tells the window of a changed row. The windows implement it;
+// it is asked on their own thread (the interface thread), never on the helper's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+// Posted to an outstanding-orders window whose row changed: CUtility::PostToWindow with 0 in
+// wParam's low word and the 8-byte order number (host order) as data.
+inline constexpr UINT WM_ORDER_ROW_CHANGED = WM_USER + 283;
+
+// The view state of a window that shows its results (not its filter form).
+inline constexpr int kOutstandingViewResults = 1;
+
+class IOutstandingOrdersView {
+public:
+    virtual ~IOutstandingOrdersView() = default;
+    // The token the window is filtered on; 0 when it shows every contract.
+    virtual int32_t GetFilterToken() const = 0;
+    // kOutstandingViewResults once past the filter view.
+    virtual int GetViewState() const = 0;
+    // The tokens of the legs the window shows (the spread details window).
+    virtual std::vector<int32_t> GetLegTokens() const = 0;
+};
