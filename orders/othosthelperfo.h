@@ -269,7 +269,7 @@ public:
                            const HostTextMap& reasons);
     int AppendTradeRejectReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors);
 
-    // ---- trade records, lines and handlers (traderecords.cpp, tradelines.cpp, traderesponses.cpp) ----
+    // ---- trade records, lines and handlers (traderecords.cpp, traderesponses.cpp) ----
     // Trade messages (296 bytes: 2222, 2282, 2286, 2287, 2288) as the dispatch hands them: header in
     // host order, body in wire order. The converters leave the message as it was; the line pieces
     // turn in place the fields they print, as the dispatch's order of work expects.
@@ -278,6 +278,9 @@ public:
     // the stored trade; else the stored spread order) adds. An administrator's branch comes from
     // header bytes 35 and 36.
     void ConvertTradeRecord(const uint8_t* msg, ldb_order_info* row);
+    // The branch a trade line and row show: for an administrator, who sees every branch's trades,
+    // the trade's own from header bytes 35 and 36; for anyone else the session's.
+    static int16_t TradeBranch(const uint8_t* msg);
     // The auction book's trade row: series "GS", expiry -1, the auction number from 92; no PAN.
     void ConvertAuctionTradeRecord(const uint8_t* msg, ldb_auction_order_info* row);
     // Takes a new trade's fill off the order row it fills (disclosed-quantity rules) and stores the
@@ -286,15 +289,6 @@ public:
     int ApplyFillToOrderRow(const ldb_order_info& trade, ldb_order_info* order);
     // The same for an auction order; the trade takes the order's auction number.
     int ApplyAuctionFillToOrderRow(ldb_auction_order_info* trade, ldb_auction_order_info* order);
-    // The records of the trade lines ("TRD"; "TMD" for a regular 2287).
-    void FillTradeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    void FillAuctionTradeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    void FillTradeResultMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    void FillAuctionTradeResultMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    void FillTradeNoticeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    void FillAuctionTradeNoticeMessageRecord(const uint8_t* msg, MESSAGE_AREA_RECORD* rec);
-    // "O" for book 5, "D" for 6, "A" for 7, else "N".
-    void AppendBookTypeLetter(int16_t book, MESSAGE_AREA_RECORD* rec, int line);
     // The trade details of the modification and cancellation notices (5441 ... 5566, 234 bytes) and
     // of the trade results (2282 ... 2288); each returns the second line, where the side word ends.
     int AppendTradeNoticeDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
