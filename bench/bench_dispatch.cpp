@@ -70,7 +70,7 @@ void BuildFrames(Frames& out) {
         testhost::OrderSpec sell;
         sell.token = future->token;
         sell.side = 2;
-        sell.volume = 10;
+        sell.volume = 100;
         sell.price = 10000;
         sell.userId = 7;
         sell.brokerId = "M0002";

@@ -4,106 +4,40 @@
 // threads, the interactive channel, the message server's thread and its dispatch.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMainWindow>
-
-#include <cstdio>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "controls/controlmakers.h"
 #include "core/wire.h"
-#include "logon/logonwnd.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
 #include "net/messageserver.h"
-#include "net/msgserverth.h"
-#include "net/netenvironment.h"
-#include "net/threadwnd.h"
-#include "net/zplusthread.h"
 #include "orders/order.h"
-#include "orders/othosthelperfo.h"
-#include "resources/resources.h"
-#include "session/appregistry.h"
-#include "session/windowtypes.h"
-#include "shell/appfactory.h"
-#include "shell/shellhooks.h"
-#include "shell/zortmain.h"
-#include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
-#include "tests/common/pump_until.h"
-#include "tests/common/settings_fixture.h"
-#include "tests/logon/logon_fixture.h"
-#include "tests/logon/logon_typing.h"
+#include "tests/orders/order_host_fixture.h"
+#include "tests/orders/terminal_logon_fixture.h"
 
-using namespace logontest;
+using namespace orderstest;
 
 namespace {
 
-class TradeLinesEndToEnd : public LocalDatabaseFixture {
+class TradeLinesEndToEnd : public TerminalLogonTest {
 protected:
     void SetUp() override {
-        LocalDatabaseFixture::SetUp();
-        resources::Install();
-        controls::InstallControlMakers();
-        InstallShellHooks();
-        CMsgServerTH::InstallFactory();
-        COTHostHelperFO::Install();
+        TerminalLogonTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The message windows the logon opens, with their online filters.
         CMessageWindow::Register();
         COnLineFilter::Install();
-        GetNetEnvironment().Reset();
-        gApp.m_MarketSession[1].Reset();
-        gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
-        CAppRegistry().WriteMarketDefaultAt(1, "CO");
-        CAppSession::InstallThreadDatabaseCommands();
-        ASSERT_TRUE(host.Start({})) << host.Error();
-        ServeLogonOnLoopback(host);
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        host.SetMarket(testhost::BuildHostMarket(spec));
-        main = new CZORTMain();
-        ASSERT_TRUE(main->CreateFrame());
-        main->ShowWindow(SW_SHOWMAXIMIZED);
-        QApplication::setActiveWindow(main->MainWindow());
-        ASSERT_TRUE(main->StartWorkerThreads());
-        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
-        ASSERT_NE(logon, nullptr);
     }
     void TearDown() override {
-        gApp.CloseIndividualDatabaseAllThreads(1);
-        gApp.CloseCommonDatabaseAllThreads();
-        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
-        delete main;
-        platform::PumpMessages();
-        host.Stop();
-        CThreadWnd::ClearRegistrations();
-        GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler", "CMessageWindow"})
-            CAppFactory::UnregisterClass(name);
         CMessageServer::InstallFilterMaker(nullptr);
-        DeleteOTHostHelperFO();
-        InstallOTHostHelperMaker(nullptr);
-        LocalDatabaseFixture::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
+        TerminalLogonTest::TearDown();
     }
 
-    void LogOn() {
-        TypeIntoLogon(logon, kLogonUserIdField, "25");
-        TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
-        TypeIntoLogon(logon, kLogonPasswordField, "Deal@025");
-        TypeIntoLogon(logon, kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_NE(Pane(0), nullptr);
-    }
     static CMessageWindow* Pane(int i) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, i)); }
     // Every line the panes hold.
     static std::vector<std::string> Lines() {
@@ -118,50 +52,6 @@ protected:
             if (l == line) return true;
         return false;
     }
-    // The first futures contract of the downloaded master.
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
-    }
-    template <size_t N>
-    static void Put(char (&field)[N], const std::string& text) {
-        std::memset(field, 0, N);
-        std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-    }
-    // A new client order of 100 at 100.00, as the order window hands it to the order model.
-    static ORDER_INFO Buy(const ldb_security_info& s) {
-        ORDER_INFO o{};
-        o.nAction = kActionNew;
-        o.iBookType = kBookRegularLot;
-        o.iBuySell = 1;
-        o.lToken = s.lToken;
-        Put(o.cInstrumentName, s.cInstrumentName);
-        Put(o.cSymbol, s.cSymbol);
-        char expiry[16] = {};
-        CUtility::FormatDateTime(s.lExpiryDate, expiry, nullptr);
-        Put(o.cExpiryDate, expiry);
-        Put(o.cStrikePrice, "-1");
-        Put(o.cOptionType, "XX");
-        Put(o.cPrice, "100.00");
-        Put(o.cTriggerPrice, kNoTrigger);
-        Put(o.cQuantity, "100");
-        Put(o.cDisclosedVol, kNoDisclosed);
-        Put(o.cMinFillQty, kNoMinFill);
-        Put(o.cGoodTillDate, kNoDate);
-        Put(o.cAccountNumber, "AB1234");
-        Put(o.cParticipant, kNoParticipant);
-        Put(o.cOpBrokerId, kNoCounterParty);
-        Put(o.cOERemarks, kNoRemarks);
-        o.cOrderKind = 'L';
-        o.cOpenClose = 'O';
-        o.iProClient = 2;
-        o.iValidity = 1;
-        return o;
-    }
     // The host's messages of code to the dealer (network order).
     std::vector<testhost::Bytes> Own(int16_t code) const {
         std::vector<testhost::Bytes> out;
@@ -175,9 +65,6 @@ protected:
         return time;
     }
 
-    testhost::CTestHost host;
-    CZORTMain* main = nullptr;
-    CLogon* logon = nullptr;
 };
 
 }  // namespace
@@ -194,7 +81,8 @@ TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindo
     resting.brokerId = "M0002";
     ASSERT_GT(host.PlaceOrder(resting), 0);
 
-    const ORDER_INFO buy = Buy(s);
+    ORDER_INFO buy = NewFuturesOrder(s.cInstrumentName, s.cSymbol, s.lExpiryDate, s.lToken);
+    Put(buy.cAccountNumber, "AB1234");
     ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&buy, nullptr), 1);
     ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
     const testhost::Bytes requested = Own(2001).at(0);

@@ -19,6 +19,44 @@
 
 namespace orderstest {
 
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// A new client order of 100 at 100.00 on a futures contract, as the order window fills it.
+inline ORDER_INFO NewFuturesOrder(const std::string& instrument, const std::string& symbol, int32_t expiry,
+                                  int32_t token) {
+    ORDER_INFO o{};
+    o.nAction = kActionNew;
+    o.iBookType = kBookRegularLot;
+    o.iBuySell = 1;
+    o.lToken = token;
+    Put(o.cInstrumentName, instrument);
+    Put(o.cSymbol, symbol);
+    char date[16] = {};
+    CUtility::FormatDateTime(expiry, date, nullptr);
+    Put(o.cExpiryDate, date);
+    Put(o.cStrikePrice, "-1");
+    Put(o.cOptionType, "XX");
+    Put(o.cPrice, "100.00");
+    Put(o.cTriggerPrice, kNoTrigger);
+    Put(o.cQuantity, "100");
+    Put(o.cDisclosedVol, kNoDisclosed);
+    Put(o.cMinFillQty, kNoMinFill);
+    Put(o.cGoodTillDate, kNoDate);
+    Put(o.cAccountNumber, "CLIENT1");
+    Put(o.cParticipant, kNoParticipant);
+    Put(o.cOpBrokerId, kNoCounterParty);
+    Put(o.cOERemarks, kNoRemarks);
+    o.cOrderKind = 'L';
+    o.cOpenClose = 'O';
+    o.iProClient = 2;
+    o.iValidity = 1;
+    return o;
+}
+
 class OrderHostTest : public logontest::LogonHostFixture {
 protected:
     void SetUp() override {
@@ -82,40 +120,9 @@ protected:
     }
     ORDER_INFO FuturesOrder(int nth = 0) const {
         const testhost::ContractLine& c = Futures(nth);
-        ORDER_INFO o{};
-        o.nAction = kActionNew;
-        o.iBookType = kBookRegularLot;
-        o.iBuySell = 1;
-        o.lToken = c.token;
-        Put(o.cInstrumentName, c.instrument);
-        Put(o.cSymbol, c.symbol);
-        char expiry[16] = {};
-        CUtility::FormatDateTime(c.expiry, expiry, nullptr);
-        Put(o.cExpiryDate, expiry);
-        Put(o.cStrikePrice, "-1");
-        Put(o.cOptionType, "XX");
-        Put(o.cPrice, "100.00");
-        Put(o.cTriggerPrice, kNoTrigger);
-        Put(o.cQuantity, "100");
-        Put(o.cDisclosedVol, kNoDisclosed);
-        Put(o.cMinFillQty, kNoMinFill);
-        Put(o.cGoodTillDate, kNoDate);
-        Put(o.cAccountNumber, "CLIENT1");
-        Put(o.cParticipant, kNoParticipant);
-        Put(o.cOpBrokerId, kNoCounterParty);
-        Put(o.cOERemarks, kNoRemarks);
-        o.cOrderKind = 'L';
-        o.cOpenClose = 'O';
-        o.iProClient = 2;
-        o.iValidity = 1;
-        return o;
+        return NewFuturesOrder(c.instrument, c.symbol, c.expiry, c.token);
     }
 
-    template <size_t N>
-    static void Put(char (&field)[N], const std::string& text) {
-        std::memset(field, 0, N);
-        std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-    }
 
     static int32_t StoredSequence() {
         int32_t stored = -1;

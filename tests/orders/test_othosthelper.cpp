@@ -42,6 +42,7 @@
 #include "tests/logon/logon_fixture.h"
 #include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
+#include "tests/orders/terminal_logon_fixture.h"
 
 using namespace logontest;
 
@@ -80,86 +81,16 @@ private:
     int m_type;
 };
 
-class HostHelperLogonTest : public LocalDatabaseFixture {
+class HostHelperLogonTest : public orderstest::TerminalLogonTest {
 protected:
-    void SetUp() override {
-        LocalDatabaseFixture::SetUp();
-        resources::Install();
-        controls::InstallControlMakers();
-        InstallShellHooks();
-        CMsgServerTH::InstallFactory();
-        COTHostHelperFO::Install();
-        GetNetEnvironment().Reset();
-        gApp.m_MarketSession[1].Reset();
-        gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
-        CAppRegistry().WriteMarketDefaultAt(1, "CO");
-        CAppSession::InstallThreadDatabaseCommands();
-        ASSERT_TRUE(host.Start({})) << host.Error();
-        ServeLogonOnLoopback(host);
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        host.SetMarket(testhost::BuildHostMarket(spec));
-        main = new CZORTMain();
-        ASSERT_TRUE(main->CreateFrame());
-        main->ShowWindow(SW_SHOWMAXIMIZED);
-        QApplication::setActiveWindow(main->MainWindow());
-        ASSERT_TRUE(main->StartWorkerThreads());
-        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
-        ASSERT_NE(logon, nullptr);
-    }
     void TearDown() override {
         watches.clear();
-        gApp.CloseIndividualDatabaseAllThreads(1);
-        gApp.CloseCommonDatabaseAllThreads();
-        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
-        delete main;
-        platform::PumpMessages();
-        host.Stop();
-        CThreadWnd::ClearRegistrations();
-        GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
-            CAppFactory::UnregisterClass(name);
-        DeleteOTHostHelperFO();
-        InstallOTHostHelperMaker(nullptr);
-        LocalDatabaseFixture::TearDown();
+        TerminalLogonTest::TearDown();
     }
 
-    void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
-    // Dealer 25 logs on by keystrokes; returns once the logon has finished (the relay ran).
-    void LogOn() {
-        Type(kLogonUserIdField, "25");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Deal@025");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_TRUE(IsWindow(Handler()));
-    }
-    void SignOff() {
-        gApp.m_bSuppressSaveQuestion = 1;
-        gApp.m_Utility.HandleMarketLoggedOff(1);
-        ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
-    }
-    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
     // The totals the message server's thread answers a market watch for token.
     static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
         return ::SendMessage(Handler(), WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
-    }
-    // The first futures contract of the downloaded master.
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
     }
     // A latest trade row of contract s: side 1 buy, 2 sell.
     static void AddTrade(const ldb_security_info& s, int16_t side, int32_t quantity, int32_t fill) {
@@ -186,9 +117,6 @@ protected:
         return *watches.back();
     }
 
-    testhost::CTestHost host;
-    CZORTMain* main = nullptr;
-    CLogon* logon = nullptr;
     std::vector<std::unique_ptr<CTypedWnd>> watches;
 };
 

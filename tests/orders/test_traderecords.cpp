@@ -122,14 +122,7 @@ TEST_F(TradeRecordsTest, TheStoredOrderAddsItsTermsAndAnAdministratorSeesTheTrad
     order.lTriggerPrice = 9900;
     ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&order, 1), 0);
 
-    testhost::OrderSpec buy;
-    buy.token = Futures().token;
-    buy.side = 1;
-    buy.volume = 100;
-    buy.price = 10000;
-    buy.userId = kOtherUser;
-    buy.brokerId = "M0002";
-    ASSERT_GT(host.PlaceOrder(buy), 0);
+    ASSERT_GT(Other(1), 0);
     ASSERT_TRUE(PumpUntil([&] { return !OwnMessages(2222).empty(); }));
     Bytes t = OwnMessages(2222).back();
 

@@ -88,14 +88,7 @@ TEST_F(TradeLinesTest, TheClientWordsOfATradeFollowItsAccountPanAndParticipant) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testhost::OrderSpec s;
-        s.token = Futures().token;
-        s.side = 2;
-        s.volume = 100;
-        s.price = 10000;
-        s.userId = kOtherUser;
-        s.brokerId = "M0002";
-        ASSERT_GT(host.PlaceOrder(s), 0);
+        ASSERT_GT(Other(2), 0);
         ORDER_INFO buy = FuturesOrder();
         Put(buy.cAccountNumber, c.account);
         if (std::string(c.account) == "M0001") buy.iProClient = 1;
@@ -181,6 +174,12 @@ TEST_F(TradeLinesTest, TheLinesOfTradeCancellationsAndModifications) {
         return n;
     };
     const auto none = [](testhost::TradeNotice&) {};
+    const auto fourChanges = [](testhost::TradeNotice& n) {
+        n.newQuantity = 60;
+        n.buyAccount = "NEWBUY";
+        n.sellAccount = "NEWSELL";
+        n.buyParticipant = "PARTB";
+    };
     const std::string result = ContractText() + " " + ExpiryText() + "  N 100 at 100.00 Trade " + std::to_string(fill) +
                                " Usr 25   Br " + Branch() + "  \t";
     std::vector<Case> cases = {
@@ -191,21 +190,11 @@ TEST_F(TradeLinesTest, TheLinesOfTradeCancellationsAndModifications) {
         {"5561 of the seller's asking", notice(5561, [](auto& n) { n.requestingSide = '2'; }), 0,
          {"Trade CXL : " + details + "Trade Cancelled \t", "\t\tSELL "}},
         {"5566 without marks or a changed quantity", notice(5566, none), 0, {"Trade MOD : " + details, "\t\tBUY  \t"}},
-        {"5566 with a new quantity and accounts", notice(5566, [](auto& n) {
-             n.newQuantity = 60;
-             n.buyAccount = "NEWBUY";
-             n.sellAccount = "NEWSELL";
-             n.buyParticipant = "PARTB";
-         }),
+        {"5566 with a new quantity and accounts", notice(5566, fourChanges),
          0x01 | 0x02 | 0x04,
          {"Trade MOD : " + details,
           "\t\tBUY  Trade qty modified to 60 Acc No to NEWBUY/NEWSELL   ", "\t\tParticipant to  PARTB  \t"}},
-        {"5446 with the quantity, both accounts and a participant", notice(5446, [](auto& n) {
-             n.newQuantity = 60;
-             n.buyAccount = "NEWBUY";
-             n.sellAccount = "NEWSELL";
-             n.buyParticipant = "PARTB";
-         }),
+        {"5446 with the quantity, both accounts and a participant", notice(5446, fourChanges),
          0x01 | 0x02 | 0x04,
          {"Trade MOD : " + details,
           "\t\tBUY Modification of Trade Qty to 60  Acc No to  NEWBUY / NEWSELL   ",

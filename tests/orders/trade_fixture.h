@@ -89,17 +89,21 @@ protected:
         OrderHostTest::TearDown();
     }
 
-    // Dealer 25 buys quantity at 100.00 against user 7's resting sell: the dealer's 2222.
-    testhost::Bytes Trade(int32_t quantity = 100, const char* account = "CLIENT1") {
+    // User 7 of member M0002 places an order at 100.00 on the host; its number.
+    double Other(int16_t side, int32_t quantity = 100) {
         testhost::OrderSpec s;
         s.token = Futures().token;
-        s.side = 2;
+        s.side = side;
         s.volume = quantity;
         s.price = 10000;
         s.userId = kOtherUser;
         s.brokerId = "M0002";
         s.account = "OTHER01";
-        EXPECT_GT(host.PlaceOrder(s), 0);
+        return host.PlaceOrder(s);
+    }
+    // Dealer 25 buys quantity at 100.00 against user 7's resting sell: the dealer's 2222.
+    testhost::Bytes Trade(int32_t quantity = 100, const char* account = "CLIENT1") {
+        EXPECT_GT(Other(2, quantity), 0);
         ORDER_INFO buy = FuturesOrder();
         Put(buy.cQuantity, std::to_string(quantity));
         Put(buy.cAccountNumber, account);

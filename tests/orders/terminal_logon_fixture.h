@@ -1,0 +1,119 @@
+// The terminal as it runs: its main frame, worker threads and interactive channel against the test
+// host on loopback, the logon typed into the logon window by dealer 25 of member M0001, and the
+// order helper the message server takes at logon.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/controlmakers.h"
+#include "logon/logonwnd.h"
+#include "net/msgserverth.h"
+#include "net/netenvironment.h"
+#include "net/threadwnd.h"
+#include "net/zplusthread.h"
+#include "orders/othosthelperfo.h"
+#include "resources/resources.h"
+#include "session/appregistry.h"
+#include "session/windowtypes.h"
+#include "shell/appfactory.h"
+#include "shell/mdichild.h"
+#include "shell/shellhooks.h"
+#include "shell/zortmain.h"
+#include "testhost/hostmarket.h"
+#include "tests/common/pump_until.h"
+#include "tests/common/settings_fixture.h"
+#include "tests/logon/logon_fixture.h"
+#include "tests/logon/logon_typing.h"
+
+namespace orderstest {
+
+class TerminalLogonTest : public LocalDatabaseFixture {
+protected:
+    void SetUp() override {
+        LocalDatabaseFixture::SetUp();
+        resources::Install();
+        controls::InstallControlMakers();
+        InstallShellHooks();
+        CMsgServerTH::InstallFactory();
+        COTHostHelperFO::Install();
+        GetNetEnvironment().Reset();
+        gApp.m_MarketSession[1].Reset();
+        gApp.m_MarketSession[1].m_nUserType = -1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
+        CAppRegistry().WriteMarketDefaultAt(1, "CO");
+        CAppSession::InstallThreadDatabaseCommands();
+        ASSERT_TRUE(host.Start({})) << host.Error();
+        logontest::ServeLogonOnLoopback(host);
+        testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 2;
+        spec.strikes = 1;
+        spec.participants = 1;
+        spec.securities = 1;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        main = new CZORTMain();
+        ASSERT_TRUE(main->CreateFrame());
+        main->ShowWindow(SW_SHOWMAXIMIZED);
+        QApplication::setActiveWindow(main->MainWindow());
+        ASSERT_TRUE(main->StartWorkerThreads());
+        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
+        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
+        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
+        ASSERT_NE(logon, nullptr);
+    }
+    void TearDown() override {
+        gApp.CloseIndividualDatabaseAllThreads(1);
+        gApp.CloseCommonDatabaseAllThreads();
+        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
+        delete main;
+        platform::PumpMessages();
+        host.Stop();
+        CThreadWnd::ClearRegistrations();
+        GetNetEnvironment().Reset();
+        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
+            CAppFactory::UnregisterClass(name);
+        DeleteOTHostHelperFO();
+        InstallOTHostHelperMaker(nullptr);
+        LocalDatabaseFixture::TearDown();
+    }
+
+    void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
+    // Dealer 25 logs on by keystrokes; returns once the logon has finished (the relay ran).
+    void LogOn() {
+        Type(kLogonUserIdField, "25");
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, "Deal@025");
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
+        ASSERT_TRUE(IsWindow(Handler()));
+    }
+    void SignOff() {
+        gApp.m_bSuppressSaveQuestion = 1;
+        gApp.m_Utility.HandleMarketLoggedOff(1);
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
+    }
+    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
+    // The first futures contract of the downloaded master.
+    static ldb_security_info AFuture() {
+        std::vector<ldb_security_info> all;
+        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
+        for (const ldb_security_info& s : all)
+            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
+        ADD_FAILURE() << "no futures contract in the master";
+        return {};
+    }
+
+    testhost::CTestHost host;
+    CZORTMain* main = nullptr;
+    CLogon* logon = nullptr;
+};
+
+}  // namespace orderstest
