@@ -90,6 +90,9 @@ private:
     void LimitLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int firstResource, int32_t number, size_t futuresAt,
                     size_t optionsAt);
     void DealerLimitLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition, const char* what);
+    // A message shorter than its code's layout would be stored and shown as zeros: it is logged
+    // and dropped (disposition 0) before any row, line or slip. True when the message holds it.
+    bool HoldsLayout(const uint8_t* msg, size_t layout, int16_t* disposition) const;
 
     int m_nContractPrecision = 2;
     int m_bOpen = 0;

@@ -323,6 +323,7 @@ void CFOMessage::On5772LimitMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int1
 }
 
 void CFOMessage::On5294OutageNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, 44, disposition)) return;  // the state at 42
     SetCategory(rec, "SYS");
     rec->uTransactionCode = static_cast<uint16_t>(HostI16(msg, 10));
     rec->iLineCount = 1;

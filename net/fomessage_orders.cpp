@@ -21,8 +21,12 @@ constexpr size_t kExerciseRecord = 160;
 constexpr size_t kSpreadRecord = 480;
 constexpr size_t kGiveUpCopy = 122;
 constexpr size_t kGiveUpStatusCopy = 290;
+// What the handlers read of each layout: a shorter message is dropped.
+constexpr size_t kTradeNotice = 150;     // 5441 to 5566: up to the seller's participant at 138
+constexpr size_t kGiveUpRecord = 121;    // 4501 to 4512: up to the flag characters at 119 and 120
+constexpr size_t kCollateralNotice = 66; // 5719: the value at 58
 
-enum class Slip { Order, Trade, Exercise, Spread };
+enum class Slip { Order, Trade, Exercise, Spread, GiveUp };
 
 // The print thread takes its own copy; the handler's copy was made before the interface ran.
 void PostSlip(Slip kind, const std::vector<uint8_t>& copy) {
@@ -33,6 +37,7 @@ void PostSlip(Slip kind, const std::vector<uint8_t>& copy) {
     case Slip::Trade: poster->PostTradeSlip(copy.data(), copy.size()); break;
     case Slip::Exercise: poster->PostExerciseSlip(copy.data(), copy.size()); break;
     case Slip::Spread: poster->PostSpreadOrderSlip(copy.data(), copy.size()); break;
+    case Slip::GiveUp: poster->PostGiveUpSlip(copy.data(), copy.size()); break;
     }
 }
 
@@ -44,7 +49,17 @@ using OneMapOp = void (COTHostHelper::*)(uint8_t*, MESSAGE_AREA_RECORD*, int, co
 
 }  // namespace
 
+bool CFOMessage::HoldsLayout(const uint8_t* msg, size_t layout, int16_t* disposition) const {
+    if (m_nMessageLength >= layout) return true;
+    *disposition = 0;
+    CUtility::LogApplicationError("Host message " + std::to_string(HostI16(msg, 10)) + " of " +
+                                  std::to_string(m_nMessageLength) + " bytes is shorter than its layout (" +
+                                  std::to_string(layout) + "): dropped");
+    return false;
+}
+
 void CFOMessage::OnOrderResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kOrderRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     rec->iLineCount = 2;
@@ -93,6 +108,7 @@ void CFOMessage::OnOrderResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t
 }
 
 void CFOMessage::On2008OrderNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kOrderRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     SetPrecision(msg + 64);
@@ -106,6 +122,7 @@ void CFOMessage::On2008OrderNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16
 }
 
 void CFOMessage::On2009NegotiatedTrade(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kOrderRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     SetPrecision(msg + 64);
@@ -113,6 +130,7 @@ void CFOMessage::On2009NegotiatedTrade(uint8_t* msg, MESSAGE_AREA_RECORD* rec, i
 }
 
 void CFOMessage::On2170QuantityFreeze(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kOrderRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     rec->iLineCount = 2;
@@ -127,6 +145,7 @@ void CFOMessage::On2170QuantityFreeze(uint8_t* msg, MESSAGE_AREA_RECORD* rec, in
 }
 
 void CFOMessage::On2061QuickCancel(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kOrderRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     SetPrecision(msg + 64);
@@ -150,6 +169,7 @@ void CFOMessage::Process2012Record(uint8_t* msg, MESSAGE_AREA_RECORD*, int16_t*)
 }
 
 void CFOMessage::On5441TradeModCancel(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kTradeNotice, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     SetPrecision(msg + 56);  // the contract at 50: 6 instrument, then the symbol
@@ -170,6 +190,7 @@ void CFOMessage::On5441TradeModCancel(uint8_t* msg, MESSAGE_AREA_RECORD* rec, in
 }
 
 void CFOMessage::On2282TradeModCancelResult(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kTradeRecord, disposition)) return;
     *disposition = kDispositionBoth;
     WritePrefix(msg, rec, false);
     SetPrecision(msg + 142);
@@ -190,6 +211,7 @@ void CFOMessage::On2282TradeModCancelResult(uint8_t* msg, MESSAGE_AREA_RECORD* r
 }
 
 void CFOMessage::On2222TradeConfirmation(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kTradeRecord, disposition)) return;
     *disposition = kDispositionBoth;
     const std::vector<uint8_t> copy = Copy(msg, kTradeRecord);
     SetPrecision(msg + 142);
@@ -206,6 +228,7 @@ void CFOMessage::On2222TradeConfirmation(uint8_t* msg, MESSAGE_AREA_RECORD* rec,
 }
 
 void CFOMessage::On2212OrderNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kTradeRecord, disposition)) return;
     CopyTrimmed(rec->cSymbol, sizeof rec->cSymbol, msg + 142, 10);
     std::memset(rec->cSeries, 0, sizeof rec->cSeries);
     CopyTrimmed(rec->cInstrument, sizeof rec->cInstrument, msg + 136, 6);
@@ -276,13 +299,17 @@ void CFOMessage::OnExPLResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t*
 }
 
 void CFOMessage::OnGiveUpMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kGiveUpRecord, disposition)) return;
     const std::vector<uint8_t> copy = Copy(msg, kGiveUpCopy);
+    const int16_t book = WireI16(msg, 98);  // the handlers read the book type in host order
+    std::memcpy(msg + 98, &book, sizeof book);
     SetPrecision(msg + 60);
     if (m_pOTHelper != nullptr) {
-        if (WireI16(msg, 98) == 7) m_pOTHelper->OnGiveUpMessageB(msg, rec, 0);
+        if (book == 7) m_pOTHelper->OnGiveUpMessageB(msg, rec, 0);
         else m_pOTHelper->OnGiveUpMessageA(msg, rec, 0);
     }
     *disposition = kDispositionBoth;
+    PostSlip(Slip::GiveUp, copy);
     const int16_t code = HostI16(msg, 10);
     HWND window = gApp.GetWindowHandle(WT_GIVE_UP_TRADE, 0);
     if (window != nullptr && (code == 4502 || code == 4505))
@@ -290,12 +317,14 @@ void CFOMessage::OnGiveUpMessage(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t
 }
 
 void CFOMessage::On4501GiveUpResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kGiveUpRecord, disposition)) return;
     SetPrecision(msg + 60);
     if (m_pOTHelper != nullptr) m_pOTHelper->On4501GiveUpResponse(msg, rec, 0);
     *disposition = kDispositionBoth;
 }
 
 void CFOMessage::On4511Message(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kGiveUpRecord, disposition)) return;
     const std::vector<uint8_t> copy = Copy(msg, kGiveUpStatusCopy);
     if (m_pOTHelper != nullptr) m_pOTHelper->On4511Message(msg, rec, 0);
     *disposition = kDispositionBoth;
@@ -304,6 +333,7 @@ void CFOMessage::On4511Message(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* 
 }
 
 void CFOMessage::On4508Status(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kTradeRecord, disposition)) return;
     WritePrefix(msg, rec, false);
     *disposition = kDispositionBoth;
     SetPrecision(msg + 142);
@@ -316,8 +346,10 @@ void CFOMessage::On4508Status(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* d
 }
 
 void CFOMessage::On5719Spread(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
-    *disposition = kDispositionBoth;
-    if (m_pOTHelper != nullptr) m_pOTHelper->On5719Spread(msg, rec, 0);
+    if (!HoldsLayout(msg, kCollateralNotice, disposition)) return;
+    // A notice carrying an error is dropped without a word.
+    *disposition = HostI16(msg, 12) == 0 ? kDispositionBoth : 0;
+    if (m_pOTHelper != nullptr && *disposition != 0) m_pOTHelper->On5719Spread(msg, rec, 0);
 }
 
 void CFOMessage::OnSpreadOrderResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {

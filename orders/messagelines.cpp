@@ -118,7 +118,13 @@ std::string TimeText(int32_t seconds) {
     return time;
 }
 
-std::string PriceText(int32_t hundredths, int decimals) { return hostfields::PriceText(hundredths, decimals); }
+std::string PriceText(int32_t hundredths, int decimals) {
+    std::string format;
+    BuildFloatFormat(format, -1, decimals < 0 ? 2 : decimals, FALSE);  // no width
+    char text[64];
+    std::snprintf(text, sizeof text, format.c_str(), hundredths / 100.0);
+    return text;
+}
 
 std::string ContractText(const uint8_t* msg, size_t at) {
     char name[18];

@@ -58,7 +58,7 @@ std::string WireOrderNumber(const uint8_t* msg, size_t at);
 // Exchange seconds as "DDMMMYYYY"; HH:MM:SS.
 std::string DateText(int32_t seconds);
 std::string TimeText(int32_t seconds);
-// Hundredths as a price with the decimals given.
+// Hundredths as a price with the decimals given, no width.
 std::string PriceText(int32_t hundredths, int decimals);
 // The contract text of the instrument at `at` and the symbol behind it: 17 characters.
 std::string ContractText(const uint8_t* msg, size_t at);

@@ -192,10 +192,15 @@ public:
     // WM_ORDER_ROW_CHANGED to the first outstanding-orders window when it is shown, past its
     // filter view and unfiltered or filtered on the message's token; true when posted.
     static bool NotifyOutstandingOrders(const uint8_t* msg);
-    void FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 45
-    int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);                  // slot 46
+    int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);  // slot 46
+
+    // ---- give-up, participant and collateral lines (giveupresponses.cpp) ----
+    // Each rewrites line 0 from its start; the trade time, side, strike, quantity, price and the
+    // collateral value are turned in place.
+    void FormatGiveUpTradeLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);          // slot 45
     void FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 50
-    void FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);    // slot 54
+    void ComposeGiveUpStatusLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec);
+    void FormatCollateralLimit(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);  // slot 54
 
     // ---- records from the inquiry answers (hostorderfill.cpp) ----
     // Each reads only what the answer holds: received bytes, never past its own length at 38; a
@@ -317,6 +322,9 @@ public:
     int StoreOrderRow2231(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2231, msg); }    // 75
     int StoreOrderRow2077(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2077, msg); }    // 76
     int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
+    // The outage's cancellation of every outstanding order row, and of every spread row ("OC", kind 5).
+    int CancelAllOutstandingOrderRows() { return CancelAllOutstandingRows(false); }
+    int CancelAllOutstandingSpreadRows() { return CancelAllOutstandingRows(true); }
 
 protected:
     // The counter becomes number, and is stored (a failed store is logged).

@@ -28,33 +28,6 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
 #define OTHOST_FO_LOG_ONE_MAP(name) \
     void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int, const HostTextMap&) { LogUnhandled(#name, msg); }
 
-// Freezes, give-ups and notices.
-OTHOST_FO_LOG_PLAIN(On2009NegotiatedTrade)
-OTHOST_FO_LOG_PLAIN(On2061QuickCancel)
-OTHOST_FO_LOG_PLAIN(On4508Status)
-OTHOST_FO_LOG_PLAIN(On4509Status)
-OTHOST_FO_LOG_PLAIN(OnGiveUpMessageA)
-OTHOST_FO_LOG_PLAIN(OnGiveUpMessageB)
-OTHOST_FO_LOG_PLAIN(On4501GiveUpResponse)
-OTHOST_FO_LOG_PLAIN(On4511Message)
-OTHOST_FO_LOG_PLAIN(On5719Spread)
-OTHOST_FO_LOG_PLAIN(ResetOrderState)
-OTHOST_KEYWORD_OPS(OTHOST_FO_LOG_ONE_MAP)
-
-void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) { LogUnhandled("FillStopNotificationRecord", msg); }
-
-void COTHostHelperFO::FormatGiveUpTradeLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatGiveUpTradeLine", msg);
-}
-
-void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatGiveUpRequestLine", msg);
-}
-
-void COTHostHelperFO::FormatCollateralLimit(const uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("FormatCollateralLimit", msg);
-}
-
 // Spread and combination answers.
 OTHOST_FO_LOG_PLAIN(On2101SpreadOrderRequested)
 OTHOST_FO_LOG_PLAIN(On2119SpreadModRequested)

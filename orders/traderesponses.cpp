@@ -26,13 +26,6 @@ constexpr int kTradeAlreadyStored = 1;
 // The largest price a line shows; a larger one shows as "***".
 constexpr double kLargestPrice = 21474836.47;
 
-// A price of the trade lines: hundredths with the symbol's decimals, no width.
-std::string Price(int32_t hundredths, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, hundredths / 100.0);
-    return text;
-}
-
 // The contract text (instrument and symbol, each to its first blank), trailing blanks cut.
 std::string ContractWords(const uint8_t* msg, size_t at) {
     std::string text = ContractText(msg, at);
@@ -52,10 +45,10 @@ int NoticeDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, bool auction
     text += (auction ? std::string("GS") : DateText(WireI32(msg, 60))) + "  ";
     const int decimals = SymbolDecimals(msg, 50);
     if (std::strncmp(reinterpret_cast<const char*>(msg + 44), "FUT", 3) != 0)
-        text += Price(Turn32(msg, 64), decimals) + " " + Plain(msg, 68, 2) + " ";
+        text += PriceText(Turn32(msg, 64), decimals) + " " + Plain(msg, 68, 2) + " ";
     text += CUtility::GetMarketTypeLetter(msg[84] - '0') + " ";
     text += std::to_string(Turn32(msg, 76)) + " ";
-    text += (auction ? std::string("at") : std::string("at ")) + Price(Turn32(msg, 80), decimals) + " ";
+    text += (auction ? std::string("at") : std::string("at ")) + PriceText(Turn32(msg, 80), decimals) + " ";
     text += "Trade " + std::to_string(Turn32(msg, 72)) + " ";
     AppendLine(rec, line, text);
     line = Break(rec, line);
@@ -69,12 +62,12 @@ int ResultDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, bool auction
     text += (auction ? std::string("GS") : DateText(WireI32(msg, 152))) + "  ";
     const int decimals = SymbolDecimals(msg, 142);
     if (std::strncmp(reinterpret_cast<const char*>(msg + 136), "FUT", 3) != 0)
-        text += Price(Turn32(msg, 156), decimals) + " ";
+        text += PriceText(Turn32(msg, 156), decimals) + " ";
     const std::string option = Plain(msg, 160, 2);
     if (option != "XX") text += option + " ";
     text += BookLetter(static_cast<int16_t>(msg[166] - '0')) + " ";
     text += std::to_string(Turn32(msg, 100)) + " ";
-    text += (auction ? std::string("at") : std::string("at ")) + Price(Turn32(msg, 104), decimals) + " ";
+    text += (auction ? std::string("at") : std::string("at ")) + PriceText(Turn32(msg, 104), decimals) + " ";
     text += "Trade " + std::to_string(Turn32(msg, 96)) + " ";
     int32_t user = 0;
     std::memcpy(&user, msg + 54, sizeof user);
@@ -120,7 +113,7 @@ void ConfirmationLine(COTHostHelperFO& helper, uint8_t* msg, MESSAGE_AREA_RECORD
     text += auction ? std::string("GS ") : DateText(expiry) + " ";
     const int decimals = SymbolDecimals(msg, 142);
     if (std::strncmp(reinterpret_cast<const char*>(msg + 136), "FUT", 3) != 0)
-        text += Price(Turn32(msg, 156), decimals) + " ";
+        text += PriceText(Turn32(msg, 156), decimals) + " ";
     const std::string option = Trimmed(msg, 160, 2);
     if (option != "XX") text += option + " ";
     AppendLine(rec, 0, text);
@@ -142,7 +135,7 @@ void ConfirmationLine(COTHostHelperFO& helper, uint8_t* msg, MESSAGE_AREA_RECORD
     security.lPriceMultiplier = 1000;
     if (gApp.m_pDB != nullptr) gApp.m_pDB->GetSymbolPrecision(symbol, &security);
     text = std::to_string(static_cast<long>(remaining) + quantity) + " at ";
-    text += price / 100.0 > kLargestPrice ? std::string("***") : Price(price, security.iPricePrecision);
+    text += price / 100.0 > kLargestPrice ? std::string("***") : PriceText(price, security.iPricePrecision);
     const std::string instrument = Trimmed(msg, 136, 6);
     char amount[64];
     std::snprintf(amount, sizeof amount, "%.2lf",

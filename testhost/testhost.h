@@ -241,6 +241,8 @@ enum class FrameFault {
     ShortLength,     // a frame length between 3 and 21
 };
 
+struct GiveUpSpec;
+
 class CTestHost {
 public:
     CTestHost();
@@ -441,6 +443,23 @@ public:
     // type 4: any of the member), or the answer carries kQuickCancelErrorScope and its text.
     // Orders are those of the user's member in that scope.
     void AddAuction(const HostAuction& auction);
+    // ---- notices of orders, give-ups, limits and the outage (testhost_notices.cpp) ----
+    // Each goes to the signed-on user on a test's request (and is kept with OrderMessages());
+    // false when the order or fill is not the host's or nobody is signed on.
+    // 9002: a resting order taken out of its book by the system, with the error given.
+    bool CancelBySystem(double orderNumber, int16_t error = 0);
+    // 2008, 2076, 2172 or 2009 (modifier at 46) of a live or frozen order, its record as kept.
+    bool SendOrderNotice(double orderNumber, int16_t code, char modifier = ' ');
+    // 5719: a collateral limit (negative: unlimited) of the member text at 45.
+    bool SendCollateralLimit(const std::string& member, double value, int16_t error = 0);
+    // 5294: the outage (1 start, 0 end).
+    bool SendOutage(int16_t state);
+    // A give-up message of 122 bytes: the answers 4501 and 4504, the trades 4502 and 4505 to
+    // 4507, the price updates 4511 and 4512.
+    bool SendGiveUp(const GiveUpSpec& spec);
+    // 4508 to 4510 of a fill of the signed-on user, in the layout of its trade confirmation, with
+    // the participant at 182 (and, for 4510, at 194).
+    bool SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant);
     // ---- spread and combination orders (testhost_spreads.cpp) ----
     // 2100, 2102 and 2104 (480 bytes, numbered at 220 one above the user's last order or spread
     // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126) and kept, or refused
@@ -651,6 +670,24 @@ private:
 
 // ---- message and datagram builders (header numbers in network order) ----
 // A zeroed host message of length bytes (at least 40) with the code and length set.
+// A give-up message (122 bytes) as SendGiveUp sends it.
+struct GiveUpSpec {
+    int16_t code = 4502;
+    double orderNumber = 0;
+    int32_t tradeNumber = 0;
+    int32_t token = 0;  // the contract, from the host's market
+    int32_t quantity = 0;
+    int32_t price = 0;  // hundredths
+    std::string brokerId;  // the other member
+    int16_t side = 1;
+    int16_t book = 1;
+    int32_t tradeTime = 0;
+    char openClose = 'O';
+    char cover = 'U';
+    std::string participant;
+};
+inline constexpr int16_t kGiveUpLength = 122;
+
 Bytes BuildHostMessage(int16_t code, int16_t length, int16_t errorCode = 0);
 // Market status 6511 family: kind ("EX", "PL", else normal) in bytes 8-9, market type, flags
 // (0x80: shown) and the text.

@@ -81,6 +81,7 @@ public:
     void PostTradeSlip(const uint8_t*, size_t n) override { slips.push_back("trade " + std::to_string(n)); }
     void PostExerciseSlip(const uint8_t*, size_t n) override { slips.push_back("exercise " + std::to_string(n)); }
     void PostSpreadOrderSlip(const uint8_t*, size_t n) override { slips.push_back("spread " + std::to_string(n)); }
+    void PostGiveUpSlip(const uint8_t*, size_t n) override { slips.push_back("give-up " + std::to_string(n)); }
     void LoadOnlinePrintSettings() override { ++reloads; }
     std::vector<std::string> slips;
     int reloads = 0;
@@ -335,6 +336,8 @@ TEST_F(MessageDispatch, SpreadExerciseGiveUpAndTradeAnswersChooseTheirOperationA
         {5566, '1', 0, {"On5566TradeQtyModified"}, {}},
         {4508, 0, 0, {"On4508Status"}, {"trade 296"}},
         {4510, 0, 0, {"On4509Status"}, {"trade 296"}},
+        {4502, 0, 0, {"OnGiveUpMessageA"}, {"give-up 122"}},
+        {4501, 0, 0, {"On4501GiveUpResponse"}, {}},
         {4002, 0, 0, {}, {"exercise 160"}},
         {4002, 0, 16501, {}, {}},
         {4001, 0, 0, {}, {}},

@@ -92,25 +92,25 @@ TEST_F(ConfirmLinesTest, OrderDetailsOfTheOtherBooks) {
         std::string line1;
         std::string line2;
     } cases[] = {
-        {"day order", [](Message&) {}, "BUY " + first, "\t\tat  100.00 DAY " + user},
-        {"negotiated", [](Message& m) { PutBe16(m, 116, 4); }, "NT BUY " + first, "\t\tat  100.00 DAY " + user},
+        {"day order", [](Message&) {}, "BUY " + first, "\t\tat 100.00 DAY " + user},
+        {"negotiated", [](Message& m) { PutBe16(m, 116, 4); }, "NT BUY " + first, "\t\tat 100.00 DAY " + user},
         {"stop loss", [](Message& m) { PutBe16(m, 116, 3); PutFlags(m, 0x0020 | 0x0008); }, "SL BUY " + first,
-         "\t\tat  100.00 DAY " + user},
+         "\t\tat 100.00 DAY " + user},
         {"market if touched", [](Message& m) { PutBe16(m, 116, 3); PutFlags(m, 0x0010 | 0x0008); }, "MT BUY " + first,
-         "\t\tat  100.00 DAY " + user},
+         "\t\tat 100.00 DAY " + user},
         {"sell at the open", [](Message& m) { PutBe16(m, 118, 2); PutFlags(m, 0x0080 | 0x0008); }, "SELL " + first,
          "\t\tATO DAY " + user},
         {"market", [](Message& m) { PutFlags(m, 0x0040 | 0x0002); }, "BUY " + first, "\t\tMarket IOC " + user},
         {"one day", [](Message& m) { PutFlags(m, 0); PutBe32(m, 148, 1); }, "BUY " + first,
-         "\t\tat  100.00 GTD   1 DAY " + user},
+         "\t\tat 100.00 GTD   1 DAY " + user},
         {"five days", [](Message& m) { PutFlags(m, 0); PutBe32(m, 148, 5); }, "BUY " + first,
-         "\t\tat  100.00 GTD   5 DAYS " + user},
+         "\t\tat 100.00 GTD   5 DAYS " + user},
         {"book or cancel, close out", [](Message& m) { m[218] = 3; }, "BUY " + first,
-         "\t\tat  100.00 DAY BOC-COL " + user},
+         "\t\tat 100.00 DAY BOC-COL " + user},
         {"all or none", [](Message& m) { PutFlags(m, 0x0001 | 0x0008); }, "BUY " + first,
-         "\t\tat  100.00 DAY " + user + "AON "},
+         "\t\tat 100.00 DAY " + user + "AON "},
         {"minimum fill and disclosed", [](Message& m) { PutFlags(m, 0x8000 | 0x0004); PutBe32(m, 156, 5); PutBe32(m, 120, 10); },
-         "BUY " + first, "\t\tat  100.00 GTC " + user + "MF 5 DQ 10 "},
+         "BUY " + first, "\t\tat 100.00 GTC " + user + "MF 5 DQ 10 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +143,7 @@ TEST_F(ConfirmLinesTest, TheAuctionCopyWritesTheAuctionSeries) {
     MESSAGE_AREA_RECORD rec{};
     Details(m, &rec, true);
     EXPECT_EQ(LineText(&rec, 0), "BUY 100  " + shortName + " GS  A   ");
-    EXPECT_EQ(LineText(&rec, 1), "\t\tat  100.00 For 25   " + broker + " ");
+    EXPECT_EQ(LineText(&rec, 1), "\t\tat 100.00 For 25   " + broker + " ");
 }
 
 TEST_F(ConfirmLinesTest, ClientTextNamesTheAccountPanAndParticipantAsPlainText) {
@@ -288,7 +288,7 @@ TEST_F(ConfirmLinesTest, FreezeLinesSetTheCategoryByTheReason) {
         std::string trimmed = shortName;
         CUtility::TrimRightString(trimmed);
         EXPECT_EQ(LineText(&rec, 0),
-                  "ORDER " + NumberText(number) + "    BUY 100 " + trimmed + " " + expiry + "  N at  100.00 \t");
+                  "ORDER " + NumberText(number) + "    BUY 100 " + trimmed + " " + expiry + "  N at 100.00 \t");
         EXPECT_EQ(LineText(&rec, 1), "\t\t");
         EXPECT_STREQ(rec.cInstrument, "FUTIDX");
         EXPECT_EQ(rec.lExpiryDate, Futures().expiry);

@@ -1,0 +1,120 @@
+// The host's notices that tests ask for: a system cancellation, the negotiated and freeze notices
+// of an order, the collateral limit, the outage, give-ups and participant trade notices.
+#include <algorithm>
+
+#include "testhost/orderdesk.h"
+#include "testhost/wirefields.h"
+
+namespace testhost {
+
+using namespace fields;
+
+namespace {
+
+Bytes Stamped(int16_t code, int16_t length, int16_t error = 0) {
+    Bytes m = BuildHostMessage(code, length, error);
+    Put32(m, 4, HostNow());
+    return m;
+}
+
+}  // namespace
+
+bool CTestHost::CancelBySystem(double orderNumber, int16_t error) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    std::vector<OrderMessage> out;
+    if (!BooksLocked().CancelOrder(orderNumber, HostNow(), &out)) return false;
+    for (OrderMessage& m : out) {
+        Put16(m.msg, 10, 9002);
+        Put16(m.msg, 12, error);
+    }
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendOrderNotice(double orderNumber, int16_t code, char modifier) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    std::optional<LiveOrder> order = BooksLocked().OrderRecord(orderNumber, code, HostNow());
+    if (!order) return false;
+    order->record[46] = static_cast<uint8_t>(modifier);
+    std::vector<OrderMessage> out{{order->entry.userId, order->record}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendCollateralLimit(const std::string& member, double value, int16_t error) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    Bytes m = Stamped(5719, 66, error);
+    PutText(m, 45, member, 12);
+    PutDouble(m, 58, value);
+    std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendOutage(int16_t state) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    Bytes m = BuildOutageNotice(state);
+    Put32(m, 4, HostNow());
+    std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendGiveUp(const GiveUpSpec& spec) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    const OrderDesk& desk = OrderDeskLocked();
+    const ContractLine* contract = nullptr;
+    if (desk.market)
+        for (const ContractLine& c : desk.market->contracts)
+            if (c.token == spec.token) contract = &c;
+    if (contract == nullptr) return false;
+    Bytes m = Stamped(spec.code, kGiveUpLength);
+    PutDouble(m, 42, spec.orderNumber);
+    Put32(m, 50, spec.tradeNumber);
+    PutText(m, 54, contract->instrument, 6);
+    PutText(m, 60, contract->symbol, 10);
+    Put32(m, 70, contract->expiry);
+    Put32(m, 74, contract->strike);
+    PutText(m, 78, contract->optionType, 2);
+    Put16(m, 80, contract->caLevel);
+    Put32(m, 82, spec.quantity);
+    Put32(m, 86, spec.price);
+    PutText(m, 90, spec.brokerId, 5);
+    Put16(m, 96, spec.side);
+    Put16(m, 98, spec.book);
+    Put32(m, 100, spec.tradeTime != 0 ? spec.tradeTime : HostNow());
+    m[104] = 'A';
+    m[105] = static_cast<uint8_t>(spec.openClose);
+    m[106] = static_cast<uint8_t>(spec.cover);
+    PutText(m, 107, spec.participant, 12);
+    m[119] = 'N';
+    m[120] = 'N';
+    std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    const OrderDesk& desk = OrderDeskLocked();
+    const auto trade = std::find_if(desk.messages.rbegin(), desk.messages.rend(), [&](const OrderMessage& m) {
+        return m.userId == m_nSignedOnUser && m.Code() == 2222 && I32(m.msg, host_trade::kFillNumber) == fillNumber;
+    });
+    if (trade == desk.messages.rend()) return false;
+    Bytes m = trade->msg;
+    Put16(m, 10, code);
+    Put32(m, 4, HostNow());
+    PutText(m, host_trade::kParticipant, participant, 12);
+    if (code == 4510) PutText(m, 194, participant, 12);
+    std::vector<OrderMessage> out{{m_nSignedOnUser, m}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+}  // namespace testhost
