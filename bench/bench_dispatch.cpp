@@ -6,6 +6,8 @@
 // alone and the same path with an order interface that composes nothing. Messages per second.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,16 @@ public:
         return CWnd::WindowProc(msg, wParam, lParam);
     }
     int64_t texts = 0;
+};
+
+// The row stores are not in the measure yet (their writers come later): rows go nowhere, quietly.
+class CNoRowStore : public IOrderRowStore {
+public:
+    int StoreOrderRow(OrderRowKind, const uint8_t*) override { return kRowNotStored; }
+    int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return kRowNotStored; }
+    int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return kRowNotStored; }
+    int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return kRowNotStored; }
+    int CancelAllOutstandingRows(bool) override { return kRowNotStored; }
 };
 
 // The host's frames of a batch: the dealer's 2073s and 2222s, alternating, each behind its
@@ -173,7 +185,10 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::MessageThread thread(argc, argv);
+    // Widgets: the order helper's handlers may reach windows of the interface thread.
+    QApplication app(argc, argv);
+    platform::SetCurrentThreadIndex(0);
+    platform::AttachMessageQueue();
     bench::TempHome home;
     CreateSession();
     CRDMDB db;
@@ -191,6 +206,7 @@ int main(int argc, char** argv) {
         gFrames = &frames;
         CMessageServer server;
         server.CreateHidden("message server");
+        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->SetRowStore(std::make_unique<CNoRowStore>());
         gApp.RegisterWindow(WT_MESSAGE_SERVER, &server);
         CCountingWindow panes[2];
         for (CCountingWindow& pane : panes) {

@@ -99,7 +99,7 @@ TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindo
     const std::string branch = std::to_string(gApp.m_MarketSession[1].GetShared().nBranchNumber);
     // The order's terms as the order lines give them, then the handler's word.
     const std::string terms1 = "ORDER " + std::string(number) + "   O U  BUY 100  " + padded + " " + expiry + "  N  ";
-    const std::string terms2 = "\t\tat  100.00 DAY For 25   M0001 For CLI AB1234 ";
+    const std::string terms2 = "\t\tat 100.00 DAY For 25   M0001 For CLI AB1234 PC ";
     const std::string start2001 = TimeText(static_cast<int32_t>(ReadBE32(requested.data() + 4))) + "  M/C :0  ";
     const std::string start2073 = TimeText(static_cast<int32_t>(ReadBE32(confirmed.data() + 4))) + "  M/C :0  ";
 

@@ -241,7 +241,21 @@ TEST_F(TradeLinesTest, TheLinesOfTradeCancellationsAndModifications) {
             Helper().RecordTradeChangeFlags(now, changed);
         }
         const Bytes m = Notice(c.notice);
+        storeCalls.clear();
         const Dispatched d = Dispatch(m);
+        // A result's row writer has the message before the line turns any of its fields.
+        const bool result = c.notice.code >= 2282 && c.notice.code <= 2288;
+        ASSERT_EQ(storeCalls.size(), result ? 1u : 0u);
+        if (result) {
+            const std::vector<uint8_t> handed = HandlerCopy(m);
+            EXPECT_EQ(storeCalls[0].msg, std::vector<uint8_t>(handed.begin(), handed.begin() + 296));
+            EXPECT_EQ(storeCalls[0].code, c.notice.code);
+            const TradeRowKind kind = c.notice.code == 2282   ? TradeRowKind::Cancelled
+                                      : c.notice.code == 2286 ? TradeRowKind::CancelRejected
+                                      : c.notice.code == 2287 ? TradeRowKind::Modified
+                                                              : TradeRowKind::ModRejected;
+            EXPECT_EQ(storeCalls[0].kind, kind);
+        }
         EXPECT_STREQ(d.rec.cCategory, c.category);
         EXPECT_EQ(d.rec.iLineCount, static_cast<int16_t>(c.lines.size()));
         for (size_t i = 0; i < c.lines.size(); ++i)

@@ -63,6 +63,7 @@ public:
     void PostTradeSlip(const uint8_t* m, size_t n) override { trades.emplace_back(m, m + n); }
     void PostExerciseSlip(const uint8_t*, size_t) override {}
     void PostSpreadOrderSlip(const uint8_t*, size_t) override {}
+    void PostGiveUpSlip(const uint8_t*, size_t) override {}
     void LoadOnlinePrintSettings() override {}
     std::vector<std::vector<uint8_t>> orders, trades;
 };
