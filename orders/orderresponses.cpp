@@ -129,46 +129,41 @@ void COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info*
 
 // ---- order details ----
 
-int COTHostHelperFO::AppendOrderAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt) {
-    if (NoOrder(msg)) return line;
-    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + " ");
-    AppendPositionFlags(msg, rec, line);
+namespace {
+
+// The order details with the regular or the auction composers. The short form (2044, 2077) has
+// no number test and no position flags: "ORDER", the number and four blanks before the terms.
+int AnswerDetails(COTHostHelperFO& h, uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt, bool auction,
+                  bool shortForm) {
+    if (!shortForm && NoOrder(msg)) return line;
+    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + (shortForm ? "  " : " "));
+    if (!shortForm) {
+        h.AppendPositionFlags(msg, rec, line);
+        Add(rec, line, " ");
+    }
     Turn16(msg, 118);
-    Add(rec, line, " ");
-    line = AppendOrderDetails(msg, rec, line, 1, ' ', quantityAt);
+    line = auction ? h.AppendAuctionOrderDetails(msg, rec, line, 1, ' ', quantityAt)
+                   : h.AppendOrderDetails(msg, rec, line, 1, ' ', quantityAt);
     const int16_t book = WireI16(msg, 116);
-    line = AppendBookText(msg, rec, line, book, 0);
-    line = AppendClientText(msg, rec, line);
-    line = AppendRemarks(msg, rec, line);
-    line = AppendBookText(msg, rec, line, book, 1);
-    return AppendSystemCancelText(msg, rec, line);
+    line = auction ? h.AppendAuctionBookText(msg, rec, line, book, 0) : h.AppendBookText(msg, rec, line, book, 0);
+    line = auction ? h.AppendAuctionClientText(msg, rec, line) : h.AppendClientText(msg, rec, line);
+    line = h.AppendRemarks(msg, rec, line);
+    line = auction ? h.AppendAuctionBookText(msg, rec, line, book, 1) : h.AppendBookText(msg, rec, line, book, 1);
+    return h.AppendSystemCancelText(msg, rec, line);
+}
+
+}  // namespace
+
+int COTHostHelperFO::AppendOrderAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt) {
+    return AnswerDetails(*this, msg, rec, line, quantityAt, false, false);
 }
 
 int COTHostHelperFO::AppendAuctionAnswerDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, size_t quantityAt) {
-    if (NoOrder(msg)) return line;
-    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + " ");
-    AppendPositionFlags(msg, rec, line);
-    Turn16(msg, 118);
-    Add(rec, line, " ");
-    line = AppendAuctionOrderDetails(msg, rec, line, 1, ' ', quantityAt);
-    const int16_t book = WireI16(msg, 116);
-    line = AppendAuctionBookText(msg, rec, line, book, 0);
-    line = AppendAuctionClientText(msg, rec, line);
-    line = AppendRemarks(msg, rec, line);
-    line = AppendAuctionBookText(msg, rec, line, book, 1);
-    return AppendSystemCancelText(msg, rec, line);
+    return AnswerDetails(*this, msg, rec, line, quantityAt, true, false);
 }
 
 int COTHostHelperFO::AppendShortAuctionDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
-    Add(rec, line, LoadString(kIdsOrder) + " " + WireOrderNumber(msg, 98) + "  ");
-    Turn16(msg, 118);
-    line = AppendAuctionOrderDetails(msg, rec, line, 1, ' ', 132);
-    const int16_t book = WireI16(msg, 116);
-    line = AppendAuctionBookText(msg, rec, line, book, 0);
-    line = AppendAuctionClientText(msg, rec, line);
-    line = AppendRemarks(msg, rec, line);
-    line = AppendAuctionBookText(msg, rec, line, book, 1);
-    return AppendSystemCancelText(msg, rec, line);
+    return AnswerDetails(*this, msg, rec, line, 132, true, true);
 }
 
 // ---- the local row and the outstanding-orders notice ----

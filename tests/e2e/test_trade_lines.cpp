@@ -17,16 +17,16 @@
 #include "orders/order.h"
 #include "testhost/orderbook.h"
 #include "tests/orders/order_host_fixture.h"
-#include "tests/orders/terminal_logon_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 
 using namespace orderstest;
 
 namespace {
 
-class TradeLinesEndToEnd : public TerminalLogonTest {
+class TradeLinesEndToEnd : public OrderAppFixture {
 protected:
     void SetUp() override {
-        TerminalLogonTest::SetUp();
+        OrderAppFixture::SetUp();
         if (HasFatalFailure()) return;
         // The message windows the logon opens, with their online filters.
         CMessageWindow::Register();
@@ -34,8 +34,7 @@ protected:
     }
     void TearDown() override {
         CMessageServer::InstallFilterMaker(nullptr);
-        CAppFactory::UnregisterClass("CMessageWindow");
-        TerminalLogonTest::TearDown();
+        OrderAppFixture::TearDown();
     }
 
     static CMessageWindow* Pane(int i) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, i)); }
@@ -71,9 +70,13 @@ protected:
 
 TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindow) {
     LogOn();
-    const ldb_security_info s = AFuture();
+    const testhost::ContractLine* future = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (future == nullptr && c.instrument.rfind("FUT", 0) == 0) future = &c;
+    ASSERT_NE(future, nullptr);
+    const testhost::ContractLine& c = *future;
     testhost::OrderSpec resting;
-    resting.token = s.lToken;
+    resting.token = c.token;
     resting.side = 2;
     resting.volume = 100;
     resting.price = 10000;
@@ -81,8 +84,8 @@ TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindo
     resting.brokerId = "M0002";
     ASSERT_GT(host.PlaceOrder(resting), 0);
 
-    ORDER_INFO buy = NewFuturesOrder(s.cInstrumentName, s.cSymbol, s.lExpiryDate, s.lToken);
-    Put(buy.cAccountNumber, "AB1234");
+    ORDER_INFO buy = NewClientOrder(c);
+    std::strcpy(buy.cAccountNumber, "AB1234");
     ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&buy, nullptr), 1);
     ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
     const testhost::Bytes requested = Own(2001).at(0);
@@ -92,8 +95,8 @@ TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindo
     char number[32];
     std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(confirmed.data() + 98)));
     char expiry[16] = {};
-    CUtility::FormatDateTime(s.lExpiryDate, expiry, nullptr);
-    std::string contract = std::string(s.cInstrumentName) + " " + s.cSymbol;
+    CUtility::FormatDateTime(c.expiry, expiry, nullptr);
+    std::string contract = c.instrument + " " + c.symbol;
     std::string padded = contract;
     padded.resize(17, ' ');
     const std::string branch = std::to_string(gApp.m_MarketSession[1].GetShared().nBranchNumber);
@@ -104,7 +107,7 @@ TEST_F(TradeLinesEndToEnd, AnOrderIsRequestedConfirmedAndTradedInTheMessageWindo
     const std::string start2073 = TimeText(static_cast<int32_t>(ReadBE32(confirmed.data() + 4))) + "  M/C :0  ";
 
     ldb_security_info security{};
-    gApp.m_pDB->GetSymbolPrecision(s.cSymbol, &security);
+    gApp.m_pDB->GetSymbolPrecision(c.symbol, &security);
     char amount[48];
     std::snprintf(amount, sizeof amount, "%.2f", 100.0 * 100 * security.lPriceMultiplier);
     const std::string trade1 = TimeText(static_cast<int32_t>(ReadBE32(traded.data() + 114))) +

@@ -19,37 +19,34 @@
 
 namespace orderstest {
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-// A new client order of 100 at 100.00 on a futures contract, as the order window fills it.
-inline ORDER_INFO NewFuturesOrder(const std::string& instrument, const std::string& symbol, int32_t expiry,
-                                  int32_t token) {
+// A new client order of 100 at 100.00 on contract c, as the order window fills it.
+inline ORDER_INFO NewClientOrder(const testhost::ContractLine& c) {
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
     ORDER_INFO o{};
     o.nAction = kActionNew;
     o.iBookType = kBookRegularLot;
     o.iBuySell = 1;
-    o.lToken = token;
-    Put(o.cInstrumentName, instrument);
-    Put(o.cSymbol, symbol);
-    char date[16] = {};
-    CUtility::FormatDateTime(expiry, date, nullptr);
-    Put(o.cExpiryDate, date);
-    Put(o.cStrikePrice, "-1");
-    Put(o.cOptionType, "XX");
-    Put(o.cPrice, "100.00");
-    Put(o.cTriggerPrice, kNoTrigger);
-    Put(o.cQuantity, "100");
-    Put(o.cDisclosedVol, kNoDisclosed);
-    Put(o.cMinFillQty, kNoMinFill);
-    Put(o.cGoodTillDate, kNoDate);
-    Put(o.cAccountNumber, "CLIENT1");
-    Put(o.cParticipant, kNoParticipant);
-    Put(o.cOpBrokerId, kNoCounterParty);
-    Put(o.cOERemarks, kNoRemarks);
+    o.lToken = c.token;
+    put(o.cInstrumentName, c.instrument);
+    put(o.cSymbol, c.symbol);
+    char expiry[16] = {};
+    CUtility::FormatDateTime(c.expiry, expiry, nullptr);
+    put(o.cExpiryDate, expiry);
+    put(o.cStrikePrice, "-1");
+    put(o.cOptionType, "XX");
+    put(o.cPrice, "100.00");
+    put(o.cTriggerPrice, kNoTrigger);
+    put(o.cQuantity, "100");
+    put(o.cDisclosedVol, kNoDisclosed);
+    put(o.cMinFillQty, kNoMinFill);
+    put(o.cGoodTillDate, kNoDate);
+    put(o.cAccountNumber, "CLIENT1");
+    put(o.cParticipant, kNoParticipant);
+    put(o.cOpBrokerId, kNoCounterParty);
+    put(o.cOERemarks, kNoRemarks);
     o.cOrderKind = 'L';
     o.cOpenClose = 'O';
     o.iProClient = 2;
@@ -118,11 +115,13 @@ protected:
         ADD_FAILURE() << "no futures";
         return m_market.contracts.front();
     }
-    ORDER_INFO FuturesOrder(int nth = 0) const {
-        const testhost::ContractLine& c = Futures(nth);
-        return NewFuturesOrder(c.instrument, c.symbol, c.expiry, c.token);
-    }
+    ORDER_INFO FuturesOrder(int nth = 0) const { return NewClientOrder(Futures(nth)); }
 
+    template <size_t N>
+    static void Put(char (&field)[N], const std::string& text) {
+        std::memset(field, 0, N);
+        std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    }
 
     static int32_t StoredSequence() {
         int32_t stored = -1;

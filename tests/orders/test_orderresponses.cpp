@@ -45,6 +45,8 @@
 #include "tests/common/settings_fixture.h"
 #include "tests/logon/logon_fixture.h"
 #include "tests/logon/logon_typing.h"
+#include "tests/orders/order_app_fixture.h"
+#include "tests/orders/order_host_fixture.h"
 
 using namespace logontest;
 using testhost::Bytes;
@@ -157,49 +159,22 @@ public:
     std::vector<double> notices;
 };
 
-class OrderAnswersTest : public LocalDatabaseFixture {
+class OrderAnswersTest : public orderstest::OrderAppFixture {
 protected:
     // How the row store answers: 0 written.
     virtual int RowStoreAnswer() const { return 0; }
 
     void SetUp() override {
-        LocalDatabaseFixture::SetUp();
-        resources::Install();
-        controls::InstallControlMakers();
-        InstallShellHooks();
+        OrderAppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The logon makes the real message window.
         CMessageWindow::Register();
-        CMsgServerTH::InstallFactory();
-        COTHostHelperFO::Install();
+        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
         InstallSlipPoster(&slips);
         CRecordingRowStore::Clear();
-        GetNetEnvironment().Reset();
-        gApp.m_MarketSession[1].Reset();
-        gApp.m_MarketSession[1].m_nUserType = -1;
-        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LocalAddress"), "127.0.0.1");
-        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
-        CAppRegistry().WriteMarketDefaultAt(1, "CO");
-        CAppSession::InstallThreadDatabaseCommands();
-        ASSERT_TRUE(host.Start({})) << host.Error();
-        ServeLogonOnLoopback(host);
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        market = testhost::BuildHostMarket(spec);
-        host.SetMarket(market);
-        main = new CZORTMain();
-        ASSERT_TRUE(main->CreateFrame());
-        main->ShowWindow(SW_SHOWMAXIMIZED);
-        QApplication::setActiveWindow(main->MainWindow());
-        ASSERT_TRUE(main->StartWorkerThreads());
-        ASSERT_EQ(main->GetWorker(2)->CreateInteractiveWindows(), 1);
-        ASSERT_EQ(main->SendMessage(WM_CHANNEL_READY, 3, 0), 0);
-        logon = dynamic_cast<CLogon*>(gApp.GetWindow(WT_LOGON, 0));
-        ASSERT_NE(logon, nullptr);
         LogOn();
         if (HasFatalFailure()) return;
+        ASSERT_NE(Pane(1), nullptr);
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CRecordingRowStore>(RowStoreAnswer()));
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
@@ -211,30 +186,8 @@ protected:
             outstanding->DestroyWindow();
             outstanding.reset();
         }
-        gApp.CloseIndividualDatabaseAllThreads(1);
-        gApp.CloseCommonDatabaseAllThreads();
-        if (main->GetSafeHwnd() != nullptr) main->DestroyWindow();
-        delete main;
-        platform::PumpMessages();
-        host.Stop();
-        CThreadWnd::ClearRegistrations();
-        GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler", "CMessageWindow"})
-            CAppFactory::UnregisterClass(name);
+        OrderAppFixture::TearDown();
         InstallSlipPoster(nullptr);
-        DeleteOTHostHelperFO();
-        InstallOTHostHelperMaker(nullptr);
-        LocalDatabaseFixture::TearDown();
-    }
-
-    void LogOn() {
-        TypeIntoLogon(logon, kLogonUserIdField, "25");
-        TypeIntoLogon(logon, kLogonMemberIdField, "m0001");
-        TypeIntoLogon(logon, kLogonPasswordField, "Deal@025");
-        TypeIntoLogon(logon, kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_NE(Pane(1), nullptr);
     }
 
     static CMessageWindow* Pane(int slot) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot)); }
@@ -270,32 +223,10 @@ protected:
 
     // A buy or sell order of the dealer on the first future, as the order window fills it.
     ORDER_INFO Order(int16_t side, int32_t quantity, const char* price) const {
-        ORDER_INFO o{};
-        o.nAction = kActionNew;
-        o.iBookType = kBookRegularLot;
+        ORDER_INFO o = orderstest::NewClientOrder(future);
         o.iBuySell = side;
-        o.lToken = future.token;
-        Put(o.cInstrumentName, future.instrument);
-        Put(o.cSymbol, future.symbol);
-        char expiry[16] = {};
-        CUtility::FormatDateTime(future.expiry, expiry, nullptr);
-        Put(o.cExpiryDate, expiry);
-        Put(o.cStrikePrice, "-1");
-        Put(o.cOptionType, "XX");
-        Put(o.cPrice, price);
-        Put(o.cTriggerPrice, kNoTrigger);
         Put(o.cQuantity, std::to_string(quantity));
-        Put(o.cDisclosedVol, kNoDisclosed);
-        Put(o.cMinFillQty, kNoMinFill);
-        Put(o.cGoodTillDate, kNoDate);
-        Put(o.cAccountNumber, "CLIENT1");
-        Put(o.cParticipant, kNoParticipant);
-        Put(o.cOpBrokerId, kNoCounterParty);
-        Put(o.cOERemarks, kNoRemarks);
-        o.cOrderKind = 'L';
-        o.cOpenClose = 'O';
-        o.iProClient = 2;
-        o.iValidity = 1;
+        Put(o.cPrice, price);
         return o;
     }
     template <size_t N>
@@ -323,7 +254,8 @@ protected:
         const std::vector<Bytes> confirmed = HostMessages(2073);
         if (confirmed.size() <= before) return 0;
         const double number = WireDouble(confirmed.back().data(), 98);
-        EXPECT_TRUE(PumpUntil([&] { return Shows(NumberText(number) + "  "); }));
+        // Once its line shows, the confirmation's row and slip are done.
+        EXPECT_TRUE(PumpUntil([&] { return !Record(NumberText(number) + "  ", "CONFIRMED\t", 2).empty(); }));
         return number;
     }
     static std::string NumberText(double n) {
@@ -354,8 +286,9 @@ protected:
         const std::vector<Bytes> sent = HostMessages(code);
         return sent.empty() ? std::string("?") : "M/C :" + std::string(1, static_cast<char>('0' + sent.back()[37] % 10)) + "  ";
     }
-    // The dealer's cancellation of a confirmed order, as the order model sends it.
-    void CancelFromTerminal(double number, int16_t side, const char* price) {
+    // The dealer's modification (action 3) or cancellation (4) of a confirmed order, as the
+    // order model sends it; waits for the host's answer of code `answer`.
+    void ChangeFromTerminal(double number, int16_t side, const char* price, int16_t action, int16_t answer) {
         const Bytes confirmed = [&] {
             for (const Bytes& m : HostMessages(2073))
                 if (WireDouble(m.data(), 98) == number) return m;
@@ -368,29 +301,26 @@ protected:
         fetched.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
         std::strcpy(fetched.cBranchId, "1");
         std::strcpy(fetched.cTraderId, "25");
-        ORDER_INFO cancel = Order(side, 100, price);
-        cancel.nAction = 4;
-        const size_t before = HostMessages(2075).size();
-        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&cancel, &fetched), 1);
-        ASSERT_TRUE(WaitForHostMessage(2075, before + 1));
+        ORDER_INFO change = Order(side, 100, price);
+        change.nAction = action;
+        const size_t before = HostMessages(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&change, &fetched), 1);
+        ASSERT_TRUE(WaitForHostMessage(answer, before + 1));
     }
+    void CancelFromTerminal(double number, int16_t side, const char* price) { ChangeFromTerminal(number, side, price, 4, 2075); }
     // Another member's order on the first future.
-    double Other(int16_t side, int32_t volume, int32_t price) {
+    double Other(int16_t side, int32_t volume, int32_t price, const char* broker = "M0002") {
         testhost::OrderSpec s;
         s.token = future.token;
         s.side = side;
         s.volume = volume;
         s.price = price;
         s.userId = 7;
-        s.brokerId = "M0002";
+        s.brokerId = broker;
         return host.PlaceOrder(s);
     }
 
-    testhost::CTestHost host;
-    testhost::HostMarket market;
     testhost::ContractLine future;
-    CZORTMain* main = nullptr;
-    CLogon* logon = nullptr;
     CRecordingSlips slips;
     std::unique_ptr<COutstandingStandIn> outstanding;
 };
@@ -405,7 +335,7 @@ TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedWithItsRowWrittenFromTheU
     for (const char* word : {"REQUESTED", "CONFIRMED"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(Record(order, word, 2),
-                  (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 " + std::string(word) + "\t"}));
+                  (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 For CLI PC " + std::string(word) + "\t"}));
     }
     // The confirmation's row was written before its line turned any field: the store saw the
     // answer as the host sent it, and converted it with the buy price negated.
@@ -427,7 +357,7 @@ protected:
 TEST_F(FailingRowStoreTest, AFailingRowWriterIsLoggedAndTheLineStillGoesOut) {
     const double number = PlaceConfirmed(1, 100, "100.00");
     ASSERT_NE(number, 0);
-    EXPECT_TRUE(PumpUntil([&] { return Shows("M0001 CONFIRMED\t"); }));
+    EXPECT_TRUE(PumpUntil([&] { return Shows("PC CONFIRMED\t"); }));
     EXPECT_EQ(CallsOf(2073).size(), 1u);
     EXPECT_NE(ApplicationLogText().find("Order row of transaction 2073 not written (status -5)"), std::string::npos);
 }
@@ -462,7 +392,7 @@ TEST_F(OrderAnswersTest, LinesOfOrderAnswersAndNoticesFromTheHost) {
     std::string contract = ShortName();
     contract.erase(contract.find_last_not_of(' ') + 1);
     const std::string order = "ORDER " + n + "   O U  SELL 100  " + ShortName() + " " + Expiry() + "  N  ";
-    const std::string terms = "\t\tat 101.00 DAY For 25   M0001 ";
+    const std::string terms = "\t\tat 101.00 DAY For 25   M0001 For CLI PC ";
     const std::string notice = "Neg Trd : ORDER " + n + "   SELL 100  " + contract + " " + Expiry() + "  101.00  DAY by\t";
     struct Case {
         const char* name;
@@ -624,11 +554,11 @@ TEST_F(OrderAnswersTest, LinesOfGiveUpsLimitsFreezesAndParticipantNotices) {
          {"Today's Collateral Limit for " + member + "  MEMBER01      has been set to Rs.       25.00 lakhs. \t"}},
         {"a participant trade", 4508, [&] { return host.SendParticipantNotice(4508, fill, "PART2"); },
          {"Participant Trade For PART2  by M0001  BUY against Order " + n + "   O U " + contract + " ",
-          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI CLIENT1  Trade  " +
+          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI  Trade  " +
               std::to_string(fill) + "   \t"}},
         {"a participant trade cancelled", 4510, [&] { return host.SendParticipantNotice(4510, fill, "PART3"); },
          {"Participant Trade For PART3  by M0001  Cancelled against Order " + n + "   O U " + contract + " ",
-          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI CLIENT1  Trade  " +
+          "\t\t" + Expiry() + "  N 100 at  100.00 Amt " + amount(100.00, 100) + " For CLI  Trade  " +
               std::to_string(fill) + "   \t"}},
     };
     for (const Case& c : cases) {
@@ -650,6 +580,14 @@ TEST_F(OrderAnswersTest, LinesOfGiveUpsLimitsFreezesAndParticipantNotices) {
     ASSERT_TRUE(PumpUntil([&] { return Shows("MEMBER03"); }));
     EXPECT_FALSE(Shows("MEMBER02"));
     EXPECT_LE(ShownLines().size(), shown + 1);
+
+    // A price update changes the give-up rows and says nothing.
+    testhost::GiveUpSpec prices = approve;
+    prices.code = 4511;
+    ASSERT_TRUE(host.SendGiveUp(prices));
+    ASSERT_TRUE(PumpUntil([&] { return CallsOf(4511).size() == 1; }));
+    EXPECT_EQ(CallsOf(4511)[0].what, "give-up " + std::to_string(static_cast<int>(GiveUpRowKind::Prices)));
+    EXPECT_EQ(CallsOf(4502)[0].what, "give-up " + std::to_string(static_cast<int>(GiveUpRowKind::RowB)));
 
     // The give-up trades' 122 bytes reach the print thread as they came.
     std::vector<Bytes> giveUpSlips;
@@ -685,6 +623,10 @@ TEST_F(OrderAnswersTest, AMessageShorterThanItsLayoutIsDroppedBeforeAnyRowLineOr
         {4501, 121}, {4504, 121}, {4502, 121}, {4505, 121}, {4506, 121}, {4507, 121}, {4511, 121}, {4512, 121},
         {5719, 66}, {5294, 44},
     };
+    auto numbered = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(NumberText(number)) != std::string::npos; });
+    };
+    const auto shownBefore = numbered(ShownLines());
     const size_t callsBefore = CRecordingRowStore::Calls().size();
     const size_t slipsBefore = slips.Slips().size();
     for (const auto& [code, layout] : codes) {
@@ -699,9 +641,7 @@ TEST_F(OrderAnswersTest, AMessageShorterThanItsLayoutIsDroppedBeforeAnyRowLineOr
     ASSERT_TRUE(PumpUntil([&] { return Shows("MARKER"); }));
     EXPECT_EQ(CRecordingRowStore::Calls().size(), callsBefore);
     EXPECT_EQ(slips.Slips().size(), slipsBefore);
-    const std::vector<std::string> lines = ShownLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(NumberText(number)) != std::string::npos; }),
-              2);  // the confirmation's two lines, and nothing of the short copies
+    EXPECT_EQ(numbered(ShownLines()), shownBefore) << ::testing::PrintToString(ShownLines());  // nothing of the short copies
     const std::string log = ApplicationLogText();
     for (const auto& [code, layout] : codes)
         EXPECT_NE(log.find("Host message " + std::to_string(code) + " of " + std::to_string(layout - 1) +
@@ -731,7 +671,7 @@ TEST_F(OrderAnswersTest, AnOrderAnswerBecomesTheLocalOrderRow) {
              EXPECT_EQ(r.dOrderNumber, number);
              EXPECT_STREQ(r.cSymbol, future.symbol.c_str());
              EXPECT_STREQ(r.cInstrumentName, future.instrument.c_str());
-             EXPECT_EQ(r.lExpiryDate, future.expiry);
+             EXPECT_EQ(r.lExpiryDate, static_cast<int32_t>(ReadBE32(confirmed.data() + 74)));
              EXPECT_STREQ(r.cOptionType, "XX");
              EXPECT_STREQ(r.cSeries, "");
              EXPECT_EQ(r.lVolume, 100);
@@ -823,7 +763,7 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     const std::string iocNumber = NumberText(WireDouble(iocCancelled.data(), 98));
     ASSERT_TRUE(PumpUntil([&] { return !Record(iocNumber, "Cancelled by System.", 2).empty(); })) << ::testing::PrintToString(ShownLines());
     EXPECT_EQ(Record(iocNumber, "Cancelled by System.", 2)[1],
-              "\t\tat 100.00 IOC For 25   M0001 Remaining Quantity 50 Cancelled by System.\t\t");
+              "\t\tat 100.00 IOC For 25   M0001 For CLI PC Remaining Quantity 50 Cancelled by System.\t\t");
     EXPECT_FALSE(Shows("Order Cancelled By Trader."));
 
     // The same cancellation with the exchange's reasons, as the host would send them.
@@ -835,15 +775,15 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
         std::string words;  // end of the second line
         std::string third;  // "" none
     } cases[] = {
-        {"beyond the price limit", 17070, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tOrder price is beyond LPP limit.\t"},
-        {"beyond the mark-up price", 17183, ' ', 0x0008, "M0001 Order Cancelled by System -",
+        {"beyond the price limit", 17070, ' ', 0x0008, "PC Order Cancelled by System - ", "\t\tOrder price is beyond LPP limit.\t"},
+        {"beyond the mark-up price", 17183, ' ', 0x0008, "PC Order Cancelled by System -",
          "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
-        {"beyond the mark-up price, by the exchange", 17183, 'C', 0x0008, "M0001 Order Cancelled by Exchange.",
+        {"beyond the mark-up price, by the exchange", 17183, 'C', 0x0008, "PC Order Cancelled by Exchange.",
          "\t\tOrder could have resulted in trade beyond mark-up price.\t"},
-        {"a market order in an untraded contract", 17182, ' ', 0x0008, "M0001 Order Cancelled by System - ",
+        {"a market order in an untraded contract", 17182, ' ', 0x0008, "PC Order Cancelled by System - ",
          "\t\tContract not traded. Market order not allowed.\t"},
-        {"a self trade", 17071, ' ', 0x0008, "M0001 Order Cancelled by System - ", "\t\tThe Order could have resulted in self trade\t"},
-        {"by the exchange", 0, 'C', 0x0008, "M0001 Order Cancelled by Exchange.\t", ""},
+        {"a self trade", 17071, ' ', 0x0008, "PC Order Cancelled by System - ", "\t\tThe Order could have resulted in self trade\t"},
+        {"by the exchange", 0, 'C', 0x0008, "PC Order Cancelled by Exchange.\t", ""},
     };
     int16_t count = 0;
     for (const Case& c : cases) {
@@ -882,13 +822,96 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
     EXPECT_EQ(Record("request rejected - ", "No Orders", 2, 10),
               (std::vector<std::string>{Machine(2075) + "request rejected - ", "\t\tNo Orders to cancel for this request. \t"}));
 
-    // A new order the host refuses for an inactive instrument.
-    host.ScriptOrderRefusal(2000, {16285, 19});
-    ORDER_INFO refused = Order(1, 100, "100.00");
-    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&refused, nullptr), 1);
-    ASSERT_TRUE(WaitForHostMessage(2042));
+    // A modification the host refuses for an inactive instrument.
+    const double resting = PlaceConfirmed(1, 100, "99.00");
+    ASSERT_NE(resting, 0);
+    // Modified by the trader first.
+    ChangeFromTerminal(resting, 1, "99.25", 3, 2074);
+    ASSERT_TRUE(PumpUntil([&] { return !Record(NumberText(resting), "Order Modified by Trader.\t", 2).empty(); }))
+        << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(Record(NumberText(resting), "Order Modified by Trader.\t", 2)[1],
+              "\t\tat 99.25 DAY For 25   M0001 For CLI PC Order Modified by Trader.\t");
+    ASSERT_EQ(CallsOf(2074).size(), 1u);
+    EXPECT_EQ(CallsOf(2074)[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::Modified)));
+    host.ScriptOrderRefusal(2040, {16285, 19});
+    ChangeFromTerminal(resting, 1, "99.50", 3, 2042);
     ASSERT_TRUE(PumpUntil([&] { return Shows("\t\tInstrument is not active.\t"); })) << ::testing::PrintToString(ShownLines());
-    const std::vector<std::string> rejected = Record("CFO request rejected -", "Instrument is not active.", 2, 0);
-    ASSERT_EQ(rejected.size(), 2u);
-    EXPECT_EQ(rejected[0].substr(rejected[0].size() - 22), "CFO request rejected -");
+    const std::vector<std::string> rejected = Record(NumberText(resting), "Instrument is not active.", 3);
+    ASSERT_EQ(rejected.size(), 3u) << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(rejected[1], "\t\tat 99.50 DAY For 25   M0001 For CLI PC CFO request rejected -");
+    EXPECT_EQ(rejected[2], "\t\tInstrument is not active.\t");
+}
+
+TEST_F(OrderAnswersTest, ACancelByCriteriaAnswerAndItsNothingToCancel) {
+    // Every order of the dealer, as the quick cancellation form leaves its fields.
+    ORDER_INFO all{};
+    all.nAction = 6;
+    Put(all.cInstrumentName, "INSTR");
+    Put(all.cSymbol, "SYMBOL");
+    Put(all.cExpiryDate, "EXPIRY");
+    Put(all.cStrikePrice, "STRIKE");
+    Put(all.cOptionType, "OP");
+    Put(all.cSelectionAccount, "ACCOUNT");
+    Put(all.cBranchId, "BrId");
+    Put(all.cTraderId, "USER");
+    all.lToken = -1;
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    all.cOpenClose = '0';
+    all.iOrderTypeFlags = 1;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_TRUE(WaitForHostMessage(2061));
+    ASSERT_TRUE(WaitForHostMessage(2072));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("No Orders to cancel for this request."); })) << ::testing::PrintToString(ShownLines());
+    const int16_t branch = gApp.m_MarketSession[1].GetShared().nBranchNumber;
+    EXPECT_EQ(Record("Quick Order Cancel", "Orders Requested.", 2, 10),
+              (std::vector<std::string>{Machine(2061) + "Quick Order Cancel for Branch " + std::to_string(branch) +
+                                            " User 25 ALL Books  ALL Securities ALL Pro/Cli ",
+                                        "\t\tALL Buy/Sell Orders Requested."}))
+        << ::testing::PrintToString(ShownLines());
+    EXPECT_EQ(Record("request rejected - ", "No Orders", 2, 10),
+              (std::vector<std::string>{Machine(2072) + "request rejected - ", "\t\tNo Orders to cancel for this request. \t"}));
+    EXPECT_TRUE(CallsOf(2061).empty());
+    ASSERT_EQ(CallsOf(2072).size(), 1u);
+    EXPECT_EQ(CallsOf(2072)[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::CancelRejected)));
+}
+
+TEST_F(OrderAnswersTest, AStopLossTriggerUpdatesTheOrdersRow) {
+    ASSERT_NE(Other(2, 50, 10100), 0);
+    ORDER_INFO stop = Order(1, 50, "101.00");
+    stop.iBookType = kBookStopLoss;
+    stop.iStopLossKind = 4;
+    Put(stop.cTriggerPrice, "100.50");
+    ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&stop, nullptr), 1);
+    ASSERT_TRUE(WaitForHostMessage(2073));
+    const Bytes confirmed = HostMessages(2073).back();
+    const double number = WireDouble(confirmed.data(), 98);
+    // The order's row as the row writer keeps it.
+    std::vector<uint8_t> msg(kHostMessageBuffer, 0);
+    std::memcpy(msg.data(), confirmed.data(), confirmed.size());
+    CUtility::SwapHeader(msg.data());
+    ldb_order_info row{};
+    COTHostHelperFO::Get()->ConvertHostOrderRecord(msg.data(), &row);
+    EXPECT_EQ(row.lTriggerPrice, -10050);
+    row.iOrderTradeStatus = 1;
+    row.iLatestStatus = 1;
+    row.lLastModified = row.lEntryDateTime = 1;  // so that the trigger's times show
+    ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&row, 1), 0);
+
+    // Two other members trade at the trigger.
+    ASSERT_NE(Other(2, 50, 10050, "M0003"), 0);
+    ASSERT_NE(Other(1, 50, 10050), 0);
+    ASSERT_TRUE(WaitForHostMessage(2212));
+    const Bytes trigger = HostMessages(2212).back();
+    const int32_t activity = static_cast<int32_t>(ReadBE32(trigger.data() + 114));
+    ldb_order_info stored{};
+    ldb_order_key_a key{};
+    key.dOrderNumber = number;
+    key.iLatestStatus = 1;
+    ASSERT_TRUE(PumpUntil([&] {
+        return gApp.m_pDB->GetOrderInfo(key, &stored, 1) == 0 && stored.lLastModified == activity;
+    }));
+    EXPECT_EQ(stored.iBookType, kBookStopLoss);
+    EXPECT_EQ(stored.lEntryDateTime, static_cast<int32_t>(ReadBE32(trigger.data() + 4)));
 }

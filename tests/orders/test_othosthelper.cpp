@@ -42,7 +42,7 @@
 #include "tests/logon/logon_fixture.h"
 #include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
-#include "tests/orders/terminal_logon_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 
 using namespace logontest;
 
@@ -81,16 +81,26 @@ private:
     int m_type;
 };
 
-class HostHelperLogonTest : public orderstest::TerminalLogonTest {
+class HostHelperLogonTest : public orderstest::OrderAppFixture {
 protected:
     void TearDown() override {
         watches.clear();
-        TerminalLogonTest::TearDown();
+        OrderAppFixture::TearDown();
     }
 
+    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
     // The totals the message server's thread answers a market watch for token.
     static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
         return ::SendMessage(Handler(), WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
+    }
+    // The first futures contract of the downloaded master.
+    static ldb_security_info AFuture() {
+        std::vector<ldb_security_info> all;
+        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
+        for (const ldb_security_info& s : all)
+            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
+        ADD_FAILURE() << "no futures contract in the master";
+        return {};
     }
     // A latest trade row of contract s: side 1 buy, 2 sell.
     static void AddTrade(const ldb_security_info& s, int16_t side, int32_t quantity, int32_t fill) {

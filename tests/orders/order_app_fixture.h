@@ -1,6 +1,6 @@
-// The terminal as it runs: its main frame, worker threads and interactive channel against the test
-// host on loopback, the logon typed into the logon window by dealer 25 of member M0001, and the
-// order helper the message server takes at logon.
+// The terminal as the dealer runs it, for the order helper's tests: the real main frame with its
+// worker threads and interactive channel, the real logon window, the one host order helper, and
+// the test host on loopback with a small generated market. Dealer 25 logs on by keystrokes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "controls/controlmakers.h"
 #include "logon/logonwnd.h"
@@ -21,7 +19,6 @@
 #include "orders/othosthelperfo.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
-#include "session/windowtypes.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/shellhooks.h"
@@ -34,7 +31,7 @@
 
 namespace orderstest {
 
-class TerminalLogonTest : public LocalDatabaseFixture {
+class OrderAppFixture : public LocalDatabaseFixture {
 protected:
     void SetUp() override {
         LocalDatabaseFixture::SetUp();
@@ -57,7 +54,8 @@ protected:
         spec.strikes = 1;
         spec.participants = 1;
         spec.securities = 1;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        market = testhost::BuildHostMarket(spec);
+        host.SetMarket(market);
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
         main->ShowWindow(SW_SHOWMAXIMIZED);
@@ -77,7 +75,7 @@ protected:
         host.Stop();
         CThreadWnd::ClearRegistrations();
         GetNetEnvironment().Reset();
-        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler"})
+        for (const char* name : {"CLogon", "CReportWnd", "CMessageServer", "CInqDBHandler", "CMessageWindow"})
             CAppFactory::UnregisterClass(name);
         DeleteOTHostHelperFO();
         InstallOTHostHelperMaker(nullptr);
@@ -93,25 +91,16 @@ protected:
         Type(kLogonPasswordField, "\r");
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_TRUE(IsWindow(Handler()));
+        ASSERT_TRUE(IsWindow(gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0)));
     }
     void SignOff() {
         gApp.m_bSuppressSaveQuestion = 1;
         gApp.m_Utility.HandleMarketLoggedOff(1);
         ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
     }
-    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
-    // The first futures contract of the downloaded master.
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
-    }
 
     testhost::CTestHost host;
+    testhost::HostMarket market;
     CZORTMain* main = nullptr;
     CLogon* logon = nullptr;
 };
