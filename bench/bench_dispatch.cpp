@@ -47,14 +47,15 @@ public:
     int64_t texts = 0;
 };
 
-// The row stores are not in the measure yet (their writers come later): rows go nowhere, quietly.
+// The row stores are not in the measure yet (their writers come later): every row is taken at
+// once and written nowhere.
 class CNoRowStore : public IOrderRowStore {
 public:
-    int StoreOrderRow(OrderRowKind, const uint8_t*) override { return kRowNotStored; }
-    int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return kRowNotStored; }
-    int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return kRowNotStored; }
-    int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return kRowNotStored; }
-    int CancelAllOutstandingRows(bool) override { return kRowNotStored; }
+    int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
+    int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return 0; }
+    int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return 0; }
+    int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
+    int CancelAllOutstandingRows(bool) override { return 0; }
 };
 
 // The host's frames of a batch: the dealer's 2073s and 2222s, alternating, each behind its
