@@ -60,7 +60,8 @@
     char cPad196[4];                 \
     double dOpOrderNumber;           \
     char cOpBrokerId[6];             \
-    char cPad214[11];                \
+    char cTradedOrder;  /* '1' once a trade filled part of the order */ \
+    char cPad215[10];                \
     char cBuyParticipant[13];        \
     char cSellParticipant[13];       \
     char cPad251[1];                 \

@@ -274,6 +274,33 @@ public:
                            const HostTextMap& reasons);
     int AppendTradeRejectReason(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors);
 
+    // ---- trade records, lines and handlers (traderecords.cpp, traderesponses.cpp) ----
+    // Trade messages (296 bytes: 2222, 2282, 2286, 2287, 2288) as the dispatch hands them: header in
+    // host order, body in wire order. The converters leave the message as it was; the line pieces
+    // turn in place the fields they print, as the dispatch's order of work expects.
+    // The trade row of the regular books: fields at their offsets, the contract, the activity ("TC"
+    // for 2282, "TM" for 2287, else the host's two characters) and what the stored order (for 2287
+    // the stored trade; else the stored spread order) adds. An administrator's branch comes from
+    // header bytes 35 and 36.
+    void ConvertTradeRecord(const uint8_t* msg, ldb_order_info* row);
+    // The branch a trade line and row show: for an administrator, who sees every branch's trades,
+    // the trade's own from header bytes 35 and 36; for anyone else the session's.
+    static int16_t TradeBranch(const uint8_t* msg);
+    // The auction book's trade row: series "GS", expiry -1, the auction number from 92; no PAN.
+    void ConvertAuctionTradeRecord(const uint8_t* msg, ldb_auction_order_info* row);
+    // Takes a new trade's fill off the order row it fills (disclosed-quantity rules) and stores the
+    // order row: the store's status; kRowNotStored, the order unchanged, for a fill larger than
+    // what remains.
+    int ApplyFillToOrderRow(const ldb_order_info& trade, ldb_order_info* order);
+    // The same for an auction order; the trade takes the order's auction number.
+    int ApplyAuctionFillToOrderRow(ldb_auction_order_info* trade, ldb_auction_order_info* order);
+    // The trade details of the modification and cancellation notices (5441 ... 5566, 234 bytes) and
+    // of the trade results (2282 ... 2288); each returns the second line, where the side word ends.
+    int AppendTradeNoticeDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionTradeNoticeDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendTradeResultDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendAuctionTradeResultDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+
     // ---- local rows, through the row store ----
     // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
     void SetRowStore(std::unique_ptr<IOrderRowStore> store);

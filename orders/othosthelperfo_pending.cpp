@@ -28,33 +28,6 @@ void LogUnhandled(const char* operation, const uint8_t* msg) {
 #define OTHOST_FO_LOG_ONE_MAP(name) \
     void COTHostHelperFO::name(uint8_t* msg, MESSAGE_AREA_RECORD*, int, const HostTextMap&) { LogUnhandled(#name, msg); }
 
-// Trade confirmations, trade results and trade notices.
-OTHOST_FO_LOG_PLAIN(On5441TradeCancelRequested)
-OTHOST_FO_LOG_PLAIN(On5442TradeCancelRequested)
-OTHOST_FO_LOG_PLAIN(On5446TradeModRequested)
-OTHOST_FO_LOG_PLAIN(On5447TradeModRequested)
-OTHOST_FO_LOG_PLAIN(On5561TradeCancelled)
-OTHOST_FO_LOG_PLAIN(On5566TradeQtyModified)
-OTHOST_FO_LOG_PLAIN(On5441AuctionTradeCancelRequested)
-OTHOST_FO_LOG_PLAIN(On5442AuctionTradeCancelRequested)
-OTHOST_FO_LOG_PLAIN(On5446AuctionTradeModRequested)
-OTHOST_FO_LOG_PLAIN(On5447AuctionTradeModRequested)
-OTHOST_FO_LOG_PLAIN(On5561AuctionTradeCancelled)
-OTHOST_FO_LOG_PLAIN(On5566AuctionTradeQtyModified)
-OTHOST_ERROR_OPS(OTHOST_FO_LOG_ONE_MAP)
-
-// The record stays as the dispatch began it and is shown and stored: the confirmation is not lost
-// from the message area.
-int COTHostHelperFO::On2222TradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("On2222TradeConfirmed", msg);
-    return 1;
-}
-
-int COTHostHelperFO::On2222AuctionTradeConfirmed(uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
-    LogUnhandled("On2222AuctionTradeConfirmed", msg);
-    return 1;
-}
-
 // Spread and combination answers.
 OTHOST_FO_LOG_PLAIN(On2101SpreadOrderRequested)
 OTHOST_FO_LOG_PLAIN(On2119SpreadModRequested)

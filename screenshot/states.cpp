@@ -27,6 +27,8 @@
 #include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
+#include "orders/order.h"
+#include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -37,6 +39,7 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
+#include "testhost/orderbook.h"
 #include "testhost/testhost.h"
 
 namespace {
@@ -382,6 +385,69 @@ std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     return Grab(s);
 }
 
+// The tall strip's second pane after a buy order of the dealer, sent as the order window sends it,
+// was confirmed and traded against another member's resting sell at the host.
+std::optional<QPixmap> TakeTrades(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (!ChooseOrdersAndTradesForTheSecondPane()) return Fail("the online filter did not open");
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
+    const ldb_security_info* future = nullptr;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
+    if (future == nullptr) return Fail("the host's market has no futures");
+    testhost::OrderSpec sell;
+    sell.token = future->lToken;
+    sell.side = 2;
+    sell.volume = 100;
+    sell.price = 10000;
+    sell.userId = 7;
+    sell.brokerId = "M0002";
+    if (s.host->PlaceOrder(sell) <= 0) return Fail("the host refused the resting order");
+
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
+    ORDER_INFO buy{};
+    buy.nAction = kActionNew;
+    buy.iBookType = kBookRegularLot;
+    buy.iBuySell = 1;
+    buy.lToken = future->lToken;
+    put(buy.cInstrumentName, future->cInstrumentName);
+    put(buy.cSymbol, future->cSymbol);
+    char expiry[16] = {};
+    CUtility::FormatDateTime(future->lExpiryDate, expiry, nullptr);
+    put(buy.cExpiryDate, expiry);
+    put(buy.cStrikePrice, "-1");
+    put(buy.cOptionType, "XX");
+    put(buy.cPrice, "100.00");
+    put(buy.cTriggerPrice, kNoTrigger);
+    put(buy.cQuantity, "100");
+    put(buy.cDisclosedVol, kNoDisclosed);
+    put(buy.cMinFillQty, kNoMinFill);
+    put(buy.cGoodTillDate, kNoDate);
+    put(buy.cAccountNumber, "AB1234");
+    put(buy.cParticipant, kNoParticipant);
+    put(buy.cOpBrokerId, kNoCounterParty);
+    put(buy.cOERemarks, kNoRemarks);
+    buy.cOrderKind = 'L';
+    buy.cOpenClose = 'O';
+    buy.iProClient = 2;
+    buy.iValidity = 1;
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    if (helper == nullptr || helper->SendOrderRequest(&buy, nullptr) != 1) return Fail("the order was not sent");
+    if (!RunUntil([] { return Pane(1) && Pane(1)->GetCount() >= 6; }, 20000))
+        return Fail("the order's lines did not reach the second pane");
+    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
+    Settle(800);
+    CMDIChildView* pane = Pane(1);
+    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
+    pane->GetFrame()->SetSelectedTab(1);
+    Settle(400);
+    return Grab(s);
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -397,6 +463,7 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
+        {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
     };
     return states;
 }

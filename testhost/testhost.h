@@ -51,6 +51,23 @@ struct HostAuction {
     int16_t solicitorSeconds = 600;
 };
 
+// A notice of a trade (CTestHost::SendTradeNotice). Empty texts and NUL characters keep what the
+// trade record holds.
+struct TradeNotice {
+    int16_t code = 5441;        // 5441, 5442, 5446, 5447, 5561, 5566, 2282, 2286, 2287, 2288
+    int32_t fillNumber = 0;
+    int16_t side = 0;           // the user's side of the trade (1 buy, 2 sell); 0: the first found
+    int16_t error = 0;
+    char modifier = ' ';        // 'C': the exchange acted (results)
+    int32_t newQuantity = 0;    // 5446, 5447, 5566 at 86, 2287 at 168; 0: the traded quantity
+    char requestingSide = '1';  // notices: '1' buyer, '2' seller, '3' both
+    char bookDigit = 0;         // the trade's book as sent ('7': the auction book); 0 keeps the trade's
+    // Notices: the parties as changed; 2287: the user's side as changed (the record's own values
+    // go to the compared fields 165, 172, 194, 220).
+    std::string buyAccount, sellAccount, buyParticipant, sellParticipant, pan;
+    char buyOpenClose = 0, sellOpenClose = 0, buyCover = 0, sellCover = 0;
+};
+
 struct HostOptions {
     std::string listenHost = "127.0.0.1";
     uint16_t listenPort = 0;  // 0: an ephemeral port
@@ -407,6 +424,14 @@ public:
     void SetRestingDepth(int depth);
     std::vector<BookEntry> BookOrders(int32_t token) const;
     std::vector<HostTrade> Trades() const;
+
+    // ---- trade cancellation and modification notices (testhost_trades.cpp) ----
+    // The exchange's word on a trade of the signed-on user, sent on a test's request: the echoes
+    // and notices 5441, 5442, 5446, 5447, 5561 and 5566 (234 bytes, the layout of the trade
+    // requests) and the results 2282, 2286, 2287 and 2288 (the user's trade record of the fill,
+    // changed as the notice says). The record, or the notice's market digit, says the book. false
+    // when the user has no trade of that fill number (on that side).
+    bool SendTradeNotice(const TradeNotice& notice);
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host

@@ -1,0 +1,173 @@
+// The host's notices of trade cancellations and modifications, sent when a test asks: built from
+// the trade records (2222) the books sent for the fill, both parties' where the host has them.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "core/wire.h"
+#include "testhost/orderbook.h"
+#include "testhost/orderdesk.h"
+#include "testhost/testhost.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int16_t kNoticeLength = 234;
+
+// The notice layout (the trade requests' 234 bytes).
+namespace notice {
+constexpr size_t kInstrument = 44;
+constexpr size_t kSymbol = 50;
+constexpr size_t kExpiry = 60;
+constexpr size_t kStrike = 64;
+constexpr size_t kOptionType = 68;
+constexpr size_t kTradeNumber = 72;
+constexpr size_t kQuantity = 76;
+constexpr size_t kPrice = 80;
+constexpr size_t kMarketDigit = 84;
+constexpr size_t kBuyOpenClose = 85;
+constexpr size_t kNewQuantity = 86;
+constexpr size_t kBuyBroker = 90;
+constexpr size_t kSellBroker = 95;
+constexpr size_t kTrader = 100;
+constexpr size_t kSideDigit = 104;
+constexpr size_t kSellOpenClose = 105;
+constexpr size_t kBuyAccount = 106;
+constexpr size_t kSellAccount = 116;
+constexpr size_t kBuyParticipant = 126;
+constexpr size_t kSellParticipant = 138;
+constexpr size_t kBuyCover = 150;
+constexpr size_t kSellCover = 151;
+}  // namespace notice
+
+// 2287's compared fields: the record's own values before the change.
+constexpr size_t kOldOpenClose = 165;
+constexpr size_t kNewTraded = 168;
+constexpr size_t kOldAccount = 172;
+constexpr size_t kOldParticipant = 194;
+constexpr size_t kOldPan = 220;
+
+bool IsNotice(int16_t code) {
+    return code == 5441 || code == 5442 || code == 5446 || code == 5447 || code == 5561 || code == 5566;
+}
+bool IsResult(int16_t code) { return code == 2282 || code == 2286 || code == 2287 || code == 2288; }
+
+void PutText(Bytes& m, size_t at, size_t width, const std::string& text) {
+    std::memset(m.data() + at, ' ', width);
+    std::memcpy(m.data() + at, text.data(), std::min(width, text.size()));
+}
+void Copy(Bytes& to, size_t at, const Bytes& from, size_t fromAt, size_t width) {
+    std::memcpy(to.data() + at, from.data() + fromAt, width);
+}
+
+// Book digit '1' .. '7' to the market digit '1' .. '4'.
+char MarketDigit(uint8_t bookDigit) {
+    switch (bookDigit) {
+    case '5': return '2';
+    case '6': return '3';
+    case '7': return '4';
+    default: return '1';
+    }
+}
+
+}  // namespace
+
+bool CTestHost::SendTradeNotice(const TradeNotice& n) {
+    if (!IsNotice(n.code) && !IsResult(n.code)) return false;
+    std::lock_guard guard(m_lock);
+    OrderDesk& desk = OrderDeskLocked();
+    // The trade's records by side; the user's own one.
+    std::optional<Bytes> bySide[3];
+    std::optional<Bytes> own;
+    for (const OrderMessage& m : desk.messages) {
+        if (m.Code() != 2222 || m.msg.size() < static_cast<size_t>(kTradeLength)) continue;
+        if (static_cast<int32_t>(ReadBE32(m.msg.data() + host_trade::kFillNumber)) != n.fillNumber) continue;
+        const int16_t side = static_cast<int16_t>(ReadBE16(m.msg.data() + host_trade::kSide));
+        if (side == 1 || side == 2) bySide[side] = m.msg;
+        if (m.userId == m_nSignedOnUser && !own && (n.side == 0 || n.side == side)) own = m.msg;
+    }
+    if (!own) return false;
+    Bytes trade = *own;
+    if (n.bookDigit != 0) trade[host_trade::kBookDigit] = static_cast<uint8_t>(n.bookDigit);
+
+    Bytes out;
+    if (IsResult(n.code)) {
+        out = trade;
+        WriteBE16(out.data() + 10, static_cast<uint16_t>(n.code));
+        WriteBE16(out.data() + 12, static_cast<uint16_t>(n.error));
+        WriteBE32(out.data() + 4, static_cast<uint32_t>(HostNow()));
+        out[host_trade::kModifier] = static_cast<uint8_t>(n.modifier);
+        if (n.code == 2287) {
+            const bool buyer = ReadBE16(trade.data() + host_trade::kSide) == 1;
+            out[kOldOpenClose] = trade[host_trade::kOpenClose];
+            Copy(out, kOldAccount, trade, host_trade::kAccount, 10);
+            Copy(out, kOldParticipant, trade, host_trade::kParticipant, 12);
+            Copy(out, kOldPan, trade, host_trade::kPan, 10);
+            const std::string& account = buyer ? n.buyAccount : n.sellAccount;
+            const std::string& participant = buyer ? n.buyParticipant : n.sellParticipant;
+            const char openClose = buyer ? n.buyOpenClose : n.sellOpenClose;
+            if (!account.empty()) PutText(out, host_trade::kAccount, 10, account);
+            if (!participant.empty()) PutText(out, host_trade::kParticipant, 12, participant);
+            if (!n.pan.empty()) PutText(out, host_trade::kPan, 10, n.pan);
+            if (openClose != 0) out[host_trade::kOpenClose] = static_cast<uint8_t>(openClose);
+            const uint32_t traded = ReadBE32(trade.data() + host_trade::kFillQty);
+            WriteBE32(out.data() + kNewTraded, n.newQuantity != 0 ? static_cast<uint32_t>(n.newQuantity) : traded);
+        } else if (n.newQuantity != 0) {
+            WriteBE32(out.data() + kNewTraded, static_cast<uint32_t>(n.newQuantity));
+        }
+    } else {
+        out = BuildHostMessage(n.code, kNoticeLength, n.error);
+        WriteBE32(out.data() + 4, static_cast<uint32_t>(HostNow()));
+        Copy(out, notice::kInstrument, trade, host_trade::kInstrument, 6);
+        Copy(out, notice::kSymbol, trade, host_trade::kSymbol, 10);
+        Copy(out, notice::kExpiry, trade, host_trade::kExpiry, 4);
+        Copy(out, notice::kStrike, trade, host_trade::kStrike, 4);
+        Copy(out, notice::kOptionType, trade, host_trade::kOptionType, 2);
+        Copy(out, notice::kTradeNumber, trade, host_trade::kFillNumber, 4);
+        Copy(out, notice::kQuantity, trade, host_trade::kFillQty, 4);
+        Copy(out, notice::kPrice, trade, host_trade::kFillPrice, 4);
+        out[notice::kMarketDigit] = static_cast<uint8_t>(MarketDigit(trade[host_trade::kBookDigit]));
+        Copy(out, notice::kNewQuantity, trade, host_trade::kFillQty, 4);
+        if (n.newQuantity != 0) WriteBE32(out.data() + notice::kNewQuantity, static_cast<uint32_t>(n.newQuantity));
+        Copy(out, notice::kTrader, trade, host_trade::kUserId, 4);
+        out[notice::kSideDigit] = static_cast<uint8_t>(n.requestingSide);
+        // Each party from its own record where the host has it, else blanks.
+        struct Party {
+            size_t broker, openClose, account, participant, cover;
+            const std::string& newAccount;
+            const std::string& newParticipant;
+            char newOpenClose, newCover;
+        };
+        const Party parties[2] = {
+            {notice::kBuyBroker, notice::kBuyOpenClose, notice::kBuyAccount, notice::kBuyParticipant, notice::kBuyCover,
+             n.buyAccount, n.buyParticipant, n.buyOpenClose, n.buyCover},
+            {notice::kSellBroker, notice::kSellOpenClose, notice::kSellAccount, notice::kSellParticipant,
+             notice::kSellCover, n.sellAccount, n.sellParticipant, n.sellOpenClose, n.sellCover},
+        };
+        for (int i = 0; i < 2; ++i) {
+            const Party& p = parties[i];
+            PutText(out, p.broker, 5, "");
+            PutText(out, p.account, 10, "");
+            PutText(out, p.participant, 12, "");
+            out[p.openClose] = ' ';
+            out[p.cover] = ' ';
+            if (const std::optional<Bytes>& record = bySide[i + 1]) {
+                Copy(out, p.broker, *record, host_trade::kBrokerId, 5);
+                Copy(out, p.account, *record, host_trade::kAccount, 10);
+                Copy(out, p.participant, *record, host_trade::kParticipant, 12);
+                out[p.openClose] = (*record)[host_trade::kOpenClose];
+                out[p.cover] = (*record)[host_trade::kCoverUncover];
+            }
+            if (!p.newAccount.empty()) PutText(out, p.account, 10, p.newAccount);
+            if (!p.newParticipant.empty()) PutText(out, p.participant, 12, p.newParticipant);
+            if (p.newOpenClose != 0) out[p.openClose] = static_cast<uint8_t>(p.newOpenClose);
+            if (p.newCover != 0) out[p.cover] = static_cast<uint8_t>(p.newCover);
+        }
+    }
+    std::vector<OrderMessage> messages{{m_nSignedOnUser, std::move(out)}};
+    SendOrderMessagesLocked(messages);
+    return true;
+}
+
+}  // namespace testhost
