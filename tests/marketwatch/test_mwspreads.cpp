@@ -286,16 +286,19 @@ TEST_F(WatchSpreads, TwoLegRowsFollowTheLegsPicturesAndTheSpreadBook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(Leg(c.token, c.edit));
-        if (c.waitText != nullptr) ASSERT_TRUE(Shows(dir, c.waitColumn, c.waitText)) << Cell(dir, c.waitColumn);
-        else ASSERT_TRUE(Shows(nor, 19, "1.50"));
+        if (c.waitText != nullptr) {
+            ASSERT_TRUE(Shows(dir, c.waitColumn, c.waitText)) << Cell(dir, c.waitColumn);
+        } else {
+            // The NOR spread rose with leg 2's last price: marked up.
+            ASSERT_TRUE(Shows(nor, 19, "1.50"));
+            EXPECT_EQ(Entry(nor, 19), 0);
+        }
         EXPECT_EQ(Entry(dir, 9), c.buyQty);
         EXPECT_EQ(Entry(dir, 11), c.buyPrice);
         EXPECT_EQ(Entry(dir, 12), c.sellPrice);
         EXPECT_EQ(Entry(dir, 14), c.sellQty);
         Tick();
     }
-    // The NOR spread rose with leg 2's last price: marked up.
-    EXPECT_EQ(Cell(nor, 19), "1.50");
 
     // The spread book: NOR takes its best prices, PVR its gaps from the results that come with
     // it, DIR stays as the legs left it.
