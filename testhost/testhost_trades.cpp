@@ -74,8 +74,12 @@ char MarketDigit(uint8_t bookDigit) {
 }  // namespace
 
 bool CTestHost::SendTradeNotice(const TradeNotice& n) {
-    if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     std::lock_guard guard(m_lock);
+    return SendTradeNoticeLocked(n);
+}
+
+bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
+    if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     OrderDesk& desk = OrderDeskLocked();
     // The trade's records by side; the user's own one.
     std::optional<Bytes> bySide[3];
