@@ -448,6 +448,25 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     return Grab(s);
 }
 
+// The Order Entry Default dialog chosen from the menu after the logon, its defaults switched on
+// for a default quantity.
+std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_ORDER_ENTRY_DEFAULT); },
+                                   [&](CDialog* dialog, QWidget* box) {
+                                       for (int id : {resources::IDC_OED_ENABLE, resources::IDC_OED_QTY_DEFAULT})
+                                           if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget()))
+                                               b->click();
+                                       TypeInto(dialog->GetDlgItem(resources::IDC_OED_QTY_DEFAULT_EDIT), "25");
+                                       Settle(300);
+                                       picture = GrabWithBox(s, box);
+                                       dialog->EndDialog(IDCANCEL);
+                                   });
+    if (!opened || !picture) return Fail("the order entry default dialog did not open");
+    return picture;
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -464,6 +483,7 @@ const std::vector<ShotState>& ShotStates() {
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
+        {"order-defaults", "the Order Entry Default dialog chosen from the menu after the logon", TakeOrderDefaults},
     };
     return states;
 }
