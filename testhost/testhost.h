@@ -432,7 +432,7 @@ public:
     // changed as the notice says). The record, or the notice's market digit, says the book. false
     // when the user has no trade of that fill number (on that side).
     bool SendTradeNotice(const TradeNotice& notice);
-    // ---- trade cancellation and modification requests (testhost_trademods.cpp) ----
+    // ---- trade cancellation and modification requests (testhost_trades.cpp) ----
     // 5440 and 5445 (234 bytes) of a trade of the signed-on user (the fill number at 72, the user's
     // side by the requesting side at 104) are answered with the echo, 5441 or 5446 when one side
     // asks and 5442 or 5447 when both do, then approved: 5561 and 2282, or 5566 and 2287 with the
@@ -590,7 +590,7 @@ private:
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
-    // A trade request (testhost_trademods.cpp); false for another request.
+    // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);
     bool SendTradeNoticeLocked(const TradeNotice& notice);
     // Whether the user may see and cancel the orders of branch and user (0: any).
