@@ -22,6 +22,7 @@
 #include "orders/orderentrydefault.h"
 #include "platform/paths.h"
 #include "resources/commandids.h"
+#include "session/appregistry.h"
 #include "shell/app.h"
 #include "tests/common/app_log.h"
 #include "tests/common/modal_dialog.h"
@@ -302,6 +303,12 @@ TEST_F(OrderDefaultsTest, WhatSaveStoresTheNextLogonReadsBackAndTheBackupHoldsTh
         EXPECT_EQ(h.Text(IDC_OED_ACCOUNT), "CLIENT2");
         EXPECT_TRUE(h.Checked(IDC_OED_STP_ACTIVE));
         EXPECT_EQ(h.Text(IDC_OED_PAN), "ABCDE1234F");
+        // A new PAN alone is a change to store, not "nothing to save".
+        h.Type(IDC_OED_PAN, "PQRST9876Z");
+        EXPECT_EQ(h.Save(), kOedStored);
+        std::string pan;
+        CAppRegistry().ReadUserValue("PRO PAN Value", pan, 1);
+        EXPECT_EQ(pan, "PQRST9876Z");
         h.Click(IDC_OED_STP_PASSIVE);
         EXPECT_EQ(h.Save(), kOedStored);
         h.Click(IDC_OED_DISABLE);
