@@ -302,3 +302,78 @@ void COTHostHelperFO::RecordTradeChangeFlags(const ORDER_INFO& current, const OR
     }
     gApp.m_TradeChangeMap.Set(current.lTradeNumber, bits);
 }
+
+// ---- trade cancellation and modification ----
+
+namespace {
+
+constexpr uint16_t kTradeRequestLength = 234;
+constexpr int16_t kTradeCancelCode = 5440;
+constexpr int16_t kTradeModifyCode = 5445;
+
+// The 234 bytes of a trade request from the (modified) trade. Without expiry the contract key is
+// the wildcard one and nothing goes after 153.
+void BuildTradeRequest(const ORDER_INFO& t, int16_t code, bool fullKey, uint8_t* r) {
+    std::memset(r, 0, kTradeRequestLength);
+    PutHost16(r, 10, code);
+    PutHost16(r, 38, static_cast<int16_t>(kTradeRequestLength));
+    // Six characters fill the field with no terminator.
+    std::memcpy(r + 44, t.cInstrumentName, strnlen(t.cInstrumentName, 6));
+    PutBlankPadded(r, 50, 10, t.cSymbol, sizeof t.cSymbol);
+    if (fullKey) {
+        WriteBE32(r + 60, static_cast<uint32_t>(CUtility::ExpiryTextToSeconds(Text(t.cExpiryDate).c_str())));
+        WriteBE32(r + 64, static_cast<uint32_t>(StrikeValue(t)));
+        std::memcpy(r + 68, t.cOptionType, strnlen(t.cOptionType, 2));
+    } else {
+        WriteBE32(r + 60, 0xFFFFFFFFu);
+        WriteBE32(r + 64, 0xFFFFFFFFu);
+        std::memcpy(r + 68, "XX", 2);
+    }
+    WriteBE32(r + 72, static_cast<uint32_t>(t.lTradeNumber));
+    WriteBE32(r + 76, static_cast<uint32_t>(t.lTradeQuantity));
+    WriteBE32(r + 80, static_cast<uint32_t>(t.lTradePrice));
+    r[84] = static_cast<uint8_t>(t.cOrderKind);
+    r[85] = static_cast<uint8_t>(t.cOpenClose);
+    PutBroker(r, 90, Text(t.cTradeText1));
+    PutBroker(r, 95, Text(t.cTradeText2));
+    WriteBE32(r + 100, static_cast<uint32_t>(LeadingNumber(Text(t.cTraderId))));
+    if (t.iTradeSide >= 1 && t.iTradeSide <= 3) r[104] = static_cast<uint8_t>('0' + t.iTradeSide);
+    r[105] = static_cast<uint8_t>(t.cTradeChar1);
+    PutBlankPadded(r, 106, 10, t.cAccountNumber, sizeof t.cAccountNumber);
+    PutBlankPadded(r, 116, 10, t.cOpAccountNumber, sizeof t.cOpAccountNumber);
+    PutBlankPadded(r, 126, 12, t.cTradeParticipant1, sizeof t.cTradeParticipant1);
+    PutBlankPadded(r, 138, 12, t.cTradeParticipant2, sizeof t.cTradeParticipant2);
+    r[150] = static_cast<uint8_t>(t.cCoverUncover);
+    r[151] = static_cast<uint8_t>(t.cTradeChar2);
+    if (fullKey) {
+        PutBlankPadded(r, 154, 10, t.cTradePan1, sizeof t.cTradePan1);
+        PutBlankPadded(r, 164, 10, t.cTradePan2, sizeof t.cTradePan2);
+        std::memset(r + 174, ' ', 60);
+    }
+}
+
+}  // namespace
+
+int COTHostHelperFO::PostTradeCancel(const ORDER_INFO& trade, bool fullKey) {
+    uint8_t r[kTradeRequestLength];
+    BuildTradeRequest(trade, kTradeCancelCode, fullKey, r);
+    return Post(r, kTradeRequestLength) ? 1 : 0;
+}
+
+int COTHostHelperFO::PostTradeModification(const ORDER_INFO& modified, const ORDER_INFO& asItWas, bool fullKey) {
+    uint8_t r[kTradeRequestLength];
+    BuildTradeRequest(modified, kTradeModifyCode, fullKey, r);
+    WriteBE32(r + 86, static_cast<uint32_t>(LeadingNumber(Text(modified.cQuantity))));
+    // The answers read which fields changed from the marks, so they are there before the request goes.
+    RecordTradeChangeFlags(asItWas, modified);
+    return Post(r, kTradeRequestLength) ? 1 : 0;
+}
+
+int COTHostHelperFO::SendTradeCxlRequest(ORDER_INFO trade) { return PostTradeCancel(trade, true); }
+int COTHostHelperFO::SendTradeCxlRequestNoExpiry(ORDER_INFO trade) { return PostTradeCancel(trade, false); }
+int COTHostHelperFO::SendTradeModRequest(ORDER_INFO modified, ORDER_INFO asItWas) {
+    return PostTradeModification(modified, asItWas, true);
+}
+int COTHostHelperFO::SendTradeModRequestNoExpiry(ORDER_INFO modified, ORDER_INFO asItWas) {
+    return PostTradeModification(modified, asItWas, false);
+}

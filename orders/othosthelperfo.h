@@ -312,6 +312,16 @@ public:
     // The fields of the parties that a trade modification changes, as bits by the trade's side
     // kind, stored under the current trade's number in the session's change map.
     void RecordTradeChangeFlags(const ORDER_INFO& current, const ORDER_INFO& changed);
+    // ---- trade cancellation (5440) and modification (5445), 234 bytes ----
+    // Each builds the request from the trade record (for a modification the modified one, whose
+    // quantity text is the new quantity) and posts it to the market's interactive channel: 1
+    // posted, 0 not. The full-key forms carry the contract's expiry, strike and option type and
+    // the parties' PANs; the others the wildcard key (-1, -1, "XX") and nothing after byte 153. A
+    // modification records its change marks (asItWas against modified) before it posts.
+    virtual int SendTradeCxlRequest(ORDER_INFO trade);
+    virtual int SendTradeCxlRequestNoExpiry(ORDER_INFO trade);
+    virtual int SendTradeModRequest(ORDER_INFO modified, ORDER_INFO asItWas);
+    virtual int SendTradeModRequestNoExpiry(ORDER_INFO modified, ORDER_INFO asItWas);
     int StoreConfirmedOrderRow(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Confirmed, msg); }  // slot 8
     int UpdateGiveUpRowA(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowA, msg); }  // 43
     int UpdateGiveUpRowB(const uint8_t* msg) { return m_pStore->UpdateGiveUpRows(GiveUpRowKind::RowB, msg); }  // 44
@@ -335,6 +345,8 @@ protected:
     }
     // Over TCP a request that finds no credit waits in the pending queue (StampAndPost).
     static bool ChannelQueuesWithoutCredit();
+    int PostTradeCancel(const ORDER_INFO& trade, bool fullKey);
+    int PostTradeModification(const ORDER_INFO& modified, const ORDER_INFO& asItWas, bool fullKey);
 
 private:
     int m_nPricePrecision = 0;

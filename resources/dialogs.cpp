@@ -451,6 +451,62 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(saveTheme);
 
+        DialogTemplate orderDefaults;
+        orderDefaults.id = IDD_ORDER_ENTRY_DEFAULT;
+        orderDefaults.caption = "Order Entry Default";
+        orderDefaults.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        orderDefaults.fontFace = "MS Sans Serif";
+        orderDefaults.fontPoints = 8;
+        orderDefaults.cx = 262;
+        orderDefaults.cy = 262;
+        orderDefaults.controls = {
+            {"Static", IDC_OED_MARKET_LABEL, "Market", SS_LEFT, 150, 10, 30, 8},
+            {"ComboBox", IDC_OED_MARKET, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 184, 8, 66, 40},
+            {"Button", IDC_OED_ENABLE, "&Enable", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 10, 9, 44, 10},
+            {"Button", IDC_OED_DISABLE, "&Disable", WS_VISIBLE | BS_AUTORADIOBUTTON, 60, 9, 44, 10},
+            {"Button", -1, "Save Previous Order Details ", WS_VISIBLE | WS_GROUP | BS_GROUPBOX, 7, 24, 120, 38},
+            {"Button", IDC_OED_KEEP_ACCOUNT, "&Account No.", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 35, 100, 10},
+            {"Button", IDC_OED_KEEP_PARTICIPANT, "&Participant", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 48, 100,
+             10},
+            {"Button", IDC_OED_COL_ORDER, "COL Order", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 136, 35, 100, 10},
+            {"Button", IDC_OED_ACCOUNT_WARNING, "&Client A/C check warning required",
+             WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 68, 160, 10},
+            {"Static", -1, "Market Type", WS_VISIBLE | SS_LEFT, 10, 86, 50, 8},
+            {"ComboBox", IDC_OED_MARKET_TYPE, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 64, 84, 64,
+             70},
+            {"Static", -1, "Pro-Cli", WS_VISIBLE | SS_LEFT, 136, 86, 30, 8},
+            {"ComboBox", IDC_OED_PRO_CLIENT, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 170, 84, 50,
+             40},
+            {"Static", IDC_OED_ACCOUNT_LABEL, "Account No.", SS_LEFT, 10, 104, 50, 8},
+            {"ComboBox", IDC_OED_ACCOUNT, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+             64, 102, 64, 80},
+            {"Button", -1, "Quantity", WS_VISIBLE | BS_GROUPBOX, 7, 120, 120, 56},
+            {"Button", IDC_OED_QTY_MKT_WATCH, "MKT WATCH", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14,
+             131, 70, 10},
+            {"Button", IDC_OED_QTY_REG_LOT, "REG LOT", WS_VISIBLE | BS_AUTORADIOBUTTON, 14, 144, 70, 10},
+            {"Button", IDC_OED_QTY_DEFAULT, "DEFAULT QTY", WS_VISIBLE | BS_AUTORADIOBUTTON, 14, 157, 64, 10},
+            {"Edit", IDC_OED_QTY_DEFAULT_EDIT, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 80,
+             155, 42, 13},
+            {"Button", IDC_OED_CURRENCY_GROUP, "Currency Combination", BS_GROUPBOX, 134, 120, 120, 32},
+            {"Button", IDC_OED_CURRENCY_CHECK, "DEFAULT QTY", WS_TABSTOP | BS_AUTOCHECKBOX, 140, 133, 60, 10},
+            {"Edit", IDC_OED_CURRENCY_QTY, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 202, 131, 46, 13},
+            {"Static", IDC_OED_REMARKS_LABEL, "Remarks", WS_VISIBLE | SS_LEFT, 10, 184, 40, 8},
+            {"Edit", IDC_OED_REMARKS, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 64, 182, 96, 13},
+            {"Button", -1, "Self Trade Prevention Option", WS_VISIBLE | BS_GROUPBOX, 7, 200, 248, 24},
+            {"Button", IDC_OED_STP_PASSIVE, "Cancel Passive Order",
+             WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 210, 100, 10},
+            {"Button", IDC_OED_STP_ACTIVE, "Cancel Active Order", WS_VISIBLE | BS_AUTORADIOBUTTON, 136, 210, 100, 10},
+            {"Static", IDC_OED_PAN_LABEL, "PRO PAN", WS_VISIBLE | WS_GROUP | SS_LEFT, 166, 184, 34, 8},
+            {"Edit", IDC_OED_PAN, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 202, 182, 52,
+             13},
+            {"Button", IDC_OED_SLICING, "E&nable user level order slicing", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+             10, 228, 150, 10},
+            {"Static", IDC_OED_STATUS, "", WS_VISIBLE | SS_LEFT | SS_SUNKEN, 7, 244, 140, 12},
+            {"Button", IDC_OED_SAVE, "&Save", WS_VISIBLE | WS_TABSTOP, 152, 243, 48, 14},
+            {"Button", IDC_OED_EXIT, "E&xit", WS_VISIBLE | WS_TABSTOP, 206, 243, 48, 14},
+        };
+        t.push_back(orderDefaults);
+
         return t;
     }();
     return table;

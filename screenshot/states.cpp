@@ -513,6 +513,24 @@ std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
     return Grab(s);
 }
 // ---- end watch with spread, cross-currency and asset rows ----
+// The Order Entry Default dialog chosen from the menu after the logon, its defaults switched on
+// for a default quantity.
+std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_ORDER_ENTRY_DEFAULT); },
+                                   [&](CDialog* dialog, QWidget* box) {
+                                       for (int id : {resources::IDC_OED_ENABLE, resources::IDC_OED_QTY_DEFAULT})
+                                           if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget()))
+                                               b->click();
+                                       TypeInto(dialog->GetDlgItem(resources::IDC_OED_QTY_DEFAULT_EDIT), "25");
+                                       Settle(300);
+                                       picture = GrabWithBox(s, box);
+                                       dialog->EndDialog(IDCANCEL);
+                                   });
+    if (!opened || !picture) return Fail("the order entry default dialog did not open");
+    return picture;
+}
 
 }  // namespace
 
@@ -531,6 +549,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},
+        {"order-defaults", "the Order Entry Default dialog chosen from the menu after the logon", TakeOrderDefaults},
     };
     return states;
 }

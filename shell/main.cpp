@@ -20,6 +20,7 @@
 #include "net/msgserverth.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
+#include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     CMarketWatch::Register();
     COrderWindow::Register();
     COTInitiatorImpl::Install();
+    COrderEntryDefault::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -645,7 +645,8 @@ void CTestHost::ReadFrom() {
         }
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
         if (m_options.answerOrders &&
-            (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerSpreadLocked(frame.body))) {
+            (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerSpreadLocked(frame.body) ||
+             AnswerTradeRequestLocked(frame.body))) {
             if (m_conn == -1) return;
             continue;
         }

@@ -450,6 +450,13 @@ public:
     // changed as the notice says). The record, or the notice's market digit, says the book. false
     // when the user has no trade of that fill number (on that side).
     bool SendTradeNotice(const TradeNotice& notice);
+    // ---- trade cancellation and modification requests (testhost_trades.cpp) ----
+    // 5440 and 5445 (234 bytes) of a trade of the signed-on user (the fill number at 72, the user's
+    // side by the requesting side at 104) are answered with the echo, 5441 or 5446 when one side
+    // asks and 5442 or 5447 when both do, then approved: 5561 and 2282, or 5566 and 2287 with the
+    // request's new quantity and the asking sides' changed fields; refused (ScriptOrderRefusal of
+    // 5440 or 5445 with the error): 2286 or 2288. A request for a trade the user does not have is
+    // answered with its echo carrying kInquiryErrorNotFound; a wrong length is an order fault.
 
     // ---- inquiries and quick cancellation (testhost_inquiries.cpp) ----
     // 1710 and 1720 are answered with the order (1711, 1721; a spread or combination order the host
@@ -607,6 +614,9 @@ private:
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
+    // A trade request (testhost_trades.cpp); false for another request.
+    bool AnswerTradeRequestLocked(const Bytes& request);
+    bool SendTradeNoticeLocked(const TradeNotice& notice);
     // Whether the user may see and cancel the orders of branch and user (0: any).
     bool InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) const;
     // Market data (testhost_marketdata.cpp).

@@ -1,8 +1,10 @@
-// The host's notices of trade cancellations and modifications, sent when a test asks: built from
-// the trade records (2222) the books sent for the fill, both parties' where the host has them.
+// The host's notices of trade cancellations and modifications, sent when a test asks or in answer
+// to the trade requests 5440 and 5445: built from the trade records (2222) the books sent for the
+// fill, both parties' where the host has them.
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "core/wire.h"
 #include "testhost/orderbook.h"
@@ -39,6 +41,8 @@ constexpr size_t kBuyParticipant = 126;
 constexpr size_t kSellParticipant = 138;
 constexpr size_t kBuyCover = 150;
 constexpr size_t kSellCover = 151;
+constexpr size_t kBuyPan = 154;
+constexpr size_t kSellPan = 164;
 }  // namespace notice
 
 // 2287's compared fields: the record's own values before the change.
@@ -71,11 +75,28 @@ char MarketDigit(uint8_t bookDigit) {
     }
 }
 
+constexpr int16_t kCancelRequest = 5440;
+constexpr int16_t kModifyRequest = 5445;
+
+// A blank-padded field of a request without its trailing blanks and NULs.
+std::string Field(const Bytes& m, size_t at, size_t width) {
+    std::string s(reinterpret_cast<const char*>(m.data() + at), width);
+    const size_t end = s.find_last_not_of(std::string(" \0", 2));
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// A position or cover character that says something (a blank or NUL keeps the trade's).
+char Mark(const Bytes& m, size_t at) { return m[at] == ' ' ? 0 : static_cast<char>(m[at]); }
+
 }  // namespace
 
 bool CTestHost::SendTradeNotice(const TradeNotice& n) {
-    if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     std::lock_guard guard(m_lock);
+    return SendTradeNoticeLocked(n);
+}
+
+bool CTestHost::SendTradeNoticeLocked(const TradeNotice& n) {
+    if (!IsNotice(n.code) && !IsResult(n.code)) return false;
     OrderDesk& desk = OrderDeskLocked();
     // The trade's records by side; the user's own one.
     std::optional<Bytes> bySide[3];
@@ -167,6 +188,74 @@ bool CTestHost::SendTradeNotice(const TradeNotice& n) {
     }
     std::vector<OrderMessage> messages{{m_nSignedOnUser, std::move(out)}};
     SendOrderMessagesLocked(messages);
+    return true;
+}
+
+// ---- the trade requests: the echo, then the exchange's decision ----
+
+bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
+    const int16_t code = static_cast<int16_t>(ReadBE16(req.data() + 10));
+    if (code != kCancelRequest && code != kModifyRequest) return false;
+    const int32_t user = m_nSignedOnUser;
+    const std::string what = "trade request " + std::to_string(code) + " of user " + std::to_string(user) + ": ";
+    if (user == 0) {
+        OrderFaultLocked(what + "no user is signed on");
+        return false;
+    }
+    if (req.size() != static_cast<size_t>(kNoticeLength)) {
+        OrderFaultLocked(what + "length " + std::to_string(req.size()) + ", not " + std::to_string(kNoticeLength));
+        return false;
+    }
+    const bool modify = code == kModifyRequest;
+    const char asking = static_cast<char>(req[notice::kSideDigit]);
+    TradeNotice n;
+    n.fillNumber = static_cast<int32_t>(ReadBE32(req.data() + notice::kTradeNumber));
+    n.side = asking == '1' ? 1 : asking == '2' ? 2 : 0;
+    n.requestingSide = asking;
+    const bool both = asking == '3';
+    OrderRefusal script;
+    const bool refused = OrderDeskLocked().TakeScript(code, &script);
+
+    // The echo first: one side asking gets the one layout, both the other.
+    n.code = modify ? (both ? 5447 : 5446) : (both ? 5442 : 5441);
+    if (modify) {
+        n.newQuantity = static_cast<int32_t>(ReadBE32(req.data() + notice::kNewQuantity));
+        const bool buyer = asking == '1' || both;
+        const bool seller = asking == '2' || both;
+        if (buyer) {
+            n.buyAccount = Field(req, notice::kBuyAccount, 10);
+            n.buyParticipant = Field(req, notice::kBuyParticipant, 12);
+            n.buyOpenClose = Mark(req, notice::kBuyOpenClose);
+            n.buyCover = Mark(req, notice::kBuyCover);
+        }
+        if (seller) {
+            n.sellAccount = Field(req, notice::kSellAccount, 10);
+            n.sellParticipant = Field(req, notice::kSellParticipant, 12);
+            n.sellOpenClose = Mark(req, notice::kSellOpenClose);
+            n.sellCover = Mark(req, notice::kSellCover);
+        }
+        n.pan = Field(req, asking == '2' ? notice::kSellPan : notice::kBuyPan, 10);
+    }
+    if (!SendTradeNoticeLocked(n)) {
+        // No such trade of the user: the request comes back refused.
+        Bytes echo = req;
+        WriteBE16(echo.data() + 10, static_cast<uint16_t>(n.code));
+        WriteBE16(echo.data() + 12, static_cast<uint16_t>(kInquiryErrorNotFound));
+        WriteBE32(echo.data() + 4, static_cast<uint32_t>(HostNow()));
+        std::vector<OrderMessage> messages{{user, std::move(echo)}};
+        SendOrderMessagesLocked(messages);
+        return true;
+    }
+    if (refused) {
+        n.code = modify ? 2288 : 2286;
+        n.error = script.error;
+        SendTradeNoticeLocked(n);
+        return true;
+    }
+    n.code = modify ? 5566 : 5561;
+    SendTradeNoticeLocked(n);
+    n.code = modify ? 2287 : 2282;
+    SendTradeNoticeLocked(n);
     return true;
 }
 
