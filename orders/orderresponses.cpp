@@ -29,19 +29,6 @@ namespace {
 
 constexpr int kMarketFO = 1;
 
-constexpr unsigned kIdsOrder = 61564;            // "ORDER"
-constexpr unsigned kIdsConfirmed = 61591;        // "CONFIRMED"
-constexpr unsigned kIdsRequestRejected = 61595;  // "request rejected"
-constexpr unsigned kIdsCancel = 61608;           // "CAN"
-constexpr unsigned kIdsBuy = 61611;
-constexpr unsigned kIdsSell = 61612;
-constexpr unsigned kIdsDay = 61613;
-constexpr unsigned kIdsNegotiatedTrade = 61725;  // "Neg Trd :"
-constexpr unsigned kIdsBy = 61730;
-constexpr unsigned kIdsCfo = 61772;              // "CFO "
-constexpr unsigned kIdsCounterParty = 61586;     // "CP"
-constexpr unsigned kIdsCancelledByTrader = 65050;
-constexpr unsigned kIdsCancelledByExchange = 65071;
 
 constexpr const char* kRequested = "REQUESTED";
 constexpr const char* kCancelledBySystem = "Order Cancelled By System.";
@@ -498,7 +485,7 @@ int COTHostHelperFO::ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* r
     std::memset(rec->cLines[0], 0, sizeof rec->cLines[0]);
     std::string text = TimeText(HostI32(msg, 4)) + "  " + LoadString(kIdsNegotiatedTrade) + " " + LoadString(kIdsOrder) +
                        " " + WireOrderNumber(msg, 98) + " ";
-    text += LoadString(Turn16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ";
+    text += LoadString(Turn16(msg, 118) == 1 ? kIdsNoticeBuy : kIdsNoticeSell) + " ";
     text += WireAmount(msg, 128) + "  ";
     std::string contract = ContractText(msg, 58);
     CUtility::TrimRightString(contract);
@@ -507,7 +494,7 @@ int COTHostHelperFO::ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* r
     if (!StartsWith(Plain(msg, 58, 6), "FUT")) text += PriceText(Turn32(msg, 78), decimals) + " ";
     const std::string option = Plain(msg, 82, 2);
     if (option != "XX") text += option + " ";
-    text += PriceText(Turn32(msg, 140), decimals) + "  " + LoadString(kIdsDay) + " " + LoadString(kIdsBy);
+    text += PriceText(Turn32(msg, 140), decimals) + "  " + LoadString(kIdsNoticeDay) + " " + LoadString(kIdsBy);
     Add(rec, 0, text);
     EndWithTab(rec, 0);
     const std::string broker = Plain(msg, 172, 5);
