@@ -3,6 +3,7 @@
 // Several line pieces turn the fields they print inside the message, so nothing reads the message
 // for a row after the line has begun.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/clamp32.h"
@@ -167,23 +168,28 @@ void WriteOrderRow(COTHostHelperFO& helper, OrderRowKind kind, const uint8_t* ms
 
 }  // namespace
 
-bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
+bool NotifyOutstandingWindow(int windowType, const uint8_t* msg, WORD lowWord,
+                             const std::function<bool(const IOutstandingOrdersView&)>& wanted) {
     WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    if (gApp.SnapshotWindows(WT_OUTSTANDING_ORDERS_INQUIRY, windows, kMaxWindowSlots) < 1) return false;
+    if (gApp.SnapshotWindows(windowType, windows, kMaxWindowSlots) < 1) return false;
     const HWND window = windows[0].hWnd;
-    const int32_t token = WireI32(msg, 54);
-    // The window's state is its own thread's: asked there, and only the order number travels.
-    bool wanted = false;
+    bool post = false;
     platform::RunOnGuiThread([&] {
         auto* shown = dynamic_cast<CWidgetWnd*>(platform::FromHandle(window));
         auto* view = dynamic_cast<IOutstandingOrdersView*>(shown);
-        if (shown == nullptr || view == nullptr || !shown->IsWindowVisible()) return;
-        const int32_t filter = view->GetFilterToken();
-        wanted = view->GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
+        post = shown != nullptr && view != nullptr && shown->IsWindowVisible() && wanted(*view);
     });
-    if (!wanted) return false;
+    if (!post) return false;
     const double number = WireDouble(msg, 98);
-    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, 0, &number, sizeof number) != 0;
+    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, lowWord, &number, sizeof number) != 0;
+}
+
+bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
+    const int32_t token = WireI32(msg, 54);
+    return NotifyOutstandingWindow(WT_OUTSTANDING_ORDERS_INQUIRY, msg, 0, [token](const IOutstandingOrdersView& view) {
+        const int32_t filter = view.GetFilterToken();
+        return view.GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
+    });
 }
 
 // ---- regular books ----

@@ -88,24 +88,13 @@ void PostToMultiLegWindow(const std::vector<uint8_t>& copy, int16_t code) {
 }  // namespace
 
 bool COTHostHelperFO::NotifySpreadOutstandingOrders(const uint8_t* msg) {
-    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    if (gApp.SnapshotWindows(WT_SPREAD_OUTSTANDING_DETAILS, windows, kMaxWindowSlots) < 1) return false;
-    const HWND window = windows[0].hWnd;
     const int32_t first = WireI32(msg, 54);
     const int32_t second = WireI32(msg, 320);
-    // The window's legs are its own thread's: asked there, and only the order number travels.
-    bool ownLegs = false;
-    platform::RunOnGuiThread([&] {
-        auto* shown = dynamic_cast<CWidgetWnd*>(platform::FromHandle(window));
-        auto* view = dynamic_cast<IOutstandingOrdersView*>(shown);
-        if (shown == nullptr || view == nullptr || !shown->IsWindowVisible()) return;
-        const std::vector<int32_t> legs = view->GetLegTokens();
-        ownLegs = legs.size() >= 2 && legs[0] == first && legs[1] == second;
-    });
-    if (!ownLegs) return false;
-    const double number = WireDouble(msg, 98);
-    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, static_cast<WORD>(HostI16(msg, 10)), &number,
-                                       sizeof number) != 0;
+    return NotifyOutstandingWindow(WT_SPREAD_OUTSTANDING_DETAILS, msg, static_cast<WORD>(HostI16(msg, 10)),
+                                   [&](const IOutstandingOrdersView& view) {
+                                       const std::vector<int32_t> legs = view.GetLegTokens();
+                                       return legs.size() >= 2 && legs[0] == first && legs[1] == second;
+                                   });
 }
 
 namespace {
