@@ -494,6 +494,8 @@ public:
     // one, and a self-trade prevention bit other than the one expected go to OrderFaults().
     // The kept spread and combination orders.
     std::vector<double> SpreadOrderNumbers() const;
+    // The spread book of a leg pair as its 7211 shows it, sent after every new spread of the pair.
+    SpreadBookQuote SpreadBook(int32_t leg1, int32_t leg2) const;
     // The exchange cancels a kept order (9004 with the error code); false when none is kept.
     bool CancelSpreadBySystem(double orderNumber, int16_t error = 0);
     // From now on the user's order and spread requests must carry bit 0x10 of byte 218 (the

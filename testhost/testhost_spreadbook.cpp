@@ -88,10 +88,38 @@ void CTestHost::OrderDesk::MatchSpread(double number, int32_t now, std::vector<O
             for (size_t filled : {o::kVolFilledToday, kSecondLeg + 58}) Put32(*r, filled, I32(*r, filled) + quantity);
             Put32(*r, o::kLastModified, now);
         }
-        // The spread book's 7211 broadcast belongs here, once the host broadcasts two-leg rows.
+        SpreadBookQuote& day = spreadTrades[{Token(t, 0), Token(t, 1)}];
+        day.volume += quantity;
+        day.high = day.volume == quantity ? traded : std::max(day.high, traded);
+        day.low = day.volume == quantity ? traded : std::min(day.low, traded);
+        day.last = traded;
         if (I32(m, o::kTotalVolRemaining) <= 0) spreads.erase(best);
     }
     if (I32(taker->second.record, o::kTotalVolRemaining) <= 0) spreads.erase(taker);
+}
+
+SpreadBookQuote CTestHost::OrderDesk::SpreadQuote(int32_t leg1, int32_t leg2) const {
+    SpreadBookQuote q;
+    if (auto day = spreadTrades.find({leg1, leg2}); day != spreadTrades.end()) q = day->second;
+    q.leg1 = leg1;
+    q.leg2 = leg2;
+    bool buy = false, sell = false;
+    for (const auto& [number, kept] : spreads) {
+        const Bytes& m = kept.record;
+        if (kept.legs != 1 || Token(m, 0) != leg1 || Token(m, 1) != leg2) continue;
+        const int32_t d = I32(m, kPriceDifference);
+        const int32_t left = I32(m, o::kTotalVolRemaining);
+        if (I16(m, o::kBuySell) == 1) {
+            if (!buy || d > q.buyPrice) q.buyPrice = d, q.buyQty = 0;
+            if (d == q.buyPrice) q.buyQty += left;
+            buy = true;
+        } else {
+            if (!sell || d < q.sellPrice) q.sellPrice = d, q.sellQty = 0;
+            if (d == q.sellPrice) q.sellQty += left;
+            sell = true;
+        }
+    }
+    return q;
 }
 
 bool CTestHost::OrderDesk::FillCombination(const Bytes& order, int legs, int32_t userId, int32_t now,

@@ -122,6 +122,8 @@ bool CTestHost::AnswerSpreadLocked(const Bytes& request) {
                     answer(SpreadAnswer(kept->second.record, 2130, 0, 0, now));
                     desk.spreads.erase(kept);
                 }
+                // The pair's book as it now stands goes out on the broadcast (nothing without one).
+                BroadcastSpreadBookLocked(desk.SpreadQuote(I32(request, o::kFirstBodyByte + 14), I32(request, 320)));
             } else if (!desk.FillCombination(order, legs, user, now, &out)) {
                 // A combination trades every leg at once or is cancelled whole.
                 answer(SpreadAnswer(order, static_cast<int16_t>(2129 + legs), 0, 0, now));
@@ -174,6 +176,11 @@ std::vector<double> CTestHost::SpreadOrderNumbers() const {
     std::vector<double> numbers;
     for (const auto& [number, kept] : OrderDeskLocked().spreads) numbers.push_back(number);
     return numbers;
+}
+
+SpreadBookQuote CTestHost::SpreadBook(int32_t leg1, int32_t leg2) const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().SpreadQuote(leg1, leg2);
 }
 
 bool CTestHost::CancelSpreadBySystem(double orderNumber, int16_t error) {

@@ -343,6 +343,15 @@ TEST(HostSpreadOrders, TheSpreadBookTradesByDifferenceThenTime) {
     }
     // The seller at 1.20 rests whole; the second at 1.00 with its 50 left.
     EXPECT_EQ(x.host.SpreadOrderNumbers(), (std::vector<double>{resting[0], resting[2]}));
+    // The book's picture for its 7211: 150 traded at 1.00, the best sell the rest of it.
+    const SpreadBookQuote book = x.host.SpreadBook(kToken, kNextToken);
+    EXPECT_EQ(book.volume, 150);
+    EXPECT_EQ(book.last, 100);
+    EXPECT_EQ(book.high, 100);
+    EXPECT_EQ(book.low, 100);
+    EXPECT_EQ(book.sellPrice, 100);
+    EXPECT_EQ(book.sellQty, 50);
+    EXPECT_EQ(book.buyQty, 0);
     EXPECT_TRUE(x.host.OrderFaults().empty());
 }
 
