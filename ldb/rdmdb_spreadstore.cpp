@@ -18,6 +18,9 @@ constexpr int kKeyStatus = 10090;
 constexpr int kKeyA = 8065;
 
 // Where the legs sit in the row: legs 2 and 3 have their numbers two bytes further on than leg 1.
+// Each leg: instrument 0, symbol 7, then expiry 18, strike 22, option type 26, CA level 30, five
+// volumes 34, price 54, minimum fill 58, trigger 62, side 66, open/close 68, cover/uncover 69,
+// give-up flag 70, price kind 71, last fill number 74 and quantity 78 (all + the shift).
 constexpr int kLegBase[3] = {18, 100, 184};
 constexpr int kLegShift[3] = {0, 2, 2};
 
@@ -57,9 +60,17 @@ SPD_LEG GetSpreadLeg(const ldb_spd_order_info& row, int leg) {
     std::memcpy(&out.iCALevel, p + 30 + d, 2);
     std::memcpy(out.lQuantities, p + 34 + d, 20);
     std::memcpy(&out.lPrice, p + 54 + d, 4);
+    std::memcpy(&out.lMinFill, p + 58 + d, 4);
+    std::memcpy(&out.lTrigger, p + 62 + d, 4);
     std::memcpy(&out.iBuySell, p + 66 + d, 2);
     out.cOpenClose = static_cast<char>(p[68 + d]);
     out.cCoverUncover = static_cast<char>(p[69 + d]);
+    out.cGiveUp = static_cast<char>(p[70 + d]);
+    out.cOrderType = static_cast<char>(p[71 + d]);
+    if (leg < 2) {
+        std::memcpy(&out.lLastFillNumber, p + 74 + d, 4);
+        std::memcpy(&out.lLastFillQty, p + 78 + d, 4);
+    }
     return out;
 }
 
@@ -75,9 +86,18 @@ void SetSpreadLeg(ldb_spd_order_info& row, int leg, const SPD_LEG& value) {
     std::memcpy(p + 30 + d, &value.iCALevel, 2);
     std::memcpy(p + 34 + d, value.lQuantities, 20);
     std::memcpy(p + 54 + d, &value.lPrice, 4);
+    std::memcpy(p + 58 + d, &value.lMinFill, 4);
+    std::memcpy(p + 62 + d, &value.lTrigger, 4);
     std::memcpy(p + 66 + d, &value.iBuySell, 2);
     p[68 + d] = static_cast<uint8_t>(value.cOpenClose);
     p[69 + d] = static_cast<uint8_t>(value.cCoverUncover);
+    p[70 + d] = static_cast<uint8_t>(value.cGiveUp);
+    p[71 + d] = static_cast<uint8_t>(value.cOrderType);
+    // The third leg has no last-fill fields: the price difference follows it.
+    if (leg < 2) {
+        std::memcpy(p + 74 + d, &value.lLastFillNumber, 4);
+        std::memcpy(p + 78 + d, &value.lLastFillQty, 4);
+    }
 }
 
 std::string SpreadAccount(const ldb_spd_order_info& row) { return Text(row.cAccountNumber, sizeof row.cAccountNumber); }

@@ -131,9 +131,15 @@ struct SPD_LEG {
     int16_t iCALevel;
     int32_t lQuantities[5];  // disclosed, disclosed remaining, total remaining, volume, filled today
     int32_t lPrice;
+    int32_t lMinFill;
+    int32_t lTrigger;        // the first leg's only
     int16_t iBuySell;
     char cOpenClose;
     char cCoverUncover;
+    char cGiveUp;
+    char cOrderType;         // '2' market, '1' at the open, '0' limit
+    int32_t lLastFillNumber; // the first two legs' only
+    int32_t lLastFillQty;
 };
 // Leg 0, 1 or 2 of a spread row.
 SPD_LEG GetSpreadLeg(const ldb_spd_order_info& row, int leg);

@@ -353,6 +353,8 @@ void CFOMessage::On5719Spread(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* d
 }
 
 void CFOMessage::OnSpreadOrderResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    // Every spread and combination answer is read up to its third leg's give-up flag at 478.
+    if (!HoldsLayout(msg, kSpreadRecord, disposition)) return;
     WritePrefix(msg, rec, false);
     *disposition = kDispositionBoth;
     SetPrecision(msg + 64);

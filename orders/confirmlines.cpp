@@ -27,42 +27,6 @@ namespace {
 
 constexpr int kMarketFO = 1;
 
-constexpr unsigned kIdsOpen = 61562;          // "O"
-constexpr unsigned kIdsOrder = 61564;         // "ORDER"
-constexpr unsigned kIdsNegotiated = 61565;    // "NT"
-constexpr unsigned kIdsStopLoss = 61566;      // "SL"
-constexpr unsigned kIdsAtOpen = 61571;        // "ATO"
-constexpr unsigned kIdsAtAuction = 61572;     // "ATA"
-constexpr unsigned kIdsMarket = 61573;        // "Market"
-constexpr unsigned kIdsAt = 61574;            // "at"
-constexpr unsigned kIdsDay = 61575;           // "DAY"
-constexpr unsigned kIdsGtc = 61576;           // "GTC"
-constexpr unsigned kIdsIoc = 61577;           // "IOC"
-constexpr unsigned kIdsGtd = 61578;           // "GTD"
-constexpr unsigned kIdsDays = 61580;          // "DAYS"
-constexpr unsigned kIdsAllOrNone = 61581;     // "AON"
-constexpr unsigned kIdsMinFill = 61583;       // "MF"
-constexpr unsigned kIdsAuctionNumber = 61584; // "Auc No."
-constexpr unsigned kIdsTrigger = 61585;       // "TP"
-constexpr unsigned kIdsCounterParty = 61586;  // "CP"
-constexpr unsigned kIdsClient = 61587;        // "CLI"
-constexpr unsigned kIdsParticipant = 61589;   // "PC"
-constexpr unsigned kIdsRemarks = 61590;       // "Re:"
-constexpr unsigned kIdsRequestRejected = 61595;
-constexpr unsigned kIdsMarketIfTouched = 61603;  // "MT"
-constexpr unsigned kIdsBuy = 61604;
-constexpr unsigned kIdsSell = 61605;
-constexpr unsigned kIdsFor = 61606;
-constexpr unsigned kIdsDisclosed = 61607;     // "DQ"
-constexpr unsigned kIdsCancel = 61608;        // "CAN"
-constexpr unsigned kIdsFreezeBuy = 61488;     // "BUY"
-constexpr unsigned kIdsFreezeSell = 61489;    // "SELL"
-constexpr unsigned kIdsPan = 65423;           // "PAN"
-constexpr unsigned kIdsTradeWrongInput = 65059;
-constexpr unsigned kIdsTradeNewVolume = 65060;
-constexpr unsigned kIdsTradeQuantityDiffers = 65061;
-
-
 uint16_t Flags(const uint8_t* msg) { return hostfields::OrderFlags(msg); }
 
 }  // namespace
@@ -163,7 +127,7 @@ namespace {
 void AppendOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass, bool auction) {
     const uint16_t flags = Flags(msg);
     if (flags & orderreq::kFlagDay) {
-        Add(rec, line, LoadString(kIdsDay) + " ");
+        Add(rec, line, LoadString(kIdsValidityDay) + " ");
     } else if (flags & orderreq::kFlagGtc) {
         Add(rec, line, LoadString(kIdsGtc) + " ");
     } else if (flags & orderreq::kFlagIoc) {
@@ -177,7 +141,7 @@ void AppendOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass
             CUtility::SecondsToDateText(goodTill, date);
             Add(rec, line, std::string(" ") + date);
         } else {
-            Add(rec, line, "  " + std::to_string(goodTill) + " " + (goodTill == 1 ? LoadString(kIdsDay) : LoadString(kIdsDays)));
+            Add(rec, line, "  " + std::to_string(goodTill) + " " + (goodTill == 1 ? LoadString(kIdsValidityDay) : LoadString(kIdsDays)));
         }
         Add(rec, line, " ");
     }
@@ -198,7 +162,7 @@ void AppendOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass
 int COTHostHelperFO::AppendAuctionOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, int pass,
                                                char separator, size_t quantityAt) {
     const int16_t book = WireI16(msg, 116);
-    Add(rec, line, LoadString(HostI16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ");
+    Add(rec, line, LoadString(HostI16(msg, 118) == 1 ? kIdsOrderBuy : kIdsOrderSell) + " ");
     m_cPad = separator;
     AppendAuctionContractText(msg, rec, line, quantityAt, 0, 58, book);
     line = Continue(rec, line);
@@ -214,7 +178,7 @@ int COTHostHelperFO::AppendOrderDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, 
     const uint16_t flags = Flags(msg);
     if (book == kBookNegotiated) Add(rec, line, LoadString(kIdsNegotiated) + " ");
     if (book == kBookStopLoss) Add(rec, line, LoadString((flags & orderreq::kFlagMarketIfTouched) ? kIdsMarketIfTouched : kIdsStopLoss) + " ");
-    Add(rec, line, LoadString(HostI16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ");
+    Add(rec, line, LoadString(HostI16(msg, 118) == 1 ? kIdsOrderBuy : kIdsOrderSell) + " ");
     m_cPad = separator;
     AppendContractText(msg, rec, line, quantityAt, 0, 58, book);
     line = Continue(rec, line);
@@ -259,7 +223,7 @@ int FreezeLines(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, bool auction) 
     std::memcpy(&number, msg + 98, sizeof number);
     std::string first = LoadString(kIdsOrder) + " ";
     CUtility::AppendWireDoubleText(first, number);
-    first += "  " + LoadString(WireI16(msg, 118) == 1 ? kIdsFreezeBuy : kIdsFreezeSell) + " ";
+    first += "  " + LoadString(WireI16(msg, 118) == 1 ? kIdsStatusBuy : kIdsStatusSell) + " ";
     first += std::to_string(WireI32(msg, 128)) + " ";
     char name[18];
     COTHostHelperFO::FormatContractShortName(msg + 58, name);
@@ -323,7 +287,7 @@ void AppendAccountPieces(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line,
     }
     if (broker != Plain(msg, 202, 5)) {
         OneTrailingBlank(rec, line);
-        Add(rec, line, LoadString(kIdsParticipant) + " " + Plain(msg, 202, 12));
+        Add(rec, line, LoadString(kIdsParticipantCode) + " " + Plain(msg, 202, 12));
         OneTrailingBlank(rec, line);
     }
 }

@@ -27,35 +27,6 @@ namespace {
 
 constexpr int kMarketFO = 1;
 
-constexpr unsigned kIdsOrder = 61564;         // "ORDER"
-constexpr unsigned kIdsAt = 61574;            // "at"
-constexpr unsigned kIdsConfirmed = 61591;
-constexpr unsigned kIdsFor = 61606;
-constexpr unsigned kIdsClient = 61587;        // "CLI"
-constexpr unsigned kIdsBuy = 61611;
-constexpr unsigned kIdsSell = 61612;
-constexpr unsigned kIdsDay = 61613;
-constexpr unsigned kIdsStatusBuy = 61488;
-constexpr unsigned kIdsStatusSell = 61489;
-constexpr unsigned kIdsBy = 61730;
-constexpr unsigned kIdsColon = 61783;         // ":"
-constexpr unsigned kIdsAmount = 61787;        // "Amt"
-constexpr unsigned kIdsParticipant = 65067;
-constexpr unsigned kIdsTrade = 65068;
-constexpr unsigned kIdsModified = 65069;
-constexpr unsigned kIdsAgainstOrder = 65070;
-constexpr unsigned kIdsTradeNumber = 65079;   // "Trade "
-constexpr unsigned kIdsUnlimited = 65230;
-constexpr unsigned kIdsCancelled = 8703;
-constexpr unsigned kIdsGiveUp = 8704;
-constexpr unsigned kIdsApprove = 8705;
-constexpr unsigned kIdsReject = 8706;
-constexpr unsigned kIdsFrom = 8707;
-constexpr unsigned kIdsRequestedFor = 8708;
-constexpr unsigned kIdsQuantity = 1200;       // "Qty"
-constexpr unsigned kIdsRupees = 15001;
-constexpr unsigned kIdsLakhs = 15002;
-constexpr unsigned kIdsSetTo = 18301;
 
 std::string Word(unsigned id) { return LoadString(id) + " "; }
 
@@ -121,11 +92,11 @@ void COTHostHelperFO::FormatGiveUpTradeLine(uint8_t* msg, MESSAGE_AREA_RECORD* r
     Add(rec, 0, Word(kIdsGiveUp) + Word(code == 4502 || code == 4506 ? kIdsApprove : kIdsReject));
     Add(rec, 0, Word(kIdsColon) + Word(kIdsConfirmed));
     Add(rec, 0, Word(kIdsTrade) + WireLong(msg, 50) + " ");
-    Add(rec, 0, Word(kIdsParticipant));
+    Add(rec, 0, Word(kIdsParticipantWord));
     AddField(rec, 0, msg, 107, 12);
     Add(rec, 0, Word(kIdsFrom));
     AddField(rec, 0, msg, 90, 5);
-    Add(rec, 0, Word(Turn16(msg, 96) == 1 ? kIdsBuy : kIdsSell) + Word(kIdsAgainstOrder));
+    Add(rec, 0, Word(Turn16(msg, 96) == 1 ? kIdsNoticeBuy : kIdsNoticeSell) + Word(kIdsAgainstOrder));
     const int line = Continue(rec, 0);
     Add(rec, line, WireOrderNumber(msg, 42) + " " + OpenClose(msg[105], "****") + " " + (msg[106] == 'V' ? "V" : "U") + " ");
     const Security security = ReadSecurity(msg, 60);
@@ -154,7 +125,7 @@ void COTHostHelperFO::FormatGiveUpRequestLine(const uint8_t* msg, MESSAGE_AREA_R
 void COTHostHelperFO::ComposeGiveUpStatusLine(uint8_t* msg, MESSAGE_AREA_RECORD* rec) {
     const int16_t code = HostI16(msg, 10);
     StartLine(rec, Turn32(msg, 114), msg);
-    Add(rec, 0, Word(kIdsParticipant) + Word(kIdsTrade) + Word(kIdsFor));
+    Add(rec, 0, Word(kIdsParticipantWord) + Word(kIdsTrade) + Word(kIdsFor));
     AddField(rec, 0, msg, code == 4510 ? 194 : 182, 12);
     Add(rec, 0, Word(kIdsBy));
     AddField(rec, 0, msg, 48, 5);
@@ -318,7 +289,7 @@ void COTHostHelperFO::On2173FreezeRejected(uint8_t* msg, MESSAGE_AREA_RECORD* re
 void COTHostHelperFO::On2009NegotiatedTrade(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line) {
     FillOrderMessageRecord(msg, rec);
     Add(rec, line, Word(kIdsOrder) + WireOrderNumber(msg, 98) + " in NT book for ");
-    Add(rec, line, Word(Turn16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + WireAmount(msg, 128) + "  ");
+    Add(rec, line, Word(Turn16(msg, 118) == 1 ? kIdsNoticeBuy : kIdsNoticeSell) + WireAmount(msg, 128) + "  ");
     std::string contract = ContractText(msg, 58);
     CUtility::TrimRightString(contract);
     Add(rec, line, contract + " " + DateText(WireI32(msg, 74)) + "  ");
@@ -328,7 +299,7 @@ void COTHostHelperFO::On2009NegotiatedTrade(uint8_t* msg, MESSAGE_AREA_RECORD* r
     if (option != "XX") Add(rec, line, option + " ");
     EndWithTab(rec, line);
     line = Continue(rec, line);
-    Add(rec, line, Word(kIdsAt) + PriceText(WireI32(msg, 140), decimals) + "  " + Word(kIdsDay));
+    Add(rec, line, Word(kIdsAt) + PriceText(WireI32(msg, 140), decimals) + "  " + Word(kIdsNoticeDay));
     Add(rec, line, std::string(msg[46] == 'T' ? "cancelled by Counter Party" : "entered by Counter Party") + " ");
     Add(rec, line, Plain(msg, 172, 5));
     EndWithTab(rec, line);

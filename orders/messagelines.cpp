@@ -81,7 +81,6 @@ int SymbolDecimals(const uint8_t* msg, size_t symbolAt) {
 
 std::string BookLetter(int16_t book) {
     // "N", "O", "D", "A" of the string table, by market type.
-    constexpr unsigned kIdsLetterNormal = 61567;
     if (book < 1 || book > 7) return {};
     return LoadString(kIdsLetterNormal + static_cast<unsigned>(CUtility::BookTypeToMarketType(book)) - 1);
 }

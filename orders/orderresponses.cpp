@@ -3,6 +3,7 @@
 // Several line pieces turn the fields they print inside the message, so nothing reads the message
 // for a row after the line has begun.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/clamp32.h"
@@ -29,19 +30,6 @@ namespace {
 
 constexpr int kMarketFO = 1;
 
-constexpr unsigned kIdsOrder = 61564;            // "ORDER"
-constexpr unsigned kIdsConfirmed = 61591;        // "CONFIRMED"
-constexpr unsigned kIdsRequestRejected = 61595;  // "request rejected"
-constexpr unsigned kIdsCancel = 61608;           // "CAN"
-constexpr unsigned kIdsBuy = 61611;
-constexpr unsigned kIdsSell = 61612;
-constexpr unsigned kIdsDay = 61613;
-constexpr unsigned kIdsNegotiatedTrade = 61725;  // "Neg Trd :"
-constexpr unsigned kIdsBy = 61730;
-constexpr unsigned kIdsCfo = 61772;              // "CFO "
-constexpr unsigned kIdsCounterParty = 61586;     // "CP"
-constexpr unsigned kIdsCancelledByTrader = 65050;
-constexpr unsigned kIdsCancelledByExchange = 65071;
 
 constexpr const char* kRequested = "REQUESTED";
 constexpr const char* kCancelledBySystem = "Order Cancelled By System.";
@@ -180,23 +168,28 @@ void WriteOrderRow(COTHostHelperFO& helper, OrderRowKind kind, const uint8_t* ms
 
 }  // namespace
 
-bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
+bool NotifyOutstandingWindow(int windowType, const uint8_t* msg, WORD lowWord,
+                             const std::function<bool(const IOutstandingOrdersView&)>& wanted) {
     WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    if (gApp.SnapshotWindows(WT_OUTSTANDING_ORDERS_INQUIRY, windows, kMaxWindowSlots) < 1) return false;
+    if (gApp.SnapshotWindows(windowType, windows, kMaxWindowSlots) < 1) return false;
     const HWND window = windows[0].hWnd;
-    const int32_t token = WireI32(msg, 54);
-    // The window's state is its own thread's: asked there, and only the order number travels.
-    bool wanted = false;
+    bool post = false;
     platform::RunOnGuiThread([&] {
         auto* shown = dynamic_cast<CWidgetWnd*>(platform::FromHandle(window));
         auto* view = dynamic_cast<IOutstandingOrdersView*>(shown);
-        if (shown == nullptr || view == nullptr || !shown->IsWindowVisible()) return;
-        const int32_t filter = view->GetFilterToken();
-        wanted = view->GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
+        post = shown != nullptr && view != nullptr && shown->IsWindowVisible() && wanted(*view);
     });
-    if (!wanted) return false;
+    if (!post) return false;
     const double number = WireDouble(msg, 98);
-    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, 0, &number, sizeof number) != 0;
+    return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, lowWord, &number, sizeof number) != 0;
+}
+
+bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
+    const int32_t token = WireI32(msg, 54);
+    return NotifyOutstandingWindow(WT_OUTSTANDING_ORDERS_INQUIRY, msg, 0, [token](const IOutstandingOrdersView& view) {
+        const int32_t filter = view.GetFilterToken();
+        return view.GetViewState() == kOutstandingViewResults && (filter == 0 || filter == token);
+    });
 }
 
 // ---- regular books ----
@@ -498,7 +491,7 @@ int COTHostHelperFO::ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* r
     std::memset(rec->cLines[0], 0, sizeof rec->cLines[0]);
     std::string text = TimeText(HostI32(msg, 4)) + "  " + LoadString(kIdsNegotiatedTrade) + " " + LoadString(kIdsOrder) +
                        " " + WireOrderNumber(msg, 98) + " ";
-    text += LoadString(Turn16(msg, 118) == 1 ? kIdsBuy : kIdsSell) + " ";
+    text += LoadString(Turn16(msg, 118) == 1 ? kIdsNoticeBuy : kIdsNoticeSell) + " ";
     text += WireAmount(msg, 128) + "  ";
     std::string contract = ContractText(msg, 58);
     CUtility::TrimRightString(contract);
@@ -507,7 +500,7 @@ int COTHostHelperFO::ComposeOrderNoticeLine(uint8_t* msg, MESSAGE_AREA_RECORD* r
     if (!StartsWith(Plain(msg, 58, 6), "FUT")) text += PriceText(Turn32(msg, 78), decimals) + " ";
     const std::string option = Plain(msg, 82, 2);
     if (option != "XX") text += option + " ";
-    text += PriceText(Turn32(msg, 140), decimals) + "  " + LoadString(kIdsDay) + " " + LoadString(kIdsBy);
+    text += PriceText(Turn32(msg, 140), decimals) + "  " + LoadString(kIdsNoticeDay) + " " + LoadString(kIdsBy);
     Add(rec, 0, text);
     EndWithTab(rec, 0);
     const std::string broker = Plain(msg, 172, 5);

@@ -28,6 +28,8 @@
 struct ORDER_INFO;
 struct MULTI_LEG_ORDER;
 struct MULTILEG_ORDER_REC;
+struct ldb_spd_order_info;
+struct ldb_gvup_info;
 
 // What an order inquiry (1710, 1720) answers.
 inline constexpr int kInquiryPosted = 71;
@@ -192,7 +194,51 @@ public:
     // WM_ORDER_ROW_CHANGED to the first outstanding-orders window when it is shown, past its
     // filter view and unfiltered or filtered on the message's token; true when posted.
     static bool NotifyOutstandingOrders(const uint8_t* msg);
-    int ConvertGiveUpRecord(const uint8_t* msg, uint8_t* row);  // slot 46
+
+    // ---- spread and give-up records (spreadrecords.cpp) ----
+    // The spread or combination response (480 bytes) as the local spread row: leg count by code
+    // (0 for a code not answered by a spread handler), buy prices and a buy second leg's price
+    // difference negated, validity '1' for IOC even with DAY. Entry and latest time come from the
+    // message for confirmations and rejections, else from the stored row. The message is not changed.
+    void ConvertSpreadOrderRecord(const uint8_t* msg, ldb_spd_order_info* row);
+    // The give-up trade record (book type at 98 already in host order) as the give-up row.
+    ldb_gvup_info* ConvertGiveUpRecord(const uint8_t* msg, ldb_gvup_info* row);  // slot 46
+    // 4508, 4509 and 4510 (the trade layout) as the give-up row.
+    void ConvertGiveUpStatusRecord(const uint8_t* msg, ldb_gvup_info* row);
+    // Takes a stored trade of a spread or combination order off the leg it fills and stores the
+    // spread row's new state (the previous one superseded, in one transaction). Nothing is written
+    // when no leg matches the trade's contract or the row cannot be read; no lock stays held.
+    // 0 stored, else the store's status or kRowNotStored. *legCount: the row's leg count.
+    int ApplyFillToSpreadRow(const ldb_order_info& trade, int16_t* legCount);
+
+    // ---- spread and combination lines (spreadlines.cpp) ----
+    // The response's legs: the first at 58 (instrument; symbol +6, expiry +16, strike +20, option
+    // type +24), the second at 324, the third at 404. Nothing is turned in the message: every
+    // field is read in wire order where it is printed. Each returns the line it ends on.
+    int AppendLegContractWords(MESSAGE_AREA_RECORD* rec, int line, char openClose, char cover, const uint8_t* contract,
+                               bool continueLine);
+    static void AppendLegBookLetter(MESSAGE_AREA_RECORD* rec, int line, int16_t book, const char* after);
+    int AppendSpreadFirstLegWords(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSpreadSecondLegWords(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendThirdLegWords(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSpreadFirstLegShort(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSpreadSecondLegWithDiff(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSpreadHead(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendCombination2LHead(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendCombination3LHead(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    // Validity, client and terms words; the remarks begin the next line (the line count may rise).
+    int AppendSpreadOrderTerms(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    // The cancellation notes of 2130, 2131 and 2132.
+    int AppendSpreadCancelNote(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
+    int AppendSpreadModRejectReason(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                    const HostTextMap& reasons);
+    int AppendSpreadCancelRejectReason(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line,
+                                       const HostTextMap& errors, const HostTextMap& reasons);
+    int AppendSpreadRejectReason(const uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line, const HostTextMap& errors,
+                                 const HostTextMap& reasons);
+    // WM_ORDER_ROW_CHANGED to the first spread outstanding-orders window (type 31) when it is
+    // shown and its two leg tokens are the message's (54 and 320); true when posted.
+    static bool NotifySpreadOutstandingOrders(const uint8_t* msg);
 
     // ---- give-up, participant and collateral lines (giveupresponses.cpp) ----
     // Each rewrites line 0 from its start; the trade time, side, strike, quantity, price and the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -25,3 +26,9 @@ public:
     // The tokens of the legs the window shows (the spread details window).
     virtual std::vector<int32_t> GetLegTokens() const = 0;
 };
+
+// Tells the first window of an outstanding-orders type of a changed row: WM_ORDER_ROW_CHANGED with
+// lowWord and the message's order number (98), when the window is shown and wanted() says so.
+// The window is asked on its own thread; only the order number travels. True when posted.
+bool NotifyOutstandingWindow(int windowType, const uint8_t* msg, WORD lowWord,
+                             const std::function<bool(const IOutstandingOrdersView&)>& wanted);

@@ -538,6 +538,51 @@ void COrderBooks::Fill(Order& taker, Order& maker, int32_t quantity, int32_t pri
     out->push_back({maker.user, maker.TradeRecord(2222, fill, quantity, price, now, &taker)});
 }
 
+bool COrderBooks::FillLegsWhole(const std::vector<Bytes>& legs, double orderNumber, int32_t userId, int32_t now,
+                                std::vector<OrderMessage>* out) {
+    // Tried on the books themselves and put back whole when a leg cannot fill.
+    const auto books = m_books;
+    const auto finished = m_finished;
+    const auto trades = m_trades;
+    const auto records = m_tradeRecords;
+    const int32_t fill = m_nNextFill;
+    std::vector<OrderMessage> messages;
+    for (const Bytes& leg : legs) {
+        Order x = Order::FromWire(leg, userId);
+        x.number = orderNumber;
+        x.flags = static_cast<uint16_t>((x.flags & ~(kFlagDay | kFlagGtc)) | kFlagIoc | kFlagAllOrNone);
+        x.minFill = 0;
+        x.time = ++m_nNextTime;
+        Match(x, now, &messages);
+        if (x.remaining > 0) {
+            m_books = books;
+            m_finished = finished;
+            m_trades = trades;
+            m_tradeRecords = records;
+            m_nNextFill = fill;
+            return false;
+        }
+    }
+    out->insert(out->end(), messages.begin(), messages.end());
+    return true;
+}
+
+void COrderBooks::TradeOutsideBooks(const Bytes& buy, double buyNumber, int32_t buyUser, const Bytes& sell,
+                                    double sellNumber, int32_t sellUser, int32_t quantity, int32_t price, int32_t now,
+                                    std::vector<OrderMessage>* out) {
+    auto order = [](const Bytes& w, double number, int32_t user) {
+        Order x = Order::FromWire(w, user);
+        x.number = number;
+        x.remaining = I32(w, o::kTotalVolRemaining);
+        x.filled = x.volume - x.remaining;
+        return x;
+    };
+    Order b = order(buy, buyNumber, buyUser);
+    Order s = order(sell, sellNumber, sellUser);
+    Fill(b, s, quantity, price, now, out);
+    m_books[b.token].last = price;
+}
+
 void COrderBooks::RemoveFinished(Book& book) {
     book.orders.erase(std::remove_if(book.orders.begin(), book.orders.end(), [](const Order& m) { return m.remaining <= 0; }),
                       book.orders.end());

@@ -209,6 +209,17 @@ public:
     // each one that trades in full. 0 withdraws them.
     void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
 
+    // The legs of a combination order (order-layout requests of the user, one per leg), each
+    // filled whole at its price against the books as an immediate all-or-none order under the
+    // combination's number: every leg trades (its 2222s to out, true) or nothing changes (false).
+    bool FillLegsWhole(const std::vector<Bytes>& legs, double orderNumber, int32_t userId, int32_t now,
+                       std::vector<OrderMessage>* out);
+    // A trade of two orders kept outside the books (the legs of two spread orders): the fill
+    // counted and logged as any other, a 2222 to each side. Each request gives its order's terms
+    // (the remaining volume at 128 before the fill).
+    void TradeOutsideBooks(const Bytes& buy, double buyNumber, int32_t buyUser, const Bytes& sell, double sellNumber,
+                           int32_t sellUser, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
+
     std::vector<BookEntry> Orders(int32_t token) const;
     // Every order in the books (waiting stop orders and held auction orders too, not those held by
     // a freeze), with its record.

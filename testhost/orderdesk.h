@@ -42,6 +42,18 @@ struct CTestHost::OrderDesk {
     // The self-trade prevention bit each user's requests must carry, where a test said.
     std::map<int32_t, bool> expectedStp;
 
+    // A new spread order (kept, its last answer its record) meets the kept spreads of the same leg
+    // pair on the other side, best price difference first, then the oldest: each match trades
+    // both legs at the resting order's difference (a 2222 per leg and side). A spread left with
+    // nothing is no longer kept (testhost_spreadbook.cpp).
+    void MatchSpread(double number, int32_t now, std::vector<OrderMessage>* out);
+    // The picture of a leg pair's spread book for its 7211: the best buy (first leg bought) and
+    // sell with their remaining quantity, and the day's traded quantity, high, low and last.
+    SpreadBookQuote SpreadQuote(int32_t leg1, int32_t leg2) const;
+    std::map<std::pair<int32_t, int32_t>, SpreadBookQuote> spreadTrades;  // traded part, by leg pair
+    // A combination order's legs filled whole against the books, or not at all (false).
+    bool FillCombination(const Bytes& order, int legs, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
+
     // The next scripted refusal of code; false when there is none.
     bool TakeScript(int16_t code, OrderRefusal* refusal) {
         auto it = scripts.find(code);

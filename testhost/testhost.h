@@ -489,14 +489,20 @@ public:
     bool SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant);
     // ---- spread and combination orders (testhost_spreads.cpp) ----
     // 2100, 2102 and 2104 (480 bytes, numbered at 220 one above the user's last order or spread
-    // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126) and kept, or refused
-    // (2154 ... 2156) with 16606 when a leg's quantity reaches its contract's freeze quantity; an
-    // IOC order is cancelled whole at once (2130 ... 2132). 2118, the modification, gets 2119 and
+    // request) are echoed (2101, 2103, 2105) and confirmed (2124 ... 2126), or refused (2154 ...
+    // 2156) with 16606 when a leg's quantity reaches its contract's freeze quantity. A spread
+    // (2100) trades with the kept spreads of its leg pair on the other side whose price difference
+    // it meets (the best difference first, then the oldest; both legs at the resting order's
+    // difference over the first leg's last price, a 2222 per leg and side) and is kept with what
+    // is left; an IOC spread's rest is cancelled (2130). A combination (2102, 2104) fills every
+    // leg whole at its price against the books, or is cancelled whole (2131, 2132). 2118, the modification, gets 2119 and
     // 2136 ... 2138; 2106, the cancellation, 2130 ... 2132; either of an order the host does not
     // keep for the user is refused with kInquiryErrorNotFound. Layout faults, numbers not rising by
     // one, and a self-trade prevention bit other than the one expected go to OrderFaults().
     // The kept spread and combination orders.
     std::vector<double> SpreadOrderNumbers() const;
+    // The spread book of a leg pair as its 7211 shows it, sent after every new spread of the pair.
+    SpreadBookQuote SpreadBook(int32_t leg1, int32_t leg2) const;
     // The exchange cancels a kept order (9004 with the error code); false when none is kept.
     bool CancelSpreadBySystem(double orderNumber, int16_t error = 0);
     // From now on the user's order and spread requests must carry bit 0x10 of byte 218 (the

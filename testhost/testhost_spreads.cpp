@@ -1,5 +1,6 @@
-// The host's side of the spread and combination orders (480 bytes): echoed, confirmed and kept,
-// modified and cancelled, or refused; without books, so nothing of them trades.
+// The host's side of the spread and combination orders (480 bytes): echoed, confirmed, traded in
+// the spread book or against the regular books (testhost_spreadbook.cpp), modified and cancelled,
+// or refused.
 #include <algorithm>
 
 #include "testhost/masterfiles.h"
@@ -111,11 +112,21 @@ bool CTestHost::AnswerSpreadLocked(const Bytes& request) {
         } else {
             Bytes confirmed = SpreadAnswer(order, static_cast<int16_t>(2123 + legs), 0, 0, now);
             answer(confirmed);
-            if (FlagsAt(request, o::kTermsByte0) & orderreq::kFlagIoc) {
-                // Nothing trades here, so an immediate-or-cancel order goes whole.
+            const double number = GetDouble(order, o::kOrderNumber);
+            if (legs == 1) {
+                // A spread meets the book of its leg pair; what is left of an IOC spread goes.
+                desk.spreads[number] = KeptSpread{user, legs, std::move(confirmed)};
+                desk.MatchSpread(number, now, &out);
+                auto kept = desk.spreads.find(number);
+                if (kept != desk.spreads.end() && (FlagsAt(request, o::kTermsByte0) & orderreq::kFlagIoc)) {
+                    answer(SpreadAnswer(kept->second.record, 2130, 0, 0, now));
+                    desk.spreads.erase(kept);
+                }
+                // The pair's book as it now stands goes out on the broadcast (nothing without one).
+                BroadcastSpreadBookLocked(desk.SpreadQuote(I32(request, o::kFirstBodyByte + 14), I32(request, 320)));
+            } else if (!desk.FillCombination(order, legs, user, now, &out)) {
+                // A combination trades every leg at once or is cancelled whole.
                 answer(SpreadAnswer(order, static_cast<int16_t>(2129 + legs), 0, 0, now));
-            } else {
-                desk.spreads[GetDouble(order, o::kOrderNumber)] = KeptSpread{user, legs, std::move(confirmed)};
             }
         }
         SendOrderMessagesLocked(out);
@@ -165,6 +176,11 @@ std::vector<double> CTestHost::SpreadOrderNumbers() const {
     std::vector<double> numbers;
     for (const auto& [number, kept] : OrderDeskLocked().spreads) numbers.push_back(number);
     return numbers;
+}
+
+SpreadBookQuote CTestHost::SpreadBook(int32_t leg1, int32_t leg2) const {
+    std::lock_guard guard(m_lock);
+    return OrderDeskLocked().SpreadQuote(leg1, leg2);
 }
 
 bool CTestHost::CancelSpreadBySystem(double orderNumber, int16_t error) {

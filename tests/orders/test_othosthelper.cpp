@@ -401,12 +401,15 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
                              "Cancellation of the outstanding spread order rows not stored"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
-    // A host response whose handler is not built reaches the helper: logged, nothing written.
+    // A spread confirmation whose row is not written: logged, and its line goes out all the same.
     const int16_t spread = 2124;
     std::memcpy(msg + 10, &spread, 2);
     MESSAGE_AREA_RECORD rec{};
     helper.On2124SpreadOrderConfirmed(msg, &rec, 0);
-    EXPECT_EQ(rec.cLines[0][0], 0);
-    EXPECT_NE(ApplicationLogText().find("Host response not handled yet (On2124SpreadOrderConfirmed): transaction 2124"),
+    std::string lines;
+    for (const auto& l : rec.cLines) lines += l;
+    EXPECT_NE(lines.find("CONFIRMED\t"), std::string::npos) << lines;
+    EXPECT_NE(ApplicationLogText().find("Spread row of transaction 2124 not written (status -4); the message line is "
+                                        "shown all the same"),
               std::string::npos);
 }

@@ -100,7 +100,7 @@ TEST(HostSpreadOrders, NewOrdersAreEchoedAndConfirmedOrRefused) {
         {"an IOC spread goes whole", 2100, kSpread, kFlagIoc, 0, {2101, 2124, 2130}, 0, false},
         {"a 2L (IOC) goes whole", 2102, kTwoLegs, kFlagIoc, 0, {2103, 2125, 2131}, 0, false},
         {"a 3L (IOC) goes whole", 2104, kThreeLegs, kFlagIoc, 0, {2105, 2126, 2132}, 0, false},
-        {"a 2L that is not IOC is kept", 2102, kTwoLegs, kFlagDay, 0, {2103, 2125}, 0, true},
+        {"a 2L that is not IOC finds nothing to fill its legs and goes whole", 2102, kTwoLegs, kFlagDay, 0, {2103, 2125, 2131}, 0, false},
         {"a spread leg at the freeze quantity", 2100, {{kToken, 1, 100}, {kNextToken, 2, kFreeze + 49}}, kFlagDay, 0,
          {2101, 2154}, 16606, false},
         {"a 3L leg at the freeze quantity", 2104, {{kToken, 1, 50}, {kNextToken, 2, 50}, {kThirdToken, 1, 5050}},
@@ -194,15 +194,15 @@ TEST(HostSpreadOrders, AKeptOrderIsFoundModifiedAndCancelled) {
 TEST(HostSpreadOrders, ScriptedRefusalsAndTheSystemsCancellation) {
     Exchange x;
     ASSERT_TRUE(x.started);
-    x.SendRawAndRead(SpreadRequest(2102, kTwoLegs, 0, orderreq::kFlagDay), 2);
+    x.SendRawAndRead(SpreadRequest(2100, kSpread, 150, orderreq::kFlagDay), 2);
     const double number = NumberAt(x.client->messages[1], 98);
     x.client->messages.clear();
 
     x.host.ScriptOrderRefusal(2118, {16610, 0, 1, {}});
-    x.SendRawAndRead(SpreadRequest(2118, kTwoLegs, 0, orderreq::kFlagDay, number), 2);
+    x.SendRawAndRead(SpreadRequest(2118, kSpread, 150, orderreq::kFlagDay, number), 2);
     x.host.ScriptOrderRefusal(2106, {16387, 12, 1, {}});
-    x.SendRawAndRead(SpreadRequest(2106, kTwoLegs, 0, orderreq::kFlagDay, number), 1);
-    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2119, 2134, 2128}));
+    x.SendRawAndRead(SpreadRequest(2106, kSpread, 150, orderreq::kFlagDay, number), 1);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2119, 2133, 2127}));
     EXPECT_EQ(I16At(x.client->messages[1], 12), 16610);
     EXPECT_EQ(I16At(x.client->messages[2], 12), 16387);
     EXPECT_EQ(I16At(x.client->messages[2], 48), 12);
@@ -297,4 +297,95 @@ TEST(HostSpreadOrders, ABrokenLayoutIsNotAnsweredAndIsRecorded) {
         EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
         EXPECT_TRUE(x.host.SpreadOrderNumbers().empty());
     }
+}
+
+// Spreads of one leg pair meet by price difference, then time: a buyer of the first leg at 1.10
+// takes the sellers at 1.00 (the older first) and leaves the one at 1.20; each match trades both
+// legs at the resting difference over the first leg's price.
+TEST(HostSpreadOrders, TheSpreadBookTradesByDifferenceThenTime) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    const std::vector<Leg> sellFirst = {{kToken, 2, 100}, {kNextToken, 1, 100}};
+    std::vector<double> resting;
+    for (int32_t difference : {120, 100, 100}) {
+        const size_t from = x.client->messages.size();
+        x.SendRawAndRead(SpreadRequest(2100, sellFirst, difference, orderreq::kFlagDay), 2);
+        ASSERT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2101, 2124}));
+        resting.push_back(NumberAt(x.client->messages.back(), 98));
+    }
+    const size_t from = x.client->messages.size();
+    x.SendRawAndRead(SpreadRequest(2100, {{kToken, 1, 150}, {kNextToken, 2, 150}}, 110, orderreq::kFlagDay), 10);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2101, 2124, 2222, 2222, 2222, 2222, 2222, 2222, 2222, 2222}));
+    const double taker = NumberAt(x.client->messages[from], 98);
+    struct Expected {
+        int32_t token, price, quantity;
+        double buy, sell;
+    };
+    const std::vector<Expected> expected = {{kToken, 10000, 100, taker, resting[1]},
+                                            {kNextToken, 10100, 100, resting[1], taker},
+                                            {kToken, 10000, 50, taker, resting[2]},
+                                            {kNextToken, 10100, 50, resting[2], taker}};
+    const std::vector<HostTrade> trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), expected.size());
+    for (size_t i = 0; i < trades.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trades[i].token, expected[i].token);
+        EXPECT_EQ(trades[i].price, expected[i].price);
+        EXPECT_EQ(trades[i].quantity, expected[i].quantity);
+        EXPECT_EQ(trades[i].buyOrder, expected[i].buy);
+        EXPECT_EQ(trades[i].sellOrder, expected[i].sell);
+    }
+    // Each 2222 carries its spread order's number and leg.
+    for (size_t i = from + 2; i < x.client->messages.size(); ++i) {
+        const Bytes& t = x.client->messages[i];
+        const double number = NumberAt(t, 40);
+        EXPECT_TRUE(number == taker || number == resting[1] || number == resting[2]);
+    }
+    // The seller at 1.20 rests whole; the second at 1.00 with its 50 left.
+    EXPECT_EQ(x.host.SpreadOrderNumbers(), (std::vector<double>{resting[0], resting[2]}));
+    // The book's picture for its 7211: 150 traded at 1.00, the best sell the rest of it.
+    const SpreadBookQuote book = x.host.SpreadBook(kToken, kNextToken);
+    EXPECT_EQ(book.volume, 150);
+    EXPECT_EQ(book.last, 100);
+    EXPECT_EQ(book.high, 100);
+    EXPECT_EQ(book.low, 100);
+    EXPECT_EQ(book.sellPrice, 100);
+    EXPECT_EQ(book.sellQty, 50);
+    EXPECT_EQ(book.buyQty, 0);
+    EXPECT_TRUE(x.host.OrderFaults().empty());
+}
+
+// A combination fills every leg against the books at its own price, or nothing of it trades.
+TEST(HostSpreadOrders, ACombinationFillsEveryLegOrNone) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    auto other = [&](int32_t token, int16_t side, int32_t price) {
+        OrderSpec s;
+        s.token = token;
+        s.side = side;
+        s.volume = 100;
+        s.price = price;
+        s.userId = 7;
+        s.brokerId = "M0002";
+        return x.host.PlaceOrder(s);
+    };
+    // Only the first leg can fill: the order goes whole and the book keeps its order.
+    const double sell = other(kToken, 2, 10000);
+    ASSERT_GT(sell, 0);
+    size_t from = x.client->messages.size();
+    x.SendRawAndRead(SpreadRequest(2102, kTwoLegs, 0, orderreq::kFlagIoc), 3);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2103, 2125, 2131}));
+    EXPECT_TRUE(x.host.Trades().empty());
+    ASSERT_EQ(x.host.BookOrders(kToken).size(), 1u);
+    // With the second leg's buyer there, both legs trade.
+    ASSERT_GT(other(kNextToken, 1, 10100), 0);
+    from = x.client->messages.size();
+    x.SendRawAndRead(SpreadRequest(2102, kTwoLegs, 0, orderreq::kFlagIoc), 4);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2103, 2125, 2222, 2222}));
+    const std::vector<HostTrade> trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), 2u);
+    EXPECT_EQ(trades[0].price, 10000);
+    EXPECT_EQ(trades[1].price, 10100);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+    EXPECT_TRUE(x.host.OrderFaults().empty());
 }
