@@ -12,6 +12,8 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
 #include "platform/commondlg.h"
@@ -226,32 +228,58 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
             continue;
         }
         if (kind == kSpreadKind || kind == kPairKind || kind == kAssetKind) {
-            // Two-leg and asset rows are not built by this watch yet: the line fails like a
-            // contract that is not there.
-            ClearRow(target);
-            plainSave(target);
-            if (kind != kAssetKind) LogImportError(-1, desc);
+            if (ImportTwoLegOrAssetLine(kind, value, target) == -1) {
+                ClearRow(target);
+                plainSave(target);
+                // The log names what the line gave; a two-leg line has no expiry date of its own.
+                desc.lExpiry = 0;
+                if (kind != kAssetKind) LogImportError(-1, desc);
+            }
             if (AdvanceRow() == -1) {
                 AfxMessageBox(kCannotAddRows, MB_OK);
                 return;
             }
-            target = m_pGrid->GetSelectedRow();
-            continue;
-        }
-        // Each duplicate line shows its own notice.
-        m_bDuplicateNotice = 0;
-        const int result = AddContractToRow(desc, target, kind, 1, 0, 1, 0);
-        if (result == -2) return;
-        if (result == -1) {
-            ClearRow(target);
-            plainSave(target);
-            LogImportError(-1, desc);
+        } else {
+            // Each duplicate line shows its own notice.
+            m_bDuplicateNotice = 0;
+            const int result = AddContractToRow(desc, target, kind, 1, 0, 1, 0);
+            if (result == -2) return;
+            if (result == -1) {
+                ClearRow(target);
+                plainSave(target);
+                LogImportError(-1, desc);
+            }
         }
         const int position = m_pGrid->GetRowDisplayIndex(target);
         if (position >= kLastTargetPosition || RowAtPosition(position + 1) < 0) return;
         target = RowAtPosition(position + 1);
         m_pGrid->SelectRow(target, 1);
     }
+}
+
+int CMarketWatch::ImportTwoLegOrAssetLine(int kind, const std::string* value, int target) {
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    if (db == nullptr) return -1;
+    if (kind == kAssetKind) {
+        char name[23] = {};
+        std::snprintf(name, sizeof name, "%.22s", value[kFieldSymbol].c_str());
+        ldb_asset_info asset{};
+        return db->GetAssetByName(name, &asset) == 0 && AddAssetRow(target, asset.lAssetToken) == 1 ? 0 : -1;
+    }
+    // The key of the pair or spread: instrument (7), symbol (11), expiry text (16).
+    char instrument[8] = {}, symbol[12] = {}, months[17] = {};
+    std::snprintf(instrument, sizeof instrument, "%.7s", value[kFieldInstrument].c_str());
+    std::snprintf(symbol, sizeof symbol, "%.11s", value[kFieldSymbol].c_str());
+    std::snprintf(months, sizeof months, "%.16s", value[kFieldExpiry].c_str());
+    if (kind == kPairKind) {
+        ldb_crosscurrency_info pair{};
+        if (db->GetCrossCurrencyContractInfo(instrument, symbol, months, &pair) != 0) return -1;
+        return AddCrossCurrencyRow(target, pair, 0) == -1 ? -1 : 0;
+    }
+    ldb_spdcontract_info spread{};
+    if (db->GetSpdContractInfo(instrument, symbol, months, &spread) != 0) return -1;
+    const int type = CUtility::GetNorDirPvrCode(value[kFieldMatchType]);
+    return AddSpreadRow(target, spread, type == 0 ? 1 : type) == -1 ? -1 : 0;
 }
 
 void CMarketWatch::LogImportError(int result, const MW_CONTRACT_DESC& desc) {

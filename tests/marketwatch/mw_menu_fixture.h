@@ -28,7 +28,6 @@ protected:
     }
     // Logged on with the watches of paneInfo; the first holds `count` contracts from position 0.
     void LogOnWithRows(size_t count, const char* paneInfo = "1,0,MW1:2,0,MW2") {
-        testhost::MarketSpec spec;
         spec.assets = 2;
         spec.expiries = 2;
         spec.strikes = 1;
@@ -93,6 +92,7 @@ protected:
         return std::find(items.begin(), items.end(), text) != items.end();
     }
 
+    testhost::MarketSpec spec;
     std::vector<int32_t> tokens;
     CMarketWatch* watch = nullptr;
     CGridCtrl* grid = nullptr;

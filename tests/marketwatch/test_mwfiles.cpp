@@ -3,6 +3,7 @@
 // error log of the lines that found nothing, and the temporary watch file.
 #include <sys/stat.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ldb/uploadldb.h"
 #include "platform/commondlg.h"
 #include "platform/paths.h"
+#include "testhost/masterfiles.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -67,6 +70,39 @@ protected:
 
 TEST_F(WatchCsv, AWatchWithAHiddenColumnAndACommaExportsAndReimportsToTheSameRows) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows(4));
+    // A spread (as DIR), a cross-currency pair and an asset below the contracts, as their list
+    // pages hand them over; the pairs come from the exchange's master file.
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    ASSERT_TRUE(testhost::WriteMasterFiles(LocalDatabaseFixture::Local("C:\\"), market, spec));
+    ASSERT_EQ(CUploadLDB(1, gApp.m_pDB).UploadCrossCurrencyContractFile(), 1);
+    ASSERT_FALSE(market.spreads.empty());
+    ASSERT_FALSE(market.crossCurrency.empty());
+    const TOKEN_ITEM_SPD_DATA spread[] = {{market.spreads[0].first, market.spreads[0].second, 2}};
+    const TOKEN_ITEM_SPD_DATA pair[] = {{market.crossCurrency[0].first, market.crossCurrency[0].second, 0}};
+    const int32_t asset[] = {1};
+    grid->SelectRow(watch->RowAtPosition(4), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, spread, 1));
+    platform::PumpMessages();
+    grid->SelectRow(watch->RowAtPosition(5), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_CROSS_CURRENCY, pair, 1));
+    platform::PumpMessages();
+    grid->SelectRow(watch->RowAtPosition(6), 1);
+    ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), asset, 1));
+    platform::PumpMessages();
+    // Every row's keys, to compare after the import.
+    auto keys = [&] {
+        std::vector<std::array<int32_t, 4>> out;
+        for (int p = 0; p < 8; ++p) {
+            const int row = watch->RowAtPosition(p);
+            out.push_back({grid->GetRowData(row, kMwAttrToken), watch->GetRowKind(row), grid->GetRowData(row, kMwAttrSecond),
+                           grid->GetRowData(row, kMwAttrCombination)});
+        }
+        return out;
+    };
+    const auto before = keys();
+    ASSERT_EQ(before[4][1], 5);
+    ASSERT_EQ(before[5][1], 7);
+    ASSERT_EQ(before[6][1], 6);
     grid->SetColumnWidth(9, 0);  // "Buy Volume" hidden
     grid->SetItemText(watch->RowAtPosition(1), 6, "A,B");
     answer = (folder / "watch.csv").string();
@@ -100,8 +136,16 @@ TEST_F(WatchCsv, AWatchWithAHiddenColumnAndACommaExportsAndReimportsToTheSameRow
     EXPECT_TRUE(dialogs[1].open);
     EXPECT_EQ(dialogs[1].fileName, "MWDataExport");
     EXPECT_EQ(dialogs[1].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(RowToken(p), tokens[static_cast<size_t>(p)]) << p;
-    EXPECT_EQ(RowToken(4), 0);
+    // Every row but the pair's comes back (the pair's row shows its description where the
+    // pair's key wants leg 1's symbol: that line is logged as not found).
+    const auto after = keys();
+    for (size_t p = 0; p < after.size(); ++p)
+        if (p != 5) EXPECT_EQ(after[p], before[p]) << p;
+    EXPECT_EQ(RowToken(7), 0);
+    // The file's spread, pair and asset lines.
+    EXPECT_EQ(lines[5].rfind("S,", 0), 0u) << lines[5];
+    EXPECT_EQ(lines[6].rfind("C,", 0), 0u) << lines[6];
+    EXPECT_EQ(lines[7].rfind("T,ASSET,", 0), 0u) << lines[7];
 }
 
 TEST_F(WatchCsv, FilesThatCannotBeImportedAreRefusedBeforeAnyRowIsTouched) {
