@@ -140,7 +140,9 @@ TEST_F(WatchCsv, AWatchWithAHiddenColumnAndACommaExportsAndReimportsToTheSameRow
     // pair's key wants leg 1's symbol: that line is logged as not found).
     const auto after = keys();
     for (size_t p = 0; p < after.size(); ++p)
-        if (p != 5) EXPECT_EQ(after[p], before[p]) << p;
+        if (p != 5) {
+            EXPECT_EQ(after[p], before[p]) << p;
+        }
     EXPECT_EQ(RowToken(7), 0);
     // The file's spread, pair and asset lines.
     EXPECT_EQ(lines[5].rfind("S,", 0), 0u) << lines[5];
