@@ -80,19 +80,15 @@ void CMarketWatch::RefreshSelectedContract(int row) {
     gApp.m_Utility.SetSelectedContract(contract);
 }
 
-// ---- waiting for the watch's commands and the focused-row services ----
-
-void CMarketWatch::ShowContextMenu() {}
+// ---- waiting for the focused-row services ----
 
 int CMarketWatch::OnOrderFromWatch(int) { return 0; }
 
 // ---- commands ----
 
 BOOL CMarketWatch::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == ID_MARKET_WATCH && lParam == 0) {
-        BeginEntry();
-        return TRUE;
-    }
+    // Menus, keys and the main frame's routing; a control's notification passes on.
+    if (lParam == 0 && OnWatchCommand(LOWORD(wParam))) return TRUE;
     return CMDIChildView::OnCommand(wParam, lParam);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -531,6 +533,61 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     if (!opened || !picture) return Fail("the order entry default dialog did not open");
     return picture;
 }
+// ---- the market watch's context menu ----
+// The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
+// below them, its context menu open over a contract row the dealer right-clicked. The menu is
+// the watch's own, as its tracking hands it out; it is drawn where it opens, since a pop-up is a
+// window of its own.
+std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
+    if (!TakeSpreadRows(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (watch == nullptr) return Fail("the market watch did not open");
+    // Contracts of the host's market from the first empty row on.
+    std::vector<ldb_security_info> securities;
+    gApp.m_pDB->ReadAllSecurityRecords(securities);
+    int position = 6;
+    for (const ldb_security_info& c : securities) {
+        if (c.lToken <= 1000 || position >= 12) continue;
+        if (watch->AddContractToRow(CMarketWatch::DescribeContract(c), watch->RowAtPosition(position), 1, 0, 1, 0, 1) == 0)
+            ++position;
+    }
+    if (position == 6) return Fail("no contract of the host's market reached the watch");
+    Settle(800);
+    CGridCtrl* grid = watch->GetGrid();
+    const RECT cell = grid->GetCellRect(watch->RowAtPosition(7), 1);
+    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QCursor::setPos(grid->ClientWidget()->mapToGlobal(at));
+    QPixmap menuPicture;
+    QPoint menuAt;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+        QMenu menu;
+        QMenu* sub = nullptr;
+        for (const platform::PopupMenuItem& item : request.items) {
+            QMenu* into = item.depth > 0 && sub != nullptr ? sub : &menu;
+            if (item.text.empty() && item.id == 0) into->addSeparator();
+            else if (item.depth == 0 && (item.flags & MF_POPUP)) sub = menu.addMenu(QString::fromStdString(item.text));
+            else into->addAction(QString::fromStdString(item.text));
+        }
+        menu.adjustSize();
+        menuPicture = menu.grab();
+        menuAt = QPoint(request.x, request.y);
+        return 0;
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &press);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &release);
+    Settle(200);
+    platform::SetPopupMenuHook(nullptr);
+    if (menuPicture.isNull()) return Fail("the context menu did not open");
+    QPixmap picture = Grab(s);
+    QPainter painter(&picture);
+    painter.drawPixmap(s.main->MainWindow()->mapFromGlobal(menuAt), menuPicture);
+    return picture;
+}
+// ---- end the market watch's context menu ----
 
 }  // namespace
 
@@ -550,6 +607,7 @@ const std::vector<ShotState>& ShotStates() {
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},
         {"order-defaults", "the Order Entry Default dialog chosen from the menu after the logon", TakeOrderDefaults},
+        {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
     };
     return states;
 }

@@ -12,6 +12,7 @@
 #include "controls/gedit.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "platform/menu.h"
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
@@ -25,6 +26,7 @@ namespace {
 class WatchNotify : public MarketWatchFixture {
 protected:
     void TearDown() override {
+        platform::SetPopupMenuHook(nullptr);
         list.reset();
         MarketWatchFixture::TearDown();
     }
@@ -58,6 +60,8 @@ protected:
         ASSERT_EQ(RowToken(3), tokens[3]);
         // The dealer works in the main window (the list opened over it): it has the keyboard.
         QApplication::setActiveWindow(main->MainWindow());
+        // The context menu a right click or the menu key opens is dismissed.
+        platform::SetPopupMenuHook([](const platform::PopupMenuRequest&) { return 0u; });
     }
     int32_t RowToken(int position) const { return grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken); }
     int SelectedPosition() const { return grid->GetRowDisplayIndex(grid->GetSelectedRow()); }
