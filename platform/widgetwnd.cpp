@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -67,23 +66,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 };
-
-// A click inside a window whose child window holds the focus leaves the focus with that child, as
-// a click on a form's label or background leaves the field being typed in: the host widgets
-// around the focus widget take no focus from a click while the focus is inside them. Called on
-// every focus change.
-void HoldClickFocusAround(QWidget* focus) {
-    static std::vector<QPointer<HostWidget>> held;
-    for (const QPointer<HostWidget>& host : held)
-        if (host) host->setFocusPolicy(Qt::ClickFocus);
-    held.clear();
-    for (QWidget* p = focus != nullptr ? focus->parentWidget() : nullptr; p != nullptr; p = p->parentWidget()) {
-        if (auto* host = dynamic_cast<HostWidget*>(p)) {
-            host->setFocusPolicy(Qt::NoFocus);
-            held.emplace_back(host);
-        }
-    }
-}
 
 thread_local std::vector<QEvent*> tForwarding;
 std::function<bool(MSG*)> gPreTranslateHook;
@@ -188,7 +170,10 @@ WindowRouter& WindowRouter::Instance() {
     static WindowRouter* router = [] {
         auto* r = new WindowRouter();
         qApp->installEventFilter(r);
-        QObject::connect(qApp, &QApplication::focusChanged, r, [](QWidget*, QWidget* now) { HoldClickFocusAround(now); });
+        // The signal of a focus change that a focus-in handler redirected comes last, naming
+        // the redirected widget: the focus is read afresh.
+        QObject::connect(qApp, &QApplication::focusChanged, r,
+                         [r](QWidget*, QWidget*) { r->HoldClickFocusAround(QApplication::focusWidget()); });
         return r;
     }();
     return *router;
@@ -213,6 +198,20 @@ void WindowRouter::Unregister(CWidgetWnd* wnd) {
 }
 
 CWidgetWnd* WindowRouter::Window(const QWidget* w) const { return m_windows.value(w, nullptr); }
+
+void WindowRouter::HoldClickFocusAround(QWidget* focus) {
+    for (const auto& [w, policy] : m_clickFocusHeld)
+        if (w) w->setFocusPolicy(policy);
+    m_clickFocusHeld.clear();
+    for (QWidget* p = focus != nullptr ? focus->parentWidget() : nullptr; p != nullptr; p = p->parentWidget()) {
+        const Qt::FocusPolicy policy = p->focusPolicy();
+        if (m_windows.contains(p) && (policy & Qt::ClickFocus) != 0) {
+            m_clickFocusHeld.emplace_back(p, policy);
+            p->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy & ~Qt::ClickFocus));
+        }
+        if (p->isWindow()) break;
+    }
+}
 
 CWidgetWnd* WindowRouter::Nearest(QWidget* w) const {
     for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {

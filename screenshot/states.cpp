@@ -27,6 +27,7 @@
 #include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
+#include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "platform/clock.h"
@@ -385,6 +386,22 @@ std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     return Grab(s);
 }
 
+// Shift+F3 after the logon: the order window opens as the quick-cancellation form of a dealer.
+std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F3, Qt::ShiftModifier);
+    auto* order = dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
+    const auto laidOut = [&] {
+        return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible() &&
+               order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible();
+    };
+    if (!RunUntil(laidOut, 5000)) return Fail("the quick-cancellation form did not open");
+    Settle(800);
+    return Grab(s);
+}
+
 // The tall strip's second pane after a buy order of the dealer, sent as the order window sends it,
 // was confirmed and traded against another member's resting sell at the host.
 std::optional<QPixmap> TakeTrades(ShotContext& s) {
@@ -463,6 +480,7 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
+        {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
     };
     return states;
