@@ -361,7 +361,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
           {"strike", "-1"}, {"opttype", "XX"}, {"quantity", "20"}, {"price", "1234.5"}, {"side", "1"}, {"book", "1"},
           {"validity", "1"}, {"proclient", "1"}, {"account", "M0001"}, {"participant", "M0001"},
           {"disclosed", "DISCLOSED"}, {"flags4", "_OU_"}, {"orderflags", "0"}, {"triggerkind", "0"},
-          {"remarks", ""}}},
+          {"remarks", "REMARKS"}}},
         {"an empty decimal part ends the price in the point", MARKETS::Co,
          [](T&) {
              Type(FLD_PRICE, "250");
@@ -443,6 +443,8 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
         SCOPED_TRACE(c.name);
         gApp.m_MarketSession[0].m_bActive.Store(c.markets == MARKETS::Co ? 0 : 1);
         gApp.m_MarketSession[1].m_bActive.Store(c.markets == MARKETS::CmOnly ? 0 : 1);
+        // The current market names the contract of an empty request.
+        gApp.m_nMarket = c.markets == MARKETS::CmOnly ? 0 : 1;
         ASSERT_TRUE(OpenForm(1));
         ASSERT_TRUE(c.fill(*this));
         ORDER_INFO o;
@@ -456,6 +458,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
         ASSERT_TRUE(EscapeOrder());
         gApp.m_MarketSession[0].m_bActive.Store(0);
         gApp.m_MarketSession[1].m_bActive.Store(1);
+        gApp.m_nMarket = 1;
     }
 }
 
