@@ -26,6 +26,7 @@ constexpr UINT kStrSymbol = 61646;
 constexpr UINT kStrStrike = 61649;
 constexpr UINT kStrAccount = 61659;
 constexpr int kUserTextLimit = 5;
+constexpr int kBranchTextLimit = 5;
 constexpr const char* kUnderlying = "UNDIRD";
 
 std::string Str(UINT id) { return ::LoadString(id); }
@@ -71,6 +72,10 @@ int COrderWindow::PrepareQuickCancelForm() {
     const int market = m_pRequest != nullptr ? m_pRequest->nMarket : (SessionExists() ? gApp.m_nMarket.load() : -1);
     if (CGEdit* user = Field(FLD_USER)) user->ResetTextLimit();
     LimitControlText(FLD_USER, kUserTextLimit);
+    // A 16-bit branch number has up to five digits, and "BRID" four: the entry form's three would
+    // cut both.
+    if (CGEdit* branch = Field(FLD_BRANCH)) branch->ResetTextLimit();
+    LimitControlText(FLD_BRANCH, kBranchTextLimit);
 
     ShowQuickCancelScope(market);
     FillQuickCancelMarketList(market);
@@ -78,7 +83,10 @@ int COrderWindow::PrepareQuickCancelForm() {
     FillQuickCancelInstrumentList(market);
     FillQuickCancelAccountTypeList(market);
 
-    // The request's values go on the form once the form fill lands (interim: the lists' defaults).
+    if (FillFormFromRequest() == 0) {
+        OnEscape();
+        return 0;
+    }
 
     if (IsAuctionBook()) ApplyQuickCancelAuctionBook();
 
