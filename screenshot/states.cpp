@@ -455,13 +455,11 @@ std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
     if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
     Settle(300);
     PressKey(FocusOr(s), Qt::Key_F3, Qt::ShiftModifier);
-    auto* order = dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
-    const auto laidOut = [&] {
-        return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible() &&
-               order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible();
-    };
-    if (!RunUntil(laidOut, 5000)) return Fail("the quick-cancellation form did not open");
-    Settle(800);
+    // The opening lays the form out before it shows the window.
+    CMDIChildView* order = OpenedOrderWindow();
+    if (order == nullptr || !order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible())
+        return Fail("the quick-cancellation form did not open");
+    Settle(500);
     return Grab(s);
 }
 
