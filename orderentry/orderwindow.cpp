@@ -347,49 +347,6 @@ LRESULT COrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT COrderWindow::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
-    // The form is filled from the request by the opening steps; until they exist the window keeps
-    // the request, takes its side's colours and shows itself.
-    const void* data = nullptr;
-    if (lParam == 0 || !gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr) {
-        if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    const int kind = LOWORD(wParam);
-    if (kind == 1 || kind == 2) {
-        // An order fetched for modification (1) or cancellation (2): the window keeps a copy for
-        // the form's rules to offer its values; a short record or no request opens nothing.
-        if (m_pRequest == nullptr || HIWORD(wParam) < sizeof(ORDER_INFO)) {
-            gApp.m_Utility.ReleaseMessage(lParam, 1);
-            return 0;
-        }
-        auto order = std::make_unique<ORDER_INFO>();
-        std::memcpy(order.get(), data, sizeof *order);
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        m_pFetchedOrder = std::move(order);
-        m_nOpeningKind = kind;
-        m_nPhase = 1;
-        ResetForm();
-        m_nState = 0;
-        UpdateStatusLine();
-        return 0;
-    }
-    auto request = std::make_unique<ORDER_ACTION_REQUEST>();
-    std::memcpy(request.get(), data, sizeof *request);
-    gApp.m_Utility.ReleaseMessage(lParam, 1);
-    m_pRequest = std::move(request);
-    m_nOpeningKind = -1;
-    m_strKeyText.clear();
-    m_cKeyFlag1 = m_cKeyFlag2 = 1;
-    m_nState = 0;
-    // A book change away from the auction puts this price back.
-    if (m_pRequest->nAction == kActionNewOrder) m_strSavedPrice = FieldText(FLD_PRICE);
-    UpdateStatusLine();
-    if (CMDIChild* frame = GetFrame()) frame->ShowChild(1);
-    Invalidate();
-    return 0;
-}
-
 LRESULT COrderWindow::OnHostData(WPARAM, LPARAM lParam) {
     if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
     return 0;

@@ -253,10 +253,74 @@ public:
     // cancellation.
     void OnResetEntryFields();
 
+    // ---- the quick-cancellation form (orderwindow_quickcancel.cpp) ----
+    // Lays the form out for a quick cancellation (request action 6): 1 ready, 0 when the request
+    // could not be put on the form (the window then escapes).
+    int PrepareQuickCancelForm();
+    // FLD_BRANCH and FLD_USER by the user type of market session m (ShowQuickCancelScope) or of
+    // the session the form's market, book and instrument name (ApplyQuickCancelMarket); a market
+    // that names no session leaves both as they are. The form only offers the scope: the request
+    // takes it from the market session.
+    void ShowQuickCancelScope(int market);
+    void ApplyQuickCancelMarket();
+    // The market and the contract fields after an instrument or market commit; returns 1.
+    int ApplyQuickCancelInstrument();
+    // The auction book in and out: the underlying with series "GS", then back to the saved
+    // instrument and symbol.
+    void ApplyQuickCancelAuctionBook();
+    void LeaveQuickCancelAuctionBook();
+    void ApplyQuickCancelClientType(int field);
+    // The criteria lists of market m (0 CM, 1 CO); any other m empties the instruments and leaves
+    // the book and account types as they are.
+    int FillQuickCancelBookList(int market);
+    int FillQuickCancelAccountTypeList(int market);
+    int FillQuickCancelInstrumentList(int market);
+    int FillQuickCancelMarketList(int market);
+    int FillUnderlyingInstrumentList();
+    int FillInstrumentListOfMarket(int market);
+    // The commit rules of the book type, account type and market while the action is 6; false for
+    // a field without a rule of its own here.
+    bool CommitQuickCancelField(int field);
+
     // ---- the order record from the form (orderwindow_build.cpp) ----
     // Both zero the record first and only copy and translate texts: the order model checks them.
     void BuildOrderInfo(ORDER_INFO* info);
     void BuildQuickCancelCriteria(ORDER_INFO* info);
+
+    // ---- opening requests and the form fill (orderwindow_open.cpp, orderwindow_fill.cpp) ----
+    // The form from the request, each value with the steps its commit runs: 1 filled; 0 when the
+    // request's market is not logged on (that check has said so).
+    int FillFormFromRequest();
+    // The request rewritten to describe a fetched order; the order's price loses its leading
+    // blanks in the record itself. 1.
+    int FillRequestFromOrder(ORDER_INFO* order);
+    // Only the market and the order number, for a modification or cancellation by number.
+    void PrepareOrderNumberForm();
+    // The field's list of the logged-on markets by name, the request's market selected.
+    void FillActiveMarketList(int field);
+    // The window's own copy of a request, and of a fetched order (the previous one released).
+    void CopyRequest(const ORDER_ACTION_REQUEST& request);
+    void StoreOrderRecord(const ORDER_INFO& order);
+    // The openings of the actions 5, 3, 4 and 6; 1, or 0 when a new order's form was not filled.
+    int OpenNewOrder(const ORDER_ACTION_REQUEST& request);
+    int OpenModification(const ORDER_ACTION_REQUEST& request);
+    int OpenCancellation(const ORDER_ACTION_REQUEST& request);
+    int OpenQuickCancel();
+    // A fetched order on the form: a modification opens the price side, a cancellation shows it
+    // read-only. 1.
+    int ShowFetchedModification(ORDER_INFO* order);
+    int ShowFetchedCancellation(ORDER_INFO* order);
+    // The auction details held in the fetched order on the form, ready for quantity and price.
+    void ShowAuctionDetails();
+    // The fields the quick-cancellation row moves, back in their places on the standard form.
+    void RestoreStandardLayout();
+    // FLD_PRICEDEC limited to the decimals of the cash security on the form; 0 when not found.
+    int ApplyCashPriceDecimals();
+    // The lookups of an order by its number (modification, cancellation) that the opening starts
+    // at once for a request that already names its order.
+    virtual int StartModification();
+    virtual int StartCancellation();
+    int GetPhase() const { return m_nPhase; }
 
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
@@ -373,4 +437,12 @@ protected:
     // The hidden completion lists of FLD_SYMBOL and the session lists they were filled from.
     std::array<std::unique_ptr<CComboBox>, 2> m_pSymbolCombo;
     std::array<std::vector<std::string>, 2> m_SymbolComboNames;
+
+    // ---- opening requests ----
+    // The price, trigger and strike sizes of a new order (fetched false) or a fetched one.
+    void ApplyPriceFieldSizes(const std::string& instrument, bool fetched);
+    int OpenByOrderNumber(const ORDER_ACTION_REQUEST& request, bool modification);
+    int ShowFetchedOrder(ORDER_INFO* order, bool modification);
+    // The order fetched for a cancellation.
+    ORDER_INFO m_CancellationRecord{};
 };

@@ -170,6 +170,10 @@ WindowRouter& WindowRouter::Instance() {
     static WindowRouter* router = [] {
         auto* r = new WindowRouter();
         qApp->installEventFilter(r);
+        // The signal of a focus change that a focus-in handler redirected comes last, naming
+        // the redirected widget: the focus is read afresh.
+        QObject::connect(qApp, &QApplication::focusChanged, r,
+                         [r](QWidget*, QWidget*) { r->HoldClickFocusAround(QApplication::focusWidget()); });
         return r;
     }();
     return *router;
@@ -194,6 +198,20 @@ void WindowRouter::Unregister(CWidgetWnd* wnd) {
 }
 
 CWidgetWnd* WindowRouter::Window(const QWidget* w) const { return m_windows.value(w, nullptr); }
+
+void WindowRouter::HoldClickFocusAround(QWidget* focus) {
+    for (const auto& [w, policy] : m_clickFocusHeld)
+        if (w) w->setFocusPolicy(policy);
+    m_clickFocusHeld.clear();
+    for (QWidget* p = focus != nullptr ? focus->parentWidget() : nullptr; p != nullptr; p = p->parentWidget()) {
+        const Qt::FocusPolicy policy = p->focusPolicy();
+        if (m_windows.contains(p) && (policy & Qt::ClickFocus) != 0) {
+            m_clickFocusHeld.emplace_back(p, policy);
+            p->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy & ~Qt::ClickFocus));
+        }
+        if (p->isWindow()) break;
+    }
+}
 
 CWidgetWnd* WindowRouter::Nearest(QWidget* w) const {
     for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {

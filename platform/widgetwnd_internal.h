@@ -37,6 +37,11 @@ public:
     bool InDispatch(const QWidget* w) const;
 
     bool eventFilter(QObject* obj, QEvent* e) override;
+    // A click inside a window whose child holds the focus leaves the focus with that child (a
+    // click on a form's label or background leaves the field being typed in): the windows around
+    // the focus widget take no focus from a click while the focus is inside them. Run on every
+    // focus change.
+    void HoldClickFocusAround(QWidget* focus);
 
 private:
     friend class DispatchScope;
@@ -63,6 +68,8 @@ private:
     std::vector<QPointer<QWidget>> m_dispatching;
     HWND m_focus = nullptr;
     HWND m_lostFocus = nullptr;
+    // The windows around the focus widget and the focus policies they had.
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_clickFocusHeld;
     const QEvent* m_lastKey = nullptr;
     QPointer<QWidget> m_lastKeyReceiver;
 };

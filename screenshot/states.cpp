@@ -28,6 +28,7 @@
 #include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
+#include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "platform/clock.h"
@@ -390,6 +391,83 @@ std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     return Grab(s);
 }
 
+// ---- the order window's forms ----
+
+CMDIChildView* OpenedOrderWindow() {
+    auto* order = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
+    if (!RunUntil([&] { return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible(); }, 5000))
+        return nullptr;
+    Settle(300);
+    return order;
+}
+
+// A field of the order window chosen and typed over, as the dealer does.
+void TypeOver(CMDIChildView* order, int field, const std::string& text) {
+    CWidgetWnd* c = order->GetControl(field);
+    if (c == nullptr) return;
+    c->SetFocus();
+    c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    TypeInto(c, text);
+}
+
+// F1 after the logon, and a futures order of the host's market typed into the new-order form.
+std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
+    const ldb_security_info* future = nullptr;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
+    if (future == nullptr) return Fail("the host's market has no futures");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
+    CMDIChildView* order = OpenedOrderWindow();
+    if (order == nullptr) return Fail("the order window did not open");
+    const std::string instrument(future->cInstrumentName, strnlen(future->cInstrumentName, sizeof future->cInstrumentName));
+    CWidgetWnd* list = order->GetControl(FLD_INSTRUMENT);
+    for (int i = 0; i < 40 && list != nullptr && list->GetWindowTextString() != instrument; ++i) {
+        PressKey(list->GetSafeWidget(), Qt::Key_Down, Qt::NoModifier);
+        Settle(20);
+    }
+    char expiry[16] = {};
+    CUtility::FormatDateTime(future->lExpiryDate, expiry, nullptr);
+    TypeOver(order, FLD_SYMBOL, std::string(future->cSymbol, strnlen(future->cSymbol, sizeof future->cSymbol)));
+    TypeOver(order, FLD_EXPIRY, expiry);
+    TypeOver(order, FLD_QUANTITY, "100");
+    TypeOver(order, FLD_PRICE, "100");
+    TypeOver(order, FLD_PRICEDEC, "25");
+    Settle(800);
+    return Grab(s);
+}
+
+// Shift+F2 after the logon: the modification by order number, with a number typed in.
+std::optional<QPixmap> TakeOrderByNumber(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F2, Qt::ShiftModifier);
+    CMDIChildView* order = OpenedOrderWindow();
+    if (order == nullptr) return Fail("the order window did not open");
+    TypeOver(order, FLD_ORDERNO, "1000000000000123");
+    Settle(800);
+    return Grab(s);
+}
+
+// Shift+F3 after the logon: the order window opens as the quick-cancellation form of a dealer.
+std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F3, Qt::ShiftModifier);
+    // The opening lays the form out before it shows the window.
+    CMDIChildView* order = OpenedOrderWindow();
+    if (order == nullptr || !order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible())
+        return Fail("the quick-cancellation form did not open");
+    Settle(500);
+    return Grab(s);
+}
+
 // The tall strip's second pane after a buy order of the dealer, sent as the order window sends it,
 // was confirmed and traded against another member's resting sell at the host.
 std::optional<QPixmap> TakeTrades(ShotContext& s) {
@@ -604,10 +682,13 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
+        {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},
         {"order-defaults", "the Order Entry Default dialog chosen from the menu after the logon", TakeOrderDefaults},
         {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
+        {"order-new", "a new futures order typed into the order window that F1 opens", TakeOrderNew},
+        {"order-by-number", "the order window's modification by order number (Shift+F2), a number typed in", TakeOrderByNumber},
     };
     return states;
 }

@@ -197,10 +197,10 @@ protected:
     // Types into a field of the logon window as the dealer does; "\r" is Enter.
     void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
     // The dealer's logon typed into the logon window; true once the watches are up.
-    bool LogOn() {
-        Type(kLogonUserIdField, std::to_string(kUser));
+    bool LogOn(int user = kUser, const std::string& password = "Deal@025") {
+        Type(kLogonUserIdField, std::to_string(user));
         Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Deal@025");
+        Type(kLogonPasswordField, password);
         Type(kLogonPasswordField, "\r");
         if (!PumpUntil([] { return gApp.m_bLoggedOn == 1; })) return false;
         // The logon ends with the relay that the watches wait for.

@@ -26,9 +26,20 @@ namespace oetest {
 class CCountingOrderWindow : public COrderWindow {
 public:
     void OnDefaultAction() override { ++defaultActions; }
+    // The lookups by order number that an opening starts at once come with the validation.
+    int StartModification() override {
+        ++modificationLookups;
+        return 1;
+    }
+    int StartCancellation() override {
+        ++cancellationLookups;
+        return 1;
+    }
     // The validation and sending that lead into entry states 1, 2 and 5 come later.
     void SetEntryState(int state) { m_nState = state; }
     int defaultActions = 0;
+    int modificationLookups = 0;
+    int cancellationLookups = 0;
 };
 
 class OrderEntryFixture : public mwtest::MarketWatchFixture {

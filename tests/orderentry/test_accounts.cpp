@@ -41,6 +41,8 @@ protected:
         CClientMasterStandIn::AddClient("CLIVA10", "PARTIVA10", "AAAPL5678C");
         CClientMasterStandIn::AddClient("CLIVA2", "", "");
         ASSERT_TRUE(OpenOrder(1));
+        // A client order: the account and its participant are the dealer's to type.
+        ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
     }
     void TearDown() override {
         InstallClientDialogs(nullptr);
@@ -122,7 +124,7 @@ TEST_F(AccountTest, AMissingAccountIsOfferedToTheClientMaster) {
         Order()->GetLabel(LBL_STATUS_CENTRE)->ShowWindow(SW_HIDE);
         Enter(FLD_PARTICIPANT, "PARTICIPANT");
         Enter(FLD_ACCOUNT, account);
-        Order()->GetControl(FLD_REMARKS)->SetFocus();
+        Order()->GetControl(FLD_QUANTITY)->SetFocus();
         yesNoAnswer = c.answer;
         Order()->CheckAccount(c.addSwitch, c.refill);
         Settle();
@@ -136,7 +138,7 @@ TEST_F(AccountTest, AMissingAccountIsOfferedToTheClientMaster) {
             EXPECT_EQ(dialogs.opened[0].second, account);
             EXPECT_TRUE(Focused(FLD_ACCOUNT)) << account;
         } else {
-            EXPECT_TRUE(Focused(FLD_REMARKS)) << account;
+            EXPECT_TRUE(Focused(FLD_QUANTITY)) << account;
         }
         EXPECT_EQ(Field(FLD_PARTICIPANT), c.participant) << account;
         EXPECT_EQ(MessageLine(), c.message) << account;
@@ -162,7 +164,7 @@ TEST_F(AccountTest, ThePanOfTheAccountComesFromTheClientMaster) {
 
 TEST_F(AccountTest, TheClientDetailsDialogAnswersWithTheChosenClient) {
     // Cancelled: only the focus moves to the account.
-    Order()->GetControl(FLD_REMARKS)->SetFocus();
+    Order()->GetControl(FLD_QUANTITY)->SetFocus();
     Order()->PostMessage(WM_CLIENT_DETAILS_CLOSED, 1, 0);
     ASSERT_TRUE(PumpUntil([] { return Focused(FLD_ACCOUNT); }));
     // A client with an empty participant keeps the participant field as it was.

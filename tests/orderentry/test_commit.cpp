@@ -69,6 +69,11 @@ protected:
         Put(o.cAuctionStartTime, "01:30");
         Put(o.cAuctionEndTime, "02:45");
         o.iAuctionField = 2;
+        // A buy client order of the regular lot: a modification may move it between RL, ST, SL
+        // and MT.
+        o.iBuySell = 1;
+        o.iBookType = 1;
+        o.iProClient = 2;
         return o;
     }
     // Every field and label, for what must stay as it was.
@@ -252,9 +257,9 @@ TEST_F(CommitTest, LeavingTheAuctionOfAModificationBringsTheRequestsContractBack
     ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
     ASSERT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
     ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "RL"));
-    // The modification's contract, locked.
-    EXPECT_EQ(FieldLook(FLD_INSTRUMENT), LOOK({instrument, false, true}));
-    EXPECT_EQ(FieldLook(FLD_SYMBOL), LOOK({symbol, false, true}));
+    // The modification's contract, locked (the order-number form keeps it hidden).
+    EXPECT_EQ(FieldLook(FLD_INSTRUMENT), LOOK({instrument, false, false}));
+    EXPECT_EQ(FieldLook(FLD_SYMBOL), LOOK({symbol, false, false}));
 }
 
 // The market with a cash instrument below 101, a futures instrument and an options instrument
@@ -410,13 +415,15 @@ TEST_F(CommitTest, ValidityAndTermsShowTheDisclosedQuantityOnlyWhereItMayBeGiven
 TEST_F(CommitTest, AFetchedOrderGivesItsDatesAndClient) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(DeliverFetchedOrder(FetchedOrder(), 1));
+    // The order's client, locked: a modification cannot change it.
+    EXPECT_EQ(Field(FLD_PROCLI), "CLI");
+    EXPECT_EQ(FieldLook(FLD_ACCOUNT), LOOK({"CLIVA7", false, true}));
     ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ST"));
     ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "GTDT"));
     EXPECT_EQ(FieldLook(FLD_GTDATE), Open("15JAN2027"));
     ASSERT_TRUE(ChooseIn(FLD_VALIDITY, "GTD"));
     EXPECT_EQ(FieldLook(FLD_GTDAYS), Open("12"));
-    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
-    EXPECT_EQ(FieldLook(FLD_ACCOUNT), Open("CLIVA7"));
+    EXPECT_EQ(Field(FLD_ACCOUNT), "CLIVA7");
     EXPECT_EQ(Field(FLD_PARTICIPANT), "PARTIVA07");
     EXPECT_EQ(Order()->GetLastAccount(), "CLIVA7");
     EXPECT_EQ(Order()->GetLastParticipant(), "PARTIVA07");

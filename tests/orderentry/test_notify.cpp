@@ -1,6 +1,8 @@
 // The order window's keys as the dealer presses them: native key events into the fields of the
 // window the logon pre-created, through the application's key filter and table 128, against the
 // test host's market.
+#include <QKeyEvent>
+
 #include <cstring>
 
 #include "core/utility.h"
@@ -91,6 +93,67 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
             ASSERT_TRUE(EscapeOrder());
         }
     }
+}
+
+// A click on a label, as the dealer's mouse gives it: the field being typed in keeps the focus,
+// and outside entry states 1, 4 and 5 its whole text is selected.
+TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAndFive) {
+    struct CASE {
+        int state;
+        bool selected;
+        int stateAfter;
+    };
+    const CASE cases[] = {{0, true, 0}, {2, true, 3}, {3, true, 3}, {1, false, 1}, {4, false, 4}, {5, false, 5}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state));
+        ASSERT_TRUE(OpenForm(1));
+        TypeInto(FLD_QUANTITY, "250");
+        PressIn(FLD_QUANTITY, Qt::Key_End);
+        Order()->SetEntryState(c.state);
+        CWidgetWnd* label = Order()->GetLabel(LBL_STATUS_LEFT);
+        ASSERT_TRUE(label->IsWindowVisible());
+        QTest::mouseClick(label->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+        Settle();
+        EXPECT_TRUE(Focused(FLD_QUANTITY));
+        int start = -1, end = -1;
+        Order()->Field(FLD_QUANTITY)->GetSel(start, end);
+        EXPECT_EQ(start == 0 && end == 3, c.selected) << start << ".." << end;
+        EXPECT_EQ(Order()->GetState(), c.stateAfter);
+        EXPECT_EQ(Field(FLD_QUANTITY), "250");
+        Order()->SetEntryState(0);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// The right Ctrl confirms an order that waits for confirmation (state 4) through the default
+// action; the left Ctrl, and Ctrl in any other state, run nothing.
+TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
+    constexpr quint32 kXkControlL = 0xffe3, kXkControlR = 0xffe4;
+    struct CASE {
+        int state;
+        quint32 key;
+        int actions;
+    };
+    const CASE cases[] = {{4, kXkControlR, 1}, {4, kXkControlL, 0}, {0, kXkControlR, 0}, {3, kXkControlR, 0}};
+    ASSERT_TRUE(OpenForm(1));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("state " + std::to_string(c.state) + (c.key == kXkControlR ? " right" : " left"));
+        Order()->defaultActions = 0;
+        Order()->SetEntryState(c.state);
+        Order()->GetControl(FLD_QUANTITY)->SetFocus();
+        platform::PumpMessages();
+        QWidget* w = Order()->GetControl(FLD_QUANTITY)->GetSafeWidget();
+        // The key is held while the window reads it, as the dealer's hand holds it.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, c.key, 0);
+        QApplication::sendEvent(w, &press);
+        Settle();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, c.key, 0);
+        QApplication::sendEvent(w, &release);
+        platform::PumpMessages();
+        EXPECT_EQ(Order()->defaultActions, c.actions);
+    }
+    Order()->SetEntryState(0);
 }
 
 // ---- arrow steps ----

@@ -209,6 +209,12 @@ TEST_F(OrderWindowTest, ARefusalShowsInTheMessageLineWithItsFieldFocused) {
                           {25, FLD_AUCTIONNO}, {26, FLD_MFAON},     {68, FLD_ORDERNO},   {77, FLD_ORDERNO},
                           {100, FLD_ORDERNO}, {104, FLD_BRANCH},    {105, FLD_USER},     {29, FLD_ACCOUNT},
                           {35, FLD_USER},     {103, FLD_BOOKTYPE},  {-1, -1}};
+    // The codes name fields of every layout (the order-number form's, the quick cancellation's):
+    // each is shown and open here, as its own layout has it.
+    for (int f = 0; f < kOrderFieldCount; ++f) {
+        w->GetControl(f)->ShowWindow(SW_SHOW);
+        w->GetControl(f)->EnableWindow(TRUE);
+    }
     for (const CASE& c : cases) {
         w->GetControl(FLD_REMARKS)->SetFocus();
         w->ShowMessage("Quantity entered is invalid.", c.code);

@@ -87,12 +87,8 @@ protected:
     bool OpenForm(int side) { return OpenOrder(side) && EscapeOrder() && OpenOrder(side); }
     bool OpenQuickCancel() {
         PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
-        if (!PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }) ||
-            Order()->GetRequest()->nAction != kActionQuickCancel)
-            return false;
-        // The opening does not lay the form out for the request yet: its reset does.
-        Order()->ResetForm();
-        return true;
+        return PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }) &&
+               Order()->GetRequest()->nAction == kActionQuickCancel;
     }
     static CWidgetWnd* Control(int field) { return Order()->GetControl(field); }
     static bool Enabled(int field) { return Control(field)->IsWindowEnabled() != 0; }
@@ -361,7 +357,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
           {"strike", "-1"}, {"opttype", "XX"}, {"quantity", "20"}, {"price", "1234.5"}, {"side", "1"}, {"book", "1"},
           {"validity", "1"}, {"proclient", "1"}, {"account", "M0001"}, {"participant", "M0001"},
           {"disclosed", "DISCLOSED"}, {"flags4", "_OU_"}, {"orderflags", "0"}, {"triggerkind", "0"},
-          {"remarks", ""}}},
+          {"remarks", "REMARKS"}}},
         {"an empty decimal part ends the price in the point", MARKETS::Co,
          [](T&) {
              Type(FLD_PRICE, "250");
@@ -443,6 +439,8 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
         SCOPED_TRACE(c.name);
         gApp.m_MarketSession[0].m_bActive.Store(c.markets == MARKETS::Co ? 0 : 1);
         gApp.m_MarketSession[1].m_bActive.Store(c.markets == MARKETS::CmOnly ? 0 : 1);
+        // The current market names the contract of an empty request.
+        gApp.m_nMarket = c.markets == MARKETS::CmOnly ? 0 : 1;
         ASSERT_TRUE(OpenForm(1));
         ASSERT_TRUE(c.fill(*this));
         ORDER_INFO o;
@@ -456,6 +454,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
         ASSERT_TRUE(EscapeOrder());
         gApp.m_MarketSession[0].m_bActive.Store(0);
         gApp.m_MarketSession[1].m_bActive.Store(1);
+        gApp.m_nMarket = 1;
     }
 }
 
@@ -534,10 +533,11 @@ TEST_F(TabTest, KeypadStarPutsTheDefaultsBackExceptInAQuickCancellation) {
     QuickForm(false, false);
     Type(FLD_SYMBOL, "AURIVA");
     ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    const std::string book = Field(FLD_BOOKTYPE);
     PressIn(FLD_SYMBOL, Qt::Key_Asterisk, Qt::KeypadModifier);
     EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
     EXPECT_EQ(Field(FLD_PROCLI), "CLI");
-    EXPECT_EQ(Field(FLD_BOOKTYPE), "ALL");
+    EXPECT_EQ(Field(FLD_BOOKTYPE), book);
 }
 
 // ---- the dealer's keys only ----

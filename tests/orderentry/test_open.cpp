@@ -1,0 +1,522 @@
+// The order window's openings: new orders from the windows that ask for them, the order-number
+// form through the order keys, a picked order taking over the form, the orders and auction details
+// the window fetched, and the openings it drops or refuses. Logged on to the test host; the keys
+// are pressed as the dealer presses them.
+#include "tests/orderentry/open_fixture.h"
+
+#include "platform/keys.h"
+#include "tests/common/pool_release_watch.h"
+
+namespace oetest {
+namespace {
+
+using ordertext::Put;
+using ordertext::Text;
+
+class OpenTest : public OpenFixture {};
+
+// ---- new orders ----
+
+TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
+    struct CASE {
+        const char* what;
+        const char* viewClass;  // nullptr: the market watch
+        int type;
+        CMDIChild* (CAppFactory::*create)(int);
+        int16_t requester;
+        int32_t focusFlag;
+        Qt::Key key;
+        const char* side;
+        const char* quantity;
+        bool depthKeepsFocus;
+    };
+    const CASE cases[] = {
+        {"market watch, buy", nullptr, 0, nullptr, kRequesterMarketWatch, 0, Qt::Key_F1, "BUY", "10", false},
+        {"market watch, sell", nullptr, 0, nullptr, kRequesterMarketWatch, 0, Qt::Key_F2, "SELL", "10", false},
+        {"market by price, focus flag 1", "CMBP", WT_MBP, &CAppFactory::CreateMBP, kRequesterDepth, 1, Qt::Key_F1, "BUY",
+         "25", true},
+        {"market by price, focus flag -1", "CMBP", WT_MBP, &CAppFactory::CreateMBP, kRequesterDepth, -1, Qt::Key_F2,
+         "SELL", "25", false},
+        {"market by aggregate, focus flag 1", "CMBAWnd", WT_MBA, &CAppFactory::CreateMBAWnd, kRequesterAggregate, 1,
+         Qt::Key_F1, "BUY", "25", true},
+        {"treasury-bill market by price, focus flag 1", "C91TBillMBP", WT_TBILL_MBP, &CAppFactory::Create91TBillMBP,
+         kRequesterTBillDepth, 1, Qt::Key_F2, "SELL", "25", true},
+    };
+    gApp.m_bDefaultFromMW = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row() = ORDER_ACTION_REQUEST{};
+        RowContract("FUTBLN", "AURIVA", "25", "101.25");
+        Row().nRequester = c.requester;
+        Row().lLegsOrFocus = c.focusFlag;
+        CWindowStandIn* depth = nullptr;
+        if (c.viewClass != nullptr) {
+            depth = ShowStandIn(c.viewClass, c.type, c.create);
+            ASSERT_NE(depth, nullptr);
+            QTest::keyClick(depth->GetSafeWidget(), c.key);
+            platform::PumpMessages();
+        } else {
+            PressOnWatch(c.key);
+        }
+        ASSERT_TRUE(WaitShown());
+        Settle();
+        EXPECT_EQ(Field(FLD_BUYSELL), c.side);
+        EXPECT_EQ(Order()->IsBuyForm(), std::string(c.side) == "BUY");
+        EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
+        EXPECT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Field(FLD_EXPIRY), gApp.m_Utility.LookupSymbolText("AURIVA"));
+        // The watch's quantity gives way to the contract's lot; a depth window's stays.
+        EXPECT_EQ(Field(FLD_QUANTITY), c.quantity);
+        EXPECT_EQ(Field(FLD_PRICE), "101");
+        EXPECT_EQ(Field(FLD_PRICEDEC), "25");
+        EXPECT_EQ(Order()->GetState(), 0);
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        EXPECT_EQ(Order()->GetOpeningKind(), -1);
+        if (c.depthKeepsFocus) {
+            EXPECT_TRUE(FocusIn(depth));
+        } else {
+            EXPECT_TRUE(Focused(FLD_QUANTITY));
+        }
+        ASSERT_TRUE(EscapeOrder());
+        if (depth != nullptr) depth->GetFrame()->ShowChild(SW_HIDE);
+    }
+}
+
+TEST_F(OpenTest, TheFirstFieldOfANewOrderFollowsTheRequestAndTheSettings) {
+    struct CASE {
+        const char* what;
+        bool contract;
+        const char* book;
+        int16_t quantityMode;
+        int32_t priceFocus;
+        int field;
+    };
+    const CASE cases[] = {
+        {"no contract", false, "", 0, 0, FLD_BOOKTYPE},
+        {"auction book", true, "A", 0, 0, FLD_AUCTIONNO},
+        {"fixed quantity, integer part", true, "", 2, 0, FLD_PRICE},
+        {"fixed quantity, decimal part", true, "", 2, 1, FLD_PRICEDEC},
+        {"otherwise", true, "", 0, 1, FLD_QUANTITY},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row() = ORDER_ACTION_REQUEST{};
+        RowSet() = true;
+        if (c.contract) RowContract("FUTBLN", "AURIVA", "25", "101.25");
+        Put(Row().cBook, c.book);
+        gApp.m_OrderDefaults[1].iValues[0] = c.quantityMode;
+        Put(gApp.m_OrderDefaults[1].cText1, c.quantityMode == 2 ? "50" : "");
+        gApp.m_bOrderPriceFocus = c.priceFocus;
+        PressOnWatch(Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        Settle();
+        EXPECT_TRUE(Focused(c.field));
+        if (c.quantityMode == 2) {
+            EXPECT_EQ(Field(FLD_QUANTITY), "50");
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+TEST_F(OpenTest, TheAuctionInquiryAsksForTheDetailsWhoseAnswerOpensTheQuantity) {
+    CWindowStandIn* auction = ShowStandIn("CAucInquiry", WT_AUCTION_INQUIRY, &CAppFactory::CreateAucInquiry);
+    ASSERT_NE(auction, nullptr);
+    Row() = ORDER_ACTION_REQUEST{};
+    RowSet() = true;
+    Row().nRequester = kRequesterAuction;
+    Put(Row().cBook, "A");
+    Row().nAuctionNumber = 321;
+    // The buy key reaches the inquiry, which asks for the order of its row.
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    Settle();
+    EXPECT_EQ(auction->commands, 1);
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "AU");
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "321");
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Order()->defaultActions, 1);
+    EXPECT_TRUE(FocusIn(auction));
+
+    // The host's answer, as the window posts it: the details, the quantity open.
+    ORDER_INFO details{};
+    details.nAction = kActionNewOrder;
+    Put(details.cInstrumentName, "FUTBLN");
+    Put(details.cSymbol, "AURIVA");
+    Put(details.cSeries, "EQ");
+    Put(details.cAuctionNumber, "321");
+    details.iAuctionField = 2;
+    Put(details.cAuctionStartTime, "10:00");
+    Put(details.cAuctionEndTime, "10:30");
+    const int held = HeldNodes();
+    ASSERT_TRUE(PostFetched(4, details));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3; }));
+    EXPECT_EQ(Order()->GetOpeningKind(), 4);
+    // The cash market holds no "GS" security of the symbol: the underlying's name stays.
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
+    EXPECT_EQ(Text(Order()->GetFetchedOrder()->cInstrumentName), "UNDIRD");
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "321");
+    EXPECT_EQ(Field(FLD_SETTLEMENT), "2");
+    EXPECT_EQ(Field(FLD_TIME1), "10:00");
+    EXPECT_EQ(Field(FLD_TIME2), "10:30");
+    EXPECT_EQ(Field(FLD_QUANTITY), "ORD QTY");
+    EXPECT_EQ(Field(FLD_PRICE), "0000000");
+    EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+    for (int f : {FLD_BOOKTYPE, FLD_INSTRUMENT, FLD_SYMBOL, FLD_SERIES, FLD_AUCTIONNO, FLD_SETTLEMENT, FLD_TIME1, FLD_TIME2})
+        EXPECT_FALSE(Open(f)) << f;
+    for (int f : {FLD_QUANTITY, FLD_PRICE, FLD_PRICEDEC, FLD_PROCLI}) EXPECT_TRUE(Open(f)) << f;
+    EXPECT_TRUE(Focused(FLD_QUANTITY));
+    Settle();
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+// ---- the order-number form ----
+
+TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
+    struct CASE {
+        const char* what;
+        const char* viewClass;  // the list window open, nullptr none
+        int type;
+        CMDIChild* (CAppFactory::*create)(int);
+        Qt::Key key;
+        double number;
+        int32_t fetchAtOnce;
+        const char* title;
+        const char* shown;
+        bool listKeepsFocus;
+    };
+    const CASE cases[] = {
+        {"modification, no list", nullptr, 0, nullptr, Qt::Key_F2, 0, 0, "Order Modification", "", false},
+        {"cancellation, no list", nullptr, 0, nullptr, Qt::Key_F1, 0, 0, "Order Cancellation", "", false},
+        {"outstanding orders", "COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
+         &CAppFactory::CreateOutstandingOrdersInq, Qt::Key_F2, 1234567890123456.0, 0, "Order Modification",
+         "1234567890123456", true},
+        {"outstanding orders, fetched at once", "COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
+         &CAppFactory::CreateOutstandingOrdersInq, Qt::Key_F1, 2001.0, 1, "Order Cancellation", "2001", true},
+        {"spread outstanding orders", "CSpdOutOrdDetails", WT_SPREAD_OUTSTANDING_DETAILS,
+         &CAppFactory::CreateSpdOutOrdDetails, Qt::Key_F2, 2002.0, 1, "Order Modification", "2002", true},
+        {"outstanding list, 16 digits", "COutstandingVListWnd", WT_OUTSTANDING_ORDERS_LIST,
+         &CAppFactory::CreateOutstandingVListWnd, Qt::Key_F1, 1000000000000001.0, 0, "Order Cancellation",
+         "1000000000000001", true},
+        {"outstanding list, fewer digits", "COutstandingVListWnd", WT_OUTSTANDING_ORDERS_LIST,
+         &CAppFactory::CreateOutstandingVListWnd, Qt::Key_F1, 100000000001.0, 0, "Order Cancellation",
+         "100000000001", false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row() = ORDER_ACTION_REQUEST{};
+        RowSet() = c.viewClass != nullptr;
+        Row().dOrderNumber = c.number;
+        Row().lFetchAtOnce = c.fetchAtOnce;
+        Row().nRequester = c.type == WT_OUTSTANDING_ORDERS_LIST ? kRequesterList : kRequesterOutstanding;
+        CWindowStandIn* list = c.viewClass != nullptr ? ShowStandIn(c.viewClass, c.type, c.create) : nullptr;
+        if (c.viewClass != nullptr) {
+            ASSERT_NE(list, nullptr);
+        }
+        const int modifications = Order()->modificationLookups;
+        const int cancellations = Order()->cancellationLookups;
+        PressShifted(c.key);
+        ASSERT_TRUE(WaitShown());
+        Settle();
+        const bool modification = c.key == Qt::Key_F2;
+        EXPECT_EQ(Order()->GetRequest()->nAction, modification ? kActionOrderModify : kActionOrderCancel);
+        EXPECT_EQ(Label(LBL_TITLE), c.title);
+        EXPECT_EQ(Field(FLD_ORDERNO), c.shown);
+        EXPECT_EQ(Field(FLD_MARKET), "CO");
+        for (int f = 0; f < kOrderFieldCount; ++f) EXPECT_EQ(Shown(f), f == FLD_MARKET || f == FLD_ORDERNO) << f;
+        for (int l : {LBL_TITLE, LBL_MARKET, LBL_ORDERNO}) EXPECT_TRUE(Order()->GetLabel(l)->IsWindowVisible()) << l;
+        EXPECT_FALSE(Order()->GetLabel(LBL_PRICEPOINT)->IsWindowVisible());
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        if (c.listKeepsFocus) {
+            EXPECT_TRUE(FocusIn(list));
+        } else {
+            EXPECT_TRUE(Focused(FLD_ORDERNO));
+        }
+        EXPECT_EQ(Order()->modificationLookups - modifications, c.fetchAtOnce && modification ? 1 : 0);
+        EXPECT_EQ(Order()->cancellationLookups - cancellations, c.fetchAtOnce && !modification ? 1 : 0);
+        ASSERT_TRUE(EscapeOrder());
+        if (list != nullptr) list->GetFrame()->ShowChild(SW_HIDE);
+    }
+}
+
+TEST_F(OpenTest, AnOrderPickedInTheOutstandingOrdersContinuesTheModificationOnScreen) {
+    struct CASE {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int16_t picked;
+        int16_t action;
+        const char* title;
+    };
+    const CASE cases[] = {
+        {"a modification on screen", Qt::Key_F2, Qt::ShiftModifier, kActionOrderCancel, kActionOrderModify,
+         "Order Modification"},
+        {"a cancellation on screen", Qt::Key_F1, Qt::ShiftModifier, kActionOrderModify, kActionOrderCancel,
+         "Order Cancellation"},
+        {"a new order on screen", Qt::Key_F1, Qt::NoModifier, kActionOrderCancel, kActionOrderCancel,
+         "Order Cancellation"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSet() = false;
+        PressOnWatch(c.key, c.modifiers);
+        ASSERT_TRUE(WaitShown());
+        // The list the dealer picks the order in.
+        Row() = ORDER_ACTION_REQUEST{};
+        Row().nSide = 1;
+        Row().nAction = c.picked;
+        Row().nRequester = kRequesterOutstanding;
+        Row().dOrderNumber = 5005.0;
+        CWindowStandIn* list =
+            ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list->GetSafeWidget(), Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetRequest()->dOrderNumber == 5005.0; }));
+        EXPECT_EQ(Field(FLD_ORDERNO), "5005");
+        EXPECT_EQ(Order()->GetRequest()->nAction, c.action);
+        EXPECT_EQ(Label(LBL_TITLE), c.title);
+        EXPECT_TRUE(Boxes().empty());
+        list->GetFrame()->ShowChild(SW_HIDE);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// ---- fetched orders ----
+
+// An order of the host's futures contract as the window's lookup fills it.
+ORDER_INFO FetchedFuture() {
+    ORDER_INFO o{};
+    Put(o.cInstrumentName, "FUTBLN");
+    Put(o.cSymbol, "AURIVA");
+    Put(o.cSeries, "XX");
+    Put(o.cExpiryDate, gApp.m_Utility.LookupSymbolText("AURIVA"));
+    Put(o.cStrikePrice, "-1");
+    Put(o.cOptionType, "XX");
+    Put(o.cQuantity, "30");
+    Put(o.cPrice, "  101.50");
+    Put(o.cAccountNumber, "CLIENT7");
+    Put(o.cParticipant, "PART7");
+    Put(o.cDisclosedVol, "10");
+    Put(o.cMinFillQty, "");
+    Put(o.cTriggerPrice, "100.75");
+    o.iBuySell = 2;
+    o.iBookType = 1;
+    o.iProClient = 2;
+    o.iValidity = 1;
+    o.cOpenClose = 'O';
+    o.dOrderNumber = 7007.0;
+    return o;
+}
+
+TEST_F(OpenTest, FetchedOrdersFillTheFormForModificationOrCancellation) {
+    struct CASE {
+        const char* what;
+        int kind;
+        int16_t book;
+        int16_t flags;
+        int16_t validity;
+        const char* orderType;
+        const char* validityText;
+        bool disclosedShown;
+        bool bothMarkets;  // the cash market's session active too
+    };
+    const CASE cases[] = {
+        {"RL, COL day", 1, 1, 1, 1, "COL", "DAY", true, false},
+        {"RL, book or cancel", 1, 1, 2, 1, "OTYPE", "BOC", true, true},
+        {"RL, COL book or cancel", 2, 1, 3, 1, "COL", "BOC", true, true},
+        // The derivatives market alone offers no BOC: its validity list stays on DAY.
+        {"RL, book or cancel, derivatives alone", 1, 1, 2, 1, "OTYPE", "DAY", true, false},
+        {"ST, IOC", 1, 2, 0, 2, "OTYPE", "IOC", false, false},
+        {"SL", 1, 3, 0, 1, "OTYPE", "DAY", false, false},
+        {"NT", 2, 4, 0, 1, "OTYPE", "DAY", false, false},
+        {"MT", 1, 10, 0, 1, "OTYPE", "DAY", false, false},
+        {"SL cancelled", 2, 3, 0, 1, "OTYPE", "DAY", false, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSet() = false;
+        gApp.m_MarketSession[0].m_bActive.Store(c.bothMarkets ? 1 : 0);
+        PressShifted(c.kind == 1 ? Qt::Key_F2 : Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        ORDER_INFO order = FetchedFuture();
+        order.nAction = c.kind == 1 ? kActionOrderModify : kActionOrderCancel;
+        order.iBookType = c.book;
+        order.iOrderTypeFlags = c.flags;
+        order.iValidity = c.validity;
+        const int held = HeldNodes();
+        ASSERT_TRUE(PostFetched(c.kind, order));
+        ASSERT_TRUE(PumpUntil([&] { return Order()->GetOpeningKind() == c.kind; }));
+        Settle();
+        EXPECT_EQ(Order()->GetPhase(), 1);
+        EXPECT_EQ(Order()->GetState(), 0);
+        EXPECT_EQ(Order()->GetRequest()->nAction, order.nAction);
+        EXPECT_EQ(Text(Order()->GetRequest()->cPrice), "101.50");
+        EXPECT_FALSE(Shown(FLD_ORDERNO));
+        EXPECT_FALSE(Order()->GetLabel(LBL_TITLE)->IsWindowVisible());
+        EXPECT_EQ(Field(FLD_BUYSELL), "SELL");
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Field(FLD_QUANTITY), "30");
+        EXPECT_EQ(Field(FLD_PRICE), "101");
+        EXPECT_EQ(Field(FLD_PRICEDEC), "50");
+        EXPECT_EQ(Field(FLD_ORDERTYPE), c.orderType);
+        EXPECT_EQ(Field(FLD_VALIDITY), c.validityText);
+        EXPECT_EQ(Field(FLD_PROCLI), "CLI");
+        EXPECT_EQ(Field(FLD_ACCOUNT), "CLIENT7");
+        EXPECT_EQ(Field(FLD_PARTICIPANT), "PART7");
+        EXPECT_EQ(Shown(FLD_DISCLOSED) && Field(FLD_DISCLOSED) == "10", c.disclosedShown);
+        if (c.book == 3 || c.book == 10) {
+            EXPECT_EQ(Field(FLD_TRIGGER), "100");
+            EXPECT_EQ(Field(FLD_TRIGGERDEC), "75");
+        }
+        // A modification keeps the contract and the client; a cancellation shows it all read-only.
+        for (int f = 0; f <= FLD_REMARKS; ++f) {
+            if (!Shown(f)) continue;
+            const bool locked = c.kind == 2 || (f >= FLD_ORDERTYPE && f <= FLD_OPTTYPE) || f == FLD_PROCLI ||
+                                f == FLD_ACCOUNT || f == FLD_PARTICIPANT;
+            if (locked) {
+                EXPECT_FALSE(Open(f)) << f;
+            }
+        }
+        if (c.kind == 1) {
+            EXPECT_TRUE(Open(FLD_QUANTITY));
+            EXPECT_TRUE(Focused(FLD_BOOKTYPE));
+            EXPECT_EQ(Order()->GetLastAccount(), "CLIENT7");
+            // A fetched derivatives order takes 8 trigger and 10 strike characters.
+            EXPECT_EQ(Order()->Field(FLD_TRIGGER)->GetLimitText(), 8);
+            EXPECT_EQ(Order()->Field(FLD_STRIKE)->GetLimitText(), 10);
+        }
+        EXPECT_EQ(HeldNodes(), held);
+        ASSERT_TRUE(EscapeOrder());
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+    }
+    // A new derivatives order: 7 and 12.
+    RowSet() = false;
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    EXPECT_EQ(Order()->Field(FLD_TRIGGER)->GetLimitText(), 7);
+    EXPECT_EQ(Order()->Field(FLD_STRIKE)->GetLimitText(), 12);
+}
+
+TEST_F(OpenTest, AFetchedAuctionOrderIsCancelledReadOnlyOnTheUnderlying) {
+    PressShifted(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    ORDER_INFO order = FetchedFuture();
+    order.nAction = kActionOrderCancel;
+    order.iBookType = 7;
+    Put(order.cAuctionNumber, "77");
+    ASSERT_TRUE(PostFetched(2, order));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 2; }));
+    Settle();
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "AU");
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_TRUE(Shown(FLD_SERIES));
+    EXPECT_FALSE(Shown(FLD_EXPIRY));
+    EXPECT_FALSE(Shown(FLD_DISCLOSED));
+    for (int f = 0; f <= FLD_REMARKS; ++f)
+        if (Shown(f)) {
+            EXPECT_FALSE(Open(f)) << f;
+        }
+}
+
+TEST_F(OpenTest, TwoFetchedOrdersInARowKeepOnlyTheSecond) {
+    PressShifted(Qt::Key_F2);
+    ASSERT_TRUE(WaitShown());
+    const int held = HeldNodes();
+    CPoolReleaseWatch watch;
+    ORDER_INFO first = FetchedFuture();
+    first.nAction = kActionOrderModify;
+    Put(first.cOERemarks, "FIRST-NODE");
+    ORDER_INFO second = first;
+    Put(second.cOERemarks, "SECOND-NODE");
+    Put(second.cQuantity, "40");
+    ASSERT_TRUE(PostFetched(1, first));
+    ASSERT_TRUE(PostFetched(1, second));
+    ASSERT_TRUE(PumpUntil([] { return Field(FLD_QUANTITY) == "40"; }));
+    Settle();
+    EXPECT_EQ(Text(Order()->GetFetchedOrder()->cOERemarks), "SECOND-NODE");
+    // Each node went back once; the window holds its own copy of the second order only.
+    EXPECT_EQ(watch.CountHolding("FIRST-NODE"), 1u);
+    EXPECT_EQ(watch.CountHolding("SECOND-NODE"), 1u);
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+// ---- dropped and refused ----
+
+TEST_F(OpenTest, WhileAnOrdersSlicesAreSentAnOpeningChangesNothing) {
+    Row() = ORDER_ACTION_REQUEST{};
+    RowContract("FUTBLN", "AURIVA", "25", "101.25");
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    TypeInto(FLD_QUANTITY, "75");
+    const ORDER_ACTION_REQUEST before = *Order()->GetRequest();
+    gApp.m_Utility.m_bOrderWindowWait = 1;
+    const int held = HeldNodes();
+    CPoolReleaseWatch watch;
+    ORDER_INFO order = FetchedFuture();
+    Put(order.cOERemarks, "DROPPED-NODE");
+    ASSERT_TRUE(PostFetched(1, order));
+    // An order picked in the outstanding orders meanwhile.
+    Row().nAction = kActionOrderModify;
+    Row().nRequester = kRequesterOutstanding;
+    Put(Row().cRemarks, "DROPPED-PICK");
+    CWindowStandIn* list =
+        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->GetSafeWidget(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding("DROPPED-PICK") == 1; }));
+    Settle();
+    EXPECT_EQ(watch.CountHolding("DROPPED-NODE"), 1u);
+    EXPECT_EQ(HeldNodes(), held);
+    EXPECT_EQ(Order()->GetOpeningKind(), -1);
+    EXPECT_EQ(Order()->GetFetchedOrder(), nullptr);
+    EXPECT_EQ(std::memcmp(Order()->GetRequest(), &before, sizeof before), 0);
+    EXPECT_EQ(Field(FLD_QUANTITY), "75");
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_TRUE(OrderShown());
+}
+
+class RefusedUserTest : public OpenFixture {
+protected:
+    void SetUp() override {
+        logOnHere = false;
+        OpenFixture::SetUp();
+        // An inquiry user of the derivatives market: its row refuses the order window.
+        host.AddLogonUser(kUser, "Deal@025", 3, "M0001", 1, "INQUIRY USER");
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+    }
+};
+
+TEST_F(RefusedUserTest, ARefusedUserOpensNothingAndTheWindowIsFreeAgain) {
+    ASSERT_EQ(gApp.m_Utility.IsFunctionAllowed(WT_ORDER_WINDOW), 0);
+    platform::ClearMessageBoxRecords();
+    const int held = HeldNodes();
+    CPoolReleaseWatch watch;
+    // The outstanding orders hand a picked order to the initiator, which asks no rights.
+    Row() = ORDER_ACTION_REQUEST{};
+    Row().nSide = 1;
+    Row().nAction = kActionOrderCancel;
+    Row().nRequester = kRequesterOutstanding;
+    Row().dOrderNumber = 6006.0;
+    Put(Row().cRemarks, "REFUSED-NODE");
+    CWindowStandIn* list =
+        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->GetSafeWidget(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding("REFUSED-NODE") == 1; }));
+    Settle();
+    EXPECT_FALSE(OrderShown());
+    EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+    EXPECT_EQ(Order()->GetRequest(), nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], kRestrictedUserText);
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+}  // namespace
+}  // namespace oetest
