@@ -253,6 +253,35 @@ public:
     // cancellation.
     void OnResetEntryFields();
 
+    // ---- the quick-cancellation form (orderwindow_quickcancel.cpp) ----
+    // Lays the form out for a quick cancellation (request action 6): 1 ready, 0 when the request
+    // could not be put on the form (the window then escapes).
+    int PrepareQuickCancelForm();
+    // FLD_BRANCH and FLD_USER by the user type of market session m (ShowQuickCancelScope) or of
+    // the session the form's market, book and instrument name (ApplyQuickCancelMarket); a market
+    // that names no session leaves both as they are. The form only offers the scope: the request
+    // takes it from the market session.
+    void ShowQuickCancelScope(int market);
+    void ApplyQuickCancelMarket();
+    // The market and the contract fields after an instrument or market commit; returns 1.
+    int ApplyQuickCancelInstrument();
+    // The auction book in and out: the underlying with series "GS", then back to the saved
+    // instrument and symbol.
+    void ApplyQuickCancelAuctionBook();
+    void LeaveQuickCancelAuctionBook();
+    void ApplyQuickCancelClientType(int field);
+    // The criteria lists of market m (0 CM, 1 CO); any other m empties the instruments and leaves
+    // the book and account types as they are.
+    int FillQuickCancelBookList(int market);
+    int FillQuickCancelAccountTypeList(int market);
+    int FillQuickCancelInstrumentList(int market);
+    int FillQuickCancelMarketList(int market);
+    int FillUnderlyingInstrumentList();
+    int FillInstrumentListOfMarket(int market);
+    // The commit rules of the book type, account type and market while the action is 6; false for
+    // a field without a rule of its own here.
+    bool CommitQuickCancelField(int field);
+
     // ---- the order record from the form (orderwindow_build.cpp) ----
     // Both zero the record first and only copy and translate texts: the order model checks them.
     void BuildOrderInfo(ORDER_INFO* info);

@@ -87,6 +87,8 @@ int AuctionPeriod(int market, int k) {
 // ---- the commit ----
 
 void COrderWindow::CommitField(int field) {
+    // A quick cancellation's book type, account type and market follow the criteria form's rules.
+    if (IsQuickCancel() && CommitQuickCancelField(field)) return;
     switch (field) {
     case FLD_BOOKTYPE: CommitBookType(); break;
     case FLD_INSTRUMENT: CommitInstrument(); break;
@@ -110,7 +112,6 @@ void COrderWindow::CommitField(int field) {
         break;
     }
     case FLD_PROCLI: {
-        if (IsQuickCancel()) break;
         const std::string kind = FieldText(FLD_PROCLI);
         if (kind == "PRO")
             ApplyProAccountType(field);
@@ -128,7 +129,6 @@ void COrderWindow::CommitField(int field) {
 bool COrderWindow::IsQuickCancel() const { return m_pRequest != nullptr && m_pRequest->nAction == kActionQuickCancel; }
 
 void COrderWindow::CommitBookType() {
-    if (IsQuickCancel()) return;
     const std::string book = FieldText(FLD_BOOKTYPE);
     // The contract is kept on the way into the auction too: one typed after the last book
     // commit is what leaving the auction must bring back.
@@ -477,6 +477,7 @@ void COrderWindow::CommitInstrument() {
         if (instrument == ::LoadString(61752)) ShowPlaceholderContract();
         if (number < 101 && symbol) symbol->SetAutoCompleteCombo(SymbolCombo(0));
     }
+    if (quick) ApplyQuickCancelInstrument();
     SetText(GetControl(FLD_SYMBOL), ::LoadString(61646));
     if (quick) return;
     FillOpenCloseList(FLD_OPENCLOSE);

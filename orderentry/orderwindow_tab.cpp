@@ -35,9 +35,9 @@ void COrderWindow::RestorePlaceholder(int field) {
     auto select = [this, field](const std::string& t) { SelectEditItem(field, t, 1, 0); };
     switch (field) {
     case FLD_BOOKTYPE:
-        // The quick cancellation's own instrument rule is not there yet: only the book is put back.
         if (quick) {
             select(::LoadString(61750));
+            ApplyQuickCancelInstrument();
         } else {
             select("RL");
             ApplyRegularLotBook(FLD_BOOKTYPE);
@@ -104,8 +104,10 @@ void COrderWindow::RestorePlaceholder(int field) {
         if (co) select(::LoadString(61759));
         else if (CmActive()) select(::LoadString(61758));
         break;
-    // The price mode and the order number keep what they show; branch and user belong to the
-    // quick cancellation's market rule.
+    // Branch and user have no text of their own: the market's user type gives theirs.
+    case FLD_BRANCH:
+    case FLD_USER: ApplyQuickCancelMarket(); break;
+    // The price mode and the order number keep what they show.
     default: break;
     }
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -66,6 +67,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 };
+
+// A click inside a window whose child window holds the focus leaves the focus with that child, as
+// a click on a form's label or background leaves the field being typed in: the host widgets
+// around the focus widget take no focus from a click while the focus is inside them. Called on
+// every focus change.
+void HoldClickFocusAround(QWidget* focus) {
+    static std::vector<QPointer<HostWidget>> held;
+    for (const QPointer<HostWidget>& host : held)
+        if (host) host->setFocusPolicy(Qt::ClickFocus);
+    held.clear();
+    for (QWidget* p = focus != nullptr ? focus->parentWidget() : nullptr; p != nullptr; p = p->parentWidget()) {
+        if (auto* host = dynamic_cast<HostWidget*>(p)) {
+            host->setFocusPolicy(Qt::NoFocus);
+            held.emplace_back(host);
+        }
+    }
+}
 
 thread_local std::vector<QEvent*> tForwarding;
 std::function<bool(MSG*)> gPreTranslateHook;
@@ -170,6 +188,7 @@ WindowRouter& WindowRouter::Instance() {
     static WindowRouter* router = [] {
         auto* r = new WindowRouter();
         qApp->installEventFilter(r);
+        QObject::connect(qApp, &QApplication::focusChanged, r, [](QWidget*, QWidget* now) { HoldClickFocusAround(now); });
         return r;
     }();
     return *router;

@@ -315,7 +315,20 @@ bool CMDIChildView::GetDefaultFocusOnShow() const { return m_pFrame && m_pFrame-
 
 // ---- messages ----
 
-void CMDIChildView::OnLButtonDown(UINT, CPoint) { SetReturnFocus(0); }
+void CMDIChildView::OnLButtonDown(UINT flags, CPoint point) {
+    SetReturnFocus(0);
+    // A label lets the mouse through to its view: the view hands the label its click, so that the
+    // label reports it.
+    for (const ControlPtr& label : m_Labels) {
+        if (!label || !label->IsWindowVisible()) continue;
+        RECT r{};
+        label->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+        label->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x - r.left, point.y - r.top));
+        break;
+    }
+}
 
 void CMDIChildView::OnPaint() { CPaintDC dc(this); }
 
