@@ -318,9 +318,8 @@ int COrderWindow::OpenModification(const ORDER_ACTION_REQUEST& request) { return
 int COrderWindow::OpenCancellation(const ORDER_ACTION_REQUEST& request) { return OpenByOrderNumber(request, false); }
 
 int COrderWindow::OpenQuickCancel() {
-    // QUICK-CANCEL FORM: PrepareQuickCancelForm() belongs here, before the row is laid out; until
-    // it lands the plain reset stands in.
-    ResetForm();
+    // Its result is not needed: a form it could not fill has escaped already.
+    PrepareQuickCancelForm();
     LayoutQuickCancelRow();
     if (CMDIChild* frame = GetFrame()) {
         frame->ShowChild(SW_SHOW);
