@@ -439,6 +439,8 @@ protected:
     std::array<std::vector<std::string>, 2> m_SymbolComboNames;
 
     // ---- opening requests ----
+    // The book step of the book's column (RL, ST, SL or MT, NT, OL or RD, AU); nothing for others.
+    void ApplyBookStep(const std::string& book);
     // The price, trigger and strike sizes of a new order (fetched false) or a fetched one.
     void ApplyPriceFieldSizes(const std::string& instrument, bool fetched);
     int OpenByOrderNumber(const ORDER_ACTION_REQUEST& request, bool modification);

@@ -138,18 +138,7 @@ void COrderWindow::CommitBookType() {
         m_strSavedSymbol = FieldText(FLD_SYMBOL);
     }
     if (book != "AU") LeaveUnderlyingAuction();
-    if (book == "RL")
-        ApplyRegularLotBook(FLD_BOOKTYPE);
-    else if (book == "ST")
-        ApplySpecialTermsBook(FLD_BOOKTYPE);
-    else if (book == "SL" || book == "MT")
-        ApplyStopLossBook(FLD_BOOKTYPE);
-    else if (book == "NT")
-        ApplyNegotiatedBook(FLD_BOOKTYPE);
-    else if (book == "OL" || book == "RD")
-        ApplyOddLotBook(FLD_BOOKTYPE);
-    else if (book == "AU")
-        ApplyAuctionBook(FLD_BOOKTYPE);
+    ApplyBookStep(book);
     FillInstrumentList(FLD_INSTRUMENT);
     FillOpenCloseList(FLD_OPENCLOSE);
     FillValidityList(FLD_VALIDITY);
@@ -163,6 +152,21 @@ void COrderWindow::CommitBookType() {
 }
 
 // ---- the book steps: one table of the fields 16 to 27 ----
+
+void COrderWindow::ApplyBookStep(const std::string& book) {
+    if (book == "RL")
+        ApplyRegularLotBook(FLD_BOOKTYPE);
+    else if (book == "ST")
+        ApplySpecialTermsBook(FLD_BOOKTYPE);
+    else if (book == "SL" || book == "MT")
+        ApplyStopLossBook(FLD_BOOKTYPE);
+    else if (book == "NT")
+        ApplyNegotiatedBook(FLD_BOOKTYPE);
+    else if (book == "OL" || book == "RD")
+        ApplyOddLotBook(FLD_BOOKTYPE);
+    else if (book == "AU")
+        ApplyAuctionBook(FLD_BOOKTYPE);
+}
 
 namespace {
 

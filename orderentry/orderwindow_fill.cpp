@@ -68,18 +68,7 @@ int COrderWindow::FillFormFromRequest() {
     Put(r.cBook, book);
     if (IsEntryBook(book)) {
         SelectEditItem(FLD_BOOKTYPE, book, 1, 0);
-        if (book == "RL")
-            ApplyRegularLotBook(FLD_BOOKTYPE);
-        else if (book == "ST")
-            ApplySpecialTermsBook(FLD_BOOKTYPE);
-        else if (book == "SL" || book == "MT")
-            ApplyStopLossBook(FLD_BOOKTYPE);
-        else if (book == "NT")
-            ApplyNegotiatedBook(FLD_BOOKTYPE);
-        else if (book == "OL" || book == "RD")
-            ApplyOddLotBook(FLD_BOOKTYPE);
-        else
-            ApplyAuctionBook(FLD_BOOKTYPE);
+        ApplyBookStep(book);
     }
 
     const std::string requestInstrument = Text(r.cInstrument);

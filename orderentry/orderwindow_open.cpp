@@ -318,6 +318,7 @@ int COrderWindow::OpenModification(const ORDER_ACTION_REQUEST& request) { return
 int COrderWindow::OpenCancellation(const ORDER_ACTION_REQUEST& request) { return OpenByOrderNumber(request, false); }
 
 int COrderWindow::OpenQuickCancel() {
+    // Its result is not needed: a form it could not fill has escaped already.
     PrepareQuickCancelForm();
     LayoutQuickCancelRow();
     if (CMDIChild* frame = GetFrame()) {

@@ -378,19 +378,6 @@ std::optional<QPixmap> TakeLive(ShotContext& s) {
     return Grab(s);
 }
 
-// F1 after the logon: the order window opens as a new buy order.
-std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
-    Settle(300);
-    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
-    auto* order = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
-    if (!RunUntil([&] { return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible(); }, 5000))
-        return Fail("the order window did not open");
-    Settle(800);
-    return Grab(s);
-}
-
 // ---- the order window's forms ----
 
 CMDIChildView* OpenedOrderWindow() {
@@ -464,6 +451,17 @@ std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
     CMDIChildView* order = OpenedOrderWindow();
     if (order == nullptr || !order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible())
         return Fail("the quick-cancellation form did not open");
+    Settle(500);
+    return Grab(s);
+}
+
+// F1 after the logon: the order window opens as a new buy order.
+std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
+    if (OpenedOrderWindow() == nullptr) return Fail("the order window did not open");
     Settle(500);
     return Grab(s);
 }

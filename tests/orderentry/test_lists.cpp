@@ -444,7 +444,9 @@ protected:
 };
 
 TEST_F(EmptyInstrumentsTest, TheResetTellsOfTheMissingInstrumentsOnceAndGoesOn) {
-    ASSERT_TRUE(OpenOrder(1));
+    // The opening itself is refused: its placeholder instrument is not in the database either.
+    PressOnWatch(Qt::Key_F1);
+    Settle();
     platform::ClearMessageBoxRecords();
     COrderWindow* w = Order();
     EXPECT_EQ(w->ResetForm(), 1);

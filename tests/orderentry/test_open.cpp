@@ -520,3 +520,63 @@ TEST_F(RefusedUserTest, ARefusedUserOpensNothingAndTheWindowIsFreeAgain) {
 
 }  // namespace
 }  // namespace oetest
+
+namespace oetest {
+namespace {
+
+// ---- the quick cancellation ----
+
+class QuickCancelOpenTest : public OpenFixture {
+protected:
+    void SetUp() override {
+        logOnHere = false;
+        OpenFixture::SetUp();
+    }
+    void TearDown() override {
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        gApp.m_nMarket = 1;
+        OpenFixture::TearDown();
+    }
+};
+
+TEST_F(QuickCancelOpenTest, TheFirstFieldFollowsTheUserTypeOfTheSessionTheMarketNames) {
+    struct CASE {
+        const char* what;
+        int16_t userType;
+        bool cashMarket;  // the cash market's session active too, and the current market
+        int field;
+    };
+    const CASE cases[] = {
+        {"corporate manager", 4, false, FLD_BRANCH},
+        {"branch manager", 5, false, FLD_USER},
+        {"dealer", 0, false, FLD_PROCLI},
+        // "CM" names no session of the derivatives market's user: no user type is read.
+        {"corporate manager on the cash market's form", 4, true, FLD_PROCLI},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.AddLogonUser(kUser, "Deal@025", c.userType, "M0001", 1, "SCOPE USER");
+        ASSERT_TRUE(LogOn());
+        QApplication::setActiveWindow(main->MainWindow());
+        gApp.m_MarketSession[0].m_bActive.Store(c.cashMarket ? 1 : 0);
+        gApp.m_nMarket = c.cashMarket ? 0 : 1;
+        const int held = HeldNodes();
+        PressShifted(Qt::Key_F3);
+        ASSERT_TRUE(WaitShown());
+        Settle();
+        EXPECT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
+        EXPECT_TRUE(Focused(c.field));
+        EXPECT_EQ(Field(FLD_MARKET), "CO");
+        EXPECT_FALSE(Open(FLD_MARKET));
+        EXPECT_EQ(Label(LBL_QUICKCANCEL), "Quick Order Cancellation");
+        EXPECT_EQ(Order()->GetState(), 0);
+        EXPECT_EQ(HeldNodes(), held);
+        ASSERT_TRUE(EscapeOrder());
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        gApp.m_nMarket = 1;
+        ASSERT_TRUE(LogOff());
+    }
+}
+
+}  // namespace
+}  // namespace oetest

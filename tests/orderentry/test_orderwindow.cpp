@@ -157,7 +157,9 @@ TEST_F(OrderWindowTest, TheContextMenuOffersTheConfigurationAndTheCaption) {
 }
 
 TEST_F(OrderWindowTest, KeysForwardedByTheOrderListsMoveTheOrderNumber) {
-    ASSERT_TRUE(OpenOrder(1));
+    // The lists forward their keys to the order-number form (Shift+F2, a modification).
+    PressOnWatch(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
     CCountingOrderWindow* w = Order();
     const double number = 2026121400000123.0;
     // An arrow puts the row's order number in.
