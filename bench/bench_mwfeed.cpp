@@ -11,6 +11,8 @@
 //           analytics off, which gives their share;
 //  index:   the index broadcast (7213) of one underlying whose 200 options are spread over the
 //           five watches: money-ness and analytics of every dependent on every tick.
+//  two-leg: six market-by-price pictures of the spreads' legs (7208) and two spread books (7211)
+//           over the 100 spread rows (NOR, DIR and PVR of the futures spreads) each watch shows.
 // Each is measured in alternating rounds (bench_support.h) against bare lzo1x_decompress_safe of
 // the same packets on one CPU, in the same round: the ratio of packets per second applied in the
 // watches (from the first datagram sent until the last delivery was released) to packets per
@@ -81,8 +83,10 @@ constexpr int32_t kIndex = 1;
 constexpr int kIndexOptionsPerWatch = 40;
 constexpr int kDatagramCharge = 2304;
 
-enum Mix { kFutures, kOptions, kOptionsPlain, kIndexTicks, kMixes };
-const char* const kMixNames[kMixes] = {"futures", "options", "options, no analytics", "index 7213"};
+enum Mix { kFutures, kOptions, kOptionsPlain, kIndexTicks, kTwoLeg, kMixes };
+const char* const kMixNames[kMixes] = {"futures", "options", "options, no analytics", "index 7213", "two-leg 7208/7211"};
+// The spread rows of each watch: NOR, DIR and PVR of the futures spreads, the first of them.
+constexpr int kSpreadRowsPerWatch = 100;
 bool AnalyticsOn(int mix) { return mix == kOptions || mix == kIndexTicks; }
 
 // 5 underlyings, 10 expiries 30 days apart from a month ahead, a future and 10 strikes of calls
@@ -151,6 +155,10 @@ struct Rig {
             error = "the contract file was not loaded";
             return;
         }
+        if (CUploadLDB(1, &db).UploadSpreadContractFile() != 1) {
+            error = "the spread file was not loaded";
+            return;
+        }
         if (!ComposeWatches(market)) return;
         StartThreads();
         if (error != nullptr) return;
@@ -190,7 +198,21 @@ struct Rig {
             else if (c.assetToken == kIndex) indexOptions.push_back(c.token);
             else otherOptions.push_back(c.token);
         }
-        const size_t others = kRows - futures.size() - kIndexOptionsPerWatch;
+        const size_t others = kRows - futures.size() - kIndexOptionsPerWatch - kSpreadRowsPerWatch;
+        // The spread rows, the same in every watch: each spread in turn as NOR, DIR and PVR.
+        std::vector<MW_COMPOSITION> spreadRows;
+        for (size_t i = 0; spreadRows.size() < static_cast<size_t>(kSpreadRowsPerWatch) && i < 3 * market.spreads.size(); ++i) {
+            MW_COMPOSITION line{};
+            line.lToken = market.spreads[i / 3].first;
+            line.lFurther = market.spreads[i / 3].second;
+            line.lFurther2 = static_cast<int32_t>(i % 3) + 1;
+            line.iBookType = 5;
+            spreadRows.push_back(line);
+        }
+        if (spreadRows.size() < static_cast<size_t>(kSpreadRowsPerWatch)) {
+            error = "the generated market has too few spreads";
+            return false;
+        }
         if (indexOptions.size() < static_cast<size_t>(kWatches * kIndexOptionsPerWatch) || otherOptions.size() < others) {
             error = "the generated market is too small";
             return false;
@@ -204,11 +226,16 @@ struct Rig {
             for (size_t i = 0; i < others; ++i)
                 rows.push_back(otherOptions[(static_cast<size_t>(w - 1) * 160 + i) % otherOptions.size()]);
             for (int r = 0; r < kRows; ++r) {
+                const size_t spreadAt = static_cast<size_t>(r) - rows.size();
                 MW_COMPOSITION line{};
+                if (static_cast<size_t>(r) < rows.size()) {
+                    line.lToken = rows[static_cast<size_t>(r)];
+                    line.iBookType = 1;
+                } else {
+                    line = spreadRows[spreadAt];
+                }
                 line.iLine1 = static_cast<int16_t>(w);
                 line.iLine2 = static_cast<int16_t>(r);
-                line.lToken = rows[static_cast<size_t>(r)];
-                line.iBookType = 1;
                 db.AddWatchCompLine(line, 1, 0);
             }
             options.insert(options.end(), rows.begin() + static_cast<long>(futures.size()), rows.end());
@@ -233,9 +260,40 @@ struct Rig {
                 ticks.push_back(testhost::BuildIndex(index, i));
             }
             datagrams[kIndexTicks].push_back(testhost::BuildDatagram(kStreamId, ticks, true));
+            datagrams[kTwoLeg].push_back(TwoLegDatagram(spreadRows, i));
         }
         datagrams[kOptionsPlain] = datagrams[kOptions];
         return true;
+    }
+
+    // Six legs' pictures (best level each side, a trade) and two spread books of the rows' spreads;
+    // prices move with seq.
+    static testhost::Bytes TwoLegDatagram(const std::vector<MW_COMPOSITION>& spreads, int seq) {
+        std::vector<testhost::Bytes> msgs;
+        for (int k = 0; k < 6; ++k) {
+            const MW_COMPOSITION& s = spreads[static_cast<size_t>(seq * 6 + k) % spreads.size()];
+            testhost::TokenMarketData d;
+            d.token = k % 2 == 0 ? s.lToken : s.lFurther;
+            d.volume = 100 + seq;
+            d.lastPrice = 10000 + (seq * 7 + k) % 40 * 5;
+            d.buy[0] = {10 + k, d.lastPrice - 5, 1};
+            d.sell[0] = {20 + seq % 7, d.lastPrice + 5, 1};
+            msgs.push_back(testhost::BuildMarketByPrice({d}, testhost::FeedLayout::CO, seq));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const MW_COMPOSITION& s = spreads[static_cast<size_t>(seq * 2 + k) % spreads.size()];
+            testhost::SpreadBookQuote book;
+            book.leg1 = s.lToken;
+            book.leg2 = s.lFurther;
+            book.volume = 10 + seq;
+            book.buyQty = 5 + k;
+            book.buyPrice = 100 + seq % 9 * 5;
+            book.sellQty = 7;
+            book.sellPrice = 150 + seq % 5 * 5;
+            book.high = 200, book.low = 50, book.last = 120 + seq % 3 * 5;
+            msgs.push_back(testhost::BuildSpreadBook(book, seq));
+        }
+        return testhost::BuildDatagram(kStreamId, msgs, true);
     }
 
     void StartThreads() {

@@ -236,10 +236,11 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TRADED_QTY_UPDATE: return OnTradedQtyUpdate(wParam, lParam);
     case WM_UNDERLYING_DATA: return OnUnderlyingData(wParam, lParam);
     case WM_ORDER_FROM_WATCH: return OnOrderFromWatch(wParam == 1 ? 1 : 0);
-    case WM_MW_ASSET_DATA:
-        // The asset rows do not apply it yet: the holds go back at once.
-        ReleaseMwDelivery(msg, wParam, lParam);
-        return 1;
+    // Spread, cross-currency and asset rows.
+    case WM_MW_ADD_SPREADS:
+    case WM_MW_ADD_CROSS_CURRENCY:
+    case WM_MW_ADD_ASSETS:
+    case WM_MW_ASSET_DATA: return OnRowListMessage(msg, wParam, lParam);
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }

@@ -29,6 +29,29 @@ struct ldb_market_info;
 struct CMWThrdHndResult;
 struct ldb_watch_info;
 
+// ---- spread, cross-currency and asset rows (marketwatch_spreads.cpp, marketwatch_assets.cpp) ----
+struct ldb_spdcontract_info;
+struct ldb_crosscurrency_info;
+struct ldb_asset_info;
+struct CMWThrdHndSpdResult;
+
+// One item of the spread and cross-currency list pages: the legs and the combination type
+// (1 "NOR", 2 "DIR", 3 "PVR"; 0 for a pair).
+struct TOKEN_ITEM_SPD_DATA {
+    int32_t lToken1;
+    int32_t lToken2;
+    int32_t iType;
+};
+static_assert(sizeof(TOKEN_ITEM_SPD_DATA) == 12);
+
+// To a market watch, each with lParam a heap copy of the page's items that the watch owns and
+// frees (made by CMarketWatch::PostListItems / PostAssetTokens, never the page's own array: the
+// page may close before the post is handled).
+inline constexpr UINT WM_MW_ADD_SPREADS = WM_USER + 269;
+inline constexpr UINT WM_MW_ADD_ASSETS = WM_USER + 278;
+inline constexpr UINT WM_MW_ADD_CROSS_CURRENCY = WM_USER + 284;
+// ---- end spread, cross-currency and asset rows ----
+
 // A contract as every road hands it to the add operation (texts terminated).
 struct MW_CONTRACT_DESC {
     char cInstrument[7];
@@ -193,6 +216,41 @@ public:
     void SetRowStatus(int row, int status, int inPeriod);
     void StoreRowStatus(int row, int status, int inPeriod);
     bool IsBatchRunning() const { return m_bInBatch; }
+
+    // ---- spread, cross-currency and asset rows (marketwatch_spreads.cpp, marketwatch_assets.cpp) ----
+    static constexpr const char* kSpreadAlreadySetUp = "Spread contract already set up in this Market Watch!";
+    static constexpr const char* kPairAlreadySetUp = "Cross Currency Contract already set up in this Market Watch!";
+    // The list pages' exit buttons, whose click stops a batch.
+    static constexpr int kSpreadPageExitButton = 1106;
+    // Posts the items (or tokens) to the watch as a copy it owns; FALSE when not posted (the copy
+    // is freed then, and by the message layer when the post is dropped unhandled).
+    static BOOL PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count);
+    static BOOL PostAssetTokens(HWND watch, const int32_t* tokens, size_t count);
+    // 0 built, -1 no such contract, -3 row out of range, -4 rows not ready.
+    int AddSpreadRow(int row, const ldb_spdcontract_info& record, int type);
+    int AddCrossCurrencyRow(int row, const ldb_crosscurrency_info& record, int type);
+    // 1 built; 0 the asset is missing or the row out of range.
+    int AddAssetRow(int row, int32_t token);
+    void BuildSpreadRow(int row, const ldb_spdcontract_info& record, int type);
+    void BuildCrossCurrencyRow(int row, const ldb_crosscurrency_info& record, int type);
+    int BuildAssetRow(int row, const ldb_asset_info& asset);
+    // The quote writers of two-leg rows; nothing for a missing quote or a row out of range.
+    void WriteSpreadQuoteDIR(int row, const CMWThrdHndSpdResult* quote, int mark);
+    void WriteSpreadQuotePVR(int row, const CMWThrdHndSpdResult* quote, int mark);
+    void WriteRatioQuote(int row, const CMWThrdHndSpdResult* quote, int mark);
+    void WriteBuyCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark);
+    void WriteSellCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark);
+    void WriteValueCell(int row, int column, double value, int mark);
+    // Market data of two-leg rows: 7208's spread results on one row, the spread book 7211 (the
+    // whole message, as long as length) on every spread row of its legs.
+    void ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads);
+    void ApplySpreadMbp(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndSpdResult>* spreads);
+    void ApplyPvrResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads, int mark);
+    void WriteLongIfChanged(int row, int column, long value, int mark);
+    void WriteDoubleIfChanged(int row, int column, double value, int mark);
+    // The asset broadcast 7214 (a node of length bytes) on the asset rows of its token.
+    void ApplyAssetData(const uint8_t* msg, size_t length);
+    // ---- end spread, cross-currency and asset rows ----
 
     // ---- underlying values, analytics and yields ----
     // The 7213 of an underlying (the whole message, host-order header) applied to its dependents'
@@ -372,7 +430,8 @@ private:
     void ApplyTickerOI(const uint8_t* msg, size_t length);
     // 7200 of either market (the CM record is the CO one with a 16-bit token and a shorter tail).
     void ApplyQuote(const uint8_t* msg, size_t length, int market);
-    void ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
+    void ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results,
+                    const std::vector<CMWThrdHndSpdResult>* spreads);
     void ApplyUnderlyingOI(const uint8_t* msg, size_t length);
     void RowPrologue(int row);
     void StatusFromResult(int row, const CMWThrdHndResult& result);
@@ -386,13 +445,24 @@ private:
     // A cell of analytics rewritten when it changed, in the rise or fall entry.
     void WriteAnalyticsCell(int row, int column, double value, int decimals);
     void WriteCarryCell(int row, double value, bool compareExact);
+    // ---- spread, cross-currency and asset rows ----
+    // The list messages and the asset broadcast.
+    LRESULT OnRowListMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void AddCombinations(bool pairs, const std::vector<TOKEN_ITEM_SPD_DATA>& items);
+    void AddAssets(const std::vector<int32_t>& tokens);
+    // The rows of kinds 5, 6 and 7 of the reload; false for another kind.
+    bool ReloadSpecialRow(int row, int kind, int32_t token, int32_t second, int32_t type);
+    // The checks and the start common to both two-leg adds: 0 to go on, else the add's result.
+    int CheckTwoLegRow(int row, int kind, int32_t leg1, int32_t leg2, int type, bool found);
+    // ---- end spread, cross-currency and asset rows ----
     // ---- rows ----
     // WM_ADD_SECURITIES_TO_MW (portfolio false) and WM_MW_ADD_PORTFOLIO (true).
     LRESULT OnAddFromSecurityList(bool portfolio);
     LRESULT OnLogonRelay();
     LRESULT OnReload(LPARAM node);
-    // The pause between two items of a batch: true when the dealer stopped it.
-    bool BatchStopped();
+    // The pause between two items of a batch: true when the dealer stopped it on the sending page
+    // (the page holding pageControl in the security list sheet; exitControl its exit button).
+    bool BatchStopped(int pageControl = kSecurityContractList, int exitControl = kSecurityExitButton);
     int FindSecurity(const MW_CONTRACT_DESC& desc, ldb_security_info* security);
     void ResetRowValues(int row, const std::string& instrument, int typeNumber);
     // The snapshot's values over a filled row (the common columns of both markets).

@@ -28,6 +28,7 @@ constexpr int16_t TC_MARKET_DEPTH_BCAST = 7200;
 constexpr int16_t TC_MARKET_WATCH_BCAST = 7201;
 constexpr int16_t TC_TICKER_BCAST = 7202;
 constexpr int16_t TC_MBP_BCAST = 7208;
+constexpr int16_t TC_SPREAD_MBP_BCAST = 7211;
 constexpr int kEntryUp = 0;
 constexpr int kEntryDown = 1;
 constexpr int kSuspendedStatus = 3;
@@ -300,11 +301,12 @@ LRESULT CMarketWatch::OnMarketWatchResults(WPARAM wParam, LPARAM lParam) {
         case TC_MBP_BCAST:
             if (market == 1) {
                 m_pGrid->SetBatchPaint(1, kBatchLimit);
-                ApplyMbpCO(msg, length, results);
+                ApplyMbpCO(msg, length, results, set->Spreads());
                 // A watch behind another pane paints at its next highlight tick.
                 if (IsCurrentPane()) m_pGrid->SetBatchPaint(0);
             }
             break;
+        case TC_SPREAD_MBP_BCAST: ApplySpreadMbp(msg, length, set->Spreads()); break;
         case TC_MARKET_WATCH_RESP:
             if (market == 1) ApplyRefreshAnswerCO(msg, length, 0);
             break;
@@ -415,7 +417,17 @@ void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
     });
 }
 
-void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results) {
+void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results,
+                              const std::vector<CMWThrdHndSpdResult>* spreads) {
+    // The two-leg rows take the legs' spread results once per message (with its first record).
+    int records = 0;
+    ForEachRecord(msg, length, 1, [&](const uint8_t*) { ++records; });
+    if (spreads != nullptr && records > 0) {
+        ForEachShownRow(*this, [&](int row) {
+            const int kind = GetRowKind(row);
+            if (kind == kSpreadKind || kind == kPairKind) ApplySpreadResults(row, spreads);
+        });
+    }
     ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         const int book = I16(record + 4);
@@ -426,7 +438,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
         const int32_t last = I32(record + 12);
         const int32_t close = I32(record + 198);
         ForEachShownRow(*this, [&](int row) {
-            // Two-leg rows take the spread results.
+            // Two-leg rows took the spread results above.
             if (GetRowKind(row) != kind) return;
             if (m_pGrid->GetRowData(row, kMwAttrToken) == token) {
                 RowPrologue(row);

@@ -540,15 +540,15 @@ int CMarketWatch::AdvanceRow() {
 
 // ---- the security list's batch ----
 
-bool CMarketWatch::BatchStopped() {
-    CWidgetWnd* page = nullptr;
+bool CMarketWatch::BatchStopped(int pageControl, int exitControl) {
     // The page is looked up again: it may have gone while the batch ran.
-    SecurityListTokens(false, &page);
+    CWidgetWnd* control = FindControl(dynamic_cast<CWidgetWnd*>(gApp.GetWindow(WT_SECURITY_LIST, 0)), pageControl);
+    CWidgetWnd* page = control != nullptr ? control->GetParent() : nullptr;
     bool stopped = false;
     platform::PumpInputOnce([&](const MSG& m) {
         CWidgetWnd* target = CWidgetWnd::FromHandle(m.hwnd);
         if (page == nullptr || target == nullptr) return false;
-        const bool exit = target->GetParent() == page && target->GetDlgCtrlID() == static_cast<UINT>(kSecurityExitButton) &&
+        const bool exit = target->GetParent() == page && target->GetDlgCtrlID() == static_cast<UINT>(exitControl) &&
                           (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP);
         bool close = m.message == WM_CLOSE || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE);
         if (close) {
@@ -646,14 +646,8 @@ int CMarketWatch::LoadRowsFromStore() {
         }
         const int row = RowAtPosition(line.iLine2);
         if (row < 0 || line.lToken <= 0) continue;
-        switch (line.iBookType) {
-        case kSpreadKind:
-        case kAssetKind:
-        case kPairKind:
-            // Two-leg and asset rows are built by their own rows' code.
-            continue;
-        default: break;
-        }
+        // Two-leg and asset rows are built by their own builders.
+        if (ReloadSpecialRow(row, line.iBookType, line.lToken, line.lFurther, line.lFurther2)) continue;
         MW_MARKET_SNAPSHOT snapshot{};
         if (Db()->GetTokenMarketRecord(line.lToken, line.iBookType, line.lFurther, &snapshot, market) == 0) {
             if (snapshot.lToken > kLastCmToken) FillRowFromSnapshotCO(row, snapshot);

@@ -39,6 +39,9 @@
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
+#include "ldb/uploadldb.h"
+#include "testhost/marketdata.h"
+#include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "testhost/testhost.h"
 
@@ -448,6 +451,69 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     return Grab(s);
 }
 
+// ---- a watch with spread, cross-currency and asset rows ----
+// The spread and cross-currency pages' "Set To MW" and the asset page's, as posted to the watch:
+// a futures spread as NOR, DIR and PVR, the pair of the underlyings' first futures (loaded from
+// the exchange's master file as the upload loads it) and both underlyings as asset rows; then the
+// host's feed quotes the legs (7208) and the spread book (7211).
+std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    const testhost::MarketSpec spec;
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    if (market.spreads.empty() || market.crossCurrency.empty()) return Fail("the host's market has no combinations");
+    testhost::WriteMasterFiles(CUtility::ToLocalPath(CUtility::GetLogDrive(1) + ":\\"), market, spec);
+    if (CUploadLDB(1, gApp.m_pDB).UploadCrossCurrencyContractFile() != 1) return Fail("the pair file was not loaded");
+    const auto [leg1, leg2] = market.spreads[0];
+    const auto [pair1, pair2] = market.crossCurrency[0];
+    const HWND hwnd = watch->GetSafeHwnd();
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    const TOKEN_ITEM_SPD_DATA spreads[] = {{leg1, leg2, 1}, {leg1, leg2, 2}, {leg1, leg2, 3}};
+    CMarketWatch::PostListItems(hwnd, WM_MW_ADD_SPREADS, spreads, 3);
+    Settle(200);
+    const TOKEN_ITEM_SPD_DATA pairs[] = {{pair1, pair2, 0}};
+    CMarketWatch::PostListItems(hwnd, WM_MW_ADD_CROSS_CURRENCY, pairs, 1);
+    Settle(200);
+    const int32_t assets[] = {1, 2};
+    CMarketWatch::PostAssetTokens(hwnd, assets, 2);
+    Settle(200);
+    // Another member's orders rest round each leg's price, the legs trade, and the spread book
+    // shows its own best.
+    for (const auto& [token, price] : {std::pair{leg1, 10000}, std::pair{leg2, 10110}, std::pair{pair2, 9050}}) {
+        for (const int16_t side : {1, 2}) {
+            testhost::OrderSpec order;
+            order.token = token;
+            order.side = side;
+            order.volume = side == 1 ? 100 : 150;
+            order.price = side == 1 ? price - 5 : price + 5;
+            order.userId = 7;
+            order.brokerId = "M0002";
+            s.host->PlaceOrder(order);
+        }
+        s.host->RecordTrade(token, price, 50);
+    }
+    testhost::SpreadBookQuote book;
+    book.leg1 = leg1, book.leg2 = leg2, book.volume = 150;
+    book.buyQty = 50, book.buyPrice = 105, book.sellQty = 100, book.sellPrice = 115;
+    book.high = 125, book.low = 95, book.last = 110;
+    s.host->BroadcastSpreadBook(book);
+    testhost::AssetQuote asset;
+    asset.token = 1, asset.buyPrice = 10045, asset.buyYield = 455, asset.sellPrice = 10055, asset.sellYield = 450;
+    s.host->BroadcastAssetData(asset);
+    const auto quoted = [&] {
+        const CGridCtrl* grid = watch->GetGrid();
+        return !grid->GetItemText(watch->RowAtPosition(0), 19).empty() &&
+               grid->GetItemText(watch->RowAtPosition(0), 11) == "1.05" &&
+               !grid->GetItemText(watch->RowAtPosition(3), 15).empty() &&
+               grid->GetItemText(watch->RowAtPosition(4), 11) == "100.45";
+    };
+    if (!RunUntil(quoted, 20000)) return Fail("the host's feed did not quote the two-leg and asset rows");
+    Settle(300);
+    return Grab(s);
+}
+// ---- end watch with spread, cross-currency and asset rows ----
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -464,6 +530,7 @@ const std::vector<ShotState>& ShotStates() {
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
+        {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},
     };
     return states;
 }

@@ -36,6 +36,24 @@ enum class FreezeHandling;
 struct TokenMarketData;
 struct IndexValue;
 struct AssetQuote;
+// ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
+// One spread book's picture (7211): the legs, the spread's traded quantity, its best buy and sell
+// (quantity and price difference, hundredths) and the day's high, low and last difference.
+struct SpreadBookQuote {
+    int32_t leg1 = 0;
+    int32_t leg2 = 0;
+    int32_t volume = 0;
+    int32_t buyQty = 0;
+    int32_t buyPrice = 0;
+    int32_t sellQty = 0;
+    int32_t sellPrice = 0;
+    int32_t high = 0;
+    int32_t low = 0;
+    int32_t last = 0;
+};
+// The 7211 of the picture (header numbers in network order, log time at 4 = now).
+Bytes BuildSpreadBook(const SpreadBookQuote& quote, int32_t now);
+// ---- end spread book's broadcast ----
 
 // Which market's layout a market-data message takes: "CO" (32-bit tokens) or "CM" (16-bit).
 enum class FeedLayout { CO, CM };
@@ -507,6 +525,12 @@ public:
     // up to 1000): its base price moved a few ticks either way, one tick of spread round it, the
     // base price as the close and its instrument as the name.
     void SetIndexSchedule(int intervalMs);
+    // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
+    // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
+    // 80/84, high, low and last at 148, 152, 156), LZO-packed on the "CO" stream; false when
+    // nothing was sent. The Locked form is for the host's own code that holds its lock.
+    bool BroadcastSpreadBook(const SpreadBookQuote& quote);
+    // ---- end spread book's broadcast ----
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -601,6 +625,9 @@ private:
     void BroadcastBookChangesLocked();
     // The scheduled 7213s when their time has come.
     void TickIndexScheduleLocked();
+    // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
+    bool BroadcastSpreadBookLocked(const SpreadBookQuote& quote);
+    // ---- end spread book's broadcast ----
     // Messages in datagrams of at most eight, on the stream.
     bool BroadcastLocked(const std::vector<Bytes>& msgs, uint8_t streamId);
     bool SendDatagramLocked(const Bytes& datagram);

@@ -664,12 +664,13 @@ TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     // A contract on underlying 1 subscribes the watch to its index.
     AddSelected(watch, {contracts[0]}, 0);
-    // The underlying's row as the asset rows' builder leaves it: its token and kind 6.
-    const int row = watch->RowAtPosition(1);
-    grid->SetRowData(row, 1, kMwAttrToken);
-    grid->SetRowData(row, 6, kMwAttrKind);
-    grid->SetRowData(row, 2, kMwAttrPrecision);
-    grid->SetItemText(row, 8, "?");
+    // The underlying's own row, from the asset list.
+    grid->SelectRow(watch->RowAtPosition(1), 1);
+    const int32_t asset = 1;
+    ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), &asset, 1));
+    platform::PumpMessages();
+    ASSERT_EQ(Cell(watch, 1, 0), "ASSET");
+    ASSERT_EQ(Cell(watch, 1, 8), "?");
     ASSERT_TRUE(host.BroadcastIndex(Index(1, 10015, 10000)));
     ASSERT_TRUE(Shows(watch, 1, 15, "100.15"));
     EXPECT_EQ(Cell(watch, 1, 11), "100.10");

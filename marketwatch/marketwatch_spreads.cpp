@@ -1,0 +1,505 @@
+// Two-leg rows: spreads of two contracts (kind 5) and cross-currency pairs (kind 7), added from
+// the list pages of the security list sheet or rebuilt by the reload, their first quotes from
+// the local database, and the quote writers with which the market data keeps them up: the legs'
+// spread results of 7208 and the exchange's spread book 7211.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/marketwatch_cells.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "marketwatch/mwresults.h"
+#include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+using namespace mwcells;
+
+namespace {
+
+constexpr int kEntryUp = 0;
+constexpr int kEntryDown = 1;
+constexpr int kNormal = 1, kDirectional = 2, kPriceVariation = 3;
+// The 7211 body as far as it is read: the last difference at 156.
+constexpr size_t kSpreadBookRead = 160;
+
+CRazeVuroDB* Db() { return gApp.m_pDB; }
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(ReadBE32(p)); }
+
+// What a list message carries: the watch's own copy of the page's items.
+struct ListItems {
+    std::vector<TOKEN_ITEM_SPD_DATA> items;
+    std::vector<int32_t> tokens;
+};
+
+void ReleaseListItems(UINT, WPARAM, LPARAM lParam) { delete reinterpret_cast<ListItems*>(lParam); }
+
+BOOL PostItems(HWND watch, UINT msg, std::unique_ptr<ListItems> copy) {
+    if (watch == nullptr) return FALSE;
+    if (!PostMessageOwned(watch, msg, 0, reinterpret_cast<LPARAM>(copy.get()), &ReleaseListItems)) return FALSE;
+    copy.release();
+    return TRUE;
+}
+
+bool Is(const CMWThrdHndSpdResult& r, int32_t leg1, int32_t leg2) { return r.lLeg1Token == leg1 && r.lLeg2Token == leg2; }
+
+}  // namespace
+
+// ---- the list messages ----
+
+BOOL CMarketWatch::PostListItems(HWND watch, UINT msg, const TOKEN_ITEM_SPD_DATA* items, size_t count) {
+    auto copy = std::make_unique<ListItems>();
+    if (items != nullptr) copy->items.assign(items, items + count);
+    return PostItems(watch, msg, std::move(copy));
+}
+
+BOOL CMarketWatch::PostAssetTokens(HWND watch, const int32_t* tokens, size_t count) {
+    auto copy = std::make_unique<ListItems>();
+    if (tokens != nullptr) copy->tokens.assign(tokens, tokens + count);
+    return PostItems(watch, WM_MW_ADD_ASSETS, std::move(copy));
+}
+
+LRESULT CMarketWatch::OnRowListMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MW_ASSET_DATA) {
+        const uint8_t* data = lParam != 0 ? MwMessageOf(lParam) : nullptr;
+        // The channel's length, never more than the node holds.
+        const size_t length = std::min<size_t>(HIWORD(wParam),
+                                               static_cast<size_t>(GetPoolNodeCapacity(reinterpret_cast<POOL_NODE*>(lParam))));
+        if (data != nullptr && m_pGrid) ApplyAssetData(data, length);
+        ReleaseMwDelivery(msg, wParam, lParam);
+        return 1;
+    }
+    // The copy is the watch's from here on, whatever happens to the page that sent it.
+    const std::unique_ptr<ListItems> copy(reinterpret_cast<ListItems*>(lParam));
+    if (copy == nullptr || !m_pGrid) return 0;
+    if (msg == WM_MW_ADD_ASSETS) AddAssets(copy->tokens);
+    else AddCombinations(msg == WM_MW_ADD_CROSS_CURRENCY, copy->items);
+    return 0;
+}
+
+void CMarketWatch::AddCombinations(bool pairs, const std::vector<TOKEN_ITEM_SPD_DATA>& items) {
+    if (Db() == nullptr) return;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TOKEN_ITEM_SPD_DATA& item = items[i];
+        const int row = m_pGrid->GetSelectedRow();
+        int result = 0;
+        if (pairs) {
+            ldb_crosscurrency_info record{};
+            // A pair the local database does not hold is skipped: no row, no advance.
+            if (Db()->GetCrossCurrencyContractInfo(item.lToken1, item.lToken2, &record) != 0) continue;
+            result = AddCrossCurrencyRow(row, record, item.iType);
+        } else {
+            ldb_spdcontract_info record{};
+            if (Db()->GetSpdContractInfo(item.lToken1, item.lToken2, &record) != 0) continue;
+            result = AddSpreadRow(row, record, item.iType);
+        }
+        if (result != 0) return;
+        if (AdvanceRow() < 0) {
+            AfxMessageBox(kCannotAddRows, MB_OK);
+            return;
+        }
+        // The items are the watch's own: a page that closed meanwhile takes nothing with it.
+        if (i + 1 < items.size() && BatchStopped(kSpreadPageExitButton, kSpreadPageExitButton)) return;
+    }
+}
+
+// ---- adding and building ----
+
+int CMarketWatch::CheckTwoLegRow(int row, int kind, int32_t leg1, int32_t leg2, int type, bool found) {
+    if (!m_pGrid || row < 0 || row > kMaxRows || row >= m_pGrid->GetRowCount()) return -3;
+    const int position = m_pGrid->GetRowDisplayIndex(row);
+    if (position < 0 || position >= kMaxRows) return -3;
+    if (!found) return -1;
+    if (!GetRowsReady()) return -4;
+    // The notice for every item that repeats a row; the row is added all the same.
+    for (int i = 0; i < m_pGrid->GetRowCount(); ++i) {
+        if (i == row || GetRowKind(i) != kind) continue;
+        if (m_pGrid->GetRowData(i, kMwAttrToken) == leg1 && m_pGrid->GetRowData(i, kMwAttrSecond) == leg2 &&
+            m_pGrid->GetRowData(i, kMwAttrCombination) == type) {
+            AfxMessageBox(kind == kSpreadKind ? kSpreadAlreadySetUp : kPairAlreadySetUp, MB_OK);
+            break;
+        }
+    }
+    return 0;
+}
+
+int CMarketWatch::AddSpreadRow(int row, const ldb_spdcontract_info& record, int type) {
+    ldb_spdcontract_info stored{};
+    const bool found = Db() != nullptr && Db()->GetSpdContractInfo(record.lToken1, record.lToken2, &stored) == 0;
+    if (const int checked = CheckTwoLegRow(row, kSpreadKind, record.lToken1, record.lToken2, type, found); checked != 0)
+        return checked;
+    BuildSpreadRow(row, stored, type);
+    const int precision = RowPrecision(row);
+    switch (type) {
+    case kNormal: {
+        ldb_market_info leg1{}, leg2{};
+        if (Db()->GetMarketInfo(stored.lToken1, &leg1) == 0 && Db()->GetMarketInfo(stored.lToken2, &leg2) == 0 &&
+            leg1.VolTradedToday > 0 && leg2.VolTradedToday > 0)
+            m_pGrid->SetItemDouble(row, kColSpread, (static_cast<double>(leg2.LastTradedPrice) - leg1.LastTradedPrice) / 100.0,
+                                   0, precision);
+        ldb_spdmarket_info book{};
+        if (Db()->GetSpdMarketInfo(stored.lToken1, stored.lToken2, &book) == 0) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&book);
+            auto at = [b](size_t offset) {
+                int32_t v;
+                std::memcpy(&v, b + offset, sizeof v);
+                return v;
+            };
+            m_pGrid->SetItemLong(row, kColBuyVolume, static_cast<long>(at(36)));
+            m_pGrid->SetItemLong(row, kColSellVolume, static_cast<long>(at(96)));
+            m_pGrid->SetItemLong(row, kColTradedQty, static_cast<long>(at(16)));
+            const std::pair<int, size_t> prices[] = {
+                {kColBuyPrice, 40}, {kColSellPrice, 100}, {kColHigh, 176}, {kColLow, 180}, {kColLtp, 184}};
+            for (const auto& [column, offset] : prices) m_pGrid->SetItemDouble(row, column, at(offset) / 100.0, 0, precision);
+            m_pGrid->SetItemText(row, kColUpdate, "?");
+        }
+        break;
+    }
+    case kDirectional:
+    case kPriceVariation: {
+        CMWThrdHndSpdResult quote{};
+        if (CUtility::GetSpreadQuote(stored.lToken1, stored.lToken2, &quote) == 1) {
+            if (type == kDirectional) WriteSpreadQuoteDIR(row, &quote, 0);
+            else WriteSpreadQuotePVR(row, &quote, 0);
+        }
+        break;
+    }
+    default: break;
+    }
+    PostCompositionLine(row);
+    const int position = m_pGrid->GetRowDisplayIndex(row);
+    SaveRows(position, position, m_nWatchNumber, 0, 0, 1, 0, CurrentMarket());
+    return 0;
+}
+
+int CMarketWatch::AddCrossCurrencyRow(int row, const ldb_crosscurrency_info& record, int type) {
+    ldb_crosscurrency_info stored{};
+    const bool found =
+        Db() != nullptr && Db()->GetCrossCurrencyContractInfo(record.lLeg1Token, record.lLeg2Token, &stored) == 0;
+    if (const int checked = CheckTwoLegRow(row, kPairKind, record.lLeg1Token, record.lLeg2Token, type, found); checked != 0)
+        return checked;
+    BuildCrossCurrencyRow(row, stored, type);
+    CMWThrdHndSpdResult quote{};
+    if (type == 0 && CUtility::GetSpreadRatioQuote(stored.lLeg1Token, stored.lLeg2Token, &quote) == 1)
+        WriteRatioQuote(row, &quote, 0);
+    PostCompositionLine(row);
+    const int position = m_pGrid->GetRowDisplayIndex(row);
+    SaveRows(position, position, m_nWatchNumber, 0, 0, 1, 0, CurrentMarket());
+    return 0;
+}
+
+namespace {
+
+// The two-leg row's keys: the kind (its other bits and the added-here flag cleared), the legs
+// and the combination type.
+void SetTwoLegKeys(CGridCtrl& grid, int row, int kind, int32_t leg1, int32_t leg2, int type) {
+    grid.SetRowData(row, kind, kMwAttrKind);
+    grid.SetRowData(row, leg1, kMwAttrToken);
+    grid.SetRowData(row, leg2, kMwAttrSecond);
+    grid.SetRowData(row, type >= 1 && type <= 3 ? type : 0, kMwAttrCombination);
+}
+
+}  // namespace
+
+void CMarketWatch::BuildSpreadRow(int row, const ldb_spdcontract_info& record, int type) {
+    if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return;
+    if (m_pGrid->IsEditing()) m_pGrid->EndRowEdit(false);
+    ClearRow(row);
+    const std::string symbol1 = Text(record.cLeg1Symbol, sizeof record.cLeg1Symbol);
+    const std::string symbol2 = Text(record.cLeg2Symbol, sizeof record.cLeg2Symbol);
+    m_pGrid->SetItemText(row, kColInstrument, Text(record.cLeg1InstrumentName, sizeof record.cLeg1InstrumentName));
+    m_pGrid->SetItemText(row, kColSymbol, symbol1 == symbol2 ? symbol1 : symbol1 + "-" + symbol2);
+    m_pGrid->SetItemText(row, kColExpiry, Text(record.cMonthsText, sizeof record.cMonthsText));
+    const int precision = gApp.m_Utility.GetSymbolPrecision(symbol1);
+    m_pGrid->SetRowData(row, precision, kMwAttrPrecision);
+    for (int column : {kColBuyVolume, kColSellVolume, kColTradedQty}) m_pGrid->SetItemText(row, column, "0");
+    for (int column : {kColBuyPrice, kColSellPrice, kColHigh, kColLow, kColLtp})
+        m_pGrid->SetItemDouble(row, column, 0.0, 0, precision);
+    // Only a NOR row starts from zeros: the other types show a side only when it is quoted.
+    if (type != kNormal) {
+        for (int column : {kColBuyVolume, kColSellVolume, kColTradedQty, kColBuyPrice, kColSellPrice, kColHigh, kColLow,
+                           kColLtp})
+            m_pGrid->SetItemText(row, column, "");
+    }
+    for (int column : {kColBuyYield, kColSellYield, kColLtpYield}) m_pGrid->SetItemText(row, column, "");
+    if (type == kNormal) m_pGrid->SetItemText(row, kColUpdate, "?");
+    m_pGrid->SetItemText(row, kColMatchType, CUtility::GetNorDirPvrText(type));
+    SetTwoLegKeys(*m_pGrid, row, kSpreadKind, record.lToken1, record.lToken2, type);
+    if (HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0)) {
+        const int32_t legs[2] = {record.lToken1, record.lToken2};
+        gApp.m_Utility.PostToWindow(handler, WM_MW_SUBSCRIBE_SPREAD, static_cast<WORD>(m_nWatchNumber), legs, sizeof legs);
+    }
+}
+
+void CMarketWatch::BuildCrossCurrencyRow(int row, const ldb_crosscurrency_info& record, int type) {
+    if (!m_pGrid || row < 0 || row >= m_pGrid->GetRowCount()) return;
+    if (m_pGrid->IsEditing()) m_pGrid->EndRowEdit(false);
+    ClearRow(row);
+    m_pGrid->SetItemText(row, kColInstrument, Text(record.cLeg1InstrumentName, sizeof record.cLeg1InstrumentName));
+    m_pGrid->SetItemText(row, kColSymbol, Text(record.cDescription, sizeof record.cDescription));
+    m_pGrid->SetItemText(row, kColExpiry, Text(record.cMonthsText, sizeof record.cMonthsText));
+    // Ratios show four decimals.
+    m_pGrid->SetRowData(row, 4, kMwAttrPrecision);
+    for (int column : {kColBuyVolume, kColBuyPrice, kColSellPrice, kColSellVolume, kColLtp, kColTradedQty, kColHigh, kColLow,
+                       kColBuyYield, kColSellYield, kColLtpYield})
+        m_pGrid->SetItemText(row, column, "");
+    m_pGrid->SetItemText(row, kColMatchType, type >= 1 && type <= 3 ? CUtility::GetNorDirPvrText(type) : std::string());
+    SetTwoLegKeys(*m_pGrid, row, kPairKind, record.lLeg1Token, record.lLeg2Token, type);
+    if (HWND handler = gApp.GetWindowHandle(WT_MARKET_WATCH_THREAD_HANDLER, 0)) {
+        const int32_t legs[2] = {record.lLeg1Token, record.lLeg2Token};
+        gApp.m_Utility.PostToWindow(handler, WM_MW_ADD_PAIR, static_cast<WORD>(m_nWatchNumber), legs, sizeof legs);
+    }
+}
+
+bool CMarketWatch::ReloadSpecialRow(int row, int kind, int32_t token, int32_t second, int32_t type) {
+    switch (kind) {
+    case kSpreadKind: {
+        ldb_spdcontract_info record{};
+        if (Db()->GetSpdContractInfo(token, second, &record) == 0) BuildSpreadRow(row, record, type);
+        return true;
+    }
+    case kPairKind: {
+        ldb_crosscurrency_info record{};
+        if (Db()->GetCrossCurrencyContractInfo(token, second, &record) == 0) BuildCrossCurrencyRow(row, record, type);
+        return true;
+    }
+    case kAssetKind: {
+        ldb_asset_info asset{};
+        if (Db()->GetAssetInfoFromDB(token, &asset) == 0) BuildAssetRow(row, asset);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- the quote writers ----
+
+namespace {
+
+// The shown quantity and price of a side, and whether its quantity cell is empty.
+struct ShownSide {
+    bool empty;
+    long qty;
+    double price;
+};
+
+ShownSide ReadSide(const CGridCtrl& grid, int row, int qtyColumn, int priceColumn) {
+    ShownSide s{grid.GetItemText(row, qtyColumn).empty(), 0, 0.0};
+    grid.GetItemLong(row, qtyColumn, &s.qty);
+    grid.GetItemDouble(row, priceColumn, &s.price);
+    return s;
+}
+
+}  // namespace
+
+// A side of a quote: unmarked as it is, or marked by how it moved. A higher price takes
+// higherEntry for both cells, a lower one the other; an unchanged price leaves the price cell
+// alone and colours the quantity cell by its own move.
+static void WriteSide(CGridCtrl& grid, int row, int qtyColumn, int priceColumn, long qty, double price, int mark,
+                      int higherEntry) {
+    if (!mark) {
+        grid.SetItemLong(row, qtyColumn, qty);
+        grid.SetItemDouble(row, priceColumn, price, 0, -1);
+        return;
+    }
+    const ShownSide shown = ReadSide(grid, row, qtyColumn, priceColumn);
+    int priceEntry = -1, qtyEntry = -1;
+    if (shown.empty) {
+        priceEntry = qtyEntry = kEntryUp;
+    } else if (const int c = CUtility::CompareDecimals(price, shown.price); c != 0) {
+        priceEntry = qtyEntry = c == 1 ? higherEntry : 1 - higherEntry;
+    } else if (qty != shown.qty) {
+        qtyEntry = qty > shown.qty ? kEntryUp : kEntryDown;
+    }
+    if (priceEntry >= 0) {
+        grid.SetItemColorIndex(row, priceColumn, priceEntry);
+        grid.SetItemDouble(row, priceColumn, price, 1, -1);
+    }
+    if (qtyEntry >= 0) {
+        grid.SetItemColorIndex(row, qtyColumn, qtyEntry);
+        grid.SetItemLong(row, qtyColumn, qty, 1);
+    }
+}
+
+void CMarketWatch::WriteBuyCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark) {
+    WriteSide(*m_pGrid, row, qtyColumn, priceColumn, qty, price, mark, kEntryUp);
+}
+
+void CMarketWatch::WriteSellCells(int row, int qtyColumn, int priceColumn, long qty, double price, int mark) {
+    // A higher sell price is bad news for a buyer: the "down" entry.
+    WriteSide(*m_pGrid, row, qtyColumn, priceColumn, qty, price, mark, kEntryDown);
+}
+
+void CMarketWatch::WriteValueCell(int row, int column, double value, int mark) {
+    if (!mark) {
+        m_pGrid->SetItemDouble(row, column, value, 0, -1);
+        return;
+    }
+    double shown = 0;
+    m_pGrid->GetItemDouble(row, column, &shown);
+    const int c = CUtility::CompareDecimals(value, shown);
+    if (c == 0) return;
+    m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
+    m_pGrid->SetItemDouble(row, column, value, 1, -1);
+}
+
+namespace {
+
+bool ValidRow(const CGridCtrl* grid, int row) { return grid != nullptr && row >= 0 && row < grid->GetRowCount(); }
+
+void BlankCells(CGridCtrl& grid, int row, int a, int b) {
+    grid.SetItemText(row, a, "");
+    grid.SetItemText(row, b, "");
+}
+
+}  // namespace
+
+void CMarketWatch::WriteSpreadQuoteDIR(int row, const CMWThrdHndSpdResult* quote, int mark) {
+    if (quote == nullptr || !ValidRow(m_pGrid.get(), row)) return;
+    if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kDirectional) return;
+    if (quote->lBuyQty > 0) WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyQty, quote->lBuyPrice / 100.0, mark);
+    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    if (quote->lSellQty > 0)
+        WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellQty, quote->lSellPrice / 100.0, mark);
+    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
+}
+
+void CMarketWatch::WriteSpreadQuotePVR(int row, const CMWThrdHndSpdResult* quote, int mark) {
+    if (quote == nullptr || !ValidRow(m_pGrid.get(), row)) return;
+    if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kPriceVariation) return;
+    if (quote->lBuyGapQty >= 1 && quote->lBuyGap > 0)
+        WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyGapQty, quote->lBuyGap / 100.0, mark);
+    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    if (quote->lSellGapQty >= 1 && quote->lSellGap > 0)
+        WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellGapQty, quote->lSellGap / 100.0, mark);
+    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
+}
+
+void CMarketWatch::WriteRatioQuote(int row, const CMWThrdHndSpdResult* quote, int mark) {
+    if (quote == nullptr || !ValidRow(m_pGrid.get(), row)) return;
+    if (GetRowKind(row) != kPairKind || m_pGrid->GetRowData(row, kMwAttrCombination) != 0) return;
+    auto rounded = [](double v) {
+        int32_t n = 0;
+        CUtility::MultiplyAndRound(v, 10000.0, &n);
+        return n / 10000.0;
+    };
+    const double buy = rounded(quote->dBuyRatio), sell = rounded(quote->dSellRatio), ltp = rounded(quote->dLtpRatio);
+    if (quote->lBuyRatioQty > 0) WriteBuyCells(row, kColBuyVolume, kColBuyPrice, quote->lBuyRatioQty, buy, mark);
+    else BlankCells(*m_pGrid, row, kColBuyPrice, kColBuyVolume);
+    if (quote->lSellRatioQty > 0) WriteSellCells(row, kColSellVolume, kColSellPrice, quote->lSellRatioQty, sell, mark);
+    else BlankCells(*m_pGrid, row, kColSellPrice, kColSellVolume);
+    if (ltp != 0) WriteValueCell(row, kColLtp, ltp, mark);
+    else m_pGrid->SetItemText(row, kColLtp, "");
+}
+
+// ---- market data on two-leg rows ----
+
+void CMarketWatch::ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads) {
+    if (spreads == nullptr || !ValidRow(m_pGrid.get(), row)) return;
+    const int32_t leg1 = m_pGrid->GetRowData(row, kMwAttrToken), leg2 = m_pGrid->GetRowData(row, kMwAttrSecond);
+    for (const CMWThrdHndSpdResult& r : *spreads) {
+        if (!Is(r, leg1, leg2)) continue;
+        switch (m_pGrid->GetRowData(row, kMwAttrCombination)) {
+        case 0: WriteRatioQuote(row, &r, 1); break;
+        case kNormal: {
+            // The difference of the legs' last prices, only while both have traded today.
+            if (!r.iBothTraded) break;
+            const double value = r.lLtpDifference / 100.0;
+            double shown = 0;
+            const bool empty = m_pGrid->GetItemText(row, kColSpread).empty();
+            m_pGrid->GetItemDouble(row, kColSpread, &shown);
+            const int c = empty ? 0 : CUtility::CompareRounded4(value, shown);
+            if (c != 0) m_pGrid->SetItemColorIndex(row, kColSpread, c == 1 ? kEntryUp : kEntryDown);
+            m_pGrid->SetItemDouble(row, kColSpread, value, c != 0 ? 1 : 0, -1);
+            break;
+        }
+        case kDirectional: WriteSpreadQuoteDIR(row, &r, 1); break;
+        case kPriceVariation: WriteSpreadQuotePVR(row, &r, 1); break;
+        default: break;
+        }
+    }
+}
+
+void CMarketWatch::ApplyPvrResults(int row, const std::vector<CMWThrdHndSpdResult>* spreads, int mark) {
+    if (spreads == nullptr || !ValidRow(m_pGrid.get(), row)) return;
+    if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kPriceVariation) return;
+    const int32_t leg1 = m_pGrid->GetRowData(row, kMwAttrToken), leg2 = m_pGrid->GetRowData(row, kMwAttrSecond);
+    for (const CMWThrdHndSpdResult& r : *spreads)
+        if (Is(r, leg1, leg2)) WriteSpreadQuotePVR(row, &r, mark);
+}
+
+void CMarketWatch::WriteLongIfChanged(int row, int column, long value, int mark) {
+    long old = 0;
+    m_pGrid->GetItemLong(row, column, &old);
+    if (old == value) return;
+    if (mark) m_pGrid->SetItemColorIndex(row, column, old >= value ? kEntryDown : kEntryUp);
+    m_pGrid->SetItemLong(row, column, value, mark);
+}
+
+void CMarketWatch::WriteDoubleIfChanged(int row, int column, double value, int mark) {
+    double old = 0;
+    m_pGrid->GetItemDouble(row, column, &old);
+    const int c = CUtility::CompareDecimals(value, old);
+    if (c == 0) return;
+    if (mark) m_pGrid->SetItemColorIndex(row, column, c == 1 ? kEntryUp : kEntryDown);
+    m_pGrid->SetItemDouble(row, column, value, mark, -1);
+}
+
+void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndSpdResult>* spreads) {
+    // Only what the message holds is read: a shorter one changes nothing.
+    if (msg == nullptr || !m_pGrid || length < kHostHeaderLength + kSpreadBookRead) return;
+    const uint8_t* body = msg + kHostHeaderLength;
+    const int32_t leg1 = I32(body), leg2 = I32(body + 4);
+    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
+    for (int p = 0; p < n; ++p) {
+        const int row = RowAtPosition(p);
+        if (row < 0 || GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrToken) != leg1 ||
+            m_pGrid->GetRowData(row, kMwAttrSecond) != leg2)
+            continue;
+        const int type = m_pGrid->GetRowData(row, kMwAttrCombination);
+        if (type == kPriceVariation) {
+            ApplyPvrResults(row, spreads, 1);
+            continue;
+        }
+        if (type != kNormal) continue;
+        // The spread book's best of each side; a side whose price is unchanged only has its
+        // quantity followed.
+        struct Side {
+            int qtyColumn, priceColumn;
+            int32_t qty, price;
+            int higherEntry;
+        };
+        for (const Side& s : {Side{kColBuyVolume, kColBuyPrice, I32(body + 30), I32(body + 34), kEntryUp},
+                              Side{kColSellVolume, kColSellPrice, I32(body + 80), I32(body + 84), kEntryDown}}) {
+            double shown = 0;
+            m_pGrid->GetItemDouble(row, s.priceColumn, &shown);
+            const int c = CUtility::CompareDecimals(s.price / 100.0, shown);
+            if (c == 0) {
+                WriteLongIfChanged(row, s.qtyColumn, s.qty, 1);
+                continue;
+            }
+            const int entry = c == 1 ? s.higherEntry : 1 - s.higherEntry;
+            m_pGrid->SetItemColorIndex(row, s.priceColumn, entry);
+            m_pGrid->SetItemColorIndex(row, s.qtyColumn, entry);
+            m_pGrid->SetItemLong(row, s.qtyColumn, static_cast<long>(s.qty), 1);
+            m_pGrid->SetItemDouble(row, s.priceColumn, s.price / 100.0, 1, -1);
+        }
+        WriteLongIfChanged(row, kColTradedQty, I32(body + 16), 0);
+        WriteDoubleIfChanged(row, kColHigh, I32(body + 148) / 100.0, 1);
+        WriteDoubleIfChanged(row, kColLow, I32(body + 152) / 100.0, 1);
+        WriteDoubleIfChanged(row, kColLtp, I32(body + 156) / 100.0, 1);
+        m_pGrid->SetItemText(row, kColUpdate, "");
+    }
+}
