@@ -12,11 +12,13 @@
 
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "ldb/uploadldb.h"
 #include "orderentry/otinitiator.h"
 #include "resources/commandids.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -84,12 +86,21 @@ protected:
         DeleteOTInitiator();
     }
     // Logged on with the future in row 0 (through the security list's "Set to MW") and the host
-    // quoting it: bid 100 at 99.00, offer 40 at 101.00.
+    // quoting it: bid 100 at 99.00, offer 40 at 101.00. The market has futures spreads and a
+    // cross-currency pair, loaded from the master file as the upload does.
     void LogOnWithQuotedFuture() {
         testhost::MarketSpec spec;
+        spec.assets = 2;
+        spec.expiries = 3;
+        spec.strikes = 1;
         spec.orderEntryContracts = true;
+        market = testhost::GenerateMarket(spec);
         host.SetMarket(testhost::BuildHostMarket(spec));
         ASSERT_TRUE(LogOn());
+        ASSERT_TRUE(testhost::WriteMasterFiles(LocalDatabaseFixture::Local("C:\\"), market, spec));
+        ASSERT_EQ(CUploadLDB(1, gApp.m_pDB).UploadCrossCurrencyContractFile(), 1);
+        ASSERT_FALSE(market.spreads.empty());
+        ASSERT_FALSE(market.crossCurrency.empty());
         InstallOTInitiatorMaker([]() -> COTInitiator* { return new CRecordingInitiator(); });
         watch = Watch(0);
         ASSERT_NE(watch, nullptr);
@@ -116,6 +127,24 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Cell(0, 11) == "99.00" && Cell(0, 12) == "101.00"; }));
         // The dealer works in the main window: it has the keyboard.
         QApplication::setActiveWindow(main->MainWindow());
+    }
+    // A NOR spread at position 4, the currency pair at 5 and asset 1 at 6, from the list pages.
+    void AddTwoLegAndAssetRows() {
+        const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
+        const TOKEN_ITEM_SPD_DATA pair{market.crossCurrency[0].first, market.crossCurrency[0].second, 0};
+        const int32_t asset = 1;
+        grid->SelectRow(Row(4), 1);
+        ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1));
+        platform::PumpMessages();
+        grid->SelectRow(Row(5), 1);
+        ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_CROSS_CURRENCY, &pair, 1));
+        platform::PumpMessages();
+        grid->SelectRow(Row(6), 1);
+        ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), &asset, 1));
+        platform::PumpMessages();
+        ASSERT_EQ(grid->GetRowData(Row(4), kMwAttrKind) & 0xF, 5);
+        ASSERT_EQ(grid->GetRowData(Row(5), kMwAttrKind) & 0xF, 7);
+        ASSERT_EQ(grid->GetRowData(Row(6), kMwAttrKind) & 0xF, 6);
     }
     int Row(int position) const { return watch->RowAtPosition(position); }
     std::string Cell(int position, int column) const { return grid->GetItemText(Row(position), column); }
@@ -166,6 +195,7 @@ protected:
         {"CComInquiryWnd", WT_COMMON_INQUIRY},
         {"CMultiLegOrderWindow", WT_MULTI_LEG_ORDER},
     };
+    testhost::GeneratedMarket market;
     CMarketWatch* watch = nullptr;
     CGridCtrl* grid = nullptr;
     CLoopbackBroadcast feed;
@@ -345,11 +375,9 @@ TEST_F(WatchFocus, ADoubleClickHandsTheRowToTheOpenOrderRelatedWindow) {
 
 TEST_F(WatchFocus, TheMarketByPriceCommandFollowsTheFocusedRowsKind) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithQuotedFuture());
+    ASSERT_NO_FATAL_FAILURE(AddTwoLegAndAssetRows());
     COpeningStandIn* inquiry = PreCreated(WT_COMMON_INQUIRY, &CAppFactory::CreateComInquiryWnd);
     ASSERT_NE(inquiry, nullptr);
-    // Two-leg, pair and asset rows come from their own lists; here row 4 only carries their kind.
-    const int row = Row(4);
-    grid->SetRowData(row, 1001, kMwAttrToken);
     struct Case {
         int position;
         int kind;
@@ -358,12 +386,11 @@ TEST_F(WatchFocus, TheMarketByPriceCommandFollowsTheFocusedRowsKind) {
     const Case cases[] = {
         {0, 1, {1}},  // a contract: market by price
         {4, 5, {3}},  // a spread: the spread market by price, through its own command
-        {4, 6, {1}},  // an asset without its own depth window: market by price
-        {4, 7, {}},   // a currency pair: none
+        {6, 6, {1}},  // an asset without its own depth window: market by price
+        {5, 7, {}},   // a currency pair: none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        if (c.position == 4) grid->SetRowData(row, c.kind, kMwAttrKind);
         inquiry->kinds.clear();
         inquiry->GetFrame()->ShowWindow(SW_HIDE);
         gApp.SetWindowFree(WT_COMMON_INQUIRY, 0, TRUE);
@@ -373,6 +400,72 @@ TEST_F(WatchFocus, TheMarketByPriceCommandFollowsTheFocusedRowsKind) {
         shelltest::Settle(100);
         EXPECT_EQ(inquiry->kinds, c.opened);
     }
-    grid->SetRowData(row, 0, kMwAttrKind);
-    grid->SetRowData(row, 0, kMwAttrToken);
+}
+
+// The order keys on two-leg rows open the multi-leg window's request: a spread's legs from its
+// combination record; a currency pair's at the market with the default quantity when the dealer
+// set one, else the placeholders.
+TEST_F(WatchFocus, TheOrderKeysOnTwoLegRowsFillBothLegs) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithQuotedFuture());
+    ASSERT_NO_FATAL_FAILURE(AddTwoLegAndAssetRows());
+    ldb_spdcontract_info spread{};
+    ASSERT_EQ(gApp.m_pDB->GetSpdContractInfo(market.spreads[0].first, market.spreads[0].second, &spread), 0);
+    SPREAD_LEG_TEXTS legs{};
+    CUtility::FillSpreadLegTexts(spread, &legs);
+    Focus(4);
+    // The two-leg texts the depth windows ask for: side 1 the sell price, side 2 the buy price.
+    EXPECT_EQ(CUtility::GetMarketWatchText(1), Cell(4, 12));
+    EXPECT_EQ(CUtility::GetMarketWatchText(2), Cell(4, 11));
+    EXPECT_EQ(CUtility::GetMarketWatchValueText(1), "");
+    gApp.m_bCombinationRow = 1;
+    Key(Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return !gRequests.empty(); }));
+    {
+        const ORDER_ACTION_REQUEST& r = gRequests.back();
+        EXPECT_EQ(r.nAction, kActionSpreadOrder);
+        EXPECT_EQ(r.nSpreadSide, 2);  // the buy side
+        EXPECT_EQ(Text(r.cBook), Text(legs.cMarketLetter));
+        EXPECT_EQ(Text(r.cSymbol), Text(legs.Legs[0].cSymbol));
+        EXPECT_EQ(Text(r.cExpiryDate), Text(legs.Legs[0].cExpiryDate));
+        EXPECT_EQ(Text(r.cLeg2Symbol), Text(legs.Legs[1].cSymbol));
+        EXPECT_EQ(Text(r.cLeg2ExpiryDate), Text(legs.Legs[1].cExpiryDate));
+        EXPECT_EQ(r.lCombinationRow, 1);  // "NOR"
+        EXPECT_EQ(r.nReserved, 1);
+        EXPECT_EQ(gApp.m_bCombinationRow, 0);
+    }
+
+    // The pair: its row carries no price yet, so the counter-currency quantity stays a placeholder.
+    ldb_crosscurrency_info pair{};
+    ASSERT_EQ(gApp.m_pDB->GetCrossCurrencyContractInfo(market.crossCurrency[0].first, market.crossCurrency[0].second,
+                                                       &pair),
+              0);
+    CUtility::FillSpreadLegTextsB(pair, &legs);
+    struct Case {
+        int32_t defaultOn;
+        const char* quantity;
+        const char* price;
+        const char* secondQuantity;
+    };
+    const Case cases[] = {{1, "5", "MARKET", "ORD QTY"}, {0, "ORD QTY", "ORD PRC", "ORD QTY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultOn);
+        gApp.m_nCrossCurrency = c.defaultOn;
+        gApp.m_strCrossCurrency = "5";
+        gApp.m_bCombinationRow = 0;
+        gRequests.clear();
+        Focus(5);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(PumpUntil([] { return !gRequests.empty(); }));
+        const ORDER_ACTION_REQUEST& r = gRequests.back();
+        EXPECT_EQ(r.nAction, kActionSpreadOrder);
+        EXPECT_EQ(r.nSide, 2);
+        EXPECT_EQ(Text(r.cSymbol), Text(legs.Legs[0].cSymbol));
+        EXPECT_EQ(Text(r.cLeg2Symbol), Text(legs.Legs[1].cSymbol));
+        EXPECT_EQ(Text(r.cQuantity), c.quantity);
+        EXPECT_EQ(Text(r.cPrice), c.price);
+        EXPECT_EQ(Text(r.cLeg2Quantity), c.secondQuantity);
+        EXPECT_EQ(Text(r.cLeg2Price), c.price);
+        EXPECT_EQ(r.lCombinationRow, 0);
+        EXPECT_EQ(gApp.m_bCombinationRow, 1);
+    }
 }
