@@ -492,6 +492,13 @@ public:
     int ExportSelection(const char* fileName, int header, std::string* clipText);
     // The copy command: the block with its titles, onto the clipboard.
     int CopyBlock();
+    // The export's field rule, for every writer of the grid's CSV: a field holding the separator,
+    // a quote or a line break is quoted (quotes doubled); in a file a text a spreadsheet would
+    // take for a formula gets a leading apostrophe.
+    static std::string CsvField(const std::string& cell, char separator, bool toFile);
+    // Its reader: the fields of one line, unquoted, the apostrophe taken off again; the line
+    // break at the end is dropped. The separators outside quotes are counted in separators.
+    static std::vector<std::string> SplitCsvFields(const std::string& line, char separator, int* separators = nullptr);
 
     // ---- sorting and the header menu ----
     void SortByColumn(int column, int flags);

@@ -44,22 +44,6 @@ bool LooksLikeFormula(const std::string& text) {
     return end == text.c_str() || *end != '\0';
 }
 
-// A field of an exported line, quoted when it holds the separator, a quote or a line break, so
-// that a spreadsheet or a CSV reader gets the cell back whole. In a file a text that would open
-// as a formula gets a leading apostrophe (the host's texts are data, never formulas); the
-// clipboard keeps the text as it is.
-std::string Field(const std::string& cell, char separator, bool toFile) {
-    const std::string text = toFile && LooksLikeFormula(cell) ? "'" + cell : cell;
-    if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 // DDMMMYYYY as YYYYMMDD; false when the text is not such a date.
 bool DateKey(const std::string& text, std::string& key) {
     static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -335,7 +319,7 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
         for (int k = m_blockFirstCol; k <= m_blockLastCol; ++k) {
             const int col = m_colOrder[static_cast<size_t>(k)];
             if (m_colWidths[static_cast<size_t>(col)] < 1) continue;
-            out += Field(m_titles[static_cast<size_t>(col)], separator, file != nullptr);
+            out += CsvField(m_titles[static_cast<size_t>(col)], separator, file != nullptr);
             if (k != m_blockLastCol) out += separator;
         }
         out += '\n';
@@ -347,7 +331,7 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
             const int col = m_colOrder[static_cast<size_t>(k)];
             if (m_colWidths[static_cast<size_t>(col)] < 1) continue;
             const GRIDCELL& c = Cell(row, col);
-            if (c.flags & kBlockBit) out += Field(c.text, separator, file != nullptr);
+            if (c.flags & kBlockBit) out += CsvField(c.text, separator, file != nullptr);
             if (k != m_blockLastCol) out += separator;
         }
         if (j != m_blockLastRow) out += '\n';
@@ -359,6 +343,45 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
     }
     if (clipText) *clipText = out;
     return 1;
+}
+
+// A field of an exported line, quoted so that a spreadsheet or a CSV reader gets the cell back
+// whole. The host's texts are data, never formulas; the clipboard keeps the text as it is.
+std::string CGridCore::CsvField(const std::string& cell, char separator, bool toFile) {
+    const std::string text = toFile && LooksLikeFormula(cell) ? "'" + cell : cell;
+    if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::vector<std::string> CGridCore::SplitCsvFields(const std::string& line, char separator, int* separators) {
+    std::vector<std::string> fields(1);
+    int count = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c != '"') fields.back() += c;
+            else if (i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
+            else quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == separator) {
+            fields.emplace_back();
+            ++count;
+        } else if (c != '\r' && c != '\n') {
+            fields.back() += c;
+        }
+    }
+    for (std::string& f : fields)
+        if (f.size() > 1 && f[0] == '\'' && LooksLikeFormula(f.substr(1))) f.erase(0, 1);
+    if (separators) *separators = count;
+    return fields;
 }
 
 int CGridCore::CopyBlock() {

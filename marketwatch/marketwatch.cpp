@@ -111,6 +111,8 @@ CMarketWatch::CMarketWatch() : CMDIChildView(WT_MARKET_WATCH) {
         m_bRefused = true;
     }
     CUtility::GetMarketWatchName(m_nWatchNumber, m_strTitle);
+    // The frame's tab carries the watch number: the watch-list commands remove panes by it.
+    SetPaneId(m_nWatchNumber);
     ++shared.liveCount;
     shared.pendingName.clear();
     m_nShownWatchNumber = m_nWatchNumber;
@@ -118,6 +120,9 @@ CMarketWatch::CMarketWatch() : CMDIChildView(WT_MARKET_WATCH) {
 }
 
 CMarketWatch::~CMarketWatch() {
+    // A pane the frame removes is deleted with its window: WM_DESTROY must reach this class
+    // (its save as closed or deleted) before the bases' destructors take the window down.
+    if (GetSafeHwnd() != nullptr) DestroyWindow();
     m_DropTarget.Revoke();
     m_pGrid.reset();
     SharedState& shared = Shared();
@@ -389,7 +394,7 @@ LRESULT CMarketWatch::OnSaveUserSettings(WPARAM wParam, LPARAM lParam) {
 void CMarketWatch::CopyToTempFile(int market) {
     const int m = market == 1 ? 1 : 0;
     const std::string from = CMktWatchDBHandler::PortfolioFilePath(m);
-    const std::string to = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(m), 7) + "\\MWTemp.dat");
+    const std::string to = TempWatchFilePath(m);
     if (to.empty()) return;
     std::error_code ec;
     if (!from.empty() && std::filesystem::is_regular_file(from, ec) && CUtility::CopyFileDurably(from, to)) return;

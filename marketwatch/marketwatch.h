@@ -22,6 +22,8 @@
 class CGridCtrl;
 class CGEdit;
 class CComboBox;
+class CMenu;
+class CSecurityDescriptorWnd;
 class IDescriptorList;
 struct GRIDNOTIFY;
 struct ldb_security_info;
@@ -62,6 +64,24 @@ struct MW_CONTRACT_DESC {
     char cOptionType[4];
     int16_t nCALevel;
 };
+
+// ---- commands, menus and files: shared types ----
+// One contract of a portfolio as the watch hands it to the security list.
+struct MWPORTFDATA {
+    int32_t lToken;
+    char cMarket[2];
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    int32_t lExpiryDate;  // -1: none
+    int32_t lStrikePrice; // -1: none
+    char cOptionType[3];  // "XX": none
+    int16_t iCALevel;
+    char cSecurityName[26];
+};
+// To the security list, sent: lParam points to a std::vector<MWPORTFDATA> the sender keeps.
+inline constexpr UINT WM_SET_PORTFOLIO_ROWS = WM_USER + 268;
+// ---- end commands, menus and files: shared types ----
 
 // The numeric keys the grid keeps per row; the cell texts are display only.
 enum MarketWatchRowAttribute : int {
@@ -380,6 +400,75 @@ public:
     // commands, nothing opens until then.
     void ShowContextMenu();
 
+
+    // ---- commands, menus and files (marketwatch_commands.cpp, marketwatch_menu.cpp, marketwatch_files.cpp) ----
+    // Context-menu commands.
+    static constexpr UINT kCmdCopy = 9000;
+    static constexpr UINT kCmdSelectAll = 9001;
+    static constexpr UINT kCmdImport = 9003;
+    static constexpr UINT kCmdToggleTabs = 9005;
+    static constexpr UINT kCmdCaption = 9006;
+    static constexpr UINT kCmdGridLines = 9007;
+    static constexpr UINT kCmdSystemConfiguration = 9008;
+    static constexpr UINT kCmdColumnsDefault = 9009;
+    static constexpr UINT kCmdPriceFont = 9011;
+    static constexpr UINT kCmdExportFull = 9012;   // Full, Selected, Page
+    static constexpr UINT kCmdPrintFull = 9018;    // Full, Selected, Page
+    static constexpr UINT kCmdPortfolioFull = 9036; // Full, Selected, Page
+    static constexpr UINT kCmdNewWatch = 9045;
+    static constexpr UINT kCmdRename = 9046;
+    static constexpr UINT kCmdErase = 9047;
+    static constexpr UINT kCmdViewDetails = 9200;
+    static constexpr UINT kCmdEraseRow = 9201;
+    static constexpr UINT kCmdBuyOrder = 9300;     // buy, sell, MBP, outstanding orders
+    // The watch-list menus: 500 + 5 x group (0 open, 1 close, 2 delete) + list entry.
+    static constexpr UINT kCmdWatchList = 500;
+    static constexpr UINT kCmdWatchListLast = 526;
+    static constexpr const char* kMaxPanes = "Maximum possible number of Panes have been created";
+    static constexpr const char* kNoPortfolioRows = "Please select at least one security/contract to create the portfolio.";
+    static constexpr const char* kEraseQuestion = "Do you want to erase this Market Watch";
+    static constexpr const char* kDeleteQuestion = "Do you want to delete this Market Watch \"%s\"?";
+    // The CSV export and import.
+    static constexpr const char* kCsvExtension = "csv";
+    static constexpr const char* kCsvName = "MWDataExport";
+    static constexpr const char* kCsvFilter = "Comma Separated Value Files (*.csv)|*.csv||";
+    static constexpr const char* kExportFailed = "Error Writing File. Market Watch not exported";
+    static constexpr const char* kImportCaption = "Import";
+    static constexpr const char* kImportOpenFailed = "Error Opening File. Cannot Import";
+    static constexpr const char* kImportFewFields = "Insufficient fields. Cannot Import Market Watch";
+    static constexpr const char* kImportNoRecords = "Import File does not contain any records.";
+    static constexpr const char* kLogOpenFailed = "Error Opening Log File. Cannot Log errors";
+    static constexpr const char* kLogCreateFailed = "Error Opening Log File.";
+    static constexpr int kImportMaxLines = 500;
+    static constexpr size_t kImportLogEntrySize = 115;
+
+    bool HandlesCommand(UINT id) const override;
+    // The watch's commands (context menu, main menu, watch lists); FALSE for another id.
+    BOOL OnWatchCommand(UINT id);
+    void AppendWatchListMenus(CMenu& menu);
+    // The block-selected rows that resolve to a security.
+    std::vector<MWPORTFDATA> CollectPortfolioRows() const;
+    void CreatePortfolio();
+    // 1 when the pop-up was shown.
+    int ShowContractDescriptor(int row);
+    void HideDescriptorPopup();
+    CSecurityDescriptorWnd* GetDescriptorPopup() const;
+    int IsDescriptorAbove() const { return m_bDescriptorAbove; }
+    void EraseContextRow();
+    // The export through the save dialog; 1 written, 0 cancelled or failed (failure is shown).
+    int ExportToCsv();
+    // 1 when the block selection was written whole to path.
+    int WriteCsv(const std::string& path);
+    void ImportFromCsv();
+    void ReadCsv(const std::string& path);
+    // "ImportError.log" of the current market's log drive as a local path; empty when the drive
+    // setting maps nowhere.
+    static std::string ImportErrorLogPath();
+    static std::string TempWatchFilePath(int market);
+    static bool HasTempWatchFile(int market);
+    static int DeleteTempWatchFile(int market);
+    // ---- end commands, menus and files ----
+
 protected:
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
@@ -407,10 +496,8 @@ private:
     // Offers the focused row's contract to the open order or order-related window; 1 when one
     // took it (WM_ORDER_FROM_WATCH and the double-click, marketwatch_focus.cpp).
     int OnOrderFromWatch(int spread);
-    // The contract descriptor pop-up of the context row; hidden before other actions (waits
-    // for the watch's commands).
-    void ShowContractDescriptor() {}
-    void HideDescriptorPopup() {}
+    // The contract descriptor pop-up of the context row; hidden before other actions.
+    void ShowContractDescriptor() { ShowContractDescriptor(m_nContextRow); }
     CGEdit* Editor(int column) const;
     std::string EditorText(int column) const;
     // The hidden lists the symbol editor completes from: 0 equity symbols, 1 derivative symbols,
@@ -509,4 +596,15 @@ private:
     CZPOleDropTarget m_DropTarget;
     CFont m_font;
     std::unique_ptr<CGridCtrl, platform::WindowDeleter> m_pGrid;
+    // ---- commands, menus and files ----
+    // Runs a block command on the whole grid (-1), the block (0) or the visible page (-2).
+    template <typename Fn>
+    void OnBlock(int range, Fn&& fn);
+    void PrintRange(int range);
+    void OnWatchListCommand(UINT id);
+    void ImportLines(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& lines,
+                     const std::vector<int>& blanks);
+    void LogImportError(int result, const MW_CONTRACT_DESC& desc);
+    std::unique_ptr<CWnd, platform::WindowDeleter> m_pDescriptor;
+    // ---- end commands, menus and files ----
 };

@@ -2,7 +2,9 @@
 // attribute and the market a token belongs to.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "session/appsession.h"
 
@@ -30,6 +32,30 @@ constexpr int16_t TC_MARKET_WATCH_RESP = 1131;
 
 // A token above this belongs to the derivatives market.
 constexpr int32_t kLastCmToken = 1000;
+
+// Hundredths of a decimal text, further decimals cut off; a text read through a double would
+// lose a hundredth now and then (0.29 x 100 is 28.999...).
+inline int32_t HundredthsOf(const std::string& text) {
+    long long whole = 0;
+    int decimals = 0, fraction = 0;
+    bool point = false, negative = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '-' && i == 0) {
+            negative = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!point) whole = std::min(whole * 10 + (c - '0'), 100000000LL);
+            else if (decimals < 2) fraction = fraction * 10 + (c - '0'), ++decimals;
+        } else {
+            break;
+        }
+    }
+    while (decimals++ < 2) fraction *= 10;
+    const long long value = whole * 100 + fraction;
+    return static_cast<int32_t>(negative ? -value : value);
+}
 
 inline int MarketOfToken(int32_t token) { return token > kLastCmToken ? 1 : 0; }
 inline bool IsLoggedOn(int market) {

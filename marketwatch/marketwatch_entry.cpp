@@ -61,30 +61,6 @@ bool InstrumentType(const std::string& name, int* type) {
     return true;
 }
 
-// Hundredths of a decimal text, further decimals cut off; a text read through a double would
-// lose a hundredth now and then (0.29 x 100 is 28.999...).
-int32_t HundredthsOf(const std::string& text) {
-    long long whole = 0;
-    int decimals = 0, fraction = 0;
-    bool point = false, negative = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '-' && i == 0) {
-            negative = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (!point) whole = std::min(whole * 10 + (c - '0'), 100000000LL);
-            else if (decimals < 2) fraction = fraction * 10 + (c - '0'), ++decimals;
-        } else {
-            break;
-        }
-    }
-    while (decimals++ < 2) fraction *= 10;
-    const long long value = whole * 100 + fraction;
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
 void CopyText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 // The session's name list kept in step with the descriptor records; the watches' completion

@@ -75,17 +75,11 @@ void CMarketWatch::RefreshSelectedContract(int row) {
     gApp.m_Utility.SetSelectedContract(contract);
 }
 
-// ---- waiting for the watch's commands ----
-
-void CMarketWatch::ShowContextMenu() {}
-
 // ---- commands ----
 
 BOOL CMarketWatch::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == ID_MARKET_WATCH && lParam == 0) {
-        BeginEntry();
-        return TRUE;
-    }
+    // Menus, keys and the main frame's routing; a control's notification passes on.
+    if (lParam == 0 && OnWatchCommand(LOWORD(wParam))) return TRUE;
     return CMDIChildView::OnCommand(wParam, lParam);
 }
 

@@ -17,6 +17,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "logon/marketsession.h"
+#include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
@@ -131,16 +132,6 @@ bool ReplaceReadOnlyFile(const fs::path& path, const std::string& text) {
     return true;
 }
 
-// The market's temporary watch file marks watch contents changed since the last log-off; the
-// store's creation ends that mark.
-void DeleteTempWatchFile(int market) {
-    const std::string path = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(market), 7) + "\\MWTemp.dat");
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec)) return;
-    ::chmod(path.c_str(), 0644);
-    fs::remove(path, ec);
-}
-
 }  // namespace
 
 std::string CMktWatchDBHandler::PortfolioFilePath(int market) {
@@ -162,7 +153,9 @@ void CMktWatchDBHandler::StartSequence() {
         if (listed) RestoreFromFile(market);
         WriteBlankComposition(market);
     }
-    DeleteTempWatchFile(market);
+    // The temporary watch file marks contents changed since the last log-off; the store's
+    // creation ends that mark.
+    CMarketWatch::DeleteTempWatchFile(market);
 }
 
 bool CMktWatchDBHandler::IsCompositionConsistent(int market) {

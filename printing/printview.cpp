@@ -32,6 +32,7 @@ int CPrintView::OnCommand(UINT id, CWidgetWnd* owner) {
 
     PrintJob job;
     job.title = heading;
+    job.landscape = m_bLandscape != 0;
     CFont* font = m_pFont;
     // Lines per page follow from the page and the font; the first page fixes them for all.
     auto perPage = std::make_shared<size_t>(0);

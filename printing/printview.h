@@ -35,6 +35,8 @@ public:
     CFont* m_pFont = nullptr;
     // Set: a report is fitted to one page across.
     int m_bOnePageAcross = 0;
+    // The application's printer: A4, landscape when set (VEVARORADEre::SetPrinterLandscape).
+    int m_bLandscape = 0;
 
 private:
     int m_bPrinting = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -514,6 +516,54 @@ std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
 }
 // ---- end watch with spread, cross-currency and asset rows ----
 
+// ---- the market watch's context menu ----
+// The filled watch with its context menu open over the row the dealer right-clicked. The menu is
+// the watch's own, as its tracking hands it out; it is drawn where it opens, since a pop-up is a
+// window of its own.
+std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    CMDIChild* frame = MarketWatchFrame();
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    const int rows = FillRows(watch, 10);
+    if (rows == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(800);
+    CGridCtrl* grid = watch->GetGrid();
+    const RECT cell = grid->GetCellRect(watch->RowAtPosition(2), 1);
+    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QCursor::setPos(grid->ClientWidget()->mapToGlobal(at));
+    QPixmap menuPicture;
+    QPoint menuAt;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+        QMenu menu;
+        QMenu* sub = nullptr;
+        for (const platform::PopupMenuItem& item : request.items) {
+            QMenu* into = item.depth > 0 && sub != nullptr ? sub : &menu;
+            if (item.text.empty() && item.id == 0) into->addSeparator();
+            else if (item.depth == 0 && (item.flags & MF_POPUP)) sub = menu.addMenu(QString::fromStdString(item.text));
+            else into->addAction(QString::fromStdString(item.text));
+        }
+        menu.adjustSize();
+        menuPicture = menu.grab();
+        menuAt = QPoint(request.x, request.y);
+        return 0;
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &press);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &release);
+    Settle(200);
+    platform::SetPopupMenuHook(nullptr);
+    if (menuPicture.isNull()) return Fail("the context menu did not open");
+    QPixmap picture = Grab(s);
+    QPainter painter(&picture);
+    painter.drawPixmap(s.main->MainWindow()->mapFromGlobal(menuAt), menuPicture);
+    return picture;
+}
+// ---- end the market watch's context menu ----
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -531,6 +581,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},
+        {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
     };
     return states;
 }

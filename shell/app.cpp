@@ -14,6 +14,7 @@
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/startupobjects.h"
@@ -60,6 +61,9 @@ void VEVARORADEre::SetPrintViewMaker(PrintViewMaker maker) {
     std::lock_guard guard(gSheetLock);
     gPrintViewMaker = std::move(maker);
 }
+
+// The print view draws on A4 pages; only the orientation is the application's to set.
+void VEVARORADEre::SetPrinterLandscape() { CPrintView::Get().m_bLandscape = 1; }
 
 CMDIChild* VEVARORADEre::CreateChildFrame(ChildCreateContext* context) { return CreateMDIChildFrame(context); }
 

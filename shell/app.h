@@ -55,6 +55,8 @@ public:
     // The shared print view, made by the printing subsystem as a hidden child of the main frame.
     using PrintViewMaker = std::function<CWnd*(CWnd* mainFrame)>;
     static void SetPrintViewMaker(PrintViewMaker maker);
+    // The application's printer settings become landscape A4 (the print view prints on them).
+    static void SetPrinterLandscape();
     // The System Configuration sheet, modal, with the main frame as parent; the crash-dump folder
     // follows whatever the sheet changed.
     void ShowSystemConfiguration();

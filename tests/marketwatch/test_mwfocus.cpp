@@ -1,7 +1,7 @@
 // The watch's focused row as other windows use it, logged on to the test host: the order keys'
 // prefills through the shell's real commands with a recording initiator, WM_ORDER_FROM_WATCH to
-// the open order-related window and by a double-click, the best prices the order lists ask for,
-// and the market-by-price command by the row's kind.
+// the open order-related window, the double-click that shows the descriptor pop-up when none is
+// open, the best prices the order lists ask for, and the market-by-price command by the row's kind.
 #include <QTest>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "inquiry/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "ldb/uploadldb.h"
@@ -355,15 +356,23 @@ TEST_F(WatchFocus, AnOrderFromTheWatchGoesToTheOpenOrderRelatedWindow) {
     EXPECT_TRUE(gRequests.empty());
 }
 
-TEST_F(WatchFocus, ADoubleClickHandsTheRowToTheOpenOrderRelatedWindow) {
+TEST_F(WatchFocus, ADoubleClickShowsTheDescriptorUnlessAnOrderRelatedWindowTakesTheRow) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithQuotedFuture());
     Focus(2);
-    // Nothing open: nothing is handed on. (Another row: two double-clicks on one spot in a row
-    // would make a third.)
+    // Nothing open: the row's descriptor instead; an empty row has none.
+    DoubleClick(0);
+    EXPECT_TRUE(gRequests.empty());
+    CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsWindowVisible());
+    EXPECT_EQ(popup->GetKind(), 1);
+    EXPECT_EQ(popup->GetMarket(), 1);
     DoubleClick(1);
     EXPECT_EQ(grid->GetSelectedRow(), Row(1));
     EXPECT_TRUE(gRequests.empty());
-    // With the offline order sheet open the double-click hands the clicked row over.
+    popup = watch->GetDescriptorPopup();
+    EXPECT_TRUE(popup == nullptr || !popup->IsWindowVisible());
+    // With the offline order sheet open the double-click hands the clicked row over instead.
     KeepDialog(8);
     Focus(2);
     DoubleClick(0);
@@ -371,6 +380,8 @@ TEST_F(WatchFocus, ADoubleClickHandsTheRowToTheOpenOrderRelatedWindow) {
     EXPECT_EQ(gRequests[0].nAction, kActionOfflineOrder);
     EXPECT_EQ(Text(gRequests[0].cSymbol), "AURIVA");
     EXPECT_EQ(gRequests[0].lReserved, kFuture);
+    popup = watch->GetDescriptorPopup();
+    EXPECT_TRUE(popup == nullptr || !popup->IsWindowVisible());
 }
 
 TEST_F(WatchFocus, TheMarketByPriceCommandFollowsTheFocusedRowsKind) {
