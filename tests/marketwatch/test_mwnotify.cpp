@@ -12,6 +12,7 @@
 #include "controls/gedit.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "platform/menu.h"
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
@@ -25,6 +26,7 @@ namespace {
 class WatchNotify : public MarketWatchFixture {
 protected:
     void TearDown() override {
+        platform::SetPopupMenuHook(nullptr);
         list.reset();
         MarketWatchFixture::TearDown();
     }
@@ -35,6 +37,8 @@ protected:
         spec.expiries = 2;
         spec.strikes = 1;
         host.SetMarket(testhost::BuildHostMarket(spec));
+        // The context menu the right click and the menu key open is dismissed at once.
+        platform::SetPopupMenuHook([](const platform::PopupMenuRequest&) -> UINT { return 0; });
         WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2");
         ASSERT_TRUE(LogOn());
         ASSERT_EQ(WatchCount(), 2);
