@@ -116,6 +116,11 @@ struct MW_COLUMN {
     const char* tip; // null: none
 };
 
+// ---- the focused row's hand-overs ----
+// To a watch: offer the focused row's contract to the open order window (wParam 1: a spread order).
+inline constexpr UINT WM_ORDER_FROM_WATCH = WM_USER + 232;
+// ---- end the focused row's hand-overs ----
+
 class CMarketWatch : public CMDIChildView, public IMarketWatchView, public IColourBlockWindow {
 public:
     static constexpr int kNumericId = 7000;
@@ -325,12 +330,24 @@ public:
     }
     static COLOR_MKTWATCH DefaultColours();
 
-    // ---- the focused row (the rows come with their own file) ----
-    void GetFocusedRowToken(int32_t*) override {}
-    std::string GetFocusedRowTextKind5(int) override { return {}; }
-    std::string GetFocusedRowTextKind7(int16_t) override { return {}; }
-    int GetFocusedRowMarket() override { return 0; }
-    int GetFocusedRowContract(CONTRACT_SELECTION*) override { return 0; }
+    // ---- the focused row (marketwatch_focus.cpp) ----
+    // The focused row is the grid's selected row; these read nothing without one.
+    void GetFocusedRowToken(int32_t* token) override;
+    // Side 1 the sell price, side 2 the buy price of a focused two-leg row of that kind.
+    std::string GetFocusedRowTextKind5(int side) override;
+    std::string GetFocusedRowTextKind7(int16_t side) override;
+    // The focused row's market kind; -1 without a selection, 0 for an empty row.
+    int GetFocusedRowMarket() override;
+    // The focused row's contract texts (series "XX"); its market kind, 0 without a selection.
+    int GetFocusedRowContract(CONTRACT_SELECTION* contract) override;
+    // The best prices of the request's contract (its token in lReserved): the focused row when it
+    // holds that token, else the first row that does; nothing when none does.
+    void FillOrderFromRow(ORDER_ACTION_REQUEST* request) override;
+    // The order keys' prefill from the focused row: the own side's best price first, the
+    // opposite side's second, and the contract (the token in lReserved). Always 1.
+    BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override;
+    // The market letter of a row's kind ("N" to "C"), empty for none.
+    static const char* KindLetter(int kind);
 
     // ---- contract entry and the grid's notifications (marketwatch_entry.cpp, marketwatch_notify.cpp) ----
     // Placeholders of the entry's editors; compared without regard to case, since the symbol
@@ -476,8 +493,8 @@ private:
     void InsertRowBefore(int row);
     void DeleteRowToEnd(int row);
     void SelectEdgeRow(bool last);
-    // Offers the row's contract to an open order window; 1 when one took it (waits for the
-    // focused-row services: nothing takes it yet).
+    // Offers the focused row's contract to the open order or order-related window; 1 when one
+    // took it (WM_ORDER_FROM_WATCH and the double-click, marketwatch_focus.cpp).
     int OnOrderFromWatch(int spread);
     // The contract descriptor pop-up of the context row; hidden before other actions.
     void ShowContractDescriptor() { ShowContractDescriptor(m_nContextRow); }

@@ -28,11 +28,6 @@ constexpr int kSortedSelection = 2;     // the grid selected a column: it sorted
 bool CtrlHeld() { return GetKeyState(VK_CONTROL) < 0; }
 bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
 
-const char* KindLetter(int kind) {
-    static const char* const kLetters[] = {"", "N", "O", "D", "A", "S", "T", "C"};
-    return kind >= 1 && kind <= 7 ? kLetters[kind] : "";
-}
-
 void CopyText(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
 }  // namespace
@@ -79,10 +74,6 @@ void CMarketWatch::RefreshSelectedContract(int row) {
     CopyText(contract.cCALevel, sizeof contract.cCALevel, m_pGrid->GetItemText(row, kColCA));
     gApp.m_Utility.SetSelectedContract(contract);
 }
-
-// ---- waiting for the focused-row services ----
-
-int CMarketWatch::OnOrderFromWatch(int) { return 0; }
 
 // ---- commands ----
 

@@ -141,7 +141,9 @@ private:
     void AddDependentsAnalytics(int32_t token, MW_SUBSCRIPTION& q, CMWThrdHndResult& row);
     void ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p, CMWThrdHndResult& row);
     void ComputeAssetYield(int32_t asset, int32_t value, CMWThrdHndResult& row);
-    double YieldOf(int32_t asset, double price, const std::string& nearDate, const std::string& settlement) const;
+    // The bond yield of the asset's coupon data at the price for a settlement date; 0 without
+    // coupon data or for a bond that has matured by then.
+    double YieldOf(int32_t asset, double price, const std::string& settlement) const;
 
     void Subscribe(int32_t token, const MW_SUBSCRIPTION& record);
     void Unsubscribe(int32_t token, int subscriber);
@@ -168,5 +170,4 @@ private:
     char m_chPricingModel = 0;
     int32_t m_lDomesticRate = 0;
     std::unordered_map<int32_t, int32_t> m_mapForeignRate;
-    std::string m_strSettlementDate;
 };

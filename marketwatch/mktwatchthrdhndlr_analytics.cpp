@@ -21,6 +21,12 @@ std::string DateText(int32_t seconds) {
     return text;
 }
 
+// Exchange seconds of a date text on the 360-day calendar of the bond arithmetic.
+int32_t Seconds360(const std::string& date) {
+    int16_t y = 0, m = 0, d = 0;
+    return CUtility::DateTimeTextToSeconds360(&y, &m, &d, date.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
 // Today's date text (the exchange's calendar).
 std::string TodayText() {
     int32_t today = 0;
@@ -170,8 +176,7 @@ void CMktWatchThrdHndlr::AddDependentsAnalytics(int32_t token, MW_SUBSCRIPTION& 
     }
 }
 
-double CMktWatchThrdHndlr::YieldOf(int32_t asset, double price, const std::string& nearDate,
-                                   const std::string& settlement) const {
+double CMktWatchThrdHndlr::YieldOf(int32_t asset, double price, const std::string& settlement) const {
     IRF_DATA irf;
     {
         std::lock_guard<std::recursive_mutex> guard(gApp.m_Utility.m_mapLock);
@@ -180,7 +185,11 @@ double CMktWatchThrdHndlr::YieldOf(int32_t asset, double price, const std::strin
         irf = it->second;
     }
     if (irf.strDate.empty()) return 0;
-    const std::string coupon = CUtility::GetCouponDateNear(irf.strDate.c_str(), nearDate.c_str());
+    // Nothing is left to discount of a bond that has matured by the settlement.
+    if (Seconds360(irf.strDate) <= Seconds360(settlement)) return 0;
+    // The accrued interest runs from the coupon before the settlement, and only the coupons after
+    // it are still paid: both belong to the settlement date.
+    const std::string coupon = CUtility::GetCouponDateNear(irf.strDate.c_str(), settlement.c_str());
     std::vector<int32_t> dates;
     CUtility::BuildCouponDates(coupon.c_str(), irf.strDate.c_str(), dates);
     return CUtility::GetBondYield(irf.dValue / 100.0, price, settlement.c_str(), coupon.c_str(), dates, 0);
@@ -190,16 +199,14 @@ void CMktWatchThrdHndlr::ComputeIrfYield(int32_t token, const MW_SUBSCRIPTION& p
     if (std::strncmp(p.szInstrument, "FUTIRC", 6) != 0 || p.lLastPrice == 0) return;
     CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
     if (db == nullptr) return;
-    if (m_strSettlementDate.empty()) m_strSettlementDate = CUtility::GetNextWorkingDay(TodayText().c_str());
     ldb_security_info sec{};
     if (db->GetSecurityByToken(token, &sec) != 0) return;
-    // The future settles on the next working day after its expiry.
+    // The future delivers the bond on the next working day after its expiry.
     const std::string settlement = CUtility::GetNextWorkingDay(DateText(sec.lExpiryDate).c_str());
-    row.dYield = YieldOf(p.lUnderlyingToken, p.lLastPrice / 100.0, m_strSettlementDate, settlement);
+    row.dYield = YieldOf(p.lUnderlyingToken, p.lLastPrice / 100.0, settlement);
 }
 
 void CMktWatchThrdHndlr::ComputeAssetYield(int32_t asset, int32_t value, CMWThrdHndResult& row) {
     if (value == 0) return;
-    const std::string settlement = CUtility::GetNextWorkingDay(TodayText().c_str());
-    row.dYield = YieldOf(asset, value / 100.0, settlement, settlement);
+    row.dYield = YieldOf(asset, value / 100.0, CUtility::GetNextWorkingDay(TodayText().c_str()));
 }

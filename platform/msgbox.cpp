@@ -1,7 +1,9 @@
 #include "platform/msgbox.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -60,6 +62,19 @@ int DefaultAnswer(UINT type) {
     }
 }
 
+// When a box closes, the window it came over takes the keyboard back, as an owner does; a box
+// that came while none was active (another box had just closed) gives it to the main window.
+// Nothing else may activate them (without a window manager): no field would have the focus, and
+// typed letters would run as shortcuts.
+void GiveKeyboardBack(QWidget* previous) {
+    if (QApplication::activeWindow() != nullptr) return;
+    QWidget* home = previous != nullptr && previous->isVisible() ? previous : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (home == nullptr && qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) home = w;
+    }
+    if (home != nullptr) home->activateWindow();
+}
+
 int ShowWithQt(const platform::MessageBoxRecord& rec) {
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(rec.caption));
@@ -98,7 +113,9 @@ int ShowWithQt(const platform::MessageBoxRecord& rec) {
     if (def < buttons.size()) {
         box.setDefaultButton(buttons[def].qt);
     }
+    QPointer<QWidget> previous = QApplication::activeWindow();
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    GiveKeyboardBack(previous);
     for (const Btn& b : buttons) {
         if (b.qt == pressed) {
             return b.id;

@@ -609,6 +609,7 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     if (!opened || !picture) return Fail("the order entry default dialog did not open");
     return picture;
 }
+
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
 // below them, its context menu open over a contract row the dealer right-clicked. The menu is

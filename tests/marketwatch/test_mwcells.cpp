@@ -4,6 +4,8 @@
 // third tick of timer 1700 (fired by the test); the dealer's traded quantities from the order
 // helper.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -735,4 +737,41 @@ TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
     EXPECT_EQ(Cell(watch, d, 10), "4.9001");
     EXPECT_EQ(Cell(watch, d, 13), "0.00");
     EXPECT_EQ(ShownEntry(watch, d, 16), -1);
+}
+
+// A coupon future delivers its bond on the next working day after its expiry: the yield is the
+// bond's at that settlement, whatever today is. At par it is about the coupon, below par more.
+TEST_F(WatchCells, ACouponFuturesYieldIsItsBondsAtTheFuturesSettlement) {
+    spec.orderEntryContracts = true;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t irc = ContractOf("FUTIRC");
+    ldb_security_info future{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(irc, &future), 0);
+    // The asset's coupon data as the logon loads it: 8 % half-yearly, maturing ten years and a
+    // month after the future expires.
+    ldb_asset_info asset{};
+    ASSERT_EQ(gApp.m_pDB->ReadAssetInfo(future.lAssetToken, &asset), 0);
+    asset.lIrfDate = future.lExpiryDate + (10 * 365 + 30) * 86400;
+    asset.dIrfValue = 800.0;
+    ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 1), 0);
+    gApp.m_Utility.LoadIrfData();
+    AddSelected(watch, {irc}, 0);
+    const auto yieldAt = [&](int32_t last) {
+        Quote q;
+        q.buyQty = 1, q.buyPrice = last - 25, q.sellQty = 1, q.sellPrice = last + 25, q.last = last;
+        Broadcast(kStreamCO, MarketWatch7201(irc, q));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", last / 100.0);
+        EXPECT_TRUE(Shows(watch, 0, 15, shown));
+        return std::atof(Cell(watch, 0, 16).c_str());
+    };
+    EXPECT_NEAR(yieldAt(10000), 8.0, 0.05);
+    const double below = yieldAt(9500);
+    EXPECT_GT(below, 8.5);
+    EXPECT_LT(below, 9.0);
+    // A bond that has matured by the settlement has no yield.
+    asset.lIrfDate = future.lExpiryDate - 30 * 86400;
+    ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 1), 0);
+    gApp.m_Utility.LoadIrfData();
+    EXPECT_EQ(yieldAt(9600), 0.0);
 }

@@ -2,6 +2,9 @@
 // shell's accelerator, the editors following the instrument as it is typed, the validation, the
 // short-descriptor editor with the descriptors the database's writer stores, and a typed contract
 // that then shows the host's live prices.
+#include <QMessageBox>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -151,6 +154,51 @@ TEST_F(WatchEntry, AFutureTypedIntoAnEmptyRowShowsTheHostsLivePrices) {
     host.PlaceOrder(order);
     EXPECT_TRUE(PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(2), 11) == "99.00"; }));
     EXPECT_EQ(grid->GetItemText(watch->RowAtPosition(2), 9), "100");
+}
+
+// The logon's self-trade prevention box, a real one answered with Return, takes the keyboard from
+// the main window. In a real X server without anything to activate it again, the editors never
+// got the focus (so never selected their placeholders) and the keys went to the main window's
+// focus widget: "AURIVA" became "SYMBOLAURI". Offscreen the closed box leaves no active window
+// either; the keys go where the X server sends them.
+TEST_F(WatchEntry, ATypedSymbolReplacesItsPlaceholderAfterTheLogonsBox) {
+    testhost::MarketSpec spec;
+    spec.orderEntryContracts = true;
+    host.SetMarket(testhost::BuildHostMarket(spec));
+    platform::ClearMessageBoxHook();
+    std::vector<std::string> answered;
+    QTimer dealer;
+    QObject::connect(&dealer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    dealer.start(50);
+    ASSERT_TRUE(LogOn());
+    dealer.stop();
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    // (A test's home has no folder for the prevention log: that box comes second.)
+    ASSERT_GE(answered.size(), 1u);
+    EXPECT_NE(answered[0].find("Self Trade Prevention"), std::string::npos) << answered[0];
+    watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    grid = watch->GetGrid();
+    // The keyboard's keys reach the window's focus widget, active or not.
+    const auto key = [&](int k) {
+        QWidget* to = QApplication::focusWidget();
+        if (to == nullptr) to = main->MainWindow()->focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, static_cast<Qt::Key>(k));
+        platform::PumpMessages();
+    };
+    grid->SelectRow(watch->RowAtPosition(2), 1);
+    key(Qt::Key_F4);
+    ASSERT_TRUE(grid->IsEditing());
+    key(Qt::Key_Tab);
+    for (char c : std::string("AURIVA")) key(c);
+    EXPECT_EQ(Upper(EditorText(1)), "AURIVA");
+    EndEditing();
 }
 
 // The Part's edge cases, one logon: each case starts from an empty row 5 with nothing edited.

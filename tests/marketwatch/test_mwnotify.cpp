@@ -37,6 +37,8 @@ protected:
         spec.expiries = 2;
         spec.strikes = 1;
         host.SetMarket(testhost::BuildHostMarket(spec));
+        // The context menu the right click and the menu key open is dismissed at once.
+        platform::SetPopupMenuHook([](const platform::PopupMenuRequest&) -> UINT { return 0; });
         WriteUserSetting("PaneInfo", "1,0,MW1:2,0,MW2");
         ASSERT_TRUE(LogOn());
         ASSERT_EQ(WatchCount(), 2);
