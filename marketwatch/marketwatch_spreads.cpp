@@ -248,7 +248,8 @@ void CMarketWatch::BuildCrossCurrencyRow(int row, const ldb_crosscurrency_info& 
     if (m_pGrid->IsEditing()) m_pGrid->EndRowEdit(false);
     ClearRow(row);
     m_pGrid->SetItemText(row, kColInstrument, Text(record.cLeg1InstrumentName, sizeof record.cLeg1InstrumentName));
-    m_pGrid->SetItemText(row, kColSymbol, Text(record.cDescription, sizeof record.cDescription));
+    // Leg 1's symbol, as the pair's key reads it back from an imported line.
+    m_pGrid->SetItemText(row, kColSymbol, Text(record.cLeg1Symbol, sizeof record.cLeg1Symbol));
     m_pGrid->SetItemText(row, kColExpiry, Text(record.cMonthsText, sizeof record.cMonthsText));
     // Ratios show four decimals.
     m_pGrid->SetRowData(row, 4, kMwAttrPrecision);

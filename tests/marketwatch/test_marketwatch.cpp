@@ -259,6 +259,8 @@ TEST_F(MarketWatchWindow, ASavedThemeGivesAReopenedWatchItsLayout) {
         reopened->GetGrid()->GetColumnLayout(layout);
         return layout == saved;
     })) << layout;
-    EXPECT_EQ(reopened->AreGridLinesShown(), 0);
+    // The grid lines are the frame's own layout, stored at log-off only: none is stored yet, so
+    // the reopened watch shows them whatever the theme holds.
+    EXPECT_EQ(reopened->AreGridLinesShown(), 1);
     EXPECT_EQ(reopened->GetGrid()->GetColumnWidth(15), 133);
 }

@@ -184,6 +184,9 @@ TEST_F(WatchEntry, ATypedSymbolReplacesItsPlaceholderAfterTheLogonsBox) {
     watch = Watch(0);
     ASSERT_NE(watch, nullptr);
     grid = watch->GetGrid();
+    // The window takes the keyboard back through the platform's activation, which comes as an
+    // event: the dealer's first key follows it.
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activeWindow() != nullptr; }));
     // The keyboard's keys reach the window's focus widget, active or not.
     const auto key = [&](int k) {
         QWidget* to = QApplication::focusWidget();

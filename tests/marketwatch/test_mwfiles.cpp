@@ -136,13 +136,9 @@ TEST_F(WatchCsv, AWatchWithAHiddenColumnAndACommaExportsAndReimportsToTheSameRow
     EXPECT_TRUE(dialogs[1].open);
     EXPECT_EQ(dialogs[1].fileName, "MWDataExport");
     EXPECT_EQ(dialogs[1].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
-    // Every row but the pair's comes back (the pair's row shows its description where the
-    // pair's key wants leg 1's symbol: that line is logged as not found).
+    // Every row comes back, the pair's too (its row shows leg 1's symbol, which its key reads).
     const auto after = keys();
-    for (size_t p = 0; p < after.size(); ++p)
-        if (p != 5) {
-            EXPECT_EQ(after[p], before[p]) << p;
-        }
+    for (size_t p = 0; p < after.size(); ++p) EXPECT_EQ(after[p], before[p]) << p;
     EXPECT_EQ(RowToken(7), 0);
     // The file's spread, pair and asset lines.
     EXPECT_EQ(lines[5].rfind("S,", 0), 0u) << lines[5];

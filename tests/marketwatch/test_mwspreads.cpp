@@ -135,7 +135,7 @@ TEST_F(WatchSpreads, TwoLegAndAssetRowsFromTheListPagesAndBackAfterTheNextLogon)
         const Row rows[] = {{5, leg1, leg2, kNor, "FUTIDX", "ALPHA", "NOR", "?", "0"},
                             {5, leg1, leg2, kDir, "FUTIDX", "ALPHA", "DIR", "", ""},
                             {5, leg1, leg2, kPvr, "FUTIDX", "ALPHA", "PVR", "", ""},
-                            {7, pair.first, pair.second, 0, "FUTIDX", "ALPHABETA", "", "", ""},
+                            {7, pair.first, pair.second, 0, "FUTIDX", "ALPHA", "", "", ""},
                             {6, 1, 0, 0, "ASSET", "ALPHA", "", "?", ""},
                             {0, 0, 0, 0, "", "", "", "", ""},
                             {6, 2, 0, 0, "ASSET", "BETA", "", "?", ""}};
