@@ -362,6 +362,8 @@ protected:
     void SetUp() override {
         SettingsFixture::SetUp();
         ASSERT_TRUE(platform::EnsureFolders());
+        // The message lines take their words from the string table, as in the running terminal.
+        resources::Install();
     }
 };
 
