@@ -380,7 +380,10 @@ std::optional<QPixmap> TakeLive(ShotContext& s) {
 
 // ---- the order window's forms ----
 
-CMDIChildView* OpenedOrderWindow() {
+// An order key pressed where the dealer's focus is, and the order window it opens.
+CMDIChildView* OpenedOrderWindow(ShotContext& s, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    Settle(300);
+    PressKey(FocusOr(s), key, modifiers);
     auto* order = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_ORDER_WINDOW, 0));
     if (!RunUntil([&] { return order != nullptr && order->GetFrame() && order->GetFrame()->IsWindowVisible(); }, 5000))
         return nullptr;
@@ -407,9 +410,7 @@ std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
     for (const ldb_security_info& c : all)
         if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
     if (future == nullptr) return Fail("the host's market has no futures");
-    Settle(300);
-    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
-    CMDIChildView* order = OpenedOrderWindow();
+    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier);
     if (order == nullptr) return Fail("the order window did not open");
     const std::string instrument(future->cInstrumentName, strnlen(future->cInstrumentName, sizeof future->cInstrumentName));
     CWidgetWnd* list = order->GetControl(FLD_INSTRUMENT);
@@ -432,9 +433,7 @@ std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
 std::optional<QPixmap> TakeOrderByNumber(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
-    Settle(300);
-    PressKey(FocusOr(s), Qt::Key_F2, Qt::ShiftModifier);
-    CMDIChildView* order = OpenedOrderWindow();
+    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F2, Qt::ShiftModifier);
     if (order == nullptr) return Fail("the order window did not open");
     TypeOver(order, FLD_ORDERNO, "1000000000000123");
     Settle(800);
@@ -445,10 +444,8 @@ std::optional<QPixmap> TakeOrderByNumber(ShotContext& s) {
 std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
-    Settle(300);
-    PressKey(FocusOr(s), Qt::Key_F3, Qt::ShiftModifier);
     // The opening lays the form out before it shows the window.
-    CMDIChildView* order = OpenedOrderWindow();
+    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F3, Qt::ShiftModifier);
     if (order == nullptr || !order->GetLabel(LBL_QUICKCANCEL)->IsWindowVisible())
         return Fail("the quick-cancellation form did not open");
     Settle(500);
@@ -459,9 +456,7 @@ std::optional<QPixmap> TakeOrderQuickCancel(ShotContext& s) {
 std::optional<QPixmap> TakeOrderWindow(ShotContext& s) {
     if (!LogOn(s)) return std::nullopt;
     if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
-    Settle(300);
-    PressKey(FocusOr(s), Qt::Key_F1, Qt::NoModifier);
-    if (OpenedOrderWindow() == nullptr) return Fail("the order window did not open");
+    if (OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier) == nullptr) return Fail("the order window did not open");
     Settle(500);
     return Grab(s);
 }

@@ -44,6 +44,17 @@ public:
 
 class OrderEntryFixture : public mwtest::MarketWatchFixture {
 protected:
+    // The order forms' contracts expiring two months from today, as a traded future does.
+    bool UseTradedFutures() {
+        int32_t today = 0;
+        if (CUtility::GetTodaySeconds(&today) != 1) return false;
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        return true;
+    }
+
     void SetUp() override {
         // The application's start-up objects make a session of their own: they come first.
         statics = std::make_unique<CStartupObjects>();

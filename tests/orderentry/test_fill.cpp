@@ -14,13 +14,7 @@ protected:
     void SetUp() override {
         logOnHere = false;
         OpenFixture::SetUp();
-        // The contracts expire two months from today, as a traded future does.
-        int32_t today = 0;
-        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
-        testhost::MarketSpec spec;
-        spec.orderEntryContracts = true;
-        spec.firstExpiry = today + 60 * 86400;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        ASSERT_TRUE(UseTradedFutures());
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());

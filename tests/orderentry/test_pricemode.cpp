@@ -27,13 +27,7 @@ protected:
     void SetUp() override {
         logOnAtStart = false;
         OrderEntryFixture::SetUp();
-        // The contracts expire two months from today, as a traded future does.
-        int32_t today = 0;
-        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
-        testhost::MarketSpec spec;
-        spec.orderEntryContracts = true;
-        spec.firstExpiry = today + 60 * 86400;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        ASSERT_TRUE(UseTradedFutures());
         // Key, anything between, value; a line without a comma is no entry.
         WritePriceYieldFile("98.50,DEBTIVA,7.1234\r\n97.25,6.5000\r\nNO COMMA HERE\r\n99.00,,,8.0000\n");
         ASSERT_TRUE(LogOn());
