@@ -9,9 +9,11 @@
 #include <QMainWindow>
 
 #include <string>
+#include <vector>
 
 #include "controls/controlmakers.h"
 #include "logon/logonwnd.h"
+#include "messages/messagewindow.h"
 #include "net/msgserverth.h"
 #include "net/netenvironment.h"
 #include "net/threadwnd.h"
@@ -30,6 +32,19 @@
 #include "tests/logon/logon_typing.h"
 
 namespace orderstest {
+
+// Every line the message window's panes hold, oldest first within each pane.
+inline std::vector<std::string> ShownPaneLines() {
+    std::vector<std::string> lines;
+    for (int slot = 0; slot < 2; ++slot) {
+        const auto* pane = dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot));
+        if (pane == nullptr) continue;
+        constexpr int kRing = CMessageWindow::kRingLines;
+        for (int back = pane->GetCount() - 1; back >= 0; --back)
+            lines.push_back(pane->GetRingLine(((pane->GetHead() - 1 - back) % kRing + kRing) % kRing));
+    }
+    return lines;
+}
 
 class OrderAppFixture : public LocalDatabaseFixture {
 protected:

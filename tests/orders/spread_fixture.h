@@ -187,14 +187,7 @@ protected:
     static CMessageWindow* Pane(int slot) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot)); }
     // Every line the panes hold, oldest first within each pane; the count goes to the row store.
     static std::vector<std::string> ShownLines() {
-        std::vector<std::string> lines;
-        for (int slot = 0; slot < 2; ++slot) {
-            const CMessageWindow* pane = Pane(slot);
-            if (pane == nullptr) continue;
-            constexpr int kRing = CMessageWindow::kRingLines;
-            for (int back = pane->GetCount() - 1; back >= 0; --back)
-                lines.push_back(pane->GetRingLine(((pane->GetHead() - 1 - back) % kRing + kRing) % kRing));
-        }
+        std::vector<std::string> lines = orderstest::ShownPaneLines();
         CSpreadRowStore::ShownCount() = lines.size();
         return lines;
     }

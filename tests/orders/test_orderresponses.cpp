@@ -193,15 +193,7 @@ protected:
     static CMessageWindow* Pane(int slot) { return dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot)); }
     // Every line the message window's panes hold, oldest first within each pane.
     static std::vector<std::string> ShownLines() {
-        std::vector<std::string> lines;
-        for (int slot = 0; slot < 2; ++slot) {
-            const CMessageWindow* pane = Pane(slot);
-            if (pane == nullptr) continue;
-            constexpr int kRing = CMessageWindow::kRingLines;
-            for (int back = pane->GetCount() - 1; back >= 0; --back)
-                lines.push_back(pane->GetRingLine(((pane->GetHead() - 1 - back) % kRing + kRing) % kRing));
-        }
-        return lines;
+        return orderstest::ShownPaneLines();
     }
     // The record whose first line holds first and whose line `count - 1` holds last: its lines,
     // the first without the dispatch's start (time, "M/C :", digit, two blanks); empty when none.
