@@ -65,9 +65,11 @@ int DefaultAnswer(UINT type) {
 // When a box closes, the window it came over takes the keyboard back, as an owner does; a box
 // that came while none was active (another box had just closed) gives it to the main window.
 // Nothing else may activate them (without a window manager): no field would have the focus, and
-// typed letters would run as shortcuts.
-void GiveKeyboardBack(QWidget* previous) {
-    if (QApplication::activeWindow() != nullptr) return;
+// typed letters would run as shortcuts. The closed box may still count as active until its
+// deactivation event arrives, so it is no owner of the keyboard.
+void GiveKeyboardBack(QWidget* previous, const QWidget* closed) {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != closed && active->isVisible())
+        return;
     QWidget* home = previous != nullptr && previous->isVisible() ? previous : nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (home == nullptr && qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) home = w;
@@ -115,7 +117,7 @@ int ShowWithQt(const platform::MessageBoxRecord& rec) {
     }
     QPointer<QWidget> previous = QApplication::activeWindow();
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    GiveKeyboardBack(previous);
+    GiveKeyboardBack(previous, &box);
     for (const Btn& b : buttons) {
         if (b.qt == pressed) {
             return b.id;
