@@ -32,6 +32,9 @@ constexpr int16_t TC_MARKET_WATCH_RESP = 1131;
 
 // A token above this belongs to the derivatives market.
 constexpr int32_t kLastCmToken = 1000;
+// Instrument type numbers: below the first no dates; from the second on strikes and options.
+constexpr int kFirstDatedType = 101;
+constexpr int kFirstOptionType = 1001;
 
 // Hundredths of a decimal text, further decimals cut off; a text read through a double would
 // lose a hundredth now and then (0.29 x 100 is 28.999...).

@@ -32,9 +32,6 @@ using namespace mwcells;
 namespace {
 
 constexpr int kUserTypeNoQuantities = 3;
-// Instrument type numbers: below the first no dates; from the second on strikes and options.
-constexpr int kFirstDatedType = 101;
-constexpr int kFirstOptionType = 1001;
 constexpr int kLogonReloadStep = 70;
 // What arrives while a batch runs, handled at its end.
 constexpr unsigned kDeferSelected = 1, kDeferPortfolio = 2, kDeferRelay = 4, kDeferReload = 8;
