@@ -17,6 +17,7 @@
 #include "orderentry/multilegorderwindow.h"
 #include "orders/ordertext.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
@@ -644,4 +645,19 @@ void CMultiLegOrderWindow::CommitField(int field) {
         break;
     default: break;
     }
+}
+
+// ---- the multi-leg fields' list keys ----
+
+BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    const int field = static_cast<int>(wParam);
+    if (hdr == nullptr || field < kOrderFieldCount || field >= kMultiLegFieldCount || hdr->code > 0xFF)
+        return COrderWindow::OnNotify(wParam, lParam, result);
+    if (hdr->code == VK_ESCAPE) {
+        OnEscape();
+        return 0;
+    }
+    if (hdr->code == VK_UP || hdr->code == VK_DOWN) OnSelectKey(static_cast<UINT>(field));
+    return 0;
 }
