@@ -384,11 +384,43 @@ TEST_F(MultiLegKindsTest, TheKindListFollowsTheNumberOfLegsAndTheOptionChain) {
     gApp.m_MarketSession[1].m_bActive.Store(0);
     EXPECT_EQ(MultiLeg()->FillKindList(FLD_MLKIND), 0);
     EXPECT_EQ(MultiLeg()->FillTwoLegOnlyKindList(FLD_MLKIND), 0);
-    EXPECT_EQ(MultiLeg()->CheckRequestInstrument(), 0);
     gApp.m_MarketSession[0].m_bActive.Store(0);
     gApp.m_MarketSession[1].m_bActive.Store(1);
     EXPECT_EQ(MLItems(FLD_MLKIND).size(), 4u);
+    // The combination-row list adds "2L" to what the field holds, its current item unchanged.
+    MultiLeg()->ClearEditItems(FLD_MLKIND);
+    EXPECT_EQ(MultiLeg()->FillTwoLegOnlyKindList(FLD_MLKIND), 1);
+    EXPECT_EQ(MLItems(FLD_MLKIND), std::vector<std::string>{"2L"});
+    EXPECT_EQ(ML(FLD_MLKIND), "");
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MultiLegKindsTest, TheRequestInstrumentMustSuitTheLoggedOnMarkets) {
+    struct CASE {
+        const char* instrument;
+        bool cash, derivatives;  // the markets logged on
+        int result;
+        bool box;
+    };
+    const CASE cases[] = {
+        {"FUTBLN", false, true, 1, false},
+        {"EQUITY", false, true, 0, true},
+        {"EQUITY", true, true, 1, false},
+        {"FUTBLN", true, false, 0, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.instrument) + (c.cash ? " cash" : "") + (c.derivatives ? " derivatives" : ""));
+        RowSpread(c.instrument, "AURIVA", "FUTIRT", "TBILIVA");
+        ASSERT_TRUE(OpenMultiLeg());
+        platform::ClearMessageBoxRecords();
+        gApp.m_MarketSession[0].m_bActive.Store(c.cash ? 1 : 0);
+        gApp.m_MarketSession[1].m_bActive.Store(c.derivatives ? 1 : 0);
+        EXPECT_EQ(MultiLeg()->CheckRequestInstrument(), c.result);
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        gApp.m_MarketSession[1].m_bActive.Store(1);
+        EXPECT_EQ(Boxes(), c.box ? std::vector<std::string>{"Error in instrument"} : std::vector<std::string>{});
+        ASSERT_TRUE(EscapeMultiLeg());
+    }
 }
 
 // The price difference a spread opens with: the spread row's price, unless the request came from a
