@@ -155,7 +155,7 @@ void ShowPriceModeField(CMultiLegOrderWindow& w) {
 
 void PaintKind(CMultiLegOrderWindow& w, COLORREF form, COLORREF text) {
     w.SetFormColours(form, text);
-    w.SendMessage(WM_COLOURS_CHANGED, 0, 0);
+    w.RepaintForm();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/orderentry/multileg_fixture.h"
+#include "tests/orderentry/multileg_kinds_fixture.h"
 
 namespace oetest {
 namespace {
