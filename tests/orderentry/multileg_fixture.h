@@ -66,7 +66,7 @@ protected:
     }
 };
 
-class MultiLegFixture : public OrderEntryFixture {
+class MultiLegWindowFixture : public OrderEntryFixture {
 protected:
     void SetUp() override {
         logOnAtStart = false;

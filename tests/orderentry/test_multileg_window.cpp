@@ -3,6 +3,7 @@
 // inquiries (1723 and 1725 from the test host, and the error replies it passes to the order window).
 #include <QImage>
 #include <QLabel>
+#include <QMdiSubWindow>
 
 #include "controls/gedit.h"
 #include "platform/controls.h"
@@ -53,7 +54,7 @@ TEST(MultiLegLayout, FieldsAndLabelsLieOnTheirRowsAtBothLayoutUnits) {
     }
 }
 
-class MultiLegWindowTest : public MultiLegFixture {
+class MultiLegWindowTest : public MultiLegWindowFixture {
 protected:
     static QRgb Pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixel(x, y); }
     static QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
