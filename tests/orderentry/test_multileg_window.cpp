@@ -364,8 +364,8 @@ TEST_F(MultiLegWindowTest, AFetchedOrderWithAThirdLegIsNotOpenedForModification)
     ASSERT_TRUE(PumpUntil([&] { return ML()->hostData.size() > seen; }));
     Settle();
     EXPECT_EQ(ML()->IsFetched(), 0);
-    EXPECT_EQ(ML()->GetOrderMode(), kMultiLegModeNew);
-    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "A three-leg order cannot be modified; it can be cancelled.");
+    EXPECT_EQ(ML()->GetFetchedRow(), nullptr);
+    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "3L order: modification not allowed, cancel it instead");
     ASSERT_TRUE(Inquire(number, 1, 1725));
     ASSERT_TRUE(PumpUntil([] { return ML()->IsFetched() == 1 && ML()->GetOrderMode() == kMultiLegModeCancel; }));
 }
