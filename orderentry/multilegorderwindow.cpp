@@ -539,7 +539,8 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
             gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW,
                                         code == 1723 ? kMultiLegOpenModification : kMultiLegOpenCancellation, &row,
                                         static_cast<WORD>(sizeof row));
-    } else if (!(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+    } else if (!text.empty() && !(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+        // A stray answer that filled nothing and says nothing leaves the status line alone.
         ShowMessage(text, 0);
     }
     release();
