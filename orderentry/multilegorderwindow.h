@@ -226,6 +226,11 @@ protected:
     // The base order record of the host reply path.
     std::unique_ptr<ORDER_INFO> m_pOrderInfo;
 
+    // ---- kinds: the multi-leg fields' list keys (multilegorderwindow_kinds.cpp) ----
+    // The order window's notifications stop at its own 36 fields: a list step in a multi-leg
+    // field commits it through the view base; Escape closes the window.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
     // ---- prefill helpers (multilegorderwindow_prefill.cpp) ----
 public:
     // The fetched order's values on the form; they come with the legs' validation and sending.
