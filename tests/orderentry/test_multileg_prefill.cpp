@@ -110,6 +110,19 @@ protected:
     void AddCombinationRow() {
         AddRow(WM_MW_ADD_CROSS_CURRENCY, market.crossCurrency[0].first, market.crossCurrency[0].second, 0);
     }
+    // An outstanding-orders window whose picked row (Enter) asks for a spread order on the spread's
+    // first leg; the remarks tag the request's node.
+    CWindowStandIn* ListWithSpreadRequest(const std::string& tag) {
+        const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
+        Row() = ORDER_ACTION_REQUEST{};
+        RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
+        Row().nSide = 1;
+        Row().nAction = kActionSpreadOrder;
+        Row().nRequester = kRequesterOutstanding;
+        Put(Row().cRemarks, tag);
+        return ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
+                           &CAppFactory::CreateOutstandingOrdersInq);
+    }
     // Pool nodes held once what was posted so far has been handled.
     static int SettledNodes() {
         Settle();
@@ -351,15 +364,7 @@ TEST_F(ConsecutiveRequestsTest, AnExpiryLeftAsItsPlaceholderSkipsTheContractChec
 
 TEST_F(MultiLegPrefillTest, WithTheDerivativesMarketLoggedOffNothingOpensAndNoNodeIsKept) {
     // The order keys are off without the market; a list window still hands a picked row on.
-    const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
-    Row() = ORDER_ACTION_REQUEST{};
-    RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
-    Row().nSide = 1;
-    Row().nAction = kActionSpreadOrder;
-    Row().nRequester = kRequesterOutstanding;
-    Put(Row().cRemarks, "LOGGED-OFF-NODE");
-    CWindowStandIn* list =
-        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    CWindowStandIn* list = ListWithSpreadRequest("LOGGED-OFF-NODE");
     ASSERT_NE(list, nullptr);
     const int held = SettledNodes();
     CPoolReleaseWatch watch;
@@ -433,15 +438,7 @@ TEST_F(RefusedMultiLegUserTest, AUserWithoutTheRightOpensNothingAndTheWindowIsFr
     const int held = SettledNodes();
     CPoolReleaseWatch watch;
     // The outstanding orders hand a picked row to the initiator, which asks no rights.
-    const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
-    Row() = ORDER_ACTION_REQUEST{};
-    RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
-    Row().nSide = 1;
-    Row().nAction = kActionSpreadOrder;
-    Row().nRequester = kRequesterOutstanding;
-    Put(Row().cRemarks, "REFUSED-NODE");
-    CWindowStandIn* list =
-        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    CWindowStandIn* list = ListWithSpreadRequest("REFUSED-NODE");
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list->GetSafeWidget(), Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding("REFUSED-NODE") == 1; }));
