@@ -111,12 +111,6 @@ float LayoutUnit() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
 
 QFont* SessionFont(int entry) { return SessionExists() ? gApp.m_pFont[static_cast<size_t>(entry)] : nullptr; }
 
-constexpr const char* kThreeLegNotModifiable = "A three-leg order cannot be modified; it can be cancelled.";
-
-bool HasThirdLeg(const MULTILEG_ORDER_REC& row) {
-    return row.Legs[2].cInstrumentName[0] != '\0' || row.Legs[2].cSymbol[0] != '\0';
-}
-
 // The book number of a book type text; 0 for none.
 int16_t BookNumber(const std::string& book) {
     static const struct {
@@ -540,16 +534,13 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
     const int result = m_pOrder->HandleHostReply(copy.data(), &info, &row, &code, text);
     if (result == 1) {
         if (!text.empty()) ShowMessage(text, 0);
-        // The answer reads every fetched order as a two-leg spread: a third leg would be lost by a
-        // modification, so such an order is offered for cancellation only.
-        if (code == 1723 && HasThirdLeg(row)) {
-            ShowMessage(kThreeLegNotModifiable, -1);
-        } else if (code == 1723 || code == 1725) {
+        // The opening refuses to modify a fetched order with a third leg (it is read as a spread).
+        if (code == 1723 || code == 1725)
             gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW,
                                         code == 1723 ? kMultiLegOpenModification : kMultiLegOpenCancellation, &row,
                                         static_cast<WORD>(sizeof row));
-        }
-    } else if (!(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+    } else if (!text.empty() && !(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+        // A stray answer that filled nothing and says nothing leaves the status line alone.
         ShowMessage(text, 0);
     }
     release();

@@ -672,6 +672,7 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     return picture;
 }
 
+
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
 // below them, its context menu open over a contract row the dealer right-clicked. The menu is

@@ -16,6 +16,7 @@
 #include "marketwatch/marketwatch.h"
 #include "orderentry/multilegorderwindow.h"
 #include "orders/othosthelperfo.h"
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
@@ -77,11 +78,17 @@ protected:
         CAppFactory::RegisterViewClass("CMultiLegOrderWindow",
                                        [] { return static_cast<CMDIChildView*>(new CTestMultiLegWindow()); });
         COTHostHelperFO::Install();
+        // Contracts that still trade, expiring at 14:30 exchange time as the terminal keys them:
+        // the order model looks the legs up by that key.
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = CUtility::AddExpiryTimeOfDay((today + 60 * 86400) / 86400 * 86400);
+        host.SetMarket(testhost::BuildHostMarket(spec));
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
-        testhost::MarketSpec spec;
-        spec.orderEntryContracts = true;
         market = testhost::GenerateMarket(spec);
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0) futures.push_back(c);
