@@ -99,8 +99,9 @@ constexpr unsigned kIdsEditing = 61676;
 constexpr unsigned kIdsValidating = 61677;
 constexpr unsigned kIdsSending = 61678;
 constexpr unsigned kIdsComplete = 61679;
-constexpr unsigned kIdsPressEnter = 61680;
-constexpr unsigned kIdsPressConfirm = 61681;
+constexpr unsigned kIdsPressEnter = 61681;
+// The table's 61680 holds the order window's "in progress" text.
+constexpr const char* kPressConfirm = "Press Confirm to Confirm the Order.";
 constexpr unsigned kIdsRetrieving = 61686;
 constexpr unsigned kIdsModification = 61797;
 constexpr unsigned kIdsCancellation = 61798;
@@ -109,6 +110,12 @@ constexpr unsigned kIdsGetDetails = 61799;
 float LayoutUnit() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
 
 QFont* SessionFont(int entry) { return SessionExists() ? gApp.m_pFont[static_cast<size_t>(entry)] : nullptr; }
+
+constexpr const char* kThreeLegNotModifiable = "A three-leg order cannot be modified; it can be cancelled.";
+
+bool HasThirdLeg(const MULTILEG_ORDER_REC& row) {
+    return row.Legs[2].cInstrumentName[0] != '\0' || row.Legs[2].cSymbol[0] != '\0';
+}
 
 // The book number of a book type text; 0 for none.
 int16_t BookNumber(const std::string& book) {
@@ -165,6 +172,8 @@ int CMultiLegOrderWindow::OnCreate(CREATESTRUCT* cs) {
         price->SetKillFocusNotify(0);
         price->SetInputMode(GEM_CHECKED_NUMBER);
     }
+    // The message line shows the host's texts as they come, an ampersand included.
+    if (CWidgetWnd* message = GetLabel(LBL_STATUS_CENTRE)) message->ModifyStyle(0, SS_NOPREFIX);
     return CreateMultiLegForm() ? 0 : -1;
 }
 
@@ -272,8 +281,11 @@ void CMultiLegOrderWindow::SetFrameState() {
     const float yf = SessionExists() ? gApp.m_fYFactor : 1.0f;
     const int width = GetSystemMetrics(SM_CXSCREEN);
     layout.rcWindow = RECT{3, static_cast<int>(295.0f * yf), width + 3, static_cast<int>(325.0f * yf) + 67};
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = kMultiLegTrackWidth;
+    // The rows need 700 x 122; the frame keeps that height. Its width may grow to the place it is
+    // given (the layer holds the frame to its maximum, and a 700-pixel frame would cut the form).
+    layout.nMinTrackWidth = kMultiLegTrackWidth;
     layout.nMinTrackHeight = layout.nMaxTrackHeight = kMultiLegTrackHeight;
+    layout.nMaxTrackWidth = std::max(kMultiLegTrackWidth, static_cast<int>(layout.rcWindow.right - layout.rcWindow.left));
     frame->SetWindowText("MultiLeg Order Window");
 }
 
@@ -419,7 +431,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
         case 0: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressEnter); break;
         case 3: left = ::LoadString(kIdsEditing), right = ::LoadString(kIdsPressEnter); break;
         case 1: left = ::LoadString(kIdsValidating); break;
-        case 4: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressConfirm); break;
+        case 4: left = WithPrefix(kIdsOrderEntry), right = kPressConfirm; break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;
@@ -437,7 +449,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
             right = ::LoadString(fetched ? kIdsPressEnter : kIdsGetDetails);
             break;
         case 1: left = ::LoadString(fetched ? kIdsValidating : kIdsRetrieving); break;
-        case 4: left = title, right = ::LoadString(kIdsPressConfirm); break;
+        case 4: left = title, right = kPressConfirm; break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;
@@ -471,7 +483,8 @@ void CMultiLegOrderWindow::ShowMessage(const std::string& text, int errorCode) {
     FocusFieldForError(errorCode);
 }
 
-bool CMultiLegOrderWindow::FocusFieldForError(int) {
+bool CMultiLegOrderWindow::FocusFieldForError(int errorCode) {
+    if (errorCode == -1) return false;
     // The error codes of the legs come with the validation; until then the leg-1 instrument.
     CWidgetWnd* c = GetControl(FLD_INSTRUMENT);
     if (c == nullptr || !c->IsWindowEnabled() || !c->IsWindowVisible()) return false;
@@ -527,10 +540,15 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
     const int result = m_pOrder->HandleHostReply(copy.data(), &info, &row, &code, text);
     if (result == 1) {
         if (!text.empty()) ShowMessage(text, 0);
-        if (code == 1723 || code == 1725)
+        // The answer reads every fetched order as a two-leg spread: a third leg would be lost by a
+        // modification, so such an order is offered for cancellation only.
+        if (code == 1723 && HasThirdLeg(row)) {
+            ShowMessage(kThreeLegNotModifiable, -1);
+        } else if (code == 1723 || code == 1725) {
             gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW,
                                         code == 1723 ? kMultiLegOpenModification : kMultiLegOpenCancellation, &row,
                                         static_cast<WORD>(sizeof row));
+        }
     } else if (!(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
         ShowMessage(text, 0);
     }
