@@ -43,7 +43,7 @@ public:
     }
 };
 
-class MultiLegFixture : public OpenFixture {
+class MultiLegKindsFixture : public OpenFixture {
 protected:
     void SetUp() override {
         logOnHere = false;

@@ -17,7 +17,7 @@ constexpr COLORREF kNeutral = RGB(0x16, 0xE1, 0xE1);  // 0xE1E116
 constexpr COLORREF kBuy = RGB(0x06, 0x06, 0x98);      // 0x980606
 constexpr COLORREF kSell = RGB(0xB2, 0x2D, 0x04);     // 0x042DB2
 
-class MultiLegKindsTest : public MultiLegFixture {
+class MultiLegKindsTest : public MultiLegKindsFixture {
 protected:
     // A spread of the bullion future and the interest-rate future opened with Ctrl+F3: "BSP".
     void OpenSpread(int32_t legs = 4) {
