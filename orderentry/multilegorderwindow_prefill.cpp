@@ -560,6 +560,7 @@ void CMultiLegOrderWindow::ShowRateFutureLeg(int leg, const std::string& instrum
     label(first, "QUOTE PRC");
     label(first + 1, "YIELD");
     label(first + 2, "VAL PRC");
+    showLabels(true);
     // A quote stays as entered: its conversion comes with the legs' validation.
     if (m_strMultiLegPriceMode == "QP") return;
     const int field = PriceField(leg);

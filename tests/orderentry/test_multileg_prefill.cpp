@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +358,62 @@ TEST_F(ConsecutiveRequestsTest, AnExpiryLeftAsItsPlaceholderSkipsTheContractChec
             EXPECT_EQ(ML(FLD_SYMBOL), "NOSUCH");
         }
         ASSERT_TRUE(EscapeMultiLeg());
+    }
+}
+
+// An interest-rate future on a combination's leg: its three price views, and its price in the
+// window's price mode. The mode is the dealer's choice in the mode field and outlives the order.
+TEST_F(MultiLegPrefillTest, ARateFutureLegShowsItsPriceInTheWindowsPriceMode) {
+    CWindowStandIn* chain = ShowStandIn("COptionChain", WT_OPTION_CHAIN, &CAppFactory::CreateOptionChain);
+    ASSERT_NE(chain, nullptr);
+    gApp.SetOptionChainActive(1);
+    Row() = ORDER_ACTION_REQUEST{};
+    RowContract("FUTIRT", "TBILIVA", "10", "95.50");
+    Put(Row().cExpiryDate, ExpiryText(spec.firstExpiry));
+    Row().lLegsOrFocus = 4;
+    const auto four = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4lf", v);
+        return std::string(text);
+    };
+    const std::string yield = four(CUtility::TBillQuoteToYield(95.5));
+    const std::string value = four(CUtility::TBillQuoteToPrice(95.5));
+    struct CASE {
+        const char* mode;
+        const char* price;
+        std::string labels[3];
+    };
+    const CASE cases[] = {
+        // A quote stays as the request gave it; its conversion comes with the validation.
+        {"QP", "95.50", {"QUOTE PRC", "YIELD", "VAL PRC"}},
+        {"YD", yield.c_str(), {"95.50", yield, value}},
+        {"VP", value.c_str(), {"95.50", yield, value}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (MultiLegShown()) {
+            // The dealer steps the mode field to the mode, then gives the order up.
+            CWidgetWnd* mode = MultiLeg()->GetControl(FLD_MLPRICEMODE);
+            for (int i = 0; i < 4 && ML(FLD_MLPRICEMODE) != c.mode; ++i) {
+                QTest::keyClick(mode->GetSafeWidget(), Qt::Key_Down);
+                platform::PumpMessages();
+            }
+            ASSERT_EQ(MultiLeg()->GetMultiLegPriceMode(), c.mode);
+            ASSERT_TRUE(EscapeMultiLeg());
+        }
+        QTest::keyClick(chain->GetSafeWidget(), Qt::Key_F3, Qt::ControlModifier);
+        ASSERT_TRUE(WaitMultiLeg());
+        ASSERT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+        EXPECT_EQ(ML(FLD_MLKIND), "2L");
+        EXPECT_EQ(ML(FLD_INSTRUMENT), "FUTIRT");
+        EXPECT_EQ(ML(FLD_PRICE), c.price);
+        EXPECT_TRUE(MLShownField(FLD_MLPRICEMODE));
+        EXPECT_TRUE(MLOpen(FLD_MLPRICEMODE));
+        EXPECT_EQ(ML(FLD_MLPRICEMODE), c.mode);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(MLLabel(LBL_LEG1_QUOTEPRC + i), c.labels[i]) << i;
+            EXPECT_TRUE(MultiLeg()->GetLabel(LBL_LEG1_QUOTEPRC + i)->IsWindowVisible()) << i;
+        }
     }
 }
 
