@@ -436,7 +436,8 @@ TEST_F(MultiLegKindsTest, TheSpreadPriceDefaultFollowsTheRequest) {
     };
     const CASE cases[] = {
         {"the watch's spread row", kRequesterMarketWatch, false, "5", 0, "1.25"},
-        {"no quantity asked for", kRequesterMarketWatch, false, "ORD QTY", 0, "PRICE DIFF"},
+        // (The watch's own requests carry the contract's lot: a depth window's keeps its text.)
+        {"no quantity asked for", kRequesterDepth, true, "ORD QTY", 0, "PRICE DIFF"},
         {"a three-leg row", kRequesterMarketWatch, false, "5", 3, "PRICE DIFF"},
         {"a depth window", kRequesterDepth, false, "5", 0, "PRICE DIFF"},
         {"a depth window with the watch's default", kRequesterDepth, true, "5", 0, "1.25"},
