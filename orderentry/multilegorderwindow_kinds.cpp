@@ -583,6 +583,8 @@ int CMultiLegOrderWindow::LayoutLegOne() {
     for (int f = FLD_VALIDITY; f <= FLD_DISCLOSED; ++f) ShowField(f, false);
     for (int f = FLD_TRIGGER; f <= FLD_TIME2; ++f) ShowField(f, false);
     ShowField(FLD_YIELD, false);
+    // The single order form's price-mode captions would lie over leg 2's: each leg has its own.
+    for (int label : {LBL_QUOTEPRC, LBL_YIELD, LBL_VALPRC}) Show(GetLabel(label), false);
     FillLegInstrumentList(FLD_INSTRUMENT);
     return 1;
 }

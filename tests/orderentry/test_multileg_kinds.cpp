@@ -60,6 +60,8 @@ TEST_F(MultiLegKindsTest, TheLegOneRowLiesInTheMultiLegGridAtEitherLayoutUnit) {
     // The single order form's own fields leave the grid; the leg-1 instruments are derivatives only.
     for (int f : {FLD_BOOKTYPE, FLD_SERIES, FLD_VALIDITY, FLD_DISCLOSED, FLD_TRIGGER, FLD_TIME2, FLD_YIELD})
         EXPECT_FALSE(MLShown(f)) << f;
+    // Nor do its price-mode captions stay over leg 2's row.
+    for (int l : {LBL_QUOTEPRC, LBL_YIELD, LBL_VALPRC}) EXPECT_FALSE(MLLabelShown(l)) << l;
     const std::vector<std::string> instruments = MLItems(FLD_INSTRUMENT);
     EXPECT_EQ(std::count(instruments.begin(), instruments.end(), "FUTBLN"), 1);
     EXPECT_EQ(std::count(instruments.begin(), instruments.end(), "EQUITY"), 0);
