@@ -85,11 +85,7 @@ constexpr LEG kLegs[3] = {
 bool IsSpreadKind(const std::string& kind) { return kind == Str(kKindIds[0]) || kind == Str(kKindIds[1]); }
 bool IsCombinationKind(const std::string& kind) { return kind == Str(kKindIds[2]) || kind == Str(kKindIds[3]); }
 
-}  // namespace
-
 // ---- small steps of the set-ups ----
-
-namespace {
 
 // A text into a field in the free mode, then the field in the mode given: a checked-number field
 // would otherwise wipe a placeholder as it is written.
@@ -256,7 +252,6 @@ void CMultiLegOrderWindow::SetupBuySpread() {
     OpenField(FLD_BUYSELL, false);
     ApplyCoverAndOpenClose(*this, FLD_ORDERTYPE, FLD_OPENCLOSE);
     TogglePriceDiffText();
-    SetEditInputMode(FLD_PRICE, GEM_CHECKED_NUMBER);
 
     SelectEditItem(FLD_LEG2_BUYSELL, Str(kStrBuy), 1, 0);
     OpenField(FLD_LEG2_BUYSELL, false);
@@ -588,6 +583,8 @@ int CMultiLegOrderWindow::LayoutLegOne() {
     for (int f = FLD_VALIDITY; f <= FLD_DISCLOSED; ++f) ShowField(f, false);
     for (int f = FLD_TRIGGER; f <= FLD_TIME2; ++f) ShowField(f, false);
     ShowField(FLD_YIELD, false);
+    // The single order form's price-mode captions would lie over leg 2's: each leg has its own.
+    for (int label : {LBL_QUOTEPRC, LBL_YIELD, LBL_VALPRC}) Show(GetLabel(label), false);
     FillLegInstrumentList(FLD_INSTRUMENT);
     return 1;
 }

@@ -17,7 +17,7 @@ constexpr COLORREF kNeutral = RGB(0x16, 0xE1, 0xE1);  // 0xE1E116
 constexpr COLORREF kBuy = RGB(0x06, 0x06, 0x98);      // 0x980606
 constexpr COLORREF kSell = RGB(0xB2, 0x2D, 0x04);     // 0x042DB2
 
-class MultiLegKindsTest : public MultiLegFixture {
+class MultiLegKindsTest : public MultiLegKindsFixture {
 protected:
     // A spread of the bullion future and the interest-rate future opened with Ctrl+F3: "BSP".
     void OpenSpread(int32_t legs = 4) {
@@ -60,6 +60,8 @@ TEST_F(MultiLegKindsTest, TheLegOneRowLiesInTheMultiLegGridAtEitherLayoutUnit) {
     // The single order form's own fields leave the grid; the leg-1 instruments are derivatives only.
     for (int f : {FLD_BOOKTYPE, FLD_SERIES, FLD_VALIDITY, FLD_DISCLOSED, FLD_TRIGGER, FLD_TIME2, FLD_YIELD})
         EXPECT_FALSE(MLShown(f)) << f;
+    // Nor do its price-mode captions stay over leg 2's row.
+    for (int l : {LBL_QUOTEPRC, LBL_YIELD, LBL_VALPRC}) EXPECT_FALSE(MLLabelShown(l)) << l;
     const std::vector<std::string> instruments = MLItems(FLD_INSTRUMENT);
     EXPECT_EQ(std::count(instruments.begin(), instruments.end(), "FUTBLN"), 1);
     EXPECT_EQ(std::count(instruments.begin(), instruments.end(), "EQUITY"), 0);
@@ -436,7 +438,8 @@ TEST_F(MultiLegKindsTest, TheSpreadPriceDefaultFollowsTheRequest) {
     };
     const CASE cases[] = {
         {"the watch's spread row", kRequesterMarketWatch, false, "5", 0, "1.25"},
-        {"no quantity asked for", kRequesterMarketWatch, false, "ORD QTY", 0, "PRICE DIFF"},
+        // (The watch's own requests carry the contract's lot: a depth window's keeps its text.)
+        {"no quantity asked for", kRequesterDepth, true, "ORD QTY", 0, "PRICE DIFF"},
         {"a three-leg row", kRequesterMarketWatch, false, "5", 3, "PRICE DIFF"},
         {"a depth window", kRequesterDepth, false, "5", 0, "PRICE DIFF"},
         {"a depth window with the watch's default", kRequesterDepth, true, "5", 0, "1.25"},
