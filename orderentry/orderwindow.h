@@ -148,7 +148,7 @@ public:
     // ---- field commit rules (orderwindow_commit.cpp) ----
     // Rearranges the form for the value just committed in a field; only the book type, instrument,
     // price mode, validity, MF/AON, account type and market fields have rules.
-    void CommitField(int field);
+    virtual void CommitField(int field);
     // Book steps: each acts only for the book type field (index 1).
     void ApplyRegularLotBook(int field);
     void ApplySpecialTermsBook(int field);
@@ -334,6 +334,9 @@ public:
     const std::string& GetLastParticipant() const { return m_strLastParticipant; }
 
 protected:
+    // A window that extends the form: its type and the sizes of its field and label arrays.
+    COrderWindow(int windowType, int fieldCount, int labelCount);
+
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnPaint() override;
@@ -358,7 +361,7 @@ protected:
     LRESULT OnColoursChanged();
     void OnContextCommand(UINT id);
     // The status line of the state: its two parts shown, the message line emptied and hidden.
-    void UpdateStatusLine();
+    virtual void UpdateStatusLine();
     // Searches the client master of the market for the account; the first exact match.
     bool FindClient(int market, const std::string& account, struct ldb_client_info* out) const;
     std::string MemberId(int market) const;
