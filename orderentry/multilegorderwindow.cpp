@@ -358,8 +358,13 @@ LRESULT CMultiLegOrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 void CMultiLegOrderWindow::RepaintForm() {
-    // The window layer draws only while painting: the repaint brings the kind's colours.
+    // The window layer draws only while painting, and a control asks for its colours when it
+    // paints: every field and label is painted again with the kind's colours.
     Invalidate();
+    for (int i = 0; i < kMultiLegFieldCount; ++i)
+        if (CWidgetWnd* c = GetControl(i)) c->Invalidate();
+    for (int i = 0; i < kMultiLegLabelCount; ++i)
+        if (CWidgetWnd* l = GetLabel(i)) l->Invalidate();
     UpdateWindow();
 }
 

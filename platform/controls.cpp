@@ -425,6 +425,11 @@ UINT CButton::CtlColorKind() const {
     return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON ? CTLCOLOR_BTN : CTLCOLOR_STATIC;
 }
 
+bool CButton::UsesButtonBackground() const {
+    const UINT t = ButtonType(m_style);
+    return IsCheckType(t) || IsRadioType(t);
+}
+
 int CButton::GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK, 0, 0)); }
 
 void CButton::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check), 0); }

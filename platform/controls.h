@@ -77,6 +77,8 @@ public:
     UINT GetState() const;
     void SetState(BOOL highlight);
     UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
+    // Check boxes and radio buttons: their colours' background covers the label.
+    bool UsesButtonBackground() const override;
     void SetButtonStyle(UINT style, BOOL redraw = TRUE);
     // Owner-drawn buttons (BS_OWNERDRAW) are drawn here when the parent passes WM_DRAWITEM back.
     virtual void DrawItem(DRAWITEMSTRUCT* dis);

@@ -1709,8 +1709,8 @@ void CWidgetWnd::RefreshPalette() {
         if (c.background) {
             const QColor b = ToQColor(*c.background);
             if (editLike) pal.setColor(g, QPalette::Base, b);
-            if (c.kind == CTLCOLOR_BTN) pal.setColor(g, QPalette::Button, b);
-            else pal.setColor(g, QPalette::Window, b);
+            if (c.kind == CTLCOLOR_BTN || UsesButtonBackground()) pal.setColor(g, QPalette::Button, b);
+            if (c.kind != CTLCOLOR_BTN) pal.setColor(g, QPalette::Window, b);
         }
     }
     if (c.background && !editLike) autoFill = true;
@@ -1726,6 +1726,8 @@ void CWidgetWnd::RefreshPalette() {
 }
 
 bool CWidgetWnd::UsesBaseBackground() const { return false; }
+
+bool CWidgetWnd::UsesButtonBackground() const { return false; }
 
 bool CWidgetWnd::CurrentMessageFromQt() const { return !m_msgStack.empty() && m_msgStack.back()->event != nullptr; }
 

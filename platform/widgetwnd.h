@@ -252,6 +252,9 @@ protected:
     virtual QRect PlaceRect(const QRect& requested);
     // The control's background is its text area (edits, lists): the control colour goes there.
     virtual bool UsesBaseBackground() const;
+    // A check box or radio button paints its label on the Button colour: the background it is
+    // given for its colours covers the label too.
+    virtual bool UsesButtonBackground() const;
     // Keeps a window made on this window's behalf (a template's control, a list's header) until
     // this window is destroyed or made again.
     CWidgetWnd* AdoptChild(std::unique_ptr<CWidgetWnd> child);

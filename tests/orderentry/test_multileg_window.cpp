@@ -216,10 +216,28 @@ TEST_F(MultiLegWindowTest, TheFormTakesTheColoursOfItsKind) {
         EXPECT_EQ(ML()->GetFormColour(), c.form);
         EXPECT_EQ(ML()->GetFormTextColour(), 0xFFFFFFu);
         EXPECT_EQ(FormBackground(), Rgb(c.form));
+        // The check boxes lie on the form's colour, their captions included.
+        const QImage box = ML()->GetControl(FLD_IOC)->GetSafeWidget()->grab().toImage();
+        EXPECT_EQ(box.pixel(box.width() - 2, box.height() / 2), Rgb(c.form));
         ML()->ShowMessage("Price difference is invalid.", -1);
         Settle();
         ExpectRedOnWhiteMessage();
         ASSERT_TRUE(EscapeML());
+    }
+    // Another kind chosen in the open window repaints the fields and labels in its colours.
+    ASSERT_TRUE(OpenSpreadOrder(1));
+    CWidgetWnd* kind = ML()->GetControl(FLD_MLKIND);
+    ASSERT_TRUE(kind->IsWindowEnabled());
+    kind->SetFocus();
+    for (int i = 0; i < 4 && MLField(FLD_MLKIND) != "SSP"; ++i) {
+        QTest::keyClick(kind->GetSafeWidget(), Qt::Key_Down);
+        platform::PumpMessages();
+    }
+    ASSERT_EQ(MLField(FLD_MLKIND), "SSP");
+    Settle();
+    for (int label : {LBL_LEG1, LBL_LEG2}) {
+        const QImage picture = ML()->GetLabel(label)->GetSafeWidget()->grab().toImage();
+        EXPECT_EQ(picture.pixel(1, 1), Rgb(0x042DB2)) << label;
     }
 }
 
