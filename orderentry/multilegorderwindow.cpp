@@ -436,9 +436,10 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
         default: break;
         }
     } else {
-        // Before an order is fetched the request's action tells a cancellation from a modification.
-        const bool cancellation = m_pFetchedRow != nullptr ? m_pFetchedRow->lAction == kMultiLegModeCancel
-                                                           : m_pRequest->nAction == kActionMultiLegCancel;
+        // A fetched order's mode tells a cancellation from a modification; before an order is
+        // fetched, the request's action does.
+        const bool cancellation = m_bFetched == 1 ? m_nOrderMode == kMultiLegModeCancel
+                                                  : m_pRequest->nAction == kActionMultiLegCancel;
         const std::string title = ::LoadString(cancellation ? kIdsCancellation : kIdsModification);
         const bool fetched = m_bFetched == 1;
         switch (m_nState) {

@@ -400,6 +400,8 @@ TEST_F(MultiLegWindowTest, AnErrorAnswerToALookupGoesToTheOrderWindow) {
         lookup.nAction = c.action;
         GetOTInitiator()->InitiateOrderWindow(lookup);
         ASSERT_TRUE(PumpUntil([&] { return MLShown() && ML()->GetRequest()->nAction == c.action; }));
+        // No order fetched yet: the line asks for the lookup.
+        EXPECT_EQ(StatusLine(), std::make_pair(std::string(), std::string("Press Enter to Get Order Details.")));
         gApp.m_bDownloadRunning = c.downloading ? 1 : 0;
         const size_t seen = ML()->hostData.size();
         const size_t passed = OW()->hostData.size();
