@@ -160,6 +160,9 @@ void COrderWindow::Register() {
 
 COrderWindow::COrderWindow() : CMDIChildView(WT_ORDER_WINDOW, kOrderFieldCount, kOrderLabelCount) {}
 
+COrderWindow::COrderWindow(int windowType, int fieldCount, int labelCount)
+    : CMDIChildView(windowType, fieldCount, labelCount) {}
+
 COrderWindow::~COrderWindow() {
     m_nPhase = 0;
     m_bAuctionRequest = 0;

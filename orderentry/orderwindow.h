@@ -334,6 +334,9 @@ public:
     const std::string& GetLastParticipant() const { return m_strLastParticipant; }
 
 protected:
+    // A window that extends the form: its type and the sizes of its field and label arrays.
+    COrderWindow(int windowType, int fieldCount, int labelCount);
+
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnPaint() override;
@@ -358,7 +361,7 @@ protected:
     LRESULT OnColoursChanged();
     void OnContextCommand(UINT id);
     // The status line of the state: its two parts shown, the message line emptied and hidden.
-    void UpdateStatusLine();
+    virtual void UpdateStatusLine();
     // Searches the client master of the market for the account; the first exact match.
     bool FindClient(int market, const std::string& account, struct ldb_client_info* out) const;
     std::string MemberId(int market) const;

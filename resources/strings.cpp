@@ -168,7 +168,7 @@ const std::map<UINT, std::string>& StringTable() {
         {61547, "Regular Lot"}, {61548, "Special Terms"}, {61549, "Odd Lot"}, {61550, "Retail Debt"},
         {61551, "Auction"}, {61552, "Stop Loss"}, {61553, "Negotiated"},
         {61543, "N"}, {61544, "O"}, {61545, "D"}, {61546, "A"},
-        {61670, "BSP"}, {61671, "SSP"}, {61672, "2L"}, {61673, "3L"},
+        {61670, "BSP"}, {61671, "SSP"}, {61672, "2L"}, {61673, "3L"}, {61674, "PRICE DIFF"},
         {61646, "SYMBOL"}, {61648, "SE"}, {61649, "STRIKE"}, {61650, "ORD QTY"}, {61651, "0000000"},
         {61657, "0000000"}, {61668, "NCIT"}, {61669, "INST"},
         {65287, "00"}, {61656, "DISCLOSED"}, {61659, "ACCOUNT"}, {61667, "MARKET"}, {61752, "INSTR"},

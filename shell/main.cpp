@@ -18,6 +18,7 @@
 #include "messages/onlinefilter.h"
 #include "messages/alertconfigdlg.h"
 #include "net/msgserverth.h"
+#include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     CFullMessageWindow::Register();
     CMarketWatch::Register();
     COrderWindow::Register();
+    CMultiLegOrderWindow::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

@@ -1,0 +1,230 @@
+// CMultiLegOrderWindow: the order window of spread and combination orders (window type 21). It
+// reuses the single order window's form: the base fields become leg 1's row and the order-level
+// fields, and this window adds a row for leg 2, a row for leg 3 and an order row (kind, three
+// check boxes, the legs' price mode and a quantity factor). Its four kinds are "BSP" and "SSP"
+// (two-leg spreads), "2L" and "3L" (two- and three-leg combinations); the kind paints the form.
+//
+// Like the order window it is made hidden at logon and reused: every opening is a WM_OPEN_WINDOW
+// with a request (open kind 0) or, after the host answered an order inquiry, with the fetched
+// multi-leg order (3 modification, 4 cancellation). Its order mode (0 new, 1 cancellation,
+// 2 modification: the values the order request is built from) is a member of its own, so the
+// base's rules, which read the opening kind as the single order window means it, never see it.
+//
+// Files: multilegorderwindow.cpp (class, form, colours, host replies, status line);
+// multilegorderwindow_kinds.cpp (kinds, leg defaults, lists, field commit);
+// multilegorderwindow_prefill.cpp (openings from requests and fetched orders).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "orderentry/orderwindow.h"
+#include "orders/order.h"
+
+// The multi-leg form's own fields, after the base form's 36.
+enum MULTILEG_FIELD : int {
+    FLD_LEG2_BUYSELL = kOrderFieldCount,  // 36
+    FLD_LEG2_OPENCLOSE,
+    FLD_LEG2_ORDERTYPE,
+    FLD_LEG2_INSTRUMENT,
+    FLD_LEG2_SYMBOL,  // 40
+    FLD_LEG2_SERIES,
+    FLD_LEG2_EXPIRY,
+    FLD_LEG2_STRIKE,
+    FLD_LEG2_OPTTYPE,
+    FLD_LEG2_QUANTITY,
+    FLD_LEG2_PRICE,
+    FLD_LEG3_BUYSELL,  // 47
+    FLD_LEG3_OPENCLOSE,
+    FLD_LEG3_ORDERTYPE,
+    FLD_LEG3_INSTRUMENT,  // 50
+    FLD_LEG3_SYMBOL,
+    FLD_LEG3_SERIES,
+    FLD_LEG3_EXPIRY,
+    FLD_LEG3_STRIKE,
+    FLD_LEG3_OPTTYPE,
+    FLD_LEG3_QUANTITY,
+    FLD_LEG3_PRICE,
+    FLD_MLKIND,  // 58
+    FLD_IOC,
+    FLD_AON,
+    FLD_COL,
+    FLD_QTYFACTOR,
+    FLD_MLPRICEMODE,  // 63
+    kMultiLegFieldCount
+};
+static_assert(FLD_LEG2_PRICE == 46 && FLD_LEG3_PRICE == 57 && FLD_MLKIND == 58 && kMultiLegFieldCount == 64);
+
+enum MULTILEG_LABEL : int {
+    LBL_LEG1 = kOrderLabelCount,  // 12
+    LBL_LEG2,
+    LBL_LEG3,
+    LBL_LEG1_QUOTEPRC,  // 15
+    LBL_LEG1_YIELD,
+    LBL_LEG1_VALPRC,
+    LBL_LEG2_QUOTEPRC,  // 18
+    LBL_LEG2_YIELD,
+    LBL_LEG2_VALPRC,
+    LBL_LEG3_QUOTEPRC,  // 21
+    LBL_LEG3_YIELD,
+    LBL_LEG3_VALPRC,
+    kMultiLegLabelCount
+};
+static_assert(LBL_LEG3_VALPRC == 23 && kMultiLegLabelCount == 24);
+
+// The form colours of the kinds (0x00BBGGRR); the message label is red on white in every kind.
+inline constexpr COLORREF kMultiLegBuyBackground = 0x980606;
+inline constexpr COLORREF kMultiLegSellBackground = 0x042DB2;
+inline constexpr COLORREF kMultiLegCombinationBackground = 0xE1E116;
+inline constexpr COLORREF kMultiLegLightText = 0xFFFFFF;
+inline constexpr COLORREF kMultiLegDarkText = 0x000000;
+inline constexpr COLORREF kMultiLegMessageBackground = 0xFFFFFF;
+inline constexpr COLORREF kMultiLegMessageText = 0x0000FF;
+
+// Open kinds of WM_OPEN_WINDOW to this window (low 16 bits of wParam).
+inline constexpr int kMultiLegOpenRequest = 0;
+inline constexpr int kMultiLegOpenModification = 3;
+inline constexpr int kMultiLegOpenCancellation = 4;
+
+// The order mode of the multi-leg order record.
+inline constexpr int32_t kMultiLegModeNew = 0;
+inline constexpr int32_t kMultiLegModeCancel = 1;
+inline constexpr int32_t kMultiLegModeModify = 2;
+
+// The frame's fixed track size (the single order window's is 700 x 96).
+inline constexpr int kMultiLegTrackWidth = 700;
+inline constexpr int kMultiLegTrackHeight = 122;
+
+class CMultiLegOrderWindow : public COrderWindow {
+public:
+    CMultiLegOrderWindow();
+    ~CMultiLegOrderWindow() override;
+
+    // Makes the class known to the window factory (start-up), as the order window's Register.
+    static void Register();
+    // Where a multi-leg field or label (36..63, 12..23) lies at horizontal layout unit u.
+    static RECT MultiLegFieldRect(int field, float u);
+    static RECT MultiLegLabelRect(int label, float u);
+
+    // ---- the view operations ----
+    void SetFrameState() override;
+    // 21000 plus the number of multi-leg windows.
+    int GetNumericId() override;
+    // The Enter key of a check box ticks it; any other runs the default action.
+    void OnEnterKey(UINT id, UINT keyFlags) override;
+    void OnDefaultAction() override;
+    // Clears the session's combination-row flag, then the order window's Escape.
+    void OnEscape() override;
+
+    // ---- form, status line, messages (multilegorderwindow.cpp) ----
+    // The status line of the request's action and the window state; state 2 leaves it.
+    void UpdateStatusLine() override;
+    // The text (plain) replaces the status line; the field the code names takes the focus.
+    void ShowMessage(const std::string& text, int errorCode);
+    // The field the order model's error code names takes the focus; false when it could not.
+    bool FocusFieldForError(int errorCode);
+    // 0 when the Enter belongs to a check box (the focus or the index on 59..61), else 1.
+    int IsCheckBoxKey(int field) const;
+    // The field is enabled when its saved enable flag is 1, else disabled.
+    void RestoreEnableFlags(int field);
+    // Validation and sending of the legs; nothing is sent by this window yet.
+    virtual int ValidateAndSend();
+
+    // ---- kinds, leg defaults, lists and field commit (multilegorderwindow_kinds.cpp) ----
+    // Base commit first, then the multi-leg rules of fields 4, 39, 50, 58 and 63.
+    void CommitField(int field);
+    int LayoutLegOne();
+    void SetupTwoLeg();
+    void SetupThreeLeg();
+    void SetupBuySpread();
+    void SetupSellSpread();
+    int ResetLegRows();
+    void RestorePlaceholder(int field);
+    void ShowLegPriceModeCaptions(int instrumentField);
+    void TogglePriceDiffText();
+    int FillLegInstrumentList(int field);
+    int FillKindList(int field);
+    int FillTwoLegOnlyKindList(int field);
+    int FillPriceModeList(int field);
+    int FillLegTwoFromRequest(const ORDER_ACTION_REQUEST& request);
+    int CheckRequestInstrument();
+
+    // ---- openings from requests and fetched orders (multilegorderwindow_prefill.cpp) ----
+    // WM_OPEN_WINDOW: the node is released on every path; 1 handled, 0 refused.
+    LRESULT PrefillOrder(WPARAM wParam, LPARAM lParam);
+    void BuildTwoLegContracts(ORDER_ACTION_REQUEST& request);
+    void BuildSpreadContracts(ORDER_ACTION_REQUEST& request);
+    void LoadOrderRow(const MULTILEG_ORDER_REC& row);
+    int ShowModification(const MULTILEG_ORDER_REC& row);
+    int ShowCancellation(const MULTILEG_ORDER_REC& row);
+    int ShowTwoLegOrder(ORDER_ACTION_REQUEST& request);
+    int ShowSpreadOrder(ORDER_ACTION_REQUEST& request);
+    int FillLegFromRequest();
+
+    // ---- state the tests and the other parts read ----
+    COLORREF GetFormColour() const { return m_crForm; }
+    COLORREF GetFormTextColour() const { return m_crFormText; }
+    void SetFormColours(COLORREF form, COLORREF text) {
+        m_crForm = form;
+        m_crFormText = text;
+    }
+    // 0 new, 1 cancellation, 2 modification.
+    int32_t GetOrderMode() const { return m_nOrderMode; }
+    int32_t IsFetched() const { return m_bFetched; }
+    const MULTILEG_ORDER_REC* GetFetchedRow() const { return m_pFetchedRow.get(); }
+    const MULTILEG_ORDER_REC& GetContractRecord() const { return m_ContractRecord; }
+    const MULTILEG_ORDER_REC& GetOrderRecord() const { return m_OrderRecord; }
+    int32_t GetCurrentLeg() const { return m_nCurrentLeg; }
+    const std::string& GetMultiLegPriceMode() const { return m_strMultiLegPriceMode; }
+    COrderFO* GetOrderObject() const { return m_pOrder.get(); }
+    bool IsChecked(int checkBox) const;
+    void SetChecked(int checkBox, bool checked);
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnPaint() override;
+    HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // A list field stepped through commits it by the multi-leg rules.
+    void OnSelectionChange(UINT id) override;
+
+    // WM_HOST_DATA: the direct replies to this window's requests.
+    LRESULT OnMultiLegHostData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMultiLegColoursChanged();
+    // The order row's check boxes and the leg-2 and leg-3 rows (after the base form).
+    bool CreateMultiLegForm();
+    // The "MULTILEG " prefix before a status text.
+    static std::string WithPrefix(unsigned id);
+
+    // ---- members ----
+    COLORREF m_crForm = kMultiLegCombinationBackground;
+    COLORREF m_crFormText = kMultiLegDarkText;
+    COLORREF m_crMessageBack = kMultiLegMessageBackground;
+    COLORREF m_crMessageText = kMultiLegMessageText;
+    // "QP", "YD" or "VP": the legs' price mode for an interest-rate future leg; empty at first.
+    std::string m_strMultiLegPriceMode;
+    std::array<uint32_t, 4> m_nKindStringIds{61670, 61671, 61672, 61673};
+    // The order being entered (its order mode set by the opening).
+    MULTILEG_ORDER_REC m_OrderRecord{};
+    // The fetched order of a modification or cancellation; null for a new order.
+    std::unique_ptr<MULTILEG_ORDER_REC> m_pFetchedRow;
+    // The legs' contracts as the openings read them from requests, for the order model's checks.
+    MULTILEG_ORDER_REC m_ContractRecord{};
+    // 0, 1 or 2: the leg whose contract an opening stores next.
+    int32_t m_nCurrentLeg = 0;
+    std::unique_ptr<COrderFO> m_pOrder;
+    // 1 while the form shows a fetched order.
+    int32_t m_bFetched = 0;
+    // The multi-leg order mode: 0 new, 1 cancellation, 2 modification. Kept apart from the base's
+    // opening kind, which this window sets only to the base's own meanings (0, 1, 2 = new, fetched
+    // for modification, fetched for cancellation).
+    int32_t m_nOrderMode = kMultiLegModeNew;
+    // One per field 0..61: 1 = to be enabled.
+    std::array<int32_t, 62> m_nEnableFlags{};
+    // The base order record of the host reply path.
+    std::unique_ptr<ORDER_INFO> m_pOrderInfo;
+};
