@@ -322,7 +322,7 @@ LRESULT CMultiLegOrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_OPEN_WINDOW: return PrefillOrder(wParam, lParam);
     case WM_HOST_DATA: return OnMultiLegHostData(wParam, lParam);
-    case WM_COLOURS_CHANGED: return OnMultiLegColoursChanged();
+    case WM_COLOURS_CHANGED: RepaintForm(); return 1;
     // The order window's forwarded keys and queue notices are not this window's.
     case WM_ORDER_LIST_KEY:
     case WM_ORDER_LIST_VIEW_KEY:
@@ -351,11 +351,10 @@ LRESULT CMultiLegOrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return COrderWindow::WindowProc(msg, wParam, lParam);
 }
 
-LRESULT CMultiLegOrderWindow::OnMultiLegColoursChanged() {
+void CMultiLegOrderWindow::RepaintForm() {
     // The window layer draws only while painting: the repaint brings the kind's colours.
     Invalidate();
     UpdateWindow();
-    return 1;
 }
 
 void CMultiLegOrderWindow::OnPaint() {
@@ -404,8 +403,6 @@ void CMultiLegOrderWindow::OnLButtonDblClk(UINT flags, CPoint point) {
     if (m_nState != 4 && m_nState != 6) ValidateAndSend();
     CMDIChildView::OnLButtonDblClk(flags, point);
 }
-
-void CMultiLegOrderWindow::OnSelectionChange(UINT id) { CommitField(static_cast<int>(id)); }
 
 // ---- status line and messages ----
 

@@ -134,7 +134,7 @@ public:
 
     // ---- kinds, leg defaults, lists and field commit (multilegorderwindow_kinds.cpp) ----
     // Base commit first, then the multi-leg rules of fields 4, 39, 50, 58 and 63.
-    void CommitField(int field);
+    void CommitField(int field) override;
     int LayoutLegOne();
     void SetupTwoLeg();
     void SetupThreeLeg();
@@ -170,6 +170,8 @@ public:
         m_crForm = form;
         m_crFormText = text;
     }
+    // Paints the form again in its colours (what WM_COLOURS_CHANGED does).
+    void RepaintForm();
     // 0 new, 1 cancellation, 2 modification.
     int32_t GetOrderMode() const { return m_nOrderMode; }
     int32_t IsFetched() const { return m_bFetched; }
@@ -189,12 +191,8 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
-    // A list field stepped through commits it by the multi-leg rules.
-    void OnSelectionChange(UINT id) override;
-
     // WM_HOST_DATA: the direct replies to this window's requests.
     LRESULT OnMultiLegHostData(WPARAM wParam, LPARAM lParam);
-    LRESULT OnMultiLegColoursChanged();
     // The order row's check boxes and the leg-2 and leg-3 rows (after the base form).
     bool CreateMultiLegForm();
     // The "MULTILEG " prefix before a status text.

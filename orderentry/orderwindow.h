@@ -148,7 +148,7 @@ public:
     // ---- field commit rules (orderwindow_commit.cpp) ----
     // Rearranges the form for the value just committed in a field; only the book type, instrument,
     // price mode, validity, MF/AON, account type and market fields have rules.
-    void CommitField(int field);
+    virtual void CommitField(int field);
     // Book steps: each acts only for the book type field (index 1).
     void ApplyRegularLotBook(int field);
     void ApplySpecialTermsBook(int field);
