@@ -226,6 +226,11 @@ protected:
     // The base order record of the host reply path.
     std::unique_ptr<ORDER_INFO> m_pOrderInfo;
 
+    // ---- kinds: the multi-leg fields' list keys (multilegorderwindow_kinds.cpp) ----
+    // The order window's notifications stop at its own 36 fields: a list step in a multi-leg
+    // field commits it through the view base; Escape closes the window.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
     // ---- validation and sending (multilegorderwindow_validate.cpp) ----
 public:
     // Leg 0, 1 or 2 of the order record from its row; at the kind's last leg also the order's

@@ -17,6 +17,7 @@
 #include "orderentry/multilegorderwindow.h"
 #include "orders/ordertext.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
@@ -154,7 +155,7 @@ void ShowPriceModeField(CMultiLegOrderWindow& w) {
 
 void PaintKind(CMultiLegOrderWindow& w, COLORREF form, COLORREF text) {
     w.SetFormColours(form, text);
-    w.SendMessage(WM_COLOURS_CHANGED, 0, 0);
+    w.RepaintForm();
 }
 
 }  // namespace
@@ -644,4 +645,23 @@ void CMultiLegOrderWindow::CommitField(int field) {
         break;
     default: break;
     }
+}
+
+// ---- the multi-leg fields' list keys ----
+
+BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // The order window runs the entry-state gate for every field and stops at its own 36.
+    const BOOL handled = COrderWindow::OnNotify(wParam, lParam, result);
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    const int field = static_cast<int>(wParam);
+    if (hdr == nullptr || field < kOrderFieldCount || field >= kMultiLegFieldCount || hdr->code > 0xFF)
+        return handled;
+    if (hdr->code == VK_ESCAPE) {
+        OnEscape();
+        return 0;
+    }
+    // No kind or leg changes while an order is validated, sent or complete.
+    const bool busy = m_nState == 1 || m_nState == 5 || m_nState == 6;
+    if ((hdr->code == VK_UP || hdr->code == VK_DOWN) && !busy) OnSelectKey(static_cast<UINT>(field));
+    return 0;
 }
