@@ -581,6 +581,9 @@ int CMultiLegOrderWindow::SendConfirmedOrder() {
 
 void CMultiLegOrderWindow::FillFormFromOrder() {
     if (m_pFetchedRow == nullptr) return;
+    // The prices lose their blanks in the row itself, as on the form: the check of an unchanged
+    // modification compares the two texts.
+    for (MULTILEG_WINDOW_LEG& leg : m_pFetchedRow->Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
     const MULTILEG_ORDER_REC& r = *m_pFetchedRow;
     if (r.lSpreadKind >= 0 && r.lSpreadKind <= 3)
         SelectEditItem(FLD_MLKIND, ::LoadString(m_nKindStringIds[static_cast<size_t>(r.lSpreadKind)]), 1, 0);
@@ -621,7 +624,7 @@ void CMultiLegOrderWindow::FillFormFromOrder() {
         SetFieldText(row.quantity, std::to_string(l.lQuantity));
         const int mode = Field(row.price) != nullptr ? Field(row.price)->GetInputMode() : GEM_FREE;
         SetEditInputMode(row.price, GEM_FREE);
-        SetFieldText(row.price, Trimmed(Text(l.cPrice)));
+        SetFieldText(row.price, Text(l.cPrice));
         SetEditInputMode(row.price, mode);
     }
 }
