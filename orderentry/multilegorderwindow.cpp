@@ -99,8 +99,9 @@ constexpr unsigned kIdsEditing = 61676;
 constexpr unsigned kIdsValidating = 61677;
 constexpr unsigned kIdsSending = 61678;
 constexpr unsigned kIdsComplete = 61679;
-constexpr unsigned kIdsPressEnter = 61680;
-constexpr unsigned kIdsPressConfirm = 61681;
+constexpr unsigned kIdsPressEnter = 61681;
+// The table's 61680 holds the order window's "in progress" text.
+constexpr const char* kPressConfirm = "Press Confirm to Confirm the Order.";
 constexpr unsigned kIdsRetrieving = 61686;
 constexpr unsigned kIdsModification = 61797;
 constexpr unsigned kIdsCancellation = 61798;
@@ -165,6 +166,8 @@ int CMultiLegOrderWindow::OnCreate(CREATESTRUCT* cs) {
         price->SetKillFocusNotify(0);
         price->SetInputMode(GEM_CHECKED_NUMBER);
     }
+    // The message line shows the host's texts as they come, an ampersand included.
+    if (CWidgetWnd* message = GetLabel(LBL_STATUS_CENTRE)) message->ModifyStyle(0, SS_NOPREFIX);
     return CreateMultiLegForm() ? 0 : -1;
 }
 
@@ -272,8 +275,11 @@ void CMultiLegOrderWindow::SetFrameState() {
     const float yf = SessionExists() ? gApp.m_fYFactor : 1.0f;
     const int width = GetSystemMetrics(SM_CXSCREEN);
     layout.rcWindow = RECT{3, static_cast<int>(295.0f * yf), width + 3, static_cast<int>(325.0f * yf) + 67};
-    layout.nMinTrackWidth = layout.nMaxTrackWidth = kMultiLegTrackWidth;
+    // The rows need 700 x 122; the frame keeps that height. Its width may grow to the place it is
+    // given (the layer holds the frame to its maximum, and a 700-pixel frame would cut the form).
+    layout.nMinTrackWidth = kMultiLegTrackWidth;
     layout.nMinTrackHeight = layout.nMaxTrackHeight = kMultiLegTrackHeight;
+    layout.nMaxTrackWidth = std::max(kMultiLegTrackWidth, static_cast<int>(layout.rcWindow.right - layout.rcWindow.left));
     frame->SetWindowText("MultiLeg Order Window");
 }
 
@@ -417,7 +423,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
         case 0: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressEnter); break;
         case 3: left = ::LoadString(kIdsEditing), right = ::LoadString(kIdsPressEnter); break;
         case 1: left = ::LoadString(kIdsValidating); break;
-        case 4: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressConfirm); break;
+        case 4: left = WithPrefix(kIdsOrderEntry), right = kPressConfirm; break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;
@@ -435,7 +441,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
             right = ::LoadString(fetched ? kIdsPressEnter : kIdsGetDetails);
             break;
         case 1: left = ::LoadString(fetched ? kIdsValidating : kIdsRetrieving); break;
-        case 4: left = title, right = ::LoadString(kIdsPressConfirm); break;
+        case 4: left = title, right = kPressConfirm; break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;
@@ -469,7 +475,8 @@ void CMultiLegOrderWindow::ShowMessage(const std::string& text, int errorCode) {
     FocusFieldForError(errorCode);
 }
 
-bool CMultiLegOrderWindow::FocusFieldForError(int) {
+bool CMultiLegOrderWindow::FocusFieldForError(int errorCode) {
+    if (errorCode == -1) return false;
     // The error codes of the legs come with the validation; until then the leg-1 instrument.
     CWidgetWnd* c = GetControl(FLD_INSTRUMENT);
     if (c == nullptr || !c->IsWindowEnabled() || !c->IsWindowVisible()) return false;
@@ -525,11 +532,13 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
     const int result = m_pOrder->HandleHostReply(copy.data(), &info, &row, &code, text);
     if (result == 1) {
         if (!text.empty()) ShowMessage(text, 0);
+        // The opening refuses to modify a fetched order with a third leg (it is read as a spread).
         if (code == 1723 || code == 1725)
             gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW,
                                         code == 1723 ? kMultiLegOpenModification : kMultiLegOpenCancellation, &row,
                                         static_cast<WORD>(sizeof row));
-    } else if (!(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+    } else if (!text.empty() && !(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
+        // A stray answer that filled nothing and says nothing leaves the status line alone.
         ShowMessage(text, 0);
     }
     release();

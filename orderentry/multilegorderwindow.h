@@ -231,13 +231,44 @@ protected:
     // field commits it through the view base; Escape closes the window.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+    // ---- prefill helpers (multilegorderwindow_prefill.cpp) ----
+public:
+    // The fetched order (the window's fetched row) on the form; its prices lose their blanks in
+    // the row too. A fetched row's pro/client: 2 PRO, 1 CLI.
+    void FillFormFromOrder(const MULTILEG_ORDER_REC& row);
+
+protected:
+    void OpenFetchedOrder(const MULTILEG_ORDER_REC& row, bool modification);
+    void OpenNewMultiLegOrder(const ORDER_ACTION_REQUEST& request);
+    // A fetched three-leg order: shown locked with the reason, nothing kept to send.
+    void RefuseThreeLegModification();
+    void SetOrderMode(int32_t mode);
+    bool IsFrameShown() const;
+    void ShowAndFocusFrame();
+    // FLD_SYMBOL empty or showing its placeholder.
+    bool LegOneEmpty() const;
+    // ResetForm, ResetLegRows and LayoutLegOne; 0 when one of them failed.
+    int ResetForNewOrder();
+    void ResetAndSetUpKind(const ORDER_ACTION_REQUEST& request, bool twoLeg);
+    // The hidden window's reset and spread kind before a fetched order is shown.
+    void ResetForFetchedOrder();
+    // "SSP" for side 2, else "BSP", with its set-up and colours.
+    void SetupSpreadBySide(int16_t side);
+    void SetKindColours(bool sell);
+    void ApplyColoursOfKind();
+    void BuildContracts(ORDER_ACTION_REQUEST& request, bool twoLeg);
+    // The price views of an interest-rate future leg of a combination (leg 0..2).
+    void ShowRateFutureLeg(int leg, const std::string& instrument, const std::string& price);
+    // A price text written past the field's input mode, which then stays as it was.
+    void WritePrice(int field, const std::string& text);
+    bool IsFieldOpen(int field) const;
+    void SetFieldFont(int field, int font);
+
     // ---- validation and sending (multilegorderwindow_validate.cpp) ----
 public:
     // Leg 0, 1 or 2 of the order record from its row; at the kind's last leg also the order's
     // common fields (the form's pro/client: "PRO" 0, "CLI" 1).
     void BuildLegRecord(int leg);
-    // The fetched order into the form (a fetched row's pro/client: 2 PRO, 1 CLI).
-    void FillFormFromOrder();
     // An interest-rate future leg's price (field 13, 46 or 57) read in the legs' price mode: the
     // leg's quote, yield and value labels filled, 1; else 0 and the refusal's text.
     int ConvertLegPrice(int priceField, std::string& message);

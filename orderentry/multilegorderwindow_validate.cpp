@@ -579,12 +579,13 @@ int CMultiLegOrderWindow::SendConfirmedOrder() {
 
 // ---- the fetched order into the form ----
 
-void CMultiLegOrderWindow::FillFormFromOrder() {
-    if (m_pFetchedRow == nullptr) return;
-    // The prices lose their blanks in the row itself, as on the form: the check of an unchanged
+void CMultiLegOrderWindow::FillFormFromOrder(const MULTILEG_ORDER_REC& row) {
+    // The kept row's prices lose their blanks as the form's do: the check of an unchanged
     // modification compares the two texts.
-    for (MULTILEG_WINDOW_LEG& leg : m_pFetchedRow->Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
-    const MULTILEG_ORDER_REC& r = *m_pFetchedRow;
+    if (m_pFetchedRow != nullptr)
+        for (MULTILEG_WINDOW_LEG& leg : m_pFetchedRow->Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
+    MULTILEG_ORDER_REC r = row;
+    for (MULTILEG_WINDOW_LEG& leg : r.Legs) Put(leg.cPrice, Trimmed(Text(leg.cPrice)));
     if (r.lSpreadKind >= 0 && r.lSpreadKind <= 3)
         SelectEditItem(FLD_MLKIND, ::LoadString(m_nKindStringIds[static_cast<size_t>(r.lSpreadKind)]), 1, 0);
     SetChecked(FLD_AON, r.lAonMark == 1);

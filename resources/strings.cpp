@@ -175,6 +175,8 @@ const std::map<UINT, std::string>& StringTable() {
         {65319, "YIELD"}, {65339, "ORD PRC"}, {65414, "COL"},
         {61675, "ORDER ENTRY"}, {61676, "Editing..."}, {61677, "Validating..."}, {61678, "Sending to Host..."},
         {61679, "Order Complete..."}, {61680, "Order entry in progress.."},
+        {61681, "Press Enter to Validate the Order."}, {61797, "ORDER MODIFICATION"}, {61798, "ORDER CANCELLATION"},
+        {61799, "Press Enter to Get Order Details."},
         {61758, "CM"}, {61759, "CO"},
         {65189, "Account Number not present in the Client Master \n Add the Account Number in Client Master?"},
         {65422, "PAN ID is not associated with Account Number"},

@@ -28,6 +28,7 @@
 #include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
+#include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
@@ -605,6 +606,43 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     return picture;
 }
 
+// ---- the multi-leg order window ----
+// The watch of "spread-rows", then Ctrl+F3 on its spread row: the multi-leg window on that spread.
+CMultiLegOrderWindow* OpenedMultiLegWindow(ShotContext& s) {
+    if (!TakeSpreadRows(s)) return nullptr;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (watch == nullptr) return nullptr;
+    CGridCtrl* grid = watch->GetGrid();
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    grid->SetFocus();
+    Settle(200);
+    PressKey(grid->ClientWidget(), Qt::Key_F3, Qt::ControlModifier);
+    auto* window = dynamic_cast<CMultiLegOrderWindow*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
+    if (!RunUntil([&] { return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible(); }, 5000))
+        return nullptr;
+    Settle(300);
+    return window;
+}
+
+// Ctrl+F3 on the spread row: a buy spread ("BSP") in the buy colours.
+std::optional<QPixmap> TakeMultiLegBuySpread(ShotContext& s) {
+    if (OpenedMultiLegWindow(s) == nullptr) return Fail("the multi-leg window did not open");
+    return Grab(s);
+}
+
+// The same window turned into a three-leg combination ("3L"): the third leg's row open.
+std::optional<QPixmap> TakeMultiLegThreeLegs(ShotContext& s) {
+    CMultiLegOrderWindow* window = OpenedMultiLegWindow(s);
+    if (window == nullptr) return Fail("the multi-leg window did not open");
+    // A spread's kind list does not offer the combinations: the kind is committed as its list would.
+    window->SetFieldText(FLD_MLKIND, "3L");
+    window->CommitField(FLD_MLKIND);
+    Settle(500);
+    if (window->FieldText(FLD_MLKIND) != "3L") return Fail("the window did not take the three-leg kind");
+    return Grab(s);
+}
+// ---- end multi-leg order window ----
+
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
 // below them, its context menu open over a contract row the dealer right-clicked. The menu is
@@ -683,6 +721,8 @@ const std::vector<ShotState>& ShotStates() {
         {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
         {"order-new", "a new futures order typed into the order window that F1 opens", TakeOrderNew},
         {"order-by-number", "the order window's modification by order number (Shift+F2), a number typed in", TakeOrderByNumber},
+        {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegBuySpread},
+        {"multileg-3l", "the multi-leg order window of a spread row turned into a three-leg combination", TakeMultiLegThreeLegs},
     };
     return states;
 }
