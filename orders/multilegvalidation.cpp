@@ -37,8 +37,11 @@ constexpr int32_t kKindSpread = 0;
 constexpr int32_t kKindSpreadOther = 1;
 constexpr int32_t kKindThreeLeg = 3;
 constexpr int32_t kMultiLegNew = 0;
-constexpr int32_t kMultiLegModify = 1;
-constexpr int32_t kMultiLegCancel = 2;
+// The window's order modes as the host's echoes settle them: 1 cancels the order (2106), 2 modifies
+// it (2118). A cancellation may go out on a suspended contract; a price difference is checked
+// when the price can change.
+constexpr int32_t kMultiLegCancel = 1;
+constexpr int32_t kMultiLegModify = 2;
 constexpr int32_t kClientMark = 1;
 
 // Message ids.
@@ -170,7 +173,7 @@ int COrderFO::CheckLegContract(int leg, bool prefill) {
                       : l.lToken != 0              ? db->GetSecurityByToken(l.lToken, &contract)
                                                    : db->GetSecurityByContract(KeyOfLeg(l.Entry), &contract, -1);
     if (found != 0) return RefuseField(kIdsNoData, kFieldContract + leg);
-    const bool skipSuspension = prefill ? m_MultiLeg.lSpreadKind == kKindSpreadOther : m_MultiLeg.lAction == kMultiLegModify;
+    const bool skipSuspension = prefill ? m_MultiLeg.lSpreadKind == kKindSpreadOther : m_MultiLeg.lAction == kMultiLegCancel;
     if (!skipSuspension && secfield::Status(contract, secfield::kNormal) == 3)
         return RefuseField(kIdsSuspendedNormal, kFieldSuspended + leg);
     if (contract.lToken < kFirstDerivativeToken) return RefuseField(kIdsInvalidContract, kFieldNotValid + leg);
@@ -444,7 +447,7 @@ int COrderFO::ValidateAndSendMultiLegOrder(const MULTILEG_ORDER_REC* window) {
         for (int leg = 0; leg < LegCount(); ++leg)
             if (const int field = CheckLegAonAllowed(leg)) return field;
     const int32_t action = m_MultiLeg.lAction;
-    if (IsSpreadKind(m_MultiLeg.lSpreadKind) && (action == kMultiLegNew || action == kMultiLegCancel))
+    if (IsSpreadKind(m_MultiLeg.lSpreadKind) && (action == kMultiLegNew || action == kMultiLegModify))
         if (const int field = CheckSpreadPriceDiffLimit()) return field;
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     if (helper == nullptr || helper->SendSpreadOrder(&m_MultiLeg) == 0) {
