@@ -184,6 +184,9 @@ void CMultiLegOrderWindow::ShowOrderModelRefusal(int result) {
 }
 
 int CMultiLegOrderWindow::ValidateAndSend() {
+    // An order waiting for the Confirm key, or complete, is not validated again: that would save
+    // the locked fields' states as the ones to restore.
+    if (m_nState == 4 || m_nState == 6) return 0;
     m_nState = 1;
     UpdateStatusLine();
     for (int field = 0; field < static_cast<int>(m_nEnableFlags.size()); ++field) SaveEnableFlags(field);

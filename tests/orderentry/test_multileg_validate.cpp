@@ -25,18 +25,6 @@
 namespace oetest {
 namespace {
 
-// The multi-leg window with what the opening of a fetched order keeps (the row, the fetched flag
-// and the order mode) settable: the openings of fetched orders come with the prefill.
-class CFetchingMultiLegWindow : public CMultiLegOrderWindow {
-public:
-    void KeepFetchedRow(const MULTILEG_ORDER_REC& row, int32_t mode) {
-        m_pFetchedRow = std::make_unique<MULTILEG_ORDER_REC>(row);
-        m_pFetchedRow->lAction = mode;
-        m_bFetched = 1;
-        m_nOrderMode = mode;
-    }
-};
-
 constexpr const char* kNoPan = "PAN ID is not associated with Account Number";
 constexpr const char* kDebarred = "The Account is debarred from trading for the ";
 
@@ -54,13 +42,12 @@ const LEG kDebtLeg{"FUTIRD", "DEBTIVA", "20", "98.25", "0.25"};
 class MultiLegValidateTest : public MultiLegFixture {
 protected:
     void SetUp() override {
-        // As the multi-leg fixture, with the window above made at the logon.
+        // As the multi-leg fixture, with the order helper and a second bullion contract.
         logOnHere = false;
         OpenFixture::SetUp();
         WatchRow() = WATCH_ROW{};
         CAppFactory::RegisterViewClass("CMarketWatch", [] { return static_cast<CMDIChildView*>(new CSpreadRowWatch()); });
-        CAppFactory::RegisterViewClass("CMultiLegOrderWindow",
-                                       [] { return static_cast<CMDIChildView*>(new CFetchingMultiLegWindow()); });
+        CMultiLegOrderWindow::Register();
         // The order helper as the terminal makes it at start-up: the requests go to the host.
         COTHostHelperFO::Install();
         // A second bullion contract, a month later than the first.
@@ -101,7 +88,7 @@ protected:
         InstallOTHostHelperMaker(nullptr);
     }
 
-    static CFetchingMultiLegWindow* Window() { return dynamic_cast<CFetchingMultiLegWindow*>(MultiLeg()); }
+    static CMultiLegOrderWindow* Window() { return MultiLeg(); }
     static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
         ldb_client_info c{};
         ordertext::Put(c.cAccountNumber, account);
@@ -499,19 +486,19 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
     ASSERT_TRUE(Confirm(2100));
     ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
     const testhost::Bytes kept = Answers(2124).back();
-    MULTILEG_ORDER_REC row{};
-    ASSERT_TRUE(COTHostHelperFO::Get()->FillMultiLegOrderRec(kept.data(), kept.size(), &row));
-    ASSERT_EQ(row.lClientMark, 1);
-    const double number = row.dOrderNumber;
+    const double number = testhost::fields::GetDouble(kept, 98);
 
-    auto openFetched = [&](int32_t mode) {
-        ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
-        Window()->KeepFetchedRow(row, mode);
-        Window()->FillFormFromOrder();
+    // The order inquiry of a modification (2) or cancellation (1): the host's answer reopens the
+    // window with the fetched order.
+    auto fetch = [&](int kind, int16_t answer, int32_t mode) {
+        const size_t before = Answers(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderInquiry(number, kind), kInquiryPosted);
+        ASSERT_TRUE(PumpUntil([&] { return Answers(answer).size() > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == mode; }));
+        platform::PumpMessages();
     };
-
     // Unchanged: refused before any leg is checked.
-    ASSERT_NO_FATAL_FAILURE(openFetched(kMultiLegModeModify));
+    ASSERT_NO_FATAL_FAILURE(fetch(2, 1723, kMultiLegModeModify));
     EXPECT_EQ(ML(FLD_ACCOUNT), "CLIVA1");
     EXPECT_EQ(ML(FLD_PROCLI), "CLI");
     EXPECT_EQ(ML(FLD_QUANTITY), "30");
@@ -533,7 +520,7 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
     EXPECT_TRUE(PumpUntil([&] { return !Answers(2119).empty() && !Answers(2136).empty(); }));
 
     // The cancellation skips the account checks and goes as 2106.
-    ASSERT_NO_FATAL_FAILURE(openFetched(kMultiLegModeCancel));
+    ASSERT_NO_FATAL_FAILURE(fetch(1, 1725, kMultiLegModeCancel));
     Validate();
     ASSERT_EQ(State(), 4) << Message();
     ASSERT_TRUE(Confirm(2106));
@@ -568,8 +555,11 @@ TEST_F(MultiLegValidateTest, AFetchedThreeLegOrderFillsEachLegsRow) {
         SCOPED_TRACE(mark);
         row.lClientMark = mark;
         ASSERT_NO_FATAL_FAILURE(Open("3L", kRateLeg, kBullionLeg, &kDebtLeg));
-        Window()->KeepFetchedRow(row, kMultiLegModeCancel);
-        Window()->FillFormFromOrder();
+        // As the host-reply handler hands a fetched order for cancellation to the window.
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(Window(), WM_OPEN_WINDOW, kMultiLegOpenCancellation, &row,
+                                                static_cast<WORD>(sizeof row)));
+        ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == kMultiLegModeCancel; }));
+        platform::PumpMessages();
         EXPECT_EQ(ML(FLD_MLKIND), "3L");
         EXPECT_EQ(ML(FLD_PROCLI), mark == 2 ? "PRO" : "CLI");
         EXPECT_TRUE(MLChecked(FLD_AON));
