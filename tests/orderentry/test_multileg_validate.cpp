@@ -464,6 +464,27 @@ TEST_F(MultiLegValidateTest, NoOrderWaitingMeansNothingIsSent) {
     EXPECT_EQ(State(), 2);
 }
 
+// The last checks at the Confirm key refuse a participant the exchange does not know: nothing
+// goes, and the form is open again as the validation found it. An order waiting for the Confirm
+// key is not validated again by a second default action.
+TEST_F(MultiLegValidateTest, ARefusalAtTheConfirmKeyGivesTheFormBack) {
+    AddClient("CLIPX", "PARTX", "AAAPL7777C");
+    ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
+    ASSERT_NO_FATAL_FAILURE(Client("CLIPX"));
+    Validate();
+    ASSERT_EQ(State(), 4) << Message();
+    EXPECT_EQ(Window()->ValidateAndSend(), 0);
+    EXPECT_EQ(State(), 4);
+    EXPECT_FALSE(MLOpen(FLD_QUANTITY));
+    EXPECT_GT(Window()->SendConfirmedOrder(), 0);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(Message(), ::LoadString(10007));
+    for (int f : std::initializer_list<int>{FLD_QUANTITY, FLD_PRICE, FLD_LEG2_QUANTITY, FLD_ACCOUNT, FLD_PARTICIPANT})
+        EXPECT_TRUE(MLOpen(f)) << f;
+    Settle();
+    EXPECT_TRUE(Requests({2102}).empty());
+}
+
 TEST_F(MultiLegValidateTest, WithoutConfirmationAValidOrderGoesAtOnce) {
     gApp.m_bOrderConfirmation = 0;
     ASSERT_NO_FATAL_FAILURE(Open("BSP", kRateLeg, kBullionLeg));
