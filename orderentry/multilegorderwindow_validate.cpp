@@ -40,6 +40,13 @@ constexpr UINT kIdsNoData = 61231;
 constexpr UINT kIdsFaceValue = 65386;
 constexpr UINT kIdsDebarred = 65320;
 constexpr UINT kIdsNoPan = 65422;
+constexpr UINT kIdsAll = 61753;
+// The texts an empty field shows.
+constexpr UINT kIdsSymbol = 61646;
+constexpr UINT kIdsExpiry = 61647;
+constexpr UINT kIdsStrike = 61649;
+constexpr UINT kIdsQuantity = 61650;
+constexpr UINT kIdsOrderPrice = 65339;
 
 constexpr const char* kPriceNotValid = "Price not valid";
 constexpr const char* kOffTick = "Price is not in multiple of ticksize";
@@ -62,9 +69,6 @@ constexpr int kCodeProClient = 11;
 constexpr int kCodeAccount = 12;
 constexpr int kCodeLeg2Price = 43;
 constexpr int kCodeLeg3Price = 44;
-// The order model's price-difference limit: the only refusal of the last checks that finds the
-// form as the validation left it.
-constexpr int kCodePriceDiffLimit = 51;
 
 // The fields of one leg row.
 struct LEG_ROW {
@@ -127,7 +131,7 @@ void CMultiLegOrderWindow::BuildLegRecord(int leg) {
     Put(l.cSymbol, FieldText(row.symbol).substr(0, 10));
     l.lExpiryDate = ExpiryOfText(FieldText(row.expiry));
     const std::string strike = FieldText(row.strike);
-    l.lStrikePrice = IsEmptyEntry(strike, 61649) ? -1 : static_cast<int32_t>(std::atof(strike.c_str()) * 1000 / 10);
+    l.lStrikePrice = IsEmptyEntry(strike, kIdsStrike) ? -1 : static_cast<int32_t>(std::atof(strike.c_str()) * 1000 / 10);
     const std::string optionType = FieldText(row.optionType).substr(0, 2);
     Put(l.cOptionType, optionType.empty() ? "XX" : optionType);
     const std::string side = FieldText(row.side);
@@ -293,8 +297,8 @@ void CMultiLegOrderWindow::ResetLegsForRefusal(int code) {
         SetEditInputMode(field, mode);
     };
     auto resetContract = [&](const LEG_ROW& row) {
-        write(row.symbol, 61646);
-        write(row.expiry, 61647);
+        write(row.symbol, kIdsSymbol);
+        write(row.expiry, kIdsExpiry);
         SelectEditItem(row.instrument, "FUTBLN", 1, 0);
         ClearEditItems(row.optionType);
         FillOptionTypeList(row.optionType);
@@ -306,14 +310,14 @@ void CMultiLegOrderWindow::ResetLegsForRefusal(int code) {
     };
     switch (code) {
     case 39:
-        write(FLD_LEG2_QUANTITY, 61650);
-        write(FLD_LEG2_PRICE, 65339);
+        write(FLD_LEG2_QUANTITY, kIdsQuantity);
+        write(FLD_LEG2_PRICE, kIdsOrderPrice);
         [[fallthrough]];
     case 29: resetContract(kRows[1]); break;
     case 40:
     case 41:
-        write(FLD_LEG3_QUANTITY, 61650);
-        write(FLD_LEG3_PRICE, 65339);
+        write(FLD_LEG3_QUANTITY, kIdsQuantity);
+        write(FLD_LEG3_PRICE, kIdsOrderPrice);
         resetContract(kRows[2]);
         break;
     default: break;
@@ -510,13 +514,12 @@ int CMultiLegOrderWindow::CheckDebarredAccount(const std::string& account) {
         return answer == LDB_EXISTS;
     };
     const std::string prefix = ::LoadString(kIdsDebarred);
-    if (barred(::LoadString(61753))) {
+    if (barred(::LoadString(kIdsAll))) {
         Refuse(prefix + (s1 == s2 ? s1 + " Symbol." : s1 + " and " + s2 + " Symbols."), kCodeAccount);
         return 0;
     }
     std::string list;
     auto add = [&](const std::string& symbol) {
-        if (list.find(symbol) != std::string::npos && !symbol.empty()) return;
         if (!barred(symbol)) return;
         list += (list.empty() ? "" : " and ") + symbol;
     };
