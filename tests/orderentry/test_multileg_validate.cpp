@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +263,47 @@ TEST_F(MultiLegValidateTest, InterestRateLegPricesAsOneTable) {
         }
         // The price field keeps what the dealer typed.
         EXPECT_EQ(ML(FLD_PRICE), c.price);
+    }
+}
+
+// The second leg's price converts into its own labels and record leg; a refusal of it names it.
+TEST_F(MultiLegValidateTest, ASecondRateLegConvertsIntoItsOwnRow) {
+    const LEG rateSecond{"FUTIRT", "TBILIVA", "20", "97.51", "0.05"};
+    ASSERT_NO_FATAL_FAILURE(Open("2L", kBullionLeg, rateSecond));
+    Validate();
+    EXPECT_EQ(Message(), "Price is not in multiple of ticksize");
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(MLLabel(LBL_LEG2_QUOTEPRC), "QUOTE PRC");
+    TypeInML(FLD_LEG2_PRICE, "97.50");
+    Validate();
+    ASSERT_EQ(State(), 4) << Message();
+    EXPECT_EQ(ordertext::Text(Record().Legs[1].cPrice), "97.5000");
+    EXPECT_EQ(ordertext::Text(Record().Legs[0].cPrice), "1500.00");
+    EXPECT_EQ(MLLabel(LBL_LEG2_QUOTEPRC), "97.5000");
+    EXPECT_EQ(MLLabel(LBL_LEG2_YIELD), "2.5226");
+    EXPECT_EQ(MLLabel(LBL_LEG2_VALPRC), "99.3750");
+}
+
+// The window's default action validates: the keypad Enter in a field and a double click on one;
+// the main Enter moves on instead.
+TEST_F(MultiLegValidateTest, TheKeypadEnterAndADoubleClickValidateTheMainEnterDoesNot) {
+    struct CASE {
+        const char* name;
+        std::function<void()> press;
+        bool validates;
+    };
+    const CASE cases[] = {
+        {"keypad Enter", [] { PressInML(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier); }, true},
+        {"double click",
+         [] { QTest::mouseDClick(MultiLeg()->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::LeftButton); }, true},
+        {"main Enter", [] { PressInML(FLD_QUANTITY, Qt::Key_Return); }, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
+        c.press();
+        platform::PumpMessages();
+        EXPECT_EQ(State() == 4, c.validates) << State() << " " << Message();
     }
 }
 
