@@ -129,7 +129,8 @@ public:
     int IsCheckBoxKey(int field) const;
     // The field is enabled when its saved enable flag is 1, else disabled.
     void RestoreEnableFlags(int field);
-    // Validation and sending of the legs; nothing is sent by this window yet.
+    // Validates the legs and the order; the order then waits for the Confirm key (state 4), or goes
+    // at once with confirmation off (multilegorderwindow_validate.cpp).
     virtual int ValidateAndSend();
 
     // ---- kinds, leg defaults, lists and field commit (multilegorderwindow_kinds.cpp) ----
