@@ -85,11 +85,7 @@ constexpr LEG kLegs[3] = {
 bool IsSpreadKind(const std::string& kind) { return kind == Str(kKindIds[0]) || kind == Str(kKindIds[1]); }
 bool IsCombinationKind(const std::string& kind) { return kind == Str(kKindIds[2]) || kind == Str(kKindIds[3]); }
 
-}  // namespace
-
 // ---- small steps of the set-ups ----
-
-namespace {
 
 // A text into a field in the free mode, then the field in the mode given: a checked-number field
 // would otherwise wipe a placeholder as it is written.
@@ -256,7 +252,6 @@ void CMultiLegOrderWindow::SetupBuySpread() {
     OpenField(FLD_BUYSELL, false);
     ApplyCoverAndOpenClose(*this, FLD_ORDERTYPE, FLD_OPENCLOSE);
     TogglePriceDiffText();
-    SetEditInputMode(FLD_PRICE, GEM_CHECKED_NUMBER);
 
     SelectEditItem(FLD_LEG2_BUYSELL, Str(kStrBuy), 1, 0);
     OpenField(FLD_LEG2_BUYSELL, false);

@@ -44,7 +44,7 @@ constexpr UINT kStrOrdPrc = 65339;
 
 // A fetched order of three legs is shown as the host sends it: a spread of its first two legs.
 // Modifying it would send two legs and lose the third, so only its cancellation is offered.
-constexpr const char* kThreeLegNotModifiable = "3L order: modification not allowed, cancel it instead";
+constexpr const char* kThreeLegNotModifiable = "A three-leg order cannot be modified; it can be cancelled.";
 
 constexpr int kPriceFont = 8;
 constexpr int kLegLabels[3] = {LBL_LEG1_QUOTEPRC, LBL_LEG2_QUOTEPRC, LBL_LEG3_QUOTEPRC};
@@ -560,6 +560,7 @@ void CMultiLegOrderWindow::ShowRateFutureLeg(int leg, const std::string& instrum
     label(first, "QUOTE PRC");
     label(first + 1, "YIELD");
     label(first + 2, "VAL PRC");
+    showLabels(true);
     // A quote stays as entered: its conversion comes with the legs' validation.
     if (m_strMultiLegPriceMode == "QP") return;
     const int field = PriceField(leg);

@@ -45,6 +45,7 @@
 #include "shell/zortmain.h"
 #include "ldb/uploadldb.h"
 #include "testhost/marketdata.h"
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "testhost/testhost.h"
@@ -587,6 +588,71 @@ std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
     return Grab(s);
 }
 // ---- end watch with spread, cross-currency and asset rows ----
+// ---- the multi-leg order window ----
+// The host's market with its contracts expiring at 14:30 exchange time, as the terminal keys them
+// (the order model looks a spread's legs up by that key), two months from today.
+testhost::MarketSpec TradedMarketSpec() {
+    testhost::MarketSpec spec;
+    int32_t today = 0;
+    if (CUtility::GetTodaySeconds(&today) == 1)
+        spec.firstExpiry = CUtility::AddExpiryTimeOfDay((today + 60 * 86400) / 86400 * 86400);
+    return spec;
+}
+
+// The spread page's "Set To MW" of the market's first futures spread, then Ctrl+F3 on that row:
+// the multi-leg order window it opens, with a quantity and a price difference typed in.
+CMultiLegOrderWindow* OpenedSpreadOrder(ShotContext& s) {
+    const testhost::MarketSpec spec = TradedMarketSpec();
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    if (!LogOn(s)) return nullptr;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    if (watch == nullptr || market.spreads.empty()) return nullptr;
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
+    CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1);
+    Settle(300);
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    watch->SetFocus();
+    Settle(100);
+    PressKey(watch->GetSafeWidget(), Qt::Key_F3, Qt::ControlModifier);
+    auto* window = dynamic_cast<CMultiLegOrderWindow*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
+    if (!RunUntil([&] { return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible(); }, 5000))
+        return nullptr;
+    Settle(300);
+    TypeOver(window, FLD_QUANTITY, "100");
+    TypeOver(window, FLD_PRICE, "1.25");
+    return window;
+}
+
+std::optional<QPixmap> TakeMultiLegSpread(ShotContext& s) {
+    if (OpenedSpreadOrder(s) == nullptr) return Fail("the multi-leg order window did not open");
+    Settle(300);
+    return Grab(s);
+}
+
+// The same window turned into a three-leg combination: the kind list of a four-leg request holds
+// "3L", which the dealer steps to in the kind field; the third leg opens on its default contract.
+std::optional<QPixmap> TakeMultiLegThreeLeg(ShotContext& s) {
+    CMultiLegOrderWindow* window = OpenedSpreadOrder(s);
+    if (window == nullptr) return Fail("the multi-leg order window did not open");
+    window->AddEditItem(FLD_MLKIND, "3L", 3);
+    CWidgetWnd* kind = window->GetControl(FLD_MLKIND);
+    if (kind == nullptr) return Fail("the multi-leg order window has no kind field");
+    kind->SetFocus();
+    for (int i = 0; i < 6 && window->FieldText(FLD_MLKIND) != "3L"; ++i) {
+        PressKey(kind->GetSafeWidget(), Qt::Key_Down, Qt::NoModifier);
+        Settle(50);
+    }
+    if (window->FieldText(FLD_MLKIND) != "3L") return Fail("the kind field did not reach 3L");
+    Settle(200);
+    TypeOver(window, FLD_LEG2_QUANTITY, "100");
+    TypeOver(window, FLD_LEG2_PRICE, "101.5");
+    TypeOver(window, FLD_LEG3_QUANTITY, "100");
+    Settle(300);
+    return Grab(s);
+}
+// ---- end the multi-leg order window ----
 // The Order Entry Default dialog chosen from the menu after the logon, its defaults switched on
 // for a default quantity.
 std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
@@ -606,42 +672,6 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     return picture;
 }
 
-// ---- the multi-leg order window ----
-// The watch of "spread-rows", then Ctrl+F3 on its spread row: the multi-leg window on that spread.
-CMultiLegOrderWindow* OpenedMultiLegWindow(ShotContext& s) {
-    if (!TakeSpreadRows(s)) return nullptr;
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
-    if (watch == nullptr) return nullptr;
-    CGridCtrl* grid = watch->GetGrid();
-    grid->SelectRow(watch->RowAtPosition(0), 1);
-    grid->SetFocus();
-    Settle(200);
-    PressKey(grid->ClientWidget(), Qt::Key_F3, Qt::ControlModifier);
-    auto* window = dynamic_cast<CMultiLegOrderWindow*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
-    if (!RunUntil([&] { return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible(); }, 5000))
-        return nullptr;
-    Settle(300);
-    return window;
-}
-
-// Ctrl+F3 on the spread row: a buy spread ("BSP") in the buy colours.
-std::optional<QPixmap> TakeMultiLegBuySpread(ShotContext& s) {
-    if (OpenedMultiLegWindow(s) == nullptr) return Fail("the multi-leg window did not open");
-    return Grab(s);
-}
-
-// The same window turned into a three-leg combination ("3L"): the third leg's row open.
-std::optional<QPixmap> TakeMultiLegThreeLegs(ShotContext& s) {
-    CMultiLegOrderWindow* window = OpenedMultiLegWindow(s);
-    if (window == nullptr) return Fail("the multi-leg window did not open");
-    // A spread's kind list does not offer the combinations: the kind is committed as its list would.
-    window->SetFieldText(FLD_MLKIND, "3L");
-    window->CommitField(FLD_MLKIND);
-    Settle(500);
-    if (window->FieldText(FLD_MLKIND) != "3L") return Fail("the window did not take the three-leg kind");
-    return Grab(s);
-}
-// ---- end multi-leg order window ----
 
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
@@ -721,8 +751,8 @@ const std::vector<ShotState>& ShotStates() {
         {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
         {"order-new", "a new futures order typed into the order window that F1 opens", TakeOrderNew},
         {"order-by-number", "the order window's modification by order number (Shift+F2), a number typed in", TakeOrderByNumber},
-        {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegBuySpread},
-        {"multileg-3l", "the multi-leg order window of a spread row turned into a three-leg combination", TakeMultiLegThreeLegs},
+        {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
+        {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
     };
     return states;
 }

@@ -43,7 +43,7 @@ public:
     }
 };
 
-class MultiLegFixture : public OpenFixture {
+class MultiLegKindsFixture : public OpenFixture {
 protected:
     void SetUp() override {
         logOnHere = false;
@@ -93,23 +93,8 @@ protected:
     }
     // Ctrl+F3 (or another order key) on the watch; true once the multi-leg window shows.
     bool OpenMultiLeg(Qt::Key key = Qt::Key_F3, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        (void)key;
-        (void)modifiers;
-        // TEMPORARY until the prefill lands: what the spread prefill does.
-        ORDER_ACTION_REQUEST r = Row();
-        r.nSide = 1;
-        r.nAction = kActionSpreadOrder;
-        CMultiLegOrderWindow* w = MultiLeg();
-        w->CopyRequest(r);
-        w->ResetForm();
-        w->ResetLegRows();
-        w->LayoutLegOne();
-        w->SelectEditItem(FLD_MLKIND, "BSP", 1, 0);
-        w->SetupBuySpread();
-        w->FillLegTwoFromRequest(r);
-        w->GetFrame()->ShowChild(SW_SHOW);
-        platform::PumpMessages();
-        return PumpUntil([] { return MultiLegShown(); });
+        PressOnWatch(key, modifiers);
+        return PumpUntil([] { return MultiLegShown() && MultiLeg()->GetRequest() != nullptr; });
     }
     bool EscapeMultiLeg() {
         QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Escape);

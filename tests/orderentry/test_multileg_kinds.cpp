@@ -17,7 +17,7 @@ constexpr COLORREF kNeutral = RGB(0x16, 0xE1, 0xE1);  // 0xE1E116
 constexpr COLORREF kBuy = RGB(0x06, 0x06, 0x98);      // 0x980606
 constexpr COLORREF kSell = RGB(0xB2, 0x2D, 0x04);     // 0x042DB2
 
-class MultiLegKindsTest : public MultiLegFixture {
+class MultiLegKindsTest : public MultiLegKindsFixture {
 protected:
     // A spread of the bullion future and the interest-rate future opened with Ctrl+F3: "BSP".
     void OpenSpread(int32_t legs = 4) {
@@ -436,7 +436,8 @@ TEST_F(MultiLegKindsTest, TheSpreadPriceDefaultFollowsTheRequest) {
     };
     const CASE cases[] = {
         {"the watch's spread row", kRequesterMarketWatch, false, "5", 0, "1.25"},
-        {"no quantity asked for", kRequesterMarketWatch, false, "ORD QTY", 0, "PRICE DIFF"},
+        // (The watch's own requests carry the contract's lot: a depth window's keeps its text.)
+        {"no quantity asked for", kRequesterDepth, true, "ORD QTY", 0, "PRICE DIFF"},
         {"a three-leg row", kRequesterMarketWatch, false, "5", 3, "PRICE DIFF"},
         {"a depth window", kRequesterDepth, false, "5", 0, "PRICE DIFF"},
         {"a depth window with the watch's default", kRequesterDepth, true, "5", 0, "1.25"},

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/pool_release_watch.h"
+#include "tests/orderentry/multileg_fixture.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -108,6 +110,19 @@ protected:
     }
     void AddCombinationRow() {
         AddRow(WM_MW_ADD_CROSS_CURRENCY, market.crossCurrency[0].first, market.crossCurrency[0].second, 0);
+    }
+    // An outstanding-orders window whose picked row (Enter) asks for a spread order on the spread's
+    // first leg; the remarks tag the request's node.
+    CWindowStandIn* ListWithSpreadRequest(const std::string& tag) {
+        const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
+        Row() = ORDER_ACTION_REQUEST{};
+        RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
+        Row().nSide = 1;
+        Row().nAction = kActionSpreadOrder;
+        Row().nRequester = kRequesterOutstanding;
+        Put(Row().cRemarks, tag);
+        return ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
+                           &CAppFactory::CreateOutstandingOrdersInq);
     }
     // Pool nodes held once what was posted so far has been handled.
     static int SettledNodes() {
@@ -247,19 +262,166 @@ TEST_F(MultiLegPrefillTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
     EXPECT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
 }
 
+// ---- consecutive requests ----
+
+class ConsecutiveRequestsTest : public MultiLegPrefillTest {
+protected:
+    // The futures of the market, by token order: the first asset's expiries, then the second's.
+    std::vector<const testhost::ContractLine*> Futures() const {
+        std::vector<const testhost::ContractLine*> out;
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument == "FUTIDX") out.push_back(&c);
+        return out;
+    }
+    static void RowFuture(const testhost::ContractLine& c, const std::string& expiry) {
+        Row() = ORDER_ACTION_REQUEST{};
+        RowContract(c.instrument, c.symbol, "25", "0000000.00");
+        Put(Row().cExpiryDate, expiry);
+        Put(Row().cStrikePrice, "");
+    }
+    // The spread depth window hands its rows to the open multi-leg window itself, as a request
+    // posted to it.
+    static bool PostRequest(const testhost::ContractLine& c) {
+        RowFuture(c, ExpiryText(c.expiry));
+        ORDER_ACTION_REQUEST r = Row();
+        r.nSide = 1;
+        r.nAction = kActionSpreadOrder;
+        r.nRequester = kRequesterDepth;
+        r.nMarket = 1;
+        return gApp.m_Utility.PostToWindow(MultiLeg()->GetSafeHwnd(), WM_OPEN_WINDOW, 0, &r,
+                                           static_cast<WORD>(sizeof r)) != 0;
+    }
+};
+
+TEST_F(ConsecutiveRequestsTest, RequestsFillTheNextFreeLegAndOverwriteLegTwoWhileLegThreeIsClosed) {
+    const std::vector<const testhost::ContractLine*> futures = Futures();
+    ASSERT_GE(futures.size(), 4u);
+    // The first asset's nearest and next expiries, then the second asset's nearest.
+    const testhost::ContractLine& a = *futures[0];
+    const testhost::ContractLine& b = *futures[1];
+    const testhost::ContractLine& c = *futures[spec.expiries];
+    ASSERT_NE(a.symbol, c.symbol);
+    RowFuture(a, ExpiryText(a.expiry));
+    const int held = SettledNodes();
+    PressOnWatch(Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_TRUE(WaitMultiLeg());
+    CMultiLegOrderWindow* w = MultiLeg();
+    EXPECT_EQ(w->GetCurrentLeg(), 0);
+    EXPECT_EQ(ML(FLD_SYMBOL), a.symbol);
+    // The base price placeholder of an empty form asks for the price difference.
+    EXPECT_EQ(Text(w->GetRequest()->cPrice), "PRICE DIFF");
+
+    struct STEP {
+        const testhost::ContractLine& contract;
+        int32_t currentLeg;
+    };
+    for (const STEP& step : {STEP{b, 1}, STEP{c, 1}}) {
+        SCOPED_TRACE(step.contract.symbol + " " + ExpiryText(step.contract.expiry));
+        ASSERT_TRUE(PostRequest(step.contract));
+        ASSERT_TRUE(PumpUntil([&] { return ML(FLD_LEG2_EXPIRY) == ExpiryText(step.contract.expiry); }));
+        EXPECT_EQ(w->GetCurrentLeg(), step.currentLeg);
+        EXPECT_EQ(ML(FLD_LEG2_SYMBOL), step.contract.symbol);
+        EXPECT_EQ(ML(FLD_LEG2_INSTRUMENT), step.contract.instrument);
+        // Leg 1 stays; leg 3 stays closed.
+        EXPECT_EQ(ML(FLD_SYMBOL), a.symbol);
+        EXPECT_EQ(ML(FLD_EXPIRY), ExpiryText(a.expiry));
+        EXPECT_FALSE(MLOpen(FLD_LEG3_SYMBOL));
+        EXPECT_EQ(ML(FLD_MLKIND), "BSP");
+        EXPECT_EQ(w->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+        // On a filled form the placeholder is no price at all.
+        EXPECT_EQ(Text(w->GetRequest()->cPrice), "");
+        // The order model looked up both legs.
+        EXPECT_EQ(Text(w->GetContractRecord().Legs[1].cSymbol), step.contract.symbol);
+        EXPECT_EQ(w->GetContractRecord().Legs[1].lExpiryDate, step.contract.expiry);
+    }
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+TEST_F(ConsecutiveRequestsTest, AnExpiryLeftAsItsPlaceholderSkipsTheContractChecks) {
+    const testhost::ContractLine& a = *Futures()[0];
+    struct CASE {
+        const char* expiry;
+        int state;
+        const char* message;
+    };
+    // A symbol the local database does not know: only the contract checks can refuse it.
+    const CASE cases[] = {{"DDMMMYYYY", 0, ""}, {"", 0, ""}, {"09SEP2031", 2, "Data not available"}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.expiry);
+        RowFuture(a, c.expiry);
+        Put(Row().cSymbol, "NOSUCH");
+        PressOnWatch(Qt::Key_F3, Qt::ControlModifier);
+        ASSERT_TRUE(WaitMultiLeg());
+        EXPECT_EQ(MultiLeg()->GetState(), c.state);
+        EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), c.message);
+        if (c.state == 0) {
+            EXPECT_EQ(ML(FLD_SYMBOL), "NOSUCH");
+        }
+        ASSERT_TRUE(EscapeMultiLeg());
+    }
+}
+
+// An interest-rate future on a combination's leg: its three price views, and its price in the
+// window's price mode. The mode is the dealer's choice in the mode field and outlives the order.
+TEST_F(MultiLegPrefillTest, ARateFutureLegShowsItsPriceInTheWindowsPriceMode) {
+    CWindowStandIn* chain = ShowStandIn("COptionChain", WT_OPTION_CHAIN, &CAppFactory::CreateOptionChain);
+    ASSERT_NE(chain, nullptr);
+    gApp.SetOptionChainActive(1);
+    Row() = ORDER_ACTION_REQUEST{};
+    RowContract("FUTIRT", "TBILIVA", "10", "95.50");
+    Put(Row().cExpiryDate, ExpiryText(spec.firstExpiry));
+    Row().lLegsOrFocus = 4;
+    const auto four = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4lf", v);
+        return std::string(text);
+    };
+    const std::string yield = four(CUtility::TBillQuoteToYield(95.5));
+    const std::string value = four(CUtility::TBillQuoteToPrice(95.5));
+    struct CASE {
+        const char* mode;
+        const char* price;
+        std::string labels[3];
+    };
+    const CASE cases[] = {
+        // A quote stays as the request gave it; its conversion comes with the validation.
+        {"QP", "95.50", {"QUOTE PRC", "YIELD", "VAL PRC"}},
+        {"YD", yield.c_str(), {"95.50", yield, value}},
+        {"VP", value.c_str(), {"95.50", yield, value}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (MultiLegShown()) {
+            // The dealer steps the mode field to the mode, then gives the order up.
+            CWidgetWnd* mode = MultiLeg()->GetControl(FLD_MLPRICEMODE);
+            for (int i = 0; i < 4 && ML(FLD_MLPRICEMODE) != c.mode; ++i) {
+                QTest::keyClick(mode->GetSafeWidget(), Qt::Key_Down);
+                platform::PumpMessages();
+            }
+            ASSERT_EQ(MultiLeg()->GetMultiLegPriceMode(), c.mode);
+            ASSERT_TRUE(EscapeMultiLeg());
+        }
+        QTest::keyClick(chain->GetSafeWidget(), Qt::Key_F3, Qt::ControlModifier);
+        ASSERT_TRUE(WaitMultiLeg());
+        ASSERT_EQ(MultiLeg()->GetState(), 0) << MLLabel(LBL_STATUS_CENTRE);
+        EXPECT_EQ(ML(FLD_MLKIND), "2L");
+        EXPECT_EQ(ML(FLD_INSTRUMENT), "FUTIRT");
+        EXPECT_EQ(ML(FLD_PRICE), c.price);
+        EXPECT_TRUE(MLShownField(FLD_MLPRICEMODE));
+        EXPECT_TRUE(MLOpen(FLD_MLPRICEMODE));
+        EXPECT_EQ(ML(FLD_MLPRICEMODE), c.mode);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(MLLabel(LBL_LEG1_QUOTEPRC + i), c.labels[i]) << i;
+            EXPECT_TRUE(MultiLeg()->GetLabel(LBL_LEG1_QUOTEPRC + i)->IsWindowVisible()) << i;
+        }
+    }
+}
+
 // ---- refused openings ----
 
 TEST_F(MultiLegPrefillTest, WithTheDerivativesMarketLoggedOffNothingOpensAndNoNodeIsKept) {
     // The order keys are off without the market; a list window still hands a picked row on.
-    const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
-    Row() = ORDER_ACTION_REQUEST{};
-    RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
-    Row().nSide = 1;
-    Row().nAction = kActionSpreadOrder;
-    Row().nRequester = kRequesterOutstanding;
-    Put(Row().cRemarks, "LOGGED-OFF-NODE");
-    CWindowStandIn* list =
-        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    CWindowStandIn* list = ListWithSpreadRequest("LOGGED-OFF-NODE");
     ASSERT_NE(list, nullptr);
     const int held = SettledNodes();
     CPoolReleaseWatch watch;
@@ -333,15 +495,7 @@ TEST_F(RefusedMultiLegUserTest, AUserWithoutTheRightOpensNothingAndTheWindowIsFr
     const int held = SettledNodes();
     CPoolReleaseWatch watch;
     // The outstanding orders hand a picked row to the initiator, which asks no rights.
-    const testhost::ContractLine& leg1 = Contract(market.spreads[0].first);
-    Row() = ORDER_ACTION_REQUEST{};
-    RowContract(leg1.instrument, leg1.symbol, "25", "101.25");
-    Row().nSide = 1;
-    Row().nAction = kActionSpreadOrder;
-    Row().nRequester = kRequesterOutstanding;
-    Put(Row().cRemarks, "REFUSED-NODE");
-    CWindowStandIn* list =
-        ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+    CWindowStandIn* list = ListWithSpreadRequest("REFUSED-NODE");
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list->GetSafeWidget(), Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding("REFUSED-NODE") == 1; }));
@@ -459,7 +613,7 @@ TEST_F(FetchedMultiLegTest, AFetchedOrderWithAThirdLegIsOfferedForCancellationOn
     ASSERT_TRUE(PumpUntil([] { return MultiLegShown(); }));
     CMultiLegOrderWindow* w = MultiLeg();
     EXPECT_EQ(w->GetState(), 2);
-    EXPECT_NE(MLLabel(LBL_STATUS_CENTRE).find("3L"), std::string::npos);
+    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "A three-leg order cannot be modified; it can be cancelled.");
     EXPECT_EQ(w->IsFetched(), 0);
     EXPECT_EQ(w->GetFetchedRow(), nullptr);
     for (int field = 0; field <= FLD_COL; ++field) EXPECT_FALSE(MLOpen(field)) << field;
@@ -472,6 +626,40 @@ TEST_F(FetchedMultiLegTest, AFetchedOrderWithAThirdLegIsOfferedForCancellationOn
     EXPECT_EQ(w->GetOrderMode(), 1);
     EXPECT_EQ(MLLabel(LBL_STATUS_LEFT), "ORDER CANCELLATION");
     EXPECT_EQ(HeldNodes(), held);
+}
+
+// The host's own answer to the window's inquiry: a spread it keeps, fetched for modification.
+class HostFetchedSpreadTest : public MultiLegWindowFixture {};
+
+TEST_F(HostFetchedSpreadTest, ASpreadFetchedForModificationOpensOnlyWhatTheExchangeLetsChange) {
+    ASSERT_GE(futures.size(), 2u);
+    const double number = Keep(Spread(), 2124);
+    ASSERT_NE(number, 0);
+    ASSERT_TRUE(OpenSpreadOrder());
+    ASSERT_TRUE(Inquire(number, 2, 1723));
+    ASSERT_TRUE(PumpUntil([] { return ML()->IsFetched() == 1 && ML()->GetOrderMode() == kMultiLegModeModify; }));
+    auto open = [](int field) { return ML()->GetControl(field)->IsWindowEnabled() != 0; };
+    // The spread's COL flag is shown but cannot be changed.
+    EXPECT_TRUE(ML()->GetControl(FLD_COL)->IsWindowVisible());
+    EXPECT_FALSE(open(FLD_COL));
+    for (int field : {static_cast<int>(FLD_QUANTITY), static_cast<int>(FLD_PRICE), static_cast<int>(FLD_IOC),
+                      static_cast<int>(FLD_AON)})
+        EXPECT_TRUE(open(field)) << field;
+    for (int field : {static_cast<int>(FLD_BUYSELL), static_cast<int>(FLD_INSTRUMENT), static_cast<int>(FLD_SYMBOL),
+                      static_cast<int>(FLD_EXPIRY), static_cast<int>(FLD_LEG2_BUYSELL),
+                      static_cast<int>(FLD_LEG2_SYMBOL), static_cast<int>(FLD_LEG2_EXPIRY),
+                      static_cast<int>(FLD_LEG3_QUANTITY), static_cast<int>(FLD_LEG3_PRICE),
+                      static_cast<int>(FLD_MLKIND), static_cast<int>(FLD_PROCLI), static_cast<int>(FLD_ACCOUNT),
+                      static_cast<int>(FLD_PARTICIPANT), static_cast<int>(FLD_REMARKS)})
+        EXPECT_FALSE(open(field)) << field;
+    EXPECT_TRUE(PumpUntil([] { return CWidgetWnd::GetFocus() == ML()->GetControl(FLD_QUANTITY); }));
+    // The request copy describes the fetched order: a client order of that account.
+    const ORDER_ACTION_REQUEST* r = ML()->GetRequest();
+    EXPECT_EQ(r->dOrderNumber, number);
+    EXPECT_EQ(r->nMarket, 1);
+    EXPECT_EQ(r->nAccountKind, 2);
+    EXPECT_EQ(Text(r->cAccount), "CLIAB12");
+    EXPECT_EQ(Text(r->cSymbol), futures[0].symbol);
 }
 
 }  // namespace

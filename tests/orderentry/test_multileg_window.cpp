@@ -359,7 +359,7 @@ TEST_F(MultiLegWindowTest, AFetchedOrderWithAThirdLegIsNotOpenedForModification)
     Settle();
     EXPECT_EQ(ML()->IsFetched(), 0);
     EXPECT_EQ(ML()->GetFetchedRow(), nullptr);
-    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "3L order: modification not allowed, cancel it instead");
+    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "A three-leg order cannot be modified; it can be cancelled.");
     ASSERT_TRUE(Inquire(number, 1, 1725));
     ASSERT_TRUE(PumpUntil([] { return ML()->IsFetched() == 1 && ML()->GetOrderMode() == kMultiLegModeCancel; }));
 }
