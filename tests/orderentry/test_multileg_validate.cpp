@@ -40,7 +40,7 @@ const LEG kRateLeg{"FUTIRT", "TBILIVA", "20", "97.50", "0.05"};
 const LEG kBullionLeg{"FUTBLN", "AURIVA", "30", "1500.00", "2.00"};
 const LEG kDebtLeg{"FUTIRD", "DEBTIVA", "20", "98.25", "0.25"};
 
-class MultiLegValidateTest : public MultiLegFixture {
+class MultiLegValidateTest : public MultiLegKindsFixture {
 protected:
     void SetUp() override {
         // As the multi-leg fixture, with the order helper and a second bullion contract.
@@ -84,7 +84,7 @@ protected:
     void TearDown() override {
         gApp.m_strProPan = savedPan;
         gApp.m_bOrderConfirmation = savedConfirmation;
-        MultiLegFixture::TearDown();
+        MultiLegKindsFixture::TearDown();
         DeleteOTHostHelperFO();
         InstallOTHostHelperMaker(nullptr);
     }
