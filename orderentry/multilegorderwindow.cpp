@@ -301,8 +301,6 @@ void CMultiLegOrderWindow::OnEnterKey(UINT id, UINT keyFlags) {
 
 void CMultiLegOrderWindow::OnDefaultAction() { ValidateAndSend(); }
 
-int CMultiLegOrderWindow::ValidateAndSend() { return 0; }
-
 void CMultiLegOrderWindow::OnEscape() {
     if (SessionExists()) gApp.m_bCombinationRow = 0;
     COrderWindow::OnEscape();

@@ -129,7 +129,8 @@ public:
     int IsCheckBoxKey(int field) const;
     // The field is enabled when its saved enable flag is 1, else disabled.
     void RestoreEnableFlags(int field);
-    // Validation and sending of the legs; nothing is sent by this window yet.
+    // Validates the legs and the order; the order then waits for the Confirm key (state 4), or goes
+    // at once with confirmation off (multilegorderwindow_validate.cpp).
     virtual int ValidateAndSend();
 
     // ---- kinds, leg defaults, lists and field commit (multilegorderwindow_kinds.cpp) ----
@@ -233,7 +234,8 @@ protected:
 
     // ---- prefill helpers (multilegorderwindow_prefill.cpp) ----
 public:
-    // The fetched order's values on the form; they come with the legs' validation and sending.
+    // The fetched order (the window's fetched row) on the form; its prices lose their blanks in
+    // the row too. A fetched row's pro/client: 2 PRO, 1 CLI.
     void FillFormFromOrder(const MULTILEG_ORDER_REC& row);
 
 protected:
@@ -262,4 +264,44 @@ protected:
     void WritePrice(int field, const std::string& text);
     bool IsFieldOpen(int field) const;
     void SetFieldFont(int field, int font);
+
+    // ---- validation and sending (multilegorderwindow_validate.cpp) ----
+public:
+    // Leg 0, 1 or 2 of the order record from its row; at the kind's last leg also the order's
+    // common fields (the form's pro/client: "PRO" 0, "CLI" 1).
+    void BuildLegRecord(int leg);
+    // An interest-rate future leg's price (field 13, 46 or 57) read in the legs' price mode: the
+    // leg's quote, yield and value labels filled, 1; else 0 and the refusal's text.
+    int ConvertLegPrice(int priceField, std::string& message);
+    // A quote price text against a tick in hundredths: 1 valid, 2 empty or zero, 3 not below 100,
+    // 4 off the tick.
+    static int CheckLegQuotePrice(const std::string& text, int32_t tickSize);
+    // The tick (hundredths) and decimals of the contract on the price field's row; 0 when the
+    // local database does not hold it.
+    int GetLegContractInfo(int priceField, int32_t* tickSize, int* decimals) const;
+    // 1 to 9 digits.
+    static int IsValidQuantityText(const std::string& text);
+    // 1 when no bar stops the account on the order's symbols; else 0 with the message shown.
+    int CheckDebarredAccount(const std::string& account);
+    // The order locked while it waits for the Confirm key (fields 32..35, 62, 63 keep their state).
+    void DisableFields();
+    void SaveEnableFlags(int field);
+    // The validated order (state 4) through the order model's last checks to the host: 0 sent;
+    // -1 when no order waits for confirmation (nothing sent, so one confirmation sends once);
+    // else the order model's refusal code, shown.
+    int SendConfirmedOrder();
+
+private:
+    // The legs a refusal of the first leg names (codes 29, 39, 40, 41) back to their defaults.
+    void ResetLegsForRefusal(int code);
+    // An interest-rate future leg of a combination: its price converted into the record as a
+    // quote. False when refused (shown with failureCode, or 2 for a missing contract of leg 0).
+    bool ConvertCombinationLegPrice(int leg, const std::string& kind, int failureCode);
+    // The normal-market and price-difference checks of a spread; false when refused.
+    bool CheckSpreadOrder();
+    // The order's PAN into the record; false when refused.
+    bool TakeOrderPan();
+    // The order model's last refusal shown with its field code, window state 2.
+    void ShowOrderModelRefusal(int result);
+    void Refuse(const std::string& text, int code);
 };

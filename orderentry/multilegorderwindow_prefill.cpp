@@ -681,4 +681,3 @@ int CMultiLegOrderWindow::ShowCancellation(const MULTILEG_ORDER_REC& row) {
     return 1;
 }
 
-void CMultiLegOrderWindow::FillFormFromOrder(const MULTILEG_ORDER_REC&) {}

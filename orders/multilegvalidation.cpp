@@ -122,6 +122,15 @@ bool IsLegPriceText(const std::string& text) {
     return digits > 0;
 }
 
+// An interest-rate future leg's quote comes from the window with four decimals ("97.5000"): zeros
+// past the second decimal say nothing and are dropped, so that the text reads as hundredths.
+std::string WithoutZeroDecimalsPastTwo(std::string text) {
+    const size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    while (text.size() > point + 3 && text.back() == '0') text.pop_back();
+    return text;
+}
+
 // A tick or lot of 0 of its own: the market's, as for single orders; 0 there too skips the test.
 int64_t TickOrDefault(int32_t own) { return own != 0 ? own : SessionCO().DefaultTickSize(); }
 int64_t LotOrDefault(int32_t own) { return own != 0 ? own : SessionCO().DefaultRegularLot(); }
@@ -199,7 +208,7 @@ int COrderFO::CheckLegPrice(int leg) {
     if (IsSpreadKind(m_MultiLeg.lSpreadKind) && leg != 0) return 0;
     MULTI_LEG_ORDER_LEG& l = m_MultiLeg.Legs[leg];
     l.lPrice = 0;
-    const std::string text = Text(l.Entry.cPrice);
+    const std::string text = WithoutZeroDecimalsPastTwo(Text(l.Entry.cPrice));
     if (text.empty() || text == kNoPrice || text == "PRICE DIFF") return RefuseField(kIdsPriceMissing, kFieldLegPrice + leg);
     if (IsMarketPriceText(text)) return 0;
     if (!IsLegPriceText(text)) return RefuseField(kIdsPriceMissing, kFieldLegPrice + leg);
