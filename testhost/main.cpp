@@ -10,10 +10,22 @@
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
+#include "testhost/orderdesk.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 
 namespace {
+
+// The market a dealer trades against: its first expiry a month from today at 14:30 exchange time,
+// where the terminal keys a contract's expiry, so that contracts typed or picked from a spread row
+// are found. Tests build their own markets.
+testhost::MarketSpec RunningMarketSpec() {
+    constexpr int32_t kDay = 86400;
+    constexpr int32_t kExpiryTime = 14 * 3600 + 30 * 60;
+    testhost::MarketSpec spec;
+    spec.firstExpiry = (testhost::HostNow() / kDay + 30) * kDay + kExpiryTime;
+    return spec;
+}
 
 bool SplitHostPort(const QString& text, std::string& host, uint16_t& port) {
     int colon = text.lastIndexOf(':');
@@ -194,7 +206,7 @@ int main(int argc, char** argv) {
                      host.Error().c_str());
         return 1;
     }
-    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::MarketSpec{});
+    const testhost::HostMarket market = testhost::BuildHostMarket(RunningMarketSpec());
     host.SetMarket(market);
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
@@ -207,7 +219,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parser.isSet(masters)) {
-        const testhost::MarketSpec spec;
+        const testhost::MarketSpec spec = RunningMarketSpec();
         if (!testhost::WriteMasterFiles(parser.value(masters).toStdString(), testhost::GenerateMarket(spec), spec)) {
             std::fprintf(stderr, "zortco-testhost: cannot write the master files\n");
             return 1;
