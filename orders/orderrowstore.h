@@ -45,7 +45,9 @@ enum class SpreadRowKind { Confirmed, Modified, Cancelled, SystemCancelled, Reje
 
 enum class GiveUpRowKind { RowA, RowB, Prices, For4509, For4508 };
 
-// The quantities of a stored trade, for the traded-quantity totals.
+// What a stored trade row changes in the traded-quantity totals of its token: a confirmation
+// adds its quantity, a cancellation takes the trade's off, a modification moves the totals by the
+// difference (so the totals stay what the logon's rebuild from the latest rows makes them).
 struct STORED_TRADE {
     int32_t lToken = 0;
     double dBought = 0;
@@ -57,8 +59,8 @@ public:
     virtual ~IOrderRowStore() = default;
     // Database status: 0 stored; kRowNotStored when nothing was written.
     virtual int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) = 0;
-    // As StoreOrderRow; a confirmation already stored answers 1 and changes nothing. A trade
-    // stored with 0 fills traded (the auction book's trades count too).
+    // As StoreOrderRow; a confirmation already stored answers 1 and changes nothing. A trade row
+    // stored with 0 fills traded with its change of the totals (the auction book's trades count too).
     virtual int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) = 0;
     virtual int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) = 0;
     virtual int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) = 0;

@@ -40,29 +40,57 @@ COTHostHelperFO* COTHostHelperFO::Get() { return dynamic_cast<COTHostHelperFO*>(
 
 bool COTHostHelperFO::KeepsNoTradedQuantities() { return gApp.m_MarketSession[kMarketFO].m_nUserCategory == 3; }
 
+namespace {
+
+template <typename Row>
+int32_t TokenOfContract(const Row& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return 0;
+    ldb_contract_key key{};
+    CopyText(key.cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
+    CopyText(key.cSymbol, row.cSymbol, sizeof row.cSymbol);
+    CopyText(key.cSeries, row.cSeries, sizeof row.cSeries);
+    key.lExpiryDate = row.lExpiryDate;
+    key.lStrikePrice = row.lStrikePrice;
+    CopyText(key.cOptionType, row.cOptionType, sizeof row.cOptionType);
+    key.iCALevel = row.iCALevel;
+    int32_t token = 0;
+    return db->GetSecurityToken(key, &token) == 0 ? token : 0;
+}
+
+// A latest trade row that counts: not cancelled nor a refusal.
+template <typename Row>
+bool CountsAsTraded(const Row& row) {
+    const int16_t kind = row.iOrderTradeStatus;
+    return row.iLatestStatus == 2 && (kind < 13 || kind > 16);
+}
+
+}  // namespace
+
+int32_t COTHostHelperFO::TradedToken(const ldb_order_info& row) { return TokenOfContract(row); }
+int32_t COTHostHelperFO::TradedToken(const ldb_auction_order_info& row) { return TokenOfContract(row); }
+
 void COTHostHelperFO::LoadTradeQuantities() {
     if (KeepsNoTradedQuantities()) return;
     std::lock_guard guard(m_TradedLock);
     m_TradedQty.clear();
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
-    std::vector<ldb_order_info> trades;
-    if (db->GetAllLatestTrdes({2, 0, 0}, trades, kMarketFO) != 0) return;
-    for (const ldb_order_info& row : trades) {
-        ldb_contract_key key{};
-        CopyText(key.cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
-        CopyText(key.cSymbol, row.cSymbol, sizeof row.cSymbol);
-        CopyText(key.cSeries, row.cSeries, sizeof row.cSeries);
-        key.lExpiryDate = row.lExpiryDate;
-        key.lStrikePrice = row.lStrikePrice;
-        CopyText(key.cOptionType, row.cOptionType, sizeof row.cOptionType);
-        key.iCALevel = row.iCALevel;
-        int32_t token = 0;
-        if (db->GetSecurityToken(key, &token) != 0) continue;  // not in the security master
+    auto add = [&](const auto& row) {
+        const int32_t token = TradedToken(row);
+        if (token == 0) return;  // not in the security master
         TRDQTYDATA& totals = m_TradedQty.try_emplace(token, TRDQTYDATA{}).first->second;
         if (row.iBuySell == 1) totals.dBought += row.lFillQty;
         else totals.dSold += row.lFillQty;
-    }
+    };
+    std::vector<ldb_order_info> trades;
+    if (db->GetAllLatestTrdes({2, 0, 0}, trades, kMarketFO) == 0)
+        for (const ldb_order_info& row : trades) add(row);
+    // The auction book's trades count as the live totals count them.
+    LdbAuctionOrderList auction;
+    if (db->GetAuctionOrderTradeInfo(auction, kMarketFO) == 0)
+        for (const auto& row : auction)
+            if (row != nullptr && CountsAsTraded(*row)) add(*row);
 }
 
 int COTHostHelperFO::LookupTradedQty(int32_t token, void* out) {
@@ -147,7 +175,8 @@ int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { retu
 int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg) {
     STORED_TRADE traded;
     const int status = m_pStore->StoreTradeRow(kind, auction, msg, &traded);
-    if (status == 0 && kind == TradeRowKind::Confirmed) UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
+    if (status == 0 && traded.lToken != 0 && (traded.dBought != 0 || traded.dSold != 0))
+        UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
     return status;
 }
 

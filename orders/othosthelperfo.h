@@ -68,9 +68,17 @@ public:
     void LoadTradeQuantities() override;
 
     // ---- traded quantities ----
-    // Adds a stored trade's quantities to the token's totals and posts the totals to every open
-    // market watch; nothing for a user who keeps no traded quantities.
+    // The map is kept on the message server's thread (3): the trade rows change it there, the
+    // logon's rebuild runs there (WM_TRADED_QTY_RELOAD is sent to it) and the watches ask there
+    // (WM_TRADED_QTY_LOOKUP); its lock guards any caller on another thread all the same.
+    // Adds a stored trade's change of the quantities (negative for a cancellation) to the token's
+    // totals and posts the totals to every open market watch; nothing for a user who keeps no
+    // traded quantities.
     void UpdateTradedQuantities(int32_t token, double bought, double sold);
+    // The token of a trade row's contract in the security master, as the logon's rebuild finds it;
+    // 0 when the master does not hold the contract.
+    static int32_t TradedToken(const ldb_order_info& row);
+    static int32_t TradedToken(const ldb_auction_order_info& row);
     // The user keeps no traded quantities: the sign-on answer's value at 202 (the member
     // category of the session) is 3.
     static bool KeepsNoTradedQuantities();
@@ -351,7 +359,7 @@ public:
     // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
     void SetRowStore(std::unique_ptr<IOrderRowStore> store);
     int StoreOrderRow(OrderRowKind kind, const uint8_t* msg);
-    // A trade newly stored adds its quantities to the totals.
+    // What a stored trade row changes in the totals goes to the market watches.
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
     int CancelAllOutstandingRows(bool spreads);
