@@ -50,8 +50,6 @@ struct Family<ldb_order_info> {
     static constexpr int kType = ldbrec::kOrder;
     static constexpr const char* kName = "Trade row";
     static void Convert(COTHostHelperFO& h, const uint8_t* msg, ldb_order_info* row) { h.ConvertTradeRecord(msg, row); }
-    // 1 stored already, 0 not, else the refused read.
-    static int Duplicate(CRazeVuroDB&, const ldb_order_info& row) { return COTHostHelperFO::CheckDuplicateTradeRow(row); }
     static int ReadHeld(CRazeVuroDB& db, const ldb_order_key_a& key, ldb_order_info* row) {
         return db.ReadOrderTradeIndexB(&key, row, kMarketFO, 0);
     }
@@ -74,11 +72,6 @@ struct Family<ldb_auction_order_info> {
     static constexpr const char* kName = "Auction trade row";
     static void Convert(COTHostHelperFO& h, const uint8_t* msg, ldb_auction_order_info* row) {
         h.ConvertAuctionTradeRecord(msg, row);
-    }
-    static int Duplicate(CRazeVuroDB& db, const ldb_auction_order_info& row) {
-        ldb_auction_order_info found{};
-        const int rc = db.ReadAuctionOrderTradeIndexL(kMarketFO, {row.lFillNumber, kLatestTrade, row.iBuySell}, &found);
-        return rc == 0 ? 1 : rc == 1 ? 0 : rc;
     }
     static int ReadHeld(CRazeVuroDB& db, const ldb_order_key_a& key, ldb_auction_order_info* row) {
         return db.ReadAuctionOrderTradeIndexB(&key, row, kMarketFO, 0);
@@ -165,7 +158,7 @@ int StoreConfirmation(COTHostHelperFO& helper, CRazeVuroDB& db, const uint8_t* m
     using F = Family<Row>;
     Row trade{};
     F::Convert(helper, msg, &trade);
-    const int duplicate = F::Duplicate(db, trade);
+    const int duplicate = COTHostHelperFO::CheckDuplicateTradeRow(trade);
     if (duplicate == 1) return kTradeAlreadyStored;
     if (duplicate != 0) return NotStored(F::kName, msg, "the search for an earlier copy was refused", duplicate);
     trade.iOrderTradeStatus = kKindTrade;

@@ -140,6 +140,14 @@ int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_order_info& row) {
     return db->CheckForDuplicateTrade({row.lFillNumber, 2, row.iBuySell}, kMarketFO);
 }
 
+int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_auction_order_info& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return LDB_LOCKFAIL;
+    ldb_auction_order_info found{};
+    const int rc = db->ReadAuctionOrderTradeIndexL(kMarketFO, {row.lFillNumber, 2, row.iBuySell}, &found);
+    return rc == 0 ? 1 : rc == 1 ? 0 : rc;  // the read answers 0 found, 1 absent
+}
+
 void COTHostHelperFO::ClearPendingQueue() {
     if (m_PendingQueue.GetCount() > 0) m_PendingQueue.DeleteList();
 }

@@ -89,8 +89,10 @@ public:
     static std::string GetResponseErrorText(const uint8_t* msg, int selector, size_t length = kHostMessageBuffer);
     // Book types 1 to 8 are written to out; any other leaves out as it was.
     static void SetBookTypeIfValid(int16_t type, int16_t* out);
-    // The database status of the search for a stored trade with the row's fill number and side.
+    // The database status of the search for a stored trade with the row's fill number and side:
+    // 1 found, 0 not, else the refused read. The auction book's rows are searched in their table.
     static int CheckDuplicateTradeRow(const ldb_order_info& row);
+    static int CheckDuplicateTradeRow(const ldb_auction_order_info& row);
     // Frees every request still waiting for send credit.
     void ClearPendingQueue();
     // The branch of a trade entered by another branch, from header bytes 30 to 36 given one per

@@ -49,20 +49,15 @@ constexpr int32_t kOtherUser = 7;
 
 class LocalTradesTest : public orderstest::OrderAppFixture {
 protected:
-    // Contracts expire at 14:30 exchange time, as the terminal keys them: the trade rows' contract
-    // then finds its token in the security master, as at the next logon's rebuild.
+    // Contracts expire at 14:30 exchange time, as the terminal keys them (the trade rows' contract
+    // then finds its token in the security master, as the next logon's rebuild does), in lots of 25.
     void SetUp() override {
         OrderAppFixture::SetUp();
         if (HasFatalFailure()) return;
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        spec.firstExpiry = spec.firstExpiry / 86400 * 86400 + 52200;
-        market = testhost::BuildHostMarket(spec);
-        for (testhost::ContractLine& c : market.contracts) c.minimumLot = c.regularLot = 25;
+        for (testhost::ContractLine& c : market.contracts) {
+            if (c.expiry > 0) c.expiry = c.expiry / 86400 * 86400 + 52200;
+            c.minimumLot = c.regularLot = 25;
+        }
         host.SetMarket(market);
         // The logon makes the real message window, which shows the trade lines.
         CMessageWindow::Register();
@@ -77,14 +72,6 @@ protected:
         if (HasFatalFailure()) return;
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CTradeTestStore>());
         future = AFuture();
-    }
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
     }
     CTypedWnd& Watch() {
         watches.push_back(std::make_unique<CTypedWnd>(WT_MARKET_WATCH));
@@ -134,22 +121,21 @@ protected:
         return n;
     }
 
-    // Every regular-book row of an order, or of a fill, in stored order.
-    static std::vector<ldb_order_info> Rows(double orderNumber) {
+    // The regular-book rows that match, in stored order.
+    template <typename Match>
+    static std::vector<ldb_order_info> RowsWhere(Match match) {
         LdbOrderList all;
         gApp.m_pDB->GetOrderTradeInfo(all, 1);
         std::vector<ldb_order_info> out;
         for (const auto& r : all)
-            if (r != nullptr && r->dOrderNumber == orderNumber) out.push_back(*r);
+            if (r != nullptr && match(*r)) out.push_back(*r);
         return out;
     }
+    static std::vector<ldb_order_info> Rows(double orderNumber) {
+        return RowsWhere([&](const ldb_order_info& r) { return r.dOrderNumber == orderNumber; });
+    }
     static std::vector<ldb_order_info> RowsOfFill(int32_t fill) {
-        LdbOrderList all;
-        gApp.m_pDB->GetOrderTradeInfo(all, 1);
-        std::vector<ldb_order_info> out;
-        for (const auto& r : all)
-            if (r != nullptr && r->lFillNumber == fill && r->iOrderTradeStatus >= 11) out.push_back(*r);
-        return out;
+        return RowsWhere([&](const ldb_order_info& r) { return r.lFillNumber == fill && r.iOrderTradeStatus >= 11; });
     }
     static std::vector<ldb_auction_order_info> AuctionRowsOfFill(int32_t fill) {
         LdbAuctionOrderList all;
@@ -175,11 +161,6 @@ protected:
         n.bookDigit = book;
         return host.SendTradeNotice(n);
     }
-    static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
-        return ::SendMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0), WM_TRADED_QTY_LOOKUP,
-                             static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
-    }
-
     ldb_security_info future{};
     std::vector<std::unique_ptr<CTypedWnd>> watches;
 };
@@ -280,7 +261,7 @@ TEST_F(LocalTradesTest, TradesSupersedeTheirRowsAndMoveTheTotalsAsTheRebuildCoun
     SignOff();
     LogOn();
     TRDQTYDATA totals{-1, -1};
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 50.0);
     EXPECT_EQ(totals.dSold, 0.0);
 }
@@ -298,7 +279,7 @@ TEST_F(LocalTradesTest, AUserOfCategoryThreeHasTheTradeStoredButNoTotals) {
     platform::PumpMessages();
     EXPECT_TRUE(watch.Updates().empty());
     TRDQTYDATA totals{-1, -1};
-    EXPECT_EQ(Lookup(future.lToken, &totals), 0);
+    EXPECT_EQ(LookupTradedQty(future.lToken, &totals), 0);
     EXPECT_EQ(totals.dBought, -1);
 }
 
@@ -318,8 +299,16 @@ TEST_F(LocalTradesTest, AnAuctionTradeWithoutItsOrderRowIsStoredAndItsCancellati
     EXPECT_EQ(stored.iTradeIndicator, 2) << "no local order row";
     EXPECT_STREQ(stored.cSeries, "GS");
 
+    // Heard again, it is known in its own table; the cancellation, which comes after it, finds
+    // the one trade row.
+    Resend(trade);
     ASSERT_TRUE(SendNotice(2282, Fill(trade), 0, '7'));
-    ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOfFill(Fill(trade)).size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const ldb_auction_order_info& r : AuctionRowsOfFill(Fill(trade)))
+            if (r.iOrderTradeStatus == 13) return true;
+        return false;
+    }));
+    ASSERT_EQ(AuctionRowsOfFill(Fill(trade)).size(), 2u);
     for (const ldb_auction_order_info& r : AuctionRowsOfFill(Fill(trade)))
         EXPECT_EQ(r.iLatestStatus, r.iOrderTradeStatus == 13 ? 2 : 0) << "kind " << r.iOrderTradeStatus;
 }

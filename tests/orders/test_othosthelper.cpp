@@ -58,20 +58,6 @@ protected:
         OrderAppFixture::TearDown();
     }
 
-    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
-    // The totals the message server's thread answers a market watch for token.
-    static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
-        return ::SendMessage(Handler(), WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
-    }
-    // The first futures contract of the downloaded master.
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
-    }
     // A latest trade row of contract s: side 1 buy, 2 sell.
     static void AddTrade(const ldb_security_info& s, int16_t side, int32_t quantity, int32_t fill) {
         ldb_order_info r{};
@@ -124,7 +110,7 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
     const ldb_security_info future = AFuture();
     ASSERT_NE(future.lToken, 0);
     TRDQTYDATA totals{-1, -1};
-    EXPECT_EQ(Lookup(future.lToken, &totals), 0);  // nothing traded at the first logon
+    EXPECT_EQ(LookupTradedQty(future.lToken, &totals), 0);  // nothing traded at the first logon
     EXPECT_EQ(totals.dBought, -1);
 
     // Trades stored since: a buy of 50 and a sell of 20 of the future, and a trade of a contract
@@ -145,18 +131,18 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
 
     SignOff();
     LogOn();
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 50.0);
     EXPECT_EQ(totals.dSold, 20.0);
     // The unknown contract went nowhere: not under a token of 0 either.
     TRDQTYDATA none{-1, -1};
-    EXPECT_EQ(Lookup(0, &none), 0);
+    EXPECT_EQ(LookupTradedQty(0, &none), 0);
     EXPECT_EQ(none.dBought, -1);
 
     // A further logon loads the same totals again, not added to the last.
     SignOff();
     LogOn();
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 50.0);
     EXPECT_EQ(totals.dSold, 20.0);
 
@@ -181,7 +167,7 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
     EXPECT_TRUE(chain.Updates().empty());
     EXPECT_TRUE(orders.Updates().empty());
     EXPECT_TRUE(gone.Updates().empty());
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 55.0);
 }
 
@@ -192,7 +178,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     SignOff();
     LogOn();
     TRDQTYDATA totals{};
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
 
     // The same user signed on as category 3: no totals are answered and no watch is told.
     SignOff();
@@ -202,7 +188,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     LogOn();
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserCategory, 3);
     totals = {-1, -1};
-    EXPECT_EQ(Lookup(future.lToken, &totals), 0);
+    EXPECT_EQ(LookupTradedQty(future.lToken, &totals), 0);
     EXPECT_EQ(totals.dBought, -1);
     CTypedWnd& watch = Window(WT_MARKET_WATCH);
     COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
