@@ -18,12 +18,14 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
+#include "net/fomessage_fields.h"
 #include "net/messageserver.h"
 #include "net/msgserverth.h"
 #include "net/netmessages.h"
 #include "net/tcpvalidator.h"
 #include "orders/localrowstore.h"
 #include "orders/othosthelperfo.h"
+#include "platform/paths.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "testhost/hostmarket.h"
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
     bench::TempHome home;
+    // The application log has its folder, as in the running terminal (a failed row is logged).
+    platform::EnsureFolders();
     CreateSession();
     CRDMDB db;
     TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");
