@@ -18,6 +18,7 @@
 #include "ldb/records.h"
 #include "messages/messagewindow.h"
 #include "net/fomessage_fields.h"
+#include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/widgetwnd.h"
@@ -27,6 +28,7 @@
 #include "tests/common/pump_until.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
+#include "tests/orders/outstanding_standin.h"
 #include "tests/orders/spread_fixture.h"
 
 using testhost::Bytes;
@@ -71,27 +73,6 @@ const Row* Latest(const std::vector<Row>& rows) {
         }
     return latest;
 }
-
-// A window that records the order numbers WM_ORDER_ROW_CHANGED brings (and the low word).
-class COutstandingStandIn : public CWidgetWnd, public IOutstandingOrdersView {
-public:
-    int32_t GetFilterToken() const override { return filter; }
-    int GetViewState() const override { return kOutstandingViewResults; }
-    std::vector<int32_t> GetLegTokens() const override { return {}; }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_ORDER_ROW_CHANGED) return CWidgetWnd::WindowProc(msg, wParam, lParam);
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && HIWORD(wParam) == sizeof(double)) {
-            double number = 0;
-            std::memcpy(&number, data, sizeof number);
-            notices.push_back(number);
-        }
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    int32_t filter = 0;
-    std::vector<double> notices;
-};
 
 class LocalRowsTest : public orderstest::OrderAppFixture {
 protected:
@@ -325,6 +306,64 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
     EXPECT_EQ(latest->lLastModified, static_cast<int32_t>(ReadBE32(notice.data() + 160)));
 }
 
+// Auction-book orders keep their rows in a table of their own, by the same rules.
+TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
+    auto auctionRows = [](double number) {
+        LdbAuctionOrderList all;
+        gApp.m_pDB->GetAuctionOrderTradeInfo(all, 1);
+        std::vector<ldb_auction_order_info> out;
+        for (const auto& row : all)
+            if (row->dOrderNumber == number) out.push_back(*row);
+        return out;
+    };
+    auto order = [&] {
+        ORDER_INFO o = Order(1, "99.00");
+        o.iBookType = kBookAuction;
+        o.cInitiatorFlag = 'C';
+        std::strcpy(o.cAuctionNumber, "12");
+        return o;
+    };
+    // The auction order's cancellation as the order model sends it; waits for the answer.
+    auto cancel = [&](double number, int16_t answer) {
+        const Bytes confirmed = HostMessage(2073, number);
+        ASSERT_FALSE(confirmed.empty());
+        ORDER_INFO o = order();
+        o.nAction = 4;
+        o.dOrderNumber = number;
+        o.lEntryDateTime = static_cast<int32_t>(ReadBE32(confirmed.data() + 152));
+        o.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
+        std::strcpy(o.cBranchId, "1");
+        std::strcpy(o.cTraderId, "25");
+        const size_t before = HostMessages(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
+        ASSERT_TRUE(WaitForHostMessage(answer, before + 1));
+    };
+    auto place = [&] {
+        ORDER_INFO o = order();
+        const size_t before = HostMessages(2073).size();
+        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
+        EXPECT_TRUE(WaitForHostMessage(2073, before + 1));
+        const double number = HostMessages(2073).size() > before ? WireDouble(HostMessages(2073).back().data(), 98) : 0;
+        EXPECT_TRUE(PumpUntil([&] { return auctionRows(number).size() == 1; }));
+        return number;
+    };
+    const double cancelled = place();
+    ASSERT_NE(cancelled, 0);
+    EXPECT_EQ(StatesOf(auctionRows(cancelled)), (std::vector<RowState>{{1, 1, "  "}}));
+    EXPECT_TRUE(RowsOf(cancelled).empty());
+    EXPECT_EQ(auctionRows(cancelled)[0].iTraderNum, gApp.m_MarketSession[1].m_nUserId.Load());
+    cancel(cancelled, 2075);
+    ASSERT_TRUE(PumpUntil([&] { return auctionRows(cancelled).size() == 2; }));
+    EXPECT_EQ(StatesOf(auctionRows(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+
+    const double refused = place();
+    ASSERT_NE(refused, 0);
+    host.ScriptOrderRefusal(2070, testhost::OrderRefusal{});
+    cancel(refused, 2072);
+    ASSERT_TRUE(PumpUntil([&] { return auctionRows(refused).size() == 2; }));
+    EXPECT_EQ(StatesOf(auctionRows(refused)), (std::vector<RowState>{{1, 1, "  "}, {6, 0, ""}}));
+}
+
 // Another dealer's order: the confirmation is kept; its later answers only for a member category
 // that sees the member's orders (3 and 4), and only after a row of the order.
 class OtherDealersOrderTest : public LocalRowsTest, public ::testing::WithParamInterface<int16_t> {
@@ -417,9 +456,8 @@ TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
     EXPECT_EQ(giveUps().size(), 1u);
 }
 
-// The outage: every outstanding order and spread order gets a cancelled row dated with the
-// notice's log time, and the outstanding-order windows hear of each.
-class OutageRowsTest : public spreadtest::SpreadAppTest {
+// Spread and combination orders against the test host, with the terminal's own row store.
+class SpreadRowsTest : public spreadtest::SpreadAppTest {
 protected:
     void SetUp() override {
         SpreadAppTest::SetUp();
@@ -465,7 +503,72 @@ protected:
     std::vector<std::pair<int, std::unique_ptr<COutstandingStandIn>>> standIns;
 };
 
-TEST_F(OutageRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWindowsAreTold) {
+// Each spread answer of the host leaves its row, and the order exactly one latest row.
+TEST_F(SpreadRowsTest, EachSpreadAnswerAddsItsRowAndLeavesOneLatestRow) {
+    auto change = [&](double number, int action, int32_t difference, int16_t answer) {
+        MULTI_LEG_ORDER o = Spread(1, 100, difference);
+        o.lAction = action;
+        o.dOrderNumber = number;
+        return Send(o, answer);
+    };
+    struct Case {
+        const char* name;
+        std::function<double()> act;
+        std::vector<RowState> rows;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed", [&] { return Send(Spread(1, 100, 5), 2124); }, {{1, 1, "  "}}},
+        {"modified",
+         [&] {
+             const double n = Send(Spread(1, 100, 5), 2124);
+             EXPECT_EQ(change(n, 2, 7, 2136), n);
+             return n;
+         },
+         {{1, 0, "  "}, {2, 1, ""}}},
+        {"cancelled",
+         [&] {
+             const double n = Send(Spread(1, 100, 5), 2124);
+             EXPECT_EQ(change(n, 1, 5, 2130), n);
+             return n;
+         },
+         {{1, 0, "  "}, {5, 1, "OC"}}},
+        {"cancelled by the system",
+         [&] {
+             const double n = Send(Spread(1, 100, 5), 2124);
+             EXPECT_TRUE(host.CancelSpreadBySystem(n, 16795));
+             return n;
+         },
+         {{1, 0, "  "}, {5, 1, "OC"}}},
+        {"modification refused",
+         [&] {
+             const double n = Send(Spread(1, 100, 5), 2124);
+             host.ScriptOrderRefusal(2118, {16000, 0, 1});
+             EXPECT_EQ(change(n, 2, 9, 2133), n);
+             return n;
+         },
+         {{1, 1, "  "}, {6, 0, ""}}},
+        {"entry refused",
+         [&] {
+             host.ScriptOrderRefusal(2100, {16607, 0, 1});
+             return Send(Spread(1, 100, 5), 2154);
+         },
+         {{6, 1, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double number = c.act();
+        ASSERT_NE(number, 0);
+        ASSERT_TRUE(PumpUntil([&] { return SpreadRowsOf(number).size() == c.rows.size(); }))
+            << ::testing::PrintToString(StatesOf(SpreadRowsOf(number)));
+        const std::vector<ldb_spd_order_info> rows = SpreadRowsOf(number);
+        EXPECT_EQ(StatesOf(rows), c.rows);
+        EXPECT_NE(Latest(rows), nullptr);
+    }
+}
+
+// The outage: every outstanding order and spread order gets a cancelled row dated with the
+// notice's log time, and the outstanding-order windows hear of each.
+TEST_F(SpreadRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWindowsAreTold) {
     const double first = Place(0, "99.00");
     const double second = Place(1, "98.00");
     const double gone = Place(0, "97.00");
