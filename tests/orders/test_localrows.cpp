@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -63,13 +64,14 @@ std::vector<RowState> StatesOf(const std::vector<Row>& rows) {
     return out;
 }
 
+// The order's one latest row; none when it has none or two.
 template <typename Row>
-const Row* Latest(const std::vector<Row>& rows) {
-    const Row* latest = nullptr;
+std::optional<Row> Latest(const std::vector<Row>& rows) {
+    std::optional<Row> latest;
     for (const Row& r : rows)
         if (r.iLatestStatus == 1) {
-            if (latest != nullptr) return nullptr;  // two latest rows: none is the order's state
-            latest = &r;
+            if (latest) return std::nullopt;
+            latest = r;
         }
     return latest;
 }
@@ -269,7 +271,7 @@ TEST_F(LocalRowsTest, EachOrderAnswerAddsItsRowAndLeavesOneLatestRow) {
         ASSERT_TRUE(PumpUntil([&] { return RowsOf(number).size() == c.rows.size(); })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
         const std::vector<ldb_order_info> rows = RowsOf(number);
         EXPECT_EQ(StatesOf(rows), c.rows);
-        EXPECT_NE(Latest(rows), nullptr);
+        EXPECT_TRUE(Latest(rows).has_value());
     }
 }
 
@@ -280,8 +282,8 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
     ASSERT_NE(modified, 0);
     ChangeFromTerminal(modified, 1, "99.50", 3, 2074);
     ASSERT_TRUE(PumpUntil([&] { return RowsOf(modified).size() == 2; }));
-    const ldb_order_info* latest = Latest(RowsOf(modified));
-    ASSERT_NE(latest, nullptr);
+    std::optional<ldb_order_info> latest = Latest(RowsOf(modified));
+    ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->iUsrBranchNo, session.GetShared().nBranchNumber);
     EXPECT_EQ(latest->iTraderNum, session.m_nUserId.Load());
     EXPECT_EQ(latest->lPrice, -9950);  // a buy's price is kept negated
@@ -290,7 +292,7 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
     ASSERT_TRUE(host.SendOrderNotice(rejected, 2076));
     ASSERT_TRUE(PumpUntil([&] { return RowsOf(rejected).size() == 2; }));
     latest = Latest(RowsOf(rejected));
-    ASSERT_NE(latest, nullptr);
+    ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(static_cast<uint32_t>(latest->lRejectMark), 0x80000001u);  // the buy side's marker
     EXPECT_EQ(latest->lPrice, -9800);
 
@@ -300,7 +302,7 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
     const Bytes notice = HostMessage(2008, moved);
     ASSERT_FALSE(notice.empty());
     latest = Latest(RowsOf(moved));
-    ASSERT_NE(latest, nullptr);
+    ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->iBookType, 1);
     EXPECT_EQ(latest->lEntryDateTime, static_cast<int32_t>(ReadBE32(notice.data() + 152)));
     EXPECT_EQ(latest->lLastModified, static_cast<int32_t>(ReadBE32(notice.data() + 160)));
@@ -562,7 +564,7 @@ TEST_F(SpreadRowsTest, EachSpreadAnswerAddsItsRowAndLeavesOneLatestRow) {
             << ::testing::PrintToString(StatesOf(SpreadRowsOf(number)));
         const std::vector<ldb_spd_order_info> rows = SpreadRowsOf(number);
         EXPECT_EQ(StatesOf(rows), c.rows);
-        EXPECT_NE(Latest(rows), nullptr);
+        EXPECT_TRUE(Latest(rows).has_value());
     }
 }
 
@@ -593,12 +595,12 @@ TEST_F(SpreadRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWin
     for (double number : {first, second}) {
         const std::vector<ldb_order_info> rows = RowsOf(number);
         EXPECT_EQ(StatesOf(rows), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
-        ASSERT_NE(Latest(rows), nullptr);
+        ASSERT_TRUE(Latest(rows).has_value());
         EXPECT_EQ(Latest(rows)->lLastModified, logTime);
     }
     const std::vector<ldb_spd_order_info> spreadRows = SpreadRowsOf(spread);
     EXPECT_EQ(StatesOf(spreadRows), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
-    ASSERT_NE(Latest(spreadRows), nullptr);
+    ASSERT_TRUE(Latest(spreadRows).has_value());
     EXPECT_EQ(Latest(spreadRows)->lLastModified, logTime);
     EXPECT_EQ(RowsOf(gone).size(), 2u);  // already cancelled: nothing more
 
