@@ -322,10 +322,11 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
     case OrderRowKind::Auction2078: {
         if (!StoresOrderOf(msg)) return kRowNotStored;
         // What becomes of the earlier row: the errors that close the auction order leave it
-        // cancelled with nothing left; any other only supersedes it.
+        // cancelled with nothing left; any other only supersedes it. The earlier row stays the
+        // latest only where the new row is not (2078): an order never has two latest rows.
         const bool closed = ClosesAuctionOrder(error);
         ldb_auction_order_info source{};
-        source.iLatestStatus = closed ? kLatest : kSuperseded;
+        source.iLatestStatus = closed && kind == OrderRowKind::Auction2078 ? kLatest : kSuperseded;
         if (closed) source.iOrderTradeStatus = kKindCancelled;
         if (kind == OrderRowKind::Auction2077) {
             row.iOrderTradeStatus = kKindCancelled;

@@ -364,6 +364,30 @@ TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
     cancel(refused, 2072);
     ASSERT_TRUE(PumpUntil([&] { return auctionRows(refused).size() == 2; }));
     EXPECT_EQ(StatesOf(auctionRows(refused)), (std::vector<RowState>{{1, 1, "  "}, {6, 0, ""}}));
+
+    // The exchange's cancellation of an auction order (2077): the errors that close the auction
+    // leave the earlier row cancelled with nothing left, and still one latest row.
+    for (const int16_t error : {int16_t{16480}, int16_t{16000}}) {
+        SCOPED_TRACE(error);
+        const double number = place();
+        ASSERT_NE(number, 0);
+        Bytes m = HostMessage(2073, number);
+        WriteBE16(m.data() + 10, 2077);
+        WriteBE16(m.data() + 12, static_cast<uint16_t>(error));
+        ASSERT_TRUE(host.SendHostMessage(m));
+        ASSERT_TRUE(PumpUntil([&] { return auctionRows(number).size() == 2; }));
+        const std::vector<ldb_auction_order_info> rows = auctionRows(number);
+        const bool closed = error == 16480;
+        EXPECT_EQ(StatesOf(rows), (std::vector<RowState>{{static_cast<int16_t>(closed ? 5 : 1), 0, "  "}, {5, 1, ""}}));
+        const std::optional<ldb_auction_order_info> latest = Latest(rows);
+        ASSERT_TRUE(latest.has_value());
+        EXPECT_EQ(static_cast<uint32_t>(latest->lRejectMark), 0x80000001u);  // a buy
+        for (const ldb_auction_order_info& r : rows) {
+            if (r.iLatestStatus == 0) {
+                EXPECT_EQ(r.lVolume, closed ? 0 : 100);
+            }
+        }
+    }
 }
 
 // Another dealer's order: the confirmation is kept; its later answers only for a member category
