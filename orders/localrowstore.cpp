@@ -31,6 +31,7 @@ namespace {
 // Row kinds.
 constexpr int16_t kKindConfirmed = 1;
 constexpr int16_t kKindModified = 2;
+constexpr int16_t kKindTraded = 3;  // partly traded
 constexpr int16_t kKindCancelled = 5;
 constexpr int16_t kKindRejected = 6;
 constexpr int16_t kKindGiveUpApproved = 17;
@@ -257,10 +258,14 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         return db.AddOrderTradeRecord(&row, kIndex);
     }
     case OrderRowKind::QuickCancel:
-        // The store demotes the earlier row (to kind 6 for the error that closes the order) and adds
-        // this one in one transaction.
+        // The store demotes an entered or traded earlier row (to kind 6 for the error that closes
+        // the order) and adds this one in one transaction. It leaves a row of another kind (a
+        // modification's) the latest: that one is superseded as any other, so that the order
+        // keeps one latest row.
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kLatest;
+        if (readEarlier() == LDB_OK && earlier.iOrderTradeStatus != kKindConfirmed && earlier.iOrderTradeStatus != kKindTraded)
+            return db.RecordNewOrderState(&row, kIndex);
         return db.AddTradeRecordUpdatingOrder(&row, number, kLatest, 0, 0, 0, HostI16(msg, 12), kIndex);
     case OrderRowKind::RejectedRequest:
     case OrderRowKind::SentToRegularLot: {

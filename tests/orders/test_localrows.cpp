@@ -253,6 +253,19 @@ TEST_F(LocalRowsTest, EachOrderAnswerAddsItsRowAndLeavesOneLatestRow) {
              return n;
          },
          {{6, 0, "  "}, {6, 1, ""}}},
+        // ... and of a modified order: the modification's row is superseded, not left beside it.
+        {"2231 of a modified order",
+         [&] {
+             const double n = PlaceConfirmed(1, "92.50");
+             ChangeFromTerminal(n, 1, "92.75", 3, 2074);
+             EXPECT_TRUE(PumpUntil([&] { return RowsOf(n).size() == 2; }));
+             Bytes m = HostMessage(2073, n);
+             WriteBE16(m.data() + 10, 2231);
+             WriteBE16(m.data() + 12, 16677);
+             EXPECT_TRUE(host.SendHostMessage(m));
+             return n;
+         },
+         {{1, 0, "  "}, {2, 0, "OM"}, {6, 1, ""}}},
         {"2231 of a new order",
          [&] {
              const size_t before = HostMessages(2231).size();
