@@ -154,6 +154,7 @@ protected:
         CMessageWindow::Register();
         for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
         CSpreadRowStore::Clear();
+        BeforeLogOn();
         LogOn();
         if (HasFatalFailure()) return;
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CSpreadRowStore>());
@@ -171,6 +172,9 @@ protected:
         multiLeg.reset();
         OrderAppFixture::TearDown();
     }
+
+    // A test's changes of the host's market before the dealer logs on (the logon loads it).
+    virtual void BeforeLogOn() {}
 
     void OpenStandIns() {
         details = std::make_unique<CSpreadDetailsStandIn>();

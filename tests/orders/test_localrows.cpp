@@ -503,6 +503,13 @@ protected:
         if (HasFatalFailure()) return;
         COTHostHelperFO::Get()->SetRowStore(nullptr);  // the terminal's own store
     }
+    // Contracts expire at 14:30 exchange time, as the terminal keys them: a row's contract then
+    // finds its token in the security master the logon loads.
+    void BeforeLogOn() override {
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.expiry > 0) c.expiry = c.expiry / 86400 * 86400 + 52200;
+        host.SetMarket(market);
+    }
     void TearDown() override {
         for (auto& [type, window] : standIns) {
             gApp.UnregisterWindow(type, window.get());
@@ -620,7 +627,7 @@ TEST_F(SpreadRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWin
 
     COutstandingStandIn* list = StandIn(WT_OUTSTANDING_ORDERS_LIST);
     COutstandingStandIn* inquiry = StandIn(WT_OUTSTANDING_ORDERS_INQUIRY);
-    inquiry->filter = futures[2].token;  // a contract without orders
+    inquiry->filter = futures[0].token;
     OpenStandIns();
     details->legs = {futures[0].token, futures[1].token};
     gApp.m_bOutstandingListReady = 1;
@@ -641,15 +648,15 @@ TEST_F(SpreadRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWin
     EXPECT_EQ(Latest(spreadRows)->lLastModified, logTime);
     EXPECT_EQ(RowsOf(gone).size(), 2u);  // already cancelled: nothing more
 
-    ASSERT_TRUE(PumpUntil([&] { return list->notices.size() == 3 && details->notices.size() == 1; }))
-        << list->notices.size() << " " << details->notices.size();
+    ASSERT_TRUE(PumpUntil([&] { return list->notices.size() == 3 && details->notices.size() == 1 && !inquiry->notices.empty(); }))
+        << list->notices.size() << " " << details->notices.size() << " " << inquiry->notices.size();
     std::vector<double> listed = list->notices;
     std::sort(listed.begin(), listed.end());
     std::vector<double> expected = {first, second, spread};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(details->notices, (std::vector<std::pair<int, double>>{{5294, spread}}));
-    EXPECT_TRUE(inquiry->notices.empty());  // filtered on a contract without orders
+    EXPECT_EQ(inquiry->notices, std::vector<double>{first});  // filtered on the first order's contract
 
     // A second outage finds only the order placed since; the inquiry now shows every contract, and
     // the list window, once it has not loaded its list, hears nothing.
@@ -657,6 +664,7 @@ TEST_F(SpreadRowsTest, EveryOutstandingOrderIsCancelledAtTheNoticesTimeAndTheWin
     ASSERT_NE(third, 0);
     list->notices.clear();
     details->notices.clear();
+    inquiry->notices.clear();
     inquiry->filter = 0;
     gApp.m_bOutstandingListReady = 0;
     ASSERT_TRUE(host.SendOutage(1));
