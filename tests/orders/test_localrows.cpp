@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/wire.h"
@@ -132,8 +133,38 @@ protected:
         const std::vector<Bytes> confirmed = HostMessages(2073);
         if (confirmed.size() <= before) return 0;
         const double number = WireDouble(confirmed.back().data(), 98);
-        EXPECT_TRUE(PumpUntil([&] { return RowsOf(number).size() == 1; }));
+        EXPECT_TRUE(PumpUntil([&] { return !RowsOf(number).empty(); }));
         return number;
+    }
+    // The dealer buys 100 at 100.00 against another member's resting sell: the order's number and
+    // the trade's fill number.
+    std::pair<double, int32_t> DealerTrade() {
+        testhost::OrderSpec resting;
+        resting.token = future.token;
+        resting.side = 2;
+        resting.volume = 100;
+        resting.price = 10000;
+        resting.userId = 7;
+        resting.brokerId = "M0002";
+        EXPECT_NE(host.PlaceOrder(resting), 0);
+        const double bought = PlaceConfirmed(1, "100.00");
+        EXPECT_TRUE(WaitForHostMessage(2222, 1));
+        if (HostMessages(2222).empty()) return {bought, 0};
+        return {bought, static_cast<int32_t>(ReadBE32(HostMessages(2222).back().data() + testhost::host_trade::kFillNumber))};
+    }
+    // A give-up message of the dealer's trade, as the host sends it.
+    testhost::GiveUpSpec GiveUp(int16_t code, double orderNumber, int32_t fill, const char* participant) const {
+        testhost::GiveUpSpec g;
+        g.code = code;
+        g.orderNumber = orderNumber;
+        g.tradeNumber = fill;
+        g.token = future.token;
+        g.quantity = 100;
+        g.price = 10000;
+        g.brokerId = "M0009";
+        g.side = 1;
+        g.participant = participant;
+        return g;
     }
     // The dealer's modification (action 3) or cancellation (4) of a confirmed order as the order
     // model sends it; waits for the host's answer.
@@ -440,19 +471,8 @@ INSTANTIATE_TEST_SUITE_P(Categories, OtherDealersOrderTest, ::testing::Values(in
 // The give-up rows of a trade: made by the participant notice, rewritten by its change and by the
 // give-up's answer.
 TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
-    testhost::OrderSpec resting;
-    resting.token = future.token;
-    resting.side = 2;
-    resting.volume = 100;
-    resting.price = 10000;
-    resting.userId = 7;
-    resting.brokerId = "M0002";
-    ASSERT_NE(host.PlaceOrder(resting), 0);
-    const double bought = PlaceConfirmed(1, "100.00");
-    ASSERT_NE(bought, 0);
-    ASSERT_TRUE(WaitForHostMessage(2222, 1));
-    const Bytes trade = HostMessages(2222).back();
-    const int32_t fill = static_cast<int32_t>(ReadBE32(trade.data() + testhost::host_trade::kFillNumber));
+    const auto [bought, fill] = DealerTrade();
+    ASSERT_TRUE(bought != 0 && fill != 0);
     auto giveUps = [&] {
         std::vector<ldb_gvup_info> rows;
         gApp.m_pDB->GetGvUpInfo(rows, 1);
@@ -472,15 +492,7 @@ TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
     ASSERT_TRUE(PumpUntil([&] { return participant(giveUps().at(0)) == "PARTB"; }));
     EXPECT_EQ(giveUps().size(), 1u);
 
-    testhost::GiveUpSpec approved;
-    approved.code = 4502;
-    approved.orderNumber = bought;
-    approved.tradeNumber = fill;
-    approved.token = future.token;
-    approved.quantity = 100;
-    approved.price = 10000;
-    approved.brokerId = "M0009";
-    approved.participant = "PARTC";
+    testhost::GiveUpSpec approved = GiveUp(4502, bought, fill, "PARTC");
     ASSERT_TRUE(host.SendGiveUp(approved));
     ASSERT_TRUE(PumpUntil([&] { return participant(giveUps().at(0)) == "PARTC"; }));
     row = giveUps()[0];
@@ -493,6 +505,42 @@ TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
     ASSERT_TRUE(host.SendGiveUp(approved));
     ASSERT_TRUE(PumpUntil([&] { return Logged("Give-up row"); }));
     EXPECT_EQ(giveUps().size(), 1u);
+}
+
+// The give-up's outcome (4506 taken up, 4507 refused) supersedes the dealer's trade row of the
+// fill with the outcome's row: kind 17 'A' or 18 'R', the trade's latest (2), the participant
+// without its trailing blanks and the time of the message. Needs the trade rows of 2222.
+TEST_F(LocalRowsTest, TheGiveUpOutcomeSupersedesTheTradeRowOfTheFill) {
+    const auto [bought, fill] = DealerTrade();
+    ASSERT_TRUE(bought != 0 && fill != 0);
+    auto tradeRows = [&, bought = bought, fill = fill] {
+        std::vector<ldb_order_info> out;
+        for (const ldb_order_info& r : RowsOf(bought))
+            if (r.lFillNumber == fill) out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return tradeRows().size() == 1; })) << "the trade row of the fill is not stored";
+    struct Outcome {
+        int16_t code;
+        int16_t kind;
+        char mark;
+    };
+    for (const Outcome& o : {Outcome{4506, 17, 'A'}, Outcome{4507, 18, 'R'}}) {
+        SCOPED_TRACE(o.code);
+        const size_t before = tradeRows().size();
+        ASSERT_TRUE(host.SendGiveUp(GiveUp(o.code, bought, fill, "PARTD   ")));
+        ASSERT_TRUE(PumpUntil([&] { return tradeRows().size() == before + 1; }));
+        int latest = 0;
+        for (const ldb_order_info& r : tradeRows()) {
+            if (r.iLatestStatus != 2) continue;
+            ++latest;
+            EXPECT_EQ(r.iOrderTradeStatus, o.kind);
+            EXPECT_EQ(r.cExtraFlag, o.mark);
+            EXPECT_STREQ(r.cParticipant, "PARTD");
+            EXPECT_EQ(r.lLastModified, static_cast<int32_t>(ReadBE32(HostMessages(o.code).back().data() + 100)));
+        }
+        EXPECT_EQ(latest, 1);
+    }
 }
 
 // Spread and combination orders against the test host, with the terminal's own row store.
