@@ -205,10 +205,7 @@ bool CLocalRowStore::StoresOrderOf(const uint8_t* msg) {
     return WireI32(msg, kOrderUserAt) == Session().m_nUserId.Load() || category == 3 || category == 4;
 }
 
-int32_t CLocalRowStore::ContractToken(const ldb_order_info& row) {
-    return TokenOf(ContractKey(row.cInstrumentName, row.cSymbol, row.cSeries, row.lExpiryDate, row.lStrikePrice,
-                               row.cOptionType, row.iCALevel));
-}
+int32_t CLocalRowStore::ContractToken(const ldb_order_info& row) { return COTHostHelperFO::TradedToken(row); }
 
 // ---- single and auction-book orders ----
 

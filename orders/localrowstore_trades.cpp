@@ -15,11 +15,10 @@
 #include "net/fomessage_fields.h"
 #include "orders/localrowstore.h"
 #include "orders/othosthelperfo.h"
-#include "session/appsession.h"
 
 namespace {
 
-constexpr int16_t kMarketFO = 1;
+constexpr int16_t kMarketFO = CLocalRowStore::kIndex;
 constexpr int kTradeAlreadyStored = 1;
 
 // Row kinds (iOrderTradeStatus) and latest flags (iLatestStatus) of trade rows.
@@ -260,9 +259,8 @@ int StoreTrade(TradeRowKind kind, COTHostHelperFO& helper, CRazeVuroDB& db, cons
 
 int CLocalRowStore::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) {
     if (msg == nullptr) return kRowNotStored;
-    COTHostHelperFO* helper = COTHostHelperFO::Get();
-    CRazeVuroDB* db = gApp.m_pDB;
-    if (helper == nullptr || db == nullptr) return NotStored("Trade row", msg, "no local database", kRowNotStored);
-    return auction ? StoreTrade<ldb_auction_order_info>(kind, *helper, *db, msg, traded)
-                   : StoreTrade<ldb_order_info>(kind, *helper, *db, msg, traded);
+    CRazeVuroDB* db = Database();
+    if (db == nullptr) return NotStored("Trade row", msg, "no local database", kRowNotStored);
+    return auction ? StoreTrade<ldb_auction_order_info>(kind, m_Helper, *db, msg, traded)
+                   : StoreTrade<ldb_order_info>(kind, m_Helper, *db, msg, traded);
 }

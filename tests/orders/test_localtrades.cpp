@@ -13,7 +13,6 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "net/netmessages.h"
-#include "orders/localrowstore.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "testhost/orderbook.h"
@@ -27,23 +26,6 @@ using orderstest::CTypedWnd;
 using testhost::Bytes;
 
 namespace {
-
-// The terminal's local row store. The confirmed order's row comes from the order-row writer;
-// where that writer does not store it yet, the row is written here as a confirmation stores it
-// (kind 1, latest), so that the trade has its order row to supersede.
-class CTradeTestStore : public CLocalRowStore {
-public:
-    int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) override {
-        const int status = CLocalRowStore::StoreOrderRow(kind, msg);
-        if (status != kRowNotStored || kind != OrderRowKind::Confirmed) return status;
-        ldb_order_info row{};
-        COTHostHelperFO::Get()->ConvertHostOrderRecord(msg, &row);
-        row.iOrderTradeStatus = 1;
-        row.iLatestStatus = 1;
-        std::memcpy(row.cActivity, "  ", 2);
-        return gApp.m_pDB->AddOrderTradeRecord(&row, 1);
-    }
-};
 
 constexpr int32_t kOtherUser = 7;
 
@@ -67,10 +49,9 @@ protected:
         OrderAppFixture::TearDown();
     }
 
-    void LogOnWithStore() {
+    void LogOnAndFindFuture() {
         LogOn();
         if (HasFatalFailure()) return;
-        COTHostHelperFO::Get()->SetRowStore(std::make_unique<CTradeTestStore>());
         future = AFuture();
     }
     CTypedWnd& Watch() {
@@ -183,7 +164,7 @@ int CountIf(const std::vector<ldb_order_info>& rows, int16_t kind, int16_t lates
 // watch as the totals after it, a resent confirmation changes nothing, and the next logon's
 // rebuild from the stored rows gives the totals the watch was last told.
 TEST_F(LocalTradesTest, TradesSupersedeTheirRowsAndMoveTheTotalsAsTheRebuildCountsThem) {
-    LogOnWithStore();
+    LogOnAndFindFuture();
     CTypedWnd& watch = Watch();
 
     RestSell(50);
@@ -270,7 +251,7 @@ TEST_F(LocalTradesTest, AUserOfCategoryThreeHasTheTradeStoredButNoTotals) {
     testhost::SignOnValues category3;
     category3.memberCategory = 3;
     host.SetSignOnValues(25, category3);
-    LogOnWithStore();
+    LogOnAndFindFuture();
     CTypedWnd& watch = Watch();
 
     RestSell(50);
@@ -286,7 +267,7 @@ TEST_F(LocalTradesTest, AUserOfCategoryThreeHasTheTradeStoredButNoTotals) {
 // An auction-book trade whose order the terminal holds no row of is kept as the regular books
 // keep theirs (a latest kind-11 row), so its cancellation finds it.
 TEST_F(LocalTradesTest, AnAuctionTradeWithoutItsOrderRowIsStoredAndItsCancellationSupersedesIt) {
-    LogOnWithStore();
+    LogOnAndFindFuture();
     RestSell(50);
     Bytes trade = Buy(50);
     trade[166] = '7';
@@ -318,7 +299,7 @@ TEST_F(LocalTradesTest, AnAuctionTradeWithoutItsOrderRowIsStoredAndItsCancellati
 TEST_F(LocalTradesTest, AChangeOfATradeWithoutItsRowIsLoggedAndStillShown) {
     // The dealer's own order rests at the host before the logon; another member takes it.
     testhost::OrderSpec own;
-    LogOnWithStore();
+    LogOnAndFindFuture();
     SignOff();
     own.token = future.lToken;
     own.side = 1;
