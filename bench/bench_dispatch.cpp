@@ -2,8 +2,9 @@
 // windows: the frame's sequence and digest checked, the header turned, the message server's
 // thread handler dispatching to the order helper's handlers (records and lines composed, the
 // record stored in market 1's database), the message server joining the lines and sending them to
-// the message windows (here two counting windows). Beside it, in the same run, the frame checks
-// alone and the same path with an order interface that composes nothing. Messages per second.
+// the message windows (here two counting windows), with the order and trade rows written nowhere
+// and then by the local row store. Beside it, in the same run, the frame checks alone and the
+// same path with an order interface that composes nothing. Messages per second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,11 +18,14 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
+#include "net/fomessage_fields.h"
 #include "net/messageserver.h"
 #include "net/msgserverth.h"
 #include "net/netmessages.h"
 #include "net/tcpvalidator.h"
+#include "orders/localrowstore.h"
 #include "orders/othosthelperfo.h"
+#include "platform/paths.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "testhost/hostmarket.h"
@@ -47,15 +51,14 @@ public:
     int64_t texts = 0;
 };
 
-// The row stores are not in the measure yet (their writers come later): every row is taken at
-// once and written nowhere.
+// Every row taken at once and written nowhere: the handlers' path without the database rows.
 class CNoRowStore : public IOrderRowStore {
 public:
     int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
     int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return 0; }
     int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return 0; }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
-    int CancelAllOutstandingRows(bool) override { return 0; }
+    int CancelAllOutstandingRows(bool, const uint8_t*) override { return 0; }
 };
 
 // The host's frames of a batch: the dealer's 2073s and 2222s, alternating, each behind its
@@ -128,15 +131,37 @@ bool Receive(CTCPValidator& receiver, std::vector<uint8_t>& frame, Hand hand) {
     return true;
 }
 
-void Run(benchmark::State& state, CFOMessageTH* handler) {
+// Each pass of the local-row benchmark is a new day's worth of the same orders and trades: its
+// own order and fill numbers, so that every trade is stored (not refused as heard before).
+void Renumber(uint8_t* msg, int64_t pass, int64_t& index) {
+    const int16_t code = HostI16(msg, 10);
+    const bool trade = code == 2222;
+    if (!trade && code != 2073) return;
+    const double order = 9.0e15 + static_cast<double>(pass * kEachKind + index);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &order, sizeof bits);
+    uint8_t* at = msg + (trade ? 40 : 98);
+    WriteBE32(at, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(at + 4, static_cast<uint32_t>(bits));
+    if (trade) {
+        WriteBE32(msg + 96, static_cast<uint32_t>(1000000 + pass * kEachKind + index));
+        ++index;
+    }
+}
+
+void Run(benchmark::State& state, CFOMessageTH* handler, bool renumber = false) {
     CTCPValidator receiver;
     // The receiver expects the sender's next number.
     while (receiver.ReceiveCounter() != gFrames->sender.SendCounter())
         receiver.ValidateSequenceNumber(receiver.ReceiveCounter() + 1);
     int64_t messages = 0;
+    static int64_t pass = 0;
     for (auto _ : state) {
+        ++pass;
+        int64_t index = 0;
         for (std::vector<uint8_t>& frame : gFrames->frames) {
-            const bool ok = Receive(receiver, frame, [&](const uint8_t* msg, size_t length) {
+            const bool ok = Receive(receiver, frame, [&](uint8_t* msg, size_t length) {
+                if (renumber) Renumber(msg, pass, index);
                 if (handler != nullptr) handler->HandleMessage(msg, length);
             });
             if (!ok) {
@@ -164,23 +189,35 @@ void BM_DispatchToAQuietInterface(benchmark::State& state) {
 }
 
 void BM_ConfirmationsAndTradesToTheMessageWindows(benchmark::State& state) {
+    COTHostHelperFO::Get()->SetRowStore(std::make_unique<CNoRowStore>());
     CFOMessageTH handler(CMessageServer::GetPublishedProcessor());
     handler.SetSource(1);
     Run(state, &handler);
 }
 
+// The same with the local row store writing the order and trade rows to market 1's database.
+void BM_ConfirmationsAndTradesWithTheirRows(benchmark::State& state) {
+    COTHostHelperFO::Get()->SetRowStore(std::make_unique<CLocalRowStore>());
+    CFOMessageTH handler(CMessageServer::GetPublishedProcessor());
+    handler.SetSource(1);
+    Run(state, &handler, true);
+}
+
 BENCHMARK(BM_FrameChecks)->UseRealTime();
 BENCHMARK(BM_DispatchToAQuietInterface)->UseRealTime();
 BENCHMARK(BM_ConfirmationsAndTradesToTheMessageWindows)->UseRealTime();
+BENCHMARK(BM_ConfirmationsAndTradesWithTheirRows)->UseRealTime();
 
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
     const double frames = rate("BM_FrameChecks/real_time");
     const double quiet = rate("BM_DispatchToAQuietInterface/real_time");
     const double full = rate("BM_ConfirmationsAndTradesToTheMessageWindows/real_time");
+    const double rows = rate("BM_ConfirmationsAndTradesWithTheirRows/real_time");
     std::printf("\nmessages per second: frame checks %.0f, dispatch to a quiet interface %.0f, "
-                "confirmations and trades to the message windows %.0f\n",
-                frames, quiet, full);
+                "confirmations and trades to the message windows %.0f, the same with their rows %.0f\n",
+                frames, quiet, full, rows);
     if (full > 0) std::printf("the handlers' path takes %.1f x the quiet dispatch's time\n", quiet / full);
+    if (rows > 0) std::printf("writing the rows takes %.1f x the handlers' path without them\n", full / rows);
 }
 
 }  // namespace
@@ -191,6 +228,8 @@ int main(int argc, char** argv) {
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
     bench::TempHome home;
+    // The application log has its folder, as in the running terminal (a failed row is logged).
+    platform::EnsureFolders();
     CreateSession();
     CRDMDB db;
     TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");
@@ -207,7 +246,6 @@ int main(int argc, char** argv) {
         gFrames = &frames;
         CMessageServer server;
         server.CreateHidden("message server");
-        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->SetRowStore(std::make_unique<CNoRowStore>());
         gApp.RegisterWindow(WT_MESSAGE_SERVER, &server);
         CCountingWindow panes[2];
         for (CCountingWindow& pane : panes) {

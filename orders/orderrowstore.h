@@ -2,8 +2,8 @@
 // response. The helper chooses the row by the response; the store turns the response into the
 // row and writes it (the latest-state rule in one transaction, as CRDMDB::RecordNewOrderState,
 // RecordNewAuctionOrderState, RecordNewSpreadOrderState and AddTradeRecordUpdatingOrder keep it).
-// The store calls nothing of the helper: what the helper must know of a stored trade comes back
-// in the trade's quantities.
+// The store calls none of the helper's handlers or totals (it may use its record converters):
+// what the helper must know of a stored trade comes back in the trade's quantities.
 //
 // Each message is the handler's zero-padded copy (header in host order, body in wire order).
 #pragma once
@@ -45,7 +45,9 @@ enum class SpreadRowKind { Confirmed, Modified, Cancelled, SystemCancelled, Reje
 
 enum class GiveUpRowKind { RowA, RowB, Prices, For4509, For4508 };
 
-// The quantities of a stored trade, for the traded-quantity totals.
+// What a stored trade row changes in the traded-quantity totals of its token: a confirmation
+// adds its quantity, a cancellation takes the trade's off, a modification moves the totals by the
+// difference (so the totals stay what the logon's rebuild from the latest rows makes them).
 struct STORED_TRADE {
     int32_t lToken = 0;
     double dBought = 0;
@@ -57,22 +59,13 @@ public:
     virtual ~IOrderRowStore() = default;
     // Database status: 0 stored; kRowNotStored when nothing was written.
     virtual int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) = 0;
-    // As StoreOrderRow; a confirmation already stored answers 1 and changes nothing. A trade
-    // stored with 0 fills traded (the auction book's trades count too).
+    // As StoreOrderRow; a confirmation already stored answers 1 and changes nothing. A trade row
+    // stored with 0 fills traded with its change of the totals (the auction book's trades count too).
     virtual int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) = 0;
     virtual int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) = 0;
     virtual int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) = 0;
-    // Every outstanding order row (spreads: spread row) marked cancelled ("OC", row kind 5).
-    virtual int CancelAllOutstandingRows(bool spreads) = 0;
+    // Every outstanding order row (spreads: spread row) marked cancelled ("OC", row kind 5), dated
+    // with the outage notice's log time (header offset 4); the outstanding-order windows are told.
+    virtual int CancelAllOutstandingRows(bool spreads, const uint8_t* notice) = 0;
 };
 
-// The store until the row writers are built: writes nothing, logs each row it was handed and
-// answers kRowNotStored.
-class CUnwrittenRowStore : public IOrderRowStore {
-public:
-    int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) override;
-    int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) override;
-    int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) override;
-    int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) override;
-    int CancelAllOutstandingRows(bool spreads) override;
-};

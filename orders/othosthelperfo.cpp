@@ -9,6 +9,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
+#include "orders/localrowstore.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 
@@ -28,7 +29,7 @@ void CopyText(char (&to)[N], const char* from, size_t fromSize) {
 
 }  // namespace
 
-COTHostHelperFO::COTHostHelperFO() : m_pStore(std::make_unique<CUnwrittenRowStore>()) { m_TradedQty.reserve(17); }
+COTHostHelperFO::COTHostHelperFO() : m_pStore(std::make_unique<CLocalRowStore>(*this)) { m_TradedQty.reserve(17); }
 
 COTHostHelperFO::~COTHostHelperFO() = default;
 
@@ -40,29 +41,57 @@ COTHostHelperFO* COTHostHelperFO::Get() { return dynamic_cast<COTHostHelperFO*>(
 
 bool COTHostHelperFO::KeepsNoTradedQuantities() { return gApp.m_MarketSession[kMarketFO].m_nUserCategory == 3; }
 
+namespace {
+
+template <typename Row>
+int32_t TokenOfContract(const Row& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return 0;
+    ldb_contract_key key{};
+    CopyText(key.cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
+    CopyText(key.cSymbol, row.cSymbol, sizeof row.cSymbol);
+    CopyText(key.cSeries, row.cSeries, sizeof row.cSeries);
+    key.lExpiryDate = row.lExpiryDate;
+    key.lStrikePrice = row.lStrikePrice;
+    CopyText(key.cOptionType, row.cOptionType, sizeof row.cOptionType);
+    key.iCALevel = row.iCALevel;
+    int32_t token = 0;
+    return db->GetSecurityToken(key, &token) == 0 ? token : 0;
+}
+
+// A latest trade row that counts: not cancelled nor a refusal.
+template <typename Row>
+bool CountsAsTraded(const Row& row) {
+    const int16_t kind = row.iOrderTradeStatus;
+    return row.iLatestStatus == 2 && (kind < 13 || kind > 16);
+}
+
+}  // namespace
+
+int32_t COTHostHelperFO::TradedToken(const ldb_order_info& row) { return TokenOfContract(row); }
+int32_t COTHostHelperFO::TradedToken(const ldb_auction_order_info& row) { return TokenOfContract(row); }
+
 void COTHostHelperFO::LoadTradeQuantities() {
     if (KeepsNoTradedQuantities()) return;
     std::lock_guard guard(m_TradedLock);
     m_TradedQty.clear();
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return;
-    std::vector<ldb_order_info> trades;
-    if (db->GetAllLatestTrdes({2, 0, 0}, trades, kMarketFO) != 0) return;
-    for (const ldb_order_info& row : trades) {
-        ldb_contract_key key{};
-        CopyText(key.cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
-        CopyText(key.cSymbol, row.cSymbol, sizeof row.cSymbol);
-        CopyText(key.cSeries, row.cSeries, sizeof row.cSeries);
-        key.lExpiryDate = row.lExpiryDate;
-        key.lStrikePrice = row.lStrikePrice;
-        CopyText(key.cOptionType, row.cOptionType, sizeof row.cOptionType);
-        key.iCALevel = row.iCALevel;
-        int32_t token = 0;
-        if (db->GetSecurityToken(key, &token) != 0) continue;  // not in the security master
+    auto add = [&](const auto& row) {
+        const int32_t token = TradedToken(row);
+        if (token == 0) return;  // not in the security master
         TRDQTYDATA& totals = m_TradedQty.try_emplace(token, TRDQTYDATA{}).first->second;
         if (row.iBuySell == 1) totals.dBought += row.lFillQty;
         else totals.dSold += row.lFillQty;
-    }
+    };
+    std::vector<ldb_order_info> trades;
+    if (db->GetAllLatestTrdes({2, 0, 0}, trades, kMarketFO) == 0)
+        for (const ldb_order_info& row : trades) add(row);
+    // The auction book's trades count as the live totals count them.
+    LdbAuctionOrderList auction;
+    if (db->GetAuctionOrderTradeInfo(auction, kMarketFO) == 0)
+        for (const auto& row : auction)
+            if (row != nullptr && CountsAsTraded(*row)) add(*row);
 }
 
 int COTHostHelperFO::LookupTradedQty(int32_t token, void* out) {
@@ -112,6 +141,14 @@ int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_order_info& row) {
     return db->CheckForDuplicateTrade({row.lFillNumber, 2, row.iBuySell}, kMarketFO);
 }
 
+int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_auction_order_info& row) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return LDB_LOCKFAIL;
+    ldb_auction_order_info found{};
+    const int rc = db->ReadAuctionOrderTradeIndexL(kMarketFO, {row.lFillNumber, 2, row.iBuySell}, &found);
+    return rc == 0 ? 1 : rc == 1 ? 0 : rc;  // the read answers 0 found, 1 absent
+}
+
 void COTHostHelperFO::ClearPendingQueue() {
     if (m_PendingQueue.GetCount() > 0) m_PendingQueue.DeleteList();
 }
@@ -139,7 +176,7 @@ int16_t COTHostHelperFO::DecodeBranchBytes(const int16_t* values, int count) {
 // ---- local rows ----
 
 void COTHostHelperFO::SetRowStore(std::unique_ptr<IOrderRowStore> store) {
-    m_pStore = store != nullptr ? std::move(store) : std::make_unique<CUnwrittenRowStore>();
+    m_pStore = store != nullptr ? std::move(store) : std::make_unique<CLocalRowStore>(*this);
 }
 
 int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { return m_pStore->StoreOrderRow(kind, msg); }
@@ -147,10 +184,13 @@ int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { retu
 int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg) {
     STORED_TRADE traded;
     const int status = m_pStore->StoreTradeRow(kind, auction, msg, &traded);
-    if (status == 0 && kind == TradeRowKind::Confirmed) UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
+    if (status == 0 && traded.lToken != 0 && (traded.dBought != 0 || traded.dSold != 0))
+        UpdateTradedQuantities(traded.lToken, traded.dBought, traded.dSold);
     return status;
 }
 
 int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) { return m_pStore->StoreSpreadRow(kind, msg); }
 
-int COTHostHelperFO::CancelAllOutstandingRows(bool spreads) { return m_pStore->CancelAllOutstandingRows(spreads); }
+int COTHostHelperFO::CancelAllOutstandingRows(bool spreads, const uint8_t* notice) {
+    return m_pStore->CancelAllOutstandingRows(spreads, notice);
+}

@@ -7,8 +7,8 @@
 // thread (3); the request builders run on the thread of the order window that calls them. The map
 // has a lock of its own all the same, so that no caller on another thread can tear it.
 //
-// The line composers and the row writers, and the requests and replies not yet built, are filled
-// in by later work: until then a request answers "not sent", a row "not stored", and both log.
+// The local rows go through the row store (CLocalRowStore unless a test installs another). A
+// request not yet built answers "not sent" and logs.
 #pragma once
 
 #include <atomic>
@@ -68,9 +68,17 @@ public:
     void LoadTradeQuantities() override;
 
     // ---- traded quantities ----
-    // Adds a stored trade's quantities to the token's totals and posts the totals to every open
-    // market watch; nothing for a user who keeps no traded quantities.
+    // The map is kept on the message server's thread (3): the trade rows change it there, the
+    // logon's rebuild runs there (WM_TRADED_QTY_RELOAD is sent to it) and the watches ask there
+    // (WM_TRADED_QTY_LOOKUP); its lock guards any caller on another thread all the same.
+    // Adds a stored trade's change of the quantities (negative for a cancellation) to the token's
+    // totals and posts the totals to every open market watch; nothing for a user who keeps no
+    // traded quantities.
     void UpdateTradedQuantities(int32_t token, double bought, double sold);
+    // The token of a trade row's contract in the security master, as the logon's rebuild finds it;
+    // 0 when the master does not hold the contract.
+    static int32_t TradedToken(const ldb_order_info& row);
+    static int32_t TradedToken(const ldb_auction_order_info& row);
     // The user keeps no traded quantities: the sign-on answer's value at 202 (the member
     // category of the session) is 3.
     static bool KeepsNoTradedQuantities();
@@ -81,8 +89,10 @@ public:
     static std::string GetResponseErrorText(const uint8_t* msg, int selector, size_t length = kHostMessageBuffer);
     // Book types 1 to 8 are written to out; any other leaves out as it was.
     static void SetBookTypeIfValid(int16_t type, int16_t* out);
-    // The database status of the search for a stored trade with the row's fill number and side.
+    // The database status of the search for a stored trade with the row's fill number and side:
+    // 1 found, 0 not, else the refused read. The auction book's rows are searched in their table.
     static int CheckDuplicateTradeRow(const ldb_order_info& row);
+    static int CheckDuplicateTradeRow(const ldb_auction_order_info& row);
     // Frees every request still waiting for send credit.
     void ClearPendingQueue();
     // The branch of a trade entered by another branch, from header bytes 30 to 36 given one per
@@ -348,13 +358,13 @@ public:
     int AppendAuctionTradeResultDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
 
     // ---- local rows, through the row store ----
-    // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
+    // Replaces the store (a test's); null puts the local row store back.
     void SetRowStore(std::unique_ptr<IOrderRowStore> store);
     int StoreOrderRow(OrderRowKind kind, const uint8_t* msg);
-    // A trade newly stored adds its quantities to the totals.
+    // What a stored trade row changes in the totals goes to the market watches.
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
-    int CancelAllOutstandingRows(bool spreads);
+    int CancelAllOutstandingRows(bool spreads, const uint8_t* notice);
     // The fields of the parties that a trade modification changes, as bits by the trade's side
     // kind, stored under the current trade's number in the session's change map.
     void RecordTradeChangeFlags(const ORDER_INFO& current, const ORDER_INFO& changed);
@@ -379,8 +389,8 @@ public:
     int StoreOrderRow2077(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2077, msg); }    // 76
     int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
     // The outage's cancellation of every outstanding order row, and of every spread row ("OC", kind 5).
-    int CancelAllOutstandingOrderRows() { return CancelAllOutstandingRows(false); }
-    int CancelAllOutstandingSpreadRows() { return CancelAllOutstandingRows(true); }
+    int CancelAllOutstandingOrderRows(const uint8_t* notice) { return CancelAllOutstandingRows(false, notice); }
+    int CancelAllOutstandingSpreadRows(const uint8_t* notice) { return CancelAllOutstandingRows(true, notice); }
 
 protected:
     // The counter becomes number, and is stored (a failed store is logged).

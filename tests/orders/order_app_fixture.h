@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,21 @@ protected:
         gApp.m_bSuppressSaveQuestion = 1;
         gApp.m_Utility.HandleMarketLoggedOff(1);
         ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
+    }
+
+    // The totals the message server's thread answers a market watch for token (1 found, else 0).
+    static LRESULT LookupTradedQty(int32_t token, TRDQTYDATA* out) {
+        return ::SendMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0), WM_TRADED_QTY_LOOKUP,
+                             static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
+    }
+    // The first futures contract of the downloaded master.
+    static ldb_security_info AFuture() {
+        std::vector<ldb_security_info> all;
+        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
+        for (const ldb_security_info& s : all)
+            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
+        ADD_FAILURE() << "no futures contract in the master";
+        return {};
     }
 
     testhost::CTestHost host;

@@ -43,43 +43,13 @@
 #include "tests/logon/logon_typing.h"
 #include "tests/net/net_fixture.h"
 #include "tests/orders/order_app_fixture.h"
+#include "tests/orders/typed_wnd.h"
 
 using namespace logontest;
 
 namespace {
 
-// A window standing in for a market watch or another window: registered under its type.
-class CTypedWnd : public CRecordingWnd {
-public:
-    explicit CTypedWnd(int type) : m_type(type) { gApp.RegisterWindow(type, this); }
-    ~CTypedWnd() override {
-        if (SessionExists()) gApp.UnregisterWindow(m_type, this);
-    }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_TRADED_QTY_UPDATE) return CRecordingWnd::WindowProc(msg, wParam, lParam);
-        RecordedMsg r{msg, wParam, {}};
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1)) r.data.assign(static_cast<const char*>(data), HIWORD(wParam));
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        received.push_back(r);
-        return 0;
-    }
-    // The traded-quantity updates it was posted, in order.
-    std::vector<TRDQTY_UPDATE> Updates() const {
-        std::vector<TRDQTY_UPDATE> out;
-        for (const RecordedMsg& r : received) {
-            if (r.msg != WM_TRADED_QTY_UPDATE) continue;
-            TRDQTY_UPDATE u{};
-            EXPECT_EQ(r.data.size(), sizeof u);
-            std::memcpy(&u, r.data.data(), std::min(r.data.size(), sizeof u));
-            out.push_back(u);
-        }
-        return out;
-    }
-
-private:
-    int m_type;
-};
+using orderstest::CTypedWnd;
 
 class HostHelperLogonTest : public orderstest::OrderAppFixture {
 protected:
@@ -88,20 +58,6 @@ protected:
         OrderAppFixture::TearDown();
     }
 
-    static HWND Handler() { return gApp.GetWindowHandle(WT_MESSAGE_SERVER_THREAD_HANDLER, 0); }
-    // The totals the message server's thread answers a market watch for token.
-    static LRESULT Lookup(int32_t token, TRDQTYDATA* out) {
-        return ::SendMessage(Handler(), WM_TRADED_QTY_LOOKUP, static_cast<WPARAM>(token), reinterpret_cast<LPARAM>(out));
-    }
-    // The first futures contract of the downloaded master.
-    static ldb_security_info AFuture() {
-        std::vector<ldb_security_info> all;
-        EXPECT_GT(gApp.m_pDB->ReadAllSecurityRecords(all), 0);
-        for (const ldb_security_info& s : all)
-            if (std::strncmp(s.cInstrumentName, "FUT", 3) == 0) return s;
-        ADD_FAILURE() << "no futures contract in the master";
-        return {};
-    }
     // A latest trade row of contract s: side 1 buy, 2 sell.
     static void AddTrade(const ldb_security_info& s, int16_t side, int32_t quantity, int32_t fill) {
         ldb_order_info r{};
@@ -154,7 +110,7 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
     const ldb_security_info future = AFuture();
     ASSERT_NE(future.lToken, 0);
     TRDQTYDATA totals{-1, -1};
-    EXPECT_EQ(Lookup(future.lToken, &totals), 0);  // nothing traded at the first logon
+    EXPECT_EQ(LookupTradedQty(future.lToken, &totals), 0);  // nothing traded at the first logon
     EXPECT_EQ(totals.dBought, -1);
 
     // Trades stored since: a buy of 50 and a sell of 20 of the future, and a trade of a contract
@@ -175,18 +131,18 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
 
     SignOff();
     LogOn();
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 50.0);
     EXPECT_EQ(totals.dSold, 20.0);
     // The unknown contract went nowhere: not under a token of 0 either.
     TRDQTYDATA none{-1, -1};
-    EXPECT_EQ(Lookup(0, &none), 0);
+    EXPECT_EQ(LookupTradedQty(0, &none), 0);
     EXPECT_EQ(none.dBought, -1);
 
     // A further logon loads the same totals again, not added to the last.
     SignOff();
     LogOn();
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 50.0);
     EXPECT_EQ(totals.dSold, 20.0);
 
@@ -211,7 +167,7 @@ TEST_F(HostHelperLogonTest, EachLogonRebuildsTheTradedQuantitiesThatTheMessageSe
     EXPECT_TRUE(chain.Updates().empty());
     EXPECT_TRUE(orders.Updates().empty());
     EXPECT_TRUE(gone.Updates().empty());
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
     EXPECT_EQ(totals.dBought, 55.0);
 }
 
@@ -222,7 +178,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     SignOff();
     LogOn();
     TRDQTYDATA totals{};
-    ASSERT_EQ(Lookup(future.lToken, &totals), 1);
+    ASSERT_EQ(LookupTradedQty(future.lToken, &totals), 1);
 
     // The same user signed on as category 3: no totals are answered and no watch is told.
     SignOff();
@@ -232,7 +188,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
     LogOn();
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserCategory, 3);
     totals = {-1, -1};
-    EXPECT_EQ(Lookup(future.lToken, &totals), 0);
+    EXPECT_EQ(LookupTradedQty(future.lToken, &totals), 0);
     EXPECT_EQ(totals.dBought, -1);
     CTypedWnd& watch = Window(WT_MARKET_WATCH);
     COTHostHelperFO::Get()->UpdateTradedQuantities(future.lToken, 5, 0);
@@ -370,9 +326,9 @@ protected:
 }  // namespace
 
 // Nothing is reported as done that was not: a request that cannot be built answers that it was
-// not sent, rows (until their writers are there) that they were not stored, each with a line in
-// the application log.
-TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
+// not sent (with a line in the application log), and a row with no database open that it was not
+// stored.
+TEST_F(HostHelperTest, UnbuiltRequestsAndRowsWithoutADatabaseSayTheyDidNothing) {
     COTHostHelperFO helper;
     EXPECT_EQ(helper.SendOrderInquiry(12345, 3), kInquiryNotPosted);
     EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
@@ -385,7 +341,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.StoreOrderRow2231(msg), kRowNotStored);
     EXPECT_EQ(helper.UpdateGiveUpRowB(msg), kRowNotStored);
     EXPECT_EQ(helper.StoreTradeRow(TradeRowKind::Confirmed, false, msg), kRowNotStored);
-    EXPECT_EQ(helper.CancelAllOutstandingRows(true), kRowNotStored);
+    EXPECT_EQ(helper.CancelAllOutstandingRows(true, msg), kRowNotStored);
 
     // A request waiting for send credit is dropped when the order entry resets.
     PENDING_REQUEST waiting{};
@@ -397,10 +353,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
     const std::string log = ApplicationLogText();
-    for (const char* line : {"Order inquiry of kind 3 not sent", "Spread order request not sent",
-                             "Order row not stored: the local row writers are not built (transaction 2073)",
-                             "Give-up row not stored", "Trade row not stored",
-                             "Cancellation of the outstanding spread order rows not stored"})
+    for (const char* line : {"Order inquiry of kind 3 not sent", "Spread order request not sent"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
     // A spread confirmation whose row is not written: logged, and its line goes out all the same.

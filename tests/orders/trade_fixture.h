@@ -40,7 +40,7 @@ public:
     int StoreOrderRow(OrderRowKind, const uint8_t*) override { return kRowNotStored; }
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) override {
         m_calls->push_back({kind, auction, HostI16(msg, 10), std::vector<uint8_t>(msg, msg + 296)});
-        if (*m_answer == 0 && traded != nullptr) {
+        if (*m_answer == 0 && traded != nullptr && kind == TradeRowKind::Confirmed) {
             traded->lToken = m_token;
             const double quantity = WireI32(msg, 100);
             (WireI16(msg, 68) == 1 ? traded->dBought : traded->dSold) = quantity;
@@ -49,7 +49,7 @@ public:
     }
     int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return kRowNotStored; }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return kRowNotStored; }
-    int CancelAllOutstandingRows(bool) override { return kRowNotStored; }
+    int CancelAllOutstandingRows(bool, const uint8_t*) override { return kRowNotStored; }
 
 private:
     std::vector<TradeStoreCall>* m_calls;
