@@ -23,7 +23,6 @@
 #include "net/msgserverth.h"
 #include "net/netmessages.h"
 #include "net/tcpvalidator.h"
-#include "orders/localrowstore.h"
 #include "orders/othosthelperfo.h"
 #include "platform/paths.h"
 #include "session/appsession.h"
@@ -197,7 +196,7 @@ void BM_ConfirmationsAndTradesToTheMessageWindows(benchmark::State& state) {
 
 // The same with the local row store writing the order and trade rows to market 1's database.
 void BM_ConfirmationsAndTradesWithTheirRows(benchmark::State& state) {
-    COTHostHelperFO::Get()->SetRowStore(std::make_unique<CLocalRowStore>());
+    COTHostHelperFO::Get()->SetRowStore(nullptr);  // the helper's own local row store
     CFOMessageTH handler(CMessageServer::GetPublishedProcessor());
     handler.SetSource(1);
     Run(state, &handler, true);
