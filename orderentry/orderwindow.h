@@ -377,7 +377,8 @@ protected:
     LRESULT OnDepthEscape(WPARAM key);
     LRESULT OnQuickCancelSent();
     LRESULT OnSendCredit();
-    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link).
+    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link),
+    // which the dealer is told in the status line and a box.
     LRESULT OnPendingQueueEmpty(WPARAM cut);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();

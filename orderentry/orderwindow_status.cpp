@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "orderentry/orderwindow.h"
 #include "orders/othosthelperfo.h"
+#include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 
@@ -116,12 +117,13 @@ LRESULT COrderWindow::OnPendingQueueEmpty(WPARAM cut) {
         return 0;
     }
     // The market logged off or its link was lost with slices still queued: the dealer must know
-    // the order is not complete.
+    // the order is not complete, also when the window closes with the session right after.
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     const int queued = helper != nullptr ? helper->GetPendingQueue().GetCount() : 0;
     char line[160];
     std::snprintf(line, sizeof line, ::LoadString(kIdsSlicesQueued).c_str(), queued);
     m_nState = 2;
     ShowMessage(line, -1);
+    AfxMessageBox(line, MB_OK | MB_ICONWARNING);
     return 0;
 }
