@@ -28,16 +28,6 @@ constexpr quint32 kXkControlR = 0xffe4;
 constexpr int32_t kConfirmQuantity = 500;
 constexpr int32_t kAurivaToken = 70001;
 
-void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
-    ldb_client_info c{};
-    ordertext::Put(c.cAccountNumber, account);
-    ordertext::Put(c.cName, "CLIENT " + account);
-    ordertext::Put(c.cParticipant, participant);
-    ordertext::Put(c.cMemberId, "M0001");
-    ordertext::Put(c.cPAN, pan);
-    ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
-}
-
 // What the dealer types for one order.
 struct TYPED {
     const char* book = "RL";
@@ -67,9 +57,9 @@ protected:
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
-        AddClient("CLIVA1", "", "AAAPL1234C");
-        AddClient("CLIVA2", "", "");
-        AddClient("CLIVA3", "", "AAAPL1234C567");
+        AddClientAccount("CLIVA1", "", "AAAPL1234C");
+        AddClientAccount("CLIVA2", "", "");
+        AddClientAccount("CLIVA3", "", "AAAPL1234C567");
         DealerSettings();
         host.ClearReceived();
     }
@@ -109,7 +99,7 @@ protected:
     bool EnterOrder(const TYPED& t) {
         if (!TypeOrder(t)) return false;
         if (std::string(t.price) == "MARKET" && Field(FLD_PRICEDEC) != "MARKET") {
-            ADD_FAILURE() << "price " << Field(FLD_PRICE) << "." << Field(FLD_PRICEDEC) << " market " << Order()->IsMarketPrice();
+            ADD_FAILURE() << "the keypad / left the price at " << Field(FLD_PRICE) << "." << Field(FLD_PRICEDEC);
             return false;
         }
         PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
@@ -381,8 +371,9 @@ TEST_F(SendTest, AnOrderAboveTheFreezeQuantityIsSlicedWhenTheDealerAgrees) {
         {"SL", "100", 1, IDNO, 1, {}, "Quantity is greater than freeze quantity."},
         {"SL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
         {"RL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
-        {"RL", "100", 0, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
         {"RL", "MARKET", 1, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
+        // A limit order after a market order: the reset form takes its price again.
+        {"RL", "100", 0, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.book) + " " + c.price + " flag " + std::to_string(c.slicingFlag) +
