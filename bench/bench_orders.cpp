@@ -44,6 +44,7 @@
 #include "net/netenvironment.h"
 #include "net/zplusthread.h"
 #include "ldb/uploadldb.h"
+#include "logon/logonhelper.h"
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/orderrequest.h"
@@ -54,6 +55,7 @@
 #include "platform/paths.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/testhost.h"
 
@@ -129,7 +131,9 @@ struct Rig {
     // The generated market's contracts, expiring two months from now, as the contract file's upload
     // stores them; the first futures contract is the validation's.
     void LoadContracts() {
-        spec.firstExpiry = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
+        const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
+        // Contracts expire at 14:30 exchange time, as the terminal keys them.
+        spec.firstExpiry = later / 86400 * 86400 + 52200;
         market = testhost::GenerateMarket(spec);
         if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return;
         CUploadLDB upload(1, &db);
@@ -141,6 +145,19 @@ struct Rig {
             db.WriteInstrumentRecord(&d);
         }
         gApp.m_Utility.LoadSecurityMaps();
+        // The derivatives session as the logon's handlers leave it (sign-on and system information).
+        testhost::LogonUser user;
+        user.userId = 25;
+        user.memberId = "M0001";
+        user.memberName = "MEMBER M0001";
+        user.userName = "DEALER TWENTY FIVE";
+        const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
+        CLogonHelperFO logon;
+        const testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        logon.StoreSignOnAnswer(signOn.data(), signOn.size());
+        const testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+        logon.StoreSystemInformation(info.data(), info.size());
+        gApp.m_MarketSession[1].m_bActive.Store(1);
     }
 
     testhost::MarketSpec spec;
