@@ -43,6 +43,7 @@
 #include "shell/mdichildview.h"
 #include "shell/zortmain.h"
 #include "ldb/uploadldb.h"
+#include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
@@ -443,6 +444,12 @@ std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
 // Enter: it waits for the Confirm key (the dealer's settings ask for confirmation; a PRO order
 // takes the "PRO PAN Value").
 CMDIChildView* ValidatedFuturesOrder(ShotContext& s) {
+    // The host's contracts expire two months from today, as traded contracts do (an order on an
+    // expired one is refused).
+    testhost::MarketSpec spec;
+    const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
+    spec.firstExpiry = later / 86400 * 86400 + 52200;
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
     CMDIChildView* order = TypeFuturesOrder(s, "2500");
     if (order == nullptr) return nullptr;
     ChooseInList(order, FLD_PROCLI, "PRO");
@@ -450,8 +457,11 @@ CMDIChildView* ValidatedFuturesOrder(ShotContext& s) {
     gApp.m_strProPan = "PROPAN0001";
     PressKey(order->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     auto* window = dynamic_cast<COrderWindow*>(order);
-    if (window == nullptr || !RunUntil([&] { return window->GetState() == 4; }, 5000))
+    if (window == nullptr || !RunUntil([&] { return window->GetState() == 4; }, 5000)) {
+        const std::string why = window ? window->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString() : std::string();
+        std::fprintf(stderr, "screenshot: %s\n", why.c_str());
         return (Fail("the order did not wait for confirmation"), nullptr);
+    }
     return order;
 }
 
