@@ -148,6 +148,15 @@ protected:
         return host.SendCredit(0) && PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; });
     }
     static int Queued() { return COTHostHelperFO::Get()->GetPendingQueue().GetCount(); }
+    // A 2,500 order the dealer agrees to slice while the host withholds credit: its three slices
+    // wait in the queue, the window in state 7.
+    bool SliceWithoutCredit() {
+        yesNoAnswer = IDYES;
+        if (!WithholdCredit()) return false;
+        TYPED t;
+        t.quantity = "2500";
+        return EnterOrder(t) && Order()->GetState() == 7 && Queued() == 3;
+    }
     static std::string KeptAccount() { return Text(gApp.m_ClientDetail[1].t1); }
 };
 
@@ -427,14 +436,8 @@ TEST_F(SendTest, CreditInStepsSendsTheQueuedSlices) {
         CRecordingWnd positions;
         if (standIn) gApp.RegisterWindow(WT_NET_POSITION_PAGE, &positions);
         host.ClearReceived();
-        yesNoAnswer = IDYES;
-        ASSERT_TRUE(WithholdCredit());
-        TYPED t;
-        t.quantity = "2500";
-        ASSERT_TRUE(EnterOrder(t));
-        ASSERT_EQ(Order()->GetState(), 7);
+        ASSERT_TRUE(SliceWithoutCredit());
         EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order entry in progress..");
-        EXPECT_EQ(Queued(), 3);
         PressOnWindow(Qt::Key_Escape);
         EXPECT_TRUE(OrderShown());
         EXPECT_EQ(Order()->GetState(), 7);
@@ -475,14 +478,8 @@ TEST_F(SendTest, ALinkDroppedOrALogOffWhileSlicesWaitEndsTheEntry) {
             QApplication::setActiveWindow(main->MainWindow());
             DealerSettings();
         }
-        yesNoAnswer = IDYES;
-        ASSERT_TRUE(WithholdCredit());
-        TYPED t;
-        t.quantity = "2500";
-        ASSERT_TRUE(EnterOrder(t));
-        ASSERT_EQ(Order()->GetState(), 7);
+        ASSERT_TRUE(SliceWithoutCredit());
         ASSERT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 1);
-        ASSERT_EQ(Queued(), 3);
         platform::ClearMessageBoxRecords();
 
         if (logOff) gApp.m_Utility.HandleMarketLoggedOff(1);
