@@ -99,9 +99,8 @@ constexpr unsigned kIdsEditing = 61676;
 constexpr unsigned kIdsValidating = 61677;
 constexpr unsigned kIdsSending = 61678;
 constexpr unsigned kIdsComplete = 61679;
+constexpr unsigned kIdsPressConfirm = 61680;
 constexpr unsigned kIdsPressEnter = 61681;
-// The table's 61680 holds the order window's "in progress" text.
-constexpr const char* kPressConfirm = "Press Confirm to Confirm the Order.";
 constexpr unsigned kIdsRetrieving = 61686;
 constexpr unsigned kIdsModification = 61797;
 constexpr unsigned kIdsCancellation = 61798;
@@ -428,7 +427,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
         case 0: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressEnter); break;
         case 3: left = ::LoadString(kIdsEditing), right = ::LoadString(kIdsPressEnter); break;
         case 1: left = ::LoadString(kIdsValidating); break;
-        case 4: left = WithPrefix(kIdsOrderEntry), right = kPressConfirm; break;
+        case 4: left = WithPrefix(kIdsOrderEntry), right = ::LoadString(kIdsPressConfirm); break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;
@@ -447,7 +446,7 @@ void CMultiLegOrderWindow::UpdateStatusLine() {
             right = ::LoadString(fetched ? kIdsPressEnter : kIdsGetDetails);
             break;
         case 1: left = ::LoadString(fetched ? kIdsValidating : kIdsRetrieving); break;
-        case 4: left = title, right = kPressConfirm; break;
+        case 4: left = title, right = ::LoadString(kIdsPressConfirm); break;
         case 5: left = ::LoadString(kIdsSending); break;
         case 6: left = WithPrefix(kIdsComplete); break;
         default: break;

@@ -88,6 +88,9 @@ enum ORDER_LABEL : int {
     kOrderLabelCount
 };
 
+// The status line while an order's slices are being sent (Escape is refused meanwhile).
+inline constexpr const char* kOrderEntryInProgressText = "Order entry in progress..";
+
 // The form's colours (0x00BBGGRR).
 inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
 inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
@@ -322,6 +325,26 @@ public:
     virtual int StartCancellation();
     int GetPhase() const { return m_nPhase; }
 
+    // ---- validation, confirmation and sending (orderwindow_send.cpp, orderwindow_status.cpp) ----
+    // A new order from the form: the order model's checks, the account, participant and PAN, then
+    // sent, held for the Confirm key or sent in slices. An auction order without its details asks
+    // the host for them first. 1.
+    int ValidateNewOrder();
+    // The validations of a fetched order (phase 1) and of a quick cancellation. 1.
+    virtual int ValidateModification() { return 1; }
+    virtual int ValidateCancellation() { return 1; }
+    virtual int ValidateQuickCancel() { return 1; }
+    // The Confirm key on what waits in state 4: sends it, and keeps a sent order's client values
+    // for the next one.
+    virtual void ConfirmOrder();
+    // The order model's prompt for the waiting order, else the standard one: 1; 0 (empty) without
+    // an order object.
+    int GetConfirmText(std::string& text) const;
+    // The order model's pending refusal on the form: state 2, its text, its field focused.
+    void ShowOrderError();
+    // The order under validation or waiting for Confirm; null when none.
+    COrderFO* GetOrderObject() const { return m_pOrder.get(); }
+
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
     int GetState() const { return m_nState; }
@@ -356,7 +379,9 @@ protected:
     LRESULT OnDepthEscape(WPARAM key);
     LRESULT OnQuickCancelSent();
     LRESULT OnSendCredit();
-    LRESULT OnPendingQueueEmpty();
+    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link),
+    // which the dealer is told in the status line and a box.
+    LRESULT OnPendingQueueEmpty(WPARAM cut);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();
     void OnContextCommand(UINT id);
@@ -450,4 +475,22 @@ protected:
     int ShowFetchedOrder(ORDER_INFO* order, bool modification);
     // The order fetched for a cancellation.
     ORDER_INFO m_CancellationRecord{};
+
+    // ---- validation and sending ----
+    // Created by every validation and retrieval, deleted once the order is sent.
+    std::unique_ptr<COrderFO> m_pOrder;
+    // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
+    // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
+    // the freeze quantity.
+    void DecideConfirmation(bool allowSlicing);
+    // Fields 0 to 31: their enabled states saved, then disabled (or enabled) while an order waits.
+    void DisableEntryFields();
+    void EnableEntryFields();
+    // The validated order to the host; false after showing why it did not go.
+    bool SendValidatedOrder();
+    // A new order above the freeze quantity that the dealer may send in slices (prompt p).
+    bool SlicingApplies(int prompt) const;
+    void SendInSlices();
+    // The keep-previous-account setting of the order's market takes its client values.
+    void KeepClientValues();
 };

@@ -174,7 +174,7 @@ const std::map<UINT, std::string>& StringTable() {
         {65287, "00"}, {61656, "DISCLOSED"}, {61659, "ACCOUNT"}, {61667, "MARKET"}, {61752, "INSTR"},
         {65319, "YIELD"}, {65339, "ORD PRC"}, {65414, "COL"},
         {61675, "ORDER ENTRY"}, {61676, "Editing..."}, {61677, "Validating..."}, {61678, "Sending to Host..."},
-        {61679, "Order Complete..."}, {61680, "Order entry in progress.."},
+        {61679, "Order Complete..."}, {61680, "Press Confirm to Confirm the Order."},
         {61681, "Press Enter to Validate the Order."}, {61797, "ORDER MODIFICATION"}, {61798, "ORDER CANCELLATION"},
         {61799, "Press Enter to Get Order Details."},
         {61758, "CM"}, {61759, "CO"},

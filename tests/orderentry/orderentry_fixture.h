@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "controls/gedit.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
+#include "orders/ordertext.h"
 #include "platform/msgbox.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
@@ -22,25 +25,45 @@
 
 namespace oetest {
 
-// The order window with a count of its default actions (Enter), registered in its place.
+// The order window with a count of its default actions (Enter), lookups and confirmations,
+// registered in its place. Set live, it also validates, looks up and sends as the terminal's does.
 class CCountingOrderWindow : public COrderWindow {
 public:
-    void OnDefaultAction() override { ++defaultActions; }
-    // The lookups by order number that an opening starts at once come with the validation.
+    void OnDefaultAction() override {
+        ++defaultActions;
+        if (live) COrderWindow::OnDefaultAction();
+    }
     int StartModification() override {
         ++modificationLookups;
-        return 1;
+        return live ? COrderWindow::StartModification() : 1;
     }
     int StartCancellation() override {
         ++cancellationLookups;
-        return 1;
+        return live ? COrderWindow::StartCancellation() : 1;
     }
+    void ConfirmOrder() override {
+        ++confirmations;
+        if (live) COrderWindow::ConfirmOrder();
+    }
+    bool live = false;
+    int confirmations = 0;
     // The validation and sending that lead into entry states 1, 2 and 5 come later.
     void SetEntryState(int state) { m_nState = state; }
     int defaultActions = 0;
     int modificationLookups = 0;
     int cancellationLookups = 0;
 };
+
+// A client of the derivatives market's client master, as the client master dialog adds one.
+inline void AddClientAccount(const std::string& account, const std::string& participant, const std::string& pan) {
+    ldb_client_info c{};
+    ordertext::Put(c.cAccountNumber, account);
+    ordertext::Put(c.cName, "CLIENT " + account);
+    ordertext::Put(c.cParticipant, participant);
+    ordertext::Put(c.cMemberId, "M0001");
+    ordertext::Put(c.cPAN, pan);
+    ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
+}
 
 class OrderEntryFixture : public mwtest::MarketWatchFixture {
 protected:

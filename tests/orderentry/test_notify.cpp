@@ -75,7 +75,8 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
         TypeInto(FLD_QUANTITY, "20");
         Order()->defaultActions = 0;
         if (c.state == 6) {
-            // What the host order interface posts once the pending requests went out.
+            // What the host order interface posts once an order's queued slices went out.
+            Order()->SetEntryState(7);
             Order()->PostMessage(WM_USER + 362, 0, 0);
             ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
         } else {
@@ -126,9 +127,9 @@ TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAnd
     }
 }
 
-// The right Ctrl confirms an order that waits for confirmation (state 4) through the default
-// action; the left Ctrl, and Ctrl in any other state, run nothing.
-TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
+// The right Ctrl confirms an order that waits for confirmation (state 4); the left Ctrl, and Ctrl
+// in any other state, run nothing.
+TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrder) {
     constexpr quint32 kXkControlL = 0xffe3, kXkControlR = 0xffe4;
     struct CASE {
         int state;
@@ -139,7 +140,7 @@ TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
     ASSERT_TRUE(OpenForm(1));
     for (const CASE& c : cases) {
         SCOPED_TRACE("state " + std::to_string(c.state) + (c.key == kXkControlR ? " right" : " left"));
-        Order()->defaultActions = 0;
+        Order()->confirmations = 0;
         Order()->SetEntryState(c.state);
         Order()->GetControl(FLD_QUANTITY)->SetFocus();
         platform::PumpMessages();
@@ -151,7 +152,7 @@ TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, c.key, 0);
         QApplication::sendEvent(w, &release);
         platform::PumpMessages();
-        EXPECT_EQ(Order()->defaultActions, c.actions);
+        EXPECT_EQ(Order()->confirmations, c.actions);
     }
     Order()->SetEntryState(0);
 }
