@@ -322,6 +322,15 @@ public:
     virtual int StartCancellation();
     int GetPhase() const { return m_nPhase; }
 
+    // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
+    // The fetched order on the form checked, then confirmed or sent as the confirmation decides
+    // (without slicing); a cancellation needs only the confirmation. Each returns 1.
+    int ValidateModification();
+    int ValidateCancellation();
+    // The criteria to the order model, which asks the host for the orders they select (1730) or
+    // cancels them (2060); the derivatives market only. 1.
+    int ValidateQuickCancel();
+
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
     int GetState() const { return m_nState; }
@@ -447,4 +456,27 @@ protected:
     int ShowFetchedOrder(ORDER_INFO* order, bool modification);
     // The order fetched for a cancellation.
     ORDER_INFO m_CancellationRecord{};
+
+    // ---- the order under way ----
+    // The order object: from a validation or a lookup until the order is sent.
+    std::unique_ptr<COrderFO> m_pOrder;
+    // The new order's confirmation: at once, on Confirm, or in slices when allowed.
+    void DecideConfirmation(bool allowSlicing);
+
+    // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
+    // The order model's pending refusal in the status line, its field focused; entry state 2. 1.
+    int ShowOrderModelError();
+    // What a lookup by order number found: the order reopens the form, a spread or combination
+    // order goes to the multi-leg order window, an error is shown.
+    int AfterLookup(int result, bool modification, const ORDER_INFO& found);
+    void HandToMultiLegWindow(bool modification);
+    // Whether the form still waits for this answer: the inquiry's action in phase 0 and the order
+    // asked for (1711, 1721), the auction request (1741); other answers always.
+    bool WaitsForAnswer(int code, const uint8_t* msg, size_t length) const;
+    // The orders fetched for a modification, and of a spread or combination order.
+    ORDER_INFO m_ModificationRecord{};
+    MULTILEG_ORDER_REC m_MultiLegRecord{};
+    // The order number the host was asked for, and the action asking; 0 when none is awaited.
+    double m_dAskedOrderNumber = 0;
+    int16_t m_nAskedAction = 0;
 };

@@ -1,0 +1,401 @@
+// Modifying and cancelling an order by its number, the quick cancellation and the window's host
+// answers, as the dealer meets them: the order keys on the market watch, the number typed and the
+// keypad Enter in the order window, against the test host on loopback.
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/applog.h"
+#include "ldb/razevurodb.h"
+#include "net/fomessage_fields.h"
+#include "orders/othosthelperfo.h"
+#include "testhost/orderbook.h"
+#include "tests/common/app_log.h"
+#include "tests/orderentry/open_fixture.h"
+
+namespace oetest {
+namespace {
+
+using ordertext::Text;
+
+// The order window with its real lookups and validation (the fixture's window only counts them).
+class CChangingOrderWindow : public CCountingOrderWindow {
+public:
+    void OnDefaultAction() override {
+        ++defaultActions;
+        COrderWindow::OnDefaultAction();
+    }
+    int StartModification() override {
+        ++modificationLookups;
+        return COrderWindow::StartModification();
+    }
+    int StartCancellation() override {
+        ++cancellationLookups;
+        return COrderWindow::StartCancellation();
+    }
+};
+
+// The multi-leg order window standing in: the openings posted to it.
+struct MULTILEG_OPENING {
+    int kind = -1;
+    MULTILEG_ORDER_REC row{};
+};
+std::vector<MULTILEG_OPENING>& MultiLegOpenings() {
+    static std::vector<MULTILEG_OPENING> openings;
+    return openings;
+}
+class CMultiLegStandIn : public CMDIChildView {
+public:
+    CMultiLegStandIn() : CMDIChildView(WT_MULTI_LEG_ORDER) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_OPEN_WINDOW) return CMDIChildView::WindowProc(msg, wParam, lParam);
+        const void* data = nullptr;
+        MULTILEG_OPENING opening;
+        opening.kind = LOWORD(wParam);
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof opening.row)
+            std::memcpy(&opening.row, data, sizeof opening.row);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        MultiLegOpenings().push_back(opening);
+        return 0;
+    }
+};
+
+constexpr int kDealer = 25;
+constexpr int kManager = 20;  // a corporate manager of the member: sees the dealers' orders
+
+class ChangeTest : public OpenFixture {
+protected:
+    void SetUp() override {
+        logOnHere = false;
+        OpenFixture::SetUp();
+        CAppFactory::RegisterViewClass("COrderWindow",
+                                       [] { return static_cast<CMDIChildView*>(new CChangingOrderWindow()); });
+        CAppFactory::RegisterViewClass("CMultiLegOrderWindow",
+                                       [] { return static_cast<CMDIChildView*>(new CMultiLegStandIn()); });
+        standIns.push_back("CMultiLegOrderWindow");
+        MultiLegOpenings().clear();
+        // The host order interface the terminal makes at start-up.
+        COTHostHelperFO::Install();
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        market = testhost::BuildHostMarket(spec);
+        host.SetMarket(market);
+        ASSERT_TRUE(LogOnAs(User()));
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        DeleteOTHostHelperFO();
+        OpenFixture::TearDown();
+    }
+    virtual int User() const { return kDealer; }
+    bool LogOnAs(int user) { return user == kManager ? LogOn(kManager, "Corp@020") : LogOn(); }
+
+    const testhost::ContractLine& Contract(const std::string& symbol) const {
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.symbol == symbol && c.instrument.rfind("FUT", 0) == 0) return c;
+        ADD_FAILURE() << "no contract " << symbol;
+        return market.contracts.front();
+    }
+    // Dealer 25 buys 50 at 100.00 on the host for the member's own account; its number.
+    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50) {
+        testhost::OrderSpec s;
+        s.token = Contract(symbol).token;
+        s.side = 1;
+        s.volume = volume;
+        s.price = 10000;
+        s.userId = kDealer;
+        s.brokerId = "M0001";
+        s.account = "M0001";
+        return host.PlaceOrder(s);
+    }
+    static std::string NumberText(double number) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", number);
+        return text;
+    }
+    // Shift+F2 (modification) or Shift+F1 (cancellation) on the watch: the order-number form.
+    bool OpenByNumber(bool modification) {
+        PressShifted(modification ? Qt::Key_F2 : Qt::Key_F1);
+        const int16_t action = modification ? kActionOrderModify : kActionOrderCancel;
+        return PumpUntil([action] {
+            return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == action &&
+                   Shown(FLD_ORDERNO);
+        });
+    }
+    // The number typed into the order-number field and the keypad Enter pressed there.
+    static void AskFor(const std::string& number) {
+        TypeInto(FLD_ORDERNO, number);
+        PressIn(FLD_ORDERNO, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    std::vector<testhost::ReceivedFrame> Requests(int16_t code) const {
+        std::vector<testhost::ReceivedFrame> out;
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (f.Code() == code) out.push_back(f);
+        return out;
+    }
+    static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+
+    testhost::HostMarket market;
+};
+
+class ManagerChangeTest : public ChangeTest {
+protected:
+    int User() const override { return kManager; }
+};
+
+// ---- the lookup by number ----
+
+TEST_F(ChangeTest, AnOrderNoBookHoldsIsRefusedWithoutAskingTheHost) {
+    // A dealer's orders are all in the local book: one that is not there does not exist.
+    for (bool modification : {true, false}) {
+        SCOPED_TRACE(modification ? "modification" : "cancellation");
+        ASSERT_TRUE(OpenByNumber(modification));
+        AskFor("1999999999");
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
+        EXPECT_EQ(Centre(), "Order Number does not exist in the book.");
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        EXPECT_TRUE(OrderShown());
+        Settle();
+        EXPECT_TRUE(Requests(1710).empty());
+        EXPECT_TRUE(Requests(1720).empty());
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyOrCancelBy) {
+    // The cash market logged on beside the derivatives market (the host serves one market).
+    gApp.m_MarketSession[0] = gApp.m_MarketSession[1];
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+
+    // A modification whose market reads "CM".
+    ASSERT_TRUE(OpenByNumber(true));
+    ASSERT_TRUE(ChooseIn(FLD_MARKET, "CM"));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid mkt-type ! "});
+    // The dealer may correct the market: the form takes keys again.
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "");
+    ASSERT_TRUE(EscapeOrder());
+
+    // A quick cancellation asked from a cash-market contract.
+    platform::ClearMessageBoxRecords();
+    RowContract("EQUITY", "SYMBOL", "", "");
+    PressShifted(Qt::Key_F3);
+    ASSERT_TRUE(PumpUntil([] {
+        return OrderShown() && Order()->GetRequest() != nullptr &&
+               Order()->GetRequest()->nAction == kActionQuickCancel;
+    }));
+    if (Order()->GetRequest()->nMarket == 0) {
+        PressIn(FLD_PROCLI, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid mkt-type ! "});
+        EXPECT_EQ(Order()->GetState(), 0);
+    } else {
+        ADD_FAILURE() << "the cash-market row opened a quick cancellation of market " << Order()->GetRequest()->nMarket;
+    }
+    Settle();
+    EXPECT_TRUE(Requests(1710).empty());
+    EXPECT_TRUE(Requests(1730).empty());
+    gApp.m_MarketSession[0].m_bActive.Store(0);
+}
+
+// A spread or combination order is the multi-leg window's: the order window hands it over and
+// steps aside. Its row in the local spread book comes from the host's confirmation.
+TEST_F(ChangeTest, AFetchedSpreadOrderIsHandedToTheMultiLegWindow) {
+    auto leg = [](const testhost::ContractLine& c, int32_t side, const char* price) {
+        MULTI_LEG_ORDER_LEG l{};
+        ordertext::Put(l.Entry.cInstrumentName, c.instrument);
+        ordertext::Put(l.Entry.cSymbol, c.symbol);
+        l.Entry.lExpiryDate = c.expiry;
+        l.Entry.lStrikePrice = c.strike;
+        ordertext::Put(l.Entry.cOptionType, c.optionType);
+        l.Entry.lBuySell = side;
+        l.Entry.lQuantity = 50;
+        ordertext::Put(l.Entry.cPrice, price);
+        l.lToken = c.token;
+        return l;
+    };
+    MULTI_LEG_ORDER spread{};
+    spread.lSpreadKind = 1;
+    spread.Legs[0] = leg(Contract("AURIVA"), 1, "1.00");
+    spread.Legs[1] = leg(Contract("KORUNA"), 2, "0");
+    spread.cClientMark = 1;
+    ordertext::Put(spread.cAccount, "CLIAB12");
+    ordertext::Put(spread.cParticipant, "PARTICIPANT");
+    const size_t before = host.OrderMessages().size();
+    ASSERT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&spread), 1);
+    double number = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<testhost::OrderMessage> messages = host.OrderMessages();
+        for (size_t i = before; i < messages.size(); ++i)
+            if (messages[i].Code() == 2124) number = WireDouble(messages[i].msg.data(), 98);
+        return number != 0;
+    }));
+    // The confirmation's row in the local spread book.
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_spd_order_key key{number, 1, {}, 0};
+        ldb_spd_order_info row{};
+        return gApp.m_pDB->ReadSpdOrderTradeIndexA(&key, &row, 1) == 0;
+    })) << "no local spread row: the row store did not write the spread's confirmation";
+
+    struct CASE {
+        bool modification;
+        int kind;
+        int32_t mode;
+    };
+    for (const CASE& c : {CASE{true, 3, 8}, CASE{false, 4, 9}}) {
+        SCOPED_TRACE(c.kind);
+        MultiLegOpenings().clear();
+        gApp.m_bCombinationRow = 1;
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return !MultiLegOpenings().empty(); }));
+        const MULTILEG_OPENING opening = MultiLegOpenings().front();
+        EXPECT_EQ(opening.kind, c.kind);
+        EXPECT_EQ(opening.row.lAction, c.mode);
+        EXPECT_EQ(opening.row.dOrderNumber, number);
+        EXPECT_EQ(Text(opening.row.Legs[0].cSymbol), "AURIVA");
+        // The order window reset, hid itself and is free for the next opening.
+        EXPECT_FALSE(OrderShown());
+        EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+        EXPECT_EQ(gApp.m_bCombinationRow, 0);
+        Settle();
+        EXPECT_EQ(MultiLegOpenings().size(), 1u);
+    }
+}
+
+// ---- orders only the host holds ----
+
+TEST_F(ManagerChangeTest, AnOrderOnlyTheHostHoldsIsAskedForAndReopensTheForm) {
+    struct CASE {
+        bool modification;
+        int16_t inquiry;
+    };
+    for (const CASE& c : {CASE{true, 1710}, CASE{false, 1720}}) {
+        SCOPED_TRACE(c.inquiry);
+        // The dealer's order: the manager's terminal never saw it.
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([&] { return Requests(c.inquiry).size() == 1; }));
+        // The host's answer puts the order on the form.
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+        ASSERT_NE(Order()->GetFetchedOrder(), nullptr);
+        EXPECT_EQ(Order()->GetFetchedOrder()->dOrderNumber, number);
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Order()->GetState(), 0);
+        EXPECT_FALSE(Shown(FLD_ORDERNO));
+        ASSERT_TRUE(EscapeOrder());
+        host.ClearReceived();
+    }
+}
+
+TEST_F(ManagerChangeTest, TheHostsRefusalIsShownAsPlainText) {
+    testhost::OrderRefusal refusal;
+    refusal.error = testhost::kInquiryErrorNotFound;
+    refusal.text = "<b>Order</b> not found";
+    host.ScriptOrderRefusal(1710, refusal);
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor("1000000042");
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "<b>Order</b> not found"; }));
+    auto* label = qobject_cast<QLabel*>(Order()->GetLabel(LBL_STATUS_CENTRE)->GetSafeWidget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Order()->GetPhase(), 0);
+}
+
+// An answer to an inquiry the terminal has outstanding, arriving once the form no longer waits
+// for it, must not put that order on the form.
+TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
+    struct CASE {
+        const char* name;
+        bool modification;  // the inquiry: 1710 or 1720
+        Qt::Key next;       // the key of the form opened meanwhile, with Shift or not
+        bool shifted;
+        int16_t nextAction;
+    };
+    const CASE cases[] = {
+        {"1711 after Escape and a new order", true, Qt::Key_F1, false, kActionNewOrder},
+        {"1711 after Escape and another modification", true, Qt::Key_F2, true, kActionOrderModify},
+        {"1711 while a cancellation asks", true, Qt::Key_F1, true, kActionOrderCancel},
+        {"1721 after Escape and a new order", false, Qt::Key_F1, false, kActionNewOrder},
+        {"1721 while a modification asks", false, Qt::Key_F2, true, kActionOrderModify},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        // The inquiry waits for send credit, so that its answer comes after the dealer moved on.
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(0));
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return Centre() == "Retrieving..."; }));
+        ASSERT_TRUE(EscapeOrder());
+        PressOnWatch(c.next, c.shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(PumpUntil([&] {
+            return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == c.nextAction;
+        }));
+        const std::string symbol = Field(FLD_SYMBOL);
+        const std::string orderNumber = Field(FLD_ORDERNO);
+        const size_t logged = ApplicationLogText().size();
+
+        host.SetAutoCredit(true);
+        ASSERT_TRUE(host.SendCredit(5));
+        ASSERT_TRUE(PumpUntil([&] {
+            return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
+        }));
+        Settle();
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        EXPECT_EQ(Order()->GetFetchedOrder() == nullptr || Order()->GetFetchedOrder()->dOrderNumber != number, true);
+        EXPECT_EQ(Order()->GetRequest()->nAction, c.nextAction);
+        EXPECT_EQ(Field(FLD_SYMBOL), symbol);
+        EXPECT_EQ(Field(FLD_ORDERNO), orderNumber);
+        // The answer was taken off the outstanding inquiries: a replay cannot match later.
+        EXPECT_EQ(COTHostHelperFO::Get()->GetOutstandingInquiries().Count(), 0u);
+        ASSERT_TRUE(EscapeOrder());
+        host.ClearReceived();
+    }
+}
+
+// ---- answers while no order is under way ----
+
+TEST_F(ChangeTest, AnAnswerWithoutAnOrderObjectIsReleasedAndIgnored) {
+    ASSERT_TRUE(OpenOrder(1));
+    const int held = HeldNodes();
+    const std::string left = Label(LBL_STATUS_LEFT);
+    const size_t logged = ApplicationLogText().size();
+    // A kill switch's quick cancellation: its answer 2061 comes to the order window, which holds
+    // no order object.
+    ORDER_INFO all{};
+    ordertext::Put(all.cInstrumentName, "INSTR");
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return ApplicationLogText().find("no order is under way", logged) != std::string::npos;
+    }));
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), left);
+    EXPECT_EQ(Centre(), "");
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+}  // namespace
+}  // namespace oetest
