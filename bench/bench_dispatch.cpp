@@ -55,7 +55,7 @@ public:
     int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return 0; }
     int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return 0; }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
-    int CancelAllOutstandingRows(bool) override { return 0; }
+    int CancelAllOutstandingRows(bool, const uint8_t*) override { return 0; }
 };
 
 // The host's frames of a batch: the dealer's 2073s and 2222s, alternating, each behind its

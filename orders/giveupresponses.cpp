@@ -377,10 +377,10 @@ void COTHostHelperFO::FillStopNotificationRecord(uint8_t* msg) {
     LogRowFailure("Triggered order row", status, msg);
 }
 
-void COTHostHelperFO::ResetOrderState(uint8_t*, MESSAGE_AREA_RECORD*, int) {
-    const int orders = CancelAllOutstandingOrderRows();
+void COTHostHelperFO::ResetOrderState(uint8_t* msg, MESSAGE_AREA_RECORD*, int) {
+    const int orders = CancelAllOutstandingOrderRows(msg);
     if (orders != 0) CUtility::LogApplicationError("Outstanding order rows not cancelled (status " + std::to_string(orders) + ")");
-    const int spreads = CancelAllOutstandingSpreadRows();
+    const int spreads = CancelAllOutstandingSpreadRows(msg);
     if (spreads != 0)
         CUtility::LogApplicationError("Outstanding spread order rows not cancelled (status " + std::to_string(spreads) + ")");
 }

@@ -62,17 +62,8 @@ public:
     virtual int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) = 0;
     virtual int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) = 0;
     virtual int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) = 0;
-    // Every outstanding order row (spreads: spread row) marked cancelled ("OC", row kind 5).
-    virtual int CancelAllOutstandingRows(bool spreads) = 0;
+    // Every outstanding order row (spreads: spread row) marked cancelled ("OC", row kind 5), dated
+    // with the outage notice's log time (header offset 4); the outstanding-order windows are told.
+    virtual int CancelAllOutstandingRows(bool spreads, const uint8_t* notice) = 0;
 };
 
-// The store until the row writers are built: writes nothing, logs each row it was handed and
-// answers kRowNotStored.
-class CUnwrittenRowStore : public IOrderRowStore {
-public:
-    int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) override;
-    int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) override;
-    int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) override;
-    int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) override;
-    int CancelAllOutstandingRows(bool spreads) override;
-};

@@ -9,6 +9,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
+#include "orders/localrowstore.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 
@@ -28,7 +29,7 @@ void CopyText(char (&to)[N], const char* from, size_t fromSize) {
 
 }  // namespace
 
-COTHostHelperFO::COTHostHelperFO() : m_pStore(std::make_unique<CUnwrittenRowStore>()) { m_TradedQty.reserve(17); }
+COTHostHelperFO::COTHostHelperFO() : m_pStore(std::make_unique<CLocalRowStore>(*this)) { m_TradedQty.reserve(17); }
 
 COTHostHelperFO::~COTHostHelperFO() = default;
 
@@ -139,7 +140,7 @@ int16_t COTHostHelperFO::DecodeBranchBytes(const int16_t* values, int count) {
 // ---- local rows ----
 
 void COTHostHelperFO::SetRowStore(std::unique_ptr<IOrderRowStore> store) {
-    m_pStore = store != nullptr ? std::move(store) : std::make_unique<CUnwrittenRowStore>();
+    m_pStore = store != nullptr ? std::move(store) : std::make_unique<CLocalRowStore>(*this);
 }
 
 int COTHostHelperFO::StoreOrderRow(OrderRowKind kind, const uint8_t* msg) { return m_pStore->StoreOrderRow(kind, msg); }
@@ -153,4 +154,6 @@ int COTHostHelperFO::StoreTradeRow(TradeRowKind kind, bool auction, const uint8_
 
 int COTHostHelperFO::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) { return m_pStore->StoreSpreadRow(kind, msg); }
 
-int COTHostHelperFO::CancelAllOutstandingRows(bool spreads) { return m_pStore->CancelAllOutstandingRows(spreads); }
+int COTHostHelperFO::CancelAllOutstandingRows(bool spreads, const uint8_t* notice) {
+    return m_pStore->CancelAllOutstandingRows(spreads, notice);
+}

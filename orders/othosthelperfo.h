@@ -7,8 +7,8 @@
 // thread (3); the request builders run on the thread of the order window that calls them. The map
 // has a lock of its own all the same, so that no caller on another thread can tear it.
 //
-// The line composers and the row writers, and the requests and replies not yet built, are filled
-// in by later work: until then a request answers "not sent", a row "not stored", and both log.
+// The local rows go through the row store (CLocalRowStore unless a test installs another). A
+// request not yet built answers "not sent" and logs.
 #pragma once
 
 #include <atomic>
@@ -348,13 +348,13 @@ public:
     int AppendAuctionTradeResultDetails(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int line);
 
     // ---- local rows, through the row store ----
-    // Replaces the store (the row writers, or a test's); null puts the unwritten store back.
+    // Replaces the store (a test's); null puts the local row store back.
     void SetRowStore(std::unique_ptr<IOrderRowStore> store);
     int StoreOrderRow(OrderRowKind kind, const uint8_t* msg);
     // A trade newly stored adds its quantities to the totals.
     int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg);
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg);
-    int CancelAllOutstandingRows(bool spreads);
+    int CancelAllOutstandingRows(bool spreads, const uint8_t* notice);
     // The fields of the parties that a trade modification changes, as bits by the trade's side
     // kind, stored under the current trade's number in the session's change map.
     void RecordTradeChangeFlags(const ORDER_INFO& current, const ORDER_INFO& changed);
@@ -379,8 +379,8 @@ public:
     int StoreOrderRow2077(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2077, msg); }    // 76
     int StoreOrderRow2078(const uint8_t* msg) { return StoreOrderRow(OrderRowKind::Auction2078, msg); }    // 77
     // The outage's cancellation of every outstanding order row, and of every spread row ("OC", kind 5).
-    int CancelAllOutstandingOrderRows() { return CancelAllOutstandingRows(false); }
-    int CancelAllOutstandingSpreadRows() { return CancelAllOutstandingRows(true); }
+    int CancelAllOutstandingOrderRows(const uint8_t* notice) { return CancelAllOutstandingRows(false, notice); }
+    int CancelAllOutstandingSpreadRows(const uint8_t* notice) { return CancelAllOutstandingRows(true, notice); }
 
 protected:
     // The counter becomes number, and is stored (a failed store is logged).

@@ -72,7 +72,7 @@ public:
         return Keep(std::move(call));
     }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
-    int CancelAllOutstandingRows(bool) override { return 0; }
+    int CancelAllOutstandingRows(bool, const uint8_t*) override { return 0; }
 
     static std::vector<RowCall> Calls() {
         std::lock_guard guard(Lock());

@@ -76,7 +76,7 @@ public:
     int UpdateGiveUpRows(GiveUpRowKind kind, const uint8_t* msg) override {
         return Keep(Call("give-up " + std::to_string(static_cast<int>(kind)), msg, 122));
     }
-    int CancelAllOutstandingRows(bool spreads) override {
+    int CancelAllOutstandingRows(bool spreads, const uint8_t*) override {
         return Keep(Call(spreads ? "cancel spreads" : "cancel orders", nullptr, 0));
     }
     static std::vector<StoredCall> Calls() {

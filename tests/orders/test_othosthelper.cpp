@@ -370,9 +370,9 @@ protected:
 }  // namespace
 
 // Nothing is reported as done that was not: a request that cannot be built answers that it was
-// not sent, rows (until their writers are there) that they were not stored, each with a line in
-// the application log.
-TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
+// not sent (with a line in the application log), and a row with no database open that it was not
+// stored.
+TEST_F(HostHelperTest, UnbuiltRequestsAndRowsWithoutADatabaseSayTheyDidNothing) {
     COTHostHelperFO helper;
     EXPECT_EQ(helper.SendOrderInquiry(12345, 3), kInquiryNotPosted);
     EXPECT_EQ(helper.SendSpreadOrder(nullptr), 0);
@@ -385,7 +385,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.StoreOrderRow2231(msg), kRowNotStored);
     EXPECT_EQ(helper.UpdateGiveUpRowB(msg), kRowNotStored);
     EXPECT_EQ(helper.StoreTradeRow(TradeRowKind::Confirmed, false, msg), kRowNotStored);
-    EXPECT_EQ(helper.CancelAllOutstandingRows(true), kRowNotStored);
+    EXPECT_EQ(helper.CancelAllOutstandingRows(true, msg), kRowNotStored);
 
     // A request waiting for send credit is dropped when the order entry resets.
     PENDING_REQUEST waiting{};
@@ -397,10 +397,7 @@ TEST_F(HostHelperTest, UnbuiltRequestsAndRowWritersSayTheyDidNothing) {
     EXPECT_EQ(helper.GetPendingQueue().GetCount(), 0);
 
     const std::string log = ApplicationLogText();
-    for (const char* line : {"Order inquiry of kind 3 not sent", "Spread order request not sent",
-                             "Order row not stored: the local row writers are not built (transaction 2073)",
-                             "Give-up row not stored", "Trade row not stored",
-                             "Cancellation of the outstanding spread order rows not stored"})
+    for (const char* line : {"Order inquiry of kind 3 not sent", "Spread order request not sent"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
     // A spread confirmation whose row is not written: logged, and its line goes out all the same.

@@ -49,7 +49,7 @@ public:
     }
     int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return kRowNotStored; }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return kRowNotStored; }
-    int CancelAllOutstandingRows(bool) override { return kRowNotStored; }
+    int CancelAllOutstandingRows(bool, const uint8_t*) override { return kRowNotStored; }
 
 private:
     std::vector<TradeStoreCall>* m_calls;
