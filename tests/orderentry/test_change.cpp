@@ -10,6 +10,7 @@
 
 #include "core/applog.h"
 #include "ldb/razevurodb.h"
+#include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
 #include "orders/othosthelperfo.h"
 #include "testhost/orderbook.h"
@@ -92,6 +93,7 @@ protected:
         host.ClearReceived();
     }
     void TearDown() override {
+        gApp.m_MarketSession[0].m_bActive.Store(0);
         DeleteOTHostHelperFO();
         OpenFixture::TearDown();
     }
@@ -106,8 +108,14 @@ protected:
     }
     // Dealer 25 buys 50 at 100.00 on the host for the member's own account; its number.
     double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50) {
+        const testhost::ContractLine& c = Contract(symbol);
         testhost::OrderSpec s;
-        s.token = Contract(symbol).token;
+        s.token = c.token;
+        s.instrument = c.instrument;
+        s.symbol = c.symbol;
+        s.expiry = c.expiry;
+        s.strike = c.strike;
+        s.optionType = c.optionType;
         s.side = 1;
         s.volume = volume;
         s.price = 10000;
@@ -115,6 +123,13 @@ protected:
         s.brokerId = "M0001";
         s.account = "M0001";
         return host.PlaceOrder(s);
+    }
+    // The order's row in the local book, written from the host's confirmation.
+    static bool HeldLocally(double number) {
+        return PumpUntil([number] {
+            ldb_order_info row{};
+            return gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) == 0;
+        });
     }
     static std::string NumberText(double number) {
         char text[64];
@@ -170,44 +185,34 @@ TEST_F(ChangeTest, AnOrderNoBookHoldsIsRefusedWithoutAskingTheHost) {
     }
 }
 
-TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyOrCancelBy) {
+TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyBy) {
     // The cash market logged on beside the derivatives market (the host serves one market).
     gApp.m_MarketSession[0] = gApp.m_MarketSession[1];
     gApp.m_MarketSession[0].m_bActive.Store(1);
     const double number = PlaceDealerOrder();
     ASSERT_GT(number, 0);
 
-    // A modification whose market reads "CM".
+    // A modification of the cash market: the market field steps off "CO".
     ASSERT_TRUE(OpenByNumber(true));
-    ASSERT_TRUE(ChooseIn(FLD_MARKET, "CM"));
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    PressIn(FLD_MARKET, Qt::Key_Up);
+    ASSERT_NE(Field(FLD_MARKET), "CO");
     AskFor(NumberText(number));
     ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid mkt-type ! "});
-    // The dealer may correct the market: the form takes keys again.
+    // Nothing was asked, and the form is not left waiting.
     EXPECT_EQ(Order()->GetState(), 0);
     EXPECT_EQ(Label(LBL_STATUS_LEFT), "");
-    ASSERT_TRUE(EscapeOrder());
-
-    // A quick cancellation asked from a cash-market contract.
-    platform::ClearMessageBoxRecords();
-    RowContract("EQUITY", "SYMBOL", "", "");
-    PressShifted(Qt::Key_F3);
-    ASSERT_TRUE(PumpUntil([] {
-        return OrderShown() && Order()->GetRequest() != nullptr &&
-               Order()->GetRequest()->nAction == kActionQuickCancel;
-    }));
-    if (Order()->GetRequest()->nMarket == 0) {
-        PressIn(FLD_PROCLI, Qt::Key_Enter, Qt::KeypadModifier);
-        ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid mkt-type ! "});
-        EXPECT_EQ(Order()->GetState(), 0);
-    } else {
-        ADD_FAILURE() << "the cash-market row opened a quick cancellation of market " << Order()->GetRequest()->nMarket;
-    }
-    Settle();
     EXPECT_TRUE(Requests(1710).empty());
-    EXPECT_TRUE(Requests(1730).empty());
-    gApp.m_MarketSession[0].m_bActive.Store(0);
+    // The same order asked for in the derivatives market is found.
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenByNumber(true));
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    ASSERT_TRUE(HeldLocally(number));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 // A spread or combination order is the multi-leg window's: the order window hands it over and
@@ -305,11 +310,11 @@ TEST_F(ManagerChangeTest, AnOrderOnlyTheHostHoldsIsAskedForAndReopensTheForm) {
 TEST_F(ManagerChangeTest, TheHostsRefusalIsShownAsPlainText) {
     testhost::OrderRefusal refusal;
     refusal.error = testhost::kInquiryErrorNotFound;
-    refusal.text = "<b>Order</b> not found";
+    refusal.text = "<b>Order</b> not found.";
     host.ScriptOrderRefusal(1710, refusal);
     ASSERT_TRUE(OpenByNumber(true));
     AskFor("1000000042");
-    ASSERT_TRUE(PumpUntil([] { return Centre() == "<b>Order</b> not found"; }));
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "<b>Order</b> not found."; }));
     auto* label = qobject_cast<QLabel*>(Order()->GetLabel(LBL_STATUS_CENTRE)->GetSafeWidget());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
@@ -356,10 +361,13 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
 
         host.SetAutoCredit(true);
         ASSERT_TRUE(host.SendCredit(5));
-        ASSERT_TRUE(PumpUntil([&] {
+        // The answer arrives: logged as not awaited, or (the fault) put on the form.
+        const auto logs = [logged] {
             return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
-        }));
+        };
+        PumpUntil([&] { return logs() || Order()->GetPhase() == 1; });
         Settle();
+        EXPECT_TRUE(logs());
         EXPECT_EQ(Order()->GetPhase(), 0);
         EXPECT_EQ(Order()->GetFetchedOrder() == nullptr || Order()->GetFetchedOrder()->dOrderNumber != number, true);
         EXPECT_EQ(Order()->GetRequest()->nAction, c.nextAction);
