@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/applog.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
@@ -86,7 +87,12 @@ protected:
         spec.orderEntryContracts = true;
         spec.firstExpiry = today + 60 * 86400;
         market = testhost::BuildHostMarket(spec);
+        // The contracts open in the normal market, as the exchange's status notice says.
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
         host.SetMarket(market);
+        // Orders from the confirmation quantity on wait for the Confirm key.
+        WriteUserSetting("OrderConfirmation", "1");
         ASSERT_TRUE(LogOnAs(User()));
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
@@ -157,6 +163,23 @@ protected:
         return out;
     }
     static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+    // The Confirm key (the right Ctrl) pressed and released where the focus is.
+    static void PressConfirm() {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) target = Order()->GetSafeWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0);
+        QApplication::sendEvent(target, &press);
+        platform::PumpMessages();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
+        QApplication::sendEvent(target, &release);
+        platform::PumpMessages();
+    }
+    // The order's latest local row: its kind and state text; kind -1 when there is none.
+    static std::pair<int, std::string> LatestRow(double number) {
+        ldb_order_info row{};
+        if (gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) != 0) return {-1, ""};
+        return {row.iOrderTradeStatus, Text(row.cActivity)};
+    }
 
     testhost::HostMarket market;
 };
@@ -213,6 +236,112 @@ TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyBy) {
     ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
     EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// ---- orders of the local book ----
+
+TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
+    // At the confirmation quantity, so that the modification waits for the Confirm key.
+    const double number = PlaceDealerOrder("AURIVA", 2500);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    EXPECT_EQ(Field(FLD_QUANTITY), "2500");
+
+    // Nothing changed.
+    PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "Order Information Unchanged."; }));
+    EXPECT_EQ(Order()->GetState(), 2);
+
+    // A new price, validated and confirmed.
+    TypeInto(FLD_PRICE, "101");
+    PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER MODIFICATION");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to confirm the Order.");
+    EXPECT_TRUE(Requests(2040).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2040).size() == 1; }));
+    const testhost::Bytes request = Requests(2040).front().body;
+    EXPECT_EQ(WireDouble(request.data(), 98), number);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 140)), 10100);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 128)), 2500);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+    // The host's 2074 makes the order's latest row a modification.
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 2; }));
+    EXPECT_EQ(LatestRow(number).second, "OM");
+}
+
+TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    ASSERT_TRUE(OpenByNumber(false));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    // The cancellation is shown read-only; the keypad Enter asks for the Confirm key.
+    EXPECT_FALSE(Open(FLD_QUANTITY));
+    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    platform::PumpMessages();
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER CANCELLATION");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to Confirm the Order.");
+    // The main Enter does not return a cancellation to editing.
+    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Return);
+    platform::PumpMessages();
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_TRUE(Requests(2070).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; }));
+    EXPECT_EQ(WireDouble(Requests(2070).front().body.data(), 98), number);
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; }));
+    EXPECT_EQ(LatestRow(number).second, "OC");
+}
+
+TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
+    std::vector<double> numbers;
+    for (int i = 0; i < 7; ++i) {
+        numbers.push_back(PlaceDealerOrder());
+        ASSERT_TRUE(HeldLocally(numbers.back()));
+    }
+    auto openQuickCancel = [this] {
+        PressShifted(Qt::Key_F3);
+        return PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        });
+    };
+    // The orders of one contract: the host counts them first (1730).
+    auto selectContract = [] { return OnContract("FUTBLN", "AURIVA"); };
+    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(selectContract());
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "7 orders available to cancel. Press Confirm to Cancel"; }));
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_EQ(Requests(1730).size(), 1u);
+    for (int field = 0; field < kOrderFieldCount; ++field) EXPECT_FALSE(Open(field)) << field;
+    EXPECT_TRUE(Requests(2060).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "Cancel Orders Requested."; }));
+    EXPECT_EQ(Requests(2060).size(), 1u);
+    for (double number : numbers) {
+        ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
+        EXPECT_EQ(LatestRow(number).second, "OC");
+    }
+
+    // Nothing left to cancel.
+    ASSERT_TRUE(EscapeOrder());
+    host.ClearReceived();
+    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(selectContract());
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "You have NO ORDERS TO CANCEL for this request."; }));
+    EXPECT_EQ(Order()->GetState(), 0);
+    Settle();
+    EXPECT_TRUE(Requests(2060).empty());
 }
 
 // A spread or combination order is the multi-leg window's: the order window hands it over and
