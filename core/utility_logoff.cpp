@@ -150,6 +150,7 @@ void CUtility::LogOffMarket(int market) {
     if (active == 1) gApp.m_ZOrderList.clear();
     else if (active > 1) SelectMarket(market);
     gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Store(0);
+    EndOrderEntryWait(market);
     if (HWND channel = gApp.GetChannelWindowHandle(market); IsWindow(channel)) {
         SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
     }

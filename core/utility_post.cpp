@@ -180,6 +180,11 @@ BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
     return 1;
 }
 
+void CUtility::EndOrderEntryWait(int market) {
+    if (market != 1 || m_bOrderWindowWait.exchange(0) == 0 || !SessionExists()) return;
+    if (HWND order = gApp.GetWindowHandle(kWtOrderWindow, 0)) ::PostMessage(order, WM_PENDING_QUEUE_EMPTY, 1, 0);
+}
+
 int CUtility::GetPackedStringsLength(const std::string* texts, SHORT count) {
     int total = 0;
     for (int i = 0; texts && i < count; ++i) total += static_cast<int>(std::strlen(texts[i].c_str())) + 1;

@@ -99,7 +99,8 @@ LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
 
 void CInteractive::HandleConnectionLoss() {
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
-    if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0)) ::SendMessage(frame, WM_INTERACTIVE_LOST, 0, 0);
+    if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0))
+        ::SendMessage(frame, WM_INTERACTIVE_LOST, static_cast<WPARAM>(m_nPosition), 0);
     CNetEnvironment& env = GetNetEnvironment();
     env.SetConnectionLossRunning(true);
     const int market = m_nPosition;

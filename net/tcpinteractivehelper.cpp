@@ -137,12 +137,21 @@ void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {
     if (m_bRetired) return;
     if (m_nPendingCount == 0) m_dlg.Close();
     if (!SessionExists()) return;
+    const auto tell = [this](HWND h) {
+        ::PostMessage(h, WM_SEND_CREDIT, static_cast<WPARAM>(m_nMarket), static_cast<LPARAM>(m_nCredit));
+    };
+    int told = 0;
     for (int type : kCreditWindowTypes) {
         HWND h = gApp.GetWindowHandle(type, 0);
         if (!h) continue;
-        ::PostMessage(h, WM_SEND_CREDIT, static_cast<WPARAM>(m_nMarket), static_cast<LPARAM>(m_nCredit));
+        tell(h);
+        told = type;
         break;
     }
+    // The order requests' queue is drained by the order entry window on the user-interface
+    // thread: it hears of every grant, whichever window was told first.
+    if (told != kOrderEntryWindowType)
+        if (HWND order = gApp.GetWindowHandle(kOrderEntryWindowType, 0)) tell(order);
 }
 
 void CTCPInteractiveHelper::LogReadFailure(int error, const char* text) {

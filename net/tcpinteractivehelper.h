@@ -68,8 +68,10 @@ public:
     const CTCPValidator& GetValidator() const { return m_validator; }
     const CVXPErrorDlg& GetDialog() const { return m_dlg; }
 
-    // Window types told of a new credit, in order; only the first that has a window is told.
+    // Window types told of a new credit, in order; only the first that has a window is told, and
+    // the order entry window (which drains the order requests' queue) always.
     static constexpr int kCreditWindowTypes[9] = {17, 44, 51, 23, 70, 52, 79, 80, 20};
+    static constexpr int kOrderEntryWindowType = 20;
 
 private:
     // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.

@@ -135,9 +135,6 @@ const int kCreationOrder[] = {
 static_assert(std::size(kCreationOrder) == static_cast<size_t>(kOrderFieldCount) + static_cast<size_t>(kOrderLabelCount));
 // clang-format on
 
-// The status line's string per state 0..6 (0: none).
-constexpr UINT kStatusText[7] = {61675, 61677, 0, 61676, 0, 61678, 61679};
-
 RECT PlaceOf(const PLACE& p, float u) {
     return RECT{static_cast<int>(p.leftUnits * u) + p.leftPixels, p.top, static_cast<int>(p.rightUnits * u) + p.rightPixels,
                 p.bottom};
@@ -300,8 +297,6 @@ void COrderWindow::SetFrameState() {
 
 int COrderWindow::GetNumericId() { return kNumericIdBase + (SessionExists() ? gApp.GetWindowCount(WT_ORDER_WINDOW) : 0); }
 
-void COrderWindow::OnDefaultAction() {}
-
 BOOL COrderWindow::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     if (request == nullptr || !SessionExists()) return 0;
     if (gApp.m_bReturnFocus == 0) {
@@ -342,7 +337,7 @@ LRESULT COrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_AGGREGATE_ESCAPE: return OnDepthEscape(wParam);
     case WM_QUICK_CANCEL_SENT: return OnQuickCancelSent();
     case WM_SEND_CREDIT: return OnSendCredit();
-    case WM_PENDING_QUEUE_EMPTY: return OnPendingQueueEmpty();
+    case WM_PENDING_QUEUE_EMPTY: return OnPendingQueueEmpty(wParam);
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }
@@ -489,19 +484,6 @@ LRESULT COrderWindow::OnDepthEscape(WPARAM key) {
 
 // ---- host-side progress ----
 
-void COrderWindow::UpdateStatusLine() {
-    const UINT id = m_nState >= 0 && m_nState < 7 ? kStatusText[m_nState] : 0;
-    if (CWidgetWnd* left = GetLabel(LBL_STATUS_LEFT)) {
-        if (id != 0) left->SetWindowText(::LoadString(id));
-        left->ShowWindow(SW_SHOW);
-    }
-    if (CWidgetWnd* right = GetLabel(LBL_STATUS_RIGHT)) right->ShowWindow(SW_SHOW);
-    if (CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE)) {
-        centre->SetWindowText(std::string());
-        centre->ShowWindow(SW_HIDE);
-    }
-}
-
 LRESULT COrderWindow::OnQuickCancelSent() {
     if (m_pRequest == nullptr || m_pRequest->nAction != kActionQuickCancel || m_nState != 1) return 0;
     m_nState = 4;
@@ -519,12 +501,6 @@ LRESULT COrderWindow::OnQuickCancelSent() {
 
 LRESULT COrderWindow::OnSendCredit() {
     if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->DrainPendingQueue();
-    return 0;
-}
-
-LRESULT COrderWindow::OnPendingQueueEmpty() {
-    m_nState = 6;
-    UpdateStatusLine();
     return 0;
 }
 

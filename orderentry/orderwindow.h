@@ -322,14 +322,32 @@ public:
     virtual int StartCancellation();
     int GetPhase() const { return m_nPhase; }
 
-    // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
+    // ---- validation, confirmation and sending (orderwindow_send.cpp, orderwindow_status.cpp) ----
+    // A new order from the form: the order model's checks, the account, participant and PAN, then
+    // sent, held for the Confirm key or sent in slices. An auction order without its details asks
+    // the host for them first. 1.
+    int ValidateNewOrder();
     // The fetched order on the form checked, then confirmed or sent as the confirmation decides
-    // (without slicing); a cancellation needs only the confirmation. Each returns 1.
-    int ValidateModification();
-    int ValidateCancellation();
+    // (without slicing); a cancellation needs only the confirmation (orderwindow_change.cpp). 1.
+    virtual int ValidateModification();
+    virtual int ValidateCancellation();
     // The criteria to the order model, which asks the host for the orders they select (1730) or
     // cancels them (2060); the derivatives market only. 1.
-    int ValidateQuickCancel();
+    virtual int ValidateQuickCancel();
+    // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
+    // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
+    // the freeze quantity.
+    void DecideConfirmation(bool allowSlicing);
+    // The Confirm key on what waits in state 4: sends it, and keeps a sent order's client values
+    // for the next one.
+    virtual void ConfirmOrder();
+    // The order model's prompt for the waiting order, else the standard one: 1; 0 (empty) without
+    // an order object.
+    int GetConfirmText(std::string& text) const;
+    // The order model's pending refusal on the form: state 2, its text, its field focused.
+    void ShowOrderError();
+    // The order under validation or waiting for Confirm; null when none.
+    COrderFO* GetOrderObject() const { return m_pOrder.get(); }
 
     // ---- state the tests and the later parts read ----
     const ORDER_ACTION_REQUEST* GetRequest() const { return m_pRequest.get(); }
@@ -362,7 +380,8 @@ protected:
     LRESULT OnDepthEscape(WPARAM key);
     LRESULT OnQuickCancelSent();
     LRESULT OnSendCredit();
-    LRESULT OnPendingQueueEmpty();
+    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link).
+    LRESULT OnPendingQueueEmpty(WPARAM cut);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();
     void OnContextCommand(UINT id);
@@ -457,15 +476,21 @@ protected:
     // The order fetched for a cancellation.
     ORDER_INFO m_CancellationRecord{};
 
-    // ---- the order under way ----
-    // The order object: from a validation or a lookup until the order is sent.
+    // ---- validation and sending ----
+    // Created by every validation and retrieval, deleted once the order is sent.
     std::unique_ptr<COrderFO> m_pOrder;
-    // The new order's confirmation: at once, on Confirm, or in slices when allowed.
-    void DecideConfirmation(bool allowSlicing);
+    // Fields 0 to 31: their enabled states saved, then disabled (or enabled) while an order waits.
+    void DisableEntryFields();
+    void EnableEntryFields();
+    // The validated order to the host; false after showing why it did not go.
+    bool SendValidatedOrder();
+    // A new order above the freeze quantity that the dealer may send in slices (prompt p).
+    bool SlicingApplies(int prompt) const;
+    void SendInSlices();
+    // The keep-previous-account setting of the order's market takes its client values.
+    void KeepClientValues();
 
     // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
-    // The order model's pending refusal in the status line, its field focused; entry state 2. 1.
-    int ShowOrderModelError();
     // What a lookup by order number found: the order reopens the form, a spread or combination
     // order goes to the multi-leg order window, an error is shown.
     int AfterLookup(int result, bool modification, const ORDER_INFO& found);

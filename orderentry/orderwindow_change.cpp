@@ -76,17 +76,6 @@ void EnableControl(CWidgetWnd* c, bool enabled) {
 
 }  // namespace
 
-// ---- the error display of the order model ----
-
-int COrderWindow::ShowOrderModelError() {
-    m_nState = 2;
-    std::string text;
-    int field = -1;
-    if (m_pOrder != nullptr) m_pOrder->GetErrorText(text, &field);
-    ShowMessage(text, field);
-    return 1;
-}
-
 // ---- looking an order up by its number ----
 
 int COrderWindow::StartModification() {
@@ -147,7 +136,8 @@ int COrderWindow::AfterLookup(int result, bool modification, const ORDER_INFO& f
             m_dAskedOrderNumber = found.dOrderNumber;
             m_nAskedAction = modification ? kActionModify : kActionCancel;
         }
-        return ShowOrderModelError();
+        ShowOrderError();
+        return 1;
     }
     // A lookup that answers nothing known leaves the window usable.
     m_nState = 0;
@@ -195,7 +185,10 @@ int COrderWindow::ValidateModification() {
         return 1;
     }
     if (IsAuctionBook()) {
-        if (m_pOrder->ValidateAuctionNumber(FieldText(FLD_AUCTIONNO).c_str()) == 0) return ShowOrderModelError();
+        if (m_pOrder->ValidateAuctionNumber(FieldText(FLD_AUCTIONNO).c_str()) == 0) {
+        ShowOrderError();
+        return 1;
+    }
         const int side = FieldText(FLD_BUYSELL) == "BUY" ? 1 : 2;
         const int16_t number = static_cast<int16_t>(std::atoi(FieldText(FLD_AUCTIONNO).c_str()));
         if (m_pOrder->SendRequest1740(FieldText(FLD_SYMBOL).c_str(), number, side) == 0) {
@@ -206,7 +199,10 @@ int COrderWindow::ValidateModification() {
         m_bAuctionRequest = 1;
         return 1;
     }
-    if (m_pOrder->ValidateOrder(order) == 0) return ShowOrderModelError();
+    if (m_pOrder->ValidateOrder(order) == 0) {
+        ShowOrderError();
+        return 1;
+    }
 
     if (order.iProClient != orderrec::kOwnAccount) {
         // The market of the instrument: derivatives from instrument number 201.
@@ -217,7 +213,10 @@ int COrderWindow::ValidateModification() {
         if (participant != ordertext::Text(order.cParticipant)) {
             ordertext::Put(order.cParticipant, participant);
             m_pOrder->CopyParticipant(&order);
-            if (m_pOrder->ValidateParticipant(market) == 0) return ShowOrderModelError();
+            if (m_pOrder->ValidateParticipant(market) == 0) {
+        ShowOrderError();
+        return 1;
+    }
         }
     }
     // The PAN of a modification is the order's own, for client and PRO orders alike.
@@ -228,10 +227,7 @@ int COrderWindow::ValidateModification() {
     }
 
     m_nState = 4;
-    for (int field = 0; field < kFirstOrderFields; ++field) {
-        SaveFieldEnabled(field);
-        EnableControl(GetControl(field), false);
-    }
+    DisableEntryFields();
     DecideConfirmation(false);
     return 1;
 }
@@ -266,7 +262,7 @@ int COrderWindow::ValidateQuickCancel() {
     }
     m_pOrder = std::make_unique<COrderFO>();
     if (m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW) != 0) return 1;
-    ShowOrderModelError();
+    ShowOrderError();
     for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
     return 1;
 }
@@ -377,7 +373,9 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
                 right->ShowWindow(SW_SHOW);
             }
             for (int field = 0; field < kOrderFieldCount; ++field) EnableControl(GetControl(field), false);
+            // The frame takes the focus and hands it to the view, whose keys hold the Confirm.
             frame->SetFocus();
+            SetFocus();
             if (replyCode == 2061) m_nState = 5;
         }
         const WORD kind = replyCode == 1711 ? 1 : replyCode == 1721 ? 2 : replyCode == 1741 ? 4 : 0;

@@ -634,11 +634,3 @@ void COrderWindow::OnEscape() {
 // ---- the view base's paths ----
 
 void COrderWindow::OnSelectionChange(UINT id) { CommitField(static_cast<int>(id)); }
-
-void COrderWindow::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
-    if (nChar == VK_ESCAPE) {
-        OnEscape();
-        return;
-    }
-    CMDIChildView::OnKeyDown(nChar, repeat, flags);
-}

@@ -172,10 +172,10 @@ BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         }
         break;
     case VK_CONTROL:
-        // The right Ctrl confirms an order that waits for confirmation: the default action sends
-        // it. A left Ctrl only reaches the base.
+        // The right Ctrl confirms an order that waits for confirmation. A left Ctrl only reaches
+        // the base.
         if (m_nState != 4) return 0;
-        if (GetKeyState(VK_RCONTROL) < 0) OnDefaultAction();
+        if (GetKeyState(VK_RCONTROL) < 0) ConfirmOrder();
         break;
     case VK_ESCAPE:
         OnEscape();

@@ -400,31 +400,79 @@ void TypeOver(CMDIChildView* order, int field, const std::string& text) {
     TypeInto(c, text);
 }
 
-// F1 after the logon, and a futures order of the host's market typed into the new-order form.
-std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    if (MarketWatchFrame() == nullptr) return Fail("the market watch did not open");
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
-    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier);
-    if (order == nullptr) return Fail("the order window did not open");
-    const std::string instrument(future->cInstrumentName, strnlen(future->cInstrumentName, sizeof future->cInstrumentName));
-    CWidgetWnd* list = order->GetControl(FLD_INSTRUMENT);
-    for (int i = 0; i < 40 && list != nullptr && list->GetWindowTextString() != instrument; ++i) {
+// The focused list field stepped with the Down key until it shows the text.
+void ChooseInList(CMDIChildView* order, int field, const std::string& text) {
+    CWidgetWnd* list = order->GetControl(field);
+    for (int i = 0; i < 40 && list != nullptr && list->GetWindowTextString() != text; ++i) {
         PressKey(list->GetSafeWidget(), Qt::Key_Down, Qt::NoModifier);
         Settle(20);
     }
+}
+
+// F1 after the logon, and a futures order of the host's market typed into the new-order form, of
+// that quantity at 100.25. Null after saying why.
+CMDIChildView* TypeFuturesOrder(ShotContext& s, const std::string& quantity) {
+    if (!LogOn(s)) return nullptr;
+    if (MarketWatchFrame() == nullptr) return (Fail("the market watch did not open"), nullptr);
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return (Fail("no contracts were loaded"), nullptr);
+    const ldb_security_info* future = nullptr;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
+    if (future == nullptr) return (Fail("the host's market has no futures"), nullptr);
+    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier);
+    if (order == nullptr) return (Fail("the order window did not open"), nullptr);
+    ChooseInList(order, FLD_INSTRUMENT, std::string(future->cInstrumentName, strnlen(future->cInstrumentName, sizeof future->cInstrumentName)));
     char expiry[16] = {};
     CUtility::FormatDateTime(future->lExpiryDate, expiry, nullptr);
     TypeOver(order, FLD_SYMBOL, std::string(future->cSymbol, strnlen(future->cSymbol, sizeof future->cSymbol)));
     TypeOver(order, FLD_EXPIRY, expiry);
-    TypeOver(order, FLD_QUANTITY, "100");
+    TypeOver(order, FLD_QUANTITY, quantity);
     TypeOver(order, FLD_PRICE, "100");
     TypeOver(order, FLD_PRICEDEC, "25");
+    return order;
+}
+
+std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
+    if (TypeFuturesOrder(s, "100") == nullptr) return std::nullopt;
+    Settle(800);
+    return Grab(s);
+}
+
+// A PRO order of 2,500 (the demo contracts' confirmation quantity) validated with the keypad
+// Enter: it waits for the Confirm key (the dealer's settings ask for confirmation; a PRO order
+// takes the "PRO PAN Value").
+CMDIChildView* ValidatedFuturesOrder(ShotContext& s) {
+    CMDIChildView* order = TypeFuturesOrder(s, "2500");
+    if (order == nullptr) return nullptr;
+    ChooseInList(order, FLD_PROCLI, "PRO");
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_strProPan = "PROPAN0001";
+    PressKey(order->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    auto* window = dynamic_cast<COrderWindow*>(order);
+    if (window == nullptr || !RunUntil([&] { return window->GetState() == 4; }, 5000))
+        return (Fail("the order did not wait for confirmation"), nullptr);
+    return order;
+}
+
+std::optional<QPixmap> TakeOrderConfirm(ShotContext& s) {
+    if (ValidatedFuturesOrder(s) == nullptr) return std::nullopt;
+    Settle(500);
+    return Grab(s);
+}
+
+// The waiting order confirmed with the right Ctrl key and sent to the host.
+std::optional<QPixmap> TakeOrderComplete(ShotContext& s) {
+    CMDIChildView* order = ValidatedFuturesOrder(s);
+    if (order == nullptr) return std::nullopt;
+    constexpr quint32 kRightControl = 0xffe4;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
+    Settle(50);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &release);
+    auto* window = dynamic_cast<COrderWindow*>(order);
+    if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
     Settle(800);
     return Grab(s);
 }
@@ -683,6 +731,8 @@ const std::vector<ShotState>& ShotStates() {
         {"watch-menu", "the filled market watch with its context menu open", TakeWatchMenu},
         {"order-new", "a new futures order typed into the order window that F1 opens", TakeOrderNew},
         {"order-by-number", "the order window's modification by order number (Shift+F2), a number typed in", TakeOrderByNumber},
+        {"order-confirm", "a typed futures order validated with the keypad Enter, waiting for the Confirm key", TakeOrderConfirm},
+        {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
     };
     return states;
 }

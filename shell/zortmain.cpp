@@ -389,7 +389,7 @@ LRESULT CZORTMain::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIGN_OFF_RESET: return OnSignOffReset(wParam);
     case WM_LOGON_RELAY: return OnLogonRelay(wParam);
     case WM_LOGON_FINISHED: return OnLogonFinished();
-    case WM_INTERACTIVE_LOST: return OnInteractiveLost();
+    case WM_INTERACTIVE_LOST: return OnInteractiveLost(wParam);
     case WM_THREAD_CLOSE_INDIVIDUAL_DB: return OnCloseIndividualDatabase(wParam);
     case WM_DISPLAYCHANGE: return OnDisplayChange();
     default: break;

@@ -134,7 +134,8 @@ public:
     LRESULT OnSignOffReset(WPARAM market);
     LRESULT OnLogonRelay(WPARAM what);
     LRESULT OnLogonFinished();
-    LRESULT OnInteractiveLost();
+    // wParam: the market whose interactive link was lost.
+    LRESULT OnInteractiveLost(WPARAM lostMarket);
     LRESULT OnCloseIndividualDatabase(WPARAM database);
     LRESULT OnDisplayChange();
     // The frame cannot be dragged: any proposed place becomes the whole screen.

@@ -495,7 +495,8 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
     return 0;
 }
 
-LRESULT CZORTMain::OnInteractiveLost() {
+LRESULT CZORTMain::OnInteractiveLost(WPARAM lostMarket) {
+    gApp.m_Utility.EndOrderEntryWait(static_cast<int>(lostMarket));
     for (int market = 0; market < 2; ++market) {
         if (!gApp.m_MarketSession[static_cast<size_t>(market)].m_bSignOnPending) continue;
         SendMessage(WM_SIGN_OFF_RESET, static_cast<WPARAM>(market), 0);

@@ -202,13 +202,15 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
     PutText(m, 70, c.optionType, 2);
     Put16(m, 72, c.caLevel);
     Put16(m, 74, 1);
-    double decimal = 12.75;
+    // The contract's own issued capital, freeze and confirmation quantities: the order checks
+    // read them from what the download stored.
+    double decimal = c.issuedCapital;
     uint64_t bits;
     std::memcpy(&bits, &decimal, sizeof bits);
     WriteBE32(m.data() + 76, static_cast<uint32_t>(bits >> 32));
     WriteBE32(m.data() + 80, static_cast<uint32_t>(bits));
-    Put32(m, 84, 200);
-    Put32(m, 88, 100);
+    Put32(m, 84, c.freezeQuantity);
+    Put32(m, 88, c.confirmQuantity);
     PutText(m, 92, "0-9999999", 12);
     const int16_t statuses[4] = {1, 2, 2, static_cast<int16_t>(c.marketType4Status)};
     for (size_t k = 0; k < 4; ++k) {
@@ -216,10 +218,12 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
         Put16(m, 106 + 4 * k, statuses[k]);
     }
     Put16(m, 120, 8);
-    const int32_t seven[7] = {0, 0, c.expiry, 10, 20, c.regularLot, c.tickSize};
+    const int32_t seven[7] = {0, 0, c.expiry, 10, c.minimumLot, c.regularLot, c.tickSize};
     for (size_t i = 0; i < 7; ++i) Put32(m, 122 + 4 * i, seven[i]);
     PutText(m, 150, c.name, 25);
-    for (size_t i = 0; i < 4; ++i) Put32(m, 176 + 4 * i, 36 + static_cast<int32_t>(i));
+    // The base price (the order checks' reference price without a trade), then three more.
+    Put32(m, 176, c.basePrice);
+    for (size_t i = 1; i < 4; ++i) Put32(m, 176 + 4 * i, 36 + static_cast<int32_t>(i));
     Put32(m, 192, 50);       // band: low, high
     Put32(m, 196, 500000);
     Put32(m, 200, 42);

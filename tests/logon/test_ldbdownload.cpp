@@ -183,7 +183,15 @@ TEST_F(LdbDownloadTest, AFirstDownloadWritesEveryMasterAndIsStoredAsComplete) {
     EXPECT_EQ(f.MarketTypes[0].cEligibility, '1');
     EXPECT_EQ(f.MarketTypes[1].cEligibility, '0');
     EXPECT_EQ(f.MarketTypes[1].iStatus, 2);
-    EXPECT_EQ(f.dMasterFileDecimalD, 12.75);
+    // The order checks' issued capital, confirmation and freeze quantities and minimum lot.
+    const testhost::ContractLine* line = nullptr;
+    for (const testhost::ContractLine& c : m_market.contracts)
+        if (c.token == 1002) line = &c;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(f.dMasterFileDecimalD, line->issuedCapital);
+    EXPECT_EQ(f.lMasterFileNumberE, line->confirmQuantity);
+    EXPECT_EQ(f.lMasterFileNumberF, line->freezeQuantity);
+    EXPECT_EQ(f.lMasterFileNumberC, line->minimumLot);
     const auto* raw = reinterpret_cast<const char*>(&f);
     EXPECT_EQ(std::string(raw + 215, 4), "1001");
     EXPECT_EQ(std::string(raw + 245, 6), std::string("ANYN\0N", 6));

@@ -176,15 +176,17 @@ TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
     Settle();
     EXPECT_EQ(Credit(), 4);
     EXPECT_EQ(gApp.m_Utility.GetSendCredit(kMarket), 5);
-    // Only the first window of the credit list that exists is told: type 23 before type 20.
-    int told = 0;
-    for (const auto& r : orders->received)
-        if (r.msg == WM_SEND_CREDIT) {
-            ++told;
-            EXPECT_EQ(r.wParam, static_cast<WPARAM>(kMarket));
-        }
-    EXPECT_EQ(told, 2);
-    for (const auto& r : later->received) EXPECT_NE(r.msg, WM_SEND_CREDIT);
+    // The first window of the credit list that exists is told (type 23 before type 20), and the
+    // order entry window (type 20), which drains the order requests' queue, hears every grant too.
+    for (CRecordingWnd* told : {orders, later}) {
+        int grants = 0;
+        for (const auto& r : told->received)
+            if (r.msg == WM_SEND_CREDIT) {
+                ++grants;
+                EXPECT_EQ(r.wParam, static_cast<WPARAM>(kMarket));
+            }
+        EXPECT_EQ(grants, 2);
+    }
 }
 
 TEST_F(Interactive, RequestsOnALinkWithoutCreditYetWaitForTheFirstCredit) {

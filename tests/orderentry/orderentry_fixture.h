@@ -22,19 +22,28 @@
 
 namespace oetest {
 
-// The order window with a count of its default actions (Enter), registered in its place.
+// The order window with a count of its default actions (Enter), lookups and confirmations,
+// registered in its place. Set live, it also validates, looks up and sends as the terminal's does.
 class CCountingOrderWindow : public COrderWindow {
 public:
-    void OnDefaultAction() override { ++defaultActions; }
-    // The lookups by order number that an opening starts at once come with the validation.
+    void OnDefaultAction() override {
+        ++defaultActions;
+        if (live) COrderWindow::OnDefaultAction();
+    }
     int StartModification() override {
         ++modificationLookups;
-        return 1;
+        return live ? COrderWindow::StartModification() : 1;
     }
     int StartCancellation() override {
         ++cancellationLookups;
-        return 1;
+        return live ? COrderWindow::StartCancellation() : 1;
     }
+    void ConfirmOrder() override {
+        ++confirmations;
+        if (live) COrderWindow::ConfirmOrder();
+    }
+    bool live = false;
+    int confirmations = 0;
     // The validation and sending that lead into entry states 1, 2 and 5 come later.
     void SetEntryState(int state) { m_nState = state; }
     int defaultActions = 0;

@@ -23,23 +23,6 @@ namespace {
 
 using ordertext::Text;
 
-// The order window with its real lookups and validation (the fixture's window only counts them).
-class CChangingOrderWindow : public CCountingOrderWindow {
-public:
-    void OnDefaultAction() override {
-        ++defaultActions;
-        COrderWindow::OnDefaultAction();
-    }
-    int StartModification() override {
-        ++modificationLookups;
-        return COrderWindow::StartModification();
-    }
-    int StartCancellation() override {
-        ++cancellationLookups;
-        return COrderWindow::StartCancellation();
-    }
-};
-
 // The multi-leg order window standing in: the openings posted to it.
 struct MULTILEG_OPENING {
     int kind = -1;
@@ -67,26 +50,28 @@ public:
 
 constexpr int kDealer = 25;
 constexpr int kManager = 20;  // a corporate manager of the member: sees the dealers' orders
+constexpr int32_t kConfirmQuantity = 500;
 
 class ChangeTest : public OpenFixture {
 protected:
     void SetUp() override {
         logOnHere = false;
+        // The host order interface the terminal makes at start-up, before its message threads.
+        COTHostHelperFO::Install();
         OpenFixture::SetUp();
-        CAppFactory::RegisterViewClass("COrderWindow",
-                                       [] { return static_cast<CMDIChildView*>(new CChangingOrderWindow()); });
         CAppFactory::RegisterViewClass("CMultiLegOrderWindow",
                                        [] { return static_cast<CMDIChildView*>(new CMultiLegStandIn()); });
         standIns.push_back("CMultiLegOrderWindow");
         MultiLegOpenings().clear();
-        // The host order interface the terminal makes at start-up.
-        COTHostHelperFO::Install();
         int32_t today = 0;
         ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
         testhost::MarketSpec spec;
         spec.orderEntryContracts = true;
         spec.firstExpiry = today + 60 * 86400;
         market = testhost::BuildHostMarket(spec);
+        // AURIVA ("FUTBLN", lot 10, tick 1.00, freeze 1001) asks for the Confirm key from 500.
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.symbol == "AURIVA") c.confirmQuantity = kConfirmQuantity;
         // The contracts open in the normal market, as the exchange's status notice says.
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
@@ -96,9 +81,12 @@ protected:
         ASSERT_TRUE(LogOnAs(User()));
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
+        gApp.m_strProPan = "PROPAN0001";
+        Order()->live = true;
         host.ClearReceived();
     }
     void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
         gApp.m_MarketSession[0].m_bActive.Store(0);
         DeleteOTHostHelperFO();
         OpenFixture::TearDown();
@@ -136,6 +124,28 @@ protected:
             ldb_order_info row{};
             return gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) == 0;
         });
+    }
+    // The dealer's own order entered with the keys: F1, AURIVA, quantity at 100.00, PRO, the
+    // keypad Enter and, when asked, the Confirm key; its number once the host confirmed it.
+    double EnterOwnOrder(const std::string& quantity) {
+        const size_t before = host.OrderMessages().size();
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA")) return 0;
+        TypeInto(FLD_QUANTITY, quantity);
+        TypeInto(FLD_PRICE, "100");
+        TypeInto(FLD_PRICEDEC, "00");
+        if (!ChooseIn(FLD_PROCLI, "PRO")) return 0;
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (!PumpUntil([] { return Order()->GetState() == 4 || Order()->GetState() == 6; })) return 0;
+        if (Order()->GetState() == 4) PressConfirm();
+        double number = 0;
+        PumpUntil([&] {
+            const std::vector<testhost::OrderMessage> messages = host.OrderMessages();
+            for (size_t i = before; i < messages.size(); ++i)
+                if (messages[i].userId == kDealer && messages[i].Code() == 2073) number = WireDouble(messages[i].msg.data(), 98);
+            return number != 0;
+        });
+        if (!EscapeOrder()) return 0;
+        return number;
     }
     static std::string NumberText(double number) {
         char text[64];
@@ -242,20 +252,23 @@ TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyBy) {
 
 TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
     // At the confirmation quantity, so that the modification waits for the Confirm key.
-    const double number = PlaceDealerOrder("AURIVA", 2500);
+    const double number = EnterOwnOrder("500");
     ASSERT_GT(number, 0);
     ASSERT_TRUE(HeldLocally(number));
+    EXPECT_EQ(LatestRow(number).first, 1);
+    host.ClearReceived();
     ASSERT_TRUE(OpenByNumber(true));
     AskFor(NumberText(number));
     ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
-    EXPECT_EQ(Field(FLD_QUANTITY), "2500");
+    EXPECT_EQ(Field(FLD_QUANTITY), "500");
 
     // Nothing changed.
     PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Centre() == "Order Information Unchanged."; }));
     EXPECT_EQ(Order()->GetState(), 2);
 
-    // A new price, validated and confirmed.
+    // A new price, validated (the dealer goes on past the reference-price question) and confirmed.
+    yesNoAnswer = IDYES;
     TypeInto(FLD_PRICE, "101");
     PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
@@ -267,7 +280,7 @@ TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
     const testhost::Bytes request = Requests(2040).front().body;
     EXPECT_EQ(WireDouble(request.data(), 98), number);
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 140)), 10100);
-    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 128)), 2500);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 128)), 500);
     ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
     EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
     // The host's 2074 makes the order's latest row a modification.

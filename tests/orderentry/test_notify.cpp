@@ -126,9 +126,9 @@ TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAnd
     }
 }
 
-// The right Ctrl confirms an order that waits for confirmation (state 4) through the default
-// action; the left Ctrl, and Ctrl in any other state, run nothing.
-TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
+// The right Ctrl confirms an order that waits for confirmation (state 4); the left Ctrl, and Ctrl
+// in any other state, run nothing.
+TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrder) {
     constexpr quint32 kXkControlL = 0xffe3, kXkControlR = 0xffe4;
     struct CASE {
         int state;
@@ -139,7 +139,7 @@ TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
     ASSERT_TRUE(OpenForm(1));
     for (const CASE& c : cases) {
         SCOPED_TRACE("state " + std::to_string(c.state) + (c.key == kXkControlR ? " right" : " left"));
-        Order()->defaultActions = 0;
+        Order()->confirmations = 0;
         Order()->SetEntryState(c.state);
         Order()->GetControl(FLD_QUANTITY)->SetFocus();
         platform::PumpMessages();
@@ -151,7 +151,7 @@ TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrderThroughTheDefaultAction) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, c.key, 0);
         QApplication::sendEvent(w, &release);
         platform::PumpMessages();
-        EXPECT_EQ(Order()->defaultActions, c.actions);
+        EXPECT_EQ(Order()->confirmations, c.actions);
     }
     Order()->SetEntryState(0);
 }

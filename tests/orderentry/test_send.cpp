@@ -1,0 +1,488 @@
+// A new order from the dealer's keys to the host on loopback: validation, the Confirm key, the
+// sending without confirmation, the PAN, the slices of an order above the freeze quantity, the
+// send credit that drains them, and an entry cut short by a lost link or a log-off.
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "ldb/lookupkeys.h"
+#include "ldb/razevurodb.h"
+#include "orders/orderrequest.h"
+#include "orders/ordertext.h"
+#include "orders/othosthelperfo.h"
+#include "tests/common/app_log.h"
+#include "tests/common/recording_wnd.h"
+#include "tests/orderentry/orderentry_fixture.h"
+
+namespace oetest {
+namespace {
+
+using ordertext::Text;
+
+constexpr quint32 kXkControlL = 0xffe3;
+constexpr quint32 kXkControlR = 0xffe4;
+// AURIVA ("FUTBLN"): lot 10, tick 1.00, freeze quantity 1001; here an explicit confirmation from 500.
+constexpr int32_t kConfirmQuantity = 500;
+constexpr int32_t kAurivaToken = 70001;
+
+void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
+    ldb_client_info c{};
+    ordertext::Put(c.cAccountNumber, account);
+    ordertext::Put(c.cName, "CLIENT " + account);
+    ordertext::Put(c.cParticipant, participant);
+    ordertext::Put(c.cMemberId, "M0001");
+    ordertext::Put(c.cPAN, pan);
+    ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
+}
+
+// What the dealer types for one order.
+struct TYPED {
+    const char* book = "RL";
+    const char* quantity = "500";
+    const char* price = "100";  // the whole rupees; the decimals are "00", or MARKET
+    const char* trigger = "99";
+    const char* kind = "CLI";
+    const char* account = "CLIVA1";
+};
+
+class SendTest : public OrderEntryFixture {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        // The host order interface the terminal makes at start-up, before its message threads.
+        COTHostHelperFO::Install();
+        OrderEntryFixture::SetUp();
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        testhost::HostMarket market = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.token == kAurivaToken) c.confirmQuantity = kConfirmQuantity;
+        host.SetMarket(market);
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        AddClient("CLIVA1", "", "AAAPL1234C");
+        AddClient("CLIVA2", "", "");
+        AddClient("CLIVA3", "", "AAAPL1234C567");
+        gApp.m_bOrderConfirmation = 1;
+        gApp.m_strProPan = "PROPAN0001";
+        gApp.m_ClientDetail[1] = CLIENT_DETAIL{};
+        gApp.m_ClientDetail[1].m_bOrderSlicing = 1;
+        Order()->live = true;
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        gApp.m_Utility.m_bOrderWindowWait = 0;
+        DeleteOTHostHelperFO();
+        OrderEntryFixture::TearDown();
+    }
+
+    // F1 on the watch, the order typed field by field, then the keypad Enter.
+    bool TypeOrder(const TYPED& t) {
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, t.book)) return false;
+        TypeInto(FLD_QUANTITY, t.quantity);
+        if (std::string(t.price) == "MARKET") {
+            PressIn(FLD_PRICEDEC, Qt::Key_Slash, Qt::KeypadModifier);
+        } else {
+            TypeInto(FLD_PRICE, t.price);
+            TypeInto(FLD_PRICEDEC, "00");
+        }
+        if (std::string(t.book) == "SL") {
+            TypeInto(FLD_TRIGGER, t.trigger);
+            TypeInto(FLD_TRIGGERDEC, "00");
+        }
+        if (!ChooseIn(FLD_PROCLI, t.kind)) return false;
+        if (std::string(t.kind) == "CLI") TypeInto(FLD_ACCOUNT, t.account);
+        return true;
+    }
+    bool EnterOrder(const TYPED& t) {
+        if (!TypeOrder(t)) return false;
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        return true;
+    }
+    // A Ctrl key as the dealer's hand holds it while the window reads it.
+    static void PressCtrl(quint32 key) {
+        QWidget* w = Order()->GetSafeWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, key, 0);
+        QApplication::sendEvent(w, &press);
+        platform::PumpMessages();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, key, 0);
+        QApplication::sendEvent(w, &release);
+        platform::PumpMessages();
+    }
+    static void PressOnWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Order()->GetSafeWidget(), key, modifiers);
+        platform::PumpMessages();
+    }
+
+    static std::string Label(int label) {
+        CWidgetWnd* c = Order()->GetLabel(label);
+        return c->IsWindowVisible() ? c->GetWindowTextString() : std::string();
+    }
+    static bool Enabled(int field) { return Order()->GetControl(field)->IsWindowEnabled() != 0; }
+    // The order requests (316 bytes) of one code that the host has received so far.
+    std::vector<testhost::Bytes> Requests(int16_t code = 2000) const {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (f.body.size() == static_cast<size_t>(orderreq::kLength) && f.Code() == code) out.push_back(f.body);
+        return out;
+    }
+    bool WaitRequests(size_t n, int16_t code = 2000) const {
+        return PumpUntil([&] { return Requests(code).size() >= n; });
+    }
+    static int32_t Be32(const testhost::Bytes& r, int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); }
+    static int16_t Be16(const testhost::Bytes& r, int at) { return static_cast<int16_t>(ReadBE16(r.data() + at)); }
+    static std::string Chars(const testhost::Bytes& r, int at, int width) {
+        return std::string(reinterpret_cast<const char*>(r.data() + at), static_cast<size_t>(width));
+    }
+    static std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+    // The host withholds credit: the terminal's falls to 0 and requests queue.
+    bool WithholdCredit() {
+        host.SetAutoCredit(false);
+        return host.SendCredit(0) && PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; });
+    }
+    static int Queued() { return COTHostHelperFO::Get()->GetPendingQueue().GetCount(); }
+    static std::string KeptAccount() { return Text(gApp.m_ClientDetail[1].t1); }
+};
+
+// ---- the entry ----
+
+TEST_F(SendTest, AnOrderAtTheConfirmationQuantityGoesOnlyWithTheRightCtrl) {
+    ASSERT_TRUE(EnterOrder({}));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER ENTRY");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to confirm the Order.");
+    for (int field = 0; field < 32; ++field) EXPECT_FALSE(Enabled(field)) << field;
+
+    // The left Ctrl, and the keypad Enter, send nothing.
+    PressCtrl(kXkControlL);
+    PressOnWindow(Qt::Key_Enter, Qt::KeypadModifier);
+    Settle();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Order()->GetState(), 4);
+
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(WaitRequests(1));
+    EXPECT_EQ(Order()->GetState(), 6);
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "");
+    EXPECT_EQ(Order()->GetOrderObject(), nullptr);
+    const testhost::Bytes r = Requests().front();
+    ASSERT_EQ(r.size(), 316u);
+    EXPECT_EQ(Be32(r, orderreq::kToken), kAurivaToken);
+    EXPECT_EQ(Be16(r, orderreq::kBook), 1);
+    EXPECT_EQ(Be16(r, orderreq::kBuySell), 1);
+    EXPECT_EQ(Be32(r, orderreq::kVolumeLeft), 500);
+    EXPECT_EQ(Be32(r, orderreq::kPrice), 10000);
+    EXPECT_EQ(Chars(r, orderreq::kAccount, 10), Padded("CLIVA1", 10));
+    EXPECT_EQ(Chars(r, orderreq::kParticipant, 12), Padded("M0001", 12));
+    EXPECT_EQ(Be16(r, orderreq::kProClient), 1);  // the wire's client
+    EXPECT_EQ(Chars(r, orderreq::kPan, 10), "AAAPL1234C");
+    // The Confirm key keeps the order's client values for the next order.
+    EXPECT_EQ(KeptAccount(), "CLIVA1");
+    EXPECT_EQ(gApp.m_ClientDetail[1].c, 2);
+    // The PAN goes to the host, never to the log.
+    EXPECT_EQ(ApplicationLogText().find("AAAPL1234C"), std::string::npos);
+}
+
+// The host confirms the order (2001, then 2073): the order book keeps one latest row of kind 1.
+TEST_F(SendTest, TheConfirmedOrderLeavesOneLatestRow) {
+    ASSERT_TRUE(EnterOrder({}));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(WaitRequests(1));
+    std::vector<ldb_order_info> latest;
+    const bool stored = PumpUntil([&] {
+        LdbOrderList all;
+        gApp.m_pDB->GetOrderTradeInfo(all, 1);
+        latest.clear();
+        for (const auto& row : all)
+            if (row->iLatestStatus == 1 && Text(row->cSymbol) == "AURIVA") latest.push_back(*row);
+        return latest.size() == 1 && latest.front().iOrderTradeStatus == 1;
+    });
+    ASSERT_TRUE(stored) << "the local order rows are written by the row store";
+    EXPECT_EQ(latest.front().iBuySell, 1);
+    EXPECT_EQ(latest.front().lVolume, 500);
+}
+
+TEST_F(SendTest, TheMainEnterReturnsToEditingAndTheKeypadEnterWaits) {
+    struct CASE {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int state;
+        const char* left;
+    };
+    const CASE cases[] = {
+        {Qt::Key_Enter, Qt::KeypadModifier, 4, "ORDER ENTRY"},
+        {Qt::Key_Return, Qt::NoModifier, 3, "Editing..."},
+        {Qt::Key_Tab, Qt::NoModifier, 3, "Editing..."},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.left + std::to_string(c.key));
+        ASSERT_TRUE(EnterOrder({}));
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+        PressOnWindow(c.key, c.modifiers);
+        EXPECT_EQ(Order()->GetState(), c.state);
+        EXPECT_EQ(Label(LBL_STATUS_LEFT), c.left);
+        EXPECT_EQ(Enabled(FLD_QUANTITY), c.state == 3);
+        if (c.state == 3) {
+            EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Enter to Validate the Order.");
+            EXPECT_TRUE(Focused(FLD_BOOKTYPE));
+            // Edited and validated again, it waits once more.
+            TypeInto(FLD_QUANTITY, "600");
+            PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+        }
+        Settle();
+        EXPECT_TRUE(Requests().empty());
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// With "OrderConfirmation" 0 every valid order goes at once through the Confirm path, which keeps
+// the account; with 1 an order below the confirmation quantity goes with Enter alone, and the
+// account is not kept.
+TEST_F(SendTest, OrdersThatNeedNoConfirmKeyGoWithEnter) {
+    struct CASE {
+        int confirmation;
+        const char* quantity;
+        const char* kept;
+    };
+    const CASE cases[] = {{0, "500", "CLIVA1"}, {0, "10", "CLIVA1"}, {1, "490", ""}};
+    size_t sent = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.confirmation) + " " + c.quantity);
+        gApp.m_bOrderConfirmation = c.confirmation;
+        gApp.m_ClientDetail[1].t1[0] = '\0';
+        TYPED t;
+        t.quantity = c.quantity;
+        ASSERT_TRUE(EnterOrder(t));
+        ASSERT_TRUE(WaitRequests(++sent));
+        EXPECT_EQ(Order()->GetState(), 6);
+        EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+        EXPECT_EQ(Be32(Requests().back(), orderreq::kVolumeLeft), std::stoi(c.quantity));
+        EXPECT_EQ(KeptAccount(), c.kept);
+        EXPECT_EQ(Order()->GetOrderObject(), nullptr);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// The PAN of a client comes from the client master, a PRO order's from "PRO PAN Value"; a missing
+// one, and one longer than the request's ten characters, are refused (never cut).
+TEST_F(SendTest, ThePanIsCheckedBeforeTheOrderGoes) {
+    struct CASE {
+        const char* kind;
+        const char* account;
+        const char* proPan;
+        const char* refusal;  // null: sent
+        int focus;
+        const char* pan;
+    };
+    const CASE cases[] = {
+        {"CLI", "CLIVA2", "", "PAN ID is not associated with Account Number", FLD_ACCOUNT, nullptr},
+        {"CLI", "CLIVA3", "", "PAN of the account is longer than 10 characters.", FLD_ACCOUNT, nullptr},
+        {"PRO", "", "", "PAN ID is not associated with Account Number", FLD_PROCLI, nullptr},
+        {"PRO", "", "PROPAN00012", "PRO PAN Value is longer than 10 characters.", FLD_PROCLI, nullptr},
+        {"PRO", "", "PROPAN0001", nullptr, 0, "PROPAN0001"},
+    };
+    gApp.m_bOrderConfirmation = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.account + " " + c.proPan);
+        gApp.m_strProPan = c.proPan;
+        host.ClearReceived();
+        TYPED t;
+        t.kind = c.kind;
+        t.account = c.account;
+        ASSERT_TRUE(EnterOrder(t));
+        if (c.refusal != nullptr) {
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
+            EXPECT_EQ(Label(LBL_STATUS_CENTRE), c.refusal);
+            EXPECT_TRUE(Focused(c.focus));
+            // The form stays open for the correction.
+            EXPECT_TRUE(Enabled(FLD_QUANTITY));
+            Settle();
+            EXPECT_TRUE(Requests().empty());
+        } else {
+            ASSERT_TRUE(WaitRequests(1));
+            EXPECT_EQ(Chars(Requests().front(), orderreq::kPan, 10), c.pan);
+            EXPECT_EQ(Be16(Requests().front(), orderreq::kProClient), 2);  // the wire's own account
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+    for (const char* pan : {"AAAPL1234C", "PROPAN0001"}) EXPECT_EQ(ApplicationLogText().find(pan), std::string::npos) << pan;
+}
+
+// An auction order without its auction number is refused on that field; with one, the window
+// asks the host for the auction's details (1740) and waits.
+TEST_F(SendTest, AnAuctionOrderAsksForItsAuctionsDetailsFirst) {
+    struct CASE {
+        const char* number;
+        int state;
+    };
+    const CASE cases[] = {{"", 2}, {"0", 2}, {"17", 1}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.number);
+        host.ClearReceived();
+        ASSERT_TRUE(OpenForm(1));
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
+        TypeInto(FLD_AUCTIONNO, c.number);
+        PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(Order()->GetState(), c.state);
+        if (c.state == 2) {
+            EXPECT_EQ(Label(LBL_STATUS_CENTRE), "Enter a valid auction number");
+            EXPECT_TRUE(Focused(FLD_AUCTIONNO));
+            Settle();
+            EXPECT_TRUE(host.Received().empty());
+        } else {
+            EXPECT_EQ(Label(LBL_STATUS_LEFT), "Validating...");
+            ASSERT_TRUE(PumpUntil([&] {
+                for (const testhost::ReceivedFrame& f : host.Received())
+                    if (f.Code() == 1740) return true;
+                return false;
+            }));
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// ---- slicing ----
+
+// Above the freeze quantity the dealer is asked whether to slice: No (the default) refuses the
+// order, Yes sends it as slices of the freeze quantity less one. A market order, or a dealer
+// without the slicing flag, waits for Confirm with the freeze prompt instead.
+TEST_F(SendTest, AnOrderAboveTheFreezeQuantityIsSlicedWhenTheDealerAgrees) {
+    struct CASE {
+        const char* book;
+        const char* price;
+        int slicingFlag;
+        int answer;
+        int questions;
+        std::vector<int32_t> slices;
+        const char* message;  // the centre line, or the right part while it waits
+    };
+    const CASE cases[] = {
+        {"SL", "100", 1, IDNO, 1, {}, "Quantity is greater than freeze quantity."},
+        {"SL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
+        {"RL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
+        {"RL", "MARKET", 1, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
+        {"RL", "100", 0, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.book) + " " + c.price + " flag " + std::to_string(c.slicingFlag) +
+                     (c.answer == IDYES ? " yes" : " no"));
+        host.ClearReceived();
+        platform::ClearMessageBoxRecords();
+        gApp.m_ClientDetail[1].m_bOrderSlicing = c.slicingFlag;
+        yesNoAnswer = c.answer;
+        TYPED t;
+        t.book = c.book;
+        t.price = c.price;
+        t.quantity = "2500";
+        ASSERT_TRUE(EnterOrder(t));
+        ASSERT_EQ(Boxes().size(), static_cast<size_t>(c.questions));
+        if (c.questions == 1) {
+            EXPECT_EQ(Boxes()[0],
+                      "Order qty 2500 is greater than Freeze Qty 1000. Do you want to slice the order in Multiple of Freeze Qty?");
+            EXPECT_EQ(platform::MessageBoxRecords()[0].type & (MB_DEFBUTTON2 | MB_DEFBUTTON3), MB_DEFBUTTON2);
+        }
+        if (!c.slices.empty()) {
+            ASSERT_TRUE(WaitRequests(c.slices.size()));
+            std::vector<int32_t> sent;
+            for (const testhost::Bytes& r : Requests()) sent.push_back(Be32(r, orderreq::kVolumeLeft));
+            EXPECT_EQ(sent, c.slices);
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+            EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+            EXPECT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 0);
+        } else if (c.questions == 1) {
+            EXPECT_EQ(Order()->GetState(), 2);
+            EXPECT_EQ(Label(LBL_STATUS_CENTRE), c.message);
+            EXPECT_TRUE(Enabled(FLD_QUANTITY));
+            EXPECT_TRUE(Focused(FLD_QUANTITY));
+        } else {
+            EXPECT_EQ(Order()->GetState(), 4);
+            EXPECT_EQ(Label(LBL_STATUS_RIGHT), c.message);
+        }
+        if (c.slices.empty()) {
+            Settle();
+            EXPECT_TRUE(Requests().empty());
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// With the credit withheld the slices wait in the queue: state 7 refuses Escape, and each grant
+// sends what it allows until the last slice has gone (state 6). A window earlier in the credit
+// list (type 17) does not keep the grants from the order window that drains the queue.
+TEST_F(SendTest, CreditInStepsSendsTheQueuedSlices) {
+    for (bool standIn : {false, true}) {
+        SCOPED_TRACE(standIn ? "with a type-17 window" : "alone");
+        CRecordingWnd positions;
+        if (standIn) gApp.RegisterWindow(WT_NET_POSITION_PAGE, &positions);
+        host.ClearReceived();
+        yesNoAnswer = IDYES;
+        ASSERT_TRUE(WithholdCredit());
+        TYPED t;
+        t.quantity = "2500";
+        ASSERT_TRUE(EnterOrder(t));
+        ASSERT_EQ(Order()->GetState(), 7);
+        EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order entry in progress..");
+        EXPECT_EQ(Queued(), 3);
+        PressOnWindow(Qt::Key_Escape);
+        EXPECT_TRUE(OrderShown());
+        EXPECT_EQ(Order()->GetState(), 7);
+
+        for (size_t n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(host.SendCredit(1));
+            ASSERT_TRUE(WaitRequests(n));
+            if (n < 3) {
+                Settle();
+                EXPECT_EQ(Requests().size(), n);
+                EXPECT_EQ(Order()->GetState(), 7);
+            }
+        }
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+        EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+        EXPECT_EQ(Queued(), 0);
+        EXPECT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 0);
+        if (standIn) {
+            EXPECT_TRUE(std::any_of(positions.received.begin(), positions.received.end(),
+                                    [](const RecordedMsg& m) { return m.msg == WM_SEND_CREDIT; }));
+            gApp.UnregisterWindow(WT_NET_POSITION_PAGE, &positions);
+        }
+        host.SetAutoCredit(true);
+        ASSERT_TRUE(host.SendCredit(100));
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// A link dropped while the slices wait: the switch clears, the dealer reads that the order is not
+// complete with its slices still queued, and Escape works again.
+TEST_F(SendTest, ALinkDroppedWhileSlicesWaitEndsTheEntry) {
+    yesNoAnswer = IDYES;
+    ASSERT_TRUE(WithholdCredit());
+    TYPED t;
+    t.quantity = "2500";
+    ASSERT_TRUE(EnterOrder(t));
+    ASSERT_EQ(Order()->GetState(), 7);
+    ASSERT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 1);
+
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.m_bOrderWindowWait.load() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
+    EXPECT_EQ(Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString(),
+              "Order entry not complete: 3 slices still queued.");
+    EXPECT_EQ(Queued(), 3);
+    PressOnWindow(Qt::Key_Escape);
+    EXPECT_TRUE(PumpUntil([] { return !OrderShown(); }));
+}
+
+}  // namespace
+}  // namespace oetest
