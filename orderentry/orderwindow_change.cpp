@@ -90,7 +90,6 @@ int COrderWindow::StartModification() {
         // Back to the order number, so that the dealer can correct the market.
         m_nState = 0;
         UpdateStatusLine();
-        if (CWidgetWnd* left = GetLabel(LBL_STATUS_LEFT)) left->SetWindowText(std::string());
         return 0;
     }
     m_pOrder = std::make_unique<COrderFO>();
@@ -186,9 +185,9 @@ int COrderWindow::ValidateModification() {
     }
     if (IsAuctionBook()) {
         if (m_pOrder->ValidateAuctionNumber(FieldText(FLD_AUCTIONNO).c_str()) == 0) {
-        ShowOrderError();
-        return 1;
-    }
+            ShowOrderError();
+            return 1;
+        }
         const int side = FieldText(FLD_BUYSELL) == "BUY" ? 1 : 2;
         const int16_t number = static_cast<int16_t>(std::atoi(FieldText(FLD_AUCTIONNO).c_str()));
         if (m_pOrder->SendRequest1740(FieldText(FLD_SYMBOL).c_str(), number, side) == 0) {
@@ -214,9 +213,9 @@ int COrderWindow::ValidateModification() {
             ordertext::Put(order.cParticipant, participant);
             m_pOrder->CopyParticipant(&order);
             if (m_pOrder->ValidateParticipant(market) == 0) {
-        ShowOrderError();
-        return 1;
-    }
+                ShowOrderError();
+                return 1;
+            }
         }
     }
     // The PAN of a modification is the order's own, for client and PRO orders alike.
@@ -235,8 +234,13 @@ int COrderWindow::ValidateModification() {
 int COrderWindow::ValidateCancellation() {
     m_bAuctionRequest = 0;
     m_CancellationRecord.nAction = kActionCancel;
+    // The order object of the lookup holds the order as fetched; without it nothing is sent.
+    if (m_pOrder == nullptr) {
+        m_nState = 0;
+        UpdateStatusLine();
+        return 1;
+    }
     // A cancellation is confirmed as fetched: the order model only keeps the record.
-    if (m_pOrder == nullptr) m_pOrder = std::make_unique<COrderFO>();
     m_pOrder->ValidateOrder(m_CancellationRecord);
     m_nState = 4;
     SetFocus();

@@ -522,6 +522,59 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
     }
 }
 
+// ---- the auction book ----
+
+TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
+    testhost::HostAuction auction;
+    auction.number = 42;
+    auction.side = 2;
+    auction.symbol = "AURIVA";
+    host.AddAuction(auction);
+    auto auctionForm = [this] { return OpenForm(1) && OnContract("FUTBLN", "AURIVA") && ChooseIn(FLD_BOOKTYPE, "AU"); };
+    ASSERT_TRUE(auctionForm());
+
+    // Without an auction number.
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "Enter a valid auction number"; }));
+    EXPECT_TRUE(Focused(FLD_AUCTIONNO));
+    EXPECT_TRUE(Requests(1740).empty());
+
+    // With one: the host is asked, and its details reopen the form.
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1740).front().body.data() + 40)), 42);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 4; }));
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "42");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Order()->GetState(), 3);
+    ASSERT_TRUE(EscapeOrder());
+
+    // Details that come once the dealer has left the auction form change nothing.
+    host.ClearReceived();
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(0));
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+    ASSERT_TRUE(auctionForm());
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(Order()->GetState(), 1);
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenOrder(1));
+    const std::string book = Field(FLD_BOOKTYPE);
+    const size_t logged = ApplicationLogText().size();
+    host.SetAutoCredit(true);
+    ASSERT_TRUE(host.SendCredit(5));
+    const auto logs = [logged] {
+        return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
+    };
+    PumpUntil([&] { return logs() || Order()->GetOpeningKind() == 4; });
+    Settle();
+    EXPECT_TRUE(logs());
+    EXPECT_NE(Order()->GetOpeningKind(), 4);
+    EXPECT_EQ(Field(FLD_BOOKTYPE), book);
+}
+
 // ---- answers while no order is under way ----
 
 TEST_F(ChangeTest, AnAnswerWithoutAnOrderObjectIsReleasedAndIgnored) {
