@@ -88,8 +88,9 @@ protected:
     void TearDown() override {
         if (Order() != nullptr) Order()->live = false;
         gApp.m_MarketSession[0].m_bActive.Store(0);
-        DeleteOTHostHelperFO();
+        // The message threads hold the helper until the base has stopped them.
         OpenFixture::TearDown();
+        DeleteOTHostHelperFO();
     }
     virtual int User() const { return kDealer; }
     bool LogOnAs(int user) { return user == kManager ? LogOn(kManager, "Corp@020") : LogOn(); }
@@ -173,6 +174,25 @@ protected:
         return out;
     }
     static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+    // The host withholds send credit: the terminal's requests wait in its queue.
+    bool WithholdCredit() {
+        host.SetAutoCredit(false);
+        return host.SendCredit(0) && PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; });
+    }
+    // Credit again: the queued requests go out and their answers come back. true once the window
+    // logged an answer as not awaited, or once changed() holds (the fault).
+    template <typename F>
+    bool ReleaseCreditUntilAnswerIgnored(F changed) {
+        const size_t logged = ApplicationLogText().size();
+        const auto ignored = [logged] {
+            return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
+        };
+        host.SetAutoCredit(true);
+        if (!host.SendCredit(5)) return false;
+        PumpUntil([&] { return ignored() || changed(); });
+        Settle();
+        return ignored();
+    }
     // The Confirm key (the right Ctrl) pressed and released where the focus is.
     static void PressConfirm() {
         QWidget* target = QApplication::focusWidget();
@@ -486,9 +506,7 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
         const double number = PlaceDealerOrder();
         ASSERT_GT(number, 0);
         // The inquiry waits for send credit, so that its answer comes after the dealer moved on.
-        host.SetAutoCredit(false);
-        ASSERT_TRUE(host.SendCredit(0));
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+        ASSERT_TRUE(WithholdCredit());
         ASSERT_TRUE(OpenByNumber(c.modification));
         AskFor(NumberText(number));
         ASSERT_TRUE(PumpUntil([] { return Centre() == "Retrieving..."; }));
@@ -499,17 +517,8 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
         }));
         const std::string symbol = Field(FLD_SYMBOL);
         const std::string orderNumber = Field(FLD_ORDERNO);
-        const size_t logged = ApplicationLogText().size();
 
-        host.SetAutoCredit(true);
-        ASSERT_TRUE(host.SendCredit(5));
-        // The answer arrives: logged as not awaited, or (the fault) put on the form.
-        const auto logs = [logged] {
-            return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
-        };
-        PumpUntil([&] { return logs() || Order()->GetPhase() == 1; });
-        Settle();
-        EXPECT_TRUE(logs());
+        EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetPhase() == 1; }));
         EXPECT_EQ(Order()->GetPhase(), 0);
         EXPECT_EQ(Order()->GetFetchedOrder() == nullptr || Order()->GetFetchedOrder()->dOrderNumber != number, true);
         EXPECT_EQ(Order()->GetRequest()->nAction, c.nextAction);
@@ -552,9 +561,7 @@ TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
 
     // Details that come once the dealer has left the auction form change nothing.
     host.ClearReceived();
-    host.SetAutoCredit(false);
-    ASSERT_TRUE(host.SendCredit(0));
-    ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; }));
+    ASSERT_TRUE(WithholdCredit());
     ASSERT_TRUE(auctionForm());
     TypeInto(FLD_AUCTIONNO, "42");
     PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
@@ -562,15 +569,7 @@ TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
     ASSERT_TRUE(EscapeOrder());
     ASSERT_TRUE(OpenOrder(1));
     const std::string book = Field(FLD_BOOKTYPE);
-    const size_t logged = ApplicationLogText().size();
-    host.SetAutoCredit(true);
-    ASSERT_TRUE(host.SendCredit(5));
-    const auto logs = [logged] {
-        return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
-    };
-    PumpUntil([&] { return logs() || Order()->GetOpeningKind() == 4; });
-    Settle();
-    EXPECT_TRUE(logs());
+    EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetOpeningKind() == 4; }));
     EXPECT_NE(Order()->GetOpeningKind(), 4);
     EXPECT_EQ(Field(FLD_BOOKTYPE), book);
 }
