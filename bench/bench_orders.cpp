@@ -5,6 +5,12 @@
 // 480-byte spread request (numbered and stored as an order), the 316-byte quick cancellation 2060
 // and the 58-byte order inquiry 1710 (neither numbered).
 //
+// The order entry window's end of it: the right Ctrl key pressed on a validated order waiting in
+// state 4 (the window's key handling, the Confirm path, the order model's send, the helper's
+// request, the post, framing with its MD5 digest and the write), and the three slices of a 2,500
+// order above a freeze quantity of 1,001. The order model's validation of a new order is timed on
+// its own, against contracts loaded from the test host's master files.
+//
 // The baselines of the same run: a frame of the same length written with send() on a bare
 // loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
 // against the baseline of its length; the aim is within 2 x.
@@ -14,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <atomic>
@@ -27,18 +35,26 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_watches.h"
+#include "controls/controlmakers.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 #include "net/netenvironment.h"
 #include "net/zplusthread.h"
+#include "ldb/uploadldb.h"
+#include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/orderrequest.h"
 #include "orders/othosthelperfo.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
+#include "testhost/masterfiles.h"
 #include "testhost/testhost.h"
 
 namespace {
@@ -71,9 +87,14 @@ struct Rig {
         platform::EnsureFolders();
         platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
         CreateSession();
+        resources::Install();
+        controls::InstallControlMakers();
         gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
         gApp.m_nMarket = 1;
+        gApp.m_nSettingsMarket = 1;
+        SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "E");
         tfs = bench::OpenDatabases(db, gHome / "db");
+        LoadContracts();
         gApp.m_MarketSession[1].m_nUserId = 25;
         gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) {
             s.strBrokerId = "M0001";
@@ -104,7 +125,33 @@ struct Rig {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ready = gApp.m_Utility.GetSendCredit(1) > 0;
     }
+
+    // The generated market's contracts, expiring two months from now, as the contract file's upload
+    // stores them; the first futures contract is the validation's.
+    void LoadContracts() {
+        spec.firstExpiry = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
+        market = testhost::GenerateMarket(spec);
+        if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return;
+        CUploadLDB upload(1, &db);
+        contractsLoaded = upload.UploadParticipantFile(1) == 1 && upload.UploadContractFile() == 1;
+        for (const testhost::HostInstrument& i : testhost::BuildHostMarket(spec).instruments) {
+            ldb_instrument_download d{};
+            d.iCode = d.iCode2 = i.code;
+            std::snprintf(d.cName, sizeof d.cName, "%s", i.name.c_str());
+            db.WriteInstrumentRecord(&d);
+        }
+        gApp.m_Utility.LoadSecurityMaps();
+    }
+
+    testhost::MarketSpec spec;
+    testhost::GeneratedMarket market;
+    bool contractsLoaded = false;
+    CWidgetWnd frame;
+    std::unique_ptr<COrderWindow, platform::WindowDeleter> window;
     ~Rig() {
+        if (window) window->DestroyWindow();
+        window.reset();
+        frame.DestroyWindow();
         channelThread->Stop();
         host.Stop();
         DeleteOTHostHelperFO();
@@ -189,27 +236,29 @@ MULTI_LEG_ORDER ValidatedSpread() {
     return o;
 }
 
-// A batch sent by send(), timed until the host has read it.
+// A batch of calls of send(), each writing framesPerSend requests, timed until the host has read
+// them all; items are requests.
 template <typename Send>
-void TimeBatches(benchmark::State& state, Send send) {
+void TimeBatches(benchmark::State& state, Send send, int framesPerSend = 1) {
     if (gRig == nullptr || !gRig->ready) {
         state.SkipWithError("no connection to the test host");
         return;
     }
+    const int sends = kBatch / framesPerSend;
     for (auto _ : state) {
         gRig->host.ClearReceived();
-        for (int i = 0; i < kBatch; ++i) {
+        for (int i = 0; i < sends; ++i) {
             if (!send()) {
                 state.SkipWithError("a request was not sent");
                 return;
             }
         }
-        if (!gRig->host.WaitForFrames(kBatch, 60000)) {
+        if (!gRig->host.WaitForFrames(static_cast<size_t>(sends * framesPerSend), 60000)) {
             state.SkipWithError("the host did not read the batch");
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * sends * framesPerSend);
 }
 
 void BM_SpreadToLoopback(benchmark::State& state) {
@@ -250,6 +299,138 @@ void BM_StoreRequestNumber(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_StoreRequestNumber)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// An order as validation leaves it in the order model: the record kept, no error pending, the
+// contract's freeze quantity known.
+class CValidatedOrder : public COrderFO {
+public:
+    CValidatedOrder(const ORDER_INFO& order, int32_t freeze) {
+        m_Order = order;
+        m_nErrorId = -1;
+        m_nConfirmState = 1;
+        m_Security.lMasterFileNumberF = freeze;
+    }
+};
+
+// The order entry window holding a validated new order in state 4, as its validation leaves it.
+class CConfirmingWindow : public COrderWindow {
+public:
+    void Arm(const ORDER_INFO& order) {
+        if (!m_pRequest) {
+            ORDER_ACTION_REQUEST r{};
+            r.nAction = kActionNewOrder;
+            r.nSide = 1;
+            r.nMarket = 1;
+            CopyRequest(r);
+        }
+        m_pOrder = std::make_unique<CValidatedOrder>(order, 0);
+        m_nState = 4;
+    }
+};
+
+// The right Ctrl key as the dealer's hand gives it: down, then up.
+void PressRightCtrl(QWidget* w) {
+    constexpr quint32 kRightControl = 0xffe4;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
+    QApplication::sendEvent(w, &release);
+}
+
+CConfirmingWindow* ConfirmingWindow() {
+    if (gRig == nullptr || !gRig->ready) return nullptr;
+    if (!gRig->window) {
+        gRig->frame.Create("Order Window", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 80}, nullptr, 0);
+        auto* w = new CConfirmingWindow();
+        gRig->window.reset(w);
+        if (!w->CreateView(&gRig->frame, 0x50800000, RECT{0, 0, 1000, 70})) {
+            gRig->window.reset();
+            return nullptr;
+        }
+        platform::PumpMessages();
+    }
+    return static_cast<CConfirmingWindow*>(gRig->window.get());
+}
+
+// Right Ctrl on a validated order in state 4 until its 316 bytes are on the loopback socket.
+void BM_ConfirmKeyToLoopback(benchmark::State& state) {
+    CConfirmingWindow* window = ConfirmingWindow();
+    if (window == nullptr) {
+        state.SkipWithError("no order window or no connection to the test host");
+        return;
+    }
+    const ORDER_INFO order = ValidatedOrder();
+    gRig->db.skipNumberStore = true;
+    TimeBatches(state, [&] {
+        window->Arm(order);
+        PressRightCtrl(window->GetSafeWidget());
+        return window->GetState() == 6;
+    });
+    gRig->db.skipNumberStore = false;
+}
+BENCHMARK(BM_ConfirmKeyToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The three slices of a 2,500 order (freeze quantity 1,001) until all are on the socket; items are
+// slices.
+void BM_SlicesToLoopback(benchmark::State& state) {
+    ORDER_INFO order = ValidatedOrder();
+    std::strcpy(order.cQuantity, "2500");
+    if (gRig != nullptr) gRig->db.skipNumberStore = true;
+    TimeBatches(
+        state,
+        [&] {
+            CValidatedOrder sliced(order, 1001);
+            const bool sent = sliced.SendSlices(sliced.GetSliceCount()) == 3;
+            COTHostHelperFO::Get()->DrainPendingQueue();
+            return sent;
+        },
+        3);
+    if (gRig != nullptr) gRig->db.skipNumberStore = false;
+}
+BENCHMARK(BM_SlicesToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The order model's checks of a new client order on a loaded futures contract, alone.
+void BM_ValidateNewOrder(benchmark::State& state) {
+    if (gRig == nullptr || !gRig->contractsLoaded) {
+        state.SkipWithError("the contracts were not loaded");
+        return;
+    }
+    const testhost::ContractLine* future = nullptr;
+    for (const testhost::ContractLine& c : gRig->market.contracts)
+        if (c.instrument == "FUTIDX" && future == nullptr) future = &c;
+    if (future == nullptr) {
+        state.SkipWithError("no futures contract");
+        return;
+    }
+    ORDER_INFO order = ValidatedOrder();
+    order.lToken = future->token;
+    std::snprintf(order.cSymbol, sizeof order.cSymbol, "%s", future->symbol.c_str());
+    char expiry[16] = {};
+    CUtility::FormatDateTime(future->expiry, expiry, nullptr);
+    std::snprintf(order.cExpiryDate, sizeof order.cExpiryDate, "%s", expiry);
+    std::snprintf(order.cQuantity, sizeof order.cQuantity, "%d", future->regularLot);
+    std::strcpy(order.cAccountNumber, "M0001");
+    std::strcpy(order.cParticipant, "M0001");
+    order.iProClient = 1;
+    {
+        COrderFO probe;
+        if (probe.ValidateOrder(order) == 0) {
+            std::string text;
+            int field = -1;
+            probe.GetErrorText(text, &field);
+            state.SkipWithError(("the order was refused: " + text).c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            COrderFO model;
+            benchmark::DoNotOptimize(model.ValidateOrder(order));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ValidateNewOrder)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A connected loopback pair whose far end a thread drains.
 class BareLoopback {
@@ -340,6 +521,8 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         {"480-byte spread requests, without the store", "BM_SpreadToLoopback/stored:0/real_time", kSpreadFrameLength},
         {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/real_time", kFrameLength},
         {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/real_time", kInquiryFrameLength},
+        {"orders confirmed with the right Ctrl key in state 4", "BM_ConfirmKeyToLoopback/real_time", kFrameLength},
+        {"slices of 2,500 orders (three each)", "BM_SlicesToLoopback/real_time", kFrameLength},
     };
     std::printf("\n");
     for (const Line& l : lines) {
@@ -349,6 +532,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         std::printf("%s per second: %.0f; bare %d-byte sends: %.0f; %.2f x the bare send's time (aim: within 2 x)\n",
                     l.what, path, l.frame, bare, bare / path);
     }
+    if (const double validated = rate("BM_ValidateNewOrder/real_time"); validated > 0)
+        std::printf("new orders validated by the order model: %.0f per second, %.1f us each\n", validated,
+                    1e6 / validated);
     if (store > 0)
         std::printf("the request number's store alone: %.0f per second, %.1f us per numbered request\n", store,
                     1e6 / store);
@@ -360,7 +546,8 @@ int main(int argc, char** argv) {
     bench::TempHome home;
     if (!home.Ok()) return 1;
     gHome = home.Path();
-    bench::MessageThread thread(argc, argv);
+    // Widgets: the order entry window is made for the Confirm key's benchmark.
+    bench::GuiThread thread(argc, argv);
     {
         Rig rig;
         gRig = &rig;

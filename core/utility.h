@@ -115,8 +115,8 @@ struct CMWThrdHndSpdResult {
 // The program's own window messages.
 inline constexpr UINT WM_SEND_TO_HOST = WM_USER + 200;
 inline constexpr UINT WM_HOST_DATA = WM_USER + 201;
-// To the order entry window: wParam 0 the queued slices of its order have gone, 1 they never will
-// (the market logged off or its link was lost).
+// To the order entry window: wParam 0 the queued slices of its order have gone (posted), 1 the
+// market logged off or lost its link while they waited (sent).
 inline constexpr UINT WM_PENDING_QUEUE_EMPTY = WM_USER + 362;
 inline constexpr UINT WM_SEND_CREDIT = WM_USER + 605;
 inline constexpr UINT WM_OPEN_WINDOW = WM_USER + 226;
@@ -260,6 +260,7 @@ public:
     BOOL SendPendingRequests(CPendingMsgQ* queue, int market);
     // The derivatives market logged off or lost its link: an order's slices can no longer drain,
     // so the entry-in-progress switch clears and the order entry window hears its entry was cut.
+    // User-interface thread.
     void EndOrderEntryWait(int market);
     int GetPackedStringsLength(const std::string* texts, SHORT count);
     // Writes the texts with their NULs back to back into out, which holds capacity bytes; the

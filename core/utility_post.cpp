@@ -182,7 +182,8 @@ BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
 
 void CUtility::EndOrderEntryWait(int market) {
     if (market != 1 || m_bOrderWindowWait.exchange(0) == 0 || !SessionExists()) return;
-    if (HWND order = gApp.GetWindowHandle(kWtOrderWindow, 0)) ::PostMessage(order, WM_PENDING_QUEUE_EMPTY, 1, 0);
+    // At once: a log-off or a lost link may close the window right after.
+    if (HWND order = gApp.GetWindowHandle(kWtOrderWindow, 0)) ::SendMessage(order, WM_PENDING_QUEUE_EMPTY, 1, 0);
 }
 
 int CUtility::GetPackedStringsLength(const std::string* texts, SHORT count) {

@@ -88,6 +88,9 @@ enum ORDER_LABEL : int {
     kOrderLabelCount
 };
 
+// The status line while an order's slices are being sent (Escape is refused meanwhile).
+inline constexpr const char* kOrderEntryInProgressText = "Order entry in progress..";
+
 // The form's colours (0x00BBGGRR).
 inline constexpr COLORREF kOrderBuyBackground = RGB(6, 6, 152);
 inline constexpr COLORREF kOrderSellBackground = RGB(178, 45, 4);
@@ -334,10 +337,6 @@ public:
     // The criteria to the order model, which asks the host for the orders they select (1730) or
     // cancels them (2060); the derivatives market only. 1.
     virtual int ValidateQuickCancel();
-    // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
-    // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
-    // the freeze quantity.
-    void DecideConfirmation(bool allowSlicing);
     // The Confirm key on what waits in state 4: sends it, and keeps a sent order's client values
     // for the next one.
     virtual void ConfirmOrder();
@@ -380,7 +379,8 @@ protected:
     LRESULT OnDepthEscape(WPARAM key);
     LRESULT OnQuickCancelSent();
     LRESULT OnSendCredit();
-    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link).
+    // wParam 0: the queued slices have all gone; 1: the entry was cut short (log-off, lost link),
+    // which the dealer is told in the status line and a box.
     LRESULT OnPendingQueueEmpty(WPARAM cut);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnColoursChanged();
@@ -479,6 +479,10 @@ protected:
     // ---- validation and sending ----
     // Created by every validation and retrieval, deleted once the order is sent.
     std::unique_ptr<COrderFO> m_pOrder;
+    // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
+    // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
+    // the freeze quantity.
+    void DecideConfirmation(bool allowSlicing);
     // Fields 0 to 31: their enabled states saved, then disabled (or enabled) while an order waits.
     void DisableEntryFields();
     void EnableEntryFields();

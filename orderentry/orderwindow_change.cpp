@@ -31,6 +31,7 @@ namespace {
 constexpr unsigned kIdsMarketCM = 61758;
 constexpr unsigned kIdsMarketCO = 61759;
 constexpr const char* kInvalidMarketType = "Invalid mkt-type ! ";
+constexpr unsigned kIdsCommunicationsFailed = 61722;
 
 // What the order model's lookup answers.
 constexpr int kFoundLocally = 0;
@@ -162,7 +163,7 @@ void COrderWindow::HandToMultiLegWindow(bool modification) {
     if (!posted) {
         CUtility::LogApplicationError("Order window: the spread or combination order found could not be handed to "
                                       "the multi-leg order window");
-        AfxMessageBox(::LoadString(61722), MB_OK);
+        AfxMessageBox(::LoadString(kIdsCommunicationsFailed), MB_OK);
     }
 }
 
@@ -192,7 +193,7 @@ int COrderWindow::ValidateModification() {
         const int16_t number = static_cast<int16_t>(std::atoi(FieldText(FLD_AUCTIONNO).c_str()));
         if (m_pOrder->SendRequest1740(FieldText(FLD_SYMBOL).c_str(), number, side) == 0) {
             m_nState = 2;
-            ShowMessage(::LoadString(61722), -1);
+            ShowMessage(::LoadString(kIdsCommunicationsFailed), -1);
             return 1;
         }
         m_bAuctionRequest = 1;

@@ -18,7 +18,6 @@ namespace {
 
 using ordertext::Text;
 
-constexpr int kTextInProgress = 61680;
 constexpr const char* kQuoteCaption = "QUOTE PRC";
 constexpr const char* kYieldCaption = "  YIELD ";
 constexpr const char* kValueCaption = "VAL PRC";
@@ -621,7 +620,7 @@ std::string COrderWindow::GetDefaultQuantityText() {
 
 void COrderWindow::OnEscape() {
     if (SessionExists() && gApp.m_Utility.m_bOrderWindowWait.load() != 0) {
-        SetText(GetLabel(LBL_STATUS_LEFT), ::LoadString(kTextInProgress));
+        SetText(GetLabel(LBL_STATUS_LEFT), kOrderEntryInProgressText);
         return;
     }
     // The pending queue is left alone: what it holds was reported sent, and the next credit

@@ -25,9 +25,9 @@ constexpr size_t kPanWidth = 10;
 constexpr int kErrorFieldAccount = 12;
 constexpr int kErrorFieldProClient = 11;
 constexpr UINT kIdsNoPan = 65422;
-constexpr UINT kIdsPanTooLong = 61761;
-constexpr UINT kIdsProPanTooLong = 61685;
-constexpr UINT kIdsSlicesNotSent = 61713;
+constexpr const char* kPanTooLong = "PAN of the account is longer than 10 characters.";
+constexpr const char* kProPanTooLong = "PRO PAN Value is longer than 10 characters.";
+constexpr const char* kSlicesNotSentFormat = "Order entry not complete: %d of %d slices not sent.";
 constexpr UINT kIdsCommunicationsFailed = 61722;
 constexpr UINT kIdsMarket = 61667;
 constexpr UINT kIdsDisclosed = 61656;
@@ -101,9 +101,9 @@ int COrderWindow::ValidateNewOrder() {
         return 1;
     }
     // A PAN longer than the request's field is refused: a cut PAN would name another person.
-    auto refusePan = [&](UINT id, int field) {
+    auto refusePan = [&](const std::string& text, int field) {
         m_nState = 2;
-        ShowMessage(::LoadString(id), field);
+        ShowMessage(text, field);
         return 1;
     };
     std::string pan;
@@ -118,13 +118,13 @@ int COrderWindow::ValidateNewOrder() {
                 return 1;
             }
         }
-        if (IsAccountPanMissing()) return refusePan(kIdsNoPan, kErrorFieldAccount);
+        if (IsAccountPanMissing()) return refusePan(::LoadString(kIdsNoPan), kErrorFieldAccount);
         pan = GetAccountPan();
-        if (pan.size() > kPanWidth) return refusePan(kIdsPanTooLong, kErrorFieldAccount);
+        if (pan.size() > kPanWidth) return refusePan(kPanTooLong, kErrorFieldAccount);
     } else {
         pan = SessionExists() ? gApp.m_strProPan : std::string();
-        if (pan.empty()) return refusePan(kIdsNoPan, kErrorFieldProClient);
-        if (pan.size() > kPanWidth) return refusePan(kIdsProPanTooLong, kErrorFieldProClient);
+        if (pan.empty()) return refusePan(::LoadString(kIdsNoPan), kErrorFieldProClient);
+        if (pan.size() > kPanWidth) return refusePan(kProPanTooLong, kErrorFieldProClient);
     }
     ordertext::Put(order.cPan, pan);
     m_pOrder->CopyPan(&order);
@@ -213,7 +213,7 @@ void COrderWindow::SendInSlices() {
         // What went stays queued for the next credit; the dealer learns the order is not whole.
         gApp.m_Utility.m_bOrderWindowWait = 0;
         char text[160];
-        std::snprintf(text, sizeof text, ::LoadString(kIdsSlicesNotSent).c_str(), count - sent, count);
+        std::snprintf(text, sizeof text, kSlicesNotSentFormat, count - sent, count);
         m_nState = 2;
         ShowMessage(text, -1);
         return;

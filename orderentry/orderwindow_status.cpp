@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "orderentry/orderwindow.h"
 #include "orders/othosthelperfo.h"
+#include "platform/msgbox.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 
@@ -17,14 +18,13 @@ constexpr UINT kIdsEditing = 61676;
 constexpr UINT kIdsValidating = 61677;
 constexpr UINT kIdsSending = 61678;
 constexpr UINT kIdsComplete = 61679;
-constexpr UINT kIdsInProgress = 61680;
-constexpr UINT kIdsPressConfirm = 61681;
+constexpr UINT kIdsPressConfirm = 61680;
+constexpr UINT kIdsPressEnterValidate = 61681;
 constexpr UINT kIdsRetrieving = 61686;
-constexpr UINT kIdsModification = 61754;
-constexpr UINT kIdsCancellation = 61755;
-constexpr UINT kIdsPressEnterValidate = 61756;
-constexpr UINT kIdsPressEnterDetails = 61757;
-constexpr UINT kIdsSlicesQueued = 61760;
+constexpr UINT kIdsModification = 61797;
+constexpr UINT kIdsCancellation = 61798;
+constexpr UINT kIdsPressEnterDetails = 61799;
+constexpr const char* kSlicesQueuedFormat = "Order entry not complete: %d slices still queued.";
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void COrderWindow::UpdateStatusLine() {
         case 4: left = text(kIdsOrderEntry), right = confirmText(); break;
         case 5: left = text(kIdsSending), right = empty; break;
         case 6: left = text(kIdsComplete), right = empty; break;
-        case 7: left = text(kIdsInProgress), right = empty; break;
+        case 7: left = Part(kOrderEntryInProgressText), right = empty; break;
         default: break;
         }
         break;
@@ -116,12 +116,13 @@ LRESULT COrderWindow::OnPendingQueueEmpty(WPARAM cut) {
         return 0;
     }
     // The market logged off or its link was lost with slices still queued: the dealer must know
-    // the order is not complete.
+    // the order is not complete, also when the window closes with the session right after.
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     const int queued = helper != nullptr ? helper->GetPendingQueue().GetCount() : 0;
     char line[160];
-    std::snprintf(line, sizeof line, ::LoadString(kIdsSlicesQueued).c_str(), queued);
+    std::snprintf(line, sizeof line, kSlicesQueuedFormat, queued);
     m_nState = 2;
     ShowMessage(line, -1);
+    AfxMessageBox(line, MB_OK | MB_ICONWARNING);
     return 0;
 }

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "controls/gedit.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiatorimpl.h"
+#include "orders/ordertext.h"
 #include "platform/msgbox.h"
 #include "session/startupobjects.h"
 #include "shell/app.h"
@@ -50,6 +53,17 @@ public:
     int modificationLookups = 0;
     int cancellationLookups = 0;
 };
+
+// A client of the derivatives market's client master, as the client master dialog adds one.
+inline void AddClientAccount(const std::string& account, const std::string& participant, const std::string& pan) {
+    ldb_client_info c{};
+    ordertext::Put(c.cAccountNumber, account);
+    ordertext::Put(c.cName, "CLIENT " + account);
+    ordertext::Put(c.cParticipant, participant);
+    ordertext::Put(c.cMemberId, "M0001");
+    ordertext::Put(c.cPAN, pan);
+    ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
+}
 
 class OrderEntryFixture : public mwtest::MarketWatchFixture {
 protected:

@@ -19,13 +19,7 @@ public:
         if (addsClient) AddClient(account, "PARTIVA", "");
     }
     static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
-        ldb_client_info c{};
-        ordertext::Put(c.cAccountNumber, account);
-        ordertext::Put(c.cName, "CLIENT " + account);
-        ordertext::Put(c.cParticipant, participant);
-        ordertext::Put(c.cMemberId, "M0001");
-        ordertext::Put(c.cPAN, pan);
-        ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
+        AddClientAccount(account, participant, pan);
     }
     std::vector<std::pair<int, int>> details;
     std::vector<std::pair<int, std::string>> opened;

@@ -75,7 +75,8 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
         TypeInto(FLD_QUANTITY, "20");
         Order()->defaultActions = 0;
         if (c.state == 6) {
-            // What the host order interface posts once the pending requests went out.
+            // What the host order interface posts once an order's queued slices went out.
+            Order()->SetEntryState(7);
             Order()->PostMessage(WM_USER + 362, 0, 0);
             ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
         } else {

@@ -28,16 +28,6 @@ constexpr quint32 kXkControlR = 0xffe4;
 constexpr int32_t kConfirmQuantity = 500;
 constexpr int32_t kAurivaToken = 70001;
 
-void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
-    ldb_client_info c{};
-    ordertext::Put(c.cAccountNumber, account);
-    ordertext::Put(c.cName, "CLIENT " + account);
-    ordertext::Put(c.cParticipant, participant);
-    ordertext::Put(c.cMemberId, "M0001");
-    ordertext::Put(c.cPAN, pan);
-    ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
-}
-
 // What the dealer types for one order.
 struct TYPED {
     const char* book = "RL";
@@ -67,33 +57,37 @@ protected:
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
-        AddClient("CLIVA1", "", "AAAPL1234C");
-        AddClient("CLIVA2", "", "");
-        AddClient("CLIVA3", "", "AAAPL1234C567");
+        AddClientAccount("CLIVA1", "", "AAAPL1234C");
+        AddClientAccount("CLIVA2", "", "");
+        AddClientAccount("CLIVA3", "", "AAAPL1234C567");
+        DealerSettings();
+        host.ClearReceived();
+    }
+    // What the dealer's settings hold for these tests (a logon reads them afresh): confirmation on,
+    // a PRO PAN, slicing allowed, no account kept yet.
+    static void DealerSettings() {
         gApp.m_bOrderConfirmation = 1;
         gApp.m_strProPan = "PROPAN0001";
         gApp.m_ClientDetail[1] = CLIENT_DETAIL{};
         gApp.m_ClientDetail[1].m_bOrderSlicing = 1;
         Order()->live = true;
-        host.ClearReceived();
     }
     void TearDown() override {
         if (Order() != nullptr) Order()->live = false;
         gApp.m_Utility.m_bOrderWindowWait = 0;
-        DeleteOTHostHelperFO();
+        // After the message threads, which may still be taking the host's answers.
         OrderEntryFixture::TearDown();
+        DeleteOTHostHelperFO();
     }
 
     // F1 on the watch, the order typed field by field, then the keypad Enter.
     bool TypeOrder(const TYPED& t) {
         if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, t.book)) return false;
         TypeInto(FLD_QUANTITY, t.quantity);
-        if (std::string(t.price) == "MARKET") {
-            PressIn(FLD_PRICEDEC, Qt::Key_Slash, Qt::KeypadModifier);
-        } else {
-            TypeInto(FLD_PRICE, t.price);
-            TypeInto(FLD_PRICEDEC, "00");
-        }
+        const bool market = std::string(t.price) == "MARKET";
+        TypeInto(FLD_PRICE, market ? "100" : t.price);
+        TypeInto(FLD_PRICEDEC, "00");
+        if (market) PressIn(FLD_PRICEDEC, Qt::Key_Slash, Qt::KeypadModifier);
         if (std::string(t.book) == "SL") {
             TypeInto(FLD_TRIGGER, t.trigger);
             TypeInto(FLD_TRIGGERDEC, "00");
@@ -104,6 +98,10 @@ protected:
     }
     bool EnterOrder(const TYPED& t) {
         if (!TypeOrder(t)) return false;
+        if (std::string(t.price) == "MARKET" && Field(FLD_PRICEDEC) != "MARKET") {
+            ADD_FAILURE() << "the keypad / left the price at " << Field(FLD_PRICE) << "." << Field(FLD_PRICEDEC);
+            return false;
+        }
         PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
         return true;
     }
@@ -127,14 +125,15 @@ protected:
         return c->IsWindowVisible() ? c->GetWindowTextString() : std::string();
     }
     static bool Enabled(int field) { return Order()->GetControl(field)->IsWindowEnabled() != 0; }
-    // The order requests (316 bytes) of one code that the host has received so far.
-    std::vector<testhost::Bytes> Requests(int16_t code = 2000) const {
+    // The order requests (316 bytes; of one code unless 0) that the host has received so far.
+    std::vector<testhost::Bytes> Requests(int16_t code = 0) const {
         std::vector<testhost::Bytes> out;
         for (const testhost::ReceivedFrame& f : host.Received())
-            if (f.body.size() == static_cast<size_t>(orderreq::kLength) && f.Code() == code) out.push_back(f.body);
+            if (f.body.size() == static_cast<size_t>(orderreq::kLength) && (code == 0 || f.Code() == code))
+                out.push_back(f.body);
         return out;
     }
-    bool WaitRequests(size_t n, int16_t code = 2000) const {
+    bool WaitRequests(size_t n, int16_t code = 0) const {
         return PumpUntil([&] { return Requests(code).size() >= n; });
     }
     static int32_t Be32(const testhost::Bytes& r, int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); }
@@ -174,8 +173,8 @@ TEST_F(SendTest, AnOrderAtTheConfirmationQuantityGoesOnlyWithTheRightCtrl) {
     EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
     EXPECT_EQ(Label(LBL_STATUS_RIGHT), "");
     EXPECT_EQ(Order()->GetOrderObject(), nullptr);
+    ASSERT_EQ(Requests(2000).size(), 1u);
     const testhost::Bytes r = Requests().front();
-    ASSERT_EQ(r.size(), 316u);
     EXPECT_EQ(Be32(r, orderreq::kToken), kAurivaToken);
     EXPECT_EQ(Be16(r, orderreq::kBook), 1);
     EXPECT_EQ(Be16(r, orderreq::kBuySell), 1);
@@ -373,6 +372,7 @@ TEST_F(SendTest, AnOrderAboveTheFreezeQuantityIsSlicedWhenTheDealerAgrees) {
         {"SL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
         {"RL", "100", 1, IDYES, 1, {1000, 1000, 500}, ""},
         {"RL", "MARKET", 1, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
+        // A limit order after a market order: the reset form takes its price again.
         {"RL", "100", 0, IDYES, 0, {}, "Order Qty will cause Freeze. Press Confirm."},
     };
     for (const CASE& c : cases) {
@@ -387,7 +387,7 @@ TEST_F(SendTest, AnOrderAboveTheFreezeQuantityIsSlicedWhenTheDealerAgrees) {
         t.price = c.price;
         t.quantity = "2500";
         ASSERT_TRUE(EnterOrder(t));
-        ASSERT_EQ(Boxes().size(), static_cast<size_t>(c.questions));
+        ASSERT_EQ(Boxes().size(), static_cast<size_t>(c.questions)) << (Boxes().empty() ? "" : Boxes()[0]);
         if (c.questions == 1) {
             EXPECT_EQ(Boxes()[0],
                       "Order qty 2500 is greater than Freeze Qty 1000. Do you want to slice the order in Multiple of Freeze Qty?");
@@ -407,7 +407,7 @@ TEST_F(SendTest, AnOrderAboveTheFreezeQuantityIsSlicedWhenTheDealerAgrees) {
             EXPECT_TRUE(Enabled(FLD_QUANTITY));
             EXPECT_TRUE(Focused(FLD_QUANTITY));
         } else {
-            EXPECT_EQ(Order()->GetState(), 4);
+            EXPECT_EQ(Order()->GetState(), 4) << Label(LBL_STATUS_CENTRE);
             EXPECT_EQ(Label(LBL_STATUS_RIGHT), c.message);
         }
         if (c.slices.empty()) {
@@ -463,25 +463,38 @@ TEST_F(SendTest, CreditInStepsSendsTheQueuedSlices) {
     }
 }
 
-// A link dropped while the slices wait: the switch clears, the dealer reads that the order is not
-// complete with its slices still queued, and Escape works again.
-TEST_F(SendTest, ALinkDroppedWhileSlicesWaitEndsTheEntry) {
-    yesNoAnswer = IDYES;
-    ASSERT_TRUE(WithholdCredit());
-    TYPED t;
-    t.quantity = "2500";
-    ASSERT_TRUE(EnterOrder(t));
-    ASSERT_EQ(Order()->GetState(), 7);
-    ASSERT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 1);
+// A link dropped, or the market logged off, while the slices wait: the switch clears and the
+// dealer is told the order is not complete with its slices still queued (the window then closes
+// with the session).
+TEST_F(SendTest, ALinkDroppedOrALogOffWhileSlicesWaitEndsTheEntry) {
+    const char* kNotComplete = "Order entry not complete: 3 slices still queued.";
+    for (bool logOff : {false, true}) {
+        SCOPED_TRACE(logOff ? "log-off" : "link dropped");
+        if (logOff) {
+            ASSERT_TRUE(LogOn());
+            QApplication::setActiveWindow(main->MainWindow());
+            DealerSettings();
+        }
+        yesNoAnswer = IDYES;
+        ASSERT_TRUE(WithholdCredit());
+        TYPED t;
+        t.quantity = "2500";
+        ASSERT_TRUE(EnterOrder(t));
+        ASSERT_EQ(Order()->GetState(), 7);
+        ASSERT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 1);
+        ASSERT_EQ(Queued(), 3);
+        platform::ClearMessageBoxRecords();
 
-    host.CloseConnection();
-    ASSERT_TRUE(PumpUntil([] { return gApp.m_Utility.m_bOrderWindowWait.load() == 0; }));
-    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
-    EXPECT_EQ(Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString(),
-              "Order entry not complete: 3 slices still queued.");
-    EXPECT_EQ(Queued(), 3);
-    PressOnWindow(Qt::Key_Escape);
-    EXPECT_TRUE(PumpUntil([] { return !OrderShown(); }));
+        if (logOff) gApp.m_Utility.HandleMarketLoggedOff(1);
+        else host.CloseConnection();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
+        EXPECT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 0);
+        const std::vector<std::string> boxes = Boxes();
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), kNotComplete), boxes.end());
+        EXPECT_EQ(Queued(), 3);
+        COTHostHelperFO::Get()->ClearPendingQueue();
+        host.SetAutoCredit(true);
+    }
 }
 
 }  // namespace
