@@ -31,6 +31,7 @@ namespace {
 // Row kinds.
 constexpr int16_t kKindConfirmed = 1;
 constexpr int16_t kKindModified = 2;
+constexpr int16_t kKindTraded = 3;  // partly traded
 constexpr int16_t kKindCancelled = 5;
 constexpr int16_t kKindRejected = 6;
 constexpr int16_t kKindGiveUpApproved = 17;
@@ -257,10 +258,14 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         return db.AddOrderTradeRecord(&row, kIndex);
     }
     case OrderRowKind::QuickCancel:
-        // The store demotes the earlier row (to kind 6 for the error that closes the order) and adds
-        // this one in one transaction.
+        // The store demotes an entered or traded earlier row (to kind 6 for the error that closes
+        // the order) and adds this one in one transaction. It leaves a row of another kind (a
+        // modification's) the latest: that one is superseded as any other, so that the order
+        // keeps one latest row.
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kLatest;
+        if (readEarlier() == LDB_OK && earlier.iOrderTradeStatus != kKindConfirmed && earlier.iOrderTradeStatus != kKindTraded)
+            return db.RecordNewOrderState(&row, kIndex);
         return db.AddTradeRecordUpdatingOrder(&row, number, kLatest, 0, 0, 0, HostI16(msg, 12), kIndex);
     case OrderRowKind::RejectedRequest:
     case OrderRowKind::SentToRegularLot: {
@@ -322,10 +327,11 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
     case OrderRowKind::Auction2078: {
         if (!StoresOrderOf(msg)) return kRowNotStored;
         // What becomes of the earlier row: the errors that close the auction order leave it
-        // cancelled with nothing left; any other only supersedes it.
+        // cancelled with nothing left; any other only supersedes it. The earlier row stays the
+        // latest only where the new row is not (2078): an order never has two latest rows.
         const bool closed = ClosesAuctionOrder(error);
         ldb_auction_order_info source{};
-        source.iLatestStatus = closed ? kLatest : kSuperseded;
+        source.iLatestStatus = closed && kind == OrderRowKind::Auction2078 ? kLatest : kSuperseded;
         if (closed) source.iOrderTradeStatus = kKindCancelled;
         if (kind == OrderRowKind::Auction2077) {
             row.iOrderTradeStatus = kKindCancelled;

@@ -2,8 +2,8 @@
 // response. The helper chooses the row by the response; the store turns the response into the
 // row and writes it (the latest-state rule in one transaction, as CRDMDB::RecordNewOrderState,
 // RecordNewAuctionOrderState, RecordNewSpreadOrderState and AddTradeRecordUpdatingOrder keep it).
-// The store calls nothing of the helper: what the helper must know of a stored trade comes back
-// in the trade's quantities.
+// The store calls none of the helper's handlers or totals (it may use its record converters):
+// what the helper must know of a stored trade comes back in the trade's quantities.
 //
 // Each message is the handler's zero-padded copy (header in host order, body in wire order).
 #pragma once

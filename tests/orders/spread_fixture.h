@@ -1,10 +1,9 @@
 // The terminal's side of spread and combination orders against the test host: dealer 25 logged on
 // through the real logon window and main frame, the host's answers through the real interactive
 // channel and dispatch to the order helper, the lines in the real message window. The rows go to a
-// recording row store that keeps each spread answer as the row writers will (converted and stored
-// in the local database as the order's latest state) and takes each trade of a spread order off
-// its legs; the spread outstanding-orders window (type 31) and the multi-leg order window (type 21)
-// are stand-ins that record what they are told.
+// recording row store that writes each spread answer through the terminal's local row store and
+// takes each trade of a spread order off its legs; the spread outstanding-orders window (type 31)
+// and the multi-leg order window (type 21) are stand-ins that record what they are told.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include "ldb/storekeys.h"
 #include "messages/messagewindow.h"
 #include "net/fomessage_fields.h"
+#include "orders/localrowstore.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
@@ -62,13 +62,10 @@ public:
     }
     int StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) override {
         RowCall call = Call("spread " + std::to_string(static_cast<int>(kind)), msg, 480);
-        COTHostHelperFO::Get()->ConvertSpreadOrderRecord(msg, &call.spread);
-        // The order's first row is added; every later answer becomes its latest state.
-        CRazeVuroDB* db = gApp.m_pDB;
-        ldb_spd_order_key key{call.spread.dOrderNumber, 1, {}};
-        ldb_spd_order_info stored{};
-        if (db->ReadSpdOrderTradeIndexA(&key, &stored, 1) == LDB_OK) db->RecordNewSpreadOrderState(&call.spread, 1);
-        else db->AddSpdOrderTradeRecord(&call.spread, 1);
+        COTHostHelperFO* helper = COTHostHelperFO::Get();
+        helper->ConvertSpreadOrderRecord(msg, &call.spread);
+        // Written as the terminal writes it.
+        CLocalRowStore(*helper).StoreSpreadRow(kind, msg);
         return Keep(std::move(call));
     }
     int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
@@ -157,6 +154,7 @@ protected:
         CMessageWindow::Register();
         for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
         CSpreadRowStore::Clear();
+        BeforeLogOn();
         LogOn();
         if (HasFatalFailure()) return;
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CSpreadRowStore>());
@@ -174,6 +172,9 @@ protected:
         multiLeg.reset();
         OrderAppFixture::TearDown();
     }
+
+    // A test's changes of the host's market before the dealer logs on (the logon loads it).
+    virtual void BeforeLogOn() {}
 
     void OpenStandIns() {
         details = std::make_unique<CSpreadDetailsStandIn>();

@@ -47,6 +47,7 @@
 #include "tests/logon/logon_typing.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
+#include "tests/orders/outstanding_standin.h"
 
 using namespace logontest;
 using testhost::Bytes;
@@ -135,28 +136,6 @@ private:
     }
     std::mutex m_lock;
     std::vector<std::pair<std::string, Bytes>> m_slips;
-};
-
-// An outstanding-orders window (type 28) as far as the helper asks it; records the notices.
-class COutstandingStandIn : public CWidgetWnd, public IOutstandingOrdersView {
-public:
-    int32_t GetFilterToken() const override { return filter; }
-    int GetViewState() const override { return state; }
-    std::vector<int32_t> GetLegTokens() const override { return {}; }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg != WM_ORDER_ROW_CHANGED) return CWidgetWnd::WindowProc(msg, wParam, lParam);
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && HIWORD(wParam) == sizeof(double)) {
-            double number = 0;
-            std::memcpy(&number, data, sizeof number);
-            notices.push_back(number);
-        }
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        return 0;
-    }
-    int32_t filter = 0;
-    int state = kOutstandingViewResults;
-    std::vector<double> notices;
 };
 
 class OrderAnswersTest : public orderstest::OrderAppFixture {
