@@ -345,11 +345,6 @@ LRESULT COrderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT COrderWindow::OnHostData(WPARAM, LPARAM lParam) {
-    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-    return 0;
-}
-
 LRESULT COrderWindow::OnColoursChanged() {
     Invalidate();
     UpdateWindow();

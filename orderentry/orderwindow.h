@@ -330,10 +330,13 @@ public:
     // sent, held for the Confirm key or sent in slices. An auction order without its details asks
     // the host for them first. 1.
     int ValidateNewOrder();
-    // The validations of a fetched order (phase 1) and of a quick cancellation. 1.
-    virtual int ValidateModification() { return 1; }
-    virtual int ValidateCancellation() { return 1; }
-    virtual int ValidateQuickCancel() { return 1; }
+    // The fetched order on the form checked, then confirmed or sent as the confirmation decides
+    // (without slicing); a cancellation needs only the confirmation (orderwindow_change.cpp). 1.
+    virtual int ValidateModification();
+    virtual int ValidateCancellation();
+    // The criteria to the order model, which asks the host for the orders they select (1730) or
+    // cancels them (2060); the derivatives market only. 1.
+    virtual int ValidateQuickCancel();
     // The Confirm key on what waits in state 4: sends it, and keeps a sent order's client values
     // for the next one.
     virtual void ConfirmOrder();
@@ -493,4 +496,19 @@ protected:
     void SendInSlices();
     // The keep-previous-account setting of the order's market takes its client values.
     void KeepClientValues();
+
+    // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
+    // What a lookup by order number found: the order reopens the form, a spread or combination
+    // order goes to the multi-leg order window, an error is shown.
+    int AfterLookup(int result, bool modification, const ORDER_INFO& found);
+    void HandToMultiLegWindow(bool modification);
+    // Whether the form still waits for this answer: the inquiry's action in phase 0 and the order
+    // asked for (1711, 1721), the auction request (1741); other answers always.
+    bool WaitsForAnswer(int code, const uint8_t* msg, size_t length) const;
+    // The orders fetched for a modification, and of a spread or combination order.
+    ORDER_INFO m_ModificationRecord{};
+    MULTILEG_ORDER_REC m_MultiLegRecord{};
+    // The order number the host was asked for, and the action asking; 0 when none is awaited.
+    double m_dAskedOrderNumber = 0;
+    int16_t m_nAskedAction = 0;
 };

@@ -127,6 +127,8 @@ LRESULT COrderWindow::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
             request.nAction = m_pRequest->nAction;
         m_pRequest.reset();
         CopyRequest(request);
+        // An answer to an inquiry of an earlier form is no longer awaited.
+        m_dAskedOrderNumber = 0;
         switch (m_pRequest->nAction) {
         case kActionNewOrder:
             release();
@@ -527,9 +529,3 @@ void COrderWindow::RestoreStandardLayout() {
     }
 }
 
-// ---- the lookups by order number ----
-
-// Looking the order up and sending come with the validation; the opening only starts them.
-int COrderWindow::StartModification() { return 1; }
-
-int COrderWindow::StartCancellation() { return 1; }

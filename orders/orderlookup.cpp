@@ -485,8 +485,10 @@ int COrderFO::IsOrderUnchanged(const ORDER_INFO* next) {
     if (next->iValidity != was.iValidity) return 0;
     if (!sameOver(next->cParticipant, was.cParticipant, strnlen(next->cParticipant, sizeof next->cParticipant)))
         return 0;
-    // Remarks still holding the form's caption are no change, whatever the order had.
-    if (Text(next->cOERemarks) != "REMARKS" && !sameOver(next->cOERemarks, was.cOERemarks, 25)) return 0;
+    // Remarks still holding the form's caption, or none (the modification form empties and hides
+    // the field), are no change, whatever the order had.
+    const std::string remarks = Text(next->cOERemarks);
+    if (!remarks.empty() && remarks != "REMARKS" && !sameOver(next->cOERemarks, was.cOERemarks, 25)) return 0;
     if (next->cOpenClose != was.cOpenClose) return 0;
     if (next->iProClient != was.iProClient) return 0;
     if (std::strncmp(next->cAccountNumber, was.cAccountNumber, sizeof was.cAccountNumber) != 0) return 0;

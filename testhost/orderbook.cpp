@@ -73,8 +73,11 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     Put16(m, 10, s.code);
     Put16(m, 38, orderreq::kLength);
     Put32(m, o::kFirstBodyByte + 14, s.token);
-    PutText(m, o::kInstrumentName, "", 6);
-    PutText(m, o::kSymbol, "", 10);
+    PutText(m, o::kInstrumentName, s.instrument, 6);
+    PutText(m, o::kSymbol, s.symbol, 10);
+    Put32(m, o::kExpiryDate, s.expiry);
+    Put32(m, o::kStrikePrice, s.strike);
+    PutText(m, o::kOptionType, s.optionType, 2);
     PutText(m, o::kOpBrokerId, s.counterBroker, 5);
     if (s.market) Put16(m, 96, 2);
     PutDouble(m, o::kOrderNumber, s.orderNumber);

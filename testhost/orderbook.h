@@ -84,6 +84,10 @@ struct OrderSpec {
     std::string counterBroker;    // a negotiated order's counter party
     std::string account;
     int32_t sequence = 0;         // the number at 220
+    // The contract as another member's terminal names it beside the token (empty: blank).
+    std::string instrument, symbol, optionType;
+    int32_t expiry = 0;
+    int32_t strike = 0;
 };
 
 // The 316-byte order request of spec, as the terminal lays it out (header in network order).

@@ -1,0 +1,603 @@
+// Modifying and cancelling an order by its number, the quick cancellation and the window's host
+// answers, as the dealer meets them: the order keys on the market watch, the number typed and the
+// keypad Enter in the order window, against the test host on loopback.
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/applog.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/storekeys.h"
+#include "net/fomessage_fields.h"
+#include "orders/othosthelperfo.h"
+#include "testhost/orderbook.h"
+#include "tests/common/app_log.h"
+#include "tests/orderentry/open_fixture.h"
+
+namespace oetest {
+namespace {
+
+using ordertext::Text;
+
+// The multi-leg order window standing in: the openings posted to it.
+struct MULTILEG_OPENING {
+    int kind = -1;
+    MULTILEG_ORDER_REC row{};
+};
+std::vector<MULTILEG_OPENING>& MultiLegOpenings() {
+    static std::vector<MULTILEG_OPENING> openings;
+    return openings;
+}
+class CMultiLegStandIn : public CMDIChildView {
+public:
+    CMultiLegStandIn() : CMDIChildView(WT_MULTI_LEG_ORDER) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg != WM_OPEN_WINDOW) return CMDIChildView::WindowProc(msg, wParam, lParam);
+        const void* data = nullptr;
+        MULTILEG_OPENING opening;
+        opening.kind = LOWORD(wParam);
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof opening.row)
+            std::memcpy(&opening.row, data, sizeof opening.row);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        MultiLegOpenings().push_back(opening);
+        return 0;
+    }
+};
+
+constexpr int kDealer = 25;
+constexpr int kManager = 20;  // a corporate manager of the member: sees the dealers' orders
+constexpr int32_t kConfirmQuantity = 500;
+
+class ChangeTest : public OpenFixture {
+protected:
+    void SetUp() override {
+        logOnHere = false;
+        // The host order interface the terminal makes at start-up, before its message threads.
+        COTHostHelperFO::Install();
+        OpenFixture::SetUp();
+        CAppFactory::RegisterViewClass("CMultiLegOrderWindow",
+                                       [] { return static_cast<CMDIChildView*>(new CMultiLegStandIn()); });
+        standIns.push_back("CMultiLegOrderWindow");
+        MultiLegOpenings().clear();
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        market = testhost::BuildHostMarket(spec);
+        // AURIVA ("FUTBLN", lot 10, tick 1.00, freeze 1001) asks for the Confirm key from 500.
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.symbol == "AURIVA") c.confirmQuantity = kConfirmQuantity;
+        // The contracts open in the normal market, as the exchange's status notice says.
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
+        host.SetMarket(market);
+        // Orders from the confirmation quantity on wait for the Confirm key.
+        WriteUserSetting("OrderConfirmation", "1");
+        ASSERT_TRUE(LogOnAs(User()));
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        gApp.m_strProPan = "PROPAN0001";
+        Order()->live = true;
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+        // The message threads hold the helper until the base has stopped them.
+        OpenFixture::TearDown();
+        DeleteOTHostHelperFO();
+    }
+    virtual int User() const { return kDealer; }
+    bool LogOnAs(int user) { return user == kManager ? LogOn(kManager, "Corp@020") : LogOn(); }
+
+    const testhost::ContractLine& Contract(const std::string& symbol) const {
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.symbol == symbol && c.instrument.rfind("FUT", 0) == 0) return c;
+        ADD_FAILURE() << "no contract " << symbol;
+        return market.contracts.front();
+    }
+    // Dealer 25 buys 50 at 100.00 on the host for the member's own account; its number.
+    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50) {
+        const testhost::ContractLine& c = Contract(symbol);
+        testhost::OrderSpec s;
+        s.token = c.token;
+        s.instrument = c.instrument;
+        s.symbol = c.symbol;
+        s.expiry = c.expiry;
+        s.strike = c.strike;
+        s.optionType = c.optionType;
+        s.side = 1;
+        s.volume = volume;
+        s.price = 10000;
+        s.userId = kDealer;
+        s.brokerId = "M0001";
+        s.account = "M0001";
+        return host.PlaceOrder(s);
+    }
+    // The order's row in the local book, written from the host's confirmation.
+    static bool HeldLocally(double number) {
+        return PumpUntil([number] {
+            ldb_order_info row{};
+            return gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) == 0;
+        });
+    }
+    // The dealer's own order entered with the keys: F1, AURIVA, quantity at 100.00, PRO, the
+    // keypad Enter and, when asked, the Confirm key; its number once the host confirmed it.
+    double EnterOwnOrder(const std::string& quantity) {
+        const size_t before = host.OrderMessages().size();
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA")) return 0;
+        TypeInto(FLD_QUANTITY, quantity);
+        TypeInto(FLD_PRICE, "100");
+        TypeInto(FLD_PRICEDEC, "00");
+        if (!ChooseIn(FLD_PROCLI, "PRO")) return 0;
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (!PumpUntil([] { return Order()->GetState() == 4 || Order()->GetState() == 6; })) return 0;
+        if (Order()->GetState() == 4) PressConfirm();
+        double number = 0;
+        PumpUntil([&] {
+            const std::vector<testhost::OrderMessage> messages = host.OrderMessages();
+            for (size_t i = before; i < messages.size(); ++i)
+                if (messages[i].userId == kDealer && messages[i].Code() == 2073) number = WireDouble(messages[i].msg.data(), 98);
+            return number != 0;
+        });
+        if (!EscapeOrder()) return 0;
+        return number;
+    }
+    static std::string NumberText(double number) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", number);
+        return text;
+    }
+    // Shift+F2 (modification) or Shift+F1 (cancellation) on the watch: the order-number form.
+    bool OpenByNumber(bool modification) {
+        PressShifted(modification ? Qt::Key_F2 : Qt::Key_F1);
+        const int16_t action = modification ? kActionOrderModify : kActionOrderCancel;
+        return PumpUntil([action] {
+            return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == action &&
+                   Shown(FLD_ORDERNO);
+        });
+    }
+    // The number typed into the order-number field and the keypad Enter pressed there.
+    static void AskFor(const std::string& number) {
+        TypeInto(FLD_ORDERNO, number);
+        PressIn(FLD_ORDERNO, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    std::vector<testhost::ReceivedFrame> Requests(int16_t code) const {
+        std::vector<testhost::ReceivedFrame> out;
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (f.Code() == code) out.push_back(f);
+        return out;
+    }
+    static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+    // The host withholds send credit: the terminal's requests wait in its queue.
+    bool WithholdCredit() {
+        host.SetAutoCredit(false);
+        return host.SendCredit(0) && PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; });
+    }
+    // Credit again: the queued requests go out and their answers come back. true once the window
+    // logged an answer as not awaited, or once changed() holds (the fault).
+    template <typename F>
+    bool ReleaseCreditUntilAnswerIgnored(F changed) {
+        const size_t logged = ApplicationLogText().size();
+        const auto ignored = [logged] {
+            return ApplicationLogText().find("not awaited by the form", logged) != std::string::npos;
+        };
+        host.SetAutoCredit(true);
+        if (!host.SendCredit(5)) return false;
+        PumpUntil([&] { return ignored() || changed(); });
+        Settle();
+        return ignored();
+    }
+    // The Confirm key (the right Ctrl) pressed and released where the focus is.
+    static void PressConfirm() {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr) target = Order()->GetSafeWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0);
+        QApplication::sendEvent(target, &press);
+        platform::PumpMessages();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
+        QApplication::sendEvent(target, &release);
+        platform::PumpMessages();
+    }
+    // The order's latest local row: its kind and state text; kind -1 when there is none.
+    static std::pair<int, std::string> LatestRow(double number) {
+        ldb_order_info row{};
+        if (gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) != 0) return {-1, ""};
+        return {row.iOrderTradeStatus, Text(row.cActivity)};
+    }
+
+    testhost::HostMarket market;
+};
+
+class ManagerChangeTest : public ChangeTest {
+protected:
+    int User() const override { return kManager; }
+};
+
+// ---- the lookup by number ----
+
+TEST_F(ChangeTest, AnOrderNoBookHoldsIsRefusedWithoutAskingTheHost) {
+    // A dealer's orders are all in the local book: one that is not there does not exist.
+    for (bool modification : {true, false}) {
+        SCOPED_TRACE(modification ? "modification" : "cancellation");
+        ASSERT_TRUE(OpenByNumber(modification));
+        AskFor("1999999999");
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
+        EXPECT_EQ(Centre(), "Order Number does not exist in the book.");
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        EXPECT_TRUE(OrderShown());
+        Settle();
+        EXPECT_TRUE(Requests(1710).empty());
+        EXPECT_TRUE(Requests(1720).empty());
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyBy) {
+    // The cash market logged on beside the derivatives market (the host serves one market).
+    gApp.m_MarketSession[0] = gApp.m_MarketSession[1];
+    gApp.m_MarketSession[0].m_bActive.Store(1);
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+
+    // A modification of the cash market: the market field steps off "CO".
+    ASSERT_TRUE(OpenByNumber(true));
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    PressIn(FLD_MARKET, Qt::Key_Up);
+    ASSERT_NE(Field(FLD_MARKET), "CO");
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid mkt-type ! "});
+    // Nothing was asked, and the form is not left waiting.
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "");
+    EXPECT_TRUE(Requests(1710).empty());
+    // The same order asked for in the derivatives market is found.
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenByNumber(true));
+    ASSERT_EQ(Field(FLD_MARKET), "CO");
+    ASSERT_TRUE(HeldLocally(number));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// ---- orders of the local book ----
+
+TEST_F(ChangeTest, AModificationSendsTheNewPriceAndTheOrderRowBecomesModified) {
+    // At the confirmation quantity, so that the modification waits for the Confirm key.
+    const double number = EnterOwnOrder("500");
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    EXPECT_EQ(LatestRow(number).first, 1);
+    host.ClearReceived();
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    EXPECT_EQ(Field(FLD_QUANTITY), "500");
+
+    // Nothing changed.
+    PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "Order Information Unchanged."; }));
+    EXPECT_EQ(Order()->GetState(), 2);
+
+    // A new price, validated (the dealer goes on past the reference-price question) and confirmed.
+    yesNoAnswer = IDYES;
+    TypeInto(FLD_PRICE, "101");
+    PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER MODIFICATION");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to confirm the Order.");
+    EXPECT_TRUE(Requests(2040).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2040).size() == 1; }));
+    const testhost::Bytes request = Requests(2040).front().body;
+    EXPECT_EQ(WireDouble(request.data(), 98), number);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 140)), 10100);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(request.data() + 128)), 500);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "Order Complete...");
+    // The host's 2074 makes the order's latest row a modification.
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 2; }));
+    EXPECT_EQ(LatestRow(number).second, "OM");
+}
+
+TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
+    const double number = PlaceDealerOrder();
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(HeldLocally(number));
+    ASSERT_TRUE(OpenByNumber(false));
+    AskFor(NumberText(number));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+    // The cancellation is shown read-only; the keypad Enter asks for the Confirm key.
+    EXPECT_FALSE(Open(FLD_QUANTITY));
+    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    platform::PumpMessages();
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER CANCELLATION");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to Confirm the Order.");
+    // The main Enter does not return a cancellation to editing.
+    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Return);
+    platform::PumpMessages();
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_TRUE(Requests(2070).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; }));
+    EXPECT_EQ(WireDouble(Requests(2070).front().body.data(), 98), number);
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; }));
+    EXPECT_EQ(LatestRow(number).second, "OC");
+}
+
+TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
+    std::vector<double> numbers;
+    for (int i = 0; i < 7; ++i) {
+        numbers.push_back(PlaceDealerOrder());
+        ASSERT_TRUE(HeldLocally(numbers.back()));
+    }
+    auto openQuickCancel = [this] {
+        PressShifted(Qt::Key_F3);
+        return PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        });
+    };
+    // The orders of one contract: the host counts them first (1730).
+    auto selectContract = [] { return OnContract("FUTBLN", "AURIVA"); };
+    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(selectContract());
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "7 orders available to cancel. Press Confirm to Cancel"; }));
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_EQ(Requests(1730).size(), 1u);
+    for (int field = 0; field < kOrderFieldCount; ++field) EXPECT_FALSE(Open(field)) << field;
+    EXPECT_TRUE(Requests(2060).empty());
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "Cancel Orders Requested."; }));
+    EXPECT_EQ(Requests(2060).size(), 1u);
+    for (double number : numbers) {
+        ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
+        EXPECT_EQ(LatestRow(number).second, "OC");
+    }
+
+    // Nothing left to cancel.
+    ASSERT_TRUE(EscapeOrder());
+    host.ClearReceived();
+    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(selectContract());
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "You have NO ORDERS TO CANCEL for this request."; }));
+    EXPECT_EQ(Order()->GetState(), 0);
+    Settle();
+    EXPECT_TRUE(Requests(2060).empty());
+}
+
+// A spread or combination order is the multi-leg window's: the order window hands it over and
+// steps aside. Its row in the local spread book comes from the host's confirmation.
+TEST_F(ChangeTest, AFetchedSpreadOrderIsHandedToTheMultiLegWindow) {
+    auto leg = [](const testhost::ContractLine& c, int32_t side, const char* price) {
+        MULTI_LEG_ORDER_LEG l{};
+        ordertext::Put(l.Entry.cInstrumentName, c.instrument);
+        ordertext::Put(l.Entry.cSymbol, c.symbol);
+        l.Entry.lExpiryDate = c.expiry;
+        l.Entry.lStrikePrice = c.strike;
+        ordertext::Put(l.Entry.cOptionType, c.optionType);
+        l.Entry.lBuySell = side;
+        l.Entry.lQuantity = 50;
+        ordertext::Put(l.Entry.cPrice, price);
+        l.lToken = c.token;
+        return l;
+    };
+    MULTI_LEG_ORDER spread{};
+    spread.lSpreadKind = 1;
+    spread.Legs[0] = leg(Contract("AURIVA"), 1, "1.00");
+    spread.Legs[1] = leg(Contract("KORUNA"), 2, "0");
+    spread.cClientMark = 1;
+    ordertext::Put(spread.cAccount, "CLIAB12");
+    ordertext::Put(spread.cParticipant, "PARTICIPANT");
+    const size_t before = host.OrderMessages().size();
+    ASSERT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&spread), 1);
+    double number = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<testhost::OrderMessage> messages = host.OrderMessages();
+        for (size_t i = before; i < messages.size(); ++i)
+            if (messages[i].Code() == 2124) number = WireDouble(messages[i].msg.data(), 98);
+        return number != 0;
+    }));
+    // The confirmation's row in the local spread book.
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_spd_order_key key{number, 1, {}, 0};
+        ldb_spd_order_info row{};
+        return gApp.m_pDB->ReadSpdOrderTradeIndexA(&key, &row, 1) == 0;
+    })) << "no local spread row: the row store did not write the spread's confirmation";
+
+    struct CASE {
+        bool modification;
+        int kind;
+        int32_t mode;
+    };
+    for (const CASE& c : {CASE{true, 3, 8}, CASE{false, 4, 9}}) {
+        SCOPED_TRACE(c.kind);
+        MultiLegOpenings().clear();
+        gApp.m_bCombinationRow = 1;
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return !MultiLegOpenings().empty(); }));
+        const MULTILEG_OPENING opening = MultiLegOpenings().front();
+        EXPECT_EQ(opening.kind, c.kind);
+        EXPECT_EQ(opening.row.lAction, c.mode);
+        EXPECT_EQ(opening.row.dOrderNumber, number);
+        EXPECT_EQ(Text(opening.row.Legs[0].cSymbol), "AURIVA");
+        // The order window reset, hid itself and is free for the next opening.
+        EXPECT_FALSE(OrderShown());
+        EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+        EXPECT_EQ(gApp.m_bCombinationRow, 0);
+        Settle();
+        EXPECT_EQ(MultiLegOpenings().size(), 1u);
+    }
+}
+
+// ---- orders only the host holds ----
+
+TEST_F(ManagerChangeTest, AnOrderOnlyTheHostHoldsIsAskedForAndReopensTheForm) {
+    struct CASE {
+        bool modification;
+        int16_t inquiry;
+    };
+    for (const CASE& c : {CASE{true, 1710}, CASE{false, 1720}}) {
+        SCOPED_TRACE(c.inquiry);
+        // The dealer's order: the manager's terminal never saw it.
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([&] { return Requests(c.inquiry).size() == 1; }));
+        // The host's answer puts the order on the form.
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+        ASSERT_NE(Order()->GetFetchedOrder(), nullptr);
+        EXPECT_EQ(Order()->GetFetchedOrder()->dOrderNumber, number);
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Order()->GetState(), 0);
+        EXPECT_FALSE(Shown(FLD_ORDERNO));
+        ASSERT_TRUE(EscapeOrder());
+        host.ClearReceived();
+    }
+}
+
+TEST_F(ManagerChangeTest, TheHostsRefusalIsShownAsPlainText) {
+    testhost::OrderRefusal refusal;
+    refusal.error = testhost::kInquiryErrorNotFound;
+    refusal.text = "<b>Order</b> not found.";
+    host.ScriptOrderRefusal(1710, refusal);
+    ASSERT_TRUE(OpenByNumber(true));
+    AskFor("1000000042");
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "<b>Order</b> not found."; }));
+    auto* label = qobject_cast<QLabel*>(Order()->GetLabel(LBL_STATUS_CENTRE)->GetSafeWidget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Order()->GetPhase(), 0);
+}
+
+// An answer to an inquiry the terminal has outstanding, arriving once the form no longer waits
+// for it, must not put that order on the form.
+TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
+    struct CASE {
+        const char* name;
+        bool modification;  // the inquiry: 1710 or 1720
+        Qt::Key next;       // the key of the form opened meanwhile, with Shift or not
+        bool shifted;
+        int16_t nextAction;
+    };
+    const CASE cases[] = {
+        {"1711 after Escape and a new order", true, Qt::Key_F1, false, kActionNewOrder},
+        {"1711 after Escape and another modification", true, Qt::Key_F2, true, kActionOrderModify},
+        {"1711 while a cancellation asks", true, Qt::Key_F1, true, kActionOrderCancel},
+        {"1721 after Escape and a new order", false, Qt::Key_F1, false, kActionNewOrder},
+        {"1721 while a modification asks", false, Qt::Key_F2, true, kActionOrderModify},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        // The inquiry waits for send credit, so that its answer comes after the dealer moved on.
+        ASSERT_TRUE(WithholdCredit());
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return Centre() == "Retrieving..."; }));
+        ASSERT_TRUE(EscapeOrder());
+        PressOnWatch(c.next, c.shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(PumpUntil([&] {
+            return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == c.nextAction;
+        }));
+        const std::string symbol = Field(FLD_SYMBOL);
+        const std::string orderNumber = Field(FLD_ORDERNO);
+
+        EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetPhase() == 1; }));
+        EXPECT_EQ(Order()->GetPhase(), 0);
+        EXPECT_EQ(Order()->GetFetchedOrder() == nullptr || Order()->GetFetchedOrder()->dOrderNumber != number, true);
+        EXPECT_EQ(Order()->GetRequest()->nAction, c.nextAction);
+        EXPECT_EQ(Field(FLD_SYMBOL), symbol);
+        EXPECT_EQ(Field(FLD_ORDERNO), orderNumber);
+        // The answer was taken off the outstanding inquiries: a replay cannot match later.
+        EXPECT_EQ(COTHostHelperFO::Get()->GetOutstandingInquiries().Count(), 0u);
+        ASSERT_TRUE(EscapeOrder());
+        host.ClearReceived();
+    }
+}
+
+// ---- the auction book ----
+
+TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
+    testhost::HostAuction auction;
+    auction.number = 42;
+    auction.side = 2;
+    auction.symbol = "AURIVA";
+    host.AddAuction(auction);
+    auto auctionForm = [this] { return OpenForm(1) && OnContract("FUTBLN", "AURIVA") && ChooseIn(FLD_BOOKTYPE, "AU"); };
+    ASSERT_TRUE(auctionForm());
+
+    // Without an auction number.
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Centre() == "Enter a valid auction number"; }));
+    EXPECT_TRUE(Focused(FLD_AUCTIONNO));
+    EXPECT_TRUE(Requests(1740).empty());
+
+    // With one: the host is asked, and its details reopen the form.
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1740).front().body.data() + 40)), 42);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 4; }));
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "42");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Order()->GetState(), 3);
+    ASSERT_TRUE(EscapeOrder());
+
+    // Details that come once the dealer has left the auction form change nothing.
+    host.ClearReceived();
+    ASSERT_TRUE(WithholdCredit());
+    ASSERT_TRUE(auctionForm());
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(Order()->GetState(), 1);
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenOrder(1));
+    const std::string book = Field(FLD_BOOKTYPE);
+    EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetOpeningKind() == 4; }));
+    EXPECT_NE(Order()->GetOpeningKind(), 4);
+    EXPECT_EQ(Field(FLD_BOOKTYPE), book);
+}
+
+// ---- answers while no order is under way ----
+
+TEST_F(ChangeTest, AnAnswerWithoutAnOrderObjectIsReleasedAndIgnored) {
+    ASSERT_TRUE(OpenOrder(1));
+    const int held = HeldNodes();
+    const std::string left = Label(LBL_STATUS_LEFT);
+    const size_t logged = ApplicationLogText().size();
+    // A kill switch's quick cancellation: its answer 2061 comes to the order window, which holds
+    // no order object.
+    ORDER_INFO all{};
+    ordertext::Put(all.cInstrumentName, "INSTR");
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return ApplicationLogText().find("no order is under way", logged) != std::string::npos;
+    }));
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 0);
+    EXPECT_EQ(Label(LBL_STATUS_LEFT), left);
+    EXPECT_EQ(Centre(), "");
+    EXPECT_EQ(HeldNodes(), held);
+}
+
+}  // namespace
+}  // namespace oetest
