@@ -181,7 +181,6 @@ public:
     const MULTILEG_ORDER_REC& GetOrderRecord() const { return m_OrderRecord; }
     int32_t GetCurrentLeg() const { return m_nCurrentLeg; }
     const std::string& GetMultiLegPriceMode() const { return m_strMultiLegPriceMode; }
-    COrderFO* GetOrderObject() const { return m_pOrder.get(); }
     bool IsChecked(int checkBox) const;
     void SetChecked(int checkBox, bool checked);
 
@@ -215,7 +214,6 @@ protected:
     MULTILEG_ORDER_REC m_ContractRecord{};
     // 0, 1 or 2: the leg whose contract an opening stores next.
     int32_t m_nCurrentLeg = 0;
-    std::unique_ptr<COrderFO> m_pOrder;
     // 1 while the form shows a fetched order.
     int32_t m_bFetched = 0;
     // The multi-leg order mode: 0 new, 1 cancellation, 2 modification. Kept apart from the base's

@@ -36,9 +36,9 @@ struct LEG {
     const char* price;
     const char* difference;  // as the first leg of a spread
 };
-const LEG kRateLeg{"FUTIRT", "TBILIVA", "20", "97.50", "0.05"};
+const LEG kRateLeg{"FUTIRT", "TBILIVA", "2000", "97.50", "0.05"};
 const LEG kBullionLeg{"FUTBLN", "AURIVA", "30", "1500.00", "2.00"};
-const LEG kDebtLeg{"FUTIRD", "DEBTIVA", "20", "98.25", "0.25"};
+const LEG kDebtLeg{"FUTIRD", "DEBTIVA", "2000", "98.25", "0.25"};
 
 class MultiLegValidateTest : public MultiLegKindsFixture {
 protected:
@@ -268,7 +268,7 @@ TEST_F(MultiLegValidateTest, InterestRateLegPricesAsOneTable) {
 
 // The second leg's price converts into its own labels and record leg; a refusal of it names it.
 TEST_F(MultiLegValidateTest, ASecondRateLegConvertsIntoItsOwnRow) {
-    const LEG rateSecond{"FUTIRT", "TBILIVA", "20", "97.51", "0.05"};
+    const LEG rateSecond{"FUTIRT", "TBILIVA", "2000", "97.51", "0.05"};
     ASSERT_NO_FATAL_FAILURE(Open("2L", kBullionLeg, rateSecond));
     Validate();
     EXPECT_EQ(Message(), "Price is not in multiple of ticksize");
@@ -383,7 +383,7 @@ TEST_F(MultiLegValidateTest, OrderLevelRefusalsAsOneTable) {
 
 TEST_F(MultiLegValidateTest, RefusalsOfTheFirstLegResetTheLegsTheyName) {
     const LEG second{"FUTBLN", "AURIVA", "40", "1600.00", "1.00"};
-    const LEG sameAsFirst{"FUTIRT", "TBILIVA", "20", "97.55", "0.05"};
+    const LEG sameAsFirst{"FUTIRT", "TBILIVA", "2000", "97.55", "0.05"};
     struct CASE {
         const char* name;
         int code;
