@@ -20,6 +20,7 @@
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "tests/orders/spread_leg.h"
 
 namespace oetest {
 
@@ -153,24 +154,7 @@ protected:
     // ---- spread orders the host keeps ----
     // A leg as the multi-leg order carries it: contract, side, quantity, price (hundredths).
     static MULTI_LEG_ORDER_LEG Leg(const testhost::ContractLine& c, int side, int32_t quantity, int32_t price) {
-        MULTI_LEG_ORDER_LEG l{};
-        auto put = [](auto& field, const std::string& text) {
-            std::memset(field, 0, sizeof field);
-            std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
-        };
-        put(l.Entry.cInstrumentName, c.instrument);
-        put(l.Entry.cSymbol, c.symbol);
-        l.Entry.lExpiryDate = c.expiry;
-        l.Entry.lStrikePrice = c.strike;
-        put(l.Entry.cOptionType, c.optionType);
-        l.Entry.lBuySell = side;
-        l.Entry.lQuantity = quantity;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", price / 100.0);
-        put(l.Entry.cPrice, text);
-        l.lToken = c.token;
-        l.lPrice = price;
-        return l;
+        return spreadtest::HostLeg(c, side, quantity, price);
     }
     // A resting buy spread on the first two futures, or a combination of two or three legs.
     MULTI_LEG_ORDER Spread() const {

@@ -33,6 +33,7 @@
 #include "tests/common/pump_until.h"
 #include "testhost/orderbook.h"
 #include "tests/orders/order_app_fixture.h"
+#include "tests/orders/spread_leg.h"
 
 namespace spreadtest {
 
@@ -211,24 +212,7 @@ protected:
 
     // A leg as the multi-leg window leaves it once validated: contract, side, quantity, price.
     static MULTI_LEG_ORDER_LEG Leg(const testhost::ContractLine& c, int side, int32_t quantity, int32_t price) {
-        MULTI_LEG_ORDER_LEG l{};
-        auto put = [](auto& field, const std::string& text) {
-            std::memset(field, 0, sizeof field);
-            std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
-        };
-        put(l.Entry.cInstrumentName, c.instrument);
-        put(l.Entry.cSymbol, c.symbol);
-        l.Entry.lExpiryDate = c.expiry;
-        l.Entry.lStrikePrice = c.strike;
-        put(l.Entry.cOptionType, c.optionType);
-        l.Entry.lBuySell = side;
-        l.Entry.lQuantity = quantity;
-        char price_text[32];
-        std::snprintf(price_text, sizeof price_text, "%.2f", price / 100.0);
-        put(l.Entry.cPrice, price_text);
-        l.lToken = c.token;
-        l.lPrice = price;
-        return l;
+        return spreadtest::HostLeg(c, side, quantity, price);
     }
     // A new spread (first leg side, both legs' quantity, price difference) on two futures, or a
     // combination of two or three legs at their prices, for the dealer's client.
