@@ -1,6 +1,8 @@
 #include "platform/dialog.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -286,6 +288,7 @@ INT_PTR CDialog::DoModal() {
 
 INT_PTR CDialog::RunModal() {
     std::shared_ptr<bool> alive = m_alive;
+    QPointer<QWidget> previous = QApplication::activeWindow();
     if (!m_ended && GetSafeWidget()) {
         GetSafeWidget()->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
@@ -296,7 +299,9 @@ INT_PTR CDialog::RunModal() {
         if (!m_ended) return -1;  // the window was destroyed without EndDialog
     }
     const int result = m_result;
+    const QWidget* closed = GetSafeWidget();
     DestroyWindow();
+    platform::GiveKeyboardBack(previous, closed);
     return result;
 }
 

@@ -62,21 +62,6 @@ int DefaultAnswer(UINT type) {
     }
 }
 
-// When a box closes, the window it came over takes the keyboard back, as an owner does; a box
-// that came while none was active (another box had just closed) gives it to the main window.
-// Nothing else may activate them (without a window manager): no field would have the focus, and
-// typed letters would run as shortcuts. The closed box may still count as active until its
-// deactivation event arrives, so it is no owner of the keyboard.
-void GiveKeyboardBack(QWidget* previous, const QWidget* closed) {
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != closed && active->isVisible())
-        return;
-    QWidget* home = previous != nullptr && previous->isVisible() ? previous : nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (home == nullptr && qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) home = w;
-    }
-    if (home != nullptr) home->activateWindow();
-}
-
 int ShowWithQt(const platform::MessageBoxRecord& rec) {
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(rec.caption));
@@ -117,7 +102,7 @@ int ShowWithQt(const platform::MessageBoxRecord& rec) {
     }
     QPointer<QWidget> previous = QApplication::activeWindow();
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    GiveKeyboardBack(previous, &box);
+    platform::GiveKeyboardBack(previous, &box);
     for (const Btn& b : buttons) {
         if (b.qt == pressed) {
             return b.id;
@@ -292,3 +277,15 @@ bool PostToGuiThread(std::function<void()> fn) {
 }
 
 }  // namespace platform
+
+// A box that came while none was active (another box had just closed) gives the keyboard to the
+// main window. The closed one may still count as active until its deactivation event arrives.
+void platform::GiveKeyboardBack(QWidget* previous, const QWidget* closed) {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != closed && active->isVisible())
+        return;
+    QWidget* home = previous != nullptr && previous != closed && previous->isVisible() ? previous : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (home == nullptr && qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) home = w;
+    }
+    if (home != nullptr) home->activateWindow();
+}

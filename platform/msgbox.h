@@ -7,6 +7,8 @@
 
 #include "platform/wintypes.h"
 
+class QWidget;
+
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_OKCANCEL = 0x0001;
 inline constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
@@ -79,5 +81,11 @@ bool RunModalOnGuiThread(const std::function<void()>& fn);
 // on the GUI thread). Goes through the layer's queue, so what fn reads was handed over under its
 // lock. False, with fn dropped, when no GUI thread runs the service.
 bool PostToGuiThread(std::function<void()> fn);
+
+// When a modal box or dialog closes, the window it came over takes the keyboard back, as an owner
+// does under a window manager; without one nothing would activate it, no field would have the focus,
+// and typed letters would run as shortcuts. previous: the window active when it opened (may be
+// null); closed: the box or dialog itself.
+void GiveKeyboardBack(QWidget* previous, const QWidget* closed);
 
 }  // namespace platform

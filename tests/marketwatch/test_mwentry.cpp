@@ -15,6 +15,8 @@
 #include "ldb/masterkeys.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
+#include "orders/orderentrydefault.h"
+#include "resources/commandids.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
@@ -160,18 +162,41 @@ TEST_F(WatchEntry, AFutureTypedIntoAnEmptyRowShowsTheHostsLivePrices) {
 // the main window. In a real X server without anything to activate it again, the editors never
 // got the focus (so never selected their placeholders) and the keys went to the main window's
 // focus widget: "AURIVA" became "SYMBOLAURI". Offscreen the closed box leaves no active window
-// either; the keys go where the X server sends them.
-TEST_F(WatchEntry, ATypedSymbolReplacesItsPlaceholderAfterTheLogonsBox) {
+// either; the keys go where the X server sends them. Where the order-entry defaults dialog exists,
+// Return on the box is its Yes: the dialog opens, and Escape closes it before the dealer types.
+class WatchEntryAfterTheBox : public WatchEntry, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        WatchEntry::SetUp();
+        if (GetParam()) COrderEntryDefault::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_ORDER_ENTRY_DEFAULT, {});
+        WatchEntry::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(DefaultsDialog, WatchEntryAfterTheBox, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Opened" : "Absent"; });
+
+TEST_P(WatchEntryAfterTheBox, ATypedSymbolReplacesItsPlaceholder) {
+    const bool withDefaultsDialog = GetParam();
     testhost::MarketSpec spec;
     spec.orderEntryContracts = true;
     host.SetMarket(testhost::BuildHostMarket(spec));
     platform::ClearMessageBoxHook();
     std::vector<std::string> answered;
+    bool dialogClosed = false;
     QTimer dealer;
     QObject::connect(&dealer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             answered.push_back(box->text().toStdString());
             QTest::keyClick(box, Qt::Key_Return);
+        } else if (modal != nullptr && modal->isVisible()) {
+            QWidget* to = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal;
+            QTest::keyClick(to, Qt::Key_Escape);
+            dialogClosed = true;
         }
     });
     dealer.start(50);
@@ -181,6 +206,7 @@ TEST_F(WatchEntry, ATypedSymbolReplacesItsPlaceholderAfterTheLogonsBox) {
     // (A test's home has no folder for the prevention log: that box comes second.)
     ASSERT_GE(answered.size(), 1u);
     EXPECT_NE(answered[0].find("Self Trade Prevention"), std::string::npos) << answered[0];
+    EXPECT_EQ(dialogClosed, withDefaultsDialog);
     watch = Watch(0);
     ASSERT_NE(watch, nullptr);
     grid = watch->GetGrid();
@@ -204,7 +230,7 @@ TEST_F(WatchEntry, ATypedSymbolReplacesItsPlaceholderAfterTheLogonsBox) {
     EndEditing();
 }
 
-// The Part's edge cases, one logon: each case starts from an empty row 5 with nothing edited.
+// The typed entry's edge cases, one logon: each case starts from an empty row 5 with nothing edited.
 TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int row = watch->RowAtPosition(5);
