@@ -178,7 +178,7 @@ TEST_F(LdbDownloadTest, AFirstDownloadWritesEveryMasterAndIsStoredAsComplete) {
         EXPECT_EQ(s.lPriceMultiplier, 100);
         EXPECT_EQ(s.iPricePrecision, 2);
     }
-    // The fields the Part derives: eligibility from bit 0x80, the flag characters, ticker bits.
+    // The fields the terminal derives: eligibility from bit 0x80, the flag characters, ticker bits.
     const ldb_security_info f = SecurityOf(1002);
     EXPECT_EQ(f.MarketTypes[0].cEligibility, '1');
     EXPECT_EQ(f.MarketTypes[1].cEligibility, '0');
