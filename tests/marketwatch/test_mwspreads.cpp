@@ -168,17 +168,17 @@ TEST_F(WatchSpreads, TwoLegAndAssetRowsFromTheListPagesAndBackAfterTheNextLogon)
                      h.FindAsset(1) != nullptr && h.FindAsset(1)->nCount[0] == 1 && h.FindAsset(2) != nullptr;
     }));
     EXPECT_TRUE(subscribed);
-    // Each row's composition line went to the store.
-    const std::vector<ldb_watch_composition> lines = CRecordingStore::Lines();
+    // Each row's composition line went to the store, whose thread takes them in its own time.
     auto stored = [&](int16_t position, int16_t kind, int32_t token, int32_t second, int32_t mode) {
+        const std::vector<ldb_watch_composition> lines = CRecordingStore::Lines();
         return std::any_of(lines.begin(), lines.end(), [&](const ldb_watch_composition& l) {
             return l.iLine2 == position && l.iBookType == kind && l.lToken == token && l.lFurther == second &&
                    l.lFurther2 == mode;
         });
     };
-    EXPECT_TRUE(stored(1, 5, leg1, leg2, kDir));
-    EXPECT_TRUE(stored(3, 7, pair.first, pair.second, 0));
-    EXPECT_TRUE(stored(6, 6, 2, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] {
+        return stored(1, 5, leg1, leg2, kDir) && stored(3, 7, pair.first, pair.second, 0) && stored(6, 6, 2, 0, 0);
+    }));
 
     // The next logon rebuilds the same rows with the same builders.
     ASSERT_TRUE(LogOff());
