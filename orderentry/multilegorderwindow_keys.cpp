@@ -347,7 +347,7 @@ void CMultiLegOrderWindow::OnMultiLegTab(int field) {
     int to = -1;
     if (field == FLD_ACCOUNT) {
         if (FieldText(FLD_ACCOUNT) == Str(kIdsAccountPlaceholder))
-            ShowMessage(Str(kIdsAccountRequired), backwards ? kCodeAccountBackward : kCodeAccountForward);
+            Refuse(Str(kIdsAccountRequired), backwards ? kCodeAccountBackward : kCodeAccountForward);
         else
             CheckAccount(0, 0);
         return;
