@@ -126,6 +126,58 @@ TEST_F(MultiLegKeysTest, TheConfirmKeyAfterARefusalSendsNothing) {
     }
 }
 
+// A fetched spread: its modification is moved through and confirmed by keys; its cancellation,
+// every field locked, goes with the keypad Enter and the right Ctrl on the window.
+TEST_F(MultiLegKeysTest, AFetchedSpreadIsModifiedAndCancelledByKeys) {
+    ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
+    ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
+    Validate();
+    ASSERT_EQ(State(), 4) << Message();
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; })) << Message();
+    const double number = testhost::fields::GetDouble(Answers(2124).back(), 98);
+    auto fetch = [&](int kind, int16_t answer, int32_t mode) {
+        const size_t before = Answers(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderInquiry(number, kind), kInquiryPosted);
+        ASSERT_TRUE(PumpUntil([&] { return Answers(answer).size() > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == mode; }));
+        platform::PumpMessages();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fetch(2, 1723, kMultiLegModeModify));
+    EXPECT_EQ(TabFrom(FLD_AON, false), FLD_QUANTITY);
+    const int fromIoc = TabFrom(FLD_IOC, true);
+    // The kind, else the last open leg price, else leg 1's price.
+    int expected = FLD_PRICE;
+    if (MLOpen(FLD_MLKIND)) expected = FLD_MLKIND;
+    else if (MLOpen(FLD_LEG2_PRICE)) expected = FLD_LEG2_PRICE;
+    EXPECT_EQ(fromIoc, expected);
+    TypeInML(FLD_QUANTITY, "40");
+    Validate();
+    ASSERT_EQ(State(), 4) << Message();
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(PumpUntil([&] { return Requests({2118}).size() == 1; })) << Message();
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests({2118}).back().data() + 132)), 40);
+    ASSERT_TRUE(PumpUntil([&] { return !Answers(2136).empty(); }));
+
+    ASSERT_NO_FATAL_FAILURE(fetch(1, 1725, kMultiLegModeCancel));
+    for (int field = 0; field <= FLD_MLKIND; ++field) EXPECT_FALSE(MLOpen(field)) << field;
+    // The main Enter validates nothing; the keypad Enter does.
+    QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(State(), 0);
+    QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    Settle();
+    ASSERT_EQ(State(), 4) << Message();
+    PressCtrl(kXkControlL);
+    Settle();
+    EXPECT_TRUE(Requests({2106}).empty());
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(PumpUntil([&] { return Requests({2106}).size() == 1; })) << Message();
+    EXPECT_TRUE(PumpUntil([&] { return !Answers(2130).empty(); }));
+    EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
+}
+
 // ---- price steps ----
 
 TEST_F(MultiLegKeysTest, UpAndDownStepPricesByTheTick) {
@@ -250,6 +302,10 @@ TEST_F(MultiLegKeysTest, TabOutOfACombinationRowsQuantitySetsLegTwos) {
         TabFrom(FLD_QUANTITY, false);
         EXPECT_EQ(ML(FLD_LEG2_QUANTITY), c.legTwo);
     }
+    // Keypad "*" keeps an order from a combination row as it is.
+    Keypad(FLD_QUANTITY, Qt::Key_Asterisk);
+    EXPECT_EQ(ML(FLD_QUANTITY), "4");
+    EXPECT_EQ(ML(FLD_LEG2_QUANTITY), "10");
 }
 
 // ---- keypad commands (table 128) ----
@@ -281,6 +337,7 @@ TEST_F(MultiLegKeysTest, KeypadMinusTypesASpreadsSignElseItIsTheApplicationsSell
         EXPECT_EQ(ML(field), before);
         EXPECT_TRUE(MultiLegShown());
         EXPECT_EQ(ML(FLD_MLKIND), "2L");
+        EXPECT_FALSE(OrderShown());
     }
 }
 
