@@ -169,6 +169,15 @@ protected:
             if (m.userId == 25 && m.Code() == code) out.push_back(m.msg);
         return out;
     }
+    // The order inquiry of a modification (kind 2, answered 1723) or a cancellation (kind 1,
+    // answered 1725): the host's answer reopens the window with the fetched order.
+    void Fetch(double number, int kind, int16_t answer, int32_t mode) {
+        const size_t before = Answers(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderInquiry(number, kind), kInquiryPosted);
+        ASSERT_TRUE(PumpUntil([&] { return Answers(answer).size() > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == mode; }));
+        platform::PumpMessages();
+    }
     // The confirmation through the window's send entry; waits for a request of that code.
     bool Confirm(int16_t code) {
         const size_t before = Requests({code}).size();

@@ -136,15 +136,8 @@ TEST_F(MultiLegKeysTest, AFetchedSpreadIsModifiedAndCancelledByKeys) {
     PressCtrl(kXkControlR);
     ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; })) << Message();
     const double number = testhost::fields::GetDouble(Answers(2124).back(), 98);
-    auto fetch = [&](int kind, int16_t answer, int32_t mode) {
-        const size_t before = Answers(answer).size();
-        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderInquiry(number, kind), kInquiryPosted);
-        ASSERT_TRUE(PumpUntil([&] { return Answers(answer).size() > before; }));
-        ASSERT_TRUE(PumpUntil([&] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == mode; }));
-        platform::PumpMessages();
-    };
 
-    ASSERT_NO_FATAL_FAILURE(fetch(2, 1723, kMultiLegModeModify));
+    ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
     EXPECT_EQ(TabFrom(FLD_AON, false), FLD_QUANTITY);
     const int fromIoc = TabFrom(FLD_IOC, true);
     // The kind, else the last open leg price, else leg 1's price.
@@ -160,7 +153,7 @@ TEST_F(MultiLegKeysTest, AFetchedSpreadIsModifiedAndCancelledByKeys) {
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests({2118}).back().data() + 132)), 40);
     ASSERT_TRUE(PumpUntil([&] { return !Answers(2136).empty(); }));
 
-    ASSERT_NO_FATAL_FAILURE(fetch(1, 1725, kMultiLegModeCancel));
+    ASSERT_NO_FATAL_FAILURE(Fetch(number, 1, 1725, kMultiLegModeCancel));
     for (int field = 0; field <= FLD_MLKIND; ++field) EXPECT_FALSE(MLOpen(field)) << field;
     // The main Enter validates nothing; the keypad Enter does.
     QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Return);

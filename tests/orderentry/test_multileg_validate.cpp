@@ -366,17 +366,8 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
     const testhost::Bytes kept = Answers(2124).back();
     const double number = testhost::fields::GetDouble(kept, 98);
 
-    // The order inquiry of a modification (2) or cancellation (1): the host's answer reopens the
-    // window with the fetched order.
-    auto fetch = [&](int kind, int16_t answer, int32_t mode) {
-        const size_t before = Answers(answer).size();
-        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderInquiry(number, kind), kInquiryPosted);
-        ASSERT_TRUE(PumpUntil([&] { return Answers(answer).size() > before; }));
-        ASSERT_TRUE(PumpUntil([&] { return Window()->IsFetched() == 1 && Window()->GetOrderMode() == mode; }));
-        platform::PumpMessages();
-    };
     // Unchanged: refused before any leg is checked.
-    ASSERT_NO_FATAL_FAILURE(fetch(2, 1723, kMultiLegModeModify));
+    ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
     EXPECT_EQ(ML(FLD_ACCOUNT), "CLIVA1");
     EXPECT_EQ(ML(FLD_PROCLI), "CLI");
     EXPECT_EQ(ML(FLD_QUANTITY), "30");
@@ -398,7 +389,7 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
     EXPECT_TRUE(PumpUntil([&] { return !Answers(2119).empty() && !Answers(2136).empty(); }));
 
     // The cancellation skips the account checks and goes as 2106.
-    ASSERT_NO_FATAL_FAILURE(fetch(1, 1725, kMultiLegModeCancel));
+    ASSERT_NO_FATAL_FAILURE(Fetch(number, 1, 1725, kMultiLegModeCancel));
     Validate();
     ASSERT_EQ(State(), 4) << Message();
     ASSERT_TRUE(Confirm(2106));
