@@ -248,8 +248,8 @@ void CMultiLegOrderWindow::StepLegPrice(int priceField, int direction) {
     const std::string kind = FieldText(FLD_MLKIND);
     const bool spread = IsSpread(kind);
     // A spread's price difference lives in leg 1's field.
-    const PRICE_ROW& row = kPriceRows[spread ? 0 : leg];
     if (leg < 0 || (spread && leg != 0) || (!spread && !IsCombination(kind))) return;
+    const PRICE_ROW& row = kPriceRows[leg];
     const std::string text = FieldText(row.price);
     if (text == Str(kIdsMarket) || !HasDigit(text)) return;
     MULTPREC multPrec{};
@@ -530,11 +530,12 @@ void CMultiLegOrderWindow::RestorePlaceholders() {
     for (int f : {FLD_BUYSELL, FLD_OPENCLOSE, FLD_ORDERTYPE, FLD_INSTRUMENT, FLD_SYMBOL, FLD_SERIES, FLD_EXPIRY,
                   FLD_QUANTITY, FLD_PRICEMODE, FLD_PRICEDEC, FLD_PROCLI})
         COrderWindow::RestorePlaceholder(f);
-    // The price's placeholder is the kind's ("PRICE DIFF" for a spread).
-    RestorePlaceholder(FLD_PRICE);
     ApplyProAccountType(FLD_PROCLI);
     SelectEditItem(FLD_ORDERTYPE, Str(kIdsCover), 1, 0);
+    // The kind goes back to "BSP" among these.
     for (int f = FLD_LEG2_BUYSELL; f <= FLD_AON; ++f)
         if (f != FLD_LEG2_STRIKE && f != FLD_LEG2_OPTTYPE && f != FLD_LEG3_STRIKE && f != FLD_LEG3_OPTTYPE)
             RestorePlaceholder(f);
+    // Leg 1's price then shows the kind's placeholder ("PRICE DIFF").
+    RestorePlaceholder(FLD_PRICE);
 }

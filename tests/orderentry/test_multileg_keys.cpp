@@ -335,8 +335,9 @@ TEST_F(MultiLegKeysTest, KeypadMinusTypesASpreadsSignElseItIsTheApplicationsSell
 }
 
 TEST_F(MultiLegKeysTest, KeypadStarPutsTheDefaultTextsBack) {
-    ASSERT_NO_FATAL_FAILURE(Open("BSP", kRateLeg, kBullionLeg));
+    ASSERT_NO_FATAL_FAILURE(Open("2L", kRateLeg, kBullionLeg));
     Keypad(FLD_QUANTITY, Qt::Key_Asterisk);
+    EXPECT_EQ(ML(FLD_MLKIND), "BSP");
     EXPECT_EQ(ML(FLD_QUANTITY), "ORD QTY");
     EXPECT_EQ(ML(FLD_PRICE), "PRICE DIFF");
     EXPECT_EQ(ML(FLD_LEG2_SYMBOL), "SYMBOL");
