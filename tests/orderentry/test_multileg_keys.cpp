@@ -126,6 +126,24 @@ TEST_F(MultiLegKeysTest, TheConfirmKeyAfterARefusalSendsNothing) {
     }
 }
 
+// The main Enter (like Tab) on a waiting order gives the form back for editing; nothing goes.
+TEST_F(MultiLegKeysTest, TabOrTheMainEnterOnAWaitingOrderGoesBackToEditing) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        ASSERT_NO_FATAL_FAILURE(Open("BSP", kRateLeg, kBullionLeg));
+        Validate();
+        ASSERT_EQ(State(), 4) << Message();
+        ASSERT_FALSE(MLOpen(FLD_QUANTITY));
+        QTest::keyClick(MultiLeg()->GetSafeWidget(), key);
+        Settle();
+        EXPECT_EQ(State(), 3);
+        EXPECT_TRUE(MLOpen(FLD_QUANTITY));
+        EXPECT_TRUE(MLOpen(FLD_PRICE));
+        EXPECT_EQ(FocusedField(), FLD_INSTRUMENT);
+        EXPECT_EQ(Sent(), 0u);
+    }
+}
+
 // A fetched spread: its modification is moved through and confirmed by keys; its cancellation,
 // every field locked, goes with the keypad Enter and the right Ctrl on the window.
 TEST_F(MultiLegKeysTest, AFetchedSpreadIsModifiedAndCancelledByKeys) {
