@@ -164,17 +164,36 @@ struct Rig {
     testhost::MarketSpec spec;
     testhost::GeneratedMarket market;
     bool contractsLoaded = false;
-    CWidgetWnd frame;
-    std::unique_ptr<COrderWindow, platform::WindowDeleter> window;
-    CWidgetWnd multiLegFrame;
-    std::unique_ptr<CMultiLegOrderWindow, platform::WindowDeleter> multiLegWindow;
+    // An order window of the benchmarks, made at its first use in a frame of its own.
+    struct FramedWindow {
+        CWidgetWnd frame;
+        std::unique_ptr<COrderWindow, platform::WindowDeleter> view;
+        // The view of class W, made in a frame of that height; null when it could not be made.
+        template <class W>
+        W* Get(const char* title, int height) {
+            if (!view) {
+                frame.Create(title, WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, height + 10}, nullptr, 0);
+                auto* w = new W();
+                view.reset(w);
+                if (!w->CreateView(&frame, 0x50800000, RECT{0, 0, 1000, height})) {
+                    view.reset();
+                    return nullptr;
+                }
+                platform::PumpMessages();
+            }
+            return static_cast<W*>(view.get());
+        }
+        void Destroy() {
+            if (view) view->DestroyWindow();
+            view.reset();
+            frame.DestroyWindow();
+        }
+    };
+    FramedWindow orderWindow;
+    FramedWindow multiLegWindow;
     ~Rig() {
-        if (window) window->DestroyWindow();
-        window.reset();
-        frame.DestroyWindow();
-        if (multiLegWindow) multiLegWindow->DestroyWindow();
-        multiLegWindow.reset();
-        multiLegFrame.DestroyWindow();
+        orderWindow.Destroy();
+        multiLegWindow.Destroy();
         channelThread->Stop();
         host.Stop();
         DeleteOTHostHelperFO();
@@ -362,17 +381,7 @@ void PressRightCtrl(QWidget* w) {
 
 CConfirmingWindow* ConfirmingWindow() {
     if (gRig == nullptr || !gRig->ready) return nullptr;
-    if (!gRig->window) {
-        gRig->frame.Create("Order Window", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 80}, nullptr, 0);
-        auto* w = new CConfirmingWindow();
-        gRig->window.reset(w);
-        if (!w->CreateView(&gRig->frame, 0x50800000, RECT{0, 0, 1000, 70})) {
-            gRig->window.reset();
-            return nullptr;
-        }
-        platform::PumpMessages();
-    }
-    return static_cast<CConfirmingWindow*>(gRig->window.get());
+    return gRig->orderWindow.Get<CConfirmingWindow>("Order Window", 70);
 }
 
 // Right Ctrl on a validated order in state 4 until its 316 bytes are on the loopback socket.
@@ -457,17 +466,7 @@ public:
 
 CConfirmingMultiLegWindow* ConfirmingMultiLegWindow() {
     if (gRig == nullptr || !gRig->ready) return nullptr;
-    if (!gRig->multiLegWindow) {
-        gRig->multiLegFrame.Create("Multileg Order Window", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 130}, nullptr, 0);
-        auto* w = new CConfirmingMultiLegWindow();
-        gRig->multiLegWindow.reset(w);
-        if (!w->CreateView(&gRig->multiLegFrame, 0x50800000, RECT{0, 0, 1000, 122})) {
-            gRig->multiLegWindow.reset();
-            return nullptr;
-        }
-        platform::PumpMessages();
-    }
-    return static_cast<CConfirmingMultiLegWindow*>(gRig->multiLegWindow.get());
+    return gRig->multiLegWindow.Get<CConfirmingMultiLegWindow>("Multileg Order Window", kMultiLegTrackHeight);
 }
 
 // The dealer's confirmation of the waiting order; true once it has gone (state 6).
