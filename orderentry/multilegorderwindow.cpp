@@ -480,16 +480,6 @@ void CMultiLegOrderWindow::ShowMessage(const std::string& text, int errorCode) {
     FocusFieldForError(errorCode);
 }
 
-bool CMultiLegOrderWindow::FocusFieldForError(int errorCode) {
-    if (errorCode == -1) return false;
-    // The error codes of the legs come with the validation; until then the leg-1 instrument.
-    CWidgetWnd* c = GetControl(FLD_INSTRUMENT);
-    if (c == nullptr || !c->IsWindowEnabled() || !c->IsWindowVisible()) return false;
-    c->SetFocus();
-    c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-    return true;
-}
-
 // ---- host replies ----
 
 LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {

@@ -12,7 +12,9 @@
 //
 // Files: multilegorderwindow.cpp (class, form, colours, host replies, status line);
 // multilegorderwindow_kinds.cpp (kinds, leg defaults, lists, field commit);
-// multilegorderwindow_prefill.cpp (openings from requests and fetched orders).
+// multilegorderwindow_prefill.cpp (openings from requests and fetched orders);
+// multilegorderwindow_validate.cpp (validation and sending);
+// multilegorderwindow_keys.cpp (keys, navigation, price steps, keypad commands).
 #pragma once
 
 #include <array>
@@ -123,7 +125,8 @@ public:
     void UpdateStatusLine() override;
     // The text (plain) replaces the status line; the field the code names takes the focus.
     void ShowMessage(const std::string& text, int errorCode);
-    // The field the order model's error code names takes the focus; false when it could not.
+    // The field the order model's error code names takes the focus with its text selected; false
+    // (and FLD_INSTRUMENT focused) for a code of 0 or below or a disabled field (keys file).
     bool FocusFieldForError(int errorCode);
     // 0 when the Enter belongs to a check box (the focus or the index on 59..61), else 1.
     int IsCheckBoxKey(int field) const;
@@ -225,10 +228,35 @@ protected:
     // The base order record of the host reply path.
     std::unique_ptr<ORDER_INFO> m_pOrderInfo;
 
-    // ---- kinds: the multi-leg fields' list keys (multilegorderwindow_kinds.cpp) ----
-    // The order window's notifications stop at its own 36 fields: a list step in a multi-leg
-    // field commits it through the view base; Escape closes the window.
+    // ---- keys, navigation and price editing (multilegorderwindow_keys.cpp) ----
+    // Every field's key, focus, click and double click: the entry-state gate, price steps, Tab
+    // between the leg rows, the Confirm key; the rest (list steps, Enter) to the view base.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The window's own keys (the form locked for confirmation has no field with the focus).
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    // Keypad "/", "*" and "-" (the last only while it types a spread's sign).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    bool MinusBelongsToPrice() const;
+    // The account, participant and PRO/CLI word into the CO market's last-order record.
+    void KeepLastOrderAccount();
+    // Up (+1) or Down (-1) by one tick on a leg's price field; off-tick prices stay.
+    void StepLegPrice(int priceField, int direction);
+    // The Tab rules after the base moved on.
+    void OnMultiLegTab(int field);
+    // Leg 2's quantity of a combination row: leg 1's times the factor, capped at 999999999.
+    void ComputeLegTwoQuantity();
+
+public:
+    bool HandlesCommand(UINT id) const override;
+    // Leg 1, 2 or 3's price field ready for typing: limits by the contract's decimals (four for a
+    // yield or value of an interest-rate future leg), its text normalised and selected.
+    void PreparePriceField(int leg);
+    // Keypad "/": MARKET and a limit price in turn (a spread: the price difference's text).
+    void SelectMarketOrPrice();
+    // Keypad "*": the default texts back, except for an order from a combination row.
+    void RestorePlaceholders();
+
+protected:
 
     // ---- prefill helpers (multilegorderwindow_prefill.cpp) ----
 public:

@@ -643,22 +643,3 @@ void CMultiLegOrderWindow::CommitField(int field) {
     default: break;
     }
 }
-
-// ---- the multi-leg fields' list keys ----
-
-BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    // The order window runs the entry-state gate for every field and stops at its own 36.
-    const BOOL handled = COrderWindow::OnNotify(wParam, lParam, result);
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    const int field = static_cast<int>(wParam);
-    if (hdr == nullptr || field < kOrderFieldCount || field >= kMultiLegFieldCount || hdr->code > 0xFF)
-        return handled;
-    if (hdr->code == VK_ESCAPE) {
-        OnEscape();
-        return 0;
-    }
-    // No kind or leg changes while an order is validated, sent or complete.
-    const bool busy = m_nState == 1 || m_nState == 5 || m_nState == 6;
-    if ((hdr->code == VK_UP || hdr->code == VK_DOWN) && !busy) OnSelectKey(static_cast<UINT>(field));
-    return 0;
-}
