@@ -9,7 +9,9 @@
 // state 4 (the window's key handling, the Confirm path, the order model's send, the helper's
 // request, the post, framing with its MD5 digest and the write), and the three slices of a 2,500
 // order above a freeze quantity of 1,001. The order model's validation of a new order is timed on
-// its own, against contracts loaded from the test host's master files.
+// its own, against contracts loaded from the test host's master files. The multi-leg window's end:
+// the right Ctrl on a 2L order its legs' checks passed, to the 480-byte 2102 on the socket, with
+// the header checks' participant read and the number's store also timed alone.
 //
 // The baselines of the same run: a frame of the same length written with send() on a bare
 // loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
@@ -469,16 +471,17 @@ CConfirmingMultiLegWindow* ConfirmingMultiLegWindow() {
     return gRig->multiLegWindow.Get<CConfirmingMultiLegWindow>("Multileg Order Window", kMultiLegTrackHeight);
 }
 
-// The dealer's confirmation of the waiting order; true once it has gone (state 6).
+// The dealer's right Ctrl on the waiting order; true once it has gone (state 6).
 bool ConfirmMultiLeg(CConfirmingMultiLegWindow* window) {
     window->Arm();
-    window->SendConfirmedOrder();
+    PressRightCtrl(window->GetSafeWidget());
     return window->GetState() == 6;
 }
 
-// A validated 2L order confirmed until its 480 bytes are on the loopback socket: the confirm path,
-// the header checks (the participant read), the spread request, the post, the frame with its MD5
-// digest and the write. 1: the request number stored; 0: without the store.
+// The right Ctrl on a validated 2L order until its 480 bytes are on the loopback socket: the
+// window's key handling, the confirm path, the header checks (the participant read), the spread
+// request, the post, the frame with its MD5 digest and the write. 1: the request number stored;
+// 0: without the store.
 void BM_MultiLegConfirmToLoopback(benchmark::State& state) {
     CConfirmingMultiLegWindow* window = ConfirmingMultiLegWindow();
     MULTILEG_ORDER_REC rec{};
@@ -488,6 +491,13 @@ void BM_MultiLegConfirmToLoopback(benchmark::State& state) {
     }
     if (const std::string refused = window->Validate(rec); !refused.empty()) {
         state.SkipWithError(("the 2L order was refused: " + refused).c_str());
+        return;
+    }
+    // What is timed: one key, one 480-byte 2102 at the host.
+    gRig->host.ClearReceived();
+    if (!ConfirmMultiLeg(window) || !gRig->host.WaitForFrames(1, 10000) || gRig->host.Received().front().Code() != 2102 ||
+        gRig->host.Received().front().body.size() != 480) {
+        state.SkipWithError("the right Ctrl did not send the 2L order as a 480-byte 2102");
         return;
     }
     gRig->db.skipNumberStore = state.range(0) == 0;
@@ -668,9 +678,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/real_time", kFrameLength},
         {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/real_time", kInquiryFrameLength},
         {"orders confirmed with the right Ctrl key in state 4", "BM_ConfirmKeyToLoopback/real_time", kFrameLength},
-        {"2L orders confirmed in the multi-leg window, number stored", "BM_MultiLegConfirmToLoopback/stored:1/real_time",
+        {"2L orders confirmed with the right Ctrl key, number stored", "BM_MultiLegConfirmToLoopback/stored:1/real_time",
          kSpreadFrameLength},
-        {"2L orders confirmed in the multi-leg window, without the store",
+        {"2L orders confirmed with the right Ctrl key, without the store",
          "BM_MultiLegConfirmToLoopback/stored:0/real_time", kSpreadFrameLength},
         {"slices of 2,500 orders (three each)", "BM_SlicesToLoopback/real_time", kFrameLength},
     };
