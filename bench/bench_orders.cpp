@@ -155,10 +155,14 @@ struct Rig {
         user.memberName = "MEMBER M0001";
         user.userName = "DEALER TWENTY FIVE";
         const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
+        // Headers in host order, as the channel hands the answers over: the sign-on's log time
+        // sets the terminal's date, which the order checks compare with the contracts' dates.
         CLogonHelperFO logon;
-        const testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        CUtility::SwapHeader(signOn.data());
         logon.StoreSignOnAnswer(signOn.data(), signOn.size());
-        const testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+        testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+        CUtility::SwapHeader(info.data());
         logon.StoreSystemInformation(info.data(), info.size());
         gApp.m_MarketSession[1].m_bActive.Store(1);
     }
