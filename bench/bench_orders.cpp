@@ -9,7 +9,9 @@
 // state 4 (the window's key handling, the Confirm path, the order model's send, the helper's
 // request, the post, framing with its MD5 digest and the write), and the three slices of a 2,500
 // order above a freeze quantity of 1,001. The order model's validation of a new order is timed on
-// its own, against contracts loaded from the test host's master files.
+// its own, against contracts loaded from the test host's master files. The multi-leg window's end:
+// the right Ctrl on a 2L order its legs' checks passed, to the 480-byte 2102 on the socket, with
+// the header checks' participant read and the number's store also timed alone.
 //
 // The baselines of the same run: a frame of the same length written with send() on a bare
 // loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
@@ -45,6 +47,7 @@
 #include "net/zplusthread.h"
 #include "ldb/uploadldb.h"
 #include "logon/logonhelper.h"
+#include "orderentry/multilegorderwindow.h"
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/orderrequest.h"
@@ -152,10 +155,14 @@ struct Rig {
         user.memberName = "MEMBER M0001";
         user.userName = "DEALER TWENTY FIVE";
         const int32_t now = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset);
+        // Headers in host order, as the channel hands the answers over: the sign-on's log time
+        // sets the terminal's date, which the order checks compare with the contracts' dates.
         CLogonHelperFO logon;
-        const testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        CUtility::SwapHeader(signOn.data());
         logon.StoreSignOnAnswer(signOn.data(), signOn.size());
-        const testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+        testhost::Bytes info = testhost::BuildSystemInfoAnswer(testhost::SystemInfoValues{}, 900);
+        CUtility::SwapHeader(info.data());
         logon.StoreSystemInformation(info.data(), info.size());
         gApp.m_MarketSession[1].m_bActive.Store(1);
     }
@@ -163,12 +170,36 @@ struct Rig {
     testhost::MarketSpec spec;
     testhost::GeneratedMarket market;
     bool contractsLoaded = false;
-    CWidgetWnd frame;
-    std::unique_ptr<COrderWindow, platform::WindowDeleter> window;
+    // An order window of the benchmarks, made at its first use in a frame of its own.
+    struct FramedWindow {
+        CWidgetWnd frame;
+        std::unique_ptr<COrderWindow, platform::WindowDeleter> view;
+        // The view of class W, made in a frame of that height; null when it could not be made.
+        template <class W>
+        W* Get(const char* title, int height) {
+            if (!view) {
+                frame.Create(title, WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, height + 10}, nullptr, 0);
+                auto* w = new W();
+                view.reset(w);
+                if (!w->CreateView(&frame, 0x50800000, RECT{0, 0, 1000, height})) {
+                    view.reset();
+                    return nullptr;
+                }
+                platform::PumpMessages();
+            }
+            return static_cast<W*>(view.get());
+        }
+        void Destroy() {
+            if (view) view->DestroyWindow();
+            view.reset();
+            frame.DestroyWindow();
+        }
+    };
+    FramedWindow orderWindow;
+    FramedWindow multiLegWindow;
     ~Rig() {
-        if (window) window->DestroyWindow();
-        window.reset();
-        frame.DestroyWindow();
+        orderWindow.Destroy();
+        multiLegWindow.Destroy();
         channelThread->Stop();
         host.Stop();
         DeleteOTHostHelperFO();
@@ -356,17 +387,7 @@ void PressRightCtrl(QWidget* w) {
 
 CConfirmingWindow* ConfirmingWindow() {
     if (gRig == nullptr || !gRig->ready) return nullptr;
-    if (!gRig->window) {
-        gRig->frame.Create("Order Window", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 80}, nullptr, 0);
-        auto* w = new CConfirmingWindow();
-        gRig->window.reset(w);
-        if (!w->CreateView(&gRig->frame, 0x50800000, RECT{0, 0, 1000, 70})) {
-            gRig->window.reset();
-            return nullptr;
-        }
-        platform::PumpMessages();
-    }
-    return static_cast<CConfirmingWindow*>(gRig->window.get());
+    return gRig->orderWindow.Get<CConfirmingWindow>("Order Window", 70);
 }
 
 // Right Ctrl on a validated order in state 4 until its 316 bytes are on the loopback socket.
@@ -386,6 +407,128 @@ void BM_ConfirmKeyToLoopback(benchmark::State& state) {
     gRig->db.skipNumberStore = false;
 }
 BENCHMARK(BM_ConfirmKeyToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- the multi-leg window's Confirm key ----
+
+// The participant of the client orders below: one of the participant file's, not the member, so
+// the header checks read it from the database.
+constexpr const char* kParticipant = "PART100";
+
+// A two-leg combination of the market's first futures spread as the window's validation leaves
+// its record: leg 1 bought, leg 2 sold, a regular lot each at the base price, for a client.
+bool ValidatedTwoLegRecord(MULTILEG_ORDER_REC* rec) {
+    if (gRig == nullptr || !gRig->contractsLoaded || gRig->market.spreads.empty()) return false;
+    const auto [token1, token2] = gRig->market.spreads.front();
+    *rec = MULTILEG_ORDER_REC{};
+    int leg = 0;
+    for (const int32_t token : {token1, token2}) {
+        const testhost::ContractLine* c = nullptr;
+        for (const testhost::ContractLine& line : gRig->market.contracts)
+            if (line.token == token) c = &line;
+        if (c == nullptr) return false;
+        MULTILEG_WINDOW_LEG& l = rec->Legs[leg];
+        std::snprintf(l.cInstrumentName, sizeof l.cInstrumentName, "%s", c->instrument.c_str());
+        std::snprintf(l.cSymbol, sizeof l.cSymbol, "%s", c->symbol.c_str());
+        l.lExpiryDate = c->expiry;
+        l.lStrikePrice = c->strike;
+        std::snprintf(l.cOptionType, sizeof l.cOptionType, "%s", c->optionType.c_str());
+        l.lBuySell = leg == 0 ? 1 : 2;
+        const int cents = c->basePrice % 100;
+        const std::string price = std::to_string(c->basePrice / 100) + (cents < 10 ? ".0" : ".") + std::to_string(cents);
+        std::snprintf(l.cPrice, sizeof l.cPrice, "%s", price.c_str());
+        l.lQuantity = c->regularLot;
+        ++leg;
+    }
+    rec->lSpreadKind = 2;
+    rec->lAction = 0;
+    rec->lClientMark = 1;
+    std::snprintf(rec->cAccount, sizeof rec->cAccount, "%s", "CLIENT1");
+    std::snprintf(rec->cParticipant, sizeof rec->cParticipant, "%s", kParticipant);
+    std::snprintf(rec->cPan, sizeof rec->cPan, "%s", "AAAPC1234C");
+    std::snprintf(rec->cRemarks, sizeof rec->cRemarks, "%s", "REMARKS");
+    return true;
+}
+
+// The multi-leg window holding a validated 2L order in state 4. The order model's leg checks run
+// once on the record, against the contracts loaded from the host's master files; a sent order
+// leaves both the record and the checked legs as they were, so the next confirmation only needs
+// the state back.
+class CConfirmingMultiLegWindow : public CMultiLegOrderWindow {
+public:
+    // The order model's refusal text; empty when both legs passed.
+    std::string Validate(const MULTILEG_ORDER_REC& rec) {
+        m_OrderRecord = rec;
+        m_nOrderMode = kMultiLegModeNew;
+        m_pOrder = std::make_unique<COrderFO>();
+        if (m_pOrder->ValidateMultiLegAtLeg1(&m_OrderRecord) == 0 && m_pOrder->ValidateMultiLegAtLeg2(&m_OrderRecord) == 0)
+            return {};
+        std::string text;
+        int field = -1;
+        m_pOrder->GetErrorText(text, &field);
+        return text.empty() ? "refused" : text;
+    }
+    void Arm() { m_nState = 4; }
+};
+
+CConfirmingMultiLegWindow* ConfirmingMultiLegWindow() {
+    if (gRig == nullptr || !gRig->ready) return nullptr;
+    return gRig->multiLegWindow.Get<CConfirmingMultiLegWindow>("Multileg Order Window", kMultiLegTrackHeight);
+}
+
+// The dealer's right Ctrl on the waiting order; true once it has gone (state 6).
+bool ConfirmMultiLeg(CConfirmingMultiLegWindow* window) {
+    window->Arm();
+    PressRightCtrl(window->GetSafeWidget());
+    return window->GetState() == 6;
+}
+
+// The right Ctrl on a validated 2L order until its 480 bytes are on the loopback socket: the
+// window's key handling, the confirm path, the header checks (the participant read), the spread
+// request, the post, the frame with its MD5 digest and the write. 1: the request number stored;
+// 0: without the store.
+void BM_MultiLegConfirmToLoopback(benchmark::State& state) {
+    CConfirmingMultiLegWindow* window = ConfirmingMultiLegWindow();
+    MULTILEG_ORDER_REC rec{};
+    if (window == nullptr || !ValidatedTwoLegRecord(&rec)) {
+        state.SkipWithError("no multi-leg window, contracts or connection to the test host");
+        return;
+    }
+    if (const std::string refused = window->Validate(rec); !refused.empty()) {
+        state.SkipWithError(("the 2L order was refused: " + refused).c_str());
+        return;
+    }
+    // What is timed: one key, one 480-byte 2102 at the host.
+    gRig->host.ClearReceived();
+    if (!ConfirmMultiLeg(window) || !gRig->host.WaitForFrames(1, 10000) || gRig->host.Received().front().Code() != 2102 ||
+        gRig->host.Received().front().body.size() != 480) {
+        state.SkipWithError("the right Ctrl did not send the 2L order as a 480-byte 2102");
+        return;
+    }
+    gRig->db.skipNumberStore = state.range(0) == 0;
+    TimeBatches(state, [&] { return ConfirmMultiLeg(window); });
+    gRig->db.skipNumberStore = false;
+}
+BENCHMARK(BM_MultiLegConfirmToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The header checks' database read alone: the client order's participant, once per order.
+void BM_MultiLegHeaderReads(benchmark::State& state) {
+    if (gRig == nullptr || !gRig->contractsLoaded) {
+        state.SkipWithError("the participant file was not loaded");
+        return;
+    }
+    ldb_participant_info info{};
+    if (gRig->db.GetParticpantInfo(1, kParticipant, &info) != LDB_OK) {
+        state.SkipWithError("the participant is not in the database");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            benchmark::DoNotOptimize(gRig->db.GetParticpantInfo(1, kParticipant, &info));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_MultiLegHeaderReads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The three slices of a 2,500 order (freeze quantity 1,001) until all are on the socket; items are
 // slices.
@@ -539,6 +682,10 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
         {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/real_time", kFrameLength},
         {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/real_time", kInquiryFrameLength},
         {"orders confirmed with the right Ctrl key in state 4", "BM_ConfirmKeyToLoopback/real_time", kFrameLength},
+        {"2L orders confirmed with the right Ctrl key, number stored", "BM_MultiLegConfirmToLoopback/stored:1/real_time",
+         kSpreadFrameLength},
+        {"2L orders confirmed with the right Ctrl key, without the store",
+         "BM_MultiLegConfirmToLoopback/stored:0/real_time", kSpreadFrameLength},
         {"slices of 2,500 orders (three each)", "BM_SlicesToLoopback/real_time", kFrameLength},
     };
     std::printf("\n");
@@ -552,6 +699,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     if (const double validated = rate("BM_ValidateNewOrder/real_time"); validated > 0)
         std::printf("new orders validated by the order model: %.0f per second, %.1f us each\n", validated,
                     1e6 / validated);
+    if (const double reads = rate("BM_MultiLegHeaderReads/real_time"); reads > 0)
+        std::printf("the multi-leg header checks' participant read alone: %.0f per second, %.1f us per order\n", reads,
+                    1e6 / reads);
     if (store > 0)
         std::printf("the request number's store alone: %.0f per second, %.1f us per numbered request\n", store,
                     1e6 / store);

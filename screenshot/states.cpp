@@ -709,6 +709,25 @@ std::optional<QPixmap> TakeMultiLegThreeLeg(ShotContext& s) {
     Settle(300);
     return Grab(s);
 }
+// The buy spread validated with the keypad Enter as a PRO order: it waits for the Confirm key
+// with its fields locked (the dealer's settings ask for confirmation; a PRO order takes the
+// "PRO PAN Value").
+std::optional<QPixmap> TakeMultiLegConfirm(ShotContext& s) {
+    CMultiLegOrderWindow* window = OpenedSpreadOrder(s);
+    if (window == nullptr) return Fail("the multi-leg order window did not open");
+    // Within the day's range of the generated spread (0.04 to 0.05).
+    TypeOver(window, FLD_PRICE, "0.05");
+    ChooseInList(window, FLD_PROCLI, "PRO");
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_strProPan = "PROPAN0001";
+    PressKey(window->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    if (!RunUntil([&] { return window->GetState() == 4; }, 5000)) {
+        std::fprintf(stderr, "screenshot: %s\n", window->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString().c_str());
+        return Fail("the multi-leg order did not wait for confirmation");
+    }
+    Settle(500);
+    return Grab(s);
+}
 // ---- end the multi-leg order window ----
 // The Order Entry Default dialog chosen from the menu after the logon, its defaults switched on
 // for a default quantity.
@@ -812,6 +831,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
+        {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
     };
     return states;
 }
