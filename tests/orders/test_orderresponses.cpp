@@ -856,8 +856,10 @@ TEST_F(OrderAnswersTest, AStopLossTriggerUpdatesTheOrdersRow) {
     stop.iBookType = kBookStopLoss;
     stop.iStopLossKind = 4;
     Put(stop.cTriggerPrice, "100.50");
+    // The other member's order has its own confirmation: the stop order's is the next one.
+    const size_t confirmations = HostMessages(2073).size();
     ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&stop, nullptr), 1);
-    ASSERT_TRUE(WaitForHostMessage(2073));
+    ASSERT_TRUE(WaitForHostMessage(2073, confirmations + 1));
     const Bytes confirmed = HostMessages(2073).back();
     const double number = WireDouble(confirmed.data(), 98);
     // The order's row as the row writer keeps it.
