@@ -51,11 +51,14 @@ protected:
         WatchRow() = WATCH_ROW{};
         CAppFactory::RegisterViewClass("CMarketWatch", [] { return static_cast<CMDIChildView*>(new CSpreadRowWatch()); });
         CMultiLegOrderWindow::Register();
+        ASSERT_NO_FATAL_FAILURE(BeforeLogOn());
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
         ASSERT_NE(MultiLeg(), nullptr);
     }
+    // What a derived fixture adds to the terminal and the host before the dealer logs on.
+    virtual void BeforeLogOn() {}
     void TearDown() override {
         gApp.m_bCombinationRow = 0;
         gApp.SetOptionChainActive(0);

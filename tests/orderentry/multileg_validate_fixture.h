@@ -42,13 +42,8 @@ inline const LEG kDebtLeg{"FUTIRD", "DEBTIVA", "2000", "98.25", "0.25"};
 
 class MultiLegValidateFixture : public MultiLegKindsFixture {
 protected:
-    void SetUp() override {
-        // As the multi-leg fixture, with the order helper and a second bullion contract.
-        logOnHere = false;
-        OpenFixture::SetUp();
-        WatchRow() = WATCH_ROW{};
-        CAppFactory::RegisterViewClass("CMarketWatch", [] { return static_cast<CMDIChildView*>(new CSpreadRowWatch()); });
-        CMultiLegOrderWindow::Register();
+    // As the multi-leg fixture, with the order helper and a second bullion contract.
+    void BeforeLogOn() override {
         // The order helper as the terminal makes it at start-up: the requests go to the host.
         COTHostHelperFO::Install();
         // A second bullion contract, a month later than the first.
@@ -67,10 +62,10 @@ protected:
                 break;
             }
         });
-        ASSERT_TRUE(LogOn());
-        platform::ClearMessageBoxRecords();
-        QApplication::setActiveWindow(main->MainWindow());
-        ASSERT_NE(Window(), nullptr);
+    }
+    void SetUp() override {
+        MultiLegKindsFixture::SetUp();
+        if (HasFatalFailure()) return;
         savedPan = gApp.m_strProPan;
         savedConfirmation = gApp.m_bOrderConfirmation;
         gApp.m_strProPan = "AAAPP1234F";
@@ -91,13 +86,7 @@ protected:
 
     static CMultiLegOrderWindow* Window() { return MultiLeg(); }
     static void AddClient(const std::string& account, const std::string& participant, const std::string& pan) {
-        ldb_client_info c{};
-        ordertext::Put(c.cAccountNumber, account);
-        ordertext::Put(c.cName, "CLIENT " + account);
-        ordertext::Put(c.cParticipant, participant);
-        ordertext::Put(c.cMemberId, "M0001");
-        ordertext::Put(c.cPAN, pan);
-        ASSERT_EQ(gApp.m_pDB->AddClient(c), 0) << account;
+        AddClientAccount(account, participant, pan);
     }
     static void AddBar(const std::string& account, const std::string& symbol) {
         ldb_debarredcli_info d{};
