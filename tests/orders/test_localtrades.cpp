@@ -320,6 +320,9 @@ TEST_F(LocalTradesTest, AChangeOfATradeWithoutItsRowIsLoggedAndStillShown) {
     const int32_t fill = Fill(trades.back());
 
     LogOn();
+    // The logon's message download replays what the host kept; the notice comes after it, or the
+    // download could bring it a second time.
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
     ASSERT_TRUE(RowsOfFill(fill).empty());
     ASSERT_TRUE(SendNotice(2282, fill));
     const std::string logged = "Trade row of transaction 2282, fill " + std::to_string(fill) + " not stored";
