@@ -156,18 +156,9 @@ BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
         return 0;
     }
 
-    if (CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE); centre && !centre->GetWindowTextString().empty()) {
-        centre->SetWindowText(std::string());
-        centre->ShowWindow(SW_HIDE);
-        UpdateStatusLine();
-    }
-
-    // The main Enter moves on like Tab; a double click is the keypad Enter, which validates.
-    if (note.hdr.code == GEN_DBLCLK) {
-        note.hdr.code = VK_RETURN;
-        note.keyFlags = kKeyFlagsKeypadEnter;
-    }
-    if (note.keyFlags == kKeyFlagsMainEnter) note.hdr.code = VK_TAB;
+    ClearShownMessage();
+    // A double click is the keypad Enter, which validates.
+    TranslateEnterKeys(note);
     const UINT code = note.hdr.code;
     const bool checkBoxValidate =
         code == VK_RETURN && note.keyFlags == kKeyFlagsKeypadEnter && field >= FLD_IOC && field <= FLD_COL;

@@ -374,6 +374,11 @@ protected:
     void OnSelectionChange(UINT id) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    // A field's key ends the message the dealer was shown: the line emptied and hidden, the status
+    // line written again.
+    void ClearShownMessage();
+    // A double click is the keypad Enter; the main Enter moves on like Tab.
+    static void TranslateEnterKeys(CTRLNOTIFY& note);
 
     LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);

@@ -61,6 +61,22 @@ long Power10(int n) {
 
 // ---- the notification ----
 
+void COrderWindow::ClearShownMessage() {
+    CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE);
+    if (centre == nullptr || centre->GetWindowTextString().empty()) return;
+    centre->SetWindowText(std::string());
+    Show(centre, false);
+    UpdateStatusLine();
+}
+
+void COrderWindow::TranslateEnterKeys(CTRLNOTIFY& note) {
+    if (note.hdr.code == kCodeDoubleClick) {
+        note.hdr.code = VK_RETURN;
+        note.keyFlags = kKeyFlagsKeypadEnter;
+    }
+    if (note.keyFlags == kKeyFlagsMainEnter) note.hdr.code = VK_TAB;
+}
+
 BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr == nullptr || (hdr->code > 0xFF && hdr->code != kCodeLabelClick && hdr->code != kCodeDoubleClick))
@@ -83,18 +99,8 @@ BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         return 0;
     }
 
-    if (CWidgetWnd* centre = GetLabel(LBL_STATUS_CENTRE); centre && !centre->GetWindowTextString().empty()) {
-        centre->SetWindowText(std::string());
-        Show(centre, false);
-        UpdateStatusLine();
-    }
-
-    // The keypad Enter and a double click act as Enter; the main Enter moves on like Tab.
-    if (note.hdr.code == kCodeDoubleClick) {
-        note.hdr.code = VK_RETURN;
-        note.keyFlags = kKeyFlagsKeypadEnter;
-    }
-    if (note.keyFlags == kKeyFlagsMainEnter) note.hdr.code = VK_TAB;
+    ClearShownMessage();
+    TranslateEnterKeys(note);
     const UINT code = note.hdr.code;
 
     if (note.keyFlags == kKeyFlagsPageUp) {
