@@ -328,7 +328,8 @@ TEST_F(SendTest, ThePanIsCheckedBeforeTheOrderGoes) {
 }
 
 // An auction order without its auction number is refused on that field; with one, the window
-// asks the host for the auction's details (1740) and waits.
+// asks the host for the auction's details (1740) and waits. The host's answer is held back by its
+// credit, so that the wait is seen before the answer ends it.
 TEST_F(SendTest, AnAuctionOrderAsksForItsAuctionsDetailsFirst) {
     struct CASE {
         const char* number;
@@ -342,6 +343,7 @@ TEST_F(SendTest, AnAuctionOrderAsksForItsAuctionsDetailsFirst) {
         ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
         ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
         TypeInto(FLD_AUCTIONNO, c.number);
+        ASSERT_TRUE(WithholdCredit());
         PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_EQ(Order()->GetState(), c.state);
         if (c.state == 2) {
@@ -351,6 +353,11 @@ TEST_F(SendTest, AnAuctionOrderAsksForItsAuctionsDetailsFirst) {
             EXPECT_TRUE(host.Received().empty());
         } else {
             EXPECT_EQ(Label(LBL_STATUS_LEFT), "Validating...");
+            EXPECT_TRUE(host.Received().empty());
+        }
+        host.SetAutoCredit(true);
+        ASSERT_TRUE(host.SendCredit(100));
+        if (c.state == 1) {
             ASSERT_TRUE(PumpUntil([&] {
                 for (const testhost::ReceivedFrame& f : host.Received())
                     if (f.Code() == 1740) return true;
