@@ -181,8 +181,10 @@ BOOL CUtility::SendPendingRequests(CPendingMsgQ* queue, int market) {
 }
 
 void CUtility::EndOrderEntryWait(int market) {
-    if (market != 1 || m_bOrderWindowWait.exchange(0) == 0 || !SessionExists()) return;
-    // At once: a log-off or a lost link may close the window right after.
+    if (market != 1 || !SessionExists()) return;
+    m_bOrderWindowWait = 0;
+    // At once, and whether an entry waited or not: a log-off or a lost link may close the window
+    // right after, and what is queued must not go out with the next session.
     if (HWND order = gApp.GetWindowHandle(kWtOrderWindow, 0)) ::SendMessage(order, WM_PENDING_QUEUE_EMPTY, 1, 0);
 }
 

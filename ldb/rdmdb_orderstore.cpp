@@ -191,7 +191,9 @@ int CRDMDB::ReadOpenOrders(int16_t index, int rectype, int field, const void* ke
                            std::vector<std::unique_ptr<Row>>& rows) {
     DB_CONTEXT* ctx = GetDBContext(index);
     CReadLock lock(m_AppDb, ctx, rectype);
-    if (!lock.Granted() || key == nullptr) return LDB_OK;
+    // A refused lock is told: the outage would otherwise cancel nothing and say nothing.
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    if (key == nullptr) return LDB_OK;
     Row row{};
     int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, field, key, &row, ctx);
     if (flag != 0) return LDB_ABSENT;

@@ -24,7 +24,8 @@ constexpr UINT kIdsRetrieving = 61686;
 constexpr UINT kIdsModification = 61797;
 constexpr UINT kIdsCancellation = 61798;
 constexpr UINT kIdsPressEnterDetails = 61799;
-constexpr const char* kSlicesQueuedFormat = "Order entry not complete: %d slices still queued.";
+constexpr const char* kSlicesDroppedFormat = "Order entry not complete: %d slices not sent.";
+constexpr const char* kRequestsDroppedFormat = "%d order requests waiting for send credit were not sent.";
 
 }  // namespace
 
@@ -108,19 +109,29 @@ void COrderWindow::UpdateStatusLine() {
 }
 
 LRESULT COrderWindow::OnPendingQueueEmpty(WPARAM cut) {
-    // Only an order whose slices are going out waits for this.
-    if (m_nState != 7) return 0;
+    // The market logged off or its link was lost: the queued requests were numbered for the
+    // session that ended, and anything sent later would wait behind them, so they are dropped
+    // rather than left for the next session's first credit.
+    int dropped = 0;
+    if (cut != 0)
+        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) dropped = helper->ClearPendingQueue();
+    char line[160];
+    if (m_nState != 7) {
+        // An order that went into the queue was reported complete: the dealer must hear otherwise.
+        if (dropped > 0) {
+            std::snprintf(line, sizeof line, kRequestsDroppedFormat, dropped);
+            AfxMessageBox(line, MB_OK | MB_ICONWARNING);
+        }
+        return 0;
+    }
     if (cut == 0) {
         m_nState = 6;
         UpdateStatusLine();
         return 0;
     }
-    // The market logged off or its link was lost with slices still queued: the dealer must know
-    // the order is not complete, also when the window closes with the session right after.
-    COTHostHelperFO* helper = COTHostHelperFO::Get();
-    const int queued = helper != nullptr ? helper->GetPendingQueue().GetCount() : 0;
-    char line[160];
-    std::snprintf(line, sizeof line, kSlicesQueuedFormat, queued);
+    // Also when the window closes with the session right after, the dealer must know the order
+    // is not whole.
+    std::snprintf(line, sizeof line, kSlicesDroppedFormat, dropped);
     m_nState = 2;
     ShowMessage(line, -1);
     AfxMessageBox(line, MB_OK | MB_ICONWARNING);

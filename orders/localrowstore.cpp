@@ -499,7 +499,10 @@ int CLocalRowStore::CancelOutstandingOrderRows(const uint8_t* notice, CRazeVuroD
     const int32_t logTime = HostI32(notice, 4);
     const ldb_order_key_a from{};
     LdbOrderList open;
-    db.ReadOrderTradeIndexForRTO(&from, open, kIndex);
+    if (const int read = db.ReadOrderTradeIndexForRTO(&from, open, kIndex); read != LDB_OK && read != LDB_ABSENT) {
+        CUtility::LogApplicationError("The outstanding order rows could not be read at the outage: none marked cancelled");
+        return kRowNotStored;
+    }
     const OutstandingListeners listeners = open.empty() ? OutstandingListeners{} : OutstandingListeners::Take();
     int failed = 0;
     for (const auto& listed : open) {
@@ -528,7 +531,10 @@ int CLocalRowStore::CancelOutstandingSpreadRows(const uint8_t* notice, CRazeVuro
     const WORD code = static_cast<WORD>(HostI16(notice, 10));
     const ldb_spd_order_key from{};
     LdbSpreadOrderList open;
-    db.ReadSpdOrderTradeIndexForRTO(&from, open, kIndex);
+    if (const int read = db.ReadSpdOrderTradeIndexForRTO(&from, open, kIndex); read != LDB_OK && read != LDB_ABSENT) {
+        CUtility::LogApplicationError("The outstanding spread rows could not be read at the outage: none marked cancelled");
+        return kRowNotStored;
+    }
     const OutstandingListeners listeners = open.empty() ? OutstandingListeners{} : OutstandingListeners::Take();
     int failed = 0;
     for (const auto& listed : open) {

@@ -149,8 +149,11 @@ int COTHostHelperFO::CheckDuplicateTradeRow(const ldb_auction_order_info& row) {
     return rc == 0 ? 1 : rc == 1 ? 0 : rc;  // the read answers 0 found, 1 absent
 }
 
-void COTHostHelperFO::ClearPendingQueue() {
-    if (m_PendingQueue.GetCount() > 0) m_PendingQueue.DeleteList();
+int COTHostHelperFO::ClearPendingQueue() {
+    std::lock_guard guard(gApp.m_Utility.SendLock(kMarketFO));
+    const int dropped = m_PendingQueue.GetCount();
+    if (dropped > 0) m_PendingQueue.DeleteList();
+    return dropped;
 }
 
 BOOL COTHostHelperFO::DrainPendingQueue() {

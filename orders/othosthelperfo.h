@@ -93,8 +93,8 @@ public:
     // 1 found, 0 not, else the refused read. The auction book's rows are searched in their table.
     static int CheckDuplicateTradeRow(const ldb_order_info& row);
     static int CheckDuplicateTradeRow(const ldb_auction_order_info& row);
-    // Frees every request still waiting for send credit.
-    void ClearPendingQueue();
+    // Frees every request still waiting for send credit; how many there were.
+    int ClearPendingQueue();
     // The branch of a trade entered by another branch, from header bytes 30 to 36 given one per
     // element (element 0 is byte 30): bytes 35 and 36 as a 16-bit number.
     static int16_t DecodeBranchBytes(const int16_t* values, int count);

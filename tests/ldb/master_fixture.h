@@ -114,6 +114,13 @@ protected:
 
     void AddSecurity(const ldb_security_info& s) { Add(LDB_COMMON, ldbrec::kSecurity, &s); }
 
+    // The calling thread's database of index closed: every lock on it is refused.
+    void Close(int16_t index) { m_db.CloseDatabase(index); }
+    void Reopen(int16_t index) {
+        const char* name = index == LDB_COMMON ? "ComRiziDOZA" : "User7";
+        ASSERT_EQ(LDB_OK, m_db.OpenDatabase(nullptr, nullptr, 0, name, "s", nullptr, nullptr, index));
+    }
+
     static ldb_contract_key ContractKey(const char* instrument, const char* symbol, const char* series,
                                         int32_t expiry, int32_t strike, const char* option, int16_t caLevel = 0) {
         ldb_contract_key k{};

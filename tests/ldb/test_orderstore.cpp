@@ -359,6 +359,15 @@ TEST_F(OrderStoreTest, OpenOrdersFromAKey) {
     const ldb_order_key_a beyond = KeyA(10, 0);
     EXPECT_EQ(LDB_ABSENT, m_db.ReadOrderTradeIndexForRTO(&beyond, rows, kMarket));
     EXPECT_TRUE(rows.empty());
+
+    // A refused lock is not "no open orders".
+    Close(kMarket);
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.ReadOrderTradeIndexForRTO(&start, rows, kMarket));
+    LdbSpreadOrderList spreads;
+    const ldb_spd_order_key none{};
+    EXPECT_EQ(LDB_LOCKFAIL, m_db.ReadSpdOrderTradeIndexForRTO(&none, spreads, kMarket));
+    EXPECT_TRUE(rows.empty());
+    Reopen(kMarket);
 }
 
 TEST_F(OrderStoreTest, RewritesAndPriceUpdates) {

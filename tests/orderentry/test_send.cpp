@@ -158,6 +158,11 @@ protected:
         return EnterOrder(t) && Order()->GetState() == 7 && Queued() == 3;
     }
     static std::string KeptAccount() { return Text(gApp.m_ClientDetail[1].t1); }
+    static constexpr const char* kConnectionLost = "CO: Network error - Interactive connection lost";
+    static bool Shown(const std::string& text) {
+        const std::vector<std::string> boxes = Boxes();
+        return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    }
 };
 
 // ---- the entry ----
@@ -473,11 +478,11 @@ TEST_F(SendTest, CreditInStepsSendsTheQueuedSlices) {
     }
 }
 
-// A link dropped, or the market logged off, while the slices wait: the switch clears and the
-// dealer is told the order is not complete with its slices still queued (the window then closes
-// with the session).
+// A link dropped, or the market logged off, while the slices wait: the switch clears, the slices
+// are dropped rather than sent by the next session, and the dealer is told the order is not
+// complete (the window then closes with the session).
 TEST_F(SendTest, ALinkDroppedOrALogOffWhileSlicesWaitEndsTheEntry) {
-    const char* kNotComplete = "Order entry not complete: 3 slices still queued.";
+    const char* kNotComplete = "Order entry not complete: 3 slices not sent.";
     for (bool logOff : {false, true}) {
         SCOPED_TRACE(logOff ? "log-off" : "link dropped");
         if (logOff) {
@@ -491,14 +496,37 @@ TEST_F(SendTest, ALinkDroppedOrALogOffWhileSlicesWaitEndsTheEntry) {
 
         if (logOff) gApp.m_Utility.HandleMarketLoggedOff(1);
         else host.CloseConnection();
+        ASSERT_TRUE(PumpUntil([&] { return Shown(kNotComplete); }));
+        // The channel's own notice of the loss comes from its thread, and must not outlive the test.
+        if (!logOff) {
+            ASSERT_TRUE(PumpUntil([] { return Shown(kConnectionLost); }));
+        }
         ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0; }));
         EXPECT_EQ(gApp.m_Utility.m_bOrderWindowWait.load(), 0);
-        const std::vector<std::string> boxes = Boxes();
-        EXPECT_NE(std::find(boxes.begin(), boxes.end(), kNotComplete), boxes.end());
-        EXPECT_EQ(Queued(), 3);
-        COTHostHelperFO::Get()->ClearPendingQueue();
+        // Dropped, so the next session's first credit sends none of them.
+        EXPECT_EQ(Queued(), 0);
         host.SetAutoCredit(true);
     }
+}
+
+// A single order that went into the queue was reported complete; when the link drops before any
+// credit, the dealer hears it was not sent, and nothing is left to go out later.
+TEST_F(SendTest, AnOrderQueuedForCreditIsDroppedWithTheLinkAndTheDealerTold) {
+    ASSERT_TRUE(WithholdCredit());
+    ASSERT_TRUE(EnterOrder({}));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    host.ClearReceived();
+    PressCtrl(kXkControlR);
+    ASSERT_TRUE(PumpUntil([] { return Queued() == 1; }));
+    EXPECT_EQ(Order()->GetState(), 6);
+    platform::ClearMessageBoxRecords();
+
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([] { return Shown("1 order requests waiting for send credit were not sent."); }));
+    ASSERT_TRUE(PumpUntil([] { return Shown(kConnectionLost); }));
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_TRUE(Requests(2000).empty());
+    host.SetAutoCredit(true);
 }
 
 }  // namespace
