@@ -102,7 +102,9 @@ protected:
         session.Reset();
         CLogonHelperFO helper;
         const int32_t now = static_cast<int32_t>(kToday - kExchangeEpochOffset);
-        const testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        testhost::Bytes signOn = testhost::BuildSignOnAnswer(user, user.signOn, now);
+        // The channel hands the logon its answers with the header already in host order.
+        CUtility::SwapHeader(signOn.data());
         helper.StoreSignOnAnswer(signOn.data(), signOn.size());
         const testhost::Bytes info = testhost::BuildSystemInfoAnswer(systemInfo, 900);
         helper.StoreSystemInformation(info.data(), info.size());
