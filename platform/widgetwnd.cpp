@@ -322,11 +322,16 @@ bool WindowRouter::eventFilter(QObject* obj, QEvent* e) {
     }
 }
 
+WindowRouter::SeenKey WindowRouter::Seen(const QKeyEvent& e) {
+    return {&e, e.type(), e.timestamp(), e.key(), e.nativeScanCode(), e.isAutoRepeat()};
+}
+
 bool WindowRouter::HandleKey(QWidget* w, QKeyEvent* ke) {
     // A key event climbs to parent widgets when nobody takes it: note it once.
-    if (!(ke == m_lastKey && m_lastKeyReceiver && m_lastKeyReceiver != w && w->isAncestorOf(m_lastKeyReceiver))) {
+    const SeenKey seen = Seen(*ke);
+    if (!(seen == m_lastKey && m_lastKeyReceiver && m_lastKeyReceiver != w && w->isAncestorOf(m_lastKeyReceiver))) {
         NoteKeyEvent(*ke);
-        m_lastKey = ke;
+        m_lastKey = seen;
         m_lastKeyReceiver = w;
     }
     CWidgetWnd* target = Nearest(w);

@@ -1,11 +1,14 @@
 // Inside the window layer: the event router between Qt and the windows. Not for window code.
 #pragma once
 
+#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <vector>
+
+class QKeyEvent;
 
 #include "platform/widgetwnd.h"
 
@@ -70,7 +73,19 @@ private:
     HWND m_lostFocus = nullptr;
     // The windows around the focus widget and the focus policies they had.
     std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_clickFocusHeld;
-    const QEvent* m_lastKey = nullptr;
+    // The key event last noted. Qt makes each event afresh, often at the address of the one
+    // before, so the address alone does not tell a climbing event from the next key.
+    struct SeenKey {
+        const QEvent* event = nullptr;
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        int key = 0;
+        quint32 scanCode = 0;
+        bool autoRepeat = false;
+        bool operator==(const SeenKey&) const = default;
+    };
+    static SeenKey Seen(const QKeyEvent& e);
+    SeenKey m_lastKey;
     QPointer<QWidget> m_lastKeyReceiver;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "platform/controls.h"
@@ -194,6 +195,22 @@ TEST_F(Windows, RightCtrlIsHeldWhileItsKeyDownIsHandled) {
     EXPECT_EQ("keydown 17 11d", w.log.at(0));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
     QApplication::sendEvent(w.GetSafeWidget(), &release);
+    EXPECT_GE(GetKeyState(VK_RCONTROL), 0);
+
+    // The X server's next event often lies where the last one did. Typed into a field, then the
+    // field disabled and the window focused: the right Ctrl is the window's own new key, not the
+    // field's key climbing, and is held while its key-down is handled.
+    Rec field;
+    ASSERT_TRUE(field.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 5, 5}, &w, 10));
+    std::optional<QKeyEvent> slot;
+    slot.emplace(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, 14, 0x35, 0, "5");
+    QApplication::sendEvent(field.GetSafeWidget(), &*slot);
+    slot.emplace(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0);
+    w.right = 0;
+    QApplication::sendEvent(w.GetSafeWidget(), &*slot);
+    EXPECT_EQ(1, w.right);
+    slot.emplace(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
+    QApplication::sendEvent(w.GetSafeWidget(), &*slot);
     EXPECT_GE(GetKeyState(VK_RCONTROL), 0);
 }
 
