@@ -238,6 +238,45 @@ TEST_F(ChangeTest, AnOrderNoBookHoldsIsRefusedWithoutAskingTheHost) {
     }
 }
 
+// An order picked in the outstanding orders with fetch-at-once: the order-number form looks it up
+// at once and the order comes onto the form, while the list keeps the dealer's keys.
+TEST_F(ChangeTest, AnOrderPickedToBeFetchedAtOnceComesOntoTheForm) {
+    for (bool modification : {true, false}) {
+        SCOPED_TRACE(modification ? "modification" : "cancellation");
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(HeldLocally(number));
+        Row() = ORDER_ACTION_REQUEST{};
+        RowSet() = true;
+        Row().dOrderNumber = number;
+        Row().lFetchAtOnce = 1;
+        Row().nRequester = kRequesterOutstanding;
+        CWindowStandIn* list =
+            ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+        ASSERT_NE(list, nullptr);
+        const int held = HeldNodes();
+        const int lookups = modification ? Order()->modificationLookups : Order()->cancellationLookups;
+        PressShifted(modification ? Qt::Key_F2 : Qt::Key_F1);
+        const int kind = modification ? 1 : 2;
+        ASSERT_TRUE(PumpUntil([kind] { return Order()->GetPhase() == 1 && Order()->GetOpeningKind() == kind; }));
+        EXPECT_EQ((modification ? Order()->modificationLookups : Order()->cancellationLookups) - lookups, 1);
+        ASSERT_NE(Order()->GetFetchedOrder(), nullptr);
+        EXPECT_EQ(Order()->GetFetchedOrder()->dOrderNumber, number);
+        EXPECT_EQ(Order()->GetRequest()->nAction, modification ? kActionOrderModify : kActionOrderCancel);
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Field(FLD_QUANTITY), "50");
+        EXPECT_FALSE(Shown(FLD_ORDERNO));
+        EXPECT_EQ(Open(FLD_QUANTITY), modification);
+        // The dealer's own order is in the local book: the host is not asked.
+        EXPECT_TRUE(Requests(1710).empty());
+        EXPECT_TRUE(Requests(1720).empty());
+        Settle();
+        EXPECT_EQ(HeldNodes(), held);
+        list->GetFrame()->ShowChild(SW_HIDE);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
 TEST_F(ChangeTest, TheCashMarketHasNoOrderModelToModifyBy) {
     // The cash market logged on beside the derivatives market (the host serves one market).
     gApp.m_MarketSession[0] = gApp.m_MarketSession[1];
@@ -572,6 +611,41 @@ TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
     EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetOpeningKind() == 4; }));
     EXPECT_NE(Order()->GetOpeningKind(), 4);
     EXPECT_EQ(Field(FLD_BOOKTYPE), book);
+}
+
+// The auction inquiry's buy key: the form takes the auction's number and at once asks the host
+// for its details, whose answer opens the quantity and the price.
+TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity) {
+    testhost::HostAuction auction;
+    auction.number = 42;
+    auction.side = 2;
+    auction.symbol = "AURIVA";
+    host.AddAuction(auction);
+    CWindowStandIn* inquiry = ShowStandIn("CAucInquiry", WT_AUCTION_INQUIRY, &CAppFactory::CreateAucInquiry);
+    ASSERT_NE(inquiry, nullptr);
+    Row() = ORDER_ACTION_REQUEST{};
+    RowSet() = true;
+    Row().nRequester = kRequesterAuction;
+    ordertext::Put(Row().cBook, "A");
+    Row().nAuctionNumber = 42;
+    const int held = HeldNodes();
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1740).front().body.data() + 40)), 42);
+    EXPECT_EQ(Order()->defaultActions, 1);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 4 && Order()->GetState() == 3; }));
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "AU");
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "42");
+    // The cash market holds no "GS" security of the symbol: the underlying's name stays.
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Field(FLD_QUANTITY), "ORD QTY");
+    EXPECT_TRUE(Open(FLD_QUANTITY) && Open(FLD_PRICE));
+    EXPECT_FALSE(Open(FLD_AUCTIONNO));
+    EXPECT_TRUE(Focused(FLD_QUANTITY));
+    Settle();
+    EXPECT_EQ(HeldNodes(), held);
 }
 
 // ---- answers while no order is under way ----

@@ -4,6 +4,11 @@
 // are pressed as the dealer presses them.
 #include "tests/orderentry/open_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/keys.h"
 #include "tests/common/pool_release_watch.h"
 
@@ -444,7 +449,107 @@ TEST_F(OpenTest, TwoFetchedOrdersInARowKeepOnlyTheSecond) {
     EXPECT_EQ(HeldNodes(), held);
 }
 
+// The fetched record becomes the form's request: the contract fields its instrument class keeps,
+// the book its number names, a market order's price.
+TEST_F(OpenTest, AFetchedOrderBecomesTheRequestByItsInstrumentAndBook) {
+    struct CASE {
+        const char* what;
+        int kind;
+        const char* instrument;
+        int16_t book;
+        const char* price;
+        const char* series;  // what the request then holds
+        const char* strike;
+        const char* optionType;
+        const char* bookText;  // on the form
+        const char* priceDec;
+        bool priceShown;
+    };
+    const CASE cases[] = {
+        {"option: expiry, strike and type kept", 1, "OPTIDX", 1, "  12.50", "XX", "1500.00", "CE", "RL", "50", true},
+        {"future: no strike or type", 2, "FUTBLN", 1, "  101.50", "XX", "-1", "XX", "RL", "50", true},
+        // A modification offers only the books of the order's own group, and book 8 has none.
+        {"book 8 names no book: regular lot", 2, "FUTBLN", 8, "  101.50", "XX", "-1", "XX", "RL", "50", true},
+        {"market order modified", 1, "FUTBLN", 1, "", "XX", "-1", "XX", "RL", "MARKET", false},
+        {"market order cancelled", 2, "FUTBLN", 1, "", "XX", "-1", "XX", "RL", "MARKET", false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSet() = false;
+        PressShifted(c.kind == 1 ? Qt::Key_F2 : Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        ORDER_INFO order = FetchedFuture();
+        order.nAction = c.kind == 1 ? kActionOrderModify : kActionOrderCancel;
+        Put(order.cInstrumentName, c.instrument);
+        Put(order.cSeries, "EQ");
+        Put(order.cStrikePrice, "1500.00");
+        Put(order.cOptionType, "CE");
+        order.iBookType = c.book;
+        Put(order.cPrice, c.price);
+        ASSERT_TRUE(PostFetched(c.kind, order));
+        ASSERT_TRUE(PumpUntil([&] { return Order()->GetOpeningKind() == c.kind; }));
+        Settle();
+        const ORDER_ACTION_REQUEST& r = *Order()->GetRequest();
+        EXPECT_EQ(Text(r.cSeries), c.series);
+        EXPECT_EQ(Text(r.cExpiryDate), Text(order.cExpiryDate));
+        EXPECT_EQ(Text(r.cStrikePrice), c.strike);
+        EXPECT_EQ(Text(r.cOptionType), c.optionType);
+        EXPECT_EQ(Field(FLD_INSTRUMENT), c.instrument);
+        EXPECT_EQ(Field(FLD_BOOKTYPE), c.bookText);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.priceDec);
+        EXPECT_EQ(Shown(FLD_PRICE), c.priceShown);
+        if (std::string(c.optionType) == "CE") {
+            EXPECT_EQ(Field(FLD_STRIKE), "1500.00");
+            EXPECT_EQ(Field(FLD_OPTTYPE), "CE");
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
 // ---- dropped and refused ----
+
+// Posts the window cannot open: each node goes back once and the hidden window stays as it was.
+TEST_F(OpenTest, AnOpeningThatOpensNothingGivesItsNodeBackOnce) {
+    struct CASE {
+        const char* what;
+        int kind;
+        size_t length;  // of the record posted
+        int16_t action;  // of a whole request
+    };
+    const CASE cases[] = {
+        {"a request shorter than its record", 0, 24, kActionNewOrder},
+        {"a fetched order shorter than its record", 1, 24, kActionOrderModify},
+        {"auction details shorter than their record", 4, 24, kActionNewOrder},
+        {"a request of an action the window does not open", 0, sizeof(ORDER_ACTION_REQUEST), kActionSpreadOrder},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A record that names itself, so that its node can be told on release: a whole request
+        // in its remarks, a cut record in its first bytes.
+        const std::string marker = "UNOPENED-" + std::to_string(c.kind) + "-" + std::to_string(c.length);
+        std::vector<char> record(std::max(sizeof(ORDER_ACTION_REQUEST), sizeof(ORDER_INFO)), 0);
+        if (c.length == sizeof(ORDER_ACTION_REQUEST)) {
+            ORDER_ACTION_REQUEST r{};
+            r.nSide = 1;
+            r.nAction = c.action;
+            Put(r.cRemarks, marker);
+            std::memcpy(record.data(), &r, sizeof r);
+        } else {
+            std::memcpy(record.data(), marker.data(), marker.size());
+        }
+        const int held = HeldNodes();
+        CPoolReleaseWatch watch;
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(Order()->GetSafeHwnd(), WM_OPEN_WINDOW, static_cast<WORD>(c.kind),
+                                                record.data(), static_cast<WORD>(c.length)));
+        ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding(marker) >= 1; }));
+        Settle();
+        EXPECT_EQ(watch.CountHolding(marker), 1u);
+        EXPECT_EQ(HeldNodes(), held);
+        EXPECT_FALSE(OrderShown());
+        EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+        EXPECT_EQ(Order()->GetFetchedOrder(), nullptr);
+    }
+}
 
 TEST_F(OpenTest, WhileAnOrdersSlicesAreSentAnOpeningChangesNothing) {
     Row() = ORDER_ACTION_REQUEST{};
