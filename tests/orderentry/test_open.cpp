@@ -117,6 +117,12 @@ TEST_F(OpenTest, TheFirstFieldOfANewOrderFollowsTheRequestAndTheSettings) {
         ASSERT_TRUE(WaitShown());
         Settle();
         EXPECT_TRUE(Focused(c.field));
+        if (!c.contract) {
+            // An empty book and instrument fill as the regular lot of the first derivatives
+            // instrument.
+            EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
+            EXPECT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+        }
         if (c.quantityMode == 2) {
             EXPECT_EQ(Field(FLD_QUANTITY), "50");
         }
@@ -285,6 +291,46 @@ TEST_F(OpenTest, AnOrderPickedInTheOutstandingOrdersContinuesTheModificationOnSc
         EXPECT_EQ(Label(LBL_TITLE), c.title);
         EXPECT_TRUE(Boxes().empty());
         list->GetFrame()->ShowChild(SW_HIDE);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// The quick cancellation lays the contract out in one row; the next new order and the next
+// order-number form find every field back in its place.
+TEST_F(OpenTest, TheFormsAfterAQuickCancellationHaveTheirFieldsBackInPlace) {
+    const int moved[] = {FLD_PROCLI, FLD_ACCOUNT, FLD_MARKET, FLD_BOOKTYPE, FLD_INSTRUMENT, FLD_SYMBOL, FLD_SERIES,
+                         FLD_EXPIRY, FLD_STRIKE, FLD_OPTTYPE, FLD_BUYSELL, FLD_OPENCLOSE, FLD_ORDERTYPE, FLD_PRICE};
+    auto places = [&] {
+        std::vector<RECT> out;
+        for (int f : moved) {
+            RECT r{};
+            Order()->GetControl(f)->GetWindowRect(&r);
+            Order()->ScreenToClient(&r);
+            out.push_back(r);
+        }
+        return out;
+    };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+                return false;
+        return true;
+    };
+    RowSet() = false;
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    const std::vector<RECT> standard = places();
+    ASSERT_TRUE(EscapeOrder());
+    for (Qt::Key next : {Qt::Key_F1, Qt::Key_F2}) {
+        SCOPED_TRACE(next == Qt::Key_F1 ? "new order" : "order number");
+        PressShifted(Qt::Key_F3);
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest()->nAction == kActionQuickCancel; }));
+        EXPECT_FALSE(same(places(), standard));
+        ASSERT_TRUE(EscapeOrder());
+        PressOnWatch(next, next == Qt::Key_F1 ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest()->nAction != kActionQuickCancel; }));
+        EXPECT_TRUE(same(places(), standard));
+        EXPECT_NE(Order()->GetControl(FLD_PRICE)->GetStyle() & WS_BORDER, 0u);
         ASSERT_TRUE(EscapeOrder());
     }
 }
