@@ -174,6 +174,14 @@ protected:
         return out;
     }
     static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+    // An auction of the host that sells the symbol's underlying.
+    void AddSellAuction(int16_t number, const std::string& symbol) {
+        testhost::HostAuction auction;
+        auction.number = number;
+        auction.side = 2;
+        auction.symbol = symbol;
+        host.AddAuction(auction);
+    }
     // The host withholds send credit: the terminal's requests wait in its queue.
     bool WithholdCredit() {
         host.SetAutoCredit(false);
@@ -573,11 +581,7 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
 // ---- the auction book ----
 
 TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
-    testhost::HostAuction auction;
-    auction.number = 42;
-    auction.side = 2;
-    auction.symbol = "AURIVA";
-    host.AddAuction(auction);
+    AddSellAuction(42, "AURIVA");
     auto auctionForm = [this] { return OpenForm(1) && OnContract("FUTBLN", "AURIVA") && ChooseIn(FLD_BOOKTYPE, "AU"); };
     ASSERT_TRUE(auctionForm());
 
@@ -616,11 +620,7 @@ TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
 // The auction inquiry's buy key: the form takes the auction's number and at once asks the host
 // for its details, whose answer opens the quantity and the price.
 TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity) {
-    testhost::HostAuction auction;
-    auction.number = 42;
-    auction.side = 2;
-    auction.symbol = "AURIVA";
-    host.AddAuction(auction);
+    AddSellAuction(42, "AURIVA");
     CWindowStandIn* inquiry = ShowStandIn("CAucInquiry", WT_AUCTION_INQUIRY, &CAppFactory::CreateAucInquiry);
     ASSERT_NE(inquiry, nullptr);
     Row() = ORDER_ACTION_REQUEST{};
