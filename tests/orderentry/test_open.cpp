@@ -54,6 +54,8 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
         RowContract("FUTBLN", "AURIVA", "25", "101.25");
         Row().nRequester = c.requester;
         Row().lLegsOrFocus = c.focusFlag;
+        // Only the auction inquiry's request carries its auction number into the window.
+        Row().nAuctionNumber = 99;
         CWindowStandIn* depth = nullptr;
         if (c.viewClass != nullptr) {
             depth = ShowStandIn(c.viewClass, c.type, c.create);
@@ -78,6 +80,7 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
         EXPECT_EQ(Order()->GetState(), 0);
         EXPECT_EQ(Order()->GetPhase(), 0);
         EXPECT_EQ(Order()->GetOpeningKind(), -1);
+        EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 0);
         if (c.depthKeepsFocus) {
             EXPECT_TRUE(FocusIn(depth));
         } else {
@@ -261,20 +264,26 @@ TEST_F(OpenTest, AnOrderPickedInTheOutstandingOrdersContinuesTheModificationOnSc
         int16_t picked;
         int16_t action;
         const char* title;
+        bool escapedFirst;  // the form given up before the pick
     };
     const CASE cases[] = {
         {"a modification on screen", Qt::Key_F2, Qt::ShiftModifier, kActionOrderCancel, kActionOrderModify,
-         "Order Modification"},
+         "Order Modification", false},
         {"a cancellation on screen", Qt::Key_F1, Qt::ShiftModifier, kActionOrderModify, kActionOrderCancel,
-         "Order Cancellation"},
+         "Order Cancellation", false},
         {"a new order on screen", Qt::Key_F1, Qt::NoModifier, kActionOrderCancel, kActionOrderCancel,
-         "Order Cancellation"},
+         "Order Cancellation", false},
+        {"a modification given up", Qt::Key_F2, Qt::ShiftModifier, kActionOrderCancel, kActionOrderCancel,
+         "Order Cancellation", true},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         RowSet() = false;
         PressOnWatch(c.key, c.modifiers);
         ASSERT_TRUE(WaitShown());
+        if (c.escapedFirst) {
+            ASSERT_TRUE(EscapeOrder());
+        }
         // The list the dealer picks the order in.
         Row() = ORDER_ACTION_REQUEST{};
         Row().nSide = 1;
@@ -385,6 +394,7 @@ TEST_F(OpenTest, FetchedOrdersFillTheFormForModificationOrCancellation) {
         {"NT", 2, 4, 0, 1, "OTYPE", "DAY", false, false},
         {"MT", 1, 10, 0, 1, "OTYPE", "DAY", false, false},
         {"SL cancelled", 2, 3, 0, 1, "OTYPE", "DAY", false, false},
+        {"ST, day", 1, 2, 0, 1, "OTYPE", "DAY", true, false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,6 +459,33 @@ TEST_F(OpenTest, FetchedOrdersFillTheFormForModificationOrCancellation) {
     ASSERT_TRUE(WaitShown());
     EXPECT_EQ(Order()->Field(FLD_TRIGGER)->GetLimitText(), 7);
     EXPECT_EQ(Order()->Field(FLD_STRIKE)->GetLimitText(), 12);
+}
+
+// The odd-lot books' layout shows the disclosed quantity; a round-down order's never shows.
+TEST_F(OpenTest, AFetchedOddLotOrderShowsItsDisclosedQuantityARoundDownOrderNever) {
+    for (int16_t book : {5, 6}) {
+        SCOPED_TRACE(book == 5 ? "OL" : "RD");
+        // The cash market's books: its session logged on beside the derivatives market's.
+        gApp.m_MarketSession[0].m_bActive.Store(1);
+        PressShifted(Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        ORDER_INFO order = FetchedFuture();
+        order.nAction = kActionOrderCancel;
+        Put(order.cInstrumentName, "EQUITY");
+        Put(order.cSymbol, "CASHIVA");
+        Put(order.cSeries, "EQ");
+        order.iBookType = book;
+        ASSERT_TRUE(PostFetched(2, order));
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 2; }));
+        Settle();
+        EXPECT_EQ(Field(FLD_BOOKTYPE), book == 5 ? "OL" : "RD");
+        EXPECT_EQ(Shown(FLD_DISCLOSED) && Field(FLD_DISCLOSED) == "10", book == 5);
+        if (book == 6) {
+            EXPECT_FALSE(Shown(FLD_DISCLOSED));
+        }
+        ASSERT_TRUE(EscapeOrder());
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+    }
 }
 
 TEST_F(OpenTest, AFetchedAuctionOrderIsCancelledReadOnlyOnTheUnderlying) {
