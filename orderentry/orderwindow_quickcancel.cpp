@@ -320,10 +320,8 @@ bool COrderWindow::CommitQuickCancelField(int field) {
         return true;
     }
     case FLD_MARKET: {
-        // The market list offers "CM" too: it reads market 0, as it did when the form opened on
-        // it (the session's market index knows "CO" only). Any other text reads none: the lists
-        // empty, the scope stays.
-        const int market = MarketOfText(FieldText(FLD_MARKET));
+        // A market text that names no session reads none: the lists empty, the scope stays.
+        const int market = CAppSession::GetMarketIndex(FieldText(FLD_MARKET));
         if (m_pRequest) m_pRequest->nMarket = static_cast<int16_t>(market);
         FillQuickCancelInstrumentList(market);
         ApplyQuickCancelMarket();

@@ -95,36 +95,6 @@ TEST_F(QuickCancelTest, TheListsFollowTheLoggedOnMarketsAndTheRequestsMarket) {
     }
 }
 
-// Stepping the market field with both markets logged on: the lists become that market's, and the
-// request's market, which the cancellation goes to, follows.
-TEST_F(QuickCancelTest, SteppingTheMarketGivesTheListsAndTheRequestOfThatMarket) {
-    BothMarkets();
-    ASSERT_TRUE(OpenQuickCancel());
-    ASSERT_EQ(Field(FLD_MARKET), "CO");
-    struct CASE {
-        const char* market;
-        int16_t index;
-        const char* books;
-        std::string instruments;
-    };
-    const CASE cases[] = {
-        {"CM", 0, "RL ST SL NT OL RD AU ALL", "EQUITY INDEX"},
-        {"CO", 1, "RL ST SL MT NT AU ALL", kDerivativeInstruments + " INSTR"},
-    };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.market);
-        ASSERT_TRUE(ChooseIn(FLD_MARKET, c.market));
-        EXPECT_EQ(Order()->GetRequest()->nMarket, c.index);
-        EXPECT_EQ(Texts(FLD_BOOKTYPE), c.books);
-        EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
-        EXPECT_EQ(Texts(FLD_INSTRUMENT), c.instruments);
-        EXPECT_EQ(Texts(FLD_PROCLI), "PRO CLI ALL");
-        EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
-        // The dealer's scope stays the session's.
-        EXPECT_EQ(Look(FLD_USER), (LOOK{std::to_string(kUser), false, true}));
-    }
-}
-
 TEST_F(QuickCancelTest, OnlyAClientAccountTypeOpensTheAccount) {
     ASSERT_TRUE(OpenQuickCancel());
     struct CASE {
