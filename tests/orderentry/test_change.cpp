@@ -50,6 +50,8 @@ public:
 
 constexpr int kDealer = 25;
 constexpr int kManager = 20;  // a corporate manager of the member: sees the dealers' orders
+constexpr int kBranchManager = 27;  // added to the host: the manager of branch 2, dealer 26's
+constexpr int kBranchDealer = 26;
 constexpr int32_t kConfirmQuantity = 500;
 
 class ChangeTest : public OpenFixture {
@@ -78,6 +80,7 @@ protected:
         host.SetMarket(market);
         // Orders from the confirmation quantity on wait for the Confirm key.
         WriteUserSetting("OrderConfirmation", "1");
+        if (User() == kBranchManager) host.AddLogonUser(kBranchManager, "Brmg@027", 5, "M0001", 2, "BRANCH MANAGER");
         ASSERT_TRUE(LogOnAs(User()));
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
@@ -93,7 +96,11 @@ protected:
         DeleteOTHostHelperFO();
     }
     virtual int User() const { return kDealer; }
-    bool LogOnAs(int user) { return user == kManager ? LogOn(kManager, "Corp@020") : LogOn(); }
+    bool LogOnAs(int user) {
+        if (user == kManager) return LogOn(kManager, "Corp@020");
+        if (user == kBranchManager) return LogOn(kBranchManager, "Brmg@027");
+        return LogOn();
+    }
 
     const testhost::ContractLine& Contract(const std::string& symbol) const {
         for (const testhost::ContractLine& c : market.contracts)
@@ -101,8 +108,9 @@ protected:
         ADD_FAILURE() << "no contract " << symbol;
         return market.contracts.front();
     }
-    // Dealer 25 buys 50 at 100.00 on the host for the member's own account; its number.
-    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50) {
+    // A dealer (25 unless told) buys 50 at 100.00 on the host for the member's own account; its
+    // number.
+    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50, int32_t dealer = kDealer) {
         const testhost::ContractLine& c = Contract(symbol);
         testhost::OrderSpec s;
         s.token = c.token;
@@ -114,7 +122,7 @@ protected:
         s.side = 1;
         s.volume = volume;
         s.price = 10000;
-        s.userId = kDealer;
+        s.userId = dealer;
         s.brokerId = "M0001";
         s.account = "M0001";
         return host.PlaceOrder(s);
@@ -576,6 +584,60 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
         ASSERT_TRUE(EscapeOrder());
         host.ClearReceived();
     }
+}
+
+// ---- the quick cancellation's scope ----
+
+class BranchManagerChangeTest : public ChangeTest {
+protected:
+    int User() const override { return kBranchManager; }
+};
+
+// A branch manager names the user on the form; the branch is the manager's own, so a dealer of
+// another branch stays out of reach whatever number is typed.
+TEST_F(BranchManagerChangeTest, AQuickCancellationReachesTheUsersOfTheManagersBranchOnly) {
+    const double otherBranch = PlaceDealerOrder("AURIVA", 50, kDealer);
+    const double ownBranch = PlaceDealerOrder("AURIVA", 50, kBranchDealer);
+    ASSERT_GT(otherBranch, 0);
+    ASSERT_GT(ownBranch, 0);
+    struct CASE {
+        const char* user;
+        const char* answer;
+    };
+    const CASE cases[] = {
+        {"25", "You have NO ORDERS TO CANCEL for this request."},
+        {"26", "1 orders available to cancel. Press Confirm to Cancel"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.user);
+        host.ClearReceived();
+        PressShifted(Qt::Key_F3);
+        ASSERT_TRUE(PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        }));
+        EXPECT_EQ(Field(FLD_BRANCH), "2");
+        EXPECT_FALSE(Open(FLD_BRANCH));
+        ASSERT_TRUE(Focused(FLD_USER));
+        TypeInto(FLD_USER, c.user);
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([&] { return Centre() == c.answer || Label(LBL_STATUS_RIGHT) == c.answer; }));
+        ASSERT_EQ(Requests(1730).size(), 1u);
+        EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1730).front().body.data() + 86)), 2);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(1730).front().body.data() + 88)), std::stoi(c.user));
+        if (Order()->GetState() == 4) PressConfirm();
+        ASSERT_TRUE(EscapeOrder());
+    }
+    // Only the own branch's dealer's order went.
+    auto cancelled = [this](double number) {
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.Code() == 2075 && WireDouble(m.msg.data(), 98) == number) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return cancelled(ownBranch); }));
+    Settle();
+    EXPECT_FALSE(cancelled(otherBranch));
 }
 
 // ---- the auction book ----
