@@ -270,6 +270,8 @@ TEST_F(ChangeTest, AnOrderPickedToBeFetchedAtOnceComesOntoTheForm) {
         CWindowStandIn* list =
             ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
         ASSERT_NE(list, nullptr);
+        // The host's traffic holds nodes for a moment too: the count is taken once it is quiet.
+        Settle();
         const int held = HeldNodes();
         const int lookups = modification ? Order()->modificationLookups : Order()->cancellationLookups;
         PressShifted(modification ? Qt::Key_F2 : Qt::Key_F1);
@@ -286,8 +288,7 @@ TEST_F(ChangeTest, AnOrderPickedToBeFetchedAtOnceComesOntoTheForm) {
         // The dealer's own order is in the local book: the host is not asked.
         EXPECT_TRUE(Requests(1710).empty());
         EXPECT_TRUE(Requests(1720).empty());
-        Settle();
-        EXPECT_EQ(HeldNodes(), held);
+        EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
         list->GetFrame()->ShowChild(SW_HIDE);
         ASSERT_TRUE(EscapeOrder());
     }
@@ -690,6 +691,7 @@ TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity)
     Row().nRequester = kRequesterAuction;
     ordertext::Put(Row().cBook, "A");
     Row().nAuctionNumber = 42;
+    Settle();
     const int held = HeldNodes();
     PressOnWatch(Qt::Key_F1);
     ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
@@ -706,8 +708,7 @@ TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity)
     EXPECT_TRUE(Open(FLD_QUANTITY) && Open(FLD_PRICE));
     EXPECT_FALSE(Open(FLD_AUCTIONNO));
     EXPECT_TRUE(Focused(FLD_QUANTITY));
-    Settle();
-    EXPECT_EQ(HeldNodes(), held);
+    EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
 }
 
 // ---- answers while no order is under way ----

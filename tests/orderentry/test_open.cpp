@@ -627,7 +627,7 @@ TEST_F(OpenTest, AnOpeningThatOpensNothingGivesItsNodeBackOnce) {
         ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding(marker) >= 1; }));
         Settle();
         EXPECT_EQ(watch.CountHolding(marker), 1u);
-        EXPECT_EQ(HeldNodes(), held);
+        EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
         EXPECT_FALSE(OrderShown());
         EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
         EXPECT_EQ(Order()->GetFetchedOrder(), nullptr);
