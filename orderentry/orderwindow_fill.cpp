@@ -20,6 +20,8 @@ using ordertext::Text;
 
 constexpr UINT kStrYield = 65319;
 constexpr UINT kStrInstrPlaceholder = 61752;
+constexpr UINT kStrMarket = 61667;
+constexpr int kMarketPriceWidth = 6;
 
 void Show(CWidgetWnd* c, bool shown) {
     if (c) c->ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -149,7 +151,11 @@ int COrderWindow::FillFormFromRequest() {
         ShowField(FLD_PRICE, false);
         Show(GetLabel(LBL_PRICEPOINT), false);
         m_bMarketPrice = 1;
-        SetFieldText(FLD_PRICEDEC, "MARKET");
+        // The decimals' two characters would cut the word: the field takes it whole, as the
+        // MARKET key writes it.
+        if (CGEdit* e = Field(FLD_PRICEDEC)) e->ResetTextLimit();
+        LimitControlText(FLD_PRICEDEC, kMarketPriceWidth);
+        SetFieldText(FLD_PRICEDEC, ::LoadString(kStrMarket));
     }
 
     const std::string account(r.cAccount, strnlen(r.cAccount, sizeof r.cAccount));

@@ -26,6 +26,7 @@ using ordertext::PutWhole;
 using ordertext::Text;
 
 constexpr int kPriceFontEntry = 16;
+constexpr int kMarketPriceWidth = 6;
 // A CGEdit accepts two decimals unless told otherwise; nothing sets the view's price precision for
 // the order window.
 constexpr int kCashPriceDecimals = 2;
@@ -218,7 +219,8 @@ void COrderWindow::ApplyPriceFieldSizes(const std::string& instrument, bool fetc
     if (number >= 201) {
         limit(FLD_PRICE, 8);
         limit(FLD_TRIGGER, fetched ? 8 : 7);
-        limit(FLD_PRICEDEC, 2);
+        // A market order's decimals show MARKET, which two characters would cut.
+        limit(FLD_PRICEDEC, m_bMarketPrice ? kMarketPriceWidth : 2);
         limit(FLD_TRIGGERDEC, 2);
         limit(FLD_STRIKE, fetched ? 10 : 12);
         return;

@@ -50,6 +50,8 @@ public:
 
 constexpr int kDealer = 25;
 constexpr int kManager = 20;  // a corporate manager of the member: sees the dealers' orders
+constexpr int kBranchManager = 27;  // added to the host: the manager of branch 2, dealer 26's
+constexpr int kBranchDealer = 26;
 constexpr int32_t kConfirmQuantity = 500;
 
 class ChangeTest : public OpenFixture {
@@ -78,6 +80,7 @@ protected:
         host.SetMarket(market);
         // Orders from the confirmation quantity on wait for the Confirm key.
         WriteUserSetting("OrderConfirmation", "1");
+        if (User() == kBranchManager) host.AddLogonUser(kBranchManager, "Brmg@027", 5, "M0001", 2, "BRANCH MANAGER");
         ASSERT_TRUE(LogOnAs(User()));
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
@@ -93,7 +96,11 @@ protected:
         DeleteOTHostHelperFO();
     }
     virtual int User() const { return kDealer; }
-    bool LogOnAs(int user) { return user == kManager ? LogOn(kManager, "Corp@020") : LogOn(); }
+    bool LogOnAs(int user) {
+        if (user == kManager) return LogOn(kManager, "Corp@020");
+        if (user == kBranchManager) return LogOn(kBranchManager, "Brmg@027");
+        return LogOn();
+    }
 
     const testhost::ContractLine& Contract(const std::string& symbol) const {
         for (const testhost::ContractLine& c : market.contracts)
@@ -101,8 +108,9 @@ protected:
         ADD_FAILURE() << "no contract " << symbol;
         return market.contracts.front();
     }
-    // Dealer 25 buys 50 at 100.00 on the host for the member's own account; its number.
-    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50) {
+    // A dealer (25 unless told) buys 50 at 100.00 on the host for the member's own account; its
+    // number.
+    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50, int32_t dealer = kDealer) {
         const testhost::ContractLine& c = Contract(symbol);
         testhost::OrderSpec s;
         s.token = c.token;
@@ -114,7 +122,7 @@ protected:
         s.side = 1;
         s.volume = volume;
         s.price = 10000;
-        s.userId = kDealer;
+        s.userId = dealer;
         s.brokerId = "M0001";
         s.account = "M0001";
         return host.PlaceOrder(s);
@@ -174,6 +182,14 @@ protected:
         return out;
     }
     static std::string Centre() { return Label(LBL_STATUS_CENTRE); }
+    // An auction of the host that sells the symbol's underlying.
+    void AddSellAuction(int16_t number, const std::string& symbol) {
+        testhost::HostAuction auction;
+        auction.number = number;
+        auction.side = 2;
+        auction.symbol = symbol;
+        host.AddAuction(auction);
+    }
     // The host withholds send credit: the terminal's requests wait in its queue.
     bool WithholdCredit() {
         host.SetAutoCredit(false);
@@ -234,6 +250,46 @@ TEST_F(ChangeTest, AnOrderNoBookHoldsIsRefusedWithoutAskingTheHost) {
         Settle();
         EXPECT_TRUE(Requests(1710).empty());
         EXPECT_TRUE(Requests(1720).empty());
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// An order picked in the outstanding orders with fetch-at-once: the order-number form looks it up
+// at once and the order comes onto the form, while the list keeps the dealer's keys.
+TEST_F(ChangeTest, AnOrderPickedToBeFetchedAtOnceComesOntoTheForm) {
+    for (bool modification : {true, false}) {
+        SCOPED_TRACE(modification ? "modification" : "cancellation");
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(HeldLocally(number));
+        Row() = ORDER_ACTION_REQUEST{};
+        RowSet() = true;
+        Row().dOrderNumber = number;
+        Row().lFetchAtOnce = 1;
+        Row().nRequester = kRequesterOutstanding;
+        CWindowStandIn* list =
+            ShowStandIn("COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY, &CAppFactory::CreateOutstandingOrdersInq);
+        ASSERT_NE(list, nullptr);
+        // The host's traffic holds nodes for a moment too: the count is taken once it is quiet.
+        Settle();
+        const int held = HeldNodes();
+        const int lookups = modification ? Order()->modificationLookups : Order()->cancellationLookups;
+        PressShifted(modification ? Qt::Key_F2 : Qt::Key_F1);
+        const int kind = modification ? 1 : 2;
+        ASSERT_TRUE(PumpUntil([kind] { return Order()->GetPhase() == 1 && Order()->GetOpeningKind() == kind; }));
+        EXPECT_EQ((modification ? Order()->modificationLookups : Order()->cancellationLookups) - lookups, 1);
+        ASSERT_NE(Order()->GetFetchedOrder(), nullptr);
+        EXPECT_EQ(Order()->GetFetchedOrder()->dOrderNumber, number);
+        EXPECT_EQ(Order()->GetRequest()->nAction, modification ? kActionOrderModify : kActionOrderCancel);
+        EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+        EXPECT_EQ(Field(FLD_QUANTITY), "50");
+        EXPECT_FALSE(Shown(FLD_ORDERNO));
+        EXPECT_EQ(Open(FLD_QUANTITY), modification);
+        // The dealer's own order is in the local book: the host is not asked.
+        EXPECT_TRUE(Requests(1710).empty());
+        EXPECT_TRUE(Requests(1720).empty());
+        EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
+        list->GetFrame()->ShowChild(SW_HIDE);
         ASSERT_TRUE(EscapeOrder());
     }
 }
@@ -531,14 +587,64 @@ TEST_F(ManagerChangeTest, AnAnswerTheFormNoLongerWaitsForChangesNothing) {
     }
 }
 
+// ---- the quick cancellation's scope ----
+
+class BranchManagerChangeTest : public ChangeTest {
+protected:
+    int User() const override { return kBranchManager; }
+};
+
+// A branch manager names the user on the form; the branch is the manager's own, so a dealer of
+// another branch stays out of reach whatever number is typed.
+TEST_F(BranchManagerChangeTest, AQuickCancellationReachesTheUsersOfTheManagersBranchOnly) {
+    const double otherBranch = PlaceDealerOrder("AURIVA", 50, kDealer);
+    const double ownBranch = PlaceDealerOrder("AURIVA", 50, kBranchDealer);
+    ASSERT_GT(otherBranch, 0);
+    ASSERT_GT(ownBranch, 0);
+    struct CASE {
+        const char* user;
+        const char* answer;
+    };
+    const CASE cases[] = {
+        {"25", "You have NO ORDERS TO CANCEL for this request."},
+        {"26", "1 orders available to cancel. Press Confirm to Cancel"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.user);
+        host.ClearReceived();
+        PressShifted(Qt::Key_F3);
+        ASSERT_TRUE(PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        }));
+        EXPECT_EQ(Field(FLD_BRANCH), "2");
+        EXPECT_FALSE(Open(FLD_BRANCH));
+        ASSERT_TRUE(Focused(FLD_USER));
+        TypeInto(FLD_USER, c.user);
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([&] { return Centre() == c.answer || Label(LBL_STATUS_RIGHT) == c.answer; }));
+        ASSERT_EQ(Requests(1730).size(), 1u);
+        EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1730).front().body.data() + 86)), 2);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(1730).front().body.data() + 88)), std::stoi(c.user));
+        if (Order()->GetState() == 4) PressConfirm();
+        ASSERT_TRUE(EscapeOrder());
+    }
+    // Only the own branch's dealer's order went.
+    auto cancelled = [this](double number) {
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.Code() == 2075 && WireDouble(m.msg.data(), 98) == number) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return cancelled(ownBranch); }));
+    Settle();
+    EXPECT_FALSE(cancelled(otherBranch));
+}
+
 // ---- the auction book ----
 
 TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
-    testhost::HostAuction auction;
-    auction.number = 42;
-    auction.side = 2;
-    auction.symbol = "AURIVA";
-    host.AddAuction(auction);
+    AddSellAuction(42, "AURIVA");
     auto auctionForm = [this] { return OpenForm(1) && OnContract("FUTBLN", "AURIVA") && ChooseIn(FLD_BOOKTYPE, "AU"); };
     ASSERT_TRUE(auctionForm());
 
@@ -572,6 +678,37 @@ TEST_F(ChangeTest, AnAuctionOrderAsksForItsAuctionWhoseDetailsReopenTheForm) {
     EXPECT_TRUE(ReleaseCreditUntilAnswerIgnored([] { return Order()->GetOpeningKind() == 4; }));
     EXPECT_NE(Order()->GetOpeningKind(), 4);
     EXPECT_EQ(Field(FLD_BOOKTYPE), book);
+}
+
+// The auction inquiry's buy key: the form takes the auction's number and at once asks the host
+// for its details, whose answer opens the quantity and the price.
+TEST_F(ChangeTest, TheAuctionInquiryAsksTheHostForTheDetailsThatOpenTheQuantity) {
+    AddSellAuction(42, "AURIVA");
+    CWindowStandIn* inquiry = ShowStandIn("CAucInquiry", WT_AUCTION_INQUIRY, &CAppFactory::CreateAucInquiry);
+    ASSERT_NE(inquiry, nullptr);
+    Row() = ORDER_ACTION_REQUEST{};
+    RowSet() = true;
+    Row().nRequester = kRequesterAuction;
+    ordertext::Put(Row().cBook, "A");
+    Row().nAuctionNumber = 42;
+    Settle();
+    const int held = HeldNodes();
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(1740).size() == 1; }));
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Requests(1740).front().body.data() + 40)), 42);
+    EXPECT_EQ(Order()->defaultActions, 1);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 4 && Order()->GetState() == 3; }));
+    EXPECT_EQ(Field(FLD_BOOKTYPE), "AU");
+    EXPECT_EQ(Field(FLD_AUCTIONNO), "42");
+    // The cash market holds no "GS" security of the symbol: the underlying's name stays.
+    EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
+    EXPECT_EQ(Field(FLD_SYMBOL), "AURIVA");
+    EXPECT_EQ(Field(FLD_SERIES), "GS");
+    EXPECT_EQ(Field(FLD_QUANTITY), "ORD QTY");
+    EXPECT_TRUE(Open(FLD_QUANTITY) && Open(FLD_PRICE));
+    EXPECT_FALSE(Open(FLD_AUCTIONNO));
+    EXPECT_TRUE(Focused(FLD_QUANTITY));
+    EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
 }
 
 // ---- answers while no order is under way ----

@@ -4,6 +4,11 @@
 // are pressed as the dealer presses them.
 #include "tests/orderentry/open_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/keys.h"
 #include "tests/common/pool_release_watch.h"
 
@@ -49,6 +54,8 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
         RowContract("FUTBLN", "AURIVA", "25", "101.25");
         Row().nRequester = c.requester;
         Row().lLegsOrFocus = c.focusFlag;
+        // Only the auction inquiry's request carries its auction number into the window.
+        Row().nAuctionNumber = 99;
         CWindowStandIn* depth = nullptr;
         if (c.viewClass != nullptr) {
             depth = ShowStandIn(c.viewClass, c.type, c.create);
@@ -73,6 +80,7 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
         EXPECT_EQ(Order()->GetState(), 0);
         EXPECT_EQ(Order()->GetPhase(), 0);
         EXPECT_EQ(Order()->GetOpeningKind(), -1);
+        EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 0);
         if (c.depthKeepsFocus) {
             EXPECT_TRUE(FocusIn(depth));
         } else {
@@ -112,6 +120,12 @@ TEST_F(OpenTest, TheFirstFieldOfANewOrderFollowsTheRequestAndTheSettings) {
         ASSERT_TRUE(WaitShown());
         Settle();
         EXPECT_TRUE(Focused(c.field));
+        if (!c.contract) {
+            // An empty book and instrument fill as the regular lot of the first derivatives
+            // instrument.
+            EXPECT_EQ(Field(FLD_BOOKTYPE), "RL");
+            EXPECT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+        }
         if (c.quantityMode == 2) {
             EXPECT_EQ(Field(FLD_QUANTITY), "50");
         }
@@ -250,20 +264,26 @@ TEST_F(OpenTest, AnOrderPickedInTheOutstandingOrdersContinuesTheModificationOnSc
         int16_t picked;
         int16_t action;
         const char* title;
+        bool escapedFirst;  // the form given up before the pick
     };
     const CASE cases[] = {
         {"a modification on screen", Qt::Key_F2, Qt::ShiftModifier, kActionOrderCancel, kActionOrderModify,
-         "Order Modification"},
+         "Order Modification", false},
         {"a cancellation on screen", Qt::Key_F1, Qt::ShiftModifier, kActionOrderModify, kActionOrderCancel,
-         "Order Cancellation"},
+         "Order Cancellation", false},
         {"a new order on screen", Qt::Key_F1, Qt::NoModifier, kActionOrderCancel, kActionOrderCancel,
-         "Order Cancellation"},
+         "Order Cancellation", false},
+        {"a modification given up", Qt::Key_F2, Qt::ShiftModifier, kActionOrderCancel, kActionOrderCancel,
+         "Order Cancellation", true},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         RowSet() = false;
         PressOnWatch(c.key, c.modifiers);
         ASSERT_TRUE(WaitShown());
+        if (c.escapedFirst) {
+            ASSERT_TRUE(EscapeOrder());
+        }
         // The list the dealer picks the order in.
         Row() = ORDER_ACTION_REQUEST{};
         Row().nSide = 1;
@@ -280,6 +300,46 @@ TEST_F(OpenTest, AnOrderPickedInTheOutstandingOrdersContinuesTheModificationOnSc
         EXPECT_EQ(Label(LBL_TITLE), c.title);
         EXPECT_TRUE(Boxes().empty());
         list->GetFrame()->ShowChild(SW_HIDE);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// The quick cancellation lays the contract out in one row; the next new order and the next
+// order-number form find every field back in its place.
+TEST_F(OpenTest, TheFormsAfterAQuickCancellationHaveTheirFieldsBackInPlace) {
+    const int moved[] = {FLD_PROCLI, FLD_ACCOUNT, FLD_MARKET, FLD_BOOKTYPE, FLD_INSTRUMENT, FLD_SYMBOL, FLD_SERIES,
+                         FLD_EXPIRY, FLD_STRIKE, FLD_OPTTYPE, FLD_BUYSELL, FLD_OPENCLOSE, FLD_ORDERTYPE, FLD_PRICE};
+    auto places = [&] {
+        std::vector<RECT> out;
+        for (int f : moved) {
+            RECT r{};
+            Order()->GetControl(f)->GetWindowRect(&r);
+            Order()->ScreenToClient(&r);
+            out.push_back(r);
+        }
+        return out;
+    };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+                return false;
+        return true;
+    };
+    RowSet() = false;
+    PressOnWatch(Qt::Key_F1);
+    ASSERT_TRUE(WaitShown());
+    const std::vector<RECT> standard = places();
+    ASSERT_TRUE(EscapeOrder());
+    for (Qt::Key next : {Qt::Key_F1, Qt::Key_F2}) {
+        SCOPED_TRACE(next == Qt::Key_F1 ? "new order" : "order number");
+        PressShifted(Qt::Key_F3);
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest()->nAction == kActionQuickCancel; }));
+        EXPECT_FALSE(same(places(), standard));
+        ASSERT_TRUE(EscapeOrder());
+        PressOnWatch(next, next == Qt::Key_F1 ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest()->nAction != kActionQuickCancel; }));
+        EXPECT_TRUE(same(places(), standard));
+        EXPECT_NE(Order()->GetControl(FLD_PRICE)->GetStyle() & WS_BORDER, 0u);
         ASSERT_TRUE(EscapeOrder());
     }
 }
@@ -334,6 +394,7 @@ TEST_F(OpenTest, FetchedOrdersFillTheFormForModificationOrCancellation) {
         {"NT", 2, 4, 0, 1, "OTYPE", "DAY", false, false},
         {"MT", 1, 10, 0, 1, "OTYPE", "DAY", false, false},
         {"SL cancelled", 2, 3, 0, 1, "OTYPE", "DAY", false, false},
+        {"ST, day", 1, 2, 0, 1, "OTYPE", "DAY", true, false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,6 +461,33 @@ TEST_F(OpenTest, FetchedOrdersFillTheFormForModificationOrCancellation) {
     EXPECT_EQ(Order()->Field(FLD_STRIKE)->GetLimitText(), 12);
 }
 
+// The odd-lot books' layout shows the disclosed quantity; a round-down order's never shows.
+TEST_F(OpenTest, AFetchedOddLotOrderShowsItsDisclosedQuantityARoundDownOrderNever) {
+    for (int16_t book : {5, 6}) {
+        SCOPED_TRACE(book == 5 ? "OL" : "RD");
+        // The cash market's books: its session logged on beside the derivatives market's.
+        gApp.m_MarketSession[0].m_bActive.Store(1);
+        PressShifted(Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        ORDER_INFO order = FetchedFuture();
+        order.nAction = kActionOrderCancel;
+        Put(order.cInstrumentName, "EQUITY");
+        Put(order.cSymbol, "CASHIVA");
+        Put(order.cSeries, "EQ");
+        order.iBookType = book;
+        ASSERT_TRUE(PostFetched(2, order));
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetOpeningKind() == 2; }));
+        Settle();
+        EXPECT_EQ(Field(FLD_BOOKTYPE), book == 5 ? "OL" : "RD");
+        EXPECT_EQ(Shown(FLD_DISCLOSED) && Field(FLD_DISCLOSED) == "10", book == 5);
+        if (book == 6) {
+            EXPECT_FALSE(Shown(FLD_DISCLOSED));
+        }
+        ASSERT_TRUE(EscapeOrder());
+        gApp.m_MarketSession[0].m_bActive.Store(0);
+    }
+}
+
 TEST_F(OpenTest, AFetchedAuctionOrderIsCancelledReadOnlyOnTheUnderlying) {
     PressShifted(Qt::Key_F1);
     ASSERT_TRUE(WaitShown());
@@ -444,7 +532,107 @@ TEST_F(OpenTest, TwoFetchedOrdersInARowKeepOnlyTheSecond) {
     EXPECT_EQ(HeldNodes(), held);
 }
 
+// The fetched record becomes the form's request: the contract fields its instrument class keeps,
+// the book its number names, a market order's price.
+TEST_F(OpenTest, AFetchedOrderBecomesTheRequestByItsInstrumentAndBook) {
+    struct CASE {
+        const char* what;
+        int kind;
+        const char* instrument;
+        int16_t book;
+        const char* price;
+        const char* series;  // what the request then holds
+        const char* strike;
+        const char* optionType;
+        const char* bookText;  // on the form
+        const char* priceDec;
+        bool priceShown;
+    };
+    const CASE cases[] = {
+        {"option: expiry, strike and type kept", 1, "OPTIDX", 1, "  12.50", "XX", "1500.00", "CE", "RL", "50", true},
+        {"future: no strike or type", 2, "FUTBLN", 1, "  101.50", "XX", "-1", "XX", "RL", "50", true},
+        // A modification offers only the books of the order's own group, and book 8 has none.
+        {"book 8 names no book: regular lot", 2, "FUTBLN", 8, "  101.50", "XX", "-1", "XX", "RL", "50", true},
+        {"market order modified", 1, "FUTBLN", 1, "", "XX", "-1", "XX", "RL", "MARKET", false},
+        {"market order cancelled", 2, "FUTBLN", 1, "", "XX", "-1", "XX", "RL", "MARKET", false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSet() = false;
+        PressShifted(c.kind == 1 ? Qt::Key_F2 : Qt::Key_F1);
+        ASSERT_TRUE(WaitShown());
+        ORDER_INFO order = FetchedFuture();
+        order.nAction = c.kind == 1 ? kActionOrderModify : kActionOrderCancel;
+        Put(order.cInstrumentName, c.instrument);
+        Put(order.cSeries, "EQ");
+        Put(order.cStrikePrice, "1500.00");
+        Put(order.cOptionType, "CE");
+        order.iBookType = c.book;
+        Put(order.cPrice, c.price);
+        ASSERT_TRUE(PostFetched(c.kind, order));
+        ASSERT_TRUE(PumpUntil([&] { return Order()->GetOpeningKind() == c.kind; }));
+        Settle();
+        const ORDER_ACTION_REQUEST& r = *Order()->GetRequest();
+        EXPECT_EQ(Text(r.cSeries), c.series);
+        EXPECT_EQ(Text(r.cExpiryDate), Text(order.cExpiryDate));
+        EXPECT_EQ(Text(r.cStrikePrice), c.strike);
+        EXPECT_EQ(Text(r.cOptionType), c.optionType);
+        EXPECT_EQ(Field(FLD_INSTRUMENT), c.instrument);
+        EXPECT_EQ(Field(FLD_BOOKTYPE), c.bookText);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.priceDec);
+        EXPECT_EQ(Shown(FLD_PRICE), c.priceShown);
+        if (std::string(c.optionType) == "CE") {
+            EXPECT_EQ(Field(FLD_STRIKE), "1500.00");
+            EXPECT_EQ(Field(FLD_OPTTYPE), "CE");
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
 // ---- dropped and refused ----
+
+// Posts the window cannot open: each node goes back once and the hidden window stays as it was.
+TEST_F(OpenTest, AnOpeningThatOpensNothingGivesItsNodeBackOnce) {
+    struct CASE {
+        const char* what;
+        int kind;
+        size_t length;  // of the record posted
+        int16_t action;  // of a whole request
+    };
+    const CASE cases[] = {
+        {"a request shorter than its record", 0, 24, kActionNewOrder},
+        {"a fetched order shorter than its record", 1, 24, kActionOrderModify},
+        {"auction details shorter than their record", 4, 24, kActionNewOrder},
+        {"a request of an action the window does not open", 0, sizeof(ORDER_ACTION_REQUEST), kActionSpreadOrder},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A record that names itself, so that its node can be told on release: a whole request
+        // in its remarks, a cut record in its first bytes.
+        const std::string marker = "UNOPENED-" + std::to_string(c.kind) + "-" + std::to_string(c.length);
+        std::vector<char> record(std::max(sizeof(ORDER_ACTION_REQUEST), sizeof(ORDER_INFO)), 0);
+        if (c.length == sizeof(ORDER_ACTION_REQUEST)) {
+            ORDER_ACTION_REQUEST r{};
+            r.nSide = 1;
+            r.nAction = c.action;
+            Put(r.cRemarks, marker);
+            std::memcpy(record.data(), &r, sizeof r);
+        } else {
+            std::memcpy(record.data(), marker.data(), marker.size());
+        }
+        const int held = HeldNodes();
+        CPoolReleaseWatch watch;
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(Order()->GetSafeHwnd(), WM_OPEN_WINDOW, static_cast<WORD>(c.kind),
+                                                record.data(), static_cast<WORD>(c.length)));
+        ASSERT_TRUE(PumpUntil([&] { return watch.CountHolding(marker) >= 1; }));
+        Settle();
+        EXPECT_EQ(watch.CountHolding(marker), 1u);
+        EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
+        EXPECT_FALSE(OrderShown());
+        EXPECT_TRUE(gApp.IsWindowFree(WT_ORDER_WINDOW, 0));
+        EXPECT_EQ(Order()->GetFetchedOrder(), nullptr);
+    }
+}
 
 TEST_F(OpenTest, WhileAnOrdersSlicesAreSentAnOpeningChangesNothing) {
     Row() = ORDER_ACTION_REQUEST{};
