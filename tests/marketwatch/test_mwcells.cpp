@@ -660,6 +660,47 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     EXPECT_NE(carry, 0.0) << Cell(watch, f, 29);
 }
 
+// A market picture that carries the underlying's record beside a contract the watch holds moves
+// the options' money-ness against the underlying's last price; a row without a strike gets none.
+TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
+    spec.firstStrike = 10000;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
+    AddSelected(watch, {future, call, put}, 0);
+    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
+    ASSERT_EQ(Cell(watch, c, 3), "100.00");
+    ASSERT_EQ(Cell(watch, c, 4), "CE");
+    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    struct Case {
+        int32_t last;
+        const char* call;
+        int callEntry;
+        const char* put;
+        int putEntry;
+    };
+    int32_t futureLast = 10100;
+    for (const Case& k : {Case{10005, "ITM", 0, "OTM", 1}, Case{9995, "OTM", 1, "ITM", 0}, Case{10000, "ATM", 3, "ATM", 3}}) {
+        SCOPED_TRACE(k.last);
+        testhost::TokenMarketData underlying, held;
+        underlying.token = 1;
+        underlying.lastPrice = k.last;
+        underlying.volume = 10;
+        held.token = future;
+        held.lastPrice = ++futureLast;
+        held.volume = 10;
+        Broadcast(kStreamCO, testhost::BuildMarketByPrice({underlying, held}, testhost::FeedLayout::CO, 0));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", futureLast / 100.0);
+        ASSERT_TRUE(Shows(watch, f, 15, shown));
+        EXPECT_EQ(Cell(watch, c, 20), k.call);
+        EXPECT_EQ(ShownEntry(watch, c, 20), k.callEntry);
+        EXPECT_EQ(Cell(watch, p, 20), k.put);
+        EXPECT_EQ(ShownEntry(watch, p, 20), k.putEntry);
+        EXPECT_EQ(Cell(watch, f, 20), "");
+        Tick(watch, 3);
+    }
+}
+
 TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     // A contract on underlying 1 subscribes the watch to its index.
