@@ -4,6 +4,7 @@
 // third tick of timer 1700 (fired by the test); the dealer's traded quantities from the order
 // helper.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -658,6 +659,20 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     double carry = 0;
     grid->GetItemDouble(watch->RowAtPosition(f), 29, &carry);
     EXPECT_NE(carry, 0.0) << Cell(watch, f, 29);
+    // The call's own broadcast at the same price: its analytics are the same to four decimals (two
+    // for the volatility), so no cell is written again and none takes a new mark.
+    Tick(watch, 3);
+    std::vector<std::string> analytics;
+    for (int column = 30; column <= 35; ++column) analytics.push_back(Cell(watch, c, column));
+    own.last = 300;
+    own.buyQty = 5;
+    own.buyPrice = 290;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 11, "2.90"));
+    for (int column = 30; column <= 35; ++column) {
+        EXPECT_EQ(Cell(watch, c, column), analytics[static_cast<size_t>(column - 30)]) << column;
+        EXPECT_EQ(ShownEntry(watch, c, column), -1) << column;
+    }
 }
 
 // A market picture that carries the underlying's record beside a contract the watch holds moves
@@ -699,6 +714,55 @@ TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
         EXPECT_EQ(Cell(watch, f, 20), "");
         Tick(watch, 3);
     }
+}
+
+// The cost of carry of one futures price, from the future's own broadcast, is cut to two decimals;
+// the same value from the underlying's broadcast is printed rounded. Over a run of prices the two
+// cells differ by 0.01 exactly where the third decimal is 5 or more, and by nothing otherwise.
+TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings) {
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = today + 30 * 86400 + 52200;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0];
+    AddSelected(watch, {future}, 0);
+    ASSERT_EQ(Cell(watch, 0, 4), "");
+    // The underlying trades: thread 5 takes its price for the carry.
+    host.RecordTrade(1, 10000, 50);
+    ASSERT_TRUE(PumpUntil([&] {
+        int32_t last = 0;
+        OnHandler([&](const CMktWatchThrdHndlr& h) {
+            if (const MW_SUBSCRIPTION* s = h.FindSubscription(1, 1)) last = s->lLastPrice;
+        });
+        return last == 10000;
+    }));
+    const auto carry = [&] {
+        double v = 0;
+        grid->GetItemDouble(watch->RowAtPosition(0), 29, &v);
+        return static_cast<long>(std::lround(v * 100));
+    };
+    int differ = 0;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        Quote own;
+        own.last = 10100 + 7 * i;
+        Broadcast(kStreamCO, MarketWatch7201(future, own));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", own.last / 100.0);
+        ASSERT_TRUE(Shows(watch, 0, 15, shown));
+        const long cut = carry();
+        ASSERT_GT(cut, 0) << Cell(watch, 0, 29);
+        // The index's own value plays no part: the carry is the future's against the underlying's trade.
+        const std::string spreadBefore = Cell(watch, 0, 19);
+        ASSERT_TRUE(host.BroadcastIndex(Index(1, 10000 + i, 9900)));
+        ASSERT_TRUE(PumpUntil([&] { return Cell(watch, 0, 19) != spreadBefore; }));
+        const long rounded = carry();
+        EXPECT_TRUE(rounded == cut || rounded == cut + 1) << cut << " " << rounded;
+        if (rounded != cut) ++differ;
+    }
+    // About half the prices have a third decimal of 5 or more; none would show with one rule alone.
+    EXPECT_GT(differ, 0);
+    EXPECT_LT(differ, 12);
 }
 
 TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
