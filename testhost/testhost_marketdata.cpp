@@ -273,8 +273,13 @@ void CTestHost::TickIndexScheduleLocked() {
     ++feed.indexTick;
     std::vector<Bytes> msgs;
     const int32_t time = Now();
+    // The underlyings only: a cash security below 1001 that is no asset has no index value.
+    const auto isAsset = [&](int32_t token) {
+        return std::any_of(m_pMarket->assets.begin(), m_pMarket->assets.end(),
+                           [token](const HostAsset& a) { return a.token == token; });
+    };
     for (const ContractLine& c : m_pMarket->contracts) {
-        if (c.token < 1 || c.token > 1000 || c.deleteFlag == 'Y') continue;
+        if (c.token < 1 || c.token > 1000 || c.deleteFlag == 'Y' || !isAsset(c.token)) continue;
         IndexValue index;
         index.token = c.token;
         index.close = c.basePrice;

@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "testhost/demomarket.h"
@@ -318,6 +321,38 @@ TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
         }
     }
     EXPECT_FALSE(x.host.BroadcastMarketData(7777, {kFuture}));
+}
+
+// The index values on their schedule: every interval one 7213 per underlying, LZO-packed on the CO
+// stream, its value a walk of at most ten ticks round the base price, quoted a tick either side,
+// with the underlying's instrument name and its close; the walk differs from one interval to the next.
+TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.host.SetIndexSchedule(20);
+    ASSERT_TRUE(x.feed.Read(6));
+    x.host.SetIndexSchedule(0);
+    const GeneratedMarket market = GenerateMarket(MarketSpec{});
+    std::map<int32_t, std::set<int32_t>> values;
+    for (size_t i = 0; i < x.feed.messages.size(); ++i) {
+        const Bytes& m = x.feed.messages[i];
+        ASSERT_EQ(I16(m, 10), 7213);
+        ASSERT_EQ(m.size(), 40u + 36u);
+        const int32_t token = I32(m, 40);
+        ASSERT_TRUE(token >= 1 && token <= 2) << token;
+        const ContractLine& asset = market.contracts[static_cast<size_t>(token - 1)];
+        const int32_t value = I32(m, 52);
+        SCOPED_TRACE(value);
+        EXPECT_LE(std::abs(value - asset.basePrice), 10 * asset.tickSize);
+        EXPECT_EQ(I32(m, 44), value - asset.tickSize);
+        EXPECT_EQ(I32(m, 48), value + asset.tickSize);
+        EXPECT_EQ(std::string(m.begin() + 66, m.begin() + 72), "INDEX ");
+        EXPECT_EQ(I32(m, 72), asset.basePrice);
+        values[token].insert(value);
+    }
+    for (const uint8_t stream : x.feed.streams) EXPECT_EQ(stream, kStreamIdCO);
+    ASSERT_EQ(values.size(), 2u);
+    for (const auto& [token, seen] : values) EXPECT_GT(seen.size(), 1u) << token;
 }
 
 TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirLength) {
