@@ -325,7 +325,8 @@ TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
 
 // The index values on their schedule: every interval one 7213 per underlying, LZO-packed on the CO
 // stream, its value a walk of at most ten ticks round the base price, quoted a tick either side,
-// with the underlying's instrument name and its close; the walk differs from one interval to the next.
+// with the underlying's instrument name and its close; the walk differs from one interval to the
+// next. The interest-rate assets' data (7214) goes with them.
 TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
     Exchange x;
     ASSERT_TRUE(x.started);
@@ -353,6 +354,35 @@ TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
     for (const uint8_t stream : x.feed.streams) EXPECT_EQ(stream, kStreamIdCO);
     ASSERT_EQ(values.size(), 2u);
     for (const auto& [token, seen] : values) EXPECT_GT(seen.size(), 1u) << token;
+
+    // An interest-rate future on underlying 1: its asset's prices and yields follow each of its
+    // index values, the yield falling as the price rises.
+    MarketSpec rates;
+    rates.rateAndAuctionContracts = true;
+    x.host.SetMarket(BuildHostMarket(rates));
+    x.feed.messages.clear();
+    x.host.SetIndexSchedule(20);
+    ASSERT_TRUE(x.feed.Read(9));
+    x.host.SetIndexSchedule(0);
+    int assetData = 0;
+    Bytes index;
+    for (const Bytes& m : x.feed.messages) {
+        if (I16(m, 10) == 7213) {
+            if (I32(m, 40) == 1) index = m;
+            continue;
+        }
+        ASSERT_EQ(I16(m, 10), 7214);
+        ASSERT_FALSE(index.empty()) << "the asset's data follows its index value";
+        EXPECT_EQ(I32(m, 40), 1);
+        EXPECT_EQ(I32(m, 40 + 18), I32(index, 44));
+        EXPECT_EQ(I32(m, 40 + 118), I32(index, 48));
+        const int32_t buyYield = I32(m, 40 + 22), sellYield = I32(m, 40 + 122);
+        EXPECT_GT(buyYield, sellYield);
+        EXPECT_NEAR(buyYield, 450, 12);
+        EXPECT_EQ(buyYield - 450, (10000 - I32(index, 52)) / 5 + 1) << "one hundredth of a percent a tick";
+        ++assetData;
+    }
+    EXPECT_GE(assetData, 2);
 }
 
 TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirLength) {
