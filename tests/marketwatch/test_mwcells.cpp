@@ -844,6 +844,42 @@ TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
     EXPECT_EQ(ShownEntry(watch, d, 16), -1);
 }
 
+// An asset that has yields (a bond's coupon data in its record) shows in its own row, at each index
+// value, the yield of its bond at that price, settled the next working day: about the coupon at par.
+TEST_F(WatchCells, AnInterestRateAssetsRowShowsItsBondsYieldAtTheIndexValue) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    ldb_asset_info asset{};
+    ASSERT_EQ(gApp.m_pDB->ReadAssetInfo(2, &asset), 0);
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    asset.lIrfDate = today + (10 * 365 + 30) * 86400;
+    asset.dIrfValue = 800.0;
+    ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 1), 0);
+    gApp.m_Utility.LoadIrfData();
+    // Asset 1 has no yields: its row has none to show.
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    const int32_t assets[] = {1, 2};
+    ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), assets, 2));
+    platform::PumpMessages();
+    ASSERT_EQ(Cell(watch, 1, 0), "ASSET");
+    EXPECT_EQ(Cell(watch, 0, 16), "");
+    EXPECT_EQ(Cell(watch, 1, 16), "0.00");
+    ASSERT_EQ(Cell(watch, 0, 8), "?");
+    ASSERT_EQ(Cell(watch, 1, 8), "?");
+    ASSERT_TRUE(host.BroadcastIndex(Index(2, 10000, 10000)));
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10000, 10000)));
+    // Each index value clears its row's '?'.
+    ASSERT_TRUE(Shows(watch, 0, 8, ""));
+    ASSERT_TRUE(Shows(watch, 1, 8, ""));
+    EXPECT_EQ(Cell(watch, 1, 15), "100.00");
+    EXPECT_NEAR(std::atof(Cell(watch, 1, 16).c_str()), 8.0, 0.05) << Cell(watch, 1, 16);
+    EXPECT_EQ(Cell(watch, 0, 16), "");
+    // Below par the yield is higher.
+    ASSERT_TRUE(host.BroadcastIndex(Index(2, 9500, 10000)));
+    ASSERT_TRUE(Shows(watch, 1, 15, "95.00"));
+    EXPECT_GT(std::atof(Cell(watch, 1, 16).c_str()), 8.5) << Cell(watch, 1, 16);
+}
+
 // A coupon future delivers its bond on the next working day after its expiry: the yield is the
 // bond's at that settlement, whatever today is. At par it is about the coupon, below par more.
 TEST_F(WatchCells, ACouponFuturesYieldIsItsBondsAtTheFuturesSettlement) {
