@@ -183,6 +183,15 @@ protected:
             if (g->GetItemMarkBkColor(row, column) == g->GetMarkBkColor(entry)) return entry;
         return 9;
     }
+    // The money-ness of a call and a put row (texts and palette entries); a future shows none.
+    void ExpectMoneyness(int call, const char* callText, int callEntry, int put, const char* putText, int putEntry,
+                         int future) {
+        EXPECT_EQ(Cell(watch, call, 20), callText);
+        EXPECT_EQ(ShownEntry(watch, call, 20), callEntry);
+        EXPECT_EQ(Cell(watch, put, 20), putText);
+        EXPECT_EQ(ShownEntry(watch, put, 20), putEntry);
+        EXPECT_EQ(Cell(watch, future, 20), "");
+    }
     // Waits until the watch shows text in the cell.
     bool Shows(CMarketWatch* w, int position, int column, const std::string& text) {
         return PumpUntil([&] { return Cell(w, position, column) == text; });
@@ -630,11 +639,7 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
         SCOPED_TRACE(k.value);
         ASSERT_TRUE(host.BroadcastIndex(Index(1, k.value, 9900)));
         ASSERT_TRUE(Shows(watch, f, 19, k.spread)) << Cell(watch, f, 19);
-        EXPECT_EQ(Cell(watch, c, 20), k.call);
-        EXPECT_EQ(ShownEntry(watch, c, 20), k.callEntry);
-        EXPECT_EQ(Cell(watch, p, 20), k.put);
-        EXPECT_EQ(ShownEntry(watch, p, 20), k.putEntry);
-        EXPECT_EQ(Cell(watch, f, 20), "");
+        ExpectMoneyness(c, k.call, k.callEntry, p, k.put, k.putEntry, f);
         Tick(watch, 3);
     }
     // A text already shown is not written again: no new mark.
@@ -707,11 +712,7 @@ TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
         char shown[16];
         std::snprintf(shown, sizeof shown, "%.2f", futureLast / 100.0);
         ASSERT_TRUE(Shows(watch, f, 15, shown));
-        EXPECT_EQ(Cell(watch, c, 20), k.call);
-        EXPECT_EQ(ShownEntry(watch, c, 20), k.callEntry);
-        EXPECT_EQ(Cell(watch, p, 20), k.put);
-        EXPECT_EQ(ShownEntry(watch, p, 20), k.putEntry);
-        EXPECT_EQ(Cell(watch, f, 20), "");
+        ExpectMoneyness(c, k.call, k.callEntry, p, k.put, k.putEntry, f);
         Tick(watch, 3);
     }
 }
