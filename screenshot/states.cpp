@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -630,15 +631,21 @@ std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
     book.buyQty = 50, book.buyPrice = 105, book.sellQty = 100, book.sellPrice = 115;
     book.high = 125, book.low = 95, book.last = 110;
     s.host->BroadcastSpreadBook(book);
+    // The first asset quoted a little under and over the last price its row shows.
+    double assetLast = 0;
+    watch->GetGrid()->GetItemDouble(watch->RowAtPosition(4), 15, &assetLast);
+    const auto around = static_cast<int32_t>(std::lround(assetLast * 100));
     testhost::AssetQuote asset;
-    asset.token = 1, asset.buyPrice = 10045, asset.buyYield = 455, asset.sellPrice = 10055, asset.sellYield = 450;
+    asset.token = 1, asset.buyPrice = around - 5, asset.buyYield = 455, asset.sellPrice = around + 5, asset.sellYield = 450;
     s.host->BroadcastAssetData(asset);
+    char assetBuy[32];
+    std::snprintf(assetBuy, sizeof assetBuy, "%.2f", asset.buyPrice / 100.0);
     const auto quoted = [&] {
         const CGridCtrl* grid = watch->GetGrid();
         return !grid->GetItemText(watch->RowAtPosition(0), 19).empty() &&
                grid->GetItemText(watch->RowAtPosition(0), 11) == "1.05" &&
                !grid->GetItemText(watch->RowAtPosition(3), 15).empty() &&
-               grid->GetItemText(watch->RowAtPosition(4), 11) == "100.45";
+               grid->GetItemText(watch->RowAtPosition(4), 11) == assetBuy;
     };
     if (!RunUntil(quoted, 20000)) return Fail("the host's feed did not quote the two-leg and asset rows");
     Settle(300);

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     QCommandLineOption marketData("market-data",
                                   "Broadcast the market-by-price picture (7208, CO layout, stream 8) of every "
                                   "contract whose book changes, after each change of the books, and the index "
-                                  "value (7213) of every underlying each second.");
+                                  "value (7213) of every underlying each second, with the prices and yields (7214) "
+                                  "of the interest-rate assets.");
     parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);

@@ -534,9 +534,10 @@ public:
     bool BroadcastIndex(const IndexValue& index);
     // An interest-rate asset's data (7214) now, on the "CO" stream.
     bool BroadcastAssetData(const AssetQuote& quote);
-    // Every intervalMs (0, the default: never) the 7213 of each underlying of the market (tokens
-    // up to 1000): its base price moved a few ticks either way, one tick of spread round it, the
-    // base price as the close and its instrument as the name.
+    // Every intervalMs (0, the default: never) the 7213 of each underlying of the market (its
+    // assets): its base price moved a few ticks either way, one tick of spread round it, the base
+    // price as the close and its instrument as the name; and the 7214 of each asset an
+    // interest-rate future is written on: the same prices with yields round 4.50 %.
     void SetIndexSchedule(int intervalMs);
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell

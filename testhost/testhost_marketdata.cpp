@@ -273,17 +273,36 @@ void CTestHost::TickIndexScheduleLocked() {
     ++feed.indexTick;
     std::vector<Bytes> msgs;
     const int32_t time = Now();
+    // The underlyings only: a cash security below 1001 that is no asset has no index value.
+    const auto isAsset = [&](int32_t token) {
+        return std::any_of(m_pMarket->assets.begin(), m_pMarket->assets.end(),
+                           [token](const HostAsset& a) { return a.token == token; });
+    };
+    // An asset an interest-rate future is written on has its prices and yields (7214) as well.
+    std::set<int32_t> rateAssets;
+    for (const ContractLine& c : m_pMarket->contracts)
+        if (c.token > 1000 && c.deleteFlag != 'Y' && c.instrument.rfind("FUTIR", 0) == 0) rateAssets.insert(c.assetToken);
     for (const ContractLine& c : m_pMarket->contracts) {
-        if (c.token < 1 || c.token > 1000 || c.deleteFlag == 'Y') continue;
+        if (c.token < 1 || c.token > 1000 || c.deleteFlag == 'Y' || !isAsset(c.token)) continue;
         IndexValue index;
         index.token = c.token;
         index.close = c.basePrice;
         // A walk of up to ten ticks either way, different for each underlying.
-        index.value = c.basePrice + ((feed.indexTick * 7 + c.token * 3) % 21 - 10) * c.tickSize;
+        const int32_t ticks = (feed.indexTick * 7 + c.token * 3) % 21 - 10;
+        index.value = c.basePrice + ticks * c.tickSize;
         index.buy = index.value - c.tickSize;
         index.sell = index.value + c.tickSize;
         index.name = c.instrument;
         msgs.push_back(BuildIndex(index, time));
+        if (rateAssets.count(c.token) == 0) continue;
+        // Yields in hundredths of a percent round 4.50 %: the higher the price, the lower the yield.
+        AssetQuote quote;
+        quote.token = c.token;
+        quote.buyPrice = index.buy;
+        quote.buyYield = 450 - ticks + 1;
+        quote.sellPrice = index.sell;
+        quote.sellYield = 450 - ticks - 1;
+        msgs.push_back(BuildAssetData(quote, time));
     }
     BroadcastLocked(msgs, kStreamIdCO);
 }

@@ -4,6 +4,7 @@
 // third tick of timer 1700 (fired by the test); the dealer's traded quantities from the order
 // helper.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +182,15 @@ protected:
         for (int entry = 0; entry < 4; ++entry)
             if (g->GetItemMarkBkColor(row, column) == g->GetMarkBkColor(entry)) return entry;
         return 9;
+    }
+    // The money-ness of a call and a put row (texts and palette entries); a future shows none.
+    void ExpectMoneyness(int call, const char* callText, int callEntry, int put, const char* putText, int putEntry,
+                         int future) {
+        EXPECT_EQ(Cell(watch, call, 20), callText);
+        EXPECT_EQ(ShownEntry(watch, call, 20), callEntry);
+        EXPECT_EQ(Cell(watch, put, 20), putText);
+        EXPECT_EQ(ShownEntry(watch, put, 20), putEntry);
+        EXPECT_EQ(Cell(watch, future, 20), "");
     }
     // Waits until the watch shows text in the cell.
     bool Shows(CMarketWatch* w, int position, int column, const std::string& text) {
@@ -629,11 +639,7 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
         SCOPED_TRACE(k.value);
         ASSERT_TRUE(host.BroadcastIndex(Index(1, k.value, 9900)));
         ASSERT_TRUE(Shows(watch, f, 19, k.spread)) << Cell(watch, f, 19);
-        EXPECT_EQ(Cell(watch, c, 20), k.call);
-        EXPECT_EQ(ShownEntry(watch, c, 20), k.callEntry);
-        EXPECT_EQ(Cell(watch, p, 20), k.put);
-        EXPECT_EQ(ShownEntry(watch, p, 20), k.putEntry);
-        EXPECT_EQ(Cell(watch, f, 20), "");
+        ExpectMoneyness(c, k.call, k.callEntry, p, k.put, k.putEntry, f);
         Tick(watch, 3);
     }
     // A text already shown is not written again: no new mark.
@@ -658,6 +664,106 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     double carry = 0;
     grid->GetItemDouble(watch->RowAtPosition(f), 29, &carry);
     EXPECT_NE(carry, 0.0) << Cell(watch, f, 29);
+    // The call's own broadcast at the same price: its analytics are the same to four decimals (two
+    // for the volatility), so no cell is written again and none takes a new mark.
+    Tick(watch, 3);
+    std::vector<std::string> analytics;
+    for (int column = 30; column <= 35; ++column) analytics.push_back(Cell(watch, c, column));
+    own.last = 300;
+    own.buyQty = 5;
+    own.buyPrice = 290;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 11, "2.90"));
+    for (int column = 30; column <= 35; ++column) {
+        EXPECT_EQ(Cell(watch, c, column), analytics[static_cast<size_t>(column - 30)]) << column;
+        EXPECT_EQ(ShownEntry(watch, c, column), -1) << column;
+    }
+}
+
+// A market picture that carries the underlying's record beside a contract the watch holds moves
+// the options' money-ness against the underlying's last price; a row without a strike gets none.
+TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
+    spec.firstStrike = 10000;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0], call = contracts[1], put = contracts[2];
+    AddSelected(watch, {future, call, put}, 0);
+    const int f = PositionOf(watch, future), c = PositionOf(watch, call), p = PositionOf(watch, put);
+    ASSERT_EQ(Cell(watch, c, 3), "100.00");
+    ASSERT_EQ(Cell(watch, c, 4), "CE");
+    ASSERT_EQ(Cell(watch, p, 4), "PE");
+    struct Case {
+        int32_t last;
+        const char* call;
+        int callEntry;
+        const char* put;
+        int putEntry;
+    };
+    int32_t futureLast = 10100;
+    for (const Case& k : {Case{10005, "ITM", 0, "OTM", 1}, Case{9995, "OTM", 1, "ITM", 0}, Case{10000, "ATM", 3, "ATM", 3}}) {
+        SCOPED_TRACE(k.last);
+        testhost::TokenMarketData underlying, held;
+        underlying.token = 1;
+        underlying.lastPrice = k.last;
+        underlying.volume = 10;
+        held.token = future;
+        held.lastPrice = ++futureLast;
+        held.volume = 10;
+        Broadcast(kStreamCO, testhost::BuildMarketByPrice({underlying, held}, testhost::FeedLayout::CO, 0));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", futureLast / 100.0);
+        ASSERT_TRUE(Shows(watch, f, 15, shown));
+        ExpectMoneyness(c, k.call, k.callEntry, p, k.put, k.putEntry, f);
+        Tick(watch, 3);
+    }
+}
+
+// The cost of carry of one futures price, from the future's own broadcast, is cut to two decimals;
+// the same value from the underlying's broadcast is printed rounded. Over a run of prices the two
+// cells differ by 0.01 exactly where the third decimal is 5 or more, and by nothing otherwise.
+TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings) {
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = today + 30 * 86400 + 52200;
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0];
+    AddSelected(watch, {future}, 0);
+    ASSERT_EQ(Cell(watch, 0, 4), "");
+    // The underlying trades: thread 5 takes its price for the carry.
+    host.RecordTrade(1, 10000, 50);
+    ASSERT_TRUE(PumpUntil([&] {
+        int32_t last = 0;
+        OnHandler([&](const CMktWatchThrdHndlr& h) {
+            if (const MW_SUBSCRIPTION* s = h.FindSubscription(1, 1)) last = s->lLastPrice;
+        });
+        return last == 10000;
+    }));
+    const auto carry = [&] {
+        double v = 0;
+        grid->GetItemDouble(watch->RowAtPosition(0), 29, &v);
+        return static_cast<long>(std::lround(v * 100));
+    };
+    int differ = 0;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        Quote own;
+        own.last = 10100 + 7 * i;
+        Broadcast(kStreamCO, MarketWatch7201(future, own));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%.2f", own.last / 100.0);
+        ASSERT_TRUE(Shows(watch, 0, 15, shown));
+        const long cut = carry();
+        ASSERT_GT(cut, 0) << Cell(watch, 0, 29);
+        // The index's own value plays no part: the carry is the future's against the underlying's trade.
+        const std::string spreadBefore = Cell(watch, 0, 19);
+        ASSERT_TRUE(host.BroadcastIndex(Index(1, 10000 + i, 9900)));
+        ASSERT_TRUE(PumpUntil([&] { return Cell(watch, 0, 19) != spreadBefore; }));
+        const long rounded = carry();
+        EXPECT_TRUE(rounded == cut || rounded == cut + 1) << cut << " " << rounded;
+        if (rounded != cut) ++differ;
+    }
+    // About half the prices have a third decimal of 5 or more; none would show with one rule alone.
+    EXPECT_GT(differ, 0);
+    EXPECT_LT(differ, 12);
 }
 
 TEST_F(WatchCells, AnUnderlyingsOwnRowFollowsItsIndexBroadcast) {
@@ -737,6 +843,42 @@ TEST_F(WatchCells, InterestRateFuturesShowTheirYields) {
     EXPECT_EQ(Cell(watch, d, 10), "4.9001");
     EXPECT_EQ(Cell(watch, d, 13), "0.00");
     EXPECT_EQ(ShownEntry(watch, d, 16), -1);
+}
+
+// An asset that has yields (a bond's coupon data in its record) shows in its own row, at each index
+// value, the yield of its bond at that price, settled the next working day: about the coupon at par.
+TEST_F(WatchCells, AnInterestRateAssetsRowShowsItsBondsYieldAtTheIndexValue) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    ldb_asset_info asset{};
+    ASSERT_EQ(gApp.m_pDB->ReadAssetInfo(2, &asset), 0);
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    asset.lIrfDate = today + (10 * 365 + 30) * 86400;
+    asset.dIrfValue = 800.0;
+    ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 1), 0);
+    gApp.m_Utility.LoadIrfData();
+    // Asset 1 has no yields: its row has none to show.
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    const int32_t assets[] = {1, 2};
+    ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), assets, 2));
+    platform::PumpMessages();
+    ASSERT_EQ(Cell(watch, 1, 0), "ASSET");
+    EXPECT_EQ(Cell(watch, 0, 16), "");
+    EXPECT_EQ(Cell(watch, 1, 16), "0.00");
+    ASSERT_EQ(Cell(watch, 0, 8), "?");
+    ASSERT_EQ(Cell(watch, 1, 8), "?");
+    ASSERT_TRUE(host.BroadcastIndex(Index(2, 10000, 10000)));
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10000, 10000)));
+    // Each index value clears its row's '?'.
+    ASSERT_TRUE(Shows(watch, 0, 8, ""));
+    ASSERT_TRUE(Shows(watch, 1, 8, ""));
+    EXPECT_EQ(Cell(watch, 1, 15), "100.00");
+    EXPECT_NEAR(std::atof(Cell(watch, 1, 16).c_str()), 8.0, 0.05) << Cell(watch, 1, 16);
+    EXPECT_EQ(Cell(watch, 0, 16), "");
+    // Below par the yield is higher.
+    ASSERT_TRUE(host.BroadcastIndex(Index(2, 9500, 10000)));
+    ASSERT_TRUE(Shows(watch, 1, 15, "95.00"));
+    EXPECT_GT(std::atof(Cell(watch, 1, 16).c_str()), 8.5) << Cell(watch, 1, 16);
 }
 
 // A coupon future delivers its bond on the next working day after its expiry: the yield is the

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "inquiry/securitydescriptorwnd.h"
+#include "ldb/uploadldb.h"
 #include "platform/clipboard.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "resources/commandids.h"
+#include "testhost/masterfiles.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -119,6 +121,64 @@ TEST_F(WatchMenus, TheContextMenuOffersItsItemsUnderTheirConditions) {
     QTest::mouseClick(grid->ClientWidget(), Qt::RightButton, Qt::NoModifier, RowPoint(0));
     platform::SetPopupMenuHook(nullptr);
     EXPECT_EQ(openSecond, CMarketWatch::kCmdWatchList + static_cast<UINT>(CUtility::FindMarketWatchEntry(2)));
+}
+
+// A spread, a currency pair and an asset, as their list pages put them into the watch, each with
+// the items its kind allows: a pair has no details, depth or order list; an asset (a token of the
+// other market) can only be erased.
+TEST_F(WatchMenus, TwoLegAndAssetRowsOfferWhatTheirKindAllows) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    ASSERT_FALSE(market.spreads.empty());
+    ASSERT_FALSE(market.crossCurrency.empty());
+    // The pairs come from the exchange's master file, as the upload loads it.
+    ASSERT_TRUE(testhost::WriteMasterFiles(LocalDatabaseFixture::Local("C:\\"), market, spec));
+    ASSERT_EQ(CUploadLDB(1, gApp.m_pDB).UploadCrossCurrencyContractFile(), 1);
+    const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
+    const TOKEN_ITEM_SPD_DATA pair{market.crossCurrency[0].first, market.crossCurrency[0].second, 0};
+    const int32_t asset = 1;
+    grid->SelectRow(watch->RowAtPosition(1), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1));
+    platform::PumpMessages();
+    grid->SelectRow(watch->RowAtPosition(2), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_CROSS_CURRENCY, &pair, 1));
+    platform::PumpMessages();
+    grid->SelectRow(watch->RowAtPosition(3), 1);
+    ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), &asset, 1));
+    platform::PumpMessages();
+    for (const auto& [p, kind] : {std::pair{1, 5}, std::pair{2, 7}, std::pair{3, 6}})
+        ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(p), kMwAttrKind) & 0xF, kind) << p;
+
+    struct Case {
+        const char* name;
+        int position;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string s = ContractText(1), c = ContractText(2), a = ContractText(3);
+    const Case cases[] = {
+        {"a spread: every row item", 1,
+         {"&View Details for " + s, "Era&se " + s, "Transa&ct on " + s, "  &Buy Order", "  &Sell Order", "  MB&P",
+          "  Ou&tstanding Orders"},
+         {}},
+        {"a currency pair: erase, buy and sell only", 2,
+         {"Era&se " + c, "Transa&ct on " + c, "  &Buy Order", "  &Sell Order"},
+         {"&View Details for " + c, "  MB&P", "  Ou&tstanding Orders"}},
+        {"an asset: erase only", 3, {"Era&se " + a}, {"&View Details for " + a, "Transa&ct on " + a, "  &Buy Order"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<std::string> shown = RightClick(k.position);
+        for (const std::string& item : k.present) EXPECT_TRUE(Has(shown, item)) << item;
+        for (const std::string& item : k.absent) EXPECT_FALSE(Has(shown, item)) << item;
+    }
+    // The spread's details are the two legs' descriptor.
+    RightClick(1, "&View Details for " + s);
+    CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsWindowVisible());
+    EXPECT_EQ(popup->GetKind(), 5);
+    EXPECT_EQ(popup->GetMarket(), 1);
 }
 
 TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {

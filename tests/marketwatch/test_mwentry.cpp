@@ -18,6 +18,7 @@
 #include "orders/orderentrydefault.h"
 #include "resources/commandids.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -49,7 +50,6 @@ protected:
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
     }
     void LogOnWithContracts() {
-        testhost::MarketSpec spec;
         spec.assets = 2;
         spec.expiries = 2;
         spec.strikes = 1;
@@ -107,6 +107,7 @@ protected:
         return date;
     }
 
+    testhost::MarketSpec spec;
     ldb_security_info future{};
     ldb_security_info option{};
     CMarketWatch* watch = nullptr;
@@ -181,7 +182,6 @@ INSTANTIATE_TEST_SUITE_P(DefaultsDialog, WatchEntryAfterTheBox, ::testing::Bool(
 
 TEST_P(WatchEntryAfterTheBox, ATypedSymbolReplacesItsPlaceholder) {
     const bool withDefaultsDialog = GetParam();
-    testhost::MarketSpec spec;
     spec.orderEntryContracts = true;
     host.SetMarket(testhost::BuildHostMarket(spec));
     platform::ClearMessageBoxHook();
@@ -239,13 +239,28 @@ TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"F4 on a two-leg row does nothing",
+        {"F4 on a spread or an asset row does nothing",
          [&] {
-             // No road builds two-leg rows yet: the row carries kind 5 as they will.
-             grid->SetRowData(row, 5, kMwAttrKind);
-             F4At(5);
-             EXPECT_FALSE(grid->IsEditing());
-             grid->SetRowData(row, 0, kMwAttrKind);
+             // The rows as the spread and asset pages put them there.
+             const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+             ASSERT_FALSE(market.spreads.empty());
+             const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
+             grid->SelectRow(row, 1);
+             ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1));
+             platform::PumpMessages();
+             const int32_t asset = 1;
+             grid->SelectRow(watch->RowAtPosition(6), 1);
+             ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), &asset, 1));
+             platform::PumpMessages();
+             ASSERT_EQ(grid->GetRowData(row, kMwAttrKind) & 0xF, 5);
+             ASSERT_EQ(grid->GetRowData(watch->RowAtPosition(6), kMwAttrKind) & 0xF, 6);
+             for (int position : {5, 6}) {
+                 F4At(position);
+                 EXPECT_FALSE(grid->IsEditing()) << position;
+                 EXPECT_NE(grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken), 0) << position;
+             }
+             ASSERT_EQ(watch->ClearRow(row), row);
+             ASSERT_EQ(watch->ClearRow(watch->RowAtPosition(6)), watch->RowAtPosition(6));
          }},
         {"an options instrument typed fills and opens its editors at once",
          [&] {

@@ -15,6 +15,7 @@
 #include "platform/menu.h"
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/securitylist_standin.h"
@@ -32,7 +33,6 @@ protected:
     }
     // Two watches; the first holds four contracts at positions 0 to 3.
     void LogOnWithRows() {
-        testhost::MarketSpec spec;
         spec.assets = 2;
         spec.expiries = 2;
         spec.strikes = 1;
@@ -87,6 +87,7 @@ protected:
         return out;
     }
 
+    testhost::MarketSpec spec;
     std::vector<int32_t> tokens;
     CMarketWatch* watch = nullptr;
     CGridCtrl* grid = nullptr;
@@ -209,16 +210,24 @@ TEST_F(WatchNotify, EventsOnTheGridAsOneTable) {
          }},
         {"Insert on a spread row does nothing",
          [&] {
-             // No road builds two-leg rows yet: the row carries kind 5 as they will.
-             const int row = watch->RowAtPosition(1);
-             grid->SetRowData(row, 5, kMwAttrKind);
-             SelectAt(1);
+             // The spread as its list page puts it into the watch, below the contracts.
+             const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+             ASSERT_FALSE(market.spreads.empty());
+             const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
+             const int row = watch->RowAtPosition(6);
+             SelectAt(6);
+             ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1));
+             platform::PumpMessages();
+             ASSERT_EQ(grid->GetRowData(row, kMwAttrKind) & 0xF, 5);
+             SelectAt(6);
              const int count = grid->GetRowCount();
              KeyOnGrid(Qt::Key_Insert);
              EXPECT_FALSE(grid->IsEditing());
              EXPECT_EQ(grid->GetRowCount(), count);
-             EXPECT_EQ(grid->GetRowDisplayIndex(row), 1);
-             grid->SetRowData(row, 1, kMwAttrKind);
+             EXPECT_EQ(grid->GetRowDisplayIndex(row), 6);
+             EXPECT_EQ(RowToken(6), spread.lToken1);
+             EXPECT_EQ(RowToken(5), 0);
+             ASSERT_EQ(watch->ClearRow(row), row);
          }},
         {"an auto-repeated release is no key-up: Insert opens one row",
          [&] {

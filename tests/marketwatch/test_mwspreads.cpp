@@ -227,6 +227,57 @@ TEST_F(WatchSpreads, AClosedSpreadPageStillDeliversItsRowsIntact) {
     ASSERT_TRUE(CMarketWatch::PostAssetTokens(watch->GetSafeHwnd(), std::vector<int32_t>{1}.data(), 1));
 }
 
+// A two-leg row added after its legs and its spread book were broadcast starts from what the local
+// database kept of them, before any new picture arrives: the DIR row from the legs' pictures, the
+// NOR row from the spread book.
+TEST_F(WatchSpreads, ANewTwoLegRowStartsFromTheStoredPicturesOfItsLegsAndBook) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
+    const int32_t leg1 = spread.first, leg2 = spread.second;
+    ASSERT_NO_FATAL_FAILURE(Leg(leg1, [](testhost::TokenMarketData& d) {
+        d.volume = 100, d.lastPrice = 10000;
+        d.buy[0] = {10, 10000, 1}, d.sell[0] = {20, 10010, 1};
+    }));
+    ASSERT_NO_FATAL_FAILURE(Leg(leg2, [](testhost::TokenMarketData& d) {
+        d.volume = 50, d.lastPrice = 10100;
+        d.buy[0] = {30, 10100, 1}, d.sell[0] = {40, 10120, 1};
+    }));
+    testhost::SpreadBookQuote book;
+    book.leg1 = leg1, book.leg2 = leg2, book.volume = 12;
+    book.buyQty = 5, book.buyPrice = 150, book.sellQty = 7, book.sellPrice = 60;
+    book.high = 170, book.low = 40, book.last = 90;
+    ASSERT_TRUE(host.BroadcastSpreadBook(book));
+    // The stores have kept both legs' pictures and trades and the book.
+    ASSERT_TRUE(PumpUntil([&] {
+        uint8_t answer[kMbpAnswerFOSize] = {};
+        ldb_spdmarket_info stored{};
+        ldb_market_info traded[2]{};
+        return gApp.m_pDB->GetMBPInfoFO(leg1, PackMarketAuction(1, 0), answer) == 0 &&
+               gApp.m_pDB->GetMBPInfoFO(leg2, PackMarketAuction(1, 0), answer) == 0 &&
+               gApp.m_pDB->GetMarketInfo(leg1, &traded[0]) == 0 && traded[0].VolTradedToday > 0 &&
+               gApp.m_pDB->GetMarketInfo(leg2, &traded[1]) == 0 && traded[1].VolTradedToday > 0 &&
+               gApp.m_pDB->GetSpdMarketInfo(leg1, leg2, &stored) == 0;
+    }));
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{leg1, leg2, kDir}, {leg1, leg2, kNor}}, 0));
+    const int dir = 0, nor = 1;
+    // DIR: leg 2's buy less leg 1's sell, and leg 2's sell less leg 1's buy, unmarked.
+    EXPECT_EQ(Cell(dir, 11), "0.90");
+    EXPECT_EQ(Cell(dir, 9), "20");
+    EXPECT_EQ(Cell(dir, 12), "1.20");
+    EXPECT_EQ(Cell(dir, 14), "10");
+    EXPECT_EQ(Entry(dir, 11), -1);
+    // NOR: the spread book's best prices, range and volume, primed ('?').
+    EXPECT_EQ(Cell(nor, 11), "1.50");
+    EXPECT_EQ(Cell(nor, 9), "5");
+    EXPECT_EQ(Cell(nor, 12), "0.60");
+    EXPECT_EQ(Cell(nor, 14), "7");
+    EXPECT_EQ(Cell(nor, 21), "12");
+    EXPECT_EQ(Cell(nor, 27), "1.70");
+    EXPECT_EQ(Cell(nor, 28), "0.40");
+    EXPECT_EQ(Cell(nor, 15), "0.90");
+    EXPECT_EQ(Cell(nor, 8), "?");
+    EXPECT_EQ(Cell(nor, 19), "1.00");
+}
+
 TEST_F(WatchSpreads, TwoLegRowsFollowTheLegsPicturesAndTheSpreadBook) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
     const int32_t leg1 = spread.first, leg2 = spread.second;

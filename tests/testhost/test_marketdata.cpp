@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "testhost/demomarket.h"
@@ -318,6 +321,68 @@ TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
         }
     }
     EXPECT_FALSE(x.host.BroadcastMarketData(7777, {kFuture}));
+}
+
+// The index values on their schedule: every interval one 7213 per underlying, LZO-packed on the CO
+// stream, its value a walk of at most ten ticks round the base price, quoted a tick either side,
+// with the underlying's instrument name and its close; the walk differs from one interval to the
+// next. The interest-rate assets' data (7214) goes with them.
+TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.host.SetIndexSchedule(20);
+    ASSERT_TRUE(x.feed.Read(6));
+    x.host.SetIndexSchedule(0);
+    const GeneratedMarket market = GenerateMarket(MarketSpec{});
+    std::map<int32_t, std::set<int32_t>> values;
+    for (size_t i = 0; i < x.feed.messages.size(); ++i) {
+        const Bytes& m = x.feed.messages[i];
+        ASSERT_EQ(I16(m, 10), 7213);
+        ASSERT_EQ(m.size(), 40u + 36u);
+        const int32_t token = I32(m, 40);
+        ASSERT_TRUE(token >= 1 && token <= 2) << token;
+        const ContractLine& asset = market.contracts[static_cast<size_t>(token - 1)];
+        const int32_t value = I32(m, 52);
+        SCOPED_TRACE(value);
+        EXPECT_LE(std::abs(value - asset.basePrice), 10 * asset.tickSize);
+        EXPECT_EQ(I32(m, 44), value - asset.tickSize);
+        EXPECT_EQ(I32(m, 48), value + asset.tickSize);
+        EXPECT_EQ(std::string(m.begin() + 66, m.begin() + 72), "INDEX ");
+        EXPECT_EQ(I32(m, 72), asset.basePrice);
+        values[token].insert(value);
+    }
+    for (const uint8_t stream : x.feed.streams) EXPECT_EQ(stream, kStreamIdCO);
+    ASSERT_EQ(values.size(), 2u);
+    for (const auto& [token, seen] : values) EXPECT_GT(seen.size(), 1u) << token;
+
+    // An interest-rate future on underlying 1: its asset's prices and yields follow each of its
+    // index values, the yield falling as the price rises.
+    MarketSpec rates;
+    rates.rateAndAuctionContracts = true;
+    x.host.SetMarket(BuildHostMarket(rates));
+    x.feed.messages.clear();
+    x.host.SetIndexSchedule(20);
+    ASSERT_TRUE(x.feed.Read(9));
+    x.host.SetIndexSchedule(0);
+    int assetData = 0;
+    Bytes index;
+    for (const Bytes& m : x.feed.messages) {
+        if (I16(m, 10) == 7213) {
+            if (I32(m, 40) == 1) index = m;
+            continue;
+        }
+        ASSERT_EQ(I16(m, 10), 7214);
+        ASSERT_FALSE(index.empty()) << "the asset's data follows its index value";
+        EXPECT_EQ(I32(m, 40), 1);
+        EXPECT_EQ(I32(m, 40 + 18), I32(index, 44));
+        EXPECT_EQ(I32(m, 40 + 118), I32(index, 48));
+        const int32_t buyYield = I32(m, 40 + 22), sellYield = I32(m, 40 + 122);
+        EXPECT_GT(buyYield, sellYield);
+        EXPECT_NEAR(buyYield, 450, 12);
+        EXPECT_EQ(buyYield - 450, (10000 - I32(index, 52)) / 5 + 1) << "one hundredth of a percent a tick";
+        ++assetData;
+    }
+    EXPECT_GE(assetData, 2);
 }
 
 TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirLength) {
