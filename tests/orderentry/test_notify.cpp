@@ -9,6 +9,7 @@
 #include "ldb/razevurodb.h"
 #include "orderentry/clientdialogs.h"
 #include "orders/ordertext.h"
+#include "orders/othosthelperfo.h"
 #include "platform/keys.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
@@ -53,6 +54,9 @@ TEST_F(NotifyTest, EnterMovesOnDoubleClickAndKeypadEnterRunTheDefaultAction) {
     EXPECT_EQ(Order()->defaultActions, 2);
 }
 
+// States 5 and 6 are set by hand: in the running window every field is locked in them, so no field
+// can report a key; the table shows what the window does if one does. States 1 and 2 are reached
+// by real validations below.
 TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
     struct CASE {
         int state;
@@ -63,9 +67,7 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
         bool shownAfter;
     };
     const CASE cases[] = {
-        {1, Qt::Key_Tab, false, 0, 1, true},  {1, Qt::Key_Enter, false, 0, 1, true},
         {5, Qt::Key_Tab, false, 0, 5, true},  {5, Qt::Key_Enter, false, 0, 5, true},
-        {2, Qt::Key_Tab, true, 0, 3, true},   {2, Qt::Key_Enter, false, 1, 3, true},
         {6, Qt::Key_Tab, false, 0, 6, true},  {6, Qt::Key_Enter, false, 0, 6, true},
         {6, Qt::Key_Escape, false, 0, 0, false},
     };
@@ -93,6 +95,83 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
             Order()->SetEntryState(0);
             ASSERT_TRUE(EscapeOrder());
         }
+    }
+}
+
+// The gate as a refused order and an auction order waiting for its details leave the window:
+// the dealer's keys into a live window, against the host, which withholds its send credit to
+// keep the auction's request waiting.
+class LiveGateTest : public NotifyTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        COTHostHelperFO::Install();
+        NotifyTest::SetUp();
+        ASSERT_TRUE(UseTradedFutures());
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        Order()->live = true;
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        host.SetAutoCredit(true);
+        NotifyTest::TearDown();
+        DeleteOTHostHelperFO();
+    }
+    // An auction order for the auction number, validated with the keypad Enter; with the credit
+    // withheld first, its request for the auction's details waits.
+    bool EnterAuctionOrder(const std::string& number, bool withholdCredit) {
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, "AU")) return false;
+        TypeInto(FLD_AUCTIONNO, number);
+        if (withholdCredit) {
+            host.SetAutoCredit(false);
+            if (!host.SendCredit(0) || !PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; })) return false;
+        }
+        PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+        return true;
+    }
+};
+
+TEST_F(LiveGateTest, ARefusalGivesWayToTheNextKeyAndAWaitingAuctionTakesNone) {
+    struct CASE {
+        const char* number;  // "" is refused at once; "17" waits for its details
+        Qt::Key key;
+        int stateBefore;
+        int focusAfter;  // the auction number and the book type take Tab from each other
+        int actions;
+        int stateAfter;
+    };
+    const CASE cases[] = {
+        {"", Qt::Key_Tab, 2, FLD_BOOKTYPE, 0, 3},
+        {"", Qt::Key_Enter, 2, FLD_AUCTIONNO, 1, 3},
+        {"17", Qt::Key_Tab, 1, FLD_AUCTIONNO, 0, 1},
+        {"17", Qt::Key_Enter, 1, FLD_AUCTIONNO, 0, 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string("auction \"") + c.number + "\" key " + std::to_string(c.key));
+        const bool waits = c.stateBefore == 1;
+        ASSERT_TRUE(EnterAuctionOrder(c.number, waits));
+        ASSERT_EQ(Order()->GetState(), c.stateBefore);
+        // From here the stand-in only counts the default actions.
+        Order()->live = false;
+        Order()->defaultActions = 0;
+        PressIn(FLD_AUCTIONNO, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        Settle();
+        // The field the window keeps for its focus: while the request waits, the transport's
+        // waiting box holds the keyboard.
+        const QWidget* kept = Order()->GetSafeWidget()->window()->focusWidget();
+        EXPECT_EQ(kept, Order()->GetControl(c.focusAfter)->GetSafeWidget());
+        EXPECT_EQ(Order()->defaultActions, c.actions);
+        EXPECT_EQ(Order()->GetState(), c.stateAfter);
+        if (waits) {
+            // The credit lets the request go; the host's answer opens the form again.
+            host.SetAutoCredit(true);
+            ASSERT_TRUE(host.SendCredit(100));
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() != 1; }));
+        }
+        Order()->live = true;
+        ASSERT_TRUE(EscapeOrder());
     }
 }
 

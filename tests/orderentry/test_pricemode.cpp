@@ -153,5 +153,45 @@ TEST_F(PriceModeTest, TheCouponFutureShowsTheBondYieldOfItsCouponData) {
     EXPECT_EQ(Field(FLD_YIELD), "YIELD");
 }
 
+// The table is read from the database folder of the logged-on market's drive and from nowhere
+// else: each logon below finds a file in every place a drive setting might be made to name. A
+// drive setting that is not one letter opens no database, so no logon reaches the table.
+class PriceYieldPlaceTest : public OrderEntryFixture {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        OrderEntryFixture::SetUp();
+    }
+    static void Write(const fs::path& folder, const std::string& yield) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "PriceYield.txt", std::ios::binary) << "98.50," << yield << "\n";
+    }
+};
+
+TEST_F(PriceYieldPlaceTest, TheTableComesOnlyFromTheDatabaseFolderOfTheMarketsDrive) {
+    const fs::path data = platform::DataFolder();
+    Write(data / "C" / "RIZIDOZA-KWL", "3.0000");
+    Write(data / "D" / "RIZIDOZA-KWL", "4.0000");
+    // Where a drive text without its letter, or one climbing out, would lead.
+    Write(data / "RIZIDOZA-KWL", "9.0001");
+    Write(data, "9.0002");
+    Write(data.parent_path() / "RIZIDOZA-KWL", "9.0003");
+    struct CASE {
+        const char* drive;
+        const char* yield;  // what the table holds after the logon
+    };
+    for (const CASE& c : {CASE{"C", "3.0000"}, CASE{"D", "4.0000"}, CASE{"d", "4.0000"}}) {
+        SCOPED_TRACE(c.drive);
+        gApp.m_PriceYieldTable.Clear();
+        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), c.drive);
+        ASSERT_TRUE(LogOn());
+        std::string yield;
+        EXPECT_TRUE(gApp.m_PriceYieldTable.Lookup("98.50", &yield));
+        EXPECT_EQ(yield, c.yield);
+        EXPECT_EQ(gApp.m_PriceYieldTable.Count(), 1u);
+        ASSERT_TRUE(LogOff());
+    }
+}
+
 }  // namespace
 }  // namespace oetest

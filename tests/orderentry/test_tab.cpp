@@ -257,6 +257,31 @@ TEST_F(TabTest, AQuickCancellationFollowsItsOwnJumpTables) {
     }
 }
 
+// Shift+F2 lays the window out as the order-number form: the market and the order number take
+// the focus from each other both ways.
+TEST_F(TabTest, TheOrderNumberFormGoesRoundItsMarketAndOrderNumber) {
+    struct CASE {
+        int from;
+        bool backwards;
+        int expected;
+    };
+    const CASE cases[] = {{FLD_ORDERNO, false, FLD_MARKET},
+                          {FLD_ORDERNO, true, FLD_MARKET},
+                          {FLD_MARKET, true, FLD_ORDERNO},
+                          {FLD_MARKET, false, FLD_ORDERNO}};
+    PressOnWatch(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_EQ(Order()->GetRequest()->nAction, kActionOrderModify);
+    ASSERT_TRUE(Enabled(FLD_MARKET) && Enabled(FLD_ORDERNO));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(NameOf(c.from) + (c.backwards ? " backwards" : " forwards"));
+        EXPECT_EQ(NameOf(TabFrom(c.from, c.backwards)), NameOf(c.expected));
+    }
+    // Nothing was typed into either field on the way.
+    EXPECT_EQ(Field(FLD_MARKET), "CO");
+    EXPECT_EQ(Field(FLD_ORDERNO), "");
+}
+
 TEST_F(TabTest, AuctionBookAndAuctionNumberTakeTheFocusFromEachOther) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
