@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "orders/orderrequest.h"
+#include "orders/othosthelperfo.h"
 #include "platform/paths.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
@@ -151,6 +154,58 @@ TEST_F(PriceModeTest, TheCouponFutureShowsTheBondYieldOfItsCouponData) {
     // A price of 0 is looked up in the table instead.
     PriceAndLeave("0", "00");
     EXPECT_EQ(Field(FLD_YIELD), "YIELD");
+}
+
+// A treasury-bill future priced as a yield or a value goes to the host at the quote the labels
+// show: the dealer's keys into a live window, sent without the Confirm key.
+class PriceModeSendTest : public PriceModeTest {
+protected:
+    void SetUp() override {
+        COTHostHelperFO::Install();
+        PriceModeTest::SetUp();
+        gApp.m_bOrderConfirmation = 0;
+        gApp.m_strProPan = "PROPAN0001";
+        Order()->live = true;
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        PriceModeTest::TearDown();
+        DeleteOTHostHelperFO();
+    }
+    // The new-order requests the host has read so far.
+    std::vector<testhost::Bytes> Orders() const {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (f.Code() == 2000 && f.body.size() == static_cast<size_t>(orderreq::kLength)) out.push_back(f.body);
+        return out;
+    }
+};
+
+TEST_F(PriceModeSendTest, AYieldOrValuePriceGoesAtItsQuote) {
+    struct CASE {
+        const char* mode;
+        const char* whole;
+        const char* decimals;
+        int32_t price;  // hundredths at the host
+    };
+    const CASE cases[] = {{"QP", "98", "50", 9850}, {"YD", "5", "00", 9510}, {"VP", "99", "00", 9600}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const size_t before = Orders().size();
+        ASSERT_TRUE(OpenForm(1));
+        ASSERT_TRUE(OnContract("FUTIRT", "TBILIVA"));
+        ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, c.mode));
+        TypeInto(FLD_QUANTITY, "2000");
+        TypeInto(FLD_PRICE, c.whole);
+        TypeInto(FLD_PRICEDEC, c.decimals);
+        PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([&] { return Orders().size() > before; }))
+            << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(Orders().back().data() + orderreq::kPrice)), c.price);
+        EXPECT_EQ(Order()->GetState(), 6);
+        ASSERT_TRUE(EscapeOrder());
+    }
 }
 
 // The table is read from the database folder of the logged-on market's drive and from nowhere

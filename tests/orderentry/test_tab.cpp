@@ -455,7 +455,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
              Type(FLD_PRICEDEC, "00");
              return true;
          },
-         {{"instrument", "FUTIRT"}, {"price", "  95.10"}}},
+         {{"instrument", "FUTIRT"}, {"price", "95.10"}}},
         {"rate futures priced as a yield without a quote", MARKETS::Co,
          [](T&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Choose(FLD_PRICEMODE, "YD"); },
          {{"instrument", "FUTIRT"}, {"price", ""}}},
