@@ -6,7 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "core/wire.h"
+#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
+#include "orders/othosthelperfo.h"
 #include "platform/keys.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
@@ -638,6 +641,98 @@ TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
                            {"account", "M0001"}},
                           o),
               "");
+}
+
+// The same walk into a live window: the order typed with the keys alone reaches the host as typed.
+class KeyboardEntryTest : public TabTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        COTHostHelperFO::Install();
+        TabTest::SetUp();
+        ASSERT_TRUE(UseTradedFutures());
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        gApp.m_bOrderConfirmation = 0;
+        gApp.m_strProPan = "PROPAN0001";
+        Order()->live = true;
+        host.ClearReceived();
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        TabTest::TearDown();
+        DeleteOTHostHelperFO();
+    }
+    static void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+        platform::PumpMessages();
+        Settle();
+    }
+    // Types over the focused field's text, as Ctrl+A and the keys do.
+    static void TypeHere(const std::string& text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    static bool TabTo(int field) {
+        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) Key(Qt::Key_Tab);
+        return Focused(field);
+    }
+    std::vector<testhost::Bytes> Orders() const {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (f.Code() == 2000 && f.body.size() == static_cast<size_t>(orderreq::kLength)) out.push_back(f.body);
+        return out;
+    }
+};
+
+TEST_F(KeyboardEntryTest, AnOrderTypedWithTheKeyboardAloneReachesTheHostAsTyped) {
+    gApp.m_bOrderPriceFocus = 0;
+    ASSERT_TRUE(OpenForm(2));
+    ASSERT_TRUE(Focused(FLD_BOOKTYPE));
+    ASSERT_TRUE(TabTo(FLD_INSTRUMENT));
+    for (int i = 0; i < 20 && Field(FLD_INSTRUMENT) != "FUTBLN"; ++i) Key(Qt::Key_Down);
+    ASSERT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+    ASSERT_TRUE(TabTo(FLD_SYMBOL));
+    TypeHere("AURIVA");
+    ASSERT_TRUE(TabTo(FLD_EXPIRY));
+    TypeHere(gApp.m_Utility.LookupSymbolText("AURIVA"));
+    ASSERT_TRUE(TabTo(FLD_QUANTITY));
+    TypeHere("30");
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Focused(FLD_PRICE));
+    TypeHere("101");
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_PRICEDEC));
+    TypeHere("00");
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_VALIDITY));
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
+
+    ASSERT_TRUE(PumpUntil([&] { return !Orders().empty(); }))
+        << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+    const testhost::Bytes r = Orders().front();
+    const auto be32 = [&r](int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); };
+    const auto be16 = [&r](int at) { return static_cast<int16_t>(ReadBE16(r.data() + at)); };
+    const auto chars = [&r](int at, size_t n) { return std::string(reinterpret_cast<const char*>(r.data() + at), n); };
+    EXPECT_EQ(chars(orderreq::kInstrument, 6), "FUTBLN");
+    EXPECT_EQ(chars(orderreq::kSymbol, 10), "AURIVA    ");
+    EXPECT_EQ(be16(orderreq::kBuySell), 2);
+    EXPECT_EQ(be16(orderreq::kBook), 1);
+    EXPECT_EQ(be32(orderreq::kVolume), 30);
+    EXPECT_EQ(be32(orderreq::kPrice), 10100);
+    const uint16_t flags = static_cast<uint16_t>(r[orderreq::kFlags] | r[orderreq::kFlags + 1] << 8);
+    EXPECT_TRUE(flags & orderreq::kFlagIoc);
+    EXPECT_FALSE(flags & orderreq::kFlagDay);
+    EXPECT_EQ(chars(orderreq::kPan, 10), "PROPAN0001");
+    EXPECT_EQ(Order()->GetState(), 6);
 }
 
 }  // namespace
