@@ -285,6 +285,43 @@ TEST_F(TabTest, TheOrderNumberFormGoesRoundItsMarketAndOrderNumber) {
     EXPECT_EQ(Field(FLD_ORDERNO), "");
 }
 
+// A corporate manager's quick cancellation opens the branch and the user: left empty, each takes
+// back the text its user type gives it, and the other keeps what was typed into it.
+class ManagerTabTest : public TabTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        TabTest::SetUp();
+        host.AddLogonUser(kUser, "Deal@025", 4, "M0001", 1, "CORP USER");
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+    }
+};
+
+TEST_F(ManagerTabTest, AnEmptiedBranchOrUserTakesItsTextBack) {
+    ASSERT_TRUE(OpenQuickCancel());
+    ASSERT_TRUE(Enabled(FLD_BRANCH) && Enabled(FLD_USER));
+    Type(FLD_BRANCH, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_BRANCH, false)), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "BRID");
+    Type(FLD_USER, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_USER, true)), "BRANCH");
+    EXPECT_EQ(Field(FLD_USER), "USER");
+    // A typed branch stays when the user is left empty, and the other way round: either put back
+    // to its text would widen the cancellation to every branch or user.
+    Type(FLD_BRANCH, "12");
+    Type(FLD_USER, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_USER, false)), "PROCLI");
+    EXPECT_EQ(Field(FLD_USER), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "12");
+    Type(FLD_USER, "17");
+    Type(FLD_BRANCH, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_BRANCH, false)), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "BRID");
+    EXPECT_EQ(Field(FLD_USER), "17");
+}
+
 TEST_F(TabTest, AuctionBookAndAuctionNumberTakeTheFocusFromEachOther) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
