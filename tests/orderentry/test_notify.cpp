@@ -269,6 +269,22 @@ TEST_F(NotifyTest, ArrowStepsOfThePriceCarryAndBorrowWholeRupees) {
         EXPECT_EQ(Field(FLD_PRICEDEC), c.decimalsAfter);
         EXPECT_TRUE(Focused(FLD_PRICEDEC));
     }
+    // A contract of four decimals steps by its tick in ten-thousandths (KORUNA: 0.25).
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTCUR", "KORUNA"));
+    const CASE four[] = {
+        {"", "5", "0000", Qt::Key_Down, "4", "7500"},
+        {"", "5", "7500", Qt::Key_Up, "6", "0000"},
+        {"", "5", "1234", Qt::Key_Down, "5", "1234"},  // not a multiple of the tick
+    };
+    for (const CASE& c : four) {
+        SCOPED_TRACE(std::string("KORUNA ") + c.whole + "." + c.decimals);
+        Price(c.whole, c.decimals);
+        PressIn(FLD_PRICEDEC, c.key);
+        EXPECT_EQ(Field(FLD_PRICE), c.wholeAfter);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.decimalsAfter);
+    }
     // The integer part steps by one.
     Price("250", "00");
     PressIn(FLD_PRICE, Qt::Key_Up);

@@ -423,6 +423,13 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
           {"validity", "1"}, {"proclient", "1"}, {"account", "M0001"}, {"participant", "M0001"},
           {"disclosed", "DISCLOSED"}, {"flags4", "_OU_"}, {"orderflags", "0"}, {"triggerkind", "0"},
           {"remarks", "REMARKS"}}},
+        {"market price", MARKETS::Co,
+         [](T&) {
+             Type(FLD_PRICE, "250");
+             PressIn(FLD_PRICE, Qt::Key_Slash, Qt::KeypadModifier);
+             return Field(FLD_PRICEDEC) == "MARKET";
+         },
+         {{"price", "MARKET"}}},
         {"an empty decimal part ends the price in the point", MARKETS::Co,
          [](T&) {
              Type(FLD_PRICE, "250");
