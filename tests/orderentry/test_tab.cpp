@@ -735,6 +735,31 @@ protected:
     }
 };
 
+// The host's auction details reopen an auction order with its account type open: Tab leaves the
+// account type and the participant for the order's own fields.
+TEST_F(KeyboardEntryTest, TheAuctionDetailsFormTabsFromTheAccountToTheOrder) {
+    testhost::HostAuction auction;
+    auction.number = 42;
+    auction.symbol = "AURIVA";
+    host.AddAuction(auction);
+    AddClientAccount("CLIVA1", "", "AAAPL1234C");
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3 && Enabled(FLD_PROCLI); }));
+    ASSERT_EQ(Field(FLD_BOOKTYPE), "AU");
+    ASSERT_TRUE(Enabled(FLD_ORDERTYPE));
+    ASSERT_EQ(Field(FLD_PROCLI), "PRO");
+    EXPECT_EQ(NameOf(TabFrom(FLD_PROCLI, false)), "ORDERTYPE");
+    ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    EXPECT_EQ(NameOf(TabFrom(FLD_PROCLI, false)), "ACCOUNT");
+    Type(FLD_ACCOUNT, "CLIVA1");
+    ASSERT_TRUE(Enabled(FLD_PARTICIPANT));
+    EXPECT_EQ(NameOf(TabFrom(FLD_PARTICIPANT, false)), "ORDERTYPE");
+}
+
 TEST_F(KeyboardEntryTest, AnOrderTypedWithTheKeyboardAloneReachesTheHostAsTyped) {
     gApp.m_bOrderPriceFocus = 0;
     ASSERT_TRUE(OpenForm(2));
