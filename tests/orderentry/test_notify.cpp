@@ -9,8 +9,8 @@
 #include "ldb/razevurodb.h"
 #include "orderentry/clientdialogs.h"
 #include "orders/ordertext.h"
-#include "orders/othosthelperfo.h"
 #include "platform/keys.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -101,24 +101,8 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
 // The gate as a refused order and an auction order waiting for its details leave the window:
 // the dealer's keys into a live window, against the host, which withholds its send credit to
 // keep the auction's request waiting.
-class LiveGateTest : public NotifyTest {
+class LiveGateTest : public LiveOrderEntry<NotifyTest> {
 protected:
-    void SetUp() override {
-        logOnAtStart = false;
-        COTHostHelperFO::Install();
-        NotifyTest::SetUp();
-        ASSERT_TRUE(UseTradedFutures());
-        ASSERT_TRUE(LogOn());
-        platform::ClearMessageBoxRecords();
-        QApplication::setActiveWindow(main->MainWindow());
-        Order()->live = true;
-    }
-    void TearDown() override {
-        if (Order() != nullptr) Order()->live = false;
-        host.SetAutoCredit(true);
-        NotifyTest::TearDown();
-        DeleteOTHostHelperFO();
-    }
     // An auction order for the auction number, validated with the keypad Enter; with the credit
     // withheld first, its request for the auction's details waits.
     bool EnterAuctionOrder(const std::string& number, bool withholdCredit) {

@@ -7,9 +7,8 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
-#include "orders/orderrequest.h"
-#include "orders/othosthelperfo.h"
 #include "platform/paths.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -158,29 +157,7 @@ TEST_F(PriceModeTest, TheCouponFutureShowsTheBondYieldOfItsCouponData) {
 
 // A treasury-bill future priced as a yield or a value goes to the host at the quote the labels
 // show: the dealer's keys into a live window, sent without the Confirm key.
-class PriceModeSendTest : public PriceModeTest {
-protected:
-    void SetUp() override {
-        COTHostHelperFO::Install();
-        PriceModeTest::SetUp();
-        gApp.m_bOrderConfirmation = 0;
-        gApp.m_strProPan = "PROPAN0001";
-        Order()->live = true;
-        host.ClearReceived();
-    }
-    void TearDown() override {
-        if (Order() != nullptr) Order()->live = false;
-        PriceModeTest::TearDown();
-        DeleteOTHostHelperFO();
-    }
-    // The new-order requests the host has read so far.
-    std::vector<testhost::Bytes> Orders() const {
-        std::vector<testhost::Bytes> out;
-        for (const testhost::ReceivedFrame& f : host.Received())
-            if (f.Code() == 2000 && f.body.size() == static_cast<size_t>(orderreq::kLength)) out.push_back(f.body);
-        return out;
-    }
-};
+using PriceModeSendTest = LiveOrderEntry<PriceModeTest>;
 
 TEST_F(PriceModeSendTest, AYieldOrValuePriceGoesAtItsQuote) {
     struct CASE {
@@ -192,7 +169,7 @@ TEST_F(PriceModeSendTest, AYieldOrValuePriceGoesAtItsQuote) {
     const CASE cases[] = {{"QP", "98", "50", 9850}, {"YD", "5", "00", 9510}, {"VP", "99", "00", 9600}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mode);
-        const size_t before = Orders().size();
+        const size_t before = NewOrders().size();
         ASSERT_TRUE(OpenForm(1));
         ASSERT_TRUE(OnContract("FUTIRT", "TBILIVA"));
         ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, c.mode));
@@ -200,9 +177,9 @@ TEST_F(PriceModeSendTest, AYieldOrValuePriceGoesAtItsQuote) {
         TypeInto(FLD_PRICE, c.whole);
         TypeInto(FLD_PRICEDEC, c.decimals);
         PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
-        ASSERT_TRUE(PumpUntil([&] { return Orders().size() > before; }))
+        ASSERT_TRUE(PumpUntil([&] { return NewOrders().size() > before; }))
             << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
-        EXPECT_EQ(static_cast<int32_t>(ReadBE32(Orders().back().data() + orderreq::kPrice)), c.price);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(NewOrders().back().data() + orderreq::kPrice)), c.price);
         EXPECT_EQ(Order()->GetState(), 6);
         ASSERT_TRUE(EscapeOrder());
     }

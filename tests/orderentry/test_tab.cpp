@@ -9,8 +9,8 @@
 #include "core/wire.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
-#include "orders/othosthelperfo.h"
 #include "platform/keys.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -135,6 +135,26 @@ protected:
         }
         Settle();
         return FocusedField();
+    }
+    // A key, or text typed over the field's own, where the focus is: the keyboard alone.
+    static void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+        platform::PumpMessages();
+        Settle();
+    }
+    static void TypeHere(const std::string& text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    // Walks with Tab to the field, at most a form's length of steps.
+    static bool TabTo(int field) {
+        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) Key(Qt::Key_Tab);
+        return Focused(field);
     }
     static int FocusedField() {
         for (int f = 0; f < kOrderFieldCount; ++f)
@@ -620,54 +640,34 @@ TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
     // The dealer's setting: prices are entered from the integer part.
     gApp.m_bOrderPriceFocus = 0;
     ASSERT_TRUE(OpenForm(1));
-    const auto focusedWidget = [] { return QApplication::focusWidget(); };
-    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* w = focusedWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, k, m);
-        platform::PumpMessages();
-        Settle();
-    };
-    const auto typeHere = [&](const std::string& text) {
-        QWidget* w = focusedWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClicks(w, QString::fromStdString(text));
-        platform::PumpMessages();
-    };
-    // Walk with Tab to a field, at most a form's length of steps.
-    const auto tabTo = [&](int field) {
-        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) key(Qt::Key_Tab);
-        return Focused(field);
-    };
     // The opening leaves the focus in the book type.
     ASSERT_TRUE(Focused(FLD_BOOKTYPE));
-    key(Qt::Key_Down);  // ST
+    Key(Qt::Key_Down);  // ST
     ASSERT_EQ(Field(FLD_BOOKTYPE), "ST");
-    ASSERT_TRUE(tabTo(FLD_INSTRUMENT));
-    key(Qt::Key_Down);
-    while (Field(FLD_INSTRUMENT) != "FUTBLN") key(Qt::Key_Up);
-    ASSERT_TRUE(tabTo(FLD_SYMBOL));
-    typeHere("AURIVA");
-    ASSERT_TRUE(tabTo(FLD_QUANTITY));
-    QTest::keyClick(focusedWidget(), Qt::Key_A, Qt::ControlModifier);
-    typeHere("30");
+    ASSERT_TRUE(TabTo(FLD_INSTRUMENT));
+    Key(Qt::Key_Down);
+    while (Field(FLD_INSTRUMENT) != "FUTBLN") Key(Qt::Key_Up);
+    ASSERT_TRUE(TabTo(FLD_SYMBOL));
+    TypeHere("AURIVA");
+    ASSERT_TRUE(TabTo(FLD_QUANTITY));
+    TypeHere("30");
     // The main Enter key moves on like Tab: from the quantity into the integer part.
-    key(Qt::Key_Return);
+    Key(Qt::Key_Return);
     ASSERT_TRUE(Focused(FLD_PRICE));
-    typeHere("1234");
-    key(Qt::Key_Tab);
+    TypeHere("1234");
+    Key(Qt::Key_Tab);
     ASSERT_TRUE(Focused(FLD_PRICEDEC));
-    typeHere("75");
-    key(Qt::Key_Tab);
+    TypeHere("75");
+    Key(Qt::Key_Tab);
     ASSERT_TRUE(Focused(FLD_VALIDITY));
-    key(Qt::Key_Down);
+    Key(Qt::Key_Down);
     ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
-    ASSERT_TRUE(tabTo(FLD_MFAON));
-    key(Qt::Key_Down);  // AON
+    ASSERT_TRUE(TabTo(FLD_MFAON));
+    Key(Qt::Key_Down);  // AON
     ASSERT_EQ(Field(FLD_MFAON), "AON");
     const int defaults = Order()->defaultActions;
     // The keypad Enter key runs the default action, which builds the record.
-    key(Qt::Key_Enter, Qt::KeypadModifier);
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(Order()->defaultActions, defaults + 1);
 
     ORDER_INFO o{};
@@ -688,52 +688,7 @@ TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
 }
 
 // The same walk into a live window: the order typed with the keys alone reaches the host as typed.
-class KeyboardEntryTest : public TabTest {
-protected:
-    void SetUp() override {
-        logOnAtStart = false;
-        COTHostHelperFO::Install();
-        TabTest::SetUp();
-        ASSERT_TRUE(UseTradedFutures());
-        ASSERT_TRUE(LogOn());
-        platform::ClearMessageBoxRecords();
-        QApplication::setActiveWindow(main->MainWindow());
-        gApp.m_bOrderConfirmation = 0;
-        gApp.m_strProPan = "PROPAN0001";
-        Order()->live = true;
-        host.ClearReceived();
-    }
-    void TearDown() override {
-        if (Order() != nullptr) Order()->live = false;
-        TabTest::TearDown();
-        DeleteOTHostHelperFO();
-    }
-    static void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, k, m);
-        platform::PumpMessages();
-        Settle();
-    }
-    // Types over the focused field's text, as Ctrl+A and the keys do.
-    static void TypeHere(const std::string& text) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(w, QString::fromStdString(text));
-        platform::PumpMessages();
-    }
-    static bool TabTo(int field) {
-        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) Key(Qt::Key_Tab);
-        return Focused(field);
-    }
-    std::vector<testhost::Bytes> Orders() const {
-        std::vector<testhost::Bytes> out;
-        for (const testhost::ReceivedFrame& f : host.Received())
-            if (f.Code() == 2000 && f.body.size() == static_cast<size_t>(orderreq::kLength)) out.push_back(f.body);
-        return out;
-    }
-};
+using KeyboardEntryTest = LiveOrderEntry<TabTest>;
 
 // The host's auction details reopen an auction order with its account type open: Tab leaves the
 // account type and the participant for the order's own fields.
@@ -785,9 +740,9 @@ TEST_F(KeyboardEntryTest, AnOrderTypedWithTheKeyboardAloneReachesTheHostAsTyped)
     ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
     Key(Qt::Key_Enter, Qt::KeypadModifier);
 
-    ASSERT_TRUE(PumpUntil([&] { return !Orders().empty(); }))
+    ASSERT_TRUE(PumpUntil([&] { return !NewOrders().empty(); }))
         << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
-    const testhost::Bytes r = Orders().front();
+    const testhost::Bytes r = NewOrders().front();
     const auto be32 = [&r](int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); };
     const auto be16 = [&r](int at) { return static_cast<int16_t>(ReadBE16(r.data() + at)); };
     const auto chars = [&r](int at, size_t n) { return std::string(reinterpret_cast<const char*>(r.data() + at), n); };
