@@ -160,7 +160,8 @@ TEST_F(LiveGateTest, ARefusalGivesWayToTheNextKeyAndAWaitingAuctionTakesNone) {
 }
 
 // A click on a label, as the dealer's mouse gives it: the field being typed in keeps the focus,
-// and outside entry states 1, 4 and 5 its whole text is selected.
+// and outside entry states 1, 4 and 5 its whole text is selected. The states are set by hand: in
+// the running window states 4 and 5 lock every field, so no field keeps the focus there.
 TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAndFive) {
     struct CASE {
         int state;
