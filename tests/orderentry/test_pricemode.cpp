@@ -147,9 +147,12 @@ TEST_F(PriceModeTest, TheCouponFutureShowsTheBondYieldOfItsCouponData) {
     const std::string above = Field(FLD_YIELD);
     ASSERT_NE(below, "YIELD");
     ASSERT_NE(above, "YIELD");
-    // Four decimals, and a dearer bond yields less.
+    // Four decimals; an 8 % coupon bought below par yields more than 8 %, above par less.
     EXPECT_EQ(below.size() - below.find('.'), 5u);
-    EXPECT_GT(std::stod(below), std::stod(above));
+    EXPECT_GT(std::stod(below), 8.0);
+    EXPECT_LT(std::stod(below), 9.0);
+    EXPECT_LT(std::stod(above), 8.0);
+    EXPECT_GT(std::stod(above), 7.0);
     // A price of 0 is looked up in the table instead.
     PriceAndLeave("0", "00");
     EXPECT_EQ(Field(FLD_YIELD), "YIELD");
