@@ -137,6 +137,10 @@ TEST_F(LiveGateTest, ARefusalGivesWayToTheNextKeyAndAWaitingAuctionTakesNone) {
         const bool waits = c.stateBefore == 1;
         ASSERT_TRUE(EnterAuctionOrder(c.number, waits));
         ASSERT_EQ(Order()->GetState(), c.stateBefore);
+        CWidgetWnd* centre = Order()->GetLabel(LBL_STATUS_CENTRE);
+        if (!waits) {
+            ASSERT_EQ(centre->GetWindowTextString(), "Enter a valid auction number");
+        }
         // From here the stand-in only counts the default actions.
         Order()->live = false;
         Order()->defaultActions = 0;
@@ -148,6 +152,9 @@ TEST_F(LiveGateTest, ARefusalGivesWayToTheNextKeyAndAWaitingAuctionTakesNone) {
         EXPECT_EQ(kept, Order()->GetControl(c.focusAfter)->GetSafeWidget());
         EXPECT_EQ(Order()->defaultActions, c.actions);
         EXPECT_EQ(Order()->GetState(), c.stateAfter);
+        // The next key takes the refusal off the message line.
+        EXPECT_EQ(centre->GetWindowTextString(), "");
+        EXPECT_FALSE(centre->IsWindowVisible());
         if (waits) {
             // The credit lets the request go; the host's answer opens the form again.
             host.SetAutoCredit(true);
