@@ -487,8 +487,19 @@ TEST_F(NotifyTest, DownInTheAccountOpensThePickAClientDialog) {
     ASSERT_TRUE(OpenForm(1));
     TypeInto(FLD_ACCOUNT, "CLI");
     PressIn(FLD_ACCOUNT, Qt::Key_Down);
+    ASSERT_TRUE(EscapeOrder());
+    // The quick cancellation's placeholder instrument names no market: the dialog is for the one
+    // the dealer works in now. The test host serves one market, so the cash market is chosen here
+    // as its logon would choose it.
+    PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
+    ASSERT_EQ(Field(FLD_INSTRUMENT), "INSTR");
+    gApp.m_nMarket.store(0);
+    PressIn(FLD_ACCOUNT, Qt::Key_Down);
+    gApp.m_nMarket.store(1);
     InstallClientDialogs(nullptr);
-    EXPECT_EQ(dialogs.details, (std::vector<std::pair<int, int>>{{WT_ORDER_WINDOW, 1}}));
+    EXPECT_EQ(dialogs.details, (std::vector<std::pair<int, int>>{{WT_ORDER_WINDOW, 1}, {WT_ORDER_WINDOW, 0}}));
 }
 
 class ScopeTest : public NotifyTest {
