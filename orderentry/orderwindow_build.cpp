@@ -106,14 +106,15 @@ void COrderWindow::BuildOrderInfo(ORDER_INFO* info) {
         PutCut(o.cPrice, price, 11);
     }
     // A regular-lot interest-rate future priced as yield or value goes at the quote price the
-    // labels show; without one the price is left empty for the order model to refuse.
+    // labels show; without one the price is left empty for the order model to refuse. The label
+    // writes the quote seven wide: its leading blanks are no part of the price.
     if (instrument == "FUTIRT" && o.iBookType == 1 && m_bMarketPrice == 0) {
         m_bQuoteKnown = 0;
         RefreshPriceModeLabels(0.0);
         const CWidgetWnd* quote = GetLabel(LBL_QUOTEPRC);
         const std::string shown = quote ? quote->GetWindowTextString() : std::string();
         if (shown != kQuoteCaption) {
-            PutCut(o.cPrice, shown, 11);
+            PutCut(o.cPrice, ordertext::Trimmed(shown), 11);
         } else {
             const std::string mode = FieldText(FLD_PRICEMODE);
             if (mode == "YD" || mode == "VP") std::memset(o.cPrice, 0, sizeof o.cPrice);

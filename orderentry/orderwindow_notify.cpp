@@ -228,8 +228,10 @@ void COrderWindow::BackspaceShortcut(int field) {
 void COrderWindow::OpenClientPicker() {
     IClientDialogs* dialogs = GetClientDialogs();
     if (dialogs == nullptr) return;
+    // The placeholder instrument names no market: the one the dealer works in now (the market of
+    // the first logon may have been logged off since).
     int market = 1;
-    if (FieldText(FLD_INSTRUMENT) == "INSTR" && SessionExists()) market = gApp.m_nLogonMarket;
+    if (FieldText(FLD_INSTRUMENT) == "INSTR" && SessionExists()) market = gApp.m_nMarket.load();
     dialogs->ShowClientDetails(WT_ORDER_WINDOW, market);
 }
 

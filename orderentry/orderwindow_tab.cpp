@@ -104,9 +104,19 @@ void COrderWindow::RestorePlaceholder(int field) {
         if (co) select(::LoadString(61759));
         else if (CmActive()) select(::LoadString(61758));
         break;
-    // Branch and user have no text of their own: the market's user type gives theirs.
+    // Branch and user have no text of their own: the market's user type gives theirs. It gives
+    // both, but the other field keeps what the dealer typed while it stays open: a typed branch
+    // put back to "any" would widen the cancellation.
     case FLD_BRANCH:
-    case FLD_USER: ApplyQuickCancelMarket(); break;
+    case FLD_USER: {
+        const int other = field == FLD_BRANCH ? FLD_USER : FLD_BRANCH;
+        const CWidgetWnd* otherField = GetControl(other);
+        const bool open = otherField != nullptr && otherField->IsWindowEnabled();
+        const std::string typed = FieldText(other);
+        ApplyQuickCancelMarket();
+        if (open && otherField->IsWindowEnabled() && !typed.empty()) SetFieldText(other, typed);
+        break;
+    }
     // The price mode and the order number keep what they show.
     default: break;
     }

@@ -10,6 +10,7 @@
 #include "orderentry/clientdialogs.h"
 #include "orders/ordertext.h"
 #include "platform/keys.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -53,6 +54,9 @@ TEST_F(NotifyTest, EnterMovesOnDoubleClickAndKeypadEnterRunTheDefaultAction) {
     EXPECT_EQ(Order()->defaultActions, 2);
 }
 
+// States 5 and 6 are set by hand: in the running window every field is locked in them, so no field
+// can report a key; the table shows what the window does if one does. States 1 and 2 are reached
+// by real validations below.
 TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
     struct CASE {
         int state;
@@ -63,9 +67,7 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
         bool shownAfter;
     };
     const CASE cases[] = {
-        {1, Qt::Key_Tab, false, 0, 1, true},  {1, Qt::Key_Enter, false, 0, 1, true},
         {5, Qt::Key_Tab, false, 0, 5, true},  {5, Qt::Key_Enter, false, 0, 5, true},
-        {2, Qt::Key_Tab, true, 0, 3, true},   {2, Qt::Key_Enter, false, 1, 3, true},
         {6, Qt::Key_Tab, false, 0, 6, true},  {6, Qt::Key_Enter, false, 0, 6, true},
         {6, Qt::Key_Escape, false, 0, 0, false},
     };
@@ -96,8 +98,77 @@ TEST_F(NotifyTest, TheEntryStateGatesTheKeys) {
     }
 }
 
+// The gate as a refused order and an auction order waiting for its details leave the window:
+// the dealer's keys into a live window, against the host, which withholds its send credit to
+// keep the auction's request waiting.
+class LiveGateTest : public LiveOrderEntry<NotifyTest> {
+protected:
+    // An auction order for the auction number, validated with the keypad Enter; with the credit
+    // withheld first, its request for the auction's details waits.
+    bool EnterAuctionOrder(const std::string& number, bool withholdCredit) {
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, "AU")) return false;
+        TypeInto(FLD_AUCTIONNO, number);
+        if (withholdCredit) {
+            host.SetAutoCredit(false);
+            if (!host.SendCredit(0) || !PumpUntil([] { return gApp.m_Utility.GetSendCredit(1) == 0; })) return false;
+        }
+        PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+        return true;
+    }
+};
+
+TEST_F(LiveGateTest, ARefusalGivesWayToTheNextKeyAndAWaitingAuctionTakesNone) {
+    struct CASE {
+        const char* number;  // "" is refused at once; "17" waits for its details
+        Qt::Key key;
+        int stateBefore;
+        int focusAfter;  // the auction number and the book type take Tab from each other
+        int actions;
+        int stateAfter;
+    };
+    const CASE cases[] = {
+        {"", Qt::Key_Tab, 2, FLD_BOOKTYPE, 0, 3},
+        {"", Qt::Key_Enter, 2, FLD_AUCTIONNO, 1, 3},
+        {"17", Qt::Key_Tab, 1, FLD_AUCTIONNO, 0, 1},
+        {"17", Qt::Key_Enter, 1, FLD_AUCTIONNO, 0, 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string("auction \"") + c.number + "\" key " + std::to_string(c.key));
+        const bool waits = c.stateBefore == 1;
+        ASSERT_TRUE(EnterAuctionOrder(c.number, waits));
+        ASSERT_EQ(Order()->GetState(), c.stateBefore);
+        CWidgetWnd* centre = Order()->GetLabel(LBL_STATUS_CENTRE);
+        if (!waits) {
+            ASSERT_EQ(centre->GetWindowTextString(), "Enter a valid auction number");
+        }
+        // From here the stand-in only counts the default actions.
+        Order()->live = false;
+        Order()->defaultActions = 0;
+        PressIn(FLD_AUCTIONNO, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        Settle();
+        // The field the window keeps for its focus: while the request waits, the transport's
+        // waiting box holds the keyboard.
+        const QWidget* kept = Order()->GetSafeWidget()->window()->focusWidget();
+        EXPECT_EQ(kept, Order()->GetControl(c.focusAfter)->GetSafeWidget());
+        EXPECT_EQ(Order()->defaultActions, c.actions);
+        EXPECT_EQ(Order()->GetState(), c.stateAfter);
+        // The next key takes the refusal off the message line.
+        EXPECT_EQ(centre->GetWindowTextString(), "");
+        EXPECT_FALSE(centre->IsWindowVisible());
+        if (waits) {
+            // The credit lets the request go; the host's answer opens the form again.
+            host.SetAutoCredit(true);
+            ASSERT_TRUE(host.SendCredit(100));
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() != 1; }));
+        }
+        Order()->live = true;
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
 // A click on a label, as the dealer's mouse gives it: the field being typed in keeps the focus,
-// and outside entry states 1, 4 and 5 its whole text is selected.
+// and outside entry states 1, 4 and 5 its whole text is selected. The states are set by hand: in
+// the running window states 4 and 5 lock every field, so no field keeps the focus there.
 TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAndFive) {
     struct CASE {
         int state;
@@ -189,6 +260,22 @@ TEST_F(NotifyTest, ArrowStepsOfThePriceCarryAndBorrowWholeRupees) {
         EXPECT_EQ(Field(FLD_PRICE), c.wholeAfter);
         EXPECT_EQ(Field(FLD_PRICEDEC), c.decimalsAfter);
         EXPECT_TRUE(Focused(FLD_PRICEDEC));
+    }
+    // A contract of four decimals steps by its tick in ten-thousandths (KORUNA: 0.25).
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTCUR", "KORUNA"));
+    const CASE four[] = {
+        {"", "5", "0000", Qt::Key_Down, "4", "7500"},
+        {"", "5", "7500", Qt::Key_Up, "6", "0000"},
+        {"", "5", "1234", Qt::Key_Down, "5", "1234"},  // not a multiple of the tick
+    };
+    for (const CASE& c : four) {
+        SCOPED_TRACE(std::string("KORUNA ") + c.whole + "." + c.decimals);
+        Price(c.whole, c.decimals);
+        PressIn(FLD_PRICEDEC, c.key);
+        EXPECT_EQ(Field(FLD_PRICE), c.wholeAfter);
+        EXPECT_EQ(Field(FLD_PRICEDEC), c.decimalsAfter);
     }
     // The integer part steps by one.
     Price("250", "00");
@@ -400,8 +487,19 @@ TEST_F(NotifyTest, DownInTheAccountOpensThePickAClientDialog) {
     ASSERT_TRUE(OpenForm(1));
     TypeInto(FLD_ACCOUNT, "CLI");
     PressIn(FLD_ACCOUNT, Qt::Key_Down);
+    ASSERT_TRUE(EscapeOrder());
+    // The quick cancellation's placeholder instrument names no market: the dialog is for the one
+    // the dealer works in now. The test host serves one market, so the cash market is chosen here
+    // as its logon would choose it.
+    PressOnWatch(Qt::Key_F3, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
+    ASSERT_EQ(Field(FLD_INSTRUMENT), "INSTR");
+    gApp.m_nMarket.store(0);
+    PressIn(FLD_ACCOUNT, Qt::Key_Down);
+    gApp.m_nMarket.store(1);
     InstallClientDialogs(nullptr);
-    EXPECT_EQ(dialogs.details, (std::vector<std::pair<int, int>>{{WT_ORDER_WINDOW, 1}}));
+    EXPECT_EQ(dialogs.details, (std::vector<std::pair<int, int>>{{WT_ORDER_WINDOW, 1}, {WT_ORDER_WINDOW, 0}}));
 }
 
 class ScopeTest : public NotifyTest {

@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "platform/paths.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -145,12 +147,85 @@ TEST_F(PriceModeTest, TheCouponFutureShowsTheBondYieldOfItsCouponData) {
     const std::string above = Field(FLD_YIELD);
     ASSERT_NE(below, "YIELD");
     ASSERT_NE(above, "YIELD");
-    // Four decimals, and a dearer bond yields less.
+    // Four decimals; an 8 % coupon bought below par yields more than 8 %, above par less.
     EXPECT_EQ(below.size() - below.find('.'), 5u);
-    EXPECT_GT(std::stod(below), std::stod(above));
+    EXPECT_GT(std::stod(below), 8.0);
+    EXPECT_LT(std::stod(below), 9.0);
+    EXPECT_LT(std::stod(above), 8.0);
+    EXPECT_GT(std::stod(above), 7.0);
     // A price of 0 is looked up in the table instead.
     PriceAndLeave("0", "00");
     EXPECT_EQ(Field(FLD_YIELD), "YIELD");
+}
+
+// A treasury-bill future priced as a yield or a value goes to the host at the quote the labels
+// show: the dealer's keys into a live window, sent without the Confirm key.
+using PriceModeSendTest = LiveOrderEntry<PriceModeTest>;
+
+TEST_F(PriceModeSendTest, AYieldOrValuePriceGoesAtItsQuote) {
+    struct CASE {
+        const char* mode;
+        const char* whole;
+        const char* decimals;
+        int32_t price;  // hundredths at the host
+    };
+    const CASE cases[] = {{"QP", "98", "50", 9850}, {"YD", "5", "00", 9510}, {"VP", "99", "00", 9600}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const size_t before = NewOrders().size();
+        ASSERT_TRUE(OpenForm(1));
+        ASSERT_TRUE(OnContract("FUTIRT", "TBILIVA"));
+        ASSERT_TRUE(ChooseIn(FLD_PRICEMODE, c.mode));
+        TypeInto(FLD_QUANTITY, "2000");
+        TypeInto(FLD_PRICE, c.whole);
+        TypeInto(FLD_PRICEDEC, c.decimals);
+        PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([&] { return NewOrders().size() > before; }))
+            << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(NewOrders().back().data() + orderreq::kPrice)), c.price);
+        EXPECT_EQ(Order()->GetState(), 6);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// The table is read from the database folder of the logged-on market's drive and from nowhere
+// else: each logon below finds a file in every place a drive setting might be made to name. A
+// drive setting that is not one letter opens no database, so no logon reaches the table.
+class PriceYieldPlaceTest : public OrderEntryFixture {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        OrderEntryFixture::SetUp();
+    }
+    static void Write(const fs::path& folder, const std::string& yield) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "PriceYield.txt", std::ios::binary) << "98.50," << yield << "\n";
+    }
+};
+
+TEST_F(PriceYieldPlaceTest, TheTableComesOnlyFromTheDatabaseFolderOfTheMarketsDrive) {
+    const fs::path data = platform::DataFolder();
+    Write(data / "C" / "RIZIDOZA-KWL", "3.0000");
+    Write(data / "D" / "RIZIDOZA-KWL", "4.0000");
+    // Where a drive text without its letter, or one climbing out, would lead.
+    Write(data / "RIZIDOZA-KWL", "9.0001");
+    Write(data, "9.0002");
+    Write(data.parent_path() / "RIZIDOZA-KWL", "9.0003");
+    struct CASE {
+        const char* drive;
+        const char* yield;  // what the table holds after the logon
+    };
+    for (const CASE& c : {CASE{"C", "3.0000"}, CASE{"D", "4.0000"}, CASE{"d", "4.0000"}}) {
+        SCOPED_TRACE(c.drive);
+        gApp.m_PriceYieldTable.Clear();
+        for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), c.drive);
+        ASSERT_TRUE(LogOn());
+        std::string yield;
+        EXPECT_TRUE(gApp.m_PriceYieldTable.Lookup("98.50", &yield));
+        EXPECT_EQ(yield, c.yield);
+        EXPECT_EQ(gApp.m_PriceYieldTable.Count(), 1u);
+        ASSERT_TRUE(LogOff());
+    }
 }
 
 }  // namespace

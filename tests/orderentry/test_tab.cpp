@@ -6,8 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "core/wire.h"
+#include "orders/orderrequest.h"
 #include "orders/ordertext.h"
 #include "platform/keys.h"
+#include "tests/orderentry/live_order.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -133,6 +136,26 @@ protected:
         Settle();
         return FocusedField();
     }
+    // A key, or text typed over the field's own, where the focus is: the keyboard alone.
+    static void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+        platform::PumpMessages();
+        Settle();
+    }
+    static void TypeHere(const std::string& text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, QString::fromStdString(text));
+        platform::PumpMessages();
+    }
+    // Walks with Tab to the field, at most a form's length of steps.
+    static bool TabTo(int field) {
+        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) Key(Qt::Key_Tab);
+        return Focused(field);
+    }
     static int FocusedField() {
         for (int f = 0; f < kOrderFieldCount; ++f)
             if (Focused(f)) return f;
@@ -257,6 +280,68 @@ TEST_F(TabTest, AQuickCancellationFollowsItsOwnJumpTables) {
     }
 }
 
+// Shift+F2 lays the window out as the order-number form: the market and the order number take
+// the focus from each other both ways.
+TEST_F(TabTest, TheOrderNumberFormGoesRoundItsMarketAndOrderNumber) {
+    struct CASE {
+        int from;
+        bool backwards;
+        int expected;
+    };
+    const CASE cases[] = {{FLD_ORDERNO, false, FLD_MARKET},
+                          {FLD_ORDERNO, true, FLD_MARKET},
+                          {FLD_MARKET, true, FLD_ORDERNO},
+                          {FLD_MARKET, false, FLD_ORDERNO}};
+    PressOnWatch(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+    ASSERT_EQ(Order()->GetRequest()->nAction, kActionOrderModify);
+    ASSERT_TRUE(Enabled(FLD_MARKET) && Enabled(FLD_ORDERNO));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(NameOf(c.from) + (c.backwards ? " backwards" : " forwards"));
+        EXPECT_EQ(NameOf(TabFrom(c.from, c.backwards)), NameOf(c.expected));
+    }
+    // Nothing was typed into either field on the way.
+    EXPECT_EQ(Field(FLD_MARKET), "CO");
+    EXPECT_EQ(Field(FLD_ORDERNO), "");
+}
+
+// A corporate manager's quick cancellation opens the branch and the user: left empty, each takes
+// back the text its user type gives it, and the other keeps what was typed into it.
+class ManagerTabTest : public TabTest {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        TabTest::SetUp();
+        host.AddLogonUser(kUser, "Deal@025", 4, "M0001", 1, "CORP USER");
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+    }
+};
+
+TEST_F(ManagerTabTest, AnEmptiedBranchOrUserTakesItsTextBack) {
+    ASSERT_TRUE(OpenQuickCancel());
+    ASSERT_TRUE(Enabled(FLD_BRANCH) && Enabled(FLD_USER));
+    Type(FLD_BRANCH, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_BRANCH, false)), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "BRID");
+    Type(FLD_USER, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_USER, true)), "BRANCH");
+    EXPECT_EQ(Field(FLD_USER), "USER");
+    // A typed branch stays when the user is left empty, and the other way round: either put back
+    // to its text would widen the cancellation to every branch or user.
+    Type(FLD_BRANCH, "12");
+    Type(FLD_USER, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_USER, false)), "PROCLI");
+    EXPECT_EQ(Field(FLD_USER), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "12");
+    Type(FLD_USER, "17");
+    Type(FLD_BRANCH, "");
+    EXPECT_EQ(NameOf(TabFrom(FLD_BRANCH, false)), "USER");
+    EXPECT_EQ(Field(FLD_BRANCH), "BRID");
+    EXPECT_EQ(Field(FLD_USER), "17");
+}
+
 TEST_F(TabTest, AuctionBookAndAuctionNumberTakeTheFocusFromEachOther) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
@@ -358,6 +443,13 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
           {"validity", "1"}, {"proclient", "1"}, {"account", "M0001"}, {"participant", "M0001"},
           {"disclosed", "DISCLOSED"}, {"flags4", "_OU_"}, {"orderflags", "0"}, {"triggerkind", "0"},
           {"remarks", "REMARKS"}}},
+        {"market price", MARKETS::Co,
+         [](T&) {
+             Type(FLD_PRICE, "250");
+             PressIn(FLD_PRICE, Qt::Key_Slash, Qt::KeypadModifier);
+             return Field(FLD_PRICEDEC) == "MARKET";
+         },
+         {{"price", "MARKET"}}},
         {"an empty decimal part ends the price in the point", MARKETS::Co,
          [](T&) {
              Type(FLD_PRICE, "250");
@@ -430,7 +522,7 @@ TEST_F(TabTest, TheOrderRecordCopiesAndTranslatesTheForm) {
              Type(FLD_PRICEDEC, "00");
              return true;
          },
-         {{"instrument", "FUTIRT"}, {"price", "  95.10"}}},
+         {{"instrument", "FUTIRT"}, {"price", "95.10"}}},
         {"rate futures priced as a yield without a quote", MARKETS::Co,
          [](T&) { return Choose(FLD_INSTRUMENT, "FUTIRT") && Choose(FLD_PRICEMODE, "YD"); },
          {{"instrument", "FUTIRT"}, {"price", ""}}},
@@ -548,54 +640,34 @@ TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
     // The dealer's setting: prices are entered from the integer part.
     gApp.m_bOrderPriceFocus = 0;
     ASSERT_TRUE(OpenForm(1));
-    const auto focusedWidget = [] { return QApplication::focusWidget(); };
-    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* w = focusedWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, k, m);
-        platform::PumpMessages();
-        Settle();
-    };
-    const auto typeHere = [&](const std::string& text) {
-        QWidget* w = focusedWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClicks(w, QString::fromStdString(text));
-        platform::PumpMessages();
-    };
-    // Walk with Tab to a field, at most a form's length of steps.
-    const auto tabTo = [&](int field) {
-        for (int i = 0; i < kOrderFieldCount && !Focused(field); ++i) key(Qt::Key_Tab);
-        return Focused(field);
-    };
     // The opening leaves the focus in the book type.
     ASSERT_TRUE(Focused(FLD_BOOKTYPE));
-    key(Qt::Key_Down);  // ST
+    Key(Qt::Key_Down);  // ST
     ASSERT_EQ(Field(FLD_BOOKTYPE), "ST");
-    ASSERT_TRUE(tabTo(FLD_INSTRUMENT));
-    key(Qt::Key_Down);
-    while (Field(FLD_INSTRUMENT) != "FUTBLN") key(Qt::Key_Up);
-    ASSERT_TRUE(tabTo(FLD_SYMBOL));
-    typeHere("AURIVA");
-    ASSERT_TRUE(tabTo(FLD_QUANTITY));
-    QTest::keyClick(focusedWidget(), Qt::Key_A, Qt::ControlModifier);
-    typeHere("30");
+    ASSERT_TRUE(TabTo(FLD_INSTRUMENT));
+    Key(Qt::Key_Down);
+    while (Field(FLD_INSTRUMENT) != "FUTBLN") Key(Qt::Key_Up);
+    ASSERT_TRUE(TabTo(FLD_SYMBOL));
+    TypeHere("AURIVA");
+    ASSERT_TRUE(TabTo(FLD_QUANTITY));
+    TypeHere("30");
     // The main Enter key moves on like Tab: from the quantity into the integer part.
-    key(Qt::Key_Return);
+    Key(Qt::Key_Return);
     ASSERT_TRUE(Focused(FLD_PRICE));
-    typeHere("1234");
-    key(Qt::Key_Tab);
+    TypeHere("1234");
+    Key(Qt::Key_Tab);
     ASSERT_TRUE(Focused(FLD_PRICEDEC));
-    typeHere("75");
-    key(Qt::Key_Tab);
+    TypeHere("75");
+    Key(Qt::Key_Tab);
     ASSERT_TRUE(Focused(FLD_VALIDITY));
-    key(Qt::Key_Down);
+    Key(Qt::Key_Down);
     ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
-    ASSERT_TRUE(tabTo(FLD_MFAON));
-    key(Qt::Key_Down);  // AON
+    ASSERT_TRUE(TabTo(FLD_MFAON));
+    Key(Qt::Key_Down);  // AON
     ASSERT_EQ(Field(FLD_MFAON), "AON");
     const int defaults = Order()->defaultActions;
     // The keypad Enter key runs the default action, which builds the record.
-    key(Qt::Key_Enter, Qt::KeypadModifier);
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(Order()->defaultActions, defaults + 1);
 
     ORDER_INFO o{};
@@ -613,6 +685,78 @@ TEST_F(TabTest, AnOrderTypedWithTheKeyboardAloneEndsInARecordOfTheTypedValues) {
                            {"account", "M0001"}},
                           o),
               "");
+}
+
+// The same walk into a live window: the order typed with the keys alone reaches the host as typed.
+using KeyboardEntryTest = LiveOrderEntry<TabTest>;
+
+// The host's auction details reopen an auction order with its account type open: Tab leaves the
+// account type and the participant for the order's own fields.
+TEST_F(KeyboardEntryTest, TheAuctionDetailsFormTabsFromTheAccountToTheOrder) {
+    testhost::HostAuction auction;
+    auction.number = 42;
+    auction.symbol = "AURIVA";
+    host.AddAuction(auction);
+    AddClientAccount("CLIVA1", "", "AAAPL1234C");
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    ASSERT_TRUE(Choose(FLD_BOOKTYPE, "AU"));
+    TypeInto(FLD_AUCTIONNO, "42");
+    PressIn(FLD_AUCTIONNO, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 3 && Enabled(FLD_PROCLI); }));
+    ASSERT_EQ(Field(FLD_BOOKTYPE), "AU");
+    ASSERT_TRUE(Enabled(FLD_ORDERTYPE));
+    ASSERT_EQ(Field(FLD_PROCLI), "PRO");
+    EXPECT_EQ(NameOf(TabFrom(FLD_PROCLI, false)), "ORDERTYPE");
+    ASSERT_TRUE(Choose(FLD_PROCLI, "CLI"));
+    EXPECT_EQ(NameOf(TabFrom(FLD_PROCLI, false)), "ACCOUNT");
+    Type(FLD_ACCOUNT, "CLIVA1");
+    ASSERT_TRUE(Enabled(FLD_PARTICIPANT));
+    EXPECT_EQ(NameOf(TabFrom(FLD_PARTICIPANT, false)), "ORDERTYPE");
+}
+
+TEST_F(KeyboardEntryTest, AnOrderTypedWithTheKeyboardAloneReachesTheHostAsTyped) {
+    gApp.m_bOrderPriceFocus = 0;
+    ASSERT_TRUE(OpenForm(2));
+    ASSERT_TRUE(Focused(FLD_BOOKTYPE));
+    ASSERT_TRUE(TabTo(FLD_INSTRUMENT));
+    for (int i = 0; i < 20 && Field(FLD_INSTRUMENT) != "FUTBLN"; ++i) Key(Qt::Key_Down);
+    ASSERT_EQ(Field(FLD_INSTRUMENT), "FUTBLN");
+    ASSERT_TRUE(TabTo(FLD_SYMBOL));
+    TypeHere("AURIVA");
+    ASSERT_TRUE(TabTo(FLD_EXPIRY));
+    TypeHere(gApp.m_Utility.LookupSymbolText("AURIVA"));
+    ASSERT_TRUE(TabTo(FLD_QUANTITY));
+    TypeHere("30");
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Focused(FLD_PRICE));
+    TypeHere("101");
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_PRICEDEC));
+    TypeHere("00");
+    Key(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(FLD_VALIDITY));
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Field(FLD_VALIDITY), "IOC");
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
+
+    ASSERT_TRUE(PumpUntil([&] { return !NewOrders().empty(); }))
+        << Order()->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString();
+    const testhost::Bytes r = NewOrders().front();
+    const auto be32 = [&r](int at) { return static_cast<int32_t>(ReadBE32(r.data() + at)); };
+    const auto be16 = [&r](int at) { return static_cast<int16_t>(ReadBE16(r.data() + at)); };
+    const auto chars = [&r](int at, size_t n) { return std::string(reinterpret_cast<const char*>(r.data() + at), n); };
+    EXPECT_EQ(chars(orderreq::kInstrument, 6), "FUTBLN");
+    EXPECT_EQ(chars(orderreq::kSymbol, 10), "AURIVA    ");
+    EXPECT_EQ(be16(orderreq::kBuySell), 2);
+    EXPECT_EQ(be16(orderreq::kBook), 1);
+    EXPECT_EQ(be32(orderreq::kVolume), 30);
+    EXPECT_EQ(be32(orderreq::kPrice), 10100);
+    const uint16_t flags = static_cast<uint16_t>(r[orderreq::kFlags] | r[orderreq::kFlags + 1] << 8);
+    EXPECT_TRUE(flags & orderreq::kFlagIoc);
+    EXPECT_FALSE(flags & orderreq::kFlagDay);
+    EXPECT_EQ(chars(orderreq::kPan, 10), "PROPAN0001");
+    EXPECT_EQ(Order()->GetState(), 6);
 }
 
 }  // namespace
