@@ -52,10 +52,20 @@ struct RowCall {
 
 class CSpreadRowStore : public IOrderRowStore {
 public:
+    // terminalTrades: a trade goes through the terminal's own store (the trade row, then the fill
+    // taken off its spread row), and fillStatus is what that store answered.
+    explicit CSpreadRowStore(bool terminalTrades = false) : m_bTerminalTrades(terminalTrades) {}
+
     int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
-    int StoreTradeRow(TradeRowKind, bool, const uint8_t* msg, STORED_TRADE*) override {
+    int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) override {
         RowCall call = Call("trade", msg, 296);
         COTHostHelperFO* helper = COTHostHelperFO::Get();
+        if (m_bTerminalTrades) {
+            call.fillStatus = CLocalRowStore(*helper).StoreTradeRow(kind, auction, msg, traded);
+            const int status = call.fillStatus;
+            Keep(std::move(call));
+            return status;
+        }
         ldb_order_info trade{};
         helper->ConvertTradeRecord(msg, &trade);
         call.fillStatus = helper->ApplyFillToSpreadRow(trade, &call.legCount);
@@ -87,6 +97,8 @@ public:
     }
 
 private:
+    bool m_bTerminalTrades;
+
     static RowCall Call(const std::string& what, const uint8_t* msg, size_t length) {
         RowCall call;
         call.what = what;
