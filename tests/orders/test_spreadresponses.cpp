@@ -389,6 +389,13 @@ TEST_F(SpreadAnswersTest, TheSpreadWindowHearsOfItsOwnLegsAndTheMultiLegWindowOf
     EXPECT_EQ(details->notices, (std::vector<std::pair<int, double>>{{2130, own}}));
     // Both rows were marked cancelled all the same.
     EXPECT_EQ(CallsOf(2130).size(), 2u);
+    // A refused cancellation of its leg pair is its notice too (the order is gone at the host).
+    MULTI_LEG_ORDER again = Spread(1, 100, 5, 0, 1);
+    again.lAction = 1;
+    again.dOrderNumber = own;
+    ASSERT_EQ(Send(again, 2127), own);
+    ASSERT_TRUE(PumpUntil([&] { return details->notices.size() == 2; }));
+    EXPECT_EQ(details->notices.back(), (std::pair<int, double>{2127, own}));
 
     host.ScriptOrderRefusal(2100, {16607, 0, 1});
     const double refused = Send(Spread(1, 100, 5), 2154);
