@@ -84,6 +84,24 @@ TEST_F(SpreadAnswersTest, LinesOfSpreadAndCombinationAnswersFromTheHost) {
                                         "\t\tRe:SPREAD NOTE " + head + "CONFIRMED\t"}))
         << ::testing::PrintToString(ShownLines());
 
+    // A 3L order: " AND " before its third leg, whose quantity and price open the third line, and
+    // four lines in all; cancelled whole on one line.
+    const double threeLegs = Send(Combination({{1, 10000}, {2, 10050}, {1, 10100}}, 100), 2132);
+    ASSERT_NE(threeLegs, 0);
+    const std::string head3 = "COMBINATION 3L  ORDER " + NumberText(threeLegs) + "  ";
+    ASSERT_TRUE(PumpUntil([&] { return !Record(head3 + "Order Cancelled By Trader.", 1).empty(); }))
+        << ::testing::PrintToString(ShownLines());
+    const std::vector<std::string> expected3 = {
+        "Buy " + LegText(0) + Expiry(0) + "  N   Qty 100  at 100.00  Sell  " + LegText(1),
+        "\t\t" + Expiry(1) + "  N Qty 100   at 100.50 AND  Buy " + LegText(2) + Expiry(2) + "  N  ",
+        "\t\t Qty 100  at 101.00 IOC  For 25   M0001 For CLI PC PARTICIPANT ", "\t\tRe:SPREAD NOTE " + head3 + "CONFIRMED\t"};
+    const std::vector<std::string> shown = ShownLines();
+    const auto second3 = std::find(shown.begin(), shown.end(), expected3[1]);
+    ASSERT_TRUE(second3 != shown.end() && second3 != shown.begin() && shown.end() - second3 >= 3) << ::testing::PrintToString(shown);
+    std::vector<std::string> record3(second3 - 1, second3 + 3);
+    record3[0] = record3[0].substr(18);
+    EXPECT_EQ(record3, expected3);
+
     // A spread the exchange will not take: its reason from the code maps.
     // A client's PAN goes into the line and nowhere else.
     host.ScriptOrderRefusal(2100, {16607, 0, 1});
