@@ -160,10 +160,9 @@ TEST_F(SpreadMatchingEndToEnd, ARestingSpreadTradesBothLegsWithACrossingOne) {
     WriteBE32(stray.data() + 152, ReadBE32(stray.data() + 152) + 86400);
     WriteBE32(stray.data() + 96, 99999);
     const ldb_spd_order_info before = StoredSpread(crossing);
-    const size_t calls = CSpreadRowStore::Calls().size();
     ASSERT_TRUE(host.SendHostMessage(stray));
-    ASSERT_TRUE(PumpUntil([&] { return CSpreadRowStore::Calls().size() > calls; }));
-    EXPECT_EQ(CSpreadRowStore::Calls().back().fillStatus, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !TradeCallOf(99999).what.empty(); }));
+    EXPECT_EQ(TradeCallOf(99999).fillStatus, 0);
     EXPECT_EQ(TradeRows(99999).size(), 1u);
     const ldb_spd_order_info after = StoredSpread(crossing);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);

@@ -273,6 +273,12 @@ protected:
         std::snprintf(text, sizeof text, "%.0f", n);
         return text;
     }
+    // The store's call for the trade of fill number `fill`; what=="" while there is none.
+    static RowCall TradeCallOf(int32_t fill) {
+        for (const RowCall& c : CSpreadRowStore::Calls())
+            if (c.what == "trade" && static_cast<int32_t>(ReadBE32(c.message.data() + 96)) == fill) return c;
+        return {};
+    }
     static std::vector<RowCall> CallsOf(int16_t code) {
         std::vector<RowCall> out;
         for (const RowCall& c : CSpreadRowStore::Calls())

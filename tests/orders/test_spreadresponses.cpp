@@ -376,10 +376,9 @@ TEST_F(SpreadAnswersTest, AFillThatFindsNoLegChangesNothingAndHoldsNoLock) {
     Bytes trade = Own(2222)[tradesBefore];
     WriteBE32(trade.data() + 152, futures[0].expiry + 86400);
     WriteBE32(trade.data() + 96, 99999);
-    const size_t calls = CSpreadRowStore::Calls().size();
     ASSERT_TRUE(host.SendHostMessage(trade));
-    ASSERT_TRUE(PumpUntil([&] { return CSpreadRowStore::Calls().size() > calls; }));
-    EXPECT_EQ(CSpreadRowStore::Calls().back().fillStatus, kRowNotStored);
+    ASSERT_TRUE(PumpUntil([&] { return !TradeCallOf(99999).what.empty(); }));
+    EXPECT_EQ(TradeCallOf(99999).fillStatus, kRowNotStored);
     const ldb_spd_order_info after = StoredSpread(number);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(gApp.m_pDB->LDBRecLock(ldbrec::kSpreadOrder, "w", 1), 0);
