@@ -1,8 +1,8 @@
 // Spread orders of a logged-on dealer, validated as the multi-leg window validates them and sent by
 // the order helper, meet in the test host's spread book; the answers and trades come back over
 // the real channel to the dispatch, the rows to a recording row store that keeps them in the local
-// database, the lines to the real message window, the notices to stand-ins of the spread
-// outstanding-orders window and the multi-leg order window.
+// database (the trades through the terminal's own row store), the lines to the real message window,
+// the notices to stand-ins of the spread outstanding-orders window and the multi-leg order window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "ldb/uploadldb.h"
 #include "orders/order.h"
 #include "testhost/masterfiles.h"
+#include "tests/common/app_log.h"
 #include "tests/orders/order_db_fixture.h"
 #include "tests/orders/spread_fixture.h"
 
@@ -35,6 +36,17 @@ protected:
         CUploadLDB upload(1, db);
         ASSERT_EQ(upload.UploadSpreadContractFile(), 1);
         gApp.m_Utility.LoadSecurityMaps();
+        COTHostHelperFO::Get()->SetRowStore(std::make_unique<CSpreadRowStore>(true));
+    }
+
+    // The dealer's trade rows of a fill in the local trade book.
+    static std::vector<ldb_order_info> TradeRows(int32_t fill) {
+        LdbOrderList all;
+        gApp.m_pDB->GetOrderTradeInfo(all, 1);
+        std::vector<ldb_order_info> out;
+        for (const auto& r : all)
+            if (r != nullptr && r->lFillNumber == fill && r->iOrderTradeStatus >= 11) out.push_back(*r);
+        return out;
     }
 
     // The multi-leg window's record of a new spread on the first two futures for the dealer's
@@ -101,13 +113,8 @@ TEST_F(SpreadMatchingEndToEnd, ARestingSpreadTradesBothLegsWithACrossingOne) {
     ASSERT_TRUE(PumpUntil([&] { return Own(2222).size() == tradesBefore + 4; }));
     EXPECT_TRUE(host.SpreadOrderNumbers().empty());
     const double crossing = WireDouble(Own(2124).back().data(), 98);
-    std::vector<int32_t> legTokens;
     const std::vector<Bytes> trades = Own(2222);
-    for (size_t i = tradesBefore; i < trades.size(); ++i) {
-        const Bytes& t = trades[i];
-        EXPECT_EQ(ReadBE32(t.data() + 100), static_cast<uint32_t>(q));
-        legTokens.push_back(static_cast<int32_t>(ReadBE32(t.data() + 152)));
-    }
+    for (size_t i = tradesBefore; i < trades.size(); ++i) EXPECT_EQ(ReadBE32(trades[i].data() + 100), static_cast<uint32_t>(q));
     // The 2124 line puts " AND " between the legs.
     const std::string head = "SellSpread ORDER " + NumberText(crossing) + "   CONFIRMED\t";
     ASSERT_TRUE(PumpUntil([&] { return Shows("\t\tRe:SPREAD NOTE " + head); })) << ::testing::PrintToString(ShownLines());
@@ -132,6 +139,36 @@ TEST_F(SpreadMatchingEndToEnd, ARestingSpreadTradesBothLegsWithACrossingOne) {
     // Both legs of both orders came off the stored rows: every leg of each has traded.
     ASSERT_TRUE(PumpUntil([&] { return StoredSpread(crossing).iOrderTradeStatus == 4 && StoredSpread(resting).iOrderTradeStatus == 4; }))
         << StoredSpread(crossing).iOrderTradeStatus << " " << StoredSpread(resting).iOrderTradeStatus;
+    // Each leg's trade is a row of the dealer's trade book, for its order and side.
+    for (size_t i = tradesBefore; i < trades.size(); ++i) {
+        const Bytes& t = trades[i];
+        const std::vector<ldb_order_info> rows = TradeRows(static_cast<int32_t>(ReadBE32(t.data() + 96)));
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const ldb_order_info& r) {
+                                    return r.dOrderNumber == WireDouble(t.data(), 40) && r.iBuySell == WireI16(t.data(), 68);
+                                }),
+                  1)
+            << i;
+    }
+
+    // A trade of the crossing order on a contract of neither leg (another expiry): the trade is
+    // kept, the spread row stays as it was, and the spread rows are free to write.
+    Bytes stray;
+    for (size_t i = tradesBefore; i < trades.size() && stray.empty(); ++i)
+        if (WireDouble(trades[i].data(), 40) == crossing) stray = trades[i];
+    ASSERT_FALSE(stray.empty());
+    WriteBE32(stray.data() + 152, ReadBE32(stray.data() + 152) + 86400);
+    WriteBE32(stray.data() + 96, 99999);
+    const ldb_spd_order_info before = StoredSpread(crossing);
+    ASSERT_TRUE(host.SendHostMessage(stray));
+    ASSERT_TRUE(PumpUntil([&] { return !TradeCallOf(99999).what.empty(); }));
+    EXPECT_EQ(TradeCallOf(99999).fillStatus, 0);
+    EXPECT_EQ(TradeRows(99999).size(), 1u);
+    const ldb_spd_order_info after = StoredSpread(crossing);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(gApp.m_pDB->LDBRecLock(ldbrec::kSpreadOrder, "w", 1), 0);
+    EXPECT_EQ(gApp.m_pDB->LDBRecFree(ldbrec::kSpreadOrder, 1), 0);
+    EXPECT_NE(ApplicationLogText().find("Spread row of a trade of transaction 2222, fill 99999 not stored"), std::string::npos);
 
     // The system's cancellation is no notice of the window's; the dealer's cancellation of a
     // spread of its leg pair is.

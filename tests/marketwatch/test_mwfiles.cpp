@@ -263,6 +263,21 @@ TEST_F(WatchCsv, ALogDriveThatIsNoDriveLetterIsRefusedAndNothingIsImported) {
     for (auto& config : gApp.m_Config) SetConfigField(config.m_Record, *FindConfigField("LogDrive"), "C");
 }
 
+// The dealer's block: its rows and columns only, in display order; the header names its columns.
+TEST_F(WatchCsv, TheSelectedBlockExportsItsRowsAndColumnsOnly) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(3));
+    answer = (folder / "block.csv").string();
+    grid->SelectBlock(watch->RowAtPosition(2), 1, watch->RowAtPosition(1), 2);
+    RightClick(1, "&Export>&Selected");
+    ASSERT_EQ(dialogs.size(), 1u);
+    auto line = [&](int position) {
+        const int row = watch->RowAtPosition(position);
+        return "N," + grid->GetItemText(row, 1) + "," + grid->GetItemText(row, 2) + "\r\n";
+    };
+    EXPECT_EQ(line(1), "N,DEBTIVA," + ExpiryText(70002) + "\r\n");
+    EXPECT_EQ(Read(answer), "Mkt,Symbol,Expiry\r\n" + line(1) + line(2));
+}
+
 TEST_F(WatchCsv, AnExportThatCannotBeWrittenIsShown) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
     answer = (folder / "no-such-folder" / "watch.csv").string();

@@ -52,10 +52,20 @@ struct RowCall {
 
 class CSpreadRowStore : public IOrderRowStore {
 public:
+    // terminalTrades: a trade goes through the terminal's own store (the trade row, then the fill
+    // taken off its spread row), and fillStatus is what that store answered.
+    explicit CSpreadRowStore(bool terminalTrades = false) : m_bTerminalTrades(terminalTrades) {}
+
     int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
-    int StoreTradeRow(TradeRowKind, bool, const uint8_t* msg, STORED_TRADE*) override {
+    int StoreTradeRow(TradeRowKind kind, bool auction, const uint8_t* msg, STORED_TRADE* traded) override {
         RowCall call = Call("trade", msg, 296);
         COTHostHelperFO* helper = COTHostHelperFO::Get();
+        if (m_bTerminalTrades) {
+            call.fillStatus = CLocalRowStore(*helper).StoreTradeRow(kind, auction, msg, traded);
+            const int status = call.fillStatus;
+            Keep(std::move(call));
+            return status;
+        }
         ldb_order_info trade{};
         helper->ConvertTradeRecord(msg, &trade);
         call.fillStatus = helper->ApplyFillToSpreadRow(trade, &call.legCount);
@@ -87,6 +97,8 @@ public:
     }
 
 private:
+    bool m_bTerminalTrades;
+
     static RowCall Call(const std::string& what, const uint8_t* msg, size_t length) {
         RowCall call;
         call.what = what;
@@ -260,6 +272,12 @@ protected:
         char text[64];
         std::snprintf(text, sizeof text, "%.0f", n);
         return text;
+    }
+    // The store's call for the trade of fill number `fill`; what=="" while there is none.
+    static RowCall TradeCallOf(int32_t fill) {
+        for (const RowCall& c : CSpreadRowStore::Calls())
+            if (c.what == "trade" && static_cast<int32_t>(ReadBE32(c.message.data() + 96)) == fill) return c;
+        return {};
     }
     static std::vector<RowCall> CallsOf(int16_t code) {
         std::vector<RowCall> out;

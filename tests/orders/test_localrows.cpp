@@ -505,6 +505,26 @@ TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
     ASSERT_TRUE(host.SendGiveUp(approved));
     ASSERT_TRUE(PumpUntil([&] { return Logged("Give-up row"); }));
     EXPECT_EQ(giveUps().size(), 1u);
+
+    // The regular book's answer kept its contract's expiry; an auction book's keeps none.
+    EXPECT_NE(row.lExpiryDate, 0);
+    const size_t trades = HostMessages(2222).size();
+    const double auctionBought = DealerTrade().first;
+    ASSERT_TRUE(WaitForHostMessage(2222, trades + 1));
+    const auto auctionFill = static_cast<int32_t>(ReadBE32(HostMessages(2222).back().data() + testhost::host_trade::kFillNumber));
+    auto rowOf = [&](int32_t f) {
+        for (const ldb_gvup_info& r : giveUps())
+            if (r.lFillNumber == f) return r;
+        return ldb_gvup_info{};
+    };
+    ASSERT_TRUE(host.SendParticipantNotice(4508, auctionFill, "PARTA"));
+    ASSERT_TRUE(PumpUntil([&] { return rowOf(auctionFill).lFillNumber == auctionFill; }));
+    testhost::GiveUpSpec auction = GiveUp(4502, auctionBought, auctionFill, "PARTE");
+    auction.book = 7;
+    ASSERT_TRUE(host.SendGiveUp(auction));
+    ASSERT_TRUE(PumpUntil([&] { return participant(rowOf(auctionFill)) == "PARTE"; }));
+    EXPECT_EQ(rowOf(auctionFill).iCode, 7);
+    EXPECT_EQ(rowOf(auctionFill).lExpiryDate, 0);
 }
 
 // The give-up's outcome (4506 taken up, 4507 refused) supersedes the dealer's trade row of the

@@ -236,6 +236,8 @@ TEST_F(OrderDefaultsTest, WhatSaveStoresTheNextLogonReadsBackAndTheBackupHoldsTh
         h.Type(IDC_OED_QTY_DEFAULT_EDIT, "25");
         h.Down(IDC_OED_PRO_CLIENT);
         h.Type(IDC_OED_ACCOUNT, "CLIENT2");
+        h.Click(IDC_OED_KEEP_ACCOUNT);
+        h.Click(IDC_OED_KEEP_PARTICIPANT);
         h.Click(IDC_OED_COL_ORDER);
         h.Click(IDC_OED_STP_ACTIVE);
         h.Type(IDC_OED_PAN, "ABCDE1234F");
@@ -250,6 +252,17 @@ TEST_F(OrderDefaultsTest, WhatSaveStoresTheNextLogonReadsBackAndTheBackupHoldsTh
         EXPECT_EQ(gApp.m_bOrderDefaultsBook, 1);
         EXPECT_EQ(gApp.m_nStpDefault, 1);
         EXPECT_EQ(gApp.m_strProPan, "ABCDE1234F");
+        // The registry values, in the formats the next logon parses.
+        const std::pair<const char*, const char*> values[] = {
+            {"Order Entry Default", "1;0"}, {"Client Detail", "1;;0;1;"}, {"Cross Currency Value", "0:"},
+            {"COL Default Value", "1"},     {"STP Default Value", "1"},     {"PRO PAN Value", "ABCDE1234F"},
+            {"User Level Order Slicing Value", "1"},
+        };
+        for (const auto& [name, value] : values) {
+            std::string stored;
+            CAppRegistry().ReadUserValue(name, stored, 1);
+            EXPECT_EQ(stored, value) << name;
+        }
         // Once more without a change: nothing stored, nothing logged.
         EXPECT_EQ(h.Save(), kOedNoChanges);
         h.Click(IDC_OED_EXIT);
@@ -288,6 +301,8 @@ TEST_F(OrderDefaultsTest, WhatSaveStoresTheNextLogonReadsBackAndTheBackupHoldsTh
     EXPECT_EQ(gApp.m_nStpDefault, 1);
     EXPECT_EQ(gApp.m_strProPan, "ABCDE1234F");
     EXPECT_EQ(gApp.m_ClientDetail[1].m_bOrderSlicing, 1);
+    EXPECT_EQ(gApp.m_ClientDetail[1].a, 1);  // the order window keeps the last account
+    EXPECT_EQ(gApp.m_ClientDetail[1].b, 1);  // and the last participant
     EXPECT_EQ(gApp.m_nColDefault, 1);
     EXPECT_EQ(StpLines().size(), logged + 1);
     // The PAN never reaches the application log.

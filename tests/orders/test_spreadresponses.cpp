@@ -84,6 +84,24 @@ TEST_F(SpreadAnswersTest, LinesOfSpreadAndCombinationAnswersFromTheHost) {
                                         "\t\tRe:SPREAD NOTE " + head + "CONFIRMED\t"}))
         << ::testing::PrintToString(ShownLines());
 
+    // A 3L order: " AND " before its third leg, whose quantity and price open the third line, and
+    // four lines in all; cancelled whole on one line.
+    const double threeLegs = Send(Combination({{1, 10000}, {2, 10050}, {1, 10100}}, 100), 2132);
+    ASSERT_NE(threeLegs, 0);
+    const std::string head3 = "COMBINATION 3L  ORDER " + NumberText(threeLegs) + "  ";
+    ASSERT_TRUE(PumpUntil([&] { return !Record(head3 + "Order Cancelled By Trader.", 1).empty(); }))
+        << ::testing::PrintToString(ShownLines());
+    const std::vector<std::string> expected3 = {
+        "Buy " + LegText(0) + Expiry(0) + "  N   Qty 100  at 100.00  Sell  " + LegText(1),
+        "\t\t" + Expiry(1) + "  N Qty 100   at 100.50 AND  Buy " + LegText(2) + Expiry(2) + "  N  ",
+        "\t\t Qty 100  at 101.00 IOC  For 25   M0001 For CLI PC PARTICIPANT ", "\t\tRe:SPREAD NOTE " + head3 + "CONFIRMED\t"};
+    const std::vector<std::string> shown = ShownLines();
+    const auto second3 = std::find(shown.begin(), shown.end(), expected3[1]);
+    ASSERT_TRUE(second3 != shown.end() && second3 != shown.begin() && shown.end() - second3 >= 3) << ::testing::PrintToString(shown);
+    std::vector<std::string> record3(second3 - 1, second3 + 3);
+    record3[0] = record3[0].substr(18);
+    EXPECT_EQ(record3, expected3);
+
     // A spread the exchange will not take: its reason from the code maps.
     // A client's PAN goes into the line and nowhere else.
     host.ScriptOrderRefusal(2100, {16607, 0, 1});
@@ -145,6 +163,104 @@ TEST_F(SpreadAnswersTest, CancellationNotesOfSpreadsAndCombinations) {
     EXPECT_EQ(cancelled.what, "spread " + std::to_string(static_cast<int>(SpreadRowKind::Cancelled)));
     EXPECT_EQ(cancelled.spread.dOrderNumber, twoLegs);
     EXPECT_EQ(cancelled.spread.iOrderType, 2);
+}
+
+// The words of each spread answer, exact to the blank and tab: the host's confirmation of a spread
+// the dealer sent, resent on the channel as the host would send each other answer (a number of its
+// own per case, so each record is found by its head).
+TEST_F(SpreadAnswersTest, WordsOfEachSpreadAnswerFromTheExchangesCodes) {
+    ASSERT_NE(Send(Spread(1, 100, 5), 2124), 0);
+    const Bytes base = Own(2124).back();
+    const std::string legsAnd = "Buy " + LegText(0) + Expiry(0) + "  N   AND   Sell  " + LegText(1);
+    const std::string legs = "Buy " + LegText(0) + Expiry(0) + "  N    Sell  " + LegText(1);
+    auto terms = [&](const std::string& validity, const std::string& client) {
+        return "\t\t" + Expiry(1) + "  N Qty 100  PD at 0.05 " + validity + "  For 25   M0001 " + client + "PC PARTICIPANT ";
+    };
+    const std::string cli = "For CLI ";
+    auto flags = [](Bytes& m, uint16_t f) {
+        m[164] = static_cast<uint8_t>(f & 0xFF);
+        m[165] = static_cast<uint8_t>(f >> 8);
+    };
+    auto text = [](Bytes& m, size_t at, const std::string& t, size_t width) {
+        std::string padded = t;
+        padded.resize(width, ' ');
+        std::memcpy(m.data() + at, padded.data(), width);
+    };
+    struct Case {
+        const char* name;
+        int16_t code;
+        int16_t error;
+        int16_t reason;
+        std::function<void(Bytes&)> edit;
+        std::vector<std::string> lines;  // from the first; the head line's start is "<head>"
+    };
+    const std::string head = "<head>";
+    const Case cases[] = {
+        {"good for five days", 2124, 0, 0,
+         [&](Bytes& m) { flags(m, 0), WriteBE32(m.data() + 148, 5); },
+         {legsAnd, terms("GTD  5 DAYS", cli), head + "CONFIRMED\t"}},
+        {"good for one day", 2124, 0, 0,
+         [&](Bytes& m) { flags(m, 0), WriteBE32(m.data() + 148, 1); },
+         {legsAnd, terms("GTD  1 DAY", cli), head + "CONFIRMED\t"}},
+        {"good till a date", 2124, 0, 0,
+         [&](Bytes& m) { flags(m, 0), WriteBE32(m.data() + 148, static_cast<uint32_t>(futures[0].expiry)); },
+         {legsAnd, terms("GTD " + Expiry(0), cli), head + "CONFIRMED\t"}},
+        {"the member's own account under its broker id: no client words", 2124, 0, 0,
+         [&](Bytes& m) { WriteBE16(m.data() + 214, 0), text(m, 106, "M0001", 10); },
+         {legsAnd, terms("DAY", ""), head + "CONFIRMED\t"}},
+        {"an own account of another id", 2124, 0, 0,
+         [&](Bytes& m) { WriteBE16(m.data() + 214, 0), text(m, 106, "AB1234", 10); },
+         {legsAnd, terms("DAY", "For CLI AB1234 "), head + "CONFIRMED\t"}},
+        {"a modification's echo", 2119, 0, 0, [](Bytes&) {}, {legs, terms("DAY", cli), head + "CFO REQUESTED\t"}},
+        {"a cancellation refused: the contract's market", 2127, 16387, 0, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "CAN request rejected - Contract not allowed to trade in NORMAL Market "}},
+        {"a modification refused: no reason beside an invalid symbol", 2133, 16012, 9, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "CFO request rejected - Invalid Symbol/Series. "}},
+        {"an order refused: the reason, then the error", 2154, 17177, 9, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "CAN request rejected - PARTICIPANT Invalid PAN Id. "}},
+        {"an order refused for its algorithm: no map text", 2154, 16735, 9, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "CAN request rejected - Order rejected as Algo ID disabled by the Exchange "}},
+        {"an order refused for the rate: no reason, no market", 2154, 16418, 9, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "CAN request rejected - Rate Exceeded. "}},
+        {"an IOC spread cancelled whole by the system", 2130, 16388, 0,
+         [&](Bytes& m) { flags(m, orderreq::kFlagIoc); },
+         {legs, terms("IOC", cli), head + "Order Cancelled by System.\t"}},
+        {"the algorithm disabled: four lines, the exchange's cancellation", 2130, 16736, 0,
+         [](Bytes& m) { m[46] = 'C'; },
+         {legs, terms("DAY", cli), head + "Order Cancelled by System - ",
+          "\t\tOrder cancelled as Algo ID is disabled by the Exchange\tOrder Cancelled by Exchange.\t"}},
+        {"modified by the exchange: no full stop", 2136, 0, 0, [](Bytes& m) { m[46] = 'C'; },
+         {legs, terms("DAY", cli), head + "Order Modified By Exchange\t"}},
+        {"modified by the trader", 2136, 0, 0, [](Bytes&) {},
+         {legs, terms("DAY", cli), head + "Order Modified by Trader.\t"}},
+    };
+    double number = WireDouble(base.data(), 98) + 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        number += 1;
+        Bytes m = base;
+        c.edit(m);
+        WriteBE16(m.data() + 10, static_cast<uint16_t>(c.code));
+        WriteBE16(m.data() + 12, static_cast<uint16_t>(c.error));
+        WriteBE16(m.data() + 48, static_cast<uint16_t>(c.reason));
+        uint64_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        for (int i = 0; i < 8; ++i) m[98 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+        ASSERT_TRUE(host.SendHostMessage(m));
+        const std::string headText = "\t\tRe:SPREAD NOTE SellSpread ORDER " + NumberText(number) + "   ";
+        std::vector<std::string> shown;
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<std::string> lines = ShownLines();
+            const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(headText, 0) == 0; });
+            if (at == lines.end() || at - lines.begin() < 2 || lines.end() - at < static_cast<long>(c.lines.size()) - 2) return false;
+            shown.assign(at - 2, at - 2 + static_cast<long>(c.lines.size()));
+            return true;
+        })) << ::testing::PrintToString(ShownLines());
+        shown[0] = shown[0].size() > 18 ? shown[0].substr(18) : std::string();
+        std::vector<std::string> expected = c.lines;
+        expected[2].replace(0, head.size(), headText);
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 // What the spread rows keep of the host's answers: each case a host answer as sent, or changed
@@ -260,10 +376,9 @@ TEST_F(SpreadAnswersTest, AFillThatFindsNoLegChangesNothingAndHoldsNoLock) {
     Bytes trade = Own(2222)[tradesBefore];
     WriteBE32(trade.data() + 152, futures[0].expiry + 86400);
     WriteBE32(trade.data() + 96, 99999);
-    const size_t calls = CSpreadRowStore::Calls().size();
     ASSERT_TRUE(host.SendHostMessage(trade));
-    ASSERT_TRUE(PumpUntil([&] { return CSpreadRowStore::Calls().size() > calls; }));
-    EXPECT_EQ(CSpreadRowStore::Calls().back().fillStatus, kRowNotStored);
+    ASSERT_TRUE(PumpUntil([&] { return !TradeCallOf(99999).what.empty(); }));
+    EXPECT_EQ(TradeCallOf(99999).fillStatus, kRowNotStored);
     const ldb_spd_order_info after = StoredSpread(number);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(gApp.m_pDB->LDBRecLock(ldbrec::kSpreadOrder, "w", 1), 0);
@@ -291,6 +406,13 @@ TEST_F(SpreadAnswersTest, TheSpreadWindowHearsOfItsOwnLegsAndTheMultiLegWindowOf
     EXPECT_EQ(details->notices, (std::vector<std::pair<int, double>>{{2130, own}}));
     // Both rows were marked cancelled all the same.
     EXPECT_EQ(CallsOf(2130).size(), 2u);
+    // A refused cancellation of its leg pair is its notice too (the order is gone at the host).
+    MULTI_LEG_ORDER again = Spread(1, 100, 5, 0, 1);
+    again.lAction = 1;
+    again.dOrderNumber = own;
+    ASSERT_EQ(Send(again, 2127), own);
+    ASSERT_TRUE(PumpUntil([&] { return details->notices.size() == 2; }));
+    EXPECT_EQ(details->notices.back(), (std::pair<int, double>{2127, own}));
 
     host.ScriptOrderRefusal(2100, {16607, 0, 1});
     const double refused = Send(Spread(1, 100, 5), 2154);
