@@ -812,6 +812,91 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
 }
 // ---- end the market watch's context menu ----
 
+// ---- a dealer's road: the watch, an order from its row, the trade ----
+// The watch filled with the host's contracts under its live feed; another member rests a sell of
+// the first row's future at its last price; the dealer clicks the row, F1 opens the order window
+// with the row's contract, the dealer types 100 at that price and the keypad Enter sends it; the host
+// trades it, and the second message pane shows the order's and the trade's lines.
+std::optional<QPixmap> TakeDealer(ShotContext& s) {
+    // Contracts expiring two months on, at the exchange's expiry time, as traded contracts do.
+    testhost::MarketSpec spec;
+    const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
+    spec.firstExpiry = later / 86400 * 86400 + 52200;
+    spec.demoPrices = true;
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    if (!LogOn(s)) return std::nullopt;
+    if (!ChooseOrdersAndTradesForTheSecondPane()) return Fail("the online filter did not open");
+    CMDIChild* frame = MarketWatchFrame();
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 14) == 0) return Fail("no contract of the host's market reached the watch");
+    CGridCtrl* grid = watch->GetGrid();
+    constexpr int kLtp = 15;
+    const auto priced = [&] {
+        int n = 0;
+        for (int p = 0; p < 14; ++p) {
+            const std::string ltp = grid->GetItemText(watch->RowAtPosition(p), kLtp);
+            n += ltp.empty() || ltp == "0.00" ? 0 : 1;
+        }
+        const std::string first = grid->GetItemText(watch->RowAtPosition(0), kLtp);
+        return n >= 6 && !first.empty() && first != "0.00";
+    };
+    if (!RunUntil(priced, 60000)) return Fail("the host's feed did not price the watch");
+
+    const int row = watch->RowAtPosition(0);
+    if (grid->GetItemText(row, 0).rfind("FUT", 0) != 0) return Fail("the first row is no future");
+    int32_t token = 0;
+    const RECT cell = grid->GetCellRect(row, 1);
+    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->ClientWidget()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->ClientWidget()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &press);
+    QCoreApplication::sendEvent(grid->ClientWidget(), &release);
+    Settle(200);
+    watch->GetFocusedRowToken(&token);
+    if (token <= 1000) return Fail("the first row did not take the focus");
+    // The other member's sell rests at the row's last price, where the dealer buys.
+    const std::string last = grid->GetItemText(row, kLtp);
+    const size_t point = last.find('.');
+    if (point == std::string::npos || last == "0.00") return Fail("the first row has no last price");
+    const std::string rupees = last.substr(0, point), paise = last.substr(point + 1);
+    testhost::OrderSpec sell;
+    sell.token = token;
+    sell.side = 2;
+    sell.volume = 100;
+    sell.price = std::stoi(rupees) * 100 + std::stoi(paise);
+    sell.userId = 7;
+    sell.brokerId = "M0002";
+    if (s.host->PlaceOrder(sell) <= 0) return Fail("the host refused the resting order");
+
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_strProPan = "PROPAN0001";
+    CMDIChildView* order = OpenedOrderWindow(s, Qt::Key_F1, Qt::NoModifier);
+    if (order == nullptr) return Fail("the order window did not open");
+    ChooseInList(order, FLD_PROCLI, "PRO");
+    TypeOver(order, FLD_QUANTITY, "100");
+    TypeOver(order, FLD_PRICE, rupees);
+    TypeOver(order, FLD_PRICEDEC, paise);
+    PressKey(order->GetControl(FLD_PRICEDEC)->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    auto* window = dynamic_cast<COrderWindow*>(order);
+    if (window == nullptr || !RunUntil([&] { return window->GetState() == 6; }, 5000)) {
+        const std::string why = window ? window->GetLabel(LBL_STATUS_CENTRE)->GetWindowTextString() : std::string();
+        std::fprintf(stderr, "screenshot: %s\n", why.c_str());
+        return Fail("the order was not sent");
+    }
+    if (!RunUntil([] { return Pane(1) && Pane(1)->GetCount() >= 6; }, 20000))
+        return Fail("the order's and the trade's lines did not reach the second pane");
+    // The trade reaches the row through the host's next market picture of the contract.
+    Settle(1500);
+    CMDIChildView* pane = Pane(1);
+    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
+    pane->GetFrame()->SetSelectedTab(1);
+    Settle(800);
+    return Grab(s);
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -838,6 +923,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
+        {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
     };
     return states;

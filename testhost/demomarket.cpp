@@ -33,7 +33,7 @@ CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(see
     // Indices start a little apart, between the strikes of the generated options.
     for (const ContractLine& c : market.contracts) {
         if (c.instrument != "INDEX") continue;
-        const int32_t level = 100000 + 1500 * static_cast<int32_t>(m_indices.size() % 4);
+        const int32_t level = DemoIndexLevel(m_indices.size());
         m_indices.push_back(Index{c.token, level, level});
     }
     auto derivative = [](const ContractLine& c) { return c.instrument == "FUTIDX" || c.instrument == "OPTIDX"; };
@@ -50,14 +50,10 @@ CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(see
         q.index = static_cast<size_t>(underlying - m_indices.begin());
         q.tick = c.tickSize > 0 ? c.tickSize : 5;
         q.lot = c.regularLot > 0 ? c.regularLot : 50;
-        // Later expiries carry more basis and more time value.
-        const int32_t months = 1 + static_cast<int32_t>((c.expiry - firstExpiry) / (30 * 86400));
+        q.premium = DemoPremium(c, firstExpiry);
         if (c.instrument == "OPTIDX") {
             q.strike = c.strike;
             q.call = c.optionType == "CE";
-            q.premium = 1200 + 600 * std::clamp(months, 1, 12);
-        } else {
-            q.premium = 150 + 200 * std::clamp(months, 1, 12);
         }
         q.close = q.open = q.high = q.low = q.last = OnTick(FairPrice(q), q.tick);
         m_quotes.push_back(q);

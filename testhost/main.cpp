@@ -24,6 +24,7 @@ testhost::MarketSpec RunningMarketSpec() {
     constexpr int32_t kExpiryTime = 14 * 3600 + 30 * 60;
     testhost::MarketSpec spec;
     spec.firstExpiry = (testhost::HostNow() / kDay + 30) * kDay + kExpiryTime;
+    spec.demoPrices = true;
     return spec;
 }
 

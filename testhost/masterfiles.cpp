@@ -1,7 +1,10 @@
 #include "testhost/masterfiles.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace testhost {
 namespace {
@@ -153,6 +156,45 @@ std::string FormatSecurityLine(int32_t token, const std::string& symbol, const s
     return Join(f) + "10";
 }
 
+int32_t DemoIndexLevel(size_t ordinal) { return 100000 + 1500 * static_cast<int32_t>(ordinal % 4); }
+
+int32_t DemoPremium(const ContractLine& c, int32_t firstExpiry) {
+    // Later expiries carry more basis and more time value.
+    const int32_t months = std::clamp(1 + static_cast<int32_t>((c.expiry - firstExpiry) / (30 * 86400)), 1, 12);
+    return c.instrument == "OPTIDX" ? 1200 + 600 * months : 150 + 200 * months;
+}
+
+namespace {
+
+bool IsIndexDerivative(const ContractLine& c) { return c.instrument == "FUTIDX" || c.instrument == "OPTIDX"; }
+
+int32_t OnTick(int32_t price, int32_t tick) { return std::max((price + tick / 2) / tick * tick, tick); }
+
+// Base prices at the demo's opening quotes; a future's band 20 % either way, an option's from one
+// tick to three times its price, as premiums move far more than their index.
+void ApplyDemoPrices(GeneratedMarket& m) {
+    std::map<int32_t, int32_t> levels;  // index token to its level
+    int32_t firstExpiry = INT32_MAX;
+    for (const ContractLine& c : m.contracts) {
+        if (c.instrument == "INDEX") levels.emplace(c.token, DemoIndexLevel(levels.size()));
+        if (IsIndexDerivative(c)) firstExpiry = std::min(firstExpiry, c.expiry);
+    }
+    for (ContractLine& c : m.contracts) {
+        const auto level = levels.find(c.assetToken);
+        if (!IsIndexDerivative(c) || level == levels.end()) continue;
+        const int32_t tick = c.tickSize > 0 ? c.tickSize : 5;
+        int32_t fair = DemoPremium(c, firstExpiry);
+        if (c.instrument == "FUTIDX") fair += level->second;
+        else fair += std::max(c.optionType == "CE" ? level->second - c.strike : c.strike - level->second, 0);
+        c.basePrice = OnTick(fair, tick);
+        const bool option = c.instrument == "OPTIDX";
+        c.bandLow = option ? tick : OnTick(c.basePrice - c.basePrice / 5, tick);
+        c.bandHigh = OnTick(option ? 3 * c.basePrice : c.basePrice + c.basePrice / 5, tick);
+    }
+}
+
+}  // namespace
+
 GeneratedMarket GenerateMarket(const MarketSpec& spec) {
     GeneratedMarket m;
     static const char* const kSymbols[] = {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA", "ETA", "THETA"};
@@ -249,6 +291,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
             m.crossCurrency.emplace_back(m.contracts[futuresOf[a][0]].token, m.contracts[futuresOf[a + 1][0]].token);
     for (int p = 0; p < spec.participants; ++p) m.participants.push_back("PART" + std::to_string(100 + p));
     for (int s = 0; s < spec.securities; ++s) m.securities.push_back(10 + s);
+    if (spec.demoPrices) ApplyDemoPrices(m);
     return m;
 }
 

@@ -25,6 +25,9 @@ struct MarketSpec {
     // Adds a futures contract of each of the order forms' instruments (FUTBLN, FUTIRD, FUTIRC,
     // FUTCUR) and two participants that may not trade; the instruments themselves are always there.
     bool orderEntryContracts = false;
+    // Index derivatives take the base price and the day's band around the price the demo market
+    // quotes them at, so that an order at a quoted price is inside the band.
+    bool demoPrices = false;
 };
 
 // One contract line's fields as the generator fills them.
@@ -89,6 +92,10 @@ std::string FormatSecurityLine(int32_t token, const std::string& symbol, const s
 
 // Builds the market's lines without writing them.
 GeneratedMarket GenerateMarket(const MarketSpec& spec);
+// The demo market's opening prices, in hundredths: the level of the nth index (0, 1, ...), and an
+// index future's or option's premium over its intrinsic value, by its expiry against the first.
+int32_t DemoIndexLevel(size_t ordinal);
+int32_t DemoPremium(const ContractLine& c, int32_t firstExpiry);
 // Writes "co_contract.txt", "co_spd_contract.txt", "co_comb_contract.txt", "co_participant.txt" and
 // "security.txt" into folder (CR LF line ends, as the exchange sends them). False when a file
 // could not be written.
