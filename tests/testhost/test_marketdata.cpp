@@ -445,3 +445,27 @@ TEST(HostMarketData, DemoPicturesCarryTheIndicatorInTheFirstByteOfItsWord) {
     EXPECT_GT(rises, 0);
     EXPECT_GT(falls, 0);
 }
+
+TEST(HostMarketData, TheDemosQuotedPricesLieInsideTheBandsTheHostChecksOrdersAgainst) {
+    // Before, the demo quoted its index futures round 1,000.00 while their band was 50.00 to
+    // 150.00: an order at the quoted price, as F1 on a watch row offers it, was refused.
+    MarketSpec spec;
+    spec.demoPrices = true;
+    const HostMarket market = BuildHostMarket(spec);
+    CDemoMarket demo(market);
+    CTestHost host;
+    host.SetMarket(market);
+    std::map<int32_t, int32_t> lastPrices;
+    for (int tick = 0; tick < 60; ++tick)
+        for (const Bytes& m : demo.NextTick(1000000 + tick))
+            if (I16(m, 10) == 7208) lastPrices[I32(m, 42)] = I32(m, 42 + 12);
+    ASSERT_GT(lastPrices.size(), 4u);
+    for (const auto& [token, last] : lastPrices) {
+        SCOPED_TRACE(token);
+        const ContractLine* c = const_cast<HostMarket&>(market).FindContract(token);
+        ASSERT_NE(c, nullptr);
+        EXPECT_LE(c->bandLow, last);
+        EXPECT_GE(c->bandHigh, last);
+        EXPECT_GT(host.PlaceOrder(Resting(token, 2, c->regularLot, last)), 0) << "refused at " << last;
+    }
+}
