@@ -39,6 +39,7 @@ public:
 std::mutex gMutex;
 std::unique_ptr<GuiService> gService;
 platform::MessageBoxAnswerFn gHook;
+platform::MessageBoxAnswerFn gFallback;  // answers what no hook answers, when set
 std::vector<platform::MessageBoxRecord> gRecords;
 
 struct HeldBox {
@@ -128,14 +129,6 @@ std::optional<int> AskHook(const platform::MessageBoxRecord& rec) {
     return hook(rec);
 }
 
-// On the GUI thread.
-int ShowHere(const platform::MessageBoxRecord& rec) {
-    if (std::optional<int> answer = AskHook(rec)) {
-        return *answer;
-    }
-    return ShowWithQt(rec);
-}
-
 // No GUI thread to show it (before start or at shutdown): answered as the hook would, or with the
 // default button; never shown on this thread.
 int AnswerWithoutGui(const platform::MessageBoxRecord& rec) {
@@ -144,6 +137,20 @@ int AnswerWithoutGui(const platform::MessageBoxRecord& rec) {
     }
     std::fprintf(stderr, "%s: %s\n", rec.caption.c_str(), rec.text.c_str());
     return DefaultAnswer(rec.type);
+}
+
+// On the GUI thread.
+int ShowHere(const platform::MessageBoxRecord& rec) {
+    if (std::optional<int> answer = AskHook(rec)) {
+        return *answer;
+    }
+    platform::MessageBoxAnswerFn fallback;
+    {
+        std::lock_guard lock(gMutex);
+        fallback = gFallback;
+    }
+    if (fallback) return fallback(rec);
+    return ShowWithQt(rec);
 }
 
 // The box the hook holds stays open until the test answers it; this thread's loop runs meanwhile.
@@ -181,6 +188,14 @@ void SetMessageBoxHook(MessageBoxAnswerFn fn) {
 }
 
 void ClearMessageBoxHook() { SetMessageBoxHook(nullptr); }
+
+MessageBoxAnswerFn SetMessageBoxFallback(MessageBoxAnswerFn fn) {
+    std::lock_guard lock(gMutex);
+    std::swap(gFallback, fn);
+    return fn;
+}
+
+int DefaultMessageBoxAnswer(UINT type) { return DefaultAnswer(type); }
 
 std::vector<MessageBoxRecord> MessageBoxRecords() {
     std::lock_guard lock(gMutex);

@@ -57,6 +57,11 @@ struct MessageBoxRecord {
 using MessageBoxAnswerFn = std::function<int(const MessageBoxRecord&)>;
 void SetMessageBoxHook(MessageBoxAnswerFn fn);
 void ClearMessageBoxHook();
+// Answers, in place of showing it, a box that no hook answers (the tests' runner: on a screen
+// nobody sees, a box would wait for ever); the previous one back. Empty: such boxes are shown.
+MessageBoxAnswerFn SetMessageBoxFallback(MessageBoxAnswerFn fn);
+// The button a box of that type takes by default (its default-button flags).
+int DefaultMessageBoxAnswer(UINT type);
 std::vector<MessageBoxRecord> MessageBoxRecords();
 void ClearMessageBoxRecords();
 // A hook's answer that keeps the box open: the asking thread waits in its modal loop (its queue

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
 
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
     platform::SetCurrentThreadIndex(0);
     platform::AttachMessageQueue();
     platform::StartGuiService();
+    // Nobody sees the screen: a box no test's hook answers (in a teardown, say) takes its default
+    // button, told on stderr, instead of waiting for ever.
+    platform::SetMessageBoxFallback([](const platform::MessageBoxRecord& r) {
+        std::fprintf(stderr, "unanswered message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
+        return platform::DefaultMessageBoxAnswer(r.type);
+    });
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     // Widgets that windows handed to deleteLater go before the application does.

@@ -185,6 +185,8 @@ TEST_P(WatchEntryAfterTheBox, ATypedSymbolReplacesItsPlaceholder) {
     spec.orderEntryContracts = true;
     host.SetMarket(testhost::BuildHostMarket(spec));
     platform::ClearMessageBoxHook();
+    // Real boxes here: the dealer's timer presses their buttons.
+    platform::MessageBoxAnswerFn fallback = platform::SetMessageBoxFallback(nullptr);
     std::vector<std::string> answered;
     bool dialogClosed = false;
     QTimer dealer;
@@ -202,6 +204,7 @@ TEST_P(WatchEntryAfterTheBox, ATypedSymbolReplacesItsPlaceholder) {
     dealer.start(50);
     ASSERT_TRUE(LogOn());
     dealer.stop();
+    platform::SetMessageBoxFallback(std::move(fallback));
     platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
     // (A test's home has no folder for the prevention log: that box comes second.)
     ASSERT_GE(answered.size(), 1u);

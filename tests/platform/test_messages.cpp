@@ -315,6 +315,15 @@ TEST(Messages, WindowsOfAStoppedThreadAreGone) {
     EXPECT_FALSE(::PostMessage(h, kMsgRecord, 1, 0));
 }
 
+TEST(MessageBoxes, ABoxNoHookAnswersGoesToTheFallbackInsteadOfWaiting) {
+    // The tests' runner sets the fallback: a box left without a hook (a test's teardown, say)
+    // must not hang the run.
+    platform::ClearMessageBoxHook();
+    EXPECT_EQ(AfxMessageBox("Saved.", MB_OK), IDOK);
+    EXPECT_EQ(AfxMessageBox("Continue?", MB_YESNO), IDYES);
+    EXPECT_EQ(AfxMessageBox("Discard?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+}
+
 TEST(MessageBoxes, WorkerBoxIsShownOnTheGuiThreadAndRecorded) {
     std::atomic<bool> askedOnGui{false};
     platform::ClearMessageBoxRecords();
