@@ -226,6 +226,7 @@ TEST_F(MultiLegKeysTest, UpAndDownStepPricesByTheTick) {
     ASSERT_NO_FATAL_FAILURE(Open("2L", kBullionLeg, kRateLeg));
     Keypad(FLD_PRICE, Qt::Key_Slash);
     ASSERT_EQ(ML(FLD_PRICE), "MARKET");
+    EXPECT_TRUE(ShowsWhole(MultiLeg()->GetControl(FLD_PRICE)));
     PressInML(FLD_PRICE, Qt::Key_Up);
     Settle();
     EXPECT_EQ(ML(FLD_PRICE), "MARKET");
