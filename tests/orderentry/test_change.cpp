@@ -328,7 +328,17 @@ TEST_F(ChangeTest, AFetchedMarketOrderShowsMarketWholeUntilALimitReplacesIt) {
             EXPECT_EQ(Field(FLD_PRICEDEC), "00");
             EXPECT_TRUE(Shown(FLD_PRICE));
             EXPECT_EQ(Place(decimals), limitPlace);
+            ASSERT_TRUE(EscapeOrder());
+            continue;
         }
+        // The cancellation goes as the form shows it.
+        host.ClearReceived();
+        PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4 || Order()->GetState() == 6; })) << Centre();
+        if (Order()->GetState() == 4) PressConfirm();
+        ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; }));
+        EXPECT_EQ(WireDouble(Requests(2070).front().body.data(), 98), number);
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
         ASSERT_TRUE(EscapeOrder());
     }
 }
