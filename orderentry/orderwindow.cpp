@@ -279,6 +279,16 @@ void COrderWindow::SetFieldText(int field, const std::string& text) {
     if (CWidgetWnd* c = GetControl(field)) c->SetWindowText(text);
 }
 
+void COrderWindow::ShowMarketPrice(bool market) {
+    const float u = SessionExists() ? gApp.m_fXFactor : 1.0f;
+    RECT place = FieldRect(FLD_PRICEDEC, u);
+    if (market) place.left = FieldRect(FLD_PRICE, u).left;
+    if (CWidgetWnd* decimals = GetControl(FLD_PRICEDEC)) decimals->MoveWindow(&place, TRUE);
+    ShowField(FLD_PRICE, !market);
+    if (CWidgetWnd* point = GetLabel(LBL_PRICEPOINT)) point->ShowWindow(market ? SW_HIDE : SW_SHOW);
+    m_bMarketPrice = market ? 1 : 0;
+}
+
 // ---- the view operations ----
 
 void COrderWindow::SetReturnFocus(int) {}

@@ -184,6 +184,10 @@ public:
     const ORDER_INFO* GetFetchedOrder() const { return m_pFetchedOrder.get(); }
     int GetOpeningKind() const { return m_nOpeningKind; }
     int IsMarketPrice() const { return m_bMarketPrice; }
+    // The price between MARKET and a limit, and the market-price flag with it: MARKET hides the
+    // integer part and the point, and the decimals take their places beside their own, so that
+    // the word shows whole in the large price font; a limit puts the three back in their places.
+    void ShowMarketPrice(bool market);
 
     // ---- field notifications and editing keys (orderwindow_notify.cpp) ----
     // Command 32810 (keypad "/"): the price between "MARKET" and a limit price.

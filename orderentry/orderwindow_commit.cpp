@@ -360,9 +360,7 @@ void COrderWindow::LeaveUnderlyingAuction() {
         ShowPriceModeCaptions(true);
     } else {
         if (futirt) {
-            ShowField(FLD_PRICE, true);
-            Show(GetLabel(LBL_PRICEPOINT), true);
-            m_bMarketPrice = 0;
+            ShowMarketPrice(false);
             SetText(GetControl(FLD_PRICE), ::LoadString(61651));
             SetText(GetControl(FLD_PRICEDEC), ::LoadString(65287));
             ApplyDecimalLimits();
@@ -487,11 +485,7 @@ void COrderWindow::CommitInstrument() {
     FillValidityList(FLD_VALIDITY);
     SetText(GetControl(FLD_QUANTITY), HasFixedDefaultQuantity() ? GetDefaultQuantityText() : ::LoadString(61650));
     SetText(GetControl(FLD_PRICE), ::LoadString(61651));
-    if (!Visible(GetControl(FLD_PRICE))) {
-        ShowField(FLD_PRICE, true);
-        Show(GetLabel(LBL_PRICEPOINT), true);
-        m_bMarketPrice = 0;
-    }
+    if (!Visible(GetControl(FLD_PRICE))) ShowMarketPrice(false);
     SetText(GetControl(FLD_PRICEDEC), ::LoadString(65287));
 }
 
@@ -537,12 +531,10 @@ void COrderWindow::ShowPlaceholderContract() {
 void COrderWindow::CommitPriceMode() {
     m_strPriceMode = FieldText(FLD_PRICEMODE);
     SelectEditItem(FLD_PRICEMODE, m_strPriceMode, 1, 0);
-    m_bMarketPrice = 0;
     SetText(GetControl(FLD_PRICE), ::LoadString(61651));
     SetText(GetControl(FLD_PRICEDEC), ::LoadString(65287));
     ApplyDecimalLimits();
-    ShowField(FLD_PRICE, true);
-    Show(GetLabel(LBL_PRICEPOINT), true);
+    ShowMarketPrice(false);
     SetText(GetLabel(LBL_QUOTEPRC), kQuoteCaption);
     SetText(GetLabel(LBL_YIELD), kYieldCaption);
     SetText(GetLabel(LBL_VALPRC), kValueCaption);

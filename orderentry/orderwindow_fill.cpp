@@ -10,6 +10,7 @@
 #include "core/utility.h"
 #include "orderentry/orderwindow.h"
 #include "orders/ordertext.h"
+#include "orders/pricetext.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 
@@ -125,7 +126,10 @@ int COrderWindow::FillFormFromRequest() {
         if (!integerPart.empty()) SetFieldText(FLD_PRICE, integerPart);
         if (!decimals.empty()) SetFieldText(FLD_PRICEDEC, decimals);
     };
-    if (!price.empty()) {
+    // The local book names a market order's price "Market": no number to split, it shows as a
+    // fetched order without a price does.
+    const bool marketWord = IsMarketPriceText(price);
+    if (!price.empty() && !marketWord) {
         showPrice(price);
         if (yieldInstrument) {
             RefreshYield();
@@ -148,9 +152,7 @@ int COrderWindow::FillFormFromRequest() {
             RefreshPriceModeLabels(v);
         }
     } else if (r.nAction == kActionOrderModify || r.nAction == kActionOrderCancel) {
-        ShowField(FLD_PRICE, false);
-        Show(GetLabel(LBL_PRICEPOINT), false);
-        m_bMarketPrice = 1;
+        ShowMarketPrice(true);
         // The decimals' two characters would cut the word: the field takes it whole, as the
         // MARKET key writes it.
         if (CGEdit* e = Field(FLD_PRICEDEC)) e->ResetTextLimit();

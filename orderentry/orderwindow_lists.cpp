@@ -202,10 +202,9 @@ int COrderWindow::ResetForm() {
     set(FLD_QUANTITY, Str(kStrQuantity), true, true);
     set(FLD_PRICE, Str(kStrPrice), true, true);
     set(FLD_PRICEDEC, Str(kStrPriceDecimals), true, true);
-    showLabel(LBL_PRICEPOINT, true);
     // The price shows a limit again: a market order before must not turn the next one's typing
     // back into MARKET.
-    m_bMarketPrice = 0;
+    ShowMarketPrice(false);
 
     ClearEditItems(FLD_VALIDITY);
     FillValidityList(FLD_VALIDITY);

@@ -374,13 +374,11 @@ void COrderWindow::ApplyBandPrice(int focusField) {
         std::snprintf(text, sizeof text, format.c_str(), price);
         std::string integerPart, decimals;
         CUtility::SplitAtPoint(integerPart, decimals, std::string(text).substr(0, 13));
-        Show(GetControl(FLD_PRICE), true);
-        Show(GetLabel(LBL_PRICEPOINT), true);
+        ShowMarketPrice(false);
         SetFieldText(FLD_PRICE, TrimLeft(integerPart));
         SetFieldText(FLD_PRICEDEC, decimals);
         SelectAll(GetControl(FLD_PRICEDEC));
         if (CWidgetWnd* c = GetControl(FLD_PRICEDEC)) c->SetFocus();
-        m_bMarketPrice = 0;
     } else if (number >= 1 && focusField == FLD_PRICE) {
         ldb_security_info security{};
         ldb_market_info market{};
@@ -420,19 +418,15 @@ void COrderWindow::OnToggleMarketPrice() {
         LimitControlText(FLD_PRICEDEC, 6);
         SetFieldText(FLD_PRICEDEC, std::string());
         SetFieldText(FLD_PRICEDEC, market);
-        Show(price, false);
-        Show(GetLabel(LBL_PRICEPOINT), false);
+        ShowMarketPrice(true);
         SetFieldText(FLD_YIELD, "YIELD");
-        m_bMarketPrice = 1;
     } else {
         SetFieldText(FLD_PRICEDEC, std::string());
         SetFieldText(FLD_PRICE, ::LoadString(61651));
         SetFieldText(FLD_PRICEDEC, "00");
         if (focus == decimals) ApplyDecimalLimits();
-        Show(price, true);
-        Show(GetLabel(LBL_PRICEPOINT), true);
+        ShowMarketPrice(false);
         SetFieldText(FLD_YIELD, "YIELD");
-        m_bMarketPrice = 0;
     }
     SelectAll(decimals);
     if (decimals) decimals->SetFocus();

@@ -318,8 +318,7 @@ void COrderWindow::OnResetEntryFields() {
         case FLD_QUANTITY: SetFieldText(field, ::LoadString(61650)); break;
         case FLD_PRICEDEC:
             SetFieldText(field, ::LoadString(65287));
-            if (CWidgetWnd* point = GetLabel(LBL_PRICEPOINT)) point->ShowWindow(SW_SHOW);
-            m_bMarketPrice = 0;
+            ShowMarketPrice(false);
             break;
         case FLD_PRICE: SetFieldText(field, ::LoadString(61651)); break;
         case FLD_PROCLI:

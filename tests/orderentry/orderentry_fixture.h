@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <memory>
@@ -179,6 +183,22 @@ protected:
         }
         return Field(field) == text;
     }
+    // The control's whole text fits the room its line edit draws text in, in the control's own
+    // font, as QLineEdit lays it out (the style's contents, less the text margins and 2 pixels
+    // each side): the dealer sees the text unscrolled.
+    static bool ShowsWhole(CWidgetWnd* control) {
+        auto* line = control ? qobject_cast<QLineEdit*>(control->GetSafeWidget()) : nullptr;
+        if (line == nullptr || !line->isVisible()) return false;
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        option.rect = line->contentsRect();
+        option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+        const QRect room = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line)
+                               .marginsRemoved(line->textMargins());
+        return QFontMetrics(line->font()).horizontalAdvance(line->text()) <= room.width() - 4;
+    }
+    // Where a control lies in the window, in the window's pixels.
+    static QRect Place(CWidgetWnd* control) { return control->GetSafeWidget()->geometry(); }
     static bool Focused(int field) {
         CWidgetWnd* focus = CWidgetWnd::GetFocus();
         return focus != nullptr && focus == Order()->GetControl(field);

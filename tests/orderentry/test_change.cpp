@@ -108,9 +108,9 @@ protected:
         ADD_FAILURE() << "no contract " << symbol;
         return market.contracts.front();
     }
-    // A dealer (25 unless told) buys 50 at 100.00 on the host for the member's own account; its
-    // number.
-    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50, int32_t dealer = kDealer) {
+    // A dealer (25 unless told) buys 50 at 100.00 on the host for the member's own account.
+    testhost::OrderSpec DealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50,
+                                    int32_t dealer = kDealer) const {
         const testhost::ContractLine& c = Contract(symbol);
         testhost::OrderSpec s;
         s.token = c.token;
@@ -125,7 +125,11 @@ protected:
         s.userId = dealer;
         s.brokerId = "M0001";
         s.account = "M0001";
-        return host.PlaceOrder(s);
+        return s;
+    }
+    // That order placed; its number.
+    double PlaceDealerOrder(const std::string& symbol = "AURIVA", int32_t volume = 50, int32_t dealer = kDealer) {
+        return host.PlaceOrder(DealerOrder(symbol, volume, dealer));
     }
     // The order's row in the local book, written from the host's confirmation.
     static bool HeldLocally(double number) {
@@ -290,6 +294,51 @@ TEST_F(ChangeTest, AnOrderPickedToBeFetchedAtOnceComesOntoTheForm) {
         EXPECT_TRUE(Requests(1720).empty());
         EXPECT_TRUE(PumpUntil([held] { return HeldNodes() <= held; }));
         list->GetFrame()->ShowChild(SW_HIDE);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// A market order fetched by its number shows MARKET whole: the decimals take the places of the
+// hidden integer part and point. A modification to a limit puts the three back in their places.
+TEST_F(ChangeTest, AFetchedMarketOrderShowsMarketWholeUntilALimitReplacesIt) {
+    for (bool modification : {true, false}) {
+        SCOPED_TRACE(modification ? "modification" : "cancellation");
+        // A stop-loss market order: it waits for its trigger, where a plain market order's rest
+        // would go at once.
+        testhost::OrderSpec spec = DealerOrder();
+        spec.market = true;
+        spec.book = 3;
+        spec.trigger = 11000;
+        const double number = host.PlaceOrder(spec);
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(HeldLocally(number));
+        ASSERT_TRUE(OpenByNumber(modification));
+        CWidgetWnd* decimals = Order()->GetControl(FLD_PRICEDEC);
+        const QRect limitPlace = Place(decimals);
+        const QRect wholePlace = Place(Order()->GetControl(FLD_PRICE));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+        EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
+        EXPECT_FALSE(Shown(FLD_PRICE));
+        EXPECT_TRUE(ShowsWhole(decimals));
+        EXPECT_EQ(Place(decimals).left(), wholePlace.left());
+        if (modification) {
+            decimals->SetFocus();
+            PressIn(FLD_PRICEDEC, Qt::Key_Slash, Qt::KeypadModifier);
+            EXPECT_EQ(Field(FLD_PRICEDEC), "00");
+            EXPECT_TRUE(Shown(FLD_PRICE));
+            EXPECT_EQ(Place(decimals), limitPlace);
+            ASSERT_TRUE(EscapeOrder());
+            continue;
+        }
+        // The cancellation goes as the form shows it.
+        host.ClearReceived();
+        PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4 || Order()->GetState() == 6; })) << Centre();
+        if (Order()->GetState() == 4) PressConfirm();
+        ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; }));
+        EXPECT_EQ(WireDouble(Requests(2070).front().body.data(), 98), number);
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
         ASSERT_TRUE(EscapeOrder());
     }
 }

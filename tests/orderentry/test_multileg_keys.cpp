@@ -325,6 +325,11 @@ TEST_F(MultiLegKeysTest, KeypadSlashSwitchesMarketAndLimitInACombination) {
     ASSERT_NO_FATAL_FAILURE(Open("2L", kBullionLeg, kRateLeg));
     Keypad(FLD_PRICE, Qt::Key_Slash);
     EXPECT_EQ(ML(FLD_PRICE), "MARKET");
+    // Each leg's price field holds the word whole in its font.
+    EXPECT_TRUE(ShowsWhole(MultiLeg()->GetControl(FLD_PRICE)));
+    Keypad(FLD_LEG2_PRICE, Qt::Key_Slash);
+    EXPECT_EQ(ML(FLD_LEG2_PRICE), "MARKET");
+    EXPECT_TRUE(ShowsWhole(MultiLeg()->GetControl(FLD_LEG2_PRICE)));
     Keypad(FLD_PRICE, Qt::Key_Slash);
     EXPECT_EQ(ML(FLD_PRICE), "ORD PRC");
     EXPECT_TRUE(Focused(FLD_PRICE));

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include <cstring>
+#include <functional>
 
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
@@ -328,11 +329,19 @@ TEST_F(NotifyTest, KeypadSlashSwitchesBetweenMarketAndALimitPrice) {
     ASSERT_TRUE(OpenForm(1));
     ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
     Price("250", "50");
+    CWidgetWnd* decimals = Order()->GetControl(FLD_PRICEDEC);
+    const QRect limitDecimals = Place(decimals);
+    const QRect limitWhole = Place(Order()->GetControl(FLD_PRICE));
     Keypad(FLD_PRICEDEC, Qt::Key_Slash);
     EXPECT_EQ(Field(FLD_PRICEDEC), "MARKET");
     EXPECT_FALSE(Visible(FLD_PRICE));
     EXPECT_EQ(Order()->IsMarketPrice(), 1);
     EXPECT_TRUE(Focused(FLD_PRICEDEC));
+    // The decimals take the places of the integer part and the point beside their own: the word
+    // shows whole in the large price font.
+    EXPECT_TRUE(ShowsWhole(decimals));
+    EXPECT_EQ(Place(decimals).left(), limitWhole.left());
+    EXPECT_EQ(Place(decimals).right(), limitDecimals.right());
 
     // Rubbing MARKET out, or typing over it, puts it back.
     PressIn(FLD_PRICEDEC, Qt::Key_Backspace);
@@ -346,12 +355,59 @@ TEST_F(NotifyTest, KeypadSlashSwitchesBetweenMarketAndALimitPrice) {
     EXPECT_EQ(Field(FLD_PRICEDEC), "00");
     EXPECT_TRUE(Visible(FLD_PRICE));
     EXPECT_EQ(Order()->IsMarketPrice(), 0);
+    EXPECT_EQ(Place(decimals), limitDecimals);
 
     // Outside the price parts the key does nothing.
     TypeInto(FLD_QUANTITY, "10");
     Keypad(FLD_QUANTITY, Qt::Key_Slash);
     EXPECT_EQ(Field(FLD_PRICEDEC), "00");
     EXPECT_EQ(Field(FLD_QUANTITY), "10");
+}
+
+// Every way from MARKET back to a limit puts the integer part, the point and the decimals back in
+// their own places, with the integer part shown.
+TEST_F(NotifyTest, EveryWayBackFromMarketPutsThePricePartsInTheirPlaces) {
+    gApp.m_dMppValue[1] = 10.0;
+    struct CASE {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const CASE cases[] = {
+        {"keypad /", [] { Keypad(FLD_PRICEDEC, Qt::Key_Slash); }},
+        {"keypad * (the default texts)", [] { Keypad(FLD_PRICEDEC, Qt::Key_Asterisk); }},
+        {"Page Up (the band price)",
+         [] {
+             PressIn(FLD_PRICEDEC, Qt::Key_PageUp);
+             EXPECT_EQ(Field(FLD_VALIDITY), "IOC");
+         }},
+        {"Escape and a new order",
+         [this] {
+             ASSERT_TRUE(EscapeOrder());
+             ASSERT_TRUE(OpenOrder(1));
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenForm(1));
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        CWidgetWnd* decimals = Order()->GetControl(FLD_PRICEDEC);
+        CWidgetWnd* whole = Order()->GetControl(FLD_PRICE);
+        CWidgetWnd* point = Order()->GetLabel(LBL_PRICEPOINT);
+        const QRect places[] = {Place(decimals), Place(whole), Place(point)};
+        Price("100", "00");
+        Keypad(FLD_PRICEDEC, Qt::Key_Slash);
+        ASSERT_EQ(Field(FLD_PRICEDEC), "MARKET");
+        ASSERT_NE(Place(decimals), places[0]);
+        c.leave();
+        EXPECT_NE(Field(FLD_PRICEDEC), "MARKET");
+        EXPECT_EQ(Order()->IsMarketPrice(), 0);
+        EXPECT_TRUE(Visible(FLD_PRICE));
+        EXPECT_TRUE(point->IsWindowVisible());
+        EXPECT_EQ(Place(decimals), places[0]);
+        EXPECT_EQ(Place(whole), places[1]);
+        EXPECT_EQ(Place(point), places[2]);
+        ASSERT_TRUE(EscapeOrder());
+    }
 }
 
 TEST_F(NotifyTest, KeypadSlashLeavesAFutirtYieldOrValuePriceAlone) {
