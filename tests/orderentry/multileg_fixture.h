@@ -147,8 +147,8 @@ protected:
     }
     // Escape pressed in the multi-leg window: hidden and free again.
     static bool EscapeML() {
-        QTest::keyClick(ML()->GetSafeWidget(), Qt::Key_Escape);
-        return PumpUntil([] { return !MLShown() && MLFree(); });
+        return dealerkeys::Press(ML()->GetFrame()->GetSafeWidget(), Qt::Key_Escape) &&
+               PumpUntil([] { return !MLShown() && MLFree(); });
     }
 
     // ---- spread orders the host keeps ----
