@@ -41,10 +41,12 @@ inline std::string Describe(const QWidget* w) {
     return s;
 }
 
-// Offscreen there is no window manager: a dialog that closed leaves no window active, where the
-// desk's window manager gives the keyboard back to the application's window under it.
+// Offscreen there is no window manager: a dialog that closed (or never took the activation it
+// was shown with) leaves no window, or a hidden one, active, where the desk's window manager gives
+// the keyboard back to the application's window under it.
 inline void ActivateAsTheWindowManagerWould(const QWidget* window) {
-    if (QApplication::activeWindow() != nullptr || QWidget::keyboardGrabber() != nullptr ||
+    const QWidget* active = QApplication::activeWindow();
+    if ((active != nullptr && active->isVisible()) || QWidget::keyboardGrabber() != nullptr ||
         QApplication::activePopupWidget() != nullptr)
         return;
     QWidget* top = window->window();
@@ -68,7 +70,10 @@ inline QWidget* KeyboardIn(const QWidget* window) {
     });
     QWidget* target = KeyboardWidget();
     if (!inWindow(target)) {
-        ADD_FAILURE() << "the keyboard is at " << Describe(target) << ", not in " << Describe(window)
+        ADD_FAILURE() << "the keyboard is at " << Describe(target)
+                      << (target != nullptr && !target->window()->isVisible() ? " in a hidden window" : "")
+                      << " (window " << Describe(target != nullptr ? target->window() : nullptr) << "), not in "
+                      << Describe(window)
                       << (!window->isEnabled() ? " (disabled)" : "") << (!window->isVisible() ? " (hidden)" : "")
                       << ": the dealer's key would not reach it";
         return nullptr;
