@@ -135,8 +135,7 @@ protected:
     }
     // A key pressed on the watch's grid, as the dealer presses it.
     void PressOnGrid(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Watch(0)->GetGrid()->ClientWidget(), key, modifiers);
-        platform::PumpMessages();
+        dealerkeys::Press(Watch(0)->GetGrid()->GetSafeWidget(), key, modifiers);
     }
     // Ctrl+F3 (side 0), F1 (1) or F2 (2) on the spread row; true once the multi-leg window shows.
     bool OpenSpreadOrder(int key = 0) {
