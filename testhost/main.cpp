@@ -19,13 +19,7 @@ namespace {
 // The market a dealer trades against: its first expiry a month from today at 14:30 exchange time,
 // where the terminal keys a contract's expiry, so that contracts typed or picked from a spread row
 // are found. Tests build their own markets.
-testhost::MarketSpec RunningMarketSpec() {
-    constexpr int32_t kDay = 86400;
-    constexpr int32_t kExpiryTime = 14 * 3600 + 30 * 60;
-    testhost::MarketSpec spec;
-    spec.firstExpiry = (testhost::HostNow() / kDay + 30) * kDay + kExpiryTime;
-    return spec;
-}
+testhost::MarketSpec RunningMarketSpec() { return testhost::MarketSpecAhead(30); }
 
 bool SplitHostPort(const QString& text, std::string& host, uint16_t& port) {
     int colon = text.lastIndexOf(':');

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/utility.h"
+#include "testhost/orderdesk.h"
+
 namespace testhost {
 namespace {
 
@@ -151,6 +154,16 @@ std::string FormatSecurityLine(int32_t token, const std::string& symbol, const s
     f[43] = std::to_string(changeTime);
     f[44] = std::string(1, deleteFlag);
     return Join(f) + "10";
+}
+
+int32_t ExpiryAhead(int days, int32_t today) { return CUtility::AddExpiryTimeOfDay((today / kDay + days) * kDay); }
+
+int32_t ExpiryAhead(int days) { return ExpiryAhead(days, HostNow()); }
+
+MarketSpec MarketSpecAhead(int days) {
+    MarketSpec spec;
+    spec.firstExpiry = ExpiryAhead(days);
+    return spec;
 }
 
 GeneratedMarket GenerateMarket(const MarketSpec& spec) {
