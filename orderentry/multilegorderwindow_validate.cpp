@@ -544,7 +544,10 @@ void CMultiLegOrderWindow::DisableFields() {
         if (field >= FLD_MARKET && field <= FLD_USER) continue;
         if (CWidgetWnd* c = GetControl(field)) c->EnableWindow(FALSE);
     }
+    // The frame takes the focus and hands it to the view, whose keys hold the Confirm: left on
+    // the frame, the dealer's keys would reach nothing that reads them.
     if (CMDIChild* frame = GetFrame()) frame->SetFocus();
+    SetFocus();
 }
 
 void CMultiLegOrderWindow::SaveEnableFlags(int field) {

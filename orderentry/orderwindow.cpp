@@ -507,7 +507,9 @@ LRESULT COrderWindow::OnQuickCancelSent() {
     }
     for (int i = 0; i < kOrderFieldCount; ++i)
         if (CWidgetWnd* c = GetControl(i)) c->EnableWindow(FALSE);
+    // As in a quick cancel's answer: the view, not the frame, holds the keys.
     if (CMDIChild* frame = GetFrame()) frame->SetFocus();
+    SetFocus();
     m_nState = 5;
     return 0;
 }

@@ -111,7 +111,10 @@ BOOL COrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
     // The gate of the entry state.
     if (m_nOpeningKind != 4) {
-        if (m_nState == 1 || m_nState == 5) return 0;
+        // A form that validates takes no key but Escape: the dealer can always leave it, as from
+        // the window's own keys.
+        if (m_nState == 1 && code != VK_ESCAPE) return 0;
+        if (m_nState == 5) return 0;
         if (m_nState == 2) {
             m_nState = 3;
             UpdateStatusLine();

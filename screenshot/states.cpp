@@ -448,9 +448,7 @@ std::optional<QPixmap> TakeOrderNew(ShotContext& s) {
 CMDIChildView* ValidatedFuturesOrder(ShotContext& s) {
     // The host's contracts expire two months from today, as traded contracts do (an order on an
     // expired one is refused).
-    testhost::MarketSpec spec;
-    const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
-    spec.firstExpiry = later / 86400 * 86400 + 52200;
+    const testhost::MarketSpec spec = testhost::MarketSpecAhead(60);
     s.host->SetMarket(testhost::BuildHostMarket(spec));
     CMDIChildView* order = TypeFuturesOrder(s, "2500");
     if (order == nullptr) return nullptr;
@@ -658,8 +656,7 @@ std::optional<QPixmap> TakeSpreadRows(ShotContext& s) {
 testhost::MarketSpec TradedMarketSpec() {
     testhost::MarketSpec spec;
     int32_t today = 0;
-    if (CUtility::GetTodaySeconds(&today) == 1)
-        spec.firstExpiry = CUtility::AddExpiryTimeOfDay((today + 60 * 86400) / 86400 * 86400);
+    if (CUtility::GetTodaySeconds(&today) == 1) spec.firstExpiry = testhost::ExpiryAhead(60, today);
     return spec;
 }
 
@@ -819,9 +816,7 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
 // trades it, and the second message pane shows the order's and the trade's lines.
 std::optional<QPixmap> TakeDealer(ShotContext& s) {
     // Contracts expiring two months on, at the exchange's expiry time, as traded contracts do.
-    testhost::MarketSpec spec;
-    const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
-    spec.firstExpiry = later / 86400 * 86400 + 52200;
+    testhost::MarketSpec spec = testhost::MarketSpecAhead(60);
     spec.demoPrices = true;
     s.host->SetMarket(testhost::BuildHostMarket(spec));
     if (!LogOn(s)) return std::nullopt;

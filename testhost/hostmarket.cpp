@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/utility.h"
 #include "core/wire.h"
 
 namespace testhost {
@@ -82,8 +83,8 @@ void AddOrderEntryMarket(HostMarket& h, const MarketSpec& spec) {
         c.instrument = f.instrument;
         c.symbol = f.symbol;
         c.series = "XX";
-        // Contracts expire at 14:30 exchange time, as the terminal keys them.
-        c.expiry = spec.firstExpiry / 86400 * 86400 + 52200;
+        // Contracts expire at the exchange's expiry time of day, as the terminal keys them.
+        c.expiry = CUtility::AddExpiryTimeOfDay(spec.firstExpiry / 86400 * 86400);
         c.strike = -1;
         c.optionType = "XX";
         c.precision = f.precision;

@@ -20,10 +20,7 @@ namespace {
 // where the terminal keys a contract's expiry, so that contracts typed or picked from a spread row
 // are found. Tests build their own markets.
 testhost::MarketSpec RunningMarketSpec() {
-    constexpr int32_t kDay = 86400;
-    constexpr int32_t kExpiryTime = 14 * 3600 + 30 * 60;
-    testhost::MarketSpec spec;
-    spec.firstExpiry = (testhost::HostNow() / kDay + 30) * kDay + kExpiryTime;
+    testhost::MarketSpec spec = testhost::MarketSpecAhead(30);
     spec.demoPrices = true;
     return spec;
 }

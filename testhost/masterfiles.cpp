@@ -6,6 +6,9 @@
 #include <fstream>
 #include <map>
 
+#include "core/utility.h"
+#include "testhost/orderdesk.h"
+
 namespace testhost {
 namespace {
 
@@ -194,6 +197,16 @@ void ApplyDemoPrices(GeneratedMarket& m) {
 }
 
 }  // namespace
+
+int32_t ExpiryAhead(int days, int32_t today) { return CUtility::AddExpiryTimeOfDay((today / kDay + days) * kDay); }
+
+int32_t ExpiryAhead(int days) { return ExpiryAhead(days, HostNow()); }
+
+MarketSpec MarketSpecAhead(int days) {
+    MarketSpec spec;
+    spec.firstExpiry = ExpiryAhead(days);
+    return spec;
+}
 
 GeneratedMarket GenerateMarket(const MarketSpec& spec) {
     GeneratedMarket m;

@@ -30,6 +30,14 @@ struct MarketSpec {
     bool demoPrices = false;
 };
 
+// The instant `days` days after the host's today (or after `today`, seconds at any time within
+// the day) at the exchange's expiry time of day, where the terminal keys a contract's expiry.
+int32_t ExpiryAhead(int days);
+int32_t ExpiryAhead(int days, int32_t today);
+// A market whose first expiry is ExpiryAhead(days) (the default first expiry is a fixed instant
+// at another time of day).
+MarketSpec MarketSpecAhead(int days);
+
 // One contract line's fields as the generator fills them.
 struct ContractLine {
     int32_t token = 0;

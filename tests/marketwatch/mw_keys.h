@@ -2,6 +2,8 @@
 // grid), each followed by the messages they cause.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -9,26 +11,34 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "tests/common/dealer_keys.h"
 
 namespace mwtest {
 
 inline QWidget* FocusedWidget() { return QApplication::focusWidget(); }
 
-inline void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
-    QWidget* w = to != nullptr ? to : FocusedWidget();
-    if (w == nullptr) return;
-    QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
-    platform::PumpMessages();
+// A key where the keyboard is: in `in` when given (it must have the keyboard), else in whatever
+// window has it; a key that would reach nothing fails the test.
+inline void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* in = nullptr) {
+    if (in == nullptr) {
+        QWidget* at = dealerkeys::KeyboardWidget();
+        if (at == nullptr) {
+            ADD_FAILURE() << "nothing has the keyboard";
+            return;
+        }
+        in = at->window();
+    }
+    dealerkeys::Press(in, static_cast<Qt::Key>(key), mods);
 }
 
-// Letters, digits and '.' typed one by one.
+// Letters, digits and '.' typed one by one where the keyboard is.
 inline void TypeText(const std::string& text) {
-    for (char c : text) {
-        QWidget* w = FocusedWidget();
-        if (w == nullptr) return;
-        QTest::keyClicks(w, QString(QChar(c)));
-        platform::PumpMessages();
+    QWidget* at = dealerkeys::KeyboardWidget();
+    if (at == nullptr) {
+        ADD_FAILURE() << "nothing has the keyboard";
+        return;
     }
+    dealerkeys::Type(at->window(), QString::fromStdString(text));
 }
 
 }  // namespace mwtest

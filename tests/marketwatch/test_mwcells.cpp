@@ -606,7 +606,7 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
     spec.firstStrike = 10000;
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    spec.firstExpiry = today + 30 * 86400 + 52200;
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     gApp.m_bImpVolatility = 1;
     gApp.m_bOptionGreeks = 1;
@@ -723,7 +723,7 @@ TEST_F(WatchCells, TheUnderlyingsMarketPictureMovesItsOptionsMoneyness) {
 TEST_F(WatchCells, TheCostOfCarryIsCutOnTheFuturesRoadAndRoundedOnTheUnderlyings) {
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    spec.firstExpiry = today + 30 * 86400 + 52200;
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t future = contracts[0];
     AddSelected(watch, {future}, 0);

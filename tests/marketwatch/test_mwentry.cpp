@@ -88,7 +88,7 @@ protected:
         grid->SelectRow(watch->RowAtPosition(position), 1);
         grid->SetFocus();
         platform::PumpMessages();
-        Press(Qt::Key_F4, Qt::NoModifier, grid->ClientWidget());
+        Press(Qt::Key_F4, Qt::NoModifier, grid->GetSafeWidget());
     }
     // Ends any editing the way the dealer does: Escape, and Escape again.
     void EndEditing() {
@@ -416,7 +416,7 @@ TEST_F(WatchEntry, AnInstrumentOfType100OrBelowCompletesWithoutASeriesEditor) {
     QApplication::setActiveWindow(main->MainWindow());
     grid->SelectRow(watch->RowAtPosition(1), 1);
     grid->SetFocus();
-    Press(Qt::Key_Insert, Qt::NoModifier, grid->ClientWidget());
+    Press(Qt::Key_Insert, Qt::NoModifier, grid->GetSafeWidget());
     ASSERT_TRUE(grid->IsEditing());
     EXPECT_EQ(grid->GetRowDisplayIndex(grid->GetEditingRow()), 1);
     EXPECT_EQ(RowToken(2), cash.lToken);

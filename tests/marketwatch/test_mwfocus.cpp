@@ -155,7 +155,7 @@ protected:
         platform::PumpMessages();
     }
     // A key as the dealer presses it on the watch's grid.
-    void Key(Qt::Key key) { Press(key, Qt::NoModifier, grid->ClientWidget()); }
+    void Key(Qt::Key key) { Press(key, Qt::NoModifier, grid->GetSafeWidget()); }
     QPoint RowPoint(int position) const {
         const RECT r = grid->GetCellRect(Row(position), 1);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);

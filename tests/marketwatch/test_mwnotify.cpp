@@ -79,7 +79,7 @@ protected:
         grid->SetFocus();
         platform::PumpMessages();
     }
-    void KeyOnGrid(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { Press(key, mods, View()); }
+    void KeyOnGrid(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { Press(key, mods, grid->GetSafeWidget()); }
     // What the watch asked the store to save since the last Clear.
     static std::vector<std::pair<int, int>> Saves() {
         std::vector<std::pair<int, int>> out;
@@ -283,7 +283,7 @@ TEST_F(WatchNotify, EventsOnTheGridAsOneTable) {
              KeyOnGrid(Qt::Key_Right, Qt::ControlModifier);
              EXPECT_EQ(frame->GetView(), Watch(1));
              frame->GetView()->SetFocus();
-             Press(Qt::Key_Left, Qt::ControlModifier, Watch(1)->GetGrid()->ClientWidget());
+             Press(Qt::Key_Left, Qt::ControlModifier, Watch(1)->GetGrid()->GetSafeWidget());
              EXPECT_EQ(frame->GetView(), watch);
          }},
         {"Enter on the last row grows the grid by 25 until the limit, then says so",

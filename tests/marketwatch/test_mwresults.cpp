@@ -221,8 +221,7 @@ protected:
         if (HasFatalFailure()) return;
         CUtility::GetTodaySeconds(&m_today);
         testhost::MarketSpec spec;
-        // Contracts expire at 14:30 of their day, as the terminal keys them.
-        spec.firstExpiry = m_today + 52200;
+        spec.firstExpiry = testhost::ExpiryAhead(0, m_today);
         testhost::HostMarket m = testhost::BuildHostMarket(spec);
         for (testhost::ContractLine& c : m.contracts) {
             if (c.token < 1001 || c.assetToken != kSilentUnderlying) continue;

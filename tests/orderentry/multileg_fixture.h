@@ -135,8 +135,7 @@ protected:
     }
     // A key pressed on the watch's grid, as the dealer presses it.
     void PressOnGrid(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Watch(0)->GetGrid()->ClientWidget(), key, modifiers);
-        platform::PumpMessages();
+        dealerkeys::Press(Watch(0)->GetGrid()->GetSafeWidget(), key, modifiers);
     }
     // Ctrl+F3 (side 0), F1 (1) or F2 (2) on the spread row; true once the multi-leg window shows.
     bool OpenSpreadOrder(int key = 0) {
@@ -147,8 +146,8 @@ protected:
     }
     // Escape pressed in the multi-leg window: hidden and free again.
     static bool EscapeML() {
-        QTest::keyClick(ML()->GetSafeWidget(), Qt::Key_Escape);
-        return PumpUntil([] { return !MLShown() && MLFree(); });
+        return dealerkeys::Press(ML()->GetFrame()->GetSafeWidget(), Qt::Key_Escape) &&
+               PumpUntil([] { return !MLShown() && MLFree(); });
     }
 
     // ---- spread orders the host keeps ----

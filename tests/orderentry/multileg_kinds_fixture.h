@@ -99,9 +99,17 @@ protected:
         PressOnWatch(key, modifiers);
         return PumpUntil([] { return MultiLegShown() && MultiLeg()->GetRequest() != nullptr; });
     }
+    // The multi-leg window as the dealer sees it (its frame): where its keys must be pressed.
+    static QWidget* MultiLegFrame() {
+        return MultiLeg() != nullptr && MultiLeg()->GetFrame() != nullptr ? MultiLeg()->GetFrame()->GetSafeWidget()
+                                                                            : nullptr;
+    }
+    // A key pressed where the dealer's keyboard is, which must be in the multi-leg window.
+    static bool PressInMultiLeg(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return dealerkeys::Press(MultiLegFrame(), key, modifiers);
+    }
     bool EscapeMultiLeg() {
-        QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Escape);
-        return PumpUntil([] { return !MultiLegShown(); });
+        return PressInMultiLeg(Qt::Key_Escape) && PumpUntil([] { return !MultiLegShown(); });
     }
 
     static std::string ML(int field) { return MultiLeg()->FieldText(field); }
@@ -125,9 +133,14 @@ protected:
         return items;
     }
     // A key pressed in a field of the multi-leg window.
+    // The field takes the focus first: the dealer's keys reach no other.
     static void PressInML(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(MultiLeg()->GetControl(field)->GetSafeWidget(), key, modifiers);
-        platform::PumpMessages();
+        CWidgetWnd* c = MultiLeg()->GetControl(field);
+        if (CWidgetWnd::GetFocus() != c) {
+            c->SetFocus();
+            platform::PumpMessages();
+        }
+        dealerkeys::Press(c->GetSafeWidget(), key, modifiers);
     }
     // Steps through a list field with the Down key until it shows the text.
     static bool ChooseInML(int field, const std::string& text) {
@@ -142,11 +155,11 @@ protected:
         CWidgetWnd* c = MultiLeg()->GetControl(field);
         c->SetFocus();
         c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        if (text.empty())
-            QTest::keyClick(c->GetSafeWidget(), Qt::Key_Backspace);
-        else
-            QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
         platform::PumpMessages();
+        if (text.empty())
+            dealerkeys::Press(c->GetSafeWidget(), Qt::Key_Backspace);
+        else
+            dealerkeys::Type(c->GetSafeWidget(), QString::fromStdString(text));
     }
 };
 

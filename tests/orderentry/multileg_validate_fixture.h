@@ -134,8 +134,10 @@ protected:
         TypeInML(FLD_ACCOUNT, account);
     }
     // The keypad Enter in the leg-1 quantity: the window's default action.
+    // The keypad Enter in the quantity, or where the keyboard is when the form is locked.
     static void Validate() {
-        PressInML(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (MLOpen(FLD_QUANTITY)) PressInML(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        else PressInMultiLeg(Qt::Key_Enter, Qt::KeypadModifier);
         platform::PumpMessages();
     }
     static int State() { return Window()->GetState(); }

@@ -11,6 +11,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "session/startupobjects.h"
 #include "shell/app.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 
 namespace oetest {
@@ -135,11 +137,20 @@ protected:
         ++openings;
         return shown && before + 1 == openings;
     }
-    // Escape pressed in the order window: hidden and free again.
-    bool EscapeOrder() {
-        QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Escape);
-        return PumpUntil([] { return !OrderShown(); });
+    // The order window as the dealer sees it (its frame): where its keys must be pressed.
+    static QWidget* OrderFrame() {
+        return Order() != nullptr && Order()->GetFrame() != nullptr ? Order()->GetFrame()->GetSafeWidget() : nullptr;
     }
+    // A key pressed where the dealer's keyboard is, which must be in the order window.
+    static bool PressInOrder(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return dealerkeys::Press(OrderFrame(), key, modifiers);
+    }
+    // A Ctrl key (dealerkeys::kXkControlR is Confirm) held in the order window while `held` runs.
+    static bool PressCtrlInOrder(quint32 key, const std::function<void()>& held = {}) {
+        return dealerkeys::PressCtrl(OrderFrame(), key, held);
+    }
+    // Escape pressed in the order window: hidden and free again.
+    bool EscapeOrder() { return PressInOrder(Qt::Key_Escape) && PumpUntil([] { return !OrderShown(); }); }
     // Lets the queues run a little (for what must not happen).
     static void Settle() {
         QElapsedTimer t;
@@ -153,8 +164,24 @@ protected:
     }
     static std::string Field(int field) { return Order()->FieldText(field); }
     // A key pressed in a field of the order window, as the dealer presses it.
+    // The field takes the focus first: the dealer's keys reach no other.
     static void PressIn(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        CWidgetWnd* c = Order()->GetControl(field);
+        if (CWidgetWnd::GetFocus() != c) {
+            c->SetFocus();
+            platform::PumpMessages();
+        }
+        dealerkeys::Press(c->GetSafeWidget(), key, modifiers);
+    }
+    // A key sent straight to a field the dealer cannot reach (locked or hidden): only for the
+    // few tests that still drive such a field; they say why.
+    static void ForceKeyIn(int field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Order()->GetControl(field)->GetSafeWidget(), key, modifiers);
+        platform::PumpMessages();
+    }
+    // The dealer clicks into a field of the order window (the click gives it the keyboard).
+    static void ClickIn(int field) {
+        QTest::mouseClick(Order()->GetControl(field)->GetSafeWidget(), Qt::LeftButton);
         platform::PumpMessages();
     }
     // The dealer focuses a field, selects its text and types over it.
@@ -162,8 +189,8 @@ protected:
         CWidgetWnd* c = Order()->GetControl(field);
         c->SetFocus();
         c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
-        QTest::keyClicks(c->GetSafeWidget(), QString::fromStdString(text));
         platform::PumpMessages();
+        dealerkeys::Type(c->GetSafeWidget(), QString::fromStdString(text));
     }
     // F1 or F2 on the watch onto the form the last Escape reset (the opening itself leaves the
     // form as it finds it).

@@ -214,16 +214,7 @@ protected:
         return ignored();
     }
     // The Confirm key (the right Ctrl) pressed and released where the focus is.
-    static void PressConfirm() {
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr) target = Order()->GetSafeWidget();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0);
-        QApplication::sendEvent(target, &press);
-        platform::PumpMessages();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
-        QApplication::sendEvent(target, &release);
-        platform::PumpMessages();
-    }
+    static void PressConfirm() { PressCtrlInOrder(dealerkeys::kXkControlR); }
     // The order's latest local row: its kind and state text; kind -1 when there is none.
     static std::pair<int, std::string> LatestRow(double number) {
         ldb_order_info row{};
@@ -422,13 +413,13 @@ TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
     ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
     // The cancellation is shown read-only; the keypad Enter asks for the Confirm key.
     EXPECT_FALSE(Open(FLD_QUANTITY));
-    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    PressInOrder(Qt::Key_Enter, Qt::KeypadModifier);
     platform::PumpMessages();
     ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
     EXPECT_EQ(Label(LBL_STATUS_LEFT), "ORDER CANCELLATION");
     EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to Confirm the Order.");
     // The main Enter does not return a cancellation to editing.
-    QTest::keyClick(Order()->GetSafeWidget(), Qt::Key_Return);
+    PressInOrder(Qt::Key_Return);
     platform::PumpMessages();
     EXPECT_EQ(Order()->GetState(), 4);
     EXPECT_TRUE(Requests(2070).empty());

@@ -254,9 +254,14 @@ TEST_F(CommitTest, LeavingTheAuctionOfAModificationBringsTheRequestsContractBack
     ASSERT_EQ(Order()->GetRequest()->nAction, kActionOrderModify);
     const std::string instrument = ordertext::Text(Order()->GetRequest()->cInstrument);
     const std::string symbol = ordertext::Text(Order()->GetRequest()->cSymbol);
-    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
+    // The order-number form keeps the book type hidden: its keys go to it directly.
+    const auto chooseBook = [](const std::string& book) {
+        for (int i = 0; i < 40 && Field(FLD_BOOKTYPE) != book; ++i) ForceKeyIn(FLD_BOOKTYPE, Qt::Key_Down);
+        return Field(FLD_BOOKTYPE) == book;
+    };
+    ASSERT_TRUE(chooseBook("AU"));
     ASSERT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
-    ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "RL"));
+    ASSERT_TRUE(chooseBook("RL"));
     // The modification's contract, locked (the order-number form keeps it hidden).
     EXPECT_EQ(FieldLook(FLD_INSTRUMENT), LOOK({instrument, false, false}));
     EXPECT_EQ(FieldLook(FLD_SYMBOL), LOOK({symbol, false, false}));
@@ -559,7 +564,8 @@ TEST_F(CommitTest, TheMarketCommitSetsTheRequestsMarket) {
     ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
     ASSERT_EQ(Order()->GetRequest()->nAction, kActionQuickCancel);
     ASSERT_EQ(Field(FLD_MARKET), "CO");
-    PressIn(FLD_MARKET, Qt::Key_Down);
+    // The market field is locked in a quick cancellation: the key goes to it directly.
+    ForceKeyIn(FLD_MARKET, Qt::Key_Down);
     EXPECT_EQ(Order()->GetRequest()->nMarket, CAppSession::GetMarketIndex(Field(FLD_MARKET)));
     // A text that names no session gives -1.
     Order()->SetFieldText(FLD_MARKET, "XX");

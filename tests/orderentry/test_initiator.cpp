@@ -162,7 +162,7 @@ TEST_F(InitiatorTest, AKnownContractTakesItsRegularLot) {
     ordertext::Put(r.cInstrument, "FUTBLN");
     ordertext::Put(r.cSymbol, "AURIVA");
     char expiry[16] = {};
-    CUtility::SecondsToDateText(1000000000 / 86400 * 86400 + 52200, expiry);
+    CUtility::SecondsToDateText(testhost::ExpiryAhead(0, testhost::MarketSpec{}.firstExpiry), expiry);
     ordertext::Put(r.cExpiryDate, expiry);
     ordertext::Put(r.cStrikePrice, "-1");
     Initiate(r);

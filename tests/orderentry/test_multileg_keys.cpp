@@ -11,8 +11,8 @@
 namespace oetest {
 namespace {
 
-constexpr quint32 kXkControlL = 0xffe3;
-constexpr quint32 kXkControlR = 0xffe4;
+using dealerkeys::kXkControlL;
+using dealerkeys::kXkControlR;
 
 class MultiLegKeysTest : public MultiLegValidateFixture {
 protected:
@@ -28,23 +28,18 @@ protected:
     // A Ctrl key held while the window reads it, as the dealer's hand holds it: in the field, or
     // on the window when no field has the focus (the form locked for confirmation).
     static void PressCtrl(quint32 key, int field = -1) {
-        QWidget* w = field >= 0 ? MultiLeg()->GetControl(field)->GetSafeWidget() : MultiLeg()->GetSafeWidget();
         if (field >= 0) {
             MultiLeg()->GetControl(field)->SetFocus();
             platform::PumpMessages();
         }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, key, 0);
-        QApplication::sendEvent(w, &press);
-        Settle();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, key, 0);
-        QApplication::sendEvent(w, &release);
-        platform::PumpMessages();
+        dealerkeys::PressCtrl(field >= 0 ? MultiLeg()->GetControl(field)->GetSafeWidget() : MultiLegFrame(), key, Settle);
     }
     // Tab or Shift+Tab in a field; the field with the focus afterwards.
     static int TabFrom(int field, bool backwards) {
         MultiLeg()->GetControl(field)->SetFocus();
         platform::PumpMessages();
-        QWidget* w = MultiLeg()->GetControl(field)->GetSafeWidget();
+        QWidget* w = dealerkeys::KeyboardIn(MultiLeg()->GetControl(field)->GetSafeWidget());
+        if (w == nullptr) return -1;
         if (backwards) {
             QTest::keyPress(w, Qt::Key_Backtab, Qt::ShiftModifier);
             Settle();
@@ -67,14 +62,14 @@ protected:
 
 // ---- the Confirm key ----
 
-// A validated spread waits in state 4; the left Ctrl sends nothing (confirmation on), the right
-// Ctrl sends it once, by the field's notification or by the window's own key-down.
-TEST_F(MultiLegKeysTest, TheRightCtrlSendsAWaitingOrderOnceByEitherRoad) {
+// A validated spread waits in state 4 with every field locked, the keyboard on the window; the
+// left Ctrl sends nothing (confirmation on), the right Ctrl sends it once, order after order.
+TEST_F(MultiLegKeysTest, TheRightCtrlSendsAWaitingOrderOnce) {
     struct CASE {
         const char* road;
-        int field;  // -1: the window itself
+        int field;  // -1: where the keyboard is
     };
-    const CASE cases[] = {{"field", FLD_QTYFACTOR}, {"window", -1}};
+    const CASE cases[] = {{"first order", -1}, {"second order", -1}};
     uint32_t lastSequence = 0;
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.road);
@@ -134,7 +129,7 @@ TEST_F(MultiLegKeysTest, TabOrTheMainEnterOnAWaitingOrderGoesBackToEditing) {
         Validate();
         ASSERT_EQ(State(), 4) << Message();
         ASSERT_FALSE(MLOpen(FLD_QUANTITY));
-        QTest::keyClick(MultiLeg()->GetSafeWidget(), key);
+        PressInMultiLeg(key);
         Settle();
         EXPECT_EQ(State(), 3);
         EXPECT_TRUE(MLOpen(FLD_QUANTITY));
@@ -174,10 +169,10 @@ TEST_F(MultiLegKeysTest, AFetchedSpreadIsModifiedAndCancelledByKeys) {
     ASSERT_NO_FATAL_FAILURE(Fetch(number, 1, 1725, kMultiLegModeCancel));
     for (int field = 0; field <= FLD_MLKIND; ++field) EXPECT_FALSE(MLOpen(field)) << field;
     // The main Enter validates nothing; the keypad Enter does.
-    QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Return);
+    PressInMultiLeg(Qt::Key_Return);
     Settle();
     EXPECT_EQ(State(), 0);
-    QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    PressInMultiLeg(Qt::Key_Enter, Qt::KeypadModifier);
     Settle();
     ASSERT_EQ(State(), 4) << Message();
     PressCtrl(kXkControlL);
@@ -257,7 +252,7 @@ TEST_F(MultiLegKeysTest, TabMovesBetweenTheLegRows) {
     const CASE cases[] = {
         {"2L", FLD_LEG2_BUYSELL, true, FLD_PRICE},
         {"2L", FLD_PRICE, false, FLD_LEG2_BUYSELL},
-        {"2L", FLD_IOC, true, FLD_MLKIND},
+        {"BSP", FLD_IOC, true, FLD_MLKIND},  // a combination locks its IOC box
         {"3L", FLD_LEG2_INSTRUMENT, true, FLD_LEG2_ORDERTYPE},
         {"2L", FLD_AON, false, FLD_MLPRICEMODE},  // the "COL" box is closed in a combination
         {"2L", FLD_MLPRICEMODE, false, FLD_PROCLI},

@@ -131,8 +131,8 @@ protected:
     }
     bool WaitMultiLeg() { return PumpUntil([] { return MultiLegShown() && MultiLeg()->GetRequest() != nullptr; }); }
     bool EscapeMultiLeg() {
-        QTest::keyClick(MultiLeg()->GetSafeWidget(), Qt::Key_Escape);
-        return PumpUntil([] { return !MultiLegShown(); });
+        return dealerkeys::Press(MultiLeg()->GetFrame()->GetSafeWidget(), Qt::Key_Escape) &&
+               PumpUntil([] { return !MultiLegShown(); });
     }
 
     testhost::MarketSpec spec;

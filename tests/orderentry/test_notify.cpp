@@ -202,7 +202,7 @@ TEST_F(NotifyTest, ALabelClickSelectsTheFocusedFieldsTextOutsideStatesOneFourAnd
 // The right Ctrl confirms an order that waits for confirmation (state 4); the left Ctrl, and Ctrl
 // in any other state, run nothing.
 TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrder) {
-    constexpr quint32 kXkControlL = 0xffe3, kXkControlR = 0xffe4;
+    using dealerkeys::kXkControlL, dealerkeys::kXkControlR;
     struct CASE {
         int state;
         quint32 key;
@@ -216,14 +216,8 @@ TEST_F(NotifyTest, TheRightCtrlConfirmsAWaitingOrder) {
         Order()->SetEntryState(c.state);
         Order()->GetControl(FLD_QUANTITY)->SetFocus();
         platform::PumpMessages();
-        QWidget* w = Order()->GetControl(FLD_QUANTITY)->GetSafeWidget();
         // The key is held while the window reads it, as the dealer's hand holds it.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, c.key, 0);
-        QApplication::sendEvent(w, &press);
-        Settle();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, c.key, 0);
-        QApplication::sendEvent(w, &release);
-        platform::PumpMessages();
+        dealerkeys::PressCtrl(Order()->GetControl(FLD_QUANTITY)->GetSafeWidget(), c.key, Settle);
         EXPECT_EQ(Order()->confirmations, c.actions);
     }
     Order()->SetEntryState(0);
@@ -541,7 +535,7 @@ TEST_F(NotifyTest, DownInTheAccountOpensThePickAClientDialog) {
     CPickRecorder dialogs;
     InstallClientDialogs(&dialogs);
     ASSERT_TRUE(OpenForm(1));
-    TypeInto(FLD_ACCOUNT, "CLI");
+    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "CLI"));
     PressIn(FLD_ACCOUNT, Qt::Key_Down);
     ASSERT_TRUE(EscapeOrder());
     // The quick cancellation's placeholder instrument names no market: the dialog is for the one
@@ -583,8 +577,7 @@ TEST_F(ScopeTest, TheUserTypeWidensTheQuickCancellationOnTheNextKey) {
         // Any key in the field that has the focus.
         CWidgetWnd* focus = CWidgetWnd::GetFocus();
         ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus->GetSafeWidget(), Qt::Key_Shift);
-        platform::PumpMessages();
+        PressInOrder(Qt::Key_Shift);
         EXPECT_EQ(Order()->GetControl(FLD_BRANCH)->IsWindowEnabled() != 0, c.branch);
         EXPECT_EQ(Order()->GetControl(FLD_USER)->IsWindowEnabled() != 0, c.user);
         ASSERT_TRUE(EscapeOrder());

@@ -83,6 +83,8 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
         EXPECT_EQ(Order()->GetRequest()->nAuctionNumber, 0);
         if (c.depthKeepsFocus) {
             EXPECT_TRUE(FocusIn(depth));
+            // The keyboard stays in the depth window: the dealer clicks into the form first.
+            ClickIn(FLD_QUANTITY);
         } else {
             EXPECT_TRUE(Focused(FLD_QUANTITY));
         }
@@ -246,6 +248,7 @@ TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
         EXPECT_EQ(Order()->GetPhase(), 0);
         if (c.listKeepsFocus) {
             EXPECT_TRUE(FocusIn(list));
+            ClickIn(FLD_ORDERNO);
         } else {
             EXPECT_TRUE(Focused(FLD_ORDERNO));
         }

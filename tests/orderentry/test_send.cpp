@@ -22,8 +22,8 @@ namespace {
 
 using ordertext::Text;
 
-constexpr quint32 kXkControlL = 0xffe3;
-constexpr quint32 kXkControlR = 0xffe4;
+using dealerkeys::kXkControlL;
+using dealerkeys::kXkControlR;
 // AURIVA ("FUTBLN"): lot 10, tick 1.00, freeze quantity 1001; here an explicit confirmation from 500.
 constexpr int32_t kConfirmQuantity = 500;
 constexpr int32_t kAurivaToken = 70001;
@@ -106,18 +106,9 @@ protected:
         return true;
     }
     // A Ctrl key as the dealer's hand holds it while the window reads it.
-    static void PressCtrl(quint32 key) {
-        QWidget* w = Order()->GetSafeWidget();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, key, 0);
-        QApplication::sendEvent(w, &press);
-        platform::PumpMessages();
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, key, 0);
-        QApplication::sendEvent(w, &release);
-        platform::PumpMessages();
-    }
+    static void PressCtrl(quint32 key) { PressCtrlInOrder(key); }
     static void PressOnWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Order()->GetSafeWidget(), key, modifiers);
-        platform::PumpMessages();
+        PressInOrder(key, modifiers);
     }
 
     static std::string Label(int label) {

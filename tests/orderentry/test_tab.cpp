@@ -124,7 +124,8 @@ protected:
     static int TabFrom(int field, bool backwards) {
         Control(field)->SetFocus();
         platform::PumpMessages();
-        QWidget* w = Control(field)->GetSafeWidget();
+        QWidget* w = dealerkeys::KeyboardIn(Control(field)->GetSafeWidget());
+        if (w == nullptr) return -1;
         if (backwards) {
             QTest::keyPress(w, Qt::Key_Backtab, Qt::ShiftModifier);
             Settle();

@@ -575,7 +575,7 @@ protected:
     // finds its token in the security master the logon loads.
     void BeforeLogOn() override {
         for (testhost::ContractLine& c : market.contracts)
-            if (c.expiry > 0) c.expiry = c.expiry / 86400 * 86400 + 52200;
+            if (c.expiry > 0) c.expiry = testhost::ExpiryAhead(0, c.expiry);
         host.SetMarket(market);
     }
     void TearDown() override {

@@ -37,7 +37,7 @@ protected:
         OrderAppFixture::SetUp();
         if (HasFatalFailure()) return;
         for (testhost::ContractLine& c : market.contracts) {
-            if (c.expiry > 0) c.expiry = c.expiry / 86400 * 86400 + 52200;
+            if (c.expiry > 0) c.expiry = testhost::ExpiryAhead(0, c.expiry);
             c.minimumLot = c.regularLot = 25;
         }
         host.SetMarket(market);

@@ -79,7 +79,7 @@ protected:
         Line(m, "FUTIDX", "GAMMA", 2).admissionDate = Day("20DEC2031");
         // DELTA's: matured yesterday, expelled, expelled and readmitted today; the last has no
         // tick of its own.
-        Line(m, "FUTIDX", "DELTA", 0).expiry = Day("09DEC2031") + 52200;
+        Line(m, "FUTIDX", "DELTA", 0).expiry = testhost::ExpiryAhead(0, Day("09DEC2031"));
         Line(m, "FUTIDX", "DELTA", 1).expulsionDate = Day("01DEC2031");
         testhost::ContractLine& back = Line(m, "FUTIDX", "DELTA", 2);
         back.expulsionDate = Day("01DEC2031");
