@@ -322,9 +322,10 @@ TEST_F(ChangeTest, AFetchedMarketOrderShowsMarketWholeUntilALimitReplacesIt) {
             ASSERT_TRUE(EscapeOrder());
             continue;
         }
-        // The cancellation goes as the form shows it.
+        // The cancellation goes as the form shows it; its fields are locked, so the keypad Enter
+        // is pressed where the keyboard is.
         host.ClearReceived();
-        PressIn(FLD_PRICEDEC, Qt::Key_Enter, Qt::KeypadModifier);
+        PressInOrder(Qt::Key_Enter, Qt::KeypadModifier);
         ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4 || Order()->GetState() == 6; })) << Centre();
         if (Order()->GetState() == 4) PressConfirm();
         ASSERT_TRUE(PumpUntil([&] { return Requests(2070).size() == 1; }));
