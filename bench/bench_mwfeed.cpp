@@ -98,7 +98,7 @@ testhost::MarketSpec Spec() {
     spec.strikes = 10;
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
-    spec.firstExpiry = today + 30 * 86400 + 52200;
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
     return spec;
 }
 

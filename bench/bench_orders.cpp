@@ -134,9 +134,8 @@ struct Rig {
     // The generated market's contracts, expiring two months from now, as the contract file's upload
     // stores them; the first futures contract is the validation's.
     void LoadContracts() {
-        const int32_t later = static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset) + 60 * 86400;
         // Contracts expire at 14:30 exchange time, as the terminal keys them.
-        spec.firstExpiry = later / 86400 * 86400 + 52200;
+        spec.firstExpiry = testhost::ExpiryAhead(60);
         market = testhost::GenerateMarket(spec);
         if (!testhost::WriteMasterFiles(CUtility::ToLocalPath("E:\\"), market, spec)) return;
         CUploadLDB upload(1, &db);
