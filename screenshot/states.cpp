@@ -92,6 +92,22 @@ void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const Q
     QCoreApplication::sendEvent(target, &release);
 }
 
+// The middle of a grid cell, in the grid's client widget, and a click there with a button.
+QPoint CellMiddle(CGridCtrl* grid, int row, int column) {
+    const RECT cell = grid->GetCellRect(row, column);
+    return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+}
+
+void ClickCell(CGridCtrl* grid, int row, int column, Qt::MouseButton button) {
+    const QPoint at = CellMiddle(grid, row, column);
+    QWidget* client = grid->ClientWidget();
+    QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), button, button, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, client->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(client, &press);
+    QCoreApplication::sendEvent(client, &release);
+    Settle(200);
+}
+
 QWidget* FocusOr(const ShotContext& s) {
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? focus : s.main->MainWindow();
@@ -774,9 +790,7 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
     if (position == 6) return Fail("no contract of the host's market reached the watch");
     Settle(800);
     CGridCtrl* grid = watch->GetGrid();
-    const RECT cell = grid->GetCellRect(watch->RowAtPosition(7), 1);
-    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    QCursor::setPos(grid->ClientWidget()->mapToGlobal(at));
+    QCursor::setPos(grid->ClientWidget()->mapToGlobal(CellMiddle(grid, watch->RowAtPosition(7), 1)));
     QPixmap menuPicture;
     QPoint menuAt;
     platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
@@ -793,13 +807,7 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
         menuAt = QPoint(request.x, request.y);
         return 0;
     });
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->ClientWidget()->mapToGlobal(at), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid->ClientWidget(), &press);
-    QCoreApplication::sendEvent(grid->ClientWidget(), &release);
-    Settle(200);
+    ClickCell(grid, watch->RowAtPosition(7), 1, Qt::RightButton);
     platform::SetPopupMenuHook(nullptr);
     if (menuPicture.isNull()) return Fail("the context menu did not open");
     QPixmap picture = Grab(s);
@@ -841,15 +849,7 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     const int row = watch->RowAtPosition(0);
     if (grid->GetItemText(row, 0).rfind("FUT", 0) != 0) return Fail("the first row is no future");
     int32_t token = 0;
-    const RECT cell = grid->GetCellRect(row, 1);
-    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->ClientWidget()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->ClientWidget()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid->ClientWidget(), &press);
-    QCoreApplication::sendEvent(grid->ClientWidget(), &release);
-    Settle(200);
+    ClickCell(grid, row, 1, Qt::LeftButton);
     watch->GetFocusedRowToken(&token);
     if (token <= 1000) return Fail("the first row did not take the focus");
     // The other member's sell rests at the row's last price, where the dealer buys.

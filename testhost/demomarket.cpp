@@ -22,11 +22,6 @@ void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cas
 
 int32_t ExchangeSecondsNow() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
 
-int32_t OnTick(int32_t price, int32_t tick) {
-    const int32_t rounded = (price + tick / 2) / tick * tick;
-    return std::max(rounded, tick);
-}
-
 }  // namespace
 
 CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(seed) {

@@ -167,11 +167,11 @@ int32_t DemoPremium(const ContractLine& c, int32_t firstExpiry) {
     return c.instrument == "OPTIDX" ? 1200 + 600 * months : 150 + 200 * months;
 }
 
+int32_t OnTick(int32_t price, int32_t tick) { return std::max((price + tick / 2) / tick * tick, tick); }
+
 namespace {
 
 bool IsIndexDerivative(const ContractLine& c) { return c.instrument == "FUTIDX" || c.instrument == "OPTIDX"; }
-
-int32_t OnTick(int32_t price, int32_t tick) { return std::max((price + tick / 2) / tick * tick, tick); }
 
 // Base prices at the demo's opening quotes; a future's band 20 % either way, an option's from one
 // tick to three times its price, as premiums move far more than their index.

@@ -104,6 +104,8 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec);
 // index future's or option's premium over its intrinsic value, by its expiry against the first.
 int32_t DemoIndexLevel(size_t ordinal);
 int32_t DemoPremium(const ContractLine& c, int32_t firstExpiry);
+// The price rounded to the nearest tick, never below one tick.
+int32_t OnTick(int32_t price, int32_t tick);
 // Writes "co_contract.txt", "co_spd_contract.txt", "co_comb_contract.txt", "co_participant.txt" and
 // "security.txt" into folder (CR LF line ends, as the exchange sends them). False when a file
 // could not be written.
