@@ -104,6 +104,23 @@ inline bool Press(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modi
     return true;
 }
 
+// Tab, or Shift+Tab, pressed where the keyboard is in `window`; the release goes where the focus
+// went. `settle` runs after each half: the window moves the focus from a posted notification.
+inline bool PressTab(const QWidget* window, bool backwards, const std::function<void()>& settle) {
+    QWidget* w = KeyboardIn(window);
+    if (w == nullptr) return false;
+    if (backwards) {
+        QTest::keyPress(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Backtab,
+                          Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    settle();
+    return true;
+}
+
 // Text typed in `window`, a key at a time.
 inline bool Type(const QWidget* window, const QString& text) {
     for (QChar c : text) {

@@ -38,17 +38,7 @@ protected:
     static int TabFrom(int field, bool backwards) {
         MultiLeg()->GetControl(field)->SetFocus();
         platform::PumpMessages();
-        QWidget* w = dealerkeys::KeyboardIn(MultiLeg()->GetControl(field)->GetSafeWidget());
-        if (w == nullptr) return -1;
-        if (backwards) {
-            QTest::keyPress(w, Qt::Key_Backtab, Qt::ShiftModifier);
-            Settle();
-            QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Backtab,
-                              Qt::ShiftModifier);
-        } else {
-            QTest::keyClick(w, Qt::Key_Tab);
-        }
-        Settle();
+        if (!dealerkeys::PressTab(MultiLeg()->GetControl(field)->GetSafeWidget(), backwards, [] { Settle(); })) return -1;
         return FocusedField();
     }
     static void Keypad(int field, Qt::Key key) {

@@ -124,17 +124,7 @@ protected:
     static int TabFrom(int field, bool backwards) {
         Control(field)->SetFocus();
         platform::PumpMessages();
-        QWidget* w = dealerkeys::KeyboardIn(Control(field)->GetSafeWidget());
-        if (w == nullptr) return -1;
-        if (backwards) {
-            QTest::keyPress(w, Qt::Key_Backtab, Qt::ShiftModifier);
-            Settle();
-            QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Backtab,
-                              Qt::ShiftModifier);
-        } else {
-            QTest::keyClick(w, Qt::Key_Tab);
-        }
-        Settle();
+        if (!dealerkeys::PressTab(Control(field)->GetSafeWidget(), backwards, [] { Settle(); })) return -1;
         return FocusedField();
     }
     // A key, or text typed over the field's own, where the focus is: the keyboard alone.
