@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/ldb_order_info.h"
@@ -71,7 +72,9 @@ void FillRow(const uint8_t* msg, ldb_order_info* row, bool auction, int market) 
     const uint8_t terms0 = msg[kTermsByte0];
     const uint8_t terms1 = msg[kTermsByte1];
     const int32_t price = ReadBE32(msg, kPrice);
-    row->lPrice = side == 1 ? -price : price;
+    // A buy's price is kept negated (its key sorts the highest first); the lowest 32-bit value
+    // has no negation and stays at the field's end.
+    row->lPrice = side == 1 ? clamp32::Negated(price) : price;
     if (auction)
         row->iAuxKeyField = static_cast<int16_t>(ReadBE32(msg, kGoodTillDate) & 0xFFFF);
     else
@@ -85,7 +88,7 @@ void FillRow(const uint8_t* msg, ldb_order_info* row, bool auction, int market) 
     row->iBookType = bookType;
     if (bookType == 3) {
         const int32_t trigger = ReadBE32(msg, kTriggerPrice);
-        row->lTriggerPrice = side == 1 ? -trigger : trigger;
+        row->lTriggerPrice = side == 1 ? clamp32::Negated(trigger) : trigger;
     }
     row->iTermsFlag = (terms0 & 0x10) ? 1 : 0;
     row->iMarketType = CUtility::BookTypeToMarketType(bookType);

@@ -23,6 +23,14 @@ DbKeyDesc Key(int field, std::vector<DbKeyPart> parts, bool unique = false) {
     return DbKeyDesc{field, unique, std::move(parts)};
 }
 
+// The order number of an order's latest row (latest flag 1), unique: no store can leave an order
+// with two latest rows.
+DbKeyDesc LatestRowKey(int field, int numberAt, int latestAt) {
+    DbKeyDesc key = Key(field, {Dbl(numberAt, 0)}, true);
+    key.when = DbKeyCondition{latestAt, 1};
+    return key;
+}
+
 // The keys of the order row, shared by the order rows (10008) and the auction rows (10022),
 // whose bytes 0 to 291 have the same layout. Record offsets of ldb_order_info.
 std::vector<DbKeyDesc> OrderKeys(bool auction) {
@@ -56,6 +64,8 @@ std::vector<DbKeyDesc> OrderKeys(bool auction) {
                                       false)),
         Key(id(8070, 22068), {I4(fill, 0), I2(latest, 4), I4(activity, 8)}),
         Key(id(8072, 22070), {I4(fill, 0), I2(latest, 4), I2(buySell, 6)}),
+        // An order has at most one latest row: a second one is refused as a duplicate.
+        LatestRowKey(id(8077, 22071), number, latest),
     };
     if (!auction) {
         keys.push_back(Key(8066, contract({I2(caLevel, 36), I2(marketType, 38), Dbl(number, 40),
@@ -92,7 +102,7 @@ std::vector<DbKeyDesc> SpreadOrderKeys() {
     for (auto& p : leg(100, 2, 35, 3)) status.push_back(p);
     status.push_back(I4(312, 68));
     status.push_back(I4(316, 72));
-    return {Key(10088, pair), Key(10089, {Dbl(8, 0), I2(2, 8)}), Key(10090, status)};
+    return {Key(10088, pair), Key(10089, {Dbl(8, 0), I2(2, 8)}), Key(10090, status), LatestRowKey(10091, 8, 2)};
 }
 
 DbSchema BuildCommon() {

@@ -271,6 +271,9 @@ public:
     // rewritten with row kind 0 and next is added, both or neither. 0; -2 when the order has no
     // latest row (nothing is stored); -4 when the lock or a store fails (nothing is stored).
     virtual int RecordNewOrderState(const ldb_order_info* next, int16_t index) = 0;
+    // Every row of one order (order, trade and refusal rows, whatever their latest flag), in key
+    // order: 0; -2 none; -3 lock refused.
+    virtual int ReadOrderHistory(double orderNumber, std::vector<ldb_order_info>& rows, int16_t index) = 0;
     // security master
     virtual int GetSecurityByToken(int32_t token, ldb_security_info* rec) = 0;
     virtual int GetContractInfo(int32_t token, ldb_security_info* rec) = 0;

@@ -66,6 +66,7 @@ public:
     int ReadOrderTradeIndexA(ldb_order_key_a key, ldb_order_info* row, int16_t index) override;
     int RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;
     int RecordNewOrderState(const ldb_order_info* next, int16_t index) override;
+    int ReadOrderHistory(double orderNumber, std::vector<ldb_order_info>& rows, int16_t index) override;
     // security master
     int GetSecurityByToken(int32_t token, ldb_security_info* rec) override;
     int GetContractInfo(int32_t token, ldb_security_info* rec) override;

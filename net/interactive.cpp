@@ -7,6 +7,7 @@
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
 #include "net/x25interactive.h"
+#include "orders/othosthelper.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -130,6 +131,9 @@ LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
     DeleteList();
     PublishQueueSession();
+    // Every road out of the session signs the channel off: the order interface's inquiries end here.
+    if (m_nPosition == 1)
+        if (COTHostHelper* helper = OTHostHelperSlot().load()) helper->EndSession();
     return 0;
 }
 

@@ -93,6 +93,16 @@ void MarkSide(Row& row) {
     row.lRejectMark = row.iBuySell == 1 ? kBuyMarker : 0;
 }
 
+// Two rows of one order that say the same: the row a message made and the row its replay would
+// make. Each answer of the host carries the order's time of change, so two genuine changes differ
+// in it or in the terms they leave.
+bool SameState(const ldb_order_info& a, const ldb_order_info& b) {
+    return a.iOrderTradeStatus == b.iOrderTradeStatus && a.lLastModified == b.lLastModified && a.lPrice == b.lPrice &&
+           a.lVolume == b.lVolume && a.lTotalVolRemaining == b.lTotalVolRemaining &&
+           a.lDisclosedVol == b.lDisclosedVol && a.lTriggerPrice == b.lTriggerPrice && a.iBookType == b.iBookType &&
+           a.iBuySell == b.iBuySell && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
+}
+
 bool ClosesAuctionOrder(int16_t error) {
     for (int16_t closing : kAuctionClosedErrors)
         if (error == closing) return true;
@@ -223,8 +233,18 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
     // is stored.
     ldb_order_info earlier{};
     auto readEarlier = [&] { return db.ReadOrderTradeIndexA(LatestKey(number), &earlier, kIndex); };
+    // A message heard again (a download after a kill replays what was stored before the kill)
+    // finds its row in the order's history and stores nothing more.
+    std::vector<ldb_order_info> history;
+    auto readHistory = [&] { return db.ReadOrderHistory(number, history, kIndex); };
+    auto heardBefore = [&](const ldb_order_info& next) {
+        return std::any_of(history.begin(), history.end(), [&](const ldb_order_info& r) { return SameState(r, next); });
+    };
+    if (const int read = readHistory(); read != LDB_OK && read != LDB_ABSENT) return read;
     switch (kind) {
     case OrderRowKind::Confirmed:
+        // A confirmation of an order already held is a replay: its later rows stand.
+        if (!history.empty()) return LDB_OK;
         row.iOrderTradeStatus = kKindConfirmed;
         row.iLatestStatus = kLatest;
         SetState(row, "  ");
@@ -236,6 +256,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         row.iLatestStatus = kLatest;
         SetState(row, "OM");
         StampSession(row, true, true);
+        if (heardBefore(row)) return LDB_OK;
         return db.RecordNewOrderState(&row, kIndex);
     case OrderRowKind::Cancelled:
     case OrderRowKind::SystemCancelled:
@@ -244,6 +265,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         row.iLatestStatus = kLatest;
         SetState(row, "OC");
         StampSession(row, true, false);
+        if (heardBefore(row)) return LDB_OK;
         return db.RecordNewOrderState(&row, kIndex);
     case OrderRowKind::CancelRejected:
     case OrderRowKind::Rejected: {
@@ -252,6 +274,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         // A refusal leaves the order as it was: its row is added beside the latest one.
         row.iOrderTradeStatus = kKindRejected;
         StampSession(row, kind == OrderRowKind::Rejected, true);
+        if (heardBefore(row)) return LDB_OK;
         return db.AddOrderTradeRecord(&row, kIndex);
     }
     case OrderRowKind::QuickCancel:
@@ -261,6 +284,7 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
         // keeps one latest row.
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kLatest;
+        if (heardBefore(row)) return LDB_OK;
         if (readEarlier() == LDB_OK && earlier.iOrderTradeStatus != kKindConfirmed && earlier.iOrderTradeStatus != kKindTraded)
             return db.RecordNewOrderState(&row, kIndex);
         return db.AddTradeRecordUpdatingOrder(&row, number, kLatest, 0, 0, 0, HostI16(msg, 12), kIndex);
@@ -279,6 +303,11 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
             next.lFirstEntryTime = WireI32(msg, kEntryTimeAt);
             next.lLastModified = WireI32(msg, kLastModifiedAt);
         }
+        // The copy may say what the row it copies says: only an earlier copy (now superseded, or
+        // leaving its own source superseded) shows a replay.
+        if (std::any_of(history.begin(), history.end(),
+                        [&](const ldb_order_info& r) { return r.iLatestStatus != kLatest && SameState(r, next); }))
+            return LDB_OK;
         return db.RecordNewOrderState(&next, kIndex);
     }
     default:
@@ -493,41 +522,65 @@ int CLocalRowStore::CancelAllOutstandingRows(bool spreads, const uint8_t* notice
     return spreads ? CancelOutstandingSpreadRows(notice, *db) : CancelOutstandingOrderRows(notice, *db);
 }
 
-// Each outstanding order gets a cancelled row dated with the notice's log time. A row that cannot
-// be stored is counted and the others still go; the windows hear only of rows stored.
+namespace {
+
+// Every outstanding order gets a cancelled row dated with the notice's log time, all of them in
+// one transaction: one commit however many orders were open, and the host's messages behind the
+// notice wait for no more than that. A row that cannot be stored takes the whole reset back
+// (logged); the windows hear of the rows once they are committed.
+template <typename Row, typename Read, typename Store>
+int CancelInOneBatch(CRazeVuroDB& db, const std::vector<double>& numbers, int32_t logTime, const char* what, Read read,
+                     Store store, std::vector<Row>& cancelled) {
+    if (numbers.empty()) return LDB_OK;
+    if (db.BeginWriteBatch(CLocalRowStore::kIndex) != LDB_OK) {
+        CUtility::LogApplicationError(std::string("The outstanding ") + what +
+                                      " rows could not be locked at the outage: none marked cancelled");
+        return kRowNotStored;
+    }
+    for (double number : numbers) {
+        Row row{};
+        // An order whose latest row is gone since the list was read has nothing to cancel.
+        if (read(number, &row) != LDB_OK) continue;
+        row.iOrderTradeStatus = kKindCancelled;
+        row.iLatestStatus = kLatest;
+        SetState(row, "OC");
+        row.lLastModified = logTime;
+        if (store(row) != LDB_OK) break;  // the batch is taken back at its end
+        cancelled.push_back(row);
+    }
+    if (db.EndWriteBatch(CLocalRowStore::kIndex) != LDB_OK) {
+        cancelled.clear();
+        CUtility::LogApplicationError(std::string("The outstanding ") + what +
+                                      " rows could not be stored at the outage: none marked cancelled");
+        return kRowNotStored;
+    }
+    return LDB_OK;
+}
+
+}  // namespace
+
 int CLocalRowStore::CancelOutstandingOrderRows(const uint8_t* notice, CRazeVuroDB& db) {
-    const int32_t logTime = HostI32(notice, 4);
     const ldb_order_key_a from{};
     LdbOrderList open;
     if (const int read = db.ReadOrderTradeIndexForRTO(&from, open, kIndex); read != LDB_OK && read != LDB_ABSENT) {
         CUtility::LogApplicationError("The outstanding order rows could not be read at the outage: none marked cancelled");
         return kRowNotStored;
     }
-    const OutstandingListeners listeners = open.empty() ? OutstandingListeners{} : OutstandingListeners::Take();
-    int failed = 0;
-    for (const auto& listed : open) {
-        ldb_order_info row{};
-        int status = db.ReadOrderTradeIndexA(LatestKey(listed->dOrderNumber), &row, kIndex);
-        if (status == LDB_OK) {
-            row.iOrderTradeStatus = kKindCancelled;
-            row.iLatestStatus = kLatest;
-            SetState(row, "OC");
-            row.lLastModified = logTime;
-            status = db.RecordNewOrderState(&row, kIndex);
-        }
-        if (status != LDB_OK) {
-            ++failed;
-            continue;
-        }
-        listeners.TellOrder(row.dOrderNumber, ContractToken(row));
-    }
-    if (failed != 0)
-        CUtility::LogApplicationError(std::to_string(failed) + " outstanding order rows not marked cancelled at the outage");
-    return failed != 0 ? kRowNotStored : LDB_OK;
+    if (open.empty()) return LDB_OK;
+    // Asked before the batch: the windows' thread may be waiting for the database meanwhile.
+    const OutstandingListeners listeners = OutstandingListeners::Take();
+    std::vector<double> numbers;
+    for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
+    std::vector<ldb_order_info> cancelled;
+    const int status = CancelInOneBatch(
+        db, numbers, HostI32(notice, 4), "order",
+        [&](double number, ldb_order_info* row) { return db.ReadOrderTradeIndexA(LatestKey(number), row, kIndex); },
+        [&](const ldb_order_info& row) { return db.RecordNewOrderState(&row, kIndex); }, cancelled);
+    for (const ldb_order_info& row : cancelled) listeners.TellOrder(row.dOrderNumber, ContractToken(row));
+    return status;
 }
 
 int CLocalRowStore::CancelOutstandingSpreadRows(const uint8_t* notice, CRazeVuroDB& db) {
-    const int32_t logTime = HostI32(notice, 4);
     const WORD code = static_cast<WORD>(HostI16(notice, 10));
     const ldb_spd_order_key from{};
     LdbSpreadOrderList open;
@@ -535,26 +588,18 @@ int CLocalRowStore::CancelOutstandingSpreadRows(const uint8_t* notice, CRazeVuro
         CUtility::LogApplicationError("The outstanding spread rows could not be read at the outage: none marked cancelled");
         return kRowNotStored;
     }
-    const OutstandingListeners listeners = open.empty() ? OutstandingListeners{} : OutstandingListeners::Take();
-    int failed = 0;
-    for (const auto& listed : open) {
-        const ldb_spd_order_key key = LatestSpreadKey(listed->dOrderNumber);
-        ldb_spd_order_info row{};
-        int status = db.ReadSpdOrderTradeIndexA(&key, &row, kIndex);
-        if (status == LDB_OK) {
-            row.iOrderTradeStatus = kKindCancelled;
-            row.iLatestStatus = kLatest;
-            SetState(row, "OC");
-            row.lLastModified = logTime;
-            status = db.RecordNewSpreadOrderState(&row, kIndex);
-        }
-        if (status != LDB_OK) {
-            ++failed;
-            continue;
-        }
-        listeners.TellSpread(row, code);
-    }
-    if (failed != 0)
-        CUtility::LogApplicationError(std::to_string(failed) + " outstanding spread rows not marked cancelled at the outage");
-    return failed != 0 ? kRowNotStored : LDB_OK;
+    if (open.empty()) return LDB_OK;
+    const OutstandingListeners listeners = OutstandingListeners::Take();
+    std::vector<double> numbers;
+    for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
+    std::vector<ldb_spd_order_info> cancelled;
+    const int status = CancelInOneBatch(
+        db, numbers, HostI32(notice, 4), "spread",
+        [&](double number, ldb_spd_order_info* row) {
+            const ldb_spd_order_key key = LatestSpreadKey(number);
+            return db.ReadSpdOrderTradeIndexA(&key, row, kIndex);
+        },
+        [&](const ldb_spd_order_info& row) { return db.RecordNewSpreadOrderState(&row, kIndex); }, cancelled);
+    for (const ldb_spd_order_info& row : cancelled) listeners.TellSpread(row, code);
+    return status;
 }

@@ -22,6 +22,9 @@ constexpr int16_t kMarketFO = CLocalRowStore::kIndex;
 constexpr int kTradeAlreadyStored = 1;
 
 // Row kinds (iOrderTradeStatus) and latest flags (iLatestStatus) of trade rows.
+constexpr int16_t kKindOrderConfirmed = 1;
+constexpr int16_t kKindOrderModified = 2;
+constexpr int16_t kKindOrderTraded = 3;
 constexpr int16_t kKindTrade = 11;
 constexpr int16_t kKindTradeModified = 12;
 constexpr int16_t kKindTradeCancelled = 13;
@@ -134,6 +137,13 @@ ldb_order_key_a KeyOf(const Row& row) {
     return KeyOf(row.dOrderNumber, row.iLatestStatus, row.lActivityTime, row.lFillNumber);
 }
 
+// An order row still open on the host's book: entered, modified or partly traded.
+template <typename Row>
+bool IsOpen(const Row& order) {
+    return order.iOrderTradeStatus == kKindOrderConfirmed || order.iOrderTradeStatus == kKindOrderModified ||
+           order.iOrderTradeStatus == kKindOrderTraded;
+}
+
 // Logs a row left unstored, with enough to find the trade again. The trade line still goes out.
 int NotStored(const char* what, const uint8_t* msg, const std::string& why, int status) {
     CUtility::LogApplicationError(std::string(what) + " of transaction " + std::to_string(HostI16(msg, 10)) +
@@ -164,6 +174,7 @@ int StoreConfirmation(COTHostHelperFO& helper, CRazeVuroDB& db, const uint8_t* m
     trade.iLatestStatus = kLatestTrade;
 
     bool ownOrder = false;
+    bool closedOrder = false;
     {
         CWriteTransaction transaction(db, F::kType);
         if (!transaction.Locked()) return NotStored(F::kName, msg, "the order table's write lock was refused", LDB_LOCKFAIL);
@@ -172,9 +183,15 @@ int StoreConfirmation(COTHostHelperFO& helper, CRazeVuroDB& db, const uint8_t* m
         bool stored = true;
         if (F::ReadHeld(db, orderKey, &order) == LDB_OK) {
             ownOrder = true;
-            Row earlier = order;
-            earlier.iLatestStatus = kSuperseded;
-            stored = F::RewriteHeld(db, orderKey, earlier) == LDB_OK && F::ApplyFill(helper, &trade, &order) == LDB_OK;
+            // Only an open order takes the fill: a trade heard after the order was cancelled or
+            // refused leaves that row as it is.
+            if (IsOpen(order)) {
+                Row earlier = order;
+                earlier.iLatestStatus = kSuperseded;
+                stored = F::RewriteHeld(db, orderKey, earlier) == LDB_OK && F::ApplyFill(helper, &trade, &order) == LDB_OK;
+            } else {
+                closedOrder = true;
+            }
         }
         trade.iTradeIndicator = ownOrder ? kFromLocalOrder : kFromElsewhere;
         stored = stored && F::AddHeld(db, trade) == LDB_OK;
@@ -186,6 +203,8 @@ int StoreConfirmation(COTHostHelperFO& helper, CRazeVuroDB& db, const uint8_t* m
             NotStored("Order row of a trade", msg, "the order's row could not take the fill; the trade is kept alone", 0);
         }
     }
+    if (closedOrder)
+        NotStored("Order row of a trade", msg, "the order is no longer open; the trade is kept alone", 0);
     if constexpr (std::is_same_v<Row, ldb_order_info>) {
         // A trade of a spread or combination leg fills the spread row instead.
         if (!ownOrder) {

@@ -52,69 +52,6 @@ void CopyField(char (&to)[N], const uint8_t* msg, size_t at, size_t width) {
 
 }  // namespace
 
-// ---- the order row ----
-
-void COTHostHelperFO::ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row) {
-    std::memset(row, 0, sizeof *row);
-    const CMarketSession& session = gApp.m_MarketSession[kMarketFO];
-    const uint16_t flags = Flags(msg);
-    const int16_t book = WireI16(msg, 116);
-    const bool buy = WireI16(msg, 118) == 1;
-    auto forSide = [buy](int32_t value) { return buy ? clamp32::Negated(value) : value; };
-
-    row->dOrderNumber = WireDouble(msg, 98);
-    CopyField(row->cSymbol, msg, 64, 10);
-    CopyField(row->cInstrumentName, msg, 58, 6);
-    row->lExpiryDate = WireI32(msg, 74);
-    row->lStrikePrice = WireI32(msg, 78);
-    CopyField(row->cOptionType, msg, 82, 2);
-    row->iCALevel = WireI16(msg, 84);
-    row->lDisclosedVol = WireI32(msg, 120);
-    row->lDisclosedVolRemaining = WireI32(msg, 124);
-    row->lTotalVolRemaining = WireI32(msg, 128);
-    row->lVolume = WireI32(msg, 132);
-    row->lPrice = forSide(WireI32(msg, 140));
-    row->lGoodTillDate = WireI32(msg, 148);
-    if (!(flags & orderreq::kFlagAllOrNone)) row->lMinFillQty = WireI32(msg, 156);
-    CopyField(row->cBrokerId, msg, 172, 5);
-    row->iTraderNum = session.m_nUserId.Load();
-    if (book == kBookNegotiated) CopyField(row->cOpBrokerId, msg, 86, 5);
-    row->iBuySell = WireI16(msg, 118);
-    CopyField(row->cAccountNumber, msg, 106, 10);
-    row->iBookType = book;
-    if (book == kBookStopLoss) row->lTriggerPrice = forSide(WireI32(msg, 144));
-    row->iTermsFlag = (flags & orderreq::kFlagMarketIfTouched) ? 1 : 0;  // the market-if-touched mark
-    row->iMarketType = CUtility::BookTypeToMarketType(book);
-    row->lEntryDateTime = WireI32(msg, 152);
-    row->lLastModified = WireI32(msg, 160);
-    const uint64_t reference = ReadBE64(msg + 256);  // one 8-byte value, low word first in the row
-    std::memcpy(row->lHostStamp, &reference, sizeof row->lHostStamp);
-    CopyField(row->cParticipant, msg, 202, 12);
-    CopyField(row->cOERemarks, msg, 177, 24);
-    row->cFirstBodyByte = static_cast<char>(msg[40]);  // the auction participant type
-    row->cOpenClose = static_cast<char>(msg[201]);
-    row->cCoverUncover = 'U';
-    row->cExtraFlag = static_cast<char>(msg[219]);  // the give-up flag
-    row->cTermsYN = (flags & orderreq::kFlagHostOrder) ? 'Y' : 'N';
-    row->iSettlementPeriod = WireI16(msg, 216);
-    row->lVolFilledToday = WireI32(msg, 136);
-    row->iProClient = WireI16(msg, 214);
-    // All-or-none '1', minimum fill '0'; a stop-loss order without all-or-none counts as '0'.
-    if (flags & orderreq::kFlagAllOrNone) row->cTermsCharA = '1';
-    if (flags & orderreq::kFlagMinFill) row->cTermsCharA = '0';
-    if (book == kBookStopLoss && !(flags & orderreq::kFlagAllOrNone)) row->cTermsCharA = '0';
-    // The validity: '0' DAY, '1' IOC, '2' GTC, '3' another.
-    if (flags & orderreq::kFlagDay) row->cTermsCharB = '0';
-    else if (flags & orderreq::kFlagIoc) row->cTermsCharB = '1';
-    else if (flags & orderreq::kFlagGtc) row->cTermsCharB = '2';
-    else row->cTermsCharB = '3';
-    // The price kind: '2' market, '1' at the open, '0' limit.
-    if (flags & orderreq::kFlagMarket) row->cTermsCharC = '2';
-    else if (flags & orderreq::kFlagAtOpen) row->cTermsCharC = '1';
-    else row->cTermsCharC = '0';
-    row->iUsrBranchNo = session.GetShared().nBranchNumber;
-}
-
 // ---- order details ----
 
 namespace {

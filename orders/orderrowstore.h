@@ -57,7 +57,8 @@ struct STORED_TRADE {
 class IOrderRowStore {
 public:
     virtual ~IOrderRowStore() = default;
-    // Database status: 0 stored; kRowNotStored when nothing was written.
+    // Database status: 0 stored, or heard before (a replayed message finds its row in the order's
+    // history and adds nothing); kRowNotStored when nothing was written.
     virtual int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) = 0;
     // As StoreOrderRow; a confirmation already stored answers 1 and changes nothing. A trade row
     // stored with 0 fills traded with its change of the totals (the auction book's trades count too).

@@ -50,6 +50,8 @@ constexpr int32_t kFieldCpid = 24;
 constexpr int32_t kFieldAuctionNumber = 25;
 constexpr int32_t kFieldTerms = 26;
 constexpr int32_t kFieldDebarred = 62;
+constexpr int32_t kIdsDebarredClient = 65320;
+constexpr int32_t kIdsDebarredUnreadable = 65321;
 constexpr int32_t kFieldUnchanged = 72;
 
 CMarketSession& SessionCO() { return gApp.m_MarketSession[kMarketCO]; }
@@ -98,9 +100,8 @@ int COrderFO::ValidateOrder(ORDER_INFO order) {
         auto disclosed = [this] { return CheckDisclosedQuantity(); };
         auto accountAndParticipant = [this] { return CheckAccountAndParticipant(); };
         auto participant = [this] { return CheckParticipant(kMarketCO); };
-        auto debarred = [this] {
-            return m_Order.iProClient == kClient && gApp.m_bDebarredClients ? CheckDebarredClient() : 1;
-        };
+        // Every time, not only when the list held clients at logon: it may be filled since.
+        auto debarred = [this] { return m_Order.iProClient == kClient ? CheckDebarredClient() : 1; };
         auto disclosedValue = [this] { return QuantityValue(Text(m_Order.cDisclosedVol)); };
         auto minFillValue = [this] { return QuantityValue(Text(m_Order.cMinFillQty)); };
         auto iocWithoutDisclosed = [&] {
@@ -371,12 +372,16 @@ int COrderFO::CheckDebarredClient() {
     const std::string own = SessionCO().GetShared().strBrokerId;
     std::memcpy(key.cAccountNumber, account.data(), std::min(account.size(), sizeof key.cAccountNumber - 1));
     std::memcpy(key.cMemberId, own.data(), std::min(own.size(), sizeof key.cMemberId - 1));
-    std::memcpy(key.cSymbol, "ALL", 3);
-    if (db->GetDebarredClient(key) == LDB_EXISTS) return Refuse(65320, kFieldDebarred);
-    std::memset(key.cSymbol, 0, sizeof key.cSymbol);
-    const std::string symbol = Trimmed(Text(m_Order.cSymbol));
-    std::memcpy(key.cSymbol, symbol.data(), std::min(symbol.size(), sizeof key.cSymbol - 1));
-    return db->GetDebarredClient(key) == LDB_EXISTS ? Refuse(65320, kFieldDebarred) : 1;
+    // Not knowing is not "not debarred": a refused read refuses the order.
+    auto check = [&](const std::string& symbol) {
+        std::memset(key.cSymbol, 0, sizeof key.cSymbol);
+        std::memcpy(key.cSymbol, symbol.data(), std::min(symbol.size(), sizeof key.cSymbol - 1));
+        const int answer = db->GetDebarredClient(key);
+        if (answer == LDB_EXISTS) return Refuse(kIdsDebarredClient, kFieldDebarred);
+        if (answer != LDB_ABSENT) return Refuse(kIdsDebarredUnreadable, kFieldDebarred);
+        return 1;
+    };
+    return check("ALL") != 0 && check(Trimmed(Text(m_Order.cSymbol))) != 0 ? 1 : 0;
 }
 
 void COrderFO::SetOrderKind() { m_Order.cOrderKind = SameIgnoringCase(Text(m_Order.cPrice), kMarketPrice) ? 'M' : 'L'; }

@@ -84,6 +84,9 @@ public:
     virtual int LookupTradedQty(int32_t token, void* out) = 0;
     // Rebuilds the traded-quantity map from the latest trades of the local database.
     virtual void LoadTradeQuantities() = 0;
+    // The market's session ended (log-off, sign-off, lost link): what still waits for an answer
+    // of the host is given up, so that no answer of the next session is taken for it.
+    virtual void EndSession() {}
 };
 
 // The one order interface of the terminal: the order model installs its maker at start-up; the

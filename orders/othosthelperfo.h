@@ -141,6 +141,7 @@ public:
     // The order and auction inquiries posted and not yet answered (the reply classification
     // takes an answer's entry, or gives the oldest up on an error answer).
     COutstandingInquiries& GetOutstandingInquiries() { return m_Inquiries; }
+    void EndSession() override { m_Inquiries.Clear(); }
     // Quick cancellation by criteria 2060 (the order model and both kill switches); fields left
     // at their placeholders are wildcards. Branch and user are the session's unless the user
     // type lets the dealer name them (5: the user; 4: both). 1 posted, 0 not.
@@ -167,9 +168,7 @@ public:
     int16_t m_nReplyStatus = 0;
 
     // ---- records and lines of responses ----
-    // The order response (316 bytes) as the local order row: buy price and trigger negated, the
-    // terms characters from the flag word, the session's user and branch. The message is not changed.
-    void ConvertHostOrderRecord(const uint8_t* msg, ldb_order_info* row);  // slot 4
+    // (The order response becomes its local order row through CUtility::FillContractFromWire.)
 
     // ---- record fillers and shared line pieces (messagelines.cpp) ----
     // Each copies the response's contract into the record (texts trailing blanks cut, numbers in

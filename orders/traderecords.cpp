@@ -19,6 +19,8 @@ namespace {
 constexpr int16_t kMarketFO = 1;
 constexpr int16_t kKindOrder = 1;
 constexpr int16_t kKindTrade = 2;
+constexpr int16_t kStatusEntered = 1;
+constexpr int16_t kStatusModified = 2;
 constexpr int16_t kStatusOpen = 3;
 constexpr int16_t kStatusTraded = 4;
 
@@ -174,10 +176,12 @@ void RefillDisclosed(Row* order) {
     }
 }
 
-// The fill taken off the order; false (nothing changed) for a fill larger than an undisclosed
-// order's remaining quantity.
+// The fill taken off the order; false (nothing changed) for an order no longer open (cancelled,
+// refused, fully traded) or a fill larger than an undisclosed order's remaining quantity.
 template <typename Row>
 bool TakeFill(int32_t fill, int32_t activityTime, Row* order, bool lowerDisclosed) {
+    const int16_t state = order->iOrderTradeStatus;
+    if (state != kStatusEntered && state != kStatusModified && state != kStatusOpen) return false;
     if (order->lDisclosedVol == 0 && fill > order->lTotalVolRemaining) return false;
     order->lLastModified = activityTime;
     order->lVolFilledToday += fill;

@@ -52,11 +52,24 @@ struct DbKeyPart {
     DbKeyType type;
 };
 
+// A key held only by the records whose 16-bit integer at recOffset equals value; the others
+// have no value of it (so a unique one allows one record per value among those that hold it).
+struct DbKeyCondition {
+    int recOffset = -1;  // -1: every record holds the key
+    int16_t value = 0;
+};
+
 struct DbKeyDesc {
     int field;                     // key field number (record n x 1000 + field)
     bool unique = false;
     std::vector<DbKeyPart> parts;  // in significance order
+    DbKeyCondition when{};
 };
+
+namespace dbengine {
+// Whether the record holds a value of the key (its condition, if any, is met).
+bool RecordHoldsKey(const DbKeyDesc& key, const void* rec);
+}  // namespace dbengine
 
 struct DbRecordDesc {
     int type;                      // record type number (10000 + n)

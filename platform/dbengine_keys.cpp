@@ -77,6 +77,13 @@ std::string EncodeKeyFromRecord(const DbKeyDesc& key, const void* rec) {
     return out;
 }
 
+bool RecordHoldsKey(const DbKeyDesc& key, const void* rec) {
+    if (key.when.recOffset < 0) return true;
+    int16_t v = 0;
+    std::memcpy(&v, static_cast<const unsigned char*>(rec) + key.when.recOffset, sizeof v);
+    return v == key.when.value;
+}
+
 std::string EncodeKeyFromValue(const DbKeyDesc& key, const void* value) {
     std::string out;
     const auto* base = static_cast<const unsigned char*>(value);

@@ -11,6 +11,10 @@ namespace {
 
 void BindKeys(sqlite3_stmt* stmt, const DbRecordDesc& desc, const void* rec, int firstParam) {
     for (size_t i = 0; i < desc.keys.size(); ++i) {
+        if (!dbengine::RecordHoldsKey(desc.keys[i], rec)) {
+            sqlite3_bind_null(stmt, firstParam + int(i));
+            continue;
+        }
         std::string key = dbengine::EncodeKeyFromRecord(desc.keys[i], rec);
         sqlite3_bind_blob(stmt, firstParam + int(i), key.data(), int(key.size()), SQLITE_TRANSIENT);
     }

@@ -106,6 +106,10 @@ int UpgradeRecord(OpenDb* db, const DbRecordDesc& rec) {
             const void* data = sqlite3_column_blob(sel, 1);
             std::vector<std::string> encoded;
             for (size_t i = 0; i < rec.keys.size(); ++i) {
+                if (!RecordHoldsKey(rec.keys[i], data)) {
+                    sqlite3_bind_null(upd, int(i + 1));
+                    continue;
+                }
                 encoded.push_back(EncodeKeyFromRecord(rec.keys[i], data));
                 sqlite3_bind_blob(upd, int(i + 1), encoded.back().data(), int(encoded.back().size()),
                                   SQLITE_TRANSIENT);
@@ -119,6 +123,14 @@ int UpgradeRecord(OpenDb* db, const DbRecordDesc& rec) {
         if (st != DB_OKAY) return st;
     }
     for (const DbKeyDesc& k : rec.keys) {
+        // A unique rule new to a stored table: of records stored before it that share a value,
+        // the newest keeps it; the older ones keep their data and lose only this key.
+        if (k.unique && k.when.recOffset >= 0) {
+            const std::string c = Column(k.field);
+            st = exec("UPDATE " + t + " SET " + c + " = NULL WHERE " + c + " IS NOT NULL AND id NOT IN (SELECT MAX(id) FROM " +
+                      t + " WHERE " + c + " IS NOT NULL GROUP BY " + c + ")");
+            if (st != DB_OKAY) return st;
+        }
         std::string ix = "i" + std::to_string(k.field) + "_" + std::to_string(rec.type);
         st = exec(std::string(k.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + ix + " ON " + t + "(" +
                   Column(k.field) + ")");
@@ -151,6 +163,7 @@ std::string Fingerprint(const DbRecordDesc& rec) {
     os << "size " << rec.size;
     for (const DbKeyDesc& k : rec.keys) {
         os << "; key " << k.field << (k.unique ? " unique" : "");
+        if (k.when.recOffset >= 0) os << " when " << k.when.recOffset << "=" << k.when.value;
         for (const DbKeyPart& p : k.parts)
             os << " (" << p.recOffset << "," << p.valOffset << "," << p.size << "," << int(p.type) << ")";
     }

@@ -106,6 +106,7 @@ const std::map<UINT, std::string>& StringTable() {
         {10078, "Order Qty will cause Freeze on Triggering. Press Confirm."},
         {61744, "Order Information Unchanged."},
         {65320, "The Account is debarred from trading for the "},
+        {65321, "The debarred clients could not be read. Please try again."},
         // Multi-leg and spread orders.
         {10067, "ACCOUNT NO. must be entered."},
         {61231, "Data not available"},

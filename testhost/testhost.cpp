@@ -296,6 +296,11 @@ void CTestHost::SetAutoCredit(bool on) {
     m_options.autoCredit = on;
 }
 
+void CTestHost::SetAnswerOrders(bool on) {
+    std::lock_guard guard(m_lock);
+    m_options.answerOrders = on;
+}
+
 void CTestHost::SetCredit(int16_t credit) {
     std::lock_guard guard(m_lock);
     m_options.credit = credit;

@@ -281,6 +281,9 @@ public:
     // Refused connections: the listening socket is closed until this is called with false.
     void SetRefuseConnections(bool refuse);
     void SetAutoCredit(bool on);
+    // Whether the order, inquiry, spread and trade requests are answered from the books (as the
+    // option answerOrders at the start); off, they are only received.
+    void SetAnswerOrders(bool on);
     void SetCredit(int16_t credit);
     // Closes the current connection from the host's side.
     void CloseConnection();
@@ -354,7 +357,9 @@ public:
     // Keeps a host message (header in network order) in stream 1..9: numbered with the stream's
     // next sequence (bytes 22..29), the stream digit in byte 37. A download request 7000 for the
     // stream (byte 8; blank: stream 1) is answered with 7011, a 7021 carrying each kept message
-    // after the sequence the request gives, and 7031.
+    // after the sequence the request gives, and 7031. Stream 1 also carries the signed-on user's
+    // own order and trade messages after that sequence, as they were stamped when the books made
+    // them (sent then or not: a user signed off or a link dropped finds them here).
     void StoreAreaMessage(int stream, const Bytes& msg);
     size_t AreaMessageCount(int stream) const;
     // The streams of the download requests answered, in order.
@@ -688,6 +693,9 @@ private:
     int64_t m_nRequestsTaken = 0;
     std::map<int, uint64_t> m_streamSeq;
     std::map<int, std::vector<Bytes>> m_messageArea;
+    // Each user's order and trade messages as stamped for the interactive stream, whether the
+    // user was signed on to receive them or not: the download of stream 1 serves them again.
+    std::map<int32_t, std::vector<Bytes>> m_userMessages;
     std::vector<int> m_downloadRequests;
     std::shared_ptr<HostMarket> m_pMarket;
     std::shared_ptr<DownloadOptions> m_pDownloadOptions;

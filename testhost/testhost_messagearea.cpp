@@ -1,6 +1,8 @@
-// The host's message area: the messages of the day kept per stream, answered to the terminal's
-// download request 7000 as 7011, one 7021 per message after the sequence asked for, and 7031;
+// The host's message area: the messages of the day kept per stream (and each user's own order and
+// trade messages, on stream 1), answered to the terminal's download request 7000 as 7011, one
+// 7021 per message after the sequence asked for, and 7031;
 // and the builders of the market-status, system, exchange-text and outage broadcasts.
+#include <algorithm>
 #include <cstring>
 
 #include "core/wire.h"
@@ -64,8 +66,17 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
     Bytes header = BuildHostMessage(kDownloadHeader, kHeader);
     StampSequenceLocked(header);
     WriteFrameLocked(header, FrameFault::None);
-    for (const Bytes& stored : m_messageArea[stream]) {
-        if (ReadBE64(stored.data() + 22) <= after) continue;
+    // The stream's messages and, on stream 1, the user's own, in the order of their sequences.
+    std::vector<const Bytes*> served;
+    for (const Bytes& stored : m_messageArea[stream])
+        if (ReadBE64(stored.data() + 22) > after) served.push_back(&stored);
+    if (stream == 1 && m_nSignedOnUser != 0)
+        for (const Bytes& own : m_userMessages[m_nSignedOnUser])
+            if (ReadBE64(own.data() + 22) > after) served.push_back(&own);
+    std::stable_sort(served.begin(), served.end(),
+                     [](const Bytes* a, const Bytes* b) { return ReadBE64(a->data() + 22) < ReadBE64(b->data() + 22); });
+    for (const Bytes* kept : served) {
+        const Bytes& stored = *kept;
         Bytes record = BuildHostMessage(kDownloadRecord, static_cast<int16_t>(kHeader + stored.size()));
         std::memcpy(record.data() + kHeader, stored.data(), stored.size());
         StampSequenceLocked(record);

@@ -1,6 +1,6 @@
 // The host's side of the order requests: each one checked where its fields lie, then answered
 // from the order books (orderbook.h); the books' messages go to the terminal when they concern
-// the user signed on there.
+// the user signed on there, and every user's are kept for that user's message-area download.
 #include <algorithm>
 #include <chrono>
 
@@ -62,10 +62,12 @@ COrderBooks& CTestHost::BooksLocked() const { return OrderDeskLocked().books; }
 void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
     OrderDesk& desk = OrderDeskLocked();
     for (OrderMessage& m : messages) {
-        if (m.userId != 0 && m.userId == m_nSignedOnUser && m_conn != -1) {
+        if (m.userId != 0) {
+            // Kept for the user's message-area download with the sequence it has live.
             Bytes copy = m.msg;
             StampSequenceLocked(copy);
-            WriteFrameLocked(copy, FrameFault::None);
+            if (m.userId == m_nSignedOnUser && m_conn != -1) WriteFrameLocked(copy, FrameFault::None);
+            m_userMessages[m.userId].push_back(std::move(copy));
         }
         desk.messages.push_back(std::move(m));
     }

@@ -590,7 +590,7 @@ TEST(LdbCatalogue, EveryRecordTypeHasExactlyTheCataloguedKeys) {
         {10021, {21015, 21017, 21018}},
     };
     std::set<int> auction = {22062, 22063};
-    for (int k : range(22065, 22070)) auction.insert(k);
+    for (int k : range(22065, 22071)) auction.insert(k);
     const Keys individual = {
         {10000, {24, 25, 27, 29}},
         {10001, {}},
@@ -600,9 +600,9 @@ TEST(LdbCatalogue, EveryRecordTypeHasExactlyTheCataloguedKeys) {
         {10005, {5006}},
         {10006, {6041}},
         {10007, {}},
-        {10008, range(8064, 8076)},
+        {10008, range(8064, 8077)},
         {10009, {}},
-        {10010, {10088, 10089, 10090}},
+        {10010, {10088, 10089, 10090, 10091}},
         {10011, {11021, 11022, 11023, 11024}},
         {10012, {12022, 12023}},
         {10013, {13008}},
@@ -660,7 +660,7 @@ TEST(LdbCatalogue, KeysFitTheirRecordsAndTheListsCoverEveryType) {
                                           {8070, 12}, {8072, 8},  {8073, 2},  {8074, 26}, {8075, 16}, {8076, 8},
                                           {10088, 64}, {10089, 16}, {10090, 76}, {2066, 40}, {2069, 16},
                                           {2073, 24}, {21017, 28}, {21018, 34}, {18034, 34}, {15013, 32},
-                                          {8071, 48}, {2068, 8}};
+                                          {8071, 48}, {2068, 8}, {8077, 8}, {10091, 8}};
     for (auto [field, width] : widths) {
         const DbKeyDesc* k = ldb::FindKeyDesc(ldb::IndividualSchema(), field);
         if (k == nullptr) k = ldb::FindKeyDesc(ldb::CommonSchema(), field);

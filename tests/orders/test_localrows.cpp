@@ -26,8 +26,10 @@
 #include "platform/widgetwnd.h"
 #include "session/windowtypes.h"
 #include "testhost/orderbook.h"
+#include "testhost/wirefields.h"
 #include "tests/common/app_log.h"
 #include "tests/common/pump_until.h"
+#include "tests/common/sqlite_sync_counter.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 #include "tests/orders/outstanding_standin.h"
@@ -168,13 +170,15 @@ protected:
     }
     // The dealer's modification (action 3) or cancellation (4) of a confirmed order as the order
     // model sends it; waits for the host's answer.
-    void ChangeFromTerminal(double number, int16_t side, const char* price, int16_t action, int16_t answer) {
+    // lastModified: the order's time of change as fetched (0: the confirmation's).
+    void ChangeFromTerminal(double number, int16_t side, const char* price, int16_t action, int16_t answer,
+                            int32_t lastModified = 0) {
         const Bytes confirmed = HostMessage(2073, number);
         ASSERT_FALSE(confirmed.empty());
         ORDER_INFO fetched{};
         fetched.dOrderNumber = number;
         fetched.lEntryDateTime = static_cast<int32_t>(ReadBE32(confirmed.data() + 152));
-        fetched.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
+        fetched.lLastModified = lastModified != 0 ? lastModified : static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
         std::strcpy(fetched.cBranchId, "1");
         std::strcpy(fetched.cTraderId, "25");
         ORDER_INFO change = Order(side, price);
@@ -353,6 +357,169 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
 }
 
 // Auction-book orders keep their rows in a table of their own, by the same rules.
+// The confirmation's row is written by the production converter from the answer as the host
+// sent it: a buy's price negated, the lowest 32-bit price kept at the field's end.
+TEST_F(LocalRowsTest, TheConfirmationsRowIsConvertedFromTheHostsAnswer) {
+    const double number = PlaceConfirmed(1, "100.00");
+    ASSERT_NE(number, 0);
+    const Bytes confirmed = HostMessage(2073, number);
+    std::optional<ldb_order_info> row = Latest(RowsOf(number));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->iOrderTradeStatus, 1);
+    EXPECT_EQ(row->lPrice, -10000);
+    EXPECT_EQ(row->iBuySell, 1);
+    EXPECT_EQ(row->lVolume, static_cast<int32_t>(ReadBE32(confirmed.data() + 132)));
+    EXPECT_EQ(row->lEntryDateTime, static_cast<int32_t>(ReadBE32(confirmed.data() + 152)));
+    EXPECT_STREQ(row->cSymbol, future.symbol.c_str());
+
+    // A buy at the lowest 32-bit price (an order the terminal holds no row of).
+    Bytes lowest = confirmed;
+    const double other = number + 777;
+    testhost::fields::PutDouble(lowest, 98, other);
+    WriteBE32(lowest.data() + 140, 0x80000000u);
+    ASSERT_TRUE(host.SendHostMessage(lowest));
+    ASSERT_TRUE(PumpUntil([&] { return !RowsOf(other).empty(); }));
+    row = Latest(RowsOf(other));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->lPrice, INT32_MAX);
+}
+
+// A download after a kill replays answers already stored: they add no row, and no store can leave
+// an order with a second latest row.
+TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) {
+    const double cancelled = PlaceConfirmed(1, "98.00");
+    ASSERT_NE(cancelled, 0);
+    ChangeFromTerminal(cancelled, 1, "98.00", 4, 2075);
+    const double modified = PlaceConfirmed(2, "121.00");
+    ASSERT_NE(modified, 0);
+    ChangeFromTerminal(modified, 2, "121.50", 3, 2074);
+    ASSERT_TRUE(PumpUntil([&] { return RowsOf(cancelled).size() == 2 && RowsOf(modified).size() == 2; }));
+
+    for (const Bytes& replay : {HostMessage(2073, cancelled), HostMessage(2075, cancelled), HostMessage(2073, modified),
+                                HostMessage(2074, modified)}) {
+        ASSERT_FALSE(replay.empty());
+        ASSERT_TRUE(host.SendHostMessage(replay));
+    }
+    // A later order's row shows that the replays before it were handled.
+    const double later = PlaceConfirmed(1, "97.00");
+    ASSERT_NE(later, 0);
+    EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+    EXPECT_EQ(StatesOf(RowsOf(modified)), (std::vector<RowState>{{1, 0, "  "}, {2, 1, "OM"}}));
+
+    // The store itself refuses a second latest row of an order.
+    std::optional<ldb_order_info> latest = Latest(RowsOf(cancelled));
+    ASSERT_TRUE(latest.has_value());
+    ldb_order_info second = *latest;
+    second.iOrderTradeStatus = 1;
+    EXPECT_NE(gApp.m_pDB->AddOrderTradeRecord(&second, 1), 0);
+    EXPECT_EQ(StatesOf(RowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+}
+
+// A fill that reaches the terminal after the order's cancellation (the trade and the order
+// arrive on separate streams) is kept as a trade; the cancelled order stays cancelled.
+TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
+    testhost::OrderSpec resting;
+    resting.token = future.token;
+    resting.side = 2;
+    resting.volume = 50;
+    resting.price = 10000;
+    resting.userId = 7;
+    resting.brokerId = "M0002";
+    ASSERT_NE(host.PlaceOrder(resting), 0);
+    const double number = PlaceConfirmed(1, "100.00");
+    ASSERT_NE(number, 0);
+    ASSERT_TRUE(WaitForHostMessage(2222, 1));
+    const Bytes trade = HostMessages(2222).back();
+    ASSERT_EQ(WireDouble(trade.data(), testhost::host_trade::kOrderNumber), number);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto latest = Latest(RowsOf(number));
+        return latest && latest->iOrderTradeStatus == 3;
+    }));
+    ChangeFromTerminal(number, 1, "100.00", 4, 2075, Latest(RowsOf(number))->lLastModified);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto latest = Latest(RowsOf(number));
+        return latest && latest->iOrderTradeStatus == 5;
+    }));
+    const int32_t left = Latest(RowsOf(number))->lTotalVolRemaining;
+    ASSERT_GE(left, 50);
+
+    // Another fill of 50 of the order, after its 2075.
+    Bytes late = trade;
+    const int32_t fill = static_cast<int32_t>(ReadBE32(trade.data() + testhost::host_trade::kFillNumber)) + 1000;
+    testhost::fields::Put32(late, testhost::host_trade::kFillNumber, fill);
+    ASSERT_TRUE(host.SendHostMessage(late));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<ldb_order_info> rows = RowsOf(number);
+        return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) { return r.lFillNumber == fill; });
+    }));
+    const std::optional<ldb_order_info> latest = Latest(RowsOf(number));
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->iOrderTradeStatus, 5);
+    EXPECT_EQ(std::string(latest->cActivity, 2), "OC");
+    EXPECT_EQ(latest->lTotalVolRemaining, left);
+    EXPECT_TRUE(Logged("the order is no longer open; the trade is kept alone"));
+}
+
+// An inquiry the host never answered ends with the session: no answer of the next session can
+// be taken for it.
+TEST_F(LocalRowsTest, AnUnansweredInquiryEndsWithTheSession) {
+    const double number = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(number, 0);
+    host.SetAnswerOrders(false);
+    COTHostHelperFO& helper = *COTHostHelperFO::Get();
+    ASSERT_EQ(helper.SendOrderInquiry(number, 2), kInquiryPosted);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const testhost::ReceivedFrame& f : host.Received())
+            if (ReadBE16(f.body.data() + 10) == 1710) return true;
+        return false;
+    }));
+    EXPECT_EQ(helper.GetOutstandingInquiries().Count(1710), 1u);
+    SignOff();
+    EXPECT_EQ(helper.GetOutstandingInquiries().Count(), 0u);
+}
+
+// The link drops after the host accepted the dealer's order and before its confirmation and its
+// trade reached the terminal: the next logon's message download restores the order's row and its
+// trade's row, once; a second logon adds nothing.
+TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonOnce) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    host.CloseConnection();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0 && gApp.m_MarketSession[1].m_bActive.Load() == 0; }));
+    // Accepted and traded on the host while nothing could reach the terminal.
+    testhost::OrderSpec resting;
+    resting.token = future.token;
+    resting.side = 2;
+    resting.volume = 50;
+    resting.price = 10000;
+    resting.userId = 7;
+    resting.brokerId = "M0002";
+    ASSERT_NE(host.PlaceOrder(resting), 0);
+    testhost::OrderSpec own = resting;
+    own.side = 1;
+    own.userId = 25;
+    own.brokerId = "M0001";
+    const double number = host.PlaceOrder(own);
+    ASSERT_NE(number, 0);
+    ASSERT_FALSE(HostMessage(2073, number).empty());
+    ASSERT_FALSE(HostMessages(2222).empty());
+    EXPECT_TRUE(RowsOf(number).empty());
+
+    auto latestRows = [&](int16_t latest) {
+        const std::vector<ldb_order_info> rows = RowsOf(number);
+        return std::count_if(rows.begin(), rows.end(), [&](const ldb_order_info& r) { return r.iLatestStatus == latest; });
+    };
+    for (int logon = 1; logon <= 2; ++logon) {
+        SCOPED_TRACE(logon);
+        if (logon == 2) SignOff();
+        LogOn();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return latestRows(2) == 1; })) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+        EXPECT_EQ(latestRows(1), 1);  // the order's one latest row
+        EXPECT_EQ(latestRows(2), 1);  // its one trade
+        EXPECT_EQ(RowsOf(number).size(), 3u) << ::testing::PrintToString(StatesOf(RowsOf(number)));
+    }
+}
+
 TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
     auto auctionRows = [](double number) {
         LdbAuctionOrderList all;
@@ -564,6 +731,41 @@ TEST_F(LocalRowsTest, TheGiveUpOutcomeSupersedesTheTradeRowOfTheFill) {
 }
 
 // Spread and combination orders against the test host, with the terminal's own row store.
+// The dealer's session with the disk's syncs counted from before its databases open.
+class CountedSyncsTest : public LocalRowsTest {
+protected:
+    void SetUp() override {
+        syncs = std::make_unique<SqliteSyncCounter>();
+        LocalRowsTest::SetUp();
+    }
+    void TearDown() override {
+        LocalRowsTest::TearDown();
+        syncs.reset();
+    }
+    std::unique_ptr<SqliteSyncCounter> syncs;
+};
+
+// The outage marks every outstanding order cancelled in one transaction: one commit to wait for
+// on the message thread, not one per order.
+TEST_F(CountedSyncsTest, TheOutageCancelsEveryOutstandingOrderInOneCommit) {
+    std::vector<double> open;
+    for (const char* price : {"99.00", "98.50", "98.00", "97.50", "97.00", "96.50"}) {
+        open.push_back(PlaceConfirmed(1, price));
+        ASSERT_NE(open.back(), 0);
+    }
+    const int before = syncs->LogSyncs();
+    ASSERT_TRUE(host.SendOutage(1));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(open.begin(), open.end(), [&](double n) {
+            const auto latest = Latest(RowsOf(n));
+            return latest && latest->iOrderTradeStatus == 5;
+        });
+    }));
+    // The rows' commit and the notice's message record; six orders would have made six more.
+    EXPECT_LE(syncs->LogSyncs() - before, 3);
+    for (double n : open) EXPECT_EQ(StatesOf(RowsOf(n)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+}
+
 class SpreadRowsTest : public spreadtest::SpreadAppTest {
 protected:
     void SetUp() override {

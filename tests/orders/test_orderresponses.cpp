@@ -59,7 +59,6 @@ struct StoredCall {
     std::string what;           // "order 0" (the kind's number), "cancel orders", "cancel spreads", ...
     int16_t code = 0;
     Bytes body;                 // bytes 40.. of the message as the store saw them
-    ldb_order_info row{};       // the order answer converted as the row writers do
 };
 
 class CRecordingRowStore : public IOrderRowStore {
@@ -67,7 +66,6 @@ public:
     explicit CRecordingRowStore(int answer) : m_answer(answer) {}
     int StoreOrderRow(OrderRowKind kind, const uint8_t* msg) override {
         StoredCall call = Call("order " + std::to_string(static_cast<int>(kind)), msg, 316);
-        COTHostHelperFO::Get()->ConvertHostOrderRecord(msg, &call.row);
         return Keep(std::move(call));
     }
     int StoreTradeRow(TradeRowKind kind, bool, const uint8_t* msg, STORED_TRADE*) override {
@@ -298,7 +296,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedWithItsRowWrittenFromTheUntouchedAnswer) {
+TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedAndItsRowStoreIsHandedTheUntouchedAnswer) {
     const double number = PlaceConfirmed(1, 100, "100.00");
     ASSERT_NE(number, 0);
     const std::string order = "ORDER " + NumberText(number) + "   O U  BUY 100  " + ShortName() + " " + Expiry() + "  N  ";
@@ -309,14 +307,12 @@ TEST_F(OrderAnswersTest, AnOrderIsRequestedAndConfirmedWithItsRowWrittenFromTheU
                   (std::vector<std::string>{order, "\t\tat 100.00 DAY For 25   M0001 For CLI PC " + std::string(word) + "\t"}));
     }
     // The confirmation's row was written before its line turned any field: the store saw the
-    // answer as the host sent it, and converted it with the buy price negated.
+    // answer as the host sent it (what the store makes of it: LocalRowsTest).
     const std::vector<StoredCall> rows = CallsOf(2073);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].what, "order " + std::to_string(static_cast<int>(OrderRowKind::Confirmed)));
     const Bytes sent = HostMessages(2073).back();
     EXPECT_EQ(rows[0].body, Bytes(sent.begin() + 40, sent.begin() + 316));
-    EXPECT_EQ(rows[0].row.dOrderNumber, number);
-    EXPECT_EQ(rows[0].row.lPrice, -10000);
     EXPECT_TRUE(CallsOf(2001).empty());  // an echo writes no row
 }
 
@@ -717,9 +713,8 @@ TEST_F(OrderAnswersTest, AnOrderAnswerBecomesTheLocalOrderRow) {
         std::memcpy(msg.data(), raw.data(), raw.size());
         CUtility::SwapHeader(msg.data());
         const std::vector<uint8_t> before = msg;
-        ldb_order_info row;
-        std::memset(&row, 0x5A, sizeof row);
-        COTHostHelperFO::Get()->ConvertHostOrderRecord(msg.data(), &row);
+        ldb_order_info row{};
+        ASSERT_TRUE(CUtility::FillContractFromWire(msg.data(), msg.size(), &row, 1));
         c.check(row);
         EXPECT_EQ(msg, before);  // the answer is read, never changed
     }
@@ -867,7 +862,7 @@ TEST_F(OrderAnswersTest, AStopLossTriggerUpdatesTheOrdersRow) {
     std::memcpy(msg.data(), confirmed.data(), confirmed.size());
     CUtility::SwapHeader(msg.data());
     ldb_order_info row{};
-    COTHostHelperFO::Get()->ConvertHostOrderRecord(msg.data(), &row);
+    ASSERT_TRUE(CUtility::FillContractFromWire(msg.data(), msg.size(), &row, 1));
     EXPECT_EQ(row.lTriggerPrice, -10050);
     row.iOrderTradeStatus = 1;
     row.iLatestStatus = 1;

@@ -526,12 +526,13 @@ TEST_F(ValidationTest, AccountsAndParticipants) {
         {"a participant of the master", [](ORDER_INFO& o) { Put(o.cParticipant, "PART101"); }, -1, -1},
         {"a participant nobody knows", [](ORDER_INFO& o) { Put(o.cParticipant, "NOBODY"); }, 10007, 19},
         {"a suspended participant", [](ORDER_INFO& o) { Put(o.cParticipant, "PARTS01"); }, 10008, 19},
-        {"a debarred client while the list is off", [](ORDER_INFO& o) { Put(o.cAccountNumber, "BARRED1"); }, -1, -1},
     });
+    // The list was empty at logon (the session's flag off) and holds clients since: each
+    // validation still looks the client up.
     AddDebarred("BARRED1", "ALL");
     AddDebarred("BARRED2", Contract("FUTIDX").symbol);
     AddDebarred("BARRED3", "OTHER");
-    gApp.m_bDebarredClients = 1;
+    ASSERT_EQ(gApp.m_bDebarredClients, 0);
     RunTable({
         {"debarred for every symbol", [](ORDER_INFO& o) { Put(o.cAccountNumber, "BARRED1"); }, 65320, 62},
         {"debarred for this symbol", [](ORDER_INFO& o) { Put(o.cAccountNumber, "BARRED2"); }, 65320, 62},
@@ -560,6 +561,33 @@ TEST_F(ValidationTest, AccountsAndParticipants) {
     Put(form.cParticipant, "PART102");
     order.CopyParticipant(&form);
     EXPECT_EQ(order.ValidateParticipant(1), 1);
+}
+
+// The same database with the debarred-client list unreadable (its lock refused).
+class CDebarredUnreadableDb : public CRDMDB {
+public:
+    int GetDebarredClient(ldb_client_key) override { return LDB_LOCKFAIL; }
+};
+
+TEST_F(ValidationTest, AClientIsRefusedWhenTheDebarredListCannotBeRead) {
+    CDebarredUnreadableDb unreadable;
+    ASSERT_EQ(unreadable.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON), LDB_OK);
+    ASSERT_EQ(unreadable.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, kMarket), LDB_OK);
+    CRazeVuroDB* const real = gApp.m_pDB;
+    gApp.m_pDB = &unreadable;
+    RunTable({
+        {"a client", [](ORDER_INFO&) {}, 65321, 62},
+        {"the own account is not looked up", [](ORDER_INFO& o) { o.iProClient = 1; }, -1, -1},
+    });
+    ORDER_INFO o = Order();
+    COrderFO order;
+    ASSERT_EQ(order.ValidateOrder(o), 0);
+    std::string text;
+    order.GetErrorText(text, nullptr);
+    EXPECT_EQ(text, "The debarred clients could not be read. Please try again.");
+    gApp.m_pDB = real;
+    unreadable.CloseDatabase(kMarket);
+    unreadable.CloseDatabase(LDB_COMMON);
 }
 
 TEST_F(ValidationTest, AnInquiryUserIsRefusedOnEveryRoad) {

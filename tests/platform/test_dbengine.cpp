@@ -30,7 +30,7 @@ struct Other {
     int32_t pad;
 };
 
-DbSchema TestSchema(bool withAmountKey = true) {
+DbSchema TestSchema(bool withAmountKey = true, bool withCurrentNameKey = false) {
     DbSchema s;
     s.kind = "test";
     DbRecordDesc rows{10001, sizeof(Row), {}};
@@ -38,6 +38,8 @@ DbSchema TestSchema(bool withAmountKey = true) {
     rows.keys.push_back({1002, false, {{4, 0, 4, DbKeyType::Int}}});
     rows.keys.push_back({1003, false, {{8, 0, 8, DbKeyType::Text}}});
     if (withAmountKey) rows.keys.push_back({1004, false, {{16, 0, 8, DbKeyType::Double}}});
+    // The name, unique among the rows whose num is 1 (its low 16 bits).
+    if (withCurrentNameKey) rows.keys.push_back({1005, true, {{8, 0, 8, DbKeyType::Text}}, DbKeyCondition{4, 1}});
     s.records.push_back(rows);
     s.records.push_back({10002, sizeof(Other), {{2001, false, {{0, 0, 4, DbKeyType::Int}}}}});
     s.files = {{0, 10001}, {1, 10002}, {2, 10001}};
@@ -521,6 +523,35 @@ TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
         ids.push_back(got.id);
     }
     EXPECT_EQ((std::vector<int32_t>{4, 3}), ids);
+}
+
+// A unique key held only by the records that meet its condition: the others share its value
+// freely; a stored table that gets the rule keeps its newest holder of a value.
+TEST_F(DbEngineTest, AConditionalUniqueKeyBindsOnlyTheRecordsThatMeetItsCondition) {
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "a"));
+    ASSERT_EQ(DB_OKAY, Add(2, 1, "a"));  // no rule yet
+    for (DB_TASK* t : tasks) d_closetask(t);
+    tasks.clear();
+    schema = TestSchema(true, true);
+    ASSERT_EQ(DB_OKAY, dbengine::CreateDatabase(root / "T", "T", schema));
+    task = OpenTask();
+    char name[8] = "a";
+    ASSERT_EQ(DB_OKAY, d_keyfind(1005, name, task, 0));
+    EXPECT_EQ(2, Current().id);
+    EXPECT_EQ((std::vector<int32_t>{2}), WalkIds(1005));
+
+    EXPECT_EQ(DB_DUPLICATE, Add(3, 1, "a"));
+    EXPECT_EQ(DB_OKAY, Add(4, 0, "a"));  // not bound by the rule
+    EXPECT_EQ(DB_OKAY, Add(5, 0, "a"));
+    EXPECT_EQ(DB_OKAY, Add(6, 1, "b"));
+    // The holder gives its value up by a rewrite; another may take it then.
+    ASSERT_EQ(DB_OKAY, d_keyfind(1005, name, task, 0));
+    Row holder = Current();
+    holder.num = 0;
+    ASSERT_EQ(DB_OKAY, d_recwrite(&holder, task, 0));
+    EXPECT_EQ(DB_OKAY, Add(7, 1, "a"));
+    EXPECT_EQ((std::vector<int32_t>{7, 6}), WalkIds(1005));
+    EXPECT_TRUE(gErrors.empty());
 }
 
 }  // namespace
