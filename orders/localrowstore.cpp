@@ -528,15 +528,21 @@ namespace {
 // one transaction: one commit however many orders were open, and the host's messages behind the
 // notice wait for no more than that. A row that cannot be stored takes the whole reset back
 // (logged); the windows hear of the rows once they are committed.
-template <typename Row, typename Read, typename Store>
-int CancelInOneBatch(CRazeVuroDB& db, const std::vector<double>& numbers, int32_t logTime, const char* what, Read read,
-                     Store store, std::vector<Row>& cancelled) {
-    if (numbers.empty()) return LDB_OK;
-    if (db.BeginWriteBatch(CLocalRowStore::kIndex) != LDB_OK) {
-        CUtility::LogApplicationError(std::string("The outstanding ") + what +
-                                      " rows could not be locked at the outage: none marked cancelled");
+template <typename Row, typename List, typename Read, typename Store, typename Tell>
+int CancelOutstanding(CRazeVuroDB& db, const uint8_t* notice, const char* what, List list, Read read, Store store,
+                      Tell tell) {
+    auto fail = [&](const char* why) {
+        CUtility::LogApplicationError(std::string("The outstanding ") + what + " rows could not be " + why +
+                                      " at the outage: none marked cancelled");
         return kRowNotStored;
-    }
+    };
+    std::vector<double> numbers;
+    if (const int listed = list(numbers); listed != LDB_OK && listed != LDB_ABSENT) return fail("read");
+    if (numbers.empty()) return LDB_OK;
+    // Asked before the batch: the windows' thread may be waiting for the database meanwhile.
+    const OutstandingListeners listeners = OutstandingListeners::Take();
+    if (db.BeginWriteBatch(CLocalRowStore::kIndex) != LDB_OK) return fail("locked");
+    std::vector<Row> cancelled;
     for (double number : numbers) {
         Row row{};
         // An order whose latest row is gone since the list was read has nothing to cancel.
@@ -544,62 +550,49 @@ int CancelInOneBatch(CRazeVuroDB& db, const std::vector<double>& numbers, int32_
         row.iOrderTradeStatus = kKindCancelled;
         row.iLatestStatus = kLatest;
         SetState(row, "OC");
-        row.lLastModified = logTime;
+        row.lLastModified = HostI32(notice, 4);
         if (store(row) != LDB_OK) break;  // the batch is taken back at its end
         cancelled.push_back(row);
     }
-    if (db.EndWriteBatch(CLocalRowStore::kIndex) != LDB_OK) {
-        cancelled.clear();
-        CUtility::LogApplicationError(std::string("The outstanding ") + what +
-                                      " rows could not be stored at the outage: none marked cancelled");
-        return kRowNotStored;
-    }
+    if (db.EndWriteBatch(CLocalRowStore::kIndex) != LDB_OK) return fail("stored");
+    for (const Row& row : cancelled) tell(listeners, row);
     return LDB_OK;
 }
 
 }  // namespace
 
 int CLocalRowStore::CancelOutstandingOrderRows(const uint8_t* notice, CRazeVuroDB& db) {
-    const ldb_order_key_a from{};
-    LdbOrderList open;
-    if (const int read = db.ReadOrderTradeIndexForRTO(&from, open, kIndex); read != LDB_OK && read != LDB_ABSENT) {
-        CUtility::LogApplicationError("The outstanding order rows could not be read at the outage: none marked cancelled");
-        return kRowNotStored;
-    }
-    if (open.empty()) return LDB_OK;
-    // Asked before the batch: the windows' thread may be waiting for the database meanwhile.
-    const OutstandingListeners listeners = OutstandingListeners::Take();
-    std::vector<double> numbers;
-    for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
-    std::vector<ldb_order_info> cancelled;
-    const int status = CancelInOneBatch(
-        db, numbers, HostI32(notice, 4), "order",
+    return CancelOutstanding<ldb_order_info>(
+        db, notice, "order",
+        [&](std::vector<double>& numbers) {
+            const ldb_order_key_a from{};
+            LdbOrderList open;
+            const int read = db.ReadOrderTradeIndexForRTO(&from, open, kIndex);
+            for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
+            return read;
+        },
         [&](double number, ldb_order_info* row) { return db.ReadOrderTradeIndexA(LatestKey(number), row, kIndex); },
-        [&](const ldb_order_info& row) { return db.RecordNewOrderState(&row, kIndex); }, cancelled);
-    for (const ldb_order_info& row : cancelled) listeners.TellOrder(row.dOrderNumber, ContractToken(row));
-    return status;
+        [&](const ldb_order_info& row) { return db.RecordNewOrderState(&row, kIndex); },
+        [](const OutstandingListeners& listeners, const ldb_order_info& row) {
+            listeners.TellOrder(row.dOrderNumber, ContractToken(row));
+        });
 }
 
 int CLocalRowStore::CancelOutstandingSpreadRows(const uint8_t* notice, CRazeVuroDB& db) {
     const WORD code = static_cast<WORD>(HostI16(notice, 10));
-    const ldb_spd_order_key from{};
-    LdbSpreadOrderList open;
-    if (const int read = db.ReadSpdOrderTradeIndexForRTO(&from, open, kIndex); read != LDB_OK && read != LDB_ABSENT) {
-        CUtility::LogApplicationError("The outstanding spread rows could not be read at the outage: none marked cancelled");
-        return kRowNotStored;
-    }
-    if (open.empty()) return LDB_OK;
-    const OutstandingListeners listeners = OutstandingListeners::Take();
-    std::vector<double> numbers;
-    for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
-    std::vector<ldb_spd_order_info> cancelled;
-    const int status = CancelInOneBatch(
-        db, numbers, HostI32(notice, 4), "spread",
+    return CancelOutstanding<ldb_spd_order_info>(
+        db, notice, "spread",
+        [&](std::vector<double>& numbers) {
+            const ldb_spd_order_key from{};
+            LdbSpreadOrderList open;
+            const int read = db.ReadSpdOrderTradeIndexForRTO(&from, open, kIndex);
+            for (const auto& listed : open) numbers.push_back(listed->dOrderNumber);
+            return read;
+        },
         [&](double number, ldb_spd_order_info* row) {
             const ldb_spd_order_key key = LatestSpreadKey(number);
             return db.ReadSpdOrderTradeIndexA(&key, row, kIndex);
         },
-        [&](const ldb_spd_order_info& row) { return db.RecordNewSpreadOrderState(&row, kIndex); }, cancelled);
-    for (const ldb_spd_order_info& row : cancelled) listeners.TellSpread(row, code);
-    return status;
+        [&](const ldb_spd_order_info& row) { return db.RecordNewSpreadOrderState(&row, kIndex); },
+        [code](const OutstandingListeners& listeners, const ldb_spd_order_info& row) { listeners.TellSpread(row, code); });
 }

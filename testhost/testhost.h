@@ -361,6 +361,8 @@ public:
     // own order and trade messages after that sequence, as they were stamped when the books made
     // them (sent then or not: a user signed off or a link dropped finds them here).
     void StoreAreaMessage(int stream, const Bytes& msg);
+    // The users' kept order and trade messages given up, as at the start of a new message day.
+    void ClearUserMessages();
     size_t AreaMessageCount(int stream) const;
     // The streams of the download requests answered, in order.
     std::vector<int> DownloadRequests() const;

@@ -45,6 +45,11 @@ void CTestHost::StoreAreaMessage(int stream, const Bytes& msg) {
     area.push_back(std::move(copy));
 }
 
+void CTestHost::ClearUserMessages() {
+    std::lock_guard guard(m_lock);
+    m_userMessages.clear();
+}
+
 size_t CTestHost::AreaMessageCount(int stream) const {
     std::lock_guard guard(m_lock);
     auto it = m_messageArea.find(stream);

@@ -294,8 +294,9 @@ TEST_F(LocalTradesTest, AnAuctionTradeWithoutItsOrderRowIsStoredAndItsCancellati
         EXPECT_EQ(r.iLatestStatus, r.iOrderTradeStatus == 13 ? 2 : 0) << "kind " << r.iOrderTradeStatus;
 }
 
-// A trade the terminal has no row of (done while it was signed off): its cancellation stores
-// nothing and says so in the application log, and the dealer still sees the line.
+// A trade the terminal has no row of (done while it was signed off, and gone from the host's
+// message area, as a trade of an earlier message day): its cancellation stores nothing and says
+// so in the application log, and the dealer still sees the line.
 TEST_F(LocalTradesTest, AChangeOfATradeWithoutItsRowIsLoggedAndStillShown) {
     // The dealer's own order rests at the host before the logon; another member takes it.
     testhost::OrderSpec own;
@@ -318,6 +319,7 @@ TEST_F(LocalTradesTest, AChangeOfATradeWithoutItsRowIsLoggedAndStillShown) {
     const std::vector<Bytes> trades = DealerTrades();
     ASSERT_FALSE(trades.empty());
     const int32_t fill = Fill(trades.back());
+    host.ClearUserMessages();
 
     LogOn();
     // The logon's message download replays what the host kept; the notice comes after it, or the

@@ -642,7 +642,7 @@ TEST_F(OrderAnswersTest, AnOrderAnswerBecomesTheLocalOrderRow) {
              EXPECT_STREQ(r.cInstrumentName, future.instrument.c_str());
              EXPECT_EQ(r.lExpiryDate, static_cast<int32_t>(ReadBE32(confirmed.data() + 74)));
              EXPECT_STREQ(r.cOptionType, "XX");
-             EXPECT_STREQ(r.cSeries, "");
+             EXPECT_STREQ(r.cSeries, "XX");  // a regular book row's series
              EXPECT_EQ(r.lVolume, 100);
              EXPECT_EQ(r.iBuySell, 1);
              EXPECT_EQ(r.iBookType, 1);

@@ -165,10 +165,13 @@ TEST_F(TradeRecordsTest, AFillIsTakenOffTheOrderByTheDisclosedQuantityRules) {
         {"auction: the disclosed volume is not lowered", {20, 20, 30, 0, 0}, 15, true, {20, 5, 15, 0, 0}, 3},
         {"disclosed, filled in full", {20, 20, 20, 0, 0}, 20, false, {0, 0, 0, 0, 0}, 4},
     };
+    double number = 1000000000000.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case its own order: the store keeps one latest row per order.
+        number += 1;
         auto fillIn = [&](auto& o) {
-            o.dOrderNumber = 1000000000001.0;
+            o.dOrderNumber = number;
             o.iLatestStatus = 1;
             o.iOrderTradeStatus = 1;
             o.lDisclosedVol = c.before.disclosed;
