@@ -84,6 +84,10 @@ struct OrderSpec {
     std::string counterBroker;    // a negotiated order's counter party
     std::string account;
     int32_t sequence = 0;         // the number at 220
+    // A modification's or cancellation's view of the order, as its last answer gave them (the
+    // host refuses a request made from an older state).
+    int32_t lastModified = 0;
+    int32_t filledToday = 0;
     // The contract as another member's terminal names it beside the token (empty: blank).
     std::string instrument, symbol, optionType;
     int32_t expiry = 0;
@@ -254,7 +258,10 @@ private:
     void Cancel(const Bytes& request, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
     int16_t CheckTerms(const Order& o, int16_t* reason) const;
     void Enter(Order o, int32_t now, std::vector<OrderMessage>* out);
-    void Match(Order& o, int32_t now, std::vector<OrderMessage>* out);
+    // resting: o rested before (the orders it meets trade at the earlier order's price).
+    void Match(Order& o, int32_t now, std::vector<OrderMessage>* out, bool resting = false);
+    bool MatchResting(int32_t token, int32_t now, std::vector<OrderMessage>* out);
+    void Settle(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     bool MatchNegotiated(Order& o, int32_t now, std::vector<OrderMessage>* out);
     void Fill(Order& taker, Order& maker, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
     void Rest(Order o);
