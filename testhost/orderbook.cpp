@@ -138,7 +138,7 @@ struct COrderBooks::Order {
     uint64_t time = 0;  // time priority: smaller first
     uint64_t reference = 0;
     bool triggered = false;
-    int simulated = -1;  // index of the simulated member's order it is
+    int simulated = -1;  // the simulated member's order it stands for
 
     Pool InPool() const {
         switch (book) {
@@ -799,6 +799,27 @@ void COrderBooks::EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>
     }
 }
 
+std::vector<OrderSpec> COrderBooks::QuoteSpecs(int32_t token, int32_t bid, int32_t ask, int32_t quantity,
+                                               int depth) const {
+    const ContractLine* c = Contract(token);
+    const int32_t tick = c && c->tickSize > 0 ? c->tickSize : 1;
+    std::vector<OrderSpec> specs;
+    for (int k = 0; k < depth; ++k) {
+        for (int16_t side : {int16_t{1}, int16_t{2}}) {
+            OrderSpec s;
+            s.token = token;
+            s.side = side;
+            s.volume = quantity;
+            s.price = side == 1 ? bid - k * tick : ask + k * tick;
+            s.userId = kSimulatedUser;
+            s.brokerId = kSimulatedBroker;
+            if (s.price <= 0 || (c && (s.price < c->bandLow || s.price > c->bandHigh))) continue;
+            specs.push_back(s);
+        }
+    }
+    return specs;
+}
+
 void COrderBooks::SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out) {
     m_simulated.clear();
     for (auto& [token, book] : m_books)
@@ -808,21 +829,34 @@ void COrderBooks::SetRestingDepth(int depth, int32_t now, std::vector<OrderMessa
     for (const auto& [token, c] : m_contracts) {
         if (token <= 1000 || c.status[0] != kOpen || c.instrument == "INDEX") continue;
         const int32_t tick = c.tickSize > 0 ? c.tickSize : 1;
-        for (int k = 1; k <= depth; ++k) {
-            for (int16_t side : {int16_t{1}, int16_t{2}}) {
-                OrderSpec s;
-                s.token = token;
-                s.side = side;
-                s.volume = c.regularLot * 10;
-                s.price = c.basePrice + (side == 1 ? -k : k) * tick;
-                s.userId = kSimulatedUser;
-                s.brokerId = kSimulatedBroker;
-                if (s.price < c.bandLow || s.price > c.bandHigh) continue;
-                m_simulated.push_back(s);
-            }
-        }
+        for (const OrderSpec& s : QuoteSpecs(token, c.basePrice - tick, c.basePrice + tick, c.regularLot * 10, depth))
+            m_simulated[++m_nNextSimulated] = s;
     }
     Replenish(now, out);
+}
+
+void COrderBooks::Quote(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth, int32_t now,
+                        std::vector<OrderMessage>* out) {
+    const std::vector<OrderSpec> wanted = QuoteSpecs(token, bid, ask, quantity, depth);
+    std::vector<int> ids;
+    for (const auto& [id, s] : m_simulated)
+        if (s.token == token) ids.push_back(id);
+    size_t i = 0;
+    for (; i < wanted.size(); ++i) m_simulated[i < ids.size() ? ids[i] : ++m_nNextSimulated] = wanted[i];
+    for (; i < ids.size(); ++i) m_simulated.erase(ids[i]);
+    // An order that no longer fits what its member quotes goes unannounced: no terminal follows
+    // the simulated members' orders.
+    Book& book = m_books[token];
+    book.orders.erase(std::remove_if(book.orders.begin(), book.orders.end(),
+                                     [this](const Order& m) {
+                                         if (m.simulated < 0) return false;
+                                         auto it = m_simulated.find(m.simulated);
+                                         return it == m_simulated.end() || it->second.price != m.price ||
+                                                it->second.side != m.side || it->second.volume != m.volume;
+                                     }),
+                      book.orders.end());
+    Replenish(now, out);
+    Settle(token, now, out);
 }
 
 void COrderBooks::Replenish(int32_t now, std::vector<OrderMessage>* out) {
@@ -831,18 +865,23 @@ void COrderBooks::Replenish(int32_t now, std::vector<OrderMessage>* out) {
     for (const auto& [token, book] : m_books)
         for (const Order& m : book.orders)
             if (m.simulated >= 0) live.insert(m.simulated);
+    const size_t before = out->size();
     // Put back once per call: an order that trades away at once waits for the next request.
-    for (size_t i = 0; i < m_simulated.size(); ++i) {
-        if (live.count(static_cast<int>(i))) continue;
-        Order x = Order::FromWire(BuildOrderRequest(m_simulated[i]), kSimulatedUser);
+    for (const auto& [id, spec] : m_simulated) {
+        if (live.count(id)) continue;
+        Order x = Order::FromWire(BuildOrderRequest(spec), kSimulatedUser);
         x.number = ++m_nNextOrder + 1000000000000000.0;
-        x.simulated = static_cast<int>(i);
+        x.simulated = id;
         x.entryTime = x.lastModified = now;
         x.reference = ++m_nNextReference;
         int16_t reason = 0;
         if (CheckTerms(x, &reason) != 0) continue;
         Enter(std::move(x), now, out);
     }
+    // Their trades are kept as any member's; their entries would only pile up.
+    out->erase(std::remove_if(out->begin() + static_cast<std::ptrdiff_t>(before), out->end(),
+                              [](const OrderMessage& m) { return m.userId == kSimulatedUser && m.Code() == 2073; }),
+               out->end());
 }
 
 Bytes COrderBooks::TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity,

@@ -104,6 +104,15 @@ struct OrderMessage {
     int16_t Code() const;
 };
 
+// What a simulated member quotes on a contract (COrderBooks::Quote).
+struct MarketQuote {
+    int32_t token = 0;
+    int32_t bid = 0;
+    int32_t ask = 0;
+    int32_t quantity = 0;
+    int depth = 1;
+};
+
 // How an order at or above its contract's freeze quantity is handled.
 enum class FreezeHandling { Hold, Approve, Reject };
 
@@ -216,6 +225,12 @@ public:
     // list (futures and options), at steps of the tick around the base price, and put back
     // each one that trades in full. 0 withdraws them.
     void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
+    // A simulated member quotes one contract: depth orders of quantity on each side, a tick apart
+    // from bid down and from ask up (levels outside the band left out). Its orders there that no
+    // longer fit go and the new ones enter, trading whatever they meet; each one that trades in
+    // full is put back, as with the resting depth. Depth 0 withdraws its quotes.
+    void Quote(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth, int32_t now,
+               std::vector<OrderMessage>* out);
 
     // The legs of a combination order (order-layout requests of the user, one per leg), each
     // filled whole at its price against the books as an immediate all-or-none order under the
@@ -268,6 +283,7 @@ private:
     void RemoveFinished(Book& book);
     void TriggerStops(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     void Replenish(int32_t now, std::vector<OrderMessage>* out);
+    std::vector<OrderSpec> QuoteSpecs(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth) const;
     bool TakeScript(int16_t code, OrderRefusal* refusal);
     static Bytes TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity, int32_t price);
 
@@ -278,7 +294,10 @@ private:
     std::map<int16_t, std::deque<OrderRefusal>> m_scripts;
     std::vector<HostTrade> m_trades;
     std::map<int32_t, Bytes> m_tradeRecords;  // by fill number
-    std::vector<OrderSpec> m_simulated;  // the orders the simulated members keep resting
+    // The orders the simulated members keep resting, by a number of their own; their orders say
+    // which they stand for.
+    std::map<int, OrderSpec> m_simulated;
+    int m_nNextSimulated = 0;
     RefusalCheck m_refusalCheck;
     FreezeHandling m_freeze = FreezeHandling::Hold;
     double m_nNextOrder = 0;
