@@ -503,6 +503,11 @@ TEST_F(ChangeTest, AChangeMadeBeforeATradeReachedTheFormIsRefusedAndTheTradeStan
         EXPECT_NE(Text(row.cActivity), "OM");
         EXPECT_NE(Text(row.cActivity), "OC");
         EscapeOrder();
+        // Out of the next case's way.
+        testhost::OrderSpec gone = DealerOrder();
+        gone.code = 2070;
+        gone.orderNumber = number;
+        ASSERT_EQ(host.PlaceOrder(gone), number);
         host.ClearReceived();
     }
 }
