@@ -36,7 +36,7 @@ CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(see
     for (const ContractLine& c : market.contracts)
         if (derivative(c)) firstExpiry = std::min(firstExpiry, c.expiry);
     for (const ContractLine& c : market.contracts) {
-        if (!derivative(c)) continue;
+        if (!derivative(c) || c.deleteFlag == 'Y') continue;
         const auto underlying = std::find_if(m_indices.begin(), m_indices.end(),
                                              [&](const Index& x) { return x.token == c.assetToken; });
         if (underlying == m_indices.end()) continue;
@@ -46,11 +46,12 @@ CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(see
         q.tick = c.tickSize > 0 ? c.tickSize : 5;
         q.lot = c.regularLot > 0 ? c.regularLot : 50;
         q.premium = DemoPremium(c, firstExpiry);
+        q.bandLow = c.bandLow;
+        q.bandHigh = c.bandHigh;
         if (c.instrument == "OPTIDX") {
             q.strike = c.strike;
             q.call = c.optionType == "CE";
         }
-        q.close = q.open = q.high = q.low = q.last = OnTick(FairPrice(q), q.tick);
         m_quotes.push_back(q);
     }
 }
@@ -59,16 +60,20 @@ CDemoMarket::~CDemoMarket() = default;
 
 int32_t CDemoMarket::FairPrice(const Quote& q) const {
     const int32_t level = m_indices[q.index].value;
-    if (q.strike < 0) return level + q.premium;
-    const int32_t intrinsic = q.call ? level - q.strike : q.strike - level;
-    return std::max(intrinsic, 0) + q.premium;
+    int32_t fair = q.premium;
+    if (q.strike < 0) fair += level;
+    else fair += std::max(q.call ? level - q.strike : q.strike - level, 0);
+    // On the tick, and far enough inside the band that every level of the quotes is an order the
+    // host takes.
+    const int32_t margin = (depth + 1) * q.tick;
+    const int32_t low = OnTick(q.bandLow + margin, q.tick), high = OnTick(q.bandHigh - margin, q.tick);
+    return low > high ? OnTick((q.bandLow + q.bandHigh) / 2, q.tick) : std::clamp(OnTick(fair, q.tick), low, high);
 }
 
-void CDemoMarket::Trade(Quote& q, int32_t price, int32_t quantity) {
-    q.last = price;
-    q.high = std::max(q.high, price);
-    q.low = std::min(q.low, price);
-    q.volume += quantity;
+MarketQuote CDemoMarket::MakerQuote(const Quote& q) {
+    const int32_t fair = FairPrice(q);
+    const int32_t lots = std::uniform_int_distribution<int32_t>(5, 15)(m_random);
+    return MarketQuote{q.token, fair - q.tick, fair + q.tick, q.lot * lots, depth};
 }
 
 std::vector<Bytes> CDemoMarket::OpenMessages(int32_t now) const {
@@ -85,29 +90,12 @@ std::vector<Bytes> CDemoMarket::OpenMessages(int32_t now) const {
     return msgs;
 }
 
-Bytes CDemoMarket::PriceMessage(const Quote& q, int32_t now, int32_t quantity) const {
-    TokenMarketData d;
-    d.token = q.token;
-    d.book = kNormalBook;
-    d.volume = q.volume;
-    d.lastPrice = q.last;
-    d.lastQuantity = quantity;
-    d.lastTime = now;
-    d.averagePrice = (q.open + q.high + q.low + q.last) / 4;
-    d.open = q.open;
-    d.high = q.high;
-    d.low = q.low;
-    d.close = q.close;
-    for (int level = 0; level < 2 * kDepth; ++level) {
-        const bool buy = level < kDepth;
-        const int32_t steps = buy ? level + 1 : level - kDepth + 1;
-        const int32_t price = buy ? q.last - steps * q.tick : q.last + steps * q.tick;
-        if (price <= 0) continue;  // an empty level
-        const int32_t spread = q.token + level;
-        (buy ? d.buy[level] : d.sell[level - kDepth]) = {q.lot * (1 + (spread + now) % 12), price,
-                                                         static_cast<int16_t>(1 + spread % 5)};
-    }
-    return BuildMarketByPrice({d}, FeedLayout::CO, now);
+void CDemoMarket::Open(CTestHost& host) {
+    host.SetMarketDataFeed(true, FeedLayout::CO);
+    std::vector<MarketQuote> quotes;
+    for (const Quote& q : m_quotes) quotes.push_back(MakerQuote(q));
+    host.QuoteMarket(quotes);
+    m_nTradesSeen = host.TradesFrom(0).size();
 }
 
 Bytes CDemoMarket::IndexMessage(const Index& x, int32_t now) const {
@@ -122,29 +110,51 @@ Bytes CDemoMarket::IndexMessage(const Index& x, int32_t now) const {
     return m;
 }
 
-std::vector<Bytes> CDemoMarket::NextTick(int32_t now) {
+std::vector<Bytes> CDemoMarket::NextTick(CTestHost& host, int32_t now) {
     // The indices move first, by up to a twentieth of a percent.
     for (Index& x : m_indices) {
         const int32_t step = std::max(x.value / 2000, 1);
         x.value = std::max(x.value + std::uniform_int_distribution<int32_t>(-step, step)(m_random), 100);
     }
-    std::vector<Bytes> msgs;
-    if (!m_quotes.empty()) {
-        Bytes ticker = BuildHostMessage(kTickerCode, static_cast<int16_t>(42 + kTickerRecord * static_cast<size_t>(tradesPerTick)));
-        Put32(ticker, 4, now);
-        Put16(ticker, 40, tradesPerTick);
+    if (!m_quotes.empty() && tradesPerTick > 0) {
+        // The makers quote the contracts afresh, then another member takes a part of the best
+        // bid or offer with an order that leaves nothing behind.
         std::uniform_int_distribution<size_t> pick(0, m_quotes.size() - 1);
+        std::vector<const Quote*> picked;
+        std::vector<MarketQuote> quotes;
         for (int t = 0; t < tradesPerTick; ++t) {
-            Quote& q = m_quotes[pick(m_random)];
-            const int32_t noise = std::uniform_int_distribution<int32_t>(-2, 2)(m_random) * q.tick;
-            const int32_t quantity = q.lot * std::uniform_int_distribution<int32_t>(1, 10)(m_random);
-            Trade(q, OnTick(FairPrice(q) + noise, q.tick), quantity);
-            msgs.push_back(PriceMessage(q, now, quantity));
-            const size_t at = 42 + kTickerRecord * static_cast<size_t>(t);
-            Put32(ticker, at, q.token);
+            picked.push_back(&m_quotes[pick(m_random)]);
+            quotes.push_back(MakerQuote(*picked.back()));
+        }
+        host.QuoteMarket(quotes);
+        for (size_t t = 0; t < quotes.size(); ++t) {
+            OrderSpec taker;
+            taker.token = quotes[t].token;
+            taker.side = std::uniform_int_distribution<int16_t>(1, 2)(m_random);
+            taker.price = taker.side == 1 ? quotes[t].ask : quotes[t].bid;
+            taker.volume = picked[t]->lot * std::uniform_int_distribution<int32_t>(1, 5)(m_random);
+            taker.flags = orderreq::kFlagIoc;
+            taker.userId = kTakerUser;
+            taker.brokerId = kTakerBroker;
+            host.PlaceOrder(taker);
+        }
+    }
+    std::vector<Bytes> msgs;
+    std::vector<HostTrade> trades = host.TradesFrom(m_nTradesSeen);
+    m_nTradesSeen += trades.size();
+    // The latest of them, as many as one message holds.
+    constexpr size_t kMostPerTicker = 36;
+    if (trades.size() > kMostPerTicker) trades.erase(trades.begin(), trades.end() - kMostPerTicker);
+    if (!trades.empty()) {
+        Bytes ticker = BuildHostMessage(kTickerCode, static_cast<int16_t>(42 + kTickerRecord * trades.size()));
+        Put32(ticker, 4, now);
+        Put16(ticker, 40, static_cast<int32_t>(trades.size()));
+        for (size_t t = 0; t < trades.size(); ++t) {
+            const size_t at = 42 + kTickerRecord * t;
+            Put32(ticker, at, trades[t].token);
             Put16(ticker, at + 4, kNormalBook);
-            Put32(ticker, at + 6, q.last);
-            Put32(ticker, at + 10, quantity);
+            Put32(ticker, at + 6, trades[t].price);
+            Put32(ticker, at + 10, trades[t].quantity);
         }
         msgs.push_back(std::move(ticker));
     }
@@ -159,10 +169,12 @@ void CDemoMarket::Start(CTestHost& host, int intervalMs) {
     const std::vector<Bytes> open = OpenMessages(now);
     for (const Bytes& m : open) host.StoreAreaMessage(kDemoAreaStream, m);
     host.SendDatagram(BuildDatagram(kDemoStreamId, open, true));
+    Open(host);
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(intervalMs);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this, &host] {
-        host.SendDatagram(BuildDatagram(kDemoStreamId, NextTick(ExchangeSecondsNow()), true));
+        const std::vector<Bytes> msgs = NextTick(host, ExchangeSecondsNow());
+        if (!msgs.empty()) host.SendDatagram(BuildDatagram(kDemoStreamId, msgs, true));
     });
     m_timer->start();
 }

@@ -1,9 +1,12 @@
 // The demo market of `zortco-testhost --demo` and of the pictures: the generated market run as an
 // exchange runs it, at a pace a person can follow. At the open, the market-status broadcasts, also
-// kept in the message area so that a terminal logging on later downloads them; then, tick after
-// tick, trades of a few contracts (their market-by-price pictures and a ticker message) and now and
-// then the values of the indices. Every price walks at random around its index, on the tick size;
-// the walk is seeded, so two runs with one seed send the same market.
+// kept in the message area so that a terminal logging on later downloads them. Market makers (the
+// host's simulated members) rest real orders around each contract's fair price, which walks at
+// random with its index on the tick size; tick after tick they quote a few contracts afresh and
+// another member trades with them. What the terminal is shown comes from the books: the pictures
+// of the books that changed (best prices and quantities, last price and volume of their trades),
+// a ticker message of the tick's trades and now and then the values of the indices. An order at a
+// shown price meets the order behind it. The walk is seeded, so two runs with one seed quote alike.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "testhost/hostmarket.h"
+#include "testhost/orderbook.h"
 #include "testhost/testhost.h"
 
 class QTimer;
@@ -23,9 +27,7 @@ inline constexpr uint8_t kDemoStreamId = 8;
 // The message-area stream the open's statuses are kept in.
 inline constexpr int kDemoAreaStream = 1;
 
-// Layouts of the broadcasts the demo sends (offsets from the start of the message).
-inline constexpr int16_t kPriceCode = 7208;     // one 214-byte market-by-price entry from 42
-inline constexpr int16_t kPriceLength = 256;
+// Layouts of the broadcasts the demo sends itself (offsets from the start of the message).
 inline constexpr int16_t kTickerCode = 7202;    // count at 40, 26-byte trades from 42
 inline constexpr size_t kTickerRecord = 26;
 inline constexpr int16_t kIndexCode = 7213;     // token 40, bid 44, ask 48, value 52, name 66, close 72
@@ -40,18 +42,29 @@ public:
 
     // The status broadcasts of the open (6511, normal, odd-lot, retail-debt and auction books).
     std::vector<Bytes> OpenMessages(int32_t now) const;
-    // The messages of one tick: a trade of tradesPerTick contracts (its picture and one ticker
-    // message of them all) and, every indexEvery ticks, each index's value.
-    std::vector<Bytes> NextTick(int32_t now);
+    // The market makers quote every contract on host, whose broadcast of the books' pictures is
+    // turned on.
+    void Open(CTestHost& host);
+    // One tick on host: the indices move; on tradesPerTick contracts the market makers quote
+    // afresh round the new fair price and another member trades with them. The tick's own
+    // messages: a ticker message of the books' trades since the last tick and, every indexEvery
+    // ticks, each index's value (the host broadcasts the pictures itself).
+    std::vector<Bytes> NextTick(CTestHost& host, int32_t now);
 
-    // Opens the market on host (statuses broadcast and kept) and then sends one tick's datagram
-    // every intervalMs from the calling thread's event loop, until Stop or destruction.
+    // Opens the market on host (statuses broadcast and kept, the quotes) and then sends one
+    // tick's datagram every intervalMs from the calling thread's event loop, until Stop or
+    // destruction.
     void Start(CTestHost& host, int intervalMs);
     void Stop();
     int TicksSent() const { return m_nTicks; }
 
     int tradesPerTick = 3;
     int indexEvery = 4;
+    int depth = 2;  // the market makers' orders on each side of a contract
+
+    // The member who trades with the market makers.
+    static constexpr int32_t kTakerUser = 90002;
+    static constexpr const char* kTakerBroker = "SIM02";
 
 private:
     struct Quote {
@@ -62,8 +75,7 @@ private:
         int32_t tick = 5;
         int32_t lot = 50;
         int32_t premium = 0;  // a future's basis, an option's time value
-        int32_t close = 0, open = 0, high = 0, low = 0, last = 0;
-        int32_t volume = 0;
+        int32_t bandLow = 0, bandHigh = 0;
     };
     struct Index {
         int32_t token = 0;
@@ -71,14 +83,14 @@ private:
         int32_t value = 0;
     };
     int32_t FairPrice(const Quote& q) const;
-    void Trade(Quote& q, int32_t price, int32_t quantity);
-    Bytes PriceMessage(const Quote& q, int32_t now, int32_t quantity) const;
+    MarketQuote MakerQuote(const Quote& q);
     Bytes IndexMessage(const Index& x, int32_t now) const;
 
     std::vector<Index> m_indices;
     std::vector<Quote> m_quotes;
     std::mt19937 m_random;
     int m_nTicks = 0;
+    size_t m_nTradesSeen = 0;
     std::unique_ptr<QTimer> m_timer;
 };
 

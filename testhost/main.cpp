@@ -92,13 +92,15 @@ int main(int argc, char** argv) {
                                "DIR");
     QCommandLineOption demo("demo",
                             "Run the generated market as an exchange does, for a person at the terminal: the "
-                            "market-status broadcasts of the open, then trades, prices and index values until "
-                            "the host ends. Without it the host sends only what it is asked to (the tests' host).");
+                            "market-status broadcasts of the open; market makers resting orders round each "
+                            "contract's price and another member trading with them; the pictures of the books "
+                            "as they change, tickers and index values until the host ends. Without it the host "
+                            "sends only what it is asked to (the tests' host).");
     QCommandLineOption demoInterval("demo-interval", "Milliseconds between two ticks of --demo (default 500).", "MS",
                                     "500");
     QCommandLineOption depth("resting-depth",
                              "Simulated members rest N orders on each side of every open contract, a tick apart "
-                             "around its base price, and put back each one that trades (default 0; 2 with --demo).",
+                             "around its base price, and put back each one that trades (default 0; --demo has its own).",
                              "N");
     QCommandLineOption freeze("freeze",
                               "How an order at or above its contract's freeze quantity is handled after its 2170: "
@@ -224,7 +226,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    int restingDepth = parser.isSet(demo) ? 2 : 0;
+    int restingDepth = 0;
     if (parser.isSet(depth)) {
         restingDepth = parser.value(depth).toInt(&ok);
         if (!ok || restingDepth < 0 || restingDepth > 50) {

@@ -34,6 +34,7 @@ constexpr int16_t kErrDisclosedAboveVolume = 16324;
 constexpr int16_t kErrDisclosedNotLot = 16325;
 constexpr int16_t kErrOddLotTooLarge = 16327;
 constexpr int16_t kErrNotLot = 16328;
+constexpr int16_t kErrChangedSinceFetched = 16343;
 constexpr int16_t kErrCannotCancel = 16344;
 constexpr int16_t kErrCannotModify = 16346;
 constexpr int16_t kErrInvalidData = 16416;
@@ -47,6 +48,13 @@ enum class Pool { Regular, OddLot, Waiting, Negotiated, Auction };
 
 uint16_t Terms(const Bytes& m) { return FlagsAt(m, o::kTermsByte0); }
 void PutTerms(Bytes& m, size_t at, uint16_t flags) { PutFlags(m.data(), static_cast<int>(at), flags); }
+
+// A modification or cancellation made from an older state of the order than the book's (a trade
+// or another change came since the terminal fetched it): going ahead would set back what happened,
+// bringing back quantity already traded.
+bool ChangedSince(const Bytes& request, int32_t lastModified, int32_t filled) {
+    return I32(request, o::kLastModified) != lastModified || I32(request, o::kVolFilledToday) != filled;
+}
 
 int16_t EchoCode(int16_t code) {
     switch (code) {
@@ -100,6 +108,8 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     Put16(m, o::kProClient, 2);
     m[219] = 'P';
     Put32(m, 220, s.sequence);
+    Put32(m, o::kVolFilledToday, s.filledToday);
+    Put32(m, o::kLastModified, s.lastModified);
     for (size_t i = 264; i < orderreq::kLength; ++i) m[i] = ' ';
     return m;
 }
@@ -128,7 +138,7 @@ struct COrderBooks::Order {
     uint64_t time = 0;  // time priority: smaller first
     uint64_t reference = 0;
     bool triggered = false;
-    int simulated = -1;  // index of the simulated member's order it is
+    int simulated = -1;  // the simulated member's order it stands for
 
     Pool InPool() const {
         switch (book) {
@@ -345,9 +355,14 @@ void COrderBooks::TakeRequest(const Bytes& request, int32_t userId, int32_t now,
 }
 
 double COrderBooks::Place(const OrderSpec& spec, int32_t now, std::vector<OrderMessage>* out) {
-    const Bytes request = BuildOrderRequest(spec);
+    Bytes request = BuildOrderRequest(spec);
     double number = 0;
     if (spec.code == 2040 || spec.code == 2070) {
+        // The host's own changes are made from the order as the book holds it.
+        if (const Order* x = FindLive(spec.orderNumber)) {
+            Put32(request, o::kVolFilledToday, x->filled);
+            Put32(request, o::kLastModified, x->lastModified);
+        }
         const size_t before = out->size();
         if (spec.code == 2040) Modify(request, spec.userId, now, out);
         else Cancel(request, spec.userId, now, out);
@@ -431,7 +446,6 @@ void COrderBooks::Enter(Order x, int32_t now, std::vector<OrderMessage>* out) {
     x.time = ++m_nNextTime;
     out->push_back({x.user, x.Answer(2073, 0, 0, now)});
     const int32_t token = x.token;
-    const size_t trades = m_trades.size();
     Match(x, now, out);
     if (x.remaining > 0) {
         const Pool pool = x.InPool();
@@ -446,7 +460,7 @@ void COrderBooks::Enter(Order x, int32_t now, std::vector<OrderMessage>* out) {
     } else {
         m_finished[x.number] = 1;
     }
-    if (m_trades.size() != trades) TriggerStops(token, now, out);
+    Settle(token, now, out);
 }
 
 void COrderBooks::Rest(Order x) {
@@ -454,7 +468,7 @@ void COrderBooks::Rest(Order x) {
     m_books[x.token].orders.push_back(std::move(x));
 }
 
-void COrderBooks::Match(Order& x, int32_t now, std::vector<OrderMessage>* out) {
+void COrderBooks::Match(Order& x, int32_t now, std::vector<OrderMessage>* out, bool resting) {
     const Pool pool = x.InPool();
     if (pool == Pool::Waiting || pool == Pool::Auction) return;
     if (pool == Pool::Negotiated) {
@@ -484,13 +498,17 @@ void COrderBooks::Match(Order& x, int32_t now, std::vector<OrderMessage>* out) {
             if (better) best = &m;
         }
         if (!best) break;
-        book.last = best->price;
-        Fill(taker, *best, std::min(taker.remaining, best->Visible()), best->price, now, &messages);
+        // A trade takes the price of the order that was in the book first.
+        const int32_t price = resting && taker.time < best->time ? taker.price : best->price;
+        book.last = price;
+        Fill(taker, *best, std::min(taker.remaining, best->Visible()), price, now, &messages);
     }
     const int32_t done = x.remaining - taker.remaining;
     if (done == 0 || done < need) {
+        // None of the attempt happened: neither its trades nor their records.
         m_nNextFill = fillBefore;
         m_trades.resize(tradesBefore);
+        m_tradeRecords.erase(m_tradeRecords.upper_bound(fillBefore), m_tradeRecords.end());
         return;
     }
     for (Order& m : book.orders)
@@ -514,6 +532,64 @@ bool COrderBooks::MatchNegotiated(Order& x, int32_t now, std::vector<OrderMessag
         return true;
     }
     return false;
+}
+
+bool COrderBooks::MatchResting(int32_t token, int32_t now, std::vector<OrderMessage>* out) {
+    // An order passed over because its terms could not be met (all-or-none, minimum fill) rests
+    // across the orders that came after it; it trades as soon as they can meet its terms. Tried
+    // earliest first, each as the order coming in, until no resting order can trade.
+    auto canTrade = [](const Order& m) {
+        const Pool pool = m.InPool();
+        return m.remaining > 0 && (pool == Pool::Regular || pool == Pool::OddLot);
+    };
+    bool traded = false;
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<std::pair<uint64_t, double>> byTime;
+        for (const Order& m : m_books[token].orders)
+            if (canTrade(m)) byTime.emplace_back(m.time, m.number);
+        std::sort(byTime.begin(), byTime.end());
+        for (const auto& [time, number] : byTime) {
+            Book& book = m_books[token];
+            auto it = std::find_if(book.orders.begin(), book.orders.end(),
+                                   [number](const Order& m) { return m.number == number && m.remaining > 0; });
+            if (it == book.orders.end()) continue;
+            const Order& x = *it;
+            const bool crosses = std::any_of(book.orders.begin(), book.orders.end(), [&x](const Order& m) {
+                return m.remaining > 0 && m.side != x.side && m.InPool() == x.InPool() && x.Crosses(m);
+            });
+            if (!crosses) continue;
+            Order taker = std::move(*it);
+            const auto at = it - book.orders.begin();
+            book.orders.erase(it);
+            const size_t trades = m_trades.size();
+            Match(taker, now, out, true);
+            if (taker.remaining <= 0) {
+                m_finished[taker.number] = 1;
+            } else {
+                Book& after = m_books[token];
+                after.orders.insert(after.orders.begin() + std::min<std::ptrdiff_t>(at, std::ssize(after.orders)),
+                                    std::move(taker));
+            }
+            if (m_trades.size() != trades) {
+                traded = again = true;
+                break;
+            }
+        }
+    }
+    return traded;
+}
+
+void COrderBooks::Settle(int32_t token, int32_t now, std::vector<OrderMessage>* out) {
+    // After every event the book is left as the exchange would hold it: no waiting stop its last
+    // price has touched, no two resting orders that could trade. Each round triggers or trades,
+    // and each order triggers once and trades away, so the loop ends.
+    for (;;) {
+        const size_t trades = m_trades.size();
+        TriggerStops(token, now, out);
+        MatchResting(token, now, out);
+        if (m_trades.size() == trades) return;
+    }
 }
 
 void COrderBooks::Fill(Order& taker, Order& maker, int32_t quantity, int32_t price, int32_t now,
@@ -567,6 +643,7 @@ bool COrderBooks::FillLegsWhole(const std::vector<Bytes>& legs, double orderNumb
         }
     }
     out->insert(out->end(), messages.begin(), messages.end());
+    for (const Bytes& leg : legs) Settle(I32(leg, o::kFirstBodyByte + 14), now, out);
     return true;
 }
 
@@ -584,6 +661,7 @@ void COrderBooks::TradeOutsideBooks(const Bytes& buy, double buyNumber, int32_t 
     Order s = order(sell, sellNumber, sellUser);
     Fill(b, s, quantity, price, now, out);
     m_books[b.token].last = price;
+    Settle(b.token, now, out);
 }
 
 void COrderBooks::RemoveFinished(Book& book) {
@@ -637,6 +715,7 @@ void COrderBooks::Modify(const Bytes& request, int32_t userId, int32_t now, std:
     Order* x = error ? nullptr : FindLive(asked.number);
     if (!error && (!x || x->user != userId)) error = m_finished.count(asked.number) ? kErrCannotModify : kErrNotFound;
     if (!error && (x->book == 7 || x->book != asked.book)) error = kErrCannotModify;
+    if (!error && ChangedSince(request, x->lastModified, x->filled)) error = kErrCannotModify;
     if (!error) {
         Order changed = *x;
         changed.wire = request;
@@ -661,11 +740,10 @@ void COrderBooks::Modify(const Bytes& request, int32_t userId, int32_t now, std:
             book.orders.erase(std::find_if(book.orders.begin(), book.orders.end(),
                                            [&](const Order& m) { return m.number == changed.number; }));
             out->push_back({userId, changed.Answer(2074, 0, 0, now)});
-            const size_t trades = m_trades.size();
             Match(changed, now, out);
             if (changed.remaining > 0) Rest(std::move(changed));
             else m_finished[changed.number] = 1;
-            if (m_trades.size() != trades) TriggerStops(token, now, out);
+            Settle(token, now, out);
             return;
         }
     }
@@ -688,6 +766,7 @@ void COrderBooks::Cancel(const Bytes& request, int32_t userId, int32_t now, std:
     }
     Order* x = error ? nullptr : FindLive(asked.number);
     if (!error && (!x || x->user != userId)) error = m_finished.count(asked.number) ? kErrCannotCancel : kErrNotFound;
+    if (!error && ChangedSince(request, x->lastModified, x->filled)) error = kErrChangedSinceFetched;
     if (error) {
         out->push_back({userId, (x ? *x : asked).Answer(2072, error, reason, now)});
         return;
@@ -720,6 +799,27 @@ void COrderBooks::EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>
     }
 }
 
+std::vector<OrderSpec> COrderBooks::QuoteSpecs(int32_t token, int32_t bid, int32_t ask, int32_t quantity,
+                                               int depth) const {
+    const ContractLine* c = Contract(token);
+    const int32_t tick = c && c->tickSize > 0 ? c->tickSize : 1;
+    std::vector<OrderSpec> specs;
+    for (int k = 0; k < depth; ++k) {
+        for (int16_t side : {int16_t{1}, int16_t{2}}) {
+            OrderSpec s;
+            s.token = token;
+            s.side = side;
+            s.volume = quantity;
+            s.price = side == 1 ? bid - k * tick : ask + k * tick;
+            s.userId = kSimulatedUser;
+            s.brokerId = kSimulatedBroker;
+            if (s.price <= 0 || (c && (s.price < c->bandLow || s.price > c->bandHigh))) continue;
+            specs.push_back(s);
+        }
+    }
+    return specs;
+}
+
 void COrderBooks::SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out) {
     m_simulated.clear();
     for (auto& [token, book] : m_books)
@@ -729,21 +829,34 @@ void COrderBooks::SetRestingDepth(int depth, int32_t now, std::vector<OrderMessa
     for (const auto& [token, c] : m_contracts) {
         if (token <= 1000 || c.status[0] != kOpen || c.instrument == "INDEX") continue;
         const int32_t tick = c.tickSize > 0 ? c.tickSize : 1;
-        for (int k = 1; k <= depth; ++k) {
-            for (int16_t side : {int16_t{1}, int16_t{2}}) {
-                OrderSpec s;
-                s.token = token;
-                s.side = side;
-                s.volume = c.regularLot * 10;
-                s.price = c.basePrice + (side == 1 ? -k : k) * tick;
-                s.userId = kSimulatedUser;
-                s.brokerId = kSimulatedBroker;
-                if (s.price < c.bandLow || s.price > c.bandHigh) continue;
-                m_simulated.push_back(s);
-            }
-        }
+        for (const OrderSpec& s : QuoteSpecs(token, c.basePrice - tick, c.basePrice + tick, c.regularLot * 10, depth))
+            m_simulated[++m_nNextSimulated] = s;
     }
     Replenish(now, out);
+}
+
+void COrderBooks::Quote(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth, int32_t now,
+                        std::vector<OrderMessage>* out) {
+    const std::vector<OrderSpec> wanted = QuoteSpecs(token, bid, ask, quantity, depth);
+    std::vector<int> ids;
+    for (const auto& [id, s] : m_simulated)
+        if (s.token == token) ids.push_back(id);
+    size_t i = 0;
+    for (; i < wanted.size(); ++i) m_simulated[i < ids.size() ? ids[i] : ++m_nNextSimulated] = wanted[i];
+    for (; i < ids.size(); ++i) m_simulated.erase(ids[i]);
+    // An order that no longer fits what its member quotes goes unannounced: no terminal follows
+    // the simulated members' orders.
+    Book& book = m_books[token];
+    book.orders.erase(std::remove_if(book.orders.begin(), book.orders.end(),
+                                     [this](const Order& m) {
+                                         if (m.simulated < 0) return false;
+                                         auto it = m_simulated.find(m.simulated);
+                                         return it == m_simulated.end() || it->second.price != m.price ||
+                                                it->second.side != m.side || it->second.volume != m.volume;
+                                     }),
+                      book.orders.end());
+    Replenish(now, out);
+    Settle(token, now, out);
 }
 
 void COrderBooks::Replenish(int32_t now, std::vector<OrderMessage>* out) {
@@ -752,18 +865,23 @@ void COrderBooks::Replenish(int32_t now, std::vector<OrderMessage>* out) {
     for (const auto& [token, book] : m_books)
         for (const Order& m : book.orders)
             if (m.simulated >= 0) live.insert(m.simulated);
+    const size_t before = out->size();
     // Put back once per call: an order that trades away at once waits for the next request.
-    for (size_t i = 0; i < m_simulated.size(); ++i) {
-        if (live.count(static_cast<int>(i))) continue;
-        Order x = Order::FromWire(BuildOrderRequest(m_simulated[i]), kSimulatedUser);
+    for (const auto& [id, spec] : m_simulated) {
+        if (live.count(id)) continue;
+        Order x = Order::FromWire(BuildOrderRequest(spec), kSimulatedUser);
         x.number = ++m_nNextOrder + 1000000000000000.0;
-        x.simulated = static_cast<int>(i);
+        x.simulated = id;
         x.entryTime = x.lastModified = now;
         x.reference = ++m_nNextReference;
         int16_t reason = 0;
         if (CheckTerms(x, &reason) != 0) continue;
         Enter(std::move(x), now, out);
     }
+    // Their trades are kept as any member's; their entries would only pile up.
+    out->erase(std::remove_if(out->begin() + static_cast<std::ptrdiff_t>(before), out->end(),
+                              [](const OrderMessage& m) { return m.userId == kSimulatedUser && m.Code() == 2073; }),
+               out->end());
 }
 
 Bytes COrderBooks::TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity,

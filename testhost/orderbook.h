@@ -84,6 +84,10 @@ struct OrderSpec {
     std::string counterBroker;    // a negotiated order's counter party
     std::string account;
     int32_t sequence = 0;         // the number at 220
+    // A modification's or cancellation's view of the order, as its last answer gave them (the
+    // host refuses a request made from an older state).
+    int32_t lastModified = 0;
+    int32_t filledToday = 0;
     // The contract as another member's terminal names it beside the token (empty: blank).
     std::string instrument, symbol, optionType;
     int32_t expiry = 0;
@@ -98,6 +102,15 @@ struct OrderMessage {
     int32_t userId = 0;
     Bytes msg;  // header and body in network order
     int16_t Code() const;
+};
+
+// What a simulated member quotes on a contract (COrderBooks::Quote).
+struct MarketQuote {
+    int32_t token = 0;
+    int32_t bid = 0;
+    int32_t ask = 0;
+    int32_t quantity = 0;
+    int depth = 1;
 };
 
 // How an order at or above its contract's freeze quantity is handled.
@@ -212,6 +225,12 @@ public:
     // list (futures and options), at steps of the tick around the base price, and put back
     // each one that trades in full. 0 withdraws them.
     void SetRestingDepth(int depth, int32_t now, std::vector<OrderMessage>* out);
+    // A simulated member quotes one contract: depth orders of quantity on each side, a tick apart
+    // from bid down and from ask up (levels outside the band left out). Its orders there that no
+    // longer fit go and the new ones enter, trading whatever they meet; each one that trades in
+    // full is put back, as with the resting depth. Depth 0 withdraws its quotes.
+    void Quote(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth, int32_t now,
+               std::vector<OrderMessage>* out);
 
     // The legs of a combination order (order-layout requests of the user, one per leg), each
     // filled whole at its price against the books as an immediate all-or-none order under the
@@ -254,13 +273,17 @@ private:
     void Cancel(const Bytes& request, int32_t userId, int32_t now, std::vector<OrderMessage>* out);
     int16_t CheckTerms(const Order& o, int16_t* reason) const;
     void Enter(Order o, int32_t now, std::vector<OrderMessage>* out);
-    void Match(Order& o, int32_t now, std::vector<OrderMessage>* out);
+    // resting: o rested before (the orders it meets trade at the earlier order's price).
+    void Match(Order& o, int32_t now, std::vector<OrderMessage>* out, bool resting = false);
+    bool MatchResting(int32_t token, int32_t now, std::vector<OrderMessage>* out);
+    void Settle(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     bool MatchNegotiated(Order& o, int32_t now, std::vector<OrderMessage>* out);
     void Fill(Order& taker, Order& maker, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
     void Rest(Order o);
     void RemoveFinished(Book& book);
     void TriggerStops(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     void Replenish(int32_t now, std::vector<OrderMessage>* out);
+    std::vector<OrderSpec> QuoteSpecs(int32_t token, int32_t bid, int32_t ask, int32_t quantity, int depth) const;
     bool TakeScript(int16_t code, OrderRefusal* refusal);
     static Bytes TradeInquiryRecord(const Order& buy, const Order& sell, int32_t fill, int32_t quantity, int32_t price);
 
@@ -271,7 +294,10 @@ private:
     std::map<int16_t, std::deque<OrderRefusal>> m_scripts;
     std::vector<HostTrade> m_trades;
     std::map<int32_t, Bytes> m_tradeRecords;  // by fill number
-    std::vector<OrderSpec> m_simulated;  // the orders the simulated members keep resting
+    // The orders the simulated members keep resting, by a number of their own; their orders say
+    // which they stand for.
+    std::map<int, OrderSpec> m_simulated;
+    int m_nNextSimulated = 0;
     RefusalCheck m_refusalCheck;
     FreezeHandling m_freeze = FreezeHandling::Hold;
     double m_nNextOrder = 0;

@@ -26,6 +26,7 @@ struct DownloadOptions;
 struct LdbRequestTimes;
 // The order side (orderbook.h).
 struct OrderSpec;
+struct MarketQuote;
 struct OrderMessage;
 struct OrderRefusal;
 struct BookEntry;
@@ -449,6 +450,12 @@ public:
     void SetRestingDepth(int depth);
     std::vector<BookEntry> BookOrders(int32_t token) const;
     std::vector<HostTrade> Trades() const;
+    // ---- the simulated members' quotes (testhost_quotes.cpp) ----
+    // Each quote as COrderBooks::Quote takes it; their messages go as any order's, and the
+    // pictures of the books that changed are broadcast once for them all when the feed is on.
+    void QuoteMarket(const std::vector<MarketQuote>& quotes);
+    // The trades of the books from the first'th on (the count so far is the next first).
+    std::vector<HostTrade> TradesFrom(size_t first) const;
 
     // ---- trade cancellation and modification notices (testhost_trades.cpp) ----
     // The exchange's word on a trade of the signed-on user, sent on a test's request: the echoes

@@ -4,7 +4,6 @@
 
 #include "orderentry/clientdialogs.h"
 #include "orders/ordertext.h"
-#include "tests/common/app_log.h"
 #include "tests/orderentry/orderentry_fixture.h"
 
 namespace oetest {
@@ -152,8 +151,8 @@ TEST_F(AccountTest, ThePanOfTheAccountComesFromTheClientMaster) {
         EXPECT_EQ(Order()->GetAccountPan(), c.pan) << c.account;
         EXPECT_EQ(Order()->IsAccountPanMissing(), c.missing) << c.account;
     }
-    // The PAN reaches the order, never the application log.
-    EXPECT_EQ(ApplicationLogText().find("AAAPL1234C"), std::string::npos);
+    // That the PAN reaches the order and never the log is shown where the order goes
+    // (SendTest.ThePanIsCheckedBeforeTheOrderGoes).
 }
 
 TEST_F(AccountTest, TheClientDetailsDialogAnswersWithTheChosenClient) {

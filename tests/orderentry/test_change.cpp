@@ -431,6 +431,87 @@ TEST_F(ChangeTest, ACancellationIsConfirmedAndTheOrderRowBecomesCancelled) {
     EXPECT_EQ(LatestRow(number).second, "OC");
 }
 
+TEST_F(ChangeTest, AChangeMadeBeforeATradeReachedTheFormIsRefusedAndTheTradeStands) {
+    // The dealer fetches his order of 50; another member's sell of 20 meets it before the dealer
+    // sends his change. Taken as sent, the modification would put 50 back in the book beside the
+    // 20 traded; the exchange refuses a change made from an older state of the order.
+    struct CASE {
+        bool modification;
+        int16_t refusal;
+        int16_t error;
+    };
+    for (const CASE& c : {CASE{true, 2042, 16346}, CASE{false, 2072, 16343}}) {
+        SCOPED_TRACE(c.modification ? "modification" : "cancellation");
+        const double number = PlaceDealerOrder();
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(HeldLocally(number));
+        ASSERT_TRUE(OpenByNumber(c.modification));
+        AskFor(NumberText(number));
+        ASSERT_TRUE(PumpUntil([] { return Order()->GetPhase() == 1; }));
+
+        testhost::OrderSpec sell = DealerOrder("AURIVA", 20, 7);
+        sell.side = 2;
+        sell.brokerId = "M0002";
+        sell.account = "M0002";
+        ASSERT_GT(host.PlaceOrder(sell), 0);
+        // The terminal hears of the trade; the form keeps the order as it fetched it.
+        ASSERT_TRUE(PumpUntil([number] {
+            ldb_order_info row{};
+            return gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1) == 0 &&
+                   row.lVolFilledToday == 20;
+        }));
+
+        const size_t before = host.OrderMessages().size();
+        if (c.modification) {
+            yesNoAnswer = IDYES;
+            TypeInto(FLD_PRICE, "101");
+            PressIn(FLD_PRICE, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            PressInOrder(Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        const int16_t code = c.modification ? 2040 : 2070;
+        ASSERT_TRUE(PumpUntil([&] { return Order()->GetState() == 4 || !Requests(code).empty(); }));
+        if (Order()->GetState() == 4) PressConfirm();
+        ASSERT_TRUE(PumpUntil([&] { return Requests(code).size() == 1; }));
+        int16_t answer = 0, error = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<testhost::OrderMessage> messages = host.OrderMessages();
+            for (size_t i = before; i < messages.size(); ++i) {
+                const testhost::OrderMessage& m = messages[i];
+                if (m.userId != kDealer || WireDouble(m.msg.data(), 98) != number) continue;
+                if (m.Code() == 2042 || m.Code() == 2072 || m.Code() == 2074 || m.Code() == 2075) {
+                    answer = m.Code();
+                    error = static_cast<int16_t>(ReadBE16(m.msg.data() + 12));
+                }
+            }
+            return answer != 0;
+        }));
+        EXPECT_EQ(answer, c.refusal);
+        EXPECT_EQ(error, c.error);
+        // The book keeps the 30 left at 100.00, and so does the dealer's row.
+        int32_t open = 0;
+        for (const testhost::BookEntry& e : host.BookOrders(Contract("AURIVA").token))
+            if (e.orderNumber == number) {
+                open += e.remaining;
+                EXPECT_EQ(e.price, 10000);
+            }
+        EXPECT_EQ(open, 30);
+        Settle();
+        ldb_order_info row{};
+        ASSERT_EQ(gApp.m_pDB->ReadOrderTradeIndexA(ldb_order_key_a{number, 1, 0, 0}, &row, 1), 0);
+        EXPECT_EQ(row.lVolFilledToday, 20);
+        EXPECT_NE(Text(row.cActivity), "OM");
+        EXPECT_NE(Text(row.cActivity), "OC");
+        EscapeOrder();
+        // Out of the next case's way.
+        testhost::OrderSpec gone = DealerOrder();
+        gone.code = 2070;
+        gone.orderNumber = number;
+        ASSERT_EQ(host.PlaceOrder(gone), number);
+        host.ClearReceived();
+    }
+}
+
 TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
     std::vector<double> numbers;
     for (int i = 0; i < 7; ++i) {

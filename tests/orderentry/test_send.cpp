@@ -295,6 +295,7 @@ TEST_F(SendTest, ThePanIsCheckedBeforeTheOrderGoes) {
         {"PRO", "", "", "PAN ID is not associated with Account Number", FLD_PROCLI, nullptr},
         {"PRO", "", "PROPAN00012", "PRO PAN Value is longer than 10 characters.", FLD_PROCLI, nullptr},
         {"PRO", "", "PROPAN0001", nullptr, 0, "PROPAN0001"},
+        {"CLI", "CLIVA1", "", nullptr, 0, "AAAPL1234C"},
     };
     gApp.m_bOrderConfirmation = 0;
     for (const CASE& c : cases) {
@@ -316,11 +317,19 @@ TEST_F(SendTest, ThePanIsCheckedBeforeTheOrderGoes) {
         } else {
             ASSERT_TRUE(WaitRequests(1));
             EXPECT_EQ(Chars(Requests().front(), orderreq::kPan, 10), c.pan);
-            EXPECT_EQ(Be16(Requests().front(), orderreq::kProClient), 2);  // the wire's own account
+            EXPECT_EQ(Be16(Requests().front(), orderreq::kProClient), std::string(c.kind) == "PRO" ? 2 : 1);
+            // The host's answer comes back over the same road.
+            ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
         }
         ASSERT_TRUE(EscapeOrder());
     }
-    for (const char* pan : {"AAAPL1234C", "PROPAN0001"}) EXPECT_EQ(ApplicationLogText().find(pan), std::string::npos) << pan;
+    // The PANs went to the host and back, never into the application log; the log read here is the
+    // one the terminal writes.
+    Settle();
+    const std::string log = ApplicationLogText();
+    for (const char* pan : {"AAAPL1234C", "PROPAN0001"}) EXPECT_EQ(log.find(pan), std::string::npos) << pan;
+    CUtility::LogApplicationError("after the PAN checks");
+    EXPECT_NE(ApplicationLogText().find("after the PAN checks", log.size()), std::string::npos);
 }
 
 // An auction order without its auction number is refused on that field; with one, the window

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,17 +159,29 @@ protected:
     }
 
     // The price-difference file as the spread limit settings write it, copied by the logon's step.
-    void WritePriceDiffFile(double kind0, double kind1, int16_t active0, int16_t active1, const std::string& unread) {
+    static std::string PriceDiffBytes(double kind0, double kind1, int16_t active0, int16_t active1) {
         std::string bytes(48, '\0');
         std::memcpy(&bytes[0], &kind0, 8);
         std::memcpy(&bytes[8], &kind1, 8);
-        std::memcpy(&bytes[16], unread.data(), std::min<size_t>(unread.size(), 16));
         std::memcpy(&bytes[32], &active0, 2);
         std::memcpy(&bytes[34], &active1, 2);
+        return bytes;
+    }
+    void WritePriceDiffFile(double kind0, double kind1, int16_t active0, int16_t active1) {
+        WritePriceDiffBytes(PriceDiffBytes(kind0, kind1, active0, active1));
+    }
+    void WritePriceDiffBytes(const std::string& bytes) {
         const fs::path source = CUtility::ToLocalPath(platform::WindowsDirectory() + "\\Pricediff25CO.dat");
         fs::create_directories(source.parent_path());
         std::ofstream(source, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ASSERT_EQ(usersettings::CopyPriceDiffFile(), 1);
+    }
+    // The user's copy the order entry reads, byte for byte.
+    static std::string PriceDiffCopy() {
+        const fs::path copy =
+            CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\Pricediff" + CUtility::GetUserIdText(1) + ".dat");
+        std::ifstream in(copy, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     int answer = IDYES;
@@ -514,9 +527,22 @@ TEST_F(MultiLegTest, APriceDifferenceWithinTheSpreadsDayRange) {
 TEST_F(MultiLegTest, ThePriceDifferenceLimitOfTheUsersFile) {
     // Without the file every spread passes.
     RunTable({{"no file", 0, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "9999.00"); }, -1, 0}});
-    // Kind 0 at most 1.50, kind 1 at least -2.00, both active; the bytes the limits do not use
-    // hold a CR LF and a 0x1A, which a text read would have taken for the end of the data.
-    WritePriceDiffFile(1.5, -2.0, 1, 1, std::string("\r\n\x1A\x1A", 4));
+    // Kind 0 at most 1.50, kind 1 at least -2.00, both active. The limits' own bytes begin with a
+    // 0x1A, a CR and a LF (their lowest bits, below a hundredth), and so do the bytes they leave
+    // unused; a file longer than the 48 bytes gives only those. A read by lines or by text, or a
+    // copy of anything but the first 48 bytes as they are, changes a limit or the copy.
+    const auto withControlBytes = [](double limit) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &limit, 8);
+        bits |= 0x0A0D1Au;
+        std::memcpy(&limit, &bits, 8);
+        return limit;
+    };
+    std::string bytes = PriceDiffBytes(withControlBytes(1.5), withControlBytes(-2.0), 1, 1);
+    bytes.replace(16, 4, "\x1A\r\n\x1A");
+    ASSERT_EQ(bytes.substr(0, 3), "\x1A\r\n");
+    WritePriceDiffBytes(bytes + "trailing data not copied");
+    EXPECT_EQ(PriceDiffCopy(), bytes);
     RunTable({
         {"kind 0 at the limit", 0, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "1.50"); }, -1, 0},
         {"kind 0 above", 0, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "1.55"); }, 61690, 51},
@@ -545,7 +571,7 @@ TEST_F(MultiLegTest, ThePriceDifferenceLimitOfTheUsersFile) {
     order.GetErrorText(text, nullptr);
     EXPECT_EQ(text, "Price Difference exceeds the limit set by trader");
     // Inactive limits hold nothing.
-    WritePriceDiffFile(1.5, -2.0, 0, 0, "");
+    WritePriceDiffFile(1.5, -2.0, 0, 0);
     RunTable({{"kind 0 above an inactive limit", 0, [](MULTILEG_ORDER_REC& w) { Set(w.Legs[0].cPrice, "1.55"); }, -1, 0}});
 }
 

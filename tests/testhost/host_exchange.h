@@ -71,6 +71,16 @@ inline std::string RawText(const Bytes& m, size_t at, size_t width) {
 }
 inline uint16_t TermsAt(const Bytes& m, size_t at) { return static_cast<uint16_t>(m[at] | (m[at + 1] << 8)); }
 
+// A modification or cancellation made from the order as its last answer showed it, as the
+// terminal makes it from its row: the last-modified time and quantity filled of an order answer,
+// or the activity time and filled quantity of a trade.
+inline OrderSpec AsOf(OrderSpec s, const Bytes& answer) {
+    const bool trade = I16At(answer, 10) == 2222 || I16At(answer, 10) == 2212;
+    s.lastModified = I32At(answer, trade ? host_trade::kActivityTime : host_order::kLastModified);
+    s.filledToday = I32At(answer, trade ? host_trade::kVolFilledToday : host_order::kVolFilledToday);
+    return s;
+}
+
 // The host with the generated market, and a terminal's connection signed on as the dealer.
 class Exchange {
 public:

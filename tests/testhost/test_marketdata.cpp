@@ -114,12 +114,12 @@ OrderSpec Resting(int32_t token, int16_t side, int32_t volume, int32_t price) {
 // The host with the generated market, its broadcasts going to the receiver, and a terminal's
 // connection signed on as the dealer.
 struct Exchange {
-    Exchange() {
+    explicit Exchange(const HostMarket& market = BuildHostMarket(MarketSpec{})) {
         HostOptions options;
         options.signedOnFromStart = kDealer;
         options.broadcastPort = feed.port;
         options.answerRefresh = true;
-        host.SetMarket(BuildHostMarket(MarketSpec{}));
+        host.SetMarket(market);
         started = host.Start(options);
         client = std::make_unique<WireClient>(host.Port());
         client->ReadUntil([&] { return host.IsConnected(); }, 2000);
@@ -425,47 +425,141 @@ TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirL
     }
 }
 
-TEST(HostMarketData, DemoPicturesCarryTheIndicatorInTheFirstByteOfItsWord) {
-    // The terminal reads the flags of the indicator word from its first byte, unconverted: a
-    // picture whose word put them in the second byte showed no rise or fall.
-    CDemoMarket demo(BuildHostMarket(MarketSpec{}));
-    int rises = 0, falls = 0;
-    for (int tick = 0; tick < 40; ++tick) {
-        for (const Bytes& m : demo.NextTick(1000000 + tick)) {
-            if (I16(m, 10) != 7208) continue;
-            ASSERT_EQ(m.size(), 256u);
-            const int32_t last = I32(m, 42 + 12), close = I32(m, 42 + 198);
-            const uint8_t expected = last > close ? 0x80 : last < close ? 0x40 : 0;
-            EXPECT_EQ(m[42 + 196], expected) << "last " << last << " close " << close;
-            EXPECT_EQ(m[42 + 197], 0);
-            rises += expected == 0x80;
-            falls += expected == 0x40;
-        }
+// The demo market on the host: the market makers' quotes, then ticks, the host's broadcasts caught.
+struct DemoExchange {
+    DemoExchange() : market(DemoMarket()), x(market), demo(market) {
+        demo.Open(x.host);
+        x.feed.Drain(300);
     }
-    EXPECT_GT(rises, 0);
-    EXPECT_GT(falls, 0);
+    static HostMarket DemoMarket() {
+        MarketSpec spec;
+        spec.demoPrices = true;
+        return BuildHostMarket(spec);
+    }
+    void Ticks(int n) {
+        for (int t = 0; t < n; ++t) {
+            const std::vector<Bytes> own = demo.NextTick(x.host, 1000000 + t);
+            if (!own.empty()) x.host.SendDatagram(BuildDatagram(kDemoStreamId, own, true));
+        }
+        x.feed.Drain(300);
+    }
+    // The last picture broadcast of each token.
+    std::map<int32_t, Bytes> Pictures() const {
+        std::map<int32_t, Bytes> last;
+        for (const Bytes& m : x.feed.messages)
+            if (I16(m, 10) == kCodeMarketByPrice) last[I32(m, 42)] = m;
+        return last;
+    }
+    const ContractLine& Contract(int32_t token) { return *market.FindContract(token); }
+
+    HostMarket market;
+    Exchange x;
+    CDemoMarket demo;
+};
+
+// Offsets in a CO picture (7208, one record from 42).
+constexpr size_t kPicVolume = 42 + 8, kPicLast = 42 + 12, kPicBestBuyQty = 42 + 56, kPicBestBuy = 42 + 60,
+                 kPicBestSellQty = 42 + 116, kPicBestSell = 42 + 120, kPicIndicator = 42 + 196, kPicClose = 42 + 198;
+
+TEST(HostMarketData, AnOrderAtAPriceTheDemoShowsTradesAndTheLastPriceMoves) {
+    // Before, the demo's prices were pictures no order stood behind: a buy at the offer it showed
+    // rested unfilled.
+    DemoExchange d;
+    ASSERT_TRUE(d.x.started);
+    d.Ticks(4);
+    const std::map<int32_t, Bytes> pictures = d.Pictures();
+    ASSERT_TRUE(pictures.count(kFuture));
+    const Bytes& shown = pictures.at(kFuture);
+    const int32_t offer = I32(shown, kPicBestSell), offered = I32(shown, kPicBestSellQty);
+    const int32_t volume = I32(shown, kPicVolume);
+    ASSERT_GT(offer, 0);
+    const int32_t lot = d.Contract(kFuture).regularLot;
+    ASSERT_GE(offered, lot);
+
+    OrderSpec buy = Resting(kFuture, 1, lot, offer);
+    buy.userId = kDealer;
+    buy.brokerId = "M0001";
+    buy.sequence = 1;
+    d.x.feed.messages.clear();
+    ASSERT_TRUE(d.x.client->Send(BuildOrderRequest(buy)));
+    ASSERT_TRUE(d.x.client->ReadCount(3));
+    const Bytes& trade = d.x.client->messages[2];
+    ASSERT_EQ(I16(trade, 10), 2222);
+    EXPECT_EQ(I32(trade, 100), lot);     // filled whole
+    EXPECT_EQ(I32(trade, 104), offer);   // at the price shown
+    // The market maker hears of it too: its side of the same fill.
+    bool makerHeard = false;
+    for (const OrderMessage& m : d.x.host.OrderMessages())
+        makerHeard |= m.userId == COrderBooks::kSimulatedUser && m.Code() == 2222 && I32(m.msg, 96) == I32(trade, 96);
+    EXPECT_TRUE(makerHeard);
+    // The next picture shows the trade: the last price and the volume move.
+    d.x.feed.Drain(300);
+    const std::map<int32_t, Bytes> later = d.Pictures();
+    ASSERT_TRUE(later.count(kFuture));
+    const Bytes& after = later.at(kFuture);
+    EXPECT_EQ(I32(after, kPicLast), offer);
+    EXPECT_EQ(I32(after, kPicVolume), volume + lot);
 }
 
-TEST(HostMarketData, TheDemosQuotedPricesLieInsideTheBandsTheHostChecksOrdersAgainst) {
+TEST(HostMarketData, TheDemosPicturesComeFromItsBooksInsideTheirBands) {
     // Before, the demo quoted its index futures round 1,000.00 while their band was 50.00 to
     // 150.00: an order at the quoted price, as F1 on a watch row offers it, was refused.
-    MarketSpec spec;
-    spec.demoPrices = true;
-    const HostMarket market = BuildHostMarket(spec);
-    CDemoMarket demo(market);
-    CTestHost host;
-    host.SetMarket(market);
-    std::map<int32_t, int32_t> lastPrices;
-    for (int tick = 0; tick < 60; ++tick)
-        for (const Bytes& m : demo.NextTick(1000000 + tick))
-            if (I16(m, 10) == 7208) lastPrices[I32(m, 42)] = I32(m, 42 + 12);
-    ASSERT_GT(lastPrices.size(), 4u);
-    for (const auto& [token, last] : lastPrices) {
+    DemoExchange d;
+    ASSERT_TRUE(d.x.started);
+    d.Ticks(40);
+    const std::map<int32_t, Bytes> pictures = d.Pictures();
+    ASSERT_GT(pictures.size(), 4u);
+    int rises = 0, falls = 0;
+    for (const auto& [token, m] : pictures) {
         SCOPED_TRACE(token);
-        const ContractLine* c = const_cast<HostMarket&>(market).FindContract(token);
-        ASSERT_NE(c, nullptr);
-        EXPECT_LE(c->bandLow, last);
-        EXPECT_GE(c->bandHigh, last);
-        EXPECT_GT(host.PlaceOrder(Resting(token, 2, c->regularLot, last)), 0) << "refused at " << last;
+        const ContractLine& c = d.Contract(token);
+        for (size_t at : {kPicBestBuy, kPicBestSell}) {
+            ASSERT_GT(I32(m, at), 0);
+            EXPECT_LE(c.bandLow, I32(m, at));
+            EXPECT_GE(c.bandHigh, I32(m, at));
+        }
+        EXPECT_LT(I32(m, kPicBestBuy), I32(m, kPicBestSell));  // never crossed
+        EXPECT_GT(I32(m, kPicBestBuyQty), 0);
+        // What the book holds at its best prices is what the picture says.
+        int32_t atBid = 0;
+        for (const BookEntry& e : d.x.host.BookOrders(token))
+            if (e.side == 1 && e.price == I32(m, kPicBestBuy)) atBid += e.remaining;
+        EXPECT_EQ(atBid, I32(m, kPicBestBuyQty));
+        // The terminal reads the indicator's flags from the first byte of its word.
+        const int32_t last = I32(m, kPicLast), close = I32(m, kPicClose);
+        EXPECT_EQ(close, c.basePrice);
+        const uint8_t expected = last == 0 ? 0 : last > close ? 0x80 : last < close ? 0x40 : 0;
+        EXPECT_EQ(m[kPicIndicator], expected) << "last " << last << " close " << close;
+        EXPECT_EQ(m[kPicIndicator + 1], 0);
+        rises += expected == 0x80;
+        falls += expected == 0x40;
+        if (last != 0) {
+            EXPECT_LE(c.bandLow, last);
+            EXPECT_GE(c.bandHigh, last);
+        }
     }
+    EXPECT_GT(rises + falls, 0);
+    // Every trade the demo made is one of the books' trades, and each tick sent its ticker.
+    const std::vector<HostTrade> trades = d.x.host.Trades();
+    EXPECT_GT(trades.size(), 40u);
+    size_t ticked = 0;
+    for (const Bytes& m : d.x.feed.messages)
+        if (I16(m, 10) == kTickerCode) ticked += static_cast<size_t>(I16(m, 40));
+    EXPECT_EQ(ticked, trades.size());
+}
+
+TEST(HostMarketData, ADemoTickBroadcastsOnlyThePicturesOfTheContractsItMoved) {
+    DemoExchange d;
+    ASSERT_TRUE(d.x.started);
+    const size_t contracts = d.Pictures().size();
+    ASSERT_GT(contracts, 10u);
+    d.x.feed.messages.clear();
+    d.demo.tradesPerTick = 2;
+    d.Ticks(1);
+    std::set<int32_t> tokens;
+    for (const Bytes& m : d.x.feed.messages)
+        if (I16(m, 10) == kCodeMarketByPrice) tokens.insert(I32(m, 42));
+    EXPECT_GE(tokens.size(), 1u);
+    EXPECT_LE(tokens.size(), 2u);
+    EXPECT_LE(d.x.feed.messages.size(), 2u * 2 + 1 + 4);  // two pictures a contract, the ticker, the indices
 }

@@ -202,7 +202,7 @@ TEST(HostOrderBooks, ModificationAndCancellationOfRestingAndTradedOrders) {
     change.orderNumber = number;
     change.flags |= orderreq::kFlagModify;
     size_t from = x.client->messages.size();
-    x.SendAndRead(change, 2);
+    x.SendAndRead(AsOf(change, *x.Last(2073)), 2);
     EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074}));
     const Bytes modified = *x.Last(2074);
     EXPECT_EQ(NumberAt(modified, 98), number);
@@ -216,7 +216,7 @@ TEST(HostOrderBooks, ModificationAndCancellationOfRestingAndTradedOrders) {
     x.Other(Sell(50, 10000));
     change.price = 10000;
     from = x.client->messages.size();
-    x.SendAndRead(change, 3);
+    x.SendAndRead(AsOf(change, modified), 3);
     EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074, 2222}));
 
     // Cancelled: 2071, then 2075 with the quantity that was left.
@@ -224,7 +224,7 @@ TEST(HostOrderBooks, ModificationAndCancellationOfRestingAndTradedOrders) {
     cancel.code = 2070;
     cancel.orderNumber = number;
     from = x.client->messages.size();
-    x.SendAndRead(cancel, 2);
+    x.SendAndRead(AsOf(cancel, *x.Last(2222)), 2);
     EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2071, 2075}));
     EXPECT_EQ(I32At(*x.Last(2075), 128), 100);
     EXPECT_EQ(I16At(*x.Last(2075), 12), 0);
@@ -263,7 +263,7 @@ TEST(HostOrderBooks, AModificationKeepsItsPlaceOnlyWhenItLowersTheQuantityAtTheP
     OrderSpec change = Sell(50, 10000);
     change.code = 2040;
     change.orderNumber = mine;
-    x.SendAndRead(change, 2);  // less at the same price: still first
+    x.SendAndRead(AsOf(change, *x.Last(2073)), 2);  // less at the same price: still first
     x.Other(Buy(50, 10000));
     ASSERT_EQ(x.host.Trades().size(), 1u);
     EXPECT_EQ(x.host.Trades()[0].sellOrder, mine);
@@ -275,7 +275,7 @@ TEST(HostOrderBooks, AModificationKeepsItsPlaceOnlyWhenItLowersTheQuantityAtTheP
     change.orderNumber = again;
     change.price = 10010;
     change.volume = 100;
-    x.SendAndRead(change, 2);
+    x.SendAndRead(AsOf(change, *x.Last(2073)), 2);
     x.Other(Buy(100, 10010));  // the other member's 100.00 first, then the first at 100.10
     ASSERT_EQ(x.host.Trades().size(), 3u);
     EXPECT_EQ(x.host.Trades()[2].sellOrder, theirs);
@@ -414,6 +414,7 @@ TEST(HostOrderBooks, RefusalsCarryTheHostsErrorAndReasonCodes) {
         OrderSpec cancel = Buy(50, 9990);
         cancel.code = 2070;
         cancel.orderNumber = NumberAt(*x.Last(2073), 98);
+        cancel = AsOf(cancel, *x.Last(2073));
         x.SendAndRead(cancel, 2);
         EXPECT_EQ(I16At(*x.Last(2072), 12), 16387);
         x.SendAndRead(cancel, 2);
@@ -511,4 +512,140 @@ TEST(HostOrderBooks, SimulatedMembersRestBothSidesSoAMarketableOrderTradesAtOnce
     EXPECT_EQ(x.host.BookOrders(kToken).size(), 4u);
     x.host.SetRestingDepth(0);
     EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
+
+TEST(HostOrderBooks, AChangeMadeFromAnOlderStateOfTheOrderIsRefused) {
+    // The dealer fetched the order for 150; 50 traded before the modification went. Going ahead
+    // would put 150 back in the book beside the 50 traded.
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.SendAndRead(Buy(150, 10000), 2);
+    const Bytes fetched = *x.Last(2073);
+    const double number = NumberAt(fetched, 98);
+    x.Other(Sell(50, 10000));
+    ASSERT_TRUE(x.client->ReadCount(3));
+    const Bytes traded = *x.Last(2222);
+
+    OrderSpec change = Buy(150, 10005);
+    change.code = 2040;
+    change.orderNumber = number;
+    OrderSpec cancel = Buy(150, 10000);
+    cancel.code = 2070;
+    cancel.orderNumber = number;
+    size_t from = x.client->messages.size();
+    x.SendAndRead(AsOf(change, fetched), 2);
+    x.SendAndRead(AsOf(cancel, fetched), 2);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2042, 2071, 2072}));
+    EXPECT_EQ(I16At(*x.Last(2042), 12), 16346);
+    EXPECT_EQ(I16At(*x.Last(2072), 12), 16343);
+    // The refusals show the order as the book holds it.
+    EXPECT_EQ(I32At(*x.Last(2042), 128), 100);
+    EXPECT_EQ(I32At(*x.Last(2042), 136), 50);
+    ASSERT_EQ(x.host.BookOrders(kToken).size(), 1u);
+    EXPECT_EQ(x.host.BookOrders(kToken)[0].remaining, 100);
+    EXPECT_EQ(x.host.BookOrders(kToken)[0].price, 10000);
+
+    // Made again from the trade, the order as it now is: taken.
+    change.volume = 100;
+    from = x.client->messages.size();
+    x.SendAndRead(AsOf(change, traded), 2);
+    EXPECT_EQ(x.CodesFrom(from), (std::vector<int16_t>{2041, 2074}));
+    EXPECT_EQ(I32At(*x.Last(2074), 128), 100);
+    EXPECT_EQ(I32At(*x.Last(2074), 132), 150);  // volume: 50 traded and 100 open
+    x.SendAndRead(AsOf(cancel, *x.Last(2074)), 2);
+    EXPECT_EQ(x.client->Codes().back(), 2075);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
+
+TEST(HostOrderBooks, RestingOrdersTradeAsSoonAsTheirTermsCanBeMet) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<OrderSpec, const char*>> orders;  // placed in turn, with their member
+        std::vector<std::pair<int32_t, int32_t>> trades;        // quantity and price
+        std::vector<int32_t> left;                              // what rests, in arrival order
+    };
+    const OrderSpec aon = SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone);
+    const Case cases[] = {
+        {"a resting all-or-none buy fills once two sells make its quantity, at its own price",
+         {{aon, "M0002"}, {Sell(50, 10000), "M0003"}, {Sell(50, 9995), "M0004"}},
+         {{50, 10000}, {50, 10000}},
+         {}},
+        {"an all-or-none order that still cannot fill leaves the smaller order resting",
+         {{aon, "M0002"}, {Sell(50, 9995), "M0003"}},
+         {},
+         {100, 50}},
+        {"a resting minimum-fill buy trades once its minimum is there, the rest rests",
+         {{SpecialTerms(Buy(150, 10000), orderreq::kFlagMinFill, 100), "M0002"}, {Sell(50, 10000), "M0003"},
+          {Sell(50, 10000), "M0004"}},
+         {{50, 10000}, {50, 10000}},
+         {50}},
+        {"a resting all-or-none sell passed over by smaller buys fills when they make its quantity",
+         {{SpecialTerms(Sell(100, 10000), orderreq::kFlagAllOrNone), "M0002"}, {Buy(50, 10000), "M0003"},
+          {Buy(50, 10005), "M0004"}},
+         {{50, 10000}, {50, 10000}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x;
+        ASSERT_TRUE(x.started);
+        for (const auto& [spec, member] : c.orders) ASSERT_GT(x.Other(spec, member), 0);
+        const auto trades = x.host.Trades();
+        ASSERT_EQ(trades.size(), c.trades.size());
+        for (size_t i = 0; i < trades.size(); ++i) {
+            EXPECT_EQ(trades[i].quantity, c.trades[i].first) << i;
+            EXPECT_EQ(trades[i].price, c.trades[i].second) << i;
+        }
+        std::vector<int32_t> left;
+        for (const BookEntry& e : x.host.BookOrders(kToken)) left.push_back(e.remaining);
+        EXPECT_EQ(left, c.left);
+    }
+
+    // The dealer's sells complete another member's all-or-none buy: the terminal hears of both.
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.Other(aon);
+    x.SendAndRead(Sell(50, 10000), 2);
+    x.SendAndRead(Sell(50, 10000), 4);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2001, 2073, 2001, 2073, 2222, 2222}));
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
+
+TEST(HostOrderBooks, AStopTheLastPriceHasAlreadyPassedTriggersAsItEnters) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    x.Other(Sell(50, 10050));
+    x.Other(Buy(50, 10050), "M0003");
+    x.Other(Sell(50, 10060));
+    OrderSpec stop = InBook(Buy(50, 10100), 2080, 3);
+    stop.flags |= orderreq::kFlagStopLoss;
+    stop.trigger = 10000;  // the last trade, 100.50, is above it
+    x.SendAndRead(stop, 4);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2081, 2073, 2212, 2222}));
+    EXPECT_EQ(I32At(x.client->messages.back(), 104), 10060);
+    EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+}
+
+TEST(HostOrderBooks, AnAttemptThatCannotFillLeavesNoTradeBehind) {
+    // An all-or-none order tries the book and puts it back: no trade, and no trade record a trade
+    // inquiry could find.
+    COrderBooks books;
+    books.SetContracts(BuildHostMarket(MarketSpec{}).contracts);
+    std::vector<OrderMessage> out;
+    auto place = [&](OrderSpec s, int32_t user, const char* member) {
+        s.userId = user;
+        s.brokerId = member;
+        return books.Place(s, 1000, &out);
+    };
+    place(Sell(50, 10000), kOtherUser, "M0002");
+    place(SpecialTerms(Buy(100, 10000), orderreq::kFlagAllOrNone), kDealer, "M0001");
+    EXPECT_TRUE(books.TradeLog().empty());
+    EXPECT_FALSE(books.TradeRecord(1).has_value());
+    // The next real trade takes the number, with its own parties.
+    place(Buy(50, 10000), 9, "M0003");
+    ASSERT_EQ(books.TradeLog().size(), 1u);
+    const std::optional<Bytes> record = books.TradeRecord(books.TradeLog()[0].fillNumber);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(RawText(*record, host_trade_inquiry::kFirstBroker, 5), "M0003");
+    EXPECT_FALSE(books.TradeRecord(books.TradeLog()[0].fillNumber + 1).has_value());
 }
