@@ -47,15 +47,6 @@ protected:
         out << in.rdbuf();
         return out.str();
     }
-    // The host's market of LogOnWithRows, for a logon that does not add rows itself.
-    void UseRowsMarket() {
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.orderEntryContracts = true;
-        host.SetMarket(testhost::BuildHostMarket(spec));
-    }
-
     fs::path folder;
     std::string answer;
 };
