@@ -104,8 +104,8 @@ MW_SAVED_ROWS CMktWatchDBHandler::CopyGridRows(const CGridCtrl& grid, int first,
     MW_SAVED_ROWS out;
     const std::vector<int>& order = grid.GetRowOrderArray();
     const int positions = static_cast<int>(std::min(order.size(), static_cast<size_t>(std::max(grid.GetRowCount(), 0))));
-    out.nLastHeld = LastHeldPosition(grid);
-    last = std::min(out.nLastHeld >= 0 ? out.nLastHeld : positions - 1, last);
+    const int lastHeld = LastHeldPosition(grid);
+    last = std::min(lastHeld >= 0 ? lastHeld : positions - 1, last);
     if (last < first) std::swap(first, last);
     first = std::max(first, 0);
     last = std::min(last, std::min(positions - 1, kEntriesPerWatch));

@@ -69,11 +69,9 @@ struct MW_SAVED_ROW {
     int Kind() const { return lKindWord & 0xF; }
 };
 
-// The rows one save writes: display positions nFirst onwards, and where the whole grid's last
-// row with a token stands (-1: none).
+// The rows one save writes: display positions nFirst onwards.
 struct MW_SAVED_ROWS {
     int nFirst = 0;
-    int nLastHeld = -1;
     std::vector<MW_SAVED_ROW> rows;
 };
 
