@@ -417,17 +417,22 @@ TEST_F(AppCommandsTest, TheSpreadDetailsOnTopFillAndActOnABuyThemselves) {
     EXPECT_TRUE(gRequests.empty());
 }
 
+namespace {
+
+// A flag plain or atomic (those the market-watch thread reads).
+struct ToggledFlag {
+    std::function<int32_t()> get;
+    std::function<void(int32_t)> put;
+    template <typename T>
+    ToggledFlag(T* f) : get([f] { return static_cast<int32_t>(*f); }), put([f](int32_t v) { *f = v; }) {}
+};
+
+}  // namespace
+
 TEST_F(AppCommandsTest, TheOptionTogglesFlipAndSayTheNewState) {
-    // A flag plain or atomic (those the market-watch thread reads).
-    struct FLAG {
-        std::function<int32_t()> get;
-        std::function<void(int32_t)> put;
-        template <typename T>
-        FLAG(T* f) : get([f] { return static_cast<int32_t>(*f); }), put([f](int32_t v) { *f = v; }) {}
-    };
     struct TOGGLE {
         UINT id;
-        FLAG flag;
+        ToggledFlag flag;
         const char* set;
         const char* cleared;
     };
