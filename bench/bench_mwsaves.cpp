@@ -22,6 +22,7 @@
 #include "platform/commondlg.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "testhost/masterfiles.h"
