@@ -297,7 +297,7 @@ const std::vector<int>& CTheme::UnthemedTypes() {
 // ---- folders and names ----
 
 std::string CTheme::GetThemeFolder() {
-    return CUtility::GetPath(static_cast<int16_t>(SessionExists() ? gApp.m_nDefaultMarket : 0), 11);
+    return CUtility::GetPath(static_cast<int16_t>(SessionExists() ? gApp.m_nDefaultMarket.load() : 0), 11);
 }
 
 std::string CTheme::GetMarketUserThemeFolder(int market) {

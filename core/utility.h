@@ -165,6 +165,16 @@ public:
     CHANNEL_INFO GetChannelInfo() const { return {GetMarketIndex(), IsTcpInteractive()}; }
 };
 
+// The market-watch list as one value: entries {number (negative while closed), row count} and
+// their names. The session's list belongs to the interface thread; another thread works on a
+// copy handed to it.
+struct MW_WATCH_LIST {
+    std::array<std::array<int32_t, 2>, 5> entries{};
+    std::array<std::string, 5> names;
+    // Entries whose number is not 0.
+    int Count() const;
+};
+
 // What the queries of the helper object need of a market watch view; the market watch implements it.
 struct ORDER_ACTION_REQUEST;
 class CWidgetWnd;
@@ -753,6 +763,11 @@ public:
     // (the separators of the stored list).
     static int RenameMarketWatch(int number, const std::string& name);
     static int UpdateMarketWatchEntry(int value, int second);
+    // The same on a copy of the list (a negative number closes, second -1 removes, else the row count).
+    static int UpdateMarketWatchEntry(MW_WATCH_LIST& list, int value, int second);
+    // The session's list, read and replaced on the interface thread only.
+    static MW_WATCH_LIST CopyMarketWatchList();
+    static void SetMarketWatchList(const MW_WATCH_LIST& list);
     // A row of a market-watch file: number, row position, token, market kind, value, state.
     struct MW_ROW_RECORD {
         int16_t nWatchNumber;
@@ -763,6 +778,8 @@ public:
         int32_t lState;
     };
     static int IsValidMarketWatchEntry(const MW_ROW_RECORD* row);
+    // The same against a list of that many defined watches.
+    static int IsValidMarketWatchEntry(const MW_ROW_RECORD* row, int definedWatches);
     // Appends the separated fields of text (line breaks removed); 0 when it held one field or none.
     static int SplitFields(std::vector<std::string>& fields, std::string text, const std::string& separator);
     // Scales a rectangle by the layout factors (-1 leaves a side, 0 takes the session's factor,

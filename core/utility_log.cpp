@@ -69,7 +69,7 @@ void CUtility::LogApplicationError(const std::string& message) { AppendApplicati
 void CUtility::LogSelfTradePrevention(std::string text) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    int defaultMarket = SessionExists() ? gApp.m_nDefaultMarket : 0;
+    int defaultMarket = SessionExists() ? gApp.m_nDefaultMarket.load() : 0;
     const std::string f = GetReportDrive(defaultMarket) + ":" + "\\ZortCOData-KWL";
     const std::string co = f + "\\" + "CO";
     int rc = MakeOneFolder(co);

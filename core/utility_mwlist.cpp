@@ -32,11 +32,7 @@ int CUtility::FindWindowSlot(int type, CWnd* wnd) {
 void CUtility::ClearZOrderList() { gApp.m_ZOrderList.clear(); }
 
 int CUtility::CountMarketWatchEntries() {
-    int n = 0;
-    for (const auto& e : List()) {
-        if (e[0] != 0) ++n;
-    }
-    return n;
+    return static_cast<int>(std::count_if(List().begin(), List().end(), [](const auto& e) { return e[0] != 0; }));
 }
 
 int CUtility::GetFirstFreeMarketWatchSlot() {
@@ -153,10 +149,32 @@ int CUtility::RenameMarketWatch(int number, const std::string& name) {
     return 1;
 }
 
+int MW_WATCH_LIST::Count() const {
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e[0] != 0; }));
+}
+
+MW_WATCH_LIST CUtility::CopyMarketWatchList() { return {List(), Names()}; }
+
+void CUtility::SetMarketWatchList(const MW_WATCH_LIST& list) {
+    List() = list.entries;
+    Names() = list.names;
+}
+
 int CUtility::UpdateMarketWatchEntry(int value, int second) {
-    const int i = FindMarketWatchEntry(value);
+    MW_WATCH_LIST list = CopyMarketWatchList();
+    const int done = UpdateMarketWatchEntry(list, value, second);
+    if (done) SetMarketWatchList(list);
+    return done;
+}
+
+int CUtility::UpdateMarketWatchEntry(MW_WATCH_LIST& list, int value, int second) {
+    int i = -1;
+    for (int j = 0; j < kListSize && i < 0; ++j) {
+        const int v = list.entries[static_cast<size_t>(j)][0];
+        if (v != 0 && std::abs(v) == std::abs(value)) i = j;
+    }
     if (i < 0) return 0;
-    auto& e = List()[static_cast<size_t>(i)];
+    auto& e = list.entries[static_cast<size_t>(i)];
     if (value < 0) {
         e[0] = value;
         return 1;
@@ -167,19 +185,23 @@ int CUtility::UpdateMarketWatchEntry(int value, int second) {
     }
     // Removed: the later entries move up and a free entry goes to the end.
     for (int j = i; j + 1 < kListSize; ++j) {
-        List()[static_cast<size_t>(j)] = List()[static_cast<size_t>(j + 1)];
-        Names()[static_cast<size_t>(j)] = Names()[static_cast<size_t>(j + 1)];
+        list.entries[static_cast<size_t>(j)] = list.entries[static_cast<size_t>(j + 1)];
+        list.names[static_cast<size_t>(j)] = list.names[static_cast<size_t>(j + 1)];
     }
-    List()[kListSize - 1] = {0, -1};
-    Names()[kListSize - 1].clear();
+    list.entries[kListSize - 1] = {0, -1};
+    list.names[kListSize - 1].clear();
     return 1;
 }
 
 int CUtility::IsValidMarketWatchEntry(const MW_ROW_RECORD* row) {
+    return IsValidMarketWatchEntry(row, CountMarketWatchEntries());
+}
+
+int CUtility::IsValidMarketWatchEntry(const MW_ROW_RECORD* row, int definedWatches) {
     if (row == nullptr) return 0;
     if (row->lToken <= 0 || row->lValue < 0) return 0;
     if (row->lMarketKind < 1 || row->lMarketKind > 7) return 0;
-    if (row->nWatchNumber < 0 || row->nWatchNumber > CountMarketWatchEntries()) return 0;
+    if (row->nWatchNumber < 0 || row->nWatchNumber > definedWatches) return 0;
     if (row->lState < 0 || row->lState > 3) return 0;
     if (row->nRow < 0 || row->nRow > 500) return 0;
     return 1;

@@ -147,7 +147,8 @@ public:
     int32_t m_lSystemValueC = 0;
     int16_t m_nSystemValueD = 0;
     int16_t m_nFlagBit1 = 0;
-    int32_t m_lSystemValueE = 0;
+    // Read by the market-watch thread for every option broadcast.
+    CCopyableAtomic<int32_t> m_lSystemValueE{0};
     char m_cEligibility = '0';
     char m_cSystemChar = 0;
     int16_t m_nAlphaValue = 0;

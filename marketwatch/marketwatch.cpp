@@ -326,6 +326,15 @@ void CMarketWatch::ApplyColours() {
 
 LRESULT CMarketWatch::SaveRows(int first, int last, int watch, int closing, int deleting, int saveFile, int discard,
                                int market) {
+    if (m_nBatchedSaves > 0 && watch == m_nWatchNumber && !closing && !deleting && !discard) {
+        // An import or a reload: its saves go as one request when it ends.
+        PendingSave& pending = m_PendingSaves[market == 1 ? 1 : 0];
+        pending.first = pending.active ? std::min({pending.first, first, last}) : std::min(first, last);
+        pending.last = pending.active ? std::max({pending.last, first, last}) : std::max(first, last);
+        pending.saveFile = pending.active ? (pending.saveFile || saveFile) : saveFile != 0;
+        pending.active = true;
+        return 1;
+    }
     MW_SAVE_REQUEST request{};
     request.nFirstRow = first;
     request.nLastRow = last;
@@ -338,7 +347,41 @@ LRESULT CMarketWatch::SaveRows(int first, int last, int watch, int closing, int 
     const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
     if (store == nullptr || !IsWindow(store)) return 0;
     const LPARAM grid = watch == m_nWatchNumber && m_pGrid ? reinterpret_cast<LPARAM>(m_pGrid.get()) : 0;
-    return ::SendMessage(store, WM_MW_SAVE_ROWS, reinterpret_cast<WPARAM>(&request), grid);
+    // The list is this (the interface) thread's: it changes here, and the store gets the copy.
+    int listValue = 0;
+    int listSecond = 0;
+    bool listChanges = false;
+    if (!discard && deleting) {
+        request.nClearRows = CUtility::GetMarketWatchEntryValue(watch);
+        listValue = watch;
+        listSecond = -1;
+        listChanges = true;
+    } else if (!discard && grid != 0) {
+        const int lastHeld = CMktWatchDBHandler::LastHeldPosition(*m_pGrid);
+        listValue = closing ? -std::abs(watch) : watch;
+        listSecond = closing ? 0 : std::max(lastHeld + 1, 1);
+        listChanges = true;
+    }
+    request.list = CUtility::CopyMarketWatchList();
+    if (listChanges) CUtility::UpdateMarketWatchEntry(request.list, listValue, listSecond);
+    const LRESULT saved = ::SendMessage(store, WM_MW_SAVE_ROWS, reinterpret_cast<WPARAM>(&request), grid);
+    if (saved == 1 && listChanges) CUtility::UpdateMarketWatchEntry(listValue, listSecond);
+    return saved;
+}
+
+CMarketWatch::BatchedSaves::BatchedSaves(CMarketWatch& watch) : m_watch(watch) { ++m_watch.m_nBatchedSaves; }
+
+void CMarketWatch::BatchedSaves::Send() {
+    if (!m_bOpen) return;
+    m_bOpen = false;
+    if (--m_watch.m_nBatchedSaves > 0) return;
+    for (int market : {0, 1}) {
+        PendingSave& pending = m_watch.m_PendingSaves[static_cast<size_t>(market)];
+        if (!pending.active) continue;
+        const PendingSave save = pending;
+        pending = PendingSave{};
+        m_watch.SaveRows(save.first, save.last, m_watch.m_nWatchNumber, 0, 0, save.saveFile ? 1 : 0, 0, market);
+    }
 }
 
 void CMarketWatch::StoreSettings(int market) {

@@ -7,6 +7,7 @@
 // rows themselves, the commands and the market data come in their own files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -183,8 +184,24 @@ public:
 
     // ---- operations other windows use ----
     void PrepareRows(int reload);
-    // Sends the rows first to last to the store window; its answer (0 when there is none).
+    // Sends the rows first to last to the store window; its answer (0 when there is none). The
+    // list entry of the watch follows (row count, closed, removed) once the store has saved.
     LRESULT SaveRows(int first, int last, int watch, int closing, int deleting, int saveFile, int discard, int market);
+    // While one lives, this watch's plain saves gather into one request per market, sent when the
+    // last one goes (an import or a reload row by row).
+    class BatchedSaves {
+    public:
+        explicit BatchedSaves(CMarketWatch& watch);
+        ~BatchedSaves() { Send(); }
+        // Ends the gathering now (the outermost one sends).
+        void Send();
+        BatchedSaves(const BatchedSaves&) = delete;
+        BatchedSaves& operator=(const BatchedSaves&) = delete;
+
+    private:
+        CMarketWatch& m_watch;
+        bool m_bOpen = true;
+    };
     void ApplyColours();
     void SyncFrameScrollBar();
     // Copies the market's portfolio file of the watches to "MWTemp.dat" in the user's folder.
@@ -587,6 +604,15 @@ private:
     int32_t m_nDraggedRow = -1;
     int32_t m_nHeaderColumn = -1;
     int32_t m_bDiscard = 0;
+    // The saves gathered while a BatchedSaves lives, per market.
+    struct PendingSave {
+        bool active = false;
+        bool saveFile = false;
+        int first = 0;
+        int last = 0;
+    };
+    int m_nBatchedSaves = 0;
+    std::array<PendingSave, 2> m_PendingSaves{};
     int32_t m_nWatchNumber = 0;
     bool m_bRefused = false;
     // A batch of the security list is running; what arrives meanwhile waits for its end.

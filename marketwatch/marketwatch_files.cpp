@@ -194,6 +194,8 @@ void CMarketWatch::ImportLines(const std::vector<std::string>& header, const std
     if (target < 0) return;
     size_t nextBlank = 0;
     const int market = SettingsMarket();
+    // The rows' saves go as one request when the import ends.
+    BatchedSaves batch(*this);
     auto plainSave = [&](int row) {
         const int position = m_pGrid->GetRowDisplayIndex(row);
         SaveRows(position, position, m_nWatchNumber, 0, 0, 0, 0, market);

@@ -637,6 +637,8 @@ int CMarketWatch::LoadRowsFromStore() {
     const int16_t market = static_cast<int16_t>(CurrentMarket());
     std::vector<MW_COMPOSITION> lines;
     Db()->GetWatchRecords(static_cast<int16_t>(m_nWatchNumber), 0, lines, market, saved);
+    // Each primed row's save and the closing one go as one request.
+    BatchedSaves batch(*this);
     for (const MW_COMPOSITION& line : lines) {
         if (line.iLine2 < 0 || line.iLine2 >= kMaxRows) continue;
         while (line.iLine2 >= m_pGrid->GetRowCount() && GrowRows()) {
@@ -657,6 +659,7 @@ int CMarketWatch::LoadRowsFromStore() {
         PrimeRow(row, 1, 0, 1, 0);
     }
     SaveRows(0, kMaxRows, m_nWatchNumber, 0, 0, 1, 0, market);
+    batch.Send();
     ShowLogonProgress(kLogonReloadStep);
     return 1;
 }

@@ -23,7 +23,8 @@ CMktWatchDBHandler::~CMktWatchDBHandler() {
 void CMktWatchDBHandler::LeaveFile() {
     if (m_bFileLeft) return;
     m_bFileLeft = true;
-    // The file follows the database's composition as the store leaves it.
+    // The file follows the database's composition as the store leaves it, with the list the
+    // interface thread last handed over.
     WritePortfolioFile(CurrentMarket());
 }
 
@@ -63,36 +64,57 @@ LRESULT CMktWatchDBHandler::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMktWatchDBHandler::OnSaveRows(const MW_SAVE_REQUEST* request, LPARAM grid) {
-    if (request == nullptr) return 1;
+    if (request == nullptr) return 0;
     const MW_SAVE_REQUEST copy = *request;
-    if (copy.bReload || copy.bClear || grid == 0) {
-        SaveRows(copy, nullptr);
-        return 1;
-    }
+    if (copy.bReload || copy.bClear || grid == 0) return SaveRows(copy, nullptr) ? 1 : 0;
     // The grid is a widget of the sending (user-interface) thread, which waits in this send:
-    // its rows are copied there, and only the copy is read here.
-    std::vector<MW_SAVED_ROW> rows;
+    // the rows saved are copied there, and only the copy is read here.
+    MW_SAVED_ROWS rows;
     const auto* gridCtrl = reinterpret_cast<const CGridCtrl*>(grid);
-    if (!platform::RunOnGuiThread([&] { rows = CopyGridRows(*gridCtrl); })) return 1;
-    SaveRows(copy, &rows);
-    return 1;
+    if (!platform::RunOnGuiThread([&] { rows = CopyGridRows(*gridCtrl, copy.nFirstRow, copy.nLastRow); })) {
+        // Late in shutdown: the watch must not believe its rows saved.
+        CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(copy.nWatch) +
+                                      " not saved: the interface no longer answers");
+        return 0;
+    }
+    return SaveRows(copy, &rows) ? 1 : 0;
 }
 
 LRESULT CMktWatchDBHandler::OnSaveUserSettings(int market, int code) {
     // Reasons 3 and 5 (the dealer's No, a lost connection) keep the list as it was stored.
-    if (code == 1 || code == 2 || code == 4 || code == 6) CAppRegistry().SavePaneInfo(market);
+    if (code == 1 || code == 2 || code == 4 || code == 6) {
+        // The list as the interface thread holds it now (it may have renamed or opened a watch since).
+        MW_WATCH_LIST list = m_List;
+        if (platform::RunOnGuiThread([&] { list = CUtility::CopyMarketWatchList(); })) m_List = list;
+        CAppRegistry().SavePaneInfo(market, m_List);
+    }
     return 1;
 }
 
-std::vector<MW_SAVED_ROW> CMktWatchDBHandler::CopyGridRows(const CGridCtrl& grid) {
-    std::vector<MW_SAVED_ROW> rows;
+int CMktWatchDBHandler::LastHeldPosition(const CGridCtrl& grid) {
     const std::vector<int>& order = grid.GetRowOrderArray();
-    const size_t count = std::min(order.size(), static_cast<size_t>(std::max(grid.GetRowCount(), 0)));
+    const int count = static_cast<int>(std::min(order.size(), static_cast<size_t>(std::max(grid.GetRowCount(), 0))));
+    if (grid.GetRowDataCount() < 1) return -1;
+    for (int position = count - 1; position >= 0; --position)
+        if (grid.GetRowData(order[static_cast<size_t>(position)], 0) != 0) return position;
+    return -1;
+}
+
+MW_SAVED_ROWS CMktWatchDBHandler::CopyGridRows(const CGridCtrl& grid, int first, int last) {
+    MW_SAVED_ROWS out;
+    const std::vector<int>& order = grid.GetRowOrderArray();
+    const int positions = static_cast<int>(std::min(order.size(), static_cast<size_t>(std::max(grid.GetRowCount(), 0))));
+    const int lastHeld = LastHeldPosition(grid);
+    last = std::min(lastHeld >= 0 ? lastHeld : positions - 1, last);
+    if (last < first) std::swap(first, last);
+    first = std::max(first, 0);
+    last = std::min(last, std::min(positions - 1, kEntriesPerWatch));
+    out.nFirst = first;
     const int attributes = grid.GetRowDataCount();
     const int columns = std::min(grid.GetColumnCount(), kColumns);
-    rows.reserve(count);
-    for (size_t position = 0; position < count; ++position) {
-        const int row = order[position];
+    if (last >= first) out.rows.reserve(static_cast<size_t>(last - first + 1));
+    for (int position = first; position <= last; ++position) {
+        const int row = order[static_cast<size_t>(position)];
         MW_SAVED_ROW saved;
         if (attributes >= 5) {
             saved.lToken = grid.GetRowData(row, 0);
@@ -104,7 +126,7 @@ std::vector<MW_SAVED_ROW> CMktWatchDBHandler::CopyGridRows(const CGridCtrl& grid
             saved.cells.reserve(kColumns);
             for (int c = 0; c < columns; ++c) saved.cells.push_back(grid.GetItemText(row, c));
         }
-        rows.push_back(std::move(saved));
+        out.rows.push_back(std::move(saved));
     }
-    return rows;
+    return out;
 }

@@ -12,7 +12,11 @@
 // record count claims more than its length holds is dropped whole, with nothing written.
 //
 // The watches talk to it only by messages: WM_MW_STORE_ROW is posted, WM_MW_SAVE_ROWS and
-// WM_SAVE_USER_SETTINGS are sent from the user-interface thread, which waits for the answer.
+// WM_SAVE_USER_SETTINGS are sent, and the sender waits for the answer.
+//
+// The market-watch list belongs to the interface thread: a save request carries the list as the
+// watch leaves it, and the store keeps that copy for its file; at a log-off it asks the interface
+// thread for a copy.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utility.h"
 #include "ldb/records.h"
 #include "platform/messages.h"
 
@@ -47,6 +52,10 @@ struct MW_SAVE_REQUEST {
     int32_t bClear;
     int32_t bReload;
     int16_t nMarket;
+    // bClear: the watch's row count before it leaves the list.
+    int32_t nClearRows;
+    // The market-watch list as this request leaves it (a copy of the interface thread's).
+    MW_WATCH_LIST list;
 };
 
 // One grid row as the store saves it: the keys and the cells a snapshot is made from. Taken on
@@ -58,6 +67,12 @@ struct MW_SAVED_ROW {
     int32_t lQuoteMode = 0;   // attribute 4
     std::vector<std::string> cells;  // the 36 columns
     int Kind() const { return lKindWord & 0xF; }
+};
+
+// The rows one save writes: display positions nFirst onwards.
+struct MW_SAVED_ROWS {
+    int nFirst = 0;
+    std::vector<MW_SAVED_ROW> rows;
 };
 
 class CMktWatchDBHandler : public CWnd {
@@ -86,14 +101,20 @@ public:
     // The market the store's rows belong to: the settings market.
     static int CurrentMarket();
 
-    // The rows of a grid in display order, read on the calling thread (the grid's).
-    static std::vector<MW_SAVED_ROW> CopyGridRows(const CGridCtrl& grid);
+    // The rows a save of display positions first to last writes, read on the calling thread (the
+    // grid's): up to the last row holding a token (or last, when smaller), the bounds swapped when
+    // they cross.
+    static MW_SAVED_ROWS CopyGridRows(const CGridCtrl& grid, int first, int last);
+    // The last display position whose row holds a token; -1 when none does.
+    static int LastHeldPosition(const CGridCtrl& grid);
     // The market snapshot (record 10006) a saved row gives: token, kind, texts and values from its cells.
     static MW_MARKET_SNAPSHOT SnapshotFromRow(const MW_SAVED_ROW& row);
 
 protected:
-    // WM_MW_SAVE_ROWS: 1.
+    // WM_MW_SAVE_ROWS: 1 saved; 0 when the rows could not be copied or written (logged).
     virtual LRESULT OnSaveRows(const MW_SAVE_REQUEST* request, LPARAM grid);
+    // The request's database work; rows null for a reload, a clear or another watch's save.
+    virtual bool SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED_ROWS* rows);
     // WM_SAVE_USER_SETTINGS (market, reason): 1, so the log-off goes on.
     virtual LRESULT OnSaveUserSettings(int market, int code);
 
@@ -108,7 +129,6 @@ private:
     int WritePortfolioFile(int market);
     void EmptyComposition(int market);
     LRESULT OnStoreRow(WPARAM wParam, LPARAM lParam);
-    void SaveRows(const MW_SAVE_REQUEST& request, const std::vector<MW_SAVED_ROW>* rows);
 
     // ---- market data (mktwatchdbhandler_market.cpp) ----
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
@@ -122,4 +142,6 @@ private:
 
     bool m_bRegistered = false;
     bool m_bFileLeft = false;
+    // The list as the interface thread last handed it over.
+    MW_WATCH_LIST m_List;
 };

@@ -19,6 +19,7 @@
 #include "logon/marketsession.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
+#include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 
@@ -54,11 +55,11 @@ struct ListEntry {
     int number;
     int rows;
 };
-std::vector<ListEntry> DefinedWatches() {
+std::vector<ListEntry> DefinedWatches(const MW_WATCH_LIST& list) {
     std::vector<ListEntry> out;
-    const int n = CUtility::CountMarketWatchEntries();
+    const int n = list.Count();
     for (int i = 0; i < n && i < 5; ++i)
-        out.push_back({gApp.m_MarketWatchList[static_cast<size_t>(i)][0], gApp.m_MarketWatchList[static_cast<size_t>(i)][1]});
+        out.push_back({list.entries[static_cast<size_t>(i)][0], list.entries[static_cast<size_t>(i)][1]});
     return out;
 }
 
@@ -144,7 +145,15 @@ std::string CMktWatchDBHandler::PortfolioFilePath(int market) {
 
 void CMktWatchDBHandler::StartSequence() {
     const int market = CurrentMarket();
-    const bool listed = CAppRegistry().LoadPaneInfo(market) == 1;
+    // The list is the interface thread's (which waits for this creation): loaded there, and
+    // copied here.
+    int loaded = 0;
+    if (!platform::RunOnGuiThread([&] {
+            loaded = CAppRegistry().LoadPaneInfo(market);
+            m_List = CUtility::CopyMarketWatchList();
+        }))
+        loaded = CAppRegistry().LoadPaneInfo(market, m_List);
+    const bool listed = loaded == 1;
     // Logon kinds 1 and 2 (a CONTROL user naming a dealer) never keep the stored copy.
     const int32_t kind = gApp.m_MarketSession[static_cast<size_t>(market)].m_nLogonType;
     if (gApp.m_pDB != nullptr && !(listed && kind != 1 && kind != 2 && IsCompositionConsistent(market))) {
@@ -162,7 +171,7 @@ bool CMktWatchDBHandler::IsCompositionConsistent(int market) {
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return true;
     const auto index = static_cast<int16_t>(market);
-    const std::vector<ListEntry> watches = DefinedWatches();
+    const std::vector<ListEntry> watches = DefinedWatches(m_List);
     if (watches.empty()) return false;
     // A read refused is not known to be inconsistent: the stored rows are kept rather than
     // rebuilt from the file.
@@ -198,7 +207,7 @@ void CMktWatchDBHandler::EmptyComposition(int market) {
 void CMktWatchDBHandler::WriteBlankComposition(int market) {
     CRazeVuroDB* db = gApp.m_pDB;
     const auto index = static_cast<int16_t>(market);
-    const std::vector<ListEntry> watches = DefinedWatches();
+    const std::vector<ListEntry> watches = DefinedWatches(m_List);
     const bool batched = db->BeginWriteBatch(index) == LDB_OK;
     for (int i = 0; i < kEntriesPerWatch; ++i) db->AddWatchPlaceholderRow(0, index);
     const size_t positions = std::max<size_t>(2, watches.size());
@@ -248,7 +257,7 @@ int CMktWatchDBHandler::RestoreFromFile(int market) {
                         static_cast<int>(v[2]), static_cast<int32_t>(v[4]), static_cast<int32_t>(v[5]));
         }
         CUtility::MW_ROW_RECORD check{line.iLine1, line.iLine2, line.lToken, line.iBookType, line.lFurther, line.lFurther2};
-        if (!CUtility::IsValidMarketWatchEntry(&check)) continue;
+        if (!CUtility::IsValidMarketWatchEntry(&check, m_List.Count())) continue;
         if (!ContractExists(*db, line)) continue;
         if (db->AddWatchCompLine(line, index, 0) == LDB_OK) ++added;
     }
@@ -270,7 +279,7 @@ int CMktWatchDBHandler::WritePortfolioFile(int market) {
     if (db->IsCompEmpty(nullptr, index) == LDB_LOCKFAIL) return unreadable();
     std::string text = std::string(kFileHeader) + "\t" + std::to_string(kFileVersion) + "\n";
     char line[96];
-    for (const ListEntry& watch : DefinedWatches()) {
+    for (const ListEntry& watch : DefinedWatches(m_List)) {
         // A closed watch's number is negative: none of its rows is found, so none is written.
         for (int row = 0; row < std::min(watch.rows, kMaxRow); ++row) {
             MW_COMPOSITION rec{};
@@ -315,9 +324,15 @@ LRESULT CMktWatchDBHandler::OnStoreRow(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vector<MW_SAVED_ROW>* rows) {
+bool CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED_ROWS* rows) {
     CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr) return;
+    // The watch changed the list itself; this is the copy it leaves.
+    m_List = request.list;
+    if (db == nullptr) {
+        CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(request.nWatch) +
+                                      " not saved: no local database");
+        return false;
+    }
     const int market = request.nMarket == 1 ? 1 : 0;
     const auto index = static_cast<int16_t>(market);
     const int watch = request.nWatch;
@@ -325,32 +340,22 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
         // The changes since the file was written go: the market's rows come back from its own file.
         EmptyComposition(market);
         RestoreFromFile(market);
-        return;
+        return true;
     }
     if (request.bClear) {
-        const int count = CUtility::GetMarketWatchEntryValue(watch);
-        for (int row = std::max(request.nFirstRow, 0); row < count; ++row) {
+        for (int row = std::max(request.nFirstRow, 0); row < request.nClearRows; ++row) {
             int16_t status = 0;
             db->WriteWatchCompLine(LineId(watch, row), Line(-1, row, 0, -1), &status, index, 0);
         }
-        CUtility::UpdateMarketWatchEntry(watch, -1);
-        return;
+        return true;
     }
+    bool stored = true;
     if (rows != nullptr) {
-        const int positions = static_cast<int>(rows->size());
-        int lastHeld = -1;
-        for (int p = 0; p < positions; ++p)
-            if ((*rows)[static_cast<size_t>(p)].lToken != 0) lastHeld = p;
-        int first = request.nFirstRow;
-        int last = std::min(lastHeld >= 0 ? lastHeld : positions - 1, request.nLastRow);
-        if (last < first) std::swap(first, last);
-        first = std::max(first, 0);
-        last = std::min(last, std::min(positions - 1, kMaxRow));
         const bool withSnapshot = request.bClosing || request.bSaveFile;
         // One transaction for the watch's lines and snapshots.
         const bool batched = db->BeginWriteBatch(index) == LDB_OK;
-        for (int p = first; p <= last; ++p) {
-            const MW_SAVED_ROW& row = (*rows)[static_cast<size_t>(p)];
+        int p = rows->nFirst;
+        for (const MW_SAVED_ROW& row : rows->rows) {
             const int kind = row.Kind();
             MW_COMPOSITION line = row.lToken != 0
                                       ? Line(watch, p, row.lToken, kind, IsTwoLeg(kind) ? row.lSecondKey : 0,
@@ -362,14 +367,14 @@ void CMktWatchDBHandler::SaveRows(const MW_SAVE_REQUEST& request, const std::vec
             }
             int16_t status = 0;
             db->WriteWatchCompLine(LineId(watch, p), line, &status, index, 1);
+            ++p;
         }
-        if (batched && db->EndWriteBatch(index) != LDB_OK)
+        if (batched && db->EndWriteBatch(index) != LDB_OK) {
             CUtility::LogApplicationError("Market-watch store: rows of watch " + std::to_string(watch) + " not stored");
-        if (request.bClosing)
-            CUtility::UpdateMarketWatchEntry(-std::abs(watch), 0);
-        else
-            CUtility::UpdateMarketWatchEntry(watch, lastHeld + 1 > 0 ? lastHeld + 1 : 1);
+            stored = false;
+        }
     }
     if (request.bSaveFile && market != CurrentMarket()) WritePortfolioFile(market);
-    CAppRegistry().SavePaneInfo(market);
+    CAppRegistry().SavePaneInfo(market, m_List);
+    return stored;
 }

@@ -8,6 +8,8 @@
 #include "core/registry.h"
 #include "platform/wintypes.h"
 
+struct MW_WATCH_LIST;
+
 struct CONFIG_RECORD;
 class CImageList;
 
@@ -122,8 +124,12 @@ public:
     // ---- toolbar, panes and theme screen ----
     void ReadToolbarSettings(int market);
     void WriteToolbarSettings(int market);
+    // The session's market-watch list (interface thread); the forms with a list work on a copy
+    // for another thread and hand back the stored text when asked.
     int LoadPaneInfo(int market);
+    int LoadPaneInfo(int market, MW_WATCH_LIST& list, std::string* read = nullptr);
     int SavePaneInfo(int market);
+    int SavePaneInfo(int market, const MW_WATCH_LIST& list, std::string* written = nullptr);
     int CheckThemeResolution(int market);
     int WriteScreenSize(int market);
 

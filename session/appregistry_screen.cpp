@@ -144,36 +144,48 @@ void CAppRegistry::ReadToolbarSettings(int market) {
 }
 
 int CAppRegistry::SavePaneInfo(int market) {
+    return SavePaneInfo(market, CUtility::CopyMarketWatchList(), &gApp.m_strPaneInfo);
+}
+
+int CAppRegistry::SavePaneInfo(int market, const MW_WATCH_LIST& list, std::string* written) {
     int n = 0;
-    while (n < 5 && gApp.m_MarketWatchList[n][0] != 0) ++n;
+    while (n < 5 && list.entries[static_cast<size_t>(n)][0] != 0) ++n;
     std::string text;
     char entry[64];
     for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<size_t>(i);
         if (i > 0) text += ':';
-        std::snprintf(entry, sizeof entry, "%d,%d,", gApp.m_MarketWatchList[i][0], gApp.m_MarketWatchList[i][1]);
-        text += entry + PaneSafeName(gApp.m_strMarketWatchName[i]);
+        std::snprintf(entry, sizeof entry, "%d,%d,", list.entries[at][0], list.entries[at][1]);
+        text += entry + PaneSafeName(list.names[at]);
     }
-    gApp.m_strPaneInfo = text;
+    if (written != nullptr) *written = text;
     return WriteUserValue("PaneInfo", text.c_str(), static_cast<int16_t>(market));
 }
 
 int CAppRegistry::LoadPaneInfo(int market) {
+    MW_WATCH_LIST list;
+    const int listed = LoadPaneInfo(market, list, &gApp.m_strPaneInfo);
+    CUtility::SetMarketWatchList(list);
+    return listed;
+}
+
+int CAppRegistry::LoadPaneInfo(int market, MW_WATCH_LIST& list, std::string* read) {
     // The list is this user's alone: nothing of an earlier user's list or text is kept, neither
     // when this user has no settings key nor in the entries this user's list does not fill.
-    std::string& text = gApp.m_strPaneInfo;
-    text.clear();
-    for (auto& entry : gApp.m_MarketWatchList) entry = {0, 0};
-    for (auto& name : gApp.m_strMarketWatchName) name.clear();
+    std::string text;
+    list = MW_WATCH_LIST{};
     ReadUserValue("PaneInfo", text, static_cast<int16_t>(market));
     if (text.empty()) {
         char value[32];
         std::snprintf(value, sizeof value, "1,%d,%s", 0, "MW1");
         text = value;
-        gApp.m_MarketWatchList[0] = {1, 0};
-        gApp.m_strMarketWatchName[0] = "MW1";
+        list.entries[0] = {1, 0};
+        list.names[0] = "MW1";
         m_Registry.WriteString("PaneInfo", text);
+        if (read != nullptr) *read = text;
         return 0;
     }
+    if (read != nullptr) *read = text;
     // Entries "number,value,name" joined by ':'; the list has room for five.
     int commas = 0;
     int entry = 0;
@@ -185,10 +197,10 @@ int CAppRegistry::LoadPaneInfo(int market) {
             if (entry < 5) {
                 const int v = std::atoi(text.substr(start, i - start).c_str());
                 if (commas % 2 == 0) {
-                    gApp.m_MarketWatchList[entry][0] = v;
+                    list.entries[static_cast<size_t>(entry)][0] = v;
                     completed = false;
                 } else {
-                    gApp.m_MarketWatchList[entry][1] = v;
+                    list.entries[static_cast<size_t>(entry)][1] = v;
                     completed = true;
                     ++entry;
                 }
@@ -198,7 +210,7 @@ int CAppRegistry::LoadPaneInfo(int market) {
         } else if (c == ':' || i + 1 == text.size()) {
             const size_t end = c == ':' ? i : i + 1;
             if (completed && entry >= 1 && entry <= 5) {
-                gApp.m_strMarketWatchName[entry - 1] = text.substr(start, end - start);
+                list.names[static_cast<size_t>(entry - 1)] = text.substr(start, end - start);
             }
             completed = false;
             if (entry >= 5) break;

@@ -426,8 +426,10 @@ public:
     int32_t m_bHostOrderFlag = 0;
     std::string m_strProPan;
     int32_t m_nStpDefault = 0;
-    int32_t m_bImpVolatility = 0;
-    int32_t m_bOptionGreeks = 0;
+    // Read by the market-watch thread for every broadcast: atomic, as the interface thread (a
+    // logon, the options menu) rewrites them.
+    std::atomic<int32_t> m_bImpVolatility{0};
+    std::atomic<int32_t> m_bOptionGreeks{0};
     std::map<std::string, int16_t> m_InstrumentIndex;
     int32_t m_nCrossCurrency = 0;
     std::string m_strCrossCurrency;
@@ -540,14 +542,15 @@ public:
     int32_t m_bTerminalLocked = 0;
     std::array<QFont*, 20> m_pFont{};
     CWnd* m_pMainFrame = nullptr;
-    int32_t m_nDefaultMarket = 0;
+    // Read on the worker threads (market-watch analytics, the store); written at a logon.
+    std::atomic<int32_t> m_nDefaultMarket{0};
     std::string m_strDefaultMarketKey;
     CWnd* m_pConfigSheet = nullptr;
     int32_t m_bFirstStart = 0;
     std::array<std::atomic<int32_t>, kThreadSlotCount> m_bCommonDbOpen{};
     std::array<std::array<std::atomic<int32_t>, 2>, kThreadSlotCount> m_bIndividualDbOpen{};
     int32_t m_bInitialDbOpen = 0;
-    int32_t m_nSettingsMarket = 0;
+    std::atomic<int32_t> m_nSettingsMarket{0};
     std::atomic<int32_t> m_nMarket{0};
     int32_t m_nSettingsUserId = 0;
     CUtility m_Utility;

@@ -159,7 +159,8 @@ bool CloseoutAllowed(std::initializer_list<int> hidden) {
 }
 
 // The option toggles: flip, say the new state, hand the focus back to the default window.
-void Toggle(int32_t* flag, const char* whenCleared, const char* whenSet) {
+template <typename Flag>
+void Toggle(Flag* flag, const char* whenCleared, const char* whenSet) {
     *flag = *flag ? 0 : 1;
     if (whenCleared != nullptr) AfxMessageBox(*flag ? whenSet : whenCleared, MB_OK);
     gApp.m_Utility.FocusDefaultWindow();

@@ -50,6 +50,8 @@ public:
     struct Saved {
         MW_SAVE_REQUEST request;
         bool withGrid;
+        // The grid rows the store copied for it.
+        size_t copied = 0;
     };
     static std::vector<Saved> Requests() {
         std::lock_guard<std::mutex> guard(Lock());
@@ -85,6 +87,13 @@ protected:
             Log().push_back({*request, grid != 0});
         }
         return CMktWatchDBHandler::OnSaveRows(request, grid);
+    }
+    bool SaveRows(const MW_SAVE_REQUEST& request, const MW_SAVED_ROWS* rows) override {
+        if (rows != nullptr) {
+            std::lock_guard<std::mutex> guard(Lock());
+            if (!Log().empty()) Log().back().copied = rows->rows.size();
+        }
+        return CMktWatchDBHandler::SaveRows(request, rows);
     }
 
 private:

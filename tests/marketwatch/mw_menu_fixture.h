@@ -28,12 +28,7 @@ protected:
     }
     // Logged on with the watches of paneInfo; the first holds `count` contracts from position 0.
     void LogOnWithRows(size_t count, const char* paneInfo = "1,0,MW1:2,0,MW2") {
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        // The order-entry futures expire at 14:30, so that their texts find them again.
-        spec.orderEntryContracts = true;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        UseRowsMarket();
         WriteUserSetting("PaneInfo", paneInfo);
         ASSERT_TRUE(LogOn());
         ASSERT_LE(count, 6u);
@@ -49,6 +44,15 @@ protected:
         list->Select({});
         ASSERT_EQ(RowToken(static_cast<int>(count) - 1), tokens.back());
         QApplication::setActiveWindow(main->MainWindow());
+    }
+    // The host's small market the rows are made of (contracts from token 70001).
+    void UseRowsMarket() {
+        spec.assets = 2;
+        spec.expiries = 2;
+        spec.strikes = 1;
+        // The order-entry futures expire at 14:30, so that their texts find them again.
+        spec.orderEntryContracts = true;
+        host.SetMarket(testhost::BuildHostMarket(spec));
     }
     int32_t RowToken(int position) const { return grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken); }
     QPoint RowPoint(int position) const {

@@ -26,6 +26,7 @@
 #include "shell/mdichild.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/securitylist_standin.h"
+#include "session/usersettings.h"
 
 using namespace mwtest;
 
@@ -916,4 +917,36 @@ TEST_F(WatchCells, ACouponFuturesYieldIsItsBondsAtTheFuturesSettlement) {
     ASSERT_EQ(gApp.m_pDB->InitialiseAssetDB(asset, 1), 0);
     gApp.m_Utility.LoadIrfData();
     EXPECT_EQ(yieldAt(9600), 0.0);
+}
+
+// A logon reloads the option flags on the interface thread while the market-watch thread reads
+// them for every option broadcast: the next broadcast computes what they now ask for.
+TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
+    spec.firstStrike = 10000;
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t future = contracts[0], call = contracts[1];
+    AddSelected(watch, {future, call}, 0);
+    const int c = PositionOf(watch, call);
+    Quote own;
+    own.last = 10100;
+    Broadcast(kStreamCO, MarketWatch7201(future, own));
+    own.last = 300;
+    Broadcast(kStreamCO, MarketWatch7201(call, own));
+    ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
+    host.RecordTrade(1, 10000, 50);
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10005, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 20).empty(); }));
+    EXPECT_EQ(Cell(watch, c, 30), "");  // no volatility asked for yet
+
+    WriteUserSetting("ImpVolatility", "1");
+    WriteUserSetting("OptionGreeks", "1");
+    usersettings::LoadOrderOptionSettings(1);
+    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10010, 9900)));
+    ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 30).empty(); }));
+    double iv = 0;
+    grid->GetItemDouble(watch->RowAtPosition(c), 30, &iv);
+    EXPECT_GT(iv, 0.0);
 }

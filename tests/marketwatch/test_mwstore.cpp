@@ -474,6 +474,7 @@ TEST_F(MarketWatchRows, EachMarketsReloadRestoresItsOwnRowsFromItsOwnFile) {
         reload.nWatch = 1;
         reload.bReload = 1;
         reload.nMarket = market;
+        reload.list = CUtility::CopyMarketWatchList();
         EXPECT_EQ(::SendMessage(store, WM_MW_SAVE_ROWS, reinterpret_cast<WPARAM>(&reload), 0), 1);
     }
     EXPECT_EQ(StoredTokens(1, 1, 0), (std::vector<int32_t>{tokens[0]}));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "orderentry/otinitiator.h"
 #include "platform/shellopen.h"
@@ -416,10 +417,22 @@ TEST_F(AppCommandsTest, TheSpreadDetailsOnTopFillAndActOnABuyThemselves) {
     EXPECT_TRUE(gRequests.empty());
 }
 
+namespace {
+
+// A flag plain or atomic (those the market-watch thread reads).
+struct ToggledFlag {
+    std::function<int32_t()> get;
+    std::function<void(int32_t)> put;
+    template <typename T>
+    ToggledFlag(T* f) : get([f] { return static_cast<int32_t>(*f); }), put([f](int32_t v) { *f = v; }) {}
+};
+
+}  // namespace
+
 TEST_F(AppCommandsTest, TheOptionTogglesFlipAndSayTheNewState) {
     struct TOGGLE {
         UINT id;
-        int32_t* flag;
+        ToggledFlag flag;
         const char* set;
         const char* cleared;
     };
@@ -437,12 +450,12 @@ TEST_F(AppCommandsTest, TheOptionTogglesFlipAndSayTheNewState) {
         {ID_DEFAULT_FROM_MARKET_WATCH, &gApp.m_bDefaultFromMW, nullptr, nullptr},
     };
     for (const TOGGLE& t : toggles) {
-        *t.flag = 0;
+        t.flag.put(0);
         platform::ClearMessageBoxRecords();
         Command(t.id);
-        EXPECT_EQ(*t.flag, 1) << t.id;
+        EXPECT_EQ(t.flag.get(), 1) << t.id;
         Command(t.id);
-        EXPECT_EQ(*t.flag, 0) << t.id;
+        EXPECT_EQ(t.flag.get(), 0) << t.id;
         if (t.set == nullptr) {
             EXPECT_TRUE(Boxes().empty());
             continue;

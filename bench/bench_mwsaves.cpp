@@ -1,0 +1,179 @@
+// What a watch's saves cost the interface thread: an import of 500 contracts from a CSV file and
+// the first reload of a 500-row watch (every row primed, no snapshot stored yet), each ending with
+// its rows in the store. Milliseconds per import and per reload; run it on two builds to compare
+// (the ratio is what a change to the saves is judged by).
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_watches.h"
+
+#include "controls/gridctrl.h"
+#include "core/utility.h"
+#include "ldb/rdmdb.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
+#include "platform/commondlg.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/widgetwnd.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "testhost/masterfiles.h"
+
+namespace {
+
+constexpr int kRows = 500;
+
+// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts.
+testhost::MarketSpec Spec() {
+    testhost::MarketSpec spec;
+    spec.assets = 5;
+    spec.expiries = 10;
+    spec.strikes = 5;
+    return spec;
+}
+
+std::string Text(const char* field, size_t size) {
+    std::string s(field, size);
+    s.resize(s.find('\0') == std::string::npos ? size : s.find('\0'));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+struct Rig {
+    bench::WatchSession session{testhost::GenerateMarket(Spec()), Spec()};
+    CMktWatchDBHandler store;
+    CWidgetWnd frame;
+    std::unique_ptr<CMarketWatch, platform::WindowDeleter> watch;
+    std::filesystem::path csv;
+    bool ok = false;
+
+    Rig() {
+        if (!session.Loaded()) return;
+        CRDMDB& db = session.db;
+        std::vector<ldb_security_info> securities;
+        db.ReadAllSecurityRecords(securities);
+        std::vector<ldb_security_info> rows;
+        for (const ldb_security_info& s : securities)
+            if (s.lToken > 1000 && rows.size() < kRows) rows.push_back(s);
+        if (rows.size() < kRows) return;
+        // The watch's rows as the store keeps them, and the same contracts as an import file.
+        CUtility::AddMarketWatchEntry("", kRows);
+        std::string file = "Mkt,Instrument,Symbol,Expiry,Strike,Option Type\r\n";
+        for (int r = 0; r < kRows; ++r) {
+            const ldb_security_info& s = rows[static_cast<size_t>(r)];
+            MW_COMPOSITION line{};
+            line.iLine1 = 1;
+            line.iLine2 = static_cast<int16_t>(r);
+            line.lToken = s.lToken;
+            line.iBookType = 1;
+            db.AddWatchCompLine(line, 1, 0);
+            char expiry[16] = {};
+            CUtility::SecondsToDateText(s.lExpiryDate, expiry);
+            char strike[32] = {};
+            if (s.lStrikePrice > 0) std::snprintf(strike, sizeof strike, "%d.%02d", s.lStrikePrice / 100, s.lStrikePrice % 100);
+            file += "N," + Text(s.cInstrumentName, sizeof s.cInstrumentName) + "," + Text(s.cSymbol, sizeof s.cSymbol) +
+                    "," + expiry + "," + strike + "," + Text(s.cOptionType, sizeof s.cOptionType) + "\r\n";
+        }
+        csv = platform::RuntimeRoot() / "import500.csv";
+        std::ofstream(csv, std::ios::binary) << file;
+        platform::SetFileDialogHook([this](const platform::FileDialogRequest&) {
+            return platform::FileDialogAnswer{true, csv.string(), 1};
+        });
+        store.CreateHidden("MktWatchDBHandler");
+        gApp.RegisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
+        frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
+        watch.reset(new CMarketWatch());
+        if (!watch->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) return;
+        platform::PumpMessages();
+        ok = Filled() == kRows;
+    }
+    ~Rig() {
+        platform::SetFileDialogHook(nullptr);
+        if (watch) watch->DestroyWindow();
+        watch.reset();
+        frame.DestroyWindow();
+        gApp.UnregisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
+        store.DestroyWindow();
+        platform::PumpMessages();
+    }
+    int Filled() const {
+        CGridCtrl* grid = watch->GetGrid();
+        int n = 0;
+        for (int r = 0; r < grid->GetRowCount(); ++r) n += grid->GetRowData(r, kMwAttrToken) != 0 ? 1 : 0;
+        return n;
+    }
+    // Empty rows, no snapshot stored, the list counting the watch's 500 rows.
+    void Reset() {
+        CGridCtrl* grid = watch->GetGrid();
+        for (int r = 0; r < grid->GetRowCount(); ++r) watch->ClearRow(r);
+        session.db.InitializeWatchInfoFiles(1);
+        CUtility::UpdateMarketWatchEntry(1, kRows);
+        grid->SelectRow(watch->RowAtPosition(0), 1);
+        platform::PumpMessages();
+    }
+};
+
+Rig* gRig = nullptr;
+
+void BM_Import500(benchmark::State& state) {
+    if (!gRig->ok) {
+        state.SkipWithError("the watch was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        gRig->Reset();
+        state.ResumeTiming();
+        gRig->watch->ImportFromCsv();
+        platform::PumpMessages();
+        state.PauseTiming();
+        if (gRig->Filled() != kRows) state.SkipWithError("the import left rows empty");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FirstReload500(benchmark::State& state) {
+    if (!gRig->ok) {
+        state.SkipWithError("the watch was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        gRig->Reset();
+        state.ResumeTiming();
+        if (gRig->watch->LoadRowsFromStore() != 1) state.SkipWithError("the watch had no rows");
+        platform::PumpMessages();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_Import500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstReload500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    bench::GuiThread gui(argc, argv);
+    Rig rig;
+    gRig = &rig;
+    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
+        const double import = rate("BM_Import500/iterations:3/real_time"),
+                     reload = rate("BM_FirstReload500/iterations:3/real_time");
+        if (import > 0) std::printf("import of %d contracts: %.1f ms\n", kRows, 1000.0 / import);
+        if (reload > 0) std::printf("first reload of a %d-row watch: %.1f ms\n", kRows, 1000.0 / reload);
+    });
+    bench::RunAll(argc, argv, &reporter);
+    gRig = nullptr;
+    return 0;
+}
