@@ -3,7 +3,9 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QTemporaryDir>
@@ -22,6 +24,10 @@
 #include "testhost/terminalsettings.h"
 
 namespace {
+
+// The terminal's start-up built with every box answered on stderr (test equipment), beside the
+// terminal program.
+QString ScriptedTerminalPath() { return QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"); }
 
 QProcessEnvironment TerminalEnv(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -78,7 +84,7 @@ TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     // The second copy's box is answered on stderr: the scripted build of the same start-up.
     QProcess second;
     second.setProcessEnvironment(TerminalEnv(home.path()));
-    second.start(ZORTCO_SCRIPTED_PATH, {});
+    second.start(ScriptedTerminalPath(), {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(second.readAllStandardError().indexOf("APPLICATION ALREADY RUNNING"), -1);
@@ -96,7 +102,7 @@ TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
     ASSERT_TRUE(home.isValid());
     QProcess terminal;
     terminal.setProcessEnvironment(TerminalEnv(home.path()));
-    terminal.start(ZORTCO_SCRIPTED_PATH, {});
+    terminal.start(ScriptedTerminalPath(), {});
     ASSERT_TRUE(terminal.waitForFinished(60000));
     EXPECT_EQ(terminal.exitCode(), 0);
     EXPECT_NE(terminal.readAllStandardError().indexOf("message box [System Configuration]"), -1);
