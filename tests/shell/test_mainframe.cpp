@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <thread>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "config/theme.h"
 #include "controls/razevurotip.h"
 #include "core/applog.h"
@@ -88,6 +88,26 @@ public:
         if (msg == WM_SAVE_USER_SETTINGS) return 1;
         return CStandInHandler::WindowProc(msg, wParam, lParam);
     }
+};
+
+// Records every modal dialog but the ones allowed that comes up while it watches, and ends it.
+class CModalWatch {
+public:
+    explicit CModalWatch(std::function<bool(CDialog*)> allowed) : m_allowed(std::move(allowed)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
+            if (d == nullptr || m_allowed(d)) return;
+            opened.push_back(typeid(*d).name());
+            d->EndDialog(IDCANCEL);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> opened;
+
+private:
+    std::function<bool(CDialog*)> m_allowed;
+    QTimer m_timer;
 };
 
 // A window that records the sign-off and close it is sent.
@@ -937,16 +957,7 @@ TEST_F(MainFrameCommandsTest, AKeyPressedInTheLockStripsPasswordFieldOpensNothin
     s.m_nUserCategory = 4;
     s.SetPasswordCheck("Corp@020", 8);
     ASSERT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
-    std::vector<std::string> opened;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-        if (d == nullptr || dynamic_cast<CSignOff*>(d) != nullptr) return;
-        opened.push_back(typeid(*d).name());
-        d->EndDialog(IDCANCEL);
-    });
-    watch.start();
+    CModalWatch watch([](CDialog* d) { return dynamic_cast<CSignOff*>(d) != nullptr; });
     bool enabledWhileLocked = true;
     bool helpWhileLocked = false;
     const bool looked = modaltest::WithModalDialog<CSignOff>([&] { CSignOff::Run(main, true); },
@@ -958,37 +969,12 @@ TEST_F(MainFrameCommandsTest, AKeyPressedInTheLockStripsPasswordFieldOpensNothin
                                                                  enabledWhileLocked = main->IsCommandEnabled(ID_RESET_PASSWORD);
                                                                  helpWhileLocked = main->IsCommandEnabled(ID_HELP_FILE);
                                                              });
-    watch.stop();
     ASSERT_TRUE(looked);
-    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(watch.opened.empty()) << watch.opened.front();
     EXPECT_FALSE(enabledWhileLocked);
     EXPECT_TRUE(helpWhileLocked);
     EXPECT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
 }
-
-namespace {
-
-// Records every modal dialog but the ones allowed that comes up while it watches, and ends it.
-class CModalWatch {
-public:
-    explicit CModalWatch(std::function<bool(CDialog*)> allowed) : m_allowed(std::move(allowed)) {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-            if (d == nullptr || m_allowed(d)) return;
-            opened.push_back(typeid(*d).name());
-            d->EndDialog(IDCANCEL);
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> opened;
-
-private:
-    std::function<bool(CDialog*)> m_allowed;
-    QTimer m_timer;
-};
-
-}  // namespace
 
 // The lock's own guard: a toolbar click queued as the automatic lock comes up reaches the frame
 // inside the lock strip's loop, and the locked terminal refuses its command.
