@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"

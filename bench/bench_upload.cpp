@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"

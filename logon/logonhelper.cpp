@@ -571,6 +571,10 @@ int CLogonHelperFO::On1111LogonComplete(uint8_t* msg, size_t size) {
     }
     gApp.m_nMarket = kLogonMarketFO;
     if (HWND frame = MainFrame()) ::SendMessage(frame, WM_LOGON_COMPLETE, kLogonMarketFO, 0);
+    // The frame's build asks and waits: a link lost meanwhile signed the market off and gave the
+    // logon window back. Nothing more goes: a request now would dial a new connection and go
+    // there unsigned, and the broadcast circuits would open for nobody.
+    if (!session.m_bSignOnPending) return 0;
     Send5326Request();
     for (int slot : kBroadcastSlots) {
         if (HWND channel = gApp.GetChannelWindowHandle(slot)) ::PostMessage(channel, WM_LOGON_COMPLETE, 0, 0);

@@ -16,7 +16,7 @@
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "platform/msgbox.h"

@@ -9,7 +9,7 @@
 #include "ldb/razevurodb.h"
 #include "net/fomessage_fields.h"
 #include "net/netmessages.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "platform/messages.h"
 #include "platform/resource.h"
 #include "session/appsession.h"

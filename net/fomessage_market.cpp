@@ -8,7 +8,7 @@
 #include "ldb/razevurodb.h"
 #include "net/fomessage.h"
 #include "net/fomessage_fields.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "platform/messages.h"
 #include "platform/resource.h"
 #include "session/appregistry.h"

@@ -8,9 +8,9 @@
 #include "ldb/razevurodb.h"
 #include "net/fomessage.h"
 #include "net/fomessage_fields.h"
-#include "orders/othosthelper.h"
-#include "positions/explhosthelper.h"
-#include "printing/slipposter.h"
+#include "net/othosthelper.h"
+#include "net/explhosthelper.h"
+#include "net/slipposter.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 

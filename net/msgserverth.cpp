@@ -12,8 +12,8 @@
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
-#include "orders/othosthelper.h"
-#include "printing/slipposter.h"
+#include "net/othosthelper.h"
+#include "net/slipposter.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "session/appsession.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "controls/gedit.h"
 #include "core/utility.h"
 #include "net/fomessage_fields.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "orders/ordertext.h"
 #include "platform/controls.h"
 #include "platform/dc.h"

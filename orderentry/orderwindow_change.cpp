@@ -17,7 +17,7 @@
 #include "net/fomessage_fields.h"
 #include "orderentry/orderwindow.h"
 #include "orders/ordertext.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "orders/othosthelperfo.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"

@@ -17,7 +17,7 @@
 #include "ldb/records.h"
 #include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/messages.h"

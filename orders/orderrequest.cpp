@@ -12,7 +12,7 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 #include "net/pendingmsgq.h"
 #include "orders/order.h"
 #include "orders/ordertext.h"

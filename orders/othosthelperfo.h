@@ -23,7 +23,7 @@
 #include "net/pendingmsgq.h"
 #include "orders/orderrowstore.h"
 #include "orders/outstandinginquiries.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 
 struct ORDER_INFO;
 struct MULTI_LEG_ORDER;

@@ -9,7 +9,7 @@
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 #include "net/fomessage_fields.h"
 #include "orders/othosthelperfo.h"
 #include "session/appsession.h"

@@ -10,7 +10,7 @@
 
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 #include "net/fomessage_fields.h"
 #include "net/message.h"
 #include "orders/othosthelperfo.h"

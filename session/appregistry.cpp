@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "session/appsession.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/md5.h"
 #include "core/systime.h"
 #include "core/utility.h"
 #include "ldb/records.h"
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 #include "platform/menu.h"
 #include "platform/wintypes.h"
 #include "session/backupsettings.h"

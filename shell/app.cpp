@@ -10,7 +10,7 @@
 #include "logon/templogofftimeout.h"
 #include "messages/alertconfigdlg.h"
 #include "orderentry/otinitiator.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"

@@ -2,9 +2,6 @@
 #include <QApplication>
 
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +34,10 @@
 // dealer's place; the terminal has none.
 #include "screenshot/sessiondriver.h"
 #endif
+#ifdef ZORTCO_PRINTED_BOXES
+// Test equipment (scripted runs on a screen nobody sees) answers every box on stderr.
+#include "screenshot/printedboxes.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -53,13 +54,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 #endif
-    // Scripted runs answer boxes on stderr instead of waiting for a person.
-    if (const char* mode = std::getenv("ZORTCO_MSGBOX"); mode != nullptr && std::strcmp(mode, "print") == 0) {
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord& r) {
-            std::fprintf(stderr, "message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
-            return (r.type & 0xF) == MB_YESNO ? IDNO : IDOK;
-        });
-    }
+#ifdef ZORTCO_PRINTED_BOXES
+    InstallPrintedMessageBoxAnswers();
+#endif
 
     platform::InstallCrashHandler(GetCrashDumpFolder);
     // The session object, then the single-instance guard, before anything else of the terminal.

@@ -179,6 +179,11 @@ private:
     void RestartWorker(int slot);
     void ShowToolbarCommand(bool post);
     void DetachMenuBar();
+    // The working set of a first or second logon (OnLogonComplete's steps).
+    LRESULT BuildLogon(WPARAM market);
+    // The sign-off's share on this thread: the windows, the session record and its databases, and
+    // the logon window shown again.
+    void SignOffWindows();
 
     QMdiArea* m_pMdiArea = nullptr;
     bool m_bStartsWorkers = false;
@@ -188,6 +193,10 @@ private:
     QTimer* m_pLockTimer = nullptr;
     // Full sign-offs so far: a logon build that outlives one stops.
     unsigned m_nSignOffs = 0;
+    // A logon build runs; a sign-off that a box or a wait of the build lets in leaves the windows,
+    // the session record and the databases to the build's end (the build still holds them).
+    bool m_bBuildingLogon = false;
+    bool m_bSignOffWaits = false;
     DWORD m_nLockDeadline = 0;
     bool m_bLockDeadlineSet = false;
     std::unique_ptr<CMainToolbar> m_pToolbar;

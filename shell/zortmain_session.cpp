@@ -226,6 +226,19 @@ int CZORTMain::PreCreateHiddenWindows() {
 }
 
 LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
+    if (m_bBuildingLogon) return -1;
+    m_bBuildingLogon = true;
+    const LRESULT result = BuildLogon(wParam);
+    m_bBuildingLogon = false;
+    if (!m_bSignOffWaits) return result;
+    // The link went (or the session was signed off) while the build ran: what it built goes now,
+    // and the logon window is in front again.
+    m_bSignOffWaits = false;
+    SignOffWindows();
+    return -1;
+}
+
+LRESULT CZORTMain::BuildLogon(WPARAM wParam) {
     // The working set is built with whatever windows this version has; the others go to the log.
     CAppFactory::QuietScope quiet;
     // A sign-off run while a question of the build is up ends the build (below).
@@ -328,6 +341,9 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
         theme.ApplyStartupTheme();
         ModifyStyle(0, WS_MINIMIZEBOX);
         usersettings::LoadOrderOptionSettings(gApp.m_nLogonMarket);
+        // A box of the build (a damaged theme, a colour scheme) runs the event loop: a link lost
+        // meanwhile has signed the session off, and nothing more is asked or shown for it.
+        if (m_nSignOffs != signOffs) return -1;
     }
     if (CMDIChild* asset = FrameOf(WT_INDEX_WINDOW, 0); IsLive(asset)) {
         asset->ShowWindow(SW_SHOW);
@@ -460,6 +476,17 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
         if (HWND channel = gApp.GetChannelWindowHandle(slot); IsWindow(channel))
             ::SendMessage(channel, WM_SIGN_OFF_RESET, wParam, 0);
     }
+    if (m_bBuildingLogon) {
+        // Inside a logon build (a box of it, or a wait for a worker): the build stops at its next
+        // check and the rest follows then, so that no window goes from under it.
+        m_bSignOffWaits = true;
+        return 0;
+    }
+    SignOffWindows();
+    return 0;
+}
+
+void CZORTMain::SignOffWindows() {
     DestroyKeptWindows();
     CloseAllWindows();
     const int current = gApp.m_nMarket.load() == 1 ? 1 : 0;
@@ -492,7 +519,6 @@ LRESULT CZORTMain::OnSignOffReset(WPARAM wParam) {
     }
     RestartWorker(4);
     RefreshCommandStates();
-    return 0;
 }
 
 LRESULT CZORTMain::OnInteractiveLost(WPARAM lostMarket) {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "session/appregistry.h"

@@ -2,7 +2,7 @@
 // turn into a text is ignored.
 #pragma once
 
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 
 class CQuietOTHostHelper : public COTHostHelper {
 public:

@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"

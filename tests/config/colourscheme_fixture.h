@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/colorscheme.h"
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "platform/paths.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "config/saveusertheme.h"
 #include "config/theme.h"
 #include "session/appregistry.h"

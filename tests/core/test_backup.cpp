@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "net/netmessages.h"

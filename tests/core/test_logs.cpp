@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "platform/msgbox.h"

@@ -3,7 +3,9 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QTemporaryDir>
@@ -23,11 +25,14 @@
 
 namespace {
 
+// The terminal's start-up built with every box answered on stderr (test equipment), beside the
+// terminal program.
+QString ScriptedTerminalPath() { return QFileInfo(ZORTCO_APP_PATH).dir().filePath("zortco-scripted"); }
+
 QProcessEnvironment TerminalEnv(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZORTCO_HOME", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZORTCO_MSGBOX", "print");  // boxes answered on stderr
     return env;
 }
 
@@ -76,9 +81,10 @@ TEST(Startup, SecondCopyIsRefusedAndTheFirstKeepsRunning) {
     }
     ASSERT_TRUE(held);
 
+    // The second copy's box is answered on stderr: the scripted build of the same start-up.
     QProcess second;
     second.setProcessEnvironment(TerminalEnv(home.path()));
-    second.start(ZORTCO_APP_PATH, {});
+    second.start(ScriptedTerminalPath(), {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(second.readAllStandardError().indexOf("APPLICATION ALREADY RUNNING"), -1);
@@ -96,7 +102,7 @@ TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
     ASSERT_TRUE(home.isValid());
     QProcess terminal;
     terminal.setProcessEnvironment(TerminalEnv(home.path()));
-    terminal.start(ZORTCO_APP_PATH, {});
+    terminal.start(ScriptedTerminalPath(), {});
     ASSERT_TRUE(terminal.waitForFinished(60000));
     EXPECT_EQ(terminal.exitCode(), 0);
     EXPECT_NE(terminal.readAllStandardError().indexOf("message box [System Configuration]"), -1);
@@ -106,7 +112,8 @@ TEST(Startup, AFirstStartWritesTheDefaultsAndEndsAfterTheConfigurationStep) {
 }
 
 // The pictures come from test equipment that builds the terminal's start-up a second time; the
-// terminal itself holds no picture-making.
+// terminal itself holds no picture-making, and answers no message box by itself (an order's
+// confirmation included): the scripted runs' answers are the test equipment's.
 TEST(Startup, ThePictureMakerWritesAPictureAndTheTerminalHoldsNoneOfIt) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -130,7 +137,7 @@ TEST(Startup, ThePictureMakerWritesAPictureAndTheTerminalHoldsNoneOfIt) {
     QFile terminal(ZORTCO_APP_PATH);
     ASSERT_TRUE(terminal.open(QIODevice::ReadOnly));
     const QByteArray program = terminal.readAll();
-    for (const char* staging : {"ZORTCO_SCREENSHOT", "zortco-screenshot", "Grid demonstration"})
+    for (const char* staging : {"ZORTCO_SCREENSHOT", "zortco-screenshot", "Grid demonstration", "ZORTCO_MSGBOX", "message box ["})
         EXPECT_EQ(program.indexOf(staging), -1) << staging;
 }
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/applog.h"
 #include "core/registry.h"
 #include "core/utility.h"

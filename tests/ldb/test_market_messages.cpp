@@ -9,7 +9,7 @@
 
 #include "core/wire.h"
 #include "net/fomessage.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "resources/resources.h"
 #include "tests/ldb/user_fixture.h"
 

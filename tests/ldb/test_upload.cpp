@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "ldb/masterlines.h"
 #include "ldb/uploadldb.h"

@@ -343,6 +343,7 @@ TEST_F(LogonHelper, AMarketStatusChangeThatChangesNothingStopsTheLogon) {
 
 TEST_F(LogonHelper, LogonCompleteStoresAtMostTwentyLimitsAndTellsTheFrameThenAsksForTheList) {
     Session().m_nUserId = 25;
+    Session().m_bSignOnPending = 1;  // the sign-on this completes
     Bytes done = testhost::BuildHostMessage(1111, 42 + 25 * 22);
     WriteBE16(done.data() + 40, 25);
     for (int i = 0; i < 25; ++i) {

@@ -14,7 +14,6 @@ TEST(MarketWatchPicture, ThePictureToolShowsMW1AndASecondWatchOnTwoTabs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZORTCO_HOME", home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZORTCO_MSGBOX", "print");
     env.insert("ZORTCO_SCREENSHOT_LOGON", "25 M0001 Deal@025");
     const QString picture = home.path() + "/watches.png";
     QProcess shot;

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "controls/gridctrl.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/wire.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 
 struct HostMessage {
     explicit HostMessage(int16_t code, int16_t length = 400, int16_t error = 0) : bytes(kHostMessageBuffer, 0), length(length) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/wire.h"
 #include "ldb/rdmdb.h"
 #include "net/messageserver.h"

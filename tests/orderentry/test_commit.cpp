@@ -4,7 +4,7 @@
 
 #include "core/utility.h"
 #include "orders/ordertext.h"
-#include "orders/othosthelper.h"
+#include "net/othosthelper.h"
 #include "orders/othosthelperfo.h"
 #include "platform/keys.h"
 #include "tests/orderentry/orderentry_fixture.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/masterkeys.h"

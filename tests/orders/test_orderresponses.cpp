@@ -31,7 +31,7 @@
 #include "orders/othosthelperfo.h"
 #include "orders/outstandingview.h"
 #include "platform/widgetwnd.h"
-#include "printing/slipposter.h"
+#include "net/slipposter.h"
 #include "resources/resources.h"
 #include "session/appregistry.h"
 #include "session/windowtypes.h"

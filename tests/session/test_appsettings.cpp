@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"

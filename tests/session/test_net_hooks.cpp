@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/applog.h"
 #include "net/interactive.h"
 #include "net/netenvironment.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/registry.h"
 #include "core/utility.h"
 #include "platform/msgbox.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "core/registry.h"
 #include "ldb/rdmdb.h"

@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <thread>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "config/theme.h"
 #include "controls/razevurotip.h"
 #include "core/applog.h"
@@ -28,10 +28,12 @@
 #include "printing/printview.h"
 #include "platform/clock.h"
 #include "platform/sysmetrics.h"
+#include "shell/aboutdlg.h"
 #include "shell/maintoolbar.h"
 #include "shell/position.h"
 #include "session/appregistry.h"
 #include "tests/common/app_log.h"
+#include "tests/common/dealer_keys.h"
 #include "tests/common/modal_dialog.h"
 #include "session/windowtypes.h"
 #include "shell/messageserverview.h"
@@ -86,6 +88,26 @@ public:
         if (msg == WM_SAVE_USER_SETTINGS) return 1;
         return CStandInHandler::WindowProc(msg, wParam, lParam);
     }
+};
+
+// Records every modal dialog but the ones allowed that comes up while it watches, and ends it.
+class CModalWatch {
+public:
+    explicit CModalWatch(std::function<bool(CDialog*)> allowed) : m_allowed(std::move(allowed)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
+            if (d == nullptr || m_allowed(d)) return;
+            opened.push_back(typeid(*d).name());
+            d->EndDialog(IDCANCEL);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> opened;
+
+private:
+    std::function<bool(CDialog*)> m_allowed;
+    QTimer m_timer;
 };
 
 // A window that records the sign-off and close it is sent.
@@ -935,16 +957,7 @@ TEST_F(MainFrameCommandsTest, AKeyPressedInTheLockStripsPasswordFieldOpensNothin
     s.m_nUserCategory = 4;
     s.SetPasswordCheck("Corp@020", 8);
     ASSERT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
-    std::vector<std::string> opened;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* d = dynamic_cast<CDialog*>(CWidgetWnd::FromWidget(QApplication::activeModalWidget()));
-        if (d == nullptr || dynamic_cast<CSignOff*>(d) != nullptr) return;
-        opened.push_back(typeid(*d).name());
-        d->EndDialog(IDCANCEL);
-    });
-    watch.start();
+    CModalWatch watch([](CDialog* d) { return dynamic_cast<CSignOff*>(d) != nullptr; });
     bool enabledWhileLocked = true;
     bool helpWhileLocked = false;
     const bool looked = modaltest::WithModalDialog<CSignOff>([&] { CSignOff::Run(main, true); },
@@ -956,11 +969,66 @@ TEST_F(MainFrameCommandsTest, AKeyPressedInTheLockStripsPasswordFieldOpensNothin
                                                                  enabledWhileLocked = main->IsCommandEnabled(ID_RESET_PASSWORD);
                                                                  helpWhileLocked = main->IsCommandEnabled(ID_HELP_FILE);
                                                              });
-    watch.stop();
     ASSERT_TRUE(looked);
-    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(watch.opened.empty()) << watch.opened.front();
     EXPECT_FALSE(enabledWhileLocked);
     EXPECT_TRUE(helpWhileLocked);
+    EXPECT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
+}
+
+// The lock's own guard: a toolbar click queued as the automatic lock comes up reaches the frame
+// inside the lock strip's loop, and the locked terminal refuses its command.
+TEST_F(MainFrameCommandsTest, AToolbarClickQueuedAsTheLockComesUpRunsNothingAtTheLockedTerminal) {
+    int calculators = 0;
+    VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, [&](CWnd*, int) {
+        ++calculators;
+        return true;
+    });
+    app->InstallMessageFilter();
+    LogOn();
+    main->SendMessage(WM_LOGON_FINISHED, 0, 0);
+    gApp.m_nLogonMarket = 1;
+    gApp.m_MarketSession[1].SetPasswordCheck("Deal@025", 8);
+    CMainToolbar* bar = main->Toolbar();
+    ASSERT_TRUE(bar != nullptr && bar->IsVisible());
+    QWidget* button = nullptr;
+    for (QAction* a : bar->Bar()->actions())
+        if (a->data().toUInt() == ID_OPTIONS_CALCULATOR) button = bar->Bar()->widgetForAction(a);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    // Unlocked, the button's command runs.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return calculators == 1; }));
+    CModalWatch watch([](CDialog* d) { return dynamic_cast<CSignOff*>(d) != nullptr; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    const bool looked = modaltest::WithModalDialog<CSignOff>([&] { CSignOff::Run(main, true); },
+                                                             [&](CSignOff&) { Settle(100); });
+    VEVARORADEre::SetCommandTarget(ID_OPTIONS_CALCULATOR, {});
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(calculators, 1);
+    EXPECT_TRUE(watch.opened.empty()) << watch.opened.front();
+}
+
+// A modal dialog owns its keys: over an unlocked terminal, a corporate manager's Ctrl+Shift+T,
+// U and R typed in the About box open nothing behind it, though each command is enabled.
+TEST_F(MainFrameCommandsTest, TheFramesKeysPressedInAModalDialogOpenNothingAtAnUnlockedTerminal) {
+    app->InstallMessageFilter();
+    LogOn();
+    CMarketSession& s = gApp.m_MarketSession[1];
+    s.m_nUserType = 4;
+    s.m_nUserCategory = 4;
+    ASSERT_EQ(gApp.m_bTerminalLocked, 0);
+    ASSERT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
+    CModalWatch watch([](CDialog* d) { return dynamic_cast<CAboutDlg*>(d) != nullptr; });
+    const bool looked = modaltest::WithModalDialog<CAboutDlg>([&] { main->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0); },
+                                                              [&](CAboutDlg& about) {
+                                                                  for (Qt::Key key : {Qt::Key_T, Qt::Key_U, Qt::Key_R})
+                                                                      dealerkeys::Press(about.GetSafeWidget(), key,
+                                                                                        Qt::ControlModifier | Qt::ShiftModifier);
+                                                                  Settle(100);
+                                                              });
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(watch.opened.empty()) << watch.opened.front();
     EXPECT_TRUE(main->IsCommandEnabled(ID_RESET_PASSWORD));
 }
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "config/config.h"
+#include "session/config.h"
 #include "core/utility.h"
 #include "resources/resources.h"
 #include "shell/uploadui.h"

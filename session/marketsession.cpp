@@ -1,4 +1,4 @@
-#include "logon/marketsession.h"
+#include "session/marketsession.h"
 
 const char* UserTypeName(int16_t userType) {
     switch (userType) {

@@ -1,4 +1,4 @@
-#include "config/config.h"
+#include "session/config.h"
 
 #include <algorithm>
 #include <cstring>
