@@ -4,10 +4,10 @@
 
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
+#include "net/othosthelper.h"
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
 #include "net/x25interactive.h"
-#include "orders/othosthelper.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
