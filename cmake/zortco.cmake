@@ -6,10 +6,55 @@ function(zortco_warnings target)
   target_compile_options(${target} PRIVATE ${ZORTCO_WARNINGS})
 endfunction()
 
-# zortco_subsystem(<folder> [DEPENDS libs...])
-# One static library per subsystem folder, from every .cpp directly in it.
+# Precompiled headers: cmake/pch.h for the terminal's code, cmake/pch_tests.h for the test
+# suites, each compiled once in a small target of its own that every other target reuses.
+# Reuse needs the same compiler flags: a target with flags of its own takes the headers as usual.
+function(zortco_pch_targets)
+  if(NOT ZORTCO_PCH)
+    return()
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/zortco_pch.cpp "// The precompiled headers' owner.\n")
+  # The flags of the platform layer's users, without depending on it.
+  set(deps Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport PkgConfig::SQLITE3 Threads::Threads)
+  set_property(GLOBAL PROPERTY ZORTCO_PCH_DEPS ${deps})
+  add_library(zortco_pch STATIC ${PROJECT_BINARY_DIR}/zortco_pch.cpp)
+  target_include_directories(zortco_pch PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zortco_pch PRIVATE ${deps})
+  target_precompile_headers(zortco_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  zortco_warnings(zortco_pch)
+endfunction()
+
+function(zortco_pch_test_targets)
+  if(NOT ZORTCO_PCH)
+    return()
+  endif()
+  get_property(deps GLOBAL PROPERTY ZORTCO_PCH_DEPS)
+  add_library(zortco_pch_tests STATIC ${PROJECT_BINARY_DIR}/zortco_pch.cpp)
+  target_include_directories(zortco_pch_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zortco_pch_tests PRIVATE ${deps} GTest::gtest GTest::gmock Qt6::Test)
+  target_precompile_headers(zortco_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
+  zortco_warnings(zortco_pch_tests)
+endfunction()
+
+# zortco_precompiled(<target> [TESTS]): the target compiles with the shared precompiled headers.
+function(zortco_precompiled target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT ZORTCO_PCH)
+    return()
+  endif()
+  if(ARG_TESTS)
+    target_precompile_headers(${target} REUSE_FROM zortco_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zortco_pch)
+  endif()
+endfunction()
+
+# zortco_subsystem(<folder> [UNITY] [DEPENDS libs...])
+# One static library per subsystem folder, from every .cpp directly in it. UNITY compiles the
+# folder's files in a few batches (ZORTCO_UNITY=OFF turns it off everywhere): only for a folder
+# whose files share no name at file scope (anonymous namespaces and statics meet in a batch).
 function(zortco_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point is not library code
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -17,6 +62,10 @@ function(zortco_subsystem name)
   target_include_directories(zortco_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(zortco_${name} PUBLIC zortco_platform ${ARG_DEPENDS})
   zortco_warnings(zortco_${name})
+  zortco_precompiled(zortco_${name})
+  if(ARG_UNITY AND ZORTCO_UNITY)
+    set_target_properties(zortco_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZORTCO_SUBSYSTEM_LIBS zortco_${name})
 endfunction()
 

@@ -465,13 +465,15 @@ TEST_F(LogonWindowTest, AUserWhosePasswordAManagerResetIsToldToChangeItAndLogsOn
 }
 
 TEST_F(LogonWindowTest, ASecondLogonInTheSameWindowIsWatchedAsTheFirstWas) {
-    CLogon::SetAnswerTimeoutForTests(kShortAnswerTimeoutMs);
     GiveTheHostAMarket();
     TypeLogon("25", "Deal@025");
     ASSERT_TRUE(LoggedOn());
     SignOff();
 
     // The host takes the second sign-on and never answers it: the real timer gives the form back.
+    // Only the unanswered attempt has the short time: a logon that must succeed keeps the full
+    // time of each step, which a busy machine may need.
+    CLogon::SetAnswerTimeoutForTests(kShortAnswerTimeoutMs);
     host.ScriptLogonAnswer(2300, Silent());
     TypeLogon("25", "Deal@025");
     EXPECT_TRUE(logon->IsTimerRunning());
@@ -480,6 +482,7 @@ TEST_F(LogonWindowTest, ASecondLogonInTheSameWindowIsWatchedAsTheFirstWas) {
     ExpectFormUsable();
 
     // A third logon goes the whole way again.
+    CLogon::SetAnswerTimeoutForTests(kLogonAnswerTimeoutMs);
     TypeLogon("25", "Deal@025");
     ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
     EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 1);
@@ -524,7 +527,8 @@ TEST_F(LogonWindowTest, ASignOnAnswerThatComesAfterTheTimeOutStartsNothing) {
     ExpectFormUsable();
     EXPECT_EQ(gApp.m_bLoggedOn, 0);
     EXPECT_EQ(gApp.m_MarketSession[1].m_nUserId, 0);
-    // The next attempt is answered on a connection of its own and logs on.
+    // The next attempt is answered on a connection of its own and logs on, in the full time.
+    CLogon::SetAnswerTimeoutForTests(kLogonAnswerTimeoutMs);
     TypeLogon("25", "Deal@025");
     ASSERT_TRUE(LoggedOn()) << logon->GetStatusText();
 }
