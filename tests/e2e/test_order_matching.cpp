@@ -177,9 +177,11 @@ TEST_F(OrderMatchingEndToEnd, ARestingOrderIsModifiedAndCancelledAndATradedOneCa
     EXPECT_EQ(I32(Last(2074), 140), 9975);
     EXPECT_EQ(I32(Last(2074), 128), 150);
 
+    // Cancelled from the order as modified: a cancellation made from an older state is refused.
+    const ORDER_INFO modified = FetchedFrom(Last(2074));
     ORDER_INFO cancel = Limit(1, 150, "99.75");
     cancel.nAction = 4;
-    ASSERT_EQ(Send(cancel, &fetched), 1);
+    ASSERT_EQ(Send(cancel, &modified), 1);
     ASSERT_TRUE(WaitForAnswers(6));
     EXPECT_EQ(Codes(4), (std::vector<int16_t>{2071, 2075}));
     EXPECT_EQ(I32(Last(2075), 128), 150);

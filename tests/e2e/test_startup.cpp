@@ -292,7 +292,7 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
         for (const QByteArray& m : messages) {
             if (Code(m) == 7208) {
                 EXPECT_GE(Int32At(m, 42), 1001);  // a generated future or option
-                EXPECT_GT(Int32At(m, 54), 0);     // its last price
+                EXPECT_GT(Int32At(m, 42 + 60), 0);  // a bid the market makers rest in the book
             } else if (Code(m) == 7213) {
                 EXPECT_GE(Int32At(m, 40), 1);     // a generated index
                 EXPECT_LE(Int32At(m, 40), 2);
