@@ -926,7 +926,11 @@ TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
     int32_t today = 0;
     CUtility::GetTodaySeconds(&today);
     spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    // The dealer's settings have them off at this logon.
+    WriteUserSetting("ImpVolatility", "0");
+    WriteUserSetting("OptionGreeks", "0");
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    ASSERT_EQ(gApp.m_bImpVolatility.load(), 0);
     const int32_t future = contracts[0], call = contracts[1];
     AddSelected(watch, {future, call}, 0);
     const int c = PositionOf(watch, call);
@@ -937,16 +941,20 @@ TEST_F(WatchCells, OptionFlagsReloadedByALogonReachTheNextBroadcastsAnalytics) {
     Broadcast(kStreamCO, MarketWatch7201(call, own));
     ASSERT_TRUE(Shows(watch, c, 15, "3.00"));
     host.RecordTrade(1, 10000, 50);
+    Tick(watch, 3);
+    const auto volatility = [&] {
+        double iv = 0;
+        grid->GetItemDouble(watch->RowAtPosition(c), 30, &iv);
+        return iv;
+    };
     ASSERT_TRUE(host.BroadcastIndex(Index(1, 10005, 9900)));
     ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 20).empty(); }));
-    EXPECT_EQ(Cell(watch, c, 30), "");  // no volatility asked for yet
+    EXPECT_EQ(volatility(), 0.0);  // none asked for
 
+    // Another logon's settings load turns them on while the broadcasts flow.
     WriteUserSetting("ImpVolatility", "1");
     WriteUserSetting("OptionGreeks", "1");
     usersettings::LoadOrderOptionSettings(1);
-    ASSERT_TRUE(host.BroadcastIndex(Index(1, 10010, 9900)));
-    ASSERT_TRUE(PumpUntil([&] { return !Cell(watch, c, 30).empty(); }));
-    double iv = 0;
-    grid->GetItemDouble(watch->RowAtPosition(c), 30, &iv);
-    EXPECT_GT(iv, 0.0);
+    for (int32_t value : {9995, 10000, 10010}) ASSERT_TRUE(host.BroadcastIndex(Index(1, value, 9900)));
+    EXPECT_TRUE(PumpUntil([&] { return volatility() > 0.0; })) << Cell(watch, c, 30);
 }
