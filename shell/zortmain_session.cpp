@@ -25,6 +25,7 @@
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
 #include "offline/buyback.h"
+#include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -270,8 +271,8 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
             if (toolbarFlag) ShowToolbarCommand(false);
         }
         gApp.m_Utility.LoadIrfData();
-        if (int32_t sequence = 0; gApp.m_pDB && gApp.m_pDB->GetUniqueSeqNo(&sequence, 1) == 0)
-            gApp.m_nOrderSequence = sequence;
+        // Never below a number of the last session, whoever's database was open then.
+        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->TakeStoredRequestNumber();
         char text[16];
         std::snprintf(text, sizeof text, "%d", gApp.m_MarketSession[1].m_nBatch1EndTime);
         settings.WriteUserValue("Batch1EndTime", text, 1);
