@@ -248,6 +248,10 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
     const std::string userId = std::to_string(gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId);
     if (!config.ReadUserSettings(userId, current)) config.WriteUserSettings(userId, current);
     usersettings::LoadBackupSettings(current);
+    // Each logon of the derivatives market, first or second: never below a number of the last
+    // session, whoever's database was open then.
+    if (market == 1)
+        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->TakeStoredRequestNumber();
     const bool menuFlag = config.m_nUserFlags[0] != 0;
     const bool toolbarFlag = config.m_nUserFlags[1] != 0;
 
@@ -271,8 +275,6 @@ LRESULT CZORTMain::OnLogonComplete(WPARAM wParam) {
             if (toolbarFlag) ShowToolbarCommand(false);
         }
         gApp.m_Utility.LoadIrfData();
-        // Never below a number of the last session, whoever's database was open then.
-        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->TakeStoredRequestNumber();
         char text[16];
         std::snprintf(text, sizeof text, "%d", gApp.m_MarketSession[1].m_nBatch1EndTime);
         settings.WriteUserValue("Batch1EndTime", text, 1);
