@@ -28,6 +28,12 @@ namespace {
 // returns to its message loop and finishes the frame on the next notification.
 constexpr int kMissingBytePasses = 20;
 
+// The order request a whole frame (length field first) carries, as the dealer is told of it.
+std::string DescribeFrame(const uint8_t* frame, int frameLen) {
+    if (frameLen <= kFramePrefixLength) return {};
+    return CTCPInteractive::DescribeOrderRequest(frame + kFramePrefixLength, static_cast<size_t>(frameLen - kFramePrefixLength));
+}
+
 
 }  // namespace
 
@@ -99,7 +105,10 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
     while (!m_bRetired && m_nCredit > 0 && m_nPendingCount > 0) {
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
-        if (frameLen != 0 && WriteFrame(cell, frameLen) != 1) return 0;
+        if (frameLen != 0 && WriteFrame(cell, frameLen) != 1) {
+            m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, "interactive connection lost");
+            return 0;
+        }
     }
     if (m_nPendingCount == 0) m_dlg.Close();
     return 1;
@@ -119,8 +128,25 @@ void CTCPInteractiveHelper::OnDialogCancel() {
         uint8_t cell[kFrameBufferLength];
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
+        m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, "cancelled while waiting for send credit");
         WipeSecret(cell, sizeof cell);
     }
+}
+
+std::vector<std::string> CTCPInteractiveHelper::DescribeWaitingOrders() const {
+    std::vector<std::string> out;
+    for (HGLOBAL cell = m_hPendingHead; cell != nullptr;) {
+        const size_t size = GlobalSize(cell);
+        auto* p = size >= static_cast<size_t>(kPendingCellSize) ? static_cast<uint8_t*>(GlobalLock(cell)) : nullptr;
+        if (p == nullptr) break;  // the list cannot be followed past an unusable cell
+        const int len = ReadBE16(p);
+        if (len > 0 && static_cast<size_t>(len) <= size - 4) out.push_back(DescribeFrame(p, len));
+        uint32_t next = 0;
+        std::memcpy(&next, p + size - 4, 4);
+        GlobalUnlock(cell);
+        cell = FieldToHandle(next);
+    }
+    return out;
 }
 
 void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "net/tcpvalidator.h"
 #include "net/vxperrordlg.h"
@@ -47,8 +49,11 @@ public:
     bool IsReceiving() const { return m_bReceiving; }
     void SetReceiving(bool on) { m_bReceiving = on; }
     void OnCreditMessage(const uint8_t* body, int bodyLen);
-    // The user pressed Cancel in the wait dialog: the oldest waiting frame is dropped.
+    // The user pressed Cancel in the wait dialog: the oldest waiting frame is dropped (the
+    // dealer is told when it was an order).
     void OnDialogCancel();
+    // The order requests among the frames waiting for credit, oldest first.
+    std::vector<std::string> DescribeWaitingOrders() const;
 
     BOOL AddMessageToPendingList(const uint8_t* frame, int len);
     // Takes the oldest waiting frame into out (capacity bytes); its length in frameLen (0 when

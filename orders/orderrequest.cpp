@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "session/marketsession.h"
 #include "net/pendingmsgq.h"
 #include "orders/order.h"
@@ -356,6 +358,11 @@ int COTHostHelperFO::StampAndPost(uint8_t* request, uint16_t length, bool waitFo
     if (request == nullptr || length <= kSequence + 4) return 0;
     CUtility& util = gApp.m_Utility;
     std::lock_guard guard(util.SendLock(kMarketFO));
+    if (gApp.m_nOrderSequence.load() >= m_nReservedMark && !ReserveRequestNumbers()) {
+        // A number that is not stored could go again after a restart: nothing goes.
+        CUtility::LogApplicationError("Order request not sent: its request number could not be stored");
+        return 0;
+    }
     const int32_t number = gApp.m_nOrderSequence.load() + 1;
     WriteBE32(request + kSequence, static_cast<uint32_t>(number));
     // A request never overtakes one that waits: with requests queued it joins them.
@@ -363,18 +370,35 @@ int COTHostHelperFO::StampAndPost(uint8_t* request, uint16_t length, bool waitFo
         const int before = m_PendingQueue.GetCount();
         if (!util.CheckSendCredit(request, &m_PendingQueue, length, kMarketFO, TRUE)) {
             if (m_PendingQueue.GetCount() <= before) return 0;  // it could not be queued
-            AdvanceSequence(number);
+            gApp.m_nOrderSequence.store(number);
             return 1;
         }
     }
     if (!util.PostToWindow(gApp.GetChannelWindowHandle(kMarketFO), WM_SEND_TO_HOST, 0, request, length)) return 0;
-    AdvanceSequence(number);
+    gApp.m_nOrderSequence.store(number);
     return 1;
 }
 
-void COTHostHelperFO::AdvanceSequence(int32_t number) {
-    gApp.m_nOrderSequence.store(number);
+bool COTHostHelperFO::ReserveRequestNumbers() {
     CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || db->StoreUniqueSeqNo(number, kMarketFO) != 0)
-        CUtility::LogApplicationError("Order request number " + std::to_string(number) + " not stored");
+    if (db == nullptr) return false;
+    int32_t stored = 0;
+    const int read = db->GetUniqueSeqNo(&stored, kMarketFO);
+    if (read != LDB_OK && read != LDB_ABSENT) return false;  // a refused read is no "none stored"
+    const int32_t base = std::max(gApp.m_nOrderSequence.load(), read == LDB_OK ? stored : 0);
+    if (base > std::numeric_limits<int32_t>::max() - kRequestNumberBlock) return false;
+    const int32_t mark = base + kRequestNumberBlock;
+    // The individual database commits with a full sync: the mark is on the disk before any
+    // number below it is used.
+    if (db->StoreUniqueSeqNo(mark, kMarketFO) != 0) return false;
+    gApp.m_nOrderSequence.store(base);
+    m_nReservedMark = mark;
+    return true;
+}
+
+void COTHostHelperFO::TakeStoredRequestNumber() {
+    std::lock_guard guard(gApp.m_Utility.SendLock(kMarketFO));
+    if (int32_t stored = 0; gApp.m_pDB && gApp.m_pDB->GetUniqueSeqNo(&stored, kMarketFO) == LDB_OK)
+        gApp.m_nOrderSequence.store(std::max(gApp.m_nOrderSequence.load(), stored));
+    m_nReservedMark = 0;
 }

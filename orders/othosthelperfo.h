@@ -118,10 +118,18 @@ public:
     // Numbers a finished order or spread request (bytes 220-223: the request counter + 1) and
     // posts it to the market's interactive channel. With waitForCredit, or while requests wait,
     // it joins the pending queue when the market has no credit (queued requests go out in order
-    // through CUtility::SendPendingRequests). The counter advances and is stored when the request
-    // is posted or queued, and stays as it was when neither happened. One lock (the market's
-    // send lock) covers numbering, queueing and posting, whatever thread sends. 1 or 0.
+    // through CUtility::SendPendingRequests). The counter advances when the request is posted or
+    // queued, and stays as it was when neither happened. A number goes only from a block whose
+    // upper mark is stored (ReserveRequestNumbers); when no block can be stored nothing is sent.
+    // One lock (the market's send lock) covers numbering, queueing and posting, whatever thread
+    // sends. 1 or 0.
     int StampAndPost(uint8_t* request, uint16_t length, bool waitForCredit);
+    // Request numbers are reserved this many at a time: a block costs one synchronous commit, so
+    // per order it is a small fraction of a send, and a restart skips at most one block.
+    static constexpr int32_t kRequestNumberBlock = 10000;
+    // At each logon: the counter takes the larger of itself and the stored mark, and the next
+    // request reserves a block in the database now open (another user's, maybe).
+    void TakeStoredRequestNumber();
     // Set by the offline order list while it sends its orders: every request then carries 1 at 48.
     static void SetOfflineSending(bool sending) { OfflineSending().store(sending ? 1 : 0); }
     static bool IsOfflineSending() { return OfflineSending().load() != 0; }
@@ -392,8 +400,10 @@ public:
     int CancelAllOutstandingSpreadRows(const uint8_t* notice) { return CancelAllOutstandingRows(true, notice); }
 
 protected:
-    // The counter becomes number, and is stored (a failed store is logged).
-    void AdvanceSequence(int32_t number);
+    // Stores base + kRequestNumberBlock as the mark of the numbers that may be used, base being
+    // the larger of the counter and the stored mark, with a full sync; the counter becomes base.
+    // False, with nothing changed, when the mark could not be read or stored.
+    bool ReserveRequestNumbers();
     static std::atomic<int32_t>& OfflineSending() {
         static std::atomic<int32_t> sending{0};
         return sending;
@@ -407,6 +417,8 @@ private:
     int m_nPricePrecision = 0;
     char m_cPad = ' ';
     CPendingMsgQ m_PendingQueue;
+    // The last number of the reserved block; 0 until one is stored (under the send lock).
+    int32_t m_nReservedMark = 0;
     mutable std::mutex m_TradedLock;
     std::unordered_map<int32_t, TRDQTYDATA> m_TradedQty;
     std::unique_ptr<IOrderRowStore> m_pStore;

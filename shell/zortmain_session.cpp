@@ -25,6 +25,7 @@
 #include "net/netmessages.h"
 #include "net/zplusthread.h"
 #include "offline/buyback.h"
+#include "orders/othosthelperfo.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
@@ -260,6 +261,10 @@ LRESULT CZORTMain::BuildLogon(WPARAM wParam) {
     const std::string userId = std::to_string(gApp.m_MarketSession[static_cast<size_t>(current)].m_nUserId);
     if (!config.ReadUserSettings(userId, current)) config.WriteUserSettings(userId, current);
     usersettings::LoadBackupSettings(current);
+    // Each logon of the derivatives market, first or second: never below a number of the last
+    // session, whoever's database was open then.
+    if (market == 1)
+        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) helper->TakeStoredRequestNumber();
     const bool menuFlag = config.m_nUserFlags[0] != 0;
     const bool toolbarFlag = config.m_nUserFlags[1] != 0;
 
@@ -283,8 +288,6 @@ LRESULT CZORTMain::BuildLogon(WPARAM wParam) {
             if (toolbarFlag) ShowToolbarCommand(false);
         }
         gApp.m_Utility.LoadIrfData();
-        if (int32_t sequence = 0; gApp.m_pDB && gApp.m_pDB->GetUniqueSeqNo(&sequence, 1) == 0)
-            gApp.m_nOrderSequence = sequence;
         char text[16];
         std::snprintf(text, sizeof text, "%d", gApp.m_MarketSession[1].m_nBatch1EndTime);
         settings.WriteUserValue("Batch1EndTime", text, 1);

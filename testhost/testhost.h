@@ -628,9 +628,10 @@ private:
     void SendOrderMessagesLocked(std::vector<OrderMessage>& messages);
     // One line of OrderFaults(), also to the log writer.
     void OrderFaultLocked(const std::string& line);
-    // Records a number at 220 that repeats or falls (with stepOfOne: that is not the user's last
-    // plus one) and a self-trade prevention bit other than the one expected.
-    void CheckRequestNumberLocked(const Bytes& request, int32_t user, bool stepOfOne);
+    // Records a number at 220 of an order or spread request that is not above the user's last
+    // (gaps are taken: a request dropped on the way, or a restart, skips numbers) and a
+    // self-trade prevention bit other than the one expected.
+    void CheckRequestNumberLocked(const Bytes& request, int32_t user);
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);

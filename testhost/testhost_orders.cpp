@@ -16,7 +16,7 @@ namespace testhost {
 namespace {
 
 constexpr size_t kMarkerAt = 219;    // 'P'
-constexpr size_t kSequenceAt = 220;  // the terminal's request number, rising per user
+constexpr size_t kSequenceAt = 220;  // the terminal's request number, rising per user, gaps taken
 constexpr int16_t kInquiryUser = 3;
 constexpr int16_t kErrInquiryUser = 16372;
 constexpr size_t kFaultLimit = 1000;
@@ -103,7 +103,7 @@ bool CTestHost::AnswerOrderLocked(const Bytes& request) {
         return false;
     }
     // Recorded, and the request still answered: the books do not depend on the number.
-    CheckRequestNumberLocked(request, user, false);
+    CheckRequestNumberLocked(request, user);
     std::vector<OrderMessage> out;
     desk.books.TakeRequest(request, user, HostNow(), &out);
     SendOrderMessagesLocked(out);
@@ -117,7 +117,7 @@ void CTestHost::OrderFaultLocked(const std::string& line) {
     m_cv.notify_all();
 }
 
-void CTestHost::CheckRequestNumberLocked(const Bytes& request, int32_t user, bool stepOfOne) {
+void CTestHost::CheckRequestNumberLocked(const Bytes& request, int32_t user) {
     OrderDesk& desk = OrderDeskLocked();
     const std::string what =
         "order request " + std::to_string(ReadBE16(request.data() + 10)) + " of user " + std::to_string(user) + ": ";
@@ -125,7 +125,7 @@ void CTestHost::CheckRequestNumberLocked(const Bytes& request, int32_t user, boo
     auto [it, first] = desk.lastSequence.emplace(user, sequence);
     if (!first) {
         if (sequence == it->second) OrderFaultLocked(what + "number " + std::to_string(sequence) + " repeated");
-        else if (sequence < it->second || (stepOfOne && sequence != it->second + 1))
+        else if (sequence < it->second)
             OrderFaultLocked(what + "number " + std::to_string(sequence) + " after " + std::to_string(it->second));
         it->second = std::max(it->second, sequence);
     }

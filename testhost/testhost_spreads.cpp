@@ -78,7 +78,7 @@ bool CTestHost::AnswerSpreadLocked(const Bytes& request) {
         fault("byte 219 is not 'P'");
         return false;
     }
-    CheckRequestNumberLocked(request, user, true);
+    CheckRequestNumberLocked(request, user);
     OrderDesk& desk = OrderDeskLocked();
     const int32_t now = HostNow();
     const int legs = LegsOf(request);

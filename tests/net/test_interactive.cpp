@@ -8,6 +8,7 @@
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
 #include "net/zplusthread.h"
+#include "testhost/orderbook.h"
 #include "tests/net/net_fixture.h"
 
 using namespace nettest;
@@ -237,6 +238,49 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
     EXPECT_EQ(Markers(), (std::vector<int>{1, 3}));
     EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1, 2}));
     EXPECT_FALSE(host.LastFault().size());
+}
+
+// An order request the channel drops (Cancel in the wait dialog, a link lost under it, a link
+// lost while it waits for credit) was reported sent by the order window: the dealer is told
+// which order did not go. Other requests dropped the same way are not named.
+TEST_F(Interactive, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
+    const auto order = [this](int32_t number, int16_t side, int32_t volume) {
+        testhost::OrderSpec spec;
+        spec.token = 35001;
+        spec.side = side;
+        spec.volume = volume;
+        spec.price = 10000;
+        spec.symbol = "AURIVA";
+        spec.sequence = number;
+        Bytes r = testhost::BuildOrderRequest(spec);
+        CUtility::SwapHeader(r.data());  // as the order model hands it over
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
+    };
+    StartHostWithheldCredit(1);
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    order(10001, 1, 10);
+    order(10002, 2, 20);
+    Request(2000, 100, 3);
+    order(10003, 1, 30);
+    ASSERT_TRUE(WaitFrames(1));
+    ASSERT_TRUE(WaitFor([&] { return PendingCount() == 3; }));
+
+    // Cancel drops the oldest waiting frame.
+    ASSERT_TRUE(WaitFor([] { return CVXPErrorDlg::PressCancel(); }));
+    ASSERT_TRUE(WaitFor([] { return HasBox("CO: Order not sent (cancelled while waiting for send credit): request 10002 SELL 20 AURIVA"); }));
+
+    // The link goes with two frames waiting: the order among them is named.
+    host.CloseConnection();
+    ASSERT_TRUE(WaitFor([] { return HasBox("CO: Order not sent (interactive connection lost): request 10003 BUY 30 AURIVA"); }));
+    ASSERT_TRUE(WaitFor([] { return HasBox("CO: Network error - Interactive connection lost"); }));
+    Settle();
+    EXPECT_EQ(Markers().size(), 1u);
+    const auto lines = GetNetEnvironment().LoggedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CO: Order not sent (interactive connection lost): request 10003 BUY 30 AURIVA"),
+              lines.end());
+    // The request that went, and the one that is no order, are named nowhere.
+    for (const auto& r : platform::MessageBoxRecords()) EXPECT_EQ(r.text.find("10001"), std::string::npos) << r.text;
 }
 
 TEST_F(Interactive, CancelOfAnEarlierWaitDoesNotDropALaterFrame) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,15 @@ protected:
     static void Put(char (&field)[N], const std::string& text) {
         std::memset(field, 0, N);
         std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    }
+
+    // The logged-on user's database file, as another connection or process opens it.
+    std::filesystem::path UserDatabaseFile() const {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string folder = e.path().parent_path().filename().string();
+            if (e.path().extension() == ".dbd" && folder != "ComRiziDOZA" && folder != "INITIAL") return e.path();
+        }
+        return {};
     }
 
     static int32_t StoredSequence() {

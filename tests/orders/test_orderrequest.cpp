@@ -3,6 +3,10 @@
 // credit.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -365,7 +369,7 @@ TEST_F(OrderRequestTest, WhatCannotBeSentSendsNothingAndKeepsTheNumber) {
     EXPECT_EQ(Be32(got[0], 220), before + 1);
 }
 
-TEST_F(OrderRequestTest, TheNumberIsStoredAfterAPostAndStaysAfterAFailedOne) {
+TEST_F(OrderRequestTest, TheNumbersBlockIsStoredBeforeAPostAndAFailedPostUsesNoNumber) {
     ORDER_INFO o = FuturesOrder();
     const int32_t first = gApp.m_nOrderSequence.load() + 1;
     ASSERT_EQ(Helper().SendOrderRequest(&o, nullptr), 1);
@@ -375,7 +379,9 @@ TEST_F(OrderRequestTest, TheNumberIsStoredAfterAPostAndStaysAfterAFailedOne) {
     EXPECT_EQ(Be32(got[0], 220), first);
     EXPECT_EQ(Be32(got[1], 220), first + 1);
     EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
-    EXPECT_EQ(StoredSequence(), first + 1);
+    // The first request reserved the block: one store for all of its numbers.
+    const int32_t mark = first - 1 + COTHostHelperFO::kRequestNumberBlock;
+    EXPECT_EQ(StoredSequence(), mark);
 
     // The channel goes (its thread closing its databases first, as at a log-off): the post
     // fails, nothing is used up or stored.
@@ -384,7 +390,7 @@ TEST_F(OrderRequestTest, TheNumberIsStoredAfterAPostAndStaysAfterAFailedOne) {
     nettest::StopThread(channelThread.get());
     EXPECT_EQ(Helper().SendOrderRequest(&o, nullptr), 0);
     EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
-    EXPECT_EQ(StoredSequence(), first + 1);
+    EXPECT_EQ(StoredSequence(), mark);
 }
 
 TEST_F(OrderRequestTest, WithoutCreditRequestsQueueInOrderAndACreditSendsThemWithRisingNumbers) {
@@ -400,9 +406,9 @@ TEST_F(OrderRequestTest, WithoutCreditRequestsQueueInOrderAndACreditSendsThemWit
     EXPECT_EQ(Helper().SendOrderRequest(&first, nullptr), 1);
     EXPECT_EQ(Helper().SendOrderRequest(&second, nullptr), 1);
     EXPECT_EQ(Helper().GetPendingQueue().GetCount(), 2);
-    // Each took its number when it was queued, and the number is stored.
+    // Each took its number when it was queued, from a block already stored.
     EXPECT_EQ(gApp.m_nOrderSequence.load(), before + 2);
-    EXPECT_EQ(StoredSequence(), before + 2);
+    EXPECT_GE(StoredSequence(), before + 2);
     platform::PumpMessages();
     EXPECT_TRUE(OrderRequests().empty());
 
@@ -435,30 +441,56 @@ TEST_F(OrderRequestTest, TheOfflineListMarksEveryRequestWhileItSends) {
     EXPECT_EQ(Be16(got[1], 48), 0);
 }
 
-TEST_F(OrderRequestTest, TwoThreadsSendingGetDistinctNumbersRisingInTheOrderTheRequestsArrive) {
+// Two threads send while the first block of numbers waits for the disk (another writer holds the
+// user's database): nothing goes before the block's mark is stored, and then every request goes
+// with a number of its own, rising in the order the requests arrive.
+TEST_F(OrderRequestTest, TwoThreadsSendingGetDistinctNumbersRisingInTheOrderTheRequestsArriveOnlyOnceTheirBlockIsStored) {
     constexpr int kEach = 40;
-    nettest::CProbedThread other(5);
-    ASSERT_TRUE(other.Start());
+    // The user's database (opened by the logon) as another connection sees it.
+    const std::filesystem::path file = UserDatabaseFile();
+    ASSERT_FALSE(file.empty());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Each sender has the user's database open, as an order window's thread has.
+    nettest::CProbedThread first(5), second(6);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    for (nettest::CProbedThread* t : {&first, &second}) ASSERT_TRUE(t->RunOnThread([] { gApp.OpenIndividualDatabaseAt(nullptr, 1); }));
     const int32_t before = gApp.m_nOrderSequence.load();
-    const ORDER_INFO mine = FuturesOrder();
+    ORDER_INFO mine = FuturesOrder();
     ORDER_INFO theirs = FuturesOrder();
     std::strcpy(theirs.cQuantity, "200");
-    std::atomic<int> sentThere{0};
-    std::thread caller([&] {
-        other.RunOnThread([&] {
-            for (int i = 0; i < kEach; ++i) sentThere += Helper().SendOrderRequest(&theirs, nullptr);
+    std::atomic<int> sent{0};
+    const auto sender = [&](nettest::CProbedThread& t, const ORDER_INFO& o) {
+        return std::thread([&] {
+            t.RunOnThread([&] {
+                for (int i = 0; i < kEach; ++i) sent += Helper().SendOrderRequest(&o, nullptr);
+            });
         });
-    });
-    int sentHere = 0;
-    for (int i = 0; i < kEach; ++i) sentHere += Helper().SendOrderRequest(&mine, nullptr);
-    caller.join();
-    nettest::StopThread(&other);
-    EXPECT_EQ(sentHere, kEach);
-    EXPECT_EQ(sentThere.load(), kEach);
+    };
+    std::thread one = sender(first, mine);
+    std::thread two = sender(second, theirs);
+    QElapsedTimer waited;
+    waited.start();
+    PumpUntil([&] { return waited.elapsed() >= 300; });
+    EXPECT_TRUE(OrderRequests().empty()) << "a number went before its block was stored";
+    EXPECT_EQ(sent.load(), 0);
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    one.join();
+    two.join();
+    for (nettest::CProbedThread* t : {&first, &second}) {
+        t->RunOnThread([] { gApp.CloseThreadDatabase(1); });
+        nettest::StopThread(t);
+    }
+    EXPECT_EQ(sent.load(), 2 * kEach);
 
     const std::vector<Bytes> got = WaitForOrderRequests(2 * kEach);
     ASSERT_EQ(got.size(), static_cast<size_t>(2 * kEach));
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(Be32(got[i], 220), before + 1 + static_cast<int32_t>(i)) << i;
     EXPECT_EQ(gApp.m_nOrderSequence.load(), before + 2 * kEach);
+    EXPECT_GE(StoredSequence(), before + 2 * kEach);
     EXPECT_EQ(host.LastFault(), "");
 }

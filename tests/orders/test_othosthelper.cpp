@@ -197,7 +197,7 @@ TEST_F(HostHelperLogonTest, AUserOfCategoryThreeKeepsNoTradedQuantities) {
 }
 
 // The number of the order requests goes on across a log-off and a new run: the main frame reads
-// the stored number back at the first logon.
+// the stored mark back at the first logon.
 TEST_F(HostHelperLogonTest, TheRequestNumberIsReadBackAtTheNextFirstLogon) {
     LogOn();
     const ldb_security_info future = AFuture();
@@ -235,15 +235,18 @@ TEST_F(HostHelperLogonTest, TheRequestNumberIsReadBackAtTheNextFirstLogon) {
     const int32_t first = sendOne();
     ASSERT_GT(first, 0);
     EXPECT_EQ(sendOne(), first + 1);
-    EXPECT_EQ(stored(), first + 1);
+    // The first request reserved a block of numbers: its mark is on the disk.
+    const int32_t mark = stored();
+    EXPECT_EQ(mark, first - 1 + COTHostHelperFO::kRequestNumberBlock);
 
     SignOff();
-    // A new run starts with no number in memory.
+    // A new run starts with no number in memory, and goes on above the whole block: any number
+    // of it may have gone before the run ended.
     gApp.m_nOrderSequence = 0;
     LogOn();
-    EXPECT_EQ(gApp.m_nOrderSequence.load(), first + 1);
-    EXPECT_EQ(sendOne(), first + 2);
-    EXPECT_EQ(stored(), first + 2);
+    EXPECT_EQ(gApp.m_nOrderSequence.load(), mark);
+    EXPECT_EQ(sendOne(), mark + 1);
+    EXPECT_EQ(stored(), mark + COTHostHelperFO::kRequestNumberBlock);
 }
 
 namespace {

@@ -220,7 +220,7 @@ TEST(HostSpreadOrders, ScriptedRefusalsAndTheSystemsCancellation) {
     EXPECT_FALSE(x.host.CancelSpreadBySystem(number));
 }
 
-TEST(HostSpreadOrders, NumbersNotRisingByOneAndAWrongSelfTradeBitAreFaults) {
+TEST(HostSpreadOrders, NumbersThatDoNotRiseAndAWrongSelfTradeBitAreFaults) {
     Exchange x;
     ASSERT_TRUE(x.started);
     x.host.ExpectSelfTradePrevention(kDealer, true);
@@ -247,8 +247,10 @@ TEST(HostSpreadOrders, NumbersNotRisingByOneAndAWrongSelfTradeBitAreFaults) {
         {"an order starts the numbers", order(1, 0x10), 2, nullptr},
         {"a spread one above", spread(2, 0x10), 2, nullptr},
         {"a spread repeating it", spread(2, 0x10), 2, "number 2 repeated"},
-        {"a spread leaving a gap", spread(5, 0x10), 2, "number 5 after 2"},
-        {"an order may leave a gap", order(7, 0x10), 2, nullptr},
+        // One rule for both: a gap is taken (a request dropped on the way, a restart's block).
+        {"a spread leaving a gap", spread(5, 0x10), 2, nullptr},
+        {"an order leaving a gap", order(7, 0x10), 2, nullptr},
+        {"a spread below the order", spread(6, 0x10), 2, "number 6 after 7"},
         {"a spread one above the order", spread(8, 0x10), 2, nullptr},
         {"a spread without the bit", spread(9, 0x00), 2, "self-trade prevention bit clear, not set"},
         {"an order without the bit", order(10, 0x00), 2, "self-trade prevention bit clear, not set"},

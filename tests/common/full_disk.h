@@ -1,0 +1,16 @@
+// A session database whose store of the request numbers' mark can be made to fail, as on a full
+// disk; everything else reads and writes as the real one (the open databases are the threads'
+// own, whichever database object reaches them).
+#pragma once
+
+#include <atomic>
+
+#include "ldb/rdmdb.h"
+
+class CFullDiskDb : public CRDMDB {
+public:
+    int StoreUniqueSeqNo(int32_t sequence, int16_t index) override {
+        return full.load() ? LDB_STOREFAIL : CRDMDB::StoreUniqueSeqNo(sequence, index);
+    }
+    std::atomic<bool> full{false};
+};

@@ -1,0 +1,153 @@
+// A terminal killed right after an order request went: the next session, in the same user's
+// database, numbers its requests above every number the killed one sent. Each terminal is this
+// test program run again as a child process (one session of the fixture each); the parent holds
+// the user's database busy while the first one sends, so the kill comes before anything that
+// waits for the disk, and kills it the moment its host has the request.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "tests/common/temp_home.h"
+#include "tests/orders/order_host_fixture.h"
+
+using namespace orderstest;
+
+namespace {
+
+constexpr const char* kHomeVariable = "ZORTCO_NUMBER_SESSION_HOME";
+constexpr const char* kTag = "number-session: ";
+// A deadline against a hang, not a timed assertion: a sanitizer build logs on slowly.
+constexpr int kDeadlineMs = 120000;
+// How long the parent holds the database before it lets the send go on.
+constexpr int kHeldMs = 500;
+
+// One session of the terminal in the home the parent names (skipped when run on its own).
+class NumberSession : public OrderHostTest {
+protected:
+    NumberSession() {
+        if (const char* shared = std::getenv(kHomeVariable)) {
+            // The fixture's own folder is left for the one whose database survives the kill.
+            std::error_code ec;
+            std::filesystem::remove_all(home.path(), ec);
+            ::setenv("ZORTCO_HOME", shared, 1);
+        }
+    }
+    void SetUp() override {
+        if (!Child()) GTEST_SKIP() << "a child of RequestNumbersAcrossAKill";
+        OrderHostTest::SetUp();
+    }
+    void TearDown() override {
+        if (Child()) OrderHostTest::TearDown();
+    }
+    static bool Child() { return std::getenv(kHomeVariable) != nullptr; }
+    static void Say(const std::string& line) {
+        std::printf("%s%s\n", kTag, line.c_str());
+        std::fflush(stdout);
+    }
+    // Tells the parent the number of each order request the host takes, as it takes it.
+    void ReportRequests(std::atomic<bool>& stop) {
+        size_t told = 0;
+        while (!stop.load()) {
+            const auto requests = OrderRequests();
+            for (; told < requests.size(); ++told) Say("sent " + std::to_string(Be32(requests[told], 220)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+TEST_F(NumberSession, SendsAnOrderWhenTold) {
+    Say("database " + UserDatabaseFile().string());
+    std::string line;
+    ASSERT_TRUE(std::getline(std::cin, line));
+    std::atomic<bool> stop{false};
+    std::thread reporter([&] { ReportRequests(stop); });
+    ORDER_INFO o = FuturesOrder();
+    const int sent = Helper().SendOrderRequest(&o, nullptr);
+    PumpUntil([&] { return !OrderRequests().empty(); });
+    stop = true;
+    reporter.join();
+    Say("result " + std::to_string(sent));
+    // The parent kills this one once its host has the request.
+    QDeadlineTimer deadline(kDeadlineMs);
+    PumpUntil([&] { return deadline.hasExpired(); });
+}
+
+// The child's output lines of the session protocol, read until one starts with what (its rest),
+// or empty at the deadline or the child's end.
+std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) {
+    QDeadlineTimer deadline(deadlineMs);
+    const std::string prefix = std::string(kTag) + what;
+    for (;;) {
+        while (child.canReadLine()) {
+            const std::string line = child.readLine().trimmed().toStdString();
+            if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+        }
+        if (deadline.hasExpired() || child.state() == QProcess::NotRunning) return {};
+        child.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 50))));
+    }
+}
+
+void StartSession(QProcess& child, const std::filesystem::path& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHomeVariable, QString::fromStdString(home.string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+                {"--gtest_filter=NumberSession.SendsAnOrderWhenTold"});
+}
+
+TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledOneSent) {
+    TempHome shared;
+    int32_t killedSent = 0;
+    {
+        QProcess first;
+        StartSession(first, shared.path());
+        ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
+        const std::string database = ReadUntil(first, "database ", kDeadlineMs);
+        ASSERT_FALSE(database.empty()) << first.readAllStandardError().toStdString();
+        // Another writer holds the user's database while the order goes.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        first.write("send\n");
+        std::string sent = ReadUntil(first, "sent ", kHeldMs);
+        // Nothing may go while its number is not on the disk; once the writer is gone it goes.
+        EXPECT_TRUE(sent.empty()) << "request " << sent << " went before its number was stored";
+        if (sent.empty()) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sent = ReadUntil(first, "sent ", kDeadlineMs);
+        }
+        first.kill();  // SIGKILL, the moment the host has the request
+        first.waitForFinished(kDeadlineMs);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        ASSERT_FALSE(sent.empty());
+        killedSent = std::stoi(sent);
+    }
+
+    QProcess next;
+    StartSession(next, shared.path());
+    ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
+    ASSERT_FALSE(ReadUntil(next, "database ", kDeadlineMs).empty()) << next.readAllStandardError().toStdString();
+    next.write("send\n");
+    const std::string sent = ReadUntil(next, "sent ", kDeadlineMs);
+    next.kill();
+    next.waitForFinished(kDeadlineMs);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_GT(std::stoi(sent), killedSent);
+}
+
+}  // namespace
