@@ -26,6 +26,7 @@ constexpr int kErrorFieldProClient = 11;
 constexpr UINT kIdsNoPan = 65422;
 constexpr const char* kSlicesNotSentFormat = "Order entry not complete: %d of %d slices not sent.";
 constexpr UINT kIdsCommunicationsFailed = 61722;
+constexpr const char* kQuickCancelCountEnded = "Nothing cancelled: the count shown is no longer current.";
 constexpr UINT kIdsMarket = 61667;
 constexpr UINT kIdsDisclosed = 61656;
 constexpr UINT kIdsPro = 61480;
@@ -284,6 +285,8 @@ void COrderWindow::ConfirmQuickCancel() {
     // answer left the preview outstanding, and nothing else has ended it since.
     const bool previewShown = m_pOrder != nullptr && SessionExists() && gApp.m_nQuickCxlPreview.load() != 0;
     int sent = 0;
+    std::string text;
+    int field = -1;
     if (previewShown) {
         m_nState = 5;
         UpdateStatusLine();
@@ -292,13 +295,13 @@ void COrderWindow::ConfirmQuickCancel() {
         // A fresh order object: the preview's "Sending Message To Host" is no refusal of this.
         m_pOrder = std::make_unique<COrderFO>();
         sent = m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW);
+        if (sent == 0) m_pOrder->GetErrorText(text, &field);
+        if (sent == 0 && text.empty()) text = ::LoadString(kIdsCommunicationsFailed);
+    } else {
+        text = kQuickCancelCountEnded;
     }
     if (sent == 0) {
         // Nothing went: the dealer is told so, back on the form as it was before the preview.
-        std::string text;
-        int field = -1;
-        if (m_pOrder) m_pOrder->GetErrorText(text, &field);
-        if (text.empty()) text = ::LoadString(kIdsCommunicationsFailed);
         if (SessionExists()) gApp.m_nQuickCxlPreview = 0;
         m_nQuickCancelAwaits = 0;
         for (int i = 0; i < kEntryFieldCount; ++i) RestoreFieldEnabled(i);

@@ -521,6 +521,48 @@ TEST_F(ChangeTest, ALeftQuickCancelCountIsNeverSentAsTheNextCancellation) {
     }
 }
 
+// A Confirm that sends nothing says so: here a kill switch cancelled every order of the dealer
+// while the form showed its count, which ended the count's preview. The dealer gets the form
+// back, not "Order Complete...", and nothing more goes to the host.
+TEST_F(ChangeTest, AQuickCancelConfirmThatSendsNothingSaysSo) {
+    const double number = PlaceDealerOrder("AURIVA");
+    ASSERT_TRUE(HeldLocally(number));
+    PressShifted(Qt::Key_F3);
+    ASSERT_TRUE(PumpUntil([] {
+        return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == kActionQuickCancel;
+    }));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "1 orders available to cancel. Press Confirm to Cancel"; }));
+    // The kill switch's request: every order of every instrument, placeholders in its texts.
+    ORDER_INFO all{};
+    ordertext::Put(all.cInstrumentName, "INSTR");
+    ordertext::Put(all.cSymbol, "SYMBOL");
+    ordertext::Put(all.cExpiryDate, "EXPIRY");
+    ordertext::Put(all.cStrikePrice, "STRIKE");
+    ordertext::Put(all.cOptionType, "OP");
+    ordertext::Put(all.cSelectionAccount, "ACCOUNT");
+    ordertext::Put(all.cBranchId, "BrId");
+    ordertext::Put(all.cTraderId, "USER");
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    all.cOpenClose = '0';
+    all.iOrderTypeFlags = 1;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; }));
+    Settle();
+    host.ClearReceived();
+
+    PressConfirm();
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 2);
+    EXPECT_EQ(Centre(), "Nothing cancelled: the count shown is no longer current.");
+    EXPECT_TRUE(Open(FLD_BUYSELL));
+    EXPECT_TRUE(Requests(1730).empty());
+    EXPECT_TRUE(Requests(2060).empty());
+}
+
 // A quick cancellation's answers are the form's only while its own quick cancellation waits for
 // them: the count of a preview no form shows any more leaves an order waiting for Confirm as it
 // is.
