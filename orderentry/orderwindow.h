@@ -501,6 +501,10 @@ protected:
     bool StillValidating(int state) const;
     // Validations on the stack (a box's loop runs inside one); none starts while one runs.
     int m_nValidating = 0;
+    // The Confirm key the window sends itself when the dealer asked for no confirmation: the one
+    // Confirm that goes from inside a validation.
+    void ConfirmItself();
+    bool m_bConfirmingItself = false;
     struct ValidationScope {
         explicit ValidationScope(int& depth) : m_depth(depth) { ++m_depth; }
         ~ValidationScope() { --m_depth; }

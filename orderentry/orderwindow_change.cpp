@@ -246,7 +246,7 @@ int COrderWindow::ValidateCancellation() {
     m_nState = 4;
     SetFocus();
     UpdateStatusLine();
-    if (SessionExists() && gApp.m_bOrderConfirmation == 0) SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    if (SessionExists() && gApp.m_bOrderConfirmation == 0) ConfirmItself();
     return 1;
 }
 

@@ -172,7 +172,7 @@ void COrderWindow::DecideConfirmation(bool allowSlicing) {
         // The dealer asked for no confirmation: the window confirms itself, through the Confirm key.
         SetFocus();
         m_nState = 4;
-        SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+        ConfirmItself();
         m_pOrder.reset();
         return;
     }
@@ -263,8 +263,8 @@ bool COrderWindow::SendValidatedOrder() {
 
 void COrderWindow::ConfirmOrder() {
     // A Confirm inside a validation's box (the slicing question) confirms nothing: the order is
-    // still being asked about.
-    if (m_pRequest == nullptr || m_nState != 4 || m_nValidating != 0) return;
+    // still being asked about. Only the validation's own confirmation goes from inside it.
+    if (m_pRequest == nullptr || m_nState != 4 || (m_nValidating != 0 && !m_bConfirmingItself)) return;
     if (m_pRequest->nAction == kActionQuickCancel) {
         ConfirmQuickCancel();
         return;
@@ -312,6 +312,12 @@ void COrderWindow::ConfirmQuickCancel() {
     m_nQuickCancelAwaits = 2061;
     m_nState = 6;
     UpdateStatusLine();
+}
+
+void COrderWindow::ConfirmItself() {
+    m_bConfirmingItself = true;
+    SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    m_bConfirmingItself = false;
 }
 
 void COrderWindow::KeepClientValues() {

@@ -16,6 +16,7 @@
 #include "orders/othosthelperfo.h"
 #include "testhost/orderbook.h"
 #include "tests/common/app_log.h"
+#include "tests/common/kill_switch_selection.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -534,22 +535,7 @@ TEST_F(ChangeTest, AQuickCancelConfirmThatSendsNothingSaysSo) {
     ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
     PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "1 orders available to cancel. Press Confirm to Cancel"; }));
-    // The kill switch's request: every order of every instrument, placeholders in its texts.
-    ORDER_INFO all{};
-    ordertext::Put(all.cInstrumentName, "INSTR");
-    ordertext::Put(all.cSymbol, "SYMBOL");
-    ordertext::Put(all.cExpiryDate, "EXPIRY");
-    ordertext::Put(all.cStrikePrice, "STRIKE");
-    ordertext::Put(all.cOptionType, "OP");
-    ordertext::Put(all.cSelectionAccount, "ACCOUNT");
-    ordertext::Put(all.cBranchId, "BrId");
-    ordertext::Put(all.cTraderId, "USER");
-    all.iBuySell = 3;
-    all.iBookType = kBookAllBooks;
-    all.iProClient = 4;
-    all.cOpenClose = '0';
-    all.iOrderTypeFlags = 1;
-    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(KillSwitchSelection()), 1);
     ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; }));
     Settle();
     host.ClearReceived();
@@ -885,12 +871,7 @@ TEST_F(ChangeTest, AnAnswerWithoutAnOrderObjectIsReleasedAndIgnored) {
     const size_t logged = ApplicationLogText().size();
     // A kill switch's quick cancellation: its answer 2061 comes to the order window, which holds
     // no order object.
-    ORDER_INFO all{};
-    ordertext::Put(all.cInstrumentName, "INSTR");
-    all.iBuySell = 3;
-    all.iBookType = kBookAllBooks;
-    all.iProClient = 4;
-    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(KillSwitchSelection()), 1);
     ASSERT_TRUE(PumpUntil([&] {
         return ApplicationLogText().find("no order is under way", logged) != std::string::npos;
     }));

@@ -15,7 +15,19 @@
 namespace oetest {
 namespace {
 
-class MultiLegValidateTest : public MultiLegValidateFixture {};
+class MultiLegValidateTest : public MultiLegValidateFixture {
+protected:
+    // A buy spread of the client CLIVA1 sent from the form and kept by the host: its number.
+    void SendKeptSpread(double* number) {
+        ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
+        ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
+        Validate();
+        ASSERT_EQ(State(), 4) << Message();
+        ASSERT_TRUE(Confirm(2100));
+        ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
+        *number = testhost::fields::GetDouble(Answers(2124).back(), 98);
+    }
+};
 
 // ---- the checks of the form ----
 
@@ -362,14 +374,8 @@ TEST_F(MultiLegValidateTest, WithoutConfirmationAValidOrderGoesAtOnce) {
 // A spread sent from the window and kept by the host comes back as the fetched row the order
 // inquiry gives; modified, unchanged and cancelled from the form it fills.
 TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
-    ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
-    ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
-    Validate();
-    ASSERT_EQ(State(), 4) << Message();
-    ASSERT_TRUE(Confirm(2100));
-    ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
-    const testhost::Bytes kept = Answers(2124).back();
-    const double number = testhost::fields::GetDouble(kept, 98);
+    double number = 0;
+    ASSERT_NO_FATAL_FAILURE(SendKeptSpread(&number));
 
     // Unchanged: refused before any leg is checked.
     ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
@@ -406,13 +412,8 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
 // A fetch's answer replayed matches no inquiry: the order on the form keeps its fetched row and
 // is changed under its own number.
 TEST_F(MultiLegValidateTest, AReplayedFetchAnswerLeavesTheFetchedOrderOnTheForm) {
-    ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
-    ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
-    Validate();
-    ASSERT_EQ(State(), 4) << Message();
-    ASSERT_TRUE(Confirm(2100));
-    ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
-    const double number = testhost::fields::GetDouble(Answers(2124).back(), 98);
+    double number = 0;
+    ASSERT_NO_FATAL_FAILURE(SendKeptSpread(&number));
     ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
 
     const size_t logged = ApplicationLogText().size();
