@@ -60,6 +60,11 @@ CGEdit* CGEdit::SetDecimalDigits(int integerDigits, int decimalDigits) {
     return this;
 }
 
+CGEdit* CGEdit::SetSignAllowed(bool allowed) {
+    m_signAllowed = allowed;
+    return this;
+}
+
 CGEdit* CGEdit::EnableDecimalPart() {
     m_decimalPart = 1;
     return this;
@@ -223,7 +228,7 @@ void CGEdit::DecimalPointKeys(UINT vk, int integerDigits) {
 
 void CGEdit::CheckedNumberKeyDown(UINT vk) {
     m_lastGoodText = Text();
-    if (vk == VK_SUBTRACT) {
+    if (vk == VK_SUBTRACT && m_signAllowed) {
         int s = 0, e = 0;
         Selection(s, e);
         const int n = static_cast<int>(m_lastGoodText.size());
@@ -240,10 +245,11 @@ void CGEdit::CheckedNumberKeyDown(UINT vk) {
 void CGEdit::CheckNumberText() {
     if (m_integerDigits < 0 || m_decimalDigits < 0 || m_checking) return;
     std::string text = Text();
-    if (CUtility::SanitizeNumberText(text, m_integerDigits, m_decimalDigits, TRUE, 1)) return;
+    const BOOL sign = m_signAllowed ? TRUE : FALSE;
+    if (CUtility::SanitizeNumberText(text, m_integerDigits, m_decimalDigits, sign, 1)) return;
     m_checking = true;
     std::string last = m_lastGoodText;
-    if (CUtility::SanitizeNumberText(last, m_integerDigits, m_decimalDigits, TRUE, 1)) {
+    if (CUtility::SanitizeNumberText(last, m_integerDigits, m_decimalDigits, sign, 1)) {
         SetWindowText(m_lastGoodText);
         SetSel(m_savedSelStart, m_savedSelEnd);
     } else {

@@ -54,6 +54,8 @@ public:
     int GetInputMode() const { return m_mode; }
     int GetListSubMode() const { return m_listSubMode; }
     CGEdit* SetDecimalDigits(int integerDigits, int decimalDigits);
+    // A checked number takes a leading minus unless told not to (a price has no sign).
+    CGEdit* SetSignAllowed(bool allowed);
     CGEdit* EnableDecimalPart();
     CGEdit* ResetTextLimit();
     BOOL FormatDecimalText();
@@ -184,6 +186,7 @@ private:
     int m_acceptNext = 1;
     int m_integerDigits = 7;
     int m_decimalDigits = 2;
+    bool m_signAllowed = true;
     std::string m_lastGoodText;
     int m_savedSelStart = 0;
     int m_savedSelEnd = 0;

@@ -164,6 +164,8 @@ int CMultiLegOrderWindow::OnCreate(CREATESTRUCT* cs) {
     if (CGEdit* price = Field(FLD_PRICE)) {
         price->SetKillFocusNotify(0);
         price->SetInputMode(GEM_CHECKED_NUMBER);
+        // A spread's price difference may fall below 0.
+        price->SetSignAllowed(true);
     }
     // The message line shows the host's texts as they come, an ampersand included.
     if (CWidgetWnd* message = GetLabel(LBL_STATUS_CENTRE)) message->ModifyStyle(0, SS_NOPREFIX);
@@ -408,7 +410,7 @@ void CMultiLegOrderWindow::OnRButtonDown(UINT flags, CPoint point) {
 }
 
 void CMultiLegOrderWindow::OnLButtonDblClk(UINT flags, CPoint point) {
-    if (m_nState != 4 && m_nState != 6) ValidateAndSend();
+    ValidateAndSend();
     CMDIChildView::OnLButtonDblClk(flags, point);
 }
 
@@ -515,7 +517,6 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
     }
     if (CWnd* order = gApp.GetWindow(WT_ORDER_WINDOW, 0); order != nullptr && CUtility::IsVisibleWindow(order))
         if (auto* window = dynamic_cast<COrderWindow*>(order)) window->OnEscape();
-    m_pFetchedRow.reset();
     ORDER_INFO info{};
     info.iBuySell = m_pRequest->nSide;
     info.iBookType = BookNumber(FieldText(FLD_BOOKTYPE));
@@ -528,10 +529,14 @@ LRESULT CMultiLegOrderWindow::OnMultiLegHostData(WPARAM wParam, LPARAM lParam) {
     if (result == 1) {
         if (!text.empty()) ShowMessage(text, 0);
         // The opening refuses to modify a fetched order with a third leg (it is read as a spread).
-        if (code == 1723 || code == 1725)
+        // The row fetched earlier goes only for the answer that brings its successor: a stray
+        // answer leaves the order on the form as it was.
+        if (code == 1723 || code == 1725) {
+            m_pFetchedRow.reset();
             gApp.m_Utility.PostToWindow(this, WM_OPEN_WINDOW,
                                         code == 1723 ? kMultiLegOpenModification : kMultiLegOpenCancellation, &row,
                                         static_cast<WORD>(sizeof row));
+        }
     } else if (!text.empty() && !(m_pRequest->nAction == kActionSpreadOrder && m_bFetched != 1)) {
         // A stray answer that filled nothing and says nothing leaves the status line alone.
         ShowMessage(text, 0);

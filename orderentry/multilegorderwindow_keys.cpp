@@ -162,13 +162,13 @@ BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
     const UINT code = note.hdr.code;
     const bool checkBoxValidate =
         code == VK_RETURN && note.keyFlags == kKeyFlagsKeypadEnter && field >= FLD_IOC && field <= FLD_COL;
-    if (checkBoxValidate) ValidateAndSend();
 
-    // The entry-state gate.
+    // The entry-state gate, before anything the key would start.
     if (m_nState == 1 || m_nState == 5) {
         KeepLastOrderAccount();
         return 0;
     }
+    if (checkBoxValidate) ValidateAndSend();
     if (m_nState == 2 && !checkBoxValidate) {
         m_nState = 3;
         UpdateStatusLine();

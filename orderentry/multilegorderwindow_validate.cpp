@@ -188,9 +188,16 @@ void CMultiLegOrderWindow::ShowOrderModelRefusal(int result) {
 }
 
 int CMultiLegOrderWindow::ValidateAndSend() {
-    // An order waiting for the Confirm key, or complete, is not validated again: that would save
-    // the locked fields' states as the ones to restore.
-    if (m_nState == 4 || m_nState == 6) return 0;
+    // Only the form being edited is validated: an order under validation, waiting for the Confirm
+    // key, going or complete is not (that would save the locked fields' states as the ones to
+    // restore, or replace the order object under the validation that still runs).
+    if (m_nValidating != 0 || !IsEditing()) return 0;
+    // A modification or cancellation goes only for the order fetched for it, under its number.
+    if (m_nOrderMode != kMultiLegModeNew && (m_bFetched != 1 || m_pFetchedRow == nullptr)) {
+        CUtility::LogApplicationError("Multi-leg order window: no fetched order to change; nothing validated");
+        return 0;
+    }
+    const ValidationScope scope(m_nValidating);
     m_nState = 1;
     UpdateStatusLine();
     for (int field = 0; field < static_cast<int>(m_nEnableFlags.size()); ++field) SaveEnableFlags(field);
@@ -206,7 +213,10 @@ int CMultiLegOrderWindow::ValidateAndSend() {
 
     const std::string kind = FieldText(FLD_MLKIND);
     if (!ConvertCombinationLegPrice(0, kind, kCodePrice)) return 0;
-    if (const int code = m_pOrder->ValidateMultiLegAtLeg1(&m_OrderRecord); code != 0) {
+    const int leg1 = m_pOrder->ValidateMultiLegAtLeg1(&m_OrderRecord);
+    // The reference-price question's loop may have let a queued Escape hide the form.
+    if (!StillValidating(1)) return 0;
+    if (const int code = leg1; code != 0) {
         ResetLegsForRefusal(code);
         ShowOrderModelRefusal(code);
         return 0;
@@ -226,13 +236,16 @@ int CMultiLegOrderWindow::ValidateAndSend() {
             if (db != nullptr && db->IsDebarredCliDBEmpty() == 0 && CheckDebarredAccount(account) == 0) return 0;
             CheckAccount(gApp.m_nOrderEntryDefault2[kMarketCO] == 1 ? 1 : 0,
                          m_OrderRecord.lAction == kMultiLegModeNew ? 1 : 0);
+            if (!StillValidating(1)) return 0;
         }
         const std::string participant = FieldText(FLD_PARTICIPANT);
         if (participant != Text(m_OrderRecord.cParticipant)) Put(m_OrderRecord.cParticipant, participant.substr(0, 12));
     }
 
     if (!ConvertCombinationLegPrice(1, kind, kCodeLeg2Price)) return 0;
-    if (const int code = m_pOrder->ValidateMultiLegAtLeg2(&m_OrderRecord); code != 0) {
+    const int leg2 = m_pOrder->ValidateMultiLegAtLeg2(&m_OrderRecord);
+    if (!StillValidating(1)) return 0;
+    if (const int code = leg2; code != 0) {
         ShowOrderModelRefusal(code);
         return 0;
     }
@@ -247,7 +260,9 @@ int CMultiLegOrderWindow::ValidateAndSend() {
     }
     if (m_OrderRecord.lSpreadKind == kKindThreeLeg) {
         if (!ConvertCombinationLegPrice(2, kind, kCodeLeg3Price)) return 0;
-        if (const int code = m_pOrder->ValidateMultiLegAtLeg3(&m_OrderRecord); code != 0) {
+        const int leg3 = m_pOrder->ValidateMultiLegAtLeg3(&m_OrderRecord);
+        if (!StillValidating(1)) return 0;
+        if (const int code = leg3; code != 0) {
             ShowOrderModelRefusal(code);
             return 0;
         }
@@ -383,14 +398,24 @@ bool CMultiLegOrderWindow::TakeOrderPan() {
             Refuse(::LoadString(kIdsNoPan), kCodeProClient);
             return false;
         }
-        Put(m_OrderRecord.cPan, pan.substr(0, 10));
+        // A cut PAN would name another person: refused as the single order window does.
+        if (const std::string refusal = LongPanRefusal(pan, true); !refusal.empty()) {
+            Refuse(refusal, kCodeProClient);
+            return false;
+        }
+        Put(m_OrderRecord.cPan, pan);
         return true;
     }
     if (IsAccountPanMissing() == 1) {
         Refuse(::LoadString(kIdsNoPan), kCodeAccount);
         return false;
     }
-    Put(m_OrderRecord.cPan, GetAccountPan().substr(0, 10));
+    const std::string pan = GetAccountPan();
+    if (const std::string refusal = LongPanRefusal(pan, false); !refusal.empty()) {
+        Refuse(refusal, kCodeAccount);
+        return false;
+    }
+    Put(m_OrderRecord.cPan, pan);
     return true;
 }
 

@@ -259,7 +259,11 @@ int COrderWindow::OnCreate(CREATESTRUCT* cs) {
             edit->SetFocusNotify(1);
             edit->SetKillFocusNotify(1);
             break;
-        case FLD_PRICE: edit->SetKillFocusNotify(1); break;
+        case FLD_PRICE:
+            edit->SetKillFocusNotify(1);
+            // A limit price is above 0: the field takes no sign.
+            edit->SetSignAllowed(false);
+            break;
         case FLD_TRIGGERDEC:
         case FLD_PARTICIPANT: edit->SetFocusNotify(1); break;
         default: break;

@@ -349,6 +349,9 @@ public:
     int GetConfirmText(std::string& text) const;
     // The order model's pending refusal on the form: state 2, its text, its field focused.
     void ShowOrderError();
+    // The refusal of a PAN longer than the request's 10 characters (a cut PAN would name another
+    // person), PRO or the account's; empty when it fits.
+    static std::string LongPanRefusal(const std::string& pan, bool pro);
     // The order under validation or waiting for Confirm; null when none.
     COrderFO* GetOrderObject() const { return m_pOrder.get(); }
 
@@ -491,6 +494,27 @@ protected:
     // ---- validation and sending ----
     // Created by every validation and retrieval, deleted once the order is sent.
     std::unique_ptr<COrderFO> m_pOrder;
+    // States 0, 2 and 3: the form is the dealer's to edit, and only then validated.
+    bool IsEditing() const;
+    // A box inside a validation runs the loop, where queued keys may hide the form or move it out
+    // of the state the validation left it in: true while the form is shown and still in `state`.
+    bool StillValidating(int state) const;
+    // Validations on the stack (a box's loop runs inside one); none starts while one runs.
+    int m_nValidating = 0;
+    // The Confirm key the window sends itself when the dealer asked for no confirmation: the one
+    // Confirm that goes from inside a validation.
+    void ConfirmItself();
+    bool m_bConfirmingItself = false;
+    struct ValidationScope {
+        explicit ValidationScope(int& depth) : m_depth(depth) { ++m_depth; }
+        ~ValidationScope() { --m_depth; }
+        ValidationScope(const ValidationScope&) = delete;
+        ValidationScope& operator=(const ValidationScope&) = delete;
+        int& m_depth;
+    };
+    // The answer this window's quick cancellation waits for: 1731 after its preview went, 2061
+    // after its cancellation went; 0 when none.
+    int m_nQuickCancelAwaits = 0;
     // After an order passed its checks (state 4, fields 0 to 31 disabled): sends it at once, waits
     // for the Confirm key, or, with allowSlicing (new orders), offers to send it in slices below
     // the freeze quantity.
@@ -503,6 +527,9 @@ protected:
     // A new order above the freeze quantity that the dealer may send in slices (prompt p).
     bool SlicingApplies(int prompt) const;
     void SendInSlices();
+    // The Confirm of a quick cancellation's preview: the cancellation (2060) to the host, or the
+    // reason nothing went and the form back for editing.
+    void ConfirmQuickCancel();
     // The keep-previous-account setting of the order's market takes its client values.
     void KeepClientValues();
 

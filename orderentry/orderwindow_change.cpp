@@ -246,7 +246,7 @@ int COrderWindow::ValidateCancellation() {
     m_nState = 4;
     SetFocus();
     UpdateStatusLine();
-    if (SessionExists() && gApp.m_bOrderConfirmation == 0) SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    if (SessionExists() && gApp.m_bOrderConfirmation == 0) ConfirmItself();
     return 1;
 }
 
@@ -266,7 +266,16 @@ int COrderWindow::ValidateQuickCancel() {
         return 1;
     }
     m_pOrder = std::make_unique<COrderFO>();
-    if (m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW) != 0) return 1;
+    // Enter always asks for a fresh count (1730) of one contract: the cancellation itself (2060)
+    // goes only from the Confirm of the count this window then shows, never from a preview
+    // left outstanding by an earlier form.
+    gApp.m_nQuickCxlPreview = 0;
+    m_nQuickCancelAwaits = 0;
+    if (m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW) != 0) {
+        // A preview outstanding now is this window's; without one, all instruments went at once.
+        m_nQuickCancelAwaits = gApp.m_nQuickCxlPreview.load() != 0 ? 1731 : 2061;
+        return 1;
+    }
     ShowOrderError();
     for (int field = 0; field < kFirstOrderFields; ++field) RestoreFieldEnabled(field);
     return 1;
@@ -287,6 +296,9 @@ bool COrderWindow::WaitsForAnswer(int code, const uint8_t* msg, size_t length) c
         return error || (length >= 106 && WireDouble(msg, 98) == m_dAskedOrderNumber);
     }
     case 1741: return m_bAuctionRequest == 1;
+    // Only the quick cancellation of this form, while it waits for that very answer.
+    case 1731: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 1731 && m_nState == 1;
+    case 2061: return m_pRequest->nAction == kActionQuickCancel && m_nQuickCancelAwaits == 2061;
     default: return true;
     }
 }
@@ -330,7 +342,10 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
     }
     if (!WaitsForAnswer(code, msg.data(), length)) {
         // Taken from the outstanding inquiries all the same, so that a replay cannot match later.
-        if (COTHostHelperFO* helper = COTHostHelperFO::Get()) {
+        // A quick cancellation's answers are kept in no list of inquiries: one not awaited ends
+        // nothing.
+        COTHostHelperFO* helper = code == 1731 || code == 2061 ? nullptr : COTHostHelperFO::Get();
+        if (helper != nullptr) {
             ORDER_INFO scratch{};
             MULTILEG_ORDER_REC scratchRow{};
             int scratchCode = 0;
@@ -391,6 +406,7 @@ LRESULT COrderWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
         m_nState = 0;
     }
     if (replyCode == 1711 || replyCode == 1721) m_dAskedOrderNumber = 0;
+    if (code == 1731 || code == 2061) m_nQuickCancelAwaits = 0;
     m_bAuctionRequest = 0;
     return 1;
 }

@@ -617,6 +617,9 @@ void COrderWindow::OnEscape() {
     }
     // The pending queue is left alone: what it holds was reported sent, and the next credit
     // sends it.
+    // A quick cancellation's preview leaves with the form: no later form may confirm it.
+    if (m_pRequest && m_pRequest->nAction == kActionQuickCancel && SessionExists()) gApp.m_nQuickCxlPreview = 0;
+    m_nQuickCancelAwaits = 0;
     m_nState = 0;
     if (m_pRequest) ResetForm();
     HideView();

@@ -303,7 +303,8 @@ bool COrderWindow::LookupStepContract(const std::string& series, ldb_security_in
 
 void COrderWindow::StepPriceInteger(int direction) {
     const long value = std::strtol(FieldText(FLD_PRICE).c_str(), nullptr, 10) + direction;
-    SetFieldText(FLD_PRICE, std::to_string(value));
+    // As the decimals' step: none takes the price below 0.
+    if (value >= 0) SetFieldText(FLD_PRICE, std::to_string(value));
     SelectAll(GetControl(FLD_PRICE));
     if (CWidgetWnd* c = GetControl(FLD_PRICE)) c->SetFocus();
 }

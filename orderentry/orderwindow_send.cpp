@@ -21,14 +21,12 @@ using ordertext::Text;
 
 constexpr int kEntryFieldCount = 32;  // fields 0 to 31; market, order number, branch and user stay
 constexpr UINT kKeyFlagsKeypadEnter = 0x11C;
-constexpr size_t kPanWidth = 10;
 constexpr int kErrorFieldAccount = 12;
 constexpr int kErrorFieldProClient = 11;
 constexpr UINT kIdsNoPan = 65422;
-constexpr const char* kPanTooLong = "PAN of the account is longer than 10 characters.";
-constexpr const char* kProPanTooLong = "PRO PAN Value is longer than 10 characters.";
 constexpr const char* kSlicesNotSentFormat = "Order entry not complete: %d of %d slices not sent.";
 constexpr UINT kIdsCommunicationsFailed = 61722;
+constexpr const char* kQuickCancelCountEnded = "Nothing cancelled: the count shown is no longer current.";
 constexpr UINT kIdsMarket = 61667;
 constexpr UINT kIdsDisclosed = 61656;
 constexpr UINT kIdsPro = 61480;
@@ -38,10 +36,21 @@ constexpr UINT kIdsCli = 61481;
 
 // ---- the default action ----
 
+bool COrderWindow::IsEditing() const { return m_nState == 0 || m_nState == 2 || m_nState == 3; }
+
+bool COrderWindow::StillValidating(int state) const {
+    const CMDIChild* frame = GetFrame();
+    return m_nState == state && frame != nullptr && frame->IsWindowVisible();
+}
+
 void COrderWindow::OnDefaultAction() {
     if (m_pRequest == nullptr) return;
-    // An order going to the host, or its slices still queued, is not validated again.
-    if (m_nState == 5 || m_nState == 7) return;
+    // Only the form being edited is validated: an order under validation, waiting for Confirm,
+    // going to the host or complete is not (a queued second Enter, or one inside a box's loop,
+    // would save the locked fields as the ones to restore, or replace the order object under the
+    // validation that still runs).
+    if (m_nValidating != 0 || !IsEditing()) return;
+    const ValidationScope scope(m_nValidating);
     switch (m_pRequest->nAction) {
     case kActionNewOrder: ValidateNewOrder(); break;
     case kActionOrderModify:
@@ -96,7 +105,10 @@ int COrderWindow::ValidateNewOrder() {
         return 1;
     }
 
-    if (!m_pOrder->ValidateOrder(order)) {
+    const bool passed = m_pOrder->ValidateOrder(order) != 0;
+    // The reference-price question's loop may have let a queued Escape hide the form.
+    if (!StillValidating(1)) return 1;
+    if (!passed) {
         ShowOrderError();
         return 1;
     }
@@ -109,6 +121,7 @@ int COrderWindow::ValidateNewOrder() {
     std::string pan;
     if (order.iProClient != orderrec::kOwnAccount) {
         CheckAccount(SessionExists() ? gApp.m_nOrderEntryDefault2[1] : 0, 1);
+        if (!StillValidating(1)) return 1;
         const std::string participant = FieldText(FLD_PARTICIPANT);
         if (participant != Text(order.cParticipant)) {
             ordertext::Put(order.cParticipant, participant);
@@ -120,11 +133,13 @@ int COrderWindow::ValidateNewOrder() {
         }
         if (IsAccountPanMissing()) return refusePan(::LoadString(kIdsNoPan), kErrorFieldAccount);
         pan = GetAccountPan();
-        if (pan.size() > kPanWidth) return refusePan(kPanTooLong, kErrorFieldAccount);
+        if (const std::string refusal = LongPanRefusal(pan, false); !refusal.empty())
+            return refusePan(refusal, kErrorFieldAccount);
     } else {
         pan = SessionExists() ? gApp.m_strProPan : std::string();
         if (pan.empty()) return refusePan(::LoadString(kIdsNoPan), kErrorFieldProClient);
-        if (pan.size() > kPanWidth) return refusePan(kProPanTooLong, kErrorFieldProClient);
+        if (const std::string refusal = LongPanRefusal(pan, true); !refusal.empty())
+            return refusePan(refusal, kErrorFieldProClient);
     }
     ordertext::Put(order.cPan, pan);
     m_pOrder->CopyPan(&order);
@@ -157,7 +172,7 @@ void COrderWindow::DecideConfirmation(bool allowSlicing) {
         // The dealer asked for no confirmation: the window confirms itself, through the Confirm key.
         SetFocus();
         m_nState = 4;
-        SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+        ConfirmItself();
         m_pOrder.reset();
         return;
     }
@@ -191,8 +206,17 @@ bool COrderWindow::SlicingApplies(int prompt) const {
     return r.iBookType == kBookRegularLot && (disclosed.empty() || disclosed == ::LoadString(kIdsDisclosed));
 }
 
+std::string COrderWindow::LongPanRefusal(const std::string& pan, bool pro) {
+    constexpr size_t kPanWidth = 10;
+    if (pan.size() <= kPanWidth) return std::string();
+    return pro ? "PRO PAN Value is longer than 10 characters." : "PAN of the account is longer than 10 characters.";
+}
+
 void COrderWindow::SendInSlices() {
-    if (!m_pOrder->ConfirmFreezeQtySlicing()) {
+    const bool agreed = m_pOrder->ConfirmFreezeQtySlicing() != 0;
+    // The question's loop may have let a queued Escape or Tab take the form elsewhere.
+    if (!StillValidating(4)) return;
+    if (!agreed) {
         EnableEntryFields();
         ShowOrderError();
         return;
@@ -238,17 +262,15 @@ bool COrderWindow::SendValidatedOrder() {
 }
 
 void COrderWindow::ConfirmOrder() {
-    if (m_pRequest == nullptr || m_nState != 4) return;
-    m_nState = 5;
-    UpdateStatusLine();
+    // A Confirm inside a validation's box (the slicing question) confirms nothing: the order is
+    // still being asked about. Only the validation's own confirmation goes from inside it.
+    if (m_pRequest == nullptr || m_nState != 4 || (m_nValidating != 0 && !m_bConfirmingItself)) return;
     if (m_pRequest->nAction == kActionQuickCancel) {
-        ORDER_INFO criteria{};
-        BuildQuickCancelCriteria(&criteria);
-        if (m_pOrder) m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW);
-        m_nState = 6;
-        UpdateStatusLine();
+        ConfirmQuickCancel();
         return;
     }
+    m_nState = 5;
+    UpdateStatusLine();
     const bool sent = SendValidatedOrder();
     if (sent) {
         m_nState = 6;
@@ -256,6 +278,46 @@ void COrderWindow::ConfirmOrder() {
         KeepClientValues();
     }
     m_pOrder.reset();
+}
+
+void COrderWindow::ConfirmQuickCancel() {
+    // The cancellation (2060) goes only as the Confirm of the preview this window shows: its
+    // answer left the preview outstanding, and nothing else has ended it since.
+    const bool previewShown = m_pOrder != nullptr && SessionExists() && gApp.m_nQuickCxlPreview.load() != 0;
+    int sent = 0;
+    std::string text;
+    int field = -1;
+    if (previewShown) {
+        m_nState = 5;
+        UpdateStatusLine();
+        ORDER_INFO criteria{};
+        BuildQuickCancelCriteria(&criteria);
+        // A fresh order object: the preview's "Sending Message To Host" is no refusal of this.
+        m_pOrder = std::make_unique<COrderFO>();
+        sent = m_pOrder->QuickCancelAll(criteria, WT_ORDER_WINDOW);
+        if (sent == 0) m_pOrder->GetErrorText(text, &field);
+        if (sent == 0 && text.empty()) text = ::LoadString(kIdsCommunicationsFailed);
+    } else {
+        text = kQuickCancelCountEnded;
+    }
+    if (sent == 0) {
+        // Nothing went: the dealer is told so, back on the form as it was before the preview.
+        if (SessionExists()) gApp.m_nQuickCxlPreview = 0;
+        m_nQuickCancelAwaits = 0;
+        for (int i = 0; i < kEntryFieldCount; ++i) RestoreFieldEnabled(i);
+        m_nState = 2;
+        ShowMessage(text, field);
+        return;
+    }
+    m_nQuickCancelAwaits = 2061;
+    m_nState = 6;
+    UpdateStatusLine();
+}
+
+void COrderWindow::ConfirmItself() {
+    m_bConfirmingItself = true;
+    SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    m_bConfirmingItself = false;
 }
 
 void COrderWindow::KeepClientValues() {
@@ -295,8 +357,10 @@ void COrderWindow::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
         }
     }
     if (m_nState == 1 || m_nState == 5) return;
-    if (m_pRequest->nAction == kActionOrderCancel && m_nPhase == 1 && m_nState != 6 && nChar == VK_RETURN &&
-        (flags & 0x1FF) == kKeyFlagsKeypadEnter)
+    if (m_pRequest->nAction == kActionOrderCancel && m_nPhase == 1 && IsEditing() && m_nValidating == 0 &&
+        nChar == VK_RETURN && (flags & 0x1FF) == kKeyFlagsKeypadEnter) {
+        const ValidationScope scope(m_nValidating);
         ValidateCancellation();
+    }
     CMDIChildView::OnKeyDown(nChar, repeat, flags);
 }

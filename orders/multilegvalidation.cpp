@@ -97,6 +97,8 @@ constexpr int32_t kFieldParticipantInvalid = 63;
 constexpr int32_t kFieldParticipantInactive = 64;
 constexpr int32_t kFieldAon = 65;           // + L
 constexpr int32_t kFieldUnchanged = 72;
+constexpr int32_t kFieldOrderNotInBook = 76;
+constexpr int32_t kIdsOrderNotInBook = 61709;  // "Order Number does not exist in the book."
 
 CMarketSession& SessionCO() { return gApp.m_MarketSession[kMarketCO]; }
 
@@ -430,6 +432,9 @@ int COrderFO::ValidateAndSendMultiLegOrder(const MULTILEG_ORDER_REC* window) {
     m_nErrorField = 0;
     if (IsInquiryUser()) return RefuseField(kIdsInquiryUser, kFieldInquiryUser);
     if (window == nullptr) return RefuseField(10071, 1);
+    // A change names its order: number 0 is none, and the host must never be asked to change it.
+    if ((window->lAction == kMultiLegModify || window->lAction == kMultiLegCancel) && window->dOrderNumber == 0)
+        return RefuseField(kIdsOrderNotInBook, kFieldOrderNotInBook);
     CopyMultiLegCommonFields(window);
     if (m_MultiLeg.cClientMark == kClientMark) {
         const std::string account = Trimmed(Text(m_MultiLeg.cAccount));

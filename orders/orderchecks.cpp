@@ -226,6 +226,8 @@ int COrderFO::CheckPrice() {
     }
     if (!IsPriceText(o.cPrice)) return Refuse(kIdsPriceMissing, kFieldPrice);
     const int64_t price = PriceTextToHundredths(Text(o.cPrice));
+    // A limit price of nothing or below is no price: the host would refuse it, or worse.
+    if (price <= 0) return Refuse(kIdsPriceMissing, kFieldPrice);
     if (Text(o.cInstrumentName) == "FUTIRT" && price >= kFaceValueHundredths)
         return Refuse(kIdsFaceValue, kFieldPriceEntry);
     if (price > kLargestPriceHundredths) return Refuse(kIdsMaximumPrice, kFieldPriceEntry);
@@ -240,6 +242,7 @@ int COrderFO::CheckPriceForCloseOut() {
     if (IsMarketPriceText(Text(o.cPrice))) return 1;
     if (!IsPriceText(o.cPrice)) return Refuse(kIdsPriceMissing, kFieldPriceEntry);
     const int64_t price = PriceTextToHundredths(Text(o.cPrice));
+    if (price <= 0) return Refuse(kIdsPriceMissing, kFieldPriceEntry);
     if (price > kLargestPriceHundredths) return Refuse(kIdsMaximumPrice, kFieldPriceEntry);
     if (CUtility::RoundToTickMultiple(price, TickOf(m_Security)) != price)
         return Refuse(kIdsTickMultiple, kFieldPriceEntry);

@@ -69,6 +69,12 @@ int RunSteps(std::initializer_list<std::function<int()>> steps) {
 
 }  // namespace
 
+namespace {
+// "Order Number does not exist in the book.", on the order number.
+constexpr int32_t kIdsOrderNotInBook = 61709;
+constexpr int32_t kFieldOrderNotInBook = 76;
+}  // namespace
+
 int COrderFO::ValidateOrder(ORDER_INFO order) {
     m_nConfirmState = kConfirmNone;
     m_nErrorField = 0;
@@ -77,6 +83,9 @@ int COrderFO::ValidateOrder(ORDER_INFO order) {
         // Every road that validates refuses an inquiry user alike (the multi-leg road too).
         if (SessionCO().m_nUserType == kUserTypeInquiry) return Refuse(8600, kFieldMarket);
         if (order.nAction == kActionModify || order.nAction == kActionCancel) {
+            // A change names its order: number 0 is none, and the host must never be asked to
+            // change it.
+            if (order.dOrderNumber == 0) return Refuse(kIdsOrderNotInBook, kFieldOrderNotInBook);
             if (order.iProClient == kOwnAccount) {
                 const std::string own = SessionCO().GetShared().strBrokerId;
                 std::memset(m_OrigOrder.cAccountNumber, 0, sizeof m_OrigOrder.cAccountNumber);

@@ -149,6 +149,22 @@ protected:
     static bool PressCtrlInOrder(quint32 key, const std::function<void()>& held = {}) {
         return dealerkeys::PressCtrl(OrderFrame(), key, held);
     }
+    // Keys pressed in the order window one after the other before it handles any (the dealer
+    // typing ahead of a busy terminal): each reaches the field that has the keyboard, and their
+    // notifications wait in the queue together. The caller lets the queue run.
+    struct KEY {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    static bool PressTogether(std::initializer_list<KEY> keys) {
+        QWidget* target = dealerkeys::KeyboardIn(OrderFrame());
+        if (target == nullptr) return false;
+        for (const KEY& k : keys) {
+            QTest::keyPress(target, k.key, k.modifiers);
+            QTest::keyRelease(target, k.key, k.modifiers);
+        }
+        return true;
+    }
     // Escape pressed in the order window: hidden and free again.
     bool EscapeOrder() { return PressInOrder(Qt::Key_Escape) && PumpUntil([] { return !OrderShown(); }); }
     // Lets the queues run a little (for what must not happen).

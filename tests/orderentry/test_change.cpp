@@ -16,6 +16,7 @@
 #include "orders/othosthelperfo.h"
 #include "testhost/orderbook.h"
 #include "tests/common/app_log.h"
+#include "tests/common/kill_switch_selection.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -555,6 +556,115 @@ TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
     EXPECT_TRUE(Requests(2060).empty());
 }
 
+// A count the dealer left with Escape is never confirmed by a later form: the next selection,
+// even of another contract, is counted afresh (1730), and nothing is cancelled (2060) without the
+// Confirm of the count shown. The same when the form was hidden as the count came.
+TEST_F(ChangeTest, ALeftQuickCancelCountIsNeverSentAsTheNextCancellation) {
+    const double first = PlaceDealerOrder("AURIVA");
+    const double second = PlaceDealerOrder("DEBTIVA", 2000);
+    ASSERT_TRUE(HeldLocally(first));
+    ASSERT_TRUE(HeldLocally(second));
+    auto openQuickCancel = [this] {
+        PressShifted(Qt::Key_F3);
+        return PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        });
+    };
+    const std::string kOneToCancel = "1 orders available to cancel. Press Confirm to Cancel";
+    for (bool countShown : {true, false}) {
+        SCOPED_TRACE(countShown ? "Escape on the count shown" : "Escape pressed with the keypad Enter");
+        host.ClearReceived();
+        ASSERT_TRUE(openQuickCancel());
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        if (countShown) {
+            PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+            ASSERT_TRUE(PumpUntil([&] { return Label(LBL_STATUS_RIGHT) == kOneToCancel; }));
+            ASSERT_TRUE(EscapeOrder());
+        } else {
+            ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape}}));
+            ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Requests(1730).size() == 1; }));
+        // The count reaches the form, or the hidden window.
+        Settle();
+
+        ASSERT_TRUE(openQuickCancel());
+        ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
+        PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([&] { return Label(LBL_STATUS_RIGHT) == kOneToCancel; })) << Label(LBL_STATUS_RIGHT);
+        EXPECT_EQ(Order()->GetState(), 4);
+        EXPECT_EQ(Requests(1730).size(), 2u);
+        Settle();
+        EXPECT_TRUE(Requests(2060).empty());
+        EXPECT_EQ(LatestRow(first).first, 1);
+        EXPECT_EQ(LatestRow(second).first, 1);
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
+// A Confirm that sends nothing says so: here a kill switch cancelled every order of the dealer
+// while the form showed its count, which ended the count's preview. The dealer gets the form
+// back, not "Order Complete...", and nothing more goes to the host.
+TEST_F(ChangeTest, AQuickCancelConfirmThatSendsNothingSaysSo) {
+    const double number = PlaceDealerOrder("AURIVA");
+    ASSERT_TRUE(HeldLocally(number));
+    PressShifted(Qt::Key_F3);
+    ASSERT_TRUE(PumpUntil([] {
+        return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == kActionQuickCancel;
+    }));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "1 orders available to cancel. Press Confirm to Cancel"; }));
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(KillSwitchSelection()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; }));
+    Settle();
+    host.ClearReceived();
+
+    PressConfirm();
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 2);
+    EXPECT_EQ(Centre(), "Nothing cancelled: the count shown is no longer current.");
+    EXPECT_TRUE(Open(FLD_BUYSELL));
+    EXPECT_TRUE(Requests(1730).empty());
+    EXPECT_TRUE(Requests(2060).empty());
+}
+
+// A quick cancellation's answers are the form's only while its own quick cancellation waits for
+// them: the count of a preview no form shows any more leaves an order waiting for Confirm as it
+// is.
+TEST_F(ChangeTest, AQuickCancelAnswerNotAwaitedLeavesAWaitingOrderAlone) {
+    ASSERT_TRUE(OpenForm(1));
+    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+    TypeInto(FLD_QUANTITY, "500");
+    TypeInto(FLD_PRICE, "100");
+    TypeInto(FLD_PRICEDEC, "00");
+    ASSERT_TRUE(ChooseIn(FLD_PROCLI, "PRO"));
+    PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    const size_t logged = ApplicationLogText().size();
+    // The count of every order of the dealer, who has none: the host answers "nothing to cancel"
+    // to a preview whose form has gone.
+    ORDER_INFO all{};
+    ordertext::Put(all.cInstrumentName, "INSTR");
+    all.lToken = -1;
+    all.iBuySell = 3;
+    all.iBookType = kBookAllBooks;
+    all.iProClient = 4;
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelPreview(all), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return ApplicationLogText().find("answer 1731 not awaited by the form", logged) != std::string::npos;
+    }));
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_EQ(Centre(), "");
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to confirm the Order.");
+    PressConfirm();
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2000).size() == 1; }));
+    EXPECT_EQ(Order()->GetState(), 6);
+    gApp.m_nQuickCxlPreview = 0;
+}
+
 // A spread or combination order is the multi-leg window's: the order window hands it over and
 // steps aside. Its row in the local spread book comes from the host's confirmation.
 TEST_F(ChangeTest, AFetchedSpreadOrderIsHandedToTheMultiLegWindow) {
@@ -842,12 +952,7 @@ TEST_F(ChangeTest, AnAnswerWithoutAnOrderObjectIsReleasedAndIgnored) {
     const size_t logged = ApplicationLogText().size();
     // A kill switch's quick cancellation: its answer 2061 comes to the order window, which holds
     // no order object.
-    ORDER_INFO all{};
-    ordertext::Put(all.cInstrumentName, "INSTR");
-    all.iBuySell = 3;
-    all.iBookType = kBookAllBooks;
-    all.iProClient = 4;
-    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
+    ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(KillSwitchSelection()), 1);
     ASSERT_TRUE(PumpUntil([&] {
         return ApplicationLogText().find("no order is under way", logged) != std::string::npos;
     }));

@@ -617,6 +617,14 @@ TEST_F(FetchedMultiLegTest, AFetchedOrderWithAThirdLegIsOfferedForCancellationOn
     EXPECT_EQ(w->IsFetched(), 0);
     EXPECT_EQ(w->GetFetchedRow(), nullptr);
     for (int field = 0; field <= FLD_COL; ++field) EXPECT_FALSE(MLOpen(field)) << field;
+    // Nothing to modify: the keypad Enter and a double click validate nothing.
+    dealerkeys::Press(w->GetFrame()->GetSafeWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::mouseDClick(w->GetControl(FLD_QUANTITY)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    // The key only ends the message shown: back to editing, with no validation's refusal or wait.
+    EXPECT_EQ(w->GetState(), 3);
+    EXPECT_EQ(MLLabel(LBL_STATUS_CENTRE), "");
+    EXPECT_EQ(w->SendConfirmedOrder(), -1);
     EXPECT_EQ(HeldNodes(), held);
     ASSERT_TRUE(EscapeMultiLeg());
     // Its cancellation is still offered.

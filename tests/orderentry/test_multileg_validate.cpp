@@ -9,12 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/app_log.h"
 #include "tests/orderentry/multileg_validate_fixture.h"
 
 namespace oetest {
 namespace {
 
-class MultiLegValidateTest : public MultiLegValidateFixture {};
+class MultiLegValidateTest : public MultiLegValidateFixture {
+protected:
+    // A buy spread of the client CLIVA1 sent from the form and kept by the host: its number.
+    void SendKeptSpread(double* number) {
+        ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
+        ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
+        Validate();
+        ASSERT_EQ(State(), 4) << Message();
+        ASSERT_TRUE(Confirm(2100));
+        ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
+        *number = testhost::fields::GetDouble(Answers(2124).back(), 98);
+    }
+};
 
 // ---- the checks of the form ----
 
@@ -157,6 +170,7 @@ TEST_F(MultiLegValidateTest, OrderLevelRefusalsAsOneTable) {
     AddClient("CLIBAR2", "PARTIVA02", "AAAPL2222C");
     AddClient("CLIBAR3", "PARTIVA03", "AAAPL3333C");
     AddClient("CLIOTHER", "PARTIVA04", "AAAPL4444C");
+    AddClient("CLILONG", "", "AAAPL1234C567");
     struct CASE {
         const char* name;
         const char* kind;
@@ -168,6 +182,9 @@ TEST_F(MultiLegValidateTest, OrderLevelRefusalsAsOneTable) {
     const CASE cases[] = {
         {"a PRO order without the member's PAN", "2L", nullptr, "", kNoPan, 0},
         {"a PRO order with it", "2L", nullptr, "AAAPP1234F", "", 0},
+        // Cut to the request's ten characters, a PAN would name another person.
+        {"a PRO PAN too long for the request", "2L", nullptr, "AAAPP1234F5", "PRO PAN Value is longer than 10 characters.", 0},
+        {"a client PAN too long for the request", "2L", "CLILONG", "", "PAN of the account is longer than 10 characters.", 1},
         {"a client without a PAN", "2L", "CLIVA2", "AAAPP1234F", kNoPan, 1},
         {"a client not in the client master", "2L", "CLINONE", "AAAPP1234F", kNoPan, 1},
         {"a client barred on every symbol", "2L", "CLIVA1", "", std::string(kDebarred) + "TBILIVA and AURIVA Symbols.", 1},
@@ -357,14 +374,8 @@ TEST_F(MultiLegValidateTest, WithoutConfirmationAValidOrderGoesAtOnce) {
 // A spread sent from the window and kept by the host comes back as the fetched row the order
 // inquiry gives; modified, unchanged and cancelled from the form it fills.
 TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
-    ASSERT_NO_FATAL_FAILURE(Open("BSP", kBullionLeg, kRateLeg));
-    ASSERT_NO_FATAL_FAILURE(Client("CLIVA1"));
-    Validate();
-    ASSERT_EQ(State(), 4) << Message();
-    ASSERT_TRUE(Confirm(2100));
-    ASSERT_TRUE(PumpUntil([&] { return Answers(2124).size() == 1; }));
-    const testhost::Bytes kept = Answers(2124).back();
-    const double number = testhost::fields::GetDouble(kept, 98);
+    double number = 0;
+    ASSERT_NO_FATAL_FAILURE(SendKeptSpread(&number));
 
     // Unchanged: refused before any leg is checked.
     ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
@@ -396,6 +407,28 @@ TEST_F(MultiLegValidateTest, AFetchedSpreadIsModifiedOrCancelledFromTheForm) {
     EXPECT_EQ(testhost::fields::GetDouble(Requests({2106}).back(), 98), number);
     EXPECT_TRUE(PumpUntil([&] { return !Answers(2130).empty(); }));
     EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
+}
+
+// A fetch's answer replayed matches no inquiry: the order on the form keeps its fetched row and
+// is changed under its own number.
+TEST_F(MultiLegValidateTest, AReplayedFetchAnswerLeavesTheFetchedOrderOnTheForm) {
+    double number = 0;
+    ASSERT_NO_FATAL_FAILURE(SendKeptSpread(&number));
+    ASSERT_NO_FATAL_FAILURE(Fetch(number, 2, 1723, kMultiLegModeModify));
+
+    const size_t logged = ApplicationLogText().size();
+    ASSERT_TRUE(host.SendHostMessage(Answers(1723).back()));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ApplicationLogText().find("Host reply 1723 answers no outstanding", logged) != std::string::npos;
+    }));
+    Settle();
+    ASSERT_NE(Window()->GetFetchedRow(), nullptr);
+    EXPECT_EQ(Window()->GetFetchedRow()->dOrderNumber, number);
+    TypeInML(FLD_QUANTITY, "40");
+    Validate();
+    ASSERT_EQ(State(), 4) << Message();
+    ASSERT_TRUE(Confirm(2118));
+    EXPECT_EQ(testhost::fields::GetDouble(Requests({2118}).back(), 98), number);
 }
 
 // Each leg of a three-leg order in its own row; a fetched row's pro/client 2 is "PRO", 1 "CLI".

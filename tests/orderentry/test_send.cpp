@@ -2,6 +2,7 @@
 // sending without confirmation, the PAN, the slices of an order above the freeze quantity, the
 // send credit that drains them, and an entry cut short by a lost link or a log-off.
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -527,6 +528,97 @@ TEST_F(SendTest, AnOrderQueuedForCreditIsDroppedWithTheLinkAndTheDealerTold) {
     EXPECT_EQ(Queued(), 0);
     EXPECT_TRUE(Requests(2000).empty());
     host.SetAutoCredit(true);
+}
+
+// ---- one validation at a time ----
+
+// Two keypad Enters the dealer pressed while the terminal was busy: the second finds the order
+// waiting for the Confirm key and starts nothing, so Tab gives the form back as it was.
+TEST_F(SendTest, TwoKeypadEntersQueuedTogetherValidateOnce) {
+    ASSERT_TRUE(TypeOrder({}));
+    ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 4; }));
+    Settle();
+    EXPECT_EQ(Order()->GetState(), 4);
+    EXPECT_EQ(Label(LBL_STATUS_RIGHT), "Press Confirm to confirm the Order.");
+    EXPECT_FALSE(Enabled(FLD_QUANTITY));
+    PressOnWindow(Qt::Key_Tab);
+    ASSERT_EQ(Order()->GetState(), 3);
+    for (int f : {FLD_BOOKTYPE, FLD_QUANTITY, FLD_PRICE, FLD_PRICEDEC, FLD_PROCLI, FLD_ACCOUNT})
+        EXPECT_TRUE(Enabled(f)) << f;
+    Settle();
+    EXPECT_TRUE(Requests().empty());
+}
+
+// A box inside a validation runs the loop while it asks; the holder keeps it open until the queue
+// has run, then gives the answer.
+void HoldQuestionsThenAnswer(int answer, int* questions) {
+    platform::SetMessageBoxHook([answer, questions](const platform::MessageBoxRecord& r) {
+        if ((r.type & 0xF) != MB_YESNO) return IDOK;
+        ++*questions;
+        QTimer::singleShot(300, [answer] { platform::AnswerHeldMessageBox(answer); });
+        return platform::kHoldMessageBox;
+    });
+}
+
+// A second keypad Enter pressed with the first is handled while the slicing question waits: it
+// starts no second validation, and each slice goes once.
+TEST_F(SendTest, ASecondEnterDuringTheSlicingQuestionSendsEachSliceOnce) {
+    int questions = 0;
+    HoldQuestionsThenAnswer(IDYES, &questions);
+    TYPED t;
+    t.quantity = "2500";
+    ASSERT_TRUE(TypeOrder(t));
+    ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 6; }));
+    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 0; }));
+    Settle();
+    EXPECT_EQ(questions, 1);
+    std::vector<int32_t> sent;
+    for (const testhost::Bytes& r : Requests()) sent.push_back(Be32(r, orderreq::kVolumeLeft));
+    EXPECT_EQ(sent, (std::vector<int32_t>{1000, 1000, 500}));
+}
+
+// An Escape pressed with the keypad Enter is handled while the reference-price question waits:
+// the form is gone, and the dealer's Yes sends nothing from it.
+TEST_F(SendTest, EscapeDuringTheReferencePriceQuestionSendsNothing) {
+    int questions = 0;
+    HoldQuestionsThenAnswer(IDYES, &questions);
+    TYPED t;
+    t.quantity = "100";  // below the confirmation quantity: the keypad Enter alone would send it
+    t.price = "120";     // a fifth above the reference price of 100.00
+    ASSERT_TRUE(TypeOrder(t));
+    ASSERT_TRUE(PressTogether({{Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape}}));
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 0; }));
+    Settle();
+    ASSERT_EQ(questions, 1);
+    EXPECT_EQ(Boxes().front().rfind(" Order price is significantly away from reference price", 0), 0u) << Boxes().front();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Order()->GetState(), 0);
+}
+
+// ---- the price ----
+
+// A limit price is above 0: Down stops at 0, the price field takes no minus, and a price of 0
+// is refused by the order model before anything goes.
+TEST_F(SendTest, ALimitPriceAtOrBelowZeroNeverGoes) {
+    ASSERT_TRUE(OpenForm(1));
+    TypeInto(FLD_PRICE, "0");
+    PressIn(FLD_PRICE, Qt::Key_Down);
+    EXPECT_EQ(Field(FLD_PRICE), "0");
+    TypeInto(FLD_PRICE, "-5");
+    EXPECT_EQ(Field(FLD_PRICE).find('-'), std::string::npos) << Field(FLD_PRICE);
+    ASSERT_TRUE(EscapeOrder());
+
+    TYPED t;
+    t.quantity = "100";
+    t.price = "0";
+    ASSERT_TRUE(EnterOrder(t));
+    ASSERT_TRUE(PumpUntil([] { return Order()->GetState() == 2; }));
+    EXPECT_EQ(Label(LBL_STATUS_CENTRE), "PRICE must be entered.");
+    Settle();
+    EXPECT_TRUE(Requests().empty());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "session/appregistry.h"
 #include "session/windowtypes.h"
 #include "shell/appfactory.h"
+#include "tests/common/kill_switch_selection.h"
 #include "shell/shellhooks.h"
 #include "shell/zortmain.h"
 #include "testhost/hostmarket.h"
@@ -812,22 +813,8 @@ TEST_F(OrderAnswersTest, CancellationAndRejectionWordsFromTheHost) {
 
 TEST_F(OrderAnswersTest, ACancelByCriteriaAnswerAndItsNothingToCancel) {
     // Every order of the dealer, as the quick cancellation form leaves its fields.
-    ORDER_INFO all{};
-    all.nAction = 6;
-    Put(all.cInstrumentName, "INSTR");
-    Put(all.cSymbol, "SYMBOL");
-    Put(all.cExpiryDate, "EXPIRY");
-    Put(all.cStrikePrice, "STRIKE");
-    Put(all.cOptionType, "OP");
-    Put(all.cSelectionAccount, "ACCOUNT");
-    Put(all.cBranchId, "BrId");
-    Put(all.cTraderId, "USER");
+    ORDER_INFO all = KillSwitchSelection();
     all.lToken = -1;
-    all.iBuySell = 3;
-    all.iBookType = kBookAllBooks;
-    all.iProClient = 4;
-    all.cOpenClose = '0';
-    all.iOrderTypeFlags = 1;
     ASSERT_EQ(COTHostHelperFO::Get()->SendQuickCancelRequest(all), 1);
     ASSERT_TRUE(WaitForHostMessage(2061));
     ASSERT_TRUE(WaitForHostMessage(2072));
