@@ -40,6 +40,23 @@ void ReadLeg(int32_t token, int32_t* ltp, int32_t* volume, int32_t* buyPrice, in
     *sellPrice = static_cast<int32_t>(ReadBE32(info.Depth[kBestSellLevel] + 4));
 }
 
+// The best buy and sell price and quantity of the pair's own book, as the store keeps its
+// spread market information (host order, offsets of the record).
+void ReadSpreadBook(int32_t leg1, int32_t leg2, MW_LEG_PAIR* pair) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    ldb_spdmarket_info book{};
+    if (db == nullptr || db->GetSpdMarketInfo(leg1, leg2, &book) != 0) return;
+    const auto at = [&book](size_t offset) {
+        int32_t v;
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&book) + offset, sizeof v);
+        return v;
+    };
+    pair->lSpdBuyQty = at(36);
+    pair->lSpdBuyPrice = at(40);
+    pair->lSpdSellQty = at(96);
+    pair->lSpdSellPrice = at(100);
+}
+
 }  // namespace
 
 CMktWatchThrdHndlr::CMktWatchThrdHndlr() { LoadRateSettings(); }
@@ -227,6 +244,7 @@ void CMktWatchThrdHndlr::SubscribePair(int subscriber, int32_t leg1, int32_t leg
             &pair->lLeg1SellPrice, &pair->lLeg1SellQty);
     ReadLeg(leg2, &pair->lLeg2Ltp, &pair->lLeg2Volume, &pair->lLeg2BuyPrice, &pair->lLeg2BuyQty,
             &pair->lLeg2SellPrice, &pair->lLeg2SellQty);
+    ReadSpreadBook(leg1, leg2, pair.get());
     MW_LEG_PAIR* kept = pair.release();
     m_Pairs.emplace(PairKey(leg1), kept);
     m_Pairs.emplace(PairKey(-leg2), kept);

@@ -382,8 +382,8 @@ TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
 
 TEST_F(WatchEntry, TheNameListFollowsTheDescriptorWriterAndTheEditorCompletesFromIt) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    // Stored by the writer: the list has it without a refill.
     ASSERT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, future.lToken, "GOLDA", 1), 0);
-    gApp.RefillNameCombo();
     ASSERT_EQ(gApp.m_NameList, std::vector<std::string>{"GOLDA"});
     // Renamed by the writer: the list follows without a refill.
     EXPECT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, future.lToken, "GOLDB", 1), 6);
