@@ -439,8 +439,11 @@ public:
     static constexpr const char* kImportNoRecords = "Import File does not contain any records.";
     static constexpr const char* kLogOpenFailed = "Error Opening Log File. Cannot Log errors";
     static constexpr const char* kLogCreateFailed = "Error Opening Log File.";
+    static constexpr const char* kImportLineTooLong = "A line of the file is too long. Cannot Import";
     static constexpr int kImportMaxLines = 500;
     static constexpr size_t kImportLogEntrySize = 115;
+    // The longest line the import reads (an exported line of every column is far shorter).
+    static constexpr size_t kImportMaxLineLength = 4096;
 
     bool HandlesCommand(UINT id) const override;
     // The watch's commands (context menu, main menu, watch lists); FALSE for another id.
@@ -610,6 +613,9 @@ private:
     void ImportLines(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& lines,
                      const std::vector<int>& blanks);
     void LogImportError(int result, const MW_CONTRACT_DESC& desc);
+    // A line of the file the import leaves out, with why, as a line of text in the error log.
+    // False (after saying so) when the log cannot be opened.
+    bool LogDroppedLine(int firstLine, int lastLine, const std::string& reason);
     // A spread ("S"), pair ("C") or asset ("T") line's row at target; -1 when it found nothing.
     int ImportTwoLegOrAssetLine(int kind, const std::string* value, int target);
     std::unique_ptr<CWnd, platform::WindowDeleter> m_pDescriptor;

@@ -40,21 +40,14 @@ void ReadLeg(int32_t token, int32_t* ltp, int32_t* volume, int32_t* buyPrice, in
     *sellPrice = static_cast<int32_t>(ReadBE32(info.Depth[kBestSellLevel] + 4));
 }
 
-// The best buy and sell price and quantity of the pair's own book, as the store keeps its
-// spread market information (host order, offsets of the record).
+// The best buy and sell price and quantity of the pair's own book, as the store keeps it.
 void ReadSpreadBook(int32_t leg1, int32_t leg2, MW_LEG_PAIR* pair) {
-    CRazeVuroDB* db = gApp.m_pDB;
-    ldb_spdmarket_info book{};
-    if (db == nullptr || db->GetSpdMarketInfo(leg1, leg2, &book) != 0) return;
-    const auto at = [&book](size_t offset) {
-        int32_t v;
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&book) + offset, sizeof v);
-        return v;
-    };
-    pair->lSpdBuyQty = at(36);
-    pair->lSpdBuyPrice = at(40);
-    pair->lSpdSellQty = at(96);
-    pair->lSpdSellPrice = at(100);
+    SPREAD_LEGS_INFO book{};
+    if (!CUtility::ReadSpreadBook(leg1, leg2, &book)) return;
+    pair->lSpdBuyQty = book.lPairBestBuyQty;
+    pair->lSpdBuyPrice = book.lPairBestBuyPrice;
+    pair->lSpdSellQty = book.lPairBestSellQty;
+    pair->lSpdSellPrice = book.lPairBestSellPrice;
 }
 
 }  // namespace

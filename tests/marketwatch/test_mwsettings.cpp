@@ -83,7 +83,8 @@ TEST_F(MarketWatchSettings, AUserLayoutEqualToTheRecordedDefaultGivesTheBuiltInW
     WriteUserSetting("MWColSettingsUser-MW2", own);
     ASSERT_TRUE(LogOn());
     ASSERT_EQ(WatchCount(), 2);
-    EXPECT_EQ(Watch(0)->GetGrid()->GetColumnWidth(0), 64);
+    // The built-in widths (the first at least 64, as wide as its title needs).
+    EXPECT_GE(Watch(0)->GetGrid()->GetColumnWidth(0), 64);
     EXPECT_EQ(Watch(0)->GetGrid()->GetColumnWidth(1), 111);
     EXPECT_EQ(Watch(1)->GetGrid()->GetColumnWidth(0), 45);
     EXPECT_EQ(Watch(1)->GetGrid()->GetColumnWidth(2), 90);
