@@ -19,6 +19,7 @@
 #include "orders/orderentrydefault.h"
 #include "resources/commandids.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
