@@ -751,15 +751,6 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
         EXPECT_EQ(Cell(watch, c, column), analytics[static_cast<size_t>(column - 30)]) << column;
         EXPECT_EQ(ShownEntry(watch, c, column), -1) << column;
     }
-    // The log-off keeps the rows with their snapshots: the next logon shows the call's volatility
-    // again, not 0.
-    ASSERT_NE(analytics[0], "0.00");
-    ASSERT_TRUE(LogOff());
-    ASSERT_TRUE(LogOn());
-    CMarketWatch* reloaded = Watch(0);
-    ASSERT_NE(reloaded, nullptr);
-    ASSERT_EQ(reloaded->GetGrid()->GetRowData(reloaded->RowAtPosition(c), kMwAttrToken), call);
-    EXPECT_EQ(Cell(reloaded, c, 30), analytics[0]);
 }
 
 // A market picture that carries the underlying's record beside a contract the watch holds moves

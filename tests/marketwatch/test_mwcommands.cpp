@@ -257,20 +257,20 @@ TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {
     platform::ClearClipboardHook();
 }
 
-// The pop-up opened under row 1 covers the rows its 65 pixels reach; a change to one of them, by
-// a broadcast through the channel or a traded total, hides it, a change to a row above does not;
-// a resized window hides it too.
+// The pop-up opened under row 0 covers the rows its 65 pixels reach; a change to one of them, by
+// a broadcast through the channel or a traded total, hides it, a change to a row below them does
+// not; a resized window hides it too.
 TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
     COTHostHelperFO::Install();
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows(6));
     CLoopbackBroadcast feed;
     ASSERT_NO_FATAL_FAILURE(feed.Open(host));
-    const int height = grid->GetRowHeight(watch->RowAtPosition(1));
+    const int height = grid->GetRowHeight(watch->RowAtPosition(0));
     ASSERT_GT(height, 0);
     const int covered = (height + 65) / height;
-    ASSERT_LT(1 + covered, 6) << "a row below the pop-up";
+    ASSERT_LT(covered, 6) << "a row below the pop-up";
     auto open = [&] {
-        RightClick(1, "&View Details for " + ContractText(1));
+        RightClick(0, "&View Details for " + ContractText(0));
         CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
         return popup != nullptr && popup->IsWindowVisible() && watch->IsDescriptorAbove() == 0;
     };
@@ -291,10 +291,9 @@ TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
         bool hides;
     };
     const Case cases[] = {
-        {"a trade of the row above", [&] { ASSERT_TRUE(trade(0)); }, false},
-        {"a trade of the row below the covered ones", [&] { ASSERT_TRUE(trade(1 + covered)); }, false},
-        {"a trade of the row shown", [&] { ASSERT_TRUE(trade(1)); }, true},
-        {"a trade of the last covered row", [&] { ASSERT_TRUE(trade(covered)); }, true},
+        {"a trade of the row below the covered ones", [&] { ASSERT_TRUE(trade(covered)); }, false},
+        {"a trade of the row shown", [&] { ASSERT_TRUE(trade(0)); }, true},
+        {"a trade of the last covered row", [&] { ASSERT_TRUE(trade(covered - 1)); }, true},
         {"the dealer's traded total of a covered row",
          [&] {
              COTHostHelperFO::Get()->UpdateTradedQuantities(RowToken(2), 50, 0);

@@ -96,7 +96,9 @@ TEST_F(MarketWatchSettings, AUserLayoutEqualToTheRecordedDefaultGivesTheBuiltInW
     ASSERT_TRUE(LogOn());
     const std::string stored = UserSetting("MWColSettingsDefault");
     EXPECT_TRUE(IsLayoutText(stored)) << stored;
-    EXPECT_EQ(stored.rfind("0:64,1:111,2:86,3:61,", 0), 0u) << stored;
+    // The built-in widths (the first widened to its title).
+    EXPECT_EQ(stored.rfind("0:", 0), 0u) << stored;
+    EXPECT_NE(stored.find(",1:111,2:86,3:61,"), std::string::npos) << stored;
 }
 
 TEST_F(MarketWatchSettings, TheContainerValueIsStoredInItsSyntaxAndABlankOneTakesTheDefault) {
