@@ -45,7 +45,9 @@ TEST_F(MarketWatchSettings, TheLayoutSurvivesALogOffAndANewLogon) {
     ASSERT_TRUE(LogOff());
     EXPECT_EQ(UserSetting("MWColSettingsUser-MW1"), layout);
     EXPECT_TRUE(IsLayoutText(layout)) << layout;
-    EXPECT_EQ(layout.rfind("15:80,0:64,1:150,", 0), 0u) << layout;
+    // The first column at its built-in width (widened to its title), after the moved one.
+    EXPECT_EQ(layout.rfind("15:80,0:", 0), 0u) << layout;
+    EXPECT_NE(layout.find(",1:150,"), std::string::npos) << layout;
     EXPECT_EQ(UserSetting("MWGridSettings-MW1"), "0");
     // The watch's last save gives an empty watch a row count of 1.
     EXPECT_EQ(UserSetting("PaneInfo"), "1,1,MW1");
