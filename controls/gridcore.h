@@ -497,7 +497,8 @@ public:
     // take for a formula gets a leading apostrophe.
     static std::string CsvField(const std::string& cell, char separator, bool toFile);
     // Its reader: the fields of one line, unquoted, the apostrophe taken off again; the line
-    // break at the end is dropped. The separators outside quotes are counted in separators.
+    // break at the end is dropped. A quote opens a quoted field only at the field's start. The
+    // separators outside quotes are counted in separators.
     static std::vector<std::string> SplitCsvFields(const std::string& line, char separator, int* separators = nullptr);
 
     // ---- sorting and the header menu ----

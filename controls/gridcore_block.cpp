@@ -362,14 +362,17 @@ std::string CGridCore::CsvField(const std::string& cell, char separator, bool to
 std::vector<std::string> CGridCore::SplitCsvFields(const std::string& line, char separator, int* separators) {
     std::vector<std::string> fields(1);
     int count = 0;
-    bool quoted = false;
+    bool quoted = false, fieldStart = true;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quoted) {
             if (c != '"') fields.back() += c;
             else if (i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
             else quoted = false;
-        } else if (c == '"') {
+            continue;
+        }
+        // A quote opens a quoted field only at the field's start; elsewhere it is text.
+        if (c == '"' && fieldStart) {
             quoted = true;
         } else if (c == separator) {
             fields.emplace_back();
@@ -377,6 +380,7 @@ std::vector<std::string> CGridCore::SplitCsvFields(const std::string& line, char
         } else if (c != '\r' && c != '\n') {
             fields.back() += c;
         }
+        fieldStart = c == separator;
     }
     for (std::string& f : fields)
         if (f.size() > 1 && f[0] == '\'' && LooksLikeFormula(f.substr(1))) f.erase(0, 1);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include <climits>
@@ -250,6 +251,16 @@ int CGridCtrl::TextWidth(const std::string& text, const CFont* font) {
     QWidget* w = GetSafeWidget();
     const QFont f = font != nullptr ? font->QtFont() : (w ? w->font() : QFont());
     return QFontMetrics(f).horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+int CGridCtrl::HeaderTitleWidth(const std::string& title) const {
+    QHeaderView* h = m_header ? m_header->Header() : nullptr;
+    const QWidget* w = h != nullptr ? static_cast<const QWidget*>(h) : GetSafeWidget();
+    const QFont font = w != nullptr ? w->font() : QFont();
+    const int margin = w != nullptr ? w->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w) : 4;
+    const int text = QFontMetrics(font).horizontalAdvance(QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())));
+    // The margins either side, and the section's divider line.
+    return text + 2 * margin + 2;
 }
 
 void CGridCtrl::ShowBar(int bar, bool show) {

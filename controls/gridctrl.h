@@ -43,6 +43,9 @@ public:
     CHeaderCtrl* GetHeaderCtrl() { return m_header.get(); }
     // The cell font's measure of text (for owners that size columns).
     using CGridCore::GetTextWidth;
+    // The width a header section needs to show the title whole: the header font's measure and the
+    // style's margins either side.
+    int HeaderTitleWidth(const std::string& title) const;
     int SetNotifyHover(int on, UINT hoverMs = HOVER_DEFAULT);
     int ShowHeader(int show);
     // Puts text on the clipboard in the grid's name (the export of a block).

@@ -947,6 +947,9 @@ public:
     static double ComputeCarryRate(int32_t deduction, int32_t spot, int32_t futures, double years);
     static void ComputeSpreadQuotes(const SPREAD_LEGS_INFO* legs, CMWThrdHndSpdResult* result);
     static void ComputeSpreadRatios(const SPREAD_LEGS_INFO* legs, CMWThrdHndSpdResult* result);
+    // The best buy and sell of the pair's own book as the local database keeps it, into the
+    // lPairBest fields; false (nothing written) when it keeps none.
+    static bool ReadSpreadBook(int32_t token1, int32_t token2, SPREAD_LEGS_INFO* legs);
     // 1 when filled from the local database; 0 (nothing written) for a token below 1001.
     static int GetSpreadQuote(int32_t token1, int32_t token2, CMWThrdHndSpdResult* result);
     static int GetSpreadRatioQuote(int32_t token1, int32_t token2, CMWThrdHndSpdResult* result);

@@ -130,17 +130,26 @@ bool FillSpreadLegs(int32_t token1, int32_t token2, SPREAD_LEGS_INFO* legs) {
         legs->lBestSellQty[leg] = static_cast<int32_t>(ReadBE32(sell));
         legs->lBestSellPrice[leg] = static_cast<int32_t>(ReadBE32(sell + 4));
     }
-    legs->lDifference = legs->lLastTradedPrice[1] - legs->lLastTradedPrice[0];
-    ldb_spdmarket_info pair{};
-    if (db->GetSpdMarketInfo(token1, token2, &pair) == 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&pair);
-        std::memcpy(&legs->lPairBestBuyQty, bytes + 36, 4);
-        std::memcpy(&legs->lPairBestBuyPrice, bytes + 40, 4);
-        std::memcpy(&legs->lPairBestSellQty, bytes + 96, 4);
-        std::memcpy(&legs->lPairBestSellPrice, bytes + 100, 4);
-    }
+    legs->lDifference = clamp32::Difference(legs->lLastTradedPrice[1], legs->lLastTradedPrice[0]);
+    CUtility::ReadSpreadBook(token1, token2, legs);
     return true;
 }
+
+}  // namespace
+
+bool CUtility::ReadSpreadBook(int32_t token1, int32_t token2, SPREAD_LEGS_INFO* legs) {
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    ldb_spdmarket_info pair{};
+    if (db == nullptr || legs == nullptr || db->GetSpdMarketInfo(token1, token2, &pair) != 0) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&pair);
+    std::memcpy(&legs->lPairBestBuyQty, bytes + 36, 4);
+    std::memcpy(&legs->lPairBestBuyPrice, bytes + 40, 4);
+    std::memcpy(&legs->lPairBestSellQty, bytes + 96, 4);
+    std::memcpy(&legs->lPairBestSellPrice, bytes + 100, 4);
+    return true;
+}
+
+namespace {
 
 int SpreadQuote(int32_t token1, int32_t token2, CMWThrdHndSpdResult* result, bool ratios) {
     if (token1 < 1001 || token2 < 1001 || result == nullptr) return 0;

@@ -175,12 +175,12 @@ int CRDMDB::AddOrRewriteSecDes(int16_t marketType, int32_t token, const char* te
                                  : m_AppDb.FillNewRecord(kDescriptorType, ctx->number, &next, ctx);
     // A failed store is reported, and the shared list follows only what the database holds.
     if (!FinishWrite(ctx, flag == 0)) return LDB_STOREFAIL;
-    if (!present) return LDB_OK;
+    // The list follows every stored name, a new one too: no caller has to remember it.
     if (m_pDescriptorList != nullptr) {
-        m_pDescriptorList->RemoveDescriptor(Text(stored.cDescriptor));
+        if (present) m_pDescriptorList->RemoveDescriptor(Text(stored.cDescriptor));
         m_pDescriptorList->AddDescriptor(Text(next.cDescriptor));
     }
-    return kSdRewritten;
+    return present ? kSdRewritten : LDB_OK;
 }
 
 int CRDMDB::DeleteLDBSecDes(int16_t marketType, int32_t token, int16_t market) {

@@ -251,6 +251,8 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMarketWatch::OnSize(UINT type, int cx, int cy) {
+    // The pop-up keeps its place: over a moved grid it would cover the wrong rows.
+    HideDescriptorPopup();
     CMDIChildView::OnSize(type, cx, cy);
     if (m_pGrid) m_pGrid->MoveWindow(0, 0, cx, cy);
 }

@@ -456,8 +456,11 @@ public:
     static constexpr const char* kImportNoRecords = "Import File does not contain any records.";
     static constexpr const char* kLogOpenFailed = "Error Opening Log File. Cannot Log errors";
     static constexpr const char* kLogCreateFailed = "Error Opening Log File.";
+    static constexpr const char* kImportLineTooLong = "A line of the file is too long. Cannot Import";
     static constexpr int kImportMaxLines = 500;
     static constexpr size_t kImportLogEntrySize = 115;
+    // The longest line the import reads (an exported line of every column is far shorter).
+    static constexpr size_t kImportMaxLineLength = 4096;
 
     bool HandlesCommand(UINT id) const override;
     // The watch's commands (context menu, main menu, watch lists); FALSE for another id.
@@ -471,6 +474,9 @@ public:
     void HideDescriptorPopup();
     CSecurityDescriptorWnd* GetDescriptorPopup() const;
     int IsDescriptorAbove() const { return m_bDescriptorAbove; }
+    // The pop-up is shown and covers the row at that display position (it is 65 pixels high,
+    // under its row or above it).
+    bool IsRowUnderDescriptor(int position) const;
     void EraseContextRow();
     // The export through the save dialog; 1 written, 0 cancelled or failed (failure is shown).
     int ExportToCsv();
@@ -538,6 +544,7 @@ private:
                     const std::vector<CMWThrdHndSpdResult>* spreads);
     void ApplyUnderlyingOI(const uint8_t* msg, size_t length);
     void RowPrologue(int row);
+    void HideDescriptorOver(int row);
     void StatusFromResult(int row, const CMWThrdHndResult& result);
     void ShowNote(int row, int column, const char* text);
     // Whether the frame shows this watch (a hidden pane paints its cells at the next tick).
@@ -599,6 +606,7 @@ private:
     int32_t m_nShownWatchNumber = 0;
     int32_t m_bDuplicateNotice = 0;
     int32_t m_bDescriptorAbove = 0;
+    int32_t m_nDescriptorPosition = -1;  // display position of the row the pop-up was shown for
     int32_t m_bRefreshGate = 1;
     int32_t m_bRefreshThrottle = 1;
     int32_t m_nDraggedRow = -1;
@@ -631,6 +639,9 @@ private:
     void ImportLines(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& lines,
                      const std::vector<int>& blanks);
     void LogImportError(int result, const MW_CONTRACT_DESC& desc);
+    // A line of the file the import leaves out, with why, as a line of text in the error log.
+    // False (after saying so) when the log cannot be opened.
+    bool LogDroppedLine(int firstLine, int lastLine, const std::string& reason);
     // A spread ("S"), pair ("C") or asset ("T") line's row at target; -1 when it found nothing.
     int ImportTwoLegOrAssetLine(int kind, const std::string* value, int target);
     std::unique_ptr<CWnd, platform::WindowDeleter> m_pDescriptor;

@@ -1,5 +1,6 @@
 // The market watch's 36 columns, their editors, and the layout settings a watch keeps in the
 // registry and in the theme.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -170,7 +171,13 @@ void CMarketWatch::SetupColumns() {
 }
 
 void CMarketWatch::ApplyBuiltInWidths() {
-    for (int column : kWidthOrder) m_pGrid->SetColumnWidth(column, kColumns[static_cast<size_t>(column)].width);
+    // A shown column is at least as wide as its title at the header's font: a cut title reads as
+    // another word ("tch Ty" for "Match Type").
+    for (int column : kWidthOrder) {
+        const MW_COLUMN& c = kColumns[static_cast<size_t>(column)];
+        const int width = c.width > 0 ? std::max(c.width, m_pGrid->HeaderTitleWidth(c.title)) : c.width;
+        m_pGrid->SetColumnWidth(column, width);
+    }
 }
 
 void CMarketWatch::ApplyColumnAlignments() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "controls/gridctrl.h"
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -84,7 +85,7 @@ public:
     int32_t Price(int column) const {
         double v = 0;
         m_grid.GetItemDouble(m_row, column, &v);
-        return static_cast<int32_t>(v * 1000 / 10);
+        return clamp32::ToInt32(v * 1000 / 10);
     }
     long Quantity(int column) const {
         long v = 0;
@@ -133,11 +134,12 @@ public:
             if (old != value) WritePrice(column, value, old >= value ? kEntryDown : kEntryUp);
         }
     }
-    // R-CHG: the percentage against the close, then the change itself.
+    // R-CHG: the percentage against the close, then the change itself. The wire's prices are
+    // any 32-bit values: their difference is taken in 64 bits.
     void Change(int32_t last, int32_t close) {
-        if (close != 0) Percent((last - close) / std::fabs(static_cast<double>(close)) * 100.0, last, close);
+        if (close != 0) Percent(PercentOf(last, close), last, close);
         else if (m_grid.GetItemText(m_row, kColPercentChange) != "*") m_grid.SetItemText(m_row, kColPercentChange, "*");
-        PriceChange(last - close);
+        PriceChange(last, close);
     }
     // Column 23 with a percentage, written unmarked when it shows another value.
     void Percent(double percent, int32_t last, int32_t close) {
@@ -153,14 +155,23 @@ public:
         m_grid.SetItemColorIndex(m_row, kColPercentChange, shown > old ? kEntryUp : kEntryDown);
         m_grid.SetItemDouble(m_row, kColPercentChange, shown, 0, 2);
     }
-    void PriceChange(int32_t change) {
+    // No trade yet (a last price of 0): no change to show, rather than minus the close.
+    void PriceChange(int32_t last, int32_t close) {
+        if (last == 0) {
+            if (!m_grid.GetItemText(m_row, kColPriceChange).empty()) m_grid.SetItemText(m_row, kColPriceChange, "");
+            return;
+        }
+        const int32_t change = clamp32::Difference(last, close);
         const int32_t old = Price(kColPriceChange);
-        if (old == change) return;
+        if (old == change && !m_grid.GetItemText(m_row, kColPriceChange).empty()) return;
         m_grid.SetItemColorIndex(m_row, kColPriceChange, old >= change ? kEntryDown : kEntryUp);
         m_grid.SetItemDouble(m_row, kColPriceChange, change / 100.0, 0, -1);
     }
     void OpenInterest(int32_t oi, int column) { CountCell(column, oi); }
 
+    static double PercentOf(int32_t last, int32_t close) {
+        return (static_cast<double>(last) - close) / std::fabs(static_cast<double>(close)) * 100.0;
+    }
     // The percentage as the cell shows it (two decimals).
     static double Rounded(double v) {
         char text[64];
@@ -277,7 +288,12 @@ void CMarketWatch::StatusFromResult(int row, const CMWThrdHndResult& result) {
 
 void CMarketWatch::RowPrologue(int row) {
     ClearRowNote(row);
-    // The security descriptor pop-up over the row would hide when it existed; this build shows none.
+    HideDescriptorOver(row);
+}
+
+void CMarketWatch::HideDescriptorOver(int row) {
+    // A changing row is not left under the pop-up of a contract's descriptor.
+    if (IsRowUnderDescriptor(m_pGrid->GetRowDisplayIndex(row))) HideDescriptorPopup();
 }
 
 // ---- the delivery ----
@@ -453,7 +469,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 cells.Volume(I32(record + 8));
                 cells.HighLow(I32(record + 206), I32(record + 210));
                 cells.Percent(result.dPercentChange, last, close);
-                cells.PriceChange(last - close);
+                cells.PriceChange(last, close);
                 if (token > kLastCmToken) ApplyRowAnalytics(row, result);
             }
             // A contract on this underlying: the money-ness follows the underlying's last price.
@@ -461,7 +477,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 RowPrologue(row);
                 double strike = 0;
                 m_pGrid->GetItemDouble(row, kColStrike, &strike);
-                const auto k = static_cast<int32_t>(strike * 1000 / 10);
+                const int32_t k = clamp32::ToInt32(strike * 1000 / 10);
                 if (k > 0) ApplyMoneyness(row, last, k);
             }
         });
@@ -488,10 +504,16 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
         WriteYieldCell(row, kColBuyYield, 0.0);
         m_pGrid->SetItemDouble(row, kColSellPrice, sellPrice / 100.0, 0, -1);
         WriteYieldCell(row, kColSellYield, 0.0);
-        m_pGrid->SetItemDouble(row, kColLtp, last / 100.0, 0, -1);
+        // An answer without a last price (nothing traded yet) shows none, and no spread or change
+        // worked out from it.
+        const bool traded = last != 0;
+        if (traded) m_pGrid->SetItemDouble(row, kColLtp, last / 100.0, 0, -1);
+        else m_pGrid->SetItemText(row, kColLtp, "");
         WriteYieldCell(row, kColLtpYield, 0.0);
-        if (m_pGrid->GetItemText(row, kColOptionType).empty())
-            WriteSpreadCell(row, kColSpread, last / 100.0, GetUnderlyingPrice(row), 0, -1);
+        if (m_pGrid->GetItemText(row, kColOptionType).empty()) {
+            if (traded) WriteSpreadCell(row, kColSpread, last / 100.0, GetUnderlyingPrice(row), 0, -1);
+            else m_pGrid->SetItemText(row, kColSpread, "");
+        }
         m_pGrid->SetItemChar(row, kColLtpIndicator, IndicatorChar(body[8]));
         m_pGrid->SetItemChar(row, kColUpdate, primed == 1 ? '?' : ' ');
         ldb_security_info security{};
@@ -511,7 +533,10 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
             m_pGrid->SetItemInt(row, kColTradedQty, info.VolTradedToday);
             m_pGrid->SetItemDouble(row, kColHigh, info.HighPrice / 100.0, 0, -1);
             m_pGrid->SetItemDouble(row, kColLow, info.LowPrice / 100.0, 0, -1);
-            if (info.ClosingPrice != 0) {
+            if (!traded) {
+                m_pGrid->SetItemText(row, kColPercentChange, "");
+                m_pGrid->SetItemText(row, kColPriceChange, "");
+            } else if (info.ClosingPrice != 0) {
                 const double change = static_cast<double>(last) - info.ClosingPrice;
                 m_pGrid->SetItemDouble(row, kColPercentChange, change / std::fabs(static_cast<double>(info.ClosingPrice)) * 100.0,
                                        0, 2);

@@ -52,21 +52,39 @@ void Put(char (&out)[N], const std::string& text, size_t limit = N - 1) {
     std::memcpy(out, text.data(), std::min({text.size(), limit, N - 1}));
 }
 
-// One line of the file, up to and including its line feed; a line feed inside quotes belongs to
-// its field. False at the end of the file with nothing read.
-bool ReadLine(std::FILE* file, std::string& line, bool& ended) {
+enum class LineRead { None, Line, TooLong };
+
+// One line of the file, up to and including its line feed, at most kImportMaxLineLength bytes. A
+// quote opens a quoted field only at a field's start (elsewhere it is text); a line feed inside
+// a quoted field belongs to it and is counted in feeds. None at the end of the file with nothing
+// read.
+LineRead ReadLine(std::FILE* file, std::string& line, bool& ended, int& feeds) {
     line.clear();
     ended = false;
-    bool quoted = false;
+    feeds = 0;
+    bool quoted = false, fieldStart = true;
     for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (line.size() >= CMarketWatch::kImportMaxLineLength) return LineRead::TooLong;
         line += static_cast<char>(c);
-        if (c == '"') quoted = !quoted;
-        if (c == '\n' && !quoted) {
-            ended = true;
-            return true;
+        if (quoted) {
+            if (c == '\n') ++feeds;
+            if (c != '"') continue;
+            const int next = std::fgetc(file);
+            if (next == '"') line += '"';  // a doubled quote is one quote of the text
+            else {
+                if (next != EOF) std::ungetc(next, file);
+                quoted = false;
+            }
+            continue;
         }
+        if (c == '\n') {
+            ended = true;
+            return LineRead::Line;
+        }
+        if (c == '"' && fieldStart) quoted = true;
+        fieldStart = c == ',';
     }
-    return !line.empty();
+    return line.empty() ? LineRead::None : LineRead::Line;
 }
 
 }  // namespace
@@ -145,10 +163,16 @@ void CMarketWatch::ReadCsv(const std::string& path) {
     }
     std::string text;
     bool ended = false;
+    int feeds = 0;
     int headerSeparators = 0;
-    const std::vector<std::string> header = ReadLine(file, text, ended)
-                                                ? CGridCore::SplitCsvFields(text, ',', &headerSeparators)
-                                                : std::vector<std::string>{};
+    LineRead read = ReadLine(file, text, ended, feeds);
+    const std::vector<std::string> header =
+        read == LineRead::Line ? CGridCore::SplitCsvFields(text, ',', &headerSeparators) : std::vector<std::string>{};
+    if (read == LineRead::TooLong) {
+        std::fclose(file);
+        ShowImportError(this, kImportLineTooLong);
+        return;
+    }
     const int named = static_cast<int>(std::count_if(header.begin(), header.end(), [](const std::string& name) {
         return std::find(kImportNames, kImportNames + kFieldStrike, name) != kImportNames + kFieldStrike;
     }));
@@ -157,21 +181,44 @@ void CMarketWatch::ReadCsv(const std::string& path) {
         ShowImportError(this, kImportFewFields);
         return;
     }
-    // At most 500 data lines; the rest of the file is not read.
+    // At most 500 data lines; the rest of the file is not read. A line past the bound refuses the
+    // whole file before any row is touched.
     std::vector<std::vector<std::string>> lines;
     std::vector<int> blanks;
-    while (static_cast<int>(lines.size()) < kImportMaxLines && ReadLine(file, text, ended)) {
+    struct Dropped {
+        int first, last;
+        std::string reason;
+    };
+    std::vector<Dropped> dropped;
+    int lineNumber = 1 + feeds;
+    while (static_cast<int>(lines.size()) < kImportMaxLines && (read = ReadLine(file, text, ended, feeds)) == LineRead::Line) {
+        const int first = lineNumber + 1;
+        lineNumber = first + feeds;
         int separators = 0;
         std::vector<std::string> fields = CGridCore::SplitCsvFields(text, ',', &separators);
-        // Lines of another comma count are left out; a last line without its line feed is
-        // taken whatever its count.
-        if (ended && separators != headerSeparators) continue;
+        // Lines of another comma count are left out, each with a line in the log; a last line
+        // without its line feed is taken whatever its count.
+        if (ended && separators != headerSeparators) {
+            const bool empty = text.find_first_not_of("\r\n") == std::string::npos;
+            std::string reason = empty ? "an empty line"
+                                       : std::to_string(separators + 1) + " fields where the header has " +
+                                             std::to_string(headerSeparators + 1);
+            if (feeds > 0) reason += " (a quoted field runs over the line ends)";
+            dropped.push_back({first, lineNumber, reason});
+            continue;
+        }
         // Blank: a line whose only text is one field (its market letter).
         if (std::count_if(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); }) == 1)
             blanks.push_back(static_cast<int>(lines.size()));
         lines.push_back(std::move(fields));
     }
     std::fclose(file);
+    if (read == LineRead::TooLong) {
+        ShowImportError(this, kImportLineTooLong);
+        return;
+    }
+    for (const Dropped& d : dropped)
+        if (!LogDroppedLine(d.first, d.last, d.reason)) break;
     if (blanks.size() >= lines.size()) {
         ShowImportError(this, kImportNoRecords);
         return;
@@ -317,6 +364,19 @@ void CMarketWatch::LogImportError(int result, const MW_CONTRACT_DESC& desc) {
     if (result == -1) std::memcpy(entry + 50, kNotFoundNote, sizeof kNotFoundNote - 1);
     std::fwrite(entry, 1, size, file);
     std::fclose(file);
+}
+
+bool CMarketWatch::LogDroppedLine(int firstLine, int lastLine, const std::string& reason) {
+    const std::string path = ImportErrorLogPath();
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        ShowImportError(this, kLogOpenFailed);
+        return false;
+    }
+    const std::string where = firstLine == lastLine ? "Line " + std::to_string(firstLine)
+                                                    : "Lines " + std::to_string(firstLine) + " to " + std::to_string(lastLine);
+    const bool written = Write(file, where + " not imported: " + reason + ".\n");
+    return std::fclose(file) == 0 && written;
 }
 
 // ---- the temporary watch file ----

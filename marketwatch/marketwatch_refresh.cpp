@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gridctrl.h"
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "marketwatch/marketwatch.h"
@@ -126,9 +127,10 @@ LRESULT CMarketWatch::OnTradedQtyUpdate(WPARAM wParam, LPARAM lParam) {
         const int kind = GetRowKind(row);
         if (kind == kSpreadKind || kind == kAssetKind || kind == kPairKind) continue;
         if (m_pGrid->GetRowData(row, kMwAttrToken) != update.lToken) continue;
-        // Truncated, as the dealer's lots are whole.
-        m_pGrid->SetItemLong(row, kColUserBuy, static_cast<long>(static_cast<int32_t>(update.dBought)));
-        m_pGrid->SetItemLong(row, kColUserSell, static_cast<long>(static_cast<int32_t>(update.dSold)));
+        if (IsRowUnderDescriptor(p)) HideDescriptorPopup();
+        // Truncated, as the dealer's lots are whole; a total past the cell's range stops at its end.
+        m_pGrid->SetItemLong(row, kColUserBuy, static_cast<long>(clamp32::ToInt32(update.dBought)));
+        m_pGrid->SetItemLong(row, kColUserSell, static_cast<long>(clamp32::ToInt32(update.dSold)));
     }
     return 1;
 }

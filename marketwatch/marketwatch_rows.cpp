@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/gridctrl.h"
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -40,6 +41,14 @@ CRazeVuroDB* Db() { return gApp.m_pDB; }
 
 // A field of the record as a terminated text of at most width characters.
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+// A date of the security record as the grid shows it; none (0 or -1) is no text, not today.
+std::string DateTextOf(int32_t seconds) {
+    if (seconds <= 0) return {};
+    char date[16] = {};
+    CUtility::SecondsToDateText(seconds, date);
+    return date;
+}
 
 void CopyText(char* out, size_t size, const char* field, size_t width) {
     const std::string text = Text(field, width);
@@ -100,6 +109,7 @@ struct SnapshotValues {
     int16_t nPercentChange = 0;  // hundredths of a percent
     int32_t lHighPrice = 0, lLowPrice = 0, lPriceChange = 0;
     int32_t lCostOfCarry = 0;    // hundredths
+    int32_t lImpliedVolatility = 0;  // hundredths of a percent
 };
 
 SnapshotValues ReadSnapshot(const ldb_watch_info& record) {
@@ -126,6 +136,7 @@ SnapshotValues ReadSnapshot(const ldb_watch_info& record) {
     s.lLowPrice = i32(100);
     s.lPriceChange = i32(104);
     s.lCostOfCarry = i32(144);
+    s.lImpliedVolatility = i32(kSnapshotImpliedVolatility);
     return s;
 }
 
@@ -276,10 +287,10 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     m_pGrid->SetItemText(row, kColSymbol, Text(s.cSymbol, sizeof s.cSymbol));
     if (typeNumber < kFirstDatedType) {
         m_pGrid->SetItemText(row, kColExpiry, "");
+        m_pGrid->SetItemText(row, kColValueDate, "");
     } else {
-        char date[16] = {};
-        CUtility::SecondsToDateText(s.lExpiryDate, date);
-        m_pGrid->SetItemText(row, kColExpiry, date);
+        m_pGrid->SetItemText(row, kColExpiry, DateTextOf(s.lExpiryDate));
+        m_pGrid->SetItemText(row, kColValueDate, DateTextOf(s.lIPDate));
         m_pGrid->SetItemInt(row, kColCA, static_cast<int32_t>(s.iCALevel));
     }
     if (typeNumber >= kFirstOptionType) {
@@ -313,8 +324,8 @@ void CMarketWatch::FillContractRow(int row, const ldb_security_info& s) {
     double bought = 0;
     double sold = 0;
     if (GetUserTradedQty(s.lToken, &bought, &sold) == 1) {
-        m_pGrid->SetItemText(row, kColUserBuy, std::to_string(static_cast<long long>(bought)));
-        m_pGrid->SetItemText(row, kColUserSell, std::to_string(static_cast<long long>(sold)));
+        m_pGrid->SetItemText(row, kColUserBuy, std::to_string(clamp32::ToInt32(bought)));
+        m_pGrid->SetItemText(row, kColUserSell, std::to_string(clamp32::ToInt32(sold)));
     }
 }
 
@@ -373,7 +384,7 @@ void CMarketWatch::FillRowFromSnapshotCO(int row, const ldb_watch_info& snapshot
     WriteSnapshotValues(row, snapshot);
     const SnapshotValues s = ReadSnapshot(snapshot);
     if (!s.optionType.empty()) {
-        m_pGrid->SetItemDouble(row, kColIV, 0.0, 0, 2);
+        m_pGrid->SetItemDouble(row, kColIV, s.lImpliedVolatility / 100.0, 0, 2);
     } else if (s.instrument != "FUTIRT") {
         m_pGrid->SetItemDouble(row, kColCC, s.lCostOfCarry / 100.0, 0, 2);
     }

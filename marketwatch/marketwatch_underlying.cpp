@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controls/gridctrl.h"
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -71,7 +72,7 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
             double strike = 0;
             m_pGrid->GetItemDouble(row, kColStrike, &strike);
             if (!StartsWith(m_pGrid->GetItemText(row, kColInstrument), "FUT"))
-                ApplyMoneyness(row, value, static_cast<int32_t>(strike * 1000 / 10));
+                ApplyMoneyness(row, value, clamp32::ToInt32(strike * 1000 / 10));
             double last = 0;
             m_pGrid->GetItemDouble(row, kColLtp, &last);
             if (m_pGrid->GetItemText(row, kColOptionType).empty() && last > 0)

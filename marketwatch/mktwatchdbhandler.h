@@ -41,6 +41,8 @@ inline constexpr UINT WM_MW_SAVE_ROWS = WM_USER + 227;
 using MW_COMPOSITION = ldb_watch_composition;
 // A market snapshot (record 10006) of a token in a market kind.
 using MW_MARKET_SNAPSHOT = ldb_watch_info;
+// Where a snapshot keeps an option row's implied volatility (int32, hundredths of a percent).
+inline constexpr size_t kSnapshotImpliedVolatility = 148;
 
 // A watch's request to save, clear or reload its rows (display positions first to last).
 struct MW_SAVE_REQUEST {

@@ -240,5 +240,8 @@ MW_MARKET_SNAPSHOT CMktWatchDBHandler::SnapshotFromRow(const MW_SAVED_ROW& row) 
     PutAt<int16_t>(snap, 86, MoneyIndicator(cell(20)));
     PutAt<int32_t>(snap, 104, HundredthsOf(cell(24)));
     PutAt<int32_t>(snap, 144, HundredthsOf(cell(29)));
+    // The implied volatility (hundredths of a percent) in the record's free word after the carry,
+    // so that a reloaded option shows it; an older record holds 0 there.
+    PutAt<int32_t>(snap, kSnapshotImpliedVolatility, HundredthsOf(cell(30)));
     return snap;
 }

@@ -40,6 +40,16 @@ void ReadLeg(int32_t token, int32_t* ltp, int32_t* volume, int32_t* buyPrice, in
     *sellPrice = static_cast<int32_t>(ReadBE32(info.Depth[kBestSellLevel] + 4));
 }
 
+// The best buy and sell price and quantity of the pair's own book, as the store keeps it.
+void ReadSpreadBook(int32_t leg1, int32_t leg2, MW_LEG_PAIR* pair) {
+    SPREAD_LEGS_INFO book{};
+    if (!CUtility::ReadSpreadBook(leg1, leg2, &book)) return;
+    pair->lSpdBuyQty = book.lPairBestBuyQty;
+    pair->lSpdBuyPrice = book.lPairBestBuyPrice;
+    pair->lSpdSellQty = book.lPairBestSellQty;
+    pair->lSpdSellPrice = book.lPairBestSellPrice;
+}
+
 }  // namespace
 
 CMktWatchThrdHndlr::CMktWatchThrdHndlr() { LoadRateSettings(); }
@@ -227,6 +237,7 @@ void CMktWatchThrdHndlr::SubscribePair(int subscriber, int32_t leg1, int32_t leg
             &pair->lLeg1SellPrice, &pair->lLeg1SellQty);
     ReadLeg(leg2, &pair->lLeg2Ltp, &pair->lLeg2Volume, &pair->lLeg2BuyPrice, &pair->lLeg2BuyQty,
             &pair->lLeg2SellPrice, &pair->lLeg2SellQty);
+    ReadSpreadBook(leg1, leg2, pair.get());
     MW_LEG_PAIR* kept = pair.release();
     m_Pairs.emplace(PairKey(leg1), kept);
     m_Pairs.emplace(PairKey(-leg2), kept);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/clamp32.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
@@ -299,7 +300,7 @@ void CMktWatchThrdHndlr::Build7208(CMWResultSet& set, const uint8_t* msg, int ma
                 *fields[3] = Be32(r + 56);
                 *fields[4] = Be32(r + 120);
                 *fields[5] = Be32(r + 116);
-                pair.lLtpDifference = static_cast<int32_t>(static_cast<int64_t>(pair.lLeg2Ltp) - pair.lLeg1Ltp);
+                pair.lLtpDifference = clamp32::Difference(pair.lLeg2Ltp, pair.lLeg1Ltp);
                 CMWThrdHndSpdResult out;
                 FillSpreadResult(pair, true, out);
                 set.MutableSpreads().push_back(out);

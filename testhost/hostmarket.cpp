@@ -219,7 +219,7 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
         Put16(m, 106 + 4 * k, statuses[k]);
     }
     Put16(m, 120, 8);
-    const int32_t seven[7] = {0, 0, c.expiry, 10, c.minimumLot, c.regularLot, c.tickSize};
+    const int32_t seven[7] = {0, c.valueDate, c.expiry, 10, c.minimumLot, c.regularLot, c.tickSize};
     for (size_t i = 0; i < 7; ++i) Put32(m, 122 + 4 * i, seven[i]);
     PutText(m, 150, c.name, 25);
     // The base price (the order checks' reference price without a trade), then three more.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/utility.h"
 #include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-// The market a dealer trades against: its first expiry a month from today at 14:30 exchange time,
-// where the terminal keys a contract's expiry, so that contracts typed or picked from a spread row
-// are found. Tests build their own markets.
+// The market a dealer trades against: its futures expire 30, 60 and 90 days from today at 14:30
+// exchange time, where the terminal keys a contract's expiry, so that contracts typed or picked
+// from a spread row are found. Tests build their own markets.
 testhost::MarketSpec RunningMarketSpec() {
     testhost::MarketSpec spec = testhost::MarketSpecAhead(30);
     spec.demoPrices = true;
@@ -253,6 +254,15 @@ int main(int argc, char** argv) {
     if (options.xot) std::printf("XOT on %s\n", xotServer.c_str());
     if (const testhost::LogonUserSeed* dealer = testhost::DemoDealer())
         std::printf("dealer: user %d  member %s  password %s\n", dealer->userId, dealer->memberId, dealer->password);
+    // A contract to type into a watch row (F4) before the dealer has any list of them: the market's
+    // first index future, which the demo quotes.
+    for (const testhost::ContractLine& c : market.contracts) {
+        if (c.instrument != "FUTIDX" || c.deleteFlag == 'Y') continue;
+        char expiry[16] = {};
+        CUtility::SecondsToDateText(c.expiry, expiry);
+        std::printf("contract: instrument %s  symbol %s  expiry %s\n", c.instrument.c_str(), c.symbol.c_str(), expiry);
+        break;
+    }
     std::fflush(stdout);
     return app.exec();
 }

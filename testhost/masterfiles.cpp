@@ -55,7 +55,7 @@ std::string FormatContractLine(const ContractLine& c) {
     f[23] = std::to_string(c.marketType4Status);
     f[24] = std::string(1, c.eligibility[3]);
     f[26] = "0";
-    f[27] = "0";
+    f[27] = std::to_string(c.valueDate);
     f[28] = std::to_string(c.expiry);
     f[29] = "10";
     f[30] = std::to_string(c.minimumLot);
@@ -240,6 +240,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
             fut.symbol = symbolOf(a);
             fut.series = "XX";
             fut.expiry = expiry;
+            fut.valueDate = expiry + kDay;
             fut.strike = -1;
             fut.optionType = "XX";
             fut.changeTime = spec.changeTime;

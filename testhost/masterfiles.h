@@ -46,6 +46,7 @@ struct ContractLine {
     std::string symbol;
     std::string series;
     int32_t expiry = 0;
+    int32_t valueDate = 0;              // exchange seconds; 0 none (the futures settle the day after expiry)
     int32_t strike = 0;
     std::string optionType;
     int precision = 2;

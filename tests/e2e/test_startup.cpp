@@ -21,6 +21,8 @@
 #include "platform/instance.h"
 #include "platform/registry.h"
 #include "platform/x25packet.h"
+#include "core/utility.h"
+#include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
 
 namespace {
@@ -263,8 +265,13 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
         QProcess host;
         host.start(ZORTCO_TESTHOST_PATH, args);
         ASSERT_TRUE(host.waitForStarted(kStartDeadlineMs));
-        const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("dealer:"); });
+        const QByteArray out = ReadHostOutputUntil(host, [](const QByteArray& o) { return o.contains("contract:"); });
         EXPECT_TRUE(out.contains("dealer: user 25  member M0001  password Deal@025")) << out.toStdString();
+        // And a contract to type into a watch row: the market's first index future, 30 days ahead.
+        char expiry[16] = {};
+        CUtility::SecondsToDateText(testhost::ExpiryAhead(30), expiry);
+        EXPECT_TRUE(out.contains(QByteArray("contract: instrument FUTIDX  symbol ALPHA  expiry ") + expiry + "\n"))
+            << out.toStdString();
 
         std::vector<QByteArray> messages;
         int datagrams = 0;

@@ -35,8 +35,7 @@ protected:
 };
 
 TEST_F(DescriptorTest, TheSharedListFollowsTheRecordsOnly) {
-    // The caller puts a new descriptor into the list; the writer leaves it.
-    m_list.names = {"ABC"};
+    // A new descriptor reaches the list with its record; a rename replaces it there.
     EXPECT_EQ(0, m_db.AddOrRewriteSecDes(1, 1001, "ABC", kMarket));
     EXPECT_EQ(m_list.names, (std::multiset<std::string>{"ABC"}));
     EXPECT_EQ(6, m_db.AddOrRewriteSecDes(1, 1001, "XYZ", kMarket));

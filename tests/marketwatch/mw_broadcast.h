@@ -46,6 +46,11 @@ public:
         ASSERT_NE(dynamic_cast<CUDP*>(m_channel->GetTransport()), nullptr);
     }
     void Close() { m_channel.reset(); }
+    // One LZO-packed datagram of the message, sent; what the channel makes of it is not waited
+    // for (a mangled message may be refused). False when the host could not send it.
+    bool Post(uint8_t stream, const Bytes& msg) {
+        return m_host->SendDatagram(testhost::BuildDatagram(stream, {msg}, true));
+    }
     // One LZO-packed datagram of the message, sent and routed.
     void Send(uint8_t stream, const Bytes& msg) {
         const int routed = m_channel->GetRoutedCount();

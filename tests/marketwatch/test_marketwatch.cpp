@@ -1,5 +1,10 @@
 // The market watch window: what a logon typed into the logon window opens, how many watches there
 // may be, the row capacity, the colours, and the columns every watch shares.
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -61,13 +66,25 @@ TEST_F(MarketWatchCommands, ALogonOpensMW1AsATabOfTheFrameWithItsColumnsColoursA
                             "Money Indicator", "Traded Quantity", "LTP Indicator", "% Price Change", "Price Change",
                             "Contract OI", "Underlying OI", "High Price", "Low Price", "CC", "IV", "Delta", "Gamma",
                             "Theta", "Vega", "Rho"};
+    // The built-in widths, widened where the title would not show whole at the header's font (a
+    // cut "Match Type" read "tch Ty"); the hidden columns stay hidden.
     const int widths[] = {64, 111, 86, 61, 26, 23, 36, -1, 23, 40, -1, 80, 80, -1, 55, 80, 80, 50,
                           50, 80, 39, 70, 23, 41, 64, 52, 0,  64, 64, 58, 58, 70, 70, 70, 70, 70};
+    QHeaderView* header = grid->GetHeaderCtrl()->Header();
+    ASSERT_NE(header, nullptr);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int c = 0; c < 36; ++c) {
         EXPECT_EQ(grid->GetColumnTitle(c), titles[c]) << c;
-        if (c != 26) {
+        if (c == 26) continue;
+        if (widths[c] < 0) {
             EXPECT_EQ(grid->GetColumnWidth(c), widths[c]) << c;
+            continue;
         }
+        EXPECT_GE(grid->GetColumnWidth(c), widths[c]) << c;
+        const int title = QFontMetrics(header->font()).horizontalAdvance(titles[c]) + 2 * margin;
+        EXPECT_GE(header->sectionSize(c), title) << titles[c];
+        // No wider than the title needs where the table's width was too narrow.
+        EXPECT_LE(grid->GetColumnWidth(c), std::max(widths[c], title + 2)) << c;
     }
     // The header's tips, as the grid asks its window for them; none past the last column.
     std::string tip;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,10 +21,12 @@
 #include "platform/clock.h"
 #include "testhost/hostmarket.h"
 #include "testhost/marketdata.h"
+#include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
 #include "shell/mdichild.h"
+#include "tests/common/mutations.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "session/usersettings.h"
@@ -240,6 +243,69 @@ TEST_F(WatchCells, TradedTotalsFromTheOrderHelperShowTruncatedInEveryRowOfTheTok
     EXPECT_EQ(grid->IsItemMarked(watch->RowAtPosition(0), 17), 0);
     EXPECT_EQ(Cell(watch, 1, 17), "0");
     EXPECT_EQ(Cell(watch, 1, 18), "0");
+}
+
+// Totals past the cell's range stop at its end instead of wrapping to a negative number.
+TEST_F(WatchCells, TradedTotalsBeyondThirtyTwoBitsStopAtTheCellsEnd) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t a = contracts[0];
+    AddSelected(watch, {a}, 0);
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    ASSERT_NE(helper, nullptr);
+    helper->UpdateTradedQuantities(a, 5e12, -5e12);
+    ASSERT_TRUE(Shows(watch, 0, 17, "2147483647")) << Cell(watch, 0, 17);
+    EXPECT_EQ(Cell(watch, 0, 18), "-2147483648");
+}
+
+// The broadcasts a watch applies, with prices at the ends of their 32 bits and then every
+// truncation, lying count and byte flip of them, through the real channel: the changes are
+// worked out without overflow (the sanitizer build stops at the first), the cells show them cut
+// at their range, and the watch goes on showing what comes next.
+TEST_F(WatchCells, MutatedBroadcastsOfWildPricesNeverTakeTheWatchDown) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t a = contracts[0], b = contracts[1];
+    AddSelected(watch, {a, b}, 0);
+    Quote wild;
+    wild.last = INT32_MAX, wild.close = INT32_MIN, wild.high = INT32_MAX, wild.low = INT32_MIN;
+    wild.buyPrice = INT32_MAX, wild.buyQty = INT32_MAX, wild.sellPrice = INT32_MIN, wild.sellQty = -1;
+    wild.volume = INT32_MAX, wild.oi = INT32_MIN, wild.indicator = 0xC0;
+    // The whole wild picture first: the change of the largest last against the smallest close.
+    Broadcast(kStreamCO, Mbp7208(a, 1, wild));
+    ASSERT_TRUE(Shows(watch, 0, 24, "21474836.47")) << Cell(watch, 0, 24);
+    EXPECT_EQ(Cell(watch, 0, 15), "21474836.47");
+    Quote low = wild;
+    low.last = INT32_MIN, low.close = INT32_MAX;
+    Broadcast(kStreamCO, Quote7200(b, 1, low));
+    ASSERT_TRUE(Shows(watch, 1, 24, "-21474836.48")) << Cell(watch, 1, 24);
+
+    const robust::Field count{40, 2, true}, headerLength{38, 2, true};
+    const robust::Field last{42 + 12, 4, true}, close{42 + 198, 4, true}, quoteLast{40 + 12, 4, true},
+        quoteClose{40 + 374, 4, true};
+    const struct {
+        Bytes seed;
+        std::vector<robust::Field> fields;
+    } seeds[] = {
+        {Mbp7208(a, 1, wild), {count, headerLength, last, close}},
+        {Mbp7208(b, 1, low), {count, last, close}},
+        {Quote7200(a, 1, wild), {headerLength, quoteLast, quoteClose}},
+        {MarketWatch7201(b, wild), {count, headerLength, {42 + 22, 4, true}}},
+    };
+    std::mt19937 rng(68);
+    int sent = 0;
+    for (const auto& s : seeds) {
+        robust::ForEachMutation(s.seed, s.fields, rng, 150, [&](const Bytes& m) {
+            if (m.empty()) return;
+            if (feed.Post(kStreamCO, m)) ++sent;
+            platform::PumpMessages();
+        });
+    }
+    EXPECT_GT(sent, 1000);
+    // Still watching: an ordinary picture shows.
+    Quote plain;
+    plain.last = 12345, plain.close = 12000, plain.buyPrice = 12340, plain.buyQty = 50;
+    Broadcast(kStreamCO, Mbp7208(a, 1, plain));
+    EXPECT_TRUE(Shows(watch, 0, 15, "123.45")) << Cell(watch, 0, 15);
+    EXPECT_TRUE(Shows(watch, 0, 24, "3.45")) << Cell(watch, 0, 24);
 }
 
 // ---- refresh requests ----
@@ -497,14 +563,21 @@ TEST_F(WatchCells, StatusNotesFromTheRefreshAnswerAndTheNextDeliveryClearsThem) 
 
 TEST_F(WatchCells, AnOddLotQuoteLeavesARegularAndASpreadRowOfItsTokenAlone) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
-    const int32_t t = contracts[0];
-    AddSelected(watch, {t, contracts[1]}, 0);
-    // A spread row whose first leg is t (the two-leg rows' own road is not part of this build).
+    // The market's first spread: t's future against the next expiry's, as the spread page hands
+    // it over, below a row of t itself.
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(spec);
+    ASSERT_FALSE(market.spreads.empty());
+    const int32_t t = market.spreads[0].first;
+    AddSelected(watch, {t}, 0);
+    const TOKEN_ITEM_SPD_DATA item{t, market.spreads[0].second, 1};
+    grid->SelectRow(watch->RowAtPosition(1), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &item, 1));
+    platform::PumpMessages();
     const int spread = watch->RowAtPosition(1);
-    grid->SetRowData(spread, t, kMwAttrToken);
-    grid->SetRowData(spread, 5, kMwAttrKind);
-    grid->SetRowData(spread, contracts[1], kMwAttrSecond);
+    ASSERT_EQ(watch->GetRowKind(spread), 5);
+    ASSERT_EQ(grid->GetRowData(spread, kMwAttrToken), t);
     const std::string before = Cell(watch, 1, 11);
+    const std::string beforeVolume = Cell(watch, 1, 9);
     Quote q;
     q.buyPrice = 4321, q.buyQty = 9, q.sellPrice = 4400, q.sellQty = 3, q.last = 4350;
     Broadcast(kStreamCO, Quote7200(t, 5, q));
@@ -514,7 +587,7 @@ TEST_F(WatchCells, AnOddLotQuoteLeavesARegularAndASpreadRowOfItsTokenAlone) {
     Broadcast(kStreamCO, Quote7200(t, 1, regular));
     ASSERT_TRUE(Shows(watch, 0, 11, "11.11"));
     EXPECT_EQ(Cell(watch, 1, 11), before);
-    EXPECT_EQ(Cell(watch, 1, 9), "0");
+    EXPECT_EQ(Cell(watch, 1, 9), beforeVolume);
 }
 
 // ---- highlighting ----

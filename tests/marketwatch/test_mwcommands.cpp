@@ -16,6 +16,8 @@
 #include "printing/printview.h"
 #include "resources/commandids.h"
 #include "testhost/masterfiles.h"
+#include "orders/othosthelperfo.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -253,6 +255,69 @@ TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {
         k.run();
     }
     platform::ClearClipboardHook();
+}
+
+// The pop-up opened under row 0 covers the rows its 65 pixels reach; a change to one of them, by
+// a broadcast through the channel or a traded total, hides it, a change to a row below them does
+// not; a resized window hides it too.
+TEST_F(WatchMenus, TheDescriptorPopUpHidesWhenARowUnderItChanges) {
+    COTHostHelperFO::Install();
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(6));
+    CLoopbackBroadcast feed;
+    ASSERT_NO_FATAL_FAILURE(feed.Open(host));
+    const int height = grid->GetRowHeight(watch->RowAtPosition(0));
+    ASSERT_GT(height, 0);
+    const int covered = (height + 65) / height;
+    ASSERT_LT(covered, 6) << "a row below the pop-up";
+    auto open = [&] {
+        RightClick(0, "&View Details for " + ContractText(0));
+        CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
+        return popup != nullptr && popup->IsWindowVisible() && watch->IsDescriptorAbove() == 0;
+    };
+    auto visible = [&] { return watch->GetDescriptorPopup() != nullptr && watch->GetDescriptorPopup()->IsWindowVisible(); };
+    // A trade of the row's contract between others: its picture reaches the watch.
+    int32_t price = 10000;
+    auto trade = [&](int position) {
+        price += 100;
+        host.RecordTrade(RowToken(position), price, 50);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", price / 100.0);
+        return PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(position), 15) == text; });
+    };
+    host.SetMarketDataFeed(true);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"a trade of the row below the covered ones", [&] { ASSERT_TRUE(trade(covered)); }, false},
+        {"a trade of the row shown", [&] { ASSERT_TRUE(trade(0)); }, true},
+        {"a trade of the last covered row", [&] { ASSERT_TRUE(trade(covered - 1)); }, true},
+        {"the dealer's traded total of a covered row",
+         [&] {
+             COTHostHelperFO::Get()->UpdateTradedQuantities(RowToken(2), 50, 0);
+             ASSERT_TRUE(PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(2), 17) == "50"; }));
+         },
+         true},
+        {"a resized window",
+         [&] {
+             RECT r{};
+             watch->GetClientRect(&r);
+             watch->MoveWindow(0, 0, r.right - 10, r.bottom - 10);
+             platform::PumpMessages();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open());
+        c.change();
+        EXPECT_EQ(visible(), !c.hides);
+    }
+    feed.Close();
+    DeleteOTHostHelperFO();
+    InstallOTHostHelperMaker(nullptr);
 }
 
 TEST_F(WatchMenus, ContractDescriptorAndSortFromTheMainMenuReachTheActiveWatch) {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "controls/gedit.h"
+#include "core/wire.h"
 #include "ldb/masterkeys.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "orders/orderentrydefault.h"
 #include "resources/commandids.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
@@ -157,6 +159,52 @@ TEST_F(WatchEntry, AFutureTypedIntoAnEmptyRowShowsTheHostsLivePrices) {
     host.PlaceOrder(order);
     EXPECT_TRUE(PumpUntil([&] { return grid->GetItemText(watch->RowAtPosition(2), 11) == "99.00"; }));
     EXPECT_EQ(grid->GetItemText(watch->RowAtPosition(2), 9), "100");
+}
+
+// A contract the host has not traded today: the day's volume and close are known (the market's
+// picture stored them), the host's answer to the typed row's refresh carries no last price. The
+// row shows none, and no change against the close made up from it.
+TEST_F(WatchEntry, ATypedContractWithoutATradeShowsNoMadeUpLastPriceOrChange) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    host.EditMarketData(future.lToken, 1, [](testhost::TokenMarketData& d) {
+        d.volume = 9650;
+        d.close = 10000;
+        d.high = 10100;
+        d.low = 9900;
+    });
+    ASSERT_TRUE(host.BroadcastMarketData(7208, {future.lToken}));
+    // The store of the market's pictures has it.
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_market_info info{};
+        return gApp.m_pDB->GetMarketInfoRecord({future.lToken, 1, 0}, &info) == 0 && info.VolTradedToday == 9650;
+    }));
+    host.SetRequestHandler([](testhost::CTestHost& h, const testhost::ReceivedFrame& f) {
+        if (f.Code() != 1130 || f.body.size() != 46) return;
+        const auto token = static_cast<int32_t>(ReadBE32(f.body.data() + 40));
+        const auto kind = static_cast<int16_t>(ReadBE16(f.body.data() + 44));
+        h.Reply(f, testhost::BuildRefreshAnswer(h.MarketData(token, kind)));
+    });
+    F4At(2);
+    ASSERT_TRUE(grid->IsEditing());
+    Press(Qt::Key_Tab);
+    TypeText(Text(future.cSymbol, sizeof future.cSymbol));
+    Press(Qt::Key_Tab);
+    TypeText(DateText(future.lExpiryDate));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(RowToken(2), future.lToken);
+    const int row = watch->RowAtPosition(2);
+    // The answer applied: the update indicator's '?' of the new row is gone.
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetItemText(row, 8) == " "; }));
+    EXPECT_EQ(grid->GetItemText(row, 21), "9650");
+    EXPECT_EQ(grid->GetItemText(row, 27), "101.00");
+    EXPECT_EQ(grid->GetItemText(row, 15), "");  // LTP
+    EXPECT_EQ(grid->GetItemText(row, 24), "");  // Price Change
+    EXPECT_EQ(grid->GetItemText(row, 23), "");  // % Price Change
+    // The first trade fills them.
+    host.SetMarketDataFeed(true);
+    host.RecordTrade(future.lToken, 10200, 50);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetItemText(row, 15) == "102.00"; }));
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetItemText(row, 24) == "2.00"; })) << grid->GetItemText(row, 24);
 }
 
 // The logon's self-trade prevention box, a real one answered with Return, takes the keyboard from
@@ -382,8 +430,8 @@ TEST_F(WatchEntry, EdgeCasesOfTheTypedEntry) {
 
 TEST_F(WatchEntry, TheNameListFollowsTheDescriptorWriterAndTheEditorCompletesFromIt) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    // Stored by the writer: the list has it without a refill.
     ASSERT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, future.lToken, "GOLDA", 1), 0);
-    gApp.RefillNameCombo();
     ASSERT_EQ(gApp.m_NameList, std::vector<std::string>{"GOLDA"});
     // Renamed by the writer: the list follows without a refill.
     EXPECT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, future.lToken, "GOLDB", 1), 6);

@@ -206,7 +206,11 @@ TEST_F(WatchCsv, LinesThatFindNothingLeaveEmptyRowsAndOneLogEntryEach) {
     const std::string path = CMarketWatch::ImportErrorLogPath();
     EXPECT_EQ(path.rfind(platform::RuntimeRoot().string(), 0), 0u) << path;
     EXPECT_EQ(fs::path(path).filename(), "ImportError.log");
-    const std::string log = Log();
+    // The line left out is told first, then one entry per line that found nothing.
+    const std::string dropped = "Line 6 not imported: 3 fields where the header has 7.\n";
+    const std::string all = Log();
+    ASSERT_EQ(all.substr(0, dropped.size()), dropped);
+    const std::string log = all.substr(dropped.size());
     ASSERT_EQ(log.size(), 3 * CMarketWatch::kImportLogEntrySize);
     auto field = [&](int entry, size_t at, size_t size) { return log.substr(entry * 115 + at, size); };
     auto strike = [&](int entry) {
@@ -225,6 +229,73 @@ TEST_F(WatchCsv, LinesThatFindNothingLeaveEmptyRowsAndOneLogEntryEach) {
     EXPECT_EQ(strike(1), -1);
     EXPECT_EQ(field(2, 39, 3), std::string("CE\0", 3));
     EXPECT_EQ(strike(2), -1);  // 0 on an option matches any strike
+}
+
+// A quote is a quoted field's only at the field's start: a stray one inside a symbol takes no
+// line with it. A quoted field that never closes takes the lines up to the next quote, and those
+// are told in the log with every other line left out; the lines around them are imported.
+TEST_F(WatchCsv, AStrayQuoteTakesNoLinesWithItAndEveryLineLeftOutIsLogged) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+    const std::string one = ExpiryText(70001), two = ExpiryText(70002);
+    Write("quotes.csv", "Mkt,Instrument,Symbol,Expiry\r\n"                 // line 1
+                        "N,FUTBLN,AUR\"IVA," + one + "\r\n"                // 2: no such symbol
+                        "N,FUTIRD,DEBTIVA," + two + "\r\n"                 // 3
+                        "N,\"FUTBLN,AURIVA," + one + "\r\n"                // 4: opens a quote...
+                        "N,FUTIRD,DEBTIVA," + two + "\r\n"                 // 5
+                        "N,FUTBLN,AUR\"IVA," + one + "\r\n"                // 6: ...closed here
+                        "N,FUTBLN\r\n"                                     // 7: too few fields
+                        "\r\n"                                             // 8: empty
+                        "N,\"FUTBLN\",\"AURIVA\"," + one + "\r\n");        // 9: quoted fields
+    boxAnswer = IDOK;
+    platform::ClearMessageBoxRecords();
+    ImportAt(1);
+    EXPECT_EQ(RowToken(1), 0);       // line 2 found nothing
+    EXPECT_EQ(RowToken(2), 70002);   // line 3
+    EXPECT_EQ(RowToken(3), 70001);   // line 9
+    EXPECT_EQ(RowToken(4), 0);
+    const std::string log = Log();
+    const std::string told = "Lines 4 to 6 not imported: 3 fields where the header has 4 (a quoted field runs over the line ends).\n"
+                             "Line 7 not imported: 2 fields where the header has 4.\n"
+                             "Line 8 not imported: an empty line.\n";
+    ASSERT_EQ(log.substr(0, told.size()), told);
+    // Then the entry of line 2, its symbol with the quote as text.
+    ASSERT_EQ(log.size(), told.size() + CMarketWatch::kImportLogEntrySize);
+    EXPECT_EQ(log.substr(told.size() + 9, 11), std::string("AUR\"IVA\0\0\0\0", 11));
+}
+
+// A line past the bound refuses the file, before any row is touched: one without line feeds is
+// not read into memory whole.
+TEST_F(WatchCsv, ALineTooLongRefusesTheFile) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(1));
+    const std::string header = "Mkt,Instrument,Symbol,Expiry\r\n";
+    const std::string line = "N,FUTIRD,DEBTIVA," + ExpiryText(70002) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a data line past the bound", header + line + "N,FUTBLN," + std::string(5000, 'X') + ",\r\n" + line},
+        {"no line feed at all", "Mkt,Instrument,Symbol,Expiry" + std::string(4u << 20, ',')},
+        {"a quote at the start that never closes", header + "N,\"" + std::string(3000, 'Y') + "\r\n" + std::string(3000, 'Z')},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Write("long.csv", k.file);
+        platform::ClearMessageBoxRecords();
+        ImportAt(1);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{CMarketWatch::kImportLineTooLong});
+        EXPECT_EQ(RowToken(1), 0);
+        EXPECT_EQ(RowToken(0), 70001);
+    }
+    // A line of the bound's length is read; its last field is one the import does not read.
+    const std::string padded = "N,FUTIRD,DEBTIVA," + ExpiryText(70002) + ",";
+    const std::string full = padded + std::string(CMarketWatch::kImportMaxLineLength - padded.size() - 2, 'W') + "\r\n";
+    ASSERT_EQ(full.size(), CMarketWatch::kImportMaxLineLength);
+    Write("bound.csv", "Mkt,Instrument,Symbol,Expiry,Notes\r\n" + full);
+    platform::ClearMessageBoxRecords();
+    ImportAt(1);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(RowToken(1), 70002);
 }
 
 TEST_F(WatchCsv, TheImportTakesAtMost500LinesAndEndsAtTheLastRow) {

@@ -78,6 +78,11 @@ protected:
 };
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string DateText(int32_t seconds) {
+    char date[16] = {};
+    CUtility::SecondsToDateText(seconds, date);
+    return date;
+}
 
 }  // namespace
 
@@ -93,6 +98,10 @@ TEST_F(WatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
         EXPECT_EQ(grid->GetRowData(watch->RowAtPosition(p), kMwAttrSecond), s.lAssetToken);
         EXPECT_EQ(Cell(p, 0), Text(s.cInstrumentName, sizeof s.cInstrumentName));
         EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+        // The expiry and the value date (the day after it, as the host's master has it).
+        ASSERT_GT(s.lIPDate, s.lExpiryDate);
+        EXPECT_EQ(Cell(p, 2), DateText(s.lExpiryDate));
+        EXPECT_EQ(Cell(p, 7), DateText(s.lIPDate));
         EXPECT_EQ(Cell(p, 8), "?");
         EXPECT_EQ(Counts(s.lToken)[static_cast<size_t>(Number() - 1)], 1);
     }

@@ -45,7 +45,9 @@ TEST_F(MarketWatchSettings, TheLayoutSurvivesALogOffAndANewLogon) {
     ASSERT_TRUE(LogOff());
     EXPECT_EQ(UserSetting("MWColSettingsUser-MW1"), layout);
     EXPECT_TRUE(IsLayoutText(layout)) << layout;
-    EXPECT_EQ(layout.rfind("15:80,0:64,1:150,", 0), 0u) << layout;
+    // The first column at its built-in width (widened to its title), after the moved one.
+    EXPECT_EQ(layout.rfind("15:80,0:", 0), 0u) << layout;
+    EXPECT_NE(layout.find(",1:150,"), std::string::npos) << layout;
     EXPECT_EQ(UserSetting("MWGridSettings-MW1"), "0");
     // The watch's last save gives an empty watch a row count of 1.
     EXPECT_EQ(UserSetting("PaneInfo"), "1,1,MW1");
@@ -83,7 +85,8 @@ TEST_F(MarketWatchSettings, AUserLayoutEqualToTheRecordedDefaultGivesTheBuiltInW
     WriteUserSetting("MWColSettingsUser-MW2", own);
     ASSERT_TRUE(LogOn());
     ASSERT_EQ(WatchCount(), 2);
-    EXPECT_EQ(Watch(0)->GetGrid()->GetColumnWidth(0), 64);
+    // The built-in widths (the first at least 64, as wide as its title needs).
+    EXPECT_GE(Watch(0)->GetGrid()->GetColumnWidth(0), 64);
     EXPECT_EQ(Watch(0)->GetGrid()->GetColumnWidth(1), 111);
     EXPECT_EQ(Watch(1)->GetGrid()->GetColumnWidth(0), 45);
     EXPECT_EQ(Watch(1)->GetGrid()->GetColumnWidth(2), 90);
@@ -95,7 +98,9 @@ TEST_F(MarketWatchSettings, AUserLayoutEqualToTheRecordedDefaultGivesTheBuiltInW
     ASSERT_TRUE(LogOn());
     const std::string stored = UserSetting("MWColSettingsDefault");
     EXPECT_TRUE(IsLayoutText(stored)) << stored;
-    EXPECT_EQ(stored.rfind("0:64,1:111,2:86,3:61,", 0), 0u) << stored;
+    // The built-in widths (the first widened to its title).
+    EXPECT_EQ(stored.rfind("0:", 0), 0u) << stored;
+    EXPECT_NE(stored.find(",1:111,2:86,3:61,"), std::string::npos) << stored;
 }
 
 TEST_F(MarketWatchSettings, TheContainerValueIsStoredInItsSyntaxAndABlankOneTakesTheDefault) {

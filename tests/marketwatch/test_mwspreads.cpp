@@ -276,6 +276,21 @@ TEST_F(WatchSpreads, ANewTwoLegRowStartsFromTheStoredPicturesOfItsLegsAndBook) {
     EXPECT_EQ(Cell(nor, 15), "0.90");
     EXPECT_EQ(Cell(nor, 8), "?");
     EXPECT_EQ(Cell(nor, 19), "1.00");
+
+    // The PVR row: the DIR quote's gap to the spread book (0.90 - 0.60 for 7, 1.50 - 1.20 for 5).
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{leg1, leg2, kPvr}}, 2));
+    const int pvr = 2;
+    EXPECT_EQ(Cell(pvr, 11), "0.30");
+    EXPECT_EQ(Cell(pvr, 9), "7");
+    EXPECT_EQ(Cell(pvr, 12), "0.30");
+    EXPECT_EQ(Cell(pvr, 14), "5");
+    // The subscription read the book too: the next picture of a leg leaves the gaps as they are.
+    ASSERT_NO_FATAL_FAILURE(Leg(leg1, [](testhost::TokenMarketData& d) { d.volume = 150; }));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(Cell(pvr, 11), "0.30");
+    EXPECT_EQ(Cell(pvr, 9), "7");
+    EXPECT_EQ(Cell(pvr, 12), "0.30");
+    EXPECT_EQ(Cell(pvr, 14), "5");
 }
 
 TEST_F(WatchSpreads, TwoLegRowsFollowTheLegsPicturesAndTheSpreadBook) {
