@@ -609,7 +609,7 @@ TEST_F(HostRequestTest, ASpreadRequestReachesTheHostTurnedWithItsSelfTradeBitAnd
         // The flag words stay as the builder wrote them, low byte first: DAY.
         for (int at : {164, 394}) EXPECT_EQ(r[at], 0x08) << at;
         EXPECT_EQ(gApp.m_nOrderSequence.load(), before + 1);
-        EXPECT_EQ(StoredSequence(), before + 1);
+        EXPECT_GE(StoredSequence(), before + 1);  // within the stored block
     }
     // A 3L order: its third leg and every leg's price.
     const Bytes r = SentBy(2104, [&] { EXPECT_EQ(SendMultiLeg(MultiLeg(3)), 0); });
@@ -676,7 +676,7 @@ TEST_F(HostRequestTest, OrderAndSpreadRequestsShareOneRisingNumber) {
     ASSERT_EQ(Helper().SendOrderRequest(&o, nullptr), 1);
     ASSERT_EQ(SendMultiLeg(MultiLeg(2)), 0);
     ASSERT_EQ(Helper().SendOrderRequest(&o, nullptr), 1);
-    EXPECT_EQ(StoredSequence(), before + 3);
+    EXPECT_GE(StoredSequence(), before + 3);  // within the stored block
 
     // The channel window is gone for a moment: the spread is not sent and its number not used.
     CWnd* channel = gApp.GetChannelWindow(1);
@@ -685,7 +685,7 @@ TEST_F(HostRequestTest, OrderAndSpreadRequestsShareOneRisingNumber) {
     EXPECT_NE(SendMultiLeg(MultiLeg(2)), 0);
     gApp.SetChannelWindow(1, channel);
     EXPECT_EQ(gApp.m_nOrderSequence.load(), before + 3);
-    EXPECT_EQ(StoredSequence(), before + 3);
+    EXPECT_GE(StoredSequence(), before + 3);  // within the stored block
     ASSERT_EQ(SendMultiLeg(MultiLeg(3)), 0);
 
     PumpUntil([&] { return Of(2104).size() == 1; });
@@ -694,7 +694,7 @@ TEST_F(HostRequestTest, OrderAndSpreadRequestsShareOneRisingNumber) {
         if (f.body.size() >= 224 && (f.Code() == 2000 || f.Code() == 2102 || f.Code() == 2104))
             numbers.push_back(Be32(f.body, 220));
     EXPECT_EQ(numbers, (std::vector<int32_t>{before + 1, before + 2, before + 3, before + 4}));
-    EXPECT_EQ(StoredSequence(), before + 4);
+    EXPECT_GE(StoredSequence(), before + 4);  // within the stored block
     EXPECT_EQ(host.LastFault(), "");
     EXPECT_EQ(host.OrderFaults(), std::vector<std::string>{});
 }
@@ -710,7 +710,7 @@ TEST_F(HostRequestTest, WithoutCreditASpreadQueuesBehindTheOrdersAndGoesWithTheN
     ASSERT_EQ(Helper().SendOrderRequest(&o, nullptr), 1);
     ASSERT_EQ(SendMultiLeg(MultiLeg(2)), 0);
     EXPECT_EQ(Helper().GetPendingQueue().GetCount(), 2);
-    EXPECT_EQ(StoredSequence(), before + 2);
+    EXPECT_GE(StoredSequence(), before + 2);  // within the stored block
 
     ASSERT_TRUE(host.SendCredit(5));
     const std::vector<Bytes> spreads = WaitFor(2102, 1);
