@@ -50,7 +50,11 @@ static bool AddTradeUpdatingOrder(CRDMAppDatabase& app, DB_CONTEXT* ctx, int rec
             stored = app.WriteRecord(ctx->number, &order, ctx) == 0;
         }
     }
-    const Row added = *trade;
+    Row added = *trade;
+    // An order left the latest (traded in part, a code that does not close it) keeps its one
+    // latest row: the refusal is added beside it.
+    if (order.iLatestStatus == 1 && added.iLatestStatus == 1 && order.dOrderNumber == added.dOrderNumber)
+        added.iLatestStatus = 0;
     return stored && app.FillNewRecord(rectype, ctx->number, &added, ctx) == 0;
 }
 

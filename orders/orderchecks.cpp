@@ -227,7 +227,7 @@ int COrderFO::CheckPrice() {
     if (!IsPriceText(o.cPrice)) return Refuse(kIdsPriceMissing, kFieldPrice);
     const int64_t price = PriceTextToHundredths(Text(o.cPrice));
     // A limit price of nothing or below is no price: the host would refuse it, or worse.
-    if (price <= 0) return Refuse(kIdsPriceMissing, kFieldPrice);
+    if (price <= 0) return Refuse(kIdsPriceMissing, kFieldPriceEntry);
     if (Text(o.cInstrumentName) == "FUTIRT" && price >= kFaceValueHundredths)
         return Refuse(kIdsFaceValue, kFieldPriceEntry);
     if (price > kLargestPriceHundredths) return Refuse(kIdsMaximumPrice, kFieldPriceEntry);

@@ -83,9 +83,10 @@ int COrderFO::ValidateOrder(ORDER_INFO order) {
         // Every road that validates refuses an inquiry user alike (the multi-leg road too).
         if (SessionCO().m_nUserType == kUserTypeInquiry) return Refuse(8600, kFieldMarket);
         if (order.nAction == kActionModify || order.nAction == kActionCancel) {
-            // A change names its order: number 0 is none, and the host must never be asked to
-            // change it.
-            if (order.dOrderNumber == 0) return Refuse(kIdsOrderNotInBook, kFieldOrderNotInBook);
+            // A change names its order (the form's, or the fetched one it is compared with):
+            // number 0 is none, and the host must never be asked to change it.
+            if (order.dOrderNumber == 0 && m_OrigOrder.dOrderNumber == 0)
+                return Refuse(kIdsOrderNotInBook, kFieldOrderNotInBook);
             if (order.iProClient == kOwnAccount) {
                 const std::string own = SessionCO().GetShared().strBrokerId;
                 std::memset(m_OrigOrder.cAccountNumber, 0, sizeof m_OrigOrder.cAccountNumber);

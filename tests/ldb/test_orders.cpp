@@ -255,7 +255,11 @@ TEST_F(OrderRowsTest, PointReadsAndWalksAnswerAsTheCallersExpect) {
     ASSERT_EQ(m_db.GetLTOrder(after, &out, kMarket), LDB_OK);
     EXPECT_EQ(out.dOrderNumber, 10);
 
-    EXPECT_EQ(m_db.AddOrderInfoLDB(kMarket, 0, 0, &a), 0);
+    // Order 10 keeps its one latest row: a second one is refused; another order's is added.
+    EXPECT_NE(m_db.AddOrderInfoLDB(kMarket, 0, 0, &a), 0);
+    ldb_order_info c = a;
+    c.dOrderNumber = 30;
+    EXPECT_EQ(m_db.AddOrderInfoLDB(kMarket, 0, 0, &c), 0);
     EXPECT_EQ(m_db.GetOrderTradeInfo(all, kMarket), 0);
     EXPECT_EQ(all.size(), 4u);
 }

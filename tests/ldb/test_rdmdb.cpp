@@ -404,10 +404,11 @@ TEST_F(LdbTest, OrderRowsAndClientEntriesReachTheDiskAtCommitBroadcastPicturesAt
         ldb_debarredcli_info debarred{};
         std::snprintf(debarred.cAccountNumber, sizeof debarred.cAccountNumber, "D1");
         ldb_order_info order = Order(7.0, 1);
+        ldb_order_info other = Order(8.0, 1);  // an order keeps one latest row
         const int32_t pictureKey[2] = {5, 0};
         const Case cases[] = {
             {"order row", [&] { return db.AddRowCommitted(1, ldbrec::kOrder, &order); }, true},
-            {"order row under its own lock", [&] { return db.AddOrdConOutLDB(&order, 1, 1); }, true},
+            {"order row under its own lock", [&] { return db.AddOrdConOutLDB(&other, 1, 1); }, true},
             {"market picture",
              [&] { return db.WriteByKey(LDB_COMMON, ldbrec::kMarketInfo, 1046, pictureKey, &picture, LDB_STOREFAIL); },
              false},

@@ -345,7 +345,8 @@ TEST_F(UserRecordsTest, ATradeClosesItsOrderByCodeAndMarket) {
         key.iLatestStatus = c.latestAfter;
         ASSERT_EQ(LDB_OK, m_db.ReadOrderTradeIndexA(key, &after, c.market));
         EXPECT_EQ(c.statusAfter, after.iOrderTradeStatus);
-        ldb_order_key_a tradeKey{number, 1, 0, 77};
+        // Beside an order that stays the latest, the trade's row is not a second latest one.
+        ldb_order_key_a tradeKey{number, static_cast<int16_t>(c.latestAfter == 1 ? 0 : 1), 0, 77};
         EXPECT_EQ(LDB_OK, m_db.ReadOrderTradeIndexA(tradeKey, &after, c.market));
     }
     // A trade whose order is missing is stored all the same.

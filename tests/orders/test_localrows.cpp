@@ -172,13 +172,15 @@ protected:
     // model sends it; waits for the host's answer.
     // lastModified: the order's time of change as fetched (0: the confirmation's).
     void ChangeFromTerminal(double number, int16_t side, const char* price, int16_t action, int16_t answer,
-                            int32_t lastModified = 0) {
+                            int32_t lastModified = 0, int32_t filledToday = 0) {
         const Bytes confirmed = HostMessage(2073, number);
         ASSERT_FALSE(confirmed.empty());
         ORDER_INFO fetched{};
         fetched.dOrderNumber = number;
         fetched.lEntryDateTime = static_cast<int32_t>(ReadBE32(confirmed.data() + 152));
         fetched.lLastModified = lastModified != 0 ? lastModified : static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
+        // The host refuses a change made from an older state of the order than its book's.
+        fetched.lVolFilledToday = filledToday;
         std::strcpy(fetched.cBranchId, "1");
         std::strcpy(fetched.cTraderId, "25");
         ORDER_INFO change = Order(side, price);
@@ -435,7 +437,7 @@ TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
         const auto latest = Latest(RowsOf(number));
         return latest && latest->iOrderTradeStatus == 3;
     }));
-    ChangeFromTerminal(number, 1, "100.00", 4, 2075, Latest(RowsOf(number))->lLastModified);
+    ChangeFromTerminal(number, 1, "100.00", 4, 2075, Latest(RowsOf(number))->lLastModified, resting.volume);
     ASSERT_TRUE(PumpUntil([&] {
         const auto latest = Latest(RowsOf(number));
         return latest && latest->iOrderTradeStatus == 5;

@@ -211,6 +211,7 @@ TEST_F(MultiLegTest, LegContractsAndTheirOrder) {
         {"a suspended leg of a modification", 2,
          [&](MULTILEG_ORDER_REC& w) {
              w.lAction = 1;
+             w.dOrderNumber = 4711;  // a change names its order
              w.Legs[1] = Futures("GAMMA", 0, 2, "100.00");
          },
          -1, 0},
@@ -549,12 +550,14 @@ TEST_F(MultiLegTest, ThePriceDifferenceLimitOfTheUsersFile) {
         {"kind 0 cancelled above", 0,
          [](MULTILEG_ORDER_REC& w) {
              w.lAction = 2;
+             w.dOrderNumber = 4711;  // a change names its order
              Set(w.Legs[0].cPrice, "1.55");
          },
          61690, 51},
         {"kind 0 modified above", 0,
          [](MULTILEG_ORDER_REC& w) {
              w.lAction = 1;
+             w.dOrderNumber = 4711;  // a change names its order
              Set(w.Legs[0].cPrice, "1.55");
          },
          -1, 0},

@@ -610,6 +610,7 @@ TEST_F(ValidationTest, BooksAndTheMember) {
         {"a cancellation is not checked",
          [](ORDER_INFO& o) {
              o.nAction = kActionCancel;
+             o.dOrderNumber = 4711;  // a change names its order
              Put(o.cQuantity, "x");
              o.iBookType = 9;
          },
