@@ -138,16 +138,21 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !RowsOf(number).empty(); }));
         return number;
     }
-    // The dealer buys 100 at 100.00 against another member's resting sell: the order's number and
-    // the trade's fill number.
-    std::pair<double, int32_t> DealerTrade() {
+    // Another member's (user 7 of M0002) sell of the volume at 100.00, as the host's book holds it.
+    testhost::OrderSpec OtherMembersSell(int32_t volume) const {
         testhost::OrderSpec resting;
         resting.token = future.token;
         resting.side = 2;
-        resting.volume = 100;
+        resting.volume = volume;
         resting.price = 10000;
         resting.userId = 7;
         resting.brokerId = "M0002";
+        return resting;
+    }
+    // The dealer buys 100 at 100.00 against another member's resting sell: the order's number and
+    // the trade's fill number.
+    std::pair<double, int32_t> DealerTrade() {
+        const testhost::OrderSpec resting = OtherMembersSell(100);
         EXPECT_NE(host.PlaceOrder(resting), 0);
         const double bought = PlaceConfirmed(1, "100.00");
         EXPECT_TRUE(WaitForHostMessage(2222, 1));
@@ -420,13 +425,7 @@ TEST_F(LocalRowsTest, AnAnswerHeardAgainAddsNothingAndAnOrderKeepsOneLatestRow) 
 // A fill that reaches the terminal after the order's cancellation (the trade and the order
 // arrive on separate streams) is kept as a trade; the cancelled order stays cancelled.
 TEST_F(LocalRowsTest, ATradeHeardAfterTheCancellationLeavesTheOrderCancelled) {
-    testhost::OrderSpec resting;
-    resting.token = future.token;
-    resting.side = 2;
-    resting.volume = 50;
-    resting.price = 10000;
-    resting.userId = 7;
-    resting.brokerId = "M0002";
+    const testhost::OrderSpec resting = OtherMembersSell(50);
     ASSERT_NE(host.PlaceOrder(resting), 0);
     const double number = PlaceConfirmed(1, "100.00");
     ASSERT_NE(number, 0);
@@ -488,13 +487,7 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
     host.CloseConnection();
     ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 0 && gApp.m_MarketSession[1].m_bActive.Load() == 0; }));
     // Accepted and traded on the host while nothing could reach the terminal.
-    testhost::OrderSpec resting;
-    resting.token = future.token;
-    resting.side = 2;
-    resting.volume = 50;
-    resting.price = 10000;
-    resting.userId = 7;
-    resting.brokerId = "M0002";
+    const testhost::OrderSpec resting = OtherMembersSell(50);
     ASSERT_NE(host.PlaceOrder(resting), 0);
     testhost::OrderSpec own = resting;
     own.side = 1;
