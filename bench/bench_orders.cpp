@@ -566,7 +566,7 @@ void BM_ValidateNewOrder(benchmark::State& state) {
     std::snprintf(order.cSymbol, sizeof order.cSymbol, "%s", future->symbol.c_str());
     char expiry[16] = {};
     CUtility::FormatDateTime(future->expiry, expiry, nullptr);
-    std::snprintf(order.cExpiryDate, sizeof order.cExpiryDate, "%s", expiry);
+    std::snprintf(order.cExpiryDate, sizeof order.cExpiryDate, "%.*s", static_cast<int>(sizeof order.cExpiryDate - 1), expiry);
     std::snprintf(order.cQuantity, sizeof order.cQuantity, "%d", future->regularLot);
     std::strcpy(order.cAccountNumber, "M0001");
     std::strcpy(order.cParticipant, "M0001");

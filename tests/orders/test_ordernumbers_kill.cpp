@@ -59,10 +59,12 @@ protected:
     // Tells the parent the number of each order request the host takes, as it takes it.
     void ReportRequests(std::atomic<bool>& stop) {
         size_t told = 0;
-        while (!stop.load()) {
+        // One more look after the stop: the request that ended the wait may not be told yet.
+        for (bool last = false; !last;) {
+            last = stop.load();
             const auto requests = OrderRequests();
             for (; told < requests.size(); ++told) Say("sent " + std::to_string(Be32(requests[told], 220)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 };
@@ -84,6 +86,12 @@ TEST_F(NumberSession, SendsAnOrderWhenTold) {
     PumpUntil([&] { return deadline.hasExpired(); });
 }
 
+// Everything the children printed, for a failure's message.
+std::string& Transcript() {
+    static std::string lines;
+    return lines;
+}
+
 // The child's output lines of the session protocol, read until one starts with what (its rest),
 // or empty at the deadline or the child's end.
 std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) {
@@ -92,6 +100,7 @@ std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) 
     for (;;) {
         while (child.canReadLine()) {
             const std::string line = child.readLine().trimmed().toStdString();
+            Transcript() += line + "\n";
             if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
         }
         if (deadline.hasExpired() || child.state() == QProcess::NotRunning) return {};
@@ -134,7 +143,8 @@ TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledO
         first.waitForFinished(kDeadlineMs);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        ASSERT_FALSE(sent.empty());
+        ASSERT_FALSE(sent.empty()) << Transcript() << first.readAllStandardOutput().toStdString()
+                                   << first.readAllStandardError().toStdString();
         killedSent = std::stoi(sent);
     }
 
@@ -146,7 +156,8 @@ TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledO
     const std::string sent = ReadUntil(next, "sent ", kDeadlineMs);
     next.kill();
     next.waitForFinished(kDeadlineMs);
-    ASSERT_FALSE(sent.empty());
+    ASSERT_FALSE(sent.empty()) << Transcript() << next.readAllStandardOutput().toStdString()
+                               << next.readAllStandardError().toStdString();
     EXPECT_GT(std::stoi(sent), killedSent);
 }
 
