@@ -23,16 +23,19 @@ struct SBoxes {
 
 // S-box from its definition: multiplicative inverse in GF(2^8), then the affine map.
 constexpr SBoxes MakeSBoxes() {
+    // The powers of 3 run through every non-zero element, and the inverse of 3^k is 3^(255-k):
+    // a table walk instead of a search, which a compiler's constant evaluation can afford.
+    std::array<uint8_t, 255> power{};
+    std::array<int, 256> logarithm{};
+    uint8_t p = 1;
+    for (int k = 0; k < 255; ++k) {
+        power[k] = p;
+        logarithm[p] = k;
+        p = GfMul(p, 3);
+    }
     SBoxes s;
     for (int i = 0; i < 256; ++i) {
-        uint8_t inv = 0;
-        if (i) {
-            for (int j = 1; j < 256; ++j)
-                if (GfMul(static_cast<uint8_t>(i), static_cast<uint8_t>(j)) == 1) {
-                    inv = static_cast<uint8_t>(j);
-                    break;
-                }
-        }
+        const uint8_t inv = i ? power[(255 - logarithm[i]) % 255] : 0;
         uint8_t x = inv, y = inv;
         for (int k = 0; k < 4; ++k) {
             y = static_cast<uint8_t>((y << 1) | (y >> 7));

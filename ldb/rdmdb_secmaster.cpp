@@ -35,7 +35,6 @@ constexpr int kKeySpreadTokens = 18031;
 constexpr int kKeySpreadLeg2 = 18035;
 constexpr int kKeyParticipant = 3006;
 constexpr int kMaxRequests = 499;
-constexpr int kArrayStep = 5000;
 
 // The contract key built field by field: every byte the fields do not fill is zero.
 ldb_contract_key CleanKey(const ldb_contract_key& given, bool withLevel) {

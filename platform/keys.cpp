@@ -10,11 +10,8 @@
 namespace {
 
 // X keysyms that tell the sides and the keypad apart (Qt passes them as the native virtual key).
-constexpr quint32 kXkShiftL = 0xffe1;
 constexpr quint32 kXkShiftR = 0xffe2;
-constexpr quint32 kXkControlL = 0xffe3;
 constexpr quint32 kXkControlR = 0xffe4;
-constexpr quint32 kXkAltL = 0xffe9;
 constexpr quint32 kXkAltR = 0xffea;
 constexpr quint32 kXkAltGr = 0xfe03;
 constexpr quint32 kXkKpFirst = 0xff80;

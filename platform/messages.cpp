@@ -1233,7 +1233,13 @@ int PostTarget::PostToEach(const PostTarget* const* targets, int count, UINT msg
             }
             // Written field by field: a post built on the stack first is stored in narrow pieces
             // and read back wide at once, which stalls the copy.
-            posts->emplace_back(t.m_hwnd, msg, time, wParam, lParam, release);
+            Posted& p = posts->emplace_back();
+            p.hwnd = t.m_hwnd;
+            p.msg = msg;
+            p.time = time;
+            p.wParam = wParam;
+            p.lParam = lParam;
+            p.release = release;
             ++posted;
         }
         return posted;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -408,7 +409,14 @@ TEST(ZPMemoryMgr, ASecretNodeIsZeroedOnEveryKindOfReleaseAndAPlainOneIsNot) {
             EXPECT_EQ(wnd.seen, c.release == Release::Handled ? password : "");
             wnd.DestroyWindow();
         }
-        const std::vector<std::vector<uint8_t>> released = watch.Blocks();
+        // Only the blocks that held this case's bytes: a node an earlier test's thread lets go of
+        // late is given back here too.
+        std::vector<std::vector<uint8_t>> released;
+        for (const std::vector<uint8_t>& b : watch.Blocks()) {
+            const bool zeros = std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0; });
+            if (zeros || std::search(b.begin(), b.end(), password.begin(), password.end()) != b.end())
+                released.push_back(b);
+        }
         ASSERT_EQ(released.size(), 1u);
         const std::vector<uint8_t>& block = released[0];
         if (c.secret) {
