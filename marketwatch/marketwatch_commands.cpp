@@ -34,7 +34,6 @@ constexpr UINT kDescriptorStyle = 0x40800001;
 constexpr UINT kDescriptorId = 59648;
 constexpr int kPortfolioColumns = 6;  // 0 to 5
 constexpr const char* kExpiryTime = "14:30:00";
-constexpr int kNoCaptionToggle = 2;   // caption states 2 and 3 keep the caption as it is
 constexpr UINT kOrderCommands[] = {ID_BUY_ORDER, ID_SELL_ORDER, ID_MARKET_BY_PRICE, ID_OUTSTANDING_ORDERS};
 
 std::string Trimmed(std::string text) {

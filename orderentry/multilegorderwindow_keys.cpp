@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr UINT kKeyFlagsMainEnter = 0x1C;
 constexpr UINT kKeyFlagsKeypadEnter = 0x11C;
 constexpr UINT kCodeLabelClick = 513;
 constexpr UINT kCodeUpdateUi = 0xFFFF;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr unsigned kIdsMarketCM = 61758;
 constexpr unsigned kIdsMarketCO = 61759;
 constexpr const char* kInvalidMarketType = "Invalid mkt-type ! ";
 constexpr unsigned kIdsCommunicationsFailed = 61722;

@@ -28,7 +28,6 @@ using namespace msglines;
 
 namespace {
 
-constexpr int kMarketFO = 1;
 
 
 constexpr const char* kRequested = "REQUESTED";

@@ -549,7 +549,8 @@ bool COrderBooks::MatchResting(int32_t token, int32_t now, std::vector<OrderMess
         for (const Order& m : m_books[token].orders)
             if (canTrade(m)) byTime.emplace_back(m.time, m.number);
         std::sort(byTime.begin(), byTime.end());
-        for (const auto& [time, number] : byTime) {
+        for (const auto& entry : byTime) {
+            const double number = entry.second;
             Book& book = m_books[token];
             auto it = std::find_if(book.orders.begin(), book.orders.end(),
                                    [number](const Order& m) { return m.number == number && m.remaining > 0; });
