@@ -59,7 +59,9 @@ TEST(OpacitySlider, EachReleaseSetsTheOwnersOpacity) {
     resources::Install();
     GraphWindow graph;
     ASSERT_TRUE(graph.Create("Index Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
-    for (auto [given, shown] : std::vector<std::pair<int, int>>{{100, 180}, {300, 180}, {255, 255}, {200, 200}}) {
+    for (const auto& givenShown : std::vector<std::pair<int, int>>{{100, 180}, {300, 180}, {255, 255}, {200, 200}}) {
+        const int given = givenShown.first;
+        const int shown = givenShown.second;
         CZPSliderDlg dlg(&graph, given);
         WhileOpen(dlg, [&](CZPSliderDlg& d) {
             EXPECT_EQ(d.Slider().GetPos(), shown) << given;

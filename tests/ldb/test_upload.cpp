@@ -416,7 +416,9 @@ TEST_F(UploadTest, DamagedMasterLinesAreLoadedOrRefused) {
         {"security.txt", [](CUploadLDB& u) { return u.UploadSecurityFile(); }},
     };
     std::mt19937 rng(1214);
-    for (const auto& [name, load] : files) {
+    for (const auto& file : files) {
+        const auto& name = file.first;
+        const auto& load = file.second;
         // The generated file's header and first record line are the seed.
         std::ifstream in(m_drive / name, std::ios::binary);
         std::string header, line;
