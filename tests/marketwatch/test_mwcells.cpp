@@ -752,6 +752,16 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
         EXPECT_EQ(Cell(watch, c, column), analytics[static_cast<size_t>(column - 30)]) << column;
         EXPECT_EQ(ShownEntry(watch, c, column), -1) << column;
     }
+    // The next logon shows the volatility and the carry the rows were saved with, before any
+    // broadcast reaches them.
+    const std::string shownIv = Cell(watch, c, 30), shownCarry = Cell(watch, f, 29);
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(Cell(watch, c, 30), shownIv);
+    EXPECT_EQ(Cell(watch, f, 29), shownCarry);
+    EXPECT_EQ(Cell(watch, c, 15), "3.00");
 }
 
 // A market picture that carries the underlying's record beside a contract the watch holds moves
