@@ -166,10 +166,7 @@ protected:
     }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
-        list->Select(tokens);
-        w->GetGrid()->SelectRow(w->RowAtPosition(position), 1);
-        ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
-        platform::PumpMessages();
+        ASSERT_TRUE(list->SetTo(w, tokens, position));
     }
     void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
