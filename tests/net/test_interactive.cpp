@@ -104,6 +104,19 @@ protected:
         for (const auto& r : frame->received) n += r.msg == msg;
         return n;
     }
+    // An order request of the number for 35001 "AURIVA" at 100.00, as the order model hands it over.
+    void Order(int32_t number, int16_t side, int32_t volume) {
+        testhost::OrderSpec spec;
+        spec.token = 35001;
+        spec.side = side;
+        spec.volume = volume;
+        spec.price = 10000;
+        spec.symbol = "AURIVA";
+        spec.sequence = number;
+        Bytes r = testhost::BuildOrderRequest(spec);
+        CUtility::SwapHeader(r.data());
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
+    }
     // A request of length bytes whose header the transport cannot frame (below 40 bytes).
     void ShortRequest(WORD length, uint8_t marker) {
         Bytes m = Msg(2000, 40, marker);
@@ -247,24 +260,12 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
 // lost while it waits for credit) was reported sent by the order window: the dealer is told
 // which order did not go. Other requests dropped the same way are not named.
 TEST_F(Interactive, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
-    const auto order = [this](int32_t number, int16_t side, int32_t volume) {
-        testhost::OrderSpec spec;
-        spec.token = 35001;
-        spec.side = side;
-        spec.volume = volume;
-        spec.price = 10000;
-        spec.symbol = "AURIVA";
-        spec.sequence = number;
-        Bytes r = testhost::BuildOrderRequest(spec);
-        CUtility::SwapHeader(r.data());  // as the order model hands it over
-        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
-    };
     StartHostWithheldCredit(1);
     GetNetEnvironment().SetSessionActive(kMarket, true);
-    order(10001, 1, 10);
-    order(10002, 2, 20);
+    Order(10001, 1, 10);
+    Order(10002, 2, 20);
     Request(2000, 100, 3);
-    order(10003, 1, 30);
+    Order(10003, 1, 30);
     ASSERT_TRUE(WaitFrames(1));
     ASSERT_TRUE(WaitFor([&] { return PendingCount() == 3; }));
 
@@ -541,18 +542,6 @@ TEST_F(Interactive, FirstLossMarksTheLinkBrokenAndNothingMoreIsWrittenToIt) {
 // sign-on dials again; the dealer hears of an order left behind.
 TEST_F(Interactive, AfterTheSessionEndsOnlyASignOnDialsAgain) {
     StartHost();
-    const auto order = [this](int32_t number) {
-        testhost::OrderSpec spec;
-        spec.token = 35001;
-        spec.side = 1;
-        spec.volume = 10;
-        spec.price = 10000;
-        spec.symbol = "AURIVA";
-        spec.sequence = number;
-        Bytes r = testhost::BuildOrderRequest(spec);
-        CUtility::SwapHeader(r.data());  // as the order model hands it over
-        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
-    };
     struct Road {
         const char* what;
         std::function<void()> end;
@@ -582,7 +571,7 @@ TEST_F(Interactive, AfterTheSessionEndsOnlyASignOnDialsAgain) {
         host.ClearReceived();
         GetNetEnvironment().ClearLoggedLines();
         Request(5326, 50, static_cast<uint8_t>(++marker));
-        order(10000 + marker);
+        Order(10000 + marker, 1, 10);
         Settle();
         EXPECT_EQ(host.ConnectionCount(), connections);
         EXPECT_TRUE(host.Received().empty());
