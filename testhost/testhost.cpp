@@ -342,8 +342,6 @@ void CTestHost::ResetConnectionStateLocked() {
     m_nSignedOnUser = m_options.signedOnFromStart;
     m_nLogonTime = 0;
     m_strLocalAddress.clear();
-    // Answers held for the connection go with it: a later one never gets an older logon's.
-    m_heldAnswers.clear();
 }
 
 bool CTestHost::IsConnected() const {

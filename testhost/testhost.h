@@ -121,8 +121,7 @@ struct HostOptions {
 };
 
 // How the host answers the next request of one logon code, in place of its own answer: an error
-// code with its text, or the answer held back until SendHeldLogonAnswers (never, if not called
-// or the connection drops first).
+// code with its text, or the answer held back until SendHeldLogonAnswers (never, if not called).
 struct LogonAnswerScript {
     int16_t error = 0;
     std::string text;

@@ -121,12 +121,13 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
          0},
         // The first build asks the self-trade-prevention question, and writes the standard theme.
         {"the self-trade-prevention box is up", [this] { dropInBox = "Self Trade Prevention"; }, 0},
+        // The build neither waits nor asks: the loss reaches the terminal while it finishes, after
+        // the list request may already be on its way to the closed channel. (Before the steps
+        // whose held answers stay unsent.)
+        {"the logon completion arrives as the link drops", hold(1110), 1110, true},
         {"the sign-on answer is awaited", hold(2300), 2300},
         {"the system information is awaited", hold(1600), 1600},
         {"the logon completion is awaited", hold(1110), 1110},
-        // The build neither waits nor asks: the loss reaches the terminal while it finishes, after
-        // the list request may already be on its way to the closed channel.
-        {"the logon completion arrives as the link drops", hold(1110), 1110, true},
         {"the damaged-theme box is up",
          [this] {
              // The standard theme the first logon wrote, one byte of its body changed.
