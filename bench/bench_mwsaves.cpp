@@ -67,6 +67,9 @@ struct Rig {
         });
         watch.reset(new CMarketWatch());
         if (!windows.MakeWatch(watch.get())) return;
+        // The import's log lies in the market's log folder, which a logon would have made.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(watch->ImportErrorLogPath()).parent_path(), made);
         platform::PumpMessages();
         ok = Filled() == kRows;
     }
@@ -107,7 +110,10 @@ void BM_Import500(benchmark::State& state) {
         gRig->watch->ImportFromCsv();
         platform::PumpMessages();
         state.PauseTiming();
-        if (gRig->Filled() != kRows) state.SkipWithError("the import left rows empty");
+        if (const int filled = gRig->Filled(); filled != kRows) {
+            state.SkipWithError(("the import filled " + std::to_string(filled) + " rows").c_str());
+            break;  // no timing calls after a skip
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
@@ -122,7 +128,10 @@ void BM_FirstReload500(benchmark::State& state) {
         state.PauseTiming();
         gRig->Reset();
         state.ResumeTiming();
-        if (gRig->watch->LoadRowsFromStore() != 1) state.SkipWithError("the watch had no rows");
+        if (gRig->watch->LoadRowsFromStore() != 1) {
+            state.SkipWithError("the watch had no rows");
+            break;
+        }
         platform::PumpMessages();
     }
     state.SetItemsProcessed(state.iterations());

@@ -91,9 +91,10 @@ private:
     bool m_bLoaded = false;
 };
 
-// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts.
+// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts, expiring
+// from a month on at the exchange's expiry time (so that contracts named in a file are found).
 inline testhost::MarketSpec FiveAssetMarket() {
-    testhost::MarketSpec spec;
+    testhost::MarketSpec spec = testhost::MarketSpecAhead(30);
     spec.assets = 5;
     spec.expiries = 10;
     spec.strikes = 5;
