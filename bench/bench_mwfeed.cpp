@@ -486,15 +486,5 @@ void PrintRounds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    bench::GuiThread gui(argc, argv);
-    {
-        Rig rig;
-        gRig = &rig;
-        bench::RateReporter reporter([](const bench::RateReporter::RateOf&) { PrintRounds(); });
-        bench::RunAll(argc, argv, &reporter);
-        gRig = nullptr;
-    }
-    return 0;
+    return bench::RunWithRig(argc, argv, gRig, [](const bench::RateReporter::RateOf&) { PrintRounds(); });
 }

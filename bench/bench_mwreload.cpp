@@ -41,46 +41,22 @@ namespace {
 constexpr int kWatches = 5;
 constexpr int kRows = 500;
 
-// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts.
-testhost::MarketSpec Spec() {
-    testhost::MarketSpec spec;
-    spec.assets = 5;
-    spec.expiries = 10;
-    spec.strikes = 5;
-    return spec;
-}
-
 struct Rig {
     // The masters as a logon loads them: the host's contract file.
-    bench::WatchSession session{testhost::GenerateMarket(Spec()), Spec()};
+    bench::WatchSession session{testhost::GenerateMarket(bench::FiveAssetMarket()), bench::FiveAssetMarket()};
     std::unique_ptr<CZPlusThread> server;
     std::unique_ptr<CZPlusThread> subscriptions;
-    CMktWatchDBHandler store;
-    CWidgetWnd frame;
+    // The store saves what each reload ends with (here on this thread).
+    bench::WatchWindows windows;
     std::vector<std::unique_ptr<CMarketWatch, platform::WindowDeleter>> watches;
     bool ok = false;
 
     Rig() {
         if (!session.Loaded()) return;
-        CRDMDB& db = session.db;
-        std::vector<ldb_security_info> securities;
-        db.ReadAllSecurityRecords(securities);
-        std::vector<int32_t> tokens;
-        for (const ldb_security_info& s : securities)
-            if (s.lToken > 1000 && tokens.size() < kRows) tokens.push_back(s.lToken);
-        if (tokens.size() < kRows) return;
+        const std::vector<ldb_security_info> contracts = bench::FirstContracts(session.db, kRows);
+        if (contracts.size() < kRows) return;
         // Five watches of 500 rows as the store keeps them.
-        for (int w = 1; w <= kWatches; ++w) {
-            CUtility::AddMarketWatchEntry("", kRows);
-            for (int r = 0; r < kRows; ++r) {
-                MW_COMPOSITION line{};
-                line.iLine1 = static_cast<int16_t>(w);
-                line.iLine2 = static_cast<int16_t>(r);
-                line.lToken = tokens[static_cast<size_t>(r)];
-                line.iBookType = 1;
-                db.AddWatchCompLine(line, 1, 0);
-            }
-        }
+        for (int w = 1; w <= kWatches; ++w) bench::StoreWatch(session.db, w, contracts);
         // Thread 3 answers the traded quantities, thread 5 takes the subscriptions.
         COTHostHelperFO::Install();
         CMsgServerTH::InstallFactory();
@@ -91,14 +67,10 @@ struct Rig {
         ::SendMessage(server->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
         ::SendMessage(subscriptions->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER,
                       WT_MARKET_WATCH_THREAD_HANDLER, 0);
-        // The store saves what each reload ends with (here on this thread).
-        store.CreateHidden("MktWatchDBHandler");
-        gApp.RegisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
-        frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
         // Each watch takes the next open watch of the list and reloads its rows as it is made.
         for (int w = 0; w < kWatches; ++w) {
             watches.emplace_back(new CMarketWatch());
-            if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) return;
+            if (!windows.MakeWatch(watches.back().get())) return;
         }
         platform::PumpMessages();
         ok = watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) != 0;
@@ -107,11 +79,6 @@ struct Rig {
         for (auto& w : watches)
             if (w) w->DestroyWindow();
         watches.clear();
-        frame.DestroyWindow();
-        gApp.UnregisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
-        store.DestroyWindow();
-        for (auto* t : {subscriptions.get(), server.get()})
-            if (t) t->Stop();
         platform::PumpMessages();
     }
 };
@@ -154,19 +121,11 @@ BENCHMARK(BM_ReadCompositionAndSnapshots)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    bench::GuiThread gui(argc, argv);
-    Rig rig;
-    gRig = &rig;
-    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
+    return bench::RunWithRig(argc, argv, gRig, [](const bench::RateReporter::RateOf& rate) {
         const double reload = rate("BM_ReloadFiveWatches/real_time"),
                      read = rate("BM_ReadCompositionAndSnapshots/real_time");
         if (reload > 0 && read > 0)
             std::printf("reload of a %d-row watch: %.1f ms; reading its lines and snapshots alone: %.1f ms (%.1fx)\n",
                         kRows, 1000.0 / reload, 1000.0 / read, read / reload);
     });
-    bench::RunAll(argc, argv, &reporter);
-    gRig = nullptr;
-    return 0;
 }

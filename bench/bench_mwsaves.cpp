@@ -31,15 +31,6 @@ namespace {
 
 constexpr int kRows = 500;
 
-// 5 assets, 10 expiries with a future and 5 strikes of calls and puts: 550 contracts.
-testhost::MarketSpec Spec() {
-    testhost::MarketSpec spec;
-    spec.assets = 5;
-    spec.expiries = 10;
-    spec.strikes = 5;
-    return spec;
-}
-
 std::string Text(const char* field, size_t size) {
     std::string s(field, size);
     s.resize(s.find('\0') == std::string::npos ? size : s.find('\0'));
@@ -48,33 +39,20 @@ std::string Text(const char* field, size_t size) {
 }
 
 struct Rig {
-    bench::WatchSession session{testhost::GenerateMarket(Spec()), Spec()};
-    CMktWatchDBHandler store;
-    CWidgetWnd frame;
+    bench::WatchSession session{testhost::GenerateMarket(bench::FiveAssetMarket()), bench::FiveAssetMarket()};
+    bench::WatchWindows windows;
     std::unique_ptr<CMarketWatch, platform::WindowDeleter> watch;
     std::filesystem::path csv;
     bool ok = false;
 
     Rig() {
         if (!session.Loaded()) return;
-        CRDMDB& db = session.db;
-        std::vector<ldb_security_info> securities;
-        db.ReadAllSecurityRecords(securities);
-        std::vector<ldb_security_info> rows;
-        for (const ldb_security_info& s : securities)
-            if (s.lToken > 1000 && rows.size() < kRows) rows.push_back(s);
+        const std::vector<ldb_security_info> rows = bench::FirstContracts(session.db, kRows);
         if (rows.size() < kRows) return;
         // The watch's rows as the store keeps them, and the same contracts as an import file.
-        CUtility::AddMarketWatchEntry("", kRows);
+        bench::StoreWatch(session.db, 1, rows);
         std::string file = "Mkt,Instrument,Symbol,Expiry,Strike,Option Type\r\n";
-        for (int r = 0; r < kRows; ++r) {
-            const ldb_security_info& s = rows[static_cast<size_t>(r)];
-            MW_COMPOSITION line{};
-            line.iLine1 = 1;
-            line.iLine2 = static_cast<int16_t>(r);
-            line.lToken = s.lToken;
-            line.iBookType = 1;
-            db.AddWatchCompLine(line, 1, 0);
+        for (const ldb_security_info& s : rows) {
             char expiry[16] = {};
             CUtility::SecondsToDateText(s.lExpiryDate, expiry);
             char strike[32] = {};
@@ -87,11 +65,11 @@ struct Rig {
         platform::SetFileDialogHook([this](const platform::FileDialogRequest&) {
             return platform::FileDialogAnswer{true, csv.string(), 1};
         });
-        store.CreateHidden("MktWatchDBHandler");
-        gApp.RegisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
-        frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
         watch.reset(new CMarketWatch());
-        if (!watch->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) return;
+        if (!windows.MakeWatch(watch.get())) return;
+        // The import's log lies in the market's log folder, which a logon would have made.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(watch->ImportErrorLogPath()).parent_path(), made);
         platform::PumpMessages();
         ok = Filled() == kRows;
     }
@@ -99,9 +77,6 @@ struct Rig {
         platform::SetFileDialogHook(nullptr);
         if (watch) watch->DestroyWindow();
         watch.reset();
-        frame.DestroyWindow();
-        gApp.UnregisterWindow(WT_MARKET_WATCH_DB_HANDLER, &store);
-        store.DestroyWindow();
         platform::PumpMessages();
     }
     int Filled() const {
@@ -135,7 +110,10 @@ void BM_Import500(benchmark::State& state) {
         gRig->watch->ImportFromCsv();
         platform::PumpMessages();
         state.PauseTiming();
-        if (gRig->Filled() != kRows) state.SkipWithError("the import left rows empty");
+        if (const int filled = gRig->Filled(); filled != kRows) {
+            state.SkipWithError(("the import filled " + std::to_string(filled) + " rows").c_str());
+            break;  // no timing calls after a skip
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
@@ -150,7 +128,10 @@ void BM_FirstReload500(benchmark::State& state) {
         state.PauseTiming();
         gRig->Reset();
         state.ResumeTiming();
-        if (gRig->watch->LoadRowsFromStore() != 1) state.SkipWithError("the watch had no rows");
+        if (gRig->watch->LoadRowsFromStore() != 1) {
+            state.SkipWithError("the watch had no rows");
+            break;
+        }
         platform::PumpMessages();
     }
     state.SetItemsProcessed(state.iterations());
@@ -162,18 +143,10 @@ BENCHMARK(BM_FirstReload500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    bench::GuiThread gui(argc, argv);
-    Rig rig;
-    gRig = &rig;
-    bench::RateReporter reporter([](const bench::RateReporter::RateOf& rate) {
+    return bench::RunWithRig(argc, argv, gRig, [](const bench::RateReporter::RateOf& rate) {
         const double import = rate("BM_Import500/iterations:3/real_time"),
                      reload = rate("BM_FirstReload500/iterations:3/real_time");
         if (import > 0) std::printf("import of %d contracts: %.1f ms\n", kRows, 1000.0 / import);
         if (reload > 0) std::printf("first reload of a %d-row watch: %.1f ms\n", kRows, 1000.0 / reload);
     });
-    bench::RunAll(argc, argv, &reporter);
-    gRig = nullptr;
-    return 0;
 }

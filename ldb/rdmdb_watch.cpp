@@ -179,6 +179,9 @@ int CRDMDB::WriteWatchRow(int32_t token, int16_t bookType, int32_t further, cons
     CopyAt(out, given, 32, 10);    // 32, 36 and 40
     CopyAt(out, given, 48, 60);    // 48 to 104
     CopyAt(out, given, 112, 36);   // 112, 120, 128, 136 and 144
+    // The word at 148 holds the implied volatility the watch saves with an option's row; the
+    // market-data writer leaves it as stored.
+    CopyAt(out, given, 148, 4);
     const int16_t flag = found ? m_AppDb.WriteRecord(ctx->number, &out, ctx)
                                : m_AppDb.FillNewRecord(ldbrec::kWatchInfo, ctx->number, &out, ctx);
     return FinishWriteStatus(ctx, flag);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -36,8 +37,8 @@ constexpr int32_t kLastCmToken = 1000;
 constexpr int kFirstDatedType = 101;
 constexpr int kFirstOptionType = 1001;
 
-// Hundredths of a decimal text, further decimals cut off; a text read through a double would
-// lose a hundredth now and then (0.29 x 100 is 28.999...).
+// Hundredths of a decimal text, further decimals cut off, held to 32 bits; a text read through a
+// double would lose a hundredth now and then (0.29 x 100 is 28.999...).
 inline int32_t HundredthsOf(const std::string& text) {
     long long whole = 0;
     int decimals = 0, fraction = 0;
@@ -56,8 +57,8 @@ inline int32_t HundredthsOf(const std::string& text) {
         }
     }
     while (decimals++ < 2) fraction *= 10;
-    const long long value = whole * 100 + fraction;
-    return static_cast<int32_t>(negative ? -value : value);
+    const long long value = negative ? -(whole * 100 + fraction) : whole * 100 + fraction;
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 inline int MarketOfToken(int32_t token) { return token > kLastCmToken ? 1 : 0; }

@@ -11,11 +11,14 @@
 #include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "net/networkprotocol.h"
 #include "session/appsession.h"
 
 namespace {
+
+using mwcells::HundredthsOf;
 
 constexpr int16_t kOpenInterestBcast = 7130;
 constexpr int16_t kMarketWatchBcast = 7201;
@@ -93,16 +96,6 @@ void PutText(ldb_watch_info& rec, size_t offset, size_t width, const std::string
 
 // A cell's whole number; 0 for an empty or unreadable cell.
 int32_t WholeOf(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
-
-// A cell's price in hundredths, truncated.
-int32_t HundredthsOf(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
-    const double scaled = std::trunc(v * 100.0);
-    if (scaled >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (scaled <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(scaled);
-}
 
 int16_t MoneyIndicator(const std::string& text) {
     if (text.empty()) return 0;

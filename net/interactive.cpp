@@ -1,7 +1,9 @@
 #include "net/interactive.h"
 
+#include <cstring>
 #include <string>
 
+#include "core/wire.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/othosthelper.h"
@@ -14,6 +16,10 @@
 namespace {
 
 CInteractive::X25Factory gX25Factory = nullptr;
+
+// The requests that open a session: the sign-on, a control user's sign-on for a dealer, and the
+// report connection's.
+bool IsSignOnCode(int16_t code) { return code == TC_SIGN_ON_REQ || code == 2310 || code == 1870; }
 
 }  // namespace
 
@@ -73,6 +79,7 @@ LRESULT CInteractive::OnSendRequest(WPARAM wParam, LPARAM lParam) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 0;
     }
+    if (!MayDial(length, lParam)) return 0;
     CNetEnvironment& env = GetNetEnvironment();
     auto callParameters = [&](int record) {
         m_pTransport->SetCallParameters(env.GetSetting(m_nPosition, record, "InteractiveAddress"),
@@ -91,6 +98,28 @@ LRESULT CInteractive::OnSendRequest(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+bool CInteractive::MayDial(WORD length, LPARAM node) {
+    const void* data = nullptr;
+    int16_t code = 0;
+    const bool read = gApp.m_Utility.LockMessage(node, &data, 1) && data != nullptr && length >= kHostHeaderLength;
+    if (read) std::memcpy(&code, static_cast<const uint8_t*>(data) + 10, sizeof code);  // host order here
+    if (read && IsSignOnCode(code)) {
+        m_bSessionEnded = false;
+        return true;
+    }
+    // A request still on its way from an ended session (a list asked for as the link went) would
+    // go unsigned on a new connection.
+    if (!m_bSessionEnded || m_pTransport->IsOpen()) return true;
+    const std::string order =
+        read ? CTCPInteractive::DescribeOrderRequest(static_cast<const uint8_t*>(data), length) : std::string();
+    gApp.m_Utility.ReleaseMessage(node, 1);
+    GetNetEnvironment().LogApplicationError(std::string(ChannelMarketName(m_nPosition)) + ": request " +
+                                            std::to_string(code) + " not sent: the session has ended");
+    if (m_bTcp && !order.empty())
+        static_cast<CTCPInteractive*>(m_pTransport.get())->TellOrdersNotSent({order}, "the session has ended");
+    return false;
+}
+
 LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
     // A loss of a connection or circuit that has been closed and reopened since is not this link's.
     if (m_pTransport && !m_pTransport->TakeLossNotice(lParam)) return 0;
@@ -99,6 +128,7 @@ LRESULT CInteractive::OnConnectionLost(WPARAM, LPARAM lParam) {
 }
 
 void CInteractive::HandleConnectionLoss() {
+    m_bSessionEnded = true;
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
     if (HWND frame = gApp.GetWindowHandle(kWtMainFrame, 0))
         ::SendMessage(frame, WM_INTERACTIVE_LOST, static_cast<WPARAM>(m_nPosition), 0);
@@ -128,6 +158,7 @@ void CInteractive::HandleConnectionLoss() {
 }
 
 LRESULT CInteractive::OnSignOff(WPARAM, LPARAM) {
+    m_bSessionEnded = true;
     if (m_pTransport && m_pTransport->IsOpen()) m_pTransport->Close();
     DeleteList();
     PublishQueueSession();

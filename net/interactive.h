@@ -28,6 +28,11 @@ public:
 
 private:
     void HandleConnectionLoss();
+    // True when the request may go: a channel whose session ended dials again only for a sign-on.
+    // A refused request's node is released here, logged, and told to the dealer if it is an order.
+    bool MayDial(WORD length, LPARAM node);
 
     int m_bTcp = 0;
+    // The session ended (signed off, or its link lost) and no sign-on has gone since.
+    bool m_bSessionEnded = false;
 };

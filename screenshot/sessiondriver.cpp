@@ -12,6 +12,7 @@
 #include "shell/zortmain.h"
 #include "testhost/demomarket.h"
 #include "testhost/hostmarket.h"
+#include "testhost/masterfiles.h"
 #include "testhost/terminalsettings.h"
 #include "testhost/testhost.h"
 
@@ -46,7 +47,8 @@ CSessionDriver::CSessionDriver(int argc, char** argv) {
         std::fprintf(stderr, "screenshot: the test host did not start: %s\n", m_host->Error().c_str());
         return;
     }
-    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::MarketSpec{});
+    // The market as `scripts/run` shows it: the demo quotes it from its books.
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
     m_host->SetMarket(market);
     m_demo = std::make_unique<testhost::CDemoMarket>(market);
     if (!testhost::WriteTerminalSettings(options.listenHost, m_host->Port(), options.broadcastHost,

@@ -823,10 +823,7 @@ std::optional<QPixmap> TakeWatchMenu(ShotContext& s) {
 // with the row's contract, the dealer types 100 at that price and the keypad Enter sends it; the host
 // trades it, and the second message pane shows the order's and the trade's lines.
 std::optional<QPixmap> TakeDealer(ShotContext& s) {
-    // Contracts expiring two months on, at the exchange's expiry time, as traded contracts do.
-    testhost::MarketSpec spec = testhost::MarketSpecAhead(60);
-    spec.demoPrices = true;
-    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    // The demo market as `scripts/run` shows it, its contracts expiring from a month on.
     if (!LogOn(s)) return std::nullopt;
     if (!ChooseOrdersAndTradesForTheSecondPane()) return Fail("the online filter did not open");
     CMDIChild* frame = MarketWatchFrame();

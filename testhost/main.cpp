@@ -17,15 +17,6 @@
 
 namespace {
 
-// The market a dealer trades against: its futures expire 30, 60 and 90 days from today at 14:30
-// exchange time, where the terminal keys a contract's expiry, so that contracts typed or picked
-// from a spread row are found. Tests build their own markets.
-testhost::MarketSpec RunningMarketSpec() {
-    testhost::MarketSpec spec = testhost::MarketSpecAhead(30);
-    spec.demoPrices = true;
-    return spec;
-}
-
 bool SplitHostPort(const QString& text, std::string& host, uint16_t& port) {
     int colon = text.lastIndexOf(':');
     if (colon <= 0) return false;
@@ -208,7 +199,7 @@ int main(int argc, char** argv) {
                      host.Error().c_str());
         return 1;
     }
-    const testhost::HostMarket market = testhost::BuildHostMarket(RunningMarketSpec());
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
     host.SetMarket(market);
     const std::string xotServer =
         options.xot ? options.xotHost + ":" + std::to_string(static_cast<unsigned>(host.XotPort())) : std::string();
@@ -221,7 +212,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parser.isSet(masters)) {
-        const testhost::MarketSpec spec = RunningMarketSpec();
+        const testhost::MarketSpec spec = testhost::DealerMarketSpec();
         if (!testhost::WriteMasterFiles(parser.value(masters).toStdString(), testhost::GenerateMarket(spec), spec)) {
             std::fprintf(stderr, "zortco-testhost: cannot write the master files\n");
             return 1;

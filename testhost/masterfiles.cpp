@@ -208,6 +208,12 @@ MarketSpec MarketSpecAhead(int days) {
     return spec;
 }
 
+MarketSpec DealerMarketSpec() {
+    MarketSpec spec = MarketSpecAhead(30);
+    spec.demoPrices = true;
+    return spec;
+}
+
 GeneratedMarket GenerateMarket(const MarketSpec& spec) {
     GeneratedMarket m;
     static const char* const kSymbols[] = {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA", "ETA", "THETA"};

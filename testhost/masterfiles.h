@@ -37,6 +37,10 @@ int32_t ExpiryAhead(int days, int32_t today);
 // A market whose first expiry is ExpiryAhead(days) (the default first expiry is a fixed instant
 // at another time of day).
 MarketSpec MarketSpecAhead(int days);
+// The market a dealer meets (`zortco-testhost`, its demo, the pictures): futures expiring 30, 60
+// and 90 days ahead at the exchange's expiry time, where the terminal keys a contract's expiry (so
+// that a contract typed into a row is found), the index derivatives priced round the demo's quotes.
+MarketSpec DealerMarketSpec();
 
 // One contract line's fields as the generator fills them.
 struct ContractLine {

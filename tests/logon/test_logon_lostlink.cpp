@@ -105,6 +105,7 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
         const char* what;
         std::function<void()> arm;  // before the logon is typed
         int16_t dropAfter;                             // the host drops once it has this request (0: armed)
+        bool answerFirst = false;                      // the held answer goes just before the drop
     };
     const auto hold = [this](int16_t code) {
         return [this, code] { host.ScriptLogonAnswer(code, {0, {}, true}); };
@@ -120,6 +121,10 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
          0},
         // The first build asks the self-trade-prevention question, and writes the standard theme.
         {"the self-trade-prevention box is up", [this] { dropInBox = "Self Trade Prevention"; }, 0},
+        // The build neither waits nor asks: the loss reaches the terminal while it finishes, after
+        // the list request may already be on its way to the closed channel. (Before the steps
+        // whose held answers stay unsent.)
+        {"the logon completion arrives as the link drops", hold(1110), 1110, true},
         {"the sign-on answer is awaited", hold(2300), 2300},
         {"the system information is awaited", hold(1600), 1600},
         {"the logon completion is awaited", hold(1110), 1110},
@@ -150,6 +155,9 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
         TypeLogon();
         if (step.dropAfter != 0) {
             ASSERT_TRUE(PumpUntil([&] { return HostReceived(step.dropAfter); }));
+            if (step.answerFirst) {
+                ASSERT_EQ(host.SendHeldLogonAnswers(), 1);
+            }
             host.CloseConnection();
         }
         ASSERT_TRUE(PumpUntil([&] {

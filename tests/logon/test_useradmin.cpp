@@ -3,6 +3,7 @@
 // of its own), and with answers written by hand for the edges a host does not easily produce.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "logon/resetpassword.h"
 #include "logon/resetuserdlg.h"
 #include "logon/unlockuser.h"
+#include "net/netenvironment.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
 #include "tests/common/pool_release_watch.h"
@@ -385,13 +387,16 @@ TEST_F(UserAdminEndToEnd, ResetPasswordAndUnlockCheckTheRightsAgainWhenTheyWould
     unlock.OnSendRequest();
     EXPECT_EQ(Text(password, IDC_RESET_PASSWORD_MESSAGE), kTextOnlyCorpManager);
     EXPECT_EQ(Text(unlock, IDC_UNLOCK_MESSAGE), kTextNotAuthorisedToUnlock);
-    // A marker posted after them on the same channel: once the host has it, anything the dialogs
-    // sent would have arrived before it.
+    // A marker posted after them on the same channel: once the channel has refused it (its
+    // session ended), anything the dialogs sent would have been handled before it.
     uint8_t marker[48];
     BuildAdminRequest(marker, 5116, 48);
     PutMemberUsersBody(marker, 1, false);
     ASSERT_TRUE(PostAdminRequest(1, marker, 48));
-    ASSERT_TRUE(PumpUntil([&] { return !Frames(5116).empty(); }));
+    ASSERT_TRUE(PumpUntil([] {
+        const auto lines = GetNetEnvironment().LoggedLines();
+        return std::find(lines.begin(), lines.end(), "CO: request 5116 not sent: the session has ended") != lines.end();
+    }));
     for (const auto& f : host.Received())
         for (int16_t admin : {5322, 5740, 5118, 5427}) EXPECT_NE(f.Code(), admin);
 }

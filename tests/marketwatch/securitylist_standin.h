@@ -38,6 +38,15 @@ public:
     void Select(const std::vector<int32_t>& tokens) { Fill(contracts, tokens, true); }
     // The portfolio list read from the database holds the tokens.
     void Portfolio(const std::vector<int32_t>& tokens) { Fill(portfolio, tokens, false); }
+    // "Set To MW" of the tokens into the watch, the batch starting at the row at position; false
+    // when the request could not be posted.
+    bool SetTo(CMarketWatch* watch, const std::vector<int32_t>& tokens, int position) {
+        Select(tokens);
+        watch->GetGrid()->SelectRow(watch->RowAtPosition(position), 1);
+        if (!::PostMessage(watch->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0)) return false;
+        platform::PumpMessages();
+        return true;
+    }
 
     int exits = 0;
     CListCtrl contracts;

@@ -166,10 +166,7 @@ protected:
     }
     // The security list's "Set To MW": the batch starts at the row at position.
     void AddSelected(CMarketWatch* w, const std::vector<int32_t>& tokens, int position) {
-        list->Select(tokens);
-        w->GetGrid()->SelectRow(w->RowAtPosition(position), 1);
-        ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
-        platform::PumpMessages();
+        ASSERT_TRUE(list->SetTo(w, tokens, position));
     }
     void Broadcast(uint8_t stream, const Bytes& msg) { ASSERT_NO_FATAL_FAILURE(feed.Send(stream, msg)); }
     void Tick(CMarketWatch* w, int ticks = 1) {
@@ -752,6 +749,16 @@ TEST_F(WatchCells, OptionsAndFuturesFollowTheirUnderlyingsBroadcasts) {
         EXPECT_EQ(Cell(watch, c, column), analytics[static_cast<size_t>(column - 30)]) << column;
         EXPECT_EQ(ShownEntry(watch, c, column), -1) << column;
     }
+    // The next logon shows the volatility and the carry the rows were saved with, before any
+    // broadcast reaches them.
+    const std::string shownIv = Cell(watch, c, 30), shownCarry = Cell(watch, f, 29);
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    watch = Watch(0);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(Cell(watch, c, 30), shownIv);
+    EXPECT_EQ(Cell(watch, f, 29), shownCarry);
+    EXPECT_EQ(Cell(watch, c, 15), "3.00");
 }
 
 // A market picture that carries the underlying's record beside a contract the watch holds moves

@@ -108,10 +108,7 @@ protected:
         grid = watch->GetGrid();
         ASSERT_NO_FATAL_FAILURE(feed.Open(host));
         list = std::make_unique<CSecurityListStandIn>();
-        list->Select({kFuture});
-        grid->SelectRow(watch->RowAtPosition(0), 1);
-        ASSERT_TRUE(::PostMessage(watch->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
-        platform::PumpMessages();
+        ASSERT_TRUE(list->SetTo(watch, {kFuture}, 0));
         list->Select({});
         ASSERT_EQ(grid->GetRowData(Row(0), kMwAttrToken), kFuture);
         host.SetMarketDataFeed(true);

@@ -54,10 +54,7 @@ protected:
         ASSERT_NE(watch, nullptr);
         grid = watch->GetGrid();
         list = std::make_unique<CSecurityListStandIn>();
-        list->Select(tokens);
-        grid->SelectRow(watch->RowAtPosition(0), 1);
-        ASSERT_TRUE(::PostMessage(watch->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
-        platform::PumpMessages();
+        ASSERT_TRUE(list->SetTo(watch, tokens, 0));
         list->Select({});
         ASSERT_EQ(RowToken(3), tokens[3]);
         // The dealer works in the main window (the list opened over it): it has the keyboard.

@@ -57,12 +57,7 @@ protected:
     }
     // The security list's "Set To MW" with the tokens selected: the batch starts at the row at
     // position, and the test waits until the watch has handled it.
-    void AddSelected(const std::vector<int32_t>& tokens, int position) {
-        list->Select(tokens);
-        grid->SelectRow(watch->RowAtPosition(position), 1);
-        ASSERT_TRUE(::PostMessage(watch->GetSafeHwnd(), WM_ADD_SECURITIES_TO_MW, 0, 0));
-        platform::PumpMessages();
-    }
+    void AddSelected(const std::vector<int32_t>& tokens, int position) { ASSERT_TRUE(list->SetTo(watch, tokens, position)); }
     int32_t RowToken(int position) const { return grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken); }
     std::string Cell(int position, int column) const { return grid->GetItemText(watch->RowAtPosition(position), column); }
     int BoxCount(const char* text) const {

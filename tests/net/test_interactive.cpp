@@ -1,6 +1,9 @@
 // The interactive channel against the test host on 127.0.0.1: frames, sequence numbers, send
 // credit and the wait dialog, validation failures, packed groups and connection loss.
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "net/interactive.h"
@@ -101,6 +104,19 @@ protected:
         for (const auto& r : frame->received) n += r.msg == msg;
         return n;
     }
+    // An order request of the number for 35001 "AURIVA" at 100.00, as the order model hands it over.
+    void Order(int32_t number, int16_t side, int32_t volume) {
+        testhost::OrderSpec spec;
+        spec.token = 35001;
+        spec.side = side;
+        spec.volume = volume;
+        spec.price = 10000;
+        spec.symbol = "AURIVA";
+        spec.sequence = number;
+        Bytes r = testhost::BuildOrderRequest(spec);
+        CUtility::SwapHeader(r.data());
+        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
+    }
     // A request of length bytes whose header the transport cannot frame (below 40 bytes).
     void ShortRequest(WORD length, uint8_t marker) {
         Bytes m = Msg(2000, 40, marker);
@@ -149,7 +165,7 @@ TEST_F(Interactive, FramesAreNumberedFromOneAndAgainAfterAReconnect) {
     host.CloseConnection();
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     host.ClearReceived();
-    Request(2000, 100, 4);
+    Request(TC_SIGN_ON_REQ, 100, 4);  // the next sign-on dials again
     ASSERT_TRUE(WaitFrames(1));
     EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(host.ConnectionCount(), 2);
@@ -244,24 +260,12 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
 // lost while it waits for credit) was reported sent by the order window: the dealer is told
 // which order did not go. Other requests dropped the same way are not named.
 TEST_F(Interactive, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
-    const auto order = [this](int32_t number, int16_t side, int32_t volume) {
-        testhost::OrderSpec spec;
-        spec.token = 35001;
-        spec.side = side;
-        spec.volume = volume;
-        spec.price = 10000;
-        spec.symbol = "AURIVA";
-        spec.sequence = number;
-        Bytes r = testhost::BuildOrderRequest(spec);
-        CUtility::SwapHeader(r.data());  // as the order model hands it over
-        ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
-    };
     StartHostWithheldCredit(1);
     GetNetEnvironment().SetSessionActive(kMarket, true);
-    order(10001, 1, 10);
-    order(10002, 2, 20);
+    Order(10001, 1, 10);
+    Order(10002, 2, 20);
     Request(2000, 100, 3);
-    order(10003, 1, 30);
+    Order(10003, 1, 30);
     ASSERT_TRUE(WaitFrames(1));
     ASSERT_TRUE(WaitFor([&] { return PendingCount() == 3; }));
 
@@ -401,7 +405,7 @@ TEST_F(Interactive, RefusedConnectionAsksForTheAccessService) {
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     EXPECT_TRUE(HasBox("VXP not Running Please Start VXP"));
     host.SetRefuseConnections(false);
-    Request(2000, 100, 2);
+    Request(TC_SIGN_ON_REQ, 100, 2);
     ASSERT_TRUE(WaitFrames(1));
     Settle();
     EXPECT_EQ(Markers(), (std::vector<int>{2}));  // the refused request is not sent later
@@ -424,7 +428,7 @@ TEST_F(Interactive, LostConnectionResetsTheChannel) {
               0u);
     host.ClearReceived();
     host.SetCredit(10);
-    Request(2000, 100, 3);
+    Request(TC_SIGN_ON_REQ, 100, 3);
     ASSERT_TRUE(WaitFrames(1));
     EXPECT_EQ(Sequences(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(Markers(), (std::vector<int>{3}));
@@ -492,8 +496,8 @@ TEST_F(Interactive, SignOffRunFromABoxOfTheCreditHandlerLeavesAFreshLink) {
     EXPECT_TRUE(host.Received().empty());  // the request behind was kept for the closed link only
     EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
     EXPECT_FALSE(HasBox("Error in TCPsend"));
-    // The next request makes a new connection with a fresh framing object.
-    Request(2000, 100, 3);
+    // The next sign-on makes a new connection with a fresh framing object.
+    Request(TC_SIGN_ON_REQ, 100, 3);
     ASSERT_TRUE(WaitFor([&] { return host.ConnectionCount() == 2 && host.IsConnected(); }));
     Settle();
     ASSERT_TRUE(host.SendCredit(5));
@@ -527,10 +531,62 @@ TEST_F(Interactive, FirstLossMarksTheLinkBrokenAndNothingMoreIsWrittenToIt) {
     EXPECT_EQ(FrameCount(WM_INTERACTIVE_LOST), 1);
     EXPECT_EQ(BoxCount("CO: Network error - Interactive connection lost"), 1);
     EXPECT_TRUE(server->received.empty());
-    // Once the loss is handled the next request connects again.
-    Request(2000, 100, 3);
+    // Once the loss is handled the next sign-on connects again.
+    Request(TC_SIGN_ON_REQ, 100, 3);
     ASSERT_TRUE(WaitFor([&] { return host.ConnectionCount() == 2 && host.Received().size() == 2; }));
     EXPECT_EQ(Markers(), (std::vector<int>{1, 3}));
+}
+
+// A request still on its way from a session that ended (a list asked for as the link went, an
+// order) would go unsigned on a new connection: once the loss or a sign-off has been taken, only a
+// sign-on dials again; the dealer hears of an order left behind.
+TEST_F(Interactive, AfterTheSessionEndsOnlyASignOnDialsAgain) {
+    StartHost();
+    struct Road {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Road roads[] = {
+        {"the link is lost",
+         [this] {
+             host.CloseConnection();
+             ASSERT_TRUE(WaitFor([&] { return FrameCount(WM_INTERACTIVE_LOST) == 1; }));
+         }},
+        {"the session is signed off",
+         [this] {
+             ::SendMessage(channel, WM_SIGN_OFF_RESET, 0, 0);
+             ASSERT_TRUE(WaitFor([&] { return !host.IsConnected(); }));
+         }},
+    };
+    int connections = 0;
+    int marker = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        Request(TC_SIGN_ON_REQ, 100, static_cast<uint8_t>(++marker));
+        ASSERT_TRUE(WaitFor([&] { return host.ConnectionCount() == connections + 1 && host.Received().size() == 1; }));
+        ++connections;
+        Request(5326, 50, static_cast<uint8_t>(++marker));  // goes on the live connection
+        ASSERT_TRUE(WaitFrames(2));
+        road.end();
+        host.ClearReceived();
+        GetNetEnvironment().ClearLoggedLines();
+        Request(5326, 50, static_cast<uint8_t>(++marker));
+        Order(10000 + marker, 1, 10);
+        Settle();
+        EXPECT_EQ(host.ConnectionCount(), connections);
+        EXPECT_TRUE(host.Received().empty());
+        const auto lines = GetNetEnvironment().LoggedLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CO: request 5326 not sent: the session has ended"), lines.end());
+        const std::string told = "CO: Order not sent (the session has ended): request " + std::to_string(10000 + marker) +
+                                 " BUY 10 AURIVA";
+        EXPECT_TRUE(WaitFor([&] { return HasBox(told); })) << told;
+    }
+    // The next sign-on dials, and the session's requests follow it on that connection.
+    Request(TC_SIGN_ON_REQ, 100, 50);
+    Request(5326, 50, 51);
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(Markers(), (std::vector<int>{50, 51}));
+    EXPECT_EQ(host.ConnectionCount(), connections + 1);
 }
 
 TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
@@ -545,7 +601,7 @@ TEST_F(Interactive, LossAndSocketNoticesOfAnEarlierConnectionAreDropped) {
     host.CloseConnection();
     ASSERT_TRUE(WaitFor([&] { return FrameGot(WM_INTERACTIVE_LOST); }));
     host.ClearReceived();
-    Request(2000, 100, 2);
+    Request(TC_SIGN_ON_REQ, 100, 2);
     ASSERT_TRUE(WaitFrames(1));
     Settle();
     GetNetEnvironment().SetSessionActive(kMarket, true);

@@ -353,10 +353,10 @@ TEST_F(MessageDownload, TheDrainAtTheEndOfADownloadBelongsToTheSessionItBeganIn)
     ASSERT_TRUE(WaitFor([&] { return !gApp.m_bDownloadRunning; }));
     Settle(100);
 
-    // The next session queues its order answers until it is ready: the drain did not end its
-    // queuing before it began.
+    // The next session (its sign-on dials again) queues its order answers until it is ready: the
+    // drain did not end its queuing before it began.
     const size_t before = host.Received().size();
-    Bytes request = testhost::BuildHostMessage(2000, 100);
+    Bytes request = testhost::BuildHostMessage(TC_SIGN_ON_REQ, 100);
     CUtility::SwapHeader(request.data());
     ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, request.data(), 100));
     ASSERT_TRUE(WaitFor([&] { return host.Received().size() > before; }));

@@ -372,9 +372,9 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
             EXPECT_TRUE(clears.empty());
         }
 
-        // The next trading request calls again with the primary record.
+        // The next sign-on calls again with the primary record.
         host.SetXotAnswer({});
-        Request(2000, 100, 2);
+        Request(TC_SIGN_ON_REQ, 100, 2);
         ASSERT_TRUE(WaitFor([&] { return Markers() == std::vector<int>{2} || Markers() == std::vector<int>{1, 2}; }));
         EXPECT_EQ(host.XotCalls().back().userData, Text("ZORTCO_01"));
         TearDown();
