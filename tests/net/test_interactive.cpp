@@ -245,15 +245,7 @@ TEST_F(Interactive, CancelDropsTheOldestWaitingFrameWithoutAHoleInTheNumbers) {
 // which order did not go. Other requests dropped the same way are not named.
 TEST_F(Interactive, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
     const auto order = [this](int32_t number, int16_t side, int32_t volume) {
-        testhost::OrderSpec spec;
-        spec.token = 35001;
-        spec.side = side;
-        spec.volume = volume;
-        spec.price = 10000;
-        spec.symbol = "AURIVA";
-        spec.sequence = number;
-        Bytes r = testhost::BuildOrderRequest(spec);
-        CUtility::SwapHeader(r.data());  // as the order model hands it over
+        const Bytes r = OrderRequest(number, side, volume);
         ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
     };
     StartHostWithheldCredit(1);
