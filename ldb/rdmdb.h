@@ -684,10 +684,10 @@ protected:
     // refused.
     template <typename Row>
     int ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows);
-    // Every row of one order, under the read lock, from the key from (the order's number with its
-    // other parts at their lowest) on: 0; -2 none; -3 lock refused.
+    // Every row of one order in the order of field (a key of order number first, of type Key),
+    // under the read lock: 0; -2 none; -3 lock refused.
     template <typename Key, typename Row>
-    int ReadRowsOfOrder(int16_t index, int rectype, int field, const Key& from, std::vector<Row>& rows);
+    int ReadRowsOfOrder(int16_t index, int rectype, int field, double orderNumber, std::vector<Row>& rows);
 
     CRDMAppDatabase m_AppDb;
     void* m_pApp;

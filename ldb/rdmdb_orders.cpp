@@ -137,13 +137,7 @@ int CRDMDB::RecordNewOrderState(const ldb_order_info* next, int16_t index) {
 
 int CRDMDB::ReadOrderHistory(double orderNumber, std::vector<ldb_order_info>& rows, int16_t index) {
     m_AppDb.TraceCall("ReadOrderHistory");
-    // The order's first key: its number with the lowest latest flag, time and fill.
-    ldb_order_key_a from{};
-    from.dOrderNumber = orderNumber;
-    from.iLatestStatus = INT16_MIN;
-    from.lActivityTime = INT32_MIN;
-    from.lFillNumber = INT32_MIN;
-    return ReadRowsOfOrder(index, kOrderType, kKeyOrderNumber, from, rows);
+    return ReadRowsOfOrder<ldb_order_key_a>(index, kOrderType, kKeyOrderNumber, orderNumber, rows);
 }
 
 int CRDMDB::RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) {

@@ -1,6 +1,5 @@
 // Spread order and trade rows (10010), auction order and trade rows (10022) of a market's
 // individual database, and the buy-back records (10017) of the common database.
-#include <climits>
 #include <cstring>
 
 #include "ldb/rdmdb.h"
@@ -86,20 +85,12 @@ int CRDMDB::RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t in
 
 int CRDMDB::ReadAuctionOrderHistory(double orderNumber, std::vector<ldb_auction_order_info>& rows, int16_t index) {
     m_AppDb.TraceCall("ReadAuctionOrderHistory");
-    ldb_order_key_a from{};
-    from.dOrderNumber = orderNumber;
-    from.iLatestStatus = INT16_MIN;
-    from.lActivityTime = INT32_MIN;
-    from.lFillNumber = INT32_MIN;
-    return ReadRowsOfOrder(index, kAuctionType, kKeyAuctionOrderNumber, from, rows);
+    return ReadRowsOfOrder<ldb_order_key_a>(index, kAuctionType, kKeyAuctionOrderNumber, orderNumber, rows);
 }
 
 int CRDMDB::ReadSpreadOrderHistory(double orderNumber, std::vector<ldb_spd_order_info>& rows, int16_t index) {
     m_AppDb.TraceCall("ReadSpreadOrderHistory");
-    ldb_spd_order_key from{};
-    from.dOrderNumber = orderNumber;
-    from.iLatestStatus = INT16_MIN;
-    return ReadRowsOfOrder(index, kSpreadType, kKeySpreadNumber, from, rows);
+    return ReadRowsOfOrder<ldb_spd_order_key>(index, kSpreadType, kKeySpreadNumber, orderNumber, rows);
 }
 
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {

@@ -50,13 +50,19 @@ struct RowState {
 
 void PrintTo(const RowState& r, std::ostream* os) { *os << "{kind " << r.kind << ", latest " << r.latest << ", \"" << r.state << "\"}"; }
 
-std::vector<ldb_order_info> RowsOf(double number) {
-    LdbOrderList all;
-    gApp.m_pDB->GetOrderTradeInfo(all, 1);
-    std::vector<ldb_order_info> out;
+// The rows of one order among every row of a table.
+template <typename Row>
+std::vector<Row> OfOrder(const std::vector<std::unique_ptr<Row>>& all, double number) {
+    std::vector<Row> out;
     for (const auto& row : all)
         if (row->dOrderNumber == number) out.push_back(*row);
     return out;
+}
+
+std::vector<ldb_order_info> RowsOf(double number) {
+    LdbOrderList all;
+    gApp.m_pDB->GetOrderTradeInfo(all, 1);
+    return OfOrder(all, number);
 }
 
 template <typename Row>
@@ -221,10 +227,7 @@ protected:
     static std::vector<ldb_auction_order_info> AuctionRowsOf(double number) {
         LdbAuctionOrderList all;
         gApp.m_pDB->GetAuctionOrderTradeInfo(all, 1);
-        std::vector<ldb_auction_order_info> out;
-        for (const auto& row : all)
-            if (row->dOrderNumber == number) out.push_back(*row);
-        return out;
+        return OfOrder(all, number);
     }
     ORDER_INFO AuctionOrder() const {
         ORDER_INFO o = Order(1, "99.00");
@@ -839,10 +842,7 @@ protected:
     static std::vector<ldb_spd_order_info> SpreadRowsOf(double number) {
         LdbSpreadOrderList all;
         gApp.m_pDB->GetSpreadInfo(all);
-        std::vector<ldb_spd_order_info> out;
-        for (const auto& row : all)
-            if (row->dOrderNumber == number) out.push_back(*row);
-        return out;
+        return OfOrder(all, number);
     }
 
     std::vector<std::pair<int, std::unique_ptr<COutstandingStandIn>>> standIns;
