@@ -429,6 +429,10 @@ public:
     // The same rule for auction rows (by key 22063) and spread rows (by key 10089).
     virtual int RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) = 0;
     virtual int RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) = 0;
+    // Every row of one auction or spread order, as ReadOrderHistory.
+    virtual int ReadAuctionOrderHistory(double orderNumber, std::vector<ldb_auction_order_info>& rows,
+                                        int16_t index) = 0;
+    virtual int ReadSpreadOrderHistory(double orderNumber, std::vector<ldb_spd_order_info>& rows, int16_t index) = 0;
     virtual int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) = 0;
     virtual int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) = 0;
     // ---- end market information, message area, listings, spread and auction rows ----

@@ -1,7 +1,9 @@
 #include "ldb/rdmdb.h"
 
+#include <climits>
 #include <cstring>
 
+#include "core/utility.h"
 #include "ldb/readlock.h"
 
 namespace {
@@ -186,6 +188,39 @@ int CRDMDB::DemoteLatestAndAdd(int16_t index, int rectype, int field, const Row*
 template int CRDMDB::DemoteLatestAndAdd<ldb_order_key_a>(int16_t, int, int, const ldb_order_info*);
 template int CRDMDB::DemoteLatestAndAdd<ldb_order_key_a>(int16_t, int, int, const ldb_auction_order_info*);
 template int CRDMDB::DemoteLatestAndAdd<ldb_spd_order_key>(int16_t, int, int, const ldb_spd_order_info*);
+
+namespace {
+
+// The first key of an order: its number with every other part at its lowest.
+void LowestParts(ldb_order_key_a& key) {
+    key.iLatestStatus = INT16_MIN;
+    key.lActivityTime = INT32_MIN;
+    key.lFillNumber = INT32_MIN;
+}
+void LowestParts(ldb_spd_order_key& key) { key.iLatestStatus = INT16_MIN; }
+
+}  // namespace
+
+template <typename Key, typename Row>
+int CRDMDB::ReadRowsOfOrder(int16_t index, int rectype, int field, double orderNumber, std::vector<Row>& rows) {
+    rows.clear();
+    Key from{};
+    from.dOrderNumber = orderNumber;
+    LowestParts(from);
+    DB_CONTEXT* ctx = GetDBContext(index);
+    CReadLock lock(m_AppDb, ctx, rectype);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    Row row{};
+    for (int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, field, &from, &row, ctx);
+         flag == 0 && CUtility::CompareDecimals(row.dOrderNumber, orderNumber) == 0;
+         flag = m_AppDb.ReadNextKey(ctx->number, field, &row, ctx))
+        rows.push_back(row);
+    return rows.empty() ? LDB_ABSENT : LDB_OK;
+}
+
+template int CRDMDB::ReadRowsOfOrder<ldb_order_key_a>(int16_t, int, int, double, std::vector<ldb_order_info>&);
+template int CRDMDB::ReadRowsOfOrder<ldb_order_key_a>(int16_t, int, int, double, std::vector<ldb_auction_order_info>&);
+template int CRDMDB::ReadRowsOfOrder<ldb_spd_order_key>(int16_t, int, int, double, std::vector<ldb_spd_order_info>&);
 
 template <typename Row>
 int CRDMDB::ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows) {

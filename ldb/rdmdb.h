@@ -211,6 +211,8 @@ public:
     int ReadAuctionOrderTradeIndexA(ldb_order_key_a key, ldb_auction_order_info* row, int16_t index) override;
     int RecordNewAuctionOrderState(const ldb_auction_order_info* next, int16_t index) override;
     int RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t index) override;
+    int ReadAuctionOrderHistory(double orderNumber, std::vector<ldb_auction_order_info>& rows, int16_t index) override;
+    int ReadSpreadOrderHistory(double orderNumber, std::vector<ldb_spd_order_info>& rows, int16_t index) override;
     int GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) override;
     int GetAllBuyBackRecs(std::vector<ldb_buyback_info>& records) override;
     // ---- end market information, message area, listings, spread and auction rows ----
@@ -682,6 +684,10 @@ protected:
     // refused.
     template <typename Row>
     int ReadAllRows(int16_t index, int rectype, std::vector<std::unique_ptr<Row>>& rows);
+    // Every row of one order in the order of field (a key of order number first, of type Key),
+    // under the read lock: 0; -2 none; -3 lock refused.
+    template <typename Key, typename Row>
+    int ReadRowsOfOrder(int16_t index, int rectype, int field, double orderNumber, std::vector<Row>& rows);
 
     CRDMAppDatabase m_AppDb;
     void* m_pApp;

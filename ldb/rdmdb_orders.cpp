@@ -137,22 +137,7 @@ int CRDMDB::RecordNewOrderState(const ldb_order_info* next, int16_t index) {
 
 int CRDMDB::ReadOrderHistory(double orderNumber, std::vector<ldb_order_info>& rows, int16_t index) {
     m_AppDb.TraceCall("ReadOrderHistory");
-    rows.clear();
-    DB_CONTEXT* ctx = GetDBContext(index);
-    CReadLock lock(m_AppDb, ctx, kOrderType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
-    // The order's first key: its number with the lowest latest flag, time and fill.
-    ldb_order_key_a from{};
-    from.dOrderNumber = orderNumber;
-    from.iLatestStatus = INT16_MIN;
-    from.lActivityTime = INT32_MIN;
-    from.lFillNumber = INT32_MIN;
-    ldb_order_info row{};
-    for (int16_t flag = m_AppDb.FindKeyOrNextAndRead(ctx->number, kKeyOrderNumber, &from, &row, ctx);
-         flag == 0 && CUtility::CompareDecimals(row.dOrderNumber, orderNumber) == 0;
-         flag = m_AppDb.ReadNextKey(ctx->number, kKeyOrderNumber, &row, ctx))
-        rows.push_back(row);
-    return rows.empty() ? LDB_ABSENT : LDB_OK;
+    return ReadRowsOfOrder<ldb_order_key_a>(index, kOrderType, kKeyOrderNumber, orderNumber, rows);
 }
 
 int CRDMDB::RewriteOrderTradeIndexA(ldb_order_key_a key, const ldb_order_info* row, int16_t index) {

@@ -83,6 +83,16 @@ int CRDMDB::RecordNewSpreadOrderState(const ldb_spd_order_info* next, int16_t in
     return DemoteLatestAndAdd<ldb_spd_order_key>(index, kSpreadType, kKeySpreadNumber, next);
 }
 
+int CRDMDB::ReadAuctionOrderHistory(double orderNumber, std::vector<ldb_auction_order_info>& rows, int16_t index) {
+    m_AppDb.TraceCall("ReadAuctionOrderHistory");
+    return ReadRowsOfOrder<ldb_order_key_a>(index, kAuctionType, kKeyAuctionOrderNumber, orderNumber, rows);
+}
+
+int CRDMDB::ReadSpreadOrderHistory(double orderNumber, std::vector<ldb_spd_order_info>& rows, int16_t index) {
+    m_AppDb.TraceCall("ReadSpreadOrderHistory");
+    return ReadRowsOfOrder<ldb_spd_order_key>(index, kSpreadType, kKeySpreadNumber, orderNumber, rows);
+}
+
 int CRDMDB::GetAllAuctionData(std::vector<ldb_auction_order_info>& rows) {
     m_AppDb.TraceCall("GetAllAuctionData");
     DB_CONTEXT* ctx = GetDBContext(1);

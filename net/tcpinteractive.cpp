@@ -8,26 +8,14 @@
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
+#include "net/ordersnotsent.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
-namespace {
-
-// Where the order and spread requests (built by the order model) carry what names them to the
-// dealer: the 'P' that marks a numbered request, its number, symbol, side and volume.
-constexpr size_t kOrderMarkAt = 219;
-constexpr size_t kRequestNumberAt = 220;
-constexpr size_t kSymbolAt = 64;
-constexpr size_t kSymbolWidth = 10;
-constexpr size_t kSideAt = 118;
-constexpr size_t kVolumeAt = 132;
-
-constexpr const char* kWhyLinkLost = "interactive connection lost";
-constexpr const char* kWhyRefused = "refused by the channel";
-constexpr const char* kWhyCancelled = "cancelled while waiting for send credit";
-
-}  // namespace
+using ordersnotsent::kWhyCancelled;
+using ordersnotsent::kWhyLinkLost;
+using ordersnotsent::kWhyRefused;
 
 CTCPInteractive::CTCPInteractive(CNetworkWindow* owner, int market, const std::string& server,
                                  const std::string& port, const std::string& local)
@@ -64,35 +52,14 @@ void CTCPInteractive::Close() {
     TellOrdersNotSent(lost, kWhyLinkLost);
 }
 
-std::string CTCPInteractive::DescribeOrderRequest(const uint8_t* body, size_t length) {
-    if (body == nullptr || length < kRequestNumberAt + 4 || body[kOrderMarkAt] != 'P') return {};
-    std::string symbol(reinterpret_cast<const char*>(body + kSymbolAt), kSymbolWidth);
-    symbol = symbol.substr(0, symbol.find('\0'));
-    while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-    const uint16_t side = ReadBE16(body + kSideAt);
-    std::string text = "request " + std::to_string(ReadBE32(body + kRequestNumberAt));
-    if (side == 1 || side == 2) text += side == 1 ? " BUY" : " SELL";
-    text += " " + std::to_string(static_cast<int32_t>(ReadBE32(body + kVolumeAt))) + " " + symbol;
-    return text;
-}
-
 std::vector<std::string> CTCPInteractive::DescribeRemembered() const {
     std::vector<std::string> out;
-    for (const WipedBytes& msg : m_remembered) out.push_back(DescribeOrderRequest(msg));
+    for (const WipedBytes& msg : m_remembered) out.push_back(ordersnotsent::Describe(msg));
     return out;
 }
 
 void CTCPInteractive::TellOrdersNotSent(const std::vector<std::string>& orders, const char* why) {
-    std::string list;
-    for (const std::string& order : orders)
-        if (!order.empty()) list += (list.empty() ? "" : "; ") + order;
-    if (list.empty()) return;
-    const std::string text = std::string(ChannelMarketName(m_nMarket)) + ": Order not sent (" + why + "): " + list;
-    GetNetEnvironment().LogApplicationError(text);
-    // Later, on the interface thread: the channel goes on meanwhile, and whatever it is in the
-    // middle of (a close, a box of its own) is not entered again.
-    if (!platform::PostToGuiThread([text] { AfxMessageBox(text, MB_OK | MB_ICONWARNING); }))
-        GetNetEnvironment().LogApplicationError("The dealer could not be told: " + text);
+    ordersnotsent::Tell(m_nMarket, orders, why);
 }
 
 void CTCPInteractive::ReleaseRetired() {
@@ -196,7 +163,7 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     if (IsLinkBroken()) {
         // The request was made on a link that is lost; its owner's loss handling is still to come.
         GetNetEnvironment().LogApplicationError("Request not sent: interactive connection lost");
-        TellOrdersNotSent({DescribeOrderRequest(msg)}, kWhyLinkLost);
+        TellOrdersNotSent({ordersnotsent::Describe(msg)}, kWhyLinkLost);
         return 0;
     }
     if (!m_bConnected || m_pHelper->IsAwaitingFirstCredit()) {
@@ -216,7 +183,7 @@ BOOL CTCPInteractive::Send(WORD length, LPARAM node) {
     }
     const uint32_t epoch = m_nLinkEpoch;
     const int sent = SendPrepared(msg);
-    if (sent != 1) TellOrdersNotSent({DescribeOrderRequest(msg)}, sent == -1 ? kWhyRefused : kWhyLinkLost);
+    if (sent != 1) TellOrdersNotSent({ordersnotsent::Describe(msg)}, sent == -1 ? kWhyRefused : kWhyLinkLost);
     if (sent == -1) return 0;  // refused before a byte was written: the link stays
     if (sent != 1) {
         AfxMessageBox("Error in TCPsend");
@@ -230,7 +197,7 @@ void CTCPInteractive::OnDialogCancel(WORD showing) {
     HelperScope scope(*this);
     if (m_pHelper->GetDialog().Showing() != showing) return;
     if (m_pHelper->GetDialog().IsOpen() && m_pHelper->GetPendingCount() == 0 && !m_remembered.empty()) {
-        TellOrdersNotSent({DescribeOrderRequest(m_remembered.front())}, kWhyCancelled);
+        TellOrdersNotSent({ordersnotsent::Describe(m_remembered.front())}, kWhyCancelled);
         m_remembered.pop_front();
     }
     m_pHelper->OnDialogCancel();
@@ -253,12 +220,12 @@ void CTCPInteractive::SendRemembered() {
         m_remembered.pop_front();
         const int sent = SendPrepared(msg);
         if (sent == -1) {
-            TellOrdersNotSent({DescribeOrderRequest(msg)}, kWhyRefused);
+            TellOrdersNotSent({ordersnotsent::Describe(msg)}, kWhyRefused);
             continue;  // that request only
         }
         if (sent != 1) {
             // This one, and with the link those kept behind it (a close meanwhile told of them).
-            std::vector<std::string> lost{DescribeOrderRequest(msg)};
+            std::vector<std::string> lost{ordersnotsent::Describe(msg)};
             AfxMessageBox("Error in TCPsend");
             if (epoch == m_nLinkEpoch)
                 for (std::string& order : DescribeRemembered()) lost.push_back(std::move(order));

@@ -64,14 +64,9 @@ public:
     void MarkLinkFailed();
     bool IsLinkBroken() const { return m_bLossReported || m_bLinkFailed; }
 
-    // An order or spread request that will never reach the wire was reported sent to the
-    // dealer's window: the dealer is told which (a box later on the interface thread, and the
-    // log). Messages that are no order requests are left out; nothing is told when none is one.
+    // Order or spread requests that will never reach the wire: the dealer is told which
+    // (ordersnotsent::Tell for this channel's market).
     void TellOrdersNotSent(const std::vector<std::string>& orders, const char* why);
-    // "number 10001 BUY 10 AURIVA" for an order or spread request (the 'P' at 219 marks the
-    // requests that carry a request number at 220); empty for any other message.
-    static std::string DescribeOrderRequest(const uint8_t* body, size_t length);
-    static std::string DescribeOrderRequest(const WipedBytes& msg) { return DescribeOrderRequest(msg.data(), msg.size()); }
 
     CTCPInteractiveHelper* GetHelper() const { return m_pHelper.get(); }
     int GetMarket() const { return m_nMarket; }

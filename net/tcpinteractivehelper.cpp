@@ -17,6 +17,7 @@
 #include "net/socketselect.h"
 #include "net/tcpinteractive.h"
 #include "platform/globalmem.h"
+#include "net/ordersnotsent.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/wipe.h"
@@ -31,7 +32,7 @@ constexpr int kMissingBytePasses = 20;
 // The order request a whole frame (length field first) carries, as the dealer is told of it.
 std::string DescribeFrame(const uint8_t* frame, int frameLen) {
     if (frameLen <= kFramePrefixLength) return {};
-    return CTCPInteractive::DescribeOrderRequest(frame + kFramePrefixLength, static_cast<size_t>(frameLen - kFramePrefixLength));
+    return ordersnotsent::Describe(frame + kFramePrefixLength, static_cast<size_t>(frameLen - kFramePrefixLength));
 }
 
 
@@ -106,7 +107,7 @@ int CTCPInteractiveHelper::SendWithCredit(int mode, uint8_t* frame, int len) {
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
         if (frameLen != 0 && WriteFrame(cell, frameLen) != 1) {
-            m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, "interactive connection lost");
+            m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, ordersnotsent::kWhyLinkLost);
             return 0;
         }
     }
@@ -128,7 +129,7 @@ void CTCPInteractiveHelper::OnDialogCancel() {
         uint8_t cell[kFrameBufferLength];
         int frameLen = 0;
         GetMessageFromList(cell, sizeof cell, &frameLen);
-        m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, "cancelled while waiting for send credit");
+        m_pTransport->TellOrdersNotSent({DescribeFrame(cell, frameLen)}, ordersnotsent::kWhyCancelled);
         WipeSecret(cell, sizeof cell);
     }
 }

@@ -9,6 +9,7 @@
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
 #include "net/networkwindow.h"
+#include "net/ordersnotsent.h"
 #include "net/zpmemorymgr.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
@@ -20,11 +21,22 @@ constexpr X25_CLEAR_BLOCK kInteractiveClear{2, 100, 100};
 
 }  // namespace
 
+CX25Interactive::CX25Interactive(CNetworkWindow* owner, const std::string& address, const std::string& local,
+                                 const std::string& callData, const std::string& server)
+    : CX25(owner, address, local, callData, server), m_nMarket(owner != nullptr ? owner->GetMarketIndex() : -1) {}
+
 CX25Interactive::~CX25Interactive() { Close(); }
 
 void CX25Interactive::Close() {
-    m_remembered.clear();
+    DropRemembered(ordersnotsent::kWhyLinkLost);
     ClearCircuit(&kInteractiveClear);
+}
+
+void CX25Interactive::DropRemembered(const char* why) {
+    std::vector<std::string> dropped;
+    for (const WipedBytes& msg : m_remembered) dropped.push_back(ordersnotsent::Describe(msg));
+    m_remembered.clear();
+    ordersnotsent::Tell(m_nMarket, dropped, why);
 }
 
 BOOL CX25Interactive::Send(WORD length, LPARAM node) {
@@ -45,6 +57,7 @@ BOOL CX25Interactive::Send(WORD length, LPARAM node) {
     if (IsLossReported() && m_hCircuit != -1) {
         // The circuit is lost and its owner's loss handling is still to come.
         GetNetEnvironment().LogApplicationError("Request not sent: interactive connection lost");
+        ordersnotsent::Tell(m_nMarket, {ordersnotsent::Describe(msg)}, ordersnotsent::kWhyLinkLost);
         return 0;
     }
     if (m_hCircuit == -1 || !m_bConnected) {
@@ -52,7 +65,7 @@ BOOL CX25Interactive::Send(WORD length, LPARAM node) {
         m_remembered.push_back(std::move(msg));
         if (m_hCircuit == -1) {
             Initialize();
-            if (Open() == 0) m_remembered.clear();
+            if (Open() == 0) DropRemembered(ordersnotsent::kWhyLinkLost);
         }
         return 1;
     }
@@ -64,6 +77,7 @@ int CX25Interactive::SendNow(WipedBytes& msg) {
     uint8_t* buffer = m_pCard->allocBuffer(length);
     if (!buffer) {
         AfxMessageBox("Error while alloc");
+        ordersnotsent::Tell(m_nMarket, {ordersnotsent::Describe(msg)}, ordersnotsent::kWhyRefused);
         return -1;
     }
     if (length >= kHostHeaderLength) {
@@ -72,6 +86,7 @@ int CX25Interactive::SendNow(WipedBytes& msg) {
     }
     std::memcpy(buffer, msg.data(), msg.size());
     if (m_pCard->send(m_hCircuit, buffer, length) != 0) {
+        ordersnotsent::Tell(m_nMarket, {ordersnotsent::Describe(msg)}, ordersnotsent::kWhyLinkLost);
         AfxMessageBox("Error in x25send");
         ReportLoss();
         FreeBuffer(buffer);
@@ -88,7 +103,7 @@ void CX25Interactive::SendRemembered() {
         const int sent = SendNow(msg);
         if (sent == -1) continue;  // that request only
         if (sent != 1) {
-            m_remembered.clear();
+            DropRemembered(ordersnotsent::kWhyLinkLost);
             return;
         }
     }
@@ -144,6 +159,6 @@ void CX25Interactive::Deliver(uint8_t* data, int n) {
 
 void CX25Interactive::OnDisconnected() {
     CX25::OnDisconnected();
-    m_remembered.clear();
+    DropRemembered(ordersnotsent::kWhyLinkLost);
     ReportLoss();
 }

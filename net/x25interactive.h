@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "net/tcpvalidator.h"
@@ -16,10 +17,12 @@ inline constexpr int kX25InteractiveReceive = kMaxFrameBody;
 
 class CX25Interactive : public CX25 {
 public:
-    using CX25::CX25;
+    CX25Interactive(CNetworkWindow* owner, const std::string& address, const std::string& local,
+                    const std::string& callData, const std::string& server);
     ~CX25Interactive() override;
 
-    // Clears the circuit (cause 100, diagnostic 100); the requests kept for it are dropped.
+    // Clears the circuit (cause 100, diagnostic 100); the requests kept for it are dropped, and
+    // the dealer told of each order among them.
     void Close() override;
     void OnEvent(WPARAM wParam, LPARAM lParam) override { CX25::OnEvent(wParam, lParam); }
     // Sends one request (a pool node of length bytes); without an answered call the request is
@@ -38,9 +41,12 @@ private:
     // send (shown, and the loss reported).
     int SendNow(WipedBytes& msg);
     void SendRemembered();
+    // The requests kept for the call are dropped; the dealer is told of each order among them.
+    void DropRemembered(const char* why);
     // One received packet sequence of n bytes: a packed group or a host message whose own length
     // is n; anything else is dropped.
     void Deliver(uint8_t* data, int n);
 
     std::deque<WipedBytes> m_remembered;
+    int m_nMarket;  // the owner's, for what the dealer is told
 };

@@ -96,11 +96,27 @@ void MarkSide(Row& row) {
 // Two rows of one order that say the same: the row a message made and the row its replay would
 // make. Each answer of the host carries the order's time of change, so two genuine changes differ
 // in it or in the terms they leave.
-bool SameState(const ldb_order_info& a, const ldb_order_info& b) {
+// Order rows and auction rows share these fields.
+template <typename Row>
+bool SameState(const Row& a, const Row& b) {
     return a.iOrderTradeStatus == b.iOrderTradeStatus && a.lLastModified == b.lLastModified && a.lPrice == b.lPrice &&
            a.lVolume == b.lVolume && a.lTotalVolRemaining == b.lTotalVolRemaining &&
            a.lDisclosedVol == b.lDisclosedVol && a.lTriggerPrice == b.lTriggerPrice && a.iBookType == b.iBookType &&
            a.iBuySell == b.iBuySell && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
+}
+
+// The same for spread rows, whose legs carry the terms.
+bool SameState(const ldb_spd_order_info& a, const ldb_spd_order_info& b) {
+    return a.iOrderTradeStatus == b.iOrderTradeStatus && a.lLastModified == b.lLastModified &&
+           a.lSpreadPrice == b.lSpreadPrice && a.iBookType == b.iBookType && a.iOrderType == b.iOrderType &&
+           std::memcmp(a.Legs, b.Legs, sizeof a.Legs) == 0 && std::memcmp(a.cActivity, b.cActivity, sizeof a.cActivity) == 0;
+}
+
+// A message heard again (a download after a kill replays what was stored before the kill) finds
+// its row in the order's history.
+template <typename Row>
+bool HeardBefore(const std::vector<Row>& history, const Row& next) {
+    return std::any_of(history.begin(), history.end(), [&](const Row& r) { return SameState(r, next); });
 }
 
 bool ClosesAuctionOrder(int16_t error) {
@@ -233,14 +249,10 @@ int CLocalRowStore::StoreRegularRow(OrderRowKind kind, const uint8_t* msg, CRaze
     // is stored.
     ldb_order_info earlier{};
     auto readEarlier = [&] { return db.ReadOrderTradeIndexA(LatestKey(number), &earlier, kIndex); };
-    // A message heard again (a download after a kill replays what was stored before the kill)
-    // finds its row in the order's history and stores nothing more.
+    // A message heard again finds its row in the order's history and stores nothing more.
     std::vector<ldb_order_info> history;
-    auto readHistory = [&] { return db.ReadOrderHistory(number, history, kIndex); };
-    auto heardBefore = [&](const ldb_order_info& next) {
-        return std::any_of(history.begin(), history.end(), [&](const ldb_order_info& r) { return SameState(r, next); });
-    };
-    if (const int read = readHistory(); read != LDB_OK && read != LDB_ABSENT) return read;
+    if (const int read = db.ReadOrderHistory(number, history, kIndex); read != LDB_OK && read != LDB_ABSENT) return read;
+    auto heardBefore = [&](const ldb_order_info& next) { return HeardBefore(history, next); };
     switch (kind) {
     case OrderRowKind::Confirmed:
         // A confirmation of an order already held is a replay: its later rows stand.
@@ -320,8 +332,13 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
     if (CUtility::FillGsContractFromWire(msg, kHostMessageBuffer, &row, kIndex) < 0) return kRowNotStored;
     const double number = row.dOrderNumber;
     const int16_t error = HostI16(msg, 12);
+    // As the regular rows: a message heard again adds nothing.
+    std::vector<ldb_auction_order_info> history;
+    if (const int read = db.ReadAuctionOrderHistory(number, history, kIndex); read != LDB_OK && read != LDB_ABSENT)
+        return read;
     switch (kind) {
     case OrderRowKind::AuctionBlank:
+        if (!history.empty()) return LDB_OK;
         row.iOrderTradeStatus = kKindConfirmed;
         row.iLatestStatus = kLatest;
         SetState(row, "  ");
@@ -334,6 +351,7 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
         row.iLatestStatus = kLatest;
         SetState(row, "OC");
         StampSession(row, true, kind == OrderRowKind::AuctionCancelled);
+        if (HeardBefore(history, row)) return LDB_OK;
         return db.RecordNewAuctionOrderState(&row, kIndex);
     case OrderRowKind::AuctionCancelRejected: {
         if (!StoresOrderOf(msg)) return kRowNotStored;
@@ -342,12 +360,14 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
             return read;
         row.iOrderTradeStatus = kKindRejected;
         StampSession(row, false, true);
+        if (HeardBefore(history, row)) return LDB_OK;
         return db.AddAuctionOrderTradeRecord(&row, kIndex);
     }
     case OrderRowKind::Auction2231:
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kLatest;
         StampSession(row, false, true);
+        if (HeardBefore(history, row)) return LDB_OK;
         return db.AddAuctionTradeRecordUpdatingOrder(&row, number, kLatest, 0, 0, 0, error, kIndex);
     case OrderRowKind::Auction2077:
     case OrderRowKind::Auction2078: {
@@ -366,6 +386,7 @@ int CLocalRowStore::StoreAuctionRow(OrderRowKind kind, const uint8_t* msg, CRaze
             row.iOrderTradeStatus = closed ? kKindCancelled : kKindRejected;
         }
         MarkSide(row);
+        if (HeardBefore(history, row)) return LDB_OK;
         return kind == OrderRowKind::Auction2077
                    ? db.UpdateAuctionOrderAndAddTrade(&row, &source, number, kLatest, 0, 0, 0, closed, kIndex)
                    : db.UpdateAuctionOrderAndAddTradeB(&row, &source, number, kLatest, 0, 0, 0, closed, kIndex);
@@ -384,8 +405,13 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
     m_Helper.ConvertSpreadOrderRecord(msg, &row);
     ldb_spd_order_info earlier{};
     const ldb_spd_order_key key = LatestSpreadKey(row.dOrderNumber);
+    // As the regular rows: a message heard again adds nothing.
+    std::vector<ldb_spd_order_info> history;
+    if (const int read = db->ReadSpreadOrderHistory(row.dOrderNumber, history, kIndex); read != LDB_OK && read != LDB_ABSENT)
+        return read;
     switch (kind) {
     case SpreadRowKind::Confirmed:
+        if (!history.empty()) return LDB_OK;
         row.iOrderTradeStatus = kKindConfirmed;
         row.iLatestStatus = kLatest;
         SetState(row, "  ");
@@ -393,6 +419,7 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
     case SpreadRowKind::Modified:
         row.iOrderTradeStatus = kKindModified;
         row.iLatestStatus = kLatest;
+        if (HeardBefore(history, row)) return LDB_OK;
         return db->RecordNewSpreadOrderState(&row, kIndex);
     case SpreadRowKind::Cancelled:
     case SpreadRowKind::SystemCancelled:
@@ -400,11 +427,13 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
         row.iLatestStatus = kLatest;
         SetState(row, "OC");
         if (kind == SpreadRowKind::SystemCancelled) row.iOrderType = 1;  // 9004 is a spread's
+        if (HeardBefore(history, row)) return LDB_OK;
         return db->RecordNewSpreadOrderState(&row, kIndex);
     case SpreadRowKind::Rejected:
         // A refused entry supersedes the order's row only where one was confirmed.
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kLatest;
+        if (HeardBefore(history, row)) return LDB_OK;
         if (db->ReadSpdOrderTradeIndexA(&key, &earlier, kIndex) == LDB_OK && earlier.iOrderTradeStatus == kKindConfirmed)
             return db->RecordNewSpreadOrderState(&row, kIndex);
         return db->AddSpdOrderTradeRecord(&row, kIndex);
@@ -412,6 +441,7 @@ int CLocalRowStore::StoreSpreadRow(SpreadRowKind kind, const uint8_t* msg) {
         if (const int read = db->ReadSpdOrderTradeIndexA(&key, &earlier, kIndex); read != LDB_OK) return read;
         row.iOrderTradeStatus = kKindRejected;
         row.iLatestStatus = kSuperseded;
+        if (HeardBefore(history, row)) return LDB_OK;
         return db->AddSpdOrderTradeRecord(&row, kIndex);
     }
     return kRowNotStored;

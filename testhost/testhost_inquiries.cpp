@@ -26,7 +26,8 @@ bool IsInquiryCode(int16_t code) {
     return code == 1710 || code == 1720 || code == 1700 || code == 1730 || code == 1740 || code == 2060;
 }
 
-// What a quick cancellation's preview or request selects; zeros and empty texts select all.
+// What a quick cancellation's preview or request selects; zeros and empty texts select all, and
+// so does the token -1 of a selection of all instruments.
 struct Criteria {
     int32_t token = 0;
     std::string instrument, symbol, optionType, account;
@@ -86,7 +87,7 @@ Criteria FromRequest(const Bytes& r) {
 }
 
 bool Selects(const Criteria& c, const Bytes& rec, int16_t branch, int32_t user) {
-    if (c.token != 0 && I32(rec, o::kFirstBodyByte + 14) != c.token) return false;
+    if (c.token != 0 && c.token != -1 && I32(rec, o::kFirstBodyByte + 14) != c.token) return false;
     if (!c.instrument.empty() && TextAt(rec, o::kInstrumentName, 6) != c.instrument) return false;
     if (!c.symbol.empty() && TextAt(rec, o::kSymbol, 10) != c.symbol) return false;
     if (c.expiry != 0 && c.expiry != -1 && I32(rec, o::kExpiryDate) != c.expiry) return false;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/utility.h"
 #include "core/wire.h"
 #include "net/netenvironment.h"
 #include "net/networkwindow.h"
@@ -23,6 +24,7 @@
 #include "net/zplusthread.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
+#include "testhost/orderbook.h"
 #include "testhost/testhost.h"
 #include "tests/common/recording_wnd.h"
 
@@ -114,6 +116,21 @@ inline Bytes Msg(int16_t code, int16_t length, uint8_t marker = 0) {
     for (size_t i = 41; i < m.size(); ++i) m[i] = static_cast<uint8_t>((i * 37 + 11) ^ (i >> 3));
     if (m.size() > 40) m[40] = marker;
     return m;
+}
+
+// An order request of request number `number` for 35001 ("AURIVA") at 100.00, as the order
+// model hands it to the channel (header in host order).
+inline Bytes OrderRequest(int32_t number, int16_t side, int32_t volume) {
+    testhost::OrderSpec spec;
+    spec.token = 35001;
+    spec.side = side;
+    spec.volume = volume;
+    spec.price = 10000;
+    spec.symbol = "AURIVA";
+    spec.sequence = number;
+    Bytes r = testhost::BuildOrderRequest(spec);
+    CUtility::SwapHeader(r.data());
+    return r;
 }
 
 // A channel window that keeps every message routed to it (header already in host order).

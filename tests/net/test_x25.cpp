@@ -528,6 +528,48 @@ TEST_F(X25, RequestThatGetsNoCardBufferIsDroppedAloneAndTheOthersGo) {
     EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
 }
 
+// An order request the X.25 channel drops (kept for a call the host refuses; taken after the
+// circuit's loss was reported and before its owner handled it; refused a card buffer) was reported
+// sent by the order window: the dealer is told which order did not go, as over TCP.
+TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
+    StartHost();
+    StartProbedInteractive();
+    const HWND ch = channel;
+    const auto post = [ch](const Bytes& r) {
+        return gApp.m_Utility.PostToWindow(ch, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size()));
+    };
+    const auto told = [](const std::string& order) {
+        const std::string text = "CO: Order not sent (interactive connection lost): " + order;
+        const auto lines = GetNetEnvironment().LoggedLines();
+        return HasBox(text) && std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    GetNetEnvironment().SetSessionActive(kMarket, true);
+    host.SetXotAnswer(XotAnswer{XotAnswer::Kind::Clear, 9, 0});
+    ASSERT_TRUE(post(OrderRequest(10001, 1, 10)));
+    ASSERT_TRUE(WaitFor([&] { return told("request 10001 BUY 10 AURIVA"); }));
+    ASSERT_TRUE(WaitFor([] { return HasBox(kLossText); }));
+
+    host.SetXotAnswer({});
+    Request(2000, 100, 1);
+    ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
+    Settle();
+    // The host resets the circuit, and an order made meanwhile is taken before the loss notice.
+    CProbedX25Interactive::BeforeNextEvent([post] { post(OrderRequest(10002, 2, 20)); });
+    ASSERT_TRUE(host.ResetXotCall(XotCircuit::Interactive, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return told("request 10002 SELL 20 AURIVA"); }));
+    ASSERT_TRUE(WaitFor([&] { return host.XotClears().size() == 1; }));  // the loss handled: the terminal cleared
+
+    // An order that gets no card buffer on the next circuit.
+    Request(2000, 100, 2);
+    ASSERT_TRUE(host.WaitForXotRequests(2, 5000));
+    const Bytes third = OrderRequest(10003, 1, 30);
+    gRefuseAllocOf = static_cast<int>(third.size());
+    ASSERT_TRUE(post(third));
+    ASSERT_TRUE(WaitFor([] { return HasBox("CO: Order not sent (refused by the channel): request 10003 BUY 30 AURIVA"); }));
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<int>{1, 2}));  // no order reached the host
+}
+
 TEST_F(X25, CardBuffersThatCarriedAPasswordGoBackZeroed) {
     {
         std::lock_guard guard(FreedBuffers::lock);

@@ -556,6 +556,45 @@ TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
     EXPECT_TRUE(Requests(2060).empty());
 }
 
+// A selection of all instruments is asked once, with the window's question, and goes on its Yes as
+// one cancellation (token -1) without a count: the exchange cancels every order of the dealer,
+// and another member's order stays.
+TEST_F(ChangeTest, AQuickCancellationOfAllInstrumentsCancelsEveryOrderOfTheDealerOnYes) {
+    const double first = PlaceDealerOrder("AURIVA");
+    const double second = PlaceDealerOrder("DEBTIVA", 2000);
+    ASSERT_TRUE(HeldLocally(first));
+    ASSERT_TRUE(HeldLocally(second));
+    testhost::OrderSpec others = DealerOrder("AURIVA", 30, 7);
+    others.brokerId = "M0002";
+    others.account = "M0002";
+    const double other = host.PlaceOrder(others);
+    ASSERT_GT(other, 0);
+
+    PressShifted(Qt::Key_F3);
+    ASSERT_TRUE(PumpUntil([] {
+        return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == kActionQuickCancel;
+    }));
+    ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "INSTR"));
+    EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
+    yesNoAnswer = IDYES;
+    PressIn(FLD_INSTRUMENT, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2060).size() == 1; }));
+    const std::vector<std::string> boxes = Boxes();
+    // The form opens on the buy side: the dealer's orders are buys.
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "All Buy Orders will be cancelled."), 1) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests(2060).front().body.data() + 54)), -1);
+    for (double number : {first, second}) {
+        ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
+        EXPECT_EQ(LatestRow(number).second, "OC");
+    }
+    std::vector<double> left;
+    for (const testhost::BookEntry& e : host.BookOrders(Contract("AURIVA").token)) left.push_back(e.orderNumber);
+    EXPECT_EQ(left, std::vector<double>{other});
+    Settle();
+    EXPECT_TRUE(Requests(1730).empty());
+    EXPECT_EQ(Requests(2060).size(), 1u);
+}
+
 // A count the dealer left with Escape is never confirmed by a later form: the next selection,
 // even of another contract, is counted afresh (1730), and nothing is cancelled (2060) without the
 // Confirm of the count shown. The same when the form was hidden as the count came.

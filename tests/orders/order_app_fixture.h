@@ -114,6 +114,18 @@ protected:
         gApp.m_Utility.HandleMarketLoggedOff(1);
         ASSERT_TRUE(PumpUntil([&] { return gApp.m_bLoggedOn == 0 && logon->GetFrame()->IsWindowVisible(); }));
     }
+    // A kill between a row's commit and its message record's: the message records are lost and
+    // the rows stand, so the next logon's download replays every answer the host kept for the
+    // dealer. Returns once that download has ended.
+    void LoseMessageRecordsAndLogOnAgain() {
+        ASSERT_EQ(gApp.m_pDB->InitializeMessageFiles(1), 0);
+        SignOff();
+        const size_t downloads = host.DownloadRequests().size();
+        LogOn();
+        ASSERT_TRUE(PumpUntil([&] {
+            return host.DownloadRequests().size() > downloads && gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0;
+        }));
+    }
 
     // The totals the message server's thread answers a market watch for token (1 found, else 0).
     static LRESULT LookupTradedQty(int32_t token, TRDQTYDATA* out) {

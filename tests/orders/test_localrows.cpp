@@ -50,13 +50,19 @@ struct RowState {
 
 void PrintTo(const RowState& r, std::ostream* os) { *os << "{kind " << r.kind << ", latest " << r.latest << ", \"" << r.state << "\"}"; }
 
-std::vector<ldb_order_info> RowsOf(double number) {
-    LdbOrderList all;
-    gApp.m_pDB->GetOrderTradeInfo(all, 1);
-    std::vector<ldb_order_info> out;
+// The rows of one order among every row of a table.
+template <typename Row>
+std::vector<Row> OfOrder(const std::vector<std::unique_ptr<Row>>& all, double number) {
+    std::vector<Row> out;
     for (const auto& row : all)
         if (row->dOrderNumber == number) out.push_back(*row);
     return out;
+}
+
+std::vector<ldb_order_info> RowsOf(double number) {
+    LdbOrderList all;
+    gApp.m_pDB->GetOrderTradeInfo(all, 1);
+    return OfOrder(all, number);
 }
 
 template <typename Row>
@@ -217,6 +223,45 @@ protected:
     }
     static bool Logged(const std::string& text) { return ApplicationLogText().find(text) != std::string::npos; }
 
+    // Auction-book orders keep their rows in a table of their own.
+    static std::vector<ldb_auction_order_info> AuctionRowsOf(double number) {
+        LdbAuctionOrderList all;
+        gApp.m_pDB->GetAuctionOrderTradeInfo(all, 1);
+        return OfOrder(all, number);
+    }
+    ORDER_INFO AuctionOrder() const {
+        ORDER_INFO o = Order(1, "99.00");
+        o.iBookType = kBookAuction;
+        o.cInitiatorFlag = 'C';
+        std::strcpy(o.cAuctionNumber, "12");
+        return o;
+    }
+    // The dealer's auction order, confirmed and its first row written; its number.
+    double PlaceAuction() {
+        ORDER_INFO o = AuctionOrder();
+        const size_t before = HostMessages(2073).size();
+        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
+        EXPECT_TRUE(WaitForHostMessage(2073, before + 1));
+        const double number = HostMessages(2073).size() > before ? WireDouble(HostMessages(2073).back().data(), 98) : 0;
+        EXPECT_TRUE(PumpUntil([&] { return AuctionRowsOf(number).size() == 1; }));
+        return number;
+    }
+    // The auction order's cancellation as the order model sends it; waits for the answer.
+    void CancelAuction(double number, int16_t answer) {
+        const Bytes confirmed = HostMessage(2073, number);
+        ASSERT_FALSE(confirmed.empty());
+        ORDER_INFO o = AuctionOrder();
+        o.nAction = 4;
+        o.dOrderNumber = number;
+        o.lEntryDateTime = static_cast<int32_t>(ReadBE32(confirmed.data() + 152));
+        o.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
+        std::strcpy(o.cBranchId, "1");
+        std::strcpy(o.cTraderId, "25");
+        const size_t before = HostMessages(answer).size();
+        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
+        ASSERT_TRUE(WaitForHostMessage(answer, before + 1));
+    }
+
     testhost::ContractLine future;
 };
 
@@ -363,7 +408,6 @@ TEST_F(LocalRowsTest, RowsCarryTheSessionAndTheEarlierRowWhereTheyCopyIt) {
     EXPECT_EQ(latest->lLastModified, static_cast<int32_t>(ReadBE32(notice.data() + 160)));
 }
 
-// Auction-book orders keep their rows in a table of their own, by the same rules.
 // The confirmation's row is written by the production converter from the answer as the host
 // sent it: a buy's price negated, the lowest 32-bit price kept at the field's end.
 TEST_F(LocalRowsTest, TheConfirmationsRowIsConvertedFromTheHostsAnswer) {
@@ -515,74 +559,36 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
     }
 }
 
+// Auction-book orders keep their rows in a table of their own, by the same rules.
 TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
-    auto auctionRows = [](double number) {
-        LdbAuctionOrderList all;
-        gApp.m_pDB->GetAuctionOrderTradeInfo(all, 1);
-        std::vector<ldb_auction_order_info> out;
-        for (const auto& row : all)
-            if (row->dOrderNumber == number) out.push_back(*row);
-        return out;
-    };
-    auto order = [&] {
-        ORDER_INFO o = Order(1, "99.00");
-        o.iBookType = kBookAuction;
-        o.cInitiatorFlag = 'C';
-        std::strcpy(o.cAuctionNumber, "12");
-        return o;
-    };
-    // The auction order's cancellation as the order model sends it; waits for the answer.
-    auto cancel = [&](double number, int16_t answer) {
-        const Bytes confirmed = HostMessage(2073, number);
-        ASSERT_FALSE(confirmed.empty());
-        ORDER_INFO o = order();
-        o.nAction = 4;
-        o.dOrderNumber = number;
-        o.lEntryDateTime = static_cast<int32_t>(ReadBE32(confirmed.data() + 152));
-        o.lLastModified = static_cast<int32_t>(ReadBE32(confirmed.data() + 160));
-        std::strcpy(o.cBranchId, "1");
-        std::strcpy(o.cTraderId, "25");
-        const size_t before = HostMessages(answer).size();
-        ASSERT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
-        ASSERT_TRUE(WaitForHostMessage(answer, before + 1));
-    };
-    auto place = [&] {
-        ORDER_INFO o = order();
-        const size_t before = HostMessages(2073).size();
-        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
-        EXPECT_TRUE(WaitForHostMessage(2073, before + 1));
-        const double number = HostMessages(2073).size() > before ? WireDouble(HostMessages(2073).back().data(), 98) : 0;
-        EXPECT_TRUE(PumpUntil([&] { return auctionRows(number).size() == 1; }));
-        return number;
-    };
-    const double cancelled = place();
+    const double cancelled = PlaceAuction();
     ASSERT_NE(cancelled, 0);
-    EXPECT_EQ(StatesOf(auctionRows(cancelled)), (std::vector<RowState>{{1, 1, "  "}}));
+    EXPECT_EQ(StatesOf(AuctionRowsOf(cancelled)), (std::vector<RowState>{{1, 1, "  "}}));
     EXPECT_TRUE(RowsOf(cancelled).empty());
-    EXPECT_EQ(auctionRows(cancelled)[0].iTraderNum, gApp.m_MarketSession[1].m_nUserId.Load());
-    cancel(cancelled, 2075);
-    ASSERT_TRUE(PumpUntil([&] { return auctionRows(cancelled).size() == 2; }));
-    EXPECT_EQ(StatesOf(auctionRows(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
+    EXPECT_EQ(AuctionRowsOf(cancelled)[0].iTraderNum, gApp.m_MarketSession[1].m_nUserId.Load());
+    CancelAuction(cancelled, 2075);
+    ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(cancelled).size() == 2; }));
+    EXPECT_EQ(StatesOf(AuctionRowsOf(cancelled)), (std::vector<RowState>{{1, 0, "  "}, {5, 1, "OC"}}));
 
-    const double refused = place();
+    const double refused = PlaceAuction();
     ASSERT_NE(refused, 0);
     host.ScriptOrderRefusal(2070, testhost::OrderRefusal{});
-    cancel(refused, 2072);
-    ASSERT_TRUE(PumpUntil([&] { return auctionRows(refused).size() == 2; }));
-    EXPECT_EQ(StatesOf(auctionRows(refused)), (std::vector<RowState>{{1, 1, "  "}, {6, 0, ""}}));
+    CancelAuction(refused, 2072);
+    ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(refused).size() == 2; }));
+    EXPECT_EQ(StatesOf(AuctionRowsOf(refused)), (std::vector<RowState>{{1, 1, "  "}, {6, 0, ""}}));
 
     // The exchange's cancellation of an auction order (2077): the errors that close the auction
     // leave the earlier row cancelled with nothing left, and still one latest row.
     for (const int16_t error : {int16_t{16480}, int16_t{16000}}) {
         SCOPED_TRACE(error);
-        const double number = place();
+        const double number = PlaceAuction();
         ASSERT_NE(number, 0);
         Bytes m = HostMessage(2073, number);
         WriteBE16(m.data() + 10, 2077);
         WriteBE16(m.data() + 12, static_cast<uint16_t>(error));
         ASSERT_TRUE(host.SendHostMessage(m));
-        ASSERT_TRUE(PumpUntil([&] { return auctionRows(number).size() == 2; }));
-        const std::vector<ldb_auction_order_info> rows = auctionRows(number);
+        ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(number).size() == 2; }));
+        const std::vector<ldb_auction_order_info> rows = AuctionRowsOf(number);
         const bool closed = error == 16480;
         EXPECT_EQ(StatesOf(rows), (std::vector<RowState>{{static_cast<int16_t>(closed ? 5 : 1), 0, "  "}, {5, 1, ""}}));
         const std::optional<ldb_auction_order_info> latest = Latest(rows);
@@ -594,6 +600,37 @@ TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
             }
         }
     }
+}
+
+// The download after a kill replays the answers of auction orders already stored: they add no row.
+TEST_F(LocalRowsTest, AnAuctionAnswerReplayedByTheDownloadAddsNothing) {
+    const double cancelled = PlaceAuction();
+    ASSERT_NE(cancelled, 0);
+    CancelAuction(cancelled, 2075);
+    const double refused = PlaceAuction();
+    ASSERT_NE(refused, 0);
+    host.ScriptOrderRefusal(2070, testhost::OrderRefusal{});
+    CancelAuction(refused, 2072);
+    const std::vector<RowState> cancelledRows = {{1, 0, "  "}, {5, 1, "OC"}};
+    const std::vector<RowState> refusedRows = {{1, 1, "  "}, {6, 0, ""}};
+    ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(cancelled).size() == 2 && AuctionRowsOf(refused).size() == 2; }));
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StatesOf(AuctionRowsOf(cancelled)), cancelledRows);
+    EXPECT_EQ(StatesOf(AuctionRowsOf(refused)), refusedRows);
+    // The host's exchange cancellation (2077) heard twice.
+    const double closed = PlaceAuction();
+    ASSERT_NE(closed, 0);
+    Bytes m = HostMessage(2073, closed);
+    WriteBE16(m.data() + 10, 2077);
+    WriteBE16(m.data() + 12, 16480);
+    ASSERT_TRUE(host.SendHostMessage(m));
+    ASSERT_TRUE(PumpUntil([&] { return AuctionRowsOf(closed).size() == 2; }));
+    ASSERT_TRUE(host.SendHostMessage(m));
+    // A later order's row shows that the replay before it was handled.
+    ASSERT_NE(PlaceAuction(), 0);
+    EXPECT_EQ(StatesOf(AuctionRowsOf(closed)), (std::vector<RowState>{{5, 0, "  "}, {5, 1, ""}}));
 }
 
 // Another dealer's order: the confirmation is kept; its later answers only for a member category
@@ -805,10 +842,7 @@ protected:
     static std::vector<ldb_spd_order_info> SpreadRowsOf(double number) {
         LdbSpreadOrderList all;
         gApp.m_pDB->GetSpreadInfo(all);
-        std::vector<ldb_spd_order_info> out;
-        for (const auto& row : all)
-            if (row->dOrderNumber == number) out.push_back(*row);
-        return out;
+        return OfOrder(all, number);
     }
 
     std::vector<std::pair<int, std::unique_ptr<COutstandingStandIn>>> standIns;
@@ -875,6 +909,35 @@ TEST_F(SpreadRowsTest, EachSpreadAnswerAddsItsRowAndLeavesOneLatestRow) {
         EXPECT_EQ(StatesOf(rows), c.rows);
         EXPECT_TRUE(Latest(rows).has_value());
     }
+}
+
+// The download after a kill replays the answers of spread orders already stored: they add no row,
+// and a modification heard again after the cancellation leaves the order cancelled.
+TEST_F(SpreadRowsTest, ASpreadAnswerReplayedByTheDownloadAddsNothing) {
+    auto change = [&](double number, int action, int32_t difference, int16_t answer) {
+        MULTI_LEG_ORDER o = Spread(1, 100, difference);
+        o.lAction = action;
+        o.dOrderNumber = number;
+        return Send(o, answer);
+    };
+    const double cancelled = Send(Spread(1, 100, 5), 2124);
+    ASSERT_NE(cancelled, 0);
+    ASSERT_EQ(change(cancelled, 2, 7, 2136), cancelled);
+    ASSERT_EQ(change(cancelled, 1, 7, 2130), cancelled);
+    const double refused = Send(Spread(1, 100, 5), 2124);
+    ASSERT_NE(refused, 0);
+    host.ScriptOrderRefusal(2118, {16000, 0, 1});
+    ASSERT_EQ(change(refused, 2, 9, 2133), refused);
+    const std::vector<RowState> cancelledRows = {{1, 0, "  "}, {2, 0, ""}, {5, 1, "OC"}};
+    const std::vector<RowState> refusedRows = {{1, 1, "  "}, {6, 0, ""}};
+    ASSERT_TRUE(PumpUntil([&] { return SpreadRowsOf(cancelled).size() == 3 && SpreadRowsOf(refused).size() == 2; }));
+    ASSERT_EQ(StatesOf(SpreadRowsOf(cancelled)), cancelledRows);
+
+    LoseMessageRecordsAndLogOnAgain();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StatesOf(SpreadRowsOf(cancelled)), cancelledRows);
+    EXPECT_EQ(StatesOf(SpreadRowsOf(refused)), refusedRows);
+    EXPECT_EQ(ApplicationLogText().find("Spread row of transaction"), std::string::npos);
 }
 
 // The outage: every outstanding order and spread order gets a cancelled row dated with the

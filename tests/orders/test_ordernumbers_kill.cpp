@@ -112,6 +112,8 @@ void StartSession(QProcess& child, const std::filesystem::path& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHomeVariable, QString::fromStdString(home.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The child runs its one test whichever shard of the suite this run is.
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),

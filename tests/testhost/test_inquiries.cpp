@@ -320,6 +320,7 @@ TEST(HostInquiries, QuickCancellationCountsAndCancelsWhatItsCriteriaSelect) {
         int16_t buys, sells;
     } cases[] = {
         {"all placeholders", {}, 3, 3},
+        {"all instruments (token -1)", {.token = -1}, 3, 3},
         {"a token", {.token = kNextToken}, 0, 1},
         {"a symbol and expiry", {.symbol = "ALPHA", .expiry = kExpiry}, 3, 2},
         {"another symbol", {.symbol = "BETA"}, 0, 0},
