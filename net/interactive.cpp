@@ -6,6 +6,7 @@
 #include "core/wire.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
+#include "net/ordersnotsent.h"
 #include "net/othosthelper.h"
 #include "net/tcpinteractive.h"
 #include "net/vxperrordlg.h"
@@ -110,13 +111,11 @@ bool CInteractive::MayDial(WORD length, LPARAM node) {
     // A request still on its way from an ended session (a list asked for as the link went) would
     // go unsigned on a new connection.
     if (!m_bSessionEnded || m_pTransport->IsOpen()) return true;
-    const std::string order =
-        read ? CTCPInteractive::DescribeOrderRequest(static_cast<const uint8_t*>(data), length) : std::string();
+    const std::string order = read ? ordersnotsent::Describe(static_cast<const uint8_t*>(data), length) : std::string();
     gApp.m_Utility.ReleaseMessage(node, 1);
     GetNetEnvironment().LogApplicationError(std::string(ChannelMarketName(m_nPosition)) + ": request " +
                                             std::to_string(code) + " not sent: the session has ended");
-    if (m_bTcp && !order.empty())
-        static_cast<CTCPInteractive*>(m_pTransport.get())->TellOrdersNotSent({order}, "the session has ended");
+    if (!order.empty()) ordersnotsent::Tell(m_nPosition, {order}, "the session has ended");
     return false;
 }
 
