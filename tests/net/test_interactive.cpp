@@ -106,15 +106,7 @@ protected:
     }
     // An order request of the number for 35001 "AURIVA" at 100.00, as the order model hands it over.
     void Order(int32_t number, int16_t side, int32_t volume) {
-        testhost::OrderSpec spec;
-        spec.token = 35001;
-        spec.side = side;
-        spec.volume = volume;
-        spec.price = 10000;
-        spec.symbol = "AURIVA";
-        spec.sequence = number;
-        Bytes r = testhost::BuildOrderRequest(spec);
-        CUtility::SwapHeader(r.data());
+        const Bytes r = OrderRequest(number, side, volume);
         ASSERT_TRUE(gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, r.data(), static_cast<WORD>(r.size())));
     }
     // A request of length bytes whose header the transport cannot frame (below 40 bytes).

@@ -550,7 +550,7 @@ TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
     ASSERT_TRUE(WaitFor([] { return HasBox(kLossText); }));
 
     host.SetXotAnswer({});
-    Request(2000, 100, 1);
+    Request(TC_SIGN_ON_REQ, 100, 1);  // after a loss only a sign-on calls again
     ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
     Settle();
     // The host resets the circuit, and an order made meanwhile is taken before the loss notice.
@@ -560,7 +560,7 @@ TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
     ASSERT_TRUE(WaitFor([&] { return host.XotClears().size() == 1; }));  // the loss handled: the terminal cleared
 
     // An order that gets no card buffer on the next circuit.
-    Request(2000, 100, 2);
+    Request(TC_SIGN_ON_REQ, 100, 2);
     ASSERT_TRUE(host.WaitForXotRequests(2, 5000));
     const Bytes third = OrderRequest(10003, 1, 30);
     gRefuseAllocOf = static_cast<int>(third.size());
