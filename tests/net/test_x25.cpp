@@ -532,6 +532,8 @@ TEST_F(X25, RequestThatGetsNoCardBufferIsDroppedAloneAndTheOthersGo) {
 // circuit's loss was reported and before its owner handled it; refused a card buffer) was reported
 // sent by the order window: the dealer is told which order did not go, as over TCP.
 TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
+    // A deadline against a hang: a new call under a loaded sanitizer run takes seconds.
+    constexpr int kCallDeadlineMs = 20000;
     StartHost();
     StartProbedInteractive();
     const HWND ch = channel;
@@ -551,7 +553,7 @@ TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
 
     host.SetXotAnswer({});
     Request(TC_SIGN_ON_REQ, 100, 1);  // after a loss only a sign-on calls again
-    ASSERT_TRUE(host.WaitForXotRequests(1, 5000));
+    ASSERT_TRUE(host.WaitForXotRequests(1, kCallDeadlineMs));
     Settle();
     // The host resets the circuit, and an order made meanwhile is taken before the loss notice.
     CProbedX25Interactive::BeforeNextEvent([post] { post(OrderRequest(10002, 2, 20)); });
@@ -561,7 +563,7 @@ TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
 
     // An order that gets no card buffer on the next circuit.
     Request(TC_SIGN_ON_REQ, 100, 2);
-    ASSERT_TRUE(host.WaitForXotRequests(2, 5000));
+    ASSERT_TRUE(host.WaitForXotRequests(2, kCallDeadlineMs));
     const Bytes third = OrderRequest(10003, 1, 30);
     gRefuseAllocOf = static_cast<int>(third.size());
     ASSERT_TRUE(post(third));
