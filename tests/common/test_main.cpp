@@ -8,8 +8,40 @@
 #include <clocale>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORTCO_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORTCO_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef ZORTCO_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+
+#ifdef ZORTCO_LEAK_CHECKS
+namespace {
+
+// The leak check at exit names no test; this one looks after each test until it first finds a
+// leak, and names that test, so a leak that shows only under load can be traced from the log.
+class FirstLeakListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (m_found) return;
+        if (__lsan_do_recoverable_leak_check() == 0) return;
+        m_found = true;
+        std::fprintf(stderr, "first leak seen after test %s.%s\n", info.test_suite_name(), info.name());
+    }
+
+private:
+    bool m_found = false;
+};
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -27,6 +59,9 @@ int main(int argc, char** argv) {
         return platform::DefaultMessageBoxAnswer(r.type);
     });
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef ZORTCO_LEAK_CHECKS
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FirstLeakListener);
+#endif
     int rc = RUN_ALL_TESTS();
     // Widgets that windows handed to deleteLater go before the application does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
