@@ -98,7 +98,10 @@ struct Rig {
 
 Rig* gRig = nullptr;
 
-void BM_Import500(benchmark::State& state) {
+// Times action on a watch reset before each iteration. action and then check (not timed) give an
+// error text, empty when all went well.
+template <typename Action, typename Check>
+void TimeOnAResetWatch(benchmark::State& state, Action action, Check check) {
     if (!gRig->ok) {
         state.SkipWithError("the watch was not filled");
         return;
@@ -107,11 +110,12 @@ void BM_Import500(benchmark::State& state) {
         state.PauseTiming();
         gRig->Reset();
         state.ResumeTiming();
-        gRig->watch->ImportFromCsv();
+        std::string error = action();
         platform::PumpMessages();
         state.PauseTiming();
-        if (const int filled = gRig->Filled(); filled != kRows) {
-            state.SkipWithError(("the import filled " + std::to_string(filled) + " rows").c_str());
+        if (error.empty()) error = check();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             break;  // no timing calls after a skip
         }
         state.ResumeTiming();
@@ -119,22 +123,24 @@ void BM_Import500(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_Import500(benchmark::State& state) {
+    TimeOnAResetWatch(
+        state,
+        [] {
+            gRig->watch->ImportFromCsv();
+            return std::string();
+        },
+        [] {
+            const int filled = gRig->Filled();
+            return filled == kRows ? std::string() : "the import filled " + std::to_string(filled) + " rows";
+        });
+}
+
 void BM_FirstReload500(benchmark::State& state) {
-    if (!gRig->ok) {
-        state.SkipWithError("the watch was not filled");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        gRig->Reset();
-        state.ResumeTiming();
-        if (gRig->watch->LoadRowsFromStore() != 1) {
-            state.SkipWithError("the watch had no rows");
-            break;
-        }
-        platform::PumpMessages();
-    }
-    state.SetItemsProcessed(state.iterations());
+    TimeOnAResetWatch(
+        state,
+        [] { return gRig->watch->LoadRowsFromStore() == 1 ? std::string() : std::string("the watch had no rows"); },
+        [] { return std::string(); });
 }
 
 BENCHMARK(BM_Import500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
