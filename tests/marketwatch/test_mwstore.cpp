@@ -3,12 +3,16 @@
 // in the portfolio file across log-offs and logons.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "net/udp.h"
 #include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/app_log.h"
 #include "tests/common/mutations.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
@@ -538,6 +543,68 @@ TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAnd
     EXPECT_EQ(watch->SaveRows(0, last, 1, 0, 1, 0, 0, 1), 1);
     EXPECT_EQ(StoredTokens(1, 5), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(CUtility::FindMarketWatchEntry(1), -1);
+}
+
+// The store's thread also keeps the market pictures (7208): a burst of them is written under the
+// common database's locks. A save the watch sends to that thread meanwhile waits for the burst to
+// end: run inside it, the save would lock the user's database while the common one is held (the
+// order every thread keeps the other way round, so two threads could wait for each other).
+TEST_F(MarketWatchRows, ASaveSentWhileTheStoresThreadWaitsToWriteMarketPicturesRunsAfterThem) {
+    const std::vector<int32_t> tokens = HostContracts();
+    ASSERT_GE(tokens.size(), 1u);
+    ASSERT_TRUE(LogOn());
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 100));
+    CRDMAppDatabase::SetLockWaitLimits(10, 50);
+    struct Limits {
+        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
+    } limits;
+
+    // Another task holds the market pictures, so that the picture of the next trade waits for them
+    // on the store's thread, inside its burst.
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread holder([&] {
+        CRazeVuroDB* db = gApp.m_pDB;
+        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
+        const bool locked = open && db->LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON) == 0;
+        {
+            std::unique_lock lock(m);
+            held = locked;
+            cv.notify_all();
+            // Let go after a while, whatever happens: the test fails rather than hangs.
+            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        }
+        if (locked) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            db->LDBRecFree(ldbrec::kMarketInfo, LDB_COMMON);
+        }
+        if (open) db->CloseDatabase(LDB_COMMON);
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    host.RecordTrade(tokens[0], 150, 10);
+    const std::string waiting = "Lock \"w\" on record type " + std::to_string(ldbrec::kMarketInfo) + " of ComRiziDOZA still waiting";
+    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
+    // The lock goes shortly after the save has been sent.
+    {
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    }
+    CMarketWatch* watch = Watch(0);
+    const int last = watch->GetGrid()->GetRowCount() - 1;
+    const LRESULT saved = watch->SaveRows(0, last, 1, 0, 0, 0, 0, 1);
+    holder.join();
+    ASSERT_TRUE(burstWaits);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
+    // The picture waited for was written too.
+    ldb_market_info info{};
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetMarketInfoByToken(tokens[0], &info) == 0 && info.LastTradedPrice == 150; }))
+        << info.LastTradedPrice;
 }
 
 // Every truncation, lying count and byte flip of the four messages, as the channels hand them to
