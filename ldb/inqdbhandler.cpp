@@ -8,6 +8,7 @@
 #include "ldb/razevurodb.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/peekflags.h"
 #include "session/appsession.h"
 
 namespace {
@@ -163,15 +164,18 @@ int CInqDBHandler::StoreBatch7208(WPARAM wParam, LPARAM lParam, const uint8_t* m
             break;
         }
         if (++stored == kMaxBatch) break;
-        // The next message waiting for this window, looked at in place.
+        // The next message waiting for this window, looked at in place. Messages sent to this
+        // thread wait until the batch ends: run here, under the common database's locks, their
+        // handlers would take the user's database's locks out of order.
         MSG next{};
-        if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_NOREMOVE) || next.message != WM_HOST_DATA) break;
+        if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE) || next.message != WM_HOST_DATA)
+            break;
         const void* peeked = nullptr;
         if (!util.LockMessage(next.lParam, &peeked, 1) || peeked == nullptr) break;
         const auto* p = static_cast<const uint8_t*>(peeked);
         if (HeldLength(next.wParam, next.lParam) < kHeaderSize || Header16(p, 10) != 7208 || Header16(p, 12) != 0)
             break;
-        if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_REMOVE)) break;
+        if (!PeekMessage(&next, GetSafeHwnd(), 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) break;
         wParam = next.wParam;
         lParam = next.lParam;
         msg = p;

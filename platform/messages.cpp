@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/peekflags.h"
+
 namespace {
 
 // Layer-internal messages, handled before a window's own procedure sees anything.
@@ -933,7 +935,11 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags) {
     FlushBatch();
     ThreadQueue& q = CurrentQueue();
-    HandleSends(q);
+    // As on Windows: the sends waiting for this thread first, unless the kinds named leave them out.
+    constexpr UINT kKinds = 0xFFFF0000;
+    if ((removeFlags & kKinds) == 0 || (removeFlags & PM_QS_SENDMESSAGE) != 0) {
+        HandleSends(q);
+    }
     std::lock_guard lock(q.m);
     // What the thread took to run and has not run yet comes first, then what waits in the queue.
     const auto matches = [&](const Posted& p) {

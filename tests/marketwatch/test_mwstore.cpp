@@ -3,11 +3,16 @@
 // in the portfolio file across log-offs and logons.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,9 +22,11 @@
 #include "net/udp.h"
 #include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
+#include "tests/common/app_log.h"
 #include "tests/common/mutations.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
 #include "tests/marketwatch/mw_broadcast.h"
+#include "tests/marketwatch/securitylist_standin.h"
 
 using namespace mwtest;
 using testhost::Bytes;
@@ -296,17 +303,40 @@ protected:
         }
         return out;
     }
-    // Stands in for the row fill of the watch's rows (not in this build yet): the keys and
-    // cells a filled contract row carries, which is what the watch's save hands the store.
-    static void PutContractRow(int row, int32_t token, const std::string& ltp) {
-        CGridCtrl* grid = Watch(0)->GetGrid();
-        grid->SetRowData(row, token, 0);
-        grid->SetRowData(row, 1, 1);
-        grid->SetItemText(row, 0, "FUTIDX");
-        grid->SetItemText(row, 1, "SYM" + std::to_string(row));
-        grid->SetItemText(row, 15, ltp);
-        grid->SetItemText(row, 25, "321");
+    // A contract row as the dealer makes it: "Set To MW" from the security list at the position,
+    // then the contract's open interest (321) and a trade at the price on the host, whose
+    // broadcasts fill the row's last price and open interest.
+    void AddTradedRow(int position, int32_t token, int32_t price) {
+        if (!list) list = std::make_unique<CSecurityListStandIn>();
+        if (!feedOpen) {
+            ASSERT_NO_FATAL_FAILURE(OpenBroadcastChannel());
+            feedOpen = true;
+        }
+        CMarketWatch* watch = Watch(0);
+        ASSERT_NE(watch, nullptr);
+        ASSERT_TRUE(list->SetTo(watch, {token}, position));
+        ASSERT_EQ(RowToken(position), token);
+        host.SetOpenInterest(token, 321);
+        host.RecordTrade(token, price, 50);
+        char ltp[24];
+        std::snprintf(ltp, sizeof ltp, "%.2f", price / 100.0);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(position, 15) == ltp && Cell(position, 25) == "321"; }))
+            << Cell(position, 15) << " " << Cell(position, 25);
     }
+    static int32_t RowToken(int position) {
+        CMarketWatch* watch = Watch(0);
+        return watch->GetGrid()->GetRowData(watch->RowAtPosition(position), kMwAttrToken);
+    }
+    static std::string Cell(int position, int column) {
+        CMarketWatch* watch = Watch(0);
+        return watch->GetGrid()->GetItemText(watch->RowAtPosition(position), column);
+    }
+    void TearDown() override {
+        list.reset();
+        MarketWatchStore::TearDown();
+    }
+    std::unique_ptr<CSecurityListStandIn> list;
+    bool feedOpen = false;
     static std::string Line(int watch, int row, int kind, int32_t token, int32_t second = 0, int quote = 0) {
         return std::to_string(watch) + "\t" + std::to_string(row) + "\t" + std::to_string(kind) + "\t" +
                std::to_string(token) + "\t" + std::to_string(second) + "\t" + std::to_string(quote) + "\n";
@@ -350,9 +380,9 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
     ASSERT_GE(tokens.size(), 3u);
     ASSERT_TRUE(LogOn());
     const fs::path temp = CUtility::ToLocalPath(CUtility::GetPath(1, 7) + "\\MWTemp.dat");
-    PutContractRow(0, tokens[0], "101.25");
-    PutContractRow(1, tokens[1], "102.50");
-    PutContractRow(3, tokens[2], "103.75");
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 10125));
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(1, tokens[1], 10250));
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(3, tokens[2], 10375));
     ASSERT_TRUE(LogOff());
     // The log-off saved the rows (their snapshots too) and went on; the store wrote the file as
     // it went, read-only.
@@ -378,9 +408,11 @@ TEST_F(MarketWatchRows, RowsSurviveARestartFromTheDatabaseAndOnceItIsEmptiedFrom
     const HWND store = gApp.GetWindowHandle(WT_MARKET_WATCH_DB_HANDLER, 0);
     EXPECT_EQ(::SendMessage(store, WM_SAVE_USER_SETTINGS, 1, 3), 1);
     EXPECT_FALSE(fs::exists(file));
-    PutContractRow(0, tokens[0], "101.25");
-    PutContractRow(1, tokens[1], "102.50");
-    PutContractRow(3, tokens[2], "103.75");
+    // The watch shows the rows it reloaded, as they were.
+    EXPECT_EQ((std::vector<int32_t>{RowToken(0), RowToken(1), RowToken(2), RowToken(3)}),
+              (std::vector<int32_t>{tokens[0], tokens[1], 0, tokens[2]}));
+    EXPECT_EQ(Cell(1, 15), "102.50");
+    EXPECT_EQ(Cell(1, 25), "321");
     ASSERT_TRUE(LogOff());
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(Mode(file), 0444u);
@@ -402,8 +434,8 @@ TEST_F(MarketWatchRows, ARewriteThatFailsLeavesThePreviousFileWhole) {
     WriteFile(file, before);
     ASSERT_TRUE(LogOn());
     EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
-    PutContractRow(0, tokens[0], "1.00");
-    PutContractRow(1, tokens[1], "2.00");
+    ASSERT_EQ(RowToken(0), tokens[0]);
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(1, tokens[1], 200));
     fs::create_symlink("/dev/full", file.string() + ".new");
     ASSERT_TRUE(LogOff());
     EXPECT_EQ(ReadFile(file), before);
@@ -411,8 +443,7 @@ TEST_F(MarketWatchRows, ARewriteThatFailsLeavesThePreviousFileWhole) {
     EXPECT_FALSE(fs::is_symlink(file.string() + ".new"));
     // The next rewrite goes through.
     ASSERT_TRUE(LogOn());
-    PutContractRow(0, tokens[0], "1.00");
-    PutContractRow(1, tokens[1], "2.00");
+    EXPECT_EQ((std::vector<int32_t>{RowToken(0), RowToken(1)}), (std::vector<int32_t>{tokens[0], tokens[1]}));
     ASSERT_TRUE(LogOff());
     EXPECT_EQ(ReadFile(file), before + Line(1, 1, 1, tokens[1]));
     EXPECT_EQ(Mode(file), 0444u);
@@ -487,17 +518,19 @@ TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAnd
     ASSERT_GE(tokens.size(), 2u);
     ASSERT_TRUE(LogOn());
     CMarketWatch* watch = Watch(0);
-    PutContractRow(2, tokens[0], "1.00");
-    PutContractRow(4, tokens[1], "2.00");
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(2, tokens[0], 100));
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(4, tokens[1], 200));
     const int last = watch->GetGrid()->GetRowCount() - 1;
     EXPECT_EQ(watch->SaveRows(0, last, 1, 0, 0, 0, 0, 1), 1);
     EXPECT_EQ(StoredTokens(1, 6), (std::vector<int32_t>{0, 0, tokens[0], 0, tokens[1], 0}));
     EXPECT_EQ(CUtility::GetMarketWatchEntryValue(1), 5);
     MW_COMPOSITION line{};
     EXPECT_NE(gApp.m_pDB->GetWatchRecord(1, 5, &line, 1), LDB_OK);  // nothing saved past the last held row
-    // A plain save leaves the snapshots alone.
+    // A plain save leaves the snapshots alone: the row's holds what its priming stored before the
+    // trade, not the last price the row shows.
     ldb_watch_info snap{};
-    EXPECT_NE(gApp.m_pDB->GetTokenMarketRecord(tokens[0], 1, 0, &snap, 1), LDB_OK);
+    ASSERT_EQ(gApp.m_pDB->GetTokenMarketRecord(tokens[0], 1, 0, &snap, 1), LDB_OK);
+    EXPECT_EQ(At<int32_t>(snap, 64), 0);
 
     EXPECT_EQ(watch->SaveRows(0, last, 1, 1, 0, 0, 0, 1), 1);
     EXPECT_EQ(gApp.m_MarketWatchList[0][0], -1);
@@ -510,6 +543,68 @@ TEST_F(MarketWatchRows, ASaveKeepsRowsUpToTheLastHeldOneAClosingMarksTheWatchAnd
     EXPECT_EQ(watch->SaveRows(0, last, 1, 0, 1, 0, 0, 1), 1);
     EXPECT_EQ(StoredTokens(1, 5), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(CUtility::FindMarketWatchEntry(1), -1);
+}
+
+// The store's thread also keeps the market pictures (7208): a burst of them is written under the
+// common database's locks. A save the watch sends to that thread meanwhile waits for the burst to
+// end: run inside it, the save would lock the user's database while the common one is held (the
+// order every thread keeps the other way round, so two threads could wait for each other).
+TEST_F(MarketWatchRows, ASaveSentWhileTheStoresThreadWaitsToWriteMarketPicturesRunsAfterThem) {
+    const std::vector<int32_t> tokens = HostContracts();
+    ASSERT_GE(tokens.size(), 1u);
+    ASSERT_TRUE(LogOn());
+    ASSERT_NO_FATAL_FAILURE(AddTradedRow(0, tokens[0], 100));
+    CRDMAppDatabase::SetLockWaitLimits(10, 50);
+    struct Limits {
+        ~Limits() { CRDMAppDatabase::SetLockWaitLimits(5000, 30000); }
+    } limits;
+
+    // Another task holds the market pictures, so that the picture of the next trade waits for them
+    // on the store's thread, inside its burst.
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread holder([&] {
+        CRazeVuroDB* db = gApp.m_pDB;
+        const bool open = db->OpenDatabase("", "", 0, "ComRiziDOZA", "s", "", "", LDB_COMMON) == LDB_OK;
+        const bool locked = open && db->LDBRecLock(ldbrec::kMarketInfo, "w", LDB_COMMON) == 0;
+        {
+            std::unique_lock lock(m);
+            held = locked;
+            cv.notify_all();
+            // Let go after a while, whatever happens: the test fails rather than hangs.
+            cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        }
+        if (locked) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            db->LDBRecFree(ldbrec::kMarketInfo, LDB_COMMON);
+        }
+        if (open) db->CloseDatabase(LDB_COMMON);
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    host.RecordTrade(tokens[0], 150, 10);
+    const std::string waiting = "Lock \"w\" on record type " + std::to_string(ldbrec::kMarketInfo) + " of ComRiziDOZA still waiting";
+    const bool burstWaits = PumpUntil([&] { return ApplicationLogText().find(waiting) != std::string::npos; });
+    // The lock goes shortly after the save has been sent.
+    {
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    }
+    CMarketWatch* watch = Watch(0);
+    const int last = watch->GetGrid()->GetRowCount() - 1;
+    const LRESULT saved = watch->SaveRows(0, last, 1, 0, 0, 0, 0, 1);
+    holder.join();
+    ASSERT_TRUE(burstWaits);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(StoredTokens(1, 1), (std::vector<int32_t>{tokens[0]}));
+    // The picture waited for was written too.
+    ldb_market_info info{};
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetMarketInfoByToken(tokens[0], &info) == 0 && info.LastTradedPrice == 150; }))
+        << info.LastTradedPrice;
 }
 
 // Every truncation, lying count and byte flip of the four messages, as the channels hand them to

@@ -14,6 +14,7 @@
 
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/peekflags.h"
 #include "platform/workerthread.h"
 
 namespace {
@@ -180,6 +181,41 @@ TEST(Messages, MainThreadAndWorkerSendToEachOther) {
     HWND hw = worker.target->GetSafeHwnd();
     // The worker's handler sends back to the main thread's window while main waits on it.
     EXPECT_EQ(::SendMessage(hw, kMsgSendBack, 10, reinterpret_cast<LPARAM>(mainWnd.GetSafeHwnd())), 21);
+}
+
+// A peek handles the messages other threads sent here first, unless it names posts only: a
+// caller holding locks looks at its posts without running another thread's request inside them.
+TEST(Messages, APeekForPostsOnlyLeavesSentMessagesWaiting) {
+    Recorder a;
+    a.CreateHidden();
+    const HWND h = a.GetSafeHwnd();
+    std::atomic<bool> sending{false}, returned{false};
+    std::thread sender([&] {
+        platform::AttachMessageQueue();
+        sending = true;
+        ::SendMessage(h, kMsgRecord, 7, 0);
+        returned = true;
+        platform::DetachMessageQueue();
+    });
+    while (!sending) QThread::yieldCurrentThread();
+    QThread::msleep(100);  // the send is queued by now
+    MSG m{};
+    for (UINT flags : {PM_NOREMOVE | PM_QS_POSTMESSAGE, PM_REMOVE | PM_QS_POSTMESSAGE}) {
+        EXPECT_FALSE(::PeekMessage(&m, nullptr, 0, 0, flags));
+        EXPECT_EQ(a.count.load(), 0u) << flags;
+    }
+    EXPECT_FALSE(returned.load());
+    // A peek naming sends too runs it.
+    QElapsedTimer waited;
+    waited.start();
+    while (a.count.load() == 0 && waited.elapsed() < 20000) {
+        ::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE);
+        QThread::yieldCurrentThread();
+    }
+    EXPECT_EQ(a.count.load(), 1u);
+    sender.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(a.seen, std::vector<int>{7});
 }
 
 TEST(Messages, PeekMessageTakesOneWindowsMessagesOnly) {
