@@ -8,7 +8,6 @@
 #include "ldb/razevurodb.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
-#include "platform/peekflags.h"
 #include "session/appsession.h"
 
 namespace {

@@ -294,9 +294,11 @@ bool ParseIndexMapEntries(const uint8_t* msg, size_t length, std::vector<ldb_bca
 using namespace ldbdownload;
 
 namespace {
+// Asked while the download's batch holds the common database's locks: posts only, so that a
+// message another thread sends here waits for the batch instead of running under them.
 bool HostDataWaiting() {
     MSG msg;
-    return PeekMessage(&msg, nullptr, WM_HOST_DATA, WM_HOST_DATA, PM_NOREMOVE) != 0;
+    return PeekMessage(&msg, nullptr, WM_HOST_DATA, WM_HOST_DATA, PM_NOREMOVE | PM_QS_POSTMESSAGE) != 0;
 }
 }  // namespace
 

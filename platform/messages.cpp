@@ -26,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/peekflags.h"
 
 namespace {
 

@@ -43,6 +43,11 @@ inline constexpr UINT WM_APP = 0x8000;
 // PeekMessage flags.
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
+// The kinds of message a peek handles (none named: every kind). A peek that names posts without
+// sends leaves the messages other threads sent to this one waiting: a handler holding locks looks
+// at its posts without running another thread's request under them.
+inline constexpr UINT PM_QS_POSTMESSAGE = 0x00980000;
+inline constexpr UINT PM_QS_SENDMESSAGE = 0x00400000;
 
 struct POINT {
     LONG x;

@@ -14,7 +14,6 @@
 
 #include "platform/messages.h"
 #include "platform/msgbox.h"
-#include "platform/peekflags.h"
 #include "platform/workerthread.h"
 
 namespace {
