@@ -697,7 +697,7 @@ TEST_F(GridWindowPathsTest, CellTextsShowAsTheDeviceContextDrawsThemInEveryFont)
         }
     };
     check("the default font");
-    // Wider, then narrower and lower than the rows: the widths kept for one font are not another's.
+    // A large bold font, then a small italic one: the widths kept for one font are not another's.
     CFont large, small;
     struct Restore {
         CGridCtrl* grid;
