@@ -7,7 +7,8 @@
 // - cells written per second (the writes of a tick, its paint not timed);
 // - the repaint after one tick (what the event loop draws then);
 // - the full repaint of the visible viewport.
-// Every paint is counted: an iteration in which nothing was painted fails the run.
+// Every paint is counted: an iteration in which nothing was painted fails the run. Each ratio is
+// printed beside its aim, the grid's rate at least three times the table's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
         };
         auto ratio = [&](const char* what, const char* a, const char* b) {
             const double x = of(a), y = of(b);
-            if (x > 0 && y > 0) std::printf("%s, grid / QTableView: %.2f\n", what, x / y);
+            if (x > 0 && y > 0) std::printf("%s, grid / QTableView: %.2fx (aim: 3x or more)\n", what, x / y);
         };
         ratio("cells written per second", "BM_GridCellWrites", "BM_TableViewCellWrites");
         ratio("repaints after a tick per second", "BM_GridRepaintAfterTick", "BM_TableViewRepaintAfterTick");

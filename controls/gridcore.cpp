@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/gridtext.h"
 #include "platform/sysmetrics.h"
 
 namespace {
@@ -38,7 +39,8 @@ uint8_t FlagsFromAlign(uint8_t flags, int align) {
 
 CGridCore::CGridCore(const GRIDCREATE& c)
     : m_id(c.id), m_rows(std::max(0, c.rows)), m_cols(std::max(0, c.columns)), m_font(c.font),
-      m_textColor(c.textColor), m_bkColor(c.bkColor), m_defaultText(c.defaultText) {
+      m_textColor(c.textColor), m_bkColor(c.bkColor), m_defaultText(c.defaultText),
+      m_textPainter(std::make_unique<CGridTextPainter>()) {
     m_markText[0] = c.markTextColor;
     m_markBk[0] = c.markBkColor;
     m_blockTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);

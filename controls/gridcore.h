@@ -24,6 +24,7 @@
 #include "platform/geometry.h"
 #include "platform/winuser.h"
 
+class CGridTextPainter;
 class CWidgetWnd;
 
 // Option word bits.
@@ -670,6 +671,8 @@ private:
     const ViewPositions& View() const;
     void ClearSelectionFrame();
     mutable ViewPositions m_view;
+    // The paint's strokes and cell texts, the texts' layouts kept from paint to paint.
+    std::unique_ptr<CGridTextPainter> m_textPainter;
     void InitModel();
     GRIDCELL NewCell() const { return GRIDCELL{m_defaultText, 0, 0, 0, 0}; }
     void MarkCell(int row, int column, int count);

@@ -2,21 +2,12 @@
 // row-drag line, in the order the grid draws them, limited to the damaged rectangle.
 #include "controls/gridcore.h"
 
-namespace {
+#include "controls/gridtext.h"
 
-constexpr UINT kTextFlags = DT_END_ELLIPSIS | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER;
+namespace {
 
 bool Overlaps(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// A vertical or horizontal stroke of a pen of width w.
-void Line(CDC& dc, int x1, int y1, int x2, int y2, int width, COLORREF color) {
-    CPen pen(PS_SOLID, width, color);
-    CPen* old = dc.SelectObject(&pen);
-    dc.MoveTo(x1, y1);
-    dc.LineTo(x2, y2);
-    dc.SelectObject(old);
 }
 
 }  // namespace
@@ -59,7 +50,7 @@ void CGridCore::CellColors(int row, int column, bool overrides, COLORREF& text, 
 
 void CGridCore::DrawCellText(CDC& dc, int column, const std::string& text, RECT rect, int align) {
     if (m_colTypes[static_cast<size_t>(column)] != 7) {
-        dc.DrawText(text, &rect, kTextFlags | (align == 6 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT));
+        m_textPainter->DrawText(text, rect, align == 6 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT);
         return;
     }
     // Decimal prices: the decimals in the larger second font after the integer part and its point.
@@ -68,24 +59,19 @@ void CGridCore::DrawCellText(CDC& dc, int column, const std::string& text, RECT 
     const std::string integer = text.substr(0, point + 1);
     const std::string decimals = text.substr(point + 1);
     CFont* second = m_secondFont.get();
+    CGridTextPainter& painter = *m_textPainter;
     if (align == 0) {
-        RECT r = rect;
-        dc.DrawText(integer, &r, kTextFlags | DT_LEFT);
-        RECT measured = rect;
-        dc.DrawText(integer, &measured, kTextFlags | DT_LEFT | DT_CALCRECT);
+        painter.DrawText(integer, rect, DT_LEFT);
+        const int used = painter.TextWidth(integer);
         CFont* old = second ? dc.SelectObject(second) : nullptr;
-        RECT rest{measured.right, rect.top, rect.right, rect.bottom};
-        dc.DrawText(decimals, &rest, kTextFlags | DT_LEFT);
+        painter.DrawText(decimals, RECT{rect.left + used, rect.top, rect.right, rect.bottom}, DT_LEFT);
         if (second) dc.SelectObject(old);
     } else {
         CFont* old = second ? dc.SelectObject(second) : nullptr;
-        RECT r = rect;
-        dc.DrawText(decimals, &r, kTextFlags | DT_RIGHT);
-        RECT measured = rect;
-        dc.DrawText(decimals, &measured, kTextFlags | DT_RIGHT | DT_CALCRECT);
+        painter.DrawText(decimals, rect, DT_RIGHT);
+        const int used = painter.TextWidth(decimals);
         if (second) dc.SelectObject(old);
-        RECT left{rect.left, rect.top, rect.right - (measured.right - measured.left), rect.bottom};
-        dc.DrawText(integer, &left, kTextFlags | DT_RIGHT);
+        painter.DrawText(integer, RECT{rect.left, rect.top, rect.right - used, rect.bottom}, DT_RIGHT);
     }
 }
 
@@ -106,6 +92,8 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
     const RECT client = m_host ? m_host->ClientRect() : RECT(clip);
     CFont* oldFont = m_font ? dc.SelectObject(m_font) : nullptr;
     dc.SetBkMode(TRANSPARENT);
+    CGridTextPainter& painter = *m_textPainter;
+    painter.Begin(dc);
     const int header = GetHeaderHeight();
     const bool frozen = IsFrozen() != 0;
     int lastFrozen = -1;
@@ -173,8 +161,8 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
                 const bool coversFreezeLine = frozen && !freezeLine && x == m_freezeLineX;
                 const RECT stroke{x - 1, y, x - 1 + m_vLineWidth, y + h + lineH};
                 if (!coversFreezeLine && rowDamaged && damaged(stroke))
-                    Line(dc, x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
-                         freezeLine ? m_freezeLineColor : m_gridLineColor);
+                    painter.Line(x - 1, y, x - 1, y + h + lineH, m_vLineWidth,
+                                 freezeLine ? m_freezeLineColor : m_gridLineColor);
             }
             if (spanning) break;
         }
@@ -194,7 +182,7 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
         for (int p = m_topRow; p < m_rows && ly <= clip.bottom; ++p) {
             ly += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + m_hLineWidth;
             if (damaged(RECT{0, ly - 1, LineEnd(), ly - 1 + m_hLineWidth}))
-                Line(dc, 0, ly - 1, LineEnd(), ly - 1, m_hLineWidth, m_gridLineColor);
+                painter.Line(0, ly - 1, LineEnd(), ly - 1, m_hLineWidth, m_gridLineColor);
         }
     }
 
@@ -221,9 +209,10 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
         int dy = header;
         for (int p = m_topRow; p < m_rows && m_rowOrder[static_cast<size_t>(p)] != m_dropRow; ++p)
             dy += m_rowHeights[static_cast<size_t>(m_rowOrder[static_cast<size_t>(p)])] + lineH;
-        Line(dc, 0, dy, LineEnd(), dy, 1, m_textColor);
+        painter.Line(0, dy, LineEnd(), dy, 1, m_textColor);
     }
 
+    painter.End();
     if (m_font) dc.SelectObject(oldFont);
     if (NotifyOn(GN_AFTERPAINT)) Notify(GN_AFTERPAINT, m_notify.row, m_notify.column, 0, 0);
 }

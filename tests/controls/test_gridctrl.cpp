@@ -27,6 +27,7 @@
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/clipboard.h"
+#include "platform/dc.h"
 #include "tests/common/mutations.h"
 #include "tests/common/pump_until.h"
 #include "tests/common/temp_home.h"
@@ -607,6 +608,134 @@ TEST_F(GridWindowPathsTest, LayoutStringsOfAnyShapeKeepTheGeometry) {
     std::mt19937 rng(4711);
     robust::ForEachMutation(bytes, {}, rng, robust::RandomCases(300),
                             [&](const robust::Bytes& b) { check(std::string(b.begin(), b.end())); });
+}
+
+}  // namespace
+
+namespace {
+
+// What the window shows of each cell is what the device context's DrawText draws there with the
+// grid's flags: the grid keeps its texts' layouts from paint to paint, and a kept layout must put
+// every pixel where DrawText would, in any font the grid is given.
+TEST_F(GridWindowPathsTest, CellTextsShowAsTheDeviceContextDrawsThemInEveryFont) {
+    struct Case {
+        const char* text;
+        int align;  // the grid's: 0 left, 2 right, 6 centred
+        int mark;
+    };
+    std::vector<Case> cases = {
+        {"1234.50", 0, 0}, {"1234.50", 2, 0}, {"ABC", 6, 0},
+        {"a text far too wide for its cell", 0, 0},  // ends in an ellipsis
+        {"a\tb", 0, 0}, {"R&D", 0, 0}, {"caf\xe9 \xc0", 2, 0}, {"", 0, 0},
+        {"trail  ", 2, 0}, {"AVAWAY", 6, 0}, {"two\nlines", 0, 0}, {"99.10", 2, 1},
+        {"Wq", 0, 1}, {"-12.5", 2, 0}, {"<b>x</b>", 0, 0}, {"1,234", 6, 0},
+        {"0.05", 2, 0}, {"ii", 6, 0},
+    };
+    grid->SetRowCount(6);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int row = static_cast<int>(i / 3), column = static_cast<int>(i % 3);
+        grid->SetItemText(row, column, cases[i].text, cases[i].mark);
+        grid->SetItemAlign(row, column, cases[i].align);
+    }
+    // A decimal price column (type 7) draws its integer part and point in the cells' font and its
+    // decimals in the second font, measuring one to place the other.
+    CFont* second = nullptr;
+    auto drawPrice = [&](CDC& dc, const std::string& text, RECT rect, int align) {
+        const size_t point = text.find('.');
+        if (point == std::string::npos || point == 0 || align == 6) return;
+        const std::string integer = text.substr(0, point + 1), decimals = text.substr(point + 1);
+        const UINT flags = DT_END_ELLIPSIS | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER;
+        if (align == 0) {
+            RECT r = rect, measured = rect;
+            dc.DrawText(integer, &r, flags);
+            dc.DrawText(integer, &measured, flags | DT_CALCRECT);
+            CFont* old = dc.SelectObject(second);
+            RECT rest{measured.right, rect.top, rect.right, rect.bottom};
+            dc.DrawText(decimals, &rest, flags);
+            dc.SelectObject(old);
+        } else {
+            CFont* old = dc.SelectObject(second);
+            RECT r = rect, measured = rect;
+            dc.DrawText(decimals, &r, flags | DT_RIGHT);
+            dc.DrawText(decimals, &measured, flags | DT_RIGHT | DT_CALCRECT);
+            dc.SelectObject(old);
+            RECT left{rect.left, rect.top, rect.right - (measured.right - measured.left), rect.bottom};
+            dc.DrawText(integer, &left, flags | DT_RIGHT);
+        }
+    };
+    auto check = [&](const char* font) {
+        Settle();
+        QWidget* view = grid->ClientWidget();
+        const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        CImageDC expected(400, 200);
+        if (grid->GetGridFont()) expected.SelectObject(grid->GetGridFont());
+        expected.SetBkMode(TRANSPARENT);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const int row = static_cast<int>(i / 3), column = static_cast<int>(i % 3);
+            const RECT cell = grid->GetVisibleCellRect(row, column);
+            ASSERT_FALSE(CRect(cell).IsRectEmpty());
+            expected.FillSolidRect(cell, cases[i].mark ? RGB(0, 0, 255) : RGB(255, 255, 255));
+            expected.SetTextColor(cases[i].mark ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            int left = 0, right = 0;
+            grid->GetColumnMargins(column, &left, &right);
+            RECT text{cell.left + left, cell.top, cell.right - right, cell.bottom};
+            const UINT align = cases[i].align == 6 ? DT_CENTER : cases[i].align == 2 ? DT_RIGHT : DT_LEFT;
+            if (grid->GetColumnType(column) == 7)
+                drawPrice(expected, cases[i].text, text, cases[i].align);
+            else
+                expected.DrawText(cases[i].text, &text,
+                                  DT_END_ELLIPSIS | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | align);
+            int wrong = 0;
+            for (int y = cell.top; y < cell.bottom; ++y)
+                for (int x = cell.left; x < cell.right; ++x)
+                    if (QColor(shown.pixel(origin.x() + x, origin.y() + y)).rgb() !=
+                        QColor(expected.Image().pixel(x, y)).rgb())
+                        ++wrong;
+            EXPECT_EQ(wrong, 0) << "\"" << cases[i].text << "\" in " << font;
+        }
+    };
+    check("the default font");
+    // A large bold font, then a small italic one: the widths kept for one font are not another's.
+    CFont large, small;
+    struct Restore {
+        CGridCtrl* grid;
+        ~Restore() { grid->SetGridFont(nullptr); }
+    } restore{grid.get()};
+    ASSERT_TRUE(large.CreateFont(-15, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, ""));
+    grid->SetGridFont(&large);
+    grid->Invalidate();
+    check("a large bold font");
+    ASSERT_TRUE(small.CreateFont(-9, 0, 0, 0, 400, 1, 0, 0, 0, 0, 0, 0, 0, ""));
+    grid->SetGridFont(&small);
+    grid->Invalidate();
+    check("a small italic font");
+    // A tick later, the same texts drawn again from what was kept.
+    grid->SetItemText(0, 1, "1234.50", 0);
+    grid->Invalidate();
+    check("the small italic font again");
+    // Prices with their decimals in a larger font, in a column of their own.
+    const std::vector<Case> prices = {{"1234.50", 0, 0}, {"1234.50", 2, 0}, {"0.05", 2, 1},
+                                      {"12.", 0, 0},     {".5", 2, 0},      {"7.25", 6, 0}};
+    for (size_t row = 0; row < prices.size(); ++row) {
+        cases[row * 3 + 2] = prices[row];
+        grid->SetItemText(static_cast<int>(row), 2, prices[row].text, prices[row].mark);
+        grid->SetItemAlign(static_cast<int>(row), 2, prices[row].align);
+    }
+    grid->SetGridFont(&large);
+    grid->m_secondFontIncrement = -4;
+    grid->SetColumnType(2, 7);
+    LOGFONT lf{};
+    large.GetLogFont(&lf);
+    lf.lfHeight -= 4;
+    CFont decimals;
+    ASSERT_TRUE(decimals.CreateFontIndirect(&lf));
+    second = &decimals;
+    grid->Invalidate();
+    check("the large font with larger decimals");
+    grid->Invalidate();
+    check("the large font with larger decimals again");
 }
 
 }  // namespace
