@@ -18,6 +18,7 @@
 #include "testhost/orderbook.h"
 #include "tests/common/app_log.h"
 #include "tests/common/kill_switch_selection.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -608,34 +609,52 @@ protected:
         demo->Start(host, kNoTickMs);
     }
     void TearDown() override {
+        feed.Close();
         demo.reset();
         ChangeTest::TearDown();
     }
     // No tick while a test runs: only the open is tried here.
     static constexpr int kNoTickMs = 3600 * 1000;
     std::unique_ptr<testhost::CDemoMarket> demo;
+    mwtest::CLoopbackBroadcast feed;
 };
 
 // A dealer logged on after the demo's open quick-cancels one contract: counted (1730), cancelled
 // on Confirm. The open's status broadcast, downloaded with the messages, changes no contract's
-// status; the download's status changes do.
+// status: the download's status changes open the contracts, and the pictures of the books,
+// which carry each contract's status into the local database, keep them open.
 TEST_F(DemoChangeTest, ADealerLoggedOnAfterTheOpenQuickCancelsTheOrdersOfOneContract) {
-    const double first = PlaceDealerOrder();
-    const double second = PlaceDealerOrder();
-    ASSERT_TRUE(HeldLocally(first));
-    ASSERT_TRUE(HeldLocally(second));
-    ASSERT_TRUE(OpenQuickCancel());
-    ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
-    PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
-    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "2 orders available to cancel. Press Confirm to Cancel"; }))
-        << Centre() << " " << ::testing::PrintToString(Boxes());
-    EXPECT_EQ(Requests(1730).size(), 1u);
-    PressConfirm();
-    ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "Cancel Orders Requested."; }));
-    EXPECT_EQ(Requests(2060).size(), 1u);
-    for (double number : {first, second}) {
-        ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
-        EXPECT_EQ(LatestRow(number).second, "OC");
+    const int32_t token = Contract("AURIVA").token;
+    for (bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "the books' pictures received" : "no picture received");
+        if (pictures) feed.Open(host);
+        host.ClearReceived();
+        const double first = PlaceDealerOrder();
+        const double second = PlaceDealerOrder();
+        ASSERT_TRUE(HeldLocally(first));
+        ASSERT_TRUE(HeldLocally(second));
+        if (pictures) {
+            // The picture's entry is stored with its status in one transaction.
+            ASSERT_TRUE(PumpUntil([token] {
+                ldb_market_info info{};
+                return gApp.m_pDB->GetMarketInfoByToken(token, &info) == 0;
+            }));
+            Settle();
+        }
+        ASSERT_TRUE(OpenQuickCancel());
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "2 orders available to cancel. Press Confirm to Cancel"; }))
+            << Centre() << " " << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(Requests(1730).size(), 1u);
+        PressConfirm();
+        ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "Cancel Orders Requested."; }));
+        EXPECT_EQ(Requests(2060).size(), 1u);
+        for (double number : {first, second}) {
+            ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
+            EXPECT_EQ(LatestRow(number).second, "OC");
+        }
+        ASSERT_TRUE(EscapeOrder());
     }
 }
 
