@@ -22,6 +22,17 @@ void Put32(Bytes& m, size_t at, int32_t v) { WriteBE32(m.data() + at, static_cas
 
 int32_t ExchangeSecondsNow() { return static_cast<int32_t>(platform::NowSeconds() - kExchangeEpochOffset); }
 
+// The first token of a contract; those below are the cash market's securities and underlyings.
+constexpr int32_t kFirstContractToken = 1001;
+
+// The open as a change of the masters: every contract's normal market open (2), its other markets
+// as its record gives them.
+void AddOpenStatuses(HostMarket& market, int32_t now) {
+    for (const ContractLine& c : market.contracts)
+        if (c.token >= kFirstContractToken && c.deleteFlag != 'Y')
+            market.statusChanges.push_back({c.token, {2, 2, 2, static_cast<int16_t>(c.marketType4Status)}, now});
+}
+
 }  // namespace
 
 CDemoMarket::CDemoMarket(const HostMarket& market, uint32_t seed) : m_random(seed) {
@@ -168,6 +179,9 @@ void CDemoMarket::Start(CTestHost& host, int intervalMs) {
     const int32_t now = ExchangeSecondsNow();
     const std::vector<Bytes> open = OpenMessages(now);
     for (const Bytes& m : open) host.StoreAreaMessage(kDemoAreaStream, m);
+    // A terminal that logs on later takes its contracts' statuses from its logon download (the
+    // open it downloads with its messages changes none): the open is a status change of the masters.
+    host.EditMarket([now](HostMarket& market) { AddOpenStatuses(market, now); });
     host.SendDatagram(BuildDatagram(kDemoStreamId, open, true));
     Open(host);
     m_timer = std::make_unique<QTimer>();

@@ -1,12 +1,14 @@
 // The demo market of `zortco-testhost --demo` and of the pictures: the generated market run as an
 // exchange runs it, at a pace a person can follow. At the open, the market-status broadcasts, also
-// kept in the message area so that a terminal logging on later downloads them. Market makers (the
-// host's simulated members) rest real orders around each contract's fair price, which walks at
-// random with its index on the tick size; tick after tick they quote a few contracts afresh and
-// another member trades with them. What the terminal is shown comes from the books: the pictures
-// of the books that changed (best prices and quantities, last price and volume of their trades),
-// a ticker message of the tick's trades and now and then the values of the indices. An order at a
-// shown price meets the order behind it. The walk is seeded, so two runs with one seed quote alike.
+// kept in the message area so that a terminal logging on later downloads them, and the contracts'
+// open status among the masters' security-status changes (the logon download's 7320). Market
+// makers (the host's simulated members) rest real orders around each contract's fair price, which
+// walks at random with its index on the tick size; tick after tick they quote a few contracts
+// afresh and another member trades with them. What the terminal is shown comes from the books: the
+// pictures of the books that changed (best prices and quantities, last price and volume of their
+// trades), a ticker message of the tick's trades and now and then the values of the indices. An
+// order at a shown price meets the order behind it. The walk is seeded, so two runs with one seed
+// quote alike.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +53,9 @@ public:
     // ticks, each index's value (the host broadcasts the pictures itself).
     std::vector<Bytes> NextTick(CTestHost& host, int32_t now);
 
-    // Opens the market on host (statuses broadcast and kept, the quotes) and then sends one
-    // tick's datagram every intervalMs from the calling thread's event loop, until Stop or
-    // destruction.
+    // Opens the market on host (statuses broadcast and kept, the contracts' open status in the
+    // host's masters, the quotes) and then sends one tick's datagram every intervalMs from the
+    // calling thread's event loop, until Stop or destruction.
     void Start(CTestHost& host, int intervalMs);
     void Stop();
     int TicksSent() const { return m_nTicks; }

@@ -99,7 +99,9 @@ Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout
     for (const TokenMarketData& d : records) {
         const size_t t = PutToken(m, e, d.token, layout);
         Put16(m, e + t, d.book);
-        // CO: 8 volume, 12 last; CM: 6 and 10 (two bytes of trading status follow the book).
+        // The security status follows the book: the terminal writes it into its security record.
+        Put16(m, e + t + 2, d.status);
+        // CO: 8 volume, 12 last; CM: 6 and 10.
         const size_t v = co ? 8 : 6;
         Put32(m, e + v, d.volume);
         Put32(m, e + v + 4, d.lastPrice);

@@ -531,12 +531,14 @@ TEST_F(X25, RequestThatGetsNoCardBufferIsDroppedAloneAndTheOthersGo) {
 // An order request the X.25 channel drops (kept for a call the host refuses; taken after the
 // circuit's loss was reported and before its owner handled it; refused a card buffer) was reported
 // sent by the order window: the dealer is told which order did not go, as over TCP.
-// Disabled: since a channel whose session ended calls again only for a sign-on, the sign-on after
-// the second loss makes no new call under the thread sanitizer or after other tests in the same
-// process. To be found before it runs again.
-TEST_F(X25, DISABLED_EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
+// Every wait here pumps this thread: the channel's loss handling sends to the main frame, which
+// lives on it, after its clear has reached the host.
+TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
     // A deadline against a hang: a new call under a loaded sanitizer run takes seconds.
     constexpr int kCallDeadlineMs = 20000;
+    const auto requestsReach = [this](size_t n) {
+        return WaitFor([&] { return XotRequests().size() >= n; }, kCallDeadlineMs);
+    };
     StartHost();
     StartProbedInteractive();
     const HWND ch = channel;
@@ -556,17 +558,18 @@ TEST_F(X25, DISABLED_EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName
 
     host.SetXotAnswer({});
     Request(TC_SIGN_ON_REQ, 100, 1);  // after a loss only a sign-on calls again
-    ASSERT_TRUE(host.WaitForXotRequests(1, kCallDeadlineMs));
+    ASSERT_TRUE(requestsReach(1));
     Settle();
     // The host resets the circuit, and an order made meanwhile is taken before the loss notice.
     CProbedX25Interactive::BeforeNextEvent([post] { post(OrderRequest(10002, 2, 20)); });
     ASSERT_TRUE(host.ResetXotCall(XotCircuit::Interactive, 0, 0));
     ASSERT_TRUE(WaitFor([&] { return told("request 10002 SELL 20 AURIVA"); }));
-    ASSERT_TRUE(WaitFor([&] { return host.XotClears().size() == 1; }));  // the loss handled: the terminal cleared
+    // The loss handled: the terminal cleared and told the frame.
+    ASSERT_TRUE(WaitFor([&] { return host.XotClears().size() == 1 && Count(frame.get(), WM_INTERACTIVE_LOST) == 2; }));
 
     // An order that gets no card buffer on the next circuit.
     Request(TC_SIGN_ON_REQ, 100, 2);
-    ASSERT_TRUE(host.WaitForXotRequests(2, kCallDeadlineMs));
+    ASSERT_TRUE(requestsReach(2));
     const Bytes third = OrderRequest(10003, 1, 30);
     gRefuseAllocOf = static_cast<int>(third.size());
     ASSERT_TRUE(post(third));

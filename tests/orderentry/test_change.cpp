@@ -14,9 +14,11 @@
 #include "ldb/storekeys.h"
 #include "net/fomessage_fields.h"
 #include "orders/othosthelperfo.h"
+#include "testhost/demomarket.h"
 #include "testhost/orderbook.h"
 #include "tests/common/app_log.h"
 #include "tests/common/kill_switch_selection.h"
+#include "tests/marketwatch/mw_broadcast.h"
 #include "tests/orderentry/open_fixture.h"
 
 namespace oetest {
@@ -75,10 +77,8 @@ protected:
         // AURIVA ("FUTBLN", lot 10, tick 1.00, freeze 1001) asks for the Confirm key from 500.
         for (testhost::ContractLine& c : market.contracts)
             if (c.symbol == "AURIVA") c.confirmQuantity = kConfirmQuantity;
-        // The contracts open in the normal market, as the exchange's status notice says.
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.instrument.rfind("FUT", 0) == 0) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
         host.SetMarket(market);
+        OpenMarket();
         // Orders from the confirmation quantity on wait for the Confirm key.
         WriteUserSetting("OrderConfirmation", "1");
         if (User() == kBranchManager) host.AddLogonUser(kBranchManager, "Brmg@027", 5, "M0001", 2, "BRANCH MANAGER");
@@ -97,6 +97,13 @@ protected:
         DeleteOTHostHelperFO();
     }
     virtual int User() const { return kDealer; }
+    // The contracts open in the normal market, as the exchange's status notice says.
+    virtual void OpenMarket() {
+        host.EditMarket([](testhost::HostMarket& m) {
+            for (const testhost::ContractLine& c : m.contracts)
+                if (c.instrument.rfind("FUT", 0) == 0) m.statusChanges.push_back({c.token, {2, 2, 2, 2}, c.changeTime + 1});
+        });
+    }
     bool LogOnAs(int user) {
         if (user == kManager) return LogOn(kManager, "Corp@020");
         if (user == kBranchManager) return LogOn(kBranchManager, "Brmg@027");
@@ -213,6 +220,14 @@ protected:
         PumpUntil([&] { return ignored() || changed(); });
         Settle();
         return ignored();
+    }
+    // Shift+F3 on the watch: the quick-cancellation form.
+    bool OpenQuickCancel() {
+        PressShifted(Qt::Key_F3);
+        return PumpUntil([] {
+            return OrderShown() && Order()->GetRequest() != nullptr &&
+                   Order()->GetRequest()->nAction == kActionQuickCancel;
+        });
     }
     // The Confirm key (the right Ctrl) pressed and released where the focus is.
     static void PressConfirm() { PressCtrlInOrder(dealerkeys::kXkControlR); }
@@ -519,16 +534,9 @@ TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
         numbers.push_back(PlaceDealerOrder());
         ASSERT_TRUE(HeldLocally(numbers.back()));
     }
-    auto openQuickCancel = [this] {
-        PressShifted(Qt::Key_F3);
-        return PumpUntil([] {
-            return OrderShown() && Order()->GetRequest() != nullptr &&
-                   Order()->GetRequest()->nAction == kActionQuickCancel;
-        });
-    };
     // The orders of one contract: the host counts them first (1730).
     auto selectContract = [] { return OnContract("FUTBLN", "AURIVA"); };
-    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(OpenQuickCancel());
     ASSERT_TRUE(selectContract());
     PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "7 orders available to cancel. Press Confirm to Cancel"; }));
@@ -547,7 +555,7 @@ TEST_F(ChangeTest, AQuickCancellationCountsTheOrdersAndCancelsThemOnConfirm) {
     // Nothing left to cancel.
     ASSERT_TRUE(EscapeOrder());
     host.ClearReceived();
-    ASSERT_TRUE(openQuickCancel());
+    ASSERT_TRUE(OpenQuickCancel());
     ASSERT_TRUE(selectContract());
     PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Centre() == "You have NO ORDERS TO CANCEL for this request."; }));
@@ -570,10 +578,7 @@ TEST_F(ChangeTest, AQuickCancellationOfAllInstrumentsCancelsEveryOrderOfTheDeale
     const double other = host.PlaceOrder(others);
     ASSERT_GT(other, 0);
 
-    PressShifted(Qt::Key_F3);
-    ASSERT_TRUE(PumpUntil([] {
-        return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == kActionQuickCancel;
-    }));
+    ASSERT_TRUE(OpenQuickCancel());
     ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "INSTR"));
     EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
     yesNoAnswer = IDYES;
@@ -595,6 +600,64 @@ TEST_F(ChangeTest, AQuickCancellationOfAllInstrumentsCancelsEveryOrderOfTheDeale
     EXPECT_EQ(Requests(2060).size(), 1u);
 }
 
+// The test host's demo market as `scripts/run` starts it, open before the dealer logs on: its open
+// is all that opens the contracts.
+class DemoChangeTest : public ChangeTest {
+protected:
+    void OpenMarket() override {
+        demo = std::make_unique<testhost::CDemoMarket>(market);
+        demo->Start(host, kNoTickMs);
+    }
+    void TearDown() override {
+        feed.Close();
+        demo.reset();
+        ChangeTest::TearDown();
+    }
+    // No tick while a test runs: only the open is tried here.
+    static constexpr int kNoTickMs = 3600 * 1000;
+    std::unique_ptr<testhost::CDemoMarket> demo;
+    mwtest::CLoopbackBroadcast feed;
+};
+
+// A dealer logged on after the demo's open quick-cancels one contract: counted (1730), cancelled
+// on Confirm. The open's status broadcast, downloaded with the messages, changes no contract's
+// status: the download's status changes open the contracts, and the pictures of the books,
+// which carry each contract's status into the local database, keep them open.
+TEST_F(DemoChangeTest, ADealerLoggedOnAfterTheOpenQuickCancelsTheOrdersOfOneContract) {
+    const int32_t token = Contract("AURIVA").token;
+    for (bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "the books' pictures received" : "no picture received");
+        if (pictures) feed.Open(host);
+        host.ClearReceived();
+        const double first = PlaceDealerOrder();
+        const double second = PlaceDealerOrder();
+        ASSERT_TRUE(HeldLocally(first));
+        ASSERT_TRUE(HeldLocally(second));
+        if (pictures) {
+            // The picture's entry is stored with its status in one transaction.
+            ASSERT_TRUE(PumpUntil([token] {
+                ldb_market_info info{};
+                return gApp.m_pDB->GetMarketInfoByToken(token, &info) == 0;
+            }));
+            Settle();
+        }
+        ASSERT_TRUE(OpenQuickCancel());
+        ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
+        PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "2 orders available to cancel. Press Confirm to Cancel"; }))
+            << Centre() << " " << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(Requests(1730).size(), 1u);
+        PressConfirm();
+        ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "Cancel Orders Requested."; }));
+        EXPECT_EQ(Requests(2060).size(), 1u);
+        for (double number : {first, second}) {
+            ASSERT_TRUE(PumpUntil([&] { return LatestRow(number).first == 5; })) << NumberText(number);
+            EXPECT_EQ(LatestRow(number).second, "OC");
+        }
+        ASSERT_TRUE(EscapeOrder());
+    }
+}
+
 // A count the dealer left with Escape is never confirmed by a later form: the next selection,
 // even of another contract, is counted afresh (1730), and nothing is cancelled (2060) without the
 // Confirm of the count shown. The same when the form was hidden as the count came.
@@ -603,18 +666,11 @@ TEST_F(ChangeTest, ALeftQuickCancelCountIsNeverSentAsTheNextCancellation) {
     const double second = PlaceDealerOrder("DEBTIVA", 2000);
     ASSERT_TRUE(HeldLocally(first));
     ASSERT_TRUE(HeldLocally(second));
-    auto openQuickCancel = [this] {
-        PressShifted(Qt::Key_F3);
-        return PumpUntil([] {
-            return OrderShown() && Order()->GetRequest() != nullptr &&
-                   Order()->GetRequest()->nAction == kActionQuickCancel;
-        });
-    };
     const std::string kOneToCancel = "1 orders available to cancel. Press Confirm to Cancel";
     for (bool countShown : {true, false}) {
         SCOPED_TRACE(countShown ? "Escape on the count shown" : "Escape pressed with the keypad Enter");
         host.ClearReceived();
-        ASSERT_TRUE(openQuickCancel());
+        ASSERT_TRUE(OpenQuickCancel());
         ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
         if (countShown) {
             PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
@@ -628,7 +684,7 @@ TEST_F(ChangeTest, ALeftQuickCancelCountIsNeverSentAsTheNextCancellation) {
         // The count reaches the form, or the hidden window.
         Settle();
 
-        ASSERT_TRUE(openQuickCancel());
+        ASSERT_TRUE(OpenQuickCancel());
         ASSERT_TRUE(OnContract("FUTIRD", "DEBTIVA"));
         PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
         ASSERT_TRUE(PumpUntil([&] { return Label(LBL_STATUS_RIGHT) == kOneToCancel; })) << Label(LBL_STATUS_RIGHT);
@@ -648,10 +704,7 @@ TEST_F(ChangeTest, ALeftQuickCancelCountIsNeverSentAsTheNextCancellation) {
 TEST_F(ChangeTest, AQuickCancelConfirmThatSendsNothingSaysSo) {
     const double number = PlaceDealerOrder("AURIVA");
     ASSERT_TRUE(HeldLocally(number));
-    PressShifted(Qt::Key_F3);
-    ASSERT_TRUE(PumpUntil([] {
-        return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == kActionQuickCancel;
-    }));
+    ASSERT_TRUE(OpenQuickCancel());
     ASSERT_TRUE(OnContract("FUTBLN", "AURIVA"));
     PressIn(FLD_EXPIRY, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Label(LBL_STATUS_RIGHT) == "1 orders available to cancel. Press Confirm to Cancel"; }));
@@ -883,11 +936,7 @@ TEST_F(BranchManagerChangeTest, AQuickCancellationReachesTheUsersOfTheManagersBr
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.user);
         host.ClearReceived();
-        PressShifted(Qt::Key_F3);
-        ASSERT_TRUE(PumpUntil([] {
-            return OrderShown() && Order()->GetRequest() != nullptr &&
-                   Order()->GetRequest()->nAction == kActionQuickCancel;
-        }));
+        ASSERT_TRUE(OpenQuickCancel());
         EXPECT_EQ(Field(FLD_BRANCH), "2");
         EXPECT_FALSE(Open(FLD_BRANCH));
         ASSERT_TRUE(Focused(FLD_USER));

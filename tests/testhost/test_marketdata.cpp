@@ -440,6 +440,8 @@ struct DemoExchange {
         for (int t = 0; t < n; ++t) {
             const std::vector<Bytes> own = demo.NextTick(x.host, 1000000 + t);
             if (!own.empty()) x.host.SendDatagram(BuildDatagram(kDemoStreamId, own, true));
+            // Read as they come: forty ticks' datagrams overflow the socket's buffer on a busy machine.
+            x.feed.Drain(10);
         }
         x.feed.Drain(300);
     }
