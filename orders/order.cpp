@@ -30,7 +30,12 @@ std::string FormatWithNumber(UINT id, int value) {
 
 }  // namespace
 
-COrder::COrder() = default;
+// Zero bytes throughout, padding too (braces leave it unset under some compilers): the records
+// are copied whole into the windows' messages.
+COrder::COrder() {
+    std::memset(&m_Order, 0, sizeof m_Order);
+    std::memset(&m_OrigOrder, 0, sizeof m_OrigOrder);
+}
 
 COrder::~COrder() = default;
 

@@ -32,7 +32,9 @@ TEST_F(OrderRecordTest, NewObjectComparesAccountsWithAnEmptyOriginal) {
     COrderFO order;
     EXPECT_EQ(order.IsAccountChanged(""), 0);
     EXPECT_EQ(order.IsAccountChanged("CLIENT1"), 1);
-    ORDER_INFO zero{};
+    // Braces leave the padding unset under some compilers: zero bytes throughout.
+    ORDER_INFO zero;
+    std::memset(&zero, 0, sizeof zero);
     EXPECT_EQ(std::memcmp(&order.OriginalRecord(), &zero, sizeof zero), 0);
 }
 

@@ -675,8 +675,9 @@ TEST_F(ModalBox, WorkerWaitingForTheGuiThreadRunsItsLoop) {
 }
 
 TEST_F(ModalBox, BoxOnTheGuiThreadIsHeldUntilAnswered) {
-    AskingWnd asker;
+    // The count outlives the window, whose destructor counts into it.
     std::atomic<int> deleted{0};
+    AskingWnd asker;
     asker.deleted = &deleted;
     asker.CreateHidden();
     // The box is held inside this thread's own pumping, so what comes next is queued first: a
