@@ -473,14 +473,15 @@ void BM_ReserveBlock(benchmark::State& state) {
 BENCHMARK(BM_ReserveBlock)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // An order as validation leaves it in the order model: the record kept, no error pending, the
-// contract's freeze quantity known.
+// contract's freeze quantity and the instrument number its check read known.
 class CValidatedOrder : public COrderFO {
 public:
-    CValidatedOrder(const ORDER_INFO& order, int32_t freeze) {
+    CValidatedOrder(const ORDER_INFO& order, int32_t freeze, int16_t instrumentNumber = -1) {
         m_Order = order;
         m_nErrorId = -1;
         m_nConfirmState = 1;
         m_Security.lMasterFileNumberF = freeze;
+        m_nCheckedInstrument = instrumentNumber;
     }
 };
 
@@ -494,10 +495,16 @@ public:
             r.nSide = 1;
             r.nMarket = 1;
             CopyRequest(r);
+            // The form shows the order's contract, as the validation found it.
+            SetFieldText(FLD_INSTRUMENT, order.cInstrumentName);
+            m_nInstrumentNumber = CUtility::GetInstrumentNumber(order.cInstrumentName);
         }
-        m_pOrder = std::make_unique<CValidatedOrder>(order, 0);
+        m_pOrder = std::make_unique<CValidatedOrder>(order, 0, m_nInstrumentNumber);
         m_nState = 4;
     }
+
+private:
+    int16_t m_nInstrumentNumber = -1;
 };
 
 // The right Ctrl key as the dealer's hand gives it: down, then up.
