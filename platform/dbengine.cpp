@@ -159,7 +159,8 @@ static void CloseStatements(OpenDb* db) {
     }
     db->recs.clear();
     db->keys.clear();
-    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt}) {
+    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt, &db->markStmt, &db->keepStmt,
+                             &db->takeBackStmt}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -289,7 +290,10 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     if (Prepare(db.get(), "BEGIN IMMEDIATE", &db->beginStmt) != DB_OKAY ||
         Prepare(db.get(), "COMMIT", &db->commitStmt) != DB_OKAY ||
-        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY)
+        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY ||
+        Prepare(db.get(), "SAVEPOINT part", &db->markStmt) != DB_OKAY ||
+        Prepare(db.get(), "RELEASE part", &db->keepStmt) != DB_OKAY ||
+        Prepare(db.get(), "ROLLBACK TO part", &db->takeBackStmt) != DB_OKAY)
         return DB_EIO;
     int st = PrepareSchema(db.get());
     if (st != DB_OKAY) return st;
@@ -338,6 +342,32 @@ int d_trabort(DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (!db->inTrans) return Fail(task, DB_ENOTRANS);
     return EndTransaction(db, false);
+}
+
+namespace {
+int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, what);
+}
+}  // namespace
+
+int d_trmark(DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
+    return StepPart(db, db->markStmt, "savepoint");
+}
+
+int d_trunmark(int keep, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
+    // Taken back, the part is still open in SQL: its release then ends it with nothing in it.
+    if (!keep && (st = StepPart(db, db->takeBackStmt, "rollback to savepoint")) != DB_OKAY) return st;
+    return StepPart(db, db->keepStmt, "release savepoint");
 }
 
 int d_tfsinitEx(const char* docroot, const TFS_PARAMS* /*params*/, TFS_HANDLE* handle, int /*type*/) {
