@@ -272,14 +272,25 @@ int main(int argc, char** argv) {
     platform::EnsureFolders();
     CreateSession();
     CRDMDB db;
-    TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");
-    gUserDb = home.Path() / "db" / "User7" / "User7.dbd";
+    // The databases where the terminal keeps them: the dealer's own under the database root, so
+    // that the message server's thread finds the user's folder as it does after a logon.
+    SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
+    gApp.m_MarketSession[1].m_nUserId = kDealer;
+    const std::filesystem::path root = CUtility::ToLocalPath("C:\\RIZIDOZA-KWL");
+    std::filesystem::create_directories(root);
+    ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+    ldb::CreateDatabaseFiles(root / "User25", "User25");
+    TFS_PARAMS params{};
+    TFS_HANDLE tfs = nullptr;
+    d_tfsinitEx(root.c_str(), &params, &tfs, 0);
+    db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+    db.OpenDatabase(nullptr, nullptr, 0, "User25", "s", nullptr, nullptr, 1);
+    gApp.m_pDB = &db;
+    gUserDb = root / "User25" / "User25.dbd";
     // The message server's thread handler runs here, on a thread of the terminal's table with
     // market 1's database open on it.
     gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
     gApp.m_bIndividualDbOpen[0][1] = 1;
-    // The user's database folder the handler looks for, under the run's own home.
-    SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
     gApp.m_MarketSession[1].m_nUserId = kDealer;
     gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) {
         s.strBrokerId = "M0001";

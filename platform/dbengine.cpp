@@ -283,8 +283,11 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     sqlite3_busy_timeout(db->conn, task->lockWaitMs);
     // FULL syncs the log at every commit; NORMAL only at checkpoints, which survives a killed
     // process but may lose the last commits to a power failure.
-    const char* pragmas = schema->fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    // The journals of a transaction's parts (d_trmark) in memory: they take a part back, never a
+    // commit, and as temporary files each part's first change of a page is a write of its own.
+    const char* pragmas = schema->fullSync
+                              ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;"
+                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;";
     if (sqlite3_exec(db->conn, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
         return Fail(task, DB_ENODB, file.string() + ": " + sqlite3_errmsg(db->conn));
     db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
