@@ -37,25 +37,13 @@
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "testhost/testhost.h"
+#include "tests/common/counting_pane.h"
 #include "tests/common/quiet_othost_helper.h"
 
 namespace {
 
 constexpr int32_t kDealer = 25;
 constexpr int kEachKind = 64;  // confirmations and trades in one batch
-
-// A message window as the message server sees it: it counts the texts it is sent.
-class CCountingWindow : public CWnd {
-public:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_MESSAGE_TEXT) {
-            ++texts;
-            return 1;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    int64_t texts = 0;
-};
 
 // Every row taken at once and written nowhere: the handlers' path without the database rows.
 class CNoRowStore : public IOrderRowStore {
@@ -305,8 +293,8 @@ int main(int argc, char** argv) {
         CMessageServer server;
         server.CreateHidden("message server");
         gApp.RegisterWindow(WT_MESSAGE_SERVER, &server);
-        CCountingWindow panes[2];
-        for (CCountingWindow& pane : panes) {
+        CCountingPane panes[2];
+        for (CCountingPane& pane : panes) {
             pane.CreateHidden("message window");
             gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
         }
@@ -319,7 +307,7 @@ int main(int argc, char** argv) {
             std::printf("texts the message windows were sent: %lld\n",
                         static_cast<long long>(panes[0].texts + panes[1].texts));
         }
-        for (CCountingWindow& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
+        for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
         gApp.UnregisterWindow(WT_MESSAGE_SERVER, &server);
         gFrames = nullptr;
     }

@@ -23,11 +23,15 @@
 #include "ldb/records.h"
 #include "ldb/rdmdb.h"
 #include "testhost/orderbook.h"
+#include "tests/common/child_session.h"
+#include "tests/common/counting_pane.h"
 #include "tests/common/temp_home.h"
 #include "tests/logon/logon_fixture.h"
 #include "tests/orders/order_app_fixture.h"
 
 namespace {
+
+using childsession::Transcript;
 
 constexpr const char* kHomeVariable = "ZORTCO_DISPATCH_SESSION_HOME";
 constexpr const char* kPortVariable = "ZORTCO_DISPATCH_SESSION_PORT";
@@ -38,19 +42,6 @@ constexpr int32_t kDealer = 25;
 constexpr int32_t kOtherUser = 7;
 // Crossing pairs of the burst: the dealer hears a 2073 and a 2222 of each.
 constexpr int kPairs = 300;
-
-// A message window as the message server sees it: it counts the lines it is sent.
-class CCountingPane : public CWnd {
-public:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_MESSAGE_TEXT) {
-            ++texts;
-            return 1;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    int texts = 0;
-};
 
 // One terminal in the home the parent names, logged on to the parent's host (skipped when run on
 // its own).
@@ -106,12 +97,12 @@ TEST_F(DispatchSession, ShowsTheBurstUntilKilled) {
     Say("database " + UserDatabaseFile().string());
     Say("ready");
     // Each change of what the panes were sent is told at once; the parent kills this one.
-    int told = 0;
+    int64_t told = 0;
     QDeadlineTimer deadline(kDeadlineMs);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         platform::PumpMessages();
-        const int shown = panes[0].texts + panes[1].texts;
+        const int64_t shown = panes[0].texts + panes[1].texts;
         if (shown != told) Say("shown " + std::to_string(told = shown));
     }
     for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
@@ -130,26 +121,8 @@ TEST_F(DispatchSession, TellsItsRowsAfterTheLogon) {
     Say("end");
 }
 
-// Everything the children printed, for a failure's message.
-std::string& Transcript() {
-    static std::string lines;
-    return lines;
-}
-
-// The child's next line of the session protocol that starts with what (its rest), or empty at
-// the deadline or the child's end.
 std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) {
-    QDeadlineTimer deadline(deadlineMs);
-    const std::string prefix = std::string(kTag) + what;
-    for (;;) {
-        while (child.canReadLine()) {
-            const std::string line = child.readLine().trimmed().toStdString();
-            Transcript() += line + "\n";
-            if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-        }
-        if (deadline.hasExpired() || child.state() == QProcess::NotRunning) return {};
-        child.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 50))));
-    }
+    return childsession::ReadUntil(child, kTag, what, deadlineMs);
 }
 
 void StartSession(QProcess& child, const std::filesystem::path& home, uint16_t port, const char* test) {
