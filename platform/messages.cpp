@@ -1213,7 +1213,7 @@ PostBatch::PostBatch(void (*leave)(void*), void* context)
 }
 
 PostBatch::~PostBatch() {
-    if (m_hooked && tBatch.depth > 1) {
+    if (m_hooked && tBatch.depth > 1 && tBatch.leave != nullptr) {
         // Inside another batch: what this one gathered stays for the outer one, but this one's
         // leave is due now.
         tBatch.leave(tBatch.leaveContext);
