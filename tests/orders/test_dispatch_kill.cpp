@@ -95,7 +95,7 @@ TEST_F(DispatchSession, ShowsTheBurstUntilKilled) {
         gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
     }
     Say("database " + UserDatabaseFile().string());
-    Say("ready");
+    Say("ready 1");
     // Each change of what the panes were sent is told at once; the parent kills this one.
     int64_t told = 0;
     QDeadlineTimer deadline(kDeadlineMs);
@@ -175,8 +175,7 @@ TEST(HostAnswersAcrossAKill, EveryLineShownWasStoredAndTheNextLogonHoldsEachOrde
         ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
         const std::string database = ReadUntil(first, "database ", kDeadlineMs);
         ASSERT_FALSE(database.empty()) << Transcript() << first.readAllStandardError().toStdString();
-        ASSERT_FALSE(ReadUntil(first, "ready", kDeadlineMs).empty() && first.state() == QProcess::NotRunning)
-            << Transcript();
+        ASSERT_FALSE(ReadUntil(first, "ready ", kDeadlineMs).empty()) << Transcript();
         const int64_t before = CommittedMessages(database);
         // The burst: another member rests a sell, the dealer's buy takes it, one pair after another.
         for (int i = 0; i < kPairs; ++i) {
