@@ -47,6 +47,17 @@ inline std::vector<std::string> ShownPaneLines() {
     return lines;
 }
 
+// The small generated market the host answers the logon's download from.
+inline testhost::MarketSpec OrderAppMarketSpec() {
+    testhost::MarketSpec spec;
+    spec.assets = 2;
+    spec.expiries = 2;
+    spec.strikes = 1;
+    spec.participants = 1;
+    spec.securities = 1;
+    return spec;
+}
+
 class OrderAppFixture : public LocalDatabaseFixture {
 protected:
     void SetUp() override {
@@ -65,7 +76,7 @@ protected:
         ASSERT_TRUE(host.Start({})) << host.Error();
         logontest::ServeLogonOnLoopback(host);
         MoreChannelSettings(GetNetEnvironment());
-        market = testhost::BuildHostMarket(MarketSpec());
+        market = testhost::BuildHostMarket(OrderAppMarketSpec());
         host.SetMarket(market);
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
@@ -93,16 +104,6 @@ protected:
         LocalDatabaseFixture::TearDown();
     }
 
-    // The small generated market the host answers the logon's download from.
-    static testhost::MarketSpec MarketSpec() {
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        return spec;
-    }
     // Settings a test changes before the channel windows are made (another host's port).
     virtual void MoreChannelSettings(CNetEnvironment&) {}
 

@@ -162,7 +162,7 @@ TEST(HostAnswersAcrossAKill, EveryLineShownWasStoredAndTheNextLogonHoldsEachOrde
     TempHome shared;
     testhost::CTestHost host;
     ASSERT_TRUE(host.Start({})) << host.Error();
-    const testhost::HostMarket market = testhost::BuildHostMarket(orderstest::OrderAppFixture::MarketSpec());
+    const testhost::HostMarket market = testhost::BuildHostMarket(orderstest::OrderAppMarketSpec());
     host.SetMarket(market);
     const testhost::ContractLine* future = nullptr;
     for (const testhost::ContractLine& c : market.contracts)
