@@ -43,6 +43,36 @@ constexpr int32_t kOtherUser = 7;
 // Crossing pairs of the burst: the dealer hears a 2073 and a 2222 of each.
 constexpr int kPairs = 300;
 
+// The message records committed in the user's database, as another process reads them.
+int64_t CommittedMessages(const std::string& database) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        const std::string sql = "SELECT count(*) FROM r" + std::to_string(ldbrec::kMessage);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            count = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A pane that, as each line reaches it, counts the lines that came before their message records
+// were committed (another connection reads the database then).
+class CCheckingPane : public CCountingPane {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        const LRESULT result = CCountingPane::WindowProc(msg, wParam, lParam);
+        if (msg == WM_MESSAGE_TEXT && CommittedMessages(database) - before < *shown + texts) ++early;
+        return result;
+    }
+    std::string database;
+    int64_t before = 0;
+    const int64_t* shown = nullptr;  // the other pane's lines
+    int64_t early = 0;
+};
+
 // One terminal in the home the parent names, logged on to the parent's host (skipped when run on
 // its own).
 class DispatchSession : public orderstest::OrderAppFixture {
@@ -89,12 +119,16 @@ protected:
 
 TEST_F(DispatchSession, ShowsTheBurstUntilKilled) {
     LogOnAndDownload();
-    CCountingPane panes[2];
-    for (CCountingPane& pane : panes) {
-        pane.CreateHidden("message window");
-        gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
+    CCheckingPane panes[2];
+    const std::string database = UserDatabaseFile().string();
+    for (int i = 0; i < 2; ++i) {
+        panes[i].database = database;
+        panes[i].before = CommittedMessages(database);
+        panes[i].shown = &panes[1 - i].texts;
+        panes[i].CreateHidden("message window");
+        gApp.RegisterWindow(WT_MESSAGE_WINDOW, &panes[i]);
     }
-    Say("database " + UserDatabaseFile().string());
+    Say("database " + database);
     Say("ready 1");
     // Each change of what the panes were sent is told at once; the parent kills this one.
     int64_t told = 0;
@@ -103,9 +137,13 @@ TEST_F(DispatchSession, ShowsTheBurstUntilKilled) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         platform::PumpMessages();
         const int64_t shown = panes[0].texts + panes[1].texts;
-        if (shown != told) Say("shown " + std::to_string(told = shown));
+        if (shown != told) {
+            told = shown;
+            Say("early " + std::to_string(panes[0].early + panes[1].early));
+            Say("shown " + std::to_string(shown));
+        }
     }
-    for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
+    for (CCheckingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
 }
 
 TEST_F(DispatchSession, TellsItsRowsAfterTheLogon) {
@@ -134,21 +172,6 @@ void StartSession(QProcess& child, const std::filesystem::path& home, uint16_t p
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
                 {QString("--gtest_filter=DispatchSession.") + test});
-}
-
-// The message records committed in the user's database, as another process reads them.
-int64_t CommittedMessages(const std::string& database) {
-    sqlite3* db = nullptr;
-    int64_t count = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* q = nullptr;
-        const std::string sql = "SELECT count(*) FROM r" + std::to_string(ldbrec::kMessage);
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-            count = sqlite3_column_int64(q, 0);
-        sqlite3_finalize(q);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 int64_t OrderNumberOf(const testhost::Bytes& m, size_t at) {
@@ -196,11 +219,13 @@ TEST(HostAnswersAcrossAKill, EveryLineShownWasStoredAndTheNextLogonHoldsEachOrde
             host.PlaceOrder(buy);
         }
         // Killed as soon as it shows anything of the burst.
+        const std::string early = ReadUntil(first, "early ", kDeadlineMs);
         const std::string shown = ReadUntil(first, "shown ", kDeadlineMs);
         first.kill();
         first.waitForFinished(kDeadlineMs);
         ASSERT_FALSE(shown.empty()) << Transcript() << first.readAllStandardError().toStdString();
         const int64_t committed = CommittedMessages(database) - before;
+        EXPECT_EQ(early, "0") << "lines were shown before their messages were on the disk";
         EXPECT_GE(committed, std::stoll(shown)) << "a line was shown before its message was on the disk";
         EXPECT_LT(committed, 2 * kPairs) << "the kill came after the whole burst was stored";
     }
