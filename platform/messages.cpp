@@ -249,6 +249,9 @@ struct BatchState {
     DWORD time = 0;
     size_t used = 0;  // entries of queues in use; the rest keep their capacity for the next batch
     std::vector<BatchedPosts> queues;
+    // Called before the posts go (PostBatch's leave), while a batch that set it is open.
+    void (*leave)(void*) = nullptr;
+    void* leaveContext = nullptr;
 };
 thread_local BatchState tBatch;
 // PostHold objects alive on this thread.
@@ -258,18 +261,25 @@ thread_local int tPostHolds = 0;
 // in first, and their own posts go in at once, as they always did.
 class BatchPause {
 public:
-    BatchPause() : m_depth(tBatch.depth) {
+    BatchPause() : m_depth(tBatch.depth), m_leave(tBatch.leave), m_context(tBatch.leaveContext) {
         if (m_depth > 0) {
             FlushBatch();
             tBatch.depth = 0;
+            tBatch.leave = nullptr;
         }
     }
-    ~BatchPause() { tBatch.depth = m_depth; }
+    ~BatchPause() {
+        tBatch.depth = m_depth;
+        tBatch.leave = m_leave;
+        tBatch.leaveContext = m_context;
+    }
     BatchPause(const BatchPause&) = delete;
     BatchPause& operator=(const BatchPause&) = delete;
 
 private:
     int m_depth;
+    void (*m_leave)(void*);
+    void* m_context;
 };
 
 uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
@@ -801,6 +811,10 @@ void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
 
 void FlushBatch() {
     BatchState& b = tBatch;
+    if (void (*leave)(void*) = std::exchange(b.leave, nullptr)) {
+        leave(b.leaveContext);
+        b.leave = leave;
+    }
     const size_t used = std::exchange(b.used, 0);
     const int depth = std::exchange(b.depth, 0);  // a release below posts directly
     b.timeTaken = false;
@@ -1191,9 +1205,25 @@ PostHold::~PostHold() {
 
 PostBatch::PostBatch() { ++tBatch.depth; }
 
+PostBatch::PostBatch(void (*leave)(void*), void* context)
+    : m_prevLeave(tBatch.leave), m_prevContext(tBatch.leaveContext), m_hooked(true) {
+    ++tBatch.depth;
+    tBatch.leave = leave;
+    tBatch.leaveContext = context;
+}
+
 PostBatch::~PostBatch() {
+    if (m_hooked && tBatch.depth > 1 && tBatch.leave != nullptr) {
+        // Inside another batch: what this one gathered stays for the outer one, but this one's
+        // leave is due now.
+        tBatch.leave(tBatch.leaveContext);
+    }
     if (--tBatch.depth == 0) {
         FlushBatch();
+    }
+    if (m_hooked) {
+        tBatch.leave = m_prevLeave;
+        tBatch.leaveContext = m_prevContext;
     }
 }
 

@@ -99,9 +99,18 @@ uint64_t WakeEventCount(DWORD threadId);
 class PostBatch {
 public:
     PostBatch();
+    // leave(context) is called each time the thread is about to let the batch's posts go: before
+    // a send, a wait or a nested loop on this thread, and at the close (a store that must be on
+    // the disk before anything it caused is seen, committed first).
+    PostBatch(void (*leave)(void*), void* context);
     ~PostBatch();
     PostBatch(const PostBatch&) = delete;
     PostBatch& operator=(const PostBatch&) = delete;
+
+private:
+    void (*m_prevLeave)(void*) = nullptr;
+    void* m_prevContext = nullptr;
+    bool m_hooked = false;
 };
 
 // While one lives, the calling thread answers the sends addressed to it but leaves its posts and
