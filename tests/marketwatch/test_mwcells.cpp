@@ -614,6 +614,69 @@ TEST_F(WatchCells, MarksFadeAtTheThirdTickAndTheSelectedRowsFirstCellsDoNot) {
     EXPECT_EQ(grid->IsItemMarked(row, 6), 0);
 }
 
+TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    AddSelected(other, {contracts[1], t}, 0);
+    // Every fourth quote a market-watch message (quotes and open interest), the others market-by-
+    // price pictures (quotes, volume, high and low); the prices move up and down across the burst.
+    constexpr int kQuotes = 10000;
+    constexpr int kPerDatagram = 8;
+    const auto quoteOf = [](int i) {
+        Quote q;
+        q.buyPrice = 5000 + (i * 37) % 400 * 5, q.buyQty = 10 + i % 91;
+        q.sellPrice = q.buyPrice + 5 + i % 3 * 5, q.sellQty = 20 + i % 53;
+        q.last = q.buyPrice + 5, q.volume = 1000 + i, q.close = 5000;
+        q.high = 7000 + i % 17, q.low = 4000 - i % 13, q.oi = 300 + i;
+        q.indicator = i % 2 == 0 ? 0x80 : 0x40;
+        return q;
+    };
+    const auto isMarketWatch = [](int i) { return i % 4 == 3; };
+    std::vector<Bytes> datagrams;
+    for (int i = 0; i < kQuotes; i += kPerDatagram) {
+        std::vector<Bytes> msgs;
+        for (int k = i; k < i + kPerDatagram; ++k)
+            msgs.push_back(isMarketWatch(k) ? MarketWatch7201(t, quoteOf(k)) : Mbp7208(t, 1, quoteOf(k)));
+        datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+    }
+    // Sent 32 datagrams at a time, as much as the channel's receive buffer surely holds; the
+    // watches' and the store's deliveries pile up meanwhile and are taken as bursts.
+    const int routedBefore = feed.Routed();
+    const int setsBefore = CMWResultSet::LiveCount();
+    for (size_t at = 0; at < datagrams.size(); at += 32) {
+        for (size_t d = at; d < std::min(datagrams.size(), at + 32); ++d) ASSERT_TRUE(host.SendDatagram(datagrams[d]));
+        const int expected = routedBefore + static_cast<int>(std::min(datagrams.size(), at + 32)) * kPerDatagram;
+        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; })) << feed.Routed() - routedBefore;
+    }
+    const Quote last = quoteOf(kQuotes - 1), lastPicture = quoteOf(kQuotes - 2);
+    ASSERT_TRUE(isMarketWatch(kQuotes - 1) && !isMarketWatch(kQuotes - 2));
+    const auto price = [](int32_t hundredths) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", hundredths / 100.0);
+        return std::string(text);
+    };
+    const std::vector<std::pair<int, std::string>> expected = {
+        {11, price(last.buyPrice)},          {9, std::to_string(last.buyQty)},
+        {12, price(last.sellPrice)},         {14, std::to_string(last.sellQty)},
+        {15, price(last.last)},              {22, "-"},
+        {25, std::to_string(last.oi)},       {21, std::to_string(lastPicture.volume)},
+        {27, price(lastPicture.high)},       {28, price(lastPicture.low)},
+        {24, price(lastPicture.last - lastPicture.close)},
+    };
+    for (const auto& [w, position] : {std::pair{watch, 0}, std::pair{other, 1}}) {
+        SCOPED_TRACE(w == watch ? "first watch" : "second watch");
+        ASSERT_TRUE(Shows(w, position, 25, std::to_string(last.oi))) << Cell(w, position, 25);
+        for (const auto& [column, text] : expected) EXPECT_EQ(Cell(w, position, column), text) << "column " << column;
+    }
+    // The store keeps the last open interest.
+    ldb_openinterest_info stored{};
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == last.oi; }))
+        << stored.lOpenInterest;
+    // Every delivery taken with a burst was released.
+    EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; })) << CMWResultSet::LiveCount();
+}
+
 TEST_F(WatchCells, MarketByPriceReachesEveryWatchOfTheTokenAndAHiddenPanePaintsAtItsNextTick) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t t = contracts[0];
