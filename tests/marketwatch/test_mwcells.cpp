@@ -677,6 +677,26 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; })) << CMWResultSet::LiveCount();
 }
 
+TEST_F(WatchCells, AQuoteWithoutATradeInTheSameBurstLeavesTheEarlierQuotesPercentageShown) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    Quote traded;
+    traded.buyPrice = 1090, traded.buyQty = 5, traded.sellPrice = 1110, traded.sellQty = 6;
+    traded.last = 1100, traded.close = 1000, traded.volume = 50, traded.high = 1100, traded.low = 1000;
+    Quote untraded = traded;
+    untraded.last = 0, untraded.buyQty = 7;
+    // One datagram: the two pictures reach the watch as one burst. The second leaves the
+    // percentage alone, so the first is not left out for it.
+    const int routed = feed.Routed();
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(kStreamCO, {Mbp7208(t, 1, traded), Mbp7208(t, 1, untraded)}, true)));
+    ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= routed + 2; }));
+    ASSERT_TRUE(Shows(watch, 0, 9, "7"));
+    EXPECT_EQ(Cell(watch, 0, 23), "10.00");
+    EXPECT_EQ(Cell(watch, 0, 15), "0.00");
+    EXPECT_EQ(Cell(watch, 0, 24), "");
+}
+
 TEST_F(WatchCells, MarketByPriceReachesEveryWatchOfTheTokenAndAHiddenPanePaintsAtItsNextTick) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t t = contracts[0];
