@@ -621,6 +621,9 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     AddSelected(other, {contracts[1], t}, 0);
     // Every fourth quote a market-watch message (quotes and open interest), the others market-by-
     // price pictures (quotes, volume, high and low); the prices move up and down across the burst.
+    // The pictures reach thread 5 through the UI helper, the market-watch messages straight from
+    // the channel, so the two take turns in no fixed order: a market-watch message repeats the
+    // picture before it, and the row's end state is the same either way.
     constexpr int kQuotes = 10000;
     constexpr int kPerDatagram = 8;
     const auto quoteOf = [](int i) {
@@ -637,7 +640,13 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     for (int i = 0; i < kQuotes; i += kPerDatagram) {
         std::vector<Bytes> msgs;
         for (int k = i; k < i + kPerDatagram; ++k)
-            msgs.push_back(isMarketWatch(k) ? MarketWatch7201(t, quoteOf(k)) : Mbp7208(t, 1, quoteOf(k)));
+            if (isMarketWatch(k)) {
+                Quote repeated = quoteOf(k - 1);
+                repeated.oi = quoteOf(k).oi;
+                msgs.push_back(MarketWatch7201(t, repeated));
+            } else {
+                msgs.push_back(Mbp7208(t, 1, quoteOf(k)));
+            }
         datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
     }
     // Sent 32 datagrams at a time, as much as the channel's receive buffer surely holds; the
@@ -649,7 +658,8 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
         const int expected = routedBefore + static_cast<int>(std::min(datagrams.size(), at + 32)) * kPerDatagram;
         ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; })) << feed.Routed() - routedBefore;
     }
-    const Quote last = quoteOf(kQuotes - 1), lastPicture = quoteOf(kQuotes - 2);
+    const Quote last = quoteOf(kQuotes - 2), lastPicture = last;
+    const int32_t lastOi = quoteOf(kQuotes - 1).oi;
     ASSERT_TRUE(isMarketWatch(kQuotes - 1) && !isMarketWatch(kQuotes - 2));
     const auto price = [](int32_t hundredths) {
         char text[32];
@@ -659,19 +669,20 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     const std::vector<std::pair<int, std::string>> expected = {
         {11, price(last.buyPrice)},          {9, std::to_string(last.buyQty)},
         {12, price(last.sellPrice)},         {14, std::to_string(last.sellQty)},
-        {15, price(last.last)},              {22, "-"},
-        {25, std::to_string(last.oi)},       {21, std::to_string(lastPicture.volume)},
+        {15, price(last.last)},              {22, "+"},
+        {25, std::to_string(lastOi)},        {21, std::to_string(lastPicture.volume)},
         {27, price(lastPicture.high)},       {28, price(lastPicture.low)},
         {24, price(lastPicture.last - lastPicture.close)},
     };
     for (const auto& [w, position] : {std::pair{watch, 0}, std::pair{other, 1}}) {
         SCOPED_TRACE(w == watch ? "first watch" : "second watch");
-        ASSERT_TRUE(Shows(w, position, 25, std::to_string(last.oi))) << Cell(w, position, 25);
+        ASSERT_TRUE(Shows(w, position, 21, std::to_string(lastPicture.volume))) << Cell(w, position, 21);
+        ASSERT_TRUE(Shows(w, position, 25, std::to_string(lastOi))) << Cell(w, position, 25);
         for (const auto& [column, text] : expected) EXPECT_EQ(Cell(w, position, column), text) << "column " << column;
     }
     // The store keeps the last open interest.
     ldb_openinterest_info stored{};
-    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == last.oi; }))
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == lastOi; }))
         << stored.lOpenInterest;
     // Every delivery taken with a burst was released.
     EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; })) << CMWResultSet::LiveCount();
