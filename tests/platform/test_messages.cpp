@@ -218,7 +218,8 @@ TEST(Messages, AHandlerTakesTheRestOfItsBurstUpToTheFirstOtherMessage) {
             if (msg == kMsgRecord) {
                 static constexpr UINT kTaken[] = {kMsgRecord};
                 std::vector<MSG> burst;
-                EXPECT_EQ(platform::TakeLeadingPosts(GetSafeHwnd(), kTaken, 1, burst, 3), burst.size());
+                const size_t took = platform::TakeLeadingPosts(GetSafeHwnd(), kTaken, 1, burst, 3);
+                EXPECT_EQ(took, burst.size());
                 for (const MSG& m : burst) {
                     EXPECT_EQ(m.hwnd, GetSafeHwnd());
                     EXPECT_EQ(m.message, kMsgRecord);
