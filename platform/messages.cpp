@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -989,6 +990,46 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags
         ClearDue(q, q.timers[due->first]);
     }
     return TRUE;
+}
+
+size_t platform::TakeLeadingPosts(HWND hwnd, const UINT* msgs, size_t msgCount, std::vector<MSG>& out, size_t most) {
+    FlushBatch();
+    ThreadQueue& q = CurrentQueue();
+    std::lock_guard lock(q.m);
+    size_t took = 0;
+    bool stopped = hwnd == nullptr || most == 0;
+    // One pass over each list, closing the gaps as it goes: a burst interleaved with other
+    // windows' posts costs its length, not its length squared.
+    const auto sweep = [&](std::vector<Posted>& list, size_t from) {
+        size_t write = from;
+        for (size_t read = from; read < list.size(); ++read) {
+            const Posted& p = list[read];
+            if (!stopped && p.hwnd == hwnd) {
+                if (took < most && std::find(msgs, msgs + msgCount, p.msg) != msgs + msgCount) {
+                    out.push_back(MSG{p.hwnd, p.msg, p.wParam, p.lParam, p.time});
+                    ++took;
+                    continue;
+                }
+                stopped = true;
+            }
+            if (stopped && write == read) {
+                return;
+            }
+            if (write != read) {
+                list[write] = p;
+            }
+            ++write;
+        }
+        list.resize(write);
+    };
+    sweep(q.taken, q.takenHead);
+    if (q.takenHead >= q.taken.size()) {
+        q.taken.clear();
+        q.takenHead = 0;
+    }
+    q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+    sweep(q.posts, 0);
+    return took;
 }
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
