@@ -6,7 +6,10 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace childsession {
 
@@ -30,6 +33,21 @@ inline std::string ReadUntil(QProcess& child, const std::string& tag, const std:
         if (deadline.hasExpired() || child.state() == QProcess::NotRunning) return {};
         child.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 50))));
     }
+}
+
+// Starts this test program again as the child, running the tests of filter (a GoogleTest filter)
+// with vars added to its environment, headless. The child runs its tests whichever shard of the
+// suite this run is.
+inline void Start(QProcess& child, std::initializer_list<std::pair<const char*, std::string>> vars,
+                  const std::string& filter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : vars) env.insert(name, QString::fromStdString(value));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+                {QString::fromStdString("--gtest_filter=" + filter)});
 }
 
 }  // namespace childsession

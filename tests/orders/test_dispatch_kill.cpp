@@ -163,14 +163,8 @@ std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) 
 }
 
 void StartSession(QProcess& child, const std::filesystem::path& home, uint16_t port, const char* test) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kHomeVariable, QString::fromStdString(home.string()));
-    env.insert(kPortVariable, QString::number(port));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                {QString("--gtest_filter=DispatchSession.") + test});
+    childsession::Start(child, {{kHomeVariable, home.string()}, {kPortVariable, std::to_string(port)}},
+                        std::string("DispatchSession.") + test);
 }
 
 int64_t OrderNumberOf(const testhost::Bytes& m, size_t at) {

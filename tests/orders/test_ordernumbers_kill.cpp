@@ -94,15 +94,7 @@ std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) 
 }
 
 void StartSession(QProcess& child, const std::filesystem::path& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kHomeVariable, QString::fromStdString(home.string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The child runs its one test whichever shard of the suite this run is.
-    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                {"--gtest_filter=NumberSession.SendsAnOrderWhenTold"});
+    childsession::Start(child, {{kHomeVariable, home.string()}}, "NumberSession.SendsAnOrderWhenTold");
 }
 
 TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledOneSent) {
