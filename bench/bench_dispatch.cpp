@@ -1,20 +1,26 @@
 // Order confirmations (2073) and trades (2222) of the test host, from its frames to the message
-// windows: the frame's sequence and digest checked, the header turned, the message server's
-// thread handler dispatching to the order helper's handlers (records and lines composed, the
-// record stored in market 1's database), the message server joining the lines and sending them to
-// the message windows (here two counting windows), with the order and trade rows written nowhere
-// and then by the local row store. Beside it, in the same run, the frame checks alone and the
-// same path with an order interface that composes nothing. Messages per second.
+// windows: the frame's sequence and digest checked, the header turned, the message posted to the
+// message server's thread handler as the channel posts it, which takes the messages queued
+// together as one burst, dispatches each to the order helper's handlers (records and lines
+// composed, the record stored in market 1's database), commits the burst once and only then lets
+// the message server join the lines and send them to the message windows (here two counting
+// windows), with the order and trade rows written nowhere and then by the local row store. Beside
+// it, in the same run, the frame checks alone, the same path with an order interface that
+// composes nothing, and the baseline: the rows the last run left, inserted into plain SQLite with
+// the same tables, indexes and sync, one commit per burst of the same size. Messages per second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/plain_sqlite.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "net/fomessage.h"
@@ -26,29 +32,18 @@
 #include "orders/othosthelperfo.h"
 #include "platform/paths.h"
 #include "session/appsession.h"
+#include "session/config.h"
 #include "session/windowtypes.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
 #include "testhost/testhost.h"
+#include "tests/common/counting_pane.h"
 #include "tests/common/quiet_othost_helper.h"
 
 namespace {
 
 constexpr int32_t kDealer = 25;
 constexpr int kEachKind = 64;  // confirmations and trades in one batch
-
-// A message window as the message server sees it: it counts the texts it is sent.
-class CCountingWindow : public CWnd {
-public:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_MESSAGE_TEXT) {
-            ++texts;
-            return 1;
-        }
-        return CWnd::WindowProc(msg, wParam, lParam);
-    }
-    int64_t texts = 0;
-};
 
 // Every row taken at once and written nowhere: the handlers' path without the database rows.
 class CNoRowStore : public IOrderRowStore {
@@ -148,29 +143,38 @@ void Renumber(uint8_t* msg, int64_t pass, int64_t& index) {
     }
 }
 
-void Run(benchmark::State& state, CFOMessageTH* handler, bool renumber = false) {
+// One batch of frames is one burst: every frame is checked and posted to the handler's window
+// before the thread runs its queue.
+int64_t gBursts = 0;
+
+void Run(benchmark::State& state, CMsgServerTH* handler, bool renumber = false) {
     CTCPValidator receiver;
     // The receiver expects the sender's next number.
     while (receiver.ReceiveCounter() != gFrames->sender.SendCounter())
         receiver.ValidateSequenceNumber(receiver.ReceiveCounter() + 1);
     int64_t messages = 0;
     static int64_t pass = 0;
+    gBursts = 0;
     for (auto _ : state) {
         ++pass;
         int64_t index = 0;
         for (std::vector<uint8_t>& frame : gFrames->frames) {
             const bool ok = Receive(receiver, frame, [&](uint8_t* msg, size_t length) {
                 if (renumber) Renumber(msg, pass, index);
-                if (handler != nullptr) handler->HandleMessage(msg, length);
+                // As the channel hands a message on: market 1, the interactive source.
+                if (handler != nullptr)
+                    gApp.m_Utility.PostToWindow(handler->GetSafeHwnd(), WM_HOST_DATA, 1, msg, static_cast<WORD>(length));
             });
             if (!ok) {
                 state.SkipWithError("a frame was refused");
                 return;
             }
         }
-        // The message server takes the posted records and sends the texts on.
+        // The handler takes the burst, then the message server takes the posted records and
+        // sends the texts on.
         if (handler != nullptr) platform::PumpMessages();
         messages += static_cast<int64_t>(gFrames->frames.size());
+        ++gBursts;
     }
     state.SetItemsProcessed(messages);
 }
@@ -182,24 +186,41 @@ void BM_DispatchToAQuietInterface(benchmark::State& state) {
     COTHostHelper* helper = OTHostHelperSlot().exchange(&quiet);
     auto processor = std::make_shared<CFOMessage>();
     OTHostHelperSlot().store(helper);
-    CFOMessageTH handler(processor);
-    handler.SetSource(1);
+    CMsgServerTH handler(processor);
+    handler.CreateHidden("message server thread handler");
     Run(state, &handler);
 }
 
 void BM_ConfirmationsAndTradesToTheMessageWindows(benchmark::State& state) {
     COTHostHelperFO::Get()->SetRowStore(std::make_unique<CNoRowStore>());
-    CFOMessageTH handler(CMessageServer::GetPublishedProcessor());
-    handler.SetSource(1);
+    CMsgServerTH handler(CMessageServer::GetPublishedProcessor());
+    handler.CreateHidden("message server thread handler");
     Run(state, &handler);
 }
+
+// The plain-SQLite baseline of the last run of the rows benchmark.
+std::filesystem::path gUserDb;
+double gPlainSeconds = 0;
+size_t gPlainRows = 0;
+int64_t gPlainMessages = 0;
+int64_t gPlainBursts = 0;
 
 // The same with the local row store writing the order and trade rows to market 1's database.
 void BM_ConfirmationsAndTradesWithTheirRows(benchmark::State& state) {
     COTHostHelperFO::Get()->SetRowStore(nullptr);  // the helper's own local row store
-    CFOMessageTH handler(CMessageServer::GetPublishedProcessor());
-    handler.SetSource(1);
+    CMsgServerTH handler(CMessageServer::GetPublishedProcessor());
+    handler.CreateHidden("message server thread handler");
+    const auto before = bench::LastRowIds(gUserDb);
     Run(state, &handler, true);
+    // After the timed loop: the baseline of the rows that run left.
+    std::vector<bench::SourceRows> sources;
+    sources.push_back(bench::ReadSource(gUserDb, before));
+    gPlainBursts = gBursts;
+    gPlainMessages = gBursts * static_cast<int64_t>(gFrames->frames.size());
+    // The individual database's settings: every commit synced.
+    gPlainSeconds = bench::InsertIntoPlainSqlite(gUserDb.parent_path().parent_path() / "plain.sqlite",
+                                                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", sources,
+                                                 static_cast<int>(gPlainBursts), &gPlainRows);
 }
 
 BENCHMARK(BM_FrameChecks)->UseRealTime();
@@ -217,6 +238,14 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
                 frames, quiet, full, rows);
     if (full > 0) std::printf("the handlers' path takes %.1f x the quiet dispatch's time\n", quiet / full);
     if (rows > 0) std::printf("writing the rows takes %.1f x the handlers' path without them\n", full / rows);
+    if (gPlainSeconds > 0 && rows > 0) {
+        const double plain = static_cast<double>(gPlainMessages) / gPlainSeconds;
+        std::printf("the same %zu rows into plain SQLite (same tables and indexes, synced, %lld commits of one burst "
+                    "of %zu messages each): %.0f messages per second; with their rows / plain SQLite: %.2fx "
+                    "(aim: within 2x)\n",
+                    gPlainRows, static_cast<long long>(gPlainBursts), gFrames != nullptr ? gFrames->frames.size() : 0,
+                    plain, plain / rows);
+    }
 }
 
 }  // namespace
@@ -231,7 +260,25 @@ int main(int argc, char** argv) {
     platform::EnsureFolders();
     CreateSession();
     CRDMDB db;
-    TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");
+    // The databases where the terminal keeps them: the dealer's own under the database root, so
+    // that the message server's thread finds the user's folder as it does after a logon.
+    SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "C");
+    gApp.m_MarketSession[1].m_nUserId = kDealer;
+    const std::filesystem::path root = CUtility::ToLocalPath("C:\\RIZIDOZA-KWL");
+    std::filesystem::create_directories(root);
+    ldb::CreateDatabaseFiles(root / "ComRiziDOZA", "ComRiziDOZA");
+    ldb::CreateDatabaseFiles(root / "User25", "User25");
+    TFS_PARAMS params{};
+    TFS_HANDLE tfs = nullptr;
+    d_tfsinitEx(root.c_str(), &params, &tfs, 0);
+    db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+    db.OpenDatabase(nullptr, nullptr, 0, "User25", "s", nullptr, nullptr, 1);
+    gApp.m_pDB = &db;
+    gUserDb = root / "User25" / "User25.dbd";
+    // The message server's thread handler runs here, on a thread of the terminal's table with
+    // market 1's database open on it.
+    gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+    gApp.m_bIndividualDbOpen[0][1] = 1;
     gApp.m_MarketSession[1].m_nUserId = kDealer;
     gApp.m_MarketSession[1].UpdateShared([](MARKET_SHARED& s) {
         s.strBrokerId = "M0001";
@@ -246,8 +293,8 @@ int main(int argc, char** argv) {
         CMessageServer server;
         server.CreateHidden("message server");
         gApp.RegisterWindow(WT_MESSAGE_SERVER, &server);
-        CCountingWindow panes[2];
-        for (CCountingWindow& pane : panes) {
+        CCountingPane panes[2];
+        for (CCountingPane& pane : panes) {
             pane.CreateHidden("message window");
             gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
         }
@@ -260,7 +307,7 @@ int main(int argc, char** argv) {
             std::printf("texts the message windows were sent: %lld\n",
                         static_cast<long long>(panes[0].texts + panes[1].texts));
         }
-        for (CCountingWindow& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
+        for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
         gApp.UnregisterWindow(WT_MESSAGE_SERVER, &server);
         gFrames = nullptr;
     }

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/plain_sqlite.h"
 #include "session/config.h"
 #include "core/utility.h"
 #include "ldb/catalogue.h"
@@ -271,110 +272,6 @@ struct Rig {
 
 Rig* gRig = nullptr;
 
-// The rows of the engine's record tables of one database file, in stored order, and the
-// statements that made those tables and their indexes.
-struct SourceRows {
-    std::vector<std::string> schema;
-    struct Table {
-        std::string name;
-        int columns = 0;
-        std::vector<std::vector<sqlite3_value*>> rows;
-    };
-    std::vector<Table> tables;
-    SourceRows() = default;
-    SourceRows(const SourceRows&) = delete;
-    SourceRows& operator=(const SourceRows&) = delete;
-    SourceRows(SourceRows&&) = default;
-    ~SourceRows() {
-        for (Table& t : tables)
-            for (auto& row : t.rows)
-                for (sqlite3_value* v : row) sqlite3_value_free(v);
-    }
-};
-
-SourceRows ReadSource(const std::filesystem::path& file) {
-    SourceRows out;
-    sqlite3* src = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(src);
-        return out;
-    }
-    sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(src,
-                       "SELECT type, name, sql FROM sqlite_master WHERE tbl_name GLOB 'r[0-9]*' AND sql IS NOT NULL "
-                       "ORDER BY type DESC, name",
-                       -1, &q, nullptr);
-    std::vector<std::string> tableNames;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-        out.schema.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 2)));
-        if (type == "table") tableNames.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
-    }
-    sqlite3_finalize(q);
-    for (const std::string& name : tableNames) {
-        SourceRows::Table t;
-        t.name = name;
-        sqlite3_prepare_v2(src, ("SELECT * FROM " + name + " ORDER BY rowid").c_str(), -1, &q, nullptr);
-        t.columns = sqlite3_column_count(q);
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            std::vector<sqlite3_value*> row;
-            for (int c = 0; c < t.columns; ++c) row.push_back(sqlite3_value_dup(sqlite3_column_value(q, c)));
-            t.rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(q);
-        if (!t.rows.empty()) out.tables.push_back(std::move(t));
-    }
-    sqlite3_close(src);
-    return out;
-}
-
-// The rows of the sources inserted into a fresh file with the same tables and indexes, in
-// `transactions` transactions: the seconds taken (tables made beforehand, not timed).
-double InsertIntoPlainSqlite(const std::vector<SourceRows>& sources, int transactions, size_t* rows) {
-    const std::filesystem::path file = gHome / "plain.sqlite";
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix, ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return 0;
-    }
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    size_t total = 0;
-    for (const SourceRows& s : sources) {
-        for (const std::string& sql : s.schema) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        for (const auto& t : s.tables) total += t.rows.size();
-    }
-    const size_t perTransaction = std::max<size_t>(1, (total + std::max(transactions, 1) - 1) / std::max(transactions, 1));
-    size_t inTransaction = 0;
-    const auto start = std::chrono::steady_clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const SourceRows& s : sources) {
-        for (const auto& t : s.tables) {
-            std::string sql = "INSERT INTO " + t.name + " VALUES(";
-            for (int c = 0; c < t.columns; ++c) sql += c == 0 ? "?" : ",?";
-            sql += ")";
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
-            for (const auto& row : t.rows) {
-                for (int c = 0; c < t.columns; ++c) sqlite3_bind_value(insert, c + 1, row[static_cast<size_t>(c)]);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-                if (++inTransaction == perTransaction) {
-                    sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
-                    inTransaction = 0;
-                }
-            }
-            sqlite3_finalize(insert);
-        }
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sqlite3_close(db);
-    *rows = total;
-    return seconds;
-}
-
 void RunDownload(benchmark::State& state, bool empty) {
     const int slot = empty ? 0 : 1;
     size_t records = 0;
@@ -411,11 +308,12 @@ void RunDownload(benchmark::State& state, bool empty) {
     gSeconds[slot] = seconds / static_cast<double>(state.iterations());
     if (empty) {
         // The baseline, on the rows this download left in the masters.
-        std::vector<SourceRows> sources;
-        sources.push_back(ReadSource(gHome / "db" / "ComRiziDOZA" / "ComRiziDOZA.dbd"));
-        sources.push_back(ReadSource(gHome / "db" / "User7" / "User7.dbd"));
+        std::vector<bench::SourceRows> sources;
+        sources.push_back(bench::ReadSource(gHome / "db" / "ComRiziDOZA" / "ComRiziDOZA.dbd"));
+        sources.push_back(bench::ReadSource(gHome / "db" / "User7" / "User7.dbd"));
         gPlainTransactions = gRig->batches;
-        gPlainSeconds = InsertIntoPlainSqlite(sources, gPlainTransactions, &gPlainRows);
+        gPlainSeconds = bench::InsertIntoPlainSqlite(gHome / "plain.sqlite", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                                                     sources, gPlainTransactions, &gPlainRows);
     }
     const double n = static_cast<double>(state.iterations());
     gTerminalCpu[slot] = {terminal.user / n, terminal.sys / n};

@@ -437,6 +437,10 @@ BENCHMARK(BM_FeedToFiveWatches)->ArgName("mix")->DenseRange(0, kMixes - 1)->UseR
 constexpr int kRounds = 9;
 constexpr auto kBareSlice = std::chrono::milliseconds(50);
 constexpr auto kPipelineSlice = std::chrono::milliseconds(300);
+// A round that lost a datagram on the way waits out the idle time that tells the loss: it is run
+// again (at most this many times) rather than averaged in, and the losses are told apart.
+constexpr int kMostRepeats = 3;
+constexpr double kAimPercent = 10.0;
 
 // Alternating rounds: in each, bare decompression of a mix's packets and then the mix through the
 // watches, for every mix in turn.
@@ -447,31 +451,47 @@ void PrintRounds() {
     }
     std::vector<double> ratio[kMixes], rate[kMixes], stage[kMixes][4];
     long lost[kMixes] = {};
+    int lossyRounds[kMixes] = {}, leftOut[kMixes] = {};
     for (int round = 0; round < kRounds; ++round) {
         for (int mix = 0; mix < kMixes; ++mix) {
-            const double bare = DecompressBare(mix, kBareSlice);
-            const Slice s = RunPipeline(mix, kPipelineSlice);
+            double bare = 0;
+            Slice s;
+            for (int attempt = 0; attempt <= kMostRepeats; ++attempt) {
+                bare = DecompressBare(mix, kBareSlice);
+                s = RunPipeline(mix, kPipelineSlice);
+                if (s.lost <= 0) break;
+                lost[mix] += s.lost;
+                ++lossyRounds[mix];
+            }
+            if (s.lost > 0) {
+                ++leftOut[mix];
+                continue;
+            }
             if (s.packets <= 0 || bare <= 0) continue;
             const double r = static_cast<double>(s.packets) / s.wallNs;
             ratio[mix].push_back(100.0 * r / bare);
             rate[mix].push_back(r * 1e9);
             for (int i = 0; i < 4; ++i) stage[mix][i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
-            lost[mix] += s.lost;
         }
     }
     std::printf("%d rounds of %lld ms through the watches against %lld ms of bare decompression on one CPU; "
-                "median [min-max]\n",
-                kRounds, static_cast<long long>(kPipelineSlice.count()), static_cast<long long>(kBareSlice.count()));
+                "median [min-max]; aim %.0f %% for every mix\n",
+                kRounds, static_cast<long long>(kPipelineSlice.count()), static_cast<long long>(kBareSlice.count()),
+                kAimPercent);
     for (int mix = 0; mix < kMixes; ++mix) {
         if (ratio[mix].empty()) continue;
         const bench::Spread q = bench::SpreadOf(ratio[mix]), r = bench::SpreadOf(rate[mix]);
-        std::printf("%-22s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression\n",
-                    kMixNames[mix], r.median, r.low, r.high, q.median, q.low, q.high);
+        std::printf("%-22s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression "
+                    "(aim %.0f %%: %s)\n",
+                    kMixNames[mix], r.median, r.low, r.high, q.median, q.low, q.high, kAimPercent,
+                    q.median >= kAimPercent ? "met" : "not met");
         for (int i = 0; i < 4; ++i) {
             const bench::Spread c = bench::SpreadOf(stage[mix][i]);
             std::printf("%-22s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", kStageNames[i], c.median, c.low, c.high);
         }
-        if (lost[mix] > 0) std::printf("%-22s   %ld packets lost on the way\n", "", lost[mix]);
+        if (lossyRounds[mix] > 0)
+            std::printf("%-22s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",
+                        lost[mix], lossyRounds[mix], leftOut[mix], kMostRepeats + 1);
     }
     // The analytics' share: thread 5's time with them less without, of all the stages' time with them.
     if (!stage[kOptions][1].empty() && !stage[kOptionsPlain][1].empty()) {

@@ -1,9 +1,12 @@
 // An order request from the validated record to bytes on the loopback socket: the helper builds
-// the 316 bytes and turns them, numbers them, stores the number and posts the request to the
-// interactive channel's thread, which frames it (sequence and MD5 digest) and writes it to the
-// test host. Timed until the host has read each batch: orders per second. The same for the
-// 480-byte spread request (numbered and stored as an order), the 316-byte quick cancellation 2060
-// and the 58-byte order inquiry 1710 (neither numbered).
+// the 316 bytes and turns them, numbers them and posts the request to the interactive channel's
+// thread, which frames it (sequence and MD5 digest) and writes it to the test host. The numbers
+// come as the terminal takes them: from blocks of 10,000 whose upper mark the real database stores
+// with a full sync before any number of the block goes. A run is 10,000 requests (sent in batches
+// of 500, each timed until the host has read it) and starts with no block reserved, so every run
+// of a numbered path pays one block's commit. The same for the 480-byte spread request (numbered
+// as an order), the 316-byte quick cancellation 2060 and the 58-byte order inquiry 1710 (neither
+// numbered).
 //
 // The order entry window's end of it: the right Ctrl key pressed on a validated order waiting in
 // state 4 (the window's key handling, the Confirm path, the order model's send, the helper's
@@ -11,7 +14,13 @@
 // order above a freeze quantity of 1,001. The order model's validation of a new order is timed on
 // its own, against contracts loaded from the test host's master files. The multi-leg window's end:
 // the right Ctrl on a 2L order its legs' checks passed, to the 480-byte 2102 on the socket, with
-// the header checks' participant read and the number's store also timed alone.
+// the header checks' participant read and one block's commit also timed alone.
+//
+// Each path's stages are counted over its runs from the threads' own clocks: the CPU time the
+// sending thread spends per request (window, order model, helper and post), the CPU time and the
+// wake-ups of the channel's thread per request (taking the post, framing, digest, write and the
+// host's credit frames read back), and the host's thread per request (test equipment, not the
+// terminal).
 //
 // The baselines of the same run: a frame of the same length written with send() on a bare
 // loopback TCP connection whose far end a thread only drains. The summary gives each path's rate
@@ -31,6 +40,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,18 +82,73 @@ constexpr int kFrameLength = 338;
 constexpr int kSpreadFrameLength = 502;
 constexpr int kInquiryFrameLength = 80;
 
-// The database with the request number's store skippable, to time the chain without its commit
-// (the individual database commits with a full sync, so each store waits for the disk).
-class CBenchDb : public CRDMDB {
-public:
-    int StoreUniqueSeqNo(int32_t sequence, int16_t index) override {
-        return skipNumberStore ? 0 : CRDMDB::StoreUniqueSeqNo(sequence, index);
+// Requests per run: one block of request numbers.
+constexpr int kRun = COTHostHelperFO::kRequestNumberBlock;
+static_assert(kRun % kBatch == 0);
+
+// The thread of this process named name (its Linux thread id), 0 when there is none.
+pid_t ThreadNamed(const char* name) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(entry.path() / "comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm == name) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
     }
-    bool skipNumberStore = false;
+    return 0;
+}
+
+// A connected loopback pair whose far end a thread drains.
+class BareLoopback {
+public:
+    BareLoopback() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            if (listener >= 0) ::close(listener);
+            return;
+        }
+        m_send = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_send >= 0 && ::connect(m_send, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            m_recv = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        int on = 1;
+        if (m_send >= 0) ::setsockopt(m_send, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (m_recv >= 0)
+            m_drain = std::thread([this] {
+                char buf[65536];
+                while (true) {
+                    const ssize_t n = ::recv(m_recv, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    m_received += static_cast<size_t>(n);
+                }
+            });
+    }
+    ~BareLoopback() {
+        if (m_send >= 0) ::shutdown(m_send, SHUT_WR);
+        if (m_drain.joinable()) m_drain.join();
+        if (m_send >= 0) ::close(m_send);
+        if (m_recv >= 0) ::close(m_recv);
+    }
+    bool Ok() const { return m_send >= 0 && m_recv >= 0; }
+    bool Send(const uint8_t* data, size_t n) { return ::send(m_send, data, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n); }
+    size_t Received() const { return m_received.load(); }
+
+private:
+    int m_send = -1;
+    int m_recv = -1;
+    std::thread m_drain;
+    std::atomic<size_t> m_received{0};
 };
 
 struct Rig {
-    CBenchDb db;
+    CRDMDB db;
+    // The baseline: frames of a path's length sent bare, in turns with the path's batches.
+    BareLoopback bare;
     testhost::CTestHost host;
     std::unique_ptr<CZPlusThread> channelThread;
     TFS_HANDLE tfs = nullptr;
@@ -129,6 +195,7 @@ struct Rig {
         while (gApp.m_Utility.GetSendCredit(1) <= 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ready = gApp.m_Utility.GetSendCredit(1) > 0;
+        hostThread = ThreadNamed("testhost");
     }
 
     // The generated market's contracts, expiring two months from now, as the contract file's upload
@@ -169,6 +236,7 @@ struct Rig {
     testhost::MarketSpec spec;
     testhost::GeneratedMarket market;
     bool contractsLoaded = false;
+    pid_t hostThread = 0;
     // An order window of the benchmarks, made at its first use in a frame of its own.
     struct FramedWindow {
         CWidgetWnd frame;
@@ -235,33 +303,6 @@ ORDER_INFO ValidatedOrder() {
     return o;
 }
 
-void BM_OrderToLoopback(benchmark::State& state) {
-    if (gRig == nullptr || !gRig->ready) {
-        state.SkipWithError("no connection to the test host");
-        return;
-    }
-    COTHostHelperFO* helper = COTHostHelperFO::Get();
-    const ORDER_INFO order = ValidatedOrder();
-    gRig->db.skipNumberStore = state.range(0) == 0;
-    for (auto _ : state) {
-        gRig->host.ClearReceived();
-        for (int i = 0; i < kBatch; ++i) {
-            if (helper->SendOrderRequest(&order, nullptr) != 1) {
-                state.SkipWithError("an order was not sent");
-                return;
-            }
-        }
-        if (!gRig->host.WaitForFrames(kBatch, 60000)) {
-            state.SkipWithError("the host did not read the batch");
-            return;
-        }
-    }
-    gRig->db.skipNumberStore = false;
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-// 1: the whole path, the number stored; 0: the same without the store.
-BENCHMARK(BM_OrderToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-
 // A two-leg combination as the multi-leg checks leave it.
 MULTI_LEG_ORDER ValidatedSpread() {
     MULTI_LEG_ORDER o{};
@@ -283,79 +324,164 @@ MULTI_LEG_ORDER ValidatedSpread() {
     return o;
 }
 
-// A batch of calls of send(), each writing framesPerSend requests, timed until the host has read
-// them all; items are requests.
+// The stored mark of the request numbers (0 when none is stored).
+int32_t StoredMark() {
+    int32_t mark = 0;
+    return gRig->db.GetUniqueSeqNo(&mark, 1) == LDB_OK ? mark : 0;
+}
+
+// The threads' clocks over a path's timed runs, reported per request: the CPU time of the
+// channel's thread and of the host's, and the wake-ups of the channel's thread.
+class StageClock {
+public:
+    StageClock()
+        : m_channel(bench::TaskSchedOf(gRig->channelThread->ThreadId())),
+          m_host(bench::TaskSchedOf(static_cast<unsigned long>(gRig->hostThread))) {}
+    void Report(benchmark::State& state, int64_t requests) const {
+        if (requests <= 0) return;
+        const bench::TaskSched channel = bench::TaskSchedOf(gRig->channelThread->ThreadId());
+        const bench::TaskSched host = bench::TaskSchedOf(static_cast<unsigned long>(gRig->hostThread));
+        const double n = static_cast<double>(requests);
+        state.counters["channel_us"] = static_cast<double>(channel.ns - m_channel.ns) / n / 1000.0;
+        state.counters["channel_wakes"] = static_cast<double>(channel.switches - m_channel.switches) / n;
+        state.counters["channel_ready_us"] = static_cast<double>(channel.waitedNs - m_channel.waitedNs) / n / 1000.0;
+        state.counters["host_us"] = static_cast<double>(host.ns - m_host.ns) / n / 1000.0;
+    }
+
+private:
+    bench::TaskSched m_channel;
+    bench::TaskSched m_host;
+};
+
+// Runs of kRun requests made by send(), each call writing framesPerSend of them, in batches of
+// about kBatch timed until the host has read them; items are requests. After each batch as many
+// bare frames of the path's frame length go over the bare loopback pair, timed alike: the ratio of
+// the two times ("ratio") comes from the same moments of the run, whatever the machine's load
+// does meanwhile. The first numbered request of the first run reserves a block, as the first
+// order after a logon does; "blocks" counts the blocks reserved (one commit each, timed with the
+// path) per kRun requests.
 template <typename Send>
-void TimeBatches(benchmark::State& state, Send send, int framesPerSend = 1) {
-    if (gRig == nullptr || !gRig->ready) {
+void TimeRuns(benchmark::State& state, int frameLength, Send send, int framesPerSend = 1) {
+    if (gRig == nullptr || !gRig->ready || !gRig->bare.Ok()) {
         state.SkipWithError("no connection to the test host");
         return;
     }
+    COTHostHelperFO::Get()->TakeStoredRequestNumber();
+    const int32_t markBefore = StoredMark();
     const int sends = kBatch / framesPerSend;
+    const int frames = sends * framesPerSend;
+    const int64_t requestsPerRun = static_cast<int64_t>(kRun / kBatch) * frames;
+    const std::vector<uint8_t> bareFrame(static_cast<size_t>(frameLength), 'x');
+    size_t bareSent = gRig->bare.Received();
+    double pathNs = 0;
+    double bareNs = 0;
+    uint64_t senderNs = 0;
+    StageClock clock;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        gRig->host.ClearReceived();
-        for (int i = 0; i < sends; ++i) {
-            if (!send()) {
-                state.SkipWithError("a request was not sent");
+        double runNs = 0;
+        for (int batch = 0; batch < kRun / kBatch; ++batch) {
+            gRig->host.ClearReceived();
+            const uint64_t cpu = bench::ThreadCpuNs();
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < sends; ++i) {
+                if (!send()) {
+                    state.SkipWithError("a request was not sent");
+                    return;
+                }
+            }
+            if (!gRig->host.WaitForFrames(static_cast<size_t>(frames), 60000)) {
+                state.SkipWithError("the host did not read the batch");
                 return;
             }
+            const Clock::time_point sent = Clock::now();
+            senderNs += bench::ThreadCpuNs() - cpu;
+            for (int i = 0; i < frames; ++i) {
+                if (!gRig->bare.Send(bareFrame.data(), bareFrame.size())) {
+                    state.SkipWithError("a bare send failed");
+                    return;
+                }
+            }
+            bareSent += static_cast<size_t>(frames) * bareFrame.size();
+            while (gRig->bare.Received() < bareSent) std::this_thread::yield();
+            runNs += std::chrono::duration<double, std::nano>(sent - start).count();
+            bareNs += std::chrono::duration<double, std::nano>(Clock::now() - sent).count();
         }
-        if (!gRig->host.WaitForFrames(static_cast<size_t>(sends * framesPerSend), 60000)) {
-            state.SkipWithError("the host did not read the batch");
-            return;
-        }
+        state.SetIterationTime(runNs / 1e9);
+        pathNs += runNs;
     }
-    state.SetItemsProcessed(state.iterations() * sends * framesPerSend);
+    const int64_t requests = state.iterations() * requestsPerRun;
+    clock.Report(state, requests);
+    const double n = static_cast<double>(requests);
+    state.counters["sender_us"] = static_cast<double>(senderNs) / n / 1000.0;
+    state.counters["bare_us"] = bareNs / n / 1000.0;
+    state.counters["ratio"] = bareNs > 0 ? pathNs / bareNs : 0;
+    const double blocks = static_cast<double>((StoredMark() - markBefore) / kRun);
+    state.counters["blocks"] = blocks * kRun / n;
+    state.SetItemsProcessed(requests);
 }
+
+void BM_OrderToLoopback(benchmark::State& state) {
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    const ORDER_INFO order = ValidatedOrder();
+    TimeRuns(state, kFrameLength, [&] { return helper->SendOrderRequest(&order, nullptr) == 1; });
+}
+BENCHMARK(BM_OrderToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SpreadToLoopback(benchmark::State& state) {
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     MULTI_LEG_ORDER spread = ValidatedSpread();
-    if (gRig != nullptr) gRig->db.skipNumberStore = state.range(0) == 0;
-    TimeBatches(state, [&] { return helper->SendSpreadOrder(&spread) == 1; });
-    if (gRig != nullptr) gRig->db.skipNumberStore = false;
+    TimeRuns(state, kSpreadFrameLength, [&] { return helper->SendSpreadOrder(&spread) == 1; });
 }
-BENCHMARK(BM_SpreadToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpreadToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_QuickCancelToLoopback(benchmark::State& state) {
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     ORDER_INFO selection = ValidatedOrder();
     selection.nAction = 6;
     selection.iBuySell = 3;
-    TimeBatches(state, [&] { return helper->SendQuickCancelRequest(selection) == 1; });
+    TimeRuns(state, kFrameLength, [&] { return helper->SendQuickCancelRequest(selection) == 1; });
 }
-BENCHMARK(BM_QuickCancelToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickCancelToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OrderInquiryToLoopback(benchmark::State& state) {
     COTHostHelperFO* helper = COTHostHelperFO::Get();
     double number = 2032000000000001.0;
-    TimeBatches(state, [&] {
+    TimeRuns(state, kInquiryFrameLength, [&] {
         // Unanswered inquiries are given up as they would be at a log-off: the list stays short.
         if (helper->GetOutstandingInquiries().Count() >= kBatch) helper->GetOutstandingInquiries().Clear();
         return helper->SendOrderInquiry(number++, 2) == kInquiryPosted;
     });
 }
-BENCHMARK(BM_OrderInquiryToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderInquiryToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The stored request number alone: one write of record 10026 per order.
-void BM_StoreRequestNumber(benchmark::State& state) {
-    int32_t number = 1;
+// One block's commit alone: the next block's upper mark written to record 10026 with the full
+// sync the reservation makes; items are blocks. The marks go up from the stored one, so no number
+// in use is ever below a stored mark.
+void BM_ReserveBlock(benchmark::State& state) {
+    if (gRig == nullptr) return;
+    int32_t mark = StoredMark();
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) gRig->db.StoreUniqueSeqNo(number++, 1);
+        mark += kRun;
+        if (gRig->db.StoreUniqueSeqNo(mark, 1) != 0) {
+            state.SkipWithError("the mark was not stored");
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StoreRequestNumber)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReserveBlock)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // An order as validation leaves it in the order model: the record kept, no error pending, the
-// contract's freeze quantity known.
+// contract's freeze quantity and the instrument number its check read known.
 class CValidatedOrder : public COrderFO {
 public:
-    CValidatedOrder(const ORDER_INFO& order, int32_t freeze) {
+    CValidatedOrder(const ORDER_INFO& order, int32_t freeze, int16_t instrumentNumber = -1) {
         m_Order = order;
         m_nErrorId = -1;
         m_nConfirmState = 1;
         m_Security.lMasterFileNumberF = freeze;
+        m_nCheckedInstrument = instrumentNumber;
     }
 };
 
@@ -369,10 +495,16 @@ public:
             r.nSide = 1;
             r.nMarket = 1;
             CopyRequest(r);
+            // The form shows the order's contract, as the validation found it.
+            SetFieldText(FLD_INSTRUMENT, order.cInstrumentName);
+            m_nInstrumentNumber = CUtility::GetInstrumentNumber(order.cInstrumentName);
         }
-        m_pOrder = std::make_unique<CValidatedOrder>(order, 0);
+        m_pOrder = std::make_unique<CValidatedOrder>(order, 0, m_nInstrumentNumber);
         m_nState = 4;
     }
+
+private:
+    int16_t m_nInstrumentNumber = -1;
 };
 
 // The right Ctrl key as the dealer's hand gives it: down, then up.
@@ -397,15 +529,13 @@ void BM_ConfirmKeyToLoopback(benchmark::State& state) {
         return;
     }
     const ORDER_INFO order = ValidatedOrder();
-    gRig->db.skipNumberStore = true;
-    TimeBatches(state, [&] {
+    TimeRuns(state, kFrameLength, [&] {
         window->Arm(order);
         PressRightCtrl(window->GetSafeWidget());
         return window->GetState() == 6;
     });
-    gRig->db.skipNumberStore = false;
 }
-BENCHMARK(BM_ConfirmKeyToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfirmKeyToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- the multi-leg window's Confirm key ----
 
@@ -483,8 +613,7 @@ bool ConfirmMultiLeg(CConfirmingMultiLegWindow* window) {
 
 // The right Ctrl on a validated 2L order until its 480 bytes are on the loopback socket: the
 // window's key handling, the confirm path, the header checks (the participant read), the spread
-// request, the post, the frame with its MD5 digest and the write. 1: the request number stored;
-// 0: without the store.
+// request, the post, the frame with its MD5 digest and the write.
 void BM_MultiLegConfirmToLoopback(benchmark::State& state) {
     CConfirmingMultiLegWindow* window = ConfirmingMultiLegWindow();
     MULTILEG_ORDER_REC rec{};
@@ -503,11 +632,9 @@ void BM_MultiLegConfirmToLoopback(benchmark::State& state) {
         state.SkipWithError("the right Ctrl did not send the 2L order as a 480-byte 2102");
         return;
     }
-    gRig->db.skipNumberStore = state.range(0) == 0;
-    TimeBatches(state, [&] { return ConfirmMultiLeg(window); });
-    gRig->db.skipNumberStore = false;
+    TimeRuns(state, kSpreadFrameLength, [&] { return ConfirmMultiLeg(window); });
 }
-BENCHMARK(BM_MultiLegConfirmToLoopback)->ArgName("stored")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiLegConfirmToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The header checks' database read alone: the client order's participant, once per order.
 void BM_MultiLegHeaderReads(benchmark::State& state) {
@@ -534,9 +661,8 @@ BENCHMARK(BM_MultiLegHeaderReads)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_SlicesToLoopback(benchmark::State& state) {
     ORDER_INFO order = ValidatedOrder();
     std::strcpy(order.cQuantity, "2500");
-    if (gRig != nullptr) gRig->db.skipNumberStore = true;
-    TimeBatches(
-        state,
+    TimeRuns(
+        state, kFrameLength,
         [&] {
             CValidatedOrder sliced(order, 1001);
             const bool sent = sliced.SendSlices(sliced.GetSliceCount()) == 3;
@@ -544,9 +670,8 @@ void BM_SlicesToLoopback(benchmark::State& state) {
             return sent;
         },
         3);
-    if (gRig != nullptr) gRig->db.skipNumberStore = false;
 }
-BENCHMARK(BM_SlicesToLoopback)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlicesToLoopback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The order model's checks of a new client order on a loaded futures contract, alone.
 void BM_ValidateNewOrder(benchmark::State& state) {
@@ -591,109 +716,51 @@ void BM_ValidateNewOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateNewOrder)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A connected loopback pair whose far end a thread drains.
-class BareLoopback {
-public:
-    BareLoopback() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            if (listener >= 0) ::close(listener);
-            return;
-        }
-        m_send = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_send >= 0 && ::connect(m_send, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            m_recv = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ::close(listener);
-        int on = 1;
-        if (m_send >= 0) ::setsockopt(m_send, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (m_recv >= 0)
-            m_drain = std::thread([this] {
-                char buf[65536];
-                while (true) {
-                    const ssize_t n = ::recv(m_recv, buf, sizeof buf, 0);
-                    if (n <= 0) break;
-                    m_received += static_cast<size_t>(n);
-                }
-            });
-    }
-    ~BareLoopback() {
-        if (m_send >= 0) ::shutdown(m_send, SHUT_WR);
-        if (m_drain.joinable()) m_drain.join();
-        if (m_send >= 0) ::close(m_send);
-        if (m_recv >= 0) ::close(m_recv);
-    }
-    bool Ok() const { return m_send >= 0 && m_recv >= 0; }
-    bool Send(const uint8_t* data, size_t n) { return ::send(m_send, data, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n); }
-    size_t Received() const { return m_received.load(); }
+// The runs' counters by run name, for the summary.
+std::map<std::string, benchmark::UserCounters> gCounters;
 
-private:
-    int m_send = -1;
-    int m_recv = -1;
-    std::thread m_drain;
-    std::atomic<size_t> m_received{0};
+class Reporter : public bench::RateReporter {
+public:
+    using bench::RateReporter::RateReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        bench::RateReporter::ReportRuns(runs);
+        for (const Run& r : runs) gCounters[r.benchmark_name()] = r.counters;
+    }
 };
 
-void BM_BareLoopbackSend(benchmark::State& state) {
-    BareLoopback pair;
-    if (!pair.Ok()) {
-        state.SkipWithError("no loopback connection");
-        return;
-    }
-    std::vector<uint8_t> frame(static_cast<size_t>(state.range(0)), 'x');
-    size_t sent = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            if (!pair.Send(frame.data(), frame.size())) {
-                state.SkipWithError("send failed");
-                return;
-            }
-        }
-        sent += kBatch * frame.size();
-        // As the order path waits for the host to read its batch.
-        while (pair.Received() < sent) std::this_thread::yield();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+double CounterOf(const std::string& run, const char* name) {
+    auto it = gCounters.find(run);
+    if (it == gCounters.end()) return -1;
+    auto c = it->second.find(name);
+    return c == it->second.end() ? -1 : c->second.value;
 }
-BENCHMARK(BM_BareLoopbackSend)
-    ->ArgName("bytes")
-    ->Arg(kFrameLength)
-    ->Arg(kSpreadFrameLength)
-    ->Arg(kInquiryFrameLength)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
-    const double store = rate("BM_StoreRequestNumber/real_time");
     struct Line {
         const char* what;
         const char* run;
         int frame;
     } lines[] = {
-        {"orders, number stored", "BM_OrderToLoopback/stored:1/real_time", kFrameLength},
-        {"orders, without the store", "BM_OrderToLoopback/stored:0/real_time", kFrameLength},
-        {"480-byte spread requests, number stored", "BM_SpreadToLoopback/stored:1/real_time", kSpreadFrameLength},
-        {"480-byte spread requests, without the store", "BM_SpreadToLoopback/stored:0/real_time", kSpreadFrameLength},
-        {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/real_time", kFrameLength},
-        {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/real_time", kInquiryFrameLength},
-        {"orders confirmed with the right Ctrl key in state 4", "BM_ConfirmKeyToLoopback/real_time", kFrameLength},
-        {"2L orders confirmed with the right Ctrl key, number stored", "BM_MultiLegConfirmToLoopback/stored:1/real_time",
-         kSpreadFrameLength},
-        {"2L orders confirmed with the right Ctrl key, without the store",
-         "BM_MultiLegConfirmToLoopback/stored:0/real_time", kSpreadFrameLength},
-        {"slices of 2,500 orders (three each)", "BM_SlicesToLoopback/real_time", kFrameLength},
+        {"orders", "BM_OrderToLoopback/manual_time", kFrameLength},
+        {"480-byte spread requests", "BM_SpreadToLoopback/manual_time", kSpreadFrameLength},
+        {"316-byte quick cancellations 2060", "BM_QuickCancelToLoopback/manual_time", kFrameLength},
+        {"58-byte order inquiries 1710", "BM_OrderInquiryToLoopback/manual_time", kInquiryFrameLength},
+        {"orders confirmed with the right Ctrl key in state 4", "BM_ConfirmKeyToLoopback/manual_time", kFrameLength},
+        {"2L orders confirmed with the right Ctrl key", "BM_MultiLegConfirmToLoopback/manual_time", kSpreadFrameLength},
+        {"slices of 2,500 orders (three each)", "BM_SlicesToLoopback/manual_time", kFrameLength},
     };
     std::printf("\n");
     for (const Line& l : lines) {
-        const double bare = rate("BM_BareLoopbackSend/bytes:" + std::to_string(l.frame) + "/real_time");
         const double path = rate(l.run);
-        if (bare <= 0 || path <= 0) continue;
-        std::printf("%s per second: %.0f; bare %d-byte sends: %.0f; %.2f x the bare send's time (aim: within 2 x)\n",
-                    l.what, path, l.frame, bare, bare / path);
+        const double ratio = CounterOf(l.run, "ratio");
+        if (path <= 0 || ratio <= 0) continue;
+        std::printf("%s per second: %.0f; %.2f x the time of bare %d-byte sends between its batches (aim: within 2 x: %s)\n",
+                    l.what, path, ratio, l.frame, ratio <= 2.0 ? "met" : "not met");
+        std::printf("  per request: %.1f us (bare send %.1f us); sending thread %.1f us, channel thread %.1f us (%.1f us"
+                    " more ready for a CPU) and %.2f wake-ups, host thread %.1f us; blocks reserved per %d: %.2f\n",
+                    1e6 / path, CounterOf(l.run, "bare_us"), CounterOf(l.run, "sender_us"), CounterOf(l.run, "channel_us"),
+                    CounterOf(l.run, "channel_ready_us"), CounterOf(l.run, "channel_wakes"), CounterOf(l.run, "host_us"),
+                    kRun, CounterOf(l.run, "blocks"));
     }
     if (const double validated = rate("BM_ValidateNewOrder/real_time"); validated > 0)
         std::printf("new orders validated by the order model: %.0f per second, %.1f us each\n", validated,
@@ -701,9 +768,9 @@ void PrintSummary(const bench::RateReporter::RateOf& rate) {
     if (const double reads = rate("BM_MultiLegHeaderReads/real_time"); reads > 0)
         std::printf("the multi-leg header checks' participant read alone: %.0f per second, %.1f us per order\n", reads,
                     1e6 / reads);
-    if (store > 0)
-        std::printf("the request number's store alone: %.0f per second, %.1f us per numbered request\n", store,
-                    1e6 / store);
+    if (const double blocks = rate("BM_ReserveBlock/real_time"); blocks > 0)
+        std::printf("one block's commit alone: %.2f ms, %.3f us per request of its %d\n", 1e3 / blocks,
+                    1e6 / blocks / kRun, kRun);
 }
 
 }  // namespace
@@ -717,7 +784,7 @@ int main(int argc, char** argv) {
     {
         Rig rig;
         gRig = &rig;
-        bench::RateReporter reporter(PrintSummary);
+        Reporter reporter(PrintSummary);
         bench::RunAll(argc, argv, &reporter);
         gRig = nullptr;
     }

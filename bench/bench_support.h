@@ -67,17 +67,17 @@ inline uint64_t ThreadCpuNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Time another thread of the process has run and how often it was switched onto a CPU, from the
-// scheduler's own counts.
+// Time another thread of the process has run, has waited ready for a CPU, and how often it was
+// switched onto a CPU, from the scheduler's own counts.
 struct TaskSched {
     uint64_t ns = 0;
+    uint64_t waitedNs = 0;
     uint64_t switches = 0;
 };
 inline TaskSched TaskSchedOf(unsigned long tid) {
     std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
     TaskSched t;
-    uint64_t waited = 0;
-    in >> t.ns >> waited >> t.switches;
+    in >> t.ns >> t.waitedNs >> t.switches;
     return t;
 }
 

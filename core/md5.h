@@ -12,14 +12,6 @@ public:
     static constexpr int kDigestStored = 1;
     static constexpr int kBadLength = -1;
 
-    // Working state of one digest; it lives only for one call.
-    struct State {
-        uint32_t abcd[4];
-        uint32_t count[2];  // bits processed, low word first
-        uint32_t block[16]; // filled little-endian
-        uint32_t index;     // bytes in the block, 0..63
-    };
-
     CMD5() = default;
     virtual ~CMD5() = default;
 
@@ -27,8 +19,6 @@ public:
     // any other mode writes the 16 bytes into digest (1). -1 for a bad length, digest untouched.
     int DigestBuffer(const void* data, int length, unsigned char* digest, int mode) const;
 
-    static void Init(State& st);
-    static void Update(State& st, unsigned char byte);
-    static void Final(State& st, unsigned char digest[16]);
-    static void Transform(uint32_t abcd[4], const uint32_t block[16]);
+    // One 64-byte block, read little-endian, into the running state.
+    static void Transform(uint32_t abcd[4], const unsigned char block[64]);
 };

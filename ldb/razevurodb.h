@@ -472,6 +472,15 @@ public:
     // 0 when the batch is committed; -4 when it was taken back (a write in it failed, or the
     // commit did) or none was open.
     virtual int EndWriteBatch(int16_t index) = 0;
+    // A commit group on the calling thread's database of index: every record type write-locked
+    // (as for a batch) and one transaction that the writers called until EndCommitGroup join;
+    // each of their writes keeps or takes back its own rows as it would alone, and only their
+    // commit waits for the group's end (one sync for all of them). 0 when begun.
+    virtual int BeginCommitGroup(int16_t index) = 0;
+    // 0 when committed; 1 when a write of the group is still open (asked from inside it: the
+    // group stays open); -4 when none was open or the commit failed (nothing of it stays).
+    virtual int EndCommitGroup(int16_t index) = 0;
+    virtual bool InCommitGroup(int16_t index) = 0;
     // The status character and stamp of rec into the stored record: 0, or -2.
     virtual int UpdateUserStatus(ldb_user_status_info rec, int16_t index) = 0;
     virtual int SetReinitialiseIndicator(int16_t value, int16_t index) = 0;

@@ -24,11 +24,16 @@ std::atomic<int> gLockSliceMs{5000};
 std::atomic<int> gLockWarnMs{30000};
 thread_local std::string tLastTransactionId;
 
-// The calling thread's write batches: at most one per database it works on at a time.
+// The calling thread's write batches and commit groups: at most one per database it works on at
+// a time. In a group, each transaction (or batch) begun inside it is a part of the group's one
+// SQL transaction that ends on its own; the group commits them all at its end.
 struct WriteBatch {
     DB_TASK* task = nullptr;
     int16_t dbn = 0;
     bool failed = false;
+    bool group = false;
+    int depth = 0;        // group: transactions and batches open inside it
+    bool atomic = false;  // group: the outermost of them is a batch, taken back whole
 };
 thread_local WriteBatch tBatches[2];
 
@@ -89,8 +94,30 @@ int16_t CRDMAppDatabase::CloseTask(DB_CONTEXT* ctx) {
 
 bool CRDMAppDatabase::InBatch(const DB_CONTEXT* ctx) const { return BatchOf(ctx) != nullptr; }
 
+namespace {
+// A transaction or batch begun inside a group: the outermost opens a part of the group's
+// transaction, those inside it only count.
+int16_t OpenPart(WriteBatch& b, bool atomic) {
+    if (b.depth++ > 0) return 0;
+    b.atomic = atomic;
+    b.failed = false;
+    if (d_trmark(b.task, b.dbn) == DB_OKAY) return 0;
+    b.depth = 0;
+    return 1;
+}
+// The end of one: the outermost keeps its part, or takes it back when an abort was asked for
+// inside it (1 then).
+int16_t ClosePart(WriteBatch& b) {
+    if (b.depth == 0) return 1;
+    if (--b.depth > 0) return 0;
+    const bool keep = !b.failed;
+    b.failed = false;
+    return d_trunmark(keep ? 1 : 0, b.task, b.dbn) == DB_OKAY && keep ? 0 : 1;
+}
+}  // namespace
+
 int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
-    if (BatchOf(ctx) != nullptr) return 0;
+    if (WriteBatch* b = BatchOf(ctx)) return b->group ? OpenPart(*b, false) : 0;
     char id[32];
     std::snprintf(id, sizeof id, "txn# %ld", static_cast<long>(++gTransactionCounter));
     tLastTransactionId = id;
@@ -98,7 +125,7 @@ int16_t CRDMAppDatabase::BeginTransaction(DB_CONTEXT* ctx) {
 }
 
 int16_t CRDMAppDatabase::EndTransaction(DB_CONTEXT* ctx) {
-    if (BatchOf(ctx) != nullptr) return 0;
+    if (WriteBatch* b = BatchOf(ctx)) return b->group ? ClosePart(*b) : 0;
     return Flag(d_trend(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
 }
 
@@ -106,6 +133,10 @@ int16_t CRDMAppDatabase::AbortTransaction(DB_CONTEXT* ctx) {
     // Within a batch the writes before the abort cannot be taken back alone: the whole batch is.
     if (WriteBatch* b = BatchOf(ctx)) {
         b->failed = true;
+        // In a group, a transaction's abort takes back its own part at once; inside a batch's part
+        // the batch is taken back at its end.
+        if (b->group && b->depth == 1 && !b->atomic) ClosePart(*b);
+        else if (b->group && b->depth > 1) --b->depth;
         return 0;
     }
     return Flag(d_trabort(ctx ? ctx->task : nullptr, ctx ? ctx->number : 0));
@@ -150,7 +181,32 @@ int16_t WaitForWriter(const char* what, const DB_CONTEXT* ctx, Call call) {
 }  // namespace
 
 int16_t CRDMAppDatabase::BeginBatch(DB_CONTEXT* ctx, bool common) {
-    if (ctx == nullptr || ctx->task == nullptr || BatchOf(ctx) != nullptr) return 1;
+    // Within a group the batch is a part of it, begun outside any transaction of the group.
+    if (WriteBatch* b = BatchOf(ctx)) return b->group && b->depth == 0 ? OpenPart(*b, true) : 1;
+    return BeginWhole(ctx, common, false);
+}
+
+int16_t CRDMAppDatabase::BeginGroup(DB_CONTEXT* ctx, bool common) {
+    if (BatchOf(ctx) != nullptr) return 1;
+    return BeginWhole(ctx, common, true);
+}
+
+int16_t CRDMAppDatabase::EndGroup(DB_CONTEXT* ctx) {
+    WriteBatch* b = BatchOf(ctx);
+    if (b == nullptr || !b->group) return 1;
+    // A part still open (the group is ended from inside a store) stays open with the group.
+    if (b->depth > 0) return 2;
+    *b = WriteBatch{};
+    return EndTransaction(ctx);
+}
+
+bool CRDMAppDatabase::InGroup(const DB_CONTEXT* ctx) const {
+    const WriteBatch* b = BatchOf(ctx);
+    return b != nullptr && b->group;
+}
+
+int16_t CRDMAppDatabase::BeginWhole(DB_CONTEXT* ctx, bool common, bool group) {
+    if (ctx == nullptr || ctx->task == nullptr) return 1;
     WriteBatch* slot = nullptr;
     for (WriteBatch& b : tBatches)
         if (b.task == nullptr) slot = &b;
@@ -166,12 +222,14 @@ int16_t CRDMAppDatabase::BeginBatch(DB_CONTEXT* ctx, bool common) {
         return 1;
     }
     *slot = WriteBatch{ctx->task, ctx->number, false};
+    slot->group = group;
     return 0;
 }
 
 int16_t CRDMAppDatabase::EndBatch(DB_CONTEXT* ctx) {
     WriteBatch* b = BatchOf(ctx);
     if (b == nullptr) return 1;
+    if (b->group) return b->depth == 1 && b->atomic ? ClosePart(*b) : 1;
     const bool failed = b->failed;
     *b = WriteBatch{};
     if (failed) {

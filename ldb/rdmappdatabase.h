@@ -45,6 +45,15 @@ public:
     // when committed.
     int16_t EndBatch(DB_CONTEXT* ctx);
     bool InBatch(const DB_CONTEXT* ctx) const;
+    // A commit group of the calling thread on the context's database: the record types locked as
+    // for a batch, and one SQL transaction that the writers called until EndGroup join, each
+    // transaction (or batch) of theirs a part of it that keeps or takes back its own writes as it
+    // would alone; only their durability waits for the group's end. 0 when begun.
+    int16_t BeginGroup(DB_CONTEXT* ctx, bool common);
+    // Commits the group: 0 when committed; 2, the group left open, while a part is open in it
+    // (asked from inside a store); 1 when none was open or the commit failed.
+    int16_t EndGroup(DB_CONTEXT* ctx);
+    bool InGroup(const DB_CONTEXT* ctx) const;
 
     // Waits until the lock is granted (an engine error ends the wait). Types held together are
     // taken in ascending order, and within a transaction before its first write.
@@ -106,6 +115,8 @@ private:
     static int16_t ReadIfFound(int status, int16_t dbn, void* rec, DB_CONTEXT* ctx);
     int16_t LockList(const int* types, int count, DB_CONTEXT* ctx);
     int16_t FreeList(const int* types, int count, DB_CONTEXT* ctx);
+    // A batch, or a group, begun: its transaction, every record type locked, the writer taken.
+    int16_t BeginWhole(DB_CONTEXT* ctx, bool common, bool group);
 };
 
 // The record-type lists that the whole-database operations lock and release, in that order

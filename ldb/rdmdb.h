@@ -232,6 +232,9 @@ public:
     int StoreLdbDownloadStatus(int32_t time, int16_t index) override;
     int BeginWriteBatch(int16_t index) override;
     int EndWriteBatch(int16_t index) override;
+    int BeginCommitGroup(int16_t index) override;
+    int EndCommitGroup(int16_t index) override;
+    bool InCommitGroup(int16_t index) override;
     int UpdateUserStatus(ldb_user_status_info rec, int16_t index) override;
     int SetReinitialiseIndicator(int16_t value, int16_t index) override;
     int ReadUserPassword(std::string& out, int16_t index) override;

@@ -286,6 +286,22 @@ int CRDMDB::EndWriteBatch(int16_t index) {
     return m_AppDb.EndBatch(GetDBContext(index)) == 0 ? LDB_OK : LDB_STOREFAIL;
 }
 
+int CRDMDB::BeginCommitGroup(int16_t index) {
+    m_AppDb.TraceCall("BeginCommitGroup");
+    return m_AppDb.BeginGroup(GetDBContext(index), index == LDB_COMMON) == 0 ? LDB_OK : LDB_LOCKFAIL;
+}
+
+int CRDMDB::EndCommitGroup(int16_t index) {
+    m_AppDb.TraceCall("EndCommitGroup");
+    switch (m_AppDb.EndGroup(GetDBContext(index))) {
+    case 0: return LDB_OK;
+    case 2: return 1;
+    default: return LDB_STOREFAIL;
+    }
+}
+
+bool CRDMDB::InCommitGroup(int16_t index) { return m_AppDb.InGroup(GetDBContext(index)); }
+
 int CRDMDB::UpdateUserStatus(ldb_user_status_info status, int16_t index) {
     m_AppDb.TraceCall("UpdateUserStatus");
     return RewriteStatusRecord(index, [&](ldb_user_status_info& rec) {

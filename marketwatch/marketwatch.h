@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "controls/zpoledroptarget.h"
@@ -532,6 +534,41 @@ private:
     // The refresh answer a row primed from the stored market information shows (info null: none).
     void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
     // ---- market data ----
+    // A delivery (WM_HOST_DATA or WM_UNDERLYING_DATA) and the rest of its burst: the deliveries
+    // queued behind it, taken at once and applied in order, each row found through one index of
+    // the rows and a quote that a later one of the burst rewrites whole left out. Every delivery
+    // is released.
+    LRESULT OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
+    void ApplyDelivery(const MSG& delivery);
+    // The burst being applied: the grid's rows by token and by second key (the rows do not change
+    // while a burst is applied), and the records and index values a later delivery rewrites.
+    struct RowRef {
+        int32_t key;
+        int position;  // display position
+        int row;
+        bool shown;    // within the list's count of the watch's rows
+    };
+    struct BurstState {
+        std::vector<RowRef> byToken, bySecond;  // by key, then display position
+        std::unordered_set<const void*> rewritten;
+    };
+    void IndexRows(BurstState& burst) const;
+    void MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const;
+    // The index's rows of the key, in display order; none outside a burst.
+    std::pair<const RowRef*, const RowRef*> RowsOf(int32_t key, bool bySecond) const;
+    bool Rewritten(const void* record) const;
+    // f(row) for each shown row of the key (by token, or by second key), in display order.
+    template <typename F>
+    void ForEachShownRowOf(int32_t key, F&& f, bool bySecond = false) const {
+        const auto [from, to] = RowsOf(key, bySecond);
+        for (const RowRef* r = from; r != to; ++r)
+            if (r->shown) f(r->row);
+    }
+    template <typename F>
+    void ForEachShownRowBySecond(int32_t key, F&& f) const {
+        ForEachShownRowOf(key, f, true);
+    }
+    BurstState* m_pBurst = nullptr;
     LRESULT OnMarketWatchResults(WPARAM wParam, LPARAM lParam);
     void ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);
     void ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length, const std::vector<CMWThrdHndResult>* results);

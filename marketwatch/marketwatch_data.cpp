@@ -3,7 +3,10 @@
 // the open-interest broadcast. The grid's cells are the only memory of the last values: every
 // rule reads the cell back, rewrites it only when the value changed, and picks the rise or fall
 // entry from the comparison.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mwresults.h"
+#include "platform/messages.h"
 #include "shell/mdichild.h"
 
 using namespace mwcells;
@@ -224,17 +228,147 @@ void ForEachRecord(const uint8_t* msg, size_t length, int market, F&& f) {
     for (int r = 0; r < count; ++r) f(msg + first + r * size);
 }
 
-// The watch's rows in display order, as far as the market-watch list counts them.
-template <typename F>
-void ForEachShownRow(const CMarketWatch& watch, F&& f) {
-    const int n = CUtility::GetMarketWatchEntryValue(watch.GetMarketWatchNumber());
-    for (int p = 0; p < n; ++p) {
-        const int row = watch.RowAtPosition(p);
-        if (row >= 0) f(row);
-    }
+// The records of a CO market-by-price or market-watch broadcast that a later one of the burst
+// rewrites whole: the same token (and book), every cell of the earlier one written again.
+struct LaterQuote {
+    bool full = false;  // a traded price and a result: it writes every cell the rows show of it
+    bool analytics = false;
+};
+uint64_t QuoteKey(int16_t code, int32_t token, int book) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(code)) << 48) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
+}
+
+// The analytics of an index value's result row (empty without one).
+const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& set) {
+    const auto* rows = set.Results();
+    return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
 }
 
 }  // namespace
+
+// ---- the burst ----
+
+LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
+    static constexpr size_t kMostDeliveries = 2048;
+    static constexpr UINT kDeliveries[] = {WM_HOST_DATA, WM_UNDERLYING_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, 2, burst, kMostDeliveries);
+    if (m_pGrid) {
+        // A burst taken in a loop nested in another's handler gets its own index.
+        BurstState* const outer = m_pBurst;
+        BurstState state;
+        IndexRows(state);
+        MarkRewritten(burst, state);
+        m_pBurst = &state;
+        bool batched = false;
+        for (const MSG& d : burst) {
+            const CMWResultSet* set = MwResultSetOf(d.wParam);
+            if (!batched && d.message == WM_HOST_DATA && set != nullptr && set->Code() == TC_MBP_BCAST && set->Market() == 1) {
+                m_pGrid->SetBatchPaint(1, kBatchLimit);
+                batched = true;
+            }
+            ApplyDelivery(d);
+        }
+        m_pBurst = outer;
+        // The burst's cells paint once; a watch behind another pane paints at its next highlight tick.
+        if (batched && IsCurrentPane()) m_pGrid->SetBatchPaint(0);
+    }
+    for (const MSG& d : burst) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
+    return 1;
+}
+
+void CMarketWatch::ApplyDelivery(const MSG& d) {
+    if (d.message == WM_UNDERLYING_DATA) OnUnderlyingData(d.wParam, d.lParam);
+    else OnMarketWatchResults(d.wParam, d.lParam);
+}
+
+void CMarketWatch::IndexRows(BurstState& burst) const {
+    const int shown = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
+    const int rows = m_pGrid->GetRowCount();
+    burst.byToken.reserve(static_cast<size_t>(rows));
+    burst.bySecond.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const int position = m_pGrid->GetRowDisplayIndex(row);
+        const bool isShown = position >= 0 && position < shown && RowAtPosition(position) == row;
+        const int32_t token = m_pGrid->GetRowData(row, kMwAttrToken);
+        const int32_t second = m_pGrid->GetRowData(row, kMwAttrSecond);
+        if (token != 0) burst.byToken.push_back(RowRef{token, position, row, isShown});
+        if (second != 0) burst.bySecond.push_back(RowRef{second, position, row, isShown});
+    }
+    const auto order = [](const RowRef& a, const RowRef& b) {
+        return a.key != b.key ? a.key < b.key : a.position < b.position;
+    };
+    std::sort(burst.byToken.begin(), burst.byToken.end(), order);
+    std::sort(burst.bySecond.begin(), burst.bySecond.end(), order);
+}
+
+std::pair<const CMarketWatch::RowRef*, const CMarketWatch::RowRef*> CMarketWatch::RowsOf(int32_t key, bool bySecond) const {
+    if (m_pBurst == nullptr || key == 0) return {nullptr, nullptr};
+    const std::vector<RowRef>& index = bySecond ? m_pBurst->bySecond : m_pBurst->byToken;
+    const auto [from, to] = std::equal_range(index.begin(), index.end(), RowRef{key, 0, 0, false},
+                                             [](const RowRef& a, const RowRef& b) { return a.key < b.key; });
+    return {index.data() + (from - index.begin()), index.data() + (to - index.begin())};
+}
+
+bool CMarketWatch::Rewritten(const void* record) const {
+    return m_pBurst != nullptr && m_pBurst->rewritten.count(record) != 0;
+}
+
+void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const {
+    if (deliveries.size() < 2) return;
+    std::unordered_map<uint64_t, LaterQuote> later;
+    // An index value is rewritten by a later one of its underlying whose analytics cover its own.
+    std::unordered_map<int32_t, const CMWResultSet*> laterIndex;
+    for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
+        const CMWResultSet* set = MwResultSetOf(d->wParam);
+        const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
+        if (set == nullptr || msg == nullptr || set->Market() != 1) continue;
+        const size_t length = static_cast<size_t>(set->Length());
+        const auto* results = set->Results();
+        if (d->message == WM_UNDERLYING_DATA) {
+            if (length < kHostHeaderLength + 36 || HeaderField(msg, 12) != 0 || HeaderField(msg, 10) != 7213) continue;
+            const int32_t asset = I32(msg + kHostHeaderLength);
+            const auto* mine = IndexAnalytics(*set);
+            if (mine == nullptr || results->front().lToken != asset) continue;
+            const auto found = laterIndex.find(asset);
+            if (found != laterIndex.end()) {
+                const CMWResultSet& next = *found->second;
+                const auto* theirs = IndexAnalytics(next);
+                const bool covers = std::includes(theirs->begin(), theirs->end(), mine->begin(), mine->end(),
+                                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (covers && (next.Results()->front().dYield > 0 || results->front().dYield <= 0)) {
+                    burst.rewritten.insert(msg);
+                    continue;
+                }
+            }
+            laterIndex[asset] = set;
+            continue;
+        }
+        const int16_t code = HeaderField(msg, 10);
+        if (code != TC_MBP_BCAST && code != TC_MARKET_WATCH_BCAST) continue;
+        int first = 0, size = 0, count = 0;
+        if (!mwwire::RecordSpan(msg, static_cast<int>(length), 1, &first, &size, &count)) continue;
+        for (int r = count - 1; r >= 0; --r) {
+            const uint8_t* record = msg + first + r * size;
+            const int32_t token = I32(record);
+            const int book = code == TC_MBP_BCAST ? I16(record + 4) : 0;
+            const int kind = code == TC_MBP_BCAST ? KindOfBook(book) : kContractKind;
+            const int index = kind != 0 && token != 0 ? FindResultIndex(token, kind, results) : -1;
+            if (index < 0) continue;
+            LaterQuote mine;
+            mine.analytics = !(*results)[static_cast<size_t>(index)].mapAnalytics.empty();
+            mine.full = code == TC_MARKET_WATCH_BCAST || I32(record + 12) != 0;
+            LaterQuote& next = later[QuoteKey(code, token, book)];
+            if (next.full && (next.analytics || !mine.analytics)) {
+                burst.rewritten.insert(record);
+                continue;
+            }
+            next = mine;
+        }
+    }
+}
 
 bool CMarketWatch::IsMarkedColumn(int column) {
     return column >= 0 && column <= 35 && ((kMarkedColumns >> (35 - column)) & 1) != 0;
@@ -315,12 +449,7 @@ LRESULT CMarketWatch::OnMarketWatchResults(WPARAM wParam, LPARAM lParam) {
             break;
         case TC_MARKET_DEPTH_BCAST: ApplyQuote(msg, length, market); break;
         case TC_MBP_BCAST:
-            if (market == 1) {
-                m_pGrid->SetBatchPaint(1, kBatchLimit);
-                ApplyMbpCO(msg, length, results, set->Spreads());
-                // A watch behind another pane paints at its next highlight tick.
-                if (IsCurrentPane()) m_pGrid->SetBatchPaint(0);
-            }
+            if (market == 1) ApplyMbpCO(msg, length, results, set->Spreads());
             break;
         case TC_SPREAD_MBP_BCAST: ApplySpreadMbp(msg, length, set->Spreads()); break;
         case TC_MARKET_WATCH_RESP:
@@ -330,7 +459,6 @@ LRESULT CMarketWatch::OnMarketWatchResults(WPARAM wParam, LPARAM lParam) {
         default: break;
         }
     }
-    ReleaseMwDelivery(WM_HOST_DATA, wParam, lParam);
     return 1;
 }
 
@@ -348,10 +476,11 @@ void CMarketWatch::ApplyMarketWatchBcastCO(const uint8_t* msg, size_t length,
         const int32_t token = I32(record);
         const int index = token != 0 ? FindResultIndex(token, kContractKind, results) : -1;
         if (index < 0) return;
+        if (Rewritten(record)) return;
         const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
-        ForEachShownRow(*this, [&](int row) {
+        ForEachShownRowOf(token, [&](int row) {
             // Only the regular-lot rows: a CO record's other blocks are not shown.
-            if (GetRowKind(row) != kContractKind || m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
+            if (GetRowKind(row) != kContractKind) return;
             RowPrologue(row);
             StatusFromResult(row, result);
             ApplyBlock(row, record + 4, result.dYield);
@@ -366,8 +495,7 @@ void CMarketWatch::ApplyMarketWatchBcastCM(const uint8_t* msg, size_t length,
     ForEachRecord(msg, length, 0, [&](const uint8_t* record) {
         const int32_t token = I16(record);
         if (token == 0) return;
-        ForEachShownRow(*this, [&](int row) {
-            if (m_pGrid->GetRowData(row, kMwAttrToken) != token) return;
+        ForEachShownRowOf(token, [&](int row) {
             const int kind = GetRowKind(row);
             // The record carries blocks for kinds 1 to 3 only.
             const int index = kind >= 1 && kind <= 3 ? FindResultIndex(token, kind, results) : -1;
@@ -393,8 +521,8 @@ void CMarketWatch::ApplyTickerOI(const uint8_t* msg, size_t length) {
     ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         const int kind = I16(record + 4);
-        ForEachShownRow(*this, [&](int row) {
-            if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
+        ForEachShownRowOf(token, [&](int row) {
+            if (GetRowKind(row) != kind) return;
             RowPrologue(row);
             CellRules(*this, row).OpenInterest(I32(record + 14), kColContractOI);
         });
@@ -416,8 +544,8 @@ void CMarketWatch::ApplyQuote(const uint8_t* msg, size_t length, int market) {
     const int32_t traded = I32(body + 8);
     const int32_t last = I32(body + 12);
     const int32_t close = I32(body + 374 + tail);
-    ForEachShownRow(*this, [&](int row) {
-        if (m_pGrid->GetRowData(row, kMwAttrToken) != token || GetRowKind(row) != kind) return;
+    ForEachShownRowOf(token, [&](int row) {
+        if (GetRowKind(row) != kind) return;
         RowPrologue(row);
         CellRules cells(*this, row);
         if (book != kSpecialTermsBook) {
@@ -439,24 +567,31 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
     int records = 0;
     ForEachRecord(msg, length, 1, [&](const uint8_t*) { ++records; });
     if (spreads != nullptr && records > 0) {
-        ForEachShownRow(*this, [&](int row) {
-            const int kind = GetRowKind(row);
-            if (kind == kSpreadKind || kind == kPairKind) ApplySpreadResults(row, spreads);
-        });
+        // The two-leg rows of the results' legs, each once, in display order.
+        std::vector<std::pair<int, int>> legRows;
+        for (const CMWThrdHndSpdResult& r : *spreads) {
+            ForEachShownRowOf(r.lLeg1Token, [&](int row) {
+                const int kind = GetRowKind(row);
+                if ((kind == kSpreadKind || kind == kPairKind) && m_pGrid->GetRowData(row, kMwAttrSecond) == r.lLeg2Token)
+                    legRows.emplace_back(m_pGrid->GetRowDisplayIndex(row), row);
+            });
+        }
+        std::sort(legRows.begin(), legRows.end());
+        legRows.erase(std::unique(legRows.begin(), legRows.end()), legRows.end());
+        for (const auto& [position, row] : legRows) ApplySpreadResults(row, spreads);
     }
     ForEachRecord(msg, length, 1, [&](const uint8_t* record) {
         const int32_t token = I32(record);
         const int book = I16(record + 4);
         const int kind = KindOfBook(book);
         const int index = kind != 0 ? FindResultIndex(token, kind, results) : -1;
-        if (index < 0) return;
+        if (index < 0 || Rewritten(record)) return;
         const CMWThrdHndResult& result = (*results)[static_cast<size_t>(index)];
         const int32_t last = I32(record + 12);
         const int32_t close = I32(record + 198);
-        ForEachShownRow(*this, [&](int row) {
-            // Two-leg rows took the spread results above.
-            if (GetRowKind(row) != kind) return;
-            if (m_pGrid->GetRowData(row, kMwAttrToken) == token) {
+        // Two-leg rows took the spread results above.
+        ForEachShownRowOf(token, [&](int row) {
+            if (GetRowKind(row) == kind) {
                 RowPrologue(row);
                 CellRules cells(*this, row);
                 if (book != kSpecialTermsBook) {
@@ -472,8 +607,10 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
                 cells.PriceChange(last, close);
                 if (token > kLastCmToken) ApplyRowAnalytics(row, result);
             }
-            // A contract on this underlying: the money-ness follows the underlying's last price.
-            if (m_pGrid->GetRowData(row, kMwAttrSecond) == token) {
+        });
+        // A contract on this underlying: the money-ness follows the underlying's last price.
+        ForEachShownRowBySecond(token, [&](int row) {
+            if (GetRowKind(row) == kind) {
                 RowPrologue(row);
                 double strike = 0;
                 m_pGrid->GetItemDouble(row, kColStrike, &strike);
@@ -558,8 +695,7 @@ void CMarketWatch::ApplyUnderlyingOI(const uint8_t* msg, size_t length) {
         const int32_t token = I32(record);
         // Underlyings of the "CM" market only.
         if (token < 1 || token > kLastCmToken) return;
-        ForEachShownRow(*this, [&](int row) {
-            if (m_pGrid->GetRowData(row, kMwAttrSecond) != token) return;
+        ForEachShownRowBySecond(token, [&](int row) {
             RowPrologue(row);
             CellRules(*this, row).OpenInterest(I32(record + 4), kColUnderlyingOI);
         });

@@ -464,12 +464,10 @@ void CMarketWatch::ApplySpreadMbp(const uint8_t* msg, size_t length, const std::
     if (msg == nullptr || !m_pGrid || length < kHostHeaderLength + kSpreadBookRead) return;
     const uint8_t* body = msg + kHostHeaderLength;
     const int32_t leg1 = I32(body), leg2 = I32(body + 4);
-    const int n = CUtility::GetMarketWatchEntryValue(m_nWatchNumber);
-    for (int p = 0; p < n; ++p) {
-        const int row = RowAtPosition(p);
-        if (row < 0 || GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrToken) != leg1 ||
-            m_pGrid->GetRowData(row, kMwAttrSecond) != leg2)
-            continue;
+    const auto [from, to] = RowsOf(leg1, false);
+    for (const RowRef* r = from; r != to; ++r) {
+        const int row = r->row;
+        if (!r->shown || GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrSecond) != leg2) continue;
         HideDescriptorOver(row);
         const int type = m_pGrid->GetRowData(row, kMwAttrCombination);
         if (type == kPriceVariation) {

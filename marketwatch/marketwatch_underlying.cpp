@@ -52,9 +52,10 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 LRESULT CMarketWatch::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
     const CMWResultSet* set = MwResultSetOf(wParam);
     const uint8_t* msg = lParam != 0 ? MwMessageOf(lParam) : nullptr;
-    if (set != nullptr && msg != nullptr && m_pGrid && HeaderField(msg, 12) == 0 && HeaderField(msg, 10) == TC_INDEX_BCAST)
+    // A value that a later one of the burst rewrites is left out.
+    if (set != nullptr && msg != nullptr && m_pGrid && HeaderField(msg, 12) == 0 && HeaderField(msg, 10) == TC_INDEX_BCAST &&
+        !Rewritten(msg))
         ApplyUnderlyingValue(msg, static_cast<size_t>(set->Length()), set->Results());
-    ReleaseMwDelivery(WM_UNDERLYING_DATA, wParam, lParam);
     return 1;
 }
 
@@ -65,9 +66,11 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
     const int32_t underlying = I32(body);
     if (underlying < 1 || underlying > kLastCmToken) return;
     const int32_t value = I32(body + 12);
-    for (int row = 0; row < m_pGrid->GetRowCount(); ++row) {
-        const int kind = GetRowKind(row);
-        if (kind == kContractKind && m_pGrid->GetRowData(row, kMwAttrSecond) == underlying) {
+    // Only the rows of this underlying: its dependents and its own rows, shown or not.
+    const auto [dependents, dependentsEnd] = RowsOf(underlying, true);
+    for (const RowRef* r = dependents; r != dependentsEnd; ++r) {
+        const int row = r->row;
+        if (GetRowKind(row) == kContractKind) {
             ApplyUnderlyingAnalytics(row, results);
             double strike = 0;
             m_pGrid->GetItemDouble(row, kColStrike, &strike);
@@ -77,7 +80,12 @@ void CMarketWatch::ApplyUnderlyingValue(const uint8_t* msg, size_t length, const
             m_pGrid->GetItemDouble(row, kColLtp, &last);
             if (m_pGrid->GetItemText(row, kColOptionType).empty() && last > 0)
                 WriteSpreadCell(row, kColSpread, last, value / 100.0, 1, -1);
-        } else if (kind == kAssetKind && m_pGrid->GetRowData(row, kMwAttrToken) == underlying) {
+        }
+    }
+    const auto [own, ownEnd] = RowsOf(underlying, false);
+    for (const RowRef* r = own; r != ownEnd; ++r) {
+        const int row = r->row;
+        if (GetRowKind(row) == kAssetKind) {
             WriteUnderlyingRow(row, msg, length);
             if (results != nullptr && !results->empty() && results->front().lToken == underlying &&
                 results->front().dYield > 0)

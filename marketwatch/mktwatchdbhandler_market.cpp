@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -14,6 +17,7 @@
 #include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "net/networkprotocol.h"
+#include "platform/messages.h"
 #include "session/appsession.h"
 
 namespace {
@@ -68,19 +72,60 @@ int BodyRecords(int16_t code, const uint8_t* msg, size_t length, size_t size) {
     return 0;
 }
 
-// Writes the records of one message in one batch of the common database: all or none.
-template <typename EachRecord>
-void WriteOpenInterestBatch(int16_t code, int count, EachRecord each) {
-    CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || count == 0) return;
-    if (db->BeginWriteBatch(LDB_COMMON) != LDB_OK) {
-        CUtility::LogApplicationError("Market-watch store: no write batch for message " + std::to_string(code));
-        return;
+// The open interest a burst of broadcasts brings, one record a token, written in one batch: the
+// first record of the token (which makes a missing one as that message would have), carrying the
+// last value and the last day's range of the burst, which is what writing them one by one leaves.
+class OpenInterestBurst {
+public:
+    void Add(const ldb_openinterest_info& rec, int dayRange) {
+        const auto [at, added] = m_At.try_emplace(rec.lToken, m_Records.size());
+        if (added) {
+            m_Records.push_back({rec, dayRange});
+            return;
+        }
+        Merged& m = m_Records[at->second];
+        m.rec.lOpenInterest = rec.lOpenInterest;
+        if (dayRange) {
+            m.rec.lDayHighOI = rec.lDayHighOI;
+            m.rec.lDayLowOI = rec.lDayLowOI;
+            m.dayRange = 1;
+        }
     }
-    for (int i = 0; i < count; ++i) each(*db, i);
-    if (db->EndWriteBatch(LDB_COMMON) != LDB_OK)
-        CUtility::LogApplicationError("Market-watch store: open interest of message " + std::to_string(code) +
-                                      " not stored");
+    // All or none.
+    void Write() const {
+        CRazeVuroDB* db = gApp.m_pDB;
+        if (db == nullptr || m_Records.empty()) return;
+        if (db->BeginWriteBatch(LDB_COMMON) != LDB_OK) {
+            CUtility::LogApplicationError("Market-watch store: no write batch for the open interest of " +
+                                          std::to_string(m_Records.size()) + " contracts");
+            return;
+        }
+        for (const Merged& m : m_Records) db->UpdateOpenInterest(m.rec.lToken, &m.rec, m.dayRange);
+        if (db->EndWriteBatch(LDB_COMMON) != LDB_OK)
+            CUtility::LogApplicationError("Market-watch store: open interest of " + std::to_string(m_Records.size()) +
+                                          " contracts not stored");
+    }
+
+private:
+    struct Merged {
+        ldb_openinterest_info rec;
+        int dayRange;
+    };
+    std::vector<Merged> m_Records;
+    std::unordered_map<int32_t, size_t> m_At;
+};
+
+// The burst the store's thread is taking (null between bursts).
+thread_local OpenInterestBurst* tBurst = nullptr;
+
+// Gives the records of one message to the burst being taken, or writes them in one batch.
+template <typename EachRecord>
+void WriteOpenInterestBatch(int16_t, int count, EachRecord each) {
+    if (count == 0) return;
+    OpenInterestBurst own;
+    OpenInterestBurst& burst = tBurst != nullptr ? *tBurst : own;
+    for (int i = 0; i < count; ++i) each(burst, i);
+    if (tBurst == nullptr) own.Write();
 }
 
 template <typename T>
@@ -107,31 +152,42 @@ int16_t MoneyIndicator(const std::string& text) {
 }  // namespace
 
 LRESULT CMktWatchDBHandler::OnHostData(WPARAM wParam, LPARAM lParam) {
+    // The rest of the burst comes along: each token's open interest is written once, in one batch.
+    static constexpr size_t kMostMessages = 2048;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
+    OpenInterestBurst openInterest;
+    OpenInterestBurst* const outer = std::exchange(tBurst, &openInterest);
     CUtility& util = gApp.m_Utility;
-    const void* data = nullptr;
-    if (util.LockMessage(lParam, &data, 1) && data != nullptr) {
-        // Read only: the node is every routed window's.
-        const auto* msg = static_cast<const uint8_t*>(data);
-        const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(lParam));
-        const size_t length = std::min<size_t>(HIWORD(wParam), static_cast<size_t>(std::max(capacity, 0)));
-        const int market = static_cast<int>(wParam & 0xFF);
-        if (length >= kHeader) {
-            switch (HostField16(msg, 10)) {
-            case kOpenInterestBcast: StoreOpenInterest7130(msg, length); break;
-            case kMarketWatchBcast:
-                if (market == 1) StoreOpenInterest7201(msg, length);
-                break;
-            case kTickerBcast:
-                if (market == 1) StoreOpenInterest7202(msg, length);
-                break;
-            case kMarketWatchAnswer:
-                if (market == 1) StoreRefreshAnswer(msg, length);
-                break;
-            default: break;
+    for (const MSG& m : burst) {
+        const void* data = nullptr;
+        if (util.LockMessage(m.lParam, &data, 1) && data != nullptr) {
+            // Read only: the node is every routed window's.
+            const auto* msg = static_cast<const uint8_t*>(data);
+            const int capacity = GetPoolNodeCapacity(reinterpret_cast<const POOL_NODE*>(m.lParam));
+            const size_t length = std::min<size_t>(HIWORD(m.wParam), static_cast<size_t>(std::max(capacity, 0)));
+            const int market = static_cast<int>(m.wParam & 0xFF);
+            if (length >= kHeader) {
+                switch (HostField16(msg, 10)) {
+                case kOpenInterestBcast: StoreOpenInterest7130(msg, length); break;
+                case kMarketWatchBcast:
+                    if (market == 1) StoreOpenInterest7201(msg, length);
+                    break;
+                case kTickerBcast:
+                    if (market == 1) StoreOpenInterest7202(msg, length);
+                    break;
+                case kMarketWatchAnswer:
+                    if (market == 1) StoreRefreshAnswer(msg, length);
+                    break;
+                default: break;
+                }
             }
         }
+        util.ReleaseMessage(m.lParam, 1);
     }
-    util.ReleaseMessage(lParam, 1);
+    tBurst = outer;
+    openInterest.Write();
     return 1;
 }
 
@@ -140,10 +196,9 @@ void CMktWatchDBHandler::StoreOpenInterest7130(const uint8_t* msg, size_t length
     const int count = HostField16(msg, 12);
     if (!CountFits(count, 0, kRecord7130, length)) return LogDropped(kOpenInterestBcast, count, length);
     const uint8_t* records = msg + kHeader;
-    WriteOpenInterestBatch(kOpenInterestBcast, count, [&](CRazeVuroDB& db, int i) {
+    WriteOpenInterestBatch(kOpenInterestBcast, count, [&](OpenInterestBurst& burst, int i) {
         const uint8_t* r = records + kRecord7130 * static_cast<size_t>(i);
-        const ldb_openinterest_info rec = OpenInterest(BE32At(r), BE32At(r + 4));
-        db.UpdateOpenInterest(rec.lToken, &rec, 0);
+        burst.Add(OpenInterest(BE32At(r), BE32At(r + 4)), 0);
     });
 }
 
@@ -151,11 +206,11 @@ void CMktWatchDBHandler::StoreOpenInterest7130(const uint8_t* msg, size_t length
 void CMktWatchDBHandler::StoreOpenInterest7201(const uint8_t* msg, size_t length) {
     const int count = BodyRecords(kMarketWatchBcast, msg, length, kRecord7201);
     const uint8_t* records = msg + kHeader + 2;
-    WriteOpenInterestBatch(kMarketWatchBcast, count, [&](CRazeVuroDB& db, int i) {
+    WriteOpenInterestBatch(kMarketWatchBcast, count, [&](OpenInterestBurst& burst, int i) {
         const uint8_t* r = records + kRecord7201 * static_cast<size_t>(i);
         ldb_openinterest_info rec = OpenInterest(BE32At(r), BE32At(r + kOpenInterest7201));
         rec.lValue8 = rec.lOpenInterest;
-        db.UpdateOpenInterest(rec.lToken, &rec, 0);
+        burst.Add(rec, 0);
     });
 }
 
@@ -163,12 +218,12 @@ void CMktWatchDBHandler::StoreOpenInterest7201(const uint8_t* msg, size_t length
 void CMktWatchDBHandler::StoreOpenInterest7202(const uint8_t* msg, size_t length) {
     const int count = BodyRecords(kTickerBcast, msg, length, kRecord7202);
     const uint8_t* records = msg + kHeader + 2;
-    WriteOpenInterestBatch(kTickerBcast, count, [&](CRazeVuroDB& db, int i) {
+    WriteOpenInterestBatch(kTickerBcast, count, [&](OpenInterestBurst& burst, int i) {
         const uint8_t* r = records + kRecord7202 * static_cast<size_t>(i);
         ldb_openinterest_info rec = OpenInterest(BE32At(r), BE32At(r + 14));
         rec.lDayHighOI = BE32At(r + 18);
         rec.lDayLowOI = BE32At(r + 22);
-        db.UpdateOpenInterest(rec.lToken, &rec, 1);
+        burst.Add(rec, 1);
     });
 }
 

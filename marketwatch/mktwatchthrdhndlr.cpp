@@ -123,7 +123,7 @@ LRESULT CMktWatchThrdHndlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         UnsubscribeAsset(static_cast<int>(wParam), static_cast<int32_t>(lParam));
         return 1;
     case WM_MW_DROP_WATCH_ASSETS: DropWatchAssets(static_cast<int>(wParam)); return 1;
-    case WM_HOST_DATA: OnHostData(wParam, lParam); return 1;
+    case WM_HOST_DATA: OnHostBurst(wParam, lParam); return 1;
     case WM_MW_RELOAD_RATES: LoadRateSettings(); return 1;
     case WM_OC_SET_INDEX_TOKEN: m_lOcIndexToken = static_cast<int32_t>(wParam); return 1;
     case WM_OC_CLEAR_INDEX_TOKEN:

@@ -114,6 +114,9 @@ public:
 
 private:
     // ---- broadcast results (mktwatchthrdhndlr_results.cpp) ----
+    // A broadcast and the rest of its burst, taken at once; their deliveries go out together, and
+    // an index value that a later one of its underlying follows is left (nobody would see it).
+    void OnHostBurst(WPARAM wParam, LPARAM lParam);
     void OnHostData(WPARAM wParam, LPARAM lParam);
     MW_SUBSCRIPTION* FindEntry(int32_t token, int32_t kind);
     // Builders: each fills the set from a message whose records were checked against its length.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core/clamp32.h"
@@ -16,6 +17,7 @@
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "net/networkprotocol.h"
 #include "net/poolnode.h"
+#include "platform/messages.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 
@@ -149,6 +151,30 @@ void FillSpreadResult(const MW_LEG_PAIR& pair, bool ratios, CMWThrdHndSpdResult&
 }
 
 }  // namespace
+
+void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
+    static constexpr size_t kMostMessages = 2048;
+    static constexpr UINT kHostData[] = {WM_HOST_DATA};
+    std::vector<MSG> burst{MSG{GetSafeHwnd(), WM_HOST_DATA, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kHostData, 1, burst, kMostMessages);
+    // The underlyings (by market) whose index value comes later in the burst.
+    std::vector<bool> followed(burst.size());
+    std::unordered_set<int64_t> later;
+    for (size_t i = burst.size(); i-- > 0;) {
+        const auto* node = reinterpret_cast<const POOL_NODE*>(burst[i].lParam);
+        const uint8_t* msg = node != nullptr ? GetPoolNodeBlock(node) : nullptr;
+        const int length = std::min<int>(HIWORD(burst[i].wParam), node != nullptr ? GetPoolNodeCapacity(node) : 0);
+        if (msg == nullptr || length < NeededLength(7213, 1) || HostField16(msg, 10) != 7213) continue;
+        const int64_t key = (static_cast<int64_t>(LOWORD(burst[i].wParam) & 0xFF) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
+        followed[i] = !later.insert(key).second;
+    }
+    // Each watch's share of the burst goes into its queue at once, with one wake.
+    platform::PostBatch batch;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        if (followed[i]) gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
+        else OnHostData(burst[i].wParam, burst[i].lParam);
+    }
+}
 
 MW_SUBSCRIPTION* CMktWatchThrdHndlr::FindEntry(int32_t token, int32_t kind) {
     return const_cast<MW_SUBSCRIPTION*>(FindSubscription(token, kind));

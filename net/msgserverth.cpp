@@ -26,6 +26,9 @@ constexpr UINT kRetryTimer = 1;
 constexpr UINT kRetryMs = 1000;
 // Kept messages beyond this are the oldest dropped, with a log line: memory is not unbounded.
 constexpr size_t kHeldLimit = 5000;
+// Most host messages of one burst: the database's record types stay locked to the other threads
+// while a burst is handled.
+constexpr size_t kBurstLimit = 256;
 
 bool IsEchoedAcknowledgement(int16_t code) {
     static constexpr int16_t kCodes[] = {1741, 2001, 2003, 2005, 2007, 2011, 2021, 2031,
@@ -197,7 +200,57 @@ LRESULT CMsgServerTH::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// ---- bursts ----
+//
+// The host messages queued right behind one another (a bulk order file's answers, those held up
+// by an outage, the logon's message download) are handled as one burst: the rows and message
+// records of all of them are committed together, once, and only then does anything they caused
+// leave this thread (lines for the message windows, notices to the order windows and watches,
+// slips, the next download request). A kill loses no message the dealer has seen; what it does
+// lose was never committed, so the next logon's message download brings it again, and the stores
+// take a message they already hold as heard before.
+
+void CMsgServerTH::CommitBurst(void*) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr || !db->InCommitGroup(kMarketFO)) return;
+    // 1: a store of the group is still open (asked from inside it); the group's end commits it.
+    if (const int rc = db->EndCommitGroup(kMarketFO); rc != 0 && rc != 1)
+        GetNetEnvironment().LogApplicationError("A burst of host messages could not be committed: its rows and "
+                                                "messages come again with the next message download");
+}
+
+void CMsgServerTH::TakeBurst() {
+    MSG next{};
+    while (m_Burst.size() < kBurstLimit && PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) && next.hwnd == m_hWnd &&
+           next.message == WM_HOST_DATA && PeekMessage(&next, m_hWnd, WM_HOST_DATA, WM_HOST_DATA, PM_REMOVE))
+        m_Burst.emplace_back(next.wParam, next.lParam);
+}
+
 LRESULT CMsgServerTH::OnHostMessage(WPARAM wParam, LPARAM lParam) {
+    // A handler that waits (a box) may run this one again for later messages: each has its burst.
+    std::vector<std::pair<WPARAM, LPARAM>> outer;
+    outer.swap(m_Burst);
+    m_Burst.clear();
+    m_Burst.emplace_back(wParam, lParam);
+    TakeBurst();
+    LRESULT first = 0;
+    {
+        // Whatever the handlers post waits until the burst is committed (CommitBurst runs before
+        // the posts go, also ahead of a send or a wait inside a handler).
+        platform::PostBatch shown(&CMsgServerTH::CommitBurst, nullptr);
+        for (size_t i = 0; i < m_Burst.size(); ++i) {
+            // After a commit ahead of a send, the rest of the burst is a new group.
+            CRazeVuroDB* db = gApp.m_pDB;
+            if (db != nullptr && !db->InCommitGroup(kMarketFO)) db->BeginCommitGroup(kMarketFO);
+            const LRESULT handled = HandleHostMessage(m_Burst[i].first, m_Burst[i].second);
+            if (i == 0) first = handled;
+        }
+    }
+    m_Burst.swap(outer);
+    return first;
+}
+
+LRESULT CMsgServerTH::HandleHostMessage(WPARAM wParam, LPARAM lParam) {
     const int market = wParam & 0xFF;
     const int source = (wParam >> 8) & 0xFF;
     const size_t length = (wParam >> 16) & 0xFFFF;

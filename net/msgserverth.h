@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "net/fomessage.h"
@@ -74,7 +75,8 @@ public:
     ~CMsgServerTH() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // 1 when it handled the node (it always gives the node back).
+    // 1 when it handled the node (it always gives the node back). The host messages queued right
+    // behind it are taken with it as one burst, committed once before anything of it is shown.
     LRESULT OnHostMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnCheckDatabase(WPARAM market);
     LRESULT OnTradedQtyLookup(WPARAM token, LPARAM out);
@@ -94,10 +96,17 @@ private:
         std::vector<uint8_t> msg;
     };
     void Handle(int market, int source, const uint8_t* msg, size_t length);
+    // One host message's node.
+    LRESULT HandleHostMessage(WPARAM wParam, LPARAM lParam);
+    // The host messages for this window at the head of the thread's queue, into m_Burst.
+    void TakeBurst();
+    // The leave of a burst's post batch: the open commit group committed.
+    static void CommitBurst(void*);
     // Handles the kept messages once the database opens; false while it still does not.
     bool HandleHeld();
 
     CFOMessageTH m_Handler;
     std::deque<HELD> m_Held;
+    std::vector<std::pair<WPARAM, LPARAM>> m_Burst;
     UINT m_nRetryTimer = 0;
 };

@@ -530,8 +530,9 @@ protected:
     // The Confirm of a quick cancellation's preview: the cancellation (2060) to the host, or the
     // reason nothing went and the form back for editing.
     void ConfirmQuickCancel();
-    // The keep-previous-account setting of the order's market takes its client values.
-    void KeepClientValues();
+    // The keep-previous-account setting of the order's market takes its client values; the
+    // instrument's number is the model's checked one when it was checked for the field's text.
+    void KeepClientValues(const std::string& checkedName, int checkedNumber);
 
     // ---- modification, cancellation and host answers (orderwindow_change.cpp) ----
     // What a lookup by order number found: the order reopens the form, a spread or combination

@@ -271,11 +271,14 @@ void COrderWindow::ConfirmOrder() {
     }
     m_nState = 5;
     UpdateStatusLine();
+    // What the model's contract check read, kept before the send clears the model's record.
+    const std::string checkedName = m_pOrder ? ordertext::Text(m_pOrder->Record().cInstrumentName) : std::string();
+    const int checkedNumber = m_pOrder ? m_pOrder->CheckedInstrumentNumber() : -1;
     const bool sent = SendValidatedOrder();
     if (sent) {
         m_nState = 6;
         UpdateStatusLine();
-        KeepClientValues();
+        KeepClientValues(checkedName, checkedNumber);
     }
     m_pOrder.reset();
 }
@@ -320,9 +323,13 @@ void COrderWindow::ConfirmItself() {
     m_bConfirmingItself = false;
 }
 
-void COrderWindow::KeepClientValues() {
+void COrderWindow::KeepClientValues(const std::string& checkedName, int checkedNumber) {
     if (!SessionExists()) return;
-    const int market = InstrumentNumber(FieldText(FLD_INSTRUMENT)) >= 201 ? 1 : 0;
+    // The fields are locked from the validation to the send: the number the check read for the
+    // same text stands, without a second read of the database on the dealer's key.
+    const std::string instrument = FieldText(FLD_INSTRUMENT);
+    const int number = checkedNumber >= 0 && instrument == checkedName ? checkedNumber : InstrumentNumber(instrument);
+    const int market = number >= 201 ? 1 : 0;
     CLIENT_DETAIL& kept = gApp.m_ClientDetail[static_cast<size_t>(market)];
     ordertext::Put(kept.t2, FieldText(FLD_PARTICIPANT));
     ordertext::Put(kept.t1, FieldText(FLD_ACCOUNT));

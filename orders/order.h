@@ -320,6 +320,8 @@ public:
     const ORDER_INFO& Record() const { return m_Order; }
     const ORDER_INFO& OriginalRecord() const { return m_OrigOrder; }
     const ldb_security_info& ContractRecord() const { return m_Security; }
+    // The instrument number the contract check read for the order; -1 before it ran.
+    int16_t CheckedInstrumentNumber() const { return m_nCheckedInstrument; }
 
 protected:
     // Stores a refusal: always returns 0, so a check can end with `return Refuse(id, field);`.
@@ -336,6 +338,7 @@ protected:
     ORDER_INFO m_OrigOrder{};      // the order as fetched, or the "old" record of a send
     int32_t m_nMarketType = -1;    // of the check in progress: 1 normal, 4 auction
     ldb_security_info m_Security{};
+    int16_t m_nCheckedInstrument = -1;
     int32_t m_nErrorField = -1;
     int32_t m_nErrorId = -1;
     int32_t m_nConfirmState = -1;

@@ -116,6 +116,7 @@ int COrderFO::CheckContract() {
     if (IsEmpty(o.cSymbol)) return Refuse(kIdsInvalidContract, kFieldSymbol);
     if (IsEmpty(o.cExpiryDate)) return Refuse(kIdsInvalidContract, kFieldExpiry);
     const int16_t instrumentNumber = CUtility::GetInstrumentNumber(o.cInstrumentName);
+    m_nCheckedInstrument = instrumentNumber;
     if (instrumentNumber >= 1001 && IsEmpty(o.cStrikePrice)) return Refuse(kIdsInvalidContract, kFieldStrike);
     SetField(o.cSeries, "XX");
     // An instrument missing from the master reads as number -1.

@@ -67,9 +67,15 @@ void GetLocalTime(SYSTEMTIME* out) {
     }
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
+    // The broken-down time of one second, kept by the thread: every frame sent is stamped, and
+    // the zone's conversion costs more than the rest of the stamp.
+    thread_local time_t lastSecs = -1;
+    thread_local tm local{};
     const time_t secs = ts.tv_sec;
-    localtime_r(&secs, &local);
+    if (secs != lastSecs) {
+        localtime_r(&secs, &local);
+        lastSecs = secs;
+    }
     out->wYear = static_cast<WORD>(local.tm_year + 1900);
     out->wMonth = static_cast<WORD>(local.tm_mon + 1);
     out->wDayOfWeek = static_cast<WORD>(local.tm_wday);

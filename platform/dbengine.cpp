@@ -159,7 +159,8 @@ static void CloseStatements(OpenDb* db) {
     }
     db->recs.clear();
     db->keys.clear();
-    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt}) {
+    for (sqlite3_stmt** s : {&db->beginStmt, &db->commitStmt, &db->rollbackStmt, &db->markStmt, &db->keepStmt,
+                             &db->takeBackStmt}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -282,14 +283,20 @@ int d_open(const char* dbname, const char* openmode, const DbSchema* schema, DB_
     sqlite3_busy_timeout(db->conn, task->lockWaitMs);
     // FULL syncs the log at every commit; NORMAL only at checkpoints, which survives a killed
     // process but may lose the last commits to a power failure.
-    const char* pragmas = schema->fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    // The journals of a transaction's parts (d_trmark) in memory: they take a part back, never a
+    // commit, and as temporary files each part's first change of a page is a write of its own.
+    const char* pragmas = schema->fullSync
+                              ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;"
+                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;";
     if (sqlite3_exec(db->conn, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
         return Fail(task, DB_ENODB, file.string() + ": " + sqlite3_errmsg(db->conn));
     db->shared = AcquireShared(std::filesystem::weakly_canonical(file, ec).string());
     if (Prepare(db.get(), "BEGIN IMMEDIATE", &db->beginStmt) != DB_OKAY ||
         Prepare(db.get(), "COMMIT", &db->commitStmt) != DB_OKAY ||
-        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY)
+        Prepare(db.get(), "ROLLBACK", &db->rollbackStmt) != DB_OKAY ||
+        Prepare(db.get(), "SAVEPOINT part", &db->markStmt) != DB_OKAY ||
+        Prepare(db.get(), "RELEASE part", &db->keepStmt) != DB_OKAY ||
+        Prepare(db.get(), "ROLLBACK TO part", &db->takeBackStmt) != DB_OKAY)
         return DB_EIO;
     int st = PrepareSchema(db.get());
     if (st != DB_OKAY) return st;
@@ -338,6 +345,32 @@ int d_trabort(DB_TASK* task, int dbn) {
     if (db == nullptr) return st;
     if (!db->inTrans) return Fail(task, DB_ENOTRANS);
     return EndTransaction(db, false);
+}
+
+namespace {
+int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, what);
+}
+}  // namespace
+
+int d_trmark(DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
+    return StepPart(db, db->markStmt, "savepoint");
+}
+
+int d_trunmark(int keep, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (!db->inTrans || !db->sqlOpen) return Fail(task, DB_ENOTRANS);
+    // Taken back, the part is still open in SQL: its release then ends it with nothing in it.
+    if (!keep && (st = StepPart(db, db->takeBackStmt, "rollback to savepoint")) != DB_OKAY) return st;
+    return StepPart(db, db->keepStmt, "release savepoint");
 }
 
 int d_tfsinitEx(const char* docroot, const TFS_PARAMS* /*params*/, TFS_HANDLE* handle, int /*type*/) {

@@ -131,6 +131,11 @@ int d_trbegin(const char* tid, DB_TASK* task, int dbn = 0);
 int d_trwrite(DB_TASK* task, int dbn = 0);
 int d_trend(DB_TASK* task, int dbn = 0);
 int d_trabort(DB_TASK* task, int dbn = 0);
+// A part of a transaction whose SQL part has begun (d_trwrite) that ends on its own: d_trmark
+// opens it; d_trunmark keeps what was written since (keep != 0) or takes it back, and the
+// enclosing transaction goes on. Parts nest. DB_ENOTRANS without an open SQL part.
+int d_trmark(DB_TASK* task, int dbn = 0);
+int d_trunmark(int keep, DB_TASK* task, int dbn = 0);
 
 // lockmode "r" shared, "w" or "x" exclusive. Waits (blocking) up to the task's lock wait.
 // Lock order, which keeps tasks that wait without limit free of deadlocks: a task takes the

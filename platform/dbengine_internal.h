@@ -79,6 +79,9 @@ struct OpenDb {
     sqlite3_stmt* beginStmt = nullptr;
     sqlite3_stmt* commitStmt = nullptr;
     sqlite3_stmt* rollbackStmt = nullptr;
+    sqlite3_stmt* markStmt = nullptr;       // a part of the open transaction (d_trmark)
+    sqlite3_stmt* keepStmt = nullptr;
+    sqlite3_stmt* takeBackStmt = nullptr;
     bool inTrans = false;
     bool sqlOpen = false;                   // the transaction's SQL part has begun (writer slot held)
     std::vector<int> deferredFree;          // exclusive locks freed inside a transaction

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -250,6 +251,9 @@ struct BatchState {
     DWORD time = 0;
     size_t used = 0;  // entries of queues in use; the rest keep their capacity for the next batch
     std::vector<BatchedPosts> queues;
+    // Called before the posts go (PostBatch's leave), while a batch that set it is open.
+    void (*leave)(void*) = nullptr;
+    void* leaveContext = nullptr;
 };
 thread_local BatchState tBatch;
 // PostHold objects alive on this thread.
@@ -259,18 +263,25 @@ thread_local int tPostHolds = 0;
 // in first, and their own posts go in at once, as they always did.
 class BatchPause {
 public:
-    BatchPause() : m_depth(tBatch.depth) {
+    BatchPause() : m_depth(tBatch.depth), m_leave(tBatch.leave), m_context(tBatch.leaveContext) {
         if (m_depth > 0) {
             FlushBatch();
             tBatch.depth = 0;
+            tBatch.leave = nullptr;
         }
     }
-    ~BatchPause() { tBatch.depth = m_depth; }
+    ~BatchPause() {
+        tBatch.depth = m_depth;
+        tBatch.leave = m_leave;
+        tBatch.leaveContext = m_context;
+    }
     BatchPause(const BatchPause&) = delete;
     BatchPause& operator=(const BatchPause&) = delete;
 
 private:
     int m_depth;
+    void (*m_leave)(void*);
+    void* m_context;
 };
 
 uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
@@ -802,6 +813,10 @@ void AddToBatch(ThreadQueue& q, const Posted& p, Keep keep) {
 
 void FlushBatch() {
     BatchState& b = tBatch;
+    if (void (*leave)(void*) = std::exchange(b.leave, nullptr)) {
+        leave(b.leaveContext);
+        b.leave = leave;
+    }
     const size_t used = std::exchange(b.used, 0);
     const int depth = std::exchange(b.depth, 0);  // a release below posts directly
     b.timeTaken = false;
@@ -980,6 +995,46 @@ BOOL PeekMessage(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT removeFlags
         ClearDue(q, q.timers[due->first]);
     }
     return TRUE;
+}
+
+size_t platform::TakeLeadingPosts(HWND hwnd, const UINT* msgs, size_t msgCount, std::vector<MSG>& out, size_t most) {
+    FlushBatch();
+    ThreadQueue& q = CurrentQueue();
+    std::lock_guard lock(q.m);
+    size_t took = 0;
+    bool stopped = hwnd == nullptr || most == 0;
+    // One pass over each list, closing the gaps as it goes: a burst interleaved with other
+    // windows' posts costs its length, not its length squared.
+    const auto sweep = [&](std::vector<Posted>& list, size_t from) {
+        size_t write = from;
+        for (size_t read = from; read < list.size(); ++read) {
+            const Posted& p = list[read];
+            if (!stopped && p.hwnd == hwnd) {
+                if (took < most && std::find(msgs, msgs + msgCount, p.msg) != msgs + msgCount) {
+                    out.push_back(MSG{p.hwnd, p.msg, p.wParam, p.lParam, p.time});
+                    ++took;
+                    continue;
+                }
+                stopped = true;
+            }
+            if (stopped && write == read) {
+                return;
+            }
+            if (write != read) {
+                list[write] = p;
+            }
+            ++write;
+        }
+        list.resize(write);
+    };
+    sweep(q.taken, q.takenHead);
+    if (q.takenHead >= q.taken.size()) {
+        q.taken.clear();
+        q.takenHead = 0;
+    }
+    q.takenLeft.store(q.taken.size() - q.takenHead, std::memory_order_relaxed);
+    sweep(q.posts, 0);
+    return took;
 }
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, void*) {
@@ -1196,9 +1251,25 @@ PostHold::~PostHold() {
 
 PostBatch::PostBatch() { ++tBatch.depth; }
 
+PostBatch::PostBatch(void (*leave)(void*), void* context)
+    : m_prevLeave(tBatch.leave), m_prevContext(tBatch.leaveContext), m_hooked(true) {
+    ++tBatch.depth;
+    tBatch.leave = leave;
+    tBatch.leaveContext = context;
+}
+
 PostBatch::~PostBatch() {
+    if (m_hooked && tBatch.depth > 1 && tBatch.leave != nullptr) {
+        // Inside another batch: what this one gathered stays for the outer one, but this one's
+        // leave is due now.
+        tBatch.leave(tBatch.leaveContext);
+    }
     if (--tBatch.depth == 0) {
         FlushBatch();
+    }
+    if (m_hooked) {
+        tBatch.leave = m_prevLeave;
+        tBatch.leaveContext = m_prevContext;
     }
 }
 

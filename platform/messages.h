@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -42,6 +43,13 @@ namespace platform {
 // while the post before them is handled: a hint that fetches that memory ahead, which reads it
 // at most and never changes it. One pair for the process; null look: none.
 void SetPostLookAhead(MsgReleaseFn release, void (*look)(LPARAM lParam));
+
+// Takes out of the calling thread's queue the posts to hwnd, in order from the first, while each
+// is one of msgs (first to last), at most most of them, and appends them to out: a handler takes
+// the rest of a burst at once. It stops at the first post to hwnd of another message, so nothing
+// that one would have preceded overtakes it. What is taken belongs to the caller (release it);
+// posts to other windows stay as they are. The number taken.
+size_t TakeLeadingPosts(HWND hwnd, const UINT* msgs, size_t msgCount, std::vector<MSG>& out, size_t most);
 
 // Most posted messages a thread's queue holds; a post beyond it fails.
 inline constexpr size_t kDefaultPostLimit = 50000;
@@ -99,9 +107,18 @@ uint64_t WakeEventCount(DWORD threadId);
 class PostBatch {
 public:
     PostBatch();
+    // leave(context) is called each time the thread is about to let the batch's posts go: before
+    // a send, a wait or a nested loop on this thread, and at the close (a store that must be on
+    // the disk before anything it caused is seen, committed first).
+    PostBatch(void (*leave)(void*), void* context);
     ~PostBatch();
     PostBatch(const PostBatch&) = delete;
     PostBatch& operator=(const PostBatch&) = delete;
+
+private:
+    void (*m_prevLeave)(void*) = nullptr;
+    void* m_prevContext = nullptr;
+    bool m_hooked = false;
 };
 
 // While one lives, the calling thread answers the sends addressed to it but leaves its posts and

@@ -1,7 +1,9 @@
 #include "platform/wipe.h"
 
+#include <cstring>
+
 void WipeSecret(void* data, size_t length) {
     if (data == nullptr) return;
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-    while (length-- > 0) *p++ = 0;
+    // Not left out as a dead store, and as fast as memset.
+    explicit_bzero(data, length);
 }

@@ -72,11 +72,14 @@ bool WorkerReachable(int slot) {
 std::atomic<int32_t>* IndividualFlagWithFolder(CAppSession& s, int market) {
     const int slot = CurrentSlot();
     if (slot < 0 || !ValidMarket(market)) return nullptr;
+    std::atomic<int32_t>* flag = &s.m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    // Open on this thread: the folder holds it. The order and trade thread asks at every message.
+    if (*flag) return flag;
     if (s.m_Utility.CreateUserDatabase(market) == 0) {
         AfxMessageBox("Error while making the Local Database User Specific directory", MB_OK);
         return nullptr;
     }
-    return &s.m_bIndividualDbOpen[static_cast<size_t>(slot)][static_cast<size_t>(market)];
+    return flag;
 }
 
 // Opens on this thread (slot 0) unless already open, then on each reachable worker through its

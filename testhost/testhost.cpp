@@ -326,6 +326,7 @@ void CTestHost::RecordFaultLocked(const char* what, const char* fault, const std
 
 void CTestHost::DropConnectionLocked(const char* fault, const std::string& detail) {
     if (fault) RecordFaultLocked("connection dropped", fault, detail);
+    FlushOutboundLocked();
     if (m_conn != -1) ::close(m_conn);
     m_conn = -1;
     ResetConnectionStateLocked();
@@ -393,7 +394,16 @@ bool CTestHost::WriteFrameLocked(const Bytes& body, FrameFault fault) {
     case FrameFault::ShortLength: WriteBE16(frame.data(), 12); break;
     default: break;
     }
+    if (m_gathering) {
+        m_outbound.insert(m_outbound.end(), frame.begin(), frame.end());
+        return true;
+    }
     return WriteAllFd(m_conn, frame.data(), frame.size());
+}
+
+void CTestHost::FlushOutboundLocked() {
+    if (!m_outbound.empty() && m_conn != -1) WriteAllFd(m_conn, m_outbound.data(), m_outbound.size());
+    m_outbound.clear();
 }
 
 bool CTestHost::SendFrameBody(const Bytes& body, FrameFault fault) {
@@ -587,7 +597,14 @@ void CTestHost::AcceptOne() {
 }
 
 void CTestHost::ReadFrom() {
-    uint8_t buf[4096];
+    m_gathering = true;
+    ReadFrames();
+    FlushOutboundLocked();
+    m_gathering = false;
+}
+
+void CTestHost::ReadFrames() {
+    uint8_t buf[16384];
     ssize_t n = ::recv(m_conn, buf, sizeof buf, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
@@ -658,10 +675,14 @@ void CTestHost::ReadFrom() {
         if (m_options.answerRefresh && AnswerRefreshLocked(frame.body)) continue;
         if (m_handler) {
             auto handler = m_handler;
-            // The handler sends through the public calls, which take the lock themselves.
+            // The handler sends through the public calls, which take the lock themselves; what
+            // was answered before it goes first.
+            FlushOutboundLocked();
+            m_gathering = false;
             m_lock.unlock();
             handler(*this, frame);
             m_lock.lock();
+            m_gathering = true;
             if (m_conn == -1) return;
         }
     }

@@ -589,6 +589,9 @@ private:
     void Run();
     void AcceptOne();
     void ReadFrom();
+    void ReadFrames();
+    // Writes what WriteFrameLocked gathered while a read was being answered.
+    void FlushOutboundLocked();
     void DropConnectionLocked(const char* fault, const std::string& detail = {});
     // One line of the fault log: "<what>: <fault> (<detail>)".
     void RecordFaultLocked(const char* what, const char* fault, const std::string& detail);
@@ -698,6 +701,10 @@ private:
     uint32_t m_nSendSeq = 0;
     uint32_t m_nRecvSeq = 0;
     Bytes m_inbound;
+    // The frames written while the requests of one read are answered go out together, in order,
+    // when the read is done, before a request handler runs and before the connection is dropped.
+    bool m_gathering = false;
+    Bytes m_outbound;
     // Credit granted on this connection in all (grants below 0 count as 0) and requests taken.
     int64_t m_nCreditGranted = 0;
     int64_t m_nRequestsTaken = 0;

@@ -3,6 +3,8 @@
 // connection dropped after so many records).
 #include <poll.h>
 
+#include <utility>
+
 #include "core/wire.h"
 #include "testhost/hostmarket.h"
 #include "testhost/testhost.h"
@@ -17,15 +19,20 @@ constexpr int kRoomCheckMs = 20;
 }  // namespace
 
 bool CTestHost::WaitForRoomLocked() {
+    // The room is for what was answered so far: a stream goes out frame by frame, as it is paced.
+    FlushOutboundLocked();
     const int fd = m_conn;
     for (int waited = 0; fd != -1; waited += kRoomCheckMs) {
         pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, 0) > 0) return (p.revents & POLLOUT) != 0;
         if (waited >= kStreamStallMs) return false;
-        // Others may send whole frames meanwhile: the stream goes on between two of its frames.
+        // Others may send whole frames meanwhile, written at once as they send them: the stream
+        // goes on between two of its frames.
+        const bool gathering = std::exchange(m_gathering, false);
         m_lock.unlock();
         ::poll(&p, 1, kRoomCheckMs);
         m_lock.lock();
+        m_gathering = gathering;
         if (m_conn != fd || m_bStop) return false;
     }
     return false;

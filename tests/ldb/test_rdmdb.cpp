@@ -435,6 +435,77 @@ TEST_F(LdbTest, OrderRowsAndClientEntriesReachTheDiskAtCommitBroadcastPicturesAt
     OpenBoth();
 }
 
+// Rows of a record type committed in the user's database, as another connection reads them.
+int64_t CommittedRows(const std::filesystem::path& file, int rectype) {
+    sqlite3* other = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        const std::string sql = "SELECT count(*) FROM r" + std::to_string(rectype);
+        if (sqlite3_prepare_v2(other, sql.c_str(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            count = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(other);
+    return count;
+}
+
+// A commit group: the stores inside it keep or take back their own rows as they would alone (a
+// batch inside it as a whole), nothing is seen by another connection before its end, and its
+// end is the one sync of all of them.
+TEST_F(LdbTest, ACommitGroupKeepsEachStoresOutcomeAndSyncsOnceAtItsEnd) {
+    db.CloseDatabase(LDB_COMMON);
+    db.CloseDatabase(1);
+    {
+        SqliteSyncCounter counter;  // the databases are opened through it
+        OpenBoth();
+        const std::filesystem::path file = root / "User7" / "User7.dbd";
+        ldb_order_info warm = Order(1.0, 1);  // the first frames of a fresh log are synced anyway
+        ASSERT_EQ(LDB_OK, db.AddRowCommitted(1, ldbrec::kOrder, &warm));
+        const int syncs = counter.LogSyncs();
+        ASSERT_EQ(LDB_OK, db.BeginCommitGroup(1));
+        EXPECT_TRUE(db.InCommitGroup(1));
+        ldb_order_info a = Order(2.0, 1);
+        EXPECT_EQ(LDB_OK, db.AddRowCommitted(1, ldbrec::kOrder, &a));
+        // A transaction that fails after a write takes back that write only.
+        ldb_order_info lost = Order(3.0, 1);
+        ASSERT_EQ(0, app().BeginTransaction(market1()));
+        ASSERT_EQ(0, app().FillNewRecord(ldbrec::kOrder, 0, &lost, market1()));
+        EXPECT_NE(0, app().FillNewRecord(-1, 0, &lost, market1()));
+        app().AbortTransaction(market1());
+        // A batch inside the group is taken back whole when a write in it fails.
+        ASSERT_EQ(LDB_OK, db.BeginWriteBatch(1));
+        ldb_order_info inBatch = Order(4.0, 1);
+        EXPECT_EQ(LDB_OK, db.AddRowCommitted(1, ldbrec::kOrder, &inBatch));
+        EXPECT_EQ(LDB_STOREFAIL, db.AddRowCommitted(1, -1, &inBatch));
+        EXPECT_EQ(LDB_STOREFAIL, db.EndWriteBatch(1));
+        ldb_order_info b = Order(5.0, 1);
+        EXPECT_EQ(LDB_OK, db.AddRowCommitted(1, ldbrec::kOrder, &b));
+        // The group's own reads see what it holds; nothing of it is on the disk yet.
+        ldb_order_info read{};
+        EXPECT_EQ(LDB_OK, db.ReadOrderTradeIndexA({5.0, 1, 0, 0}, &read, 1));
+        EXPECT_EQ(1, CommittedRows(file, ldbrec::kOrder));
+        EXPECT_EQ(syncs, counter.LogSyncs());
+        EXPECT_EQ(LDB_OK, db.EndCommitGroup(1));
+        EXPECT_FALSE(db.InCommitGroup(1));
+        EXPECT_EQ(syncs + 1, counter.LogSyncs());
+        EXPECT_EQ(3, CommittedRows(file, ldbrec::kOrder));
+        for (double number : {2.0, 5.0}) EXPECT_EQ(LDB_OK, db.ReadOrderTradeIndexA({number, 1, 0, 0}, &read, 1)) << number;
+        for (double number : {3.0, 4.0}) EXPECT_NE(LDB_OK, db.ReadOrderTradeIndexA({number, 1, 0, 0}, &read, 1)) << number;
+        // Its locks went with it: another thread writes at once.
+        int other = -1;
+        OnThread([&] {
+            ldb_order_info c = Order(6.0, 1);
+            other = db.AddRowCommitted(1, ldbrec::kOrder, &c);
+        });
+        EXPECT_EQ(LDB_OK, other);
+        EXPECT_EQ(LDB_STOREFAIL, db.EndCommitGroup(1));  // none open
+        db.CloseDatabase(LDB_COMMON);
+        db.CloseDatabase(1);
+    }
+    OpenBoth();
+}
+
 TEST_F(LdbTest, TransactionIdsCountAcrossThreads) {
     CRDMAppDatabase::ResetTransactionCounter();
     std::string first, second;

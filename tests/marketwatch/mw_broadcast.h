@@ -51,6 +51,8 @@ public:
     bool Post(uint8_t stream, const Bytes& msg) {
         return m_host->SendDatagram(testhost::BuildDatagram(stream, {msg}, true));
     }
+    // Packets the channel routed so far.
+    int Routed() const { return m_channel->GetRoutedCount(); }
     // One LZO-packed datagram of the message, sent and routed.
     void Send(uint8_t stream, const Bytes& msg) {
         const int routed = m_channel->GetRoutedCount();

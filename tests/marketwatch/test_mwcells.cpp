@@ -611,6 +611,100 @@ TEST_F(WatchCells, MarksFadeAtTheThirdTickAndTheSelectedRowsFirstCellsDoNot) {
     EXPECT_EQ(grid->IsItemMarked(row, 6), 0);
 }
 
+TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    AddSelected(other, {contracts[1], t}, 0);
+    // Every fourth quote a market-watch message (quotes and open interest), the others market-by-
+    // price pictures (quotes, volume, high and low); the prices move up and down across the burst.
+    // The pictures reach thread 5 through the UI helper, the market-watch messages straight from
+    // the channel, so the two take turns in no fixed order: a market-watch message repeats the
+    // picture before it, and the row's end state is the same either way.
+    constexpr int kQuotes = 10000;
+    constexpr int kPerDatagram = 8;
+    const auto quoteOf = [](int i) {
+        Quote q;
+        q.buyPrice = 5000 + (i * 37) % 400 * 5, q.buyQty = 10 + i % 91;
+        q.sellPrice = q.buyPrice + 5 + i % 3 * 5, q.sellQty = 20 + i % 53;
+        q.last = q.buyPrice + 5, q.volume = 1000 + i, q.close = 5000;
+        q.high = 7000 + i % 17, q.low = 4000 - i % 13, q.oi = 300 + i;
+        q.indicator = i % 2 == 0 ? 0x80 : 0x40;
+        return q;
+    };
+    const auto isMarketWatch = [](int i) { return i % 4 == 3; };
+    std::vector<Bytes> datagrams;
+    for (int i = 0; i < kQuotes; i += kPerDatagram) {
+        std::vector<Bytes> msgs;
+        for (int k = i; k < i + kPerDatagram; ++k)
+            if (isMarketWatch(k)) {
+                Quote repeated = quoteOf(k - 1);
+                repeated.oi = quoteOf(k).oi;
+                msgs.push_back(MarketWatch7201(t, repeated));
+            } else {
+                msgs.push_back(Mbp7208(t, 1, quoteOf(k)));
+            }
+        datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+    }
+    // Sent 32 datagrams at a time, as much as the channel's receive buffer surely holds; the
+    // watches' and the store's deliveries pile up meanwhile and are taken as bursts.
+    const int routedBefore = feed.Routed();
+    const int setsBefore = CMWResultSet::LiveCount();
+    for (size_t at = 0; at < datagrams.size(); at += 32) {
+        for (size_t d = at; d < std::min(datagrams.size(), at + 32); ++d) ASSERT_TRUE(host.SendDatagram(datagrams[d]));
+        const int expected = routedBefore + static_cast<int>(std::min(datagrams.size(), at + 32)) * kPerDatagram;
+        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; })) << feed.Routed() - routedBefore;
+    }
+    const Quote last = quoteOf(kQuotes - 2), lastPicture = last;
+    const int32_t lastOi = quoteOf(kQuotes - 1).oi;
+    ASSERT_TRUE(isMarketWatch(kQuotes - 1) && !isMarketWatch(kQuotes - 2));
+    const auto price = [](int32_t hundredths) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", hundredths / 100.0);
+        return std::string(text);
+    };
+    const std::vector<std::pair<int, std::string>> expected = {
+        {11, price(last.buyPrice)},          {9, std::to_string(last.buyQty)},
+        {12, price(last.sellPrice)},         {14, std::to_string(last.sellQty)},
+        {15, price(last.last)},              {22, "+"},
+        {25, std::to_string(lastOi)},        {21, std::to_string(lastPicture.volume)},
+        {27, price(lastPicture.high)},       {28, price(lastPicture.low)},
+        {24, price(lastPicture.last - lastPicture.close)},
+    };
+    for (const auto& [w, position] : {std::pair{watch, 0}, std::pair{other, 1}}) {
+        SCOPED_TRACE(w == watch ? "first watch" : "second watch");
+        ASSERT_TRUE(Shows(w, position, 21, std::to_string(lastPicture.volume))) << Cell(w, position, 21);
+        ASSERT_TRUE(Shows(w, position, 25, std::to_string(lastOi))) << Cell(w, position, 25);
+        for (const auto& [column, text] : expected) EXPECT_EQ(Cell(w, position, column), text) << "column " << column;
+    }
+    // The store keeps the last open interest.
+    ldb_openinterest_info stored{};
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == lastOi; }))
+        << stored.lOpenInterest;
+    // Every delivery taken with a burst was released.
+    EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; })) << CMWResultSet::LiveCount();
+}
+
+TEST_F(WatchCells, AQuoteWithoutATradeInTheSameBurstLeavesTheEarlierQuotesPercentageShown) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
+    const int32_t t = contracts[0];
+    AddSelected(watch, {t}, 0);
+    Quote traded;
+    traded.buyPrice = 1090, traded.buyQty = 5, traded.sellPrice = 1110, traded.sellQty = 6;
+    traded.last = 1100, traded.close = 1000, traded.volume = 50, traded.high = 1100, traded.low = 1000;
+    Quote untraded = traded;
+    untraded.last = 0, untraded.buyQty = 7;
+    // One datagram: the two pictures reach the watch as one burst. The second leaves the
+    // percentage alone, so the first is not left out for it.
+    const int routed = feed.Routed();
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(kStreamCO, {Mbp7208(t, 1, traded), Mbp7208(t, 1, untraded)}, true)));
+    ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= routed + 2; }));
+    ASSERT_TRUE(Shows(watch, 0, 9, "7"));
+    EXPECT_EQ(Cell(watch, 0, 23), "10.00");
+    EXPECT_EQ(Cell(watch, 0, 15), "0.00");
+    EXPECT_EQ(Cell(watch, 0, 24), "");
+}
+
 TEST_F(WatchCells, MarketByPriceReachesEveryWatchOfTheTokenAndAHiddenPanePaintsAtItsNextTick) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithContracts());
     const int32_t t = contracts[0];

@@ -47,6 +47,17 @@ inline std::vector<std::string> ShownPaneLines() {
     return lines;
 }
 
+// The small generated market the host answers the logon's download from.
+inline testhost::MarketSpec OrderAppMarketSpec() {
+    testhost::MarketSpec spec;
+    spec.assets = 2;
+    spec.expiries = 2;
+    spec.strikes = 1;
+    spec.participants = 1;
+    spec.securities = 1;
+    return spec;
+}
+
 class OrderAppFixture : public LocalDatabaseFixture {
 protected:
     void SetUp() override {
@@ -64,13 +75,8 @@ protected:
         CAppSession::InstallThreadDatabaseCommands();
         ASSERT_TRUE(host.Start({})) << host.Error();
         logontest::ServeLogonOnLoopback(host);
-        testhost::MarketSpec spec;
-        spec.assets = 2;
-        spec.expiries = 2;
-        spec.strikes = 1;
-        spec.participants = 1;
-        spec.securities = 1;
-        market = testhost::BuildHostMarket(spec);
+        MoreChannelSettings(GetNetEnvironment());
+        market = testhost::BuildHostMarket(OrderAppMarketSpec());
         host.SetMarket(market);
         main = new CZORTMain();
         ASSERT_TRUE(main->CreateFrame());
@@ -97,6 +103,9 @@ protected:
         InstallOTHostHelperMaker(nullptr);
         LocalDatabaseFixture::TearDown();
     }
+
+    // Settings a test changes before the channel windows are made (another host's port).
+    virtual void MoreChannelSettings(CNetEnvironment&) {}
 
     void Type(int slot, const std::string& keys) { logontest::TypeIntoLogon(logon, slot, keys); }
     // Dealer 25 logs on by keystrokes; returns once the logon has finished (the relay ran).

@@ -19,12 +19,15 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/child_session.h"
 #include "tests/common/temp_home.h"
 #include "tests/orders/order_host_fixture.h"
 
 using namespace orderstest;
 
 namespace {
+
+using childsession::Transcript;
 
 constexpr const char* kHomeVariable = "ZORTCO_NUMBER_SESSION_HOME";
 constexpr const char* kTag = "number-session: ";
@@ -86,38 +89,12 @@ TEST_F(NumberSession, SendsAnOrderWhenTold) {
     PumpUntil([&] { return deadline.hasExpired(); });
 }
 
-// Everything the children printed, for a failure's message.
-std::string& Transcript() {
-    static std::string lines;
-    return lines;
-}
-
-// The child's output lines of the session protocol, read until one starts with what (its rest),
-// or empty at the deadline or the child's end.
 std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) {
-    QDeadlineTimer deadline(deadlineMs);
-    const std::string prefix = std::string(kTag) + what;
-    for (;;) {
-        while (child.canReadLine()) {
-            const std::string line = child.readLine().trimmed().toStdString();
-            Transcript() += line + "\n";
-            if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-        }
-        if (deadline.hasExpired() || child.state() == QProcess::NotRunning) return {};
-        child.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 50))));
-    }
+    return childsession::ReadUntil(child, kTag, what, deadlineMs);
 }
 
 void StartSession(QProcess& child, const std::filesystem::path& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kHomeVariable, QString::fromStdString(home.string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The child runs its one test whichever shard of the suite this run is.
-    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(shard);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                {"--gtest_filter=NumberSession.SendsAnOrderWhenTold"});
+    childsession::Start(child, {{kHomeVariable, home.string()}}, "NumberSession.SendsAnOrderWhenTold");
 }
 
 TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledOneSent) {

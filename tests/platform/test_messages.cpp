@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/messages.h"
@@ -237,6 +238,53 @@ TEST(Messages, PeekMessageTakesOneWindowsMessagesOnly) {
     platform::PumpMessages();
     EXPECT_TRUE(a.seen.empty());
     EXPECT_EQ(b.seen, std::vector<int>{2});
+}
+
+// A handler that takes the rest of its burst: the leading posts of its own message, in order,
+// past other windows' posts, up to the first post of another message; the rest runs as posted.
+TEST(Messages, AHandlerTakesTheRestOfItsBurstUpToTheFirstOtherMessage) {
+    std::vector<std::vector<int>> log;  // each handler run: its window's tag, then what it took
+    class Taker : public CWnd {
+    public:
+        Taker(int tag, std::vector<std::vector<int>>& log) : m_tag(tag), m_log(log) { CreateHidden(); }
+        LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+            if (msg != kMsgRecord && msg != kMsgEcho) return CWnd::WindowProc(msg, wParam, lParam);
+            std::vector<int> run{m_tag, static_cast<int>(wParam)};
+            if (msg == kMsgRecord) {
+                static constexpr UINT kTaken[] = {kMsgRecord};
+                std::vector<MSG> burst;
+                const size_t took = platform::TakeLeadingPosts(GetSafeHwnd(), kTaken, 1, burst, 3);
+                EXPECT_EQ(took, burst.size());
+                for (const MSG& m : burst) {
+                    EXPECT_EQ(m.hwnd, GetSafeHwnd());
+                    EXPECT_EQ(m.message, kMsgRecord);
+                    run.push_back(static_cast<int>(m.wParam));
+                }
+            } else {
+                run.push_back(-1);  // the other message, run in its place
+            }
+            m_log.push_back(run);
+            return 0;
+        }
+
+    private:
+        int m_tag;
+        std::vector<std::vector<int>>& m_log;
+    };
+    Taker a(100, log), b(200, log);
+    for (auto [w, msg, value] : {std::tuple{&a, kMsgRecord, 1}, {&b, kMsgRecord, 2}, {&a, kMsgRecord, 3},
+                                 {&a, kMsgRecord, 4}, {&a, kMsgEcho, 5}, {&a, kMsgRecord, 6}, {&b, kMsgRecord, 7},
+                                 {&a, kMsgRecord, 8}, {&a, kMsgRecord, 9}, {&a, kMsgRecord, 10}, {&a, kMsgRecord, 11}})
+        ASSERT_TRUE(::PostMessage(w->GetSafeHwnd(), msg, static_cast<WPARAM>(value), 0));
+    platform::PumpMessages();
+    const std::vector<std::vector<int>> expected = {
+        {100, 1, 3, 4},      // past b's 2, up to the other message
+        {200, 2, 7},         // b's own burst
+        {100, 5, -1},        // the other message where it was posted
+        {100, 6, 8, 9, 10},  // at most three taken
+        {100, 11},
+    };
+    EXPECT_EQ(log, expected);
 }
 
 // Memory carried by the post after the one being handled is looked at ahead, once, before that
