@@ -152,6 +152,9 @@ protected:
         CRecordingRowStore::Clear();
         LogOn();
         if (HasFatalFailure()) return;
+        // A message the host sends while the logon's message download runs comes live and again
+        // in the download: each test starts once that download has ended.
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
         ASSERT_NE(Pane(1), nullptr);
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<CRecordingRowStore>(RowStoreAnswer()));
         for (const testhost::ContractLine& c : market.contracts)
