@@ -55,6 +55,7 @@
 #include <unistd.h>
 
 #include "bench/bench_support.h"
+#include "bench/bench_watches.h"
 #include "net/broadcast.h"
 #include "net/netenvironment.h"
 #include "net/netmessages.h"
@@ -425,8 +426,7 @@ Rig* gRig = nullptr;
 
 // The mix's datagrams as the test host sends them: a burst of burst from any place of the ring
 // (ring[i % kDatagramVariety] on) is a run of them, wrapping round.
-std::vector<const testhost::Bytes*> RingOf(int mix, int burst) {
-    const auto& datagrams = gRig->datagrams[mix];
+std::vector<const testhost::Bytes*> RingOf(const std::vector<testhost::Bytes>& datagrams, int burst) {
     std::vector<const testhost::Bytes*> ring;
     for (int i = 0; i < kDatagramVariety + burst; ++i) ring.push_back(&datagrams[static_cast<size_t>(i % kDatagramVariety)]);
     return ring;
@@ -450,14 +450,14 @@ private:
     int m_socket;
 };
 
-// Sends bursts of kBurst from ring to port while going() says so: from the benchmark's thread
+// Sends bursts of kBurst from ring to port while going() says so: from the calling thread
 // through the test host, and when there is a second sender CPU, from a thread there as well. At
 // most BurstsInFlight(socket) bursts are on their way (handled(): datagrams handled so far), and a burst
-// goes only when the receiving socket has room for it. The datagrams sent, a burst that could not
+// goes only when the receiving socket has room for it and gate() lets it. The datagrams sent, a burst that could not
 // go whole not counted (*failed then).
-template <class Going, class Handled>
-long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, int socket, Going going,
-                Handled handled, bool* failed) {
+template <class Going, class Handled, class Gate>
+long SendBursts(testhost::CTestHost& host, const std::vector<const testhost::Bytes*>& ring, uint16_t port, int socket,
+                Going going, Handled handled, Gate gate, bool* failed) {
     const long start = handled();
     const long mostInFlight = static_cast<long>(kBurst) * BurstsInFlight(socket);
     std::atomic<long> claimed{0};
@@ -466,7 +466,7 @@ long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, 
     // Claims the next burst's place once it may go.
     const auto claim = [&](long* at) {
         long c = claimed.load(std::memory_order_relaxed);
-        if (c + kBurst - (handled() - start) > mostInFlight || !RoomForBurst(socket, kBurst)) return false;
+        if (c + kBurst - (handled() - start) > mostInFlight || !RoomForBurst(socket, kBurst) || !gate()) return false;
         if (!claimed.compare_exchange_weak(c, c + kBurst)) return false;
         *at = c;
         return true;
@@ -496,7 +496,7 @@ long SendBursts(const std::vector<const testhost::Bytes*>& ring, uint16_t port, 
             for (int i = 0; i < 64; ++i) _mm_pause();
             continue;
         }
-        if (gRig->host.SendDatagrams(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst) != kBurst) {
+        if (host.SendDatagrams(&ring[static_cast<size_t>(at % kDatagramVariety)], kBurst) != kBurst) {
             ++failures;
             break;
         }
@@ -521,7 +521,7 @@ struct HandlersSlice : Slice {
 template <class Going>
 HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     OnSenderCpu();
-    const std::vector<const testhost::Bytes*> ring = RingOf(mix, burst);
+    const std::vector<const testhost::Bytes*> ring = RingOf(gRig->datagrams[mix], burst);
     // Handled copies per datagram: each packet reaches every routed window.
     const long copies = CopiesPerDatagram(mix);
     const long start = Delivered();
@@ -567,7 +567,8 @@ HandlersSlice SendToHandlers(int mix, int burst, Going going) {
     const auto t0 = std::chrono::steady_clock::now();
     if (burst == kBurst) {
         bool failed = false;
-        sent = SendBursts(ring, gRig->port, channelSocket, going, [&] { return (Delivered() - start) / copies; }, &failed);
+        sent = SendBursts(gRig->host, ring, gRig->port, channelSocket, going, [&] { return (Delivered() - start) / copies; },
+                          [] { return true; }, &failed);
         if (failed) s.error = "the test host could not send a whole burst";
     }
     while (burst != kBurst && going()) {
@@ -611,13 +612,14 @@ Slice SendToBare(int mix, bool decompress, Going going, const char** error) {
     BareReceiver& bare = gRig->bare;
     bare.SetDecompress(decompress);
     gRig->host.SetBroadcastDestination("127.0.0.1", bare.Port());
-    const std::vector<const testhost::Bytes*> ring = RingOf(mix, kBurst);
+    const std::vector<const testhost::Bytes*> ring = RingOf(gRig->datagrams[mix], kBurst);
     const long start = bare.Received();
     Slice s;
     const uint64_t cpuBefore = TaskSchedOf(static_cast<DWORD>(bare.Tid())).ns;
     const auto t0 = std::chrono::steady_clock::now();
     bool failed = false;
-    const long sent = SendBursts(ring, bare.Port(), bare.Socket(), going, [&] { return bare.Received() - start; }, &failed);
+    const long sent = SendBursts(gRig->host, ring, bare.Port(), bare.Socket(), going, [&] { return bare.Received() - start; },
+                                 [] { return true; }, &failed);
     if (failed) *error = "the test host could not send a whole burst";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (bare.Received() - start < sent && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -717,11 +719,11 @@ void BM_UnpackAndRouteOneThread(benchmark::State& state) {
 
 // Bare decompression over a slice, on the CPUs the receiving threads use.
 template <class Going>
-Slice DecompressBare(int mix, Going going) {
+Slice DecompressBare(const std::vector<testhost::Bytes>& datagrams, Going going) {
     OnReceiverCpus();
     // The packets of the datagrams: length, then LZO data.
     std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
-    for (const auto& d : gRig->datagrams[mix])
+    for (const auto& d : datagrams)
         ForEachPacket(d.data(), d.size(), [&](const uint8_t* packet, lzo_uint len) { packets.emplace_back(packet, len); });
     uint8_t out[1059];
     size_t next = 0;
@@ -744,7 +746,7 @@ Slice DecompressBare(int mix, Going going) {
 }
 
 void BM_BareDecompression(benchmark::State& state) {
-    const Slice s = DecompressBare(static_cast<int>(state.range(0)), [&] { return state.KeepRunning(); });
+    const Slice s = DecompressBare(gRig->datagrams[state.range(0)], [&] { return state.KeepRunning(); });
     state.SetItemsProcessed(s.packets);
 }
 
@@ -764,7 +766,8 @@ constexpr auto kSliceLength = std::chrono::milliseconds(50);
 constexpr int kRounds = 15;
 class SliceClock {
 public:
-    explicit SliceClock(std::vector<int> cpus = {}) : m_cpus(std::move(cpus)) {}
+    explicit SliceClock(std::vector<int> cpus = {}, std::chrono::milliseconds length = kSliceLength)
+        : m_cpus(std::move(cpus)), m_length(length) {}
     bool operator()() {
         if (m_turns++ == 0) {
             m_start = std::chrono::steady_clock::now();
@@ -772,8 +775,8 @@ public:
         }
         if ((m_turns & 7) != 0) return true;
         const auto elapsed = std::chrono::steady_clock::now() - m_start;
-        if (elapsed >= kSliceLength) return false;
-        if (m_next < m_cpus.size() && elapsed * m_cpus.size() >= kSliceLength * m_next) NextCpu();
+        if (elapsed >= m_length) return false;
+        if (m_next < m_cpus.size() && elapsed * m_cpus.size() >= m_length * m_next) NextCpu();
         return true;
     }
 
@@ -786,6 +789,7 @@ private:
         PinThread(0, one);
     }
     std::vector<int> m_cpus;
+    std::chrono::milliseconds m_length;
     size_t m_next = 0;
     std::chrono::steady_clock::time_point m_start;
     unsigned m_turns = 0;
@@ -812,9 +816,9 @@ void PrintRounds(int mix, const char* name) {
     };
     for (int round = 0; round < kRounds; ++round) {
         const std::vector<int> one{receivers[static_cast<size_t>(round) % receivers.size()]};
-        const Slice bareOne = DecompressBare(mix, SliceClock(one));
+        const Slice bareOne = DecompressBare(gRig->datagrams[mix], SliceClock(one));
         const Slice a = UnpackAndRoute(mix, SliceClock(one));
-        const Slice bareAll = DecompressBare(mix, SliceClock(receivers));
+        const Slice bareAll = DecompressBare(gRig->datagrams[mix], SliceClock(receivers));
         const HandlersSlice bursts = SendToHandlers(mix, kBurst, SliceClock());
         const HandlersSlice single = SendToHandlers(mix, 1, SliceClock());
         const char* error = bursts.error ? bursts.error : single.error;
@@ -875,10 +879,182 @@ void PrintSummary(const bench::RateReporter::RateOf&) {
     }
 }
 
+// (b) with the terminal's own receivers in place of the counting sinks: the windows a logged-on
+// terminal keeps for the feed (bench_watches.h, as bench_mwfeed drives them): the market watch's
+// store and the inquiry store on thread 4, the market watch's thread handler and the UI helper on
+// thread 5, and five market watches of 500 rows on the GUI thread, which sleeps in its loop
+// between posts as the terminal's does. A datagram is handled once the channel routed its packets
+// and every delivery made of them was released. The mixes are bench_mwfeed's futures and options
+// (six pictures 7208 and two market-watch messages 7201 a datagram over the watches' contracts;
+// the options with their analytics).
+using WatchRig = bench::feed::Rig;
+constexpr int kWatchMixes[] = {bench::feed::kFutures, bench::feed::kOptions};
+// Longer slices than the sinks': a round's tail (what is on its way when the sending stops) is
+// longer with the watches behind the channel.
+constexpr auto kWatchSliceLength = std::chrono::milliseconds(200);
+constexpr int kWatchRounds = 9;
+constexpr double kWatchAimPercent = 25.0;
+// Nothing routed for this long after the sending stopped: a datagram was lost on the way. Such a
+// round is run again (at most kMostRepeats times) rather than counted, and its losses told apart.
+constexpr auto kLostAfter = std::chrono::milliseconds(300);
+constexpr int kMostRepeats = 3;
+
+struct WatchSlice : Slice {
+    long lost = 0;  // packets sent and never routed
+    const char* error = nullptr;
+};
+
+// Sends the mix's datagrams from a thread on the sender CPUs while going() says so (bursts of
+// kBurst as (b) sends them, or one at a time with a few in flight) and runs the GUI thread's loop
+// until every delivery of them was released.
+template <class Going>
+WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
+    OnReceiverCpus();
+    gApp.m_bImpVolatility = bench::feed::AnalyticsOn(mix) ? 1 : 0;
+    gApp.m_bOptionGreeks = bench::feed::AnalyticsOn(mix) ? 1 : 0;
+    const std::vector<const testhost::Bytes*> ring = RingOf(rig.datagrams[mix], burst);
+    const auto* channel = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
+    const int heldBefore = bench::feed::NodesHeld();
+    const int routedBefore = channel->GetRoutedCount();
+    const auto routed = [&] { return static_cast<long>(channel->GetRoutedCount() - routedBefore); };
+    const auto handled = [&] { return routed() / kPacketsPerDatagram; };
+    const auto gate = [&] { return bench::feed::NodesHeld() - heldBefore <= bench::feed::kMostNodesHeld; };
+    const DWORD tids[] = {rig.channel->ThreadId(), rig.server->ThreadId(), rig.storeThread->ThreadId(),
+                          rig.handlers->ThreadId()};
+    const auto receiversNs = [&] {
+        uint64_t ns = ThreadCpuNs();
+        for (DWORD t : tids) ns += TaskSchedOf(t).ns;
+        return ns;
+    };
+    const DWORD gui = GetCurrentThreadId();
+    std::atomic<long> sent{0};
+    std::atomic<bool> done{false}, finished{false};
+    WatchSlice s;
+    const uint64_t cpuBefore = receiversNs();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+        if (burst == kBurst) {
+            bool failed = false;
+            sent = SendBursts(rig.host, ring, rig.port, rig.channelSocket, going, handled, gate, &failed);
+            if (failed) s.error = "the test host could not send a whole burst";
+        } else {
+            OnSenderCpu();
+            long n = 0;
+            while (going()) {
+                // A few datagrams in flight; one lost on the way ends the sending.
+                const auto waitFrom = std::chrono::steady_clock::now();
+                while ((n - handled() >= kDatagramsInFlight || !gate()) &&
+                       std::chrono::steady_clock::now() - waitFrom < kLostAfter) {
+                    std::this_thread::yield();
+                }
+                if (n - handled() >= kDatagramsInFlight) break;
+                rig.host.SendDatagram(*ring[static_cast<size_t>(n % kDatagramVariety)]);
+                sent = ++n;
+            }
+        }
+        done = true;
+        while (!finished) {
+            platform::WakeThread(gui);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto quietSince = std::chrono::steady_clock::now();
+    long lastRouted = 0;
+    while (true) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!done) continue;
+        const long now = routed();
+        if (bench::feed::NodesHeld() > heldBefore) continue;
+        if (now >= sent * kPacketsPerDatagram) break;
+        if (now != lastRouted) {
+            lastRouted = now;
+            quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince > kLostAfter) {
+            break;
+        }
+    }
+    s.wallNs = NsSince(t0);
+    s.cpuNs = static_cast<double>(receiversNs() - cpuBefore);
+    finished = true;
+    sender.join();
+    s.datagrams = sent;
+    s.packets = routed();
+    s.lost = sent * kPacketsPerDatagram - s.packets;
+    return s;
+}
+
+// Rounds of bare decompression spread over the receivers' CPUs, then (b) to the watches in
+// bursts and one at a time, for each mix; aim kWatchAimPercent in bursts.
+void PrintWatchRounds(WatchRig& rig) {
+    if (rig.error != nullptr) {
+        std::printf("(b) with the market watches: no rounds: %s\n", rig.error);
+        return;
+    }
+    bool pinned = PinThread(0, gCpus.receivers);
+    for (DWORD t : {rig.channel->ThreadId(), rig.server->ThreadId(), rig.storeThread->ThreadId(), rig.handlers->ThreadId()})
+        pinned = PinThread(static_cast<pid_t>(t), gCpus.receivers) && pinned;
+    std::vector<int> receivers;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &gCpus.receivers)) receivers.push_back(c);
+    std::printf("(b) with the terminal's receivers: market-watch and inquiry stores (thread 4), market-watch handler "
+                "and UI helper (thread 5), five watches of %d rows (GUI thread)%s\n",
+                bench::feed::kRows, pinned ? "" : " (could not pin every receiving thread)");
+    const auto rate = [](const Slice& s) { return s.wallNs > 0 ? static_cast<double>(s.packets) / s.wallNs : 0.0; };
+    for (int mix : kWatchMixes) {
+        std::vector<double> wall[2], cpu[2], applied[2];
+        long lost[2] = {};
+        int lossy[2] = {}, leftOut[2] = {};
+        for (int round = 0; round < kWatchRounds; ++round) {
+            for (int way = 0; way < 2; ++way) {
+                Slice bare;
+                WatchSlice s;
+                for (int attempt = 0; attempt <= kMostRepeats; ++attempt) {
+                    bare = DecompressBare(rig.datagrams[mix], SliceClock(receivers));
+                    s = SendToWatches(rig, mix, way == 0 ? kBurst : 1, SliceClock({}, kWatchSliceLength));
+                    if (s.error != nullptr) {
+                        std::printf("%-16s round %d: %s\n", bench::feed::kMixNames[mix], round + 1, s.error);
+                        return;
+                    }
+                    if (s.lost <= 0) break;
+                    lost[way] += s.lost;
+                    ++lossy[way];
+                }
+                if (s.lost > 0) {
+                    ++leftOut[way];
+                    continue;
+                }
+                if (rate(bare) <= 0 || rate(s) <= 0 || s.datagrams <= 0) continue;
+                wall[way].push_back(100.0 * rate(s) / rate(bare));
+                applied[way].push_back(rate(s) * 1e9);
+                const double bareCpu = bare.cpuNs / static_cast<double>(bare.datagrams);
+                cpu[way].push_back(100.0 * bareCpu / (s.cpuNs / static_cast<double>(s.datagrams)));
+            }
+        }
+        const char* labels[] = {"(b) bursts of 16", "(b) one at a time"};
+        for (int way = 0; way < 2; ++way) {
+            if (wall[way].empty()) continue;
+            const Spread w = SpreadOf(wall[way]), c = SpreadOf(cpu[way]), r = SpreadOf(applied[way]);
+            std::printf("%-16s %-18s wall %5.1f %% [%.1f-%.1f]  CPU %5.1f %% [%.1f-%.1f]  against bare spread; "
+                        "%.0f packets/s [%.0f-%.0f]",
+                        bench::feed::kMixNames[mix], labels[way], w.median, w.low, w.high, c.median, c.low, c.high,
+                        r.median, r.low, r.high);
+            if (way == 0)
+                std::printf(" (aim %.0f %%: %s)", kWatchAimPercent, w.median >= kWatchAimPercent ? "met" : "not met");
+            std::printf("\n");
+            if (lossy[way] > 0)
+                std::printf("%-16s %-18s %ld packets lost on the way in %d rounds, run again (%d left out)\n", "", "",
+                            lost[way], lossy[way], leftOut[way]);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::MessageThread thread(argc, argv);
+    bench::TempHome home;
+    if (!home.Ok()) return 1;
+    // A QApplication: the last figure's market watches are widgets.
+    bench::GuiThread gui(argc, argv);
     CreateSession();
     lzo_init();
     PlanCpus();
@@ -907,5 +1083,10 @@ int main(int argc, char** argv) {
         gRig = nullptr;
     }
     DestroySession();
+    // The watches' rig makes a session of its own, with the same thread places as the sinks'.
+    {
+        WatchRig rig(true);
+        PrintWatchRounds(rig);
+    }
     return 0;
 }

@@ -1,34 +1,57 @@
 // What the benchmark programs with real market watches start from: the terminal's session on the
 // GUI thread, market 1's databases in the run's folder and the test host's master files of a
-// generated market loaded into them, as a logon leaves them.
+// generated market loaded into them, as a logon leaves them; and the feed's rig (bench::feed),
+// the terminal's threads and five 500-row watches fed by the test host's broadcast, which
+// bench_mwfeed and bench_net both drive.
 #pragma once
 
 #include <QApplication>
 #include <QThread>
 
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include <linux/sock_diag.h>
+#include <sys/socket.h>
 
 #include "bench/bench_support.h"
 
 #include "controls/controlmakers.h"
 #include "core/utility.h"
+#include "controls/gridctrl.h"
 #include "ldb/catalogue.h"
+#include "ldb/inqdbhandler.h"
 #include "ldb/rdmdb.h"
 #include "ldb/uploadldb.h"
 #include "marketwatch/marketwatch.h"
 #include "marketwatch/mktwatchdbhandler.h"
+#include "marketwatch/mktwatchthrdhndlr.h"
+#include "marketwatch/mwresults.h"
+#include "net/msgserverth.h"
+#include "net/netmessages.h"
+#include "net/networkwindow.h"
+#include "net/udp.h"
+#include "net/zpmemorymgr.h"
+#include "net/zplusthread.h"
+#include "orders/othosthelperfo.h"
 #include "platform/dbengine.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/widgetwnd.h"
+#include "platform/workerthread.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
+#include "testhost/testhost.h"
 
 namespace bench {
 
@@ -164,3 +187,288 @@ int RunWithRig(int argc, char** argv, Rig*& current, RateReporter::Summary summa
 }
 
 }  // namespace bench
+
+namespace bench::feed {
+
+constexpr int kWatches = 5;
+constexpr int kRows = 500;
+constexpr uint8_t kStreamId = 8;
+constexpr int kDatagramVariety = 64;
+constexpr int kPacketsPerDatagram = 8;
+// Deliveries on their way (nodes held): the sender waits above this, so the queues stay short.
+constexpr int kMostNodesHeld = 1024;
+// The index whose options are spread over the watches, and how many of them each watch shows.
+constexpr int32_t kIndex = 1;
+constexpr int kIndexOptionsPerWatch = 40;
+constexpr int kDatagramCharge = 2304;
+
+enum Mix { kFutures, kOptions, kOptionsPlain, kIndexTicks, kTwoLeg, kMixes };
+inline const char* const kMixNames[kMixes] = {"futures", "options", "options, no analytics", "index 7213", "two-leg 7208/7211"};
+// The spread rows of each watch: NOR, DIR and PVR of the futures spreads, the first of them.
+constexpr int kSpreadRowsPerWatch = 100;
+inline bool AnalyticsOn(int mix) { return mix == kOptions || mix == kIndexTicks; }
+
+// 5 underlyings, 10 expiries 30 days apart from a month ahead, a future and 10 strikes of calls
+// and puts each: 1050 contracts, 200 options on each underlying.
+inline testhost::MarketSpec Spec() {
+    testhost::MarketSpec spec;
+    spec.assets = 5;
+    spec.expiries = 10;
+    spec.strikes = 10;
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
+    spec.firstExpiry = testhost::ExpiryAhead(30, today);
+    return spec;
+}
+
+// Nodes of the message pools that someone holds: posts on their way or being handled.
+inline int NodesHeld() {
+    CZPMemoryMgr* mgr = GetZPMemoryMgr();
+    int held = 0;
+    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()})
+        if (CMsgPoolMgr* pool = mgr->GetPool(id)) held += pool->GetCreatedCount() - pool->GetUnheldCount();
+    return held;
+}
+
+// The store windows on worker thread 4, as the program keeps them: the market watch's, and with
+// inquiries the inquiry store, which writes the market-by-price pictures.
+class CStoreThread : public platform::CWorkerThread {
+public:
+    explicit CStoreThread(bool inquiries) : platform::CWorkerThread(4), m_bInquiries(inquiries) {}
+
+protected:
+    bool InitInstance() override {
+        m_store = std::make_unique<CMktWatchDBHandler>();
+        m_store->CreateHidden("MktWatchDBHandler");
+        gApp.RegisterWindow(WT_MARKET_WATCH_DB_HANDLER, m_store.get());
+        if (m_bInquiries) {
+            m_inquiries = std::make_unique<CInqDBHandler>();
+            if (!m_inquiries->Create()) return false;
+        }
+        return true;
+    }
+    void ExitInstance() override {
+        if (m_inquiries) {
+            m_inquiries->DestroyWindow();
+            m_inquiries.reset();
+        }
+        gApp.UnregisterWindow(WT_MARKET_WATCH_DB_HANDLER, m_store.get());
+        m_store->DestroyWindow();
+        m_store.reset();
+    }
+
+private:
+    bool m_bInquiries;
+    std::unique_ptr<CMktWatchDBHandler> m_store;
+    std::unique_ptr<CInqDBHandler> m_inquiries;
+};
+
+// The terminal's threads and windows for the feed: the broadcast channel (worker thread 1), the
+// message server (3), the stores (4), the market watch's thread handler and the UI helper (5),
+// and five watches of 500 rows on the calling (GUI) thread; with inquiries, the inquiry store as
+// well, as a logged-on terminal keeps it. error says what could not be made.
+struct Rig {
+    explicit Rig(bool inquiries = false) : inquiries(inquiries) { Make(); }
+    const bool inquiries;
+    const testhost::GeneratedMarket market = testhost::GenerateMarket(Spec());
+    bench::WatchSession session{market, Spec()};
+    CRDMDB& db = session.db;
+    testhost::CTestHost host;
+    uint16_t port = testhost::FreeUdpPort();
+    std::unique_ptr<CZPlusThread> channel;
+    std::unique_ptr<CZPlusThread> handlers;
+    std::unique_ptr<CZPlusThread> server;
+    std::unique_ptr<CStoreThread> storeThread;
+    CWidgetWnd frame;
+    std::vector<std::unique_ptr<CMarketWatch, platform::WindowDeleter>> watches;
+    std::vector<testhost::Bytes> datagrams[kMixes];
+    int channelSocket = -1;
+    const char* error = nullptr;
+
+    void Make() {
+        lzo_init();
+        if (!session.Loaded()) {
+            error = "the contract file was not loaded";
+            return;
+        }
+        if (CUploadLDB(1, &db).UploadSpreadContractFile() != 1) {
+            error = "the spread file was not loaded";
+            return;
+        }
+        if (!ComposeWatches(market)) return;
+        StartThreads();
+        if (error != nullptr) return;
+        // Each watch takes the next watch of the list and reloads its rows, subscribing them.
+        frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
+        for (int w = 0; w < kWatches; ++w) {
+            watches.emplace_back(new CMarketWatch());
+            if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) {
+                error = "a watch was not made";
+                return;
+            }
+        }
+        platform::PumpMessages();
+        if (watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) == 0)
+            error = "the watches were not filled";
+    }
+    ~Rig() {
+        for (auto& w : watches)
+            if (w) w->DestroyWindow();
+        watches.clear();
+        frame.DestroyWindow();
+        if (channel) channel->Stop();
+        for (platform::CWorkerThread* t : {static_cast<platform::CWorkerThread*>(handlers.get()),
+                                           static_cast<platform::CWorkerThread*>(server.get()),
+                                           static_cast<platform::CWorkerThread*>(storeThread.get())})
+            if (t) t->Stop();
+        host.Stop();
+        platform::PumpMessages();
+    }
+
+    // The five watches' rows as the store keeps them, and the mixes' datagrams over them.
+    bool ComposeWatches(const testhost::GeneratedMarket& market) {
+        std::vector<int32_t> futures, indexOptions, otherOptions, underlyings;
+        for (const testhost::ContractLine& c : market.contracts) {
+            if (c.token <= 1000) underlyings.push_back(c.token);
+            else if (c.optionType == "XX") futures.push_back(c.token);
+            else if (c.assetToken == kIndex) indexOptions.push_back(c.token);
+            else otherOptions.push_back(c.token);
+        }
+        const size_t others = kRows - futures.size() - kIndexOptionsPerWatch - kSpreadRowsPerWatch;
+        // The spread rows, the same in every watch: each spread in turn as NOR, DIR and PVR.
+        std::vector<MW_COMPOSITION> spreadRows;
+        for (size_t i = 0; spreadRows.size() < static_cast<size_t>(kSpreadRowsPerWatch) && i < 3 * market.spreads.size(); ++i) {
+            MW_COMPOSITION line{};
+            line.lToken = market.spreads[i / 3].first;
+            line.lFurther = market.spreads[i / 3].second;
+            line.lFurther2 = static_cast<int32_t>(i % 3) + 1;
+            line.iBookType = 5;
+            spreadRows.push_back(line);
+        }
+        if (spreadRows.size() < static_cast<size_t>(kSpreadRowsPerWatch)) {
+            error = "the generated market has too few spreads";
+            return false;
+        }
+        if (indexOptions.size() < static_cast<size_t>(kWatches * kIndexOptionsPerWatch) || otherOptions.size() < others) {
+            error = "the generated market is too small";
+            return false;
+        }
+        std::vector<int32_t> options;
+        for (int w = 1; w <= kWatches; ++w) {
+            CUtility::AddMarketWatchEntry("", kRows);
+            std::vector<int32_t> rows = futures;
+            for (int i = 0; i < kIndexOptionsPerWatch; ++i)
+                rows.push_back(indexOptions[static_cast<size_t>((w - 1) * kIndexOptionsPerWatch + i)]);
+            for (size_t i = 0; i < others; ++i)
+                rows.push_back(otherOptions[(static_cast<size_t>(w - 1) * 160 + i) % otherOptions.size()]);
+            for (int r = 0; r < kRows; ++r) {
+                const size_t spreadAt = static_cast<size_t>(r) - rows.size();
+                MW_COMPOSITION line{};
+                if (static_cast<size_t>(r) < rows.size()) {
+                    line.lToken = rows[static_cast<size_t>(r)];
+                    line.iBookType = 1;
+                } else {
+                    line = spreadRows[spreadAt];
+                }
+                line.iLine1 = static_cast<int16_t>(w);
+                line.iLine2 = static_cast<int16_t>(r);
+                db.AddWatchCompLine(line, 1, 0);
+            }
+            options.insert(options.end(), rows.begin() + static_cast<long>(futures.size()), rows.end());
+        }
+        std::sort(options.begin(), options.end());
+        options.erase(std::unique(options.begin(), options.end()), options.end());
+        // The options' pictures carry their underlyings' too, whose prices the analytics take.
+        std::vector<int32_t> withUnderlyings = underlyings;
+        withUnderlyings.insert(withUnderlyings.end(), options.begin(), options.end());
+        for (int i = 0; i < kDatagramVariety; ++i) {
+            datagrams[kFutures].push_back(testhost::BuildMarketWatchMixDatagram(futures, kStreamId, i));
+            datagrams[kOptions].push_back(testhost::BuildMarketWatchMixDatagram(withUnderlyings, kStreamId, i));
+            std::vector<testhost::Bytes> ticks;
+            for (int k = 0; k < kPacketsPerDatagram; ++k) {
+                testhost::IndexValue index;
+                index.token = kIndex;
+                // Round the strikes of the middle: every tick moves some options across.
+                index.value = 120000 + ((i * kPacketsPerDatagram + k) % 41 - 20) * 500;
+                index.buy = index.value - 5;
+                index.sell = index.value + 5;
+                index.close = 120000;
+                ticks.push_back(testhost::BuildIndex(index, i));
+            }
+            datagrams[kIndexTicks].push_back(testhost::BuildDatagram(kStreamId, ticks, true));
+            datagrams[kTwoLeg].push_back(TwoLegDatagram(spreadRows, i));
+        }
+        datagrams[kOptionsPlain] = datagrams[kOptions];
+        return true;
+    }
+
+    // Six legs' pictures (best level each side, a trade) and two spread books of the rows' spreads;
+    // prices move with seq.
+    static testhost::Bytes TwoLegDatagram(const std::vector<MW_COMPOSITION>& spreads, int seq) {
+        std::vector<testhost::Bytes> msgs;
+        for (int k = 0; k < 6; ++k) {
+            const MW_COMPOSITION& s = spreads[static_cast<size_t>(seq * 6 + k) % spreads.size()];
+            testhost::TokenMarketData d;
+            d.token = k % 2 == 0 ? s.lToken : s.lFurther;
+            d.volume = 100 + seq;
+            d.lastPrice = 10000 + (seq * 7 + k) % 40 * 5;
+            d.buy[0] = {10 + k, d.lastPrice - 5, 1};
+            d.sell[0] = {20 + seq % 7, d.lastPrice + 5, 1};
+            msgs.push_back(testhost::BuildMarketByPrice({d}, testhost::FeedLayout::CO, seq));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const MW_COMPOSITION& s = spreads[static_cast<size_t>(seq * 2 + k) % spreads.size()];
+            testhost::SpreadBookQuote book;
+            book.leg1 = s.lToken;
+            book.leg2 = s.lFurther;
+            book.volume = 10 + seq;
+            book.buyQty = 5 + k;
+            book.buyPrice = 100 + seq % 9 * 5;
+            book.sellQty = 7;
+            book.sellPrice = 150 + seq % 5 * 5;
+            book.high = 200, book.low = 50, book.last = 120 + seq % 3 * 5;
+            msgs.push_back(testhost::BuildSpreadBook(book, seq));
+        }
+        return testhost::BuildDatagram(kStreamId, msgs, true);
+    }
+
+    void StartThreads() {
+        bench::UseLoopbackBroadcast(port);
+        host.Start({});
+        host.SetBroadcastDestination("127.0.0.1", port);
+        COTHostHelperFO::Install();
+        CMsgServerTH::InstallFactory();
+        CMktWatchThrdHndlr::InstallFactory();
+        server = std::make_unique<CZPlusThread>(3);
+        handlers = std::make_unique<CZPlusThread>(5);
+        storeThread = std::make_unique<CStoreThread>(inquiries);
+        channel = std::make_unique<CZPlusThread>(1);
+        if (!server->Start() || !handlers->Start() || !storeThread->Start() || !channel->Start()) {
+            error = "a worker thread did not start";
+            return;
+        }
+        ::SendMessage(server->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+        for (int type : {WT_MARKET_WATCH_THREAD_HANDLER, WT_UI_HELPER_THREAD_HANDLER})
+            ::SendMessage(handlers->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, static_cast<WPARAM>(type), 0);
+        channel->CreateBroadcastWindow();
+        auto* window = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
+        const auto* udp = window ? dynamic_cast<const CUDP*>(window->GetTransport()) : nullptr;
+        channelSocket = udp ? udp->GetSocket() : -1;
+        if (channelSocket < 0) error = "the broadcast channel has no socket";
+    }
+
+    int Routed() const {
+        auto* window = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
+        return window ? window->GetRoutedCount() : 0;
+    }
+    // Room for a burst of burst datagrams in the channel's receive buffer, by the system's own
+    // accounting.
+    bool RoomForBurst(int burst) const {
+        uint32_t mem[SK_MEMINFO_VARS] = {};
+        socklen_t len = sizeof mem;
+        if (::getsockopt(channelSocket, SOL_SOCKET, SO_MEMINFO, mem, &len) != 0) return true;
+        return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
+    }
+};
+
+}  // namespace bench::feed
