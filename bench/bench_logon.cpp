@@ -341,14 +341,20 @@ void PrintCpu(int slot) {
                 std::max(0.0, gTerminalCpu[slot].Total() - gMainCpu[slot].Total()));
 }
 
+// The download's time over the plain inserts'.
+constexpr double kAimRatio = 1.3;
+
 void PrintSummary(const bench::RateReporter::RateOf&) {
     if (gRecords[0] > 0) {
         std::printf("logon download into empty masters: %zu records in %.2f s, %.0f records/s (aim: under 5 s)\n",
                     gRecords[0], gSeconds[0], static_cast<double>(gRecords[0]) / gSeconds[0]);
-        if (gPlainSeconds > 0)
+        if (gPlainSeconds > 0) {
+            const double ratio = gSeconds[0] / gPlainSeconds;
             std::printf("  the same %zu rows into plain SQLite (same tables and indexes, %d transactions): %.2f s; "
-                        "download / plain SQLite: %.2fx (aim: within 2x)\n",
-                        gPlainRows, gPlainTransactions, gPlainSeconds, gSeconds[0] / gPlainSeconds);
+                        "download / plain SQLite: %.2fx (aim: within %.1fx: %s)\n",
+                        gPlainRows, gPlainTransactions, gPlainSeconds, ratio, kAimRatio,
+                        ratio <= kAimRatio ? "met" : "not met");
+        }
         PrintCpu(0);
     }
     std::printf("logon download with nothing changed: %zu records in %.3f s\n", gRecords[1], gSeconds[1]);

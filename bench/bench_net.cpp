@@ -128,6 +128,8 @@ constexpr int kDatagramCharge = 2304;
 // socket or in a queue, nothing handled for a moment): its lost copies are what the receive buffer
 // could not absorb while the channel read.
 constexpr int kLongBurst = 64;
+// (b)'s aim in bursts, by wall time against bare decompression, with sinks and with the watches.
+constexpr double kBurstAimPercent = 25.0;
 
 // Copies handled by the routed windows, each counted by its window's thread on a line of its own:
 // slot 0 for windows on the benchmark's thread, 1.. for the sink threads.
@@ -857,9 +859,15 @@ void PrintRounds(int mix, const char* name) {
     }
     for (int i = 0; i < kMeasured; ++i) {
         const Spread w = SpreadOf(wall[i]), c = SpreadOf(cpu[i]);
-        std::printf("%-16s %-18s wall %5.1f %% [%.1f-%.1f]  CPU %5.1f %% [%.1f-%.1f]  against bare %s\n", "",
+        std::printf("%-16s %-18s wall %5.1f %% [%.1f-%.1f]  CPU %5.1f %% [%.1f-%.1f]  against bare %s", "",
                     labels[i], w.median, w.low, w.high, c.median, c.low, c.high,
                     i == 0 ? "on the same CPU" : "spread");
+        // The aims: (a) half of bare decompression, (b) in bursts a quarter, by wall time.
+        if (i < 2) {
+            const double aim = i == 0 ? 50.0 : kBurstAimPercent;
+            std::printf(" (aim %.0f %%: %s)", aim, w.median >= aim ? "met" : "not met");
+        }
+        std::printf("\n");
     }
     const Spread b = SpreadOf(ofWire[0]), one = SpreadOf(ofWire[1]);
     std::printf("%-16s (b) against wire + decompress: bursts of 16 %.1f %% [%.1f-%.1f], one at a time %.1f %% [%.1f-%.1f]\n",
@@ -882,8 +890,8 @@ void PrintSummary(const bench::RateReporter::RateOf&) {
 // (b) with the terminal's own receivers in place of the counting sinks: the windows a logged-on
 // terminal keeps for the feed (bench_watches.h, as bench_mwfeed drives them): the market watch's
 // store and the inquiry store on thread 4, the market watch's thread handler and the UI helper on
-// thread 5, and five market watches of 500 rows on the GUI thread, which sleeps in its loop
-// between posts as the terminal's does. A datagram is handled once the channel routed its packets
+// thread 5, and five market watches of 500 rows on the GUI thread, which runs its whole loop and
+// sleeps in it between posts as the terminal's does. A datagram is handled once the channel routed its packets
 // and every delivery made of them was released. The mixes are bench_mwfeed's futures and options
 // (six pictures 7208 and two market-watch messages 7201 a datagram over the watches' contracts;
 // the options with their analytics).
@@ -893,7 +901,6 @@ constexpr int kWatchMixes[] = {bench::feed::kFutures, bench::feed::kOptions};
 // longer with the watches behind the channel.
 constexpr auto kWatchSliceLength = std::chrono::milliseconds(200);
 constexpr int kWatchRounds = 9;
-constexpr double kWatchAimPercent = 25.0;
 // Nothing routed for this long after the sending stopped: a datagram was lost on the way. Such a
 // round is run again (at most kMostRepeats times) rather than counted, and its losses told apart.
 constexpr auto kLostAfter = std::chrono::milliseconds(300);
@@ -902,7 +909,12 @@ constexpr int kMostRepeats = 3;
 struct WatchSlice : Slice {
     long lost = 0;  // packets sent and never routed
     const char* error = nullptr;
+    double stageNs[5] = {};  // by kWatchStageNames
 };
+constexpr int kWatchStages = 5;
+const char* const kWatchStageNames[kWatchStages] = {"channel (thread 1)", "message server (thread 3)",
+                                                    "stores (thread 4)", "helper, handler (thread 5)",
+                                                    "watches (GUI thread)"};
 
 // Sends the mix's datagrams from a thread on the sender CPUs while going() says so (bursts of
 // kBurst as (b) sends them, or one at a time with a few in flight) and runs the GUI thread's loop
@@ -921,16 +933,16 @@ WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
     const auto gate = [&] { return bench::feed::NodesHeld() - heldBefore <= bench::feed::kMostNodesHeld; };
     const DWORD tids[] = {rig.channel->ThreadId(), rig.server->ThreadId(), rig.storeThread->ThreadId(),
                           rig.handlers->ThreadId()};
-    const auto receiversNs = [&] {
-        uint64_t ns = ThreadCpuNs();
-        for (DWORD t : tids) ns += TaskSchedOf(t).ns;
-        return ns;
+    const auto stagesNs = [&](uint64_t* ns) {
+        for (int i = 0; i < 4; ++i) ns[i] = TaskSchedOf(tids[i]).ns;
+        ns[4] = ThreadCpuNs();
     };
     const DWORD gui = GetCurrentThreadId();
     std::atomic<long> sent{0};
     std::atomic<bool> done{false}, finished{false};
     WatchSlice s;
-    const uint64_t cpuBefore = receiversNs();
+    uint64_t before[kWatchStages], after[kWatchStages];
+    stagesNs(before);
     const auto t0 = std::chrono::steady_clock::now();
     std::thread sender([&] {
         if (burst == kBurst) {
@@ -958,23 +970,28 @@ WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // The GUI thread's whole loop, as a modal box runs it: it sleeps until a post or the sender's
+    // wake-up comes.
     auto quietSince = std::chrono::steady_clock::now();
     long lastRouted = 0;
-    while (true) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (!done) continue;
+    platform::RunModalLoop([&] {
+        if (!done) return false;
         const long now = routed();
-        if (bench::feed::NodesHeld() > heldBefore) continue;
-        if (now >= sent * kPacketsPerDatagram) break;
+        if (bench::feed::NodesHeld() > heldBefore) return false;
+        if (now >= sent * kPacketsPerDatagram) return true;
         if (now != lastRouted) {
             lastRouted = now;
             quietSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - quietSince > kLostAfter) {
-            break;
+            return false;
         }
-    }
+        return std::chrono::steady_clock::now() - quietSince > kLostAfter;
+    });
     s.wallNs = NsSince(t0);
-    s.cpuNs = static_cast<double>(receiversNs() - cpuBefore);
+    stagesNs(after);
+    for (int i = 0; i < kWatchStages; ++i) {
+        s.stageNs[i] = static_cast<double>(after[i] - before[i]);
+        s.cpuNs += s.stageNs[i];
+    }
     finished = true;
     sender.join();
     s.datagrams = sent;
@@ -984,7 +1001,7 @@ WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
 }
 
 // Rounds of bare decompression spread over the receivers' CPUs, then (b) to the watches in
-// bursts and one at a time, for each mix; aim kWatchAimPercent in bursts.
+// bursts and one at a time, for each mix; aim kBurstAimPercent in bursts.
 void PrintWatchRounds(WatchRig& rig) {
     if (rig.error != nullptr) {
         std::printf("(b) with the market watches: no rounds: %s\n", rig.error);
@@ -1001,7 +1018,7 @@ void PrintWatchRounds(WatchRig& rig) {
                 bench::feed::kRows, pinned ? "" : " (could not pin every receiving thread)");
     const auto rate = [](const Slice& s) { return s.wallNs > 0 ? static_cast<double>(s.packets) / s.wallNs : 0.0; };
     for (int mix : kWatchMixes) {
-        std::vector<double> wall[2], cpu[2], applied[2];
+        std::vector<double> wall[2], cpu[2], applied[2], stage[2][kWatchStages];
         long lost[2] = {};
         int lossy[2] = {}, leftOut[2] = {};
         for (int round = 0; round < kWatchRounds; ++round) {
@@ -1028,6 +1045,8 @@ void PrintWatchRounds(WatchRig& rig) {
                 applied[way].push_back(rate(s) * 1e9);
                 const double bareCpu = bare.cpuNs / static_cast<double>(bare.datagrams);
                 cpu[way].push_back(100.0 * bareCpu / (s.cpuNs / static_cast<double>(s.datagrams)));
+                for (int i = 0; i < kWatchStages; ++i)
+                    stage[way][i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
             }
         }
         const char* labels[] = {"(b) bursts of 16", "(b) one at a time"};
@@ -1039,8 +1058,13 @@ void PrintWatchRounds(WatchRig& rig) {
                         bench::feed::kMixNames[mix], labels[way], w.median, w.low, w.high, c.median, c.low, c.high,
                         r.median, r.low, r.high);
             if (way == 0)
-                std::printf(" (aim %.0f %%: %s)", kWatchAimPercent, w.median >= kWatchAimPercent ? "met" : "not met");
+                std::printf(" (aim %.0f %%: %s)", kBurstAimPercent, w.median >= kBurstAimPercent ? "met" : "not met");
             std::printf("\n");
+            for (int i = 0; i < kWatchStages; ++i) {
+                const Spread c = SpreadOf(stage[way][i]);
+                std::printf("%-16s %-18s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", "", kWatchStageNames[i],
+                            c.median, c.low, c.high);
+            }
             if (lossy[way] > 0)
                 std::printf("%-16s %-18s %ld packets lost on the way in %d rounds, run again (%d left out)\n", "", "",
                             lost[way], lossy[way], leftOut[way]);
@@ -1055,9 +1079,15 @@ int main(int argc, char** argv) {
     if (!home.Ok()) return 1;
     // A QApplication: the last figure's market watches are widgets.
     bench::GuiThread gui(argc, argv);
-    CreateSession();
     lzo_init();
     PlanCpus();
+    // First, in a fresh process: the watches' rig makes a session of its own, with the same
+    // thread places as the sinks'.
+    {
+        WatchRig rig(false);
+        PrintWatchRounds(rig);
+    }
+    CreateSession();
     {
         Rig rig;
         gRig = &rig;
@@ -1083,10 +1113,5 @@ int main(int argc, char** argv) {
         gRig = nullptr;
     }
     DestroySession();
-    // The watches' rig makes a session of its own, with the same thread places as the sinks'.
-    {
-        WatchRig rig(true);
-        PrintWatchRounds(rig);
-    }
     return 0;
 }

@@ -253,6 +253,12 @@ int16_t CRDMAppDatabase::LockRecordType(int rectype, int16_t dbn, const char* mo
     return Flag(st);
 }
 
+uint64_t CRDMAppDatabase::RecordTypeStamp(int rectype, DB_CONTEXT* ctx) {
+    uint64_t stamp = 0;
+    if (ctx == nullptr || d_rectypestamp(rectype, &stamp, ctx->task, ctx->number) != DB_OKAY) return 0;
+    return stamp;
+}
+
 int16_t CRDMAppDatabase::FreeRecordType(int rectype, int16_t dbn, DB_CONTEXT* ctx) {
     if (BatchOf(ctx) != nullptr) return 0;
     return Flag(d_recfree(rectype, ctx ? ctx->task : nullptr, dbn));

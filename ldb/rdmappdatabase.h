@@ -55,6 +55,9 @@ public:
     int16_t EndGroup(DB_CONTEXT* ctx);
     bool InGroup(const DB_CONTEXT* ctx) const;
 
+    // The stamp of the record type's committed records (d_rectypestamp): 0 while a write of it is
+    // open, a lock of it exclusive or the stamp unknown.
+    uint64_t RecordTypeStamp(int rectype, DB_CONTEXT* ctx);
     // Waits until the lock is granted (an engine error ends the wait). Types held together are
     // taken in ascending order, and within a transaction before its first write.
     int16_t LockRecordType(int rectype, int16_t dbn, const char* mode, DB_CONTEXT* ctx);

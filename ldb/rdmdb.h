@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "ldb/razevurodb.h"
 #include "ldb/rdmappdatabase.h"
@@ -693,6 +697,15 @@ protected:
     int ReadRowsOfOrder(int16_t index, int rectype, int field, double orderNumber, std::vector<Row>& rows);
 
     CRDMAppDatabase m_AppDb;
+    // Participants found by GetParticpantInfo, each with the participant master's stamp it was
+    // read under (any thread's reads; a new stamp makes them old).
+    struct KeptParticipant {
+        uint64_t stamp = 0;
+        char status = 0;
+    };
+    static constexpr size_t kMostKeptParticipants = 4096;
+    std::mutex m_KeptParticipantsLock;
+    std::map<std::pair<int32_t, std::string>, KeptParticipant> m_KeptParticipants;
     void* m_pApp;
     // The error-line ring that WriteErrorLinesToLog writes out (nothing fills it).
     char m_szErrorLines[5][50] = {};

@@ -297,12 +297,30 @@ int CRDMDB::GetParticpantInfo(int32_t market, const char* code, ldb_participant_
     m_AppDb.TraceCall("GetParticpantInfo");
     const ParticipantKey key = MakeParticipantKey(market, code);
     DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    // Every confirmation of a client's order reads its participant: a participant found is kept
+    // for as long as the participant master's stamp stays, i.e. until a write of the master ends
+    // in any task (0 while one is open: read then, keep nothing).
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kParticipantType, ctx) : 0;
+    const std::pair<int32_t, std::string> kept{market, std::string(key.cId, strnlen(key.cId, sizeof key.cId))};
+    if (stamp != 0) {
+        std::lock_guard<std::mutex> g(m_KeptParticipantsLock);
+        auto it = m_KeptParticipants.find(kept);
+        if (it != m_KeptParticipants.end() && it->second.stamp == stamp) {
+            if (out != nullptr) out->cParticipantStatus = it->second.status;
+            return LDB_OK;
+        }
+    }
     {
         CReadLock lock(m_AppDb, ctx, kParticipantType);
         if (lock.Granted()) {
             ldb_participant_info rec{};
             if (m_AppDb.FindKeyAndRead(ctx->number, kKeyParticipant, &key, &rec, ctx) != 0) return -1;
             if (out != nullptr) out->cParticipantStatus = rec.cParticipantStatus;
+            if (stamp != 0) {
+                std::lock_guard<std::mutex> g(m_KeptParticipantsLock);
+                if (m_KeptParticipants.size() >= kMostKeptParticipants) m_KeptParticipants.clear();
+                m_KeptParticipants[kept] = {stamp, rec.cParticipantStatus};
+            }
             return LDB_OK;
         }
     }

@@ -2,6 +2,7 @@
 #include "platform/dbengine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -34,12 +35,18 @@ bool IsPlainName(const char* name) {
 
 }  // namespace
 
+uint64_t NextStamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 std::shared_ptr<SharedDb> AcquireShared(const std::string& path) {
     std::lock_guard<std::mutex> g(gRegistryMutex);
     auto& slot = gShared[path];
     if (!slot) {
         slot = std::make_shared<SharedDb>();
         slot->path = path;
+        slot->baseStamp = NextStamp();
     }
     ++slot->refs;
     return slot;
@@ -117,6 +124,17 @@ void ReleaseWriter(OpenDb* db) {
     s.cv.notify_all();
 }
 
+// The types' stamps move; with open, each was written by the open transaction that just ended.
+void Restamp(OpenDb* db, const int* types, size_t count, bool open = false) {
+    if (count == 0) return;
+    SharedDb& s = *db->shared;
+    std::lock_guard<std::mutex> g(s.m);
+    for (size_t i = 0; i < count; ++i) {
+        s.stamps[types[i]] = NextStamp();
+        if (open && --s.openWrites[types[i]] <= 0) s.openWrites.erase(types[i]);
+    }
+}
+
 int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
     bool own = !db->inTrans;
     int st = own ? AcquireWriter(db) : db->sqlOpen ? DB_OKAY : BeginSql(db);
@@ -135,6 +153,13 @@ int RunWrite(OpenDb* db, int rectype, sqlite3_stmt* stmt, int64_t* newId) {
     // busy timeout: nothing was written, and the caller asks again.
     if (IsBusy(rc)) return DB_UNAVAIL;
     if (rc == SQLITE_DONE) {
+        if (own) {
+            Restamp(db, &rectype, 1);
+        } else if (std::find(db->wroteTypes.begin(), db->wroteTypes.end(), rectype) == db->wroteTypes.end()) {
+            db->wroteTypes.push_back(rectype);
+            std::lock_guard<std::mutex> g(db->shared->m);
+            ++db->shared->openWrites[rectype];
+        }
         if (IsFullSyncType(db, rectype) && !db->schema->fullSync) {
             if (own)
                 SyncWal(db);
@@ -171,6 +196,8 @@ OpenDb::~OpenDb() {
         if (inTrans) {
             sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
             inTrans = false;
+            if (shared) Restamp(this, wroteTypes.data(), wroteTypes.size(), true);
+            wroteTypes.clear();
         }
         if (shared) {
             ReleaseAllLocks(this);
@@ -216,6 +243,10 @@ int FinishSql(OpenDb* db, bool commit) {
         sqlite3_exec(db->conn, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     db->inTrans = false;
+    // After the commit or rollback: a reader that took a type's stamp before this saw the state
+    // before it, and finds the stamp moved.
+    Restamp(db, db->wroteTypes.data(), db->wroteTypes.size(), true);
+    db->wroteTypes.clear();
     ReleaseWriter(db);
     if (sync && status == DB_OKAY) SyncWal(db);
     return status;
@@ -354,6 +385,23 @@ int StepPart(OpenDb* db, sqlite3_stmt* stmt, const char* what) {
     return rc == SQLITE_DONE ? DB_OKAY : SqlFail(db, what);
 }
 }  // namespace
+
+int d_rectypestamp(int rectype, uint64_t* stamp, DB_TASK* task, int dbn) {
+    int st;
+    OpenDb* db = GetDb(task, dbn, st);
+    if (db == nullptr) return st;
+    if (stamp == nullptr) return Fail(task, DB_EBADARG, "stamp");
+    SharedDb& s = *db->shared;
+    std::lock_guard<std::mutex> g(s.m);
+    *stamp = 0;
+    if (s.openWrites.count(rectype) != 0) return DB_OKAY;
+    if (auto lock = s.locks.find(rectype); lock != s.locks.end())
+        for (const auto& [holder, mode] : lock->second.holders)
+            if (mode != 'r') return DB_OKAY;
+    auto it = s.stamps.find(rectype);
+    *stamp = it != s.stamps.end() ? it->second : s.baseStamp;
+    return DB_OKAY;
+}
 
 int d_trmark(DB_TASK* task, int dbn) {
     int st;

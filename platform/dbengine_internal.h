@@ -32,7 +32,17 @@ struct SharedDb {
     const OpenDb* writer = nullptr;
     int refs = 0;
     const DbSchema* prepared = nullptr;  // the schema the file was last checked against
+    // Stamps of what was committed, by record type (d_rectypestamp): a type's stamp moves after
+    // every commit or rollback that wrote it; a type without one has the file's base stamp, taken
+    // when this object was made. Stamps come from one counter of the process, so no stamp of an
+    // earlier opening of the file comes back.
+    uint64_t baseStamp = 0;
+    std::map<int, uint64_t> stamps;
+    std::map<int, int> openWrites;  // tasks whose open transaction wrote the type
 };
+
+// A stamp never given before.
+uint64_t NextStamp();
 
 std::shared_ptr<SharedDb> AcquireShared(const std::string& path);
 void ReleaseShared(const std::shared_ptr<SharedDb>& shared);
@@ -89,6 +99,7 @@ struct OpenDb {
     // before it began (0: none), so that its end gives back only what it took.
     std::map<int, char> transPrior;
     bool wroteSyncType = false;             // the open SQL transaction wrote a fullSyncTypes type
+    std::vector<int> wroteTypes;            // record types the open SQL transaction wrote
     // Currency.
     int curType = 0;
     int64_t curId = 0;

@@ -3,6 +3,7 @@
 // multi-token read, combination lists, and the symbol maps and expiry lists.
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/applog.h"
 #include "core/utility.h"
@@ -12,6 +13,17 @@ namespace {
 
 class SecMasterTest : public MasterDbTest {
 protected:
+    // A participant of market 1 as the download brings it.
+    static ldb_participant_download Participant(const char* id, const char* name, char status) {
+        ldb_participant_download p{};
+        p.lKeyMarket = 1;
+        std::strcpy(p.cKeyId, id);
+        std::strcpy(p.cId, id);
+        std::strcpy(p.cName, name);
+        p.cStatus = status;
+        p.lMarket = 1;
+        return p;
+    }
     void AddAsset(int32_t token, int32_t multiplier, int16_t precision) {
         ldb_asset_info a{};
         a.lAssetToken = token;
@@ -206,14 +218,8 @@ TEST_F(SecMasterTest, InstrumentsAndParticipantsFromTheDownload) {
     EXPECT_EQ(LDB_ABSENT, m_db.ValidateInstrument("FUTIDX", &r));
 
     EXPECT_EQ(LDB_ABSENT, m_db.ResetParticipantFilesIfEmpty());
-    ldb_participant_download p{};
-    p.lKeyMarket = 1;
-    std::strcpy(p.cKeyId, "P9");
-    std::strcpy(p.cId, "P9");
-    std::strcpy(p.cName, "NINE");
-    p.cStatus = 'S';
+    ldb_participant_download p = Participant("P9", "NINE", 'S');
     p.lTime = 44;
-    p.lMarket = 1;
     ASSERT_EQ(LDB_OK, m_db.WriteParticipantRecord(&p));
     ldb_participant_info out{};
     EXPECT_EQ(LDB_OK, m_db.GetParticpantInfo(1, "P9", &out));
@@ -223,6 +229,39 @@ TEST_F(SecMasterTest, InstrumentsAndParticipantsFromTheDownload) {
     p.lDeleteFlag = 1;
     ASSERT_EQ(LDB_OK, m_db.WriteParticipantRecord(&p));
     EXPECT_EQ(-1, m_db.GetParticpantInfo(1, "P9", &out));
+}
+
+// Every confirmation of a client's order reads its participant, and what was read is kept
+// between confirmations: a change of the master that the download writes on its own thread must
+// show at the very next read on this one.
+TEST_F(SecMasterTest, AParticipantReadAgainShowsEveryChangeTheDownloadMadeOnAnotherThread) {
+    ldb_participant_download p = Participant("P7", "SEVEN", 'A');
+    ASSERT_EQ(LDB_OK, m_db.WriteParticipantRecord(&p));
+    ldb_participant_info out{};
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(LDB_OK, m_db.GetParticpantInfo(1, "P7", &out));
+        EXPECT_EQ('A', out.cParticipantStatus);
+    }
+    struct Change {
+        char status;
+        int32_t deleted;
+        int expected;
+    };
+    for (const Change& c : {Change{'S', 0, LDB_OK}, Change{'A', 0, LDB_OK}, Change{'A', 1, -1}, Change{'S', 0, LDB_OK}}) {
+        p.cStatus = c.status;
+        p.lDeleteFlag = c.deleted;
+        int written = -99;
+        std::thread download([&] {
+            m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+            written = m_db.WriteParticipantRecord(&p);
+            m_db.CloseDatabase(LDB_COMMON);
+        });
+        download.join();
+        ASSERT_EQ(LDB_OK, written);
+        out = {};
+        EXPECT_EQ(c.expected, m_db.GetParticpantInfo(1, "P7", &out)) << c.status << c.deleted;
+        if (c.expected == LDB_OK) EXPECT_EQ(c.status, out.cParticipantStatus);
+    }
 }
 
 TEST_F(SecMasterTest, CombinationListsAndSymbolMaps) {

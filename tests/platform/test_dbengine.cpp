@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -495,6 +496,63 @@ TEST_F(DbEngineTest, BackupCopiesTheOpenDatabaseWholeAndRefusesWhatIsNoDatabase)
     std::ofstream(root / "garbage.dbd") << std::string(8192, 'x');
     EXPECT_EQ(DB_ENODB, dbengine::BackupDatabaseFile(root / "garbage.dbd", root / "C" / "D.dbd"));
     EXPECT_FALSE(std::filesystem::exists(root / "C" / "D.dbd"));
+}
+
+// A reader keeps what it read of a type while the type's stamp stays, so the stamp must move with
+// every change of that type by any task, never come back, and be 0 while a change is open.
+TEST_F(DbEngineTest, ARecordTypesStampMovesWithEveryChangeOfThatTypeAndNeverComesBack) {
+    DB_TASK* other = OpenTask();
+    const auto stamp = [&](DB_TASK* t) {
+        uint64_t s = 99;
+        EXPECT_EQ(DB_OKAY, d_rectypestamp(10001, &s, t, 0));
+        return s;
+    };
+    std::vector<uint64_t> seen{stamp(task)};
+    ASSERT_NE(0u, seen.back());
+    EXPECT_EQ(seen.back(), stamp(other));
+    const auto expectMoved = [&](const char* what) {
+        const uint64_t now = stamp(task);
+        EXPECT_NE(0u, now) << what;
+        EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), now)) << what;
+        EXPECT_EQ(now, stamp(other)) << what;
+        seen.push_back(now);
+    };
+
+    Other o{7, 0};
+    ASSERT_EQ(DB_OKAY, d_fillnew(10002, &o, other, 0));
+    EXPECT_EQ(seen.back(), stamp(task)) << "another type's write";
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "r", other, 0));
+    EXPECT_EQ(seen.back(), stamp(task)) << "a shared lock";
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+
+    ASSERT_EQ(DB_OKAY, Add(1, 1, "a", 0, other));
+    expectMoved("a write outside a transaction");
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+    ASSERT_EQ(DB_OKAY, Add(2, 2, "b", 0, other));
+    EXPECT_EQ(0u, stamp(task)) << "a write open in another task";
+    EXPECT_EQ(0u, stamp(other)) << "a write open in the asking task";
+    ASSERT_EQ(DB_OKAY, d_trend(other));
+    expectMoved("a commit");
+
+    ASSERT_EQ(DB_OKAY, d_trbegin("t", other));
+    ASSERT_EQ(DB_OKAY, Add(3, 3, "c", 0, other));
+    ASSERT_EQ(DB_OKAY, d_trabort(other));
+    expectMoved("a rollback");
+
+    ASSERT_EQ(DB_OKAY, d_reclock(10001, "w", other, 0));
+    EXPECT_EQ(0u, stamp(task)) << "an exclusive lock";
+    ASSERT_EQ(DB_OKAY, d_recfree(10001, other, 0));
+    EXPECT_EQ(seen.back(), stamp(task)) << "an exclusive lock given back unused";
+
+    ASSERT_EQ(DB_OKAY, d_initfile(2, other, 0));
+    expectMoved("the type's file emptied");
+
+    // Closed by every task and opened again (a copy may have come in between).
+    for (DB_TASK* t : {task, other}) ASSERT_EQ(DB_OKAY, d_iclose(0, t));
+    for (DB_TASK* t : {task, other}) ASSERT_EQ(DB_OKAY, d_open("T", "s", &schema, t));
+    expectMoved("opened again");
+    EXPECT_TRUE(gErrors.empty());
 }
 
 TEST_F(DbEngineTest, ChangedKeysAreBuiltForStoredRecords) {
