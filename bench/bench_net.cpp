@@ -1084,7 +1084,7 @@ int main(int argc, char** argv) {
     // First, in a fresh process: the watches' rig makes a session of its own, with the same
     // thread places as the sinks'.
     {
-        WatchRig rig(false);
+        WatchRig rig(true);
         PrintWatchRounds(rig);
     }
     CreateSession();
