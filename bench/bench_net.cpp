@@ -995,7 +995,8 @@ WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
     finished = true;
     sender.join();
     s.datagrams = sent;
-    s.packets = routed();
+    // What an earlier round lost on the way and came late is not this round's.
+    s.packets = std::min(routed(), sent * kPacketsPerDatagram);
     s.lost = sent * kPacketsPerDatagram - s.packets;
     return s;
 }
