@@ -1,6 +1,7 @@
 #include "outstanding/fooutordlist.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/utility.h"
@@ -24,6 +25,11 @@ std::string SideText(int16_t side) { return side == 1 ? "B" : side == 2 ? "S" : 
 std::string ProCliText(int16_t proClient) { return proClient == 2 ? "PRO" : proClient == 1 ? "CLI" : ""; }
 
 }  // namespace
+
+bool OrderLogNewestFirst(const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b) {
+    if (a->lTimeStamp != b->lTimeStamp) return a->lTimeStamp > b->lTimeStamp;
+    return std::atof(a->strOrderNo.c_str()) > std::atof(b->strOrderNo.c_str());
+}
 
 CFOOutOrdList::~CFOOutOrdList() = default;
 

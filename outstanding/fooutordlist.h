@@ -37,6 +37,10 @@ struct OUT_ORD_LIST_INFO {
     std::string strOptionType;  // options only
 };
 
+// The log's default order: newest first by the orders' times; orders of one second by number,
+// the higher first, so that every rebuild gives the same order.
+bool OrderLogNewestFirst(const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b);
+
 class CFOOutOrdList {
 public:
     CFOOutOrdList() = default;

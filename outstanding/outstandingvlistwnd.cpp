@@ -192,8 +192,12 @@ int COutstandingVListWnd::OnCreate(CREATESTRUCT* cs) {
         c.listSubMode = -1;
         if (!CreateEdit(c) || Field(field) == nullptr) return -1;
         Field(field)->SetInputMode(spec.mode);
-        if (spec.limit > 0) LimitControlText(field, spec.limit);
-        if (spec.mode == GEM_ITEMLIST) SetEditListWrap(field, 1);
+        // An item list's texts are chosen, not typed: its limit would cut "ALL" of the option
+        // types to "AL", which no filter passes.
+        if (spec.mode == GEM_ITEMLIST)
+            SetEditListWrap(field, 1);
+        else if (spec.limit > 0)
+            LimitControlText(field, spec.limit);
         if (QFont* font = OrderLogFont(kOrderLogFieldFont)) Field(field)->SetFont(*font);
     }
     Field(FLD_STRIKE)->EnableDecimalPart();
@@ -430,11 +434,7 @@ void COutstandingVListWnd::RebuildList() {
         m_pModel->ForEach([&](OUT_ORD_LIST_INFO& r) {
             if (r.bRemoved == 0 && PassesFilters(r)) m_shown.push_back(&r);
         });
-        // Newest first; equal times by order number, so that a rebuild always gives one order.
-        std::sort(m_shown.begin(), m_shown.end(), [](const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b) {
-            if (a->lTimeStamp != b->lTimeStamp) return a->lTimeStamp > b->lTimeStamp;
-            return OrderLogNumber(a->strOrderNo, 6) > OrderLogNumber(b->strOrderNo, 6);
-        });
+        std::sort(m_shown.begin(), m_shown.end(), OrderLogNewestFirst);
     }
     UpdateCount(selected);
 }

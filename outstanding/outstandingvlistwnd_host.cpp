@@ -73,8 +73,7 @@ LRESULT COutstandingVListWnd::OnDownloadComplete() {
     }
     m_pModel->Load(m_shown, SessionExists() ? gApp.m_pDB : nullptr);
     // The load shows every row, newest first; the filters apply from the first "Filter".
-    std::stable_sort(m_shown.begin(), m_shown.end(),
-                     [](const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b) { return a->lTimeStamp > b->lTimeStamp; });
+    std::sort(m_shown.begin(), m_shown.end(), OrderLogNewestFirst);
     UpdateCount(nullptr);
     if (SessionExists()) gApp.m_bOutstandingListReady = 1;
     std::vector<std::vector<uint8_t>> early;
@@ -123,7 +122,9 @@ bool COutstandingVListWnd::BuildRowFromOrderMessage(OUT_ORD_LIST_INFO* row, cons
     row->strExpiry = OrderLogDateText(WireI32(msg, kExpiryDate));
     const bool future = row->strInstrument.compare(0, 3, "FUT") == 0;
     row->strStrike = future ? "" : CFOOutOrdList::PriceText(WireI32(msg, kStrikePrice), row->strSymbol1);
-    row->strOptionType = future ? "" : OrderLogText(msg, kOptionType, 2);
+    // As the local rows show it: no option type for a future, nor the placeholder "XX".
+    const std::string option = OrderLogText(msg, kOptionType, 2);
+    row->strOptionType = future || option == "XX" ? "" : option;
     row->strBuySell = WireI16(msg, kBuySell) == 1 ? "B" : "S";
     row->strProCli = WireI16(msg, kProClient) == 2 ? "PRO" : "CLI";
     row->strAccount = OrderLogText(msg, kAccountNumber, 10);
