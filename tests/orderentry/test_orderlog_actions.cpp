@@ -212,14 +212,14 @@ TEST_F(OrderLogActions, TheMenuAndTheOrderKeysActOnTheSelectedOrder) {
     EXPECT_EQ(COrderLogStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
     EXPECT_EQ(COrderLogStatusStandIn::Requests().back().dOrderNumber, sp);
 
-    // The fault: the selection stays on its order when a line above it leaves, and the menu acts
-    // on that order, not on the one that moved into its place.
+    // The fault: the selection stays on its order when a line above it leaves, and the order keys
+    // act on that order, not on the one that moved into its place (nor on the first line).
     ClickLine(LineOf(a));
     ASSERT_LT(LineOf(b), LineOf(a));
     ASSERT_TRUE(host.CancelBySystem(b, 16388));
     ASSERT_TRUE(PumpUntil([&] { return LineOf(b) == -1; }));
-    choice = COutstandingVListWnd::kMenuCancel;
-    ClickLine(LineOf(a), Qt::RightButton);
+    ASSERT_NE(LineOf(a), 0);
+    PressInLog(Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([&] { return OrderShown() && OrderNumberShown() == Text(a); })) << OrderNumberShown();
     EXPECT_EQ(Order()->GetRequest()->nAction, kActionOrderCancel);
     PressInLog(Qt::Key_Escape);
