@@ -33,7 +33,6 @@
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
-#include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -890,40 +889,6 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     return Grab(s);
 }
 
-// The order log after a logon, with the dealer's orders placed at the host: futures and options,
-// bought and sold, and a stop-loss order showing its trigger.
-std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* log = dynamic_cast<COutstandingVListWnd*>(gApp.GetWindow(WT_OUTSTANDING_ORDERS_LIST, 0));
-    if (log == nullptr) return Fail("the order log did not open");
-    if (!RunUntil([log] { return log->IsLoaded(); }, 20000)) return Fail("the order log did not load");
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    int placed = 0;
-    for (const ldb_security_info& c : all) {
-        if (placed >= 6) break;
-        testhost::OrderSpec o;
-        o.token = c.lToken;
-        o.side = placed % 2 == 0 ? 1 : 2;
-        o.volume = 50 * (placed + 1);
-        o.price = (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 ? 10000 : 500) + (o.side == 1 ? -25 : 25) * placed;
-        o.userId = 25;
-        o.brokerId = "M0001";
-        o.account = "CLI" + std::to_string(100 + placed);
-        if (placed == 3) {
-            o.book = 3;
-            o.trigger = o.price + (o.side == 1 ? -50 : 50);
-        }
-        if (s.host->PlaceOrder(o) > 0) ++placed;
-    }
-    if (placed == 0) return Fail("the host refused the orders");
-    if (!RunUntil([log, placed] { return log->GetList()->GetItemCount() >= placed; }, 20000))
-        return Fail("the orders did not reach the order log");
-    if (CMDIChild* frame = log->GetFrame()) frame->BringWindowToTop();
-    Settle(600);
-    return Grab(s);
-}
-
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -951,7 +916,6 @@ const std::vector<ShotState>& ShotStates() {
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},
-        {"order-log", "the order log after a logon, with the dealer's orders placed at the host", TakeOrderLog},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
     };
     return states;

@@ -19,14 +19,11 @@
 #include <vector>
 
 #include "core/wire.h"
-#include "orderentry/orderwindow.h"
-#include "orderentry/otinitiatorimpl.h"
 #include "orders/order.h"
 #include "orders/outstandingview.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/commondlg.h"
 #include "platform/controls.h"
-#include "platform/menu.h"
 #include "platform/sysmetrics.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
@@ -44,30 +41,6 @@ namespace {
 
 using Line = std::vector<std::string>;
 
-// The order-status windows (types 40 and 41) until they are built: each keeps the requests
-// the initiator posts it.
-class CStatusStandIn : public CMDIChildView {
-public:
-    explicit CStatusStandIn(int type) : CMDIChildView(type) {}
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_OPEN_WINDOW && lParam != 0) {
-            const void* data = nullptr;
-            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-                ORDER_ACTION_REQUEST r{};
-                std::memcpy(&r, data, sizeof r);
-                Requests().push_back(r);
-            }
-            gApp.m_Utility.ReleaseMessage(lParam, 1);
-            return 0;
-        }
-        return CMDIChildView::WindowProc(msg, wParam, lParam);
-    }
-    static std::vector<ORDER_ACTION_REQUEST>& Requests() {
-        static std::vector<ORDER_ACTION_REQUEST> requests;
-        return requests;
-    }
-};
-
 class OrderLogEndToEnd : public OrderAppFixture {
 protected:
     void SetUp() override {
@@ -75,12 +48,6 @@ protected:
         if (HasFatalFailure()) return;
         COutstandingVListWnd::Register();
         COutstandingVListWnd::ResetSortDirections();
-        COrderWindow::Register();
-        COTInitiatorImpl::Install();
-        CStatusStandIn::Requests().clear();
-        CAppFactory::RegisterViewClass("COrderStatusWin", [] { return static_cast<CMDIChildView*>(new CStatusStandIn(WT_ORDER_STATUS)); });
-        CAppFactory::RegisterViewClass("CSpdOrderStatusWin",
-                                       [] { return static_cast<CMDIChildView*>(new CStatusStandIn(WT_SPREAD_ORDER_STATUS)); });
         for (const testhost::ContractLine& c : market.contracts) {
             if (c.instrument.rfind("FUT", 0) == 0) futures.push_back(c);
             else if (c.instrument.rfind("OPT", 0) == 0 && c.strike > 0) options.push_back(c);
@@ -89,12 +56,8 @@ protected:
     }
     void TearDown() override {
         platform::SetFileDialogHook(nullptr);
-        platform::SetPopupMenuHook(nullptr);
         OrderAppFixture::TearDown();
-        for (const char* name : {"COutstandingVListWnd", "COrderWindow", "COrderStatusWin", "CSpdOrderStatusWin"})
-            CAppFactory::UnregisterClass(name);
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
+        CAppFactory::UnregisterClass("COutstandingVListWnd");
     }
 
     static COutstandingVListWnd* Log() {
@@ -223,15 +186,6 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
         platform::PumpMessages();
     }
-    // A click of the given button on a line of the list.
-    static void ClickLine(int line, Qt::MouseButton button = Qt::LeftButton) {
-        auto* view = qobject_cast<QTreeView*>(Log()->GetList()->GetSafeWidget());
-        ASSERT_NE(view, nullptr);
-        const QRect r = view->visualRect(view->model()->index(line, 0));
-        QTest::mouseClick(view->viewport(), button, Qt::NoModifier, r.center());
-        platform::PumpMessages();
-    }
-
     std::vector<testhost::ContractLine> futures;
     std::vector<testhost::ContractLine> options;
 };
