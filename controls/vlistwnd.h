@@ -7,6 +7,6 @@
 
 class CVListWnd : public CMDIChildView {
 public:
-    explicit CVListWnd(int windowType = -1);
+    explicit CVListWnd(int windowType = -1, int controlCount = 0, int secondCount = 0);
     ~CVListWnd() override;
 };

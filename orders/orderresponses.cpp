@@ -120,6 +120,11 @@ bool NotifyOutstandingWindow(int windowType, const uint8_t* msg, WORD lowWord,
     return gApp.m_Utility.PostToWindow(window, WM_ORDER_ROW_CHANGED, lowWord, &number, sizeof number) != 0;
 }
 
+IOrderLogView* FindOrderLogView() {
+    if (!SessionExists()) return nullptr;
+    return dynamic_cast<IOrderLogView*>(gApp.GetWindow(WT_OUTSTANDING_ORDERS_LIST, 0));
+}
+
 bool COTHostHelperFO::NotifyOutstandingOrders(const uint8_t* msg) {
     const int32_t token = WireI32(msg, 54);
     return NotifyOutstandingWindow(WT_OUTSTANDING_ORDERS_INQUIRY, msg, 0, [token](const IOutstandingOrdersView& view) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -32,3 +33,15 @@ public:
 // The window is asked on its own thread; only the order number travels. True when posted.
 bool NotifyOutstandingWindow(int windowType, const uint8_t* msg, WORD lowWord,
                              const std::function<bool(const IOutstandingOrdersView&)>& wanted);
+
+// What the trade log asks the order log (type 65): whether a trade's order is a regular order
+// ("N"), a spread order ("S") or one the log does not hold ("E", also before the log has loaded).
+// Asked on the interface thread, as the order log lives there.
+class IOrderLogView {
+public:
+    virtual ~IOrderLogView() = default;
+    virtual std::string GetOrderMarketLetter(double orderNumber) const = 0;
+};
+
+// The first order-log window's view; null when there is none. Interface thread only.
+IOrderLogView* FindOrderLogView();

@@ -20,6 +20,7 @@
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
+#include "outstanding/outstandingvlistwnd.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     CMarketWatch::Register();
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
+    COutstandingVListWnd::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

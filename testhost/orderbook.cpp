@@ -944,6 +944,16 @@ std::optional<LiveOrder> COrderBooks::OrderRecord(double orderNumber, int16_t co
     return LiveOrder{*entry, x->Answer(code, 0, 0, now)};
 }
 
+std::optional<LiveOrder> COrderBooks::ChangePrice(double orderNumber, int32_t price, int32_t now) {
+    Order* x = FindLive(orderNumber);
+    if (!x) return std::nullopt;
+    (x->book == 3 ? x->trigger : x->price) = price;
+    x->lastModified = now;
+    const std::optional<BookEntry> entry = FindOrder(orderNumber);
+    if (!entry) return std::nullopt;
+    return LiveOrder{*entry, x->Answer(2012, 0, 0, now)};
+}
+
 bool COrderBooks::CancelOrder(double orderNumber, int32_t now, std::vector<OrderMessage>* out) {
     Order* x = FindLive(orderNumber);
     if (!x) return false;

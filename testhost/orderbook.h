@@ -249,6 +249,9 @@ public:
     std::vector<LiveOrder> LiveOrders(int32_t now) const;
     // The record of a live or frozen order under code, as the host shows it.
     std::optional<LiveOrder> OrderRecord(double orderNumber, int16_t code, int32_t now) const;
+    // The exchange changes a live order's price (a stop-loss order's trigger) in its book: the
+    // order's record under code 2012 with the new value. None when no such order lives.
+    std::optional<LiveOrder> ChangePrice(double orderNumber, int32_t price, int32_t now);
     // Takes a live order out of its book: its 2075 goes to out. False when no such order lives.
     bool CancelOrder(double orderNumber, int32_t now, std::vector<OrderMessage>* out);
     // The trade inquiry answer of a fill with both parties (code, user and side kind left 0).

@@ -365,6 +365,12 @@ public:
     // The users' kept order and trade messages given up, as at the start of a new message day.
     void ClearUserMessages();
     size_t AreaMessageCount(int stream) const;
+    // While held, a download's end (7031) is kept back until ReleaseDownloadEnds sends it; the
+    // messages before it go as usual. Releasing sends every end kept so far; how many went.
+    void HoldDownloadEnds(bool hold);
+    int ReleaseDownloadEnds();
+    // Download ends kept back now.
+    int HeldDownloadEnds() const;
     // The streams of the download requests answered, in order.
     std::vector<int> DownloadRequests() const;
 
@@ -489,6 +495,12 @@ public:
     // false when the order or fill is not the host's or nobody is signed on.
     // 9002: a resting order taken out of its book by the system, with the error given.
     bool CancelBySystem(double orderNumber, int16_t error = 0);
+    // 2012: the exchange changes a resting order's price (a stop-loss order's trigger, at 144)
+    // in its book and says so in the order-answer layout, with bit 0x40 of byte 164 as asked.
+    bool SendPriceUpdate(double orderNumber, int32_t price, bool bit40 = false);
+    // The order's kept confirmation (2073) sent again, newly stamped, with the quantity given
+    // (remaining at 128 and volume at 132), as a host replaying it would. False when none is kept.
+    bool SendConfirmationAgain(double orderNumber, int32_t quantity);
     // 2008, 2076, 2172 or 2009 (modifier at 46) of a live or frozen order, its record as kept.
     bool SendOrderNotice(double orderNumber, int16_t code, char modifier = ' ');
     // 5719: a collateral limit (negative: unlimited) of the member text at 45.
@@ -714,6 +726,8 @@ private:
     // user was signed on to receive them or not: the download of stream 1 serves them again.
     std::map<int32_t, std::vector<Bytes>> m_userMessages;
     std::vector<int> m_downloadRequests;
+    bool m_bHoldDownloadEnds = false;
+    std::vector<Bytes> m_heldDownloadEnds;
     std::shared_ptr<HostMarket> m_pMarket;
     std::shared_ptr<DownloadOptions> m_pDownloadOptions;
     std::vector<LdbRequestTimes> m_ldbRequests;

@@ -88,9 +88,35 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
         WriteFrameLocked(record, FrameFault::None);
     }
     Bytes trailer = BuildHostMessage(kDownloadTrailer, kHeader);
+    if (m_bHoldDownloadEnds) {
+        m_heldDownloadEnds.push_back(std::move(trailer));
+        return true;
+    }
     StampSequenceLocked(trailer);
     WriteFrameLocked(trailer, FrameFault::None);
     return true;
+}
+
+void CTestHost::HoldDownloadEnds(bool hold) {
+    std::lock_guard guard(m_lock);
+    m_bHoldDownloadEnds = hold;
+}
+
+int CTestHost::ReleaseDownloadEnds() {
+    std::lock_guard guard(m_lock);
+    std::vector<Bytes> held;
+    held.swap(m_heldDownloadEnds);
+    for (Bytes& trailer : held) {
+        // Numbered when it goes, after whatever went live meanwhile.
+        StampSequenceLocked(trailer);
+        WriteFrameLocked(trailer, FrameFault::None);
+    }
+    return static_cast<int>(held.size());
+}
+
+int CTestHost::HeldDownloadEnds() const {
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(m_heldDownloadEnds.size());
 }
 
 Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,

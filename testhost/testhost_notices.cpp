@@ -43,6 +43,38 @@ bool CTestHost::SendOrderNotice(double orderNumber, int16_t code, char modifier)
     return true;
 }
 
+bool CTestHost::SendPriceUpdate(double orderNumber, int32_t price, bool bit40) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    std::optional<LiveOrder> order = BooksLocked().ChangePrice(orderNumber, price, HostNow());
+    if (!order) return false;
+    if (bit40)
+        order->record[host_order::kTermsByte0] |= 0x40;
+    else
+        order->record[host_order::kTermsByte0] &= static_cast<uint8_t>(~0x40);
+    std::vector<OrderMessage> out{{order->entry.userId, order->record}};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
+bool CTestHost::SendConfirmationAgain(double orderNumber, int32_t quantity) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    const OrderDesk& desk = OrderDeskLocked();
+    const auto kept = std::find_if(desk.messages.rbegin(), desk.messages.rend(), [&](const OrderMessage& m) {
+        return m.Code() == 2073 && m.msg.size() >= host_order::kTotalVolRemaining + 8 &&
+               GetDouble(m.msg, host_order::kOrderNumber) == orderNumber;
+    });
+    if (kept == desk.messages.rend()) return false;
+    OrderMessage again = *kept;
+    Put32(again.msg, 4, HostNow());
+    Put32(again.msg, host_order::kTotalVolRemaining, quantity);
+    Put32(again.msg, host_order::kVolume, quantity);
+    std::vector<OrderMessage> out{again};
+    SendOrderMessagesLocked(out);
+    return true;
+}
+
 bool CTestHost::SendCollateralLimit(const std::string& member, double value, int16_t error) {
     std::lock_guard guard(m_lock);
     if (m_nSignedOnUser == 0) return false;
