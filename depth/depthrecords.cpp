@@ -1,0 +1,1 @@
+#include "depth/depthrecords.h"
