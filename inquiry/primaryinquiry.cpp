@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/utility.h"
+#include "platform/resource.h"
 #include "session/appsession.h"
 
 namespace {
@@ -23,7 +23,7 @@ void CPrimaryInquiry::FillRequestKey(const INQUIRY_CONTRACT& contract, DEPTH_REQ
     key.nAuctionNumber = static_cast<int16_t>(std::atoi(auction.c_str()));
     const std::string name = FieldText(contract.cBookTypeName, sizeof contract.cBookTypeName);
     for (size_t i = 0; i < CAppSession::kBookTypes.size(); ++i) {
-        if (CUtility::LoadStringText(CAppSession::kBookTypes[i]) != name) continue;
+        if (LoadString(CAppSession::kBookTypes[i]) != name) continue;
         if (kBookTypeCodes[i] != 0) key.nBookType = kBookTypeCodes[i];
         break;
     }
