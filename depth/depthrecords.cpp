@@ -53,6 +53,18 @@ bool Holds(const uint8_t* msg, int length, size_t need, const char* what) {
 // The 7200 layout of the market: 410 bytes on market 0, 430 on market 1.
 size_t DepthBroadcastLength(int market) { return market == 1 ? sizeof(DEPTH_BROADCAST) : sizeof(DEPTH_BROADCAST_CM); }
 
+// A book message: the answer of its reader, or a 7200 of the market; none when it is another
+// code or shorter than its layout (logged).
+enum class BookForm { kNone, kAnswer, kBroadcast };
+BookForm FormOf(const uint8_t* msg, int length, int market, int16_t answerCode, size_t answerSize, const char* what) {
+    if (!Holds(msg, length, kHostHeaderLength, what)) return BookForm::kNone;
+    const int16_t code = Code(msg);
+    if (code != answerCode && code != TC_MARKET_DEPTH_BCAST) return BookForm::kNone;
+    const bool broadcast = code == TC_MARKET_DEPTH_BCAST;
+    if (!Holds(msg, length, broadcast ? DepthBroadcastLength(market) : answerSize, what)) return BookForm::kNone;
+    return broadcast ? BookForm::kBroadcast : BookForm::kAnswer;
+}
+
 void ReadTrade(WireReader& r, depth::TradeInfo& t) {
     t.lToken = r.I32();
     t.nBookType = r.I16();
@@ -227,12 +239,9 @@ bool DecodeSpreadMbpTokens(const uint8_t* msg, int length, int32_t& token1, int3
 }
 
 bool SwapMboRecord(const uint8_t* msg, int length, int market, depth::MboBook& out) {
-    if (!Holds(msg, length, kHostHeaderLength, "market by order message")) return false;
-    const int16_t code = Code(msg);
-    if (code != TC_MBO_RESP && code != TC_MARKET_DEPTH_BCAST) return false;
-    const bool broadcast = code == TC_MARKET_DEPTH_BCAST;
-    if (!Holds(msg, length, broadcast ? DepthBroadcastLength(market) : sizeof(MBO_ANSWER), "market by order message"))
-        return false;
+    const BookForm form = FormOf(msg, length, market, TC_MBO_RESP, sizeof(MBO_ANSWER), "market by order message");
+    if (form == BookForm::kNone) return false;
+    const bool broadcast = form == BookForm::kBroadcast;
     out = depth::MboBook{};
     WireReader r(msg);
     r.Raw(&out.Header, sizeof out.Header);
@@ -245,12 +254,9 @@ bool SwapMboRecord(const uint8_t* msg, int length, int market, depth::MboBook& o
 }
 
 bool SwapMbpRecord(const uint8_t* msg, int length, int market, depth::MbpBook& out) {
-    if (!Holds(msg, length, kHostHeaderLength, "market by price message")) return false;
-    const int16_t code = Code(msg);
-    if (code != TC_MBP_RESP && code != TC_MARKET_DEPTH_BCAST) return false;
-    const bool broadcast = code == TC_MARKET_DEPTH_BCAST;
-    if (!Holds(msg, length, broadcast ? DepthBroadcastLength(market) : sizeof(MBP_ANSWER), "market by price message"))
-        return false;
+    const BookForm form = FormOf(msg, length, market, TC_MBP_RESP, sizeof(MBP_ANSWER), "market by price message");
+    if (form == BookForm::kNone) return false;
+    const bool broadcast = form == BookForm::kBroadcast;
     out = depth::MbpBook{};
     WireReader r(msg);
     r.Raw(&out.Header, sizeof out.Header);
