@@ -15,6 +15,12 @@ constexpr int kHeaderSize = 40;
 constexpr int kMaxBatch = 4;
 constexpr size_t kEntry0 = 192;  // market-by-price entry of market 0 (16-bit tokens)
 constexpr size_t kEntry1 = 214;  // market-by-price entry of market 1 (32-bit tokens)
+// A market-1 7200 is the 430-byte form: the price levels (120 bytes at 276), then the trailer.
+constexpr size_t k7200Length = 430;
+constexpr size_t k7200TotalBuy = 396;
+constexpr size_t k7200TotalSell = 404;
+constexpr size_t k7200Flags = 412;
+constexpr size_t k7200Prices = 414;  // closing, open, high, low
 
 int16_t BE16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 int32_t BE32(const uint8_t* p) {
@@ -52,16 +58,17 @@ int32_t MarketAuction(int16_t marketType, int16_t auction) { return PackMarketAu
 
 int32_t StoreTime() { return static_cast<int32_t>(GetAppSession().m_Clock.GetCurrentTime() & 0xFFFFFFFF); }
 
-// Entries of a 7208 that lie wholly within the received bytes; a count beyond them is logged.
+// The entries of a 7208; -1 when its count claims more than the received bytes hold: the
+// message is dropped whole (logged), as every other reader of it drops it.
 int EntriesWithin(const uint8_t* msg, size_t msgLen, size_t entrySize) {
     if (msgLen < kHeaderSize + 2) return -1;
     const int count = BE16(msg + kHeaderSize);
     if (count < 0) return -1;
     const size_t fit = (msgLen - kHeaderSize - 2) / entrySize;
     if (static_cast<size_t>(count) > fit) {
-        CUtility::LogApplicationError("Market by price broadcast holds fewer entries than its count " +
-                                      std::to_string(count));
-        return static_cast<int>(fit);
+        CUtility::LogApplicationError("Market by price broadcast of " + std::to_string(msgLen) + " bytes claims " +
+                                      std::to_string(count) + " entries; not stored");
+        return -1;
     }
     return count;
 }
@@ -260,7 +267,7 @@ int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) { return 
 int CInqDBHandler::Store7208Market1(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket1); }
 
 int CInqDBHandler::Store7200(const uint8_t* msg, size_t msgLen) {
-    CRazeVuroDB* db = DbFor("market by order", msgLen, 410);
+    CRazeVuroDB* db = DbFor("market by order", msgLen, k7200Length);
     if (db == nullptr) return 0;
     const uint8_t* b = msg + kHeaderSize;
     const int32_t token = BE32(b);
@@ -277,18 +284,18 @@ int CInqDBHandler::Store7200(const uint8_t* msg, size_t msgLen) {
     rec.LastTradeQty = BE32(b + 22);
     rec.lLastTradeTime = BE32(b + 26);
     rec.lAverageTradePrice = BE32(b + 30);
-    rec.ClosingPrice = BE32(msg + 394);
-    rec.OpenPrice = BE32(msg + 398);
-    rec.HighPrice = BE32(msg + 402);
-    rec.LowPrice = BE32(msg + 406);
+    rec.ClosingPrice = BE32(msg + k7200Prices);
+    rec.OpenPrice = BE32(msg + k7200Prices + 4);
+    rec.HighPrice = BE32(msg + k7200Prices + 8);
+    rec.LowPrice = BE32(msg + k7200Prices + 12);
     rec.iBcastAuctionNumber = BE16(b + 34);
     rec.cTypeCodeLetter = CUtility::TypeCodeToLetter(BE16(b + 36));
     rec.cSideLetter = BE16(b + 38) == 1 ? 'B' : 'S';
     for (int i = 0; i < 4; ++i) rec.lMarketValuesFtoI[i] = BE32(b + 40 + 4 * i);
-    ApplyFlags(rec, BE16(msg + 392));
+    ApplyFlags(rec, BE16(msg + k7200Flags));
     for (int i = 0; i < 10; ++i) std::memcpy(rec.OrderEntries[i], b + 56 + 18 * i, 18);
-    BE64To(rec.TotalBuyQty, msg + 376);
-    BE64To(rec.TotalSellQty, msg + 384);
+    BE64To(rec.TotalBuyQty, msg + k7200TotalBuy);
+    BE64To(rec.TotalSellQty, msg + k7200TotalSell);
     return db->UpdateMktInfoOnMBOUpdt(token, MarketAuction(rec.iMarketType, rec.iBcastAuctionNumber), &rec) == 0 ? 1
                                                                                                                     : 0;
 }

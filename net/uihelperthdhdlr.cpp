@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -19,8 +18,8 @@ constexpr int kWtCcilMbp = 68;
 constexpr int kWtMba = 73;
 constexpr int kWtTBillMbp = 74;
 
-std::mutex gSwapperLock;
-CUIHelperThdHdlr::MbpSwapperCM gSwapper;
+std::mutex gKeyReaderLock;
+CUIHelperThdHdlr::MbpKeyReaderCM gKeyReader;
 
 bool Matches(const WINDOW_VIEW& view, const MBP_MATCH_KEY* keys, int count) {
     for (int i = 0; i < count; ++i) {
@@ -67,9 +66,9 @@ private:
 
 }  // namespace
 
-void CUIHelperThdHdlr::SetMbpSwapperCM(MbpSwapperCM swapper) {
-    std::lock_guard guard(gSwapperLock);
-    gSwapper = std::move(swapper);
+void CUIHelperThdHdlr::SetMbpKeyReaderCM(MbpKeyReaderCM reader) {
+    std::lock_guard guard(gKeyReaderLock);
+    gKeyReader = std::move(reader);
 }
 
 LRESULT CUIHelperThdHdlr::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -101,7 +100,6 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
         same.Add(handler);
         MBP_MATCH_KEY keys[2];
         int keyCount = 0;
-        std::vector<uint8_t> converted;  // market 0: the depth windows get it in host order
         if (market == 1 && length >= 48) {
             keys[0] = {static_cast<int32_t>(ReadBE32(msg + 42)), static_cast<int16_t>(ReadBE16(msg + 46))};
             keyCount = 1;
@@ -110,21 +108,16 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
                 keyCount = 2;
             }
         } else if (market == 0) {
-            MbpSwapperCM swapper;
+            MbpKeyReaderCM reader;
             {
-                std::lock_guard guard(gSwapperLock);
-                swapper = gSwapper;
+                std::lock_guard guard(gKeyReaderLock);
+                reader = gKeyReader;
             }
-            if (swapper) {
-                converted.assign(msg, msg + length);
-                keyCount = std::clamp(swapper(converted.data(), length, keys), 0, 2);
-            }
+            if (reader) keyCount = std::clamp(reader(msg, length, keys), 0, 2);
         }
-        Recipients depth;
-        Recipients& mbpWindows = market == 0 ? depth : same;
         if (keyCount > 0) {
             for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMbp, false)) {
-                if (w.view.cVisible && Matches(w.view, keys, keyCount)) mbpWindows.Add(w.hWnd);
+                if (w.view.cVisible && Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
             }
             if (market == 1) {
                 for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
@@ -136,7 +129,6 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             }
         }
         same.Post(lowWord, msg, postLength);
-        if (!converted.empty()) depth.Post(lowWord, converted.data(), postLength);
     } else if (code == 7214) {
         same.Add(handler);
         if (market == 1 && length >= 44) {

@@ -20,9 +20,10 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnHostData(WPARAM wParam, LPARAM lParam);
 
-    // Converts a market-0 market-by-price broadcast of len bytes to host order and gives the
-    // keys of its first two records; returns how many records it has. Installed by the depth
-    // code; without it market-0 depth broadcasts reach only the market-watch handler.
-    using MbpSwapperCM = std::function<int(uint8_t* msg, int len, MBP_MATCH_KEY keys[2])>;
-    static void SetMbpSwapperCM(MbpSwapperCM swapper);
+    // Reads the keys of the first two records of a market-0 market-by-price broadcast of len
+    // bytes, leaving it as it is; returns how many it read. Installed by the depth code, whose
+    // windows decode both markets' broadcasts alike; without it market-0 depth broadcasts reach
+    // only the market-watch handler.
+    using MbpKeyReaderCM = std::function<int(const uint8_t* msg, int len, MBP_MATCH_KEY keys[2])>;
+    static void SetMbpKeyReaderCM(MbpKeyReaderCM reader);
 };

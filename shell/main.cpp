@@ -9,6 +9,7 @@
 #include "config/saveusertheme.h"
 #include "config/theme.h"
 #include "controls/controlmakers.h"
+#include "depth/depthrecords.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     CMessageWindow::Register();
     CFullMessageWindow::Register();
     CMarketWatch::Register();
+    InstallDepthHooks();
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();

@@ -149,7 +149,8 @@ Bytes BuildQuote(const TokenMarketData& d, FeedLayout layout, int32_t now) {
     Put16(m, b + 4, d.book);
     Put32(m, b + 8, d.volume);
     Put32(m, b + 12, d.lastPrice);
-    PutLevels(m, b + 236, 10, d);
+    // Market 1's levels carry a fourth 16-bit field: 12 bytes each, the totals after them.
+    PutLevels(m, b + 236, co ? 12 : 10, d);
     PutTail(m, b + (co ? 372 : 352), d);
     return m;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/utility.h"
+#include "tests/common/app_log.h"
 #include "ldb/inqdbhandler.h"
 #include "net/zpmemorymgr.h"
 #include "platform/messages.h"
@@ -154,7 +155,7 @@ TEST_F(InqDbTest, BatchStopsBeforeAMessageWithAnErrorCode) {
 }
 
 TEST_F(InqDbTest, MarketByOrderOfMarketZeroIsTakenAndNotStored) {
-    std::vector<uint8_t> m = Header(7200, 420);
+    std::vector<uint8_t> m = Header(7200, 430);
     PutBE32(m, 40, 1001);
     PutBE16(m, 44, 1);
     EXPECT_EQ(Deliver(m, 0), 1);
@@ -209,6 +210,51 @@ TEST_F(InqDbTest, FlagsWordGivesSignAndStatus) {
     }
 }
 
+// A market-1 7200 is the 430-byte form: its twelve-byte price levels run to 396, the totals,
+// flags word, closing, open, high and low follow them. The bytes where the 410-byte form would
+// put its trailer hold price levels and are not taken for it.
+TEST_F(InqDbTest, MarketOneDepthBroadcastIsStoredFromItsFourHundredThirtyByteTrailer) {
+    std::vector<uint8_t> m = Header(7200, 430);
+    PutBE32(m, 40, 1001);
+    PutBE16(m, 44, 1);
+    PutBE32(m, 52, 10100);                    // last traded price
+    for (size_t at = 276; at < 396; ++at) m[at] = static_cast<uint8_t>(0x11 + at % 7);  // levels
+    const auto putDouble = [&](size_t at, double d) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        PutBE32(m, at, static_cast<int32_t>(bits >> 32));
+        PutBE32(m, at + 4, static_cast<int32_t>(bits & 0xFFFFFFFF));
+    };
+    putDouble(396, 1500.0);
+    putDouble(404, 2500.0);
+    PutBE16(m, 412, 0x0080);                  // '+'
+    PutBE32(m, 414, 9800);                    // closing
+    PutBE32(m, 418, 9900);                    // open
+    PutBE32(m, 422, 10250);                   // high
+    PutBE32(m, 426, 9750);                    // low
+    ASSERT_EQ(Deliver(m, 1), 1);
+    ldb_market_info out{};
+    ASSERT_TRUE(Stored(1001, 1, &out));
+    double buy = 0, sell = 0;
+    std::memcpy(&buy, out.TotalBuyQty, 8);
+    std::memcpy(&sell, out.TotalSellQty, 8);
+    EXPECT_EQ(buy, 1500.0);
+    EXPECT_EQ(sell, 2500.0);
+    EXPECT_EQ(out.cSignChar, '+');
+    EXPECT_EQ(out.ClosingPrice, 9800);
+    EXPECT_EQ(out.OpenPrice, 9900);
+    EXPECT_EQ(out.HighPrice, 10250);
+    EXPECT_EQ(out.LowPrice, 9750);
+    EXPECT_EQ(out.LastTradedPrice, 10100);
+
+    // The 410-byte form on market 1 is short of its trailer: refused, the stored picture kept.
+    std::vector<uint8_t> short410(m.begin(), m.begin() + 410);
+    PutBE32(short410, 52, 1);
+    EXPECT_EQ(Deliver(short410, 1), 0);
+    ASSERT_TRUE(Stored(1001, 1, &out));
+    EXPECT_EQ(out.LastTradedPrice, 10100);
+}
+
 TEST_F(InqDbTest, AuctionBookCarriesItsNumberInTheHighHalf) {
     ldb_market_info out{};
     ASSERT_NO_FATAL_FAILURE(StoreAuctionBook(1001, 3, &out));
@@ -217,10 +263,16 @@ TEST_F(InqDbTest, AuctionBookCarriesItsNumberInTheHighHalf) {
     EXPECT_FALSE(Stored(1001, 7, &out));
 }
 
-TEST_F(InqDbTest, CountBeyondTheReceivedBytesStoresOnlyWhatIsThere) {
-    ASSERT_EQ(Deliver(Build7208Market1({{1001}}, 0x7FFF), 1), 1);
+// A count the message cannot hold makes the whole message suspect: nothing of it is stored.
+TEST_F(InqDbTest, CountBeyondTheReceivedBytesDropsTheWholeMessage) {
+    for (int16_t count : {int16_t{2}, int16_t{0x7FFF}}) {
+        EXPECT_EQ(Deliver(Build7208Market1({{1001}}, count), 1), 0);
+        EXPECT_EQ(Deliver(Build7208Market0(10, 777), 0), 1);  // a good one after it still is
+    }
     ldb_market_info out{};
-    EXPECT_TRUE(Stored(1001, 1, &out));
+    EXPECT_FALSE(Stored(1001, 1, &out));
+    EXPECT_NE(ApplicationLogText().find("Market by price broadcast of 256 bytes claims 2 entries; not stored"),
+              std::string::npos);
     // A message too short for its count field, and a short market-by-order, store nothing.
     EXPECT_EQ(Deliver(Header(7208, 41), 1), 0);
     EXPECT_EQ(Deliver(Header(7200, 100), 1), 0);

@@ -86,7 +86,7 @@ protected:
         PutBE16(m0, 42, 10);
         PutBE16(m0, 44, 1);
         seeds.push_back({m0, 0, &CInqDBHandler::Store7208Market0, {{40}, {42}}, 1, true});
-        Bytes mbo = Header(7200, 420);
+        Bytes mbo = Header(7200, 430);
         PutBE32(mbo, 40, 1001);
         PutBE16(mbo, 44, 1);
         seeds.push_back({mbo, 1, &CInqDBHandler::Store7200, {{40, 4}}});

@@ -22,6 +22,7 @@
 #include "net/udp.h"
 #include "net/zpmemorymgr.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "tests/common/app_log.h"
 #include "tests/common/mutations.h"
 #include "tests/marketwatch/marketwatch_fixture.h"
@@ -252,6 +253,37 @@ TEST_F(MarketWatchStore, AMessageClaimingMoreRecordsThanItsLengthHoldsIsDroppedW
     // The store goes on: a whole message after them is stored.
     Broadcast(kStreamCO, MarketWatch7201(1, {{73041, 41}}));
     EXPECT_TRUE(PumpUntil([&] { return OpenInterestIs(73041, 41); }));
+}
+
+// The host's market-1 7200 on the real channel reaches the store of the market's pictures, which
+// reads its trailer after the twelve-byte levels of the 430-byte form.
+TEST_F(MarketWatchStore, TheHostsMarketOneDepthBroadcastIsStoredWithItsPricesAfterTheLevels) {
+    host.SetMarket(testhost::BuildHostMarket(testhost::MarketSpec{}));
+    ASSERT_TRUE(LogOn());
+    OpenBroadcastChannel();
+    const std::vector<int32_t> tokens = HostContracts();
+    ASSERT_FALSE(tokens.empty());
+    const int32_t token = tokens[0];
+    host.EditMarketData(token, 1, [](testhost::TokenMarketData& d) {
+        d.lastPrice = 10020;
+        d.close = 10000;
+        d.open = 9950;
+        d.high = 10100;
+        d.low = 9900;
+        for (int i = 0; i < testhost::kDepth; ++i) {
+            d.buy[i] = {100 + i, 10010 - i, 1};
+            d.sell[i] = {200 + i, 10030 + i, 2};
+        }
+    });
+    ASSERT_TRUE(host.BroadcastMarketData(7200, {token}));
+    ldb_market_info info{};
+    ASSERT_TRUE(PumpUntil([&] {
+        return gApp.m_pDB->GetMarketInfoRecord({token, 1, 0}, &info) == 0 && info.LastTradedPrice == 10020;
+    }));
+    EXPECT_EQ(info.ClosingPrice, 10000);
+    EXPECT_EQ(info.OpenPrice, 9950);
+    EXPECT_EQ(info.HighPrice, 10100);
+    EXPECT_EQ(info.LowPrice, 9900);
 }
 
 // ---- the watches' rows ----

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "depth/depthrecords.h"
 #include "net/broadcast.h"
 #include "net/interactive.h"
 #include "net/uihelperthdhdlr.h"
@@ -271,8 +272,8 @@ void HandToHelper(CUIHelperThdHdlr& helper, const Bytes& m, WORD market) {
 }  // namespace
 
 // The depth helper passes a broadcast on as one node to the market-watch handler and every depth
-// window showing its contract; a market-0 one, converted for the depth windows, is one node more.
-TEST_F(Fanout, TheDepthHelperPassesEachVersionOfABroadcastOnAsOneNode) {
+// window showing its contract, on either market.
+TEST_F(Fanout, TheDepthHelperPassesABroadcastOnAsOneNodeOnEitherMarket) {
     CNodeWnd handler;
     gApp.RegisterWindow(24, &handler);
     CShowingWnd mbp(5, 1001, 1, 0), mbp2(5, 1001, 1, 0), mba(73, 1001, 1, 1), tbill(74, 1001, 1, 0);
@@ -289,9 +290,9 @@ TEST_F(Fanout, TheDepthHelperPassesEachVersionOfABroadcastOnAsOneNode) {
     EXPECT_EQ(elsewhere.count, 0);
     EXPECT_EQ(FreedCount(handler.node), 1);
 
-    // Market 0: the depth code's converter gives the keys and the bytes the depth windows read.
-    CUIHelperThdHdlr::SetMbpSwapperCM([](uint8_t* msg, int, MBP_MATCH_KEY keys[2]) {
-        msg[299] = 0x5A;
+    // Market 0: the depth code's reader gives the keys; the depth windows get the same node, in
+    // wire order, as on market 1.
+    CUIHelperThdHdlr::SetMbpKeyReaderCM([](const uint8_t*, int, MBP_MATCH_KEY keys[2]) {
         keys[0] = {1001, 1};
         return 1;
     });
@@ -300,17 +301,51 @@ TEST_F(Fanout, TheDepthHelperPassesEachVersionOfABroadcastOnAsOneNode) {
         gFreed.clear();  // nodes are reused
     }
     HandToHelper(helper, m, 0);
-    CUIHelperThdHdlr::SetMbpSwapperCM(nullptr);
-    EXPECT_EQ(handler.bytes, std::string(m.begin(), m.end()));
-    Bytes converted = m;
-    converted[299] = 0x5A;
-    for (CNodeWnd* w : {&mbp, &mbp2}) {
-        EXPECT_EQ(w->count, 2);
-        EXPECT_EQ(w->bytes, std::string(converted.begin(), converted.end()));
+    CUIHelperThdHdlr::SetMbpKeyReaderCM(nullptr);
+    for (CNodeWnd* w : std::initializer_list<CNodeWnd*>{&handler, &mbp, &mbp2}) {
+        EXPECT_EQ(w->bytes, std::string(m.begin(), m.end()));
+        EXPECT_EQ(w->node, handler.node);
     }
-    EXPECT_EQ(mbp.node, mbp2.node);
-    EXPECT_NE(mbp.node, handler.node);
-    EXPECT_EQ(FreedCount(mbp.node), 1);
+    EXPECT_EQ(mbp.count, 2);
     EXPECT_EQ(FreedCount(handler.node), 1);
     EXPECT_EQ(mba.count, 1);  // market 0 reaches only the market-by-price windows
+}
+
+// The depth code's reader of market-0 keys, as the terminal installs it: a 7208 reaches the
+// market-by-price windows of its first two records' contracts (token and book type) in the same
+// node and the same wire-order bytes as every other reader; a count its length cannot hold
+// reaches only the market-watch handler.
+TEST_F(Fanout, MarketZeroBroadcastReachesTheWindowsOfItsFirstTwoRecordsInWireOrder) {
+    InstallDepthHooks();
+    CNodeWnd handler;
+    gApp.RegisterWindow(24, &handler);
+    CShowingWnd first(5, 11, 1, 0), second(5, 12, 5, 0), otherBook(5, 11, 5, 0), elsewhere(5, 14, 1, 0);
+    CUIHelperThdHdlr helper;
+    Bytes m = Msg(7208, 42 + 3 * 192);
+    CUtility::SwapHeader(m.data());
+    const auto put16 = [&](size_t at, int v) {
+        m[at] = static_cast<uint8_t>(v >> 8);
+        m[at + 1] = static_cast<uint8_t>(v);
+    };
+    put16(40, 3);
+    const int records[3][2] = {{11, 1}, {12, 5}, {13, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        put16(42 + 192 * i, records[i][0]);
+        put16(44 + 192 * i, records[i][1]);
+    }
+    HandToHelper(helper, m, 0);
+    for (CNodeWnd* w : std::initializer_list<CNodeWnd*>{&handler, &first, &second}) {
+        EXPECT_EQ(w->count, 1);
+        EXPECT_EQ(w->node, handler.node);
+        EXPECT_EQ(w->bytes, std::string(m.begin(), m.end()));
+    }
+    EXPECT_EQ(otherBook.count, 0);
+    EXPECT_EQ(elsewhere.count, 0);
+
+    put16(40, 4);
+    HandToHelper(helper, m, 0);
+    CUIHelperThdHdlr::SetMbpKeyReaderCM(nullptr);
+    EXPECT_EQ(handler.count, 2);
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 1);
 }

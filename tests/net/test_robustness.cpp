@@ -27,7 +27,7 @@ class NetRobustness : public NetFixture {
 protected:
     void TearDown() override {
         CTickerThrdHndlr::SetSecurityLockHooks(nullptr, nullptr);
-        CUIHelperThdHdlr::SetMbpSwapperCM(nullptr);
+        CUIHelperThdHdlr::SetMbpKeyReaderCM(nullptr);
         NetFixture::TearDown();
     }
     CCaptureWindow owner;
@@ -331,7 +331,7 @@ TEST_F(NetRobustness, DepthBroadcastsArePassedOnNoLongerThanReceived) {
     CDepthWnd mbp(5, 1001, 1, 0), mba(73, 1001, 1, 1), tbill(74, 1001, 1, 0), ccil(68, 1001, 1, 0), index(6, 0, 0, 0);
     std::vector<CRecordingWnd*> targets{&watchHandler, &mbp, &mba, &tbill, &ccil, &index};
     // Market 0 keys as the depth code would read them, never past len.
-    CUIHelperThdHdlr::SetMbpSwapperCM([](uint8_t* msg, int len, MBP_MATCH_KEY keys[2]) {
+    CUIHelperThdHdlr::SetMbpKeyReaderCM([](const uint8_t* msg, int len, MBP_MATCH_KEY keys[2]) {
         if (len < 48) return 0;
         keys[0] = {static_cast<int32_t>(ReadBE32(msg + 42)), static_cast<int16_t>(ReadBE16(msg + 46))};
         keys[1] = keys[0];

@@ -30,7 +30,7 @@ protected:
         thread.reset();
         CThreadWnd::ClearRegistrations();
         CTickerThrdHndlr::SetSecurityLockHooks(nullptr, nullptr);
-        CUIHelperThdHdlr::SetMbpSwapperCM(nullptr);
+        CUIHelperThdHdlr::SetMbpKeyReaderCM(nullptr);
         NetFixture::TearDown();
     }
     LRESULT Command(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return ::SendMessage(hThread, msg, wParam, lParam); }
