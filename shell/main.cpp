@@ -9,6 +9,7 @@
 #include "config/saveusertheme.h"
 #include "config/theme.h"
 #include "controls/controlmakers.h"
+#include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     CMarketWatch::Register();
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
+    CComInquiryWnd::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();
