@@ -94,6 +94,26 @@ public:
     }
 };
 
+// The option chain (window type 77) as the inquiry window asks it for its selected contract.
+class COptionChainStandIn : public CWnd, public IOptionChainSelection {
+public:
+    explicit COptionChainStandIn(const CONTRACT_SELECTION& contract) : m_contract(contract) {
+        CreateHidden("option chain");
+        gApp.RegisterWindow(WT_OPTION_CHAIN, this);
+    }
+    ~COptionChainStandIn() override {
+        gApp.UnregisterWindow(WT_OPTION_CHAIN, this);
+        DestroyWindow();
+    }
+    int GetSelectedContract(CONTRACT_SELECTION* out) override {
+        *out = m_contract;
+        return 1;
+    }
+
+private:
+    CONTRACT_SELECTION m_contract;
+};
+
 // Tokens of the generated market (two assets, three expiries, one strike).
 constexpr int32_t kAlphaFuture = 1001;      // FUTIDX ALPHA, first expiry
 constexpr int32_t kAlphaCall = 1002;        // OPTIDX ALPHA 2.01 CE, first expiry
@@ -410,6 +430,28 @@ TEST_F(CommonInquiry, TheWindowTakesTheWatchsSelectedContract) {
     EXPECT_EQ(inquiry->EntryText(IC_DIV), "0");
 }
 
+// While the option chain is the source of the selected contract, the window takes its contract.
+TEST_F(CommonInquiry, TheWindowTakesTheOptionChainsContractWhileItIsTheSource) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CONTRACT_SELECTION put{};
+    std::strcpy(put.cMarketLetter, "N");
+    std::strcpy(put.cInstrumentName, "OPTIDX");
+    std::strcpy(put.cSymbol, "BETA");
+    std::strcpy(put.cExpiryDate, Expiry(kAlphaCall).c_str());
+    std::strcpy(put.cStrikePrice, "2.01");
+    std::strcpy(put.cOptionType, "PE");
+    COptionChainStandIn chain(put);
+    gApp.m_bOptionChainActive = 1;
+    // The watch's future row is focused; the option chain's put is taken all the same.
+    ASSERT_TRUE(Open(0, Qt::Key_F6));
+    gApp.m_bOptionChainActive = 0;
+    EXPECT_EQ(inquiry->EntryText(IC_INSTRUMENT), "OPTIDX");
+    EXPECT_EQ(inquiry->EntryText(IC_SYMBOL), "BETA");
+    EXPECT_EQ(inquiry->EntryText(IC_STRIKE), "2.01");
+    EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "PE");
+    EXPECT_EQ(inquiry->EntryText(IC_EXPIRY), Expiry(kAlphaCall));
+}
+
 // Enter: the refusals, each with its text and focused entry, and the starts with the recording
 // helper of the kind.
 TEST_F(CommonInquiry, EnterRefusesAnIncompleteHeaderAndStartsTheHelper) {
@@ -523,14 +565,25 @@ TEST_F(CommonInquiry, AnswersOnTheChannelReachTheHelperOnce) {
         KeyIn(Qt::Key_Return);
         ASSERT_EQ(inquiry->IsRequestPending(), 1);
     };
+    // Each answer's node is given back once it has been read, on every path: the channel frees
+    // the frame's own node, the window the copy routed to it, so each answer is freed twice.
+    CPoolReleaseWatch released;
+    auto freed = [&](const std::string& marker) {
+        return PumpUntil([&] { return released.CountHolding(marker) >= 2; }) && released.CountHolding(marker) == 2;
+    };
+    auto marked = [](const std::string& marker) {
+        testhost::Bytes m = testhost::BuildHostMessage(1021, 220);
+        m[40] = 0x12;
+        std::copy(marker.begin(), marker.end(), m.begin() + 100);
+        return m;
+    };
     // A 1021 while pending: stored, shown, the helper gone, the header back.
     ASSERT_NO_FATAL_FAILURE(startFuture());
     ASSERT_EQ(gLog.starts.size(), 1u);
     EXPECT_EQ(TokenOf(gLog.starts[0].contract), kAlphaFuture);
-    testhost::Bytes answer = testhost::BuildHostMessage(1021, 220);
-    answer[40] = 0x12;
-    ASSERT_TRUE(host.SendHostMessage(answer));
+    ASSERT_TRUE(host.SendHostMessage(marked("ANSWER-ONE")));
     ASSERT_TRUE(PumpUntil([&] { return gLog.deleted == 1; }));
+    EXPECT_TRUE(freed("ANSWER-ONE")) << "ANSWER-ONE";
     ASSERT_EQ(gLog.stored.size(), 1u);
     EXPECT_EQ(gLog.stored[0].size(), 220u);
     EXPECT_EQ(gLog.stored[0][40], 0x12) << "the body as sent";
@@ -540,8 +593,8 @@ TEST_F(CommonInquiry, AnswersOnTheChannelReachTheHelperOnce) {
     EXPECT_TRUE(Enabled(IC_SYMBOL));
 
     // A second one with nothing pending is dropped.
-    ASSERT_TRUE(host.SendHostMessage(answer));
-    shelltest::Settle(200);
+    ASSERT_TRUE(host.SendHostMessage(marked("ANSWER-TWO")));
+    EXPECT_TRUE(freed("ANSWER-TWO")) << "ANSWER-TWO";
     EXPECT_EQ(gLog.stored.size(), 1u);
 
     // A refusal shows the host's text as plain text; the helper goes unused.
@@ -552,13 +605,17 @@ TEST_F(CommonInquiry, AnswersOnTheChannelReachTheHelperOnce) {
     EXPECT_EQ(inquiry->GetStatusText(), "<b>Contract & book</b> closed.");
     EXPECT_EQ(inquiry->GetLabel(IL_STATUS)->GetWindowTextString(), "<b>Contract & book</b> closed.");
     EXPECT_TRUE(Shown());
+    EXPECT_TRUE(freed("<b>Contract & book</b>")) << "<b>Contract & book</b>";
 
     // An answer the helper cannot show: the helper goes all the same.
     gLog.showResult = 0;
     ASSERT_NO_FATAL_FAILURE(startFuture());
-    ASSERT_TRUE(host.SendHostMessage(answer));
+    ASSERT_TRUE(host.SendHostMessage(marked("ANSWER-THREE")));
     ASSERT_TRUE(PumpUntil([&] { return gLog.deleted == 3; }));
     EXPECT_EQ(inquiry->GetHelper(), nullptr);
+    EXPECT_TRUE(freed("ANSWER-THREE")) << "ANSWER-THREE";
+    shelltest::Settle(100);
+    for (const char* marker : {"ANSWER-ONE", "ANSWER-TWO", "ANSWER-THREE"}) EXPECT_EQ(released.CountHolding(marker), 2u) << marker;
 }
 
 // A failed start (the helper refuses) and a local answer; with "Disable Inquiry" on, F6 starts at
@@ -575,8 +632,7 @@ TEST_F(CommonInquiry, TheAutomaticStartAndAFailedStart) {
     EXPECT_EQ(inquiry->IsRequestPending(), 1);
 
     // The helper answered locally: it goes at once.
-    testhost::Bytes answer = testhost::BuildHostMessage(1021, 220);
-    ASSERT_TRUE(host.SendHostMessage(answer));
+    ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1021, 220)));
     ASSERT_TRUE(PumpUntil([&] { return gLog.deleted == 1; }));
     gLog.answeredLocally = 1;
     HideInquiry();
