@@ -261,6 +261,11 @@ void CComInquiryWnd::SetEntry(int control, const std::string& text) {
     if (mode == GEM_CHECKED_NUMBER) edit->SetInputMode(mode);
 }
 
+void CComInquiryWnd::SetEntryState(int control, const std::string& text, bool enable) {
+    SetEntry(control, text);
+    EnableEntry(control, enable);
+}
+
 void CComInquiryWnd::EnableEntry(int control, bool enable) {
     if (CWidgetWnd* c = GetControl(control)) c->EnableWindow(enable ? TRUE : FALSE);
 }
@@ -565,49 +570,23 @@ void CComInquiryWnd::ApplyInstrumentRule(int leg, bool chosen) {
     }
 }
 
-void CComInquiryWnd::SetupFieldsForFutures(int leg) {
-    const int base = leg == IC_LEG2_INSTRUMENT ? 10 : 0;
-    SetEntry(IC_SERIES + base, "");
-    EnableEntry(IC_SERIES + base, false);
-    SetEntry(IC_EXPIRY + base, "DDMMMYYYY");
-    EnableEntry(IC_EXPIRY + base, true);
-    for (int c : {IC_STRIKE, IC_OPTTYPE}) {
-        SetEntry(c + base, "");
-        EnableEntry(c + base, false);
-    }
-    if (base == 0 && m_nKind == INQ_MARKET) {
-        SetEntry(IC_INT, "");
-        EnableEntry(IC_INT, false);
-        SetEntry(IC_DIV, "0");
-        EnableEntry(IC_DIV, true);
-    }
-    if (base == 0 && m_nKind == INQ_MBO) {
-        SetEntry(IC_AUCTION, "");
-        EnableEntry(IC_AUCTION, false);
-    }
-    LinkSymbolList(IC_SYMBOL + base, 1);
-}
+void CComInquiryWnd::SetupFieldsForFutures(int leg) { SetupDerivativeFields(leg, false); }
 
-void CComInquiryWnd::SetupFieldsForOptions(int leg) {
+void CComInquiryWnd::SetupFieldsForOptions(int leg) { SetupDerivativeFields(leg, true); }
+
+void CComInquiryWnd::SetupDerivativeFields(int leg, bool option) {
     const int base = leg == IC_LEG2_INSTRUMENT ? 10 : 0;
-    SetEntry(IC_SERIES + base, "");
-    EnableEntry(IC_SERIES + base, false);
-    SetEntry(IC_EXPIRY + base, "DDMMMYYYY");
-    EnableEntry(IC_EXPIRY + base, true);
-    SetEntry(IC_STRIKE + base, "STRIKE");
-    EnableEntry(IC_STRIKE + base, true);
-    SelectEditItem(IC_OPTTYPE + base, ::LoadString(CAppSession::kOptionTypes[0]), 1, 0);
-    EnableEntry(IC_OPTTYPE + base, true);
+    SetEntryState(IC_SERIES + base, "", false);
+    SetEntryState(IC_EXPIRY + base, "DDMMMYYYY", true);
+    SetEntryState(IC_STRIKE + base, option ? "STRIKE" : "", option);
+    if (option) SelectEditItem(IC_OPTTYPE + base, ::LoadString(CAppSession::kOptionTypes[0]), 1, 0);
+    else SetEntry(IC_OPTTYPE + base, "");
+    EnableEntry(IC_OPTTYPE + base, option);
     if (base == 0 && m_nKind == INQ_MARKET) {
-        SetEntry(IC_INT, "0.00");
-        EnableEntry(IC_INT, true);
-        SetEntry(IC_DIV, "0");
-        EnableEntry(IC_DIV, true);
+        SetEntryState(IC_INT, option ? "0.00" : "", option);
+        SetEntryState(IC_DIV, "0", true);
     }
-    if (base == 0 && m_nKind == INQ_MBO) {
-        SetEntry(IC_AUCTION, "");
-        EnableEntry(IC_AUCTION, false);
-    }
+    if (base == 0 && m_nKind == INQ_MBO) SetEntryState(IC_AUCTION, "", false);
     LinkSymbolList(IC_SYMBOL + base, 1);
 }
 

@@ -150,6 +150,8 @@ public:
     // The typed strike rewritten into the record; false (the typed text kept) when it does not fit.
     bool RewriteStrike(const std::string& typed, INQUIRY_CONTRACT& contract);
     int CheckLeg1Fields();
+    // The text in the status line, the focus on the entry; 0.
+    int RefuseAt(UINT stringId, int control);
     int ReadLeg2Fields();
     int CheckLeg2Fields();
     int StartInquiry();
@@ -184,6 +186,7 @@ protected:
 
     // ---- header building blocks ----
     void SetEntry(int control, const std::string& text);
+    void SetEntryState(int control, const std::string& text, bool enable);
     void EnableEntry(int control, bool enable);
     void ShowEntry(int control, bool show);
     void ShowCaption(int label, bool show);
@@ -195,6 +198,7 @@ protected:
     int FillInstrumentList(int control);
     void FillBookTypeList(int control);
     void FillOptionTypeList(int control);
+    void SetupDerivativeFields(int leg, bool option);
     // The symbol entry of a leg linked to the session's first (0) or second (1) name list.
     void LinkSymbolList(int control, int which);
     // The field rule of the instrument now in the leg's list (1 or 11); chosen: by the dealer.

@@ -70,8 +70,7 @@ void CComInquiryWnd::OnDefaultAction() {
     if (!SessionExists()) return;
     const bool optionChain = gApp.IsOptionChainActive() != 0;
     auto fail = [this](UINT id, int control) {
-        ShowStatusMessage(id);
-        FocusEntry(control);
+        RefuseAt(id, control);
         m_bLastAttemptFailed = 1;
     };
     // 1. Leg 1's instrument.
@@ -195,6 +194,12 @@ int CComInquiryWnd::ReadLeg1Fields() {
     return 1;
 }
 
+int CComInquiryWnd::RefuseAt(UINT stringId, int control) {
+    ShowStatusMessage(stringId);
+    FocusEntry(control);
+    return 0;
+}
+
 int CComInquiryWnd::CheckLeg1Fields() {
     const INQUIRY_CONTRACT& c = m_Contracts[0];
     const std::string symbolMask = Upper(::LoadString(kStrSymbol));
@@ -202,46 +207,41 @@ int CComInquiryWnd::CheckLeg1Fields() {
     const std::string symbol = Field(c.cSymbol, 11);
     const std::string expiry = Field(c.cExpiryDate, 12);
     const std::string strike = Field(c.cStrikePrice, 11);
-    auto refuse = [this](UINT id, int control) {
-        ShowStatusMessage(id);
-        FocusEntry(control);
-        return 0;
-    };
     auto bookTest = [&]() {
         const std::string book = Field(c.cBookTypeName, 14);
-        if (book.empty() || book[0] == ' ') return refuse(kStrAllFields, IC_BOOKTYPE);
+        if (book.empty() || book[0] == ' ') return RefuseAt(kStrAllFields, IC_BOOKTYPE);
         return 1;
     };
     const int code = m_nLeg1Instrument;
     const bool symbolBad = symbol.empty() || StartsWith(symbol, symbolMask);
     const bool expiryBad = expiry.empty() || StartsWith(expiry, "DDMMMYYYY");
     if (code > 200 && code <= 1000) {
-        if (symbolBad) return refuse(kStrAllFields, IC_SYMBOL);
-        if (expiryBad) return refuse(kStrAllFields, IC_EXPIRY);
-        if (m_nKind == INQ_MARKET && Field(c.cDividend, 12).empty()) return refuse(kStrAllFields, IC_DIV);
+        if (symbolBad) return RefuseAt(kStrAllFields, IC_SYMBOL);
+        if (expiryBad) return RefuseAt(kStrAllFields, IC_EXPIRY);
+        if (m_nKind == INQ_MARKET && Field(c.cDividend, 12).empty()) return RefuseAt(kStrAllFields, IC_DIV);
         return bookTest();
     }
     if (code >= 101) {
         // A rewritten strike too long for its field names no contract.
-        if (m_bStrikeTooLong[0]) return refuse(kStrInvalidContract, IC_STRIKE);
+        if (m_bStrikeTooLong[0]) return RefuseAt(kStrInvalidContract, IC_STRIKE);
         const bool strikeBad = strike.empty() || StartsWith(strike, strikeMask);
-        if (symbolBad) return refuse(kStrAllFields, IC_SYMBOL);
-        if (expiryBad) return refuse(kStrAllFields, IC_EXPIRY);
-        if (strikeBad) return refuse(kStrAllFields, IC_STRIKE);
-        if (m_nKind == INQ_MARKET && Field(c.cInterestRate, 7).empty()) return refuse(kStrAllFields, IC_INT);
-        if (m_nKind == INQ_MARKET && Field(c.cDividend, 12).empty()) return refuse(kStrAllFields, IC_DIV);
+        if (symbolBad) return RefuseAt(kStrAllFields, IC_SYMBOL);
+        if (expiryBad) return RefuseAt(kStrAllFields, IC_EXPIRY);
+        if (strikeBad) return RefuseAt(kStrAllFields, IC_STRIKE);
+        if (m_nKind == INQ_MARKET && Field(c.cInterestRate, 7).empty()) return RefuseAt(kStrAllFields, IC_INT);
+        if (m_nKind == INQ_MARKET && Field(c.cDividend, 12).empty()) return RefuseAt(kStrAllFields, IC_DIV);
         return bookTest();
     }
     const std::string series = Field(c.cSeries, 3);
-    if (symbolBad) return refuse(kStrAllFields, IC_SYMBOL);
-    if (series.empty() || series == "SE") return refuse(kStrAllFields, IC_SERIES);
+    if (symbolBad) return RefuseAt(kStrAllFields, IC_SYMBOL);
+    if (series.empty() || series == "SE") return RefuseAt(kStrAllFields, IC_SERIES);
     const std::string letter = EntryText(IC_MARKET);
     const std::string auction = Field(c.cAuctionNumber, 5);
-    if (m_nKind == INQ_MBO && letter == "A" && auction.empty()) return refuse(kStrAllFields, IC_AUCTION);
+    if (m_nKind == INQ_MBO && letter == "A" && auction.empty()) return RefuseAt(kStrAllFields, IC_AUCTION);
     if (m_nKind == INQ_MBO && letter == "A" && std::atoi(auction.c_str()) == 0)
-        return refuse(kStrValidAuctionNumber, IC_AUCTION);
+        return RefuseAt(kStrValidAuctionNumber, IC_AUCTION);
     if (m_nKind == INQ_PREVIOUS_TRADES && letter == "A" && auction.empty())
-        return refuse(kStrAuctionNumberNeeded, IC_AUCTION);
+        return RefuseAt(kStrAuctionNumberNeeded, IC_AUCTION);
     return bookTest();
 }
 
@@ -271,16 +271,11 @@ int CComInquiryWnd::CheckLeg2Fields() {
     const std::string symbol = Field(c.cSymbol, 11);
     const std::string expiry = Field(c.cExpiryDate, 12);
     const std::string strike = Field(c.cStrikePrice, 11);
-    auto refuse = [this](UINT id, int control) {
-        ShowStatusMessage(id);
-        FocusEntry(control);
-        return 0;
-    };
-    if (symbol.empty()) return refuse(kStrAllFields, IC_LEG2_SYMBOL);
-    if (expiry.empty()) return refuse(kStrAllFields, IC_LEG2_EXPIRY);
+    if (symbol.empty()) return RefuseAt(kStrAllFields, IC_LEG2_SYMBOL);
+    if (expiry.empty()) return RefuseAt(kStrAllFields, IC_LEG2_EXPIRY);
     if (m_nLeg2Instrument > 1000) {
-        if (m_bStrikeTooLong[1]) return refuse(kStrInvalidContract, IC_LEG2_STRIKE);
-        if (strike.empty()) return refuse(kStrAllFields, IC_LEG2_STRIKE);
+        if (m_bStrikeTooLong[1]) return RefuseAt(kStrInvalidContract, IC_LEG2_STRIKE);
+        if (strike.empty()) return RefuseAt(kStrAllFields, IC_LEG2_STRIKE);
     }
     return 1;
 }
