@@ -312,8 +312,12 @@ TEST_F(CommonInquiry, TheInquiryKeysOpenTheWindowForTheirKind) {
             EXPECT_EQ(inquiry->EntryText(IC_AUCTION), "0");
             EXPECT_FALSE(Enabled(IC_BOOKTYPE));
         }
-        if (c.kind == 2) EXPECT_EQ(inquiry->EntryText(IC_DIV), "0");
-        if (c.kind == 3) EXPECT_EQ(inquiry->EntryText(IC_LEG2_INSTRUMENT), "FUTCUR");
+        if (c.kind == 2) {
+            EXPECT_EQ(inquiry->EntryText(IC_DIV), "0");
+        }
+        if (c.kind == 3) {
+            EXPECT_EQ(inquiry->EntryText(IC_LEG2_INSTRUMENT), "FUTCUR");
+        }
         EXPECT_TRUE(inquiry->GetLabel(IL_LEG1)->IsWindowVisible() == (c.kind == 3));
     }
 }
@@ -358,7 +362,9 @@ TEST_F(CommonInquiry, TheFieldRulesFollowTheInstrumentAndTheBookType) {
         EXPECT_EQ(Enabled(IC_OPTTYPE), c.optionType);
         EXPECT_EQ(inquiry->EntryText(IC_EXPIRY), c.expiryText);
         EXPECT_EQ(inquiry->EntryText(IC_STRIKE), c.strikeText);
-        if (c.optionType) EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "CA");
+        if (c.optionType) {
+            EXPECT_EQ(inquiry->EntryText(IC_OPTTYPE), "CA");
+        }
     }
     // Market inquiry: an option opens "Int" with 0.00; "Odd Lot" sets the letter "O".
     ASSERT_TRUE(Open(3, Qt::Key_F11));
@@ -494,7 +500,9 @@ TEST_F(CommonInquiry, EnterRefusesAnIncompleteHeaderAndStartsTheHelper) {
         ASSERT_NO_FATAL_FAILURE(r.type());
         KeyIn(Qt::Key_Return);
         EXPECT_EQ(inquiry->GetStatusText(), r.status);
-        if (r.focus >= 0) EXPECT_EQ(FocusedEntry(), r.focus);
+        if (r.focus >= 0) {
+            EXPECT_EQ(FocusedEntry(), r.focus);
+        }
         EXPECT_TRUE(gLog.starts.empty());
         EXPECT_TRUE(Enabled(IC_SYMBOL)) << "the header is enabled again";
     }
