@@ -197,6 +197,8 @@ public:
     virtual int GetFocusedRowContract(CONTRACT_SELECTION* contract) = 0;
     // Fills an order request from the row of its contract.
     virtual void FillOrderFromRow(ORDER_ACTION_REQUEST* /*order*/) {}
+    // The two leg tokens of a focused spread row; 0 when the focused row is no spread.
+    virtual int GetFocusedSpreadLegs(int32_t* /*token1*/, int32_t* /*token2*/) { return 0; }
 };
 
 // Largest request a pending queue or a pool node carries.
@@ -541,6 +543,9 @@ public:
     static int64_t RoundToTickMultiple(int64_t count, int32_t tick);
     // Halves away from zero; the sign is kept.
     static double RoundToDecimals(double value, int decimals);
+    // A value in units as a count of hundredths, rounded to the nearest (halves away from zero):
+    // 2.01 is 201, where truncating x 1000 / 10 gives 200. Clamped to the 32-bit range.
+    static int32_t ToHundredths(double value);
     static double RoundTo4Decimals(double value);
     // a x b rounded to a whole number, halves away from zero.
     static void MultiplyAndRound(double a, double b, int32_t* result);
@@ -805,6 +810,8 @@ public:
     static std::string GetMarketWatchText(int selector);
     static std::string GetMarketWatchValueText(int16_t selector);
     static int GetMarketWatchSelection();
+    // The leg tokens of the visible market watch's focused spread row; 0 when it is none.
+    static int GetMarketWatchSpreadLegs(int32_t* token1, int32_t* token2);
     static int FindContractInMarketWatch(CONTRACT_SELECTION* contract);
     // The market watch's selected contract: written when its selection changes, copied out here.
     int GetSelectedContract(CONTRACT_SELECTION* out) const;

@@ -145,6 +145,13 @@ double CUtility::RoundToDecimals(double value, int decimals) {
     return value < 0 ? -magnitude : magnitude;
 }
 
+int32_t CUtility::ToHundredths(double value) {
+    const double hundredths = std::round(value * 100.0);
+    if (!(hundredths >= static_cast<double>(INT32_MIN))) return INT32_MIN;
+    if (hundredths > static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(hundredths);
+}
+
 double CUtility::RoundTo4Decimals(double value) {
     const double m = std::fabs(value) * 10000.0;
     const double i = std::trunc(m);

@@ -120,6 +120,12 @@ void CUtility::GetMarketWatchSelectionData(int32_t* token) {
     }
 }
 
+int CUtility::GetMarketWatchSpreadLegs(int32_t* token1, int32_t* token2) {
+    IMarketWatchView* view = VisibleMarketWatchView();
+    if (view == nullptr || token1 == nullptr || token2 == nullptr) return 0;
+    return view->GetFocusedSpreadLegs(token1, token2);
+}
+
 std::string CUtility::GetMarketWatchText(int selector) {
     IMarketWatchView* view = VisibleMarketWatchView();
     return view != nullptr ? view->GetFocusedRowTextKind5(selector) : std::string();

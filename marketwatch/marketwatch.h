@@ -362,6 +362,7 @@ public:
     // The best prices of the request's contract (its token in lReserved): the focused row when it
     // holds that token, else the first row that does; nothing when none does.
     void FillOrderFromRow(ORDER_ACTION_REQUEST* request) override;
+    int GetFocusedSpreadLegs(int32_t* token1, int32_t* token2) override;
     // The order keys' prefill from the focused row: the own side's best price first, the
     // opposite side's second, and the contract (the token in lReserved). Always 1.
     BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override;

@@ -53,6 +53,10 @@ int CMarketWatch::GetSpreadLegs(int row, int32_t* token1, int32_t* token2) const
     return 1;
 }
 
+int CMarketWatch::GetFocusedSpreadLegs(int32_t* token1, int32_t* token2) {
+    return m_pGrid ? GetSpreadLegs(m_pGrid->GetSelectedRow(), token1, token2) : 0;
+}
+
 int CMarketWatch::GetCrossCurrencyLegs(int row, int32_t* token1, int32_t* token2) const {
     if (row < 0 || GetRowKind(row) != kPairKind) return 0;
     *token1 = m_pGrid->GetRowData(row, kMwAttrToken);

@@ -111,6 +111,13 @@ const std::map<UINT, std::string>& StringTable() {
         {10067, "ACCOUNT NO. must be entered."},
         {61231, "Data not available"},
         {61687, "Contracts cannot be same "},
+        // The common inquiry window: its kinds' titles and its status line.
+        {61440, "Market By Order"}, {61441, "Market By Price"}, {61442, "Mkt  Inquiry"},
+        {61443, "Spread Market By Price"}, {65083, "Outstanding Orders"}, {65092, "Spread Outstanding Orders"},
+        {65098, "Previous Trades"}, {11000, "Activity Log"}, {11001, "Spread Activity Log"}, {65255, "Snap Quote"},
+        {61219, "Invalid Instrument Name"}, {61220, "Function Not Available"},
+        {61226, "\"All fields must be entered \""}, {61227, "Symbol"}, {61229, "Strike"},
+        {61230, "Not a valid contract"}, {61444, "Your request is being processed.."},
         {61688, "The second leg should be of equal or later expiry"},
         {61689, "Quantity is greater than freeze quantity."},
         {61690, "Price Difference exceeds the limit set by trader"},

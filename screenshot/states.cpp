@@ -23,6 +23,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -366,6 +367,28 @@ std::optional<QPixmap> TakeRows(ShotContext& s) {
     if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 14) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(800);
+    return Grab(s);
+}
+
+// The common inquiry window that F6 opens over the watch's first row with "Disable Inquiry" off
+// (Ctrl+P): the market by price of the row's contract, prefilled and waiting for Enter.
+std::optional<QPixmap> TakeInquiry(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 6) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    if (gApp.m_bDisablePrimary != 0) PressKey(FocusOr(s), Qt::Key_P, Qt::ControlModifier);
+    Settle(300);
+    if (gApp.m_bDisablePrimary != 0) return Fail("Ctrl+P did not switch \"Disable Inquiry\" off");
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F6, Qt::NoModifier);
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    if (!RunUntil([&] { return inquiry != nullptr && inquiry->GetFrame() && inquiry->GetFrame()->IsWindowVisible(); }, 5000))
+        return Fail("F6 did not open the common inquiry window");
+    Settle(500);
     return Grab(s);
 }
 
@@ -904,6 +927,7 @@ const std::vector<ShotState>& ShotStates() {
         {"rows", "the market watch filled with contracts of the host's market", TakeRows},
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
+        {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},

@@ -10,6 +10,7 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
+#include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
+    CComInquiryWnd::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

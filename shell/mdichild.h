@@ -94,6 +94,9 @@ public:
     // Applies a stored block (60 bytes followed by its NUL-terminated title; size the bytes
     // available), or the frame's own block when there is none; nothing without a theme id.
     void ApplyThemeLayout(const uint8_t* block = nullptr, size_t size = 0);
+    // The heights a hidden toolbar and a missing menu take from the main frame's client area: a
+    // stored rectangle is moved down by them.
+    static int HiddenBarsHeight();
     // Rescales the block's rectangle from the theme's screen to this one, by window type.
     void ScaleThemeRectangle();
     // Puts the type's default rectangle in place under the reset condition and of a rectangle

@@ -16,15 +16,14 @@ bool ToolbarVisible() {
     return toolbar != nullptr && toolbar->Exists() && toolbar->IsVisible();
 }
 
-// The heights a hidden toolbar and a missing menu take from the main frame's client area.
-int HiddenBarsHeight() {
+}  // namespace
+
+int CMDIChild::HiddenBarsHeight() {
     int h = 0;
     if (!ToolbarVisible()) h += gApp.GetToolbarHeight();
     if (!gApp.m_bMenuShown) h += GetSystemMetrics(SM_CYMENU);
     return h;
 }
-
-}  // namespace
 
 int CMDIChild::CaptureThemeLayout() {
     if (m_nThemeId == -1 || m_pView == nullptr) return 0;

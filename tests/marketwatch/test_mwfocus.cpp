@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "inquiry/cominquirywnd.h"
 #include "inquiry/securitydescriptorwnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
@@ -62,6 +63,22 @@ public:
     int contractsTaken = 0;
 };
 
+// The real common inquiry window, with a record of the kinds it is opened for and the contracts
+// handed to it.
+class CRecordingInquiry : public CComInquiryWnd {
+public:
+    BOOL OpenView(WPARAM wParam, LPARAM lParam) override {
+        kinds.push_back(LOWORD(wParam));
+        return CComInquiryWnd::OpenView(wParam, lParam);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_INQUIRY_TAKE_CONTRACT) ++contractsTaken;
+        return CComInquiryWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<int> kinds;
+    int contractsTaken = 0;
+};
+
 constexpr int32_t kFuture = 70001;  // the host's "FUTBLN" "AURIVA", on a tick of 1.00
 
 class WatchFocus : public shelltest::WithMenuCommands<MarketWatchFixture> {
@@ -75,6 +92,8 @@ protected:
             CAppFactory::RegisterViewClass(
                 name, [type = type] { return static_cast<CMDIChildView*>(new COpeningStandIn(type)); });
         }
+        CAppFactory::RegisterViewClass("CComInquiryWnd",
+                                       [] { return static_cast<CMDIChildView*>(new CRecordingInquiry()); });
     }
     void TearDown() override {
         list.reset();
@@ -83,6 +102,7 @@ protected:
         dialog.reset();
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
         for (const auto& standIn : kStandIns) CAppFactory::UnregisterClass(standIn.first);
+        CAppFactory::UnregisterClass("CComInquiryWnd");
         InstallOTInitiatorMaker(nullptr);
         DeleteOTInitiator();
     }
@@ -167,6 +187,14 @@ protected:
         platform::PumpMessages();
     }
     static COpeningStandIn* StandInOf(int type) { return dynamic_cast<COpeningStandIn*>(gApp.GetWindow(type, 0)); }
+    // The common inquiry window the logon made, hidden and free.
+    static CRecordingInquiry* Inquiry() {
+        auto* view = dynamic_cast<CRecordingInquiry*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+        if (view == nullptr) return nullptr;
+        view->GetFrame()->ShowWindow(SW_HIDE);
+        gApp.SetWindowFree(WT_COMMON_INQUIRY, 0, TRUE);
+        return view;
+    }
     // The pre-created window of the type, hidden and free as a logon leaves it.
     static COpeningStandIn* PreCreated(int type, CMDIChild* (CAppFactory::*create)(int)) {
         if (StandInOf(type) == nullptr) {
@@ -190,7 +218,6 @@ protected:
 
     static inline const std::pair<const char*, int> kStandIns[] = {
         {"COrderWindow", WT_ORDER_WINDOW},
-        {"CComInquiryWnd", WT_COMMON_INQUIRY},
         {"CMultiLegOrderWindow", WT_MULTI_LEG_ORDER},
     };
     testhost::GeneratedMarket market;
@@ -344,7 +371,7 @@ TEST_F(WatchFocus, AnOrderFromTheWatchGoesToTheOpenOrderRelatedWindow) {
     EXPECT_EQ(gRequests[0].nAction, kActionSpreadOrder);
     EXPECT_EQ(gRequests[0].nReserved, 2);
     // A shown common inquiry window takes the contract itself, before everything else.
-    COpeningStandIn* inquiry = PreCreated(WT_COMMON_INQUIRY, &CAppFactory::CreateComInquiryWnd);
+    CRecordingInquiry* inquiry = Inquiry();
     ASSERT_NE(inquiry, nullptr);
     inquiry->GetFrame()->ShowChild(SW_SHOW);
     gRequests.clear();
@@ -384,7 +411,7 @@ TEST_F(WatchFocus, ADoubleClickShowsTheDescriptorUnlessAnOrderRelatedWindowTakes
 TEST_F(WatchFocus, TheMarketByPriceCommandFollowsTheFocusedRowsKind) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithQuotedFuture());
     ASSERT_NO_FATAL_FAILURE(AddTwoLegAndAssetRows());
-    COpeningStandIn* inquiry = PreCreated(WT_COMMON_INQUIRY, &CAppFactory::CreateComInquiryWnd);
+    CRecordingInquiry* inquiry = Inquiry();
     ASSERT_NE(inquiry, nullptr);
     struct Case {
         int position;
