@@ -9,6 +9,14 @@ endfunction()
 # Precompiled headers: cmake/pch.h for the terminal's code, cmake/pch_tests.h for the test
 # suites, each compiled once in a small target of its own that every other target reuses.
 # Reuse needs the same compiler flags: a target with flags of its own takes the headers as usual.
+# clang stamps a precompiled header with its sources' times, and would refuse one the compiler cache
+# hands back from an earlier build.
+function(zortco_pch_stable target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
 function(zortco_pch_targets)
   if(NOT ZORTCO_PCH)
     return()
@@ -22,6 +30,7 @@ function(zortco_pch_targets)
   target_link_libraries(zortco_pch PRIVATE ${deps})
   target_precompile_headers(zortco_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
   zortco_warnings(zortco_pch)
+  zortco_pch_stable(zortco_pch)
 endfunction()
 
 function(zortco_pch_test_targets)
@@ -34,6 +43,7 @@ function(zortco_pch_test_targets)
   target_link_libraries(zortco_pch_tests PRIVATE ${deps} GTest::gtest GTest::gmock Qt6::Test)
   target_precompile_headers(zortco_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
   zortco_warnings(zortco_pch_tests)
+  zortco_pch_stable(zortco_pch_tests)
 endfunction()
 
 # zortco_precompiled(<target> [TESTS]): the target compiles with the shared precompiled headers.
