@@ -9,6 +9,14 @@ endfunction()
 # Precompiled headers: cmake/pch.h for the terminal's code, cmake/pch_tests.h for the test
 # suites, each compiled once in a small target of its own that every other target reuses.
 # Reuse needs the same compiler flags: a target with flags of its own takes the headers as usual.
+# clang stamps a precompiled header with its sources' times, and would refuse one the compiler cache
+# hands back from an earlier build.
+function(zortco_pch_stable target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
 function(zortco_pch_targets)
   if(NOT ZORTCO_PCH)
     return()
@@ -22,6 +30,7 @@ function(zortco_pch_targets)
   target_link_libraries(zortco_pch PRIVATE ${deps})
   target_precompile_headers(zortco_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
   zortco_warnings(zortco_pch)
+  zortco_pch_stable(zortco_pch)
 endfunction()
 
 function(zortco_pch_test_targets)
@@ -34,6 +43,7 @@ function(zortco_pch_test_targets)
   target_link_libraries(zortco_pch_tests PRIVATE ${deps} GTest::gtest GTest::gmock Qt6::Test)
   target_precompile_headers(zortco_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_tests.h)
   zortco_warnings(zortco_pch_tests)
+  zortco_pch_stable(zortco_pch_tests)
 endfunction()
 
 # zortco_precompiled(<target> [TESTS]): the target compiles with the shared precompiled headers.
@@ -49,12 +59,28 @@ function(zortco_precompiled target)
   endif()
 endfunction()
 
-# zortco_subsystem(<folder> [UNITY] [DEPENDS libs...])
-# One static library per subsystem folder, from every .cpp directly in it. UNITY compiles the
-# folder's files in a few batches (ZORTCO_UNITY=OFF turns it off everywhere): only for a folder
-# whose files share no name at file scope (anonymous namespaces and statics meet in a batch).
+# zortco_unity(<target> <batch size>): the target's files are compiled in batches of that many
+# (ZORTCO_UNITY=OFF turns it off everywhere). Files of a batch share one translation unit, so a name
+# at file scope (in an anonymous namespace, a static, a macro, a file-scope using-directive) must
+# be unique in its folder. The files named after ALONE still share a name with another file of
+# the folder and are compiled on their own.
+function(zortco_unity target size)
+  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+  if(NOT ZORTCO_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  foreach(f IN LISTS ARG_ALONE)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# zortco_subsystem(<folder> [DEPENDS libs...] [ALONE files...])
+# One static library per subsystem folder, from every .cpp directly in it, compiled in batches
+# (the files named after ALONE on their own, see zortco_unity).
 function(zortco_subsystem name)
-  cmake_parse_arguments(ARG "UNITY" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point is not library code
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -63,9 +89,7 @@ function(zortco_subsystem name)
   target_link_libraries(zortco_${name} PUBLIC zortco_platform ${ARG_DEPENDS})
   zortco_warnings(zortco_${name})
   zortco_precompiled(zortco_${name})
-  if(ARG_UNITY AND ZORTCO_UNITY)
-    set_target_properties(zortco_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  zortco_unity(zortco_${name} ${ZORTCO_UNITY_BATCH} ALONE ${ARG_ALONE})
   set_property(GLOBAL APPEND PROPERTY ZORTCO_SUBSYSTEM_LIBS zortco_${name})
 endfunction()
 

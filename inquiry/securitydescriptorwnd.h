@@ -38,7 +38,7 @@ protected:
 private:
     bool AppendContract(int32_t token);
 
-    CMDIChild* m_pFrame;
+    [[maybe_unused]] CMDIChild* m_pFrame;  // not read yet
     CGridCtrl* m_pGrid = nullptr;
     HWND m_hOwner = nullptr;
     int m_nMarket;

@@ -99,9 +99,9 @@ Split SplitLine(const std::string& line, int count) {
 }
 
 template <size_t N>
-Split FillSlots(const std::string& line, char* buffer, size_t size, const std::array<Slot, N>& slots) {
+Split FillSlots(const std::string& line, char* buffer, size_t size, const std::array<Slot, N>& table) {
     Split s = SplitLine(line, static_cast<int>(N));
-    for (size_t i = 0; i < s.fields.size(); ++i) PutField(buffer, size, slots[i], s.fields[i]);
+    for (size_t i = 0; i < s.fields.size(); ++i) PutField(buffer, size, table[i], s.fields[i]);
     return s;
 }
 

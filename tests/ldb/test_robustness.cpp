@@ -19,15 +19,15 @@ using robust::Bytes;
 using robust::Exact;
 using robust::Field;
 
-void PutBE16(Bytes& m, size_t at, int16_t v) {
+void PutHeader16(Bytes& m, size_t at, int16_t v) {
     m[at] = static_cast<uint8_t>((v >> 8) & 0xFF);
     m[at + 1] = static_cast<uint8_t>(v & 0xFF);
 }
-void PutBE32(Bytes& m, size_t at, int32_t v) {
+void PutHeader32(Bytes& m, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) m[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
 }
-// Header in the PC's order, as the transport leaves it.
-Bytes Header(int16_t code, size_t length) {
+// A header in the PC's order, as the transport leaves it.
+Bytes RecordHeader(int16_t code, size_t length) {
     Bytes m(length, 0);
     std::memcpy(m.data() + 10, &code, 2);
     const int16_t len = static_cast<int16_t>(length);
@@ -74,31 +74,31 @@ protected:
 
     std::vector<Seed> Seeds() const {
         std::vector<Seed> seeds;
-        Bytes m1 = Header(7208, 42 + 214 * 2);
-        PutBE16(m1, 40, 2);
-        PutBE32(m1, 42, 1001);
-        PutBE16(m1, 46, 1);
-        PutBE32(m1, 42 + 214, 1002);
-        PutBE16(m1, 42 + 214 + 4, 1);
+        Bytes m1 = RecordHeader(7208, 42 + 214 * 2);
+        PutHeader16(m1, 40, 2);
+        PutHeader32(m1, 42, 1001);
+        PutHeader16(m1, 46, 1);
+        PutHeader32(m1, 42 + 214, 1002);
+        PutHeader16(m1, 42 + 214 + 4, 1);
         seeds.push_back({m1, 1, &CInqDBHandler::Store7208Market1, {{40}, {38, 2, false}, {42, 4}}, 1, true});
-        Bytes m0 = Header(7208, 42 + 192);
-        PutBE16(m0, 40, 1);
-        PutBE16(m0, 42, 10);
-        PutBE16(m0, 44, 1);
+        Bytes m0 = RecordHeader(7208, 42 + 192);
+        PutHeader16(m0, 40, 1);
+        PutHeader16(m0, 42, 10);
+        PutHeader16(m0, 44, 1);
         seeds.push_back({m0, 0, &CInqDBHandler::Store7208Market0, {{40}, {42}}, 1, true});
-        Bytes mbo = Header(7200, 430);
-        PutBE32(mbo, 40, 1001);
-        PutBE16(mbo, 44, 1);
+        Bytes mbo = RecordHeader(7200, 430);
+        PutHeader32(mbo, 40, 1001);
+        PutHeader16(mbo, 44, 1);
         seeds.push_back({mbo, 1, &CInqDBHandler::Store7200, {{40, 4}}});
-        Bytes spd = Header(7211, 204);
-        PutBE32(spd, 40, 1001);
-        PutBE32(spd, 44, 1002);
+        Bytes spd = RecordHeader(7211, 204);
+        PutHeader32(spd, 40, 1001);
+        PutHeader32(spd, 44, 1002);
         seeds.push_back({spd, 1, &CInqDBHandler::Store7211, {{40, 4}, {44, 4}}});
-        Bytes ccil = Header(7214, 260);
-        PutBE32(ccil, 40, 7);
+        Bytes ccil = RecordHeader(7214, 260);
+        PutHeader32(ccil, 40, 7);
         seeds.push_back({ccil, 1, &CInqDBHandler::Store7214, {{40, 4}}});
-        Bytes auction = Header(6581, 80);
-        PutBE32(auction, 40, 1001);
+        Bytes auction = RecordHeader(6581, 80);
+        PutHeader32(auction, 40, 1001);
         // No auction picture is stored yet: the status finds nothing to update.
         seeds.push_back({auction, 1, &CInqDBHandler::Store6581, {{40, 4}, {72}}, 0});
         return seeds;
@@ -180,8 +180,8 @@ TEST_F(InqDbRobustness, QueuedBatchOfLyingMessagesIsReadWithinEachBlock) {
 
 TEST_F(InqDbRobustness, MessageClaimingMoreThanItsBlockIsReadOnlyUpToTheBlock) {
     // 100 bytes in a 128-byte block, posted as 1024: a market-by-order picture needs 410.
-    Bytes mbo = Header(7200, 100);
-    PutBE32(mbo, 40, 1001);
+    Bytes mbo = RecordHeader(7200, 100);
+    PutHeader32(mbo, 40, 1001);
     POOL_NODE* node = Node(mbo);
     ASSERT_EQ(GetPoolNodeCapacity(node), 128);
     EXPECT_EQ(m_pHandler->OnHostMessage(MAKELONG(1, 1024), reinterpret_cast<LPARAM>(node)), 0);

@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<CSecurityListStandIn> list;
 };
 
-std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 std::string DateText(int32_t seconds) {
     char date[16] = {};
     CUtility::SecondsToDateText(seconds, date);
@@ -91,8 +91,8 @@ TEST_F(WatchRows, TheSecurityListsContractsFillRowsAndSubscribeThemOnThread5) {
         EXPECT_EQ(RowToken(p), s.lToken);
         EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
         EXPECT_EQ(grid->GetRowData(watch->RowAtPosition(p), kMwAttrSecond), s.lAssetToken);
-        EXPECT_EQ(Cell(p, 0), Text(s.cInstrumentName, sizeof s.cInstrumentName));
-        EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+        EXPECT_EQ(Cell(p, 0), FieldText(s.cInstrumentName, sizeof s.cInstrumentName));
+        EXPECT_EQ(Cell(p, 1), FieldText(s.cSymbol, sizeof s.cSymbol));
         // The expiry and the value date (the day after it, as the host's master has it).
         ASSERT_GT(s.lIPDate, s.lExpiryDate);
         EXPECT_EQ(Cell(p, 2), DateText(s.lExpiryDate));
@@ -260,7 +260,7 @@ TEST_F(WatchRows, TheNextLogonReloadsTheRowsTheStoreKept) {
         const ldb_security_info& s = contracts[static_cast<size_t>(p)];
         EXPECT_EQ(RowToken(p), s.lToken);
         EXPECT_EQ(watch->GetRowKind(watch->RowAtPosition(p)), 1);
-        EXPECT_EQ(Cell(p, 1), Text(s.cSymbol, sizeof s.cSymbol));
+        EXPECT_EQ(Cell(p, 1), FieldText(s.cSymbol, sizeof s.cSymbol));
     }
     EXPECT_EQ(RowToken(3), 0);
 }
@@ -277,5 +277,5 @@ TEST_F(WatchRows, AnOutageNoticeFromTheHostReloadsTheRows) {
     ASSERT_TRUE(host.SendHostMessage(start));
     ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == Token(0); }));
     EXPECT_EQ(RowToken(1), Token(1));
-    EXPECT_EQ(Cell(0, 1), Text(contracts[0].cSymbol, sizeof contracts[0].cSymbol));
+    EXPECT_EQ(Cell(0, 1), FieldText(contracts[0].cSymbol, sizeof contracts[0].cSymbol));
 }

@@ -47,7 +47,7 @@ void Asset(int watch, int flag, int32_t asset) {
 using Counts6 = std::array<int32_t, 6>;
 
 // Invented tokens: two contracts on one underlying, a contract only the chain shows, two legs.
-constexpr int32_t kUnderlying = 601, kCall = 41001, kPut = 41002, kChainOnly = 41003;
+constexpr int32_t kChainUnderlying = 601, kCall = 41001, kPut = 41002, kChainOnly = 41003;
 constexpr int32_t kLegA = 42001, kLegB = 42002;
 
 class MarketWatchSubscriptions : public MarketWatchFixture {};
@@ -64,34 +64,34 @@ TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
         std::function<void(const CMktWatchThrdHndlr&)> check;
     };
     const std::vector<Step> steps = {
-        {"watch 1 shows a contract", [] { Subscribe(kCall, 1, kUnderlying); },
+        {"watch 1 shows a contract", [] { Subscribe(kCall, 1, kChainUnderlying); },
          [](const CMktWatchThrdHndlr& h) {
              ASSERT_NE(h.FindSubscription(kCall, 1), nullptr);
              EXPECT_EQ(h.FindSubscription(kCall, 1)->iHeld, 1);
              EXPECT_EQ(h.FindTokenData(kCall)->nCount, (Counts6{1, 0, 0, 0, 0, 0}));
-             const MW_SUBSCRIPTION* u = h.FindSubscription(kUnderlying, 1);
+             const MW_SUBSCRIPTION* u = h.FindSubscription(kChainUnderlying, 1);
              ASSERT_NE(u, nullptr);
              EXPECT_EQ(u->lExpiry, -1);
              EXPECT_STREQ(u->szOptionType, "XX");
              EXPECT_EQ(u->arrDependents, std::vector<int32_t>{kCall});
          }},
-        {"watch 2 shows the same contract: one entry, a count each", [] { Subscribe(kCall, 2, kUnderlying); },
+        {"watch 2 shows the same contract: one entry, a count each", [] { Subscribe(kCall, 2, kChainUnderlying); },
          [](const CMktWatchThrdHndlr& h) {
              EXPECT_EQ(h.CountSubscriptions(kCall), 1u);
              EXPECT_EQ(h.FindTokenData(kCall)->nCount, (Counts6{1, 1, 0, 0, 0, 0}));
          }},
         {"watch 1 adds it twice, and a second contract of the underlying",
          [] {
-             Subscribe(kCall, 1, kUnderlying);
-             Subscribe(kPut, 1, kUnderlying);
+             Subscribe(kCall, 1, kChainUnderlying);
+             Subscribe(kPut, 1, kChainUnderlying);
          },
          [](const CMktWatchThrdHndlr& h) {
              EXPECT_EQ(h.FindTokenData(kCall)->nCount, (Counts6{2, 1, 0, 0, 0, 0}));
-             EXPECT_EQ(h.FindSubscription(kUnderlying, 1)->arrDependents, (std::vector<int32_t>{kCall, kPut}));
+             EXPECT_EQ(h.FindSubscription(kChainUnderlying, 1)->arrDependents, (std::vector<int32_t>{kCall, kPut}));
          }},
         {"the option chain shows a held contract and lets it go: the entry stays",
          [] {
-             Subscribe(kCall, kOptionChainSubscriber, kUnderlying);
+             Subscribe(kCall, kOptionChainSubscriber, kChainUnderlying);
              Unsubscribe(kCall, kOptionChainSubscriber);
          },
          [](const CMktWatchThrdHndlr& h) {
@@ -163,14 +163,14 @@ TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
          [](const CMktWatchThrdHndlr& h) { EXPECT_EQ(h.FindPair(kLegB, kLegA), nullptr); }},
         {"assets are counted per watch; out-of-range ones change nothing",
          [] {
-             Asset(1, 1, kUnderlying);
-             Asset(2, 0, kUnderlying);
-             Asset(6, 0, kUnderlying);
+             Asset(1, 1, kChainUnderlying);
+             Asset(2, 0, kChainUnderlying);
+             Asset(6, 0, kChainUnderlying);
              Asset(1, 0, 1001);
              Asset(1, 0, 0);
          },
          [](const CMktWatchThrdHndlr& h) {
-             const tagAssetTokenMapData* a = h.FindAsset(kUnderlying);
+             const tagAssetTokenMapData* a = h.FindAsset(kChainUnderlying);
              ASSERT_NE(a, nullptr);
              EXPECT_EQ(a->nCount, (std::array<int32_t, 5>{1, 1, 0, 0, 0}));
              EXPECT_EQ(a->iAssetFlag, 1);
@@ -178,15 +178,15 @@ TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
          }},
         {"the asset stays while a watch counts it, and goes with the last",
          [] {
-             ::PostMessage(Handler(), WM_MW_UNSUBSCRIBE_ASSET, 1, kUnderlying);
-             ::PostMessage(Handler(), WM_MW_UNSUBSCRIBE_ASSET, 1, kUnderlying);
+             ::PostMessage(Handler(), WM_MW_UNSUBSCRIBE_ASSET, 1, kChainUnderlying);
+             ::PostMessage(Handler(), WM_MW_UNSUBSCRIBE_ASSET, 1, kChainUnderlying);
          },
          [](const CMktWatchThrdHndlr& h) {
-             ASSERT_NE(h.FindAsset(kUnderlying), nullptr);
-             EXPECT_EQ(h.FindAsset(kUnderlying)->nCount, (std::array<int32_t, 5>{0, 1, 0, 0, 0}));
+             ASSERT_NE(h.FindAsset(kChainUnderlying), nullptr);
+             EXPECT_EQ(h.FindAsset(kChainUnderlying)->nCount, (std::array<int32_t, 5>{0, 1, 0, 0, 0}));
          }},
         {"", [] { ::PostMessage(Handler(), WM_MW_DROP_WATCH_ASSETS, 2, 0); },
-         [](const CMktWatchThrdHndlr& h) { EXPECT_EQ(h.FindAsset(kUnderlying), nullptr); }},
+         [](const CMktWatchThrdHndlr& h) { EXPECT_EQ(h.FindAsset(kChainUnderlying), nullptr); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -196,14 +196,14 @@ TEST_F(MarketWatchSubscriptions, MessagesPostedToThread5KeepItsMaps) {
 
     // The chain's registrations answer whether they cleared.
     const HWND h = Handler();
-    ::PostMessage(h, WM_OC_SET_INDEX_TOKEN, kUnderlying, 0);
+    ::PostMessage(h, WM_OC_SET_INDEX_TOKEN, kChainUnderlying, 0);
     ::PostMessage(h, WM_OC_SET_UNDERLYING_TOKEN, kCall, 0);
-    EXPECT_EQ(::SendMessage(h, WM_OC_CLEAR_INDEX_TOKEN, kUnderlying + 1, 0), 0);
+    EXPECT_EQ(::SendMessage(h, WM_OC_CLEAR_INDEX_TOKEN, kChainUnderlying + 1, 0), 0);
     ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr& handler) {
-        EXPECT_EQ(handler.GetOcIndexToken(), kUnderlying);
+        EXPECT_EQ(handler.GetOcIndexToken(), kChainUnderlying);
         EXPECT_EQ(handler.GetOcUnderlyingToken(), kCall);
     }));
-    EXPECT_EQ(::SendMessage(h, WM_OC_CLEAR_INDEX_TOKEN, kUnderlying, 0), 1);
+    EXPECT_EQ(::SendMessage(h, WM_OC_CLEAR_INDEX_TOKEN, kChainUnderlying, 0), 1);
     EXPECT_EQ(::SendMessage(h, WM_OC_CLEAR_UNDERLYING_TOKEN, kCall, 0), 1);
     ASSERT_TRUE(OnHandler([](const CMktWatchThrdHndlr& handler) {
         EXPECT_EQ(handler.GetOcIndexToken(), 0);

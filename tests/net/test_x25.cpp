@@ -26,7 +26,7 @@ using testhost::XotCircuit;
 
 namespace {
 
-constexpr int kMarket = 1;
+constexpr int kX25Market = 1;
 constexpr const char* kLossText = "CO: Network error - Interactive connection lost";
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -182,7 +182,7 @@ protected:
         thread = std::make_unique<CZPlusThread>(2);
         ASSERT_TRUE(thread->Start());
         ASSERT_EQ(thread->CreateInteractiveWindows(), 1);
-        channel = gApp.GetChannelWindowHandle(kMarket);
+        channel = gApp.GetChannelWindowHandle(kX25Market);
         ASSERT_NE(channel, nullptr);
     }
     // As StartInteractive, the transport being a CProbedX25Interactive.
@@ -346,7 +346,7 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
         StartInteractive();
         CRecordingWnd* target = Open(1);
         CRecordingWnd* report = Open(kWtReportWindow);
-        GetNetEnvironment().SetSessionActive(kMarket, true);
+        GetNetEnvironment().SetSessionActive(kX25Market, true);
         host.SetXotAnswer(c.answer);
         // A report request: the report record's call data, and the selector that makes a clear
         // the end of a download.
@@ -358,7 +358,7 @@ TEST_F(X25, ClearedOrBrokenInteractiveCircuitIsReportedAndTheNextRequestCallsAga
         ASSERT_TRUE(WaitFor([&] { return HasBox(kLossText); }));
         EXPECT_TRUE(FrameGot(WM_INTERACTIVE_LOST));
         EXPECT_TRUE(FrameGot(WM_SIGN_OFF_RESET));
-        EXPECT_FALSE(GetNetEnvironment().IsSessionActive(kMarket));
+        EXPECT_FALSE(GetNetEnvironment().IsSessionActive(kX25Market));
         Settle();
         EXPECT_EQ(Count(frame.get(), WM_INTERACTIVE_LOST), 1);
         EXPECT_EQ(host.XotCalls()[0].userData, Text("ZORTCO_rpt"));
@@ -425,7 +425,7 @@ TEST_F(X25, LossNoticeOfAnEndedCircuitLeavesTheNewerCircuitAlone) {
     });
     StartProbedInteractive();
     CRecordingWnd* target = Open(1);
-    GetNetEnvironment().SetSessionActive(kMarket, true);
+    GetNetEnvironment().SetSessionActive(kX25Market, true);
     Request(2000, 100, 1);
     ASSERT_TRUE(WaitFor([&] { return Count(target, WM_HOST_DATA) == 1; }));
     Settle();
@@ -446,7 +446,7 @@ TEST_F(X25, LossNoticeOfAnEndedCircuitLeavesTheNewerCircuitAlone) {
     EXPECT_TRUE(host.XotClears().empty());
     EXPECT_TRUE(host.IsXotConnected(XotCircuit::Interactive));
     EXPECT_FALSE(FrameGot(WM_INTERACTIVE_LOST));
-    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kMarket));
+    EXPECT_TRUE(GetNetEnvironment().IsSessionActive(kX25Market));
     EXPECT_FALSE(HasBox(kLossText));
 }
 
@@ -550,7 +550,7 @@ TEST_F(X25, EveryOrderRequestDroppedInTheChannelIsToldToTheDealerByName) {
         const auto lines = GetNetEnvironment().LoggedLines();
         return HasBox(text) && std::find(lines.begin(), lines.end(), text) != lines.end();
     };
-    GetNetEnvironment().SetSessionActive(kMarket, true);
+    GetNetEnvironment().SetSessionActive(kX25Market, true);
     host.SetXotAnswer(XotAnswer{XotAnswer::Kind::Clear, 9, 0});
     ASSERT_TRUE(post(OrderRequest(10001, 1, 10)));
     ASSERT_TRUE(WaitFor([&] { return told("request 10001 BUY 10 AURIVA"); }));

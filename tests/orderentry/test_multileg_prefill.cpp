@@ -29,9 +29,9 @@ using ordertext::Text;
 
 constexpr COLORREF kBuySpread = 0x980606;
 constexpr COLORREF kSellSpread = 0x042DB2;
-constexpr COLORREF kNeutral = 0xE1E116;
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kPrefillNeutral = 0xE1E116;
+constexpr COLORREF kPrefillWhite = 0xFFFFFF;
+constexpr COLORREF kPrefillBlack = 0x000000;
 
 class MultiLegPrefillTest : public OpenFixture {
 protected:
@@ -170,7 +170,7 @@ TEST_F(MultiLegPrefillTest, SpreadRowKeysOpenTheSpreadOfTheirSideWithBothLegs) {
             CMultiLegOrderWindow* w = MultiLeg();
             EXPECT_EQ(ML(FLD_MLKIND), c.kind);
             EXPECT_EQ(w->GetFormColour(), c.form);
-            EXPECT_EQ(w->GetFormTextColour(), kWhite);
+            EXPECT_EQ(w->GetFormTextColour(), kPrefillWhite);
             EXPECT_EQ(ML(FLD_BUYSELL), c.leg1Side);
             EXPECT_EQ(ML(FLD_LEG2_BUYSELL), c.leg2Side);
             EXPECT_EQ(ML(FLD_INSTRUMENT), leg1.instrument);
@@ -253,8 +253,8 @@ TEST_F(MultiLegPrefillTest, WithTheOptionChainAsSourceARequestOpensTwoLegs) {
     platform::PumpMessages();
     ASSERT_TRUE(WaitMultiLeg());
     EXPECT_EQ(ML(FLD_MLKIND), "2L");
-    EXPECT_EQ(MultiLeg()->GetFormColour(), kNeutral);
-    EXPECT_EQ(MultiLeg()->GetFormTextColour(), kBlack);
+    EXPECT_EQ(MultiLeg()->GetFormColour(), kPrefillNeutral);
+    EXPECT_EQ(MultiLeg()->GetFormTextColour(), kPrefillBlack);
     EXPECT_EQ(ML(FLD_INSTRUMENT), future->instrument);
     EXPECT_EQ(ML(FLD_SYMBOL), future->symbol);
     // Leg 1 buys: its quantity is the request's own (the lot the order defaults gave it).

@@ -10,13 +10,13 @@ namespace oetest {
 namespace {
 
 // What a field shows and whether the dealer may change it.
-struct LOOK {
+struct CANCEL_LOOK {
     std::string text;
     bool open;
     bool shown;
-    bool operator==(const LOOK&) const = default;
+    bool operator==(const CANCEL_LOOK&) const = default;
 };
-void PrintTo(const LOOK& l, std::ostream* out) {
+void PrintTo(const CANCEL_LOOK& l, std::ostream* out) {
     *out << '"' << l.text << '"' << (l.open ? " open" : " locked") << (l.shown ? " shown" : " hidden");
 }
 
@@ -54,7 +54,7 @@ protected:
     }
     static bool Open(int field) { return Order()->GetControl(field)->IsWindowEnabled() != 0; }
     static bool Visible(int field) { return Order()->GetControl(field)->IsWindowVisible() != 0; }
-    static LOOK Look(int field) { return {Field(field), Open(field), Visible(field)}; }
+    static CANCEL_LOOK Look(int field) { return {Field(field), Open(field), Visible(field)}; }
 };
 
 // ---- the lists per market ----
@@ -82,8 +82,8 @@ TEST_F(QuickCancelTest, TheListsFollowTheLoggedOnMarketsAndTheRequestsMarket) {
         EXPECT_EQ(Texts(FLD_BOOKTYPE), c.books);
         EXPECT_EQ(Texts(FLD_INSTRUMENT), c.instruments);
         EXPECT_EQ(Texts(FLD_PROCLI), "PRO CLI ALL");
-        EXPECT_EQ(Look(FLD_PROCLI), (LOOK{"PRO", true, true}));
-        EXPECT_EQ(Look(FLD_ACCOUNT), (LOOK{"ACCOUNT", false, true}));
+        EXPECT_EQ(Look(FLD_PROCLI), (CANCEL_LOOK{"PRO", true, true}));
+        EXPECT_EQ(Look(FLD_ACCOUNT), (CANCEL_LOOK{"ACCOUNT", false, true}));
         // A form of criteria: no quantity, price or terms; the title says what it is.
         EXPECT_EQ(Order()->GetLabel(LBL_QUICKCANCEL)->GetWindowTextString(), "Quick Order Cancellation");
         for (int f : {FLD_QUANTITY, FLD_PRICE, FLD_PRICEDEC, FLD_VALIDITY, FLD_PARTICIPANT, FLD_ORDERNO})
@@ -104,7 +104,7 @@ TEST_F(QuickCancelTest, OnlyAClientAccountTypeOpensTheAccount) {
     for (const CASE& c : {CASE{"CLI", true}, CASE{"ALL", false}, CASE{"PRO", false}, CASE{"CLI", true}}) {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(ChooseIn(FLD_PROCLI, c.kind));
-        EXPECT_EQ(Look(FLD_ACCOUNT), (LOOK{"ACCOUNT", c.open, true}));
+        EXPECT_EQ(Look(FLD_ACCOUNT), (CANCEL_LOOK{"ACCOUNT", c.open, true}));
         EXPECT_FALSE(Visible(FLD_PARTICIPANT));
     }
 }
@@ -127,11 +127,11 @@ TEST_F(QuickCancelTest, TheAuctionBookTakesTheUnderlyingAndAnotherBookGivesTheCo
         ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "AU"));
         EXPECT_EQ(Texts(FLD_INSTRUMENT), "UNDIRD INSTR");
         EXPECT_EQ(Field(FLD_INSTRUMENT), "UNDIRD");
-        EXPECT_EQ(Look(FLD_SERIES), (LOOK{"GS", false, true}));
+        EXPECT_EQ(Look(FLD_SERIES), (CANCEL_LOOK{"GS", false, true}));
         for (int f : {FLD_EXPIRY, FLD_STRIKE, FLD_OPTTYPE}) EXPECT_FALSE(Visible(f)) << f;
 
         ASSERT_TRUE(ChooseIn(FLD_BOOKTYPE, "ALL"));
-        EXPECT_EQ(Look(FLD_INSTRUMENT), (LOOK{c.instrument, true, true}));
+        EXPECT_EQ(Look(FLD_INSTRUMENT), (CANCEL_LOOK{c.instrument, true, true}));
         EXPECT_EQ(Field(FLD_SYMBOL), symbol);
         EXPECT_EQ(Texts(FLD_INSTRUMENT), kDerivativeInstruments + " INSTR");
         EXPECT_FALSE(Visible(FLD_SERIES));
@@ -154,9 +154,9 @@ TEST_F(QuickCancelTest, ThePlaceholderInstrumentOfMarketCoShowsAnOptionContract)
         ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "FUTBLN"));
         EXPECT_FALSE(Open(FLD_STRIKE));
         ASSERT_TRUE(ChooseIn(FLD_INSTRUMENT, "INSTR"));
-        EXPECT_EQ(Look(FLD_EXPIRY), (LOOK{"DDMMMYYYY", true, true}));
-        EXPECT_EQ(Look(FLD_STRIKE), (LOOK{"STRIKE", true, true}));
-        EXPECT_EQ(Look(FLD_OPTTYPE), (LOOK{"OP", true, true}));
+        EXPECT_EQ(Look(FLD_EXPIRY), (CANCEL_LOOK{"DDMMMYYYY", true, true}));
+        EXPECT_EQ(Look(FLD_STRIKE), (CANCEL_LOOK{"STRIKE", true, true}));
+        EXPECT_EQ(Look(FLD_OPTTYPE), (CANCEL_LOOK{"OP", true, true}));
         EXPECT_EQ(Field(FLD_SYMBOL), "SYMBOL");
         ASSERT_TRUE(EscapeOrder());
     }
@@ -178,7 +178,7 @@ TEST_F(QuickCancelScopeTest, TheUserTypeOpensOrLocksTheBranchAndTheUser) {
         const char* name;
         int user;
         const char* password;
-        LOOK branch, userField;
+        CANCEL_LOOK branch, userField;
     };
     const CASE cases[] = {
         {"corporate manager", 20, "Corp@020", {"BRID", true, true}, {"USER", true, true}},

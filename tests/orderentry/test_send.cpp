@@ -26,7 +26,7 @@ using ordertext::Text;
 using dealerkeys::kXkControlL;
 using dealerkeys::kXkControlR;
 // AURIVA ("FUTBLN"): lot 10, tick 1.00, freeze quantity 1001; here an explicit confirmation from 500.
-constexpr int32_t kConfirmQuantity = 500;
+constexpr int32_t kSendConfirmQuantity = 500;
 constexpr int32_t kAurivaToken = 70001;
 
 // What the dealer types for one order.
@@ -53,7 +53,7 @@ protected:
         spec.firstExpiry = today + 60 * 86400;
         testhost::HostMarket market = testhost::BuildHostMarket(spec);
         for (testhost::ContractLine& c : market.contracts)
-            if (c.token == kAurivaToken) c.confirmQuantity = kConfirmQuantity;
+            if (c.token == kAurivaToken) c.confirmQuantity = kSendConfirmQuantity;
         host.SetMarket(market);
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();

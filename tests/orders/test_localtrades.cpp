@@ -27,7 +27,7 @@ using testhost::Bytes;
 
 namespace {
 
-constexpr int32_t kOtherUser = 7;
+constexpr int32_t kTradesOtherUser = 7;
 
 class LocalTradesTest : public orderstest::OrderAppFixture {
 protected:
@@ -66,7 +66,7 @@ protected:
         s.side = 2;
         s.volume = quantity;
         s.price = 10000;
-        s.userId = kOtherUser;
+        s.userId = kTradesOtherUser;
         s.brokerId = "M0002";
         s.account = "OTHER01";
         ASSERT_GT(host.PlaceOrder(s), 0);
@@ -312,7 +312,7 @@ TEST_F(LocalTradesTest, AChangeOfATradeWithoutItsRowIsLoggedAndStillShown) {
     ASSERT_GT(host.PlaceOrder(own), 0);
     testhost::OrderSpec taker = own;
     taker.side = 2;
-    taker.userId = kOtherUser;
+    taker.userId = kTradesOtherUser;
     taker.brokerId = "M0002";
     taker.account = "OTHER01";
     ASSERT_GT(host.PlaceOrder(taker), 0);

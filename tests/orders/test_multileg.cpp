@@ -654,7 +654,7 @@ int32_t Host32(const std::vector<uint8_t>& m, size_t at) {
 uint16_t FlagWord(const std::vector<uint8_t>& m, size_t at) {
     return static_cast<uint16_t>(m[at] | (m[at + 1] << 8));
 }
-std::string Bytes(const std::vector<uint8_t>& m, size_t at, size_t n) {
+std::string StringAt(const std::vector<uint8_t>& m, size_t at, size_t n) {
     return std::string(reinterpret_cast<const char*>(m.data() + at), n);
 }
 
@@ -683,21 +683,21 @@ TEST_F(SpreadRequestTest, ATwoLegSpreadCarriesItsPriceOnlyAt316) {
     const testhost::ContractLine& second = Line("FUTIDX", "ALPHA", 1);
     EXPECT_EQ(Host16(m, 10), 2100);
     EXPECT_EQ(Host16(m, 38), 480);
-    EXPECT_EQ(Bytes(m, 8, 2), "AL");
+    EXPECT_EQ(StringAt(m, 8, 2), "AL");
     EXPECT_EQ(Host32(m, 316), 5);
     for (size_t at : {140u, 382u, 462u}) EXPECT_EQ(Host32(m, at), 0) << at;
     // Contract blocks of the first and second legs.
     EXPECT_EQ(Host32(m, 54), first.token);
-    EXPECT_EQ(Bytes(m, 58, 16), "FUTIDXALPHA     ");
+    EXPECT_EQ(StringAt(m, 58, 16), "FUTIDXALPHA     ");
     EXPECT_EQ(Host32(m, 74), first.expiry);
     EXPECT_EQ(Host32(m, 78), -1);
-    EXPECT_EQ(Bytes(m, 82, 2), "XX");
-    EXPECT_EQ(Bytes(m, 86, 5), "     ");
+    EXPECT_EQ(StringAt(m, 82, 2), "XX");
+    EXPECT_EQ(StringAt(m, 86, 5), "     ");
     EXPECT_EQ(Host32(m, 320), second.token);
-    EXPECT_EQ(Bytes(m, 324, 16), "FUTIDXALPHA     ");
+    EXPECT_EQ(StringAt(m, 324, 16), "FUTIDXALPHA     ");
     EXPECT_EQ(Host32(m, 340), second.expiry);
     EXPECT_EQ(Host16(m, 360), 2);
-    EXPECT_EQ(Bytes(m, 352, 5), "     ");
+    EXPECT_EQ(StringAt(m, 352, 5), "     ");
     // Volumes, book, sides; own account with the member's id; no remarks.
     EXPECT_EQ(Host16(m, 116), 1);
     EXPECT_EQ(Host16(m, 118), 1);
@@ -705,10 +705,10 @@ TEST_F(SpreadRequestTest, ATwoLegSpreadCarriesItsPriceOnlyAt316) {
     EXPECT_EQ(Host32(m, 132), 100);
     EXPECT_EQ(Host32(m, 370), 100);
     EXPECT_EQ(Host32(m, 374), 100);
-    EXPECT_EQ(Bytes(m, 106, 10), "BRK01     ");
-    EXPECT_EQ(Bytes(m, 172, 5), "BRK01");
-    EXPECT_EQ(Bytes(m, 177, 24), std::string(24, ' '));
-    EXPECT_EQ(Bytes(m, 202, 12), "BRK01       ");
+    EXPECT_EQ(StringAt(m, 106, 10), "BRK01     ");
+    EXPECT_EQ(StringAt(m, 172, 5), "BRK01");
+    EXPECT_EQ(StringAt(m, 177, 24), std::string(24, ' '));
+    EXPECT_EQ(StringAt(m, 202, 12), "BRK01       ");
     EXPECT_EQ(Host16(m, 214), 2);
     EXPECT_EQ(Host32(m, 168), 25);
     // A day spread with the host flag: 0x0108, low byte first, in every leg; the order-flag bit
@@ -720,8 +720,8 @@ TEST_F(SpreadRequestTest, ATwoLegSpreadCarriesItsPriceOnlyAt316) {
     for (size_t at : {218u, 397u, 477u}) EXPECT_EQ(m[at], 0x02) << at;
     for (size_t at : {201u, 396u, 476u}) EXPECT_EQ(m[at], 'O') << at;
     for (size_t at : {219u, 398u, 478u}) EXPECT_EQ(m[at], 'P') << at;
-    EXPECT_EQ(Bytes(m, 264, 52), std::string(52, ' '));
-    EXPECT_EQ(Bytes(m, 240, 10), std::string(10, ' '));
+    EXPECT_EQ(StringAt(m, 264, 52), std::string(52, ' '));
+    EXPECT_EQ(StringAt(m, 240, 10), std::string(10, ' '));
     // Left for the sending: the number.
     EXPECT_EQ(Host32(m, 220), 0);
     EXPECT_EQ(m[48], 0);
@@ -799,8 +799,8 @@ TEST_F(SpreadRequestTest, ActionsAndTheirCodes) {
     w.lAction = 0;
     m = Sent(w);
     EXPECT_EQ(Host16(m, 10), 2102);
-    EXPECT_EQ(Bytes(m, 98, 8), std::string(8, '\0'));
-    EXPECT_EQ(Bytes(m, 256, 8), std::string(8, '\0'));
+    EXPECT_EQ(StringAt(m, 98, 8), std::string(8, '\0'));
+    EXPECT_EQ(StringAt(m, 256, 8), std::string(8, '\0'));
 
     // Any other action builds nothing: no request with code 0 goes out, and the dealer hears it
     // was not sent.
@@ -837,10 +837,10 @@ TEST_F(SpreadRequestTest, AccountsRemarksAndMinimumFills) {
     w.iExtraFlag = 5;
     std::vector<uint8_t> m = Sent(w);
     EXPECT_EQ(Host16(m, 214), 1);
-    EXPECT_EQ(Bytes(m, 106, 10), "CLIENT1   ");
-    EXPECT_EQ(Bytes(m, 202, 12), "PART101     ");
-    EXPECT_EQ(Bytes(m, 240, 10), "ABCDE1234F");
-    EXPECT_EQ(Bytes(m, 177, 24), std::string(24, ' '));
+    EXPECT_EQ(StringAt(m, 106, 10), "CLIENT1   ");
+    EXPECT_EQ(StringAt(m, 202, 12), "PART101     ");
+    EXPECT_EQ(StringAt(m, 240, 10), "ABCDE1234F");
+    EXPECT_EQ(StringAt(m, 177, 24), std::string(24, ' '));
     EXPECT_EQ(Host32(m, 250), 77);
     EXPECT_EQ(Host16(m, 254), 5);
     // All-or-none: each leg's volume as its minimum fill, none for the empty third leg.
@@ -854,10 +854,10 @@ TEST_F(SpreadRequestTest, AccountsRemarksAndMinimumFills) {
     Set(w.cRemarks, "HEDGE OF THE MONTH'S BOOK ROLL");
     w.lAonMark = 0;
     m = Sent(w);
-    EXPECT_EQ(Bytes(m, 177, 24), "HEDGE OF THE MONTH'S BOO");
+    EXPECT_EQ(StringAt(m, 177, 24), "HEDGE OF THE MONTH'S BOO");
     EXPECT_EQ(Host16(m, 214), 2);
-    EXPECT_EQ(Bytes(m, 106, 10), "BRK01     ");
-    EXPECT_EQ(Bytes(m, 202, 12), "BRK01       ");
+    EXPECT_EQ(StringAt(m, 106, 10), "BRK01     ");
+    EXPECT_EQ(StringAt(m, 202, 12), "BRK01       ");
     for (size_t at : {156u, 390u, 470u}) EXPECT_EQ(Host32(m, at), 0) << at;
 
     // A market leg: order type 2 and 0x0040 in its own flag word only; the window's trader.
@@ -912,14 +912,14 @@ TEST_F(SpreadRequestTest, AOneCharacterSymbolAndAnOptionLeg) {
     EXPECT_EQ(m[9], ' ');
     EXPECT_EQ(Host16(m, 10), 2102);
     EXPECT_EQ(Host32(m, 54), 1234);
-    EXPECT_EQ(Bytes(m, 58, 16), "OPTIDXQ         ");
+    EXPECT_EQ(StringAt(m, 58, 16), "OPTIDXQ         ");
     EXPECT_EQ(Host32(m, 74), 99);
     EXPECT_EQ(Host32(m, 78), 150000);
-    EXPECT_EQ(Bytes(m, 82, 2), "CE");
+    EXPECT_EQ(StringAt(m, 82, 2), "CE");
     EXPECT_EQ(Host16(m, 84), 2);
-    EXPECT_EQ(Bytes(m, 86, 5), "     ");
+    EXPECT_EQ(StringAt(m, 86, 5), "     ");
     EXPECT_EQ(Host32(m, 344), -1);
-    EXPECT_EQ(Bytes(m, 348, 2), "XX");
+    EXPECT_EQ(StringAt(m, 348, 2), "XX");
     EXPECT_EQ(std::vector<uint8_t>(m.begin() + 480, m.end()), std::vector<uint8_t>(16, 0xEE));
 }
 

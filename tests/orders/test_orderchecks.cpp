@@ -51,20 +51,20 @@ private:
     }
 };
 
-struct Outcome {
+struct CheckOutcome {
     int result;
     int id;
     int field;
 };
 
-Outcome OutcomeOf(SequencedOrder& order, int result) {
+CheckOutcome OutcomeOf(SequencedOrder& order, int result) {
     std::string text;
     int field = 0;
     const int id = order.GetErrorText(text, &field);
     return {result, id, field};
 }
 
-void ExpectOutcome(const Outcome& out, const Outcome& expected, const std::string& what) {
+void ExpectOutcome(const CheckOutcome& out, const CheckOutcome& expected, const std::string& what) {
     EXPECT_EQ(out.result, expected.result) << what;
     EXPECT_EQ(out.id, expected.id) << what;
     EXPECT_EQ(out.field, expected.field) << what;
@@ -185,7 +185,7 @@ TEST_F(OrderChecksTest, ContractRefusalsWithTheirMessageAndField) {
         SequencedOrder order;
         const int result =
             order.Check(NewOrder(kBookRegularLot, 1, c.instrument, c.symbol, c.expiry, c.strike, c.option, "100.00"));
-        const Outcome out = OutcomeOf(order, result);
+        const CheckOutcome out = OutcomeOf(order, result);
         ExpectOutcome(out, {0, c.id, c.field}, c.what);
     }
     // Readmitted today: tradable again.
@@ -203,7 +203,7 @@ TEST_F(OrderChecksTest, AnAuctionOrderNamesASecurityOfTheAuctionMarket) {
     // A contract without expiry whose token belongs to the normal market.
     ORDER_INFO other = NewOrder(kBookAuction, 1, "FUTIDX", "VORAN", "", "", "XX", "101.05");
     Set(other.cSeries, "XX");
-    const Outcome out = OutcomeOf(order, order.Check(other));
+    const CheckOutcome out = OutcomeOf(order, order.Check(other));
     EXPECT_EQ(out.id, 10061);
     EXPECT_EQ(out.field, 3);
 }
@@ -217,7 +217,7 @@ TEST_F(OrderChecksTest, PricesAndTicksAsATable) {
         const char* what;
         ORDER_INFO order;
         int16_t flags;
-        Outcome expected;
+        CheckOutcome expected;
     };
     const Case cases[] = {
         {"market price", Futures("ALPHA", 0, 1, "MARKET"), 0, {1, -1, -1}},
@@ -249,7 +249,7 @@ TEST_F(OrderChecksTest, PricesAndTicksAsATable) {
         SequencedOrder order;
         ORDER_INFO o = c.order;
         o.iOrderTypeFlags = c.flags;
-        const Outcome out = OutcomeOf(order, order.Check(o));
+        const CheckOutcome out = OutcomeOf(order, order.Check(o));
         ExpectOutcome(out, c.expected, c.what);
     }
 }
@@ -258,7 +258,7 @@ TEST_F(OrderChecksTest, AContractWithoutTickTakesTheMarketsAndNoTickSkipsTheMult
     struct Case {
         int32_t marketTick;
         const char* price;
-        Outcome expected;
+        CheckOutcome expected;
     };
     const Case cases[] = {
         {5, "100.03", {0, 10016, 9}},
@@ -272,14 +272,14 @@ TEST_F(OrderChecksTest, AContractWithoutTickTakesTheMarketsAndNoTickSkipsTheMult
         LogOn();
         ASSERT_EQ(gApp.m_MarketSession[1].DefaultTickSize(), c.marketTick);
         SequencedOrder order;
-        const Outcome out = OutcomeOf(order, order.Check(Futures("DELTA", 2, 1, c.price)));
+        const CheckOutcome out = OutcomeOf(order, order.Check(Futures("DELTA", 2, 1, c.price)));
         ExpectOutcome(out, c.expected, std::string(c.price) + " tick " + std::to_string(c.marketTick));
     }
     // The close-out price reports the same faults in the price-entry field.
     systemInfo.defaultTick = 5;
     LogOn();
     SequencedOrder closeOut;
-    const Outcome out = OutcomeOf(closeOut, closeOut.CheckCloseOut(Futures("DELTA", 2, 1, "100.03")));
+    const CheckOutcome out = OutcomeOf(closeOut, closeOut.CheckCloseOut(Futures("DELTA", 2, 1, "100.03")));
     EXPECT_EQ(out.id, 10016);
     EXPECT_EQ(out.field, 10);
 }
@@ -292,7 +292,7 @@ TEST_F(OrderChecksTest, TriggersAndTheTriggerAgainstTheLimitPrice) {
         const char* price;
         const char* trigger;
         const char* instrument;
-        Outcome expected;
+        CheckOutcome expected;
     };
     const Case cases[] = {
         {"no trigger", kBookStopLoss, 1, "100.00", "TrgPrice", "FUTIDX", {0, 10015, 22}},
@@ -314,7 +314,7 @@ TEST_F(OrderChecksTest, TriggersAndTheTriggerAgainstTheLimitPrice) {
         ORDER_INFO o = Futures(rate ? "NIVRA" : "ALPHA", 0, c.side, c.price, c.book, c.instrument);
         Set(o.cTriggerPrice, c.trigger);
         SequencedOrder order;
-        const Outcome out = OutcomeOf(order, order.Check(o));
+        const CheckOutcome out = OutcomeOf(order, order.Check(o));
         ExpectOutcome(out, c.expected, c.what);
     }
 }
@@ -322,7 +322,7 @@ TEST_F(OrderChecksTest, TriggersAndTheTriggerAgainstTheLimitPrice) {
 TEST_F(OrderChecksTest, AuctionPrices) {
     struct Case {
         const char* price;
-        Outcome expected;
+        CheckOutcome expected;
     };
     const Case cases[] = {
         {"MARKET", {0, 10020, 10}},  // a market price reads 0
@@ -337,7 +337,7 @@ TEST_F(OrderChecksTest, AuctionPrices) {
         ORDER_INFO o = NewOrder(kBookAuction, 2, "EQUITY", "ORIVA", "", "", "XX", c.price);
         Set(o.cSeries, "GS");
         SequencedOrder order;
-        const Outcome out = OutcomeOf(order, order.Check(o));
+        const CheckOutcome out = OutcomeOf(order, order.Check(o));
         ExpectOutcome(out, c.expected, c.price);
     }
 }
@@ -356,7 +356,7 @@ TEST_F(OrderChecksTest, APriceFarFromTheReferenceAsksTheDealerWithNoAsDefault) {
             platform::ClearMessageBoxRecords();
             answer = button;
             SequencedOrder order;
-            const Outcome out = OutcomeOf(order, order.CheckWithReference(Futures("ALPHA", 0, c.side, c.price)));
+            const CheckOutcome out = OutcomeOf(order, order.CheckWithReference(Futures("ALPHA", 0, c.side, c.price)));
             const std::vector<platform::MessageBoxRecord> boxes = Boxes();
             ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u) << c.price;
             if (!c.asked) {
@@ -367,7 +367,7 @@ TEST_F(OrderChecksTest, APriceFarFromTheReferenceAsksTheDealerWithNoAsDefault) {
                       " Order price is significantly away from reference price 100.00 . Please exercise caution. "
                       "Do you still want to continue with the older price?");
             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
-            ExpectOutcome(out, button == IDYES ? Outcome{1, -1, -1} : Outcome{0, 513, 10}, c.price);
+            ExpectOutcome(out, button == IDYES ? CheckOutcome{1, -1, -1} : CheckOutcome{0, 513, 10}, c.price);
         }
     }
 }

@@ -29,10 +29,10 @@ namespace {
 
 using childsession::Transcript;
 
-constexpr const char* kHomeVariable = "ZORTCO_NUMBER_SESSION_HOME";
-constexpr const char* kTag = "number-session: ";
+constexpr const char* kNumberHomeVariable = "ZORTCO_NUMBER_SESSION_HOME";
+constexpr const char* kNumberTag = "number-session: ";
 // A deadline against a hang, not a timed assertion: a sanitizer build logs on slowly.
-constexpr int kDeadlineMs = 120000;
+constexpr int kNumberDeadlineMs = 120000;
 // How long the parent holds the database before it lets the send go on.
 constexpr int kHeldMs = 500;
 
@@ -40,7 +40,7 @@ constexpr int kHeldMs = 500;
 class NumberSession : public OrderHostTest {
 protected:
     NumberSession() {
-        if (const char* shared = std::getenv(kHomeVariable)) {
+        if (const char* shared = std::getenv(kNumberHomeVariable)) {
             // The fixture's own folder is left for the one whose database survives the kill.
             std::error_code ec;
             std::filesystem::remove_all(home.path(), ec);
@@ -54,9 +54,9 @@ protected:
     void TearDown() override {
         if (Child()) OrderHostTest::TearDown();
     }
-    static bool Child() { return std::getenv(kHomeVariable) != nullptr; }
+    static bool Child() { return std::getenv(kNumberHomeVariable) != nullptr; }
     static void Say(const std::string& line) {
-        std::printf("%s%s\n", kTag, line.c_str());
+        std::printf("%s%s\n", kNumberTag, line.c_str());
         std::fflush(stdout);
     }
     // Tells the parent the number of each order request the host takes, as it takes it.
@@ -85,16 +85,16 @@ TEST_F(NumberSession, SendsAnOrderWhenTold) {
     reporter.join();
     Say("result " + std::to_string(sent));
     // The parent kills this one once its host has the request.
-    QDeadlineTimer deadline(kDeadlineMs);
+    QDeadlineTimer deadline(kNumberDeadlineMs);
     PumpUntil([&] { return deadline.hasExpired(); });
 }
 
-std::string ReadUntil(QProcess& child, const std::string& what, int deadlineMs) {
-    return childsession::ReadUntil(child, kTag, what, deadlineMs);
+std::string ReadNumberLine(QProcess& child, const std::string& what, int deadlineMs) {
+    return childsession::ReadUntil(child, kNumberTag, what, deadlineMs);
 }
 
 void StartSession(QProcess& child, const std::filesystem::path& home) {
-    childsession::Start(child, {{kHomeVariable, home.string()}}, "NumberSession.SendsAnOrderWhenTold");
+    childsession::Start(child, {{kNumberHomeVariable, home.string()}}, "NumberSession.SendsAnOrderWhenTold");
 }
 
 TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledOneSent) {
@@ -103,23 +103,23 @@ TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledO
     {
         QProcess first;
         StartSession(first, shared.path());
-        ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
-        const std::string database = ReadUntil(first, "database ", kDeadlineMs);
+        ASSERT_TRUE(first.waitForStarted(kNumberDeadlineMs));
+        const std::string database = ReadNumberLine(first, "database ", kNumberDeadlineMs);
         ASSERT_FALSE(database.empty()) << first.readAllStandardError().toStdString();
         // Another writer holds the user's database while the order goes.
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         first.write("send\n");
-        std::string sent = ReadUntil(first, "sent ", kHeldMs);
+        std::string sent = ReadNumberLine(first, "sent ", kHeldMs);
         // Nothing may go while its number is not on the disk; once the writer is gone it goes.
         EXPECT_TRUE(sent.empty()) << "request " << sent << " went before its number was stored";
         if (sent.empty()) {
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sent = ReadUntil(first, "sent ", kDeadlineMs);
+            sent = ReadNumberLine(first, "sent ", kNumberDeadlineMs);
         }
         first.kill();  // SIGKILL, the moment the host has the request
-        first.waitForFinished(kDeadlineMs);
+        first.waitForFinished(kNumberDeadlineMs);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         ASSERT_FALSE(sent.empty()) << Transcript() << first.readAllStandardOutput().toStdString()
@@ -129,12 +129,12 @@ TEST(RequestNumbersAcrossAKill, TheNextSessionNumbersAboveEveryRequestTheKilledO
 
     QProcess next;
     StartSession(next, shared.path());
-    ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
-    ASSERT_FALSE(ReadUntil(next, "database ", kDeadlineMs).empty()) << next.readAllStandardError().toStdString();
+    ASSERT_TRUE(next.waitForStarted(kNumberDeadlineMs));
+    ASSERT_FALSE(ReadNumberLine(next, "database ", kNumberDeadlineMs).empty()) << next.readAllStandardError().toStdString();
     next.write("send\n");
-    const std::string sent = ReadUntil(next, "sent ", kDeadlineMs);
+    const std::string sent = ReadNumberLine(next, "sent ", kNumberDeadlineMs);
     next.kill();
-    next.waitForFinished(kDeadlineMs);
+    next.waitForFinished(kNumberDeadlineMs);
     ASSERT_FALSE(sent.empty()) << Transcript() << next.readAllStandardOutput().toStdString()
                                << next.readAllStandardError().toStdString();
     EXPECT_GT(std::stoi(sent), killedSent);

@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr UINT kMsgRecord = WM_USER + 1;
+constexpr UINT kMsgPauseRecord = WM_USER + 1;
 
-class Page : public CWidgetWnd {
+class PausePage : public CWidgetWnd {
 public:
     std::vector<UINT> posts;
     int clicks = 0;
     int keys = 0;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == kMsgRecord) {
+        if (msg == kMsgPauseRecord) {
             posts.push_back(static_cast<UINT>(wParam));
             return static_cast<LRESULT>(wParam) + 1;
         }
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-void Click(QWidget* w) {
+void ClickPause(QWidget* w) {
     const QPoint at = w->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton,
@@ -55,7 +55,7 @@ void Click(QWidget* w) {
 }  // namespace
 
 TEST(InputPause, TheGateDecidesTheInputAndPostsWaitForTheLoop) {
-    Page page;
+    PausePage page;
     ASSERT_TRUE(page.Create("page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
     CButton stop;
     ASSERT_TRUE(stop.Create("Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{10, 10, 90, 40}, &page, 7));
@@ -64,13 +64,13 @@ TEST(InputPause, TheGateDecidesTheInputAndPostsWaitForTheLoop) {
     platform::PumpMessages();
     QApplication::processEvents();
 
-    ASSERT_TRUE(::PostMessage(page.GetSafeHwnd(), kMsgRecord, 1, 0));
-    Click(other.GetSafeWidget());
+    ASSERT_TRUE(::PostMessage(page.GetSafeHwnd(), kMsgPauseRecord, 1, 0));
+    ClickPause(other.GetSafeWidget());
     QCoreApplication::postEvent(page.GetSafeWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-    Click(stop.GetSafeWidget());
+    ClickPause(stop.GetSafeWidget());
     // Another thread sends while the pause runs: it is answered there.
     std::atomic<LRESULT> answer{0};
-    std::thread sender([&] { answer = ::SendMessage(page.GetSafeHwnd(), kMsgRecord, 41, 0); });
+    std::thread sender([&] { answer = ::SendMessage(page.GetSafeHwnd(), kMsgPauseRecord, 41, 0); });
     std::vector<MSG> offered;
     while (answer.load() == 0) {
         platform::PumpInputOnce([&](const MSG& m) {

@@ -26,7 +26,7 @@ constexpr UINT kMsgMakeTarget = WM_USER + 4;
 
 // Waits on the calling (main) thread, handling its messages, until done() or a generous bound.
 template <typename F>
-bool PumpUntil(F done) {
+bool PumpEventsUntil(F done) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -39,7 +39,7 @@ bool PumpUntil(F done) {
     return true;
 }
 
-class Recorder : public CWnd {
+class MsgRecorder : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == kMsgRecord) {
@@ -69,16 +69,16 @@ public:
     std::atomic<size_t> count{0};
 };
 
-// A worker thread whose InitInstance makes one Recorder living on that thread.
+// A worker thread whose InitInstance makes one MsgRecorder living on that thread.
 class TargetThread : public platform::CWorkerThread {
 public:
     explicit TargetThread(int index) : CWorkerThread(index) {}
     ~TargetThread() override { Stop(); }
-    std::unique_ptr<Recorder> target;
+    std::unique_ptr<MsgRecorder> target;
 
 protected:
     bool InitInstance() override {
-        target = std::make_unique<Recorder>();
+        target = std::make_unique<MsgRecorder>();
         target->CreateHidden("target");
         return true;
     }
@@ -96,7 +96,7 @@ TEST(Messages, PostsToOneWindowArriveInOrderOnItsThread) {
         ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
     }
     ASSERT_EQ(::SendMessage(h, kMsgEcho, 21, 0), 42);  // sends overtake posts; wait for the rest
-    ASSERT_TRUE(PumpUntil([&] { return worker.target->count.load() == 1000; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return worker.target->count.load() == 1000; }));
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(worker.target->seen[i], i);
     }
@@ -105,7 +105,7 @@ TEST(Messages, PostsToOneWindowArriveInOrderOnItsThread) {
 
 TEST(Messages, PostToDestroyedWindowFailsAndPendingPostsAreReleased) {
     gReleased = 0;
-    auto w = std::make_unique<Recorder>();
+    auto w = std::make_unique<MsgRecorder>();
     w->CreateHidden();
     HWND h = w->GetSafeHwnd();
     ASSERT_TRUE(::PostMessageOwned(h, kMsgRecord, 1, 0, CountRelease));
@@ -124,7 +124,7 @@ TEST(Messages, PostToDestroyedWindowFailsAndPendingPostsAreReleased) {
 TEST(Messages, FullQueueRefusesThePost) {
     size_t old = platform::PostLimit();
     platform::SetPostLimit(50);
-    Recorder w;
+    MsgRecorder w;
     w.CreateHidden();
     int accepted = 0;
     for (int i = 0; i < 60; ++i) {
@@ -141,7 +141,7 @@ TEST(Messages, FullQueueRefusesThePost) {
 TEST(Messages, DefaultPostLimitIsFiftyThousand) { EXPECT_EQ(platform::kDefaultPostLimit, 50000u); }
 
 TEST(Messages, SendToOwnThreadIsADirectCall) {
-    Recorder w;
+    MsgRecorder w;
     w.CreateHidden();
     EXPECT_EQ(::SendMessage(w.GetSafeHwnd(), kMsgEcho, 7, 0), 14);  // no pumping needed
 }
@@ -174,7 +174,7 @@ TEST(Messages, TwoThreadsSendingToEachOtherBothComplete) {
 }
 
 TEST(Messages, MainThreadAndWorkerSendToEachOther) {
-    Recorder mainWnd;
+    MsgRecorder mainWnd;
     mainWnd.CreateHidden();
     TargetThread worker(2);
     ASSERT_TRUE(worker.Start());
@@ -186,7 +186,7 @@ TEST(Messages, MainThreadAndWorkerSendToEachOther) {
 // A peek handles the messages other threads sent here first, unless it names posts only: a
 // caller holding locks looks at its posts without running another thread's request inside them.
 TEST(Messages, APeekForPostsOnlyLeavesSentMessagesWaiting) {
-    Recorder a;
+    MsgRecorder a;
     a.CreateHidden();
     const HWND h = a.GetSafeHwnd();
     std::atomic<bool> sending{false}, returned{false};
@@ -219,8 +219,8 @@ TEST(Messages, APeekForPostsOnlyLeavesSentMessagesWaiting) {
 }
 
 TEST(Messages, PeekMessageTakesOneWindowsMessagesOnly) {
-    Recorder a;
-    Recorder b;
+    MsgRecorder a;
+    MsgRecorder b;
     a.CreateHidden();
     b.CreateHidden();
     ::PostMessage(a.GetSafeHwnd(), kMsgRecord, 1, 0);
@@ -290,13 +290,13 @@ TEST(Messages, AHandlerTakesTheRestOfItsBurstUpToTheFirstOtherMessage) {
 // Memory carried by the post after the one being handled is looked at ahead, once, before that
 // post's handler runs, and only for posts whose release asked for it.
 std::vector<std::pair<LPARAM, size_t>> gLooked;
-const Recorder* gLookedFrom = nullptr;
+const MsgRecorder* gLookedFrom = nullptr;
 void LookedRelease(UINT, WPARAM, LPARAM) {}
 void OtherRelease(UINT, WPARAM, LPARAM) {}
 void RecordLook(LPARAM lParam) { gLooked.emplace_back(lParam, gLookedFrom->seen.size()); }
 
 TEST(Messages, ThePostAfterTheOneRunningIsLookedAtAheadWhenItsReleaseAsksForIt) {
-    Recorder w;
+    MsgRecorder w;
     w.CreateHidden();
     gLooked.clear();
     gLookedFrom = &w;
@@ -317,10 +317,10 @@ TEST(Messages, ThePostAfterTheOneRunningIsLookedAtAheadWhenItsReleaseAsksForIt) 
 TEST(Messages, TimerFiresOnTheWindowsThreadAndStopsAtKillTimer) {
     TargetThread worker(5);
     ASSERT_TRUE(worker.Start());
-    Recorder* t = worker.target.get();
+    MsgRecorder* t = worker.target.get();
     HWND h = t->GetSafeHwnd();
     ASSERT_NE(::SetTimer(h, 7, 5), 0u);  // set from the main thread
-    ASSERT_TRUE(PumpUntil([&] { return t->timerCount >= 3; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return t->timerCount >= 3; }));
     EXPECT_EQ(t->timerThread.load(), 5);
     ASSERT_TRUE(::KillTimer(h, 7));
     int after = ::SendMessage(h, kMsgEcho, 0, 0) == 0 ? t->timerCount.load() : -1;
@@ -352,7 +352,7 @@ TEST(Messages, ThreadMessagesAndCleanStop) {
 }
 
 TEST(Messages, StoppingAThreadAnswersWhatItSendsAsItEnds) {
-    Recorder mainWnd;
+    MsgRecorder mainWnd;
     mainWnd.CreateHidden();
     struct SendsOnExit : platform::CWorkerThread {
         SendsOnExit() : CWorkerThread(2) {}
@@ -380,7 +380,7 @@ TEST(Messages, AThreadThatEndedOnItsOwnHandsItsLastWritesToWhoeverStopsAndDelete
     auto worker = std::make_unique<EndsAlone>();
     ASSERT_TRUE(worker->Start());
     ASSERT_TRUE(::PostThreadMessage(worker->ThreadId(), WM_QUIT, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return worker->isFinished(); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return worker->isFinished(); }));
     worker->Stop();
     EXPECT_EQ(worker->written, std::vector<int>(64, 7));
     worker.reset();
@@ -437,7 +437,7 @@ TEST(MessageBoxes, WorkerBoxIsShownOnTheGuiThreadAndRecorded) {
     asker->out = &answer;
     asker->CreateHidden();  // on the main thread: proves the path from the GUI thread too
     ::PostMessage(asker->GetSafeHwnd(), kMsgMakeTarget, 0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return answer.load() != 0; }));
     EXPECT_EQ(answer.load(), IDNO);
     EXPECT_TRUE(askedOnGui.load());
 
@@ -448,7 +448,7 @@ TEST(MessageBoxes, WorkerBoxIsShownOnTheGuiThreadAndRecorded) {
         platform::SetCurrentThreadIndex(3);
         answer = AfxMessageBox("APPLICATION ALREADY RUNNING");
     });
-    ASSERT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return answer.load() != 0; }));
     t.join();
     EXPECT_EQ(answer.load(), IDOK);
     EXPECT_TRUE(askedOnGui.load());
@@ -508,7 +508,7 @@ TEST(Timers, WmTimerWaitsForPostedMessagesAndPeekSeesTheDueTimer) {
     for (int i = 0; i < kPosts; ++i) {
         ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
     }
-    ASSERT_TRUE(PumpUntil([&] { return w.posts == kPosts && w.timersWhenIdle >= 2; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return w.posts == kPosts && w.timersWhenIdle >= 2; }));
     ::KillTimer(h, 7);
     EXPECT_EQ(w.timersWhilePostsWaited, 0);
     EXPECT_TRUE(w.peeked);
@@ -517,7 +517,7 @@ TEST(Timers, WmTimerWaitsForPostedMessagesAndPeekSeesTheDueTimer) {
 
 TEST(Timers, PeekWithAnotherRangeOrWindowDoesNotSeeTheTimer) {
     TimerOrder w;
-    Recorder other;
+    MsgRecorder other;
     w.CreateHidden();
     other.CreateHidden();
     ASSERT_NE(::SetTimer(w.GetSafeHwnd(), 7, 1), 0u);
@@ -553,7 +553,7 @@ TEST(Timers, PeekWithAnotherRangeOrWindowDoesNotSeeTheTimer) {
     for (int i = 0; i < kPosts; ++i) {
         ASSERT_TRUE(::PostMessage(looker.GetSafeHwnd(), kMsgRecord, i, 0));
     }
-    ASSERT_TRUE(PumpUntil([&] { return looker.looks == kPosts && w.timersWhenIdle >= 1; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return looker.looks == kPosts && w.timersWhenIdle >= 1; }));
     ::KillTimer(w.GetSafeHwnd(), 7);
     EXPECT_GT(looker.seenOwn, 0);
     EXPECT_EQ(looker.seenOther, 0);  // not its window, not in its range
@@ -680,22 +680,22 @@ TEST_F(ModalBox, WorkerWaitingForItsBoxKeepsHandlingPostsSendsAndTimers) {
     AskingWnd* asker = worker.asker;
     HWND h = worker.askerHwnd;
     ASSERT_TRUE(::PostMessage(h, kMsgAsk, 0, 0));
-    ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 1; }));
+    ASSERT_TRUE(PumpEventsUntil([] { return platform::HeldMessageBoxCount() == 1; }));
     EXPECT_EQ(platform::MessageBoxRecords().back().threadIndex, 2);
 
     // The box is open on thread 2: its posts (to the asking window too), sends and timers go on.
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
     }
-    ASSERT_TRUE(PumpUntil([&] { return asker->posts == 100; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return asker->posts == 100; }));
     EXPECT_EQ(::SendMessage(h, kMsgEcho, 21, 0), 42);
     ASSERT_NE(::SetTimer(h, 3, 1), 0u);
-    ASSERT_TRUE(PumpUntil([&] { return asker->timers >= 2; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return asker->timers >= 2; }));
     ::KillTimer(h, 3);
     EXPECT_EQ(asker->answer.load(), 0);  // still waiting
 
     ASSERT_TRUE(platform::AnswerHeldMessageBox(IDNO));
-    ASSERT_TRUE(PumpUntil([&] { return asker->answer.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return asker->answer.load() != 0; }));
     EXPECT_EQ(asker->answer.load(), IDNO);
     EXPECT_EQ(asker->afterBox.load(), 2);
     EXPECT_FALSE(platform::AnswerHeldMessageBox(IDOK));
@@ -712,11 +712,11 @@ TEST_F(ModalBox, WorkerWaitingForTheGuiThreadRunsItsLoop) {
         for (int i = 0; i < 50; ++i) {
             ::PostMessage(h, kMsgRecord, i, 0);
         }
-        postsHandled = PumpUntil([&] { return asker->posts == 50; });
+        postsHandled = PumpEventsUntil([&] { return asker->posts == 50; });
         echo = ::SendMessage(h, kMsgEcho, 8, 0);
     };
     ASSERT_TRUE(::PostMessage(h, kMsgGuiWork, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return asker->guiRan.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return asker->guiRan.load() != 0; }));
     EXPECT_EQ(asker->guiRan.load(), 1);
     EXPECT_TRUE(postsHandled);
     EXPECT_EQ(echo, 16);
@@ -744,7 +744,7 @@ TEST_F(ModalBox, BoxOnTheGuiThreadIsHeldUntilAnswered) {
     ASSERT_TRUE(::PostMessage(asker.GetSafeHwnd(), kMsgAsk, 0, 0));
     ASSERT_TRUE(::PostMessage(asker.GetSafeHwnd(), kMsgRecord, 0, 0));
     ASSERT_TRUE(::PostMessage(answerer.GetSafeHwnd(), kMsgRecord, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return asker.answer.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return asker.answer.load() != 0; }));
     EXPECT_EQ(asker.answer.load(), IDYES);
     EXPECT_EQ(answerer.heldSeen, 1u);
     EXPECT_EQ(asker.posts.load(), 1);
@@ -760,7 +760,7 @@ TEST_F(ModalBox, WindowDestroyedWhileItsBoxIsOpenLivesUntilItsHandlerReturns) {
         ASSERT_TRUE(worker.Start());
         HWND h = worker.askerHwnd;
         ASSERT_TRUE(::PostMessage(h, kMsgAsk, 0, 0));
-        ASSERT_TRUE(PumpUntil([] { return platform::HeldMessageBoxCount() == 1; }));
+        ASSERT_TRUE(PumpEventsUntil([] { return platform::HeldMessageBoxCount() == 1; }));
         if (selfDeleting) {
             EXPECT_TRUE(::DestroyWindow(h));  // carried out on thread 2, inside its modal loop
         } else {
@@ -771,7 +771,7 @@ TEST_F(ModalBox, WindowDestroyedWhileItsBoxIsOpenLivesUntilItsHandlerReturns) {
         EXPECT_EQ(worker.deleted.load(), 0);
 
         ASSERT_TRUE(platform::AnswerHeldMessageBox(IDYES));
-        ASSERT_TRUE(PumpUntil([&] { return worker.deleted.load() == 1; }));
+        ASSERT_TRUE(PumpEventsUntil([&] { return worker.deleted.load() == 1; }));
         worker.Stop();
         EXPECT_EQ(worker.deleted.load(), 1);
     }
@@ -833,7 +833,7 @@ TEST(GuiService, WithoutItWidgetCodeNeverRunsOnAWorker) {
     std::thread t2([&] {
         done = platform::RunOnGuiThread([&] { onGui = platform::IsGuiThread(); }) ? 1 : 2;
     });
-    ASSERT_TRUE(PumpUntil([&] { return done.load() != 0; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return done.load() != 0; }));
     t2.join();
     EXPECT_EQ(done.load(), 1);
     EXPECT_TRUE(onGui.load());

@@ -30,12 +30,12 @@ constexpr UINT kMsgHold = WM_USER + 1;
 constexpr UINT kMsgCount = WM_USER + 2;
 constexpr UINT kMsgNestedLoop = WM_USER + 3;
 constexpr UINT kMsgQuitNested = WM_USER + 4;
-constexpr UINT kMsgRecord = WM_USER + 5;
+constexpr UINT kMsgWakeRecord = WM_USER + 5;
 constexpr UINT kMsgPeekRecord = WM_USER + 6;
 constexpr UINT kMsgDestroyVictim = WM_USER + 7;
 
-std::atomic<int> gReleased{0};
-void CountRelease(UINT, WPARAM, LPARAM) { ++gReleased; }
+std::atomic<int> gWakeReleased{0};
+void CountWakeRelease(UINT, WPARAM, LPARAM) { ++gWakeReleased; }
 
 class Gate : public CWnd {
 public:
@@ -61,7 +61,7 @@ public:
         case kMsgQuitNested:
             if (nested) nested->quit();
             return 0;
-        case kMsgRecord: {
+        case kMsgWakeRecord: {
             std::lock_guard lock(seenLock);
             seen.push_back(wParam + (inNested ? kInNested : 0));
             if (threadLog) threadLog->Add(this, wParam);
@@ -69,7 +69,7 @@ public:
         }
         case kMsgPeekRecord: {
             MSG m{};
-            if (::PeekMessage(&m, GetSafeHwnd(), kMsgRecord, kMsgRecord, PM_REMOVE)) peeked = m.wParam;
+            if (::PeekMessage(&m, GetSafeHwnd(), kMsgWakeRecord, kMsgWakeRecord, PM_REMOVE)) peeked = m.wParam;
             return 0;
         }
         case kMsgDestroyVictim:
@@ -174,8 +174,8 @@ TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIs
         platform::PostBatch batch;
         for (WPARAM i = 0; i < 200; ++i) {
             // Both ways of posting, interleaved across the two queues.
-            ASSERT_TRUE(::PostMessage(ha, kMsgRecord, i, 0));
-            ASSERT_TRUE(tb.Post(kMsgRecord, i, 0, nullptr));
+            ASSERT_TRUE(::PostMessage(ha, kMsgWakeRecord, i, 0));
+            ASSERT_TRUE(tb.Post(kMsgWakeRecord, i, 0, nullptr));
         }
     }
     ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 200 && b.gate->Seen() == 200; }));
@@ -190,13 +190,13 @@ TEST(WakeUps, ABatchReachesEachQueueInOrderWithOneWakeAndWhatAFullQueueRefusesIs
     ASSERT_TRUE(::PostMessage(ha, kMsgHold, 0, 0));
     ASSERT_TRUE(PumpUntil([&] { return a.gate->holding.load(); }));
     platform::SetPostLimit(5);
-    gReleased = 0;
+    gWakeReleased = 0;
     {
         platform::PostBatch batch;
-        for (WPARAM i = 200; i < 208; ++i) EXPECT_TRUE(PostMessageOwned(ha, kMsgRecord, i, 0, &CountRelease));
-        EXPECT_EQ(gReleased.load(), 0);  // nothing is refused before the batch goes in
+        for (WPARAM i = 200; i < 208; ++i) EXPECT_TRUE(PostMessageOwned(ha, kMsgWakeRecord, i, 0, &CountWakeRelease));
+        EXPECT_EQ(gWakeReleased.load(), 0);  // nothing is refused before the batch goes in
     }
-    EXPECT_EQ(gReleased.load(), 3);
+    EXPECT_EQ(gWakeReleased.load(), 3);
     platform::SetPostLimit(limit);
     a.gate->open = true;
     ASSERT_TRUE(PumpUntil([&] { return a.gate->Seen() == 205; }));
@@ -229,7 +229,7 @@ TEST(WakeUps, ASharedPostReachesEachWindowOfEachThreadInTheOrderPosted) {
         platform::PostBatch batch;
         for (WPARAM i = 0; i < kPosts; ++i) {
             const bool even = i % 2 == 0;
-            EXPECT_EQ(platform::PostTarget::PostToEach(even ? spread : together, even ? 4 : 3, kMsgRecord, i, 0, nullptr),
+            EXPECT_EQ(platform::PostTarget::PostToEach(even ? spread : together, even ? 4 : 3, kMsgWakeRecord, i, 0, nullptr),
                       3);
         }
     }
@@ -255,14 +255,14 @@ TEST(WakeUps, ABatchGoesInBehindThePostsAlreadyWaiting) {
     ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
     ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
     WPARAM next = 0;
-    ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+    ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, next++, 0));
     for (int round = 0; round < 3; ++round) {
         {
             platform::PostBatch batch;
-            for (int i = 0; i < 5; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, next++, 0));
         }
         if (round == 0) {
-            ASSERT_TRUE(::PostMessage(h, kMsgRecord, next++, 0));
+            ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, next++, 0));
             worker.gate->open = true;
         }
         const size_t seen = next;
@@ -285,7 +285,7 @@ protected:
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
             char byte = 0;
-            while (::read(m_fd, &byte, 1) == 1) platform::PostNotice(gate->GetSafeHwnd(), kMsgRecord, byte, 0);
+            while (::read(m_fd, &byte, 1) == 1) platform::PostNotice(gate->GetSafeHwnd(), kMsgWakeRecord, byte, 0);
         });
         return true;
     }
@@ -322,7 +322,7 @@ TEST(WakeUps, NoticesOfTheThreadsOwnLoopAreHandledInOrderWithoutAWake) {
         ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
         const char more[] = {20, 21};
         ASSERT_EQ(::write(fds[1], more, 1), 1);
-        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 100, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, 100, 0));
         ASSERT_EQ(::write(fds[1], more + 1, 1), 1);
         worker.gate->open = true;
         ASSERT_TRUE(PumpUntil([&] { return worker.gate->Seen() == 23; }));
@@ -409,15 +409,15 @@ TEST(TakenPosts, PostsTakenButNotRunCountAgainstTheLimitAndTheDepth) {
     {
         platform::PostBatch batch;  // in the queue at once: taken together
         ASSERT_TRUE(::PostMessage(h, kMsgHold, 0, 0));
-        for (WPARAM i = 0; i < 9; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+        for (WPARAM i = 0; i < 9; ++i) ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, i, 0));
     }
     ASSERT_TRUE(PumpUntil([&] { return worker.gate->holding.load(); }));
     EXPECT_EQ(platform::PostQueueDepth(h), 9u);
     EXPECT_EQ(platform::PostQueueDepth(worker.other->GetSafeHwnd()), 9u);  // the thread's queue
     const size_t limit = platform::PostLimit();
     platform::SetPostLimit(12);
-    for (WPARAM i = 9; i < 12; ++i) EXPECT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
-    EXPECT_FALSE(::PostMessage(h, kMsgRecord, 12, 0));
+    for (WPARAM i = 9; i < 12; ++i) EXPECT_TRUE(::PostMessage(h, kMsgWakeRecord, i, 0));
+    EXPECT_FALSE(::PostMessage(h, kMsgWakeRecord, 12, 0));
     EXPECT_EQ(platform::PostQueueDepth(h), 12u);
     platform::SetPostLimit(limit);
     worker.gate->open = true;
@@ -432,21 +432,21 @@ TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrd
     Gate& gate = *worker.gate;
     const HWND h = gate.GetSafeHwnd();
     const HWND victim = worker.other->GetSafeHwnd();
-    gReleased = 0;
+    gWakeReleased = 0;
     {
         platform::PostBatch batch;
         ASSERT_TRUE(::PostMessage(h, kMsgNestedLoop, 0, 0));
-        for (WPARAM i = 1; i <= 3; ++i) ASSERT_TRUE(::PostMessage(h, kMsgRecord, i, 0));
+        for (WPARAM i = 1; i <= 3; ++i) ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, i, 0));
         ASSERT_TRUE(::PostMessage(h, kMsgQuitNested, 0, 0));
-        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 4, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, 4, 0));
         // PeekMessage in a handler takes the first of the taken records that follow it.
         ASSERT_TRUE(::PostMessage(h, kMsgPeekRecord, 0, 0));
-        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 5, 0));
-        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 6, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, 5, 0));
+        ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, 6, 0));
         // A window destroyed by an earlier handler of the run: its taken posts are released.
         ASSERT_TRUE(::PostMessage(h, kMsgDestroyVictim, 0, 0));
-        ASSERT_TRUE(PostMessageOwned(victim, kMsgRecord, 7, 0, &CountRelease));
-        ASSERT_TRUE(::PostMessage(h, kMsgRecord, 8, 0));
+        ASSERT_TRUE(PostMessageOwned(victim, kMsgWakeRecord, 7, 0, &CountWakeRelease));
+        ASSERT_TRUE(::PostMessage(h, kMsgWakeRecord, 8, 0));
     }
     // The last records may be handled inside the nested loop, before its handler returns.
     ASSERT_TRUE(PumpUntil([&] { return gate.Seen() == 6 && gate.nestedDone.load() == 1; }));
@@ -458,6 +458,6 @@ TEST(TakenPosts, ANestedLoopPeekAndADestroyedWindowSeeTheRestOfWhatWasTakenInOrd
     for (int i = 0; i < 3; ++i) EXPECT_GE(gate.seen[static_cast<size_t>(i)], Gate::kInNested);
     EXPECT_EQ(gate.peeked.load(), 5u);
     EXPECT_EQ(gate.nestedDone.load(), 1);
-    EXPECT_EQ(gReleased.load(), 1);
+    EXPECT_EQ(gWakeReleased.load(), 1);
     EXPECT_EQ(worker.other->Seen(), 0u);
 }

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kUsers = kUserSettingsKey;
+const std::string kScreenUsers = kUserSettingsKey;
 
 // A toolbar of buttons by command id (0 a separator) with hidden flags and a place.
 class FakeToolbar : public IMainToolbar {
@@ -91,8 +91,8 @@ TEST_F(ScreenSettingsTest, ToolbarButtonsDropDoubleSeparatorAndComeBackInOrder) 
     toolbar.rect = RECT{1050, 230, 1400, 260};
     CAppRegistry reg;
     reg.WriteToolbarSettings(1);
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolButtons"), "101,0,-202");
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolPos"), "230,1050,260,1400");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "ToolButtons"), "101,0,-202");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "ToolPos"), "230,1050,260,1400");
     EXPECT_TRUE(platform::MessageBoxRecords().empty());
 
     // Reading into a shuffled toolbar restores the order and the hidden flag, and floats it back.
@@ -113,7 +113,7 @@ TEST_F(ScreenSettingsTest, DockedToolbarIsStoredNegatedAndDocksAtTheTop) {
     toolbar.rect = RECT{0, 900, 300, 930};  // docked low on the screen
     CAppRegistry reg;
     reg.WriteToolbarSettings(1);
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "ToolPos"), "-900,0,930,300");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "ToolPos"), "-900,0,930,300");
     reg.ReadToolbarSettings(1);
     // Floated, docked back at the bottom (top below half the screen), then at the top by "ToolPos".
     const std::vector<std::string> expected = {"float 0,0 " + std::to_string(CBRS_ALIGN_TOP),
@@ -145,13 +145,13 @@ TEST_F(ScreenSettingsTest, PaneInfoDefaultParseAndSave) {
     CAppRegistry reg;
     // Missing: the default list is used and stored, result 0.
     {
-        CRegistry k(HKEY_CURRENT_USER, (kUsers + "\\CO").c_str(), "25", TRUE);
+        CRegistry k(HKEY_CURRENT_USER, (kScreenUsers + "\\CO").c_str(), "25", TRUE);
     }
     EXPECT_EQ(reg.LoadPaneInfo(1), 0);
     EXPECT_EQ(gApp.m_MarketWatchList[0][0], 1);
     EXPECT_EQ(gApp.m_MarketWatchList[0][1], 0);
     EXPECT_EQ(gApp.m_strMarketWatchName[0], "MW1");
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1");
 
     CAppRegistry().WriteUserValue("PaneInfo", "3,0,Banks:1,7,MW1", 1);
     EXPECT_EQ(reg.LoadPaneInfo(1), 1);
@@ -178,12 +178,12 @@ TEST_F(ScreenSettingsTest, PaneInfoDefaultParseAndSave) {
     }
     gApp.m_strMarketWatchName[2] = "a,b:c";
     EXPECT_EQ(reg.SavePaneInfo(1), 1);
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1:2,0,MW2:3,0,a_b_c:4,0,MW4:5,0,MW5");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "PaneInfo"), "1,0,MW1:2,0,MW2:3,0,a_b_c:4,0,MW4:5,0,MW5");
     EXPECT_EQ(reg.LoadPaneInfo(1), 1);
     EXPECT_EQ(gApp.m_strMarketWatchName[3], "MW4");
     gApp.m_MarketWatchList[0][0] = 0;
     EXPECT_EQ(reg.SavePaneInfo(1), 1);
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "PaneInfo"), "");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "PaneInfo"), "");
 }
 
 TEST_F(ScreenSettingsTest, PaneInfoOfAnotherUserKeepsNothingOfTheFirst) {
@@ -221,7 +221,7 @@ TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     EXPECT_NEAR(gApp.m_fThemeYFactor, 1.7067f, 1e-4);
     EXPECT_EQ(StoredValue(kApplicationSettingsKey, "StdThmX"), "1280");
     EXPECT_EQ(StoredValue(kApplicationSettingsKey, "StdThmY"), "1024");
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
     EXPECT_EQ(gApp.m_nThemeScreenWidth, 1280);
 
     // Standard theme file present, "StdThmX" 1024 and "StdThmY" empty: 800 x 600.
@@ -244,7 +244,7 @@ TEST_F(ScreenSettingsTest, ThemeResolutionFactors) {
     EXPECT_EQ(reg.CheckThemeResolution(1), 1);
     EXPECT_FLOAT_EQ(gApp.m_fThemeXFactor, 2.0f);
     EXPECT_NEAR(gApp.m_fThemeYFactor, 1024.0f / 600.0f, 1e-4);
-    EXPECT_EQ(StoredValue(kUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
+    EXPECT_EQ(StoredValue(kScreenUsers + "\\CO\\25", "SM_CXSCREEN"), "1280");
 
     EXPECT_EQ(reg.WriteScreenSize(1), 1);
     EXPECT_EQ(reg.WriteScreenSize(3), 0);

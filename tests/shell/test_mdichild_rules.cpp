@@ -3,8 +3,8 @@
 
 #include "shell/mdichild_rules.h"
 
-using namespace mdichild;
-
+// Inside the rules' namespace: its hit-test codes go before the window layer's of the same names.
+namespace mdichild {
 namespace {
 
 LAYOUT_BLOCK Block(uint8_t sizing, uint8_t move, uint8_t caption = 1) {
@@ -99,3 +99,4 @@ TEST(ChildFrameRules, NumberedStripWidensForLowFrames) {
 }
 
 }  // namespace
+}  // namespace mdichild

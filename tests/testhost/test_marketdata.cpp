@@ -26,7 +26,7 @@ using namespace hosttest;
 
 namespace {
 
-constexpr int32_t kDealer = 25;
+constexpr int32_t kFeedDealer = 25;
 constexpr int32_t kFuture = 1001;  // base price 100.00
 constexpr int32_t kOption = 1002;
 constexpr int32_t kEquity = 900;   // a CM security
@@ -113,10 +113,10 @@ OrderSpec Resting(int32_t token, int16_t side, int32_t volume, int32_t price) {
 
 // The host with the generated market, its broadcasts going to the receiver, and a terminal's
 // connection signed on as the dealer.
-struct Exchange {
-    explicit Exchange(const HostMarket& market = BuildHostMarket(MarketSpec{})) {
+struct FeedExchange {
+    explicit FeedExchange(const HostMarket& market = BuildHostMarket(MarketSpec{})) {
         HostOptions options;
-        options.signedOnFromStart = kDealer;
+        options.signedOnFromStart = kFeedDealer;
         options.broadcastPort = feed.port;
         options.answerRefresh = true;
         host.SetMarket(market);
@@ -140,7 +140,7 @@ struct Exchange {
 }  // namespace
 
 TEST(HostMarketData, RefreshAnswersBothFormsFromTheBooksTradesAndOpenInterest) {
-    Exchange x;
+    FeedExchange x;
     ASSERT_TRUE(x.started);
     // Two buys at one price make one level; the better sell is the best; a trade sets the last.
     x.host.PlaceOrder(Resting(kFuture, 1, 100, 9990));
@@ -202,7 +202,7 @@ TEST(HostMarketData, RefreshAnswersBothFormsFromTheBooksTradesAndOpenInterest) {
 }
 
 TEST(HostMarketData, FeedBroadcastsThePictureOfEveryBookChangeAndOnlyThen) {
-    Exchange x;
+    FeedExchange x;
     ASSERT_TRUE(x.started);
     // Off by default: orders move the books, nothing is broadcast.
     x.host.PlaceOrder(Resting(kOption, 1, 50, 9000));
@@ -257,7 +257,7 @@ TEST(HostMarketData, FeedBroadcastsThePictureOfEveryBookChangeAndOnlyThen) {
 }
 
 TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
-    Exchange x;
+    FeedExchange x;
     ASSERT_TRUE(x.started);
     x.host.PlaceOrder(Resting(kFuture, 1, 100, 9990));
     x.host.PlaceOrder(Resting(kFuture, 2, 250, 10010));
@@ -328,7 +328,7 @@ TEST(HostMarketData, BroadcastLayoutsOfBothMarketsAsTheTableSays) {
 // with the underlying's instrument name and its close; the walk differs from one interval to the
 // next. The interest-rate assets' data (7214) goes with them.
 TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
-    Exchange x;
+    FeedExchange x;
     ASSERT_TRUE(x.started);
     x.host.SetIndexSchedule(20);
     ASSERT_TRUE(x.feed.Read(6));
@@ -455,7 +455,7 @@ struct DemoExchange {
     const ContractLine& Contract(int32_t token) { return *market.FindContract(token); }
 
     HostMarket market;
-    Exchange x;
+    FeedExchange x;
     CDemoMarket demo;
 };
 
@@ -479,7 +479,7 @@ TEST(HostMarketData, AnOrderAtAPriceTheDemoShowsTradesAndTheLastPriceMoves) {
     ASSERT_GE(offered, lot);
 
     OrderSpec buy = Resting(kFuture, 1, lot, offer);
-    buy.userId = kDealer;
+    buy.userId = kFeedDealer;
     buy.brokerId = "M0001";
     buy.sequence = 1;
     d.x.feed.messages.clear();
