@@ -1236,6 +1236,15 @@ uint64_t WakeEventCount(DWORD threadId) {
     return q->wakeEvents;
 }
 
+size_t SendsWaiting(DWORD threadId) {
+    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
+    if (!q) {
+        return 0;
+    }
+    std::lock_guard lock(q->m);
+    return q->sends.size();
+}
+
 PostHold::PostHold() { ++tPostHolds; }
 
 PostHold::~PostHold() {
