@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/queueprobe.h"
 
 #include <sys/syscall.h>
 #include <time.h>

@@ -98,9 +98,6 @@ void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
 // Wake events posted so far to the event loop of the thread (tests: a burst posted while the
 // thread runs its queue adds none).
 uint64_t WakeEventCount(DWORD threadId);
-// Sends from other threads waiting for the thread to answer them (tests: a notice another thread
-// sends has reached the thread's queue and not been taken yet).
-size_t SendsWaiting(DWORD threadId);
 
 // While one is open, the calling thread's posts are gathered by target queue and go in when the
 // outermost closes, each queue's share under one lock with at most one wake (a channel fanning a

@@ -16,8 +16,8 @@
 
 #include "config/theme.h"
 #include "logon/logonwnd.h"
-#include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/queueprobe.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/recording_wnd.h"
