@@ -26,6 +26,9 @@ constexpr UINT kRetryTimer = 1;
 constexpr UINT kRetryMs = 1000;
 // Kept messages beyond this are the oldest dropped, with a log line: memory is not unbounded.
 constexpr size_t kHeldLimit = 5000;
+// Live messages remembered while the message download has not ended; a session whose download
+// never ends remembers no more than these.
+constexpr size_t kLiveKeptLimit = 200000;
 // Most host messages of one burst: the database's record types stay locked to the other threads
 // while a burst is handled.
 constexpr size_t kBurstLimit = 256;
@@ -58,7 +61,9 @@ std::vector<uint8_t> BuildDownloadRequest(uint64_t last, int stream, bool digit)
 
 CFOMessageTH::CFOMessageTH(std::shared_ptr<CFOMessage> processor) : m_pProcessor(std::move(processor)) {}
 
-void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) {
+void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) { Handle(msg, length, false); }
+
+void CFOMessageTH::Handle(const uint8_t* msg, size_t length, bool download) {
     if (msg == nullptr || length < static_cast<size_t>(kHostHeaderLength) || m_pProcessor == nullptr) return;
     // The handlers read fixed fields of a zero-padded copy; counts and texts stay within length.
     length = std::min(length, kHostMessageBuffer);
@@ -88,11 +93,22 @@ void CFOMessageTH::HandleMessage(const uint8_t* msg, size_t length) {
         uint8_t stored[kHostMessageBuffer] = {};
         std::memcpy(stored, buffer + kHostHeaderLength, inner);
         CUtility::SwapHeader(stored);
-        HandleMessage(stored, inner);
+        Handle(stored, inner, true);
         return;
     }
     case kDownloadTrailer: EndOfStream(&rec, &disposition); break;
     default: {
+        // The host numbers the messages of each stream; the download brings a stream's messages
+        // after the last one stored, so it also brings those that came live on the interactive
+        // channel meanwhile. Their copies change nothing: a notice that cancels every open order
+        // must not cancel an order accepted since.
+        const int digit = static_cast<signed char>(buffer[37]) % 10;
+        const std::pair<int, uint64_t> key{digit < 0 ? 0 : digit, ReadBE64(buffer + 22)};
+        if (key.second != 0 && !session.m_bDownloadComplete.Load()) {
+            if (download && m_LiveBeforeDownload.count(key) != 0) return;
+            if (!download && !IsBroadcastSource() && m_LiveBeforeDownload.size() < kLiveKeptLimit)
+                m_LiveBeforeDownload.insert(key);
+        }
         int handled = 0;
         m_pProcessor->DispatchMessage(&handled, buffer, length, code, &rec, &disposition);
         break;
@@ -122,6 +138,7 @@ void CFOMessageTH::EndOfStream(MESSAGE_AREA_RECORD*, int16_t* disposition) {
         return;
     }
     gApp.m_nDownloadStreams = 0;
+    m_LiveBeforeDownload.clear();
     m_pProcessor->SetDownloadFlag(0);
     session.m_bDownloadComplete.Store(1);
     for (int type : {WT_PREVIOUS_TRADES_LIST, WT_OUTSTANDING_ORDERS_LIST}) {

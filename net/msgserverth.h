@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -61,11 +62,16 @@ public:
     CFOMessage* GetProcessor() const { return m_pProcessor.get(); }
 
 private:
+    // download: the message came as a record of the message download.
+    void Handle(const uint8_t* msg, size_t length, bool download);
     void EndOfStream(MESSAGE_AREA_RECORD* rec, int16_t* disposition);
 
     // Shared with the message server: the server may go first at log-off.
     std::shared_ptr<CFOMessage> m_pProcessor;
     int m_nSource = 0;
+    // Stream and sequence of each message handled live before the logon's message download
+    // ended: the download's copy of one of them is the same message, and is not handled again.
+    std::set<std::pair<int, uint64_t>> m_LiveBeforeDownload;
 };
 
 class CMsgServerTH : public CWnd {

@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/queueprobe.h"
 
 #include <sys/syscall.h>
 #include <time.h>
@@ -1234,6 +1235,15 @@ uint64_t WakeEventCount(DWORD threadId) {
     }
     std::lock_guard lock(q->m);
     return q->wakeEvents;
+}
+
+size_t SendsWaiting(DWORD threadId) {
+    std::shared_ptr<ThreadQueue> q = QueueOfThread(threadId);
+    if (!q) {
+        return 0;
+    }
+    std::lock_guard lock(q->m);
+    return q->sends.size();
 }
 
 PostHold::PostHold() { ++tPostHolds; }

@@ -238,6 +238,9 @@ bool CTestHost::Start(const HostOptions& options) {
     m_faultLog.clear();
     m_received.clear();
     ResetConnectionStateLocked();
+    // The messages of the day are numbered across connections: a terminal that logs on again asks
+    // for the download after the last number it stored.
+    m_streamSeq.clear();
     m_nConnections = 0;
     m_bRefuse = false;
     if (!OpenListenSocketLocked()) return false;
@@ -335,9 +338,9 @@ void CTestHost::DropConnectionLocked(const char* fault, const std::string& detai
 
 void CTestHost::ResetConnectionStateLocked() {
     m_inbound.clear();
+    m_heldDownloads.clear();  // asked on a connection that is gone
     m_nSendSeq = 0;
     m_nRecvSeq = 0;
-    m_streamSeq.clear();
     m_nCreditGranted = 0;
     m_nRequestsTaken = 0;
     m_nSignedOnUser = m_options.signedOnFromStart;

@@ -371,8 +371,13 @@ public:
     int ReleaseDownloadEnds();
     // Download ends kept back now.
     int HeldDownloadEnds() const;
-    // The streams of the download requests answered, in order.
+    // The streams of the download requests taken, in order.
     std::vector<int> DownloadRequests() const;
+    // While held, a download request is taken and left unanswered (the terminal's download stays
+    // under way while the host sends live); ReleaseDownloads answers those taken, from the
+    // messages kept by then. The number answered.
+    void HoldDownloads(bool hold);
+    int ReleaseDownloads();
 
     // ---- the logon download (testhost_download.cpp) ----
     // The masters a download request 7300 is answered from (none: 7300 goes to the handler).
@@ -614,6 +619,7 @@ private:
     void StampSequenceLocked(Bytes& msg);
     // Answers a 7000 from the message area (testhost_messagearea.cpp); false for another request.
     bool AnswerDownloadLocked(const Bytes& request);
+    void ServeDownloadLocked(const Bytes& request);
     // Answers a 7300 from the market (testhost_download.cpp); false for another request or
     // without a market.
     bool AnswerLdbRequestLocked(const Bytes& request);
@@ -728,6 +734,8 @@ private:
     std::vector<int> m_downloadRequests;
     bool m_bHoldDownloadEnds = false;
     std::vector<Bytes> m_heldDownloadEnds;
+    bool m_bHoldDownloads = false;
+    std::vector<Bytes> m_heldDownloads;
     std::shared_ptr<HostMarket> m_pMarket;
     std::shared_ptr<DownloadOptions> m_pDownloadOptions;
     std::vector<LdbRequestTimes> m_ldbRequests;

@@ -66,8 +66,33 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
         return false;
     // A blank stream byte asks for the one stream there is without stream-wise download.
     const int stream = request[8] >= '1' && request[8] <= '9' ? request[8] - '0' : 1;
-    const uint64_t after = ReadBE64(request.data() + kHeader);
     m_downloadRequests.push_back(stream);
+    if (m_bHoldDownloads) {
+        m_heldDownloads.push_back(request);
+        return true;
+    }
+    ServeDownloadLocked(request);
+    return true;
+}
+
+void CTestHost::HoldDownloads(bool hold) {
+    std::lock_guard guard(m_lock);
+    m_bHoldDownloads = hold;
+}
+
+int CTestHost::ReleaseDownloads() {
+    std::lock_guard guard(m_lock);
+    m_bHoldDownloads = false;
+    std::vector<Bytes> held;
+    held.swap(m_heldDownloads);
+    if (m_conn == -1) return 0;
+    for (const Bytes& request : held) ServeDownloadLocked(request);
+    return static_cast<int>(held.size());
+}
+
+void CTestHost::ServeDownloadLocked(const Bytes& request) {
+    const int stream = request[8] >= '1' && request[8] <= '9' ? request[8] - '0' : 1;
+    const uint64_t after = ReadBE64(request.data() + kHeader);
     Bytes header = BuildHostMessage(kDownloadHeader, kHeader);
     StampSequenceLocked(header);
     WriteFrameLocked(header, FrameFault::None);
@@ -90,11 +115,10 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
     Bytes trailer = BuildHostMessage(kDownloadTrailer, kHeader);
     if (m_bHoldDownloadEnds) {
         m_heldDownloadEnds.push_back(std::move(trailer));
-        return true;
+        return;
     }
     StampSequenceLocked(trailer);
     WriteFrameLocked(trailer, FrameFault::None);
-    return true;
 }
 
 void CTestHost::HoldDownloadEnds(bool hold) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "config/theme.h"
 #include "logon/logonwnd.h"
 #include "platform/msgbox.h"
+#include "platform/queueprobe.h"
 #include "testhost/hostmarket.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/recording_wnd.h"
@@ -79,6 +81,15 @@ protected:
         const auto frames = host.Received();
         return std::any_of(frames.begin(), frames.end(), [&](const auto& f) { return f.Code() == code; });
     }
+    // Waits, without handling anything, until the channel has taken the end of the link and waits
+    // for this thread to take the loss (sent, so it goes before anything posted here).
+    static bool LossWaits() {
+        const DWORD self = GetCurrentThreadId();
+        QElapsedTimer waited;
+        waited.start();
+        while (platform::SendsWaiting(self) == 0 && waited.elapsed() < 20000) QThread::msleep(1);
+        return platform::SendsWaiting(self) > 0;
+    }
     static void Settle(int ms) {
         QElapsedTimer t;
         t.start();
@@ -121,9 +132,9 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
          0},
         // The first build asks the self-trade-prevention question, and writes the standard theme.
         {"the self-trade-prevention box is up", [this] { dropInBox = "Self Trade Prevention"; }, 0},
-        // The build neither waits nor asks: the loss reaches the terminal while it finishes, after
-        // the list request may already be on its way to the closed channel. (Before the steps
-        // whose held answers stay unsent.)
+        // The channel reads the completion and then the end of the link; the loss, which it sends,
+        // is taken before the completion it posted (the other order has a test of its own).
+        // (Before the steps whose held answers stay unsent.)
         {"the logon completion arrives as the link drops", hold(1110), 1110, true},
         {"the sign-on answer is awaited", hold(2300), 2300},
         {"the system information is awaited", hold(1600), 1600},
@@ -159,6 +170,9 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
                 ASSERT_EQ(host.SendHeldLogonAnswers(), 1);
             }
             host.CloseConnection();
+            if (step.answerFirst) {
+                ASSERT_TRUE(LossWaits());
+            }
         }
         ASSERT_TRUE(PumpUntil([&] {
             return logon->GetStatusText() == kTextInteractiveLost && platform::HeldMessageBoxCount() == 0;
@@ -184,6 +198,53 @@ TEST_F(LogonLostLinkTest, ALinkLostAtAnyStepOfTheLogonGivesTheLogonWindowBackAnd
             for (const RecordedMsg& r : b->received) EXPECT_NE(r.msg, WM_LOGON_COMPLETE);
         }
     }
+    // The dealer goes on from the same window.
+    TypeLogon();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
+    EXPECT_FALSE(logon->GetFrame()->IsWindowVisible());
+    EXPECT_TRUE(HostReceived(5326));
+}
+
+// The host sends the logon completion and drops the link, and the terminal runs the completion to
+// its end before it takes the loss (forced: the loss waits while the first build's question is
+// up). The host sent the completion first, so this order is as valid as the other: the completion
+// has told the broadcast circuits, and the list request has gone to the channel. The loss then
+// finds the logon window still waiting for its part of the completion and gives it back as at
+// any other step: nothing of the session stays, and the request goes nowhere.
+TEST_F(LogonLostLinkTest, ALossTakenAfterTheLogonCompletionHasRunGivesTheLogonWindowBackAndAsksTheHostNothingMore) {
+    bool lossWaited = false;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        if (!dropped && (r.caption + " " + r.text).find("Self Trade Prevention") != std::string::npos) {
+            dropped = true;
+            host.CloseConnection();
+            lossWaited = LossWaits();
+        }
+        return (r.type & 0xF) == MB_YESNO ? IDNO : IDOK;
+    });
+    const int connections = host.ConnectionCount();
+    TypeLogon();
+    ASSERT_TRUE(PumpUntil([&] { return dropped; }));
+    ASSERT_TRUE(lossWaited);
+    ASSERT_TRUE(PumpUntil([&] {
+        return logon->GetStatusText() == kTextInteractiveLost && platform::HeldMessageBoxCount() == 0;
+    })) << logon->GetStatusText();
+    Settle(500);
+
+    // The completion ran first: the broadcast circuits were told.
+    for (const auto& b : broadcast)
+        EXPECT_TRUE(std::any_of(b->received.begin(), b->received.end(),
+                                [](const RecordedMsg& r) { return r.msg == WM_LOGON_COMPLETE; }));
+    EXPECT_TRUE(logon->GetFrame()->IsWindowVisible());
+    EXPECT_NE(dealerkeys::KeyboardIn(logon->GetFrame()->GetSafeWidget()), nullptr);
+    EXPECT_EQ(gApp.m_bLoggedOn, 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bActive.Load(), 0);
+    EXPECT_EQ(gApp.m_MarketSession[1].m_bSignOnPending, 0);
+    EXPECT_EQ(gApp.GetWindowCount(WT_MARKET_WATCH), 0);
+    EXPECT_EQ(main->GetAcceleratorTable(), resources::IDR_PRELOGON_KEYS);
+    EXPECT_EQ(host.ConnectionCount(), connections + 1);
+    EXPECT_FALSE(HostReceived(5326));
+
     // The dealer goes on from the same window.
     TypeLogon();
     ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();

@@ -559,6 +559,40 @@ TEST_F(LocalRowsTest, AnOrderAndItsTradeLostWithTheLinkComeBackWithTheNextLogonO
     }
 }
 
+// The outage notice comes live while the logon's message download is under way, and the dealer's
+// order is accepted after it; the download then brings its copy of the notice (the host numbers
+// the two alike): the copy cancels nothing more, and the message area holds the notice once.
+TEST_F(LocalRowsTest, TheDownloadsCopyOfAnOutageHandledLiveLeavesAnOrderAcceptedSinceOpen) {
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    const double before = PlaceConfirmed(1, "99.00");
+    ASSERT_NE(before, 0);
+    SignOff();
+    host.HoldDownloads(true);
+    const size_t downloads = host.DownloadRequests().size();
+    LogOn();
+    ASSERT_TRUE(PumpUntil([&] { return host.DownloadRequests().size() > downloads; }));
+    ASSERT_EQ(gApp.m_MarketSession[1].m_bDownloadComplete.Load(), 0);
+
+    ASSERT_TRUE(host.SendOutage(1));
+    const std::vector<RowState> cancelled = {{1, 0, "  "}, {5, 1, "OC"}};
+    ASSERT_TRUE(PumpUntil([&] { return StatesOf(RowsOf(before)) == cancelled; }))
+        << ::testing::PrintToString(StatesOf(RowsOf(before)));
+    const double since = PlaceConfirmed(1, "98.00");
+    ASSERT_NE(since, 0);
+    ASSERT_EQ(host.ReleaseDownloads(), 1);
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+
+    EXPECT_EQ(StatesOf(RowsOf(since)), (std::vector<RowState>{{1, 1, "  "}}));
+    EXPECT_EQ(StatesOf(RowsOf(before)), cancelled);
+    std::vector<std::string> refused, accepted;
+    gApp.m_pDB->GetLastMessageLines(refused, accepted, 100, 1);
+    size_t notices = 0;
+    for (const auto* lines : {&refused, &accepted})
+        notices += std::count_if(lines->begin(), lines->end(),
+                                 [](const std::string& l) { return l.find("Start of the outage") != std::string::npos; });
+    EXPECT_EQ(notices, 1u);
+}
+
 // Auction-book orders keep their rows in a table of their own, by the same rules.
 TEST_F(LocalRowsTest, AuctionOrdersKeepTheirRowsInTheirOwnTable) {
     const double cancelled = PlaceAuction();
