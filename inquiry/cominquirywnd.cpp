@@ -1,6 +1,7 @@
 // The common inquiry window's class, header, kinds, lists, field rules, Escape, focus, menu, the
 // member/branch/user fields and the settings string.
 #include "inquiry/cominquirywnd.h"
+#include "inquiry/cominquiry_shared.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,10 @@
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 
+using cominq::Field;
+using cominq::kStrDataNotAvailable;
+using cominq::kStrFunctionNotAvailable;
+
 namespace {
 
 constexpr UINT kCmdSystemConfiguration = 51;
@@ -34,9 +39,7 @@ constexpr int kFontEntry = 8;
 constexpr int kNumericIdBase = 9000;
 constexpr UINT kStrCoNotLoggedOn = 61260;
 constexpr UINT kStrLoadError = 61439;
-constexpr UINT kStrFunctionNotAvailable = 61220;
 constexpr UINT kStrDateMask = 61647;
-constexpr UINT kStrDataNotAvailable = 61231;
 // The source kind a request filled for this window carries.
 constexpr int16_t kRequesterInquiry = 8;
 
@@ -100,8 +103,6 @@ std::map<int, CPrimaryInquiry::Maker>& HelperMakers() {
     static std::map<int, CPrimaryInquiry::Maker> makers;
     return makers;
 }
-
-std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
 }  // namespace
 

@@ -12,21 +12,24 @@
 #include "core/utility.h"
 #include "core/wire.h"
 #include "inquiry/cominquirywnd.h"
+#include "inquiry/cominquiry_shared.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 #include "shell/mdichild.h"
 
+using cominq::Field;
+using cominq::kStrDataNotAvailable;
+using cominq::kStrFunctionNotAvailable;
+
 namespace {
 
 constexpr UINT kStrInvalidInstrument = 61219;
-constexpr UINT kStrFunctionNotAvailable = 61220;
 constexpr UINT kStrAllFields = 61226;
 constexpr UINT kStrSymbol = 61227;
 constexpr UINT kStrStrike = 61229;
 constexpr UINT kStrInvalidContract = 61230;
-constexpr UINT kStrDataNotAvailable = 61231;
 constexpr UINT kStrProcessing = 61444;
 constexpr UINT kStrLaterExpiry = 61688;
 constexpr UINT kStrAuctionNumberNeeded = 10023;
@@ -42,8 +45,6 @@ std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
-
-std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
