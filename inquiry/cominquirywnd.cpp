@@ -1027,6 +1027,8 @@ void CComInquiryWnd::InitUserIdFieldsCO(int member, int branch, int user) {
     case 4: {
         bool m = true;
         if (!alt && memberType != 3 && memberType != 4) m = false;
+        // Previous trades of another member need the permission the logon answer gave (bit 7).
+        if (!alt && m_nKind == INQ_PREVIOUS_TRADES && s.m_nOptionFlag == 0) m = false;
         EnableEntry(member, m);
         if (memberType == 3) {
             SetEntry(branch, "");
