@@ -982,14 +982,19 @@ void CComInquiryWnd::OnRButtonDown(UINT flags, CPoint point) {
 
 // ---- member, branch and user fields ----
 
-void CComInquiryWnd::InitUserIdFieldsCM(int member, int branch, int user) {
-    if (!SessionExists()) return;
-    const CMarketSession& s = gApp.m_MarketSession[0];
+bool CComInquiryWnd::FillUserIdFields(const CMarketSession& s, int member, int branch, int user) {
     // The alternative id is the dealer an on-behalf logon names.
     const bool alt = s.m_bOnBehalf != 0;
     SetEntry(member, s.m_strMember);
     SetEntry(branch, std::to_string(s.GetShared().nBranchNumber));
     SetEntry(user, std::to_string(alt ? s.m_nDealerId : s.m_nUserId.Load()));
+    return alt;
+}
+
+void CComInquiryWnd::InitUserIdFieldsCM(int member, int branch, int user) {
+    if (!SessionExists()) return;
+    const CMarketSession& s = gApp.m_MarketSession[0];
+    const bool alt = FillUserIdFields(s, member, branch, user);
     auto enable = [this, member, branch, user](bool m, bool b, bool u) {
         EnableEntry(member, m);
         EnableEntry(branch, b);
@@ -1011,11 +1016,7 @@ void CComInquiryWnd::InitUserIdFieldsCM(int member, int branch, int user) {
 void CComInquiryWnd::InitUserIdFieldsCO(int member, int branch, int user) {
     if (!SessionExists()) return;
     const CMarketSession& s = gApp.m_MarketSession[1];
-    // The alternative id is the dealer an on-behalf logon names.
-    const bool alt = s.m_bOnBehalf != 0;
-    SetEntry(member, s.m_strMember);
-    SetEntry(branch, std::to_string(s.GetShared().nBranchNumber));
-    SetEntry(user, std::to_string(alt ? s.m_nDealerId : s.m_nUserId.Load()));
+    const bool alt = FillUserIdFields(s, member, branch, user);
     auto enable = [this, member, branch, user](bool m, bool b, bool u) {
         EnableEntry(member, m);
         EnableEntry(branch, b);
@@ -1027,6 +1028,8 @@ void CComInquiryWnd::InitUserIdFieldsCO(int member, int branch, int user) {
     case 4: {
         bool m = true;
         if (!alt && memberType != 3 && memberType != 4) m = false;
+        // Previous trades of another member need the permission the logon answer gave (bit 7).
+        if (!alt && m_nKind == INQ_PREVIOUS_TRADES && s.m_nOptionFlag == 0) m = false;
         EnableEntry(member, m);
         if (memberType == 3) {
             SetEntry(branch, "");

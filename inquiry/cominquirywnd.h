@@ -30,6 +30,7 @@
 #include "shell/mdichildview.h"
 
 class CGEdit;
+class CMarketSession;
 struct CONTRACT_SELECTION;
 
 // Resets the window's header and hides it (WM_USER+206): posted by windows that finished with it.
@@ -144,6 +145,9 @@ public:
     void SetupFieldsForOptions(int leg);
     void InitUserIdFieldsCM(int member, int branch, int user);
     void InitUserIdFieldsCO(int member, int branch, int user);
+    // Writes the session's member, branch and user into the three fields; whether the logon is on
+    // behalf of another dealer.
+    bool FillUserIdFields(const CMarketSession& s, int member, int branch, int user);
 
     // ---- Enter and the start (cominquirywnd_start.cpp) ----
     int ReadLeg1Fields();
