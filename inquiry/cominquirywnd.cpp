@@ -991,15 +991,17 @@ bool CComInquiryWnd::FillUserIdFields(const CMarketSession& s, int member, int b
     return alt;
 }
 
+void CComInquiryWnd::EnableUserIdFields(int member, int branch, int user, bool m, bool b, bool u) {
+    EnableEntry(member, m);
+    EnableEntry(branch, b);
+    EnableEntry(user, u);
+}
+
 void CComInquiryWnd::InitUserIdFieldsCM(int member, int branch, int user) {
     if (!SessionExists()) return;
     const CMarketSession& s = gApp.m_MarketSession[0];
     const bool alt = FillUserIdFields(s, member, branch, user);
-    auto enable = [this, member, branch, user](bool m, bool b, bool u) {
-        EnableEntry(member, m);
-        EnableEntry(branch, b);
-        EnableEntry(user, u);
-    };
+    auto enable = [this, member, branch, user](bool m, bool b, bool u) { EnableUserIdFields(member, branch, user, m, b, u); };
     switch (s.m_nUserType) {
     case 0: enable(alt, alt, alt); break;
     case 4: enable(alt, true, true); break;
@@ -1017,11 +1019,7 @@ void CComInquiryWnd::InitUserIdFieldsCO(int member, int branch, int user) {
     if (!SessionExists()) return;
     const CMarketSession& s = gApp.m_MarketSession[1];
     const bool alt = FillUserIdFields(s, member, branch, user);
-    auto enable = [this, member, branch, user](bool m, bool b, bool u) {
-        EnableEntry(member, m);
-        EnableEntry(branch, b);
-        EnableEntry(user, u);
-    };
+    auto enable = [this, member, branch, user](bool m, bool b, bool u) { EnableUserIdFields(member, branch, user, m, b, u); };
     const int memberType = s.MemberType();
     switch (s.m_nUserType) {
     case 0: enable(alt, alt, alt); break;

@@ -148,6 +148,7 @@ public:
     // Writes the session's member, branch and user into the three fields; whether the logon is on
     // behalf of another dealer.
     bool FillUserIdFields(const CMarketSession& s, int member, int branch, int user);
+    void EnableUserIdFields(int member, int branch, int user, bool m, bool b, bool u);
 
     // ---- Enter and the start (cominquirywnd_start.cpp) ----
     int ReadLeg1Fields();
