@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTest>
 
@@ -214,10 +213,14 @@ protected:
         if (!PumpUntil([] { return gApp.m_bLoggedOn == 1; })) return false;
         // The logon ends with the relay that the watches wait for.
         if (!PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; })) return false;
-        // The main frame lays out its bars once the logon has finished.
-        QElapsedTimer settle;
-        settle.start();
-        return PumpUntil([&] { return settle.elapsed() >= 300; });
+        // A test starts from a finished logon: the message download ends on this thread.
+        if (!PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; })) return false;
+        // Hiding the logon window hands the keyboard back to the main frame through the window
+        // system's events, which the frame's bars are laid out by: run what they left before a test
+        // reads a place or a focus.
+        QCoreApplication::processEvents();
+        platform::PumpMessages();
+        return true;
     }
     // Market -> Logout as the log-off shell runs it; back at the logon window.
     bool LogOff() {
