@@ -60,6 +60,8 @@ int32_t COSOrders::StrikeOf(const INQUIRY_CONTRACT& c) {
     if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0) return -1;
     // Exact hundredths: 4.35 is 435, which value x 1000 / 10 in floating point makes 434.
     const std::string text = OsText(c.cStrikePrice, sizeof c.cStrikePrice);
+    // "-1" is the header's "no strike".
+    if (text == "-1" || text.empty()) return -1;
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     const bool negative = i < text.size() && text[i] == '-';
@@ -161,7 +163,7 @@ bool COSOrders::FindContract(ldb_security_info* out) {
     ldb_contract_key k{};
     std::memcpy(k.cInstrumentName, c.cInstrumentName, 6);
     std::memcpy(k.cSymbol, c.cSymbol, 10);
-    std::memcpy(k.cSeries, IsCapitalMarket() ? "GS" : "XX", 2);
+    std::memcpy(k.cSeries, IsCapitalMarket() ? "GS" : c.cSeries, 2);
     k.lExpiryDate = IsCapitalMarket() ? -1 : ExpiryOf(c);
     k.lStrikePrice = StrikeOf(c);
     std::memcpy(k.cOptionType, c.cOptionType, 2);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -90,9 +91,15 @@ protected:
         spec.firstExpiry = testhost::ExpiryAhead(30);
         spec.rateAndAuctionContracts = true;
         market = testhost::BuildHostMarket(spec);
-        host.SetMarket(market);
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument.rfind("FUT", 0) == 0 && c.instrument != "FUTIRT") futures.push_back(c);
+        // A futures contract under a token below 1001, which no derivatives contract may have.
+        lowToken = futures.at(0);
+        lowToken.token = 950;
+        lowToken.symbol = "LOWTK";
+        lowToken.marketType4Status = 2;
+        market.contracts.push_back(lowToken);
+        host.SetMarket(market);
     }
     void TearDown() override {
         platform::ClearFakeClock();
@@ -246,6 +253,7 @@ protected:
     }
 
     std::vector<testhost::ContractLine> futures;
+    testhost::ContractLine lowToken;
     INQUIRY_CONTRACT contract{};
     OUTSTANDING_FILTER filter{};
     OUTSTANDING_PAGE page{};

@@ -66,3 +66,224 @@ TEST_F(OsLocalPages, ThreeBuysAndNineSellsPageDownToTheEndOfTheList) {
         EXPECT_EQ(changed, 0);
     }
 }
+
+TEST_F(OsLocalPages, EndThenPageUpNearTheStartShowsTheFirstFourRows) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    PlaceBook(futures[0], 0, 6);
+    Select(futures[0]);
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(Key(kOsKeyEnd), 0);
+    EXPECT_EQ(PriceTexts(page, 2), Prices(103, 106));
+    EXPECT_EQ(page.iBuyCount, 0);
+    // Not rows one and two alone: the page refills from the start of the book.
+    EXPECT_EQ(Key(kOsKeyPageUp), 0);
+    EXPECT_EQ(PriceTexts(page, 2), Prices(101, 104));
+    EXPECT_EQ(Key(kOsKeyPageUp), kOsFirstPage);
+    EXPECT_EQ(PriceTexts(page, 2), Prices(101, 104));
+    EXPECT_EQ(Key(kOsKeyPageDown), 0);
+    EXPECT_EQ(PriceTexts(page, 2), Prices(105, 106));
+}
+
+// Orders of one price entered within one second (the fake clock holds it) across a page boundary:
+// each shows once, whether the boundary lies within one book or between two.
+TEST_F(OsLocalPages, OrdersOfOnePriceAndOneSecondAcrossAPageBoundaryAllShowWithAllBooks) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    platform::FakeClock clock;
+    clock.tickCount = GetTickCount();
+    GetLocalTime(&clock.localTime);
+    clock.seconds = platform::NowSeconds();
+    platform::SetFakeClock(clock);
+    std::vector<double> regular, stopLoss;
+    for (int i = 0; i < 6; ++i) regular.push_back(Place(futures[0], 2, "101.00", 50 * (i + 1)));
+    for (int i = 0; i < 3; ++i)
+        stopLoss.push_back(Place(futures[1], 2, "101.00", 50 * (i + 1), "CLIENT1", kBookStopLoss, "101.50"));
+    for (int i = 0; i < 3; ++i) regular.push_back(Place(futures[1], 2, "101.00", 50 * (i + 4)));
+    platform::ClearFakeClock();
+
+    // One book: six orders of one second, the boundary after the fourth.
+    Select(futures[0], "ALL");
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(Numbers(page, 2), (std::vector<double>{regular[0], regular[1], regular[2], regular[3]}));
+    EXPECT_EQ(Key(kOsKeyPageDown), 0);
+    EXPECT_EQ(Numbers(page, 2), (std::vector<double>{regular[4], regular[5]}));
+    EXPECT_EQ(Key(kOsKeyPageDown), kOsEndOfList);
+
+    // Two books at one price and second: the regular lot first, the boundary in the stop-loss book.
+    Select(futures[1], "ALL");
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(Numbers(page, 2), (std::vector<double>{regular[6], regular[7], regular[8], stopLoss[0]}));
+    EXPECT_EQ(Key(kOsKeyPageDown), 0);
+    EXPECT_EQ(Numbers(page, 2), (std::vector<double>{stopLoss[1], stopLoss[2]}));
+    EXPECT_EQ(page.dTotalSell, 50.0 * (4 + 5 + 6) + 50.0 * (1 + 2 + 3));
+
+    // With the book chosen, the same boundary inside the stop-loss book.
+    Select(futures[1], "Stop Loss");
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(Numbers(page, 2), (std::vector<double>{stopLoss[0], stopLoss[1], stopLoss[2]}));
+    EXPECT_EQ(Cells(page, 2)[0], "101.50/50");
+}
+
+// What each row shows of its order: a stop-loss sell its trigger, a buy its price turned positive
+// (the stored row keeps it negated, also after the page was read), the market-if-touched and
+// book codes, the account and the quantity still open.
+TEST_F(OsLocalPages, RowsShowPricesPositiveAndTheStoredRowsKeepThemNegated) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    const double buy = Place(futures[0], 1, "99.50", 150, "CLIENT7");
+    const double stopBuy = Place(futures[0], 1, "102.00", 50, "CLIENT1", kBookStopLoss, "101.00");
+    const double stopSell = Place(futures[0], 2, "98.00", 100, "CLIENT1", kBookStopLoss, "98.50");
+    Select(futures[0], "ALL");
+    ASSERT_EQ(Load(), 1) << result;
+    ASSERT_EQ(page.iBuyCount, 2);
+    ASSERT_EQ(page.iSellCount, 1);
+    // The stop-loss buy's limit is the better price: it comes first.
+    EXPECT_EQ(page.Buy[0].dOrderNumber, stopBuy);
+    EXPECT_EQ(page.Buy[0].lPrice, 10200);
+    EXPECT_EQ(page.Buy[0].lTriggerPrice, 10100);
+    EXPECT_STREQ(page.Buy[0].cBookTypeText, "SL");
+    EXPECT_EQ(page.Buy[1].dOrderNumber, buy);
+    EXPECT_EQ(page.Buy[1].lPrice, 9950);
+    EXPECT_STREQ(page.Buy[1].cBookTypeText, "RL");
+    EXPECT_STREQ(page.Buy[1].cAccountNumber, "CLIENT7");
+    EXPECT_EQ(page.Buy[1].lQuantity, 150);
+    EXPECT_EQ(page.Buy[1].lUserId, 25);
+    EXPECT_EQ(page.Sell[0].dOrderNumber, stopSell);
+    EXPECT_EQ(page.Sell[0].lTriggerPrice, 9850);
+    EXPECT_EQ(page.Sell[0].lPrice, 0);
+    EXPECT_EQ(Cells(page, 2), (std::vector<std::string>{"98.50/100"}));
+    EXPECT_EQ(Cells(page, 1), (std::vector<std::string>{"101.00/50", "99.50/150"}));
+    EXPECT_EQ(Key(kOsKeyHome), kOsFirstPage);
+
+    std::vector<ldb_order_info> rows;
+    gApp.m_pDB->GetDisplayRecordsForOutOrdVList(rows);
+    for (const ldb_order_info& r : rows) {
+        if (r.dOrderNumber == buy) EXPECT_EQ(r.lPrice, -9950);
+        if (r.dOrderNumber == stopBuy) EXPECT_EQ(r.lTriggerPrice, -10100);
+    }
+}
+
+TEST_F(OsLocalPages, AllClientLeavesOutTheMembersOwnAccountAndAllKeepsIt) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    const double client = Place(futures[0], 2, "101.00", 50, "CLIENT1");
+    const double own = Place(futures[0], 2, "102.00", 50, "M0001");
+    struct Case {
+        const char* account;
+        std::vector<double> shown;
+    } cases[] = {{"ALL", {client, own}}, {"ALL CLIENT", {client}}, {"M0001", {own}}, {"CLIENT1", {client}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        Select(futures[0]);
+        PutText(filter.cAccount, c.account);
+        ASSERT_EQ(Load(), 1) << result;
+        EXPECT_EQ(Numbers(page, 2), c.shown);
+        EXPECT_EQ(page.dTotalSell, 50.0 * static_cast<double>(c.shown.size()));
+    }
+}
+
+TEST_F(OsLocalPages, AllContractsPageFromOneContractOfTheInstrumentToTheNext) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    std::vector<testhost::ContractLine> same;
+    for (const testhost::ContractLine& c : futures)
+        if (c.instrument == futures[0].instrument) same.push_back(c);
+    ASSERT_GE(same.size(), 2u);
+    const double first = Place(same[0], 1, "99.00");
+    const double second = Place(same[1], 2, "101.00");
+
+    Select(same[0], "Regular Lot", true);
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Numbers(page, 1), std::vector<double>{first});
+    EXPECT_EQ(std::string(contract.cSymbol), same[0].symbol);
+    const std::string firstTitle = page.cTitle;
+    EXPECT_NE(firstTitle.find(same[0].instrument + "\t" + same[0].symbol + "\t"), std::string::npos) << firstTitle;
+
+    EXPECT_EQ(Key(kOsKeyPageDown), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(page.iBuyCount, 0);
+    EXPECT_EQ(Numbers(page, 2), std::vector<double>{second});
+    char expiry[16] = {};
+    CUtility::FormatDateTime(same[1].expiry, expiry, nullptr);
+    EXPECT_STREQ(contract.cExpiryDate, expiry);
+    EXPECT_NE(std::string(page.cTitle).find(expiry), std::string::npos) << page.cTitle;
+
+    // After the last contract with orders: the list ends and the page stays.
+    EXPECT_EQ(Key(kOsKeyPageDown), kOsEndOfList);
+    EXPECT_EQ(Numbers(page, 2), std::vector<double>{second});
+    EXPECT_EQ(Key(kOsKeyPageUp), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(Numbers(page, 1), std::vector<double>{first});
+    EXPECT_EQ(Key(kOsKeyPageUp), kOsFirstPage);
+    EXPECT_EQ(Numbers(page, 1), std::vector<double>{first});
+}
+
+TEST_F(OsLocalPages, AllContractsWithoutOrdersOrForAnotherDealerAreRefused) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    Place(futures[0], 1, "99.00");
+    const testhost::ContractLine* option = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument.rfind("OPT", 0) == 0) option = &c;
+    ASSERT_NE(option, nullptr);
+    Select(*option, "Regular Lot", true);
+    EXPECT_EQ(Load(), 1);
+    EXPECT_EQ(result, kOsNoOrders);
+    EXPECT_STREQ(resources::FindString(kOsNoOrders), "\" No Outstanding Orders.\"");
+    EXPECT_EQ(page.iBuyCount + page.iSellCount, 0);
+
+    Select(futures[0], "Regular Lot", true);
+    filter.lUserId = 26;
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(result, kOsAllNotAllowed);
+    EXPECT_STREQ(resources::FindString(kOsAllNotAllowed),
+                 "\"Inquiry for all securities is not allowed for other branches and users.\"");
+}
+
+TEST_F(OsLocalPages, ContractsThatAreNotValidAreRefusedBeforeAnyRowIsRead) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    struct Case {
+        const char* what;
+        std::function<void(INQUIRY_CONTRACT&)> change;
+        int result;
+    } cases[] = {
+        {"the symbol's placeholder", [](INQUIRY_CONTRACT& c) { PutText(c.cSymbol, "SYMBOL"); }, kOsNotValidContract},
+        {"the expiry's placeholder", [](INQUIRY_CONTRACT& c) { PutText(c.cExpiryDate, "DDMMMYYYY"); },
+         kOsNotValidContract},
+        {"a contract the master does not hold", [](INQUIRY_CONTRACT& c) { PutText(c.cSymbol, "NOSUCH"); },
+         kOsNotValidContract},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(futures[0]);
+        c.change(contract);
+        page.iBuyCount = 3;
+        EXPECT_EQ(Load(), 0);
+        EXPECT_EQ(result, c.result);
+    }
+    // A token below 1001 is no derivatives contract.
+    // (the download files such securities under the series "GS").
+    Select(lowToken);
+    PutText(contract.cSeries, "GS");
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(result, kOsTokenNotValid);
+}
+
+// The keys take the strike in exact hundredths: 4.35 through floating point would be 434.
+TEST(OsStrikeKey, StrikeTextsAreReadAsExactHundredths) {
+    struct Case {
+        const char* instrument;
+        const char* strike;
+        int32_t key;
+    } cases[] = {{"OPTIDX", "4.35", 435},     {"OPTIDX", "1050.1", 105010}, {"OPTIDX", "1000", 100000},
+                 {"OPTIDX", "0.29", 29},      {"OPTIDX", "-1", -1},         {"FUTIDX", "4.35", -1}};
+    for (const Case& c : cases) {
+        INQUIRY_CONTRACT contract{};
+        PutText(contract.cInstrumentName, c.instrument);
+        PutText(contract.cStrikePrice, c.strike);
+        EXPECT_EQ(COSOrders::StrikeOf(contract), c.key) << c.instrument << " " << c.strike;
+    }
+}
