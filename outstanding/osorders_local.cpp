@@ -70,7 +70,8 @@ void COSOrdersLocal<Row>::Walk(int mode, const ldb_order_key_contract& key, std:
 template <typename Row>
 void COSOrdersLocal<Row>::ReadFirstRows(std::vector<RECORD_DATA>& rows, int side) {
     ldb_order_key_contract key = ContractKey();
-    // The stop-loss index orders by the trigger's size, so it starts at 0.
+    // Below every buy (stored negated) in both variants: from 0 the auction rows' buys were never
+    // read. The stop-loss index orders by the trigger's size, so it starts at 0.
     key.lPrice = m_nBookType == 3 ? 0 : kOsLowestPrice;
     Walk(2, key, rows, side);
     m_lFirstPage[side - 1] = 1;

@@ -99,6 +99,9 @@ protected:
         lowToken.symbol = "LOWTK";
         lowToken.marketType4Status = 2;
         market.contracts.push_back(lowToken);
+        // The auction security's asset, so that the download keeps it.
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token == 800) market.assets.push_back(testhost::HostAsset{c.symbol, c.token, 2, 0, 1000, 0});
         host.SetMarket(market);
     }
     void TearDown() override {

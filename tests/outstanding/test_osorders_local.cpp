@@ -287,3 +287,51 @@ TEST(OsStrikeKey, StrikeTextsAreReadAsExactHundredths) {
         EXPECT_EQ(COSOrders::StrikeOf(contract), c.key) << c.instrument << " " << c.strike;
     }
 }
+
+// The capital-market variant pages the auction rows of the auction security: an auction order at
+// price 0 shows "ATA", a buy with a price shows it positive (its row starts below 0 in the book).
+TEST_F(OsLocalPages, TheCapitalMarketVariantPagesTheAuctionSecurity) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine* security = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.token == 800) security = &c;
+    ASSERT_NE(security, nullptr);
+    auto auction = [&](int16_t side, const char* price) {
+        ORDER_INFO o = orderstest::NewClientOrder(*security);
+        o.iBookType = kBookAuction;
+        o.iBuySell = side;
+        o.cInitiatorFlag = 'C';
+        PutText(o.cAuctionNumber, "12");
+        PutText(o.cPrice, price);
+        const size_t before = Own(2073).size();
+        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequestForBook7(&o), 1);
+        EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; }));
+        const double number = Own(2073).size() > before ? std::bit_cast<double>(ReadBE64(Own(2073).back().data() + 98)) : 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            LdbAuctionOrderList all;
+            gApp.m_pDB->GetAuctionOrderTradeInfo(all, 1);
+            for (const auto& r : all)
+                if (r->dOrderNumber == number) return true;
+            return false;
+        }));
+        return number;
+    };
+    const double atAuction = auction(2, "0");
+    const double buy = auction(1, "99.00");
+    Select(*security, "Auction");
+    PutText(contract.cAuctionNumber, "12");
+    ASSERT_EQ(Load(true), 1) << result;
+    EXPECT_EQ(Numbers(page, 2), std::vector<double>{atAuction});
+    EXPECT_STREQ(page.Sell[0].cPriceText, "ATA");
+    EXPECT_STREQ(page.Sell[0].cBookTypeText, "AU");
+    EXPECT_EQ(Numbers(page, 1), std::vector<double>{buy});
+    EXPECT_EQ(page.Buy[0].lPrice, 9900);
+    EXPECT_EQ(page.dTotalBuy, 100);
+    EXPECT_EQ(std::string(page.cTitle).rfind("AUCTION\t\t", 0), 0u) << page.cTitle;
+    EXPECT_NE(std::string(page.cTitle).find("EQUITY\tORIVA\tGS\t"), std::string::npos) << page.cTitle;
+    // Another auction's orders are not this page's.
+    PutText(contract.cAuctionNumber, "13");
+    ASSERT_EQ(Load(true), 1) << result;
+    EXPECT_EQ(page.iBuyCount + page.iSellCount, 0);
+}
