@@ -271,6 +271,13 @@ protected:
     bool AccountAndPositionPass(const Row& row) const;
     int32_t SortPrice(const Row& row) const { return m_nBookType == 3 ? row.lTriggerPrice : row.lPrice; }
     void ReplaceSide(OUTSTANDING_PAGE* page, int side, const std::vector<RECORD_DATA>& rows);
+    using RowRead = void (COSOrdersLocal::*)(std::vector<RECORD_DATA>&, int);
+    // Both sides' rows of one read, replacing the page's.
+    void ReadBothSides(OUTSTANDING_PAGE* page, RowRead read);
+    // FindContract for the selection as it stands, also with all contracts.
+    bool FindSelectedContract(ldb_security_info* out);
+    // The contract's four market statuses and their letters.
+    void ReadStatuses();
 
     // Local cursors by side (index 1 buy, 2 sell): copies of the order rows.
     Row m_First[3] = {};

@@ -291,16 +291,7 @@ void COSOrdersLocal<Row>::LoadLocalPage() {
         for (int i = 0; i < kOsRowsPerSide; ++i) m_Page.rows[side][i] = i < m_Page.count[side] ? rows[static_cast<size_t>(i)] : RECORD_DATA{};
         m_lEnd[side - 1] = m_Page.count[side] < kOsRowsPerSide ? 1 : 0;
     }
-    // The statuses of the contract's four market types; a record that cannot be read keeps them.
-    const bool all = m_bAllContracts;
-    m_bAllContracts = false;
-    ldb_security_info s{};
-    if (FindContract(&s)) {
-        int16_t status[4];
-        for (int i = 0; i < 4; ++i) status[i] = s.MarketTypes[i].iStatus;
-        SetStatuses(status);
-    }
-    m_bAllContracts = all;
+    ReadStatuses();
     ComputeTotals();
 }
 
@@ -342,11 +333,8 @@ int COSOrdersLocal<Row>::MoveToContract(int mode, int* result) {
     std::memcpy(c.cStrikePrice, text.cStrikeText, sizeof c.cStrikePrice);
     std::memcpy(c.cOptionType, text.cOptionType, sizeof c.cOptionType);
     // The new contract's code and token, for its keys and its statuses.
-    const bool all = m_bAllContracts;
-    m_bAllContracts = false;
-    FindContract(nullptr);
+    FindSelectedContract(nullptr);
     c.lToken = m_lToken;
-    m_bAllContracts = all;
     return 0;
 }
 
@@ -356,6 +344,35 @@ void COSOrdersLocal<Row>::ReplaceSide(OUTSTANDING_PAGE* page, int side, const st
     for (int i = 0; i < kOsRowsPerSide; ++i)
         m_Page.rows[side][i] = i < m_Page.count[side] ? rows[static_cast<size_t>(i)] : RECORD_DATA{};
     CopySide(page, side);
+}
+
+template <typename Row>
+void COSOrdersLocal<Row>::ReadBothSides(OUTSTANDING_PAGE* page, RowRead read) {
+    for (int side = 1; side <= 2; ++side) {
+        std::vector<RECORD_DATA> rows;
+        (this->*read)(rows, side);
+        ReplaceSide(page, side, rows);
+    }
+}
+
+template <typename Row>
+bool COSOrdersLocal<Row>::FindSelectedContract(ldb_security_info* out) {
+    // With all contracts the selection holds the contract the walk moved to.
+    const bool all = m_bAllContracts;
+    m_bAllContracts = false;
+    const bool found = FindContract(out);
+    m_bAllContracts = all;
+    return found;
+}
+
+template <typename Row>
+void COSOrdersLocal<Row>::ReadStatuses() {
+    // A record that cannot be read keeps the statuses as they were.
+    ldb_security_info s{};
+    if (!FindSelectedContract(&s)) return;
+    int16_t status[4];
+    for (int i = 0; i < 4; ++i) status[i] = s.MarketTypes[i].iStatus;
+    SetStatuses(status);
 }
 
 template <typename Row>
@@ -398,21 +415,10 @@ void COSOrdersLocal<Row>::PreviousPage(int /*key*/, OUTSTANDING_PAGE* page, int*
             if (MoveToContract(2, &message) != 0) {
                 *result = message;
             } else {
-                for (int side = 1; side <= 2; ++side) {
-                    std::vector<RECORD_DATA> rows;
-                    ReadLastRows(rows, side);
-                    ReplaceSide(page, side, rows);
+                ReadBothSides(page, &COSOrdersLocal::ReadLastRows);
+                for (int side = 1; side <= 2; ++side)
                     m_lFirstPage[side - 1] = m_Page.count[side] < kOsRowsPerSide ? 1 : 0;
-                }
-                ldb_security_info s{};
-                const bool all = m_bAllContracts;
-                m_bAllContracts = false;
-                if (FindContract(&s)) {
-                    int16_t status[4];
-                    for (int i = 0; i < 4; ++i) status[i] = s.MarketTypes[i].iStatus;
-                    SetStatuses(status);
-                }
-                m_bAllContracts = all;
+                ReadStatuses();
                 ComputeTotals();
                 CopyPage(page);
                 m_lEnd[0] = m_lEnd[1] = 1;
@@ -437,11 +443,7 @@ void COSOrdersLocal<Row>::LastPage(int /*key*/, OUTSTANDING_PAGE* page, int* /*c
     if (m_lEnd[0] != 0 && m_lEnd[1] != 0) {
         *result = kOsEndOfList;
     } else {
-        for (int side = 1; side <= 2; ++side) {
-            std::vector<RECORD_DATA> rows;
-            ReadLastRows(rows, side);
-            ReplaceSide(page, side, rows);
-        }
+        ReadBothSides(page, &COSOrdersLocal::ReadLastRows);
         m_lEnd[0] = m_lEnd[1] = 1;
         m_lFirstPage[0] = m_lFirstPage[1] = 0;
     }
@@ -454,11 +456,7 @@ void COSOrdersLocal<Row>::FirstPage(int /*key*/, OUTSTANDING_PAGE* page, int* /*
     if (m_lFirstPage[0] != 0 && m_lFirstPage[1] != 0) {
         *result = kOsFirstPage;
     } else {
-        for (int side = 1; side <= 2; ++side) {
-            std::vector<RECORD_DATA> rows;
-            ReadFirstRows(rows, side);
-            ReplaceSide(page, side, rows);
-        }
+        ReadBothSides(page, &COSOrdersLocal::ReadFirstRows);
         m_lFirstPage[0] = m_lFirstPage[1] = 1;
         m_lEnd[0] = m_lEnd[1] = 0;
     }
