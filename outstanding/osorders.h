@@ -270,6 +270,11 @@ protected:
     bool BookPasses(int16_t book) const;
     bool AccountAndPositionPass(const Row& row) const;
     int32_t SortPrice(const Row& row) const { return m_nBookType == 3 ? row.lTriggerPrice : row.lPrice; }
+    // The stop-loss index orders by the trigger's size: the cursor keeps it positive, the rows do not.
+    int64_t IndexPrice(const Row& row) const {
+        const int64_t p = SortPrice(row);
+        return m_nBookType == 3 && p < 0 ? -p : p;
+    }
     void ReplaceSide(OUTSTANDING_PAGE* page, int side, const std::vector<RECORD_DATA>& rows);
     using RowRead = void (COSOrdersLocal::*)(std::vector<RECORD_DATA>&, int);
     // Both sides' rows of one read, replacing the page's.
@@ -282,7 +287,8 @@ protected:
     // Local cursors by side (index 1 buy, 2 sell): copies of the order rows.
     Row m_First[3] = {};
     Row m_Last[3] = {};
-    // The last row of the side before a forward scan, against which rows already shown are told.
+    // The side's last row before a forward scan (its first before a backward one), against which
+    // the rows already on the page are told.
     Row m_Boundary{};
 };
 

@@ -53,7 +53,7 @@ template <typename Row>
 void COSOrdersLocal<Row>::Walk(int mode, const ldb_order_key_contract& key, std::vector<RECORD_DATA>& rows,
                                int side) {
     if (gApp.m_pDB == nullptr) return;
-    m_Boundary = m_Last[side];
+    m_Boundary = mode == 4 ? m_First[side] : m_Last[side];
     if constexpr (std::is_same_v<Row, ldb_auction_order_info>)
         gApp.m_pDB->GetAllCMLDBOORecords(mode, &key, &rows, kOsRowsPerSide, side, this, m_First, m_Last, m_nBookType,
                                          0, m_lEnd);
@@ -179,10 +179,13 @@ int COSOrdersLocal<Row>::MatchOrderRowByType(const ldb_order_key_contract& key, 
     if (!AccountAndPositionPass(row)) return 0;
     // Rows at or before the side's last row in the index's order are on the page already; a
     // later order at the same price and second is not.
-    if (mode == 3 && SortPrice(row) == SortPrice(m_Boundary) && row.lLastModified == m_Boundary.lLastModified &&
+    if (mode == 3 && IndexPrice(row) == IndexPrice(m_Boundary) && row.lLastModified == m_Boundary.lLastModified &&
         row.iAuxKeyField == m_Boundary.iAuxKeyField && row.iBookType == m_Boundary.iBookType &&
         row.dOrderNumber <= m_Boundary.dOrderNumber)
         return 0;
+    // Backward from the page's first row: the walk starts on that row while the side's end flag
+    // is set, and it is on the page already.
+    if (mode == 4 && row.dOrderNumber == m_Boundary.dOrderNumber) return 0;
     if (IsCapitalMarket() && row.iAuxKeyField != m_nAuctionNumber) return 0;
     return 1;
 }
@@ -425,13 +428,17 @@ void COSOrdersLocal<Row>::PreviousPage(int /*key*/, OUTSTANDING_PAGE* page, int*
             }
         }
     } else {
+        // A side with nothing before its page is at its start: it keeps the rows it shows.
+        bool brought = false;
         for (int side = 1; side <= 2; ++side) {
             if (m_lFirstPage[side - 1] != 0) continue;
             std::vector<RECORD_DATA> rows;
             ReadPreviousRows(rows, side);
+            if (rows.empty()) continue;
             ReplaceSide(page, side, rows);
+            brought = true;
         }
-        if (!m_bAllContracts && page->iBuyCount == 0 && page->iSellCount == 0) *result = kOsFirstPage;
+        if (!m_bAllContracts && !brought) *result = kOsFirstPage;
         else m_lEnd[0] = m_lEnd[1] = 0;
     }
     ComputeTotals();

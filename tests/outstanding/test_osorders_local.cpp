@@ -55,6 +55,10 @@ TEST_F(OsLocalPages, ThreeBuysAndNineSellsPageDownToTheEndOfTheList) {
         {kOsKeyHome, kOsFirstPage, Prices(100, 98), Prices(101, 104)},
         {kOsKeyEnd, 0, Prices(100, 98), Prices(106, 109)},
         {kOsKeyEnd, kOsEndOfList, Prices(100, 98), Prices(106, 109)},
+        // Back from the last page: the four before it, its first row not again.
+        {kOsKeyPageUp, 0, Prices(100, 98), Prices(102, 105)},
+        {kOsKeyPageUp, 0, Prices(100, 98), Prices(101, 104)},
+        {kOsKeyPageUp, kOsFirstPage, Prices(100, 98), Prices(101, 104)},
     };
     int n = 0;
     for (const Step& s : steps) {
@@ -334,4 +338,47 @@ TEST_F(OsLocalPages, TheCapitalMarketVariantPagesTheAuctionSecurity) {
     PutText(contract.cAuctionNumber, "13");
     ASSERT_EQ(Load(true), 1) << result;
     EXPECT_EQ(page.iBuyCount + page.iSellCount, 0);
+}
+
+// The stop-loss book pages through its own index, ordered by the trigger's size on both sides.
+TEST_F(OsLocalPages, TheStopLossBookPagesByTrigger) {
+    LogOn();
+    if (HasFatalFailure()) return;
+    std::vector<double> buys, sells;
+    for (int i = 0; i < 5; ++i) {
+        const std::string trigger = std::to_string(101 + i) + ".00";
+        buys.push_back(Place(futures[0], 1, std::to_string(102 + i) + ".00", 50, "CLIENT1", kBookStopLoss, trigger.c_str()));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const std::string trigger = std::to_string(99 - i) + ".00";
+        sells.push_back(Place(futures[0], 2, std::to_string(98 - i) + ".00", 50, "CLIENT1", kBookStopLoss, trigger.c_str()));
+    }
+    auto pick = [](const std::vector<double>& all, std::initializer_list<int> at) {
+        std::vector<double> out;
+        for (int i : at) out.push_back(all[static_cast<size_t>(i)]);
+        return out;
+    };
+    Select(futures[0], "Stop Loss");
+    ASSERT_EQ(Load(), 1) << result;
+    EXPECT_EQ(Numbers(page, 1), pick(buys, {0, 1, 2, 3}));
+    EXPECT_EQ(Numbers(page, 2), pick(sells, {5, 4, 3, 2}));
+    EXPECT_EQ(page.dTotalBuy, 250);
+    struct Step {
+        int key;
+        int result;
+        std::vector<double> buys, sells;
+    } steps[] = {
+        {kOsKeyPageDown, 0, pick(buys, {4}), pick(sells, {1, 0})},
+        {kOsKeyPageDown, kOsEndOfList, pick(buys, {4}), pick(sells, {1, 0})},
+        {kOsKeyPageUp, 0, pick(buys, {0, 1, 2, 3}), pick(sells, {5, 4, 3, 2})},
+        {kOsKeyEnd, 0, pick(buys, {1, 2, 3, 4}), pick(sells, {3, 2, 1, 0})},
+        {kOsKeyHome, 0, pick(buys, {0, 1, 2, 3}), pick(sells, {5, 4, 3, 2})},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        EXPECT_EQ(Key(s.key), s.result);
+        EXPECT_EQ(Numbers(page, 1), s.buys);
+        EXPECT_EQ(Numbers(page, 2), s.sells);
+    }
 }
