@@ -231,7 +231,10 @@ void COSOrders::SetPriceText(RECORD_DATA& r, int side) const {
     }
     char text[32] = {};
     CUtility::FormatPriceField(stopLoss ? r.lTriggerPrice : r.lPrice, text, m_nPrecision, 1);
-    std::snprintf(r.cPriceText, sizeof r.cPriceText, "%s", text);
+    // At most 12 characters ("***" stands for a price too wide).
+    const size_t n = strnlen(text, sizeof r.cPriceText - 1);
+    std::memcpy(r.cPriceText, text, n);
+    r.cPriceText[n] = '\0';
 }
 
 // ---- the host inquiry ----
