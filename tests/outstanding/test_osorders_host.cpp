@@ -242,7 +242,9 @@ TEST_F(OsHostPages, MutatedAnswersAreDroppedWithThePageUnchanged) {
             EXPECT_STREQ(text, "Outstanding orders answer could not be read.");
             EXPECT_EQ(std::memcmp(&before, &page, sizeof page), 0) << b.size();
         }
-        if (!answer) EXPECT_EQ(std::memcmp(&before, &page, sizeof page), 0) << b.size();
+        if (!answer) {
+            EXPECT_EQ(std::memcmp(&before, &page, sizeof page), 0) << b.size();
+        }
     });
     EXPECT_GT(dropped, 400);
 }

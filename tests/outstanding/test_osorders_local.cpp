@@ -163,8 +163,12 @@ TEST_F(OsLocalPages, RowsShowPricesPositiveAndTheStoredRowsKeepThemNegated) {
     std::vector<ldb_order_info> rows;
     gApp.m_pDB->GetDisplayRecordsForOutOrdVList(rows);
     for (const ldb_order_info& r : rows) {
-        if (r.dOrderNumber == buy) EXPECT_EQ(r.lPrice, -9950);
-        if (r.dOrderNumber == stopBuy) EXPECT_EQ(r.lTriggerPrice, -10100);
+        if (r.dOrderNumber == buy) {
+            EXPECT_EQ(r.lPrice, -9950);
+        }
+        if (r.dOrderNumber == stopBuy) {
+            EXPECT_EQ(r.lTriggerPrice, -10100);
+        }
     }
 }
 
