@@ -118,6 +118,11 @@ const std::map<UINT, std::string>& StringTable() {
         {61219, "Invalid Instrument Name"}, {61220, "Function Not Available"},
         {61226, "\"All fields must be entered \""}, {61227, "Symbol"}, {61229, "Strike"},
         {61230, "Not a valid contract"}, {61444, "Your request is being processed.."},
+        // The outstanding orders' pages.
+        {65091, "\"Inquiry for all securities is not allowed for other branches and users.\""},
+        {65187, "ALL Books available for own User Id only."}, {65090, "\" No Outstanding Orders.\""},
+        {65088, "First page is being viewed."}, {61235, "End of list."},
+        {65109, "Host Request Could Not Be Sent "},
         {61688, "The second leg should be of equal or later expiry"},
         {61689, "Quantity is greater than freeze quantity."},
         {61690, "Price Difference exceeds the limit set by trader"},

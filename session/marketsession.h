@@ -159,6 +159,9 @@ public:
     int16_t m_nCoverAllowed = 0;
     // The third system parameter in milliseconds (kept 32 bits wide: 16 would wrap above 32 s).
     int32_t m_nRefreshInterval = -1;
+    // 1: the outstanding orders' regular lot also lists special-terms orders. No logon answer sets
+    // it yet (the system information's field for it is not known), so it stays 0.
+    int16_t m_nSpecialTermsFlag = 0;
 
     // ---- the order rules' values by name: the one mapping over what the logon stores ----
     // Sign-on. The member class is the CONTROL user type (1, 2) a dealer was named for, 0

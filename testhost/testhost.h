@@ -656,6 +656,8 @@ private:
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
+    // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
+    bool AnswerOutstandingLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);

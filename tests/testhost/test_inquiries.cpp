@@ -2,6 +2,7 @@
 // by criteria, read off the socket at the offsets the terminal reads.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
 #include "tests/testhost/host_exchange.h"
@@ -474,4 +475,89 @@ TEST(HostInquiries, ABrokenInquiryIsNotAnsweredAndIsRecorded) {
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("1710"), std::string::npos);
     EXPECT_NE(faults[0].find("length 50"), std::string::npos);
+}
+
+namespace {
+
+// 1040 for token 1001 as the outstanding-orders model builds it: book, branch, user, account.
+Bytes OutstandingInquiry(int32_t token, char book, int16_t branch, int32_t user, const char* account, char direction,
+                         int32_t sellPrice = 0, int32_t sellTime = 0, double sellNumber = 0) {
+    Bytes r = BuildHostMessage(1040, 150);
+    WriteBE16(r.data() + 40, 0);
+    WriteBE32(r.data() + 42, static_cast<uint32_t>(token));
+    r[46] = static_cast<uint8_t>(book);
+    r[50] = '0';
+    PutText(r, 51, "M0001", 5);
+    WriteBE16(r.data() + 56, static_cast<uint16_t>(branch));
+    WriteBE32(r.data() + 58, static_cast<uint32_t>(user));
+    PutText(r, 62, account, 10);
+    PutText(r, 72, "M0001", 5);
+    WriteBE32(r.data() + 90, static_cast<uint32_t>(sellPrice));
+    WriteBE32(r.data() + 102, static_cast<uint32_t>(sellTime));
+    PutDouble(r, 114, sellNumber);
+    r[122] = static_cast<uint8_t>(direction);
+    return r;
+}
+
+}  // namespace
+
+// The outstanding-orders inquiry within the asker's scope: a dealer's own orders, a branch
+// manager's branch, the member's for a corporate manager; beyond it, or for a token the host does
+// not know, the error and its text at 54.
+TEST(HostInquiries, TheOutstandingOrdersInquiryAnswersWithinTheAskersScope) {
+    struct Case {
+        const char* name;
+        int32_t asker;
+        int16_t branch;
+        int32_t user;
+        int32_t token;
+        int16_t error;
+        int16_t sells;  // of dealer 25's two and dealer 26's one
+    } cases[] = {
+        {"a dealer's own", kDealer, 1, kDealer, kToken, 0, 2},
+        {"a dealer for all users", kDealer, 1, 0, kToken, kQuickCancelErrorScope, 0},
+        {"a dealer for another", kDealer, 2, kOtherDealer, kToken, kQuickCancelErrorScope, 0},
+        {"a branch manager's branch", kBranchManager, 1, 0, kToken, 0, 2},
+        {"a branch manager for another branch", kBranchManager, 2, 0, kToken, kQuickCancelErrorScope, 0},
+        {"a corporate manager for all", kCorpManager, 0, 0, kToken, 0, 3},
+        {"a token the host does not know", kCorpManager, 0, 0, 4242, kInquiryErrorNotFound, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x(c.asker, AddBranchManager);
+        ASSERT_TRUE(x.started);
+        const double first = PlaceFor(x, kDealer, Sell(50, 10100));
+        const double second = PlaceFor(x, kDealer, Sell(100, 10050));
+        PlaceFor(x, kOtherDealer, Sell(150, 10000));
+        x.Other(Sell(50, 10000));
+        x.client->Drain(100);
+        x.client->messages.clear();
+        x.SendRawAndRead(OutstandingInquiry(c.token, '1', c.branch, c.user, "ALL", ' '), 1);
+        const Bytes a = x.client->messages.at(0);
+        EXPECT_EQ(I16At(a, 10), 1041);
+        EXPECT_EQ(I16At(a, 12), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(a.size(), 54u + 128u);
+            continue;
+        }
+        ASSERT_EQ(a.size(), 408u);
+        EXPECT_EQ(I32At(a, 40), kToken);
+        EXPECT_EQ(I16At(a, 44), 0);
+        EXPECT_EQ(I16At(a, 46), c.sells);
+        // Best price first: dealer 26's 100.00 (when in scope), then 100.50, then 101.00.
+        const size_t last = 224 + 42 * static_cast<size_t>(c.sells - 1);
+        EXPECT_EQ(I32At(a, last + 20), 10100);
+        EXPECT_EQ(std::bit_cast<double>(ReadBE64(a.data() + last + 30)), first);
+        EXPECT_EQ(std::bit_cast<double>(ReadBE64(a.data() + last - 42 + 30)), second);
+        EXPECT_EQ(a[last + 6], '1');
+        EXPECT_EQ(I32At(a, last + 38), 50);
+        EXPECT_EQ(std::bit_cast<double>(ReadBE64(a.data() + 400)), c.sells == 3 ? 300.0 : 150.0);
+        // Page Down after the best sell: the rest.
+        x.client->messages.clear();
+        const size_t best = 224;
+        x.SendRawAndRead(OutstandingInquiry(kToken, '1', c.branch, c.user, "ALL", 'D', I32At(a, best + 20),
+                                            I32At(a, best + 26), std::bit_cast<double>(ReadBE64(a.data() + best + 30))),
+                         1);
+        EXPECT_EQ(I16At(x.client->messages.at(0), 46), c.sells - 1);
+    }
 }
