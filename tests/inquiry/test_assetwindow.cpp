@@ -266,6 +266,24 @@ TEST_F(AssetWindowTest, UnknownAssetsAddRowsUpToTheLimitAndTheScrollRangeFollows
     EXPECT_EQ(PayloadOf(busy.received[0]).lToken, kFirstAsset);
 }
 
+// A 7213 shorter than its record, or claiming more than came, is logged and changes nothing.
+TEST_F(AssetWindowTest, APriceBroadcastThatIsNotWholeIsLoggedAndLeftAlone) {
+    ASSERT_NO_FATAL_FAILURE(LogOnTo(Market()));
+    CUnderlyingStandIn busy(WT_MBP, true);
+    for (int16_t length : {int16_t{56}, int16_t{74}}) {
+        SCOPED_TRACE(length);
+        testhost::Bytes m = testhost::BuildHostMessage(TC_INDEX_BCAST, length);
+        WriteBE32(m.data() + 40, static_cast<uint32_t>(kSecondAsset));
+        WriteBE32(m.data() + 52, 10500u);
+        feed.Send(kStreamCO, m);
+        platform::PumpMessages();
+        EXPECT_EQ(Cells(kSecondAsset), (std::vector<std::string>{"0.0", "0.0", "0.0", "0.0", "0.0"}));
+        EXPECT_NE(ApplicationLogText().find("Asset price broadcast of " + std::to_string(length) + " bytes"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(busy.received.empty());
+}
+
 // The best buy and sell of a 7214 (through the UI helper) at the asset's precision, or at 4 for
 // an asset the master does not hold; spot and change are left alone.
 TEST_F(AssetWindowTest, AnAssetDepthBroadcastShowsItsBestPrices) {
