@@ -356,17 +356,14 @@ void CAssetWindow::ApplyAssetPrices(const ASSET_PRICE_MESSAGE& msg, const uint8_
         d.dBid = msg.lBid / divisor;
     }
     d.dSpot = msg.lSpot / divisor;
-    d.lToken = msg.lToken;
-    const auto named = m_NameByToken.find(msg.lToken);
-    std::snprintf(d.szName, sizeof d.szName, "%s", named != m_NameByToken.end() ? named->second.strName.c_str() : "");
-    d.nPrecision = named != m_NameByToken.end() ? named->second.nPrecision : static_cast<int16_t>(kAssetUnknownPrecision);
+    NameRow(d, msg.lToken);
     // The integer difference first, then the division.
     d.dChange = static_cast<double>(static_cast<int64_t>(msg.lSpot) - msg.lClose) / divisor;
     d.dChangePercent = msg.lClose != 0 ? d.dChange * 100 / (std::abs(static_cast<double>(msg.lClose)) / divisor) : 0;
     d.dChange = AssetRounded(d.dChange, d.nPrecision);
     d.dChangePercent = AssetRounded(d.dChangePercent, 2);
     ShowAssetPrices();
-    if (named != m_NameByToken.end()) WriteAssetPrices(msg, instrument);
+    if (m_NameByToken.count(msg.lToken) != 0) WriteAssetPrices(msg, instrument);
     ForwardUnderlying(msg, raw, length);
 }
 
@@ -405,21 +402,33 @@ void CAssetWindow::ForwardUnderlying(const ASSET_PRICE_MESSAGE& msg, const uint8
     post(WT_TBILL_MBP, 0);
 }
 
-void CAssetWindow::ShowAssetPrices() {
+void CAssetWindow::ShowAssetPrices() { ShowAssetRow(true); }
+
+void CAssetWindow::ShowAssetRow(bool withChange) {
     const int row = GetRowOfToken(m_lLastToken);
     if (row < 0 || !m_pGrid) return;
     const ASSET_DATA& d = m_Rows[static_cast<size_t>(row)];
-    const int bid = AssetEntryOf(CUtility::CompareRounded2(d.dBid, CellValue(row, 1)));
+    // The price broadcast compares prices to two decimals, the depth broadcast as its cells show.
+    auto compare = withChange ? &CUtility::CompareRounded2 : &CUtility::CompareDecimals;
+    const int bid = AssetEntryOf(compare(d.dBid, CellValue(row, 1)));
     // A falling ask is good news: the increment colours.
-    const int ask = AssetEntryOf(-CUtility::CompareRounded2(d.dAsk, CellValue(row, 2)));
-    const int spot = AssetEntryOf(CUtility::CompareRounded2(d.dSpot, CellValue(row, 3)));
-    const int change = AssetEntryOf(CUtility::CompareDecimals(d.dChange, CellValue(row, 4)));
-    const int percent = AssetEntryOf(CUtility::CompareDecimals(d.dChangePercent, CellValue(row, 5)));
+    const int ask = AssetEntryOf(-compare(d.dAsk, CellValue(row, 2)));
+    const int spot = AssetEntryOf(compare(d.dSpot, CellValue(row, 3)));
+    const int change = withChange ? AssetEntryOf(CUtility::CompareDecimals(d.dChange, CellValue(row, 4))) : 0;
+    const int percent = withChange ? AssetEntryOf(CUtility::CompareDecimals(d.dChangePercent, CellValue(row, 5))) : 0;
     WriteMarked(row, 1, d.dBid, d.nPrecision, bid);
     WriteMarked(row, 2, d.dAsk, d.nPrecision, ask);
     WriteMarked(row, 3, d.dSpot, d.nPrecision, spot);
+    if (!withChange) return;
     WriteMarked(row, 4, d.dChange, d.nPrecision, change);
     WriteMarked(row, 5, d.dChangePercent, 2, percent);
+}
+
+void CAssetWindow::NameRow(ASSET_DATA& d, int32_t token) const {
+    d.lToken = token;
+    const auto named = m_NameByToken.find(token);
+    std::snprintf(d.szName, sizeof d.szName, "%s", named != m_NameByToken.end() ? named->second.strName.c_str() : "");
+    d.nPrecision = named != m_NameByToken.end() ? named->second.nPrecision : static_cast<int16_t>(kAssetUnknownPrecision);
 }
 
 void CAssetWindow::ApplyAssetBestPrices(int32_t token, int32_t buyPrice, int32_t sellPrice) {
@@ -430,24 +439,11 @@ void CAssetWindow::ApplyAssetBestPrices(int32_t token, int32_t buyPrice, int32_t
     ASSET_DATA& d = m_Rows[static_cast<size_t>(row)];
     d.dAsk = sellPrice / divisor;
     d.dBid = buyPrice / divisor;
-    d.lToken = token;
-    const auto named = m_NameByToken.find(token);
-    std::snprintf(d.szName, sizeof d.szName, "%s", named != m_NameByToken.end() ? named->second.strName.c_str() : "");
-    d.nPrecision = named != m_NameByToken.end() ? named->second.nPrecision : static_cast<int16_t>(kAssetUnknownPrecision);
+    NameRow(d, token);
     ShowAssetBestPrices();
 }
 
-void CAssetWindow::ShowAssetBestPrices() {
-    const int row = GetRowOfToken(m_lLastToken);
-    if (row < 0 || !m_pGrid) return;
-    const ASSET_DATA& d = m_Rows[static_cast<size_t>(row)];
-    const int bid = AssetEntryOf(CUtility::CompareDecimals(d.dBid, CellValue(row, 1)));
-    const int ask = AssetEntryOf(-CUtility::CompareDecimals(d.dAsk, CellValue(row, 2)));
-    const int spot = AssetEntryOf(CUtility::CompareDecimals(d.dSpot, CellValue(row, 3)));
-    WriteMarked(row, 1, d.dBid, d.nPrecision, bid);
-    WriteMarked(row, 2, d.dAsk, d.nPrecision, ask);
-    WriteMarked(row, 3, d.dSpot, d.nPrecision, spot);
-}
+void CAssetWindow::ShowAssetBestPrices() { ShowAssetRow(false); }
 
 double CAssetWindow::CellValue(int row, int column) const {
     const std::string text = m_pGrid->GetItemText(row, column);

@@ -112,6 +112,11 @@ private:
     void ShowAssetPrices();
     void ApplyAssetBestPrices(int32_t token, int32_t buyPrice, int32_t sellPrice);
     void ShowAssetBestPrices();
+    // The row of the last token: bid, ask and spot, and with the change its two cells, each marked
+    // in the colours of its move (a falling ask in the increment ones).
+    void ShowAssetRow(bool withChange);
+    // The token, and the master's name and precision (none and 4 for an asset it does not hold).
+    void NameRow(ASSET_DATA& d, int32_t token) const;
     void WriteAssetPrices(const ASSET_PRICE_MESSAGE& msg, const std::string& instrument);
     void ForwardUnderlying(const ASSET_PRICE_MESSAGE& msg, const uint8_t* raw, int length);
     // The cell's text as a number (0 when empty).
