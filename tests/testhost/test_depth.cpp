@@ -185,9 +185,10 @@ TEST(HostDepth, HeaderBytesOtherThanTheSymbolsFirstLettersAreFaults) {
             EXPECT_EQ(I16At(a, 12), 0);
             const std::vector<std::string> now = x.host.OrderFaults();
             ASSERT_EQ(now.size(), faults + (c.fault ? 1 : 0));
-            if (c.fault)
+            if (c.fault) {
                 EXPECT_EQ(now.back(), "depth request " + std::to_string(code) + ": token 1001: header bytes 8-9 \"" +
                                           c.letters + "\" are not the symbol's \"" + symbol.substr(0, 2) + "\"");
+            }
         }
     }
 }
