@@ -77,6 +77,13 @@ LRESULT CToolTipCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         std::erase_if(m_tools, [&](const Tool& t) { return t.hwnd == info->hwnd && t.id == info->uId; });
         return 0;
     }
+    case TTM_UPDATETIPTEXT: {
+        const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
+        if (info == nullptr) return 0;
+        for (Tool& t : m_tools)
+            if (t.hwnd == info->hwnd && t.id == info->uId) t.text = info->lpszText ? info->lpszText : "";
+        return 0;
+    }
     case TTM_ACTIVATE:
         m_active = wParam != 0;
         if (!m_active) QToolTip::hideText();
@@ -104,6 +111,17 @@ void CToolTipCtrl::DelTool(CWidgetWnd* wnd, UINT_PTR id) {
     info.hwnd = wnd->GetSafeHwnd();
     info.uId = id;
     SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::UpdateTipText(const std::string& text, CWidgetWnd* wnd, UINT_PTR id) {
+    if (wnd == nullptr) return;
+    // Found as AddTool keyed it: a whole window under its parent and its own handle.
+    TOOLINFO info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = id == 0 && wnd->GetParent() ? wnd->GetParent()->GetSafeHwnd() : wnd->GetSafeHwnd();
+    info.uId = id == 0 ? reinterpret_cast<UINT_PTR>(wnd->GetSafeHwnd()) : id;
+    info.lpszText = text.c_str();
+    SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void CToolTipCtrl::Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, activate ? 1 : 0, 0); }

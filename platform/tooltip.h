@@ -15,6 +15,7 @@ inline constexpr UINT TTF_SUBCLASS = 0x0010;
 inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;
 inline constexpr UINT TTM_ADDTOOL = WM_USER + 4;
 inline constexpr UINT TTM_DELTOOL = WM_USER + 5;
+inline constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 12;
 inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 
 struct TOOLINFO {
@@ -38,6 +39,9 @@ public:
     BOOL Create(CWidgetWnd* parent, DWORD style = 0);
     BOOL AddTool(CWidgetWnd* wnd, const std::string& text, const RECT* rect = nullptr, UINT_PTR id = 0);
     void DelTool(CWidgetWnd* wnd, UINT_PTR id = 0);
+    // The tool's new text: id 0 the tool of the whole window wnd, else wnd's rectangle tool id. A
+    // tool not registered is left alone (nothing is added).
+    void UpdateTipText(const std::string& text, CWidgetWnd* wnd, UINT_PTR id = 0);
     void Activate(BOOL activate);
     int GetToolCount() const;
     // The text of the tool under a client point of the window (tests, and the tip itself); empty

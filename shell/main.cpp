@@ -10,6 +10,7 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
+#include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     CComInquiryWnd::Register();
+    CAssetWindow::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

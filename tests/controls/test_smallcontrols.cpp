@@ -144,4 +144,22 @@ TEST_F(SmallControlsTest, TipsShowOverTheirRectangleOrChildWindow) {
     QToolTip::hideText();
 }
 
+// A tool's text changes in place, found as it was added; an id never added changes nothing.
+TEST_F(SmallControlsTest, UpdateTipTextChangesTheTextOfTheToolItNames) {
+    CRazeVuroTip tip;
+    ASSERT_TRUE(tip.Create(&parent));
+    CStatic child;
+    ASSERT_TRUE(child.Create("child", WS_VISIBLE, RECT{150, 100, 250, 150}, &parent, 7));
+    ASSERT_NE(tip.AddToolRect(&parent, "Best bid", RECT{0, 0, 100, 50}, 1), 0);
+    ASSERT_NE(tip.AddToolRect(&parent, "Best ask", RECT{0, 50, 100, 100}, 2), 0);
+    ASSERT_NE(tip.AddToolWindow(&child, "Last traded price"), 0);
+    tip.UpdateTipText("Best bid of ALPHA", &parent, 1);
+    tip.UpdateTipText("Close of ALPHA", &child);
+    tip.UpdateTipText("nobody's", &parent, 9);
+    EXPECT_EQ(tip.ToolTextAt(parent.GetSafeHwnd(), POINT{10, 10}), "Best bid of ALPHA");
+    EXPECT_EQ(tip.ToolTextAt(parent.GetSafeHwnd(), POINT{10, 60}), "Best ask");
+    EXPECT_EQ(tip.ToolTextAt(child.GetSafeHwnd(), POINT{1, 1}), "Close of ALPHA");
+    EXPECT_EQ(tip.GetToolCount(), 3);
+}
+
 }  // namespace
