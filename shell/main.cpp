@@ -10,6 +10,8 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
+#include "depth/mbp.h"
+#include "depth/mbpfo.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     CComInquiryWnd::Register();
+    CMBP::Register();
+    CMBPFO::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();
