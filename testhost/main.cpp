@@ -57,7 +57,13 @@ int main(int argc, char** argv) {
         "2126) or refused at a leg's freeze quantity (2154 to 2156, error 16606), IOC ones cancelled\n"
         "whole; 2118 modifies a kept order (2119, 2136 to 2138), 2106 cancels it (2130 to 2132).\n"
         "It answers the market watch's refresh request 1130 (44 bytes: 16-bit token; 46 bytes: 32-bit token)\n"
-        "with 1131 from its books, trades and open interest; a token it does not know gets error 16012.\n" +
+        "with 1131 from its books, trades and open interest; a token it does not know gets error 16012.\n"
+        "It answers the depth requests from its books: market by price 1020 with 1021 (five price levels\n"
+        "a side, the last trade, totals, high and low), market by order 1010 with 1011 (the ten best\n"
+        "orders with their all-or-none and minimum-fill terms, and the auction block), spread depth 1022\n"
+        "with 1023 from the leg pair's spread book; an unknown token gets error 16012 and an empty book\n"
+        "16273, with the text at 54. Header bytes 8-9 of 1010 and 1020 other than the first two letters\n"
+        "of the contract's symbol are reported on stderr.\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",

@@ -29,6 +29,24 @@ inline constexpr int16_t kCodeRefreshAnswer = 1131;   // 78 bytes
 inline constexpr int16_t kRefreshAnswerLength = 78;
 // The answer's header error code for a token the host does not know.
 inline constexpr int16_t kErrorUnknownToken = 16012;
+// The depth requests and answers (testhost_depth.cpp).
+inline constexpr int16_t kCodeMboRequest = 1010;
+inline constexpr int16_t kCodeMboAnswer = 1011;
+inline constexpr int16_t kCodeMbpRequest = 1020;
+inline constexpr int16_t kCodeMbpAnswer = 1021;
+inline constexpr int16_t kCodeSpreadDepthRequest = 1022;
+inline constexpr int16_t kCodeSpreadDepthAnswer = 1023;
+inline constexpr int16_t kDepthRequestLength = 48;
+inline constexpr int16_t kSpreadDepthRequestLength = 112;
+inline constexpr int16_t kMboAnswerLength = 302;
+inline constexpr int16_t kMbpAnswerLength = 220;
+inline constexpr int16_t kSpreadDepthAnswerLength = 204;
+inline constexpr int16_t kCodeSecurityOpen = 6013;
+inline constexpr int16_t kSecurityOpenLength = 60;
+// A depth answer's header error code for a book with no orders and no trade today.
+inline constexpr int16_t kErrorNoDepth = 16273;
+inline constexpr const char* kDepthTextUnknownToken = "Security not found. Please check the contract.";
+inline constexpr const char* kDepthTextNoDepth = "No orders in the book for this contract.";
 
 // Record sizes of the layouts.
 inline constexpr size_t kMbpRecordCO = 214;

@@ -971,7 +971,7 @@ std::vector<BookEntry> COrderBooks::Orders(int32_t token) const {
     std::vector<BookEntry> list;
     auto add = [&list](const Order& m, bool waiting) {
         list.push_back({m.number, m.user, m.broker, m.token, m.book, m.side, m.price, m.trigger, m.remaining,
-                        m.filled, m.market, waiting});
+                        m.filled, m.market, waiting, m.AllOrNone(), m.minFill});
     };
     if (auto it = m_books.find(token); it != m_books.end())
         for (const Order& m : it->second.orders) add(m, m.InPool() == Pool::Waiting);
@@ -987,7 +987,7 @@ std::optional<BookEntry> COrderBooks::FindOrder(double orderNumber) const {
     for (const auto& [number, m] : m_frozen)
         if (number == orderNumber)
             return BookEntry{m.number, m.user, m.broker, m.token, m.book, m.side, m.price, m.trigger, m.remaining,
-                             m.filled, m.market, true};
+                             m.filled, m.market, true, m.AllOrNone(), m.minFill};
     return std::nullopt;
 }
 

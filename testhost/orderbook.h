@@ -140,6 +140,8 @@ struct BookEntry {
     int32_t filled = 0;
     bool market = false;
     bool waiting = false;  // a stop order not yet triggered, or held by a freeze
+    bool allOrNone = false;
+    int32_t minFill = 0;   // the minimum fill quantity; 0 none
 };
 
 // One trade between two orders.

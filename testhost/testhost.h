@@ -3,6 +3,7 @@
 // call is safe from any thread.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -51,6 +52,7 @@ struct SpreadBookQuote {
     int32_t high = 0;
     int32_t low = 0;
     int32_t last = 0;
+    int32_t open = 0;  // the day's first difference (the spread depth answer 1023 only)
 };
 // The 7211 of the picture (header numbers in network order, log time at 4 = now).
 Bytes BuildSpreadBook(const SpreadBookQuote& quote, int32_t now);
@@ -570,6 +572,25 @@ public:
     // price as the close and its instrument as the name; and the 7214 of each asset an
     // interest-rate future is written on: the same prices with yields round 4.50 %.
     void SetIndexSchedule(int intervalMs);
+    // ---- depth answers and security changes (testhost_depth.cpp) ----
+    // With answerOrders on, the depth requests are answered from the books, the market data and
+    // the spread books: 1020 (48 bytes: token 40, book 44, auction 46) with 1021 (220: the trade
+    // block, five price levels a side, the resting totals, high and low); 1010 with 1011 (302: the
+    // same with the auction block and the ten best orders, trader, quantity, price, the terms byte
+    // 0x40 all-or-none and 0x80 minimum fill, minimum fill); 1022 (112: legs' tokens at 44 and 78)
+    // with 1023 (204) from the pair's spread book, five differences a side. A token the host does
+    // not know gets the answer with error kErrorUnknownToken, a book with no orders and no trade
+    // kErrorNoDepth, the token (legs) at 40 and the host's text at 54. Header bytes 8-9 of 1010 and
+    // 1020 that are not the contract symbol's first two letters, and a wrong length (not answered,
+    // the request handler gets it), go to OrderFaults().
+    // 6013 (60 bytes: token 52, open price 56) on the interactive connection; the contract's
+    // normal-market status becomes open (2). False when nobody is connected.
+    bool SendSecurityOpen(int32_t token, int32_t openPrice);
+    // The contract's security record (7305, or 7340 for a token ending in 7) with the statuses of
+    // book types 1 to 4, 5, 6 and 7 (at 106, 110, 114, 118), LZO-packed on the "CO" stream; the
+    // market keeps the first three. False for a token not in the market or when nothing was sent.
+    bool BroadcastSecurityStatus(int32_t token, const std::array<int16_t, 4>& statuses);
+    // ---- end depth answers ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
     // 80/84, high, low and last at 148, 152, 156), LZO-packed on the "CO" stream; false when
@@ -678,6 +699,10 @@ private:
     void BroadcastBookChangesLocked();
     // The scheduled 7213s when their time has come.
     void TickIndexScheduleLocked();
+    // ---- depth answers (testhost_depth.cpp) ----
+    // Answers 1010, 1020 and 1022; false for another request or a wrong length.
+    bool AnswerDepthLocked(const Bytes& request);
+    // ---- end depth answers ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     bool BroadcastSpreadBookLocked(const SpreadBookQuote& quote);
     // ---- end spread book's broadcast ----

@@ -93,6 +93,7 @@ void CTestHost::OrderDesk::MatchSpread(double number, int32_t now, std::vector<O
         day.high = day.volume == quantity ? traded : std::max(day.high, traded);
         day.low = day.volume == quantity ? traded : std::min(day.low, traded);
         day.last = traded;
+        if (day.volume == quantity) day.open = traded;
         if (I32(m, o::kTotalVolRemaining) <= 0) spreads.erase(best);
     }
     if (I32(taker->second.record, o::kTotalVolRemaining) <= 0) spreads.erase(taker);

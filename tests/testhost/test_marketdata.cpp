@@ -565,3 +565,35 @@ TEST(HostMarketData, ADemoTickBroadcastsOnlyThePicturesOfTheContractsItMoved) {
     EXPECT_LE(tokens.size(), 2u);
     EXPECT_LE(d.x.feed.messages.size(), 2u * 2 + 1 + 4);  // two pictures a contract, the ticker, the indices
 }
+
+// A security record with new statuses, as a test asks for it: 7305, or 7340 for a token ending in
+// 7, on the CO stream with the statuses of the four book groups at 106 ... 118; the market keeps
+// the first three. A token the market does not hold sends nothing.
+TEST(HostMarketData, ASecurityRecordWithNewStatusesGoesOnTheCoStream) {
+    FeedExchange x;
+    ASSERT_TRUE(x.started);
+    struct Case {
+        int32_t token;
+        int16_t code;
+        std::array<int16_t, 4> statuses;
+    };
+    const Case cases[] = {{kFuture, 7305, {3, 2, 4, 1}}, {1007, 7340, {2, 3, 3, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const size_t before = x.feed.messages.size();
+        ASSERT_TRUE(x.host.BroadcastSecurityStatus(c.token, c.statuses));
+        ASSERT_TRUE(x.feed.Read(before + 1));
+        EXPECT_EQ(x.feed.streams.back(), kStreamIdCO);
+        const Bytes& m = x.feed.messages[before];
+        EXPECT_EQ(I16(m, 10), c.code);
+        EXPECT_EQ(I32(m, 40), c.token);
+        EXPECT_GT(I32(m, 4), 0);
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(I16(m, 106 + 4 * k), c.statuses[k]) << k;
+        EXPECT_EQ(x.host.MarketData(c.token, 1).status, c.statuses[0]);
+        EXPECT_EQ(x.host.MarketData(c.token, 3).status, c.statuses[2]);
+    }
+    const size_t before = x.feed.messages.size();
+    EXPECT_FALSE(x.host.BroadcastSecurityStatus(4242, {3, 3, 3, 3}));
+    x.feed.Drain();
+    EXPECT_EQ(x.feed.messages.size(), before);
+}

@@ -2,6 +2,7 @@
 // terminal lays them out, every answer read off the socket at the offsets the terminal reads.
 #include <gtest/gtest.h>
 
+#include "testhost/marketdata.h"
 #include "tests/testhost/host_exchange.h"
 
 using namespace testhost;
@@ -389,5 +390,80 @@ TEST(HostSpreadOrders, ACombinationFillsEveryLegOrNone) {
     EXPECT_EQ(trades[0].price, 10000);
     EXPECT_EQ(trades[1].price, 10100);
     EXPECT_TRUE(x.host.BookOrders(kToken).empty());
+    EXPECT_TRUE(x.host.OrderFaults().empty());
+}
+
+// The spread depth request 1022 (legs' tokens at 44 and 78) of a pair: 1023 from the kept spreads,
+// five differences a side (the buyers' highest first) with their orders and quantities, totals
+// of every kept order, the day's traded quantity and open, high, low and last differences. Asked
+// with the legs the other way round it answers the pair as kept; a pair with nothing, or an
+// unknown leg, gets the error with the legs at 40 and 44 and the text at 54.
+TEST(HostSpreadOrders, TheSpreadDepthAnswerShowsTheKeptSpreadsFiveDifferencesASide) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    const std::vector<Leg> sellFirst = {{kToken, 2, 100}, {kNextToken, 1, 100}};
+    // Two trades: at 1.10, then 1.05.
+    for (int32_t difference : {110, 105}) {
+        x.SendRawAndRead(SpreadRequest(2100, sellFirst, difference, orderreq::kFlagDay), 2);
+        x.SendRawAndRead(SpreadRequest(2100, kSpread, difference, orderreq::kFlagDay), 6);
+    }
+    for (int32_t difference : {120, 130, 130}) x.SendRawAndRead(SpreadRequest(2100, sellFirst, difference, orderreq::kFlagDay), 2);
+    for (int32_t difference : {90, 80, 70, 60, 50, 40}) x.SendRawAndRead(SpreadRequest(2100, kSpread, difference, orderreq::kFlagDay), 2);
+    auto request = [](int32_t leg1, int32_t leg2) {
+        Bytes r = BuildHostMessage(kCodeSpreadDepthRequest, kSpreadDepthRequestLength);
+        WriteBE32(r.data() + 40, static_cast<uint32_t>(kDealer));
+        WriteBE32(r.data() + 44, static_cast<uint32_t>(leg1));
+        WriteBE32(r.data() + 78, static_cast<uint32_t>(leg2));
+        return r;
+    };
+    for (const auto& [leg1, leg2] : {std::pair{kToken, kNextToken}, std::pair{kNextToken, kToken}}) {
+        SCOPED_TRACE(leg1);
+        const size_t from = x.client->messages.size();
+        x.SendRawAndRead(request(leg1, leg2), 1);
+        ASSERT_EQ(x.CodesFrom(from), std::vector<int16_t>{kCodeSpreadDepthAnswer});
+        const Bytes& a = x.client->messages[from];
+        ASSERT_EQ(a.size(), static_cast<size_t>(kSpreadDepthAnswerLength));
+        EXPECT_EQ(I16At(a, 12), 0);
+        EXPECT_EQ(I32At(a, 40), kToken);
+        EXPECT_EQ(I32At(a, 44), kNextToken);
+        EXPECT_EQ(I32At(a, 56), 200);
+        struct Row {
+            int16_t orders;
+            int32_t quantity, difference;
+        };
+        const Row rows[10] = {{1, 100, 90}, {1, 100, 80}, {1, 100, 70}, {1, 100, 60}, {1, 100, 50},
+                              {1, 100, 120}, {2, 200, 130}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+        for (size_t i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            const size_t at = 68 + 10 * i;
+            EXPECT_EQ(I16At(a, at), rows[i].orders);
+            EXPECT_EQ(I32At(a, at + 2), rows[i].quantity);
+            EXPECT_EQ(I32At(a, at + 6), rows[i].difference);
+        }
+        EXPECT_EQ(NumberAt(a, 168), 600.0);
+        EXPECT_EQ(NumberAt(a, 176), 300.0);
+        EXPECT_EQ(I32At(a, 184), 110);
+        EXPECT_EQ(I32At(a, 188), 110);
+        EXPECT_EQ(I32At(a, 192), 105);
+        EXPECT_EQ(I32At(a, 196), 105);
+    }
+    struct Refused {
+        int32_t leg1, leg2;
+        int16_t error;
+        const char* text;
+    };
+    const Refused refused[] = {{kToken, kThirdToken, kErrorNoDepth, kDepthTextNoDepth},
+                               {kToken, 4242, kErrorUnknownToken, kDepthTextUnknownToken}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.leg2);
+        const size_t from = x.client->messages.size();
+        x.SendRawAndRead(request(r.leg1, r.leg2), 1);
+        ASSERT_EQ(x.CodesFrom(from), std::vector<int16_t>{kCodeSpreadDepthAnswer});
+        const Bytes& a = x.client->messages[from];
+        EXPECT_EQ(I16At(a, 12), r.error);
+        EXPECT_EQ(I32At(a, 40), r.leg1);
+        EXPECT_EQ(I32At(a, 44), r.leg2);
+        EXPECT_EQ(RawText(a, 54, a.size() - 54), r.text);
+    }
     EXPECT_TRUE(x.host.OrderFaults().empty());
 }
