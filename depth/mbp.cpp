@@ -306,7 +306,7 @@ void CMBP::ShowMarketInfo() {
     if (m_Record.strInstrument.rfind("FUT", 0) == 0) {
         contract->SetItemText(0, 2, "    ", 1);
     } else {
-        CUtility::FormatPrice(m_Record.lStrike / 100.0, text, d, 1);
+        CUtility::FormatPrice(m_Record.lStrike, text, d, 1);
         contract->SetItemText(0, 2, text, 1);
     }
     contract->SetItemText(0, 3, m_Record.strOptionType == "XX" ? "  " : m_Record.strOptionType, 1);
@@ -330,7 +330,7 @@ void CMBP::ShowMarketInfoCM() {
     Grid(kMbpStatsGrid)->SetItemText(0, 2, text, 1);
     prices->SetItemText(0, 4, "0.00", 1);
     if (m_Record.strInstrument.rfind("FUT", 0) != 0) {
-        CUtility::FormatPrice(m_Record.lStrike / 100.0, text, 1, 1);
+        CUtility::FormatPrice(m_Record.lStrike, text, 1, 1);
         Grid(kMbpContractGrid)->SetItemText(0, 2, text, 1);
     }
     SetPrecision(keep);
@@ -368,7 +368,7 @@ void CMBP::DrawLadderRow(int index, int market) {
         const int entry = (old == 0 || s.lPrice == old) ? 0 : better ? 2 : 1;
         g->SetItemBkColorIndex(r, priceCol, entry);
         g->SetItemTextColorIndex(r, priceCol, entry);
-        CUtility::FormatPrice(s.lPrice / 100.0, text, GetPricePrecision(), 1);
+        CUtility::FormatPrice(s.lPrice, text, GetPricePrecision(), 1);
         g->SetItemText(r, priceCol, text, 1);
     }
     CUtility::FormatAmount(s.lQuantity, text);

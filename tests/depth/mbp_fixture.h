@@ -41,6 +41,7 @@ using namespace mwtest;
 inline constexpr int32_t kFuture = 1001;        // FUTIDX of the first asset, first expiry
 inline constexpr int32_t kCall = 1002;          // its call
 inline constexpr int32_t kSecondFuture = 1004;  // the second expiry's future
+inline constexpr int32_t kThirdFuture = 1007;   // the third expiry's future
 
 inline std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
@@ -65,7 +66,8 @@ protected:
         for (int kind : {1, 11}) CComInquiryWnd::RegisterHelper(kind, nullptr);
         for (const char* name : {"CComInquiryWnd", "CMBP"}) CAppFactory::UnregisterClass(name);
     }
-    // Logged on with the first future in row 0 and its call in row 1; "Disable Inquiry" on.
+    // Logged on with the first future in row 0, its call in row 1, the second and third expiries' futures in
+    // rows 2 and 3; "Disable Inquiry" on.
     void LogOnWithRows() {
         spec = testhost::MarketSpecAhead(30);
         spec.assets = 2;
@@ -80,9 +82,9 @@ protected:
         ASSERT_NE(watch, nullptr);
         grid = watch->GetGrid();
         list = std::make_unique<CSecurityListStandIn>();
-        ASSERT_TRUE(list->SetTo(watch, {kFuture, kCall, kSecondFuture}, 0));
+        ASSERT_TRUE(list->SetTo(watch, {kFuture, kCall, kSecondFuture, kThirdFuture}, 0));
         list->Select({});
-        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(2), kMwAttrToken) == kSecondFuture; }));
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowData(watch->RowAtPosition(3), kMwAttrToken) == kThirdFuture; }));
         gApp.m_bDisablePrimary = 1;
         ASSERT_NE(Mbp(0), nullptr) << "the logon made two hidden windows";
         ASSERT_NE(Mbp(1), nullptr);
@@ -109,6 +111,14 @@ protected:
         s.userId = 7;
         s.brokerId = "M0002";
         ASSERT_NE(host.PlaceOrder(s), 0);
+    }
+    // A book round 100.00 on the first future: two buy orders at the best, four more levels below,
+    // one beyond the picture; five sell levels and one more.
+    void FillBook() {
+        Rest(kFuture, 1, 50, 10000);
+        Rest(kFuture, 1, 100, 10000);
+        for (int32_t p : {9995, 9990, 9985, 9980, 9975}) Rest(kFuture, 1, 50, p);
+        for (int32_t p : {10100, 10105, 10110, 10115, 10120, 10125}) Rest(kFuture, 2, 100, p);
     }
     // The 1020s the host received so far.
     std::vector<testhost::Bytes> DepthRequests() const {
