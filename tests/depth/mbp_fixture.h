@@ -25,6 +25,7 @@
 #include "shell/app.h"
 #include "shell/mdichild.h"
 #include "testhost/hostmarket.h"
+#include "testhost/marketdata.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/marketwatch/marketwatch_fixture.h"

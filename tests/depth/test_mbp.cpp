@@ -82,3 +82,136 @@ TEST_F(MbpInquiry, BusyWindowsAreReusedInTurn) {
     EXPECT_NE(taken[0], taken[1]);
     EXPECT_EQ(taken[0], taken[2]);
 }
+
+// The store's depth answers in the host's place: once the contract's 7208 has been stored, F6 sends
+// nothing and the window shows the stored book.
+TEST_F(MbpInquiry, AStoredBookIsShownWithoutAskingTheHost) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    host.SetMarketDataFeed(true);
+    FillBook();
+    // The inquiry store has the last picture once the market-watch row shows its best buy.
+    ASSERT_TRUE(PumpUntil([&] {
+        uint8_t answer[sizeof(MBP_ANSWER)];
+        DEPTH_REQUEST_KEY key{kFuture, 1, 0};
+        return CMBPFO::ReadLocalAnswer(key, answer) && ReadBE32(answer + 74 + 12 * 9 + 4) == 10120;
+    }));
+    host.ClearReceived();
+    F6(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && Cell(Mbp(0), kMbpBuyGrid, 0, 2) == "100.00"; }));
+    EXPECT_EQ(Ladder(Mbp(0), kMbpBuyGrid),
+              (std::vector<std::string>{"2/150/100.00", "1/50/99.95", "1/50/99.90", "1/50/99.85", "1/50/99.80"}));
+    EXPECT_EQ(Ladder(Mbp(0), kMbpSellGrid),
+              (std::vector<std::string>{"1/100/101.00", "1/100/101.05", "1/100/101.10", "1/100/101.15", "1/100/101.20"}));
+    shelltest::Settle(200);
+    EXPECT_TRUE(DepthRequests().empty()) << "answered from the store";
+}
+
+namespace {
+
+// What a cell's change mark shows: "up" (increment colours), "down", or "plain".
+std::string MarkOf(CMBP* w, UINT id, int row, int column) {
+    CGridCtrl* g = w->Grid(id);
+    if (!g->IsItemMarked(row, column)) return "plain";
+    const COLORREF bk = g->GetItemMarkBkColor(row, column);
+    if (bk == w->Colours().c[2]) return "up";
+    if (bk == w->Colours().c[3]) return "down";
+    return "plain";
+}
+
+}  // namespace
+
+// The window follows its book from the broadcasts: a level moved by an order is marked by its
+// direction, a first value is not, and the marks go after five ticks of the window's timer.
+TEST_F(MbpInquiry, TheWindowFollowsTheBroadcastBookAndItsMarksDecay) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    FillBook();
+    F6(0);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), "plain") << "a first value is not marked";
+    host.SetMarketDataFeed(true);
+    Rest(kFuture, 1, 50, 10005);  // a better bid
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpBuyGrid, 0, 2) == "100.05"; }));
+    EXPECT_EQ(Ladder(w, kMbpBuyGrid),
+              (std::vector<std::string>{"1/50/100.05", "2/150/100.00", "1/50/99.95", "1/50/99.90", "1/50/99.85"}));
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), "up") << "100.00 -> 100.05";
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 4, 2), "up") << "99.80 -> 99.85";
+    EXPECT_EQ(MarkOf(w, kMbpSellGrid, 0, 0), "plain") << "an offer that stayed";
+    Rest(kFuture, 2, 100, 10095);  // a better offer
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpSellGrid, 0, 0) == "100.95"; }));
+    EXPECT_EQ(MarkOf(w, kMbpSellGrid, 0, 0), "up") << "a falling offer is the better move";
+    EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), "plain") << "redrawn unchanged";
+    // Five ticks of timer 1700 (1.5 s each) and the marks are gone.
+    ASSERT_TRUE(PumpUntil([&] { return !w->Grid(kMbpSellGrid)->IsItemMarked(0, 0); }));
+    EXPECT_EQ(w->Grid(kMbpSellGrid)->GetMarkedCellCount() + w->Grid(kMbpBuyGrid)->GetMarkedCellCount(), 0u);
+    EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.05");
+}
+
+// Pictures the host broadcasts, one table: the window takes its own book's records, in order, and
+// nothing else.
+TEST_F(MbpInquiry, BroadcastPicturesOfTheBook) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    FillBook();
+    F6(0);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    auto picture = [&](int32_t token, int16_t book, int32_t bestBuy) {
+        testhost::TokenMarketData d = host.MarketData(kFuture);
+        d.token = token;
+        d.book = book;
+        d.buy[0].price = bestBuy;
+        return d;
+    };
+    auto send = [&](const std::vector<testhost::TokenMarketData>& records) {
+        const int routed = broadcast.Routed();
+        ASSERT_TRUE(broadcast.Post(kStreamCO, testhost::BuildMarketByPrice(records, testhost::FeedLayout::CO, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        shelltest::Settle(150);
+    };
+    struct Case {
+        const char* what;
+        std::vector<testhost::TokenMarketData> records;
+        const char* bestBuy;  // what the window shows after it
+        const char* mark = "";  // and the mark of that cell, when given
+    };
+    testhost::TokenMarketData emptySell = picture(kFuture, 1, 10010);
+    for (auto& l : emptySell.sell) l = {};
+    const Case cases[] = {
+        {"its own record", {picture(kFuture, 1, 10001)}, "100.01", "up"},
+        {"another book of the contract", {picture(kFuture, 5, 10002)}, "100.01"},
+        {"another contract", {picture(kSecondFuture, 1, 10003)}, "100.01"},
+        {"record 0 and record 2 its own: both, the later last",
+         {picture(kFuture, 1, 10004), picture(kSecondFuture, 1, 10005), picture(kFuture, 1, 10006)},
+         "100.06"},
+        {"record 1 its own", {picture(kSecondFuture, 1, 10007), picture(kFuture, 1, 10008)}, "100.08"},
+        {"a lower bid", {picture(kFuture, 1, 10002)}, "100.02", "down"},
+        {"record 2 alone its own", {picture(kSecondFuture, 1, 1), picture(kThirdFuture, 1, 1), picture(kFuture, 1, 10009)},
+         "100.02"},
+        {"an at-the-open bid", {picture(kFuture, 1, -1)}, "ATO"},
+        {"an empty sell side", {emptySell}, "100.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(send(c.records));
+        EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), c.bestBuy);
+        if (*c.mark) EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), c.mark);
+    }
+    // The at-the-open level was drawn in the plain entry 3; the empty side is blank.
+    EXPECT_EQ(Ladder(w, kMbpSellGrid), std::vector<std::string>{});
+    // A count of 0 changes nothing.
+    ASSERT_NO_FATAL_FAILURE(send({}));
+    EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.10");
+}
+
+// 6013 opens the contract's status; a 7340 record (a token ending in 7) changes it.
+TEST_F(MbpInquiry, SecurityOpenAndStatusRecordsSetTheTradingStatus) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kThirdFuture, 1, 50, 8000);
+    F6(3);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "80.00"; }));
+    ASSERT_TRUE(host.BroadcastSecurityStatus(kThirdFuture, {3, 3, 3, 3}));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "S"; }));
+    ASSERT_TRUE(host.SendSecurityOpen(kThirdFuture, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "O"; }));
+}
