@@ -354,20 +354,7 @@ void CGridCtrl::HeaderEnableDrag(bool on) {
     if (QHeaderView* h = m_header->Header()) h->setSectionsMovable(on);
 }
 
-bool CGridCtrl::PutClipboardText(const std::string& text) {
-    if (!OpenClipboard(GetSafeHwnd())) return false;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    bool put = false;
-    if (void* p = mem ? GlobalLock(mem) : nullptr) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(mem);
-        put = SetClipboardData(CF_TEXT, mem) != nullptr;
-    }
-    if (!put && mem) GlobalFree(mem);
-    CloseClipboard();
-    return put;
-}
+bool CGridCtrl::PutClipboardText(const std::string& text) { return ::PutClipboardText(GetSafeHwnd(), text) != FALSE; }
 
 // ---- input ----
 

@@ -3,20 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/utility.h"
 #include "platform/commondlg.h"
 #include "platform/msgbox.h"
 #include "platform/widgetwnd.h"
 #include "printing/printview.h"
-#include "session/appsession.h"
+#include "printing/reportoutput.h"
 
 namespace messages {
 
 bool ExportLines(CWidgetWnd* parent, const std::string& fileName, const std::vector<std::string>& lines) {
-    // The user folder of the settings market (the current market when the settings name none).
-    int market = SessionExists() ? gApp.m_nSettingsMarket.load() : 1;
-    if (market != 0 && market != 1) market = SessionExists() ? gApp.m_nMarket.load() : 1;
-    const std::string folder = CUtility::ToLocalPath(CUtility::GetPath(static_cast<int16_t>(market), 3));
+    const std::string folder = report::ExportFolder();
     const std::string initial = folder.empty() ? fileName : (std::filesystem::path(folder) / fileName).string();
     CFileDialog dialog(FALSE, "txt", initial.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
                        " Text Files Files (*.txt)|*.txt||", parent);

@@ -141,3 +141,18 @@ void SetClipboardHook(ClipboardHook hook) {
 void ClearClipboardHook() { SetClipboardHook(ClipboardHook{}); }
 
 }  // namespace platform
+
+BOOL PutClipboardText(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return FALSE;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    bool put = false;
+    if (void* p = mem ? GlobalLock(mem) : nullptr) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(mem);
+        put = SetClipboardData(CF_TEXT, mem) != nullptr;
+    }
+    if (!put && mem) GlobalFree(mem);
+    CloseClipboard();
+    return put ? TRUE : FALSE;
+}

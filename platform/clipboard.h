@@ -22,6 +22,9 @@ HANDLE SetClipboardData(UINT format, HANDLE mem);
 // or closed; null when there is no text.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+// The whole round for a window: open the clipboard for owner, empty it, put text as CF_TEXT in a
+// movable block of its length + 1, close it. FALSE when it could not be opened or the text not put.
+BOOL PutClipboardText(HWND owner, const std::string& text);
 
 namespace platform {
 
