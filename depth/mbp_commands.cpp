@@ -14,14 +14,12 @@
 #include "depth/depthviewstate.h"
 #include "depth/mbp.h"
 #include "orderentry/otinitiator.h"
-#include "platform/clipboard.h"
 #include "platform/keys.h"
-#include "platform/commondlg.h"
-#include "platform/globalmem.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/sysmetrics.h"
 #include "printing/printview.h"
+#include "printing/reportoutput.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -644,47 +642,21 @@ std::vector<std::string> CMBP::PrintLines() const {
 }
 
 void CMBP::CopyToClipboard() {
-    std::string text;
-    for (const std::string& line : ReportLines("\t", "\t")) text += line + "\r\n";
-    if (!OpenClipboard(GetSafeHwnd())) return;
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (mem != nullptr) {
-        if (void* p = GlobalLock(mem)) {
-            std::memcpy(p, text.c_str(), text.size() + 1);
-            GlobalUnlock(mem);
-            SetClipboardData(CF_TEXT, mem);
-        }
-    }
-    CloseClipboard();
+    const ReportSeparators sep = ReportSeparatorsOf(ReportLayout::Copy);
+    report::Copy(this, ReportLines(sep.cell, sep.group));
 }
 
 void CMBP::ExportToFile() {
-    CFileDialog dialog(FALSE, ".csv.txt", "MBPDataExport", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
-                       "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||", this);
-    if (dialog.DoModal() != IDOK) return;
-    const std::string path = dialog.GetPathName();
-    std::string tail = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const bool text = tail == "txt";
-    const std::vector<std::string> lines =
-        text ? ReportLines(std::string(7, ' '), "      |      ") : ReportLines("      ,", "      ,");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file != nullptr;
-    for (const std::string& line : lines)
-        written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputs("\r\n", file) >= 0;
-    if (file != nullptr && std::fclose(file) != 0) written = false;
-    if (!written)
-        MessageBox(GetSafeHwnd(), "The action can\u2019t be completed because file is open in another program.",
-                             "", MB_OK);
+    report::Export(this, "MBPDataExport", [this](ReportLayout layout) {
+        const ReportSeparators sep = ReportSeparatorsOf(layout);
+        return ReportLines(sep.cell, sep.group);
+    });
 }
 
 void CMBP::FillPrintView() {
-    CPrintView& view = CPrintView::Get();
-    if (view.IsPrinting()) return;
-    if (SessionExists() && gApp.m_pFont[7] != nullptr) view.SetFont(*gApp.m_pFont[7]);
     std::vector<std::string> lines = PrintLines();
-    // An empty third head entry, so that every line prints.
-    lines.insert(lines.begin() + 2, std::string());
-    view.m_Lines = std::move(lines);
+    // The first two are the page's heading and ending.
+    const std::string heading = lines[0], ending = lines[1];
+    lines.erase(lines.begin(), lines.begin() + 2);
+    report::Print(this, heading, ending, lines, 0);
 }
