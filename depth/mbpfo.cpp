@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "depth/depthrequests.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "platform/msgbox.h"
@@ -31,19 +31,6 @@ T MbpfoGet(const uint8_t* p, size_t at) {
 
 void CMBPFO::Register() {
     for (int kind : {1, 11}) CComInquiryWnd::RegisterHelper(kind, [] { return std::make_unique<CMBPFO>(); });
-}
-
-void CMBPFO::BuildRequest(const INQUIRY_CONTRACT& contract, const DEPTH_REQUEST_KEY& key, uint8_t* out) {
-    std::memset(out, 0, sizeof(DEPTH_REQUEST));
-    HOST_MSG_HEADER header{};
-    header.nTransactionCode = TC_MBP_REQ;
-    header.nMessageLength = sizeof(DEPTH_REQUEST);
-    std::memcpy(out, &header, sizeof header);
-    out[8] = static_cast<uint8_t>(contract.cSymbol[0]);
-    out[9] = contract.cSymbol[0] != 0 ? static_cast<uint8_t>(contract.cSymbol[1]) : 0;
-    WriteBE32(out + 40, static_cast<uint32_t>(key.lToken));
-    WriteBE16(out + 44, static_cast<uint16_t>(key.nBookType));
-    WriteBE16(out + 46, static_cast<uint16_t>(key.nAuctionNumber));
 }
 
 // The store's answer has its trade fields, totals and prices in host order and the levels as the
@@ -107,15 +94,10 @@ int CMBPFO::StartInquiry(INQUIRY_CONTRACT contract, int32_t* answeredLocally) {
     if (TryLocal()) return 1;
     // 4. Requests go only while the CO session is active.
     if (answeredLocally != nullptr) *answeredLocally = 0;
-    if (!SessionExists() || gApp.m_MarketSession[kMbpfoMarketCO].m_bActive.Load() != 1) {
-        CUtility::ShowMessageBox(nullptr, 61260, MB_OK | MB_ICONWARNING, 0);
-        return 0;
-    }
+    if (!DepthRequestsAllowed()) return 0;
     uint8_t request[sizeof(DEPTH_REQUEST)];
-    BuildRequest(m_Contract, m_Key, request);
-    if (!gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kMbpfoMarketCO), WM_SEND_TO_HOST, 0, request,
-                                     sizeof request))
-        return 0;
+    BuildDepthRequest(TC_MBP_REQ, m_Contract, m_Key, request);
+    if (!PostDepthRequest(request, sizeof request)) return 0;
     m_bAnswerReady = 1;
     return 1;
 }

@@ -25,9 +25,6 @@ public:
     void StoreAnswer(const uint8_t* msg, int length) override;
     int ShowResult() override;
 
-    // The 48-byte 1020 of a contract: header code and length in host order, bytes 8 and 9 the first
-    // two letters of the symbol, the key big-endian; everything else zero.
-    static void BuildRequest(const INQUIRY_CONTRACT& contract, const DEPTH_REQUEST_KEY& key, uint8_t* out);
     // The stored depth of a book, as the host would send it; false when the store has none.
     static bool ReadLocalAnswer(const DEPTH_REQUEST_KEY& key, uint8_t* out);
 

@@ -11,7 +11,9 @@
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
+#include "depth/mbocm.h"
 #include "depth/mbpfo.h"
+#include "depth/spdmbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     CComInquiryWnd::Register();
     CMBP::Register();
     CMBPFO::Register();
+    CMBOCM::Register();
+    CSpdMBP::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();
