@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wire.h"
 #include "net/poolnode.h"
 #include "platform/wintypes.h"
 
@@ -131,6 +133,34 @@ inline constexpr UINT WM_MW_ADD_PORTFOLIO = WM_USER + 228;
 inline constexpr UINT WM_MW_RELOAD = WM_USER + 294;
 // To a window whose opacity is set: the opacity 180 to 255 in wParam.
 inline constexpr UINT WM_SET_OPACITY = WM_USER + 265;
+// The asset window's forward of an asset price broadcast (7213) to the busy market-by-price
+// windows (type 5) and the first T-bill one (type 74): wParam = MAKELONG(0, length), lParam = a pool
+// node of the receiver's own holding the whole message as an ASSET_PRICE_MESSAGE, its header and
+// the token, bid, ask, spot and close in host order, every other byte as received; the receiver
+// releases it once. The market watches get the same message from thread 5 with a payload of
+// their own (marketwatch/mwresults.h).
+inline constexpr UINT WM_UNDERLYING_DATA = WM_USER + 601;
+
+#pragma pack(push, 1)
+// 7213 (TC_INDEX_BCAST) as the asset window reads and forwards it; prices in hundredths.
+struct ASSET_PRICE_MESSAGE {
+    HOST_MSG_HEADER Header;
+    int32_t lToken;
+    int32_t lBid;
+    int32_t lAsk;
+    int32_t lSpot;                   // the deal price
+    char cUnread[10];
+    char cInstrumentName[6];         // not NUL-terminated ("UNDIRD", "UNDIRT", ...)
+    int32_t lClose;                  // the previous close
+};
+#pragma pack(pop)
+static_assert(sizeof(ASSET_PRICE_MESSAGE) == 76);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, lToken) == 40);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, lBid) == 44);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, lAsk) == 48);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, lSpot) == 52);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, cInstrumentName) == 66);
+static_assert(offsetof(ASSET_PRICE_MESSAGE, lClose) == 72);
 
 // Price multiplier, precision, tick size and regular lot of one contract.
 struct MULTPREC {

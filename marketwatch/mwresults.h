@@ -27,7 +27,6 @@ inline constexpr UINT WM_MW_ASSET_DATA = WM_USER + 282;
 inline constexpr UINT WM_OC_INDEX_VALUE = WM_USER + 354;
 inline constexpr UINT WM_OC_UNDERLYING_LTP = WM_USER + 360;
 inline constexpr UINT WM_OC_UNDERLYING_LTP_ROW = WM_USER + 361;
-inline constexpr UINT WM_UNDERLYING_DATA = WM_USER + 601;
 
 // Implied volatility in percent (a futures row: its cost of carry), then the greeks.
 struct MW_OPTION_GREEKS {
