@@ -13,7 +13,6 @@
 #include "ldb/razevurodb.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
-#include "marketwatch/mwresults.h"
 #include "session/windowtypes.h"
 
 namespace {
@@ -373,16 +372,16 @@ int CMBP::ApplySecurityStatus(const uint8_t* msg, size_t length, int market) {
     return 1;
 }
 
-LRESULT CMBP::OnUnderlyingData(WPARAM, LPARAM lParam) {
+LRESULT CMBP::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
     const void* data = nullptr;
-    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr) {
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || data == nullptr || HIWORD(wParam) < sizeof(ASSET_PRICE_MESSAGE)) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 1;
     }
-    const auto* msg = static_cast<const uint8_t*>(data);
-    int32_t asset = 0, spot = 0;
-    std::memcpy(&asset, msg + 40, 4);
-    std::memcpy(&spot, msg + 52, 4);
+    // The node holds the asset window's copy with the token and spot already in host order.
+    ASSET_PRICE_MESSAGE m{};
+    std::memcpy(&m, data, sizeof m);
+    const int32_t asset = m.lToken, spot = m.lSpot;
     gApp.m_Utility.ReleaseMessage(lParam, 1);
     ldb_asset_info rec{};
     if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAssetInfo(asset, &rec) != 0 || rec.lAssetToken != m_Underlying.lAssetId)
