@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/msgbox.h"
+#include "session/appregistry.h"
 #include "shell/mdichild.h"
 
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
@@ -43,6 +45,15 @@ std::string DepthFrameSettingsFields(CMDIChild* frame) {
     if (title.empty()) title = " ";
     char head[96];
     std::snprintf(head, sizeof head, "%d,%d,%d,%d|%d|", static_cast<int>(rect.left), static_cast<int>(rect.top),
-                  static_cast<int>(rect.right), static_cast<int>(rect.bottom), frame->HasCaption() ? 1 : 0);
+                  static_cast<int>(rect.right), static_cast<int>(rect.bottom),
+                  (frame->GetStyle() & WS_CAPTION) == WS_CAPTION ? 1 : 0);
     return std::string(head) + title + "|";
+}
+
+BOOL StoreDepthSettings(const std::string& name, const std::string& value) {
+    if (!CAppRegistry().WriteCurrentUserValue(name.c_str(), value.c_str())) {
+        AfxMessageBox("Couldn't store column settings!", MB_OK);
+        return 0;
+    }
+    return 1;
 }

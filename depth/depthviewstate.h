@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wintypes.h"
+
 class CMDIChild;
 
 struct DEPTH_VIEW_BLOCK {
@@ -22,3 +24,6 @@ bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& ou
 // "left,top,right,bottom|caption|title|" of the frame: the screen rectangle moved down by the main
 // frame's hidden bars, 1 or 0 for the caption, the frame's text or " " when it has none.
 std::string DepthFrameSettingsFields(CMDIChild* frame);
+// Stores the value under the current user's key; "Couldn't store column settings!" and 0 when it
+// cannot be written.
+BOOL StoreDepthSettings(const std::string& name, const std::string& value);

@@ -99,11 +99,6 @@ int CMBOCM::StartInquiry(INQUIRY_CONTRACT contract, int32_t* answeredLocally) {
     return 1;
 }
 
-void CMBOCM::StoreAnswer(const uint8_t* msg, int length) {
-    std::memset(m_Answer, 0, sizeof m_Answer);
-    if (msg != nullptr && length > 0) std::memcpy(m_Answer, msg, std::min<size_t>(static_cast<size_t>(length), sizeof m_Answer));
-}
-
 int CMBOCM::ShowResult() {
     if (m_bAnswerReady == 0 || !SessionExists()) return 0;
     // One more window while there is room and the first is in use.

@@ -571,12 +571,7 @@ std::string CMBP::SettingsText() const {
 
 BOOL CMBP::SaveSettings() {
     const int slot = SessionExists() ? CUtility::FindWindowSlot(m_nWindowType, this) : -1;
-    const std::string name = "MBP-" + std::to_string(slot < 0 ? 0 : slot);
-    if (!CAppRegistry().WriteCurrentUserValue(name.c_str(), SettingsText().c_str())) {
-        AfxMessageBox("Couldn't store column settings!", MB_OK);
-        return 0;
-    }
-    return 1;
+    return StoreDepthSettings("MBP-" + std::to_string(slot < 0 ? 0 : slot), SettingsText());
 }
 
 int CMBP::GetNumericId() { return 5000 + (SessionExists() ? gApp.GetWindowCount(WT_MBP) : 0); }

@@ -109,11 +109,6 @@ bool CMBPFO::TryLocal() {
     return true;
 }
 
-void CMBPFO::StoreAnswer(const uint8_t* msg, int length) {
-    std::memset(m_Answer, 0, sizeof m_Answer);
-    if (msg != nullptr && length > 0) std::memcpy(m_Answer, msg, std::min<size_t>(static_cast<size_t>(length), sizeof m_Answer));
-}
-
 int CMBPFO::ShowResult() {
     // 1.
     if (m_bAnswerReady == 0 || !SessionExists()) return 0;

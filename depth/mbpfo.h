@@ -9,20 +9,17 @@
 
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
+#include "depth/depthbookinquiry.h"
 #include "inquiry/primaryinquiry.h"
 
-class CMBPFO : public CPrimaryInquiry {
+class CMBPFO : public CDepthBookInquiry<sizeof(MBP_ANSWER)> {
 public:
     CMBPFO() = default;
     ~CMBPFO() override = default;
     // Enters the helper into the common inquiry window's table (kinds 1 and 11).
     static void Register();
 
-    int HandleAnswer(const uint8_t*, int, int32_t) override { return 1; }
-    int ReservedSlot(INQUIRY_CONTRACT) override { return 1; }
-    int StartSpreadInquiry(const INQUIRY_CONTRACT*, int, int16_t*) override { return 1; }
     int StartInquiry(INQUIRY_CONTRACT contract, int32_t* answeredLocally) override;
-    void StoreAnswer(const uint8_t* msg, int length) override;
     int ShowResult() override;
 
     // The stored depth of a book, as the host would send it; false when the store has none.
@@ -33,9 +30,5 @@ public:
 private:
     bool TryLocal();
 
-    INQUIRY_CONTRACT m_Contract{};
-    DEPTH_REQUEST_KEY m_Key{};
     MBP_UNDERLYING m_Underlying;
-    uint8_t m_Answer[sizeof(MBP_ANSWER)] = {};
-    int m_bAnswerReady = 0;
 };

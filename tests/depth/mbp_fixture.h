@@ -102,9 +102,28 @@ protected:
         Press(Qt::Key_F6, Qt::NoModifier, grid->GetSafeWidget());
         platform::PumpMessages();
     }
+    // The common inquiry window, its keys and its entries as the dealer steps through them.
+    static CComInquiryWnd* Inquiry() { return dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0)); }
+    void KeyIn(Qt::Key key) {
+        Press(key, Qt::NoModifier, Inquiry()->GetFrame()->GetSafeWidget());
+        platform::PumpMessages();
+    }
+    int FocusedEntry() const {
+        CWidgetWnd* focus = CWidgetWnd::GetFocus();
+        for (int i = 0; i < kInquiryControlCount; ++i)
+            if (focus != nullptr && focus == Inquiry()->GetControl(i)) return i;
+        return -1;
+    }
+    void StepTo(int control, const std::string& text) {
+        for (int i = 0; i < 40 && FocusedEntry() != control; ++i) KeyIn(Qt::Key_Tab);
+        ASSERT_EQ(FocusedEntry(), control);
+        for (int i = 0; i < 30 && Inquiry()->EntryText(control) != text; ++i) KeyIn(Qt::Key_Down);
+        ASSERT_EQ(Inquiry()->EntryText(control), text);
+    }
     // Another member's resting order in the host's book.
-    void Rest(int32_t token, int16_t side, int32_t volume, int32_t price) {
+    void Rest(int32_t token, int16_t side, int32_t volume, int32_t price, int16_t book = 1) {
         testhost::OrderSpec s;
+        s.book = book;
         s.token = token;
         s.side = side;
         s.volume = volume;

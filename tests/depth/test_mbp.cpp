@@ -11,6 +11,12 @@ using MbpInquiry = MbpFixture;
 TEST_F(MbpInquiry, F6AsksTheHostAndTheWindowShowsItsAnswer) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     FillBook();
+    // The day so far: a last trade at 110.00 against a close of 100.00.
+    host.EditMarketData(kFuture, 1, [](testhost::TokenMarketData& d) {
+        d.close = 10000;
+        d.lastPrice = 11000;
+        d.volume = 75;
+    });
     host.ClearReceived();
     F6(0);
     ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && !Cell(Mbp(0), kMbpBuyGrid, 0, 2).empty(); }));
@@ -39,6 +45,10 @@ TEST_F(MbpInquiry, F6AsksTheHostAndTheWindowShowsItsAnswer) {
     EXPECT_EQ(Cell(w, kMbpTitleGrid, 0, 3), c->symbol);
     EXPECT_EQ(Cell(w, kMbpContractGrid, 0, 2), "") << "a future shows no strike";
     EXPECT_EQ(Cell(w, kMbpContractGrid, 0, 4), "RL");
+    EXPECT_EQ(Cell(w, kMbpPricesGrid, 0, 3), "110.00");
+    EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 1), "10.00") << "(110.00 - 100.00) / 100.00";
+    EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 3), "75");
+    EXPECT_EQ(Cell(w, kMbpPricesGrid, 0, 0), "P") << "the status the security master gave the contract";
     // Totals: every resting quantity of the side, beyond the picture too.
     EXPECT_EQ(Cell(w, kMbpBuyTotalsGrid, 0, 1), "400");
     EXPECT_EQ(Cell(w, kMbpSellTotalsGrid, 0, 0), "600");
@@ -214,4 +224,30 @@ TEST_F(MbpInquiry, SecurityOpenAndStatusRecordsSetTheTradingStatus) {
     ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "S"; }));
     ASSERT_TRUE(host.SendSecurityOpen(kThirdFuture, 8000));
     ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 0) == "O"; }));
+}
+
+// A Retail Debt inquiry that reuses a window which showed a Regular Lot book shows the Retail Debt
+// book: the book filter is the inquiry's at every hand-over.
+TEST_F(MbpInquiry, ARetailDebtInquiryOnAReusedWindowShowsItsBook) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    Rest(kFuture, 1, 50, 10000);
+    Rest(kFuture, 1, 50, 9000, 6);
+    Rest(kSecondFuture, 1, 50, 8000);
+    F6(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(0)) && Cell(Mbp(0), kMbpBuyGrid, 0, 2) == "100.00"; }));
+    F6(2);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(Mbp(1)) && Cell(Mbp(1), kMbpBuyGrid, 0, 2) == "80.00"; }));
+    // The inquiry window, prefilled from the row, with the Retail Debt book.
+    gApp.m_bDisablePrimary = 0;
+    F6(0);
+    ASSERT_TRUE(PumpUntil([&] { return Inquiry()->GetFrame()->IsWindowVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(StepTo(IC_BOOKTYPE, "Retail Debt"));
+    KeyIn(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int slot : {0, 1})
+            if (Mbp(slot)->GetBookTypeFilter() == 6 && Cell(Mbp(slot), kMbpBuyGrid, 0, 2) == "90.00") return true;
+        return false;
+    }));
+    for (int slot : {0, 1})
+        if (Mbp(slot)->GetBookTypeFilter() == 6) EXPECT_EQ(Cell(Mbp(slot), kMbpContractGrid, 0, 4), "RD");
 }
