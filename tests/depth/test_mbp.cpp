@@ -204,7 +204,9 @@ TEST_F(MbpInquiry, BroadcastPicturesOfTheBook) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(send(c.records));
         EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), c.bestBuy);
-        if (*c.mark) EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), c.mark);
+        if (*c.mark) {
+            EXPECT_EQ(MarkOf(w, kMbpBuyGrid, 0, 2), c.mark);
+        }
     }
     // The at-the-open level was drawn in the plain entry 3; the empty side is blank.
     EXPECT_EQ(Ladder(w, kMbpSellGrid), std::vector<std::string>{});
@@ -249,5 +251,7 @@ TEST_F(MbpInquiry, ARetailDebtInquiryOnAReusedWindowShowsItsBook) {
         return false;
     }));
     for (int slot : {0, 1})
-        if (Mbp(slot)->GetBookTypeFilter() == 6) EXPECT_EQ(Cell(Mbp(slot), kMbpContractGrid, 0, 4), "RD");
+        if (Mbp(slot)->GetBookTypeFilter() == 6) {
+            EXPECT_EQ(Cell(Mbp(slot), kMbpContractGrid, 0, 4), "RD");
+        }
 }
