@@ -37,6 +37,52 @@ private:
     const uint8_t* m_p;
 };
 
+// Writes wire fields one after the other, the mirror of WireReader.
+class WireWriter {
+public:
+    explicit WireWriter(uint8_t* p) : m_p(p) {}
+    void I16(int16_t v) { WriteBE16(Take(2), static_cast<uint16_t>(v)); }
+    void I32(int32_t v) { WriteBE32(Take(4), static_cast<uint32_t>(v)); }
+    void F64(double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        uint8_t* at = Take(8);
+        for (int i = 7; i >= 0; --i, bits >>= 8) at[i] = static_cast<uint8_t>(bits & 0xFF);
+    }
+    void Char(char c) { *Take(1) = static_cast<uint8_t>(c); }
+    void Raw(const void* from, size_t n) { std::memcpy(Take(n), from, n); }
+
+private:
+    uint8_t* Take(size_t n) {
+        uint8_t* at = m_p;
+        m_p += n;
+        return at;
+    }
+    uint8_t* m_p;
+};
+
+void WriteTrade(WireWriter& w, const depth::TradeInfo& t) {
+    w.I32(t.lToken);
+    w.I16(t.nBookType);
+    w.I16(t.nStatus);
+    w.I32(t.lVolumeTradedToday);
+    w.I32(t.lLastTradedPrice);
+    w.Char(t.cNetChangeIndicator);
+    w.Char(t.cFiller);
+    w.I32(t.lChangeValue);
+    w.I32(t.lTradeField1);
+    w.I32(t.lTradeField2);
+    w.I32(t.lAverageTradePrice);
+}
+
+void WriteAnswerTrailer(WireWriter& w, const depth::Trailer& t) {
+    w.F64(t.dTotalBuyQuantity);
+    w.F64(t.dTotalSellQuantity);
+    w.Raw(t.Flags, sizeof t.Flags);
+    w.I32(t.lHighestPrice);
+    w.I32(t.lLowestPrice);
+}
+
 int16_t Code(const uint8_t* msg) {
     HOST_MSG_HEADER h;
     std::memcpy(&h, msg, sizeof h);
@@ -319,6 +365,41 @@ bool SwapAssetMbpRecord(const uint8_t* msg, int length, depth::AssetBook& out) {
         }
     }
     return true;
+}
+
+void EncodeMbpAnswer(const depth::MbpBook& book, uint8_t* out) {
+    WireWriter w(out);
+    w.Raw(&book.Header, sizeof book.Header);
+    WriteTrade(w, book.Trade);
+    for (const depth::Level& level : book.Levels) {
+        w.I32(level.lQuantity);
+        w.I32(level.lPrice);
+        w.I16(level.nOrders);
+        w.Raw(level.Unused, sizeof level.Unused);
+    }
+    WriteAnswerTrailer(w, book);
+}
+
+void EncodeMboAnswer(const depth::MboBook& book, uint8_t* out) {
+    WireWriter w(out);
+    w.Raw(&book.Header, sizeof book.Header);
+    WriteTrade(w, book.Trade);
+    const depth::AuctionInfo& a = book.Auction;
+    w.I16(a.nAuctionNumber);
+    w.I16(a.nAuctionStatus);
+    w.I16(a.nInitiatorType);
+    w.I32(a.lInitiatorPrice);
+    w.I32(a.lInitiatorQuantity);
+    w.I32(a.lAuctionPrice);
+    w.I32(a.lAuctionQuantity);
+    for (const depth::OrderEntry& e : book.Orders) {
+        w.I32(e.lTraderId);
+        w.I32(e.lQuantity);
+        w.I32(e.lPrice);
+        w.Raw(e.OrderTerms, sizeof e.OrderTerms);
+        w.I32(e.lMinFillQuantity);
+    }
+    WriteAnswerTrailer(w, book);
 }
 
 void ConvertSpreadMbp(const depth::SpreadBook& msg, SPREAD_MBP_DATA& out, int negateBuy) {

@@ -538,6 +538,13 @@ bool SwapSpdMbpRecord(const uint8_t* msg, int length, depth::SpreadBook& out);
 // A 7214 into out in host order.
 bool SwapAssetMbpRecord(const uint8_t* msg, int length, depth::AssetBook& out);
 
+// ---- encoders: a host-order book into the wire form its decoder reads ----
+// A local answer is handed to its window in the form the host sends, so that every reader decodes
+// one form: the header copied as it is (received headers are in host order), the body big-endian.
+// out holds sizeof(MBP_ANSWER) or sizeof(MBO_ANSWER) bytes.
+void EncodeMbpAnswer(const depth::MbpBook& book, uint8_t* out);
+void EncodeMboAnswer(const depth::MboBook& book, uint8_t* out);
+
 // The spread record of a decoded spread message; negateBuy nonzero stores the buy price
 // differences negated (the spread window's 1023), never the sell ones.
 void ConvertSpreadMbp(const depth::SpreadBook& msg, SPREAD_MBP_DATA& out, int negateBuy);

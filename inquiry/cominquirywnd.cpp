@@ -1,6 +1,8 @@
 // The common inquiry window's class, header, kinds, lists, field rules, Escape, focus, menu, the
 // member/branch/user fields and the settings string.
 #include "inquiry/cominquirywnd.h"
+
+#include "depth/depthviewstate.h"
 #include "inquiry/cominquiry_shared.h"
 
 #include <algorithm>
@@ -849,25 +851,7 @@ BOOL CComInquiryWnd::SaveSettings() {
 BOOL CComInquiryWnd::SaveSettingsAt(int number) {
     CMDIChild* frame = GetFrame();
     if (frame == nullptr) return 0;
-    RECT rect{};
-    frame->GetWindowRect(&rect);
-    const int bars = CMDIChild::HiddenBarsHeight();
-    rect.top += bars;
-    rect.bottom += bars;
-    std::string title;
-    frame->GetWindowText(title);
-    if (title.empty()) title = " ";
-    char head[96];
-    std::snprintf(head, sizeof head, "%d,%d,%d,%d|%d|", static_cast<int>(rect.left), static_cast<int>(rect.top),
-                  static_cast<int>(rect.right), static_cast<int>(rect.bottom),
-                  (frame->GetStyle() & WS_CAPTION) == WS_CAPTION ? 1 : 0);
-    const std::string value = std::string(head) + title + "|";
-    const std::string name = "COMINQ-" + std::to_string(number);
-    if (!CAppRegistry().WriteCurrentUserValue(name.c_str(), value.c_str())) {
-        AfxMessageBox("Couldn't store column settings!", MB_OK);
-        return 0;
-    }
-    return 1;
+    return StoreDepthSettings("COMINQ-" + std::to_string(number), DepthFrameSettingsFields(frame));
 }
 
 int CComInquiryWnd::GetNumericId() {

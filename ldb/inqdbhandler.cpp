@@ -1,6 +1,7 @@
 #include "ldb/inqdbhandler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,11 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
+
+namespace {
+// The inquiry store is written on thread 4 and read by the inquiry helpers on the main thread.
+std::atomic<bool> gInqStoredMarket0Mbp{false};
+}  // namespace
 
 namespace {
 constexpr int kHeaderSize = 40;
@@ -262,7 +268,14 @@ int StoreMbpEntries(const uint8_t* msg, size_t msgLen, const MbpLayout& l) {
 }
 }  // namespace
 
-int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket0); }
+int CInqDBHandler::Store7208Market0(const uint8_t* msg, size_t msgLen) {
+    const int stored = StoreMbpEntries(msg, msgLen, kMbpMarket0);
+    if (stored) gInqStoredMarket0Mbp.store(true);
+    return stored;
+}
+
+bool CInqDBHandler::HasStoredMarket0Mbp() { return gInqStoredMarket0Mbp.load(); }
+void CInqDBHandler::ClearStoredMarket0Mbp() { gInqStoredMarket0Mbp.store(false); }
 
 int CInqDBHandler::Store7208Market1(const uint8_t* msg, size_t msgLen) { return StoreMbpEntries(msg, msgLen, kMbpMarket1); }
 

@@ -32,6 +32,11 @@ public:
     int Store7214(const uint8_t* msg, size_t msgLen);
     int Store6581(const uint8_t* msg, size_t msgLen);
 
+    // Set by the first market-0 7208 stored since start-up: from then on the market-by-order
+    // inquiry asks the host rather than the store, except for auction books.
+    static bool HasStoredMarket0Mbp();
+    static void ClearStoredMarket0Mbp();  // test equipment: a fresh start-up
+
     // Messages stored by each of the latest 7208 batches, oldest first; at most kKeptBatchSizes
     // are kept (test equipment).
     static constexpr size_t kKeptBatchSizes = 16;

@@ -23,6 +23,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
@@ -389,6 +390,39 @@ std::optional<QPixmap> TakeInquiry(ShotContext& s) {
     if (!RunUntil([&] { return inquiry != nullptr && inquiry->GetFrame() && inquiry->GetFrame()->IsWindowVisible(); }, 5000))
         return Fail("F6 did not open the common inquiry window");
     Settle(500);
+    return Grab(s);
+}
+
+// The market by price of the watch's first row that F6 opens ("Disable Inquiry" on: at once) beside
+// the watch, following the host's feed: the picture is taken once a level has changed in the window.
+std::optional<QPixmap> TakeMbp(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    if (gApp.m_bDisablePrimary == 0) PressKey(FocusOr(s), Qt::Key_P, Qt::ControlModifier);
+    Settle(300);
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F6, Qt::NoModifier);
+    auto* mbp = dynamic_cast<CMBP*>(gApp.GetWindow(WT_MBP, 0));
+    const auto shown = [&] {
+        return mbp != nullptr && mbp->GetFrame() && mbp->GetFrame()->IsWindowVisible() &&
+               !mbp->Grid(kMbpBuyGrid)->GetItemText(0, 2).empty() && mbp->Grid(kMbpBuyGrid)->GetItemText(0, 2) != " ";
+    };
+    if (!RunUntil(shown, 20000)) return Fail("F6 did not show the market by price of the first row");
+    const auto moved = [&] {
+        for (UINT id : {kMbpBuyGrid, kMbpSellGrid})
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (mbp->Grid(id)->IsItemMarked(r, c) &&
+                        mbp->Grid(id)->GetItemMarkBkColor(r, c) != mbp->Grid(id)->GetMarkBkColor(0))
+                        return true;
+        return false;
+    };
+    if (!RunUntil(moved, 60000)) return Fail("the host's feed did not move the window's book");
     return Grab(s);
 }
 
@@ -928,6 +962,7 @@ const std::vector<ShotState>& ShotStates() {
         {"live", "the filled market watch with live prices from the host's feed, in rise and fall colours", TakeLive},
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
+        {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},
         {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},

@@ -10,6 +10,10 @@
 #include "config/theme.h"
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
+#include "depth/mbp.h"
+#include "depth/mbocm.h"
+#include "depth/mbpfo.h"
+#include "depth/spdmbp.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
@@ -82,6 +86,10 @@ int main(int argc, char** argv) {
     COutstandingVListWnd::Register();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
+    CMBP::Register();
+    CMBPFO::Register();
+    CMBOCM::Register();
+    CSpdMBP::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

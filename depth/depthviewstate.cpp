@@ -1,0 +1,59 @@
+#include "depth/depthviewstate.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/msgbox.h"
+#include "session/appregistry.h"
+#include "shell/mdichild.h"
+
+std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
+    std::vector<uint8_t> out(sizeof block.flags);
+    std::memcpy(out.data(), block.flags.data(), sizeof block.flags);
+    for (const std::string& t : block.texts) {
+        out.insert(out.end(), t.begin(), t.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out) {
+    if (data == nullptr || size < sizeof out.flags) return false;
+    DEPTH_VIEW_BLOCK read;
+    std::memcpy(read.flags.data(), data, sizeof read.flags);
+    size_t pos = sizeof read.flags;
+    for (std::string& t : read.texts) {
+        const void* nul = pos < size ? std::memchr(data + pos, 0, size - pos) : nullptr;
+        if (nul == nullptr) return false;
+        const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - (data + pos));
+        t.assign(reinterpret_cast<const char*>(data + pos), n);
+        pos += n + 1;
+    }
+    out = std::move(read);
+    return true;
+}
+
+std::string DepthFrameSettingsFields(CMDIChild* frame) {
+    if (frame == nullptr) return {};
+    RECT rect{};
+    frame->GetWindowRect(&rect);
+    const int bars = CMDIChild::HiddenBarsHeight();
+    rect.top += bars;
+    rect.bottom += bars;
+    std::string title;
+    frame->GetWindowText(title);
+    if (title.empty()) title = " ";
+    char head[96];
+    std::snprintf(head, sizeof head, "%d,%d,%d,%d|%d|", static_cast<int>(rect.left), static_cast<int>(rect.top),
+                  static_cast<int>(rect.right), static_cast<int>(rect.bottom),
+                  (frame->GetStyle() & WS_CAPTION) == WS_CAPTION ? 1 : 0);
+    return std::string(head) + title + "|";
+}
+
+BOOL StoreDepthSettings(const std::string& name, const std::string& value) {
+    if (!CAppRegistry().WriteCurrentUserValue(name.c_str(), value.c_str())) {
+        AfxMessageBox("Couldn't store column settings!", MB_OK);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,29 @@
+// What the depth windows' view states share: a theme block of four int32 flags followed by three
+// NUL-terminated texts, and the frame fields that open each window's settings value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class CMDIChild;
+
+struct DEPTH_VIEW_BLOCK {
+    std::array<int32_t, 4> flags{};
+    std::array<std::string, 3> texts;
+};
+
+// The block's bytes: the four flags (host order) and the three texts, each with its NUL.
+std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block);
+// false, with out untouched, for a block shorter than its flags or whose texts do not all end
+// inside it (a damaged theme changes nothing).
+bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out);
+// "left,top,right,bottom|caption|title|" of the frame: the screen rectangle moved down by the main
+// frame's hidden bars, 1 or 0 for the caption, the frame's text or " " when it has none.
+std::string DepthFrameSettingsFields(CMDIChild* frame);
+// Stores the value under the current user's key; "Couldn't store column settings!" and 0 when it
+// cannot be written.
+BOOL StoreDepthSettings(const std::string& name, const std::string& value);

@@ -1,0 +1,307 @@
+// The market-by-price window's commands through its real context menu, its clicks and keys, the
+// order windows it asks for, its reports, its view state and settings.
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "orderentry/otinitiator.h"
+#include "platform/clipboard.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
+#include "tests/depth/mbp_fixture.h"
+
+using namespace mbptest;
+
+namespace {
+
+std::vector<ORDER_ACTION_REQUEST> gMbpRequests;
+class CMbpRecordingInitiator : public COTInitiator {
+public:
+    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { gMbpRequests.push_back(request); }
+};
+COTInitiator* MakeMbpRecordingInitiator() { return new CMbpRecordingInitiator(); }
+
+class MbpCommands : public MbpFixture {
+protected:
+    void SetUp() override {
+        MbpFixture::SetUp();
+        gMbpRequests.clear();
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(MakeMbpRecordingInitiator);
+    }
+    void TearDown() override {
+        platform::SetPopupMenuHook(nullptr);
+        platform::SetFileDialogHook(nullptr);
+        platform::ClearClipboardHook();
+        platform::SetPrintPreviewHook(nullptr);
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(nullptr);
+        MbpFixture::TearDown();
+    }
+    // The window on the first future's book.
+    CMBP* OpenBook() {
+        FillBook();
+        F6(0);
+        CMBP* w = Mbp(0);
+        EXPECT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+        return w;
+    }
+    static QPoint CellPoint(CGridCtrl* g, int row, int column) {
+        const RECT r = g->GetCellRect(row, column);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The menu a right click on a ladder cell opens, flattened ("  " before a sub-menu's items, "-"
+    // for a separator, "[x] " before a checked item); the item named choose is chosen.
+    std::vector<std::string> RightClick(CMBP* w, const std::string& choose = {}) {
+        std::vector<std::string> shown;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& item : request.items) {
+                const bool separator = item.text.empty() && item.id == 0;
+                const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
+                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
+                if (!choose.empty() && item.text == choose) chosen = item.id;
+            }
+            return chosen;
+        });
+        CGridCtrl* ladder = w->Grid(kMbpBuyGrid);
+        QTest::mouseClick(ladder->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(ladder, 0, 1));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        shelltest::Settle(50);
+        return shown;
+    }
+};
+
+}  // namespace
+
+// The menu as offered, and its commands as tables: grid lines, highlight, the columns with their
+// default widths, the headers.
+TEST_F(MbpCommands, TheContextMenuAndItsCommands) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::string> menu = RightClick(w);
+    const std::vector<std::string> expected{"System Config&uration", "Disable &HighLight", "-", "Show &Grid Lines",
+                                            w->Grid(kMbpBuyGrid)->IsHeaderVisible() ? "Hide &Header" : "Show &Header",
+                                            "Hide &Caption", "&Columns Visible", "  [x] &No of Buy Order",
+                                            "  [x] &Buy Order Qty", "  [x] &Buy Order Price", "  [x] &Sell Order Price",
+                                            "  [x] &Sell Order Qty", "  [x] &No of Sell Orders", "-", "Print P&review",
+                                            "&Print", "-", "&Export", "&Copy"};
+    // The caption item depends on the frame's caption state; compare the rest.
+    std::vector<std::string> withoutCaption;
+    for (const auto& s : menu)
+        if (s != "Hide &Caption" && s != "Show &Caption") withoutCaption.push_back(s);
+    std::vector<std::string> expectedWithout;
+    for (const auto& s : expected)
+        if (s != "Hide &Caption") expectedWithout.push_back(s);
+    EXPECT_EQ(withoutCaption, expectedWithout);
+
+    // 52: grid lines on both ladders, and off again.
+    RightClick(w, "Show &Grid Lines");
+    EXPECT_EQ(w->GetGridLines(), 1);
+    EXPECT_TRUE(w->Grid(kMbpBuyGrid)->HasVertGridLines() && w->Grid(kMbpSellGrid)->HasHorzGridLines());
+    RightClick(w, "Hide &Grid Lines");
+    EXPECT_EQ(w->GetGridLines(), 0);
+    EXPECT_FALSE(w->Grid(kMbpSellGrid)->HasVertGridLines());
+
+    // 58: without the highlight every entry of the ladders draws plain.
+    RightClick(w, "Disable &HighLight");
+    EXPECT_EQ(w->GetHighlight(), 0);
+    EXPECT_EQ(w->Grid(kMbpBuyGrid)->GetMarkBkColor(2), w->Colours().c[0]);
+    EXPECT_EQ(w->Grid(kMbpPricesGrid)->GetMarkBkColor(2), RGB(255, 255, 255));
+    RightClick(w, "Enable &HighLight");
+    EXPECT_EQ(w->GetHighlight(), 1);
+    EXPECT_EQ(w->Grid(kMbpBuyGrid)->GetMarkBkColor(2), w->Colours().c[2]);
+
+    // 59 to 64: a column hidden and shown again takes its default width (X is 1 on this screen).
+    const struct {
+        const char* item;
+        UINT grid;
+        int column, width;
+    } columns[] = {{"&No of Buy Order", kMbpBuyGrid, 0, 30},  {"&Buy Order Qty", kMbpBuyGrid, 1, 60},
+                   {"&Buy Order Price", kMbpBuyGrid, 2, 80},  {"&Sell Order Price", kMbpSellGrid, 0, 80},
+                   {"&Sell Order Qty", kMbpSellGrid, 1, 60},  {"&No of Sell Orders", kMbpSellGrid, 2, 30}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.item);
+        w->Grid(c.grid)->SetColumnWidth(c.column, 44, 1);
+        RightClick(w, c.item);
+        EXPECT_EQ(w->Grid(c.grid)->GetColumnWidth(c.column), 0);
+        const std::vector<std::string> now = RightClick(w);
+        EXPECT_NE(std::find(now.begin(), now.end(), std::string("  ") + c.item), now.end()) << "unchecked";
+        RightClick(w, c.item);
+        EXPECT_EQ(w->Grid(c.grid)->GetColumnWidth(c.column), c.width);
+    }
+
+    // 67: both headers shown, the ladders from y 70; then both hidden, from y 85.
+    auto top = [&](UINT id) {
+        RECT r{};
+        w->Grid(id)->GetWindowRect(&r);
+        w->ScreenToClient(&r);
+        return static_cast<int>(r.top);
+    };
+    w->Grid(kMbpBuyGrid)->ShowHeader(1);
+    w->Grid(kMbpSellGrid)->ShowHeader(0);
+    RightClick(w, "Hide &Header");  // one header shown: the command shows both
+    EXPECT_TRUE(w->Grid(kMbpBuyGrid)->IsHeaderVisible() && w->Grid(kMbpSellGrid)->IsHeaderVisible());
+    EXPECT_EQ(top(kMbpBuyGrid), 70);
+    EXPECT_EQ(top(kMbpSellGrid), 70);
+    RightClick(w, "Hide &Header");
+    EXPECT_FALSE(w->Grid(kMbpBuyGrid)->IsHeaderVisible() || w->Grid(kMbpSellGrid)->IsHeaderVisible());
+    EXPECT_EQ(top(kMbpBuyGrid), 85);
+}
+
+// A click on the third buy level asks for a sell order at its price with the quantity up to it
+// (a future); a double click on a sell level a buy order; Escape with nothing open hides the
+// window and lets go of its contract.
+TEST_F(MbpCommands, ClicksOnTheLaddersOpenOrdersAndEscapeFreesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    CGridCtrl* buy = w->Grid(kMbpBuyGrid);
+    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(buy, 2, 1));
+    platform::PumpMessages();
+    ASSERT_EQ(gMbpRequests.size(), 1u);
+    const ORDER_ACTION_REQUEST& r = gMbpRequests[0];
+    EXPECT_EQ(r.nSide, 2);
+    EXPECT_EQ(r.nAction, kActionNewOrder);
+    EXPECT_EQ(r.nRequester, kRequesterDepth);
+    EXPECT_STREQ(r.cPrice, "99.90");
+    EXPECT_STREQ(r.cQuantity, "250") << "150 + 50 + 50";
+    EXPECT_EQ(r.lLegsOrFocus, 1) << "the order window gives the focus back";
+    EXPECT_STREQ(r.cInstrument, "FUTIDX");
+    CGridCtrl* sell = w->Grid(kMbpSellGrid);
+    QTest::mouseDClick(sell->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(sell, 0, 1));
+    platform::PumpMessages();
+    ASSERT_GE(gMbpRequests.size(), 2u);
+    EXPECT_EQ(gMbpRequests.back().nSide, 1);
+    EXPECT_STREQ(gMbpRequests.back().cPrice, "101.00");
+    EXPECT_EQ(gMbpRequests.back().lLegsOrFocus, -1);
+
+    // Escape on the view: hidden, free, its filters back to -1, so its book's pictures are dropped.
+    w->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_Escape, Qt::NoModifier, w->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([&] { return !Shown(w); }));
+    EXPECT_EQ(w->GetTokenFilter(), -1);
+    EXPECT_EQ(w->GetBookTypeFilter(), -1);
+    EXPECT_TRUE(gApp.IsWindowFree(WT_MBP, 0));
+    EXPECT_EQ(Trim(buy->GetItemText(0, 2)), "");
+}
+
+// The reports: the copy, a ".TXT" and a ".csv" export, byte for byte in their separators; the
+// print view's list; a path that cannot be written gives the box.
+TEST_F(MbpCommands, ReportsCopyExportAndPrint) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    std::string copied;
+    platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
+    RightClick(w, "&Copy");
+    ASSERT_FALSE(copied.empty());
+    const std::vector<std::string> tabbed = w->ReportLines("\t", "\t");
+    std::string joined;
+    for (const auto& l : tabbed) joined += l + "\r\n";
+    EXPECT_EQ(copied, joined);
+    EXPECT_EQ(tabbed.front(), std::string(47, ' ') + "MARKET  BY  PRICE  REPORT");
+    EXPECT_EQ(tabbed.back(), std::string(47, ' ') + "End of MARKET  BY  PRICE  REPORT");
+    // The first ladder line pair: the titles of both ladders after an empty line.
+    const auto titles = std::find_if(tabbed.begin(), tabbed.end(), [](const std::string& l) {
+        return l.find("No of Buy Orders") != std::string::npos;
+    });
+    ASSERT_NE(titles, tabbed.end());
+    EXPECT_TRUE((titles - 1)->empty());
+    EXPECT_NE(titles->find(" \tSell Price"), std::string::npos) << *titles;
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-mbp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string asked;
+    auto exportTo = [&](const std::filesystem::path& path) {
+        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+            asked = r.fileName + "|" + r.defExt + "|" + r.filter;
+            return platform::FileDialogAnswer{true, path.string(), 1};
+        });
+        RightClick(w, "&Export");
+        platform::SetFileDialogHook(nullptr);
+    };
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    auto expect = [&](const std::string& cell, const std::string& group) {
+        std::string text;
+        for (const auto& l : w->ReportLines(cell, group)) text += l + "\r\n";
+        return text;
+    };
+    exportTo(dir / "book.TXT");
+    EXPECT_NE(asked.find("MBPDataExport|.csv.txt|Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||"),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(read(dir / "book.TXT"), expect(std::string(7, ' '), "      |      "));
+    exportTo(dir / "book.csv");
+    EXPECT_EQ(read(dir / "book.csv"), expect("      ,", "      ,"));
+    platform::ClearMessageBoxRecords();
+    exportTo(dir / "missing" / "book.csv");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "The action can\xE2\x80\x99t be completed because file is open in another program.");
+    std::filesystem::remove_all(dir);
+
+    // Print preview: the heading, the ending, an empty third entry, then every line.
+    int previews = 0;
+    std::vector<std::string> listed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        listed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    RightClick(w, "Print P&review");
+    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    std::vector<std::string> lines = w->PrintLines();
+    lines.insert(lines.begin() + 2, std::string());
+    EXPECT_EQ(listed, lines);
+    const auto caption = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find("Total Sell  ") != std::string::npos; });
+    ASSERT_NE(caption, lines.end());
+    EXPECT_EQ(*caption, std::string(12, ' ') + "Cost of Carry" + std::string(5, ' ') + "Total Buy" + std::string(17, ' ') +
+                            "|" + std::string(7, ' ') + " Total Sell  Cost of Carry");
+}
+
+// The theme block takes the state back; a damaged one changes nothing; the log-off's save writes
+// "MBP-0".
+TEST_F(MbpCommands, ViewStateAndSettings) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    RightClick(w, "Show &Grid Lines");
+    RightClick(w, "Disable &HighLight");
+    std::vector<uint8_t> block;
+    ASSERT_GT(w->GetStateBlock(&block), 16u);
+    RightClick(w, "Hide &Grid Lines");
+    RightClick(w, "Enable &HighLight");
+    // A damaged block: its last text runs past the end.
+    std::vector<uint8_t> damaged(block.begin(), block.end() - 1);
+    w->ApplyThemeState(damaged.data(), damaged.size());
+    EXPECT_EQ(w->GetGridLines(), 0);
+    EXPECT_EQ(w->GetHighlight(), 1);
+    std::vector<uint8_t> shortBlock(block.begin(), block.begin() + 10);
+    w->ApplyThemeState(shortBlock.data(), shortBlock.size());
+    EXPECT_EQ(w->GetGridLines(), 0);
+    w->ApplyThemeState(block.data(), block.size());
+    EXPECT_EQ(w->GetGridLines(), 1);
+    EXPECT_EQ(w->GetHighlight(), 0);
+    EXPECT_EQ(w->GetTitle(), "Market By Price");
+    EXPECT_EQ(w->GetNumericId(), 5002);
+
+    ASSERT_TRUE(w->SaveSettings());
+    const std::string saved = CurrentUserSetting("MBP-0");
+    EXPECT_EQ(saved, w->SettingsText());
+    // Frame fields, then the headers, the two layouts, grid lines 1 and highlight 0.
+    EXPECT_NE(saved.find("|0:30,1:60,2:80|"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 4), "1|0|");
+}
