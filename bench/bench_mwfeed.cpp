@@ -164,6 +164,7 @@ void PrintRounds() {
         std::printf("no rounds: %s\n", gRig->error);
         return;
     }
+    gRig->MarkRowsUnquoted();
     std::vector<double> ratio[kMixes], rate[kMixes], stage[kMixes][4];
     long lost[kMixes] = {};
     int lossyRounds[kMixes] = {}, leftOut[kMixes] = {};
@@ -208,6 +209,9 @@ void PrintRounds() {
             std::printf("%-22s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",
                         lost[mix], lossyRounds[mix], leftOut[mix], kMostRepeats + 1);
     }
+    // What the figures count must have reached the dealer's cells.
+    std::printf("rows of the %d watches whose last traded price the rounds wrote: %d of %d\n", bench::feed::kWatches,
+                gRig->QuotedRows(), bench::feed::kWatches * bench::feed::kRows);
     // The analytics' share: thread 5's time with them less without, of all the stages' time with them.
     if (!stage[kOptions][1].empty() && !stage[kOptionsPlain][1].empty()) {
         double all = 0;
