@@ -93,19 +93,23 @@ Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
         done = true;
     });
     // The GUI thread applies while the sender sends, and until the last delivery was released.
-    auto idleSince = std::chrono::steady_clock::now();
+    // The pools' count walks every node under the lock the channel takes its nodes with: it is
+    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
+    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
     int lastRouted = routedBefore;
     while (true) {
         platform::PumpMessages();
         const int routed = rig.Routed();
+        const auto now = std::chrono::steady_clock::now();
         if (routed != lastRouted) {
             lastRouted = routed;
-            idleSince = std::chrono::steady_clock::now();
+            idleSince = now;
         }
-        if (done && routed - routedBefore >= sent * kPacketsPerDatagram && NodesHeld() <= heldBefore) break;
+        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
+        askedAt = now;
+        if (routed - routedBefore >= sent * kPacketsPerDatagram && NodesHeld() <= heldBefore) break;
         // A datagram lost on the way: nothing moves for a while.
-        if (done && NodesHeld() <= heldBefore && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(300))
-            break;
+        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
     }
     Slice s;
     s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
