@@ -93,19 +93,23 @@ Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
         done = true;
     });
     // The GUI thread applies while the sender sends, and until the last delivery was released.
-    auto idleSince = std::chrono::steady_clock::now();
+    // The pools' count walks every node under the lock the channel takes its nodes with: it is
+    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
+    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
     int lastRouted = routedBefore;
     while (true) {
         platform::PumpMessages();
         const int routed = rig.Routed();
+        const auto now = std::chrono::steady_clock::now();
         if (routed != lastRouted) {
             lastRouted = routed;
-            idleSince = std::chrono::steady_clock::now();
+            idleSince = now;
         }
-        if (done && routed - routedBefore >= sent * kPacketsPerDatagram && NodesHeld() <= heldBefore) break;
+        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
+        askedAt = now;
+        if (routed - routedBefore >= sent * kPacketsPerDatagram && NodesHeld() <= heldBefore) break;
         // A datagram lost on the way: nothing moves for a while.
-        if (done && NodesHeld() <= heldBefore && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(300))
-            break;
+        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
     }
     Slice s;
     s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
@@ -164,6 +168,7 @@ void PrintRounds() {
         std::printf("no rounds: %s\n", gRig->error);
         return;
     }
+    gRig->MarkRowsUnquoted();
     std::vector<double> ratio[kMixes], rate[kMixes], stage[kMixes][4];
     long lost[kMixes] = {};
     int lossyRounds[kMixes] = {}, leftOut[kMixes] = {};
@@ -208,6 +213,9 @@ void PrintRounds() {
             std::printf("%-22s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",
                         lost[mix], lossyRounds[mix], leftOut[mix], kMostRepeats + 1);
     }
+    // What the figures count must have reached the dealer's cells.
+    std::printf("rows of the %d watches whose last traded price the rounds wrote: %d of %d\n", bench::feed::kWatches,
+                gRig->QuotedRows(), bench::feed::kWatches * bench::feed::kRows);
     // The analytics' share: thread 5's time with them less without, of all the stages' time with them.
     if (!stage[kOptions][1].empty() && !stage[kOptionsPlain][1].empty()) {
         double all = 0;

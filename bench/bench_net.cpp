@@ -1018,6 +1018,7 @@ void PrintWatchRounds(WatchRig& rig) {
                 "and UI helper (thread 5), five watches of %d rows (GUI thread)%s\n",
                 bench::feed::kRows, pinned ? "" : " (could not pin every receiving thread)");
     const auto rate = [](const Slice& s) { return s.wallNs > 0 ? static_cast<double>(s.packets) / s.wallNs : 0.0; };
+    rig.MarkRowsUnquoted();
     for (int mix : kWatchMixes) {
         std::vector<double> wall[2], cpu[2], applied[2], stage[2][kWatchStages];
         long lost[2] = {};
@@ -1071,6 +1072,8 @@ void PrintWatchRounds(WatchRig& rig) {
                             lost[way], lossy[way], leftOut[way]);
         }
     }
+    std::printf("(b) rows of the %d watches whose last traded price the rounds wrote: %d of %d\n", bench::feed::kWatches,
+                rig.QuotedRows(), bench::feed::kWatches * bench::feed::kRows);
 }
 
 }  // namespace

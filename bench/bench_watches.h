@@ -30,6 +30,7 @@
 #include "ldb/rdmdb.h"
 #include "ldb/uploadldb.h"
 #include "marketwatch/marketwatch.h"
+#include "marketwatch/marketwatch_cells.h"
 #include "marketwatch/mktwatchdbhandler.h"
 #include "marketwatch/mktwatchthrdhndlr.h"
 #include "marketwatch/mwresults.h"
@@ -300,9 +301,12 @@ struct Rig {
         if (error != nullptr) return;
         // Each watch takes the next watch of the list and reloads its rows, subscribing them.
         frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
+        // Registered as the terminal's frame registers a view: thread 5 finds the watches it
+        // delivers to in the window table, and an unregistered watch would get nothing.
         for (int w = 0; w < kWatches; ++w) {
             watches.emplace_back(new CMarketWatch());
-            if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480})) {
+            if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480}) ||
+                gApp.RegisterWindow(WT_MARKET_WATCH, watches.back().get()) < 0) {
                 error = "a watch was not made";
                 return;
             }
@@ -312,8 +316,11 @@ struct Rig {
             error = "the watches were not filled";
     }
     ~Rig() {
-        for (auto& w : watches)
-            if (w) w->DestroyWindow();
+        for (auto& w : watches) {
+            if (!w) continue;
+            gApp.UnregisterWindow(WT_MARKET_WATCH, w.get());
+            w->DestroyWindow();
+        }
         watches.clear();
         frame.DestroyWindow();
         if (channel) channel->Stop();
@@ -455,6 +462,21 @@ struct Rig {
         const auto* udp = window ? dynamic_cast<const CUDP*>(window->GetTransport()) : nullptr;
         channelSocket = udp ? udp->GetSocket() : -1;
         if (channelSocket < 0) error = "the broadcast channel has no socket";
+    }
+
+    // Marks every row's last traded price cell; QuotedRows then counts the rows whose cell the
+    // feed has written since: what the watches applied, as the dealer sees it.
+    static constexpr const char* kUnquoted = "?";
+    void MarkRowsUnquoted() {
+        for (const auto& w : watches)
+            for (int p = 0; p < kRows; ++p) w->GetGrid()->SetItemText(w->RowAtPosition(p), mwcells::kColLtp, kUnquoted);
+    }
+    int QuotedRows() const {
+        int quoted = 0;
+        for (const auto& w : watches)
+            for (int p = 0; p < kRows; ++p)
+                if (w->GetGrid()->GetItemText(w->RowAtPosition(p), mwcells::kColLtp) != kUnquoted) ++quoted;
+        return quoted;
     }
 
     int Routed() const {

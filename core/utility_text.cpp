@@ -470,6 +470,15 @@ int CUtility::CompareRounded2(double a, double b) { return CompareRounded(a, b, 
 int CUtility::CompareRounded4(double a, double b) { return CompareRounded(a, b, "%.4f"); }
 
 int CUtility::CompareDecimals(double a, double b) {
+    // Values further apart than a unit of the seventh decimal print apart, in their own order,
+    // and equal ones print alike: only the close ones need their texts (the grid's cells compare
+    // every quote this way).
+    constexpr double kApart = 2e-7, kLargest = 1e15;
+    if (std::fabs(a) < kLargest && std::fabs(b) < kLargest) {
+        if (a == b && std::signbit(a) == std::signbit(b)) return 0;
+        if (b - a > kApart) return -1;
+        if (a - b > kApart) return 1;
+    }
     std::string ta = Printf("%0.7f", a), tb = Printf("%0.7f", b);
     const bool na = !ta.empty() && ta[0] == '-', nb = !tb.empty() && tb[0] == '-';
     if (na) ta.erase(0, 1);

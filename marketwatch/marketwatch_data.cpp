@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,7 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
     std::unordered_map<uint64_t, LaterQuote> later;
     // An index value is rewritten by a later one of its underlying whose analytics cover its own.
     std::unordered_map<int32_t, const CMWResultSet*> laterIndex;
+    std::unordered_set<uint64_t> laterPairs;
     for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
         const CMWResultSet* set = MwResultSetOf(d->wParam);
         const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
@@ -347,6 +349,16 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             continue;
         }
         const int16_t code = HeaderField(msg, 10);
+        // A two-leg result is the pair's whole state as thread 5 held it: a later one of a leg's
+        // picture (which carries the ratios too) rewrites every earlier one of the pair.
+        if (const auto* spreads = set->Spreads()) {
+            for (auto r = spreads->rbegin(); r != spreads->rend(); ++r) {
+                const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(r->lLeg1Token)) << 32) |
+                                     static_cast<uint32_t>(r->lLeg2Token);
+                if (laterPairs.count(key) != 0) burst.rewritten.insert(&*r);
+                else if (code == TC_MBP_BCAST) laterPairs.insert(key);
+            }
+        }
         if (code != TC_MBP_BCAST && code != TC_MARKET_WATCH_BCAST) continue;
         int first = 0, size = 0, count = 0;
         if (!mwwire::RecordSpan(msg, static_cast<int>(length), 1, &first, &size, &count)) continue;
@@ -570,6 +582,7 @@ void CMarketWatch::ApplyMbpCO(const uint8_t* msg, size_t length, const std::vect
         // The two-leg rows of the results' legs, each once, in display order.
         std::vector<std::pair<int, int>> legRows;
         for (const CMWThrdHndSpdResult& r : *spreads) {
+            if (Rewritten(&r)) continue;
             ForEachShownRowOf(r.lLeg1Token, [&](int row) {
                 const int kind = GetRowKind(row);
                 if ((kind == kSpreadKind || kind == kPairKind) && m_pGrid->GetRowData(row, kMwAttrSecond) == r.lLeg2Token)

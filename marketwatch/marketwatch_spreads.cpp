@@ -411,7 +411,7 @@ void CMarketWatch::ApplySpreadResults(int row, const std::vector<CMWThrdHndSpdRe
     if (spreads == nullptr || !ValidRow(m_pGrid.get(), row)) return;
     const int32_t leg1 = m_pGrid->GetRowData(row, kMwAttrToken), leg2 = m_pGrid->GetRowData(row, kMwAttrSecond);
     for (const CMWThrdHndSpdResult& r : *spreads) {
-        if (!Is(r, leg1, leg2)) continue;
+        if (!Is(r, leg1, leg2) || Rewritten(&r)) continue;
         HideDescriptorOver(row);
         switch (m_pGrid->GetRowData(row, kMwAttrCombination)) {
         case 0: WriteRatioQuote(row, &r, 1); break;
@@ -439,7 +439,7 @@ void CMarketWatch::ApplyPvrResults(int row, const std::vector<CMWThrdHndSpdResul
     if (GetRowKind(row) != kSpreadKind || m_pGrid->GetRowData(row, kMwAttrCombination) != kPriceVariation) return;
     const int32_t leg1 = m_pGrid->GetRowData(row, kMwAttrToken), leg2 = m_pGrid->GetRowData(row, kMwAttrSecond);
     for (const CMWThrdHndSpdResult& r : *spreads)
-        if (Is(r, leg1, leg2)) WriteSpreadQuotePVR(row, &r, mark);
+        if (Is(r, leg1, leg2) && !Rewritten(&r)) WriteSpreadQuotePVR(row, &r, mark);
 }
 
 void CMarketWatch::WriteLongIfChanged(int row, int column, long value, int mark) {

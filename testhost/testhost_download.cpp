@@ -15,7 +15,9 @@ namespace {
 constexpr int16_t kLdbRequest = 7300;
 // How long a terminal may hold the stream back before the host gives up on it.
 constexpr int kStreamStallMs = 60000;
-constexpr int kRoomCheckMs = 20;
+// A host's TCP stack sends again as soon as the terminal has read: checked every millisecond, or
+// the stream would wait on this host's own sleeps rather than on the terminal.
+constexpr int kRoomCheckMs = 1;
 }  // namespace
 
 bool CTestHost::WaitForRoomLocked() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,28 @@ TEST(TextHelpers, RoundedComparisons) {
     EXPECT_LT(CUtility::CompareDecimals(-10, -9), 0);
     EXPECT_GT(CUtility::CompareDecimals(-1.5, -1.75), 0);
     EXPECT_EQ(CUtility::CompareDecimals(1.00000001, 1.0), 0);
+    // Any pair, far apart or within a unit of the seventh decimal, compares as its printed texts:
+    // by sign, then by the digits of the magnitude.
+    const auto byTexts = [](double a, double b) {
+        char ta[64], tb[64];
+        std::snprintf(ta, sizeof ta, "%0.7f", a);
+        std::snprintf(tb, sizeof tb, "%0.7f", b);
+        const bool na = ta[0] == '-', nb = tb[0] == '-';
+        if (na != nb) return na ? -1 : 1;
+        const std::string ma = ta + (na ? 1 : 0), mb = tb + (nb ? 1 : 0);
+        const size_t pa = ma.find('.'), pb = mb.find('.');
+        int r = pa != pb ? (pa < pb ? -1 : 1) : ma.compare(mb) < 0 ? -1 : ma.compare(mb) > 0 ? 1 : 0;
+        return na ? -r : r;
+    };
+    const double bases[] = {0.0, -0.0, 1e-9, -1e-9, 0.00000005, 0.29, 10.25, -1.75, 123456.78, -99999.99, 2.5e9};
+    const double steps[] = {0.0, 1e-9, 4e-8, 5e-8, 6e-8, 1e-7, 1.5e-7, 2e-7, 2.1e-7, 3e-7, 0.01, -1e-9, -5e-8, -1e-7,
+                            -2.1e-7, -0.01, 1.0};
+    for (double a : bases)
+        for (double step : steps) {
+            const double b = a + step;
+            EXPECT_EQ(CUtility::CompareDecimals(a, b), byTexts(a, b)) << a << " " << b;
+            EXPECT_EQ(CUtility::CompareDecimals(b, a), byTexts(b, a)) << b << " " << a;
+        }
     EXPECT_EQ(CUtility::CompareTrimmedCodes("AB   ", "AB"), 0);
     EXPECT_LT(CUtility::CompareTrimmedCodes("AA", "AB"), 0);
     EXPECT_EQ(CUtility::CompareTrimmedCodes("ABCDEX", "ABCDEY"), 0);  // 5 characters each

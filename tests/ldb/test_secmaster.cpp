@@ -260,7 +260,9 @@ TEST_F(SecMasterTest, AParticipantReadAgainShowsEveryChangeTheDownloadMadeOnAnot
         ASSERT_EQ(LDB_OK, written);
         out = {};
         EXPECT_EQ(c.expected, m_db.GetParticpantInfo(1, "P7", &out)) << c.status << c.deleted;
-        if (c.expected == LDB_OK) EXPECT_EQ(c.status, out.cParticipantStatus);
+        if (c.expected == LDB_OK) {
+            EXPECT_EQ(c.status, out.cParticipantStatus);
+        }
     }
 }
 

@@ -423,6 +423,72 @@ TEST_F(WatchSpreads, TwoLegRowsFollowTheLegsPicturesAndTheSpreadBook) {
     EXPECT_EQ(Cell(ratio, 14), "4");
 }
 
+TEST_F(WatchSpreads, ABurstOfLegPicturesAndSpreadBooksLeavesTheTwoLegRowsWithTheLastState) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
+    const int32_t leg1 = spread.first, leg2 = spread.second, other = pair.second;
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_SPREADS, {{leg1, leg2, kNor}, {leg1, leg2, kDir}, {leg1, leg2, kPvr}}, 0));
+    ASSERT_NO_FATAL_FAILURE(Post(WM_MW_ADD_CROSS_CURRENCY, {{pair.first, pair.second, 0}}, 3));
+    // 2,000 messages, eight to a datagram: six pictures of the three legs, whose prices move up
+    // and down, then two spread books. The last datagram ends with a book after the pictures,
+    // so the rows' last state takes the last pictures' ratios and the last book's gaps.
+    const int32_t tokens[] = {leg1, leg2, other};
+    std::map<int32_t, testhost::TokenMarketData> last;
+    testhost::SpreadBookQuote lastBook;
+    const auto picture = [&](int i) {
+        testhost::TokenMarketData d;
+        d.token = tokens[i % 3];
+        d.volume = 100 + i;
+        d.lastPrice = 10000 + (i * 37) % 300 * 5;
+        d.buy[0] = {10 + i % 29, d.lastPrice - 5 - i % 4 * 5, 1};
+        d.sell[0] = {20 + i % 31, d.lastPrice + 5 + i % 3 * 5, 1};
+        last[d.token] = d;
+        return testhost::BuildMarketByPrice({d}, testhost::FeedLayout::CO, 0);
+    };
+    const auto book = [&](int i) {
+        testhost::SpreadBookQuote b;
+        b.leg1 = leg1, b.leg2 = leg2, b.volume = 10 + i;
+        b.buyQty = 5 + i % 7, b.buyPrice = 100 + (i * 13) % 40 * 5;
+        b.sellQty = 3 + i % 5, b.sellPrice = 60 + (i * 7) % 30 * 5;
+        b.high = 400, b.low = 20, b.last = 90 + i % 9 * 5;
+        lastBook = b;
+        return testhost::BuildSpreadBook(b, 0);
+    };
+    constexpr int kMessages = 2000, kPerDatagram = 8;
+    std::vector<Bytes> datagrams;
+    for (int i = 0; i < kMessages; i += kPerDatagram) {
+        std::vector<Bytes> msgs;
+        for (int k = i; k < i + kPerDatagram; ++k) msgs.push_back(k - i < 6 ? picture(k) : book(k));
+        datagrams.push_back(testhost::BuildDatagram(kStreamCO, msgs, true));
+    }
+    const int routedBefore = feed.Routed();
+    for (size_t at = 0; at < datagrams.size(); at += 32) {
+        const size_t end = std::min(datagrams.size(), at + 32);
+        for (size_t d = at; d < end; ++d) ASSERT_TRUE(host.SendDatagram(datagrams[d]));
+        const int expected = routedBefore + static_cast<int>(end) * kPerDatagram;
+        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; })) << feed.Routed() - routedBefore;
+    }
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const int columns[] = {9, 11, 12, 14, 15, 19, 21};
+    const auto cells = [&] {
+        std::vector<std::string> out;
+        for (int position = 0; position < 4; ++position)
+            for (int column : columns) out.push_back(std::to_string(position) + "/" + std::to_string(column) + " " + Cell(position, column));
+        return out;
+    };
+    const std::vector<std::string> afterBurst = cells();
+    EXPECT_NE(Cell(0, 19), "");  // NOR: the legs' difference
+    EXPECT_NE(Cell(1, 11), "");  // DIR
+    EXPECT_NE(Cell(2, 11), "");  // PVR
+    EXPECT_NE(Cell(3, 11), "");  // the pair's ratio
+    // The same last state, one message at a time, each through thread 5 and the watch before the
+    // next: every cell stays as the burst left it.
+    for (int32_t t : tokens)
+        ASSERT_NO_FATAL_FAILURE(feed.Send(kStreamCO, testhost::BuildMarketByPrice({last[t]}, testhost::FeedLayout::CO, 0)));
+    ASSERT_NO_FATAL_FAILURE(feed.Send(kStreamCO, testhost::BuildSpreadBook(lastBook, 0)));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(cells(), afterBurst);
+}
+
 TEST_F(WatchSpreads, AssetRowsFollowTheHostsAssetData) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithCombinations());
     ASSERT_NO_FATAL_FAILURE(PostAssets({1}, 0));
