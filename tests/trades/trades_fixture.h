@@ -138,6 +138,10 @@ protected:
         app = std::make_unique<VEVARORADEre>(*statics);
         app->RegisterMenuCommands();
         app->InstallMessageFilter();
+        // Contracts expire at the exchange's expiry time of day, where a trade's expiry text keys them.
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.expiry > 0) c.expiry = CUtility::ExpiryTextToSeconds(Expiry(c.expiry).c_str());
+        host.SetMarket(market);
         for (const testhost::ContractLine& c : market.contracts) {
             if (c.instrument.rfind("FUT", 0) == 0 && c.expiry > 0) futures.push_back(c);
             else if (c.instrument.rfind("OPT", 0) == 0 && c.strike > 0) options.push_back(c);
