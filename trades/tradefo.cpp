@@ -12,7 +12,6 @@
 #include "ldb/rdmdb.h"
 #include "ldb/razevurodb.h"
 #include "ldb/securityfields.h"
-#include "ldb/storekeys.h"
 #include "orders/othosthelperfo.h"
 #include "session/appsession.h"
 
@@ -384,33 +383,8 @@ int CTradeFO::ValidateDatedContract(ORDER_INFO& record) {
 
 // ---- PANs and the change tests ----
 
-namespace {
-
-// The client master's records of the account (blanks cut) for the member; the first whose account
-// is the text exactly, or none.
-bool FindTradeClient(const char* account, ldb_client_info* found) {
-    const std::string acc = TradeTrimmed(TradeText(account, 10));
-    CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr || acc.empty()) return false;
-    std::vector<ldb_client_info> clients;
-    CLIENT_SEARCH criteria;
-    std::memcpy(criteria.cAccount, acc.data(), std::min(acc.size(), sizeof criteria.cAccount - 1));
-    criteria.nMarket = kTradeMarketCO;
-    criteria.pResults = &clients;
-    if (db->SearchClientDB(criteria) != LDB_OK) return false;
-    for (const ldb_client_info& c : clients) {
-        if (TradeText(c.cAccountNumber) != acc) continue;
-        *found = c;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int CTradeFO::CheckAccountPan(int16_t side, const char* account, const char*) {
-    ldb_client_info client{};
-    if (!FindTradeClient(account, &client) || client.cPAN[0] == '\0') {
+    if (account == nullptr || ClientPanOfAccount(TradeText(account, 10)).empty()) {
         SetPanError(side);
         return 1;
     }
@@ -418,8 +392,7 @@ int CTradeFO::CheckAccountPan(int16_t side, const char* account, const char*) {
 }
 
 std::string CTradeFO::GetAccountPan(const char* account, const char*) {
-    ldb_client_info client{};
-    return FindTradeClient(account, &client) ? TradeText(client.cPAN) : std::string();
+    return account == nullptr ? std::string() : ClientPanOfAccount(TradeText(account, 10));
 }
 
 void CTradeFO::CopyPans(ORDER_INFO record) {

@@ -325,7 +325,9 @@ TEST_F(TradeLog, ProClientEnablesTheAccountAndClearFilterResetsIt) {
         platform::PumpMessages();
         const std::string text = procli->GetWindowTextString();
         seen[text] = account->IsWindowEnabled() != 0;
-        if (text != "CLI") EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        if (text != "CLI") {
+            EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        }
     }
     EXPECT_EQ(seen, (std::map<std::string, bool>{{"ALL", false}, {"CLI", true}, {"PRO", false}}));
 

@@ -199,7 +199,14 @@ TEST_F(TradeRecord, EachCheckGivesItsMessageAndField) {
         CTradeFO record;
         ORDER_INFO rec{};
         // A cancellation heard by the channel is stored by the message server's thread.
-        if (c.trade == gone) ASSERT_TRUE(PumpUntil([&] { return CTradeFO().FetchTrade(gone, &rec) == 0 && rec.lTradeNumber == gone; }));
+        if (c.trade == gone) {
+            ASSERT_TRUE(PumpUntil([&] {
+                CTradeFO probe;
+                ORDER_INFO r{};
+                probe.FetchTrade(gone, &r);
+                return Error(probe).first == 61770;
+            }));
+        }
         ASSERT_EQ(Fetch(record, c.trade, c.action, &rec), c.fetched);
         if (c.fetched == 1) {
             if (c.edit) c.edit(rec);
@@ -207,7 +214,9 @@ TEST_F(TradeRecord, EachCheckGivesItsMessageAndField) {
         }
         std::string message;
         EXPECT_EQ(Error(record, &message), std::make_pair(c.message, c.field));
-        if (c.message == 65320) EXPECT_EQ(message, "The Account is debarred from trading for the " + f.symbol + " Symbol");
+        if (c.message == 65320) {
+            EXPECT_EQ(message, "The Account is debarred from trading for the " + f.symbol + " Symbol");
+        }
         // Nothing goes while an error is pending.
         if (c.message != -1) {
             EXPECT_EQ(record.SendTradeRequest(), 0);
@@ -232,6 +241,15 @@ TEST_F(TradeRecord, EachCheckGivesItsMessageAndField) {
     EXPECT_STREQ(rec.cStrikePrice, "-1");
     EXPECT_STREQ(rec.cTraderId, "25");
     EXPECT_EQ(rec.cOrderKind, '1');
+    // The change tests compare whole texts with the fetched trade; an account with no client in the
+    // master has no PAN.
+    EXPECT_EQ(record.IsBuyAccountChanged("CLIA"), 0);
+    EXPECT_EQ(record.IsBuyAccountChanged("CLIA "), 1);
+    EXPECT_EQ(record.IsPanChanged("ABCDE1234F", 1), 0);
+    EXPECT_EQ(record.IsPanChanged("ABCDE1234F", 2), 1);
+    EXPECT_EQ(record.GetAccountPan("CLIA", ""), "");
+    EXPECT_EQ(record.CheckAccountPan(2, "CLIA", ""), 1);
+    EXPECT_EQ(Error(record), std::make_pair(65422, 90));
 }
 
 // Both sides the dealer's: side 3 with both accounts and PANs. A modification sent and approved at
@@ -392,7 +410,9 @@ TEST_F(TradeRecord, ForMemberType4OnlyTheOwnBrokerIdWholeIsOwn) {
             // Stored by the message server's thread: the row is there once the refusal names it.
             ASSERT_TRUE(PumpUntil([&] { return Fetch(record, c.trade, action, &rec) == c.fetched && (c.fetched == 1 || Error(record).second == 94); }))
                 << Error(record).first;
-            if (c.fetched == 0) EXPECT_EQ(Error(record).first, action == 1 ? 61743 : 61708);
+            if (c.fetched == 0) {
+                EXPECT_EQ(Error(record).first, action == 1 ? 61743 : 61708);
+            }
         }
     }
 }
