@@ -16,6 +16,9 @@
 #include <functional>
 
 #include "core/wire.h"
+#include "ldb/records.h"
+#include "orderentry/clientdialogs.h"
+#include "orderentry/orderwindow.h"
 #include "tests/common/app_log.h"
 #include "resources/commandids.h"
 #include "tests/trades/trades_fixture.h"
@@ -330,6 +333,33 @@ TEST_F(TradeLog, ProClientEnablesTheAccountAndClearFilterResetsIt) {
         }
     }
     EXPECT_EQ(seen, (std::map<std::string, bool>{{"ALL", false}, {"CLI", true}, {"PRO", false}}));
+
+    // With "CLI", Down in the account opens the client picker for the log (type 64) of market 1; the
+    // picked client's code comes back into the account, a cancel leaves it.
+    struct CRecordingClientDialogs : IClientDialogs {
+        void ShowClientDetails(int callerType, int market) override { opened.push_back({callerType, market}); }
+        void ShowClientMaster(int, const std::string&) override {}
+        std::vector<std::pair<int, int>> opened;
+    } dialogs;
+    InstallClientDialogs(&dialogs);
+    while (procli->GetWindowTextString() != "CLI") {
+        ASSERT_TRUE(Press(main->MainWindow(), Qt::Key_Down));
+        platform::PumpMessages();
+    }
+    account->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return dealerkeys::KeyboardWidget() == account->GetSafeWidget(); }));
+    ASSERT_TRUE(Press(main->MainWindow(), Qt::Key_Down));
+    platform::PumpMessages();
+    InstallClientDialogs(nullptr);
+    EXPECT_EQ(dialogs.opened, (std::vector<std::pair<int, int>>{{64, 1}}));
+    ldb_client_info picked{};
+    std::strcpy(picked.cAccountNumber, "PICKED1");
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(log, WM_CLIENT_DETAILS_CLOSED, 0, &picked, sizeof picked));
+    ASSERT_TRUE(PumpUntil([&] { return account->GetWindowTextString() == "PICKED1"; }));
+    log->PostMessage(WM_CLIENT_DETAILS_CLOSED, 1, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(account->GetWindowTextString(), "PICKED1");
+    log->SelectEditItem(CPrevTradesVListWnd::FLD_PROCLI, "ALL", 0, 0);
 
     const int32_t t = Trade(futures[0], 1, Lot(futures[0]), "CLIA");
     SetField(log, CPrevTradesVListWnd::FLD_SYMBOL, "NOSUCH");
