@@ -927,12 +927,15 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     // The dealer's orders (as from another of his terminals), each met by another member's.
     const CMarketSession& session = gApp.m_MarketSession[1];
     const char* const accounts[] = {"AB1234", "CD5678", "AB1234", "EF9012"};
+    // At the contract's own price, inside its day's band.
+    const testhost::TokenMarketData data = s.host->MarketData(future->lToken);
+    const int32_t price = data.lastPrice > 0 ? data.lastPrice : data.close > 0 ? data.close : 10000;
     for (int i = 0; i < 4; ++i) {
         testhost::OrderSpec own;
         own.token = future->lToken;
         own.side = static_cast<int16_t>(i % 2 == 0 ? 1 : 2);
         own.volume = 100 * (i + 1);
-        own.price = 10000;
+        own.price = price;
         own.userId = session.m_nUserId.Load();
         own.brokerId = session.m_strMember;
         own.account = accounts[i];
@@ -952,7 +955,9 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     }
     if (!RunUntil([&] { return log->GetDisplayRows().size() >= 4; }, 20000)) return Fail("the trades did not reach the log");
     Settle(600);
-    return Grab(s);
+    // The log's frame alone: at its fixed 700 pixels it reaches past the right of a small screen.
+    if (log->GetFrame() == nullptr || log->GetFrame()->GetSafeWidget() == nullptr) return Fail("the trade log has no frame");
+    return log->GetFrame()->GetSafeWidget()->grab();
 }
 
 }  // namespace
