@@ -9,7 +9,8 @@
 class IClientDialogs {
 public:
     virtual ~IClientDialogs() = default;
-    // The modal pick-a-client dialog for an opener of window type callerType (20 or 21).
+    // The modal pick-a-client dialog for an opener of window type callerType (20, 21, 22, 33, 64,
+    // 65 or 70).
     virtual void ShowClientDetails(int callerType, int market) = 0;
     // The modal client master dialog with a new entry pre-set to the account.
     virtual void ShowClientMaster(int market, const std::string& account) = 0;

@@ -178,7 +178,9 @@ int COTHostHelperFO::SendTradeInquiry(int32_t tradeNumber) {
     PutBroker(r, 46, shared.strBrokerId);
     r[51] = 0;
     WriteBE16(r + 52, static_cast<uint16_t>(shared.nBranchNumber));
-    return Post(r, kTradeInquiryLength) ? 0 : 3;
+    if (!Post(r, kTradeInquiryLength)) return 3;
+    m_Inquiries.Add(1700, tradeNumber);
+    return 0;
 }
 
 int COTHostHelperFO::SendAuctionDetailsRequest(const char* symbol, int16_t auctionNumber, int side) {

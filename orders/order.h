@@ -345,6 +345,10 @@ protected:
 };
 
 // The derivatives market's order request.
+// The PAN the client master holds for the account (trailing blanks cut) of the own member; empty
+// when no client of that account has one or the master could not be read.
+std::string ClientPanOfAccount(const std::string& account);
+
 class COrderFO : public COrder {
 public:
     COrderFO();

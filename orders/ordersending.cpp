@@ -152,9 +152,11 @@ int COrderFO::CheckPanOfAccount(const char* account, const char*) {
 
 int COrderFO::CheckAccountPan(ORDER_INFO order) { return CheckPanOfAccount(Text(order.cAccountNumber).c_str(), nullptr); }
 
-std::string COrderFO::GetClientPan(const char* account, const char*) {
+std::string COrderFO::GetClientPan(const char* account, const char*) { return account == nullptr ? std::string() : ClientPanOfAccount(account); }
+
+std::string ClientPanOfAccount(const std::string& account) {
     ldb_client_info client{};
-    if (account == nullptr || !FindClient(account, &client)) return {};
+    if (!FindClient(account, &client)) return {};
     return PanOf(client);
 }
 

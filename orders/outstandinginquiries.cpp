@@ -3,7 +3,7 @@
 #include <algorithm>
 
 bool COutstandingInquiries::Add(int requestCode, double key) {
-    if (requestCode != 1710 && requestCode != 1720 && requestCode != 1740) return false;
+    if (requestCode != 1700 && requestCode != 1710 && requestCode != 1720 && requestCode != 1740) return false;
     std::lock_guard guard(m_Lock);
     m_Entries.push_back({requestCode, key});
     return true;
@@ -11,6 +11,7 @@ bool COutstandingInquiries::Add(int requestCode, double key) {
 
 int COutstandingInquiries::RequestOf(int replyCode) {
     switch (replyCode) {
+    case 1701: return 1700;
     case 1711: case 1723: return 1710;
     case 1721: case 1725: return 1720;
     case 1741: return 1740;

@@ -1,9 +1,10 @@
 // The host's direct answers to the order windows' requests, sorted by transaction and error code:
 // whether the request was taken, the status-line text, and the records the inquiry answers fill.
 //
-// An answer that carries an order or auction (1711, 1721, 1723, 1725, 1741) is used only when it
-// answers an inquiry this terminal has outstanding; any other such answer changes nothing and is
-// logged, so that a stray or replayed answer cannot put an order nobody asked for in a window.
+// An answer that carries a trade, an order or an auction (1701, 1711, 1721, 1723, 1725, 1741) is
+// used only when it answers an inquiry this terminal has outstanding; any other such answer changes
+// nothing and is logged, so that a stray or replayed answer cannot put an order or a trade nobody
+// asked for in a window.
 #include <cstdio>
 #include <string>
 
@@ -100,8 +101,22 @@ int COTHostHelperFO::ClassifyHostReply(const uint8_t* msg, ORDER_INFO* record, v
         }
         return HandleOrderResponseB(msg, length, record, text);
     }
-    case 1701:
+    case 1701: {
+        // The trade number at 72 names the trade the answer carries.
+        if (error != 0) {
+            inquiries.DropOldest(transaction);
+            return HandleOrderResponseA(msg, length, record, text);
+        }
+        if (!AnswerHolds(msg, length, 76, "ClassifyHostReply")) {
+            text = kIncompleteReplyText;
+            return 0;
+        }
+        if (!inquiries.Match(transaction, WireI32(msg, 72))) {
+            LogUnmatched(transaction, "trade inquiry");
+            return 0;
+        }
         return HandleOrderResponseA(msg, length, record, text);
+    }
     case 1723:
     case 1725: {
         if (error != 0) {

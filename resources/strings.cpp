@@ -206,6 +206,11 @@ const std::map<UINT, std::string>& StringTable() {
         {61721, "All Orders will be cancelled."},
         {61723, "Sending Message To Host. Please Wait."},
         {61724, "Security not allowed to trade in Odd Lot market."},
+        // The trade record's checks of a trade modification or cancellation.
+        {10022, "Odd Lot Qty should be less than a Regular Lot."}, {10025, "Invalid Security."},
+        {10026, "Security/Contract not valid in this market."}, {65051, "Invalid trade number."},
+        {61768, "Trade information has not changed, MOD TRADE will not be requested."},
+        {61770, "Trade Already Cancelled."}, {61771, "New Quantity must be Less than Original Quantity."},
         // The host's direct answers to the order windows and the records they fill.
         {61682, "Order Number"}, {61683, "Invalid order number received from host."},
         {61684, "Invalid Trans Code %d received from Host. Contact Support"},

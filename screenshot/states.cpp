@@ -42,6 +42,7 @@
 #include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
+#include "trades/prevtradesvlistwnd.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
@@ -946,6 +947,53 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     return Grab(s);
 }
 
+std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
+    if (log == nullptr) return Fail("the logon opened no trade log");
+    if (!RunUntil([&] { return log->GetLoadCount() > 0; }, 20000)) return Fail("the trade log did not load");
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
+    const ldb_security_info* future = nullptr;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
+    if (future == nullptr) return Fail("the host's market has no futures");
+    // The dealer's orders (as from another of his terminals), each met by another member's.
+    const CMarketSession& session = gApp.m_MarketSession[1];
+    const char* const accounts[] = {"AB1234", "CD5678", "AB1234", "EF9012"};
+    // At the contract's own price, inside its day's band.
+    const testhost::TokenMarketData data = s.host->MarketData(future->lToken);
+    const int32_t price = data.lastPrice > 0 ? data.lastPrice : data.close > 0 ? data.close : 10000;
+    for (int i = 0; i < 4; ++i) {
+        testhost::OrderSpec own;
+        own.token = future->lToken;
+        own.side = static_cast<int16_t>(i % 2 == 0 ? 1 : 2);
+        own.volume = 100 * (i + 1);
+        own.price = price;
+        own.userId = session.m_nUserId.Load();
+        own.brokerId = session.m_strMember;
+        own.account = accounts[i];
+        own.instrument = std::string(future->cInstrumentName, strnlen(future->cInstrumentName, 6));
+        own.symbol = std::string(future->cSymbol, strnlen(future->cSymbol, 10));
+        own.optionType = "XX";
+        own.expiry = future->lExpiryDate;
+        own.strike = -1;
+        if (s.host->PlaceOrder(own) <= 0) return Fail("the host refused the dealer's order");
+        testhost::OrderSpec other = own;
+        other.side = static_cast<int16_t>(own.side == 1 ? 2 : 1);
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        if (s.host->PlaceOrder(other) <= 0) return Fail("the host refused the other member's order");
+        Settle(1100);  // a second apart: the log is newest first
+    }
+    if (!RunUntil([&] { return log->GetDisplayRows().size() >= 4; }, 20000)) return Fail("the trades did not reach the log");
+    Settle(600);
+    // The log's frame alone: at its fixed 700 pixels it reaches past the right of a small screen.
+    if (log->GetFrame() == nullptr || log->GetFrame()->GetSafeWidget() == nullptr) return Fail("the trade log has no frame");
+    return log->GetFrame()->GetSafeWidget()->grab();
+}
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -975,6 +1023,7 @@ const std::vector<ShotState>& ShotStates() {
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},
+        {"trade-log", "the trade log after a logon, listing the dealer's trades that the host matched", TakeTradeLog},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
     };
     return states;

@@ -28,6 +28,7 @@
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingvlistwnd.h"
+#include "trades/prevtradesvlistwnd.h"
 #include "platform/crash.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
+    CPrevTradesVListWnd::Register();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();

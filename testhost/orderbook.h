@@ -204,6 +204,8 @@ public:
     void SetContracts(const std::vector<ContractLine>& contracts);
     void SetRefusalCheck(RefusalCheck check) { m_refusalCheck = std::move(check); }
     void SetFreezeHandling(FreezeHandling handling) { m_freeze = handling; }
+    // The fill number the next trade takes (the ones after it count up from there).
+    void SetNextFillNumber(int32_t number) { m_nNextFill = number - 1; }
     // The next requests of code are refused (after their echo) with refusal.
     void ScriptRefusal(int16_t code, const OrderRefusal& refusal);
 

@@ -447,6 +447,8 @@ public:
     bool RejectFreeze(double orderNumber);
     // How orders at or above their freeze quantity are handled from now on (held by default).
     void SetFreezeHandling(FreezeHandling handling);
+    // The trade number the next fill of the books takes; the later ones count up from it.
+    void SetNextFillNumber(int32_t number);
     // The next requests of the code (2000 ... 2070) are refused, after their echo, with 2231,
     // 2042 or 2072 carrying the refusal's error and reason codes; scripts of a code apply in order.
     // The other codes: the next inquiry (1710, 1720, 1700, 1730, 1740) is answered with the

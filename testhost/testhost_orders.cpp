@@ -187,6 +187,11 @@ void CTestHost::SetFreezeHandling(FreezeHandling handling) {
     OrderDeskLocked().books.SetFreezeHandling(handling);
 }
 
+void CTestHost::SetNextFillNumber(int32_t number) {
+    std::lock_guard guard(m_lock);
+    OrderDeskLocked().books.SetNextFillNumber(number);
+}
+
 void CTestHost::ScriptOrderRefusal(int16_t requestCode, const OrderRefusal& refusal) {
     std::lock_guard guard(m_lock);
     int16_t book = 0;

@@ -1,31 +1,54 @@
-// CTradeFO: the trade record of the trade modification and cancellation windows, as far as the
-// requests to the host go. The window fills the trade (its action: 1 modify, 2 cancel) and, for a
-// modification, the trade as it was; the record hands them to the host order helper.
+// CTradeFO: the trade record of the derivatives market (see trades/trade.h), the only kind.
+//
+// Two sides are the member's own only when a row's broker id, trailing blanks cut, equals the own
+// broker id whole: a blank or shorter id in a row is another member's, never "of your TM".
 #pragma once
 
-#include <cstdint>
+#include "trades/trade.h"
 
-#include "orders/order.h"
+struct ldb_order_info;
 
-class CTradeFO {
+class CTradeFO : public CTrade {
 public:
-    // The trade as the window filled it and the trade as it was before the change.
-    void SetRecords(const ORDER_INFO& trade, const ORDER_INFO& asItWas);
-    // The last validation's error id; -1 none.
-    void SetValidationError(int32_t errorId) { m_nErrorId = errorId; }
+    CTradeFO() = default;
+    ~CTradeFO() override = default;
 
-    // The request with the contract's full key; 1 posted, 0 nothing sent (a validation error, an
-    // action other than 1 or 2, no helper, or a failed post).
-    int SendTradeRequest();
-    // The same with the wildcard contract key.
-    int SendTradeRequestNoExpiry();
+    int FetchTrade(int32_t tradeNumber, ORDER_INFO* record) override;
+    int SendTradeRequest() override;
+    int SendTradeRequestNoExpiry() override;
+    int ValidateTradeChange(ORDER_INFO record) override;
+    int ValidateTradeRequest(ORDER_INFO record) override;
+    int SpareCheck(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    int CheckRegularLot(int32_t regularLot) override;
+    int CheckAccountPan(int16_t side, const char* account, const char* participant) override;
+    std::string GetAccountPan(const char* account, const char* participant) override;
+    void CopyPans(ORDER_INFO record) override;
+    void SetBuyParticipant(const char* participant) override;
+    void SetSellParticipant(const char* participant) override;
+    int IsBuyAccountChanged(const char* account) override;
+    int IsSellAccountChanged(const char* account) override;
+    int IsBuyParticipantChanged(const char* participant) override;
+    int IsSellParticipantChanged(const char* participant) override;
+    int IsPanChanged(const char* pan, int16_t side) override;
+    void SetPanError(int16_t side) override;
 
-    const ORDER_INFO& Record() const { return m_Trade; }
+    // ---- the steps of the operations above ----
+    // The auction rows' lookup: 1 found; 0 not there (a dealer's pending error 65051).
+    int FetchAuctionTrade(int32_t tradeNumber, ORDER_INFO* record);
+    // 1 when the record changes nothing of the fetched trade but, perhaps, a PAN.
+    int IsTradeUnchanged(const ORDER_INFO& record) const;
+    int ValidateQuantity(int market);
+    int ValidateAccount(int16_t side, const char* participant, const char* account, const char* symbol);
+    // 1 when the account is not debarred in the market for all symbols nor for this one.
+    int CheckDebarredClient(const char* account, const char* symbol, int market);
+    int ValidateParticipant(int market, int16_t side, const char* participant);
+    // Instrument numbers up to 100 (undated), from 101 (dated): the contract and its security.
+    int ValidateUndatedContract(ORDER_INFO& record);
+    int ValidateDatedContract(ORDER_INFO& record);
 
 private:
-    int Send(bool fullKey);
-
-    ORDER_INFO m_Trade{};
-    ORDER_INFO m_OrigTrade{};
-    int32_t m_nErrorId = -1;
+    int Validate(ORDER_INFO record, bool whole);
+    template <typename Row>
+    int FetchFromRows(int32_t tradeNumber, ORDER_INFO* record, bool auction);
+    int ReadContract(ORDER_INFO& record, const ldb_contract_key& key);
 };

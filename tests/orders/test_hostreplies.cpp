@@ -439,6 +439,7 @@ TEST_F(HostReplyTest, ATradeAnswerFillsBothParties) {
     m[105] = 'C';
     PutText(m, 106, 10, "BUYER1");
     PutText(m, 116, 10, "SELLER1");
+    ASSERT_TRUE(Helper().GetOutstandingInquiries().Add(1700, 9001));
     ORDER_INFO rec{};
     rec.nAction = 1;
     const Classified got = DeliverAndClassify(m, 22, &rec);
@@ -518,6 +519,10 @@ TEST_F(HostReplyTest, AnAnswerToNoOutstandingInquiryChangesNothing) {
     Bytes auction = Answer(1741, 0, 62);
     PutBe16(auction, 40, 12);
     PutBe16(auction, 42, 1);
+    Bytes trade = Answer(1701, 0, 234);
+    PutBe32(trade, 72, 9001);
+    PutText(trade, 90, 5, "M0001");
+    trade[104] = '1';
     struct Case {
         const char* name;
         Bytes msg;
@@ -525,6 +530,9 @@ TEST_F(HostReplyTest, AnAnswerToNoOutstandingInquiryChangesNothing) {
         int asked;  // the inquiry outstanding
         double key;
     } cases[] = {
+        {"1701 of no inquiry", trade, 22, 0, 0},
+        {"1701 of another trade", trade, 22, 1700, 9002},
+        {"1701 of an all-zero record", Answer(1701, 0, 234), 22, 1700, 9001},
         {"1711 of no inquiry", Recoded(order, 1711), 20, 0, 0},
         {"1711 of another order", Recoded(order, 1711), 20, 1710, number + 1},
         {"1721 of a modification inquiry", Recoded(order, 1721), 20, 1710, number},
@@ -555,6 +563,7 @@ TEST_F(HostReplyTest, AnErrorAnswerGivesTheOldestInquiryOfItsKindUp) {
     ASSERT_TRUE(inquiries.Add(1710, 11));
     ASSERT_TRUE(inquiries.Add(1710, 12));
     ASSERT_TRUE(inquiries.Add(1740, 5));
+    ASSERT_TRUE(inquiries.Add(1700, 9001));
     ORDER_INFO rec = ModifyRecord();
     Classified got = DeliverAndClassify(ErrorAnswer(1711, 16273, "Order does not exist. X"), 20, &rec);
     EXPECT_EQ(got.result, 0);
@@ -566,6 +575,10 @@ TEST_F(HostReplyTest, AnErrorAnswerGivesTheOldestInquiryOfItsKindUp) {
     EXPECT_EQ(got.result, 0);
     EXPECT_EQ(got.text, "No such auction.");
     EXPECT_EQ(inquiries.Count(1740), 0u);
+    got = DeliverAndClassify(ErrorAnswer(1701, 16000, "Trade Number not found. Z"), 22, &rec);
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.text, "Trade Number not found.");
+    EXPECT_EQ(inquiries.Count(1700), 0u);
 }
 
 TEST_F(HostReplyTest, EveryLayoutCutShortIsRefused) {
@@ -584,7 +597,7 @@ TEST_F(HostReplyTest, EveryLayoutCutShortIsRefused) {
         double key;
     } cases[] = {
         {"order", Recoded(order, 1711), 264, 1710, number},
-        {"trade", Answer(1701, 0, 234), 234, 0, 0},
+        {"trade", Answer(1701, 0, 234), 234, 1700, 0},
         {"spread", Recoded(spread, 1723), 480, 1710, number},
         {"auction", auction, 62, 1740, 12},
     };
@@ -686,6 +699,7 @@ TEST_F(HostAnswerTest, TheHostsTradeAnswerFillsTheTrade) {
     EXPECT_EQ(ordertext::Text(rec.cTradeText2), "M0002");
     EXPECT_EQ(rec.iTradeSide, 1);
     EXPECT_STREQ(rec.cTraderId, "25");
+    EXPECT_EQ(Helper().GetOutstandingInquiries().Count(1700), 0u);
 }
 
 TEST_F(HostAnswerTest, TheHostsAuctionAnswerFillsTheAuctionDetails) {

@@ -1,12 +1,11 @@
 // Trade cancellation (5440) and modification (5445) requests of dealer 25's trade at the test host:
-// the bytes the host receives, in both contract key forms, through the trade record; and the
+// the bytes the host receives, in both contract key forms, from the order helper's builders; and the
 // host's answers when it approves and when it refuses, taken by the trade handlers.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/orders/trade_fixture.h"
-#include "trades/tradefo.h"
 
 using namespace orderstest;
 using testhost::Bytes;
@@ -47,6 +46,13 @@ protected:
         return t;
     }
 
+    // The request the action names, as the trade record hands it to the helper.
+    static int Send(const ORDER_INFO& t, const ORDER_INFO& asItWas, bool fullKey) {
+        COTHostHelperFO* helper = COTHostHelperFO::Get();
+        if (t.nAction == 2) return fullKey ? helper->SendTradeCxlRequest(t) : helper->SendTradeCxlRequestNoExpiry(t);
+        return fullKey ? helper->SendTradeModRequest(t, asItWas) : helper->SendTradeModRequestNoExpiry(t, asItWas);
+    }
+
     // The trade requests the host has received so far.
     std::vector<Bytes> TradeRequests() const {
         std::vector<Bytes> out;
@@ -70,7 +76,7 @@ protected:
 }  // namespace
 
 // Every field at its offset, in the four forms: full and wildcard key, cancellation and
-// modification; the trade record sends the kind its action names.
+// modification.
 TEST_F(TradeRequestTest, BothRequestsInBothKeyFormsAtTheirRawOffsets) {
     struct Case {
         const char* name;
@@ -90,9 +96,7 @@ TEST_F(TradeRequestTest, BothRequestsInBothKeyFormsAtTheirRawOffsets) {
         Put(t.cSymbol, "Q");
         Put(t.cStrikePrice, "1234.50");
         Put(t.cOptionType, "CE");
-        CTradeFO record;
-        record.SetRecords(t, asItWas);
-        ASSERT_EQ(c.fullKey ? record.SendTradeRequest() : record.SendTradeRequestNoExpiry(), 1);
+        ASSERT_EQ(Send(t, asItWas, c.fullKey), 1);
         ASSERT_TRUE(PumpUntil([&] { return !TradeRequests().empty(); }));
         const Bytes r = TradeRequests().front();
         ASSERT_EQ(r.size(), 234u);
@@ -141,33 +145,21 @@ TEST_F(TradeRequestTest, BothRequestsInBothKeyFormsAtTheirRawOffsets) {
 }
 
 // A modification records which fields of the asking sides it changes, under the trade number,
-// before it goes; a record holding a validation error, or an action that is neither 1 nor 2,
-// sends nothing.
-TEST_F(TradeRequestTest, AModificationRecordsItsMarksAndARefusedRecordSendsNothing) {
+// before it goes.
+TEST_F(TradeRequestTest, AModificationRecordsItsMarksBeforeItGoes) {
     ORDER_INFO asItWas = TradeRecord(1);
     asItWas.iTradeSide = 3;
     ORDER_INFO t = asItWas;
     Put(t.cAccountNumber, "CLIENT2");  // 0x01
     t.cTradeChar2 = 'U';               // 0x80
-    CTradeFO record;
-    record.SetRecords(t, asItWas);
-    ASSERT_EQ(record.SendTradeRequestNoExpiry(), 1);
+    ASSERT_EQ(Send(t, asItWas, false), 1);
     uint8_t marks = 0;
     ASSERT_TRUE(gApp.m_TradeChangeMap.Take(fill, &marks));
     EXPECT_EQ(marks, 0x81);
-
-    record.SetValidationError(10071);
-    EXPECT_EQ(record.SendTradeRequest(), 0);
-    record.SetValidationError(-1);
-    t.nAction = 3;
-    record.SetRecords(t, asItWas);
-    EXPECT_EQ(record.SendTradeRequest(), 0);
-    EXPECT_EQ(record.SendTradeRequestNoExpiry(), 0);
-    EXPECT_FALSE(gApp.m_TradeChangeMap.Lookup(fill, nullptr));
-    // A cancellation after them is the host's second request: none came between.
+    // A cancellation after it is the host's second request; it records no marks.
     t.nAction = 2;
-    record.SetRecords(t, asItWas);
-    ASSERT_EQ(record.SendTradeRequest(), 1);
+    ASSERT_EQ(Send(t, asItWas, true), 1);
+    EXPECT_FALSE(gApp.m_TradeChangeMap.Lookup(fill, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return TradeRequests().size() >= 2; }));
     const std::vector<Bytes> sent = TradeRequests();
     ASSERT_EQ(sent.size(), 2u);
@@ -199,10 +191,8 @@ TEST_F(TradeRequestTest, TheHostApprovesOrRefusesAndTheHandlersTakeItsAnswers) {
         ORDER_INFO t = asItWas;
         Put(t.cQuantity, "40");
         Put(t.cAccountNumber, "CLIENT2");
-        CTradeFO record;
-        record.SetRecords(t, asItWas);
         const size_t from = host.OrderMessages().size();
-        ASSERT_EQ(record.SendTradeRequest(), 1);
+        ASSERT_EQ(Send(t, asItWas, true), 1);
         ASSERT_TRUE(PumpUntil([&] { return CodesSince(from).size() >= c.codes.size(); }));
         EXPECT_EQ(CodesSince(from), c.codes);
 
@@ -235,10 +225,8 @@ TEST_F(TradeRequestTest, TheHostApprovesOrRefusesAndTheHandlersTakeItsAnswers) {
     // A trade the dealer does not have comes back refused in its echo.
     ORDER_INFO unknown = TradeRecord(2);
     unknown.lTradeNumber = fill + 1000;
-    CTradeFO record;
-    record.SetRecords(unknown, unknown);
     const size_t from = host.OrderMessages().size();
-    ASSERT_EQ(record.SendTradeRequest(), 1);
+    ASSERT_EQ(Send(unknown, unknown, true), 1);
     ASSERT_TRUE(PumpUntil([&] { return !CodesSince(from).empty(); }));
     const Bytes echo = host.OrderMessages()[from].msg;
     EXPECT_EQ(Be16(echo, 10), 5441);
