@@ -24,6 +24,7 @@
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/crash.h"
+#include "positions/explhosthelperfo.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     CMsgServerTH::InstallFactory();
     // The message server takes the order helper when it is made at logon.
     COTHostHelperFO::Install();
+    CExPlHostHelperFO::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();
