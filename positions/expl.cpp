@@ -87,9 +87,8 @@ int CExPL::CheckContract(EXPL_ENTRY_DATA& rec, ldb_security_info* sec) {
     } else if (sec->cYesNoFlags[2] == 'Y') {
         return Refuse("Pos. Liq. not allowed for this security");
     }
-    char date[16] = {};
-    CUtility::SecondsToDateText(0, date);
-    const int32_t today = CUtility::DateTimeTextToSeconds(nullptr, nullptr, nullptr, date, nullptr, nullptr, nullptr, nullptr);
+    int32_t today = 0;
+    CUtility::GetTodaySeconds(&today);
     if (rec.iKind == kExPlKindExercise) {
         // The exercise window: the start and end days at offsets 160 and 164 of the record.
         if (today < sec->lMasterFileNumberI) return Refuse("Exercise Request before Exercise Start Date is not Possible");
