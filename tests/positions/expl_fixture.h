@@ -3,6 +3,7 @@
 // gives them) and the fields a test sets before the logon's download.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -117,15 +118,24 @@ protected:
             if (r.dExPLNumber == number) out.push_back(r);
         return out;
     }
-    // The message-window lines that hold every piece.
+    // The lines of the message window's busier pane that hold every piece (both panes may show
+    // a line).
     static int LinesWith(const std::vector<std::string>& pieces) {
-        int n = 0;
-        for (const std::string& line : orderstest::ShownPaneLines()) {
-            bool all = true;
-            for (const std::string& p : pieces) all = all && line.find(p) != std::string::npos;
-            n += all;
+        int most = 0;
+        for (int slot = 0; slot < 2; ++slot) {
+            const auto* pane = dynamic_cast<CMessageWindow*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot));
+            if (pane == nullptr) continue;
+            constexpr int kRing = CMessageWindow::kRingLines;
+            int n = 0;
+            for (int back = pane->GetCount() - 1; back >= 0; --back) {
+                const std::string line = pane->GetRingLine(((pane->GetHead() - 1 - back) % kRing + kRing) % kRing);
+                bool all = true;
+                for (const std::string& p : pieces) all = all && line.find(p) != std::string::npos;
+                n += all;
+            }
+            most = std::max(most, n);
         }
-        return n;
+        return most;
     }
 
     // What the panes show, for a failure's message.
