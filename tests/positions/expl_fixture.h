@@ -73,6 +73,15 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
     }
+    // Another user of the member logs on by keystrokes.
+    void LogOnAs(const std::string& user, const std::string& password) {
+        Type(kLogonUserIdField, user);
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, password);
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    }
 
     // The derivatives of the host's market of an instrument, in token order.
     std::vector<testhost::ContractLine> Contracts(const std::string& instrument) {

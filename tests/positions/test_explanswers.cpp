@@ -1,12 +1,27 @@
 // Exercise requests sent to the test host and the answers' message lines, stored states and
 // reprint records, through the real channel and dispatcher.
 #include "core/wire.h"
+#include "tests/common/recording_wnd.h"
 #include "positions/expl.h"
 #include "tests/positions/expl_fixture.h"
 
 namespace {
 
 using expltest::kDay;
+
+// A window of the entry page's type that records the answers routed to it.
+class CExPlEntryRecorder : public CRecordingWnd {
+public:
+    CExPlEntryRecorder() { gApp.RegisterWindow(WT_EXPL_ENTRY, this); }
+    ~CExPlEntryRecorder() override {
+        if (SessionExists()) gApp.UnregisterWindow(WT_EXPL_ENTRY, this);
+    }
+};
+
+struct ExPlRecordingSheet : IExPlControls {
+    std::vector<std::tuple<int, int, bool>> calls;
+    void EnableControlRange(int first, int last, bool enable) override { calls.emplace_back(first, last, enable); }
+};
 
 class ExPlAnswersTest : public expltest::ExPlFixture {
 protected:
@@ -205,14 +220,26 @@ TEST_F(ExPlAnswersTest, HostAnswersBecomeLinesAsTheTableSays) {
 }
 
 TEST_F(ExPlAnswersTest, AShortAnswerIsLoggedAndDroppedBeforeLineStoreOrSlip) {
+    const auto options = Contracts("OPTIDX");
     LogOn();
+    const int linesBefore = LinesWith({"M/C :"});
     testhost::Bytes shortAnswer = testhost::BuildHostMessage(4002, 100);
     ASSERT_TRUE(host.SendHostMessage(shortAnswer));
     ASSERT_TRUE(PumpUntil([] { return ApplicationLogText().find("Host message 4002 of 100 bytes") != std::string::npos; }));
-    EXPECT_EQ(0, LinesWith({"M/C :"}) - LinesWith({"M/C :", "ogon"}) - LinesWith({"M/C :", "arket"}));
+    // A whole answer after it is the only one shown, stored and printed.
+    testhost::ExPlPush entered;
+    entered.token = options[0].token;
+    entered.quantity = 50;
+    entered.tmId = OwnMember();
+    const double number = host.SendExPlAnswer(entered);
+    ASSERT_TRUE(PumpUntil([] { return LinesWith({"Entered by Exchange"}) == 1; }));
+    EXPECT_EQ(linesBefore + 1, LinesWith({"M/C :"})) << ShownLines();
     std::vector<ldb_expl_info> all;
     gApp.m_pDB->GetExPlInfo(all);
-    EXPECT_TRUE(all.empty());
+    ASSERT_EQ(1u, all.size());
+    EXPECT_EQ(number, all[0].dExPLNumber);
+    ASSERT_EQ(1u, slips.Slips().size());
+    EXPECT_EQ(160u, slips.Slips()[0].size());
 }
 
 TEST_F(ExPlAnswersTest, TheReprintRecordMixesByteOrdersAsTheSlipPrinterReadsThem) {
@@ -265,6 +292,86 @@ TEST_F(ExPlAnswersTest, TheReprintRecordMixesByteOrdersAsTheSlipPrinterReadsThem
         EXPECT_EQ(std::string("ACC01"), std::string(reinterpret_cast<char*>(out + 86), 5));
         EXPECT_EQ(std::string("R1"), std::string(reinterpret_cast<char*>(out + 117), 2));
         EXPECT_EQ(options[0].symbol, std::string(reinterpret_cast<char*>(out + 52), options[0].symbol.size()));
+    }
+}
+
+TEST_F(ExPlAnswersTest, ACorporateManagerNamesOnlyALinkedMemberAndItsRequestsCarryTheMark) {
+    host.AddLogonUser(26, "Corp@026", 4, "M0001", 1, "CORP MANAGER ONE");
+    testhost::SignOnValues values;
+    values.memberCategory = 3;
+    host.SetSignOnValues(26, values);
+    const auto options = Contracts("OPTIDX");
+    LogOnAs("26", "Corp@026");
+    EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 100, ExPlOwner::Pro);
+    std::strcpy(rec.cTMId, "M0002");
+    Send(rec, 4000);
+    ASSERT_TRUE(PumpUntil([] { return LinesWith({"request rejected"}) == 1; })) << ShownLines();
+    EXPECT_EQ(1, LinesWith({"TM Id/CM Id Link not found"}));
+
+    host.LinkExPlMembers("M0001", "M0002");
+    Send(rec, 4000);
+    ASSERT_TRUE(PumpUntil([&] { return LastNumber() != 0; }));
+    const double linked = LastNumber();
+    EXPECT_EQ("CM", std::string(Stored(linked).at(0).cCMFlag, 2));
+
+    // An answer to a request entered elsewhere takes no mark of this terminal's requests.
+    testhost::ExPlPush elsewhere;
+    elsewhere.token = options[0].token;
+    elsewhere.quantity = 100;
+    elsewhere.tmId = "M0002";
+    elsewhere.account = "M0002";
+    const double other = host.SendExPlAnswer(elsewhere);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(other).size() == 1; }));
+    EXPECT_EQ('0', Stored(other)[0].cCMFlag[0]);
+}
+
+TEST_F(ExPlAnswersTest, TheSheetsTextsOfRoutedAnswers) {
+    const auto options = Contracts("OPTIDX");
+    LogOn();
+    CExPlEntryRecorder page;
+    ExPlRecordingSheet sheet;
+    CExPlHostHelperFO helper(&sheet);
+    EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 100, ExPlOwner::Pro);
+    auto answers = [&](size_t n) {
+        EXPECT_TRUE(PumpUntil([&] { return page.received.size() >= n; }));
+        return page.received;
+    };
+    Send(rec, 4000);
+    auto got = answers(2);
+    ASSERT_EQ(2u, got.size());
+    std::string text;
+    EXPECT_EQ(1, helper.HandleAnswer(reinterpret_cast<const uint8_t*>(got[0].data.data()), got[0].data.size(), &text));
+    EXPECT_EQ(0u, text.find("Exercise Number E"));
+    EXPECT_NE(std::string::npos, text.find(" requested"));
+    EXPECT_EQ(1, helper.HandleAnswer(reinterpret_cast<const uint8_t*>(got[1].data.data()), got[1].data.size(), &text));
+    EXPECT_NE(std::string::npos, text.find(" confirmed"));
+
+    struct Refusal {
+        int16_t error;
+        std::string text;
+        std::vector<std::tuple<int, int, bool>> calls;
+        int focus;
+    };
+    const std::vector<Refusal> refusals = {
+        {16328, "Quantity is not a multiple of regular lot.", {{1113, 1122, true}, {1100, 1100, true}}, 0},
+        {16532, "Participant/CM Id Link not found", {{1110, 1110, false}, {1113, 1122, true}, {1100, 1100, true}}, 1124},
+        {16533, "Enter either TM or participant", {{1113, 1122, true}, {1100, 1100, true}}, 1124},
+        {16273, "Exercise  Not Found", {}, 0},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.error);
+        host.ScriptExPlRefusal(4000, r.error, 2);
+        const size_t before = page.received.size();
+        Send(rec, 4000);
+        got = answers(before + 1);
+        ASSERT_GT(got.size(), before);
+        sheet.calls.clear();
+        CExPlHostHelperFO fresh(&sheet);
+        const std::string& answer = got[before].data;
+        EXPECT_EQ(0, fresh.HandleAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), &text));
+        EXPECT_EQ(r.text, text);
+        EXPECT_EQ(r.calls, sheet.calls);
+        EXPECT_EQ(r.focus, fresh.Focus());
     }
 }
 
