@@ -597,6 +597,16 @@ public:
     // request changes its state; a 4002 of number 0 enters a new request. The number sent, 0 when
     // nothing went (no sign-on, an unknown number).
     double SendExPlAnswer(const ExPlPush& push);
+    // 1782 (82 bytes) is answered with 1783, rows of every state change of the requests of its
+    // token (0: all), kind and owner filter; 1784 (118 bytes) with 1785, rows of the outstanding
+    // requests (of its number, else of its token) and their total quantity. Five rows a page: a
+    // first page ('F') from the start, a next page ('D') of the rows after the paging key's time.
+    // Each state change gets a time of its own, one second after the last when they come closer.
+    // Either inquiry of another length is an exercise fault, not answered. With repeat on, a next
+    // page is the previous page again, as a faulty host would send it.
+    void SetExPlRepeatPage(bool repeat);
+    // 9020 (48 bytes) is answered with 9021 carrying the delay in seconds at 46 (2 unless set).
+    void SetExPlDelay(int16_t seconds);
     // The state of a kept request: 1 entered, 2 modified, 3 cancelled; 0 unknown.
     int ExPlState(double number) const;
     std::vector<Bytes> ExPlRequests() const;
@@ -680,6 +690,8 @@ private:
     void CheckRequestNumberLocked(const Bytes& request, int32_t user);
     // An exercise request (testhost_exercise.cpp); false for another request.
     bool AnswerExPlLocked(const Bytes& request);
+    // 1782, 1784 and 9020; false for another request.
+    bool AnswerExPlInquiryLocked(const Bytes& request);
     struct ExPlDesk;
     struct ExPlDeskDeleter {
         void operator()(ExPlDesk* desk) const;

@@ -1,5 +1,6 @@
 // The host's exercise desk: the table of exercise and position-liquidation requests, their
 // answers and refusals, and the answers a test has the exchange or a clearing member send.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -42,6 +43,22 @@ struct CTestHost::ExPlDesk {
         int state = 1;
         int32_t userId = 0;
     };
+    // One state change: the record as it stood, the activity (1 entry, 2 modification, 3
+    // cancellation request, 4 cancelled) and its time.
+    struct Activity {
+        Bytes record;
+        int16_t activity = 1;
+        int32_t time = 0;
+    };
+    std::vector<Activity> activities;
+    int32_t lastActivityTime = 0;
+    bool repeatPage = false;
+    std::vector<size_t> lastPage;  // indexes of the rows of the page sent last
+    int16_t delay = 2;
+    void Record(const Bytes& record, int16_t activity, int32_t now) {
+        lastActivityTime = std::max(now, lastActivityTime + 1);
+        activities.push_back({record, activity, lastActivityTime});
+    }
     bool exerciseOpen = true;
     bool liquidationOpen = true;
     std::map<std::string, std::set<std::string>> links;
@@ -160,6 +177,8 @@ bool CTestHost::AnswerExPlLocked(const Bytes& request) {
     kept.record = record;
     kept.state = code == 4000 ? 1 : code == 4005 ? 2 : 3;
     kept.userId = m_nSignedOnUser;
+    if (code == 4008) desk.Record(record, 3, now);
+    desk.Record(record, code == 4000 ? 1 : code == 4005 ? 2 : 4, now);
     return true;
 }
 
@@ -212,8 +231,158 @@ double CTestHost::SendExPlAnswer(const ExPlPush& push) {
         kept.record = record;
         kept.state = push.code == 4002 ? 1 : push.code == 4007 ? 2 : 3;
         kept.userId = m_nSignedOnUser;
+        desk.Record(record, push.code == 4002 ? 1 : push.code == 4007 ? 2 : 4, now);
     }
     return number;
+}
+
+void CTestHost::SetExPlRepeatPage(bool repeat) {
+    std::lock_guard guard(m_lock);
+    ExPlDeskLocked().repeatPage = repeat;
+}
+
+void CTestHost::SetExPlDelay(int16_t seconds) {
+    std::lock_guard guard(m_lock);
+    ExPlDeskLocked().delay = seconds;
+}
+
+namespace {
+
+constexpr size_t kExPlPageRows = 5;
+
+// Whether a kept record passes an inquiry's owner filter (1 all, 2 proprietary, 3 all clients,
+// 4 one account).
+bool ExPlOwnerPasses(const Bytes& record, int16_t filter, const std::string& account) {
+    const int16_t owner = fields::I16(record, kExOwner);
+    switch (filter) {
+    case 2: return owner == 2;
+    case 3: return owner == 1;
+    case 4: return fields::TextAt(record, kExAccount, 10) == account;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+bool CTestHost::AnswerExPlInquiryLocked(const Bytes& request) {
+    if (request.size() < 40) return false;
+    const int16_t code = fields::I16(request, 10);
+    if (code != 1782 && code != 1784 && code != 9020) return false;
+    ExPlDesk& desk = ExPlDeskLocked();
+    desk.requests.push_back(request);
+    m_cv.notify_all();
+    const size_t expected = code == 1782 ? 82 : code == 1784 ? 118 : 48;
+    if (request.size() != expected || fields::I16(request, 38) != static_cast<int16_t>(expected)) {
+        desk.faults.push_back("exercise inquiry " + std::to_string(code) + " of " + std::to_string(request.size()) +
+                              " bytes");
+        return true;
+    }
+    if (code == 9020) {
+        Bytes answer = BuildHostMessage(9021, 48);
+        fields::Put16(answer, 46, desk.delay);
+        StampSequenceLocked(answer);
+        WriteFrameLocked(answer, FrameFault::None);
+        return true;
+    }
+    // The rows the inquiry selects, in time order, each with its time.
+    const bool activityLog = code == 1782;
+    const int32_t token = fields::I32(request, 40);
+    const int16_t kind = fields::I16(request, activityLog ? 44 : 80);
+    const std::string account = fields::TextAt(request, activityLog ? 64 : 100, 10);
+    const int16_t filter = fields::I16(request, activityLog ? 74 : 110);
+    const char direction = static_cast<char>(request[activityLog ? 76 : 112]);
+    const int32_t key = fields::I32(request, activityLog ? 78 : 114);
+    const double number = activityLog ? 0 : fields::GetDouble(request, 72);
+    std::vector<std::pair<size_t, int32_t>> selected;  // index, time
+    if (activityLog) {
+        for (size_t i = 0; i < desk.activities.size(); ++i) {
+            const auto& a = desk.activities[i];
+            if ((token == 0 || fields::I32(a.record, kExToken) == token) && fields::I16(a.record, kExKind) == kind &&
+                ExPlOwnerPasses(a.record, filter, account))
+                selected.emplace_back(i, a.time);
+        }
+    } else {
+        // The outstanding requests, each at the time of its last change.
+        std::map<double, std::pair<size_t, int32_t>> latest;
+        for (size_t i = 0; i < desk.activities.size(); ++i) {
+            const auto& a = desk.activities[i];
+            latest[fields::GetDouble(a.record, kExNumber)] = {i, a.time};
+        }
+        std::vector<std::pair<size_t, int32_t>> rows;
+        for (const auto& [n, row] : latest) {
+            const auto& a = desk.activities[row.first];
+            auto kept = desk.kept.find(n);
+            if (kept == desk.kept.end() || kept->second.state == 3) continue;
+            if (number != 0 ? n != number : (token != 0 && fields::I32(a.record, kExToken) != token)) continue;
+            if (fields::I16(a.record, kExKind) != kind || !ExPlOwnerPasses(a.record, filter, account)) continue;
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+        selected = rows;
+    }
+    std::vector<size_t> page;
+    if (direction == 'D' && desk.repeatPage) {
+        page = desk.lastPage;
+    } else {
+        for (const auto& [index, time] : selected) {
+            if (direction == 'D' && time <= key) continue;
+            if (page.size() == kExPlPageRows) break;
+            page.push_back(index);
+        }
+    }
+    desk.lastPage = page;
+    if (activityLog) {
+        Bytes answer = BuildHostMessage(1783, 346);
+        std::string tm = m_logonUsers.count(m_nSignedOnUser) ? m_logonUsers[m_nSignedOnUser].memberId : "";
+        fields::PutText(answer, 46, tm, 5);
+        fields::Put16(answer, 52, static_cast<int16_t>(page.size()));
+        fields::Put16(answer, 54, kind);
+        std::set<double> entered;
+        for (size_t i = 0; i < page.size(); ++i) {
+            const auto& a = desk.activities[page[i]];
+            const size_t r = 56 + 58 * i;
+            fields::Put32(answer, r, fields::I16(a.record, kExUser));
+            fields::PutDouble(answer, r + 6, fields::GetDouble(a.record, kExNumber));
+            fields::Put16(answer, r + 14, fields::I16(a.record, kExChoice));
+            fields::Put32(answer, r + 16, fields::I32(a.record, kExQuantity));
+            fields::Put16(answer, r + 20, a.activity);
+            fields::Put16(answer, r + 22, fields::I16(a.record, kExOwner));
+            std::copy_n(a.record.begin() + kExAccount, 10, answer.begin() + static_cast<long>(r + 24));
+            std::copy_n(a.record.begin() + kExParticipant, 12, answer.begin() + static_cast<long>(r + 34));
+            std::copy_n(a.record.begin() + kExTMId, 5, answer.begin() + static_cast<long>(r + 46));
+            fields::Put32(answer, r + 52, a.time);
+            fields::Put16(answer, r + 56, a.activity == 1 ? 0x80 : 0);
+        }
+        StampSequenceLocked(answer);
+        WriteFrameLocked(answer, FrameFault::None);
+        return true;
+    }
+    Bytes answer = BuildHostMessage(1785, 522);
+    fields::Put32(answer, 40, token);
+    std::copy_n(request.begin() + 44, 26, answer.begin() + 44);  // instrument .. option type as asked
+    fields::Put16(answer, 80, static_cast<int16_t>(page.size()));
+    fields::Put16(answer, 82, kind);
+    double total = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        const Bytes& rec = desk.activities[page[i]].record;
+        const size_t r = 84 + 86 * i;
+        fields::Put32(answer, r, fields::I16(rec, kExUser));
+        fields::Put16(answer, r + 4, fields::I16(rec, kExBranch));
+        std::copy_n(rec.begin() + kExTMId, 5, answer.begin() + static_cast<long>(r + 8));
+        std::copy_n(rec.begin() + kExAccount, 10, answer.begin() + static_cast<long>(r + 13));
+        fields::Put16(answer, r + 24, fields::I16(rec, kExOwner));
+        fields::PutDouble(answer, r + 26, fields::GetDouble(rec, kExNumber));
+        fields::Put16(answer, r + 34, fields::I16(rec, kExChoice));
+        fields::Put32(answer, r + 36, fields::I32(rec, kExQuantity));
+        fields::Put32(answer, r + 40, desk.activities[page[i]].time);
+        std::copy_n(rec.begin() + kExRemarks, 30, answer.begin() + static_cast<long>(r + 44));
+        std::copy_n(rec.begin() + kExParticipant, 12, answer.begin() + static_cast<long>(r + 74));
+        total += fields::I32(rec, kExQuantity);
+    }
+    fields::PutDouble(answer, 514, total);
+    StampSequenceLocked(answer);
+    WriteFrameLocked(answer, FrameFault::None);
+    return true;
 }
 
 }  // namespace testhost
