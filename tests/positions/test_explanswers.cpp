@@ -296,12 +296,12 @@ TEST_F(ExPlAnswersTest, TheReprintRecordMixesByteOrdersAsTheSlipPrinterReadsThem
 }
 
 TEST_F(ExPlAnswersTest, ACorporateManagerNamesOnlyALinkedMemberAndItsRequestsCarryTheMark) {
-    host.AddLogonUser(26, "Corp@026", 4, "M0001", 1, "CORP MANAGER ONE");
+    // The host's corporate manager of M0001, of a member of type 3.
     testhost::SignOnValues values;
     values.memberCategory = 3;
-    host.SetSignOnValues(26, values);
+    host.SetSignOnValues(20, values);
     const auto options = Contracts("OPTIDX");
-    LogOnAs("26", "Corp@026");
+    LogOnAs("20", "Corp@020");
     EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 100, ExPlOwner::Pro);
     std::strcpy(rec.cTMId, "M0002");
     Send(rec, 4000);
