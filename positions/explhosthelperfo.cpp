@@ -423,54 +423,42 @@ std::string CExPlHostHelperFO::GetAnswerErrorText(int16_t error, int16_t reason)
     auto account = [this](bool enable) {
         if (m_pSheet != nullptr) m_pSheet->EnableControlRange(explctl::kAccount, explctl::kAccount, enable);
     };
+    // What the entry page changes for a refusal; the texts it shares with the message window's.
     switch (error) {
-    case 9551: return q + " Market Closed";
-    case 16041: return "Broker Not Found";
-    case 16042: return "User Not Found";
-    case 16049: return "Contract is suspended.";
-    case 16273: return q + " Not Found";
-    case 16285: return "Broker is not active.";
     case 16328:
         enableEntry();
         account(proprietaryRecord);
-        return "Quantity is not a multiple of regular lot.";
-    case 16329: return "Broker Not Permitted";
-    case 16344: return "The Request cannot be Cancelled.";
-    case 16346: return "The Request cannot be modified.";
-    case 16500: return q + "Not allowed ";
-    case 16501: return "Invalid EX/PL char ";
-    case 16513: return "Do not exercise facility is not allowed.";
-    case 16518: return "TM Id/CM Id Link not found";
-    case 16521: return "TM cannot enter for other Brokers";
-    case 16522: return "TM Id must be entered";
-    case 16523: return "User not a Corp Mgr";
+        break;
     case 16532:
         if (m_pSheet != nullptr) m_pSheet->EnableControlRange(explctl::kPro, explctl::kPro, false);
         enableEntry();
         account(proprietaryRecord);
         m_nFocus = explctl::kParticipant;
-        return "Participant/CM Id Link not found";
+        break;
     case 16533:
         enableEntry();
-        if (proprietaryRecord) {
-            m_nFocus = explctl::kParticipant;
-            account(true);
-        } else {
-            account(false);
-        }
-        return "Enter either TM or participant";
-    case 16541: return "Invalid participant";
-    case 16554:
-    case 16555: return "Broker not permitted for this Contract.";
+        if (proprietaryRecord) m_nFocus = explctl::kParticipant;
+        account(proprietaryRecord);
+        break;
     case 16596:
         m_nFocus = explctl::kParticipant;
         enableEntry();
         return "Only a Clearing Member can put an Ex/Pl for a Participant.";
+    case 16049: return "Contract is suspended.";
+    case 16285: return "Broker is not active.";
+    case 16344: return "The Request cannot be Cancelled.";
+    case 16500: return q + "Not allowed ";
+    case 16554:
+    case 16555: return "Broker not permitted for this Contract.";
     case 16619: return q + "Pure Clearing Member cannot place Ex/Pl requests for himself";
     case 16620: return "Clearing Member not allowed to place EX/PL requests for his TM";
     case 16621: return q + " request entered by TM cant be mod/cxl by Clearing Member";
-    default: return "Program Error " + std::to_string(error);
+    default: break;
     }
+    static constexpr int16_t kShared[] = {9551,  16041, 16042, 16273, 16328, 16329, 16346, 16501,
+                                          16513, 16518, 16521, 16522, 16523, 16532, 16533, 16541};
+    if (std::find(std::begin(kShared), std::end(kShared), error) != std::end(kShared)) return GetRejectionText(error, reason);
+    return "Program Error " + std::to_string(error);
 }
 
 int CExPlHostHelperFO::HandleAnswer(const uint8_t* answer, size_t length, std::string* text) {
