@@ -146,4 +146,39 @@ TEST_F(ExPlChecksTest, QuantityCodesAndAFailedParticipantOnTheSheetsControls) {
               sheet.calls);
 }
 
+TEST_F(ExPlChecksTest, AClearingMemberNamesAParticipantAndItIsCheckedOnlyForHisOwnTMId) {
+    // The host's corporate manager of M0001, of a member of type 4.
+    testhost::SignOnValues values;
+    values.memberCategory = 4;
+    host.SetSignOnValues(20, values);
+    const auto options = Contracts("OPTIDX");
+    LogOnAs("20", "Corp@020");
+    ASSERT_EQ(4, gApp.m_MarketSession[1].MemberType());
+    const std::string own = OwnMember();
+    struct Case {
+        const char* name;
+        std::string tm, participant;
+        int passes;
+    };
+    const std::vector<Case> cases = {
+        {"no participant", own, "", 0},
+        {"the own member as participant", own, own, 1},
+        {"an unknown participant of the own TM id", own, "ZZ999", 0},
+        {"a known participant of the own TM id", own, market.participants.at(0).id, 1},
+        {"another TM id: not checked further", "M0002", "ZZ999", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 50, ExPlOwner::Pro);
+        std::snprintf(rec.cTMId, sizeof rec.cTMId, "%s", c.tm.c_str());
+        std::snprintf(rec.cParticipant, sizeof rec.cParticipant, "%s", c.participant.c_str());
+        CExPL checks;
+        EXPECT_EQ(c.passes, checks.CheckParticipant(rec, true));
+        if (!c.passes) {
+            EXPECT_EQ("Participant is Invalid.", checks.Message());
+            EXPECT_EQ(1124, checks.Focus());
+        }
+    }
+}
+
 }  // namespace
