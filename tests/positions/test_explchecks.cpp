@@ -103,7 +103,9 @@ TEST_F(ExPlChecksTest, EachCheckRefusesWithItsTextAndFocus) {
         checks.TakeMessage(&focus, &text);
         EXPECT_EQ(c.passes, passed);
         EXPECT_EQ(c.text, text);
-        if (!c.passes) EXPECT_EQ(c.focus, focus);
+        if (!c.passes) {
+            EXPECT_EQ(c.focus, focus);
+        }
         EXPECT_TRUE(checks.Message().empty());
     }
 }
