@@ -1034,6 +1034,10 @@ public:
     // ---- exercise, give-up and buy-back records and the offline print ----
     // Overwrites the ExPL row this thread read last: 0; -3 lock refused; -4 not stored.
     virtual int RewriteExPlRec(ldb_expl_info rec, int16_t index) = 0;
+    // Replaces the current state of a request (its number's record with latest flag 1 and the
+    // same kind letter) by next in one transaction: the old one kept with latest flag 0. 0; -2
+    // when the request has no current state; -3 lock refused; -4 not stored (nothing changed).
+    virtual int SupersedeExPlRec(const ldb_expl_info& next, int16_t index) = 0;
     virtual int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) = 0;
     // The give-up row of key overwritten with rec: 0; the flag of the refused lock or of the failed
     // find or write (nothing written).

@@ -521,6 +521,7 @@ public:
     // ---- end market-watch rows ----
     // ---- exercise, give-up and buy-back records and the offline print ----
     int RewriteExPlRec(ldb_expl_info rec, int16_t index) override;
+    int SupersedeExPlRec(const ldb_expl_info& next, int16_t index) override;
     int ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) override;
     int RewriteGiveUpInfoLDB(int16_t index, ldb_gvup_key key, const ldb_gvup_info* rec) override;
     int ReadMultipleGvUpInfo(std::vector<ldb_gvup_info>& out, int16_t index) override;

@@ -164,7 +164,10 @@ int CRDMDB::GetAllExPlNum(std::vector<double>& out, int16_t index) {
     AppendByKey(m_AppDb, GetDBContext(index), ldbrec::kExPL, kKeyExPLNumber, nullptr, all);
     bool appended = false;
     for (const ldb_expl_info& rec : all) {
-        if (rec.lKind != 1) continue;
+        // The stored files' reading: the 32-bit word at 8 (the latest flag and the kind letter).
+        int32_t word = 0;
+        std::memcpy(&word, &rec.iLatest, sizeof word);
+        if (word != 1) continue;
         out.push_back(rec.dExPLNumber);
         appended = true;
     }
@@ -327,6 +330,26 @@ int CRDMDB::RewriteExPlRec(ldb_expl_info rec, int16_t index) {
     DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
     if (ctx == nullptr) return LDB_LOCKFAIL;
     return FinishWrite(ctx, m_AppDb.WriteRecord(ctx->number, &rec, ctx) == 0) ? LDB_OK : LDB_STOREFAIL;
+}
+
+int CRDMDB::SupersedeExPlRec(const ldb_expl_info& next, int16_t index) {
+    m_AppDb.TraceCall("SupersedeExPlRec");
+    DB_CONTEXT* ctx = BeginWriteLocked(index, ldbrec::kExPL);
+    if (ctx == nullptr) return LDB_LOCKFAIL;
+    // Key 11021 holds the number alone: the current state is found among the number's records.
+    double number = next.dExPLNumber;
+    ldb_expl_info row{};
+    int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyExPLNumber, &number, &row, ctx);
+    for (; flag == 0 && row.dExPLNumber == number; flag = m_AppDb.ReadNextKey(ctx->number, kKeyExPLNumber, &row, ctx))
+        if (row.iLatest == 1 && row.cKind == next.cKind) break;
+    if (flag != 0 || row.dExPLNumber != number) {
+        m_AppDb.EndTransaction(ctx);
+        return LDB_ABSENT;
+    }
+    row.iLatest = 0;
+    const bool stored = m_AppDb.WriteRecord(ctx->number, &row, ctx) == 0 &&
+                        m_AppDb.FillNewRecord(ldbrec::kExPL, ctx->number, &next, ctx) == 0;
+    return FinishWrite(ctx, stored) ? LDB_OK : LDB_STOREFAIL;
 }
 
 int CRDMDB::ReadGiveUpInfo(int16_t index, ldb_gvup_key key, ldb_gvup_info* out) {

@@ -774,12 +774,50 @@ static_assert(offsetof(ldb_spd_order_info, lHostStamp) == 376);
 // Record offsets of a spread row's legs (each leg as the order row's contract fields).
 inline constexpr int kSpdLegOffset[3] = {18, 100, 184};
 
+// One stored state of an exercise or position-liquidation request; the current state of a
+// request is its one record with latest flag 1.
 struct ldb_expl_info {                  // 10011
     double dExPLNumber;                 // key 11021
-    int32_t lKind;
-    uint8_t Rest[100];
+    int16_t iLatest;                    // 1 current, 0 superseded
+    char cKind;                         // 'E' exercise, 'P' position liquidation
+    char cFiller1;
+    int32_t lRequestTime;
+    int32_t lLogTime;
+    int32_t lQuantity;
+    int32_t lToken;
+    int16_t iState;                     // 1 entered, 2 modified, 3 cancelled
+    int16_t iMarketType;
+    int16_t iOwner;                     // 2 PRO, 1 CLI
+    int16_t iBranchId;
+    int16_t iFiller2;
+    int16_t iExerciseChoice;            // 1 exercise, 2 do not exercise
+    char cCMFlag[2];                    // "CM" or "0"
+    char cParticipant[13];
+    char cAccount[11];
+    char cTMId[6];
+    char cRemarks[31];
+    char cFiller3[3];
+    int16_t iUserId;
+    char cFiller4[4];
 };
 static_assert(sizeof(ldb_expl_info) == 112);
+static_assert(offsetof(ldb_expl_info, iLatest) == 8);
+static_assert(offsetof(ldb_expl_info, cKind) == 10);
+static_assert(offsetof(ldb_expl_info, lRequestTime) == 12);
+static_assert(offsetof(ldb_expl_info, lLogTime) == 16);
+static_assert(offsetof(ldb_expl_info, lQuantity) == 20);
+static_assert(offsetof(ldb_expl_info, lToken) == 24);
+static_assert(offsetof(ldb_expl_info, iState) == 28);
+static_assert(offsetof(ldb_expl_info, iMarketType) == 30);
+static_assert(offsetof(ldb_expl_info, iOwner) == 32);
+static_assert(offsetof(ldb_expl_info, iBranchId) == 34);
+static_assert(offsetof(ldb_expl_info, iExerciseChoice) == 38);
+static_assert(offsetof(ldb_expl_info, cCMFlag) == 40);
+static_assert(offsetof(ldb_expl_info, cParticipant) == 42);
+static_assert(offsetof(ldb_expl_info, cAccount) == 55);
+static_assert(offsetof(ldb_expl_info, cTMId) == 66);
+static_assert(offsetof(ldb_expl_info, cRemarks) == 72);
+static_assert(offsetof(ldb_expl_info, iUserId) == 106);
 
 struct ldb_gvup_info {                  // 10012
     double dOrderNumber;                // key 12022 with lFillNumber and cFlag

@@ -277,6 +277,7 @@ void CFOMessage::On2212OrderNotice(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16
 // ---- exercise, give-up and spread answers ----
 
 void CFOMessage::OnExPLResponse(uint8_t* msg, MESSAGE_AREA_RECORD* rec, int16_t* disposition) {
+    if (!HoldsLayout(msg, kExerciseRecord, disposition)) return;
     WritePrefix(msg, rec, false);
     *disposition = kDispositionBoth;
     rec->iLineCount = 1;

@@ -656,6 +656,68 @@ std::optional<QPixmap> TakeTrades(ShotContext& s) {
     return Grab(s);
 }
 
+// ---- exercise and position-liquidation lines ----
+// The host's answers to exercise and position-liquidation requests as the message window shows
+// them: an option's exercise entered by the exchange and modified by a clearing member, a client's
+// position liquidation of a future requested and confirmed, and a refused exercise.
+std::optional<QPixmap> TakeExerciseLines(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
+    int32_t option = 0, future = 0;
+    for (const ldb_security_info& c : all) {
+        if (option == 0 && std::strncmp(c.cInstrumentName, "OPT", 3) == 0) option = c.lToken;
+        if (future == 0 && std::strncmp(c.cInstrumentName, "FUT", 3) == 0) future = c.lToken;
+    }
+    if (option == 0 || future == 0) return Fail("the host's market has no options or futures");
+    const std::string member = gApp.m_MarketSession[1].GetShared().strBrokerId.substr(0, 5);
+    testhost::ExPlPush exercise;
+    exercise.token = option;
+    exercise.quantity = 100;
+    exercise.tmId = member;
+    exercise.account = member;
+    exercise.participant = member;
+    exercise.user = 25;
+    exercise.branch = 1;
+    const double number = s.host->SendExPlAnswer(exercise);
+    if (number == 0) return Fail("the host sent no exercise answer");
+    testhost::ExPlPush modified;
+    modified.number = number;
+    modified.code = 4007;
+    modified.reason = 2;
+    s.host->SendExPlAnswer(modified);
+    testhost::ExPlPush liquidation;
+    liquidation.token = future;
+    liquidation.kind = 2;
+    liquidation.quantity = 50;
+    liquidation.owner = 1;
+    liquidation.account = "CL0042";
+    liquidation.tmId = member;
+    liquidation.participant = member;
+    liquidation.user = 25;
+    liquidation.code = 4001;
+    liquidation.reason = 0;
+    const double pl = s.host->SendExPlAnswer(liquidation);
+    testhost::ExPlPush confirmed = liquidation;
+    confirmed.number = pl;
+    confirmed.code = 4002;
+    s.host->SendExPlAnswer(confirmed);
+    testhost::ExPlPush refused = exercise;
+    refused.quantity = 30;
+    refused.error = 16328;
+    refused.reason = 0;
+    s.host->SendExPlAnswer(refused);
+    if (!RunUntil([] { return Pane(0) && Pane(0)->GetCount() >= 10; }, 20000))
+        return Fail("the exercise lines did not reach the message window");
+    PressKey(FocusOr(s), Qt::Key_F10, Qt::NoModifier);
+    Settle(800);
+    CMDIChildView* pane = Pane(0);
+    if (pane == nullptr || pane->GetFrame() == nullptr) return Fail("the message window is not there");
+    pane->GetFrame()->SetSelectedTab(0);
+    Settle(400);
+    return Grab(s);
+}
+
 // ---- a watch with spread, cross-currency and asset rows ----
 // The spread and cross-currency pages' "Set To MW" and the asset page's, as posted to the watch:
 // a futures spread as NOR, DIR and PVR, the pair of the underlyings' first futures (loaded from
@@ -1024,6 +1086,7 @@ const std::vector<ShotState>& ShotStates() {
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},
         {"trade-log", "the trade log after a logon, listing the dealer's trades that the host matched", TakeTradeLog},
+        {"exercise-lines", "the host's exercise and position-liquidation answers as message-window lines", TakeExerciseLines},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
     };
     return states;

@@ -30,6 +30,7 @@
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "platform/crash.h"
+#include "positions/explhosthelperfo.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     CMsgServerTH::InstallFactory();
     // The message server takes the order helper when it is made at logon.
     COTHostHelperFO::Install();
+    CExPlHostHelperFO::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();

@@ -225,22 +225,26 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
     // The base price (the order checks' reference price without a trade), then three more.
     Put32(m, 176, c.basePrice);
     for (size_t i = 1; i < 4; ++i) Put32(m, 176 + 4 * i, 36 + static_cast<int32_t>(i));
+    if (c.admissionDate != 0) Put32(m, 188, c.admissionDate);
     Put32(m, 192, 50);       // band: low, high
     Put32(m, 196, 500000);
     Put32(m, 200, 42);
-    Put32(m, 204, 43);
-    Put32(m, 208, 44);
+    Put32(m, 204, c.expulsionDate != 0 ? c.expulsionDate : 43);
+    Put32(m, 208, c.expulsionDate != 0 ? c.readmissionDate : 44);
     m[212] = 0x20;           // flag word A
     Put32(m, 214, 45);
     Put32(m, 218, 46);
-    Put32(m, 222, 48);
-    Put32(m, 226, 49);
+    Put32(m, 222, c.exerciseStart != 0 ? c.exerciseStart : 48);
+    Put32(m, 226, c.exerciseEnd != 0 ? c.exerciseEnd : 49);
     Put32(m, 230, c.multiplier);
     PutText(m, 234, "UNIT", 6);
     PutText(m, 240, "REMARK", 10);
     Put32(m, 250, c.assetToken);
-    m[262] = 0x05;           // flag word B, little-endian: bits 0x01, 0x04 and 0x4000
-    m[263] = 0x40;
+    // Flag word B, little-endian: bits 0x01 and 0x04, and the request indicators 0x8000 exercise,
+    // 0x4000 do-not-exercise and 0x2000 position liquidation.
+    m[262] = 0x05;
+    m[263] = static_cast<uint8_t>((c.exerciseFlags[0] == 'Y' ? 0x80 : 0) | (c.exerciseFlags[1] == 'Y' ? 0x40 : 0) |
+                                  (c.exerciseFlags[2] == 'Y' ? 0x20 : 0));
     Put32(m, 264, c.changeTime);
     m[268] = static_cast<uint8_t>(c.deleteFlag);
     PutText(m, 269, "STANDARD CONTRACT", 25);

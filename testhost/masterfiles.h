@@ -68,6 +68,11 @@ struct ContractLine {
     int32_t admissionDate = 0;
     int32_t expulsionDate = 0;
     int32_t readmissionDate = 0;
+    // The exercise window's first and last days (exchange seconds; 0: the stand-in values) and
+    // the three request indicators: exercise, do-not-exercise and position liquidation ('Y'/'N').
+    int32_t exerciseStart = 0;
+    int32_t exerciseEnd = 0;
+    char exerciseFlags[3] = {'N', 'Y', 'N'};
     char termsEligibility = '3';        // '1' minimum fill, '2' all-or-none, '3' both, '0' neither
     // Eligibility ('0' not eligible) and status (2 open, 3 suspended) of the normal, odd-lot and
     // retail-debt markets; the auction market's status is marketType4Status.

@@ -265,6 +265,7 @@ enum class FrameFault {
 };
 
 struct GiveUpSpec;
+struct ExPlPush;
 
 class CTestHost {
 public:
@@ -600,6 +601,40 @@ public:
     bool BroadcastSpreadBook(const SpreadBookQuote& quote);
     // ---- end spread book's broadcast ----
 
+    // ---- exercise and position liquidation (testhost_exercise.cpp) ----
+    // 4000, 4005 and 4008 (160 bytes, the layout of the exercise requests) of the signed-on user
+    // are kept in the desk's table: an entry gets the next number, 4001 and 4002; a modification of
+    // an outstanding request 4006 and 4007; a cancellation 4009 and 4010. Refused with the 4002,
+    // 4007 or 4010 carrying the error and the reason at 40: 9551 while the market of its kind is
+    // closed, 16328 for a quantity off the contract's lot, 16273 for a contract the host does not
+    // know, 16346 and 16344 for a request not outstanding, 16521 for another member's TM id (a
+    // CORP MGR of member type 3 or 4 may name a member linked to his, else 16518). A request of
+    // another length or before a sign-on is recorded in ExPlFaults() and not answered.
+    void SetExPlMarketOpen(bool exercise, bool liquidation);
+    // The member's linked members (both ids of five characters or fewer).
+    void LinkExPlMembers(const std::string& member, const std::string& linked);
+    // The next request of the code (4000, 4005, 4008) is refused with the error and reason.
+    void ScriptExPlRefusal(int16_t requestCode, int16_t error, int16_t reason);
+    // An answer of the family (any of 4001 ... 4010) sent on a test's request, as the exchange or
+    // a clearing member acting on the user's behalf: a confirmation without error of a kept
+    // request changes its state; a 4002 of number 0 enters a new request. The number sent, 0 when
+    // nothing went (no sign-on, an unknown number).
+    double SendExPlAnswer(const ExPlPush& push);
+    // 1782 (82 bytes) is answered with 1783, rows of every state change of the requests of its
+    // token (0: all), kind and owner filter; 1784 (118 bytes) with 1785, rows of the outstanding
+    // requests (of its number, else of its token) and their total quantity. Five rows a page: a
+    // first page ('F') from the start, a next page ('D') of the rows after the paging key's time.
+    // Each state change gets a time of its own, one second after the last when they come closer.
+    // Either inquiry of another length is an exercise fault, not answered. With repeat on, a next
+    // page is the previous page again, as a faulty host would send it.
+    void SetExPlRepeatPage(bool repeat);
+    // 9020 (48 bytes) is answered with 9021 carrying the delay in seconds at 46 (2 unless set).
+    void SetExPlDelay(int16_t seconds);
+    // The state of a kept request: 1 entered, 2 modified, 3 cancelled; 0 unknown.
+    int ExPlState(double number) const;
+    std::vector<Bytes> ExPlRequests() const;
+    std::vector<std::string> ExPlFaults() const;
+
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
@@ -676,6 +711,15 @@ private:
     // (gaps are taken: a request dropped on the way, or a restart, skips numbers) and a
     // self-trade prevention bit other than the one expected.
     void CheckRequestNumberLocked(const Bytes& request, int32_t user);
+    // An exercise request (testhost_exercise.cpp); false for another request.
+    bool AnswerExPlLocked(const Bytes& request);
+    // 1782, 1784 and 9020; false for another request.
+    bool AnswerExPlInquiryLocked(const Bytes& request);
+    struct ExPlDesk;
+    struct ExPlDeskDeleter {
+        void operator()(ExPlDesk* desk) const;
+    };
+    ExPlDesk& ExPlDeskLocked() const;
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
@@ -798,7 +842,29 @@ private:
     size_t m_nXotRequests = 0;
     mutable std::unique_ptr<OrderDesk, OrderDeskDeleter> m_pOrderDesk;
     mutable std::unique_ptr<FeedDesk, FeedDeskDeleter> m_pFeedDesk;
+    mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
 };
+
+// An exercise answer a test has the host send (SendExPlAnswer). A number of 0 with code 4002
+// enters a new request of the fields below; a kept number takes the kept request's fields.
+struct ExPlPush {
+    int16_t code = 4002;
+    int16_t reason = 1;        // 1 exchange, 2 clearing member
+    int16_t error = 0;
+    double number = 0;
+    int32_t token = 0;
+    int16_t kind = 1;
+    int16_t choice = 1;
+    int32_t quantity = 0;
+    int16_t owner = 2;         // 2 PRO, 1 CLI
+    std::string account;
+    std::string tmId;
+    std::string participant;
+    std::string remarks;
+    int16_t branch = 0;
+    int16_t user = 0;
+};
+inline constexpr int16_t kExPlLength = 160;
 
 // ---- message and datagram builders (header numbers in network order) ----
 // A zeroed host message of length bytes (at least 40) with the code and length set.

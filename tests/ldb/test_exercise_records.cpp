@@ -167,12 +167,12 @@ TEST_F(ExerciseRecordsTest, TheExerciseRowJustReadIsTheOneRewritten) {
     AddRec(1, ldbrec::kExPL, ExPl(41, 'E', 1));
     ldb_expl_info row{};
     ASSERT_EQ(0, m_db.GetExPLOnExplNo(41, &row, 1));
-    row.Rest[50] = 0x5A;
+    row.cAccount[7] = 0x5A;
     ASSERT_EQ(LDB_OK, m_db.RewriteExPlRec(row, 1));
     const auto stored = All<ldb_expl_info>(1, ldbrec::kExPL);
     ASSERT_EQ(2u, stored.size());
-    EXPECT_EQ(0, stored[0].Rest[50]);
-    EXPECT_EQ(0x5A, stored[1].Rest[50]);
+    EXPECT_EQ(0, stored[0].cAccount[7]);
+    EXPECT_EQ(0x5A, stored[1].cAccount[7]);
 }
 
 TEST_F(ExerciseRecordsTest, ABuyBackEntryIsKeptOncePerTokenWithItsLatestValues) {

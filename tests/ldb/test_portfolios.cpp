@@ -233,7 +233,7 @@ TEST_F(PortfoliosTest, ExerciseRequestsAndPositionsAreListed) {
     for (double n : {3.0, 1.0, 2.0}) {
         ldb_expl_info e{};
         e.dExPLNumber = n;
-        e.lKind = n == 2.0 ? 1 : 0;
+        e.iLatest = n == 2.0 ? 1 : 0;
         EXPECT_EQ(LDB_OK, m_db.AddExPlRec(e, kMarket));
     }
     std::vector<double> numbers;

@@ -1,0 +1,87 @@
+// An exercise or position-liquidation request as the pages and the offline file collect it, the
+// owner codes of its records, and the 160-byte host message of the family with its offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// Who a request is for. The records code it apart: the entry record 1 pro, 2 client; the host
+// message 2 PRO, 1 CLI. Every conversion goes through the functions below.
+enum class ExPlOwner { Pro, Client };
+inline int16_t EntryOwnerCode(ExPlOwner o) { return o == ExPlOwner::Pro ? 1 : 2; }
+inline ExPlOwner OwnerFromEntryCode(int16_t code) { return code == 1 ? ExPlOwner::Pro : ExPlOwner::Client; }
+inline int16_t WireOwnerCode(ExPlOwner o) { return o == ExPlOwner::Pro ? 2 : 1; }
+// Empty for a code the host message does not define.
+inline std::optional<ExPlOwner> OwnerFromWireCode(int16_t code) {
+    if (code == 2) return ExPlOwner::Pro;
+    if (code == 1) return ExPlOwner::Client;
+    return std::nullopt;
+}
+
+inline constexpr int16_t kExPlKindExercise = 1;
+inline constexpr int16_t kExPlKindLiquidation = 2;
+
+// Texts are NUL-terminated within their arrays.
+struct EXPL_ENTRY_DATA {
+    int32_t lToken;
+    char cInstrument[7];
+    char cSymbol[11];
+    char cExpiry[12];          // "DDMMMYYYY"
+    char cStrike[11];          // the contract check puts the security record's strike (hundredths) here
+    char cOptionType[3];
+    int16_t iContractWord;     // offline file only
+    int16_t iKind;             // 1 EX, 2 PL
+    char cKindLetter;
+    int32_t lActivityLog;      // status page: 1 activity log, 0 outstanding requests
+    double dExPLNumber;        // 0 for a new request
+    int16_t iMarketType;
+    char cAccount[11];
+    char cUserId[6];
+    int32_t lQuantity;
+    int16_t iOwner;            // entry page: EntryOwnerCode; status page: its choice 1..4
+    int16_t iExerciseChoice;   // 1 exercise, 2 do not exercise
+    char cExPLNumberText[20];
+    char cBranch[4];
+    char cClosingPrice[11];
+    char cTMId[6];
+    char cRemarks[31];
+    char cParticipant[13];
+    char cDirection;
+    char cCMId[6];
+    int32_t lRequestTime;
+    char cTimeText[9];
+};
+
+// EXPL_REQUEST_MSG: requests 4000, 4005, 4008 and their six answers. The header follows the host
+// header; every number of the body is big-endian, texts are blank-padded without terminator.
+namespace explmsg {
+inline constexpr size_t kLength = 160;
+inline constexpr size_t kLogTime = 4;
+inline constexpr size_t kSymbolPrefix = 8;
+inline constexpr size_t kCode = 10;
+inline constexpr size_t kError = 12;
+inline constexpr size_t kStreamDigit = 37;
+inline constexpr size_t kHeaderLength = 38;
+inline constexpr size_t kReason = 40;
+inline constexpr size_t kToken = 42;
+inline constexpr size_t kInstrument = 46;   // 6
+inline constexpr size_t kSymbol = 52;       // 10
+inline constexpr size_t kExpiry = 62;
+inline constexpr size_t kStrike = 66;
+inline constexpr size_t kOptionType = 70;   // 2
+inline constexpr size_t kContractWord = 72;
+inline constexpr size_t kKind = 74;
+inline constexpr size_t kNumber = 76;       // double
+inline constexpr size_t kMarketType = 84;
+inline constexpr size_t kAccount = 86;      // 10
+inline constexpr size_t kQuantity = 96;
+inline constexpr size_t kOwner = 100;
+inline constexpr size_t kChoice = 102;
+inline constexpr size_t kRequestTime = 104;
+inline constexpr size_t kBranch = 108;
+inline constexpr size_t kUser = 110;
+inline constexpr size_t kTMId = 112;        // 5
+inline constexpr size_t kRemarks = 117;     // 30
+inline constexpr size_t kParticipant = 147; // 12
+}  // namespace explmsg
