@@ -406,18 +406,17 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
 // load (the rows were read before it was stored) nor taken live (the log had not loaded). Held
 // back by the host, the download's end comes after the confirmation; the order is listed.
 TEST_F(OrderLogEndToEnd, AnOrderConfirmedWhileTheDownloadRunsIsListedAfterTheLoad) {
-    host.HoldDownloadEnds(true);
+    host.HoldDownloads(testhost::DownloadHold::End);
     LogOn();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(PumpUntil([&] { return host.HeldDownloadEnds() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldDownloads() == 1; }));
     ASSERT_NE(Log(), nullptr);
     EXPECT_FALSE(Log()->IsLoaded());
     const double early = Place(futures[0], 1, "100.00", "50", "CLIEARLY");
     ASSERT_NE(early, 0);
     // The confirmation has reached the log's thread before the download ends.
     platform::PumpMessages();
-    host.HoldDownloadEnds(false);
-    ASSERT_EQ(host.ReleaseDownloadEnds(), 1);
+    ASSERT_EQ(host.ReleaseDownloads(), 1);
     ASSERT_TRUE(PumpUntil([] { return Log()->IsLoaded(); }));
     ASSERT_TRUE(PumpUntil([&] { return LineOf(early) == 0; }));
     EXPECT_EQ(Lines()[0][8], "50");
