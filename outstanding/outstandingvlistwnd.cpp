@@ -269,6 +269,10 @@ void COutstandingVListWnd::SetFrameState() {
     b.cMaxTitle = 0;
     frame->LayoutTitle() = kTitle;
     frame->SetWindowText(kTitle);
+    // Its level keeps it over the market watch, whose lower rows it opens on: without a theme
+    // nothing else enters it in the z-order list, and the watch shown after it would hide its
+    // filters.
+    if (SessionExists()) gApp.InsertWindowZOrder(frame, b.cZOrderLevel);
 }
 
 void COutstandingVListWnd::OnSetFocus(CWidgetWnd*) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTreeView>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "marketwatch/marketwatch.h"
 #include "orders/order.h"
 #include "orders/outstandingview.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -255,6 +258,53 @@ TEST_F(OrderLogEndToEnd, LoadsTheDealersOpenOrdersAndSpreadsNewestFirstWithEvery
     EXPECT_EQ(Log()->GetOrderMarketLetter(spread), "S");
     EXPECT_EQ(Log()->GetOrderMarketLetter(12345), "E");
     EXPECT_EQ(FindOrderLogView(), static_cast<IOrderLogView*>(Log()));
+}
+
+// The log opens at the bottom left of the pinned 800 x 600 screen, over the lower rows of the
+// market watch that the logon shows after it: its filters, the Filter button and the head of its
+// list are in sight, not under the watch.
+TEST_F(OrderLogEndToEnd, OpensBottomLeftWithItsFiltersAndListOverTheMarketWatch) {
+    CMarketWatch::Register();
+    LogOnAndLoad();
+    CAppFactory::UnregisterClass("CMarketWatch");
+    if (HasFatalFailure()) return;
+    platform::PumpMessages();
+    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    auto* watch = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    ASSERT_NE(watch, nullptr);
+    CMDIChild* frame = Log()->GetFrame();
+    QMdiSubWindow* sub = frame->SubWindow();
+    QMdiSubWindow* watchSub = watch->GetFrame()->SubWindow();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(watchSub, nullptr);
+    ASSERT_TRUE(sub->isVisible());
+    ASSERT_TRUE(watchSub->isVisible());
+    // Bottom left at 700 by 203, in the lower half of the frame's client area, where the watch's
+    // lower rows are.
+    QWidget* area = sub->mdiArea()->viewport();
+    const QRect placed = sub->geometry();
+    EXPECT_EQ(placed.left(), 0);
+    EXPECT_EQ(placed.size(), QSize(700, 203));
+    EXPECT_GT(placed.top(), area->height() / 2);
+    EXPECT_LT(placed.bottom(), area->height());
+    ASSERT_TRUE(placed.intersects(watchSub->geometry()));
+    // What the dealer sees at each of them, and at the corners of the frame, is the order log's.
+    auto shown = [&](QPoint at) {
+        QWidget* w = area->childAt(at);
+        return w != nullptr && (w == sub || sub->isAncestorOf(w));
+    };
+    for (const QPoint& corner : {placed.topLeft() + QPoint(3, 3), placed.topRight() + QPoint(-3, 3),
+                                 placed.bottomLeft() + QPoint(3, -3), placed.bottomRight() + QPoint(-3, -3)})
+        EXPECT_TRUE(shown(corner)) << "the frame's corner at " << corner.x() << "," << corner.y() << " is hidden";
+    std::vector<std::pair<const char*, QWidget*>> seen = {
+        {"the Filter button", Log()->GetDlgItem(COutstandingVListWnd::kFilterId)->GetSafeWidget()},
+        {"the list", Log()->GetList()->GetSafeWidget()}};
+    for (int field = 0; field < COutstandingVListWnd::kFieldCount; ++field)
+        seen.push_back({"a filter field", Log()->GetControl(field)->GetSafeWidget()});
+    for (const auto& [what, widget] : seen) {
+        ASSERT_NE(widget, nullptr) << what;
+        EXPECT_TRUE(shown(widget->mapTo(area, widget->rect().center()))) << what << " is hidden";
+    }
 }
 
 namespace {
