@@ -293,18 +293,39 @@ TEST_F(OrderLogEndToEnd, OpensBottomLeftWithItsFiltersAndListOverTheMarketWatch)
         QWidget* w = area->childAt(at);
         return w != nullptr && (w == sub || sub->isAncestorOf(w));
     };
-    for (const QPoint& corner : {placed.topLeft() + QPoint(3, 3), placed.topRight() + QPoint(-3, 3),
-                                 placed.bottomLeft() + QPoint(3, -3), placed.bottomRight() + QPoint(-3, -3)})
-        EXPECT_TRUE(shown(corner)) << "the frame's corner at " << corner.x() << "," << corner.y() << " is hidden";
     std::vector<std::pair<const char*, QWidget*>> seen = {
         {"the Filter button", Log()->GetDlgItem(COutstandingVListWnd::kFilterId)->GetSafeWidget()},
         {"the list", Log()->GetList()->GetSafeWidget()}};
     for (int field = 0; field < COutstandingVListWnd::kFieldCount; ++field)
         seen.push_back({"a filter field", Log()->GetControl(field)->GetSafeWidget()});
-    for (const auto& [what, widget] : seen) {
-        ASSERT_NE(widget, nullptr) << what;
-        EXPECT_TRUE(shown(widget->mapTo(area, widget->rect().center()))) << what << " is hidden";
-    }
+    auto expectInSight = [&](const char* when) {
+        for (const QPoint& corner : {placed.topLeft() + QPoint(3, 3), placed.topRight() + QPoint(-3, 3),
+                                     placed.bottomLeft() + QPoint(3, -3), placed.bottomRight() + QPoint(-3, -3)})
+            EXPECT_TRUE(shown(corner)) << when << ": the frame's corner at " << corner.x() << "," << corner.y() << " is hidden";
+        for (const auto& [what, widget] : seen) {
+            ASSERT_NE(widget, nullptr) << what;
+            EXPECT_TRUE(shown(widget->mapTo(area, widget->rect().center()))) << when << ": " << what << " is hidden";
+        }
+    };
+    expectInSight("after the logon");
+    // No frame active (the focus went outside them), then the watch activated by the shell, as a
+    // window command brings it forward.
+    sub->mdiArea()->setActiveSubWindow(nullptr);
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), nullptr);
+    watch->GetFrame()->ActivateFrame(SW_SHOW);
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), watchSub);
+    expectInSight("after the watch was activated");
+    // The dealer clicks the watch above the log: the watch is activated, and the log stays over it.
+    const QPoint onWatch(watchSub->geometry().center().x(), watchSub->geometry().top() + 60);
+    ASSERT_FALSE(placed.contains(onWatch));
+    QWidget* target = area->childAt(onWatch);
+    ASSERT_TRUE(target != nullptr && watchSub->isAncestorOf(target));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(area, onWatch));
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), watchSub);
+    expectInSight("after a click on the watch");
 }
 
 namespace {
@@ -695,7 +716,9 @@ TEST_F(OrderLogEndToEnd, ProClientChoiceEnablesTheAccountField) {
         platform::PumpMessages();
         const std::string text = procli->GetWindowTextString();
         seen[text] = account->IsWindowEnabled() != 0;
-        if (text != "CLI") EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        if (text != "CLI") {
+            EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        }
     }
     EXPECT_EQ(seen, (std::map<std::string, bool>{{"ALL", false}, {"CLI", true}, {"PRO", false}}));
 }
