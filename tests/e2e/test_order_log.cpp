@@ -697,6 +697,31 @@ TEST_F(OrderLogEndToEnd, TheFiltersKeepTheLinesThatPassEveryField) {
     EXPECT_GE(LineOf(later), 0);
 }
 
+// The expiry field completes the dealer's typing from the day's expiry dates that the logon's
+// download brought, the nearest first.
+TEST_F(OrderLogEndToEnd, TheExpiryFieldCompletesTypedTextFromTheDaysExpiryDates) {
+    LogOnAndLoad();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(gApp.m_ExpiryDates.empty());
+    CWidgetWnd* expiry = Log()->GetControl(COutstandingVListWnd::FLD_EXPIRY);
+    expiry->SetFocus();
+    dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+    ASSERT_TRUE(PumpUntil([&] { return dealerkeys::KeyboardWidget() == expiry->GetSafeWidget(); }))
+        << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    std::vector<int32_t> dates = gApp.m_ExpiryDates;
+    std::sort(dates.begin(), dates.end());
+    const std::string last = Expiry(dates.back());
+    for (const std::string& typed : {last.substr(0, 2), last.substr(0, 5)}) {
+        expiry->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        for (const char c : typed) ASSERT_TRUE(Press(main->MainWindow(), static_cast<Qt::Key>(QChar(c).toUpper().unicode())));
+        platform::PumpMessages();
+        std::string nearest;
+        for (const int32_t d : dates)
+            if (nearest.empty() && Expiry(d).rfind(typed, 0) == 0) nearest = Expiry(d);
+        EXPECT_EQ(expiry->GetWindowTextString(), nearest) << typed;
+    }
+}
+
 // Choosing "CLI" enables the account; "PRO" and "ALL" set it back to its prompt and disable it.
 TEST_F(OrderLogEndToEnd, ProClientChoiceEnablesTheAccountField) {
     LogOnAndLoad();
