@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/dispatch_frames.h"
 #include "controls/controlmakers.h"
 #include "core/utility.h"
 #include "core/wire.h"
@@ -127,89 +128,10 @@ void FillLogRecords(CRDMDB& db, int rectype, int count, Make make) {
     app.EndTransaction(ctx);
 }
 
-// Rows written nowhere: the log's own cost is what is measured.
-class CLogBenchNoRows : public IOrderRowStore {
-public:
-    int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
-    int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return 0; }
-    int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return 0; }
-    int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
-    int CancelAllOutstandingRows(bool, const uint8_t*) override { return 0; }
-};
-
 // ---- the host's frames ----
 
-struct LogFrames {
-    std::vector<std::vector<uint8_t>> frames;
-    CTCPValidator sender;
-};
-
-LogFrames* gLogFrames = nullptr;
+bench::HostFrames* gLogFrames = nullptr;
 COutstandingVListWnd* gLog = nullptr;
-
-// The dealer's buys, each filled by another member's resting sell: a 2073 and a 2222 each.
-void BuildLogFrames(LogFrames& out) {
-    testhost::CTestHost host;
-    testhost::MarketSpec spec;
-    spec.assets = 1;
-    spec.expiries = 1;
-    spec.strikes = 1;
-    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
-    host.SetMarket(market);
-    const testhost::ContractLine* future = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument.rfind("FUT", 0) == 0) future = &c;
-    if (future == nullptr) return;
-    for (int i = 0; i < kLogBurstOrders; ++i) {
-        testhost::OrderSpec sell;
-        sell.token = future->token;
-        sell.side = 2;
-        sell.volume = 100;
-        sell.price = 10000;
-        sell.userId = 7;
-        sell.brokerId = "M0002";
-        host.PlaceOrder(sell);
-        testhost::OrderSpec buy = sell;
-        buy.side = 1;
-        buy.userId = kLogDealer;
-        buy.brokerId = "M0001";
-        buy.account = "AB1234";
-        host.PlaceOrder(buy);
-    }
-    std::vector<testhost::Bytes> confirmations, trades;
-    for (const testhost::OrderMessage& m : host.OrderMessages()) {
-        if (m.userId != kLogDealer) continue;
-        if (m.Code() == 2073) confirmations.push_back(m.msg);
-        if (m.Code() == 2222) trades.push_back(m.msg);
-    }
-    for (size_t i = 0; i < confirmations.size() && i < trades.size(); ++i) {
-        for (const testhost::Bytes* body : {&confirmations[i], &trades[i]}) {
-            std::vector<uint8_t> frame(kFramePrefixLength + body->size());
-            std::memcpy(frame.data() + kFramePrefixLength, body->data(), body->size());
-            const int total = out.sender.GenerateLength(frame.data(), static_cast<int>(body->size()));
-            out.sender.GenerateChecksum(frame.data(), total);
-            out.frames.push_back(std::move(frame));
-        }
-    }
-}
-
-// Each burst's orders are new to the log (their own order and fill numbers): the log adds each
-// confirmation's line and the trade that fills it takes the line out again.
-void RenumberLogMessage(uint8_t* msg, int64_t burst, int64_t& index) {
-    const int16_t code = HostI16(msg, 10);
-    const bool trade = code == 2222;
-    if (!trade && code != 2073) return;
-    const double order = 9.0e15 + static_cast<double>(burst * kLogBurstOrders + index);
-    uint64_t bits = 0;
-    std::memcpy(&bits, &order, sizeof bits);
-    uint8_t* at = msg + (trade ? 40 : 98);
-    WriteBE32(at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(at + 4, static_cast<uint32_t>(bits));
-    if (trade) {
-        WriteBE32(msg + 96, static_cast<uint32_t>(1000000 + burst * kLogBurstOrders + index));
-        ++index;
-    }
-}
 
 // The interactive channel's routing, without a transport: market 1's session is under way.
 class CLogBenchChannel : public CNetworkWindow {
@@ -260,7 +182,7 @@ bool RouteLogBurst(CTCPValidator& receiver, CLogBenchChannel& channel, int64_t b
         uint8_t message[kHostMessageBuffer] = {};
         std::memcpy(message, frame.data() + kFramePrefixLength, static_cast<size_t>(body));
         CUtility::SwapHeader(message);
-        RenumberLogMessage(message, burst, index);
+        bench::RenumberDealerMessage(message, burst, index, kLogBurstOrders);
         channel.Route(message, static_cast<size_t>(body));
     }
     return true;
@@ -395,8 +317,8 @@ int main(int argc, char** argv) {
     FillLogRecords(db, ldbrec::kOrder, kLogOrders, LogOrderRecord);
     FillLogRecords(db, ldbrec::kSpreadOrder, kLogSpreads, LogSpreadRecord);
     {
-        LogFrames frames;
-        BuildLogFrames(frames);
+        bench::HostFrames frames;
+        bench::BuildDealerFrames(frames, kLogBurstOrders, kLogDealer);
         gLogFrames = &frames;
         CMessageServer messageServer;
         messageServer.CreateHidden("message server");
@@ -407,7 +329,7 @@ int main(int argc, char** argv) {
             pane.CreateHidden("message window");
             gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
         }
-        COTHostHelperFO::Get()->SetRowStore(std::make_unique<CLogBenchNoRows>());
+        COTHostHelperFO::Get()->SetRowStore(std::make_unique<bench::CNoRowStore>());
         ::SendMessage(server.GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
         CWidgetWnd frame;
         frame.Create("Order Log", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 260}, nullptr, 0);
