@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/dispatch_frames.h"
 #include "bench/plain_sqlite.h"
 #include "core/utility.h"
 #include "core/wire.h"
@@ -45,69 +46,9 @@ namespace {
 constexpr int32_t kDealer = 25;
 constexpr int kEachKind = 64;  // confirmations and trades in one batch
 
-// Every row taken at once and written nowhere: the handlers' path without the database rows.
-class CNoRowStore : public IOrderRowStore {
-public:
-    int StoreOrderRow(OrderRowKind, const uint8_t*) override { return 0; }
-    int StoreTradeRow(TradeRowKind, bool, const uint8_t*, STORED_TRADE*) override { return 0; }
-    int StoreSpreadRow(SpreadRowKind, const uint8_t*) override { return 0; }
-    int UpdateGiveUpRows(GiveUpRowKind, const uint8_t*) override { return 0; }
-    int CancelAllOutstandingRows(bool, const uint8_t*) override { return 0; }
-};
-
-// The host's frames of a batch: the dealer's 2073s and 2222s, alternating, each behind its
-// 22-byte prefix as the host sends it.
-struct Frames {
-    std::vector<std::vector<uint8_t>> frames;
-    CTCPValidator sender;
-};
+using Frames = bench::HostFrames;
 
 Frames* gFrames = nullptr;
-
-void BuildFrames(Frames& out) {
-    testhost::CTestHost host;
-    testhost::MarketSpec spec;
-    spec.assets = 1;
-    spec.expiries = 1;
-    spec.strikes = 1;
-    const testhost::HostMarket market = testhost::BuildHostMarket(spec);
-    host.SetMarket(market);
-    const testhost::ContractLine* future = nullptr;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument.rfind("FUT", 0) == 0) future = &c;
-    if (future == nullptr) return;
-    for (int i = 0; i < kEachKind; ++i) {
-        testhost::OrderSpec sell;
-        sell.token = future->token;
-        sell.side = 2;
-        sell.volume = 100;
-        sell.price = 10000;
-        sell.userId = 7;
-        sell.brokerId = "M0002";
-        host.PlaceOrder(sell);
-        testhost::OrderSpec buy = sell;
-        buy.side = 1;
-        buy.userId = kDealer;
-        buy.brokerId = "M0001";
-        buy.account = "AB1234";
-        host.PlaceOrder(buy);
-    }
-    std::vector<testhost::Bytes> confirmations, trades;
-    for (const testhost::OrderMessage& m : host.OrderMessages()) {
-        if (m.userId != kDealer) continue;
-        if (m.Code() == 2073) confirmations.push_back(m.msg);
-        if (m.Code() == 2222) trades.push_back(m.msg);
-    }
-    for (size_t i = 0; i < confirmations.size() && i < trades.size(); ++i) {
-        for (const testhost::Bytes* body : {&confirmations[i], &trades[i]}) {
-            std::vector<uint8_t> frame(kFramePrefixLength + body->size());
-            std::memcpy(frame.data() + kFramePrefixLength, body->data(), body->size());
-            const int total = out.sender.GenerateLength(frame.data(), static_cast<int>(body->size()));
-            out.sender.GenerateChecksum(frame.data(), total);
-            out.frames.push_back(std::move(frame));
-        }
-    }
-}
 
 // The receiving end of the channel: the frame checked, its body handed on with the header turned.
 // false for a frame the channel would refuse.
@@ -123,24 +64,6 @@ bool Receive(CTCPValidator& receiver, std::vector<uint8_t>& frame, Hand hand) {
     CUtility::SwapHeader(message);
     hand(message, static_cast<size_t>(body));
     return true;
-}
-
-// Each pass of the local-row benchmark is a new day's worth of the same orders and trades: its
-// own order and fill numbers, so that every trade is stored (not refused as heard before).
-void Renumber(uint8_t* msg, int64_t pass, int64_t& index) {
-    const int16_t code = HostI16(msg, 10);
-    const bool trade = code == 2222;
-    if (!trade && code != 2073) return;
-    const double order = 9.0e15 + static_cast<double>(pass * kEachKind + index);
-    uint64_t bits = 0;
-    std::memcpy(&bits, &order, sizeof bits);
-    uint8_t* at = msg + (trade ? 40 : 98);
-    WriteBE32(at, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(at + 4, static_cast<uint32_t>(bits));
-    if (trade) {
-        WriteBE32(msg + 96, static_cast<uint32_t>(1000000 + pass * kEachKind + index));
-        ++index;
-    }
 }
 
 // One batch of frames is one burst: every frame is checked and posted to the handler's window
@@ -160,7 +83,7 @@ void Run(benchmark::State& state, CMsgServerTH* handler, bool renumber = false) 
         int64_t index = 0;
         for (std::vector<uint8_t>& frame : gFrames->frames) {
             const bool ok = Receive(receiver, frame, [&](uint8_t* msg, size_t length) {
-                if (renumber) Renumber(msg, pass, index);
+                if (renumber) bench::RenumberDealerMessage(msg, pass, index, kEachKind);
                 // As the channel hands a message on: market 1, the interactive source.
                 if (handler != nullptr)
                     gApp.m_Utility.PostToWindow(handler->GetSafeHwnd(), WM_HOST_DATA, 1, msg, static_cast<WORD>(length));
@@ -192,7 +115,7 @@ void BM_DispatchToAQuietInterface(benchmark::State& state) {
 }
 
 void BM_ConfirmationsAndTradesToTheMessageWindows(benchmark::State& state) {
-    COTHostHelperFO::Get()->SetRowStore(std::make_unique<CNoRowStore>());
+    COTHostHelperFO::Get()->SetRowStore(std::make_unique<bench::CNoRowStore>());
     CMsgServerTH handler(CMessageServer::GetPublishedProcessor());
     handler.CreateHidden("message server thread handler");
     Run(state, &handler);
@@ -288,7 +211,7 @@ int main(int argc, char** argv) {
     COTHostHelperFO::Install();
     {
         Frames frames;
-        BuildFrames(frames);
+        bench::BuildDealerFrames(frames, kEachKind, kDealer);
         gFrames = &frames;
         CMessageServer server;
         server.CreateHidden("message server");

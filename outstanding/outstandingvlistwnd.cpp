@@ -201,6 +201,14 @@ int COutstandingVListWnd::OnCreate(CREATESTRUCT* cs) {
         if (QFont* font = OrderLogFont(kOrderLogFieldFont)) Field(field)->SetFont(*font);
     }
     Field(FLD_STRIKE)->EnableDecimalPart();
+    m_pExpiryList.reset(new CComboBox);
+    if (m_pExpiryList->Create(WS_CHILD | CBS_DROPDOWNLIST, RECT{0, 0, 10, 10}, this, 0xFFFF)) {
+        FillExpiryList();
+        Field(FLD_EXPIRY)->EnableAutoComplete(TRUE);
+        Field(FLD_EXPIRY)->SetAutoCompleteCombo(m_pExpiryList.get());
+    } else {
+        m_pExpiryList.reset();
+    }
     for (int field : {FLD_SYMBOL, FLD_EXPIRY, FLD_STRIKE, FLD_ACCOUNT}) RestoreFieldPrompt(field);
     // Instruments above code 200 (the derivatives), then "ALL" numbered one above the last.
     LdbInstrumentList instruments;
@@ -269,6 +277,24 @@ void COutstandingVListWnd::SetFrameState() {
     b.cMaxTitle = 0;
     frame->LayoutTitle() = kTitle;
     frame->SetWindowText(kTitle);
+    // Its level keeps it over the market watch, whose lower rows it opens on: without a theme
+    // nothing else enters it in the z-order list, and the watch shown after it would hide its
+    // filters.
+    if (SessionExists()) gApp.InsertWindowZOrder(frame, b.cZOrderLevel);
+}
+
+void COutstandingVListWnd::FillExpiryList() {
+    if (!m_pExpiryList || !SessionExists() || gApp.m_ExpiryDates == m_listedExpiries) return;
+    m_listedExpiries = gApp.m_ExpiryDates;
+    std::vector<int32_t> dates = m_listedExpiries;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    m_pExpiryList->ResetContent();
+    for (const int32_t date : dates) {
+        char text[16] = {};
+        CUtility::FormatDateTime(date, text, nullptr);
+        m_pExpiryList->AddString(text);
+    }
 }
 
 void COutstandingVListWnd::OnSetFocus(CWidgetWnd*) {

@@ -22,6 +22,7 @@
 class CGEdit;
 class CListCtrl;
 class CButton;
+class CComboBox;
 
 class COutstandingVListWnd : public CVListWnd, public IOrderLogView {
 public:
@@ -112,6 +113,10 @@ private:
     std::string FieldText(int field) const;
     CGEdit* Field(int field) const;
 
+    // The session's expiry dates that the expiry field completes typed text from.
+    void FillExpiryList();
+    std::unique_ptr<CComboBox, platform::WindowDeleter> m_pExpiryList;
+    std::vector<int32_t> m_listedExpiries;
     std::unique_ptr<CListCtrl, platform::WindowDeleter> m_pList;
     std::unique_ptr<CFOOutOrdList> m_pModel;
     std::vector<OUT_ORD_LIST_INFO*> m_shown;

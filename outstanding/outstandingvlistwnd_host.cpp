@@ -63,6 +63,8 @@ std::string OrderLogDateText(int32_t seconds) {
 // ---- loading ----
 
 LRESULT COutstandingVListWnd::OnDownloadComplete() {
+    // The logon's download may have brought the day's contracts since the window was made.
+    FillExpiryList();
     m_shown.clear();
     if (m_pModel) m_pModel->RemoveAll();
     m_pModel.reset(new (std::nothrow) CFOOutOrdList());

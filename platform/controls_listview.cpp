@@ -626,14 +626,27 @@ BOOL CListCtrl::SetCheck(int item, BOOL check) {
 
 int CListCtrl::GetNextItem(int start, int flags) const {
     const int n = GetItemCount();
-    for (int r = std::max(0, start + 1); r < n; ++r) {
-        const UINT s = GetItemState(r, LVIS_SELECTED | LVIS_FOCUSED);
-        if (flags == LVNI_ALL) return r;
-        if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
-        if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
-        return r;
+    const int from = std::max(0, start + 1);
+    if (from >= n) return -1;
+    if ((flags & (LVNI_SELECTED | LVNI_FOCUSED)) == 0) return from;
+    QTreeView* v = View();
+    if (v == nullptr) return -1;
+    // Only the selected lines and the focused one can answer: they are looked up rather than
+    // every line's state, which would cost a list of a day's orders a walk per question.
+    const QModelIndex current = v->selectionModel()->currentIndex();
+    std::vector<int> candidates;
+    if (flags & LVNI_SELECTED) {
+        for (const QModelIndex& i : v->selectionModel()->selectedRows()) candidates.push_back(i.row());
+    } else if (current.isValid()) {
+        candidates.push_back(current.row());
     }
-    return -1;
+    int next = -1;
+    for (const int r : candidates) {
+        if (r < from || r >= n || (next >= 0 && r >= next)) continue;
+        if ((flags & LVNI_FOCUSED) && current.row() != r) continue;
+        next = r;
+    }
+    return next;
 }
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const {
@@ -789,10 +802,26 @@ BOOL CListCtrl::SetItemCount(int count) {
         M()->rows.reserve(static_cast<size_t>(std::max(0, count)));
         return TRUE;
     }
+    // The lines beyond the old count come or go at the end, and every line is asked for its text
+    // again when drawn: a reset would lay out every line of the view at each change, which a
+    // list of a day's orders changed by each order message cannot afford. The selection and the
+    // focus are forgotten, as with a reset.
     m_quiet = true;
-    M()->beginResetModel();
-    M()->ownerCount = std::max(0, count);
-    M()->endResetModel();
+    const int before = M()->ownerCount;
+    const int now = std::max(0, count);
+    if (now > before) {
+        M()->beginInsertRows(QModelIndex(), before, now - 1);
+        M()->ownerCount = now;
+        M()->endInsertRows();
+    } else if (now < before) {
+        M()->beginRemoveRows(QModelIndex(), now, before - 1);
+        M()->ownerCount = now;
+        M()->endRemoveRows();
+    }
+    if (QTreeView* v = View()) {
+        v->selectionModel()->clear();
+        v->viewport()->update();
+    }
     m_quiet = false;
     return TRUE;
 }

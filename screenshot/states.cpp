@@ -35,6 +35,7 @@
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
+#include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -1056,6 +1057,89 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     return log->GetFrame()->GetSafeWidget()->grab();
 }
 
+// ---- the order log ----
+// The order log after the logon, over the watch's lower rows, listing the dealer's orders that the
+// host confirmed: futures and options bought and sold away from the market, for the dealer (PRO)
+// and for clients, and a stop-loss sell showing its trigger; the newest on top. The prices come
+// from the host's own masters (the session's market), inside each contract's band: the terminal's
+// records hold no band of the day, and an order outside it is refused (16284).
+std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* log = dynamic_cast<COutstandingVListWnd*>(gApp.GetWindow(WT_OUTSTANDING_ORDERS_LIST, 0));
+    if (log == nullptr) return Fail("the order log did not open");
+    if (!RunUntil([log] { return log->IsLoaded(); }, 20000)) return Fail("the order log did not load");
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    if (helper == nullptr) return Fail("the order helper is not there");
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
+    auto priceText = [](int32_t hundredths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", hundredths / 100, hundredths % 100);
+        return std::string(text);
+    };
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    int sent = 0, futures = 0, options = 0;
+    for (const testhost::ContractLine& c : market.contracts) {
+        const bool future = c.instrument.rfind("FUT", 0) == 0;
+        if (!future && c.instrument.rfind("OPT", 0) != 0) continue;
+        if (c.bandHigh <= c.bandLow || c.basePrice <= c.bandLow || (future ? futures >= 4 : options >= 2)) continue;
+        (future ? futures : options)++;
+        const int32_t tick = c.tickSize > 0 ? c.tickSize : 5;
+        auto onTick = [tick](int32_t p) { return p - p % tick; };
+        ORDER_INFO o{};
+        o.nAction = kActionNew;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = static_cast<int16_t>(sent % 2 == 0 ? 1 : 2);
+        o.lToken = c.token;
+        put(o.cInstrumentName, c.instrument);
+        put(o.cSymbol, c.symbol);
+        char expiry[16] = {};
+        CUtility::FormatDateTime(c.expiry, expiry, nullptr);
+        put(o.cExpiryDate, expiry);
+        put(o.cStrikePrice, future ? std::string("-1") : priceText(c.strike));
+        put(o.cOptionType, future ? std::string("XX") : c.optionType);
+        // Resting, away from the market: buys a third of the way up from the band's floor, sells
+        // two thirds of the way up from the base price.
+        const int32_t below = onTick(c.bandLow + (c.basePrice - c.bandLow) / 3);
+        const int32_t above = onTick(c.basePrice + (c.bandHigh - c.basePrice) * 2 / 3);
+        put(o.cPrice, priceText(o.iBuySell == 1 ? below : above));
+        put(o.cTriggerPrice, kNoTrigger);
+        if (sent == 3) {
+            // A stop-loss sell below the market, waiting for its trigger.
+            o.iBuySell = 2;
+            o.iBookType = kBookStopLoss;
+            put(o.cPrice, priceText(below));
+            put(o.cTriggerPrice, priceText(below + 20 * tick));
+        }
+        put(o.cQuantity, std::to_string((c.regularLot > 0 ? c.regularLot : 50) * (sent + 1)));
+        put(o.cDisclosedVol, kNoDisclosed);
+        put(o.cMinFillQty, kNoMinFill);
+        put(o.cGoodTillDate, kNoDate);
+        put(o.cAccountNumber, sent % 3 == 0 ? std::string("OWN") : "CLI" + std::to_string(401 + sent));
+        put(o.cParticipant, kNoParticipant);
+        put(o.cOpBrokerId, kNoCounterParty);
+        put(o.cOERemarks, kNoRemarks);
+        o.cOrderKind = 'L';
+        o.cOpenClose = 'O';
+        o.iProClient = static_cast<int16_t>(sent % 3 == 0 ? 2 : 1);
+        o.iValidity = 1;
+        if (helper->SendOrderRequest(&o, nullptr) != 1) return Fail("an order was not sent");
+        ++sent;
+        // A second each: the log lists the newest first by the orders' times.
+        Settle(1100);
+    }
+    if (sent == 0) return Fail("the host's market has no contract with a band");
+    if (!RunUntil([log, sent] { return log->GetList()->GetItemCount() >= sent; }, 20000)) {
+        std::fprintf(stderr, "screenshot: %d of %d orders in the order log\n", log->GetList()->GetItemCount(), sent);
+        return Fail("the orders did not reach the order log");
+    }
+    Settle(800);
+    return Grab(s);
+}
+// ---- end the order log ----
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -1088,6 +1172,7 @@ const std::vector<ShotState>& ShotStates() {
         {"trade-log", "the trade log after a logon, listing the dealer's trades that the host matched", TakeTradeLog},
         {"exercise-lines", "the host's exercise and position-liquidation answers as message-window lines", TakeExerciseLines},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
+        {"order-log", "the order log after the logon, listing the dealer's orders the host confirmed", TakeOrderLog},
     };
     return states;
 }

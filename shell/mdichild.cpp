@@ -122,6 +122,12 @@ QWidget* CMDIChild::CreateWidget(QWidget* parent) {
     sub->setSystemMenu(nullptr);
     if (auto* area = qobject_cast<QMdiArea*>(parent)) {
         area->addSubWindow(sub, flags);
+        // The area raises a frame it activates, whether a click, a key or the code activated it:
+        // then the frames of other levels listed before it in the z-order list go above it again.
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                         [this](Qt::WindowStates before, Qt::WindowStates now) {
+                             if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) KeepZOrder();
+                         });
     } else if (parent != nullptr) {
         sub->setParent(parent, flags);
     }

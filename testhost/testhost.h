@@ -256,6 +256,11 @@ struct ReceivedFrame {
 };
 
 // How a frame the host sends is spoilt.
+// Where the host holds a message download: nowhere; before its answer (the request is taken and
+// left unanswered, the terminal's download stays under way while the host sends live); before its
+// end (7011 and the kept messages go, 7031 is kept back).
+enum class DownloadHold { None, Answer, End };
+
 enum class FrameFault {
     None,
     WrongSequence,   // repeats the previous sequence number
@@ -368,19 +373,16 @@ public:
     // The users' kept order and trade messages given up, as at the start of a new message day.
     void ClearUserMessages();
     size_t AreaMessageCount(int stream) const;
-    // While held, a download's end (7031) is kept back until ReleaseDownloadEnds sends it; the
-    // messages before it go as usual. Releasing sends every end kept so far; how many went.
-    void HoldDownloadEnds(bool hold);
-    int ReleaseDownloadEnds();
-    // Download ends kept back now.
-    int HeldDownloadEnds() const;
     // The streams of the download requests taken, in order.
     std::vector<int> DownloadRequests() const;
-    // While held, a download request is taken and left unanswered (the terminal's download stays
-    // under way while the host sends live); ReleaseDownloads answers those taken, from the
-    // messages kept by then. The number answered.
-    void HoldDownloads(bool hold);
+    // Holds the downloads asked from now on at one point (DownloadHold) until ReleaseDownloads,
+    // which stops holding and sends what each held download still owes: the whole answer, from
+    // the messages kept by then, or its end alone, numbered after whatever went live meanwhile.
+    // ReleaseDownloads returns how many it sent (none with no terminal connected), HeldDownloads
+    // how many are held now.
+    void HoldDownloads(DownloadHold at);
     int ReleaseDownloads();
+    int HeldDownloads() const;
 
     // ---- the logon download (testhost_download.cpp) ----
     // The masters a download request 7300 is answered from (none: 7300 goes to the handler).
@@ -678,6 +680,7 @@ private:
     // Answers a 7000 from the message area (testhost_messagearea.cpp); false for another request.
     bool AnswerDownloadLocked(const Bytes& request);
     void ServeDownloadLocked(const Bytes& request);
+    void SendDownloadEndLocked();
     // Answers a 7300 from the market (testhost_download.cpp); false for another request or
     // without a market.
     bool AnswerLdbRequestLocked(const Bytes& request);
@@ -805,10 +808,13 @@ private:
     // user was signed on to receive them or not: the download of stream 1 serves them again.
     std::map<int32_t, std::vector<Bytes>> m_userMessages;
     std::vector<int> m_downloadRequests;
-    bool m_bHoldDownloadEnds = false;
-    std::vector<Bytes> m_heldDownloadEnds;
-    bool m_bHoldDownloads = false;
-    std::vector<Bytes> m_heldDownloads;
+    DownloadHold m_downloadHold{};
+    // A held download's request, and whether all but its end went.
+    struct HeldDownload {
+        Bytes request;
+        bool answered = false;
+    };
+    std::vector<HeldDownload> m_heldDownloads;
     std::shared_ptr<HostMarket> m_pMarket;
     std::shared_ptr<DownloadOptions> m_pDownloadOptions;
     std::vector<LdbRequestTimes> m_ldbRequests;

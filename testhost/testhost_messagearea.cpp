@@ -67,27 +67,35 @@ bool CTestHost::AnswerDownloadLocked(const Bytes& request) {
     // A blank stream byte asks for the one stream there is without stream-wise download.
     const int stream = request[8] >= '1' && request[8] <= '9' ? request[8] - '0' : 1;
     m_downloadRequests.push_back(stream);
-    if (m_bHoldDownloads) {
-        m_heldDownloads.push_back(request);
+    if (m_downloadHold == DownloadHold::Answer) {
+        m_heldDownloads.push_back({request, false});
         return true;
     }
     ServeDownloadLocked(request);
     return true;
 }
 
-void CTestHost::HoldDownloads(bool hold) {
+void CTestHost::HoldDownloads(DownloadHold at) {
     std::lock_guard guard(m_lock);
-    m_bHoldDownloads = hold;
+    m_downloadHold = at;
 }
 
 int CTestHost::ReleaseDownloads() {
     std::lock_guard guard(m_lock);
-    m_bHoldDownloads = false;
-    std::vector<Bytes> held;
+    m_downloadHold = DownloadHold::None;
+    std::vector<HeldDownload> held;
     held.swap(m_heldDownloads);
     if (m_conn == -1) return 0;
-    for (const Bytes& request : held) ServeDownloadLocked(request);
+    for (const HeldDownload& h : held) {
+        if (h.answered) SendDownloadEndLocked();
+        else ServeDownloadLocked(h.request);
+    }
     return static_cast<int>(held.size());
+}
+
+int CTestHost::HeldDownloads() const {
+    std::lock_guard guard(m_lock);
+    return static_cast<int>(m_heldDownloads.size());
 }
 
 void CTestHost::ServeDownloadLocked(const Bytes& request) {
@@ -112,35 +120,17 @@ void CTestHost::ServeDownloadLocked(const Bytes& request) {
         StampSequenceLocked(record);
         WriteFrameLocked(record, FrameFault::None);
     }
-    Bytes trailer = BuildHostMessage(kDownloadTrailer, kHeader);
-    if (m_bHoldDownloadEnds) {
-        m_heldDownloadEnds.push_back(std::move(trailer));
+    if (m_downloadHold == DownloadHold::End) {
+        m_heldDownloads.push_back({request, true});
         return;
     }
+    SendDownloadEndLocked();
+}
+
+void CTestHost::SendDownloadEndLocked() {
+    Bytes trailer = BuildHostMessage(kDownloadTrailer, kHeader);
     StampSequenceLocked(trailer);
     WriteFrameLocked(trailer, FrameFault::None);
-}
-
-void CTestHost::HoldDownloadEnds(bool hold) {
-    std::lock_guard guard(m_lock);
-    m_bHoldDownloadEnds = hold;
-}
-
-int CTestHost::ReleaseDownloadEnds() {
-    std::lock_guard guard(m_lock);
-    std::vector<Bytes> held;
-    held.swap(m_heldDownloadEnds);
-    for (Bytes& trailer : held) {
-        // Numbered when it goes, after whatever went live meanwhile.
-        StampSequenceLocked(trailer);
-        WriteFrameLocked(trailer, FrameFault::None);
-    }
-    return static_cast<int>(held.size());
-}
-
-int CTestHost::HeldDownloadEnds() const {
-    std::lock_guard guard(m_lock);
-    return static_cast<int>(m_heldDownloadEnds.size());
 }
 
 Bytes BuildMarketStatus(int16_t code, const std::string& kind, int16_t marketType, const std::string& text,

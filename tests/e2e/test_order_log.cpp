@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTreeView>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "marketwatch/marketwatch.h"
 #include "orders/order.h"
 #include "orders/outstandingview.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -257,6 +260,74 @@ TEST_F(OrderLogEndToEnd, LoadsTheDealersOpenOrdersAndSpreadsNewestFirstWithEvery
     EXPECT_EQ(FindOrderLogView(), static_cast<IOrderLogView*>(Log()));
 }
 
+// The log opens at the bottom left of the pinned 800 x 600 screen, over the lower rows of the
+// market watch that the logon shows after it: its filters, the Filter button and the head of its
+// list are in sight, not under the watch.
+TEST_F(OrderLogEndToEnd, OpensBottomLeftWithItsFiltersAndListOverTheMarketWatch) {
+    CMarketWatch::Register();
+    LogOnAndLoad();
+    CAppFactory::UnregisterClass("CMarketWatch");
+    if (HasFatalFailure()) return;
+    platform::PumpMessages();
+    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    auto* watch = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    ASSERT_NE(watch, nullptr);
+    CMDIChild* frame = Log()->GetFrame();
+    QMdiSubWindow* sub = frame->SubWindow();
+    QMdiSubWindow* watchSub = watch->GetFrame()->SubWindow();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(watchSub, nullptr);
+    ASSERT_TRUE(sub->isVisible());
+    ASSERT_TRUE(watchSub->isVisible());
+    // Bottom left at 700 by 203, in the lower half of the frame's client area, where the watch's
+    // lower rows are.
+    QWidget* area = sub->mdiArea()->viewport();
+    const QRect placed = sub->geometry();
+    EXPECT_EQ(placed.left(), 0);
+    EXPECT_EQ(placed.size(), QSize(700, 203));
+    EXPECT_GT(placed.top(), area->height() / 2);
+    EXPECT_LT(placed.bottom(), area->height());
+    ASSERT_TRUE(placed.intersects(watchSub->geometry()));
+    // What the dealer sees at each of them, and at the corners of the frame, is the order log's.
+    auto shown = [&](QPoint at) {
+        QWidget* w = area->childAt(at);
+        return w != nullptr && (w == sub || sub->isAncestorOf(w));
+    };
+    std::vector<std::pair<const char*, QWidget*>> seen = {
+        {"the Filter button", Log()->GetDlgItem(COutstandingVListWnd::kFilterId)->GetSafeWidget()},
+        {"the list", Log()->GetList()->GetSafeWidget()}};
+    for (int field = 0; field < COutstandingVListWnd::kFieldCount; ++field)
+        seen.push_back({"a filter field", Log()->GetControl(field)->GetSafeWidget()});
+    auto expectInSight = [&](const char* when) {
+        for (const QPoint& corner : {placed.topLeft() + QPoint(3, 3), placed.topRight() + QPoint(-3, 3),
+                                     placed.bottomLeft() + QPoint(3, -3), placed.bottomRight() + QPoint(-3, -3)})
+            EXPECT_TRUE(shown(corner)) << when << ": the frame's corner at " << corner.x() << "," << corner.y() << " is hidden";
+        for (const auto& [what, widget] : seen) {
+            ASSERT_NE(widget, nullptr) << what;
+            EXPECT_TRUE(shown(widget->mapTo(area, widget->rect().center()))) << when << ": " << what << " is hidden";
+        }
+    };
+    expectInSight("after the logon");
+    // No frame active (the focus went outside them), then the watch activated by the shell, as a
+    // window command brings it forward.
+    sub->mdiArea()->setActiveSubWindow(nullptr);
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), nullptr);
+    watch->GetFrame()->ActivateFrame(SW_SHOW);
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), watchSub);
+    expectInSight("after the watch was activated");
+    // The dealer clicks the watch above the log: the watch is activated, and the log stays over it.
+    const QPoint onWatch(watchSub->geometry().center().x(), watchSub->geometry().top() + 60);
+    ASSERT_FALSE(placed.contains(onWatch));
+    QWidget* target = area->childAt(onWatch);
+    ASSERT_TRUE(target != nullptr && watchSub->isAncestorOf(target));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(area, onWatch));
+    platform::PumpMessages();
+    ASSERT_EQ(sub->mdiArea()->activeSubWindow(), watchSub);
+    expectInSight("after a click on the watch");
+}
+
 namespace {
 
 // A line reduced to what the host's messages change: number, side, quantity, price.
@@ -406,18 +477,17 @@ TEST_F(OrderLogEndToEnd, TheHostsOrderMessagesAddRewriteAndRemoveLines) {
 // load (the rows were read before it was stored) nor taken live (the log had not loaded). Held
 // back by the host, the download's end comes after the confirmation; the order is listed.
 TEST_F(OrderLogEndToEnd, AnOrderConfirmedWhileTheDownloadRunsIsListedAfterTheLoad) {
-    host.HoldDownloadEnds(true);
+    host.HoldDownloads(testhost::DownloadHold::End);
     LogOn();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(PumpUntil([&] { return host.HeldDownloadEnds() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return host.HeldDownloads() == 1; }));
     ASSERT_NE(Log(), nullptr);
     EXPECT_FALSE(Log()->IsLoaded());
     const double early = Place(futures[0], 1, "100.00", "50", "CLIEARLY");
     ASSERT_NE(early, 0);
     // The confirmation has reached the log's thread before the download ends.
     platform::PumpMessages();
-    host.HoldDownloadEnds(false);
-    ASSERT_EQ(host.ReleaseDownloadEnds(), 1);
+    ASSERT_EQ(host.ReleaseDownloads(), 1);
     ASSERT_TRUE(PumpUntil([] { return Log()->IsLoaded(); }));
     ASSERT_TRUE(PumpUntil([&] { return LineOf(early) == 0; }));
     EXPECT_EQ(Lines()[0][8], "50");
@@ -627,6 +697,31 @@ TEST_F(OrderLogEndToEnd, TheFiltersKeepTheLinesThatPassEveryField) {
     EXPECT_GE(LineOf(later), 0);
 }
 
+// The expiry field completes the dealer's typing from the day's expiry dates that the logon's
+// download brought, the nearest first.
+TEST_F(OrderLogEndToEnd, TheExpiryFieldCompletesTypedTextFromTheDaysExpiryDates) {
+    LogOnAndLoad();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(gApp.m_ExpiryDates.empty());
+    CWidgetWnd* expiry = Log()->GetControl(COutstandingVListWnd::FLD_EXPIRY);
+    expiry->SetFocus();
+    dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+    ASSERT_TRUE(PumpUntil([&] { return dealerkeys::KeyboardWidget() == expiry->GetSafeWidget(); }))
+        << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    std::vector<int32_t> dates = gApp.m_ExpiryDates;
+    std::sort(dates.begin(), dates.end());
+    const std::string last = Expiry(dates.back());
+    for (const std::string& typed : {last.substr(0, 2), last.substr(0, 5)}) {
+        expiry->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+        for (const char c : typed) ASSERT_TRUE(Press(main->MainWindow(), static_cast<Qt::Key>(QChar(c).toUpper().unicode())));
+        platform::PumpMessages();
+        std::string nearest;
+        for (const int32_t d : dates)
+            if (nearest.empty() && Expiry(d).rfind(typed, 0) == 0) nearest = Expiry(d);
+        EXPECT_EQ(expiry->GetWindowTextString(), nearest) << typed;
+    }
+}
+
 // Choosing "CLI" enables the account; "PRO" and "ALL" set it back to its prompt and disable it.
 TEST_F(OrderLogEndToEnd, ProClientChoiceEnablesTheAccountField) {
     LogOnAndLoad();
@@ -646,7 +741,9 @@ TEST_F(OrderLogEndToEnd, ProClientChoiceEnablesTheAccountField) {
         platform::PumpMessages();
         const std::string text = procli->GetWindowTextString();
         seen[text] = account->IsWindowEnabled() != 0;
-        if (text != "CLI") EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        if (text != "CLI") {
+            EXPECT_EQ(account->GetWindowTextString(), "ACCOUNT") << text;
+        }
     }
     EXPECT_EQ(seen, (std::map<std::string, bool>{{"ALL", false}, {"CLI", true}, {"PRO", false}}));
 }

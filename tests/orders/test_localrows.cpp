@@ -567,7 +567,7 @@ TEST_F(LocalRowsTest, TheDownloadsCopyOfAnOutageHandledLiveLeavesAnOrderAccepted
     const double before = PlaceConfirmed(1, "99.00");
     ASSERT_NE(before, 0);
     SignOff();
-    host.HoldDownloads(true);
+    host.HoldDownloads(testhost::DownloadHold::Answer);
     const size_t downloads = host.DownloadRequests().size();
     LogOn();
     ASSERT_TRUE(PumpUntil([&] { return host.DownloadRequests().size() > downloads; }));

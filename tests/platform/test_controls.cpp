@@ -468,6 +468,39 @@ TEST_F(Controls, OwnerDataListsAskTheParentForTextsAndDrawingIsOffered) {
     EXPECT_GT(parent.prepaints, 0);
 }
 
+// A new count of an owner-data list forgets its selection and focus, unannounced, and asks the
+// texts of the lines it draws again; the next selected or focused line is found from any line.
+TEST_F(Controls, OwnerDataCountChangesForgetTheSelectionAndNextItemFindsMarkedLines) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, RECT{10, 10, 400, 200}, &parent, 33));
+    list.InsertColumn(0, "A", LVCFMT_LEFT, 100);
+    list.SetItemCount(50);
+    list.SetItemState(30, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(10, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    struct Case {
+        int start;
+        int flags;
+        int next;
+    };
+    for (const Case& c : std::vector<Case>{{-1, LVNI_SELECTED, 10}, {10, LVNI_SELECTED, 30}, {30, LVNI_SELECTED, -1},
+                                           {-1, LVNI_FOCUSED, 10}, {10, LVNI_FOCUSED, -1},
+                                           {-1, LVNI_SELECTED | LVNI_FOCUSED, 10}, {9, LVNI_SELECTED | LVNI_FOCUSED, 10},
+                                           {-1, LVNI_ALL, 0}, {48, LVNI_ALL, 49}, {49, LVNI_ALL, -1}})
+        EXPECT_EQ(c.next, list.GetNextItem(c.start, c.flags)) << c.start << " " << c.flags;
+    parent.Take();
+    for (const int count : {60, 20, 20}) {
+        list.SetItemCount(count);
+        EXPECT_EQ(count, list.GetItemCount());
+        EXPECT_EQ(-1, list.GetNextItem(-1, LVNI_SELECTED)) << count;
+        EXPECT_EQ(-1, list.GetNextItem(-1, LVNI_FOCUSED)) << count;
+        EXPECT_EQ("row " + std::to_string(count - 1) + ".0", list.GetItemText(count - 1, 0));
+        for (const std::string& l : parent.Take()) EXPECT_EQ(std::string::npos, l.find("-101")) << l;
+        list.SetItemState(count - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(count - 1, list.GetNextItem(-1, LVNI_SELECTED));
+        parent.Take();
+    }
+}
+
 // A tab strip that sees every deletion, whoever asks for it.
 class WatchedTabs : public CTabCtrl {
 public:
