@@ -952,15 +952,18 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     if (frame == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 14) == 0) return Fail("no contract of the host's market reached the watch");
     CGridCtrl* grid = watch->GetGrid();
-    constexpr int kLtp = 15;
+    constexpr int kBuyPrice = 11, kLtp = 15;
+    // Every row quoted (the quiet ones by the host's market watch), some of them traded.
     const auto priced = [&] {
-        int n = 0;
+        int n = 0, quoted = 0;
         for (int p = 0; p < 14; ++p) {
             const std::string ltp = grid->GetItemText(watch->RowAtPosition(p), kLtp);
             n += ltp.empty() || ltp == "0.00" ? 0 : 1;
+            const std::string buy = grid->GetItemText(watch->RowAtPosition(p), kBuyPrice);
+            quoted += buy.empty() || buy == "0.00" ? 0 : 1;
         }
         const std::string first = grid->GetItemText(watch->RowAtPosition(0), kLtp);
-        return n >= 6 && !first.empty() && first != "0.00";
+        return n >= 6 && quoted == 14 && !first.empty() && first != "0.00";
     };
     if (!RunUntil(priced, 60000)) return Fail("the host's feed did not price the watch");
 

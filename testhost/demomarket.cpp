@@ -25,6 +25,9 @@ int32_t ExchangeSecondsNow() { return static_cast<int32_t>(platform::NowSeconds(
 // The first token of a contract; those below are the cash market's securities and underlyings.
 constexpr int32_t kFirstContractToken = 1001;
 
+// Records in one market-watch broadcast: a few, as an exchange packs them, not the whole market.
+constexpr size_t kDemoWatchRecords = 8;
+
 // The open as a change of the masters: every contract's normal market open (2), its other markets
 // as its record gives them.
 void AddOpenStatuses(HostMarket& market, int32_t now) {
@@ -171,6 +174,15 @@ std::vector<Bytes> CDemoMarket::NextTick(CTestHost& host, int32_t now) {
     }
     if (indexEvery > 0 && m_nTicks % indexEvery == 0)
         for (const Index& x : m_indices) msgs.push_back(IndexMessage(x, now));
+    // The pictures go out only as books change: a terminal that logs on after the open, or whose
+    // refresh request its throttle dropped, learns a quiet contract's quote only from this.
+    if (watchEvery > 0 && m_nTicks % watchEvery == 0)
+        for (size_t at = 0; at < m_quotes.size(); at += kDemoWatchRecords) {
+            std::vector<int32_t> tokens;
+            for (size_t q = at; q < std::min(m_quotes.size(), at + kDemoWatchRecords); ++q)
+                tokens.push_back(m_quotes[q].token);
+            host.BroadcastMarketData(kCodeMarketWatch, tokens);
+        }
     ++m_nTicks;
     return msgs;
 }

@@ -6,8 +6,10 @@
 // walks at random with its index on the tick size; tick after tick they quote a few contracts
 // afresh and another member trades with them. What the terminal is shown comes from the books: the
 // pictures of the books that changed (best prices and quantities, last price and volume of their
-// trades), a ticker message of the tick's trades and now and then the values of the indices. An
-// order at a shown price meets the order behind it. The walk is seeded, so two runs with one seed
+// trades), a ticker message of the tick's trades, now and then the values of the indices and, as
+// an exchange sends them, the market watch of every contract (best prices and quantities, last
+// price), so that a terminal sees quiet contracts too. An order at a shown price meets the order
+// behind it. The walk is seeded, so two runs with one seed
 // quote alike.
 #pragma once
 
@@ -50,7 +52,8 @@ public:
     // One tick on host: the indices move; on tradesPerTick contracts the market makers quote
     // afresh round the new fair price and another member trades with them. The tick's own
     // messages: a ticker message of the books' trades since the last tick and, every indexEvery
-    // ticks, each index's value (the host broadcasts the pictures itself).
+    // ticks, each index's value (the host broadcasts the pictures itself, and every watchEvery
+    // ticks the market watch 7201 of every contract quoted, a few contracts a message).
     std::vector<Bytes> NextTick(CTestHost& host, int32_t now);
 
     // Opens the market on host (statuses broadcast and kept, the contracts' open status in the
@@ -62,6 +65,7 @@ public:
 
     int tradesPerTick = 3;
     int indexEvery = 4;
+    int watchEvery = 4;
     int depth = 2;  // the market makers' orders on each side of a contract
 
     // The member who trades with the market makers.

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
                             "Run the generated market as an exchange does, for a person at the terminal: the "
                             "market-status broadcasts of the open; market makers resting orders round each "
                             "contract's price and another member trading with them; the pictures of the books "
-                            "as they change, tickers and index values until the host ends. Without it the host "
-                            "sends only what it is asked to (the tests' host).");
+                            "as they change, tickers, index values and every contract's market watch until the "
+                            "host ends. Without it the host sends only what it is asked to (the tests' host).");
     QCommandLineOption demoInterval("demo-interval", "Milliseconds between two ticks of --demo (default 500).", "MS",
                                     "500");
     QCommandLineOption depth("resting-depth",

@@ -563,7 +563,51 @@ TEST(HostMarketData, ADemoTickBroadcastsOnlyThePicturesOfTheContractsItMoved) {
         if (I16(m, 10) == kCodeMarketByPrice) tokens.insert(I32(m, 42));
     EXPECT_GE(tokens.size(), 1u);
     EXPECT_LE(tokens.size(), 2u);
-    EXPECT_LE(d.x.feed.messages.size(), 2u * 2 + 1 + 4);  // two pictures a contract, the ticker, the indices
+    // Two pictures a contract, the ticker, the indices; besides them the market watch of every contract.
+    size_t others = 0;
+    for (const Bytes& m : d.x.feed.messages) others += I16(m, 10) != kCodeMarketWatch;
+    EXPECT_LE(others, 2u * 2 + 1 + 4);
+}
+
+TEST(HostMarketData, ATerminalThatLogsOnAfterTheOpenIsToldTheQuoteOfEveryContract) {
+    // Before, the demo broadcast a book's picture only when it changed: a terminal that logged on
+    // after the open (and whose refresh requests its throttle dropped) showed a quiet contract,
+    // such as a later expiry's future, as 0 until someone traded it.
+    DemoExchange d;
+    ASSERT_TRUE(d.x.started);
+    d.x.feed.messages.clear();  // the open's pictures went before this terminal listened
+    d.demo.tradesPerTick = 0;   // and nothing trades from then on
+    d.Ticks(d.demo.watchEvery);
+    std::map<int32_t, Bytes> watched;  // token to its record's normal-market block
+    for (const Bytes& m : d.x.feed.messages) {
+        if (I16(m, 10) != kCodeMarketWatch) continue;
+        const int count = I16(m, 40);
+        ASSERT_EQ(m.size(), 42u + 86u * static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            const size_t at = 42 + 86 * static_cast<size_t>(r);
+            watched[I32(m, at)] = Bytes(m.begin() + static_cast<long>(at + 4), m.begin() + static_cast<long>(at + 30));
+        }
+    }
+    int futures = 0;
+    for (const ContractLine& c : d.market.contracts) {
+        if ((c.instrument != "FUTIDX" && c.instrument != "OPTIDX") || c.deleteFlag == 'Y') continue;
+        SCOPED_TRACE(c.token);
+        futures += c.instrument == "FUTIDX";
+        ASSERT_TRUE(watched.count(c.token));
+        const Bytes& block = watched.at(c.token);
+        const int32_t buyQty = I32(block, 2), buy = I32(block, 6), sellQty = I32(block, 10), sell = I32(block, 14);
+        EXPECT_GT(buyQty, 0);
+        EXPECT_GT(sellQty, 0);
+        EXPECT_LE(c.bandLow, buy);
+        EXPECT_LT(buy, sell);
+        EXPECT_GE(c.bandHigh, sell);
+        // What the book holds at the best bid.
+        int32_t atBid = 0;
+        for (const BookEntry& e : d.x.host.BookOrders(c.token))
+            if (e.side == 1 && e.price == buy) atBid += e.remaining;
+        EXPECT_EQ(atBid, buyQty);
+    }
+    EXPECT_EQ(futures, 6);  // three expiries of two indices
 }
 
 // A security record with new statuses, as a test asks for it: 7305, or 7340 for a token ending in
