@@ -8,11 +8,11 @@
 #include "platform/messages.h"
 
 template <typename F>
-bool PumpUntil(F done) {
+bool PumpUntil(F done, qint64 boundMs = 20000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > 20000) return false;
+        if (t.elapsed() > boundMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         platform::PumpMessages();
     }

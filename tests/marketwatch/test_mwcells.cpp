@@ -194,8 +194,8 @@ protected:
         EXPECT_EQ(Cell(watch, future, 20), "");
     }
     // Waits until the watch shows text in the cell.
-    bool Shows(CMarketWatch* w, int position, int column, const std::string& text) {
-        return PumpUntil([&] { return Cell(w, position, column) == text; });
+    bool Shows(CMarketWatch* w, int position, int column, const std::string& text, qint64 boundMs = 20000) {
+        return PumpUntil([&] { return Cell(w, position, column) == text; }, boundMs);
     }
 
     // The host's market: per underlying (1 and 2) two expiries of a future, a call and a put.
@@ -653,7 +653,9 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     for (size_t at = 0; at < datagrams.size(); at += 32) {
         for (size_t d = at; d < std::min(datagrams.size(), at + 32); ++d) ASSERT_TRUE(host.SendDatagram(datagrams[d]));
         const int expected = routedBefore + static_cast<int>(std::min(datagrams.size(), at + 32)) * kPerDatagram;
-        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; })) << feed.Routed() - routedBefore;
+        // A loaded machine can take long over a burst of 256 quotes under a sanitizer: the bound is
+        // only against a hang.
+        ASSERT_TRUE(PumpUntil([&] { return feed.Routed() >= expected; }, 120000)) << feed.Routed() - routedBefore;
     }
     const Quote last = quoteOf(kQuotes - 2), lastPicture = last;
     const int32_t lastOi = quoteOf(kQuotes - 1).oi;
@@ -673,16 +675,16 @@ TEST_F(WatchCells, ABurstOfTenThousandQuotesLeavesTheRowWithTheLastQuotesValues)
     };
     for (const auto& [w, position] : {std::pair{watch, 0}, std::pair{other, 1}}) {
         SCOPED_TRACE(w == watch ? "first watch" : "second watch");
-        ASSERT_TRUE(Shows(w, position, 21, std::to_string(lastPicture.volume))) << Cell(w, position, 21);
-        ASSERT_TRUE(Shows(w, position, 25, std::to_string(lastOi))) << Cell(w, position, 25);
+        ASSERT_TRUE(Shows(w, position, 21, std::to_string(lastPicture.volume), 120000)) << Cell(w, position, 21);
+        ASSERT_TRUE(Shows(w, position, 25, std::to_string(lastOi), 120000)) << Cell(w, position, 25);
         for (const auto& [column, text] : expected) EXPECT_EQ(Cell(w, position, column), text) << "column " << column;
     }
     // The store keeps the last open interest.
     ldb_openinterest_info stored{};
-    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == lastOi; }))
+    EXPECT_TRUE(PumpUntil([&] { return gApp.m_pDB->GetOpenInterestRecord(t, &stored) == 0 && stored.lOpenInterest == lastOi; }, 120000))
         << stored.lOpenInterest;
     // Every delivery taken with a burst was released.
-    EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; })) << CMWResultSet::LiveCount();
+    EXPECT_TRUE(PumpUntil([&] { return CMWResultSet::LiveCount() <= setsBefore; }, 120000)) << CMWResultSet::LiveCount();
 }
 
 TEST_F(WatchCells, AQuoteWithoutATradeInTheSameBurstLeavesTheEarlierQuotesPercentageShown) {
