@@ -264,6 +264,9 @@ void CPrevTradesVListWnd::SetFrameState() {
     b.cMaxTitle = 0;
     frame->LayoutTitle() = kTitle;
     frame->SetWindowText(kTitle);
+    // Its level keeps it over the market watch's lower rows, as the order log's does: without a
+    // theme nothing else enters it in the z-order list.
+    if (SessionExists()) gApp.InsertWindowZOrder(frame, b.cZOrderLevel);
 }
 
 void CPrevTradesVListWnd::OnSetFocus(CWidgetWnd*) {

@@ -12,11 +12,14 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <functional>
 
 #include "core/wire.h"
 #include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "tests/common/app_log.h"
@@ -575,4 +578,34 @@ TEST_F(TradeLog, ExportsTheShownRowsAndTellsWhatFails) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{CPrevTradesVListWnd::kLoadError});
     EXPECT_NE(ApplicationLogText().find("Trade log: the stored trades could not be read"), std::string::npos);
     EXPECT_EQ(Lines(), lines);
+}
+
+// The log opens bottom right over the market watch's lower rows: the dealer sees its filters, its
+// Filter button and its list, also after the shell brings the watch forward.
+TEST_F(TradeLog, OpensOverTheMarketWatchWithItsFiltersInSight) {
+    CMarketWatch::Register();
+    LogOnAndLoad();
+    CAppFactory::UnregisterClass("CMarketWatch");
+    if (HasFatalFailure()) return;
+    auto* watch = dynamic_cast<CMDIChildView*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    ASSERT_NE(watch, nullptr);
+    QMdiSubWindow* sub = Log()->GetFrame()->SubWindow();
+    QMdiSubWindow* watchSub = watch->GetFrame()->SubWindow();
+    ASSERT_TRUE(sub != nullptr && watchSub != nullptr && sub->isVisible() && watchSub->isVisible());
+    QWidget* area = sub->mdiArea()->viewport();
+    ASSERT_TRUE(sub->geometry().intersects(watchSub->geometry()));
+    std::vector<QWidget*> seen = {Log()->GetDlgItem(CPrevTradesVListWnd::kFilterId)->GetSafeWidget(),
+                                  Log()->GetList()->GetSafeWidget()};
+    for (int field = 0; field < CPrevTradesVListWnd::kFieldCount; ++field) seen.push_back(Log()->GetControl(field)->GetSafeWidget());
+    auto expectInSight = [&](const char* when) {
+        for (QWidget* widget : seen) {
+            ASSERT_NE(widget, nullptr);
+            QWidget* at = area->childAt(widget->mapTo(area, widget->rect().center()));
+            EXPECT_TRUE(at != nullptr && (at == sub || sub->isAncestorOf(at))) << when << ": " << widget->objectName().toStdString();
+        }
+    };
+    expectInSight("after the logon");
+    watch->GetFrame()->ActivateFrame(SW_SHOW);
+    platform::PumpMessages();
+    expectInSight("after the watch was activated");
 }
