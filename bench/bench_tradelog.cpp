@@ -1,27 +1,36 @@
-// The trade log's load at the end of the logon's message download: 5,000 stored trade rows of the
-// dealer's member read from market 1's database, sorted newest first and formatted into display
-// rows, with the first screen of the owner-data list's cells copied out as the list asks for them;
-// beside the same rows read bare with GetDisplayRecordsForPrvTrdVList in the same run. The summary
-// gives the load's rate against the bare read's; the aim is within 2 x.
+// The trade log's two costs. Its load at the end of the logon's message download: 5,000 stored
+// trade rows of the dealer's member read from market 1's database, sorted newest first and
+// formatted into display rows, with the first screen of the owner-data list's cells copied out as
+// the list asks for them; beside the same rows read bare with GetDisplayRecordsForPrvTrdVList in
+// the same run (aim: within 2 x). And bursts of 1,000 of the test host's trades (2222), each frame
+// checked and routed by the channel's routing to the message server's thread handler on its own
+// thread (texts to two counting message windows) and to a shown trade log on this, the interface
+// thread, loaded with those 5,000 trades; beside the same bursts routed with no trade log (no aim:
+// the ratio is reported). Each burst's trades are new, so the log gains 1,000 rows at the top.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "ldb/catalogue.h"
+#include "bench/log_bursts.h"
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
+#include "ldb/storekeys.h"
+#include "platform/messages.h"
+#include "platform/widgetwnd.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "trades/prevtradesvlistwnd.h"
 #include "trades/prevtrdvlist.h"
 
 namespace {
 
 constexpr int kTradeRows = 5000;
 constexpr int kFirstScreen = 20;
-std::filesystem::path gHome;
 
 ldb_order_info MakeTradeRow(int n) {
     ldb_order_info r{};
@@ -46,34 +55,24 @@ ldb_order_info MakeTradeRow(int n) {
     return r;
 }
 
-struct TradeRows {
-    CRDMDB db;
-    TFS_HANDLE tfs = nullptr;
+constexpr int32_t kTradeDealer = 25;
+constexpr int kTradeBurst = 1000;
+bench::DealerBurstRig* gTradeRig = nullptr;
+CPrevTradesVListWnd* gTradeLog = nullptr;
 
-    TradeRows() {
-        CreateSession();
-        gApp.m_MarketSession[1].m_strMember = "M0001";
-        tfs = bench::OpenDatabases(db, gHome / "db");
-        DB_CONTEXT* ctx = db.GetDBContext(1);
-        CRDMAppDatabase& app = db.AppDatabase();
-        app.BeginTransaction(ctx);
-        app.LockRecordType(ldbrec::kOrder, ctx->number, "w", ctx);
-        for (int n = 0; n < kTradeRows; ++n) {
-            const ldb_order_info r = MakeTradeRow(n);
-            app.FillNewRecord(ldbrec::kOrder, ctx->number, &r, ctx);
-        }
-        app.EndTransaction(ctx);
+void FillTradeRows(CRDMDB& db) {
+    DB_CONTEXT* ctx = db.GetDBContext(1);
+    CRDMAppDatabase& app = db.AppDatabase();
+    app.BeginTransaction(ctx);
+    app.LockRecordType(ldbrec::kOrder, ctx->number, "w", ctx);
+    for (int n = 0; n < kTradeRows; ++n) {
+        const ldb_order_info r = MakeTradeRow(n);
+        app.FillNewRecord(ldbrec::kOrder, ctx->number, &r, ctx);
     }
-    ~TradeRows() { bench::CloseDatabases(db, tfs); }
-};
-
-TradeRows& Rows() {
-    static TradeRows rows;
-    return rows;
+    app.EndTransaction(ctx);
 }
 
 void BM_TradeLogLoad(benchmark::State& state) {
-    Rows();
     size_t shown = 0;
     for (auto _ : state) {
         CFOPrevTrdVList model;
@@ -94,7 +93,6 @@ void BM_TradeLogLoad(benchmark::State& state) {
 BENCHMARK(BM_TradeLogLoad)->Unit(benchmark::kMillisecond);
 
 void BM_TradeRowsBare(benchmark::State& state) {
-    Rows();
     for (auto _ : state) {
         std::vector<ldb_order_info> rows;
         if (gApp.m_pDB->GetDisplayRecordsForPrvTrdVList(rows) != 0 || rows.size() != static_cast<size_t>(kTradeRows))
@@ -105,21 +103,64 @@ void BM_TradeRowsBare(benchmark::State& state) {
 }
 BENCHMARK(BM_TradeRowsBare)->Unit(benchmark::kMillisecond);
 
+void BM_TradeBurstsWithNoTradeLog(benchmark::State& state) {
+    gApp.UnregisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
+    gTradeRig->RunBursts(state);
+    gApp.RegisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
+}
+BENCHMARK(BM_TradeBurstsWithNoTradeLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TradeBurstsIntoAShownTradeLog(benchmark::State& state) {
+    ::SendMessage(gTradeLog->GetSafeHwnd(), WM_DOWNLOAD_COMPLETE, 0, 0);
+    const size_t listed = gTradeLog->GetDisplayRows().size();
+    gTradeRig->RunBursts(state);
+    // Every trade of every burst is listed.
+    if (gTradeLog->GetDisplayRows().size() != listed + static_cast<size_t>(state.iterations()) * kTradeBurst)
+        state.SkipWithError("the log did not list every trade of the bursts");
+}
+BENCHMARK(BM_TradeBurstsIntoAShownTradeLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void PrintSummary(const bench::RateReporter::RateOf& rate) {
     const double load = rate("BM_TradeLogLoad"), bare = rate("BM_TradeRowsBare");
     if (load > 0 && bare > 0)
         std::printf("trade log load of %d trades: %.0f rows/s; the bare read %.2fx faster (aim: within 2x)\n", kTradeRows, load,
                     bare / load);
+    const double unlogged = rate("BM_TradeBurstsWithNoTradeLog/real_time");
+    const double logged = rate("BM_TradeBurstsIntoAShownTradeLog/real_time");
+    std::printf("trades per second: bursts with no trade log %.0f, into a shown trade log %.0f\n", unlogged, logged);
+    if (logged > 0)
+        std::printf("the trade log makes a burst take %.2fx its time (no aim)\n", unlogged / logged);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::TempHome home;
-    if (!home.Ok()) return 1;
-    gHome = home.Path();
-    bench::MessageThread thread(argc, argv);
-    bench::RateReporter reporter(PrintSummary);
-    bench::RunAll(argc, argv, &reporter);
+    bench::DealerBurstRig rig(argc, argv, kTradeDealer);
+    if (!rig.Ok()) {
+        std::printf("the databases did not open on both threads\n");
+        return 1;
+    }
+    gTradeRig = &rig;
+    FillTradeRows(rig.Db());
+    const bool started = rig.StartHandler(kTradeBurst, true);
+    CWidgetWnd frame;
+    frame.Create("Trade Log", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 260}, nullptr, 0);
+    std::unique_ptr<CPrevTradesVListWnd, platform::WindowDeleter> log(new CPrevTradesVListWnd());
+    if (!started || !log->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 240})) {
+        std::printf("the host made no frames, or the handler or the trade log was not made\n");
+    } else {
+        gTradeLog = log.get();
+        gApp.RegisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
+        const int64_t texts = rig.CountBurstTexts();
+        std::printf("%d stored trades; bursts of %zu trades (2222), %lld texts each\n", kTradeRows,
+                    rig.Frames().frames.size(), static_cast<long long>(texts));
+        bench::RateReporter reporter(PrintSummary);
+        if (texts > 0) bench::RunAll(argc, argv, &reporter);
+        gApp.UnregisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
+        gTradeLog = nullptr;
+    }
+    log.reset();
+    frame.DestroyWindow();
+    gTradeRig = nullptr;
     return 0;
 }
