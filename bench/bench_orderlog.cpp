@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -21,7 +20,6 @@
 #include "ldb/storekeys.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/controls.h"
-#include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 
@@ -127,9 +125,7 @@ void BM_BareReadsOfTheLogsRows(benchmark::State& state) {
 }
 
 void BM_BurstsWithNoOrderLog(benchmark::State& state) {
-    gApp.UnregisterWindow(WT_OUTSTANDING_ORDERS_LIST, gLog);
-    gLogRig->RunBursts(state);
-    gApp.RegisterWindow(WT_OUTSTANDING_ORDERS_LIST, gLog);
+    gLogRig->RunBurstsWithNoLog(state);
 }
 
 void BM_BurstsIntoAShownOrderLog(benchmark::State& state) {
@@ -171,26 +167,16 @@ int main(int argc, char** argv) {
     gLogRig = &rig;
     FillLogRecords(rig.Db(), ldbrec::kOrder, kLogOrders, LogOrderRecord);
     FillLogRecords(rig.Db(), ldbrec::kSpreadOrder, kLogSpreads, LogSpreadRecord);
-    const bool started = rig.StartHandler(kLogBurstOrders, false);
-    CWidgetWnd frame;
-    frame.Create("Order Log", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 260}, nullptr, 0);
-    std::unique_ptr<COutstandingVListWnd, platform::WindowDeleter> log(new COutstandingVListWnd());
-    if (!started || !log->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 240})) {
-        std::printf("the host made no frames, or the handler or the order log was not made\n");
-    } else {
-        gLog = log.get();
-        gApp.RegisterWindow(WT_OUTSTANDING_ORDERS_LIST, gLog);
-        const int64_t texts = rig.CountBurstTexts();
-        std::printf("%d open orders and %d spreads in the database; bursts of %zu frames (2073 and 2222 "
-                    "alternating), %lld texts each\n",
-                    kLogOrders, kLogSpreads, rig.Frames().frames.size(), static_cast<long long>(texts));
-        bench::RateReporter reporter(PrintOrderLogSummary);
-        if (texts > 0) bench::RunAll(argc, argv, &reporter);
-        gApp.UnregisterWindow(WT_OUTSTANDING_ORDERS_LIST, gLog);
-        gLog = nullptr;
+    gLog = rig.StartWithLog<COutstandingVListWnd>(kLogBurstOrders, false, "Order Log", WT_OUTSTANDING_ORDERS_LIST);
+    if (gLog == nullptr) {
+        std::printf("the host made no frames, or the handler or the log was not made\n");
+        return 1;
     }
-    log.reset();
-    frame.DestroyWindow();
-    gLogRig = nullptr;
+    const int64_t texts = rig.CountBurstTexts();
+    std::printf("%d open orders and %d spreads in the database; bursts of %zu frames (2073 and 2222 "
+                "alternating), %lld texts each\n",
+                kLogOrders, kLogSpreads, rig.Frames().frames.size(), static_cast<long long>(texts));
+    bench::RateReporter reporter(PrintOrderLogSummary);
+    if (texts > 0) bench::RunAll(argc, argv, &reporter);
     return 0;
 }

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,6 @@
 #include "ldb/rdmdb.h"
 #include "ldb/records.h"
 #include "ldb/storekeys.h"
-#include "platform/messages.h"
-#include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "trades/prevtradesvlistwnd.h"
@@ -104,9 +101,7 @@ void BM_TradeRowsBare(benchmark::State& state) {
 BENCHMARK(BM_TradeRowsBare)->Unit(benchmark::kMillisecond);
 
 void BM_TradeBurstsWithNoTradeLog(benchmark::State& state) {
-    gApp.UnregisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
-    gTradeRig->RunBursts(state);
-    gApp.RegisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
+    gTradeRig->RunBurstsWithNoLog(state);
 }
 BENCHMARK(BM_TradeBurstsWithNoTradeLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -142,25 +137,15 @@ int main(int argc, char** argv) {
     }
     gTradeRig = &rig;
     FillTradeRows(rig.Db());
-    const bool started = rig.StartHandler(kTradeBurst, true);
-    CWidgetWnd frame;
-    frame.Create("Trade Log", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 260}, nullptr, 0);
-    std::unique_ptr<CPrevTradesVListWnd, platform::WindowDeleter> log(new CPrevTradesVListWnd());
-    if (!started || !log->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 240})) {
-        std::printf("the host made no frames, or the handler or the trade log was not made\n");
-    } else {
-        gTradeLog = log.get();
-        gApp.RegisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
-        const int64_t texts = rig.CountBurstTexts();
-        std::printf("%d stored trades; bursts of %zu trades (2222), %lld texts each\n", kTradeRows,
-                    rig.Frames().frames.size(), static_cast<long long>(texts));
-        bench::RateReporter reporter(PrintSummary);
-        if (texts > 0) bench::RunAll(argc, argv, &reporter);
-        gApp.UnregisterWindow(WT_PREVIOUS_TRADES_LIST, gTradeLog);
-        gTradeLog = nullptr;
+    gTradeLog = rig.StartWithLog<CPrevTradesVListWnd>(kTradeBurst, true, "Trade Log", WT_PREVIOUS_TRADES_LIST);
+    if (gTradeLog == nullptr) {
+        std::printf("the host made no frames, or the handler or the log was not made\n");
+        return 1;
     }
-    log.reset();
-    frame.DestroyWindow();
-    gTradeRig = nullptr;
+    const int64_t texts = rig.CountBurstTexts();
+    std::printf("%d stored trades; bursts of %zu trades (2222), %lld texts each\n", kTradeRows,
+                rig.Frames().frames.size(), static_cast<long long>(texts));
+    bench::RateReporter reporter(PrintSummary);
+    if (texts > 0) bench::RunAll(argc, argv, &reporter);
     return 0;
 }

@@ -25,7 +25,6 @@
 
 #include "bench/bench_support.h"
 #include "bench/dispatch_frames.h"
-#include "controls/controlmakers.h"
 #include "core/utility.h"
 #include "core/wire.h"
 #include "ldb/catalogue.h"
@@ -40,7 +39,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "resources/resources.h"
+#include "platform/widgetwnd.h"
 #include "session/appsession.h"
 #include "session/config.h"
 #include "session/windowtypes.h"
@@ -61,12 +60,7 @@ public:
     DealerBurstRig(int& argc, char** argv, int32_t dealer) : m_app(PrepareArgs(argc, argv), argv), m_dealer(dealer) {
         platform::SetCurrentThreadIndex(0);
         platform::AttachMessageQueue();
-        platform::EnsureFolders();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        CreateSession();
-        resources::Install();
-        controls::InstallControlMakers();
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        StartInterfaceSession();
         gApp.m_nMarket = 1;
         gApp.m_MarketSession[1].m_nUserId = dealer;
         gApp.m_MarketSession[1].m_strMember = "M0001";
@@ -92,6 +86,9 @@ public:
     }
 
     ~DealerBurstRig() {
+        if (m_logType != 0) gApp.UnregisterWindow(m_logType, m_log.get());
+        m_log.reset();
+        if (m_frame) m_frame->DestroyWindow();
         m_server->Stop();
         for (std::unique_ptr<CCountingPane>& pane : m_panes)
             if (pane) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, pane.get());
@@ -113,23 +110,28 @@ public:
     CRDMDB& Db() { return m_db; }
     const HostFrames& Frames() const { return m_frames; }
 
-    // The message server, its two windows and its thread's handler; a burst: the dealer's `orders`
-    // confirmations (2073) and trades (2222) alternating, or the trades alone. false when the host
-    // made no frames or the handler was not made.
-    bool StartHandler(int orders, bool tradesOnly) {
-        m_orders = orders;
-        BuildDealerFrames(m_frames, orders, m_dealer, tradesOnly);
-        m_messageServer = std::make_unique<CMessageServer>();
-        m_messageServer->CreateHidden("message server");
-        gApp.RegisterWindow(WT_MESSAGE_SERVER, m_messageServer.get());
-        for (std::unique_ptr<CCountingPane>& pane : m_panes) {
-            pane = std::make_unique<CCountingPane>();
-            pane->CreateHidden("message window");
-            gApp.RegisterWindow(WT_MESSAGE_WINDOW, pane.get());
-        }
-        COTHostHelperFO::Get()->SetRowStore(std::make_unique<CNoRowStore>());
-        ::SendMessage(m_server->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
-        return !m_frames.frames.empty() && gApp.GetWindow(WT_MESSAGE_SERVER_THREAD_HANDLER, 0) != nullptr;
+    // The message server, its two windows and its thread's handler, and a log of window type
+    // `type` shown in a frame of its own titled `title`; a burst: the dealer's `orders`
+    // confirmations (2073) and trades (2222) alternating, or the trades alone. nullptr when the
+    // host made no frames or the handler or the log was not made.
+    template <class Log>
+    Log* StartWithLog(int orders, bool tradesOnly, const char* title, int type) {
+        if (!StartHandler(orders, tradesOnly)) return nullptr;
+        m_frame = std::make_unique<CWidgetWnd>();
+        m_frame->Create(title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 260}, nullptr, 0);
+        auto* log = new Log();
+        m_log.reset(log);
+        if (!log->CreateView(m_frame.get(), 0x50800000, RECT{0, 0, 800, 240})) return nullptr;
+        m_logType = type;
+        gApp.RegisterWindow(type, log);
+        return log;
+    }
+
+    // The same bursts with the log taken out of the routing for the run.
+    void RunBurstsWithNoLog(benchmark::State& state) {
+        gApp.UnregisterWindow(m_logType, m_log.get());
+        RunBursts(state);
+        gApp.RegisterWindow(m_logType, m_log.get());
     }
 
     // Routes one burst before the timed ones and counts its texts once none came for half a
@@ -172,6 +174,22 @@ public:
     }
 
 private:
+    bool StartHandler(int orders, bool tradesOnly) {
+        m_orders = orders;
+        BuildDealerFrames(m_frames, orders, m_dealer, tradesOnly);
+        m_messageServer = std::make_unique<CMessageServer>();
+        m_messageServer->CreateHidden("message server");
+        gApp.RegisterWindow(WT_MESSAGE_SERVER, m_messageServer.get());
+        for (std::unique_ptr<CCountingPane>& pane : m_panes) {
+            pane = std::make_unique<CCountingPane>();
+            pane->CreateHidden("message window");
+            gApp.RegisterWindow(WT_MESSAGE_WINDOW, pane.get());
+        }
+        COTHostHelperFO::Get()->SetRowStore(std::make_unique<CNoRowStore>());
+        ::SendMessage(m_server->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, WT_MESSAGE_SERVER_THREAD_HANDLER, 0);
+        return !m_frames.frames.empty() && gApp.GetWindow(WT_MESSAGE_SERVER_THREAD_HANDLER, 0) != nullptr;
+    }
+
     static int& PrepareArgs(int& argc, char**) {
         if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         return argc;
@@ -232,6 +250,9 @@ private:
     int m_orders = 0;
     std::unique_ptr<CMessageServer> m_messageServer;
     std::unique_ptr<CCountingPane> m_panes[2];
+    std::unique_ptr<CWidgetWnd> m_frame;
+    std::unique_ptr<CWnd, platform::WindowDeleter> m_log;
+    int m_logType = 0;
     int64_t m_bursts = 0;
     int64_t m_textsPerBurst = 0;
     int64_t m_expected = 0;
