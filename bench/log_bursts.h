@@ -89,6 +89,7 @@ public:
         if (m_logType != 0) gApp.UnregisterWindow(m_logType, m_log.get());
         m_log.reset();
         if (m_frame) m_frame->DestroyWindow();
+        m_frame.reset();
         m_server->Stop();
         for (std::unique_ptr<CCountingPane>& pane : m_panes)
             if (pane) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, pane.get());
