@@ -6,7 +6,8 @@
 // checked and routed by the channel's routing to the message server's thread handler on its own
 // thread (texts to two counting message windows) and to a shown trade log on this, the interface
 // thread, loaded with those 5,000 trades; beside the same bursts routed with no trade log (no aim:
-// the ratio is reported). Each burst's trades are new, so the log gains 1,000 rows at the top.
+// the ratio is reported), then in alternating rounds of both, whose median ratio is the steadier
+// figure on a shared machine. Each burst's trades are new, so the log gains 1,000 rows at the top.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,6 +55,7 @@ ldb_order_info MakeTradeRow(int n) {
 
 constexpr int32_t kTradeDealer = 25;
 constexpr int kTradeBurst = 1000;
+constexpr int kTradeRounds = 15;
 bench::DealerBurstRig* gTradeRig = nullptr;
 CPrevTradesVListWnd* gTradeLog = nullptr;
 
@@ -147,5 +149,15 @@ int main(int argc, char** argv) {
                 rig.Frames().frames.size(), static_cast<long long>(texts));
     bench::RateReporter reporter(PrintSummary);
     if (texts > 0) bench::RunAll(argc, argv, &reporter);
+    if (texts > 0) {
+        const std::vector<double> ratios = rig.AlternatingRatios(kTradeRounds, 3);
+        const bench::Spread spread = bench::SpreadOf(ratios);
+        if (ratios.empty())
+            std::printf("the alternating rounds failed: a frame was refused or a burst's texts did not all arrive\n");
+        else
+            std::printf("alternating rounds of 3 bursts with and without the trade log (%zu): the log makes a burst take "
+                        "%.2fx its time, median (%.2f-%.2f) (no aim)\n",
+                        ratios.size(), spread.median, spread.low, spread.high);
+    }
     return 0;
 }

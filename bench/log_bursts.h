@@ -174,6 +174,30 @@ public:
         state.SetItemsProcessed(messages);
     }
 
+    // Rounds of `each` bursts, with the log and without it in turns, so that a shared machine's
+    // swings fall on both alike: per round the time with the log over the time without it.
+    // Empty when a burst failed.
+    std::vector<double> AlternatingRatios(int rounds, int each) {
+        CBurstChannel channel;
+        CTCPValidator receiver = FrameReceiver();
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            double seconds[2] = {};
+            for (int shown = 0; shown < 2; ++shown) {
+                if (shown == 0) gApp.UnregisterWindow(m_logType, m_log.get());
+                const auto start = std::chrono::steady_clock::now();
+                bool ok = true;
+                for (int burst = 0; burst < each && ok; ++burst)
+                    ok = RouteBurst(receiver, channel, ++m_bursts) && WaitForBurst();
+                seconds[shown] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (shown == 0) gApp.RegisterWindow(m_logType, m_log.get());
+                if (!ok) return {};
+            }
+            if (seconds[0] > 0) ratios.push_back(seconds[1] / seconds[0]);
+        }
+        return ratios;
+    }
+
 private:
     bool StartHandler(int orders, bool tradesOnly) {
         m_orders = orders;
