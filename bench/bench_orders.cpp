@@ -155,12 +155,7 @@ struct Rig {
     bool ready = false;
 
     Rig() {
-        platform::EnsureFolders();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        CreateSession();
-        resources::Install();
-        controls::InstallControlMakers();
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        bench::StartInterfaceSession();
         gApp.m_nMarket = 1;
         gApp.m_nSettingsMarket = 1;
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "E");

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <lzo/lzo1x.h>
 #include <time.h>
@@ -22,10 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/controlmakers.h"
 #include "ldb/catalogue.h"
 #include "ldb/rdmdb.h"
 #include "net/netenvironment.h"
 #include "platform/messages.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "resources/resources.h"
 #include "session/appsession.h"
 
 namespace bench {
@@ -146,6 +151,17 @@ public:
 private:
     QCoreApplication m_app;
 };
+
+// The session and the interface thread's part of the terminal, as the shell starts them: folders,
+// message boxes answered OK, texts, control makers, this thread as thread 0.
+inline void StartInterfaceSession() {
+    platform::EnsureFolders();
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+    CreateSession();
+    resources::Install();
+    controls::InstallControlMakers();
+    gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+}
 
 // The broadcast circuit as UDP on loopback at port, the primary one X.25 (not opened here), in
 // the settings of either current market: where the test host's datagrams go when it sends there.

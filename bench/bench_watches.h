@@ -77,12 +77,7 @@ private:
 class WatchSession {
 public:
     WatchSession(const testhost::GeneratedMarket& market, const testhost::MarketSpec& spec) {
-        platform::EnsureFolders();
-        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
-        CreateSession();
-        resources::Install();
-        controls::InstallControlMakers();
-        gApp.SetThreadSlot(0, QThread::currentThread(), GetCurrentThreadId(), nullptr);
+        bench::StartInterfaceSession();
         SetConfigField(gApp.m_Config[1].m_Record, *FindConfigField("LogDrive"), "E");
         gApp.m_nMarket = 1;
         gApp.m_nSettingsMarket = 1;

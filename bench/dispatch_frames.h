@@ -36,8 +36,8 @@ struct HostFrames {
 };
 
 // The dealer's buys, each filled by another member's resting sell at 100.00: a 2073 and a 2222
-// each, alternating, pairs of them.
-inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer) {
+// each, alternating, pairs of them; or the 2222s alone.
+inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer, bool tradesOnly = false) {
     testhost::CTestHost host;
     testhost::MarketSpec spec;
     spec.assets = 1;
@@ -73,6 +73,7 @@ inline void BuildDealerFrames(HostFrames& out, int pairs, int32_t dealer) {
     }
     for (size_t i = 0; i < confirmations.size() && i < trades.size(); ++i) {
         for (const testhost::Bytes* body : {&confirmations[i], &trades[i]}) {
+            if (tradesOnly && body == &confirmations[i]) continue;
             std::vector<uint8_t> frame(kFramePrefixLength + body->size());
             std::memcpy(frame.data() + kFramePrefixLength, body->data(), body->size());
             const int total = out.sender.GenerateLength(frame.data(), static_cast<int>(body->size()));
