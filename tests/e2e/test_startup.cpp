@@ -277,7 +277,13 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
         int datagrams = 0;
         QDeadlineTimer deadline(demo ? kStartDeadlineMs : 1500);
         std::set<int16_t> codes;
-        while (!deadline.hasExpired() && codes.size() < 4) {
+        // The open, prices, trades and index values; the market watch of every contract comes now
+        // and then besides.
+        const std::set<int16_t> living = {6511, 7202, 7208, 7213};
+        const auto seenAll = [&] {
+            return std::includes(codes.begin(), codes.end(), living.begin(), living.end());
+        };
+        while (!deadline.hasExpired() && !seenAll()) {
             if (!feed.hasPendingDatagrams() && !feed.waitForReadyRead(100)) continue;
             QByteArray d(static_cast<qsizetype>(feed.pendingDatagramSize()), 0);
             feed.readDatagram(d.data(), d.size());
@@ -293,7 +299,8 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
             EXPECT_EQ(datagrams, 0);
             continue;
         }
-        EXPECT_EQ(codes, (std::set<int16_t>{6511, 7202, 7208, 7213}));
+        EXPECT_TRUE(seenAll());
+        for (int16_t code : codes) EXPECT_TRUE(living.count(code) == 1 || code == 7201) << code;
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(Code(messages.front()), 6511);  // the open comes first
         for (const QByteArray& m : messages) {
