@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "controls/razevurotip.h"
 #include "orderentry/otinitiator.h"
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
@@ -181,6 +182,18 @@ TEST_F(MbpCommands, ClicksOnTheLaddersOpenOrdersAndEscapeFreesTheWindow) {
     EXPECT_EQ(gMbpRequests.back().nSide, 1);
     EXPECT_STREQ(gMbpRequests.back().cPrice, "101.00");
     EXPECT_EQ(gMbpRequests.back().lLegsOrFocus, -1);
+
+    // A click on the view itself blanks the strike cell's tip in place: no second tool.
+    CGridCtrl* contract = w->Grid(kMbpContractGrid);
+    const RECT strike = contract->GetCellRect(0, 2);
+    const POINT inStrike{(strike.left + strike.right) / 2, (strike.top + strike.bottom) / 2};
+    ASSERT_NE(gApp.m_pTip, nullptr);
+    EXPECT_EQ(gApp.m_pTip->ToolTextAt(contract->GetSafeHwnd(), inStrike), "Strike Price");
+    const int tools = gApp.m_pTip->GetToolCount();
+    QTest::mouseClick(w->GetSafeWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 76));
+    platform::PumpMessages();
+    EXPECT_EQ(gApp.m_pTip->ToolTextAt(contract->GetSafeHwnd(), inStrike), "");
+    EXPECT_EQ(gApp.m_pTip->GetToolCount(), tools);
 
     // Escape on the view: hidden, free, its filters back to -1, so its book's pictures are dropped.
     w->SetFocus();
