@@ -16,6 +16,7 @@
 #include "core/wire.h"
 #include "depth/mbp.h"
 #include "depth/mbpfo.h"
+#include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/inqdbhandler.h"
 #include "marketwatch/marketwatch_cells.h"
@@ -58,6 +59,7 @@ protected:
         CComInquiryWnd::Register();
         CMBP::Register();
         CMBPFO::Register();
+        CAssetWindow::Register();  // the logon makes the asset board, which forwards the underlying
         CInqDBHandler::ClearStoredMarket0Mbp();
     }
     void TearDown() override {
@@ -65,7 +67,7 @@ protected:
         broadcast.Close();
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
         for (int kind : {1, 11}) CComInquiryWnd::RegisterHelper(kind, nullptr);
-        for (const char* name : {"CComInquiryWnd", "CMBP"}) CAppFactory::UnregisterClass(name);
+        for (const char* name : {"CComInquiryWnd", "CMBP", "CAssetWindow"}) CAppFactory::UnregisterClass(name);
     }
     // Logged on with the first future in row 0, its call in row 1, the second and third expiries' futures in
     // rows 2 and 3; "Disable Inquiry" on.
