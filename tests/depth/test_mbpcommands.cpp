@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "controls/razevurotip.h"
+#include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
@@ -76,6 +78,26 @@ protected:
         shelltest::Settle(50);
         return shown;
     }
+};
+
+// The terminal's own order window and initiator, as the depth window meets them.
+class MbpOrderWindow : public MbpFixture {
+protected:
+    void SetUp() override {
+        MbpFixture::SetUp();
+        DeleteOTInitiator();
+        COrderWindow::Register();
+        COTInitiatorImpl::Install();
+    }
+    void TearDown() override {
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(nullptr);
+        MbpFixture::TearDown();
+        CAppFactory::UnregisterClass("COrderWindow");
+    }
+    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
+    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
+    static std::string Form(int field) { return Order()->FieldText(field); }
 };
 
 }  // namespace
@@ -317,4 +339,38 @@ TEST_F(MbpCommands, ViewStateAndSettings) {
     // Frame fields, then the headers, the two layouts, grid lines 1 and highlight 0.
     EXPECT_NE(saved.find("|0:30,1:60,2:80|"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 4), "1|0|");
+}
+
+// The real order window from the real depth window: a click on a level fills the form and keeps
+// the keyboard in the depth window; Escape there while the order window is open closes the order
+// window only.
+TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    FillBook();
+    F6(0);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    CGridCtrl* buy = w->Grid(kMbpBuyGrid);
+    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      [&] {
+                          const RECT r = buy->GetCellRect(2, 1);
+                          return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                      }());
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    platform::PumpMessages();
+    EXPECT_EQ(Form(FLD_BUYSELL), "SELL");
+    EXPECT_EQ(Form(FLD_PRICE), "99");
+    EXPECT_EQ(Form(FLD_PRICEDEC), "90");
+    EXPECT_EQ(Form(FLD_QUANTITY), "250");
+
+    // Escape in the depth window: the order window goes, the depth window stays on its book.
+    w->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_Escape, Qt::NoModifier, w->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    shelltest::Settle(50);
+    EXPECT_TRUE(Shown(w));
+    EXPECT_EQ(w->GetTokenFilter(), kFuture);
+    EXPECT_FALSE(gApp.IsWindowFree(WT_MBP, 0));
+    EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.00");
 }
