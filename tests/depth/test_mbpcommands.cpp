@@ -339,6 +339,13 @@ TEST_F(MbpCommands, ViewStateAndSettings) {
     // Frame fields, then the headers, the two layouts, grid lines 1 and highlight 0.
     EXPECT_NE(saved.find("|0:30,1:60,2:80|"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 4), "1|0|");
+
+    // The log-off saves the window's state as it is then.
+    RightClick(w, "Hide &Grid Lines");
+    const std::string atLogOff = w->SettingsText();
+    ASSERT_EQ(atLogOff.substr(atLogOff.size() - 4), "0|0|");
+    ASSERT_TRUE(LogOff());
+    EXPECT_EQ(CurrentUserSetting("MBP-0"), atLogOff);
 }
 
 // The real order window from the real depth window: a click on a level fills the form and keeps
