@@ -1,5 +1,6 @@
 // The market-by-price window's commands through its real context menu, its clicks and keys, the
 // order windows it asks for, its reports, its view state and settings.
+#include <QProcess>
 #include <QTest>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "tests/common/child_session.h"
 #include "tests/depth/mbp_fixture.h"
 
 using namespace mbptest;
@@ -380,4 +382,27 @@ TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
     EXPECT_EQ(w->GetTokenFilter(), kFuture);
     EXPECT_FALSE(gApp.IsWindowFree(WT_MBP, 0));
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.00");
+}
+
+// On a screen narrower than 800 pixels the ladders' headers show by default. The test runs itself
+// again on a pinned 640 x 480 screen, where the check is made.
+TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) {
+        QProcess child;
+        childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 0.8f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Grid(kMbpBuyGrid)->IsHeaderVisible());
+    EXPECT_TRUE(w->Grid(kMbpSellGrid)->IsHeaderVisible());
+    const std::vector<std::string> menu = RightClick(w);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "Hide &Header"), menu.end());
 }
