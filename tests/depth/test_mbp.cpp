@@ -285,3 +285,25 @@ TEST_F(MbpInquiry, TheUnderlyingFollowsTheAssetBoardsForwardOfTheIndex) {
     ASSERT_NO_FATAL_FAILURE(index(1, 12010));
     EXPECT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 4) == "120.10"; })) << Cell(w, kMbpPricesGrid, 0, 4);
 }
+
+// The host's feed: a trade at 110.00 against a close of 100.00 shows 10.00 per cent, and a fall
+// below the close a negative change.
+TEST_F(MbpInquiry, ThePercentageChangeFollowsTheFeedsTrades) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    FillBook();
+    host.EditMarketData(kFuture, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
+    F6(0);
+    CMBP* w = Mbp(0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    host.SetMarketDataFeed(true);
+    const struct {
+        int32_t price;
+        const char* last;
+        const char* change;
+    } trades[] = {{11000, "110.00", "10.00"}, {9950, "99.50", "-0.50"}};
+    for (const auto& t : trades) {
+        host.RecordTrade(kFuture, t.price, 5);
+        EXPECT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 3) == t.last; })) << Cell(w, kMbpPricesGrid, 0, 3);
+        EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 1), t.change) << t.last;
+    }
+}
