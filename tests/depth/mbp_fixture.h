@@ -142,6 +142,14 @@ protected:
         for (int32_t p : {9995, 9990, 9985, 9980, 9975}) Rest(kFuture, 1, 50, p);
         for (int32_t p : {10100, 10105, 10110, 10115, 10120, 10125}) Rest(kFuture, 2, 100, p);
     }
+    // The window on the first future's book.
+    CMBP* OpenBook() {
+        FillBook();
+        F6(0);
+        CMBP* w = Mbp(0);
+        EXPECT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+        return w;
+    }
     // The 1020s the host received so far.
     std::vector<testhost::Bytes> DepthRequests() const {
         std::vector<testhost::Bytes> out;

@@ -261,10 +261,8 @@ TEST_F(MbpInquiry, ARetailDebtInquiryOnAReusedWindowShowsItsBook) {
 TEST_F(MbpInquiry, TheUnderlyingFollowsTheAssetBoardsForwardOfTheIndex) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
     ASSERT_NE(gApp.GetWindow(WT_INDEX_WINDOW, 0), nullptr) << "the logon made the asset board";
-    FillBook();
-    F6(0);
-    CMBP* w = Mbp(0);
-    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
     auto index = [&](int32_t asset, int32_t spot) {
         testhost::IndexValue v;
         v.token = asset;
@@ -290,11 +288,9 @@ TEST_F(MbpInquiry, TheUnderlyingFollowsTheAssetBoardsForwardOfTheIndex) {
 // below the close a negative change.
 TEST_F(MbpInquiry, ThePercentageChangeFollowsTheFeedsTrades) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
-    FillBook();
     host.EditMarketData(kFuture, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
-    F6(0);
-    CMBP* w = Mbp(0);
-    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
     host.SetMarketDataFeed(true);
     const struct {
         int32_t price;

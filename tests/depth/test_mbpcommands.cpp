@@ -47,14 +47,6 @@ protected:
         InstallOTInitiatorMaker(nullptr);
         MbpFixture::TearDown();
     }
-    // The window on the first future's book.
-    CMBP* OpenBook() {
-        FillBook();
-        F6(0);
-        CMBP* w = Mbp(0);
-        EXPECT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
-        return w;
-    }
     static QPoint CellPoint(CGridCtrl* g, int row, int column) {
         const RECT r = g->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -355,10 +347,8 @@ TEST_F(MbpCommands, ViewStateAndSettings) {
 // window only.
 TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
-    FillBook();
-    F6(0);
-    CMBP* w = Mbp(0);
-    ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
     CGridCtrl* buy = w->Grid(kMbpBuyGrid);
     QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
                       [&] {
