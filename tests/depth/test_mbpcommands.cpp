@@ -374,18 +374,19 @@ TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.00");
 }
 
-// On a screen narrower than 800 pixels the ladders' headers show by default. The test runs itself
-// again on a pinned 640 x 480 screen, where the check is made.
+// On a screen narrower than 800 pixels the ladders' headers show by default. The suite runs this
+// test again on a pinned 640 x 480 screen (the test below), with no session of its own meanwhile.
+TEST(MbpNarrowScreen, TheLadderHeadersShowOnA640PixelScreen) {
+    QProcess child;
+    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
 TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
-    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) {
-        QProcess child;
-        childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
-        ASSERT_TRUE(child.waitForFinished(300000));
-        const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << out;
-        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-        return;
-    }
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by MbpNarrowScreen on its screen";
     gApp.InitScreenScale();  // as the program's start takes the screen
     ASSERT_FLOAT_EQ(gApp.m_fXFactor, 0.8f) << "the pinned screen";
     ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
