@@ -57,3 +57,8 @@ BOOL StoreDepthSettings(const std::string& name, const std::string& value) {
     }
     return 1;
 }
+
+bool DepthSavesAtLogOff(LPARAM reason) {
+    const int mode = static_cast<int>(reason & 0xFFFF);
+    return mode == 1 || mode == 2 || mode == 4 || mode == 6;
+}

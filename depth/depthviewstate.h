@@ -27,3 +27,6 @@ std::string DepthFrameSettingsFields(CMDIChild* frame);
 // Stores the value under the current user's key; "Couldn't store column settings!" and 0 when it
 // cannot be written.
 BOOL StoreDepthSettings(const std::string& name, const std::string& value);
+// Whether a log-off of this reason (WM_SAVE_USER_SETTINGS's lParam) keeps the windows' settings:
+// the save decisions 1, 2, 4 and 6.
+bool DepthSavesAtLogOff(LPARAM reason);

@@ -380,7 +380,7 @@ void CMBP::OnLButtonDown(UINT flags, CPoint point) {
     CMDIChildView::OnLButtonDown(flags, point);
     ClearSelection(Grid(kMbpBuyGrid));
     ClearSelection(Grid(kMbpSellGrid));
-    SetToolTip(Grid(kMbpContractGrid), 2, "");
+    if (SessionExists() && gApp.m_pTip) gApp.m_pTip->UpdateTipText("", Grid(kMbpContractGrid), 2);
 }
 
 void CMBP::OnRButtonDown(UINT flags, CPoint point) {

@@ -9,6 +9,7 @@
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "depth/depthviewstate.h"
 #include "depth/mbp.h"
 #include "ldb/razevurodb.h"
 #include "platform/msgbox.h"
@@ -110,6 +111,7 @@ LRESULT CMBP::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     case WM_UNDERLYING_DATA: return OnUnderlyingData(wParam, lParam);
+    case WM_SAVE_USER_SETTINGS: return DepthSavesAtLogOff(lParam) ? SaveSettings() : 1;
     case WM_COLOURS_CHANGED:
         ApplyColours();
         for (UINT id = 1; id <= 8; ++id) Grid(id)->Invalidate();

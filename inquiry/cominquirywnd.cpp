@@ -874,11 +874,7 @@ LRESULT CComInquiryWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     case WM_INQUIRY_TAKE_CONTRACT: return OnTakeSelectedContract();
     case WM_HIDE_INQUIRY: return OnResetAndHide();
-    case WM_SAVE_USER_SETTINGS: {
-        const int mode = static_cast<int>(lParam & 0xFFFF);
-        if (mode == 1 || mode == 2 || mode == 4 || mode == 6) return SaveSettings();
-        return 1;
-    }
+    case WM_SAVE_USER_SETTINGS: return DepthSavesAtLogOff(lParam) ? SaveSettings() : 1;
     case WM_COLOURS_CHANGED: {
         SetTabColours(m_Colours.c[0], m_Colours.c[1]);
         for (int label = 0; label < kInquiryLabelCount; ++label) {

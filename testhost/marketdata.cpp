@@ -1,6 +1,7 @@
 #include "testhost/marketdata.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/wire.h"
 
@@ -91,6 +92,16 @@ uint8_t TokenMarketData::IndicatorByte() const {
     return lastPrice > close ? 0x80 : 0x40;
 }
 
+int32_t TokenMarketData::PercentChangeHundredths() const {
+    if (close == 0 || lastPrice == 0) return 0;
+    return static_cast<int32_t>(static_cast<double>(lastPrice - close) / std::abs(close) * 10000.0);
+}
+
+char TokenMarketData::ChangeIndicator() const {
+    if (lastPrice == 0 || lastPrice == close) return ' ';
+    return lastPrice > close ? '+' : '-';
+}
+
 Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now) {
     const bool co = layout == FeedLayout::CO;
     const size_t size = co ? kMbpRecordCO : kMbpRecordCM;
@@ -105,9 +116,10 @@ Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout
         const size_t v = co ? 8 : 6;
         Put32(m, e + v, d.volume);
         Put32(m, e + v + 4, d.lastPrice);
-        const int32_t change = d.lastPrice - d.close;
-        m[e + v + 8] = change < 0 ? '-' : '+';
-        Put32(m, e + v + 10, change < 0 ? -change : change);
+        m[e + v + 8] = d.ChangeIndicator();
+        // The change value: CO carries the close, the reference the terminal takes the change
+        // against (as the 1021 does); CM the change itself in hundredths of a per cent.
+        Put32(m, e + v + 10, co ? d.close : d.PercentChangeHundredths());
         Put32(m, e + v + 14, d.lastQuantity);
         Put32(m, e + v + 18, d.lastTime);
         Put32(m, e + v + 22, d.averagePrice);

@@ -96,6 +96,11 @@ struct TokenMarketData {
     void SetOpenInterest(int32_t value);
     // The indicator's first byte: 0x80 when the last price is above the close, 0x40 below.
     uint8_t IndicatorByte() const;
+    // The net change indicator of the trade blocks: '+' above the close, '-' below, ' ' when
+    // unchanged or not traded.
+    char ChangeIndicator() const;
+    // (last - close) / |close| in hundredths of a per cent, truncated; 0 without a close or a trade.
+    int32_t PercentChangeHundredths() const;
 };
 
 // An underlying's index broadcast: its token (1 to 1000), best buy and sell, value (the last

@@ -91,7 +91,7 @@ void PutDepthTrade(Bytes& m, const TokenMarketData& d, int16_t book) {
     f::Put16(m, t + 6, d.status);
     f::Put32(m, t + 8, d.volume);
     f::Put32(m, t + 12, d.lastPrice);
-    m[t + 16] = static_cast<uint8_t>(d.lastPrice == 0 || d.lastPrice == d.close ? ' ' : d.lastPrice > d.close ? '+' : '-');
+    m[t + 16] = static_cast<uint8_t>(d.ChangeIndicator());
     f::Put32(m, t + 18, d.close);
     f::Put32(m, t + 30, d.averagePrice);
 }

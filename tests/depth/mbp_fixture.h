@@ -16,6 +16,7 @@
 #include "core/wire.h"
 #include "depth/mbp.h"
 #include "depth/mbpfo.h"
+#include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/inqdbhandler.h"
 #include "marketwatch/marketwatch_cells.h"
@@ -58,6 +59,7 @@ protected:
         CComInquiryWnd::Register();
         CMBP::Register();
         CMBPFO::Register();
+        CAssetWindow::Register();  // the logon makes the asset board, which forwards the underlying
         CInqDBHandler::ClearStoredMarket0Mbp();
     }
     void TearDown() override {
@@ -65,7 +67,7 @@ protected:
         broadcast.Close();
         shelltest::WithMenuCommands<MarketWatchFixture>::TearDown();
         for (int kind : {1, 11}) CComInquiryWnd::RegisterHelper(kind, nullptr);
-        for (const char* name : {"CComInquiryWnd", "CMBP"}) CAppFactory::UnregisterClass(name);
+        for (const char* name : {"CComInquiryWnd", "CMBP", "CAssetWindow"}) CAppFactory::UnregisterClass(name);
     }
     // Logged on with the first future in row 0, its call in row 1, the second and third expiries' futures in
     // rows 2 and 3; "Disable Inquiry" on.
@@ -139,6 +141,14 @@ protected:
         Rest(kFuture, 1, 100, 10000);
         for (int32_t p : {9995, 9990, 9985, 9980, 9975}) Rest(kFuture, 1, 50, p);
         for (int32_t p : {10100, 10105, 10110, 10115, 10120, 10125}) Rest(kFuture, 2, 100, p);
+    }
+    // The window on the first future's book.
+    CMBP* OpenBook() {
+        FillBook();
+        F6(0);
+        CMBP* w = Mbp(0);
+        EXPECT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
+        return w;
     }
     // The 1020s the host received so far.
     std::vector<testhost::Bytes> DepthRequests() const {

@@ -255,3 +255,51 @@ TEST_F(MbpInquiry, ARetailDebtInquiryOnAReusedWindowShowsItsBook) {
             EXPECT_EQ(Cell(Mbp(slot), kMbpContractGrid, 0, 4), "RD");
         }
 }
+
+// The underlying's value comes from the asset board's forward of the host's 7213: the future's own
+// asset moves the cell, another asset does not.
+TEST_F(MbpInquiry, TheUnderlyingFollowsTheAssetBoardsForwardOfTheIndex) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_NE(gApp.GetWindow(WT_INDEX_WINDOW, 0), nullptr) << "the logon made the asset board";
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    auto index = [&](int32_t asset, int32_t spot) {
+        testhost::IndexValue v;
+        v.token = asset;
+        v.buy = spot - 5;
+        v.sell = spot + 5;
+        v.value = spot;
+        v.close = 12000;
+        const int routed = broadcast.Routed();
+        ASSERT_TRUE(host.BroadcastIndex(v));
+        ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() > routed; }));
+        platform::PumpMessages();
+    };
+    ASSERT_NO_FATAL_FAILURE(index(1, 12345));
+    EXPECT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 4) == "123.45"; })) << Cell(w, kMbpPricesGrid, 0, 4);
+    ASSERT_NO_FATAL_FAILURE(index(2, 9999));
+    shelltest::Settle(50);
+    EXPECT_EQ(Cell(w, kMbpPricesGrid, 0, 4), "123.45") << "another asset's index";
+    ASSERT_NO_FATAL_FAILURE(index(1, 12010));
+    EXPECT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 4) == "120.10"; })) << Cell(w, kMbpPricesGrid, 0, 4);
+}
+
+// The host's feed: a trade at 110.00 against a close of 100.00 shows 10.00 per cent, and a fall
+// below the close a negative change.
+TEST_F(MbpInquiry, ThePercentageChangeFollowsTheFeedsTrades) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    host.EditMarketData(kFuture, 1, [](testhost::TokenMarketData& d) { d.close = 10000; });
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    host.SetMarketDataFeed(true);
+    const struct {
+        int32_t price;
+        const char* last;
+        const char* change;
+    } trades[] = {{11000, "110.00", "10.00"}, {9950, "99.50", "-0.50"}};
+    for (const auto& t : trades) {
+        host.RecordTrade(kFuture, t.price, 5);
+        EXPECT_TRUE(PumpUntil([&] { return Cell(w, kMbpPricesGrid, 0, 3) == t.last; })) << Cell(w, kMbpPricesGrid, 0, 3);
+        EXPECT_EQ(Cell(w, kMbpStatsGrid, 0, 1), t.change) << t.last;
+    }
+}

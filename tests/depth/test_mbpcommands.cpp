@@ -1,17 +1,22 @@
 // The market-by-price window's commands through its real context menu, its clicks and keys, the
 // order windows it asks for, its reports, its view state and settings.
+#include <QProcess>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "controls/razevurotip.h"
+#include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "tests/common/child_session.h"
 #include "tests/depth/mbp_fixture.h"
 
 using namespace mbptest;
@@ -42,14 +47,6 @@ protected:
         InstallOTInitiatorMaker(nullptr);
         MbpFixture::TearDown();
     }
-    // The window on the first future's book.
-    CMBP* OpenBook() {
-        FillBook();
-        F6(0);
-        CMBP* w = Mbp(0);
-        EXPECT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpBuyGrid, 0, 2) == "100.00"; }));
-        return w;
-    }
     static QPoint CellPoint(CGridCtrl* g, int row, int column) {
         const RECT r = g->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -75,6 +72,26 @@ protected:
         shelltest::Settle(50);
         return shown;
     }
+};
+
+// The terminal's own order window and initiator, as the depth window meets them.
+class MbpOrderWindow : public MbpFixture {
+protected:
+    void SetUp() override {
+        MbpFixture::SetUp();
+        DeleteOTInitiator();
+        COrderWindow::Register();
+        COTInitiatorImpl::Install();
+    }
+    void TearDown() override {
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(nullptr);
+        MbpFixture::TearDown();
+        CAppFactory::UnregisterClass("COrderWindow");
+    }
+    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
+    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
+    static std::string Form(int field) { return Order()->FieldText(field); }
 };
 
 }  // namespace
@@ -181,6 +198,18 @@ TEST_F(MbpCommands, ClicksOnTheLaddersOpenOrdersAndEscapeFreesTheWindow) {
     EXPECT_EQ(gMbpRequests.back().nSide, 1);
     EXPECT_STREQ(gMbpRequests.back().cPrice, "101.00");
     EXPECT_EQ(gMbpRequests.back().lLegsOrFocus, -1);
+
+    // A click on the view itself blanks the strike cell's tip in place: no second tool.
+    CGridCtrl* contract = w->Grid(kMbpContractGrid);
+    const RECT strike = contract->GetCellRect(0, 2);
+    const POINT inStrike{(strike.left + strike.right) / 2, (strike.top + strike.bottom) / 2};
+    ASSERT_NE(gApp.m_pTip, nullptr);
+    EXPECT_EQ(gApp.m_pTip->ToolTextAt(contract->GetSafeHwnd(), inStrike), "Strike Price");
+    const int tools = gApp.m_pTip->GetToolCount();
+    QTest::mouseClick(w->GetSafeWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 76));
+    platform::PumpMessages();
+    EXPECT_EQ(gApp.m_pTip->ToolTextAt(contract->GetSafeHwnd(), inStrike), "");
+    EXPECT_EQ(gApp.m_pTip->GetToolCount(), tools);
 
     // Escape on the view: hidden, free, its filters back to -1, so its book's pictures are dropped.
     w->SetFocus();
@@ -304,4 +333,67 @@ TEST_F(MbpCommands, ViewStateAndSettings) {
     // Frame fields, then the headers, the two layouts, grid lines 1 and highlight 0.
     EXPECT_NE(saved.find("|0:30,1:60,2:80|"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 4), "1|0|");
+
+    // The log-off saves the window's state as it is then.
+    RightClick(w, "Hide &Grid Lines");
+    const std::string atLogOff = w->SettingsText();
+    ASSERT_EQ(atLogOff.substr(atLogOff.size() - 4), "0|0|");
+    ASSERT_TRUE(LogOff());
+    EXPECT_EQ(CurrentUserSetting("MBP-0"), atLogOff);
+}
+
+// The real order window from the real depth window: a click on a level fills the form and keeps
+// the keyboard in the depth window; Escape there while the order window is open closes the order
+// window only.
+TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    CGridCtrl* buy = w->Grid(kMbpBuyGrid);
+    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      [&] {
+                          const RECT r = buy->GetCellRect(2, 1);
+                          return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                      }());
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    platform::PumpMessages();
+    EXPECT_EQ(Form(FLD_BUYSELL), "SELL");
+    EXPECT_EQ(Form(FLD_PRICE), "99");
+    EXPECT_EQ(Form(FLD_PRICEDEC), "90");
+    EXPECT_EQ(Form(FLD_QUANTITY), "250");
+
+    // Escape in the depth window: the order window goes, the depth window stays on its book.
+    w->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_Escape, Qt::NoModifier, w->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    shelltest::Settle(50);
+    EXPECT_TRUE(Shown(w));
+    EXPECT_EQ(w->GetTokenFilter(), kFuture);
+    EXPECT_FALSE(gApp.IsWindowFree(WT_MBP, 0));
+    EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.00");
+}
+
+// On a screen narrower than 800 pixels the ladders' headers show by default. The suite runs this
+// test again on a pinned 640 x 480 screen (the test below), with no session of its own meanwhile.
+TEST(MbpNarrowScreen, TheLadderHeadersShowOnA640PixelScreen) {
+    QProcess child;
+    childsession::Start(child, {{"ZORTCO_PINNED_SCREEN", "640x480"}}, "MbpCommands.OnANarrowScreenTheLadderHeadersShow");
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const std::string out = child.readAllStandardOutput().toStdString() + child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
+    if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) GTEST_SKIP() << "run by MbpNarrowScreen on its screen";
+    gApp.InitScreenScale();  // as the program's start takes the screen
+    ASSERT_FLOAT_EQ(gApp.m_fXFactor, 0.8f) << "the pinned screen";
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Grid(kMbpBuyGrid)->IsHeaderVisible());
+    EXPECT_TRUE(w->Grid(kMbpSellGrid)->IsHeaderVisible());
+    const std::vector<std::string> menu = RightClick(w);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "Hide &Header"), menu.end());
 }

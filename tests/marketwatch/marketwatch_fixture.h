@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -119,8 +120,11 @@ protected:
 
     void SetUp() override {
         LocalDatabaseFixture::SetUp();
-        ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
-        ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+        // A test run again on another pinned screen (ZORTCO_PINNED_SCREEN) checks its own sizes.
+        if (std::getenv("ZORTCO_PINNED_SCREEN") == nullptr) {
+            ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+            ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+        }
         resources::Install();
         controls::InstallControlMakers();
         InstallShellHooks();

@@ -385,6 +385,30 @@ TEST(HostMarketData, IndexValuesGoOutOnTheirScheduleForEveryUnderlying) {
     EXPECT_GE(assetData, 2);
 }
 
+// The picture's change value: the close in CO (the reference the terminal takes the change
+// against), the change in hundredths of a per cent in CM; the indicator by the close.
+TEST(HostMarketData, MarketByPriceChangeValueByLayout) {
+    struct CASE {
+        int32_t last, close;
+        char indicator;
+        int32_t cm;
+    };
+    for (const CASE& c : {CASE{11000, 10000, '+', 1000}, CASE{9950, 10000, '-', -50}, CASE{10000, 10000, ' ', 0},
+                          CASE{0, 10000, ' ', 0}, CASE{500, 0, '+', 0}}) {
+        SCOPED_TRACE(c.last);
+        TokenMarketData d;
+        d.token = 1001;
+        d.lastPrice = c.last;
+        d.close = c.close;
+        const Bytes co = BuildMarketByPrice({d}, FeedLayout::CO, 0);
+        EXPECT_EQ(static_cast<char>(co[42 + 16]), c.indicator);
+        EXPECT_EQ(I32(co, 42 + 18), c.close);
+        const Bytes cm = BuildMarketByPrice({d}, FeedLayout::CM, 0);
+        EXPECT_EQ(static_cast<char>(cm[42 + 14]), c.indicator);
+        EXPECT_EQ(I32(cm, 42 + 16), c.cm);
+    }
+}
+
 TEST(HostMarketData, MarketWatchRecordsCarryEachKindInItsBlockAndCountsFitTheirLength) {
     // One token in two kinds makes one record with two blocks; a second token its own record.
     TokenMarketData regular, oddLot, other;
