@@ -2,30 +2,18 @@
 // the export. Its loading and host messages are in outstandingvlistwnd_host.cpp.
 #include "outstanding/outstandingvlistwnd.h"
 
-#include <QCursor>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "controls/gedit.h"
-#include "controls/gridcore.h"
-#include "core/ctrlnotify.h"
 #include "core/utility.h"
-#include "ldb/razevurodb.h"
-#include "ldb/records.h"
 #include "net/netmessages.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
-#include "orders/ordertext.h"
-#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/resource.h"
 #include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
@@ -35,33 +23,14 @@
 
 namespace {
 
-constexpr COLORREF kOrderLogLabelColour = 0xD5E7EC;
-constexpr int kOrderLogFieldFont = 3;
-constexpr int kOrderLogTitleFont = 6;
-constexpr DWORD kOrderLogListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA;
 constexpr int kOrderLogColumnWidths[COutstandingVListWnd::kColumnCount] = {60, 80, 80, 75, 80, 25, 120, 30, 60, 120, 40, 80};
-// The prompts of the text fields, as string resources.
-constexpr UINT kPromptSymbol = 61646;
-constexpr UINT kPromptExpiry = 61647;
-constexpr UINT kPromptStrike = 61649;
-constexpr UINT kPromptAccount = 61659;
-
-struct OrderLogFieldSpec {
-    int x1, y1, x2, y2;
-    int mode;
-    int limit;  // 0: none
-};
-constexpr OrderLogFieldSpec kOrderLogFields[COutstandingVListWnd::kFieldCount] = {
+constexpr CVListWnd::FilterFieldSpec kOrderLogFields[COutstandingVListWnd::kFieldCount] = {
     {5, 25, 55, 40, GEM_ITEMLIST, 6},     {60, 25, 120, 40, GEM_ALNUM, 10},   {130, 25, 200, 40, GEM_DATE, 10},
     {210, 25, 290, 40, GEM_DECIMAL, 11},  {300, 25, 320, 40, GEM_ITEMLIST, 2}, {65, 45, 85, 60, GEM_ITEMLIST, 10},
     {130, 45, 200, 60, GEM_ALNUM, 10},    {210, 45, 230, 60, GEM_ITEMLIST, 0},
 };
-
-QFont* OrderLogFont(int entry) { return SessionExists() ? gApp.m_pFont[static_cast<size_t>(entry)] : nullptr; }
-float XFactor() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
-float YFactor() { return SessionExists() ? gApp.m_fYFactor : 1.0f; }
-int ScaleX(int x) { return static_cast<int>(static_cast<float>(x) * XFactor()); }
-int ScaleY(int y) { return static_cast<int>(static_cast<float>(y) * YFactor()); }
+float OrderLogXFactor() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
+float OrderLogYFactor() { return SessionExists() ? gApp.m_fYFactor : 1.0f; }
 
 // ---- the column sorts ----
 // One direction per column, shared by every order-log window of the run; 1 at the start. Text
@@ -169,38 +138,8 @@ void COutstandingVListWnd::ResetSortDirections() { std::fill(std::begin(gOrderLo
 int COutstandingVListWnd::OnCreate(CREATESTRUCT* cs) {
     if (CVListWnd::OnCreate(cs) == -1) return -1;
     if (SessionExists()) gApp.m_bOutstandingListReady = 0;
-    const float xf = XFactor();
-    const RECT titleRect{ScaleX(120), ScaleY(6), 120 + static_cast<int>(150.0f * xf), 5 + ScaleY(15)};
-    if (!CreateLabel(kTitle, WS_CHILD | WS_VISIBLE | SS_CENTER, titleRect, this, kOrderLogTitleFont, RGB(0, 0, 0),
-                     kOrderLogLabelColour, LBL_TITLE))
-        return -1;
-    if (!CreateLabel("Pro/Cli", WS_CHILD | WS_VISIBLE | SS_CENTER, RECT{ScaleX(5), ScaleY(45), ScaleX(55), ScaleY(60)}, this,
-                     kOrderLogFieldFont, RGB(0, 0, 0), kOrderLogLabelColour, LBL_PROCLI))
-        return -1;
-    if (QFont* font = OrderLogFont(kOrderLogTitleFont)) GetLabel(LBL_TITLE)->SetFont(*font);
-    if (QFont* font = OrderLogFont(kOrderLogFieldFont)) GetLabel(LBL_PROCLI)->SetFont(*font);
-
-    for (int field = 0; field < kFieldCount; ++field) {
-        const OrderLogFieldSpec& spec = kOrderLogFields[field];
-        GEDIT_CREATE c;
-        c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_UPPERCASE;
-        c.rect = RECT{ScaleX(spec.x1), ScaleY(spec.y1), ScaleX(spec.x2), ScaleY(spec.y2)};
-        c.parent = this;
-        c.id = static_cast<UINT>(field);
-        c.inputMode = spec.mode;
-        c.keyNotify = 1;
-        c.listSubMode = -1;
-        if (!CreateEdit(c) || Field(field) == nullptr) return -1;
-        Field(field)->SetInputMode(spec.mode);
-        // An item list's texts are chosen, not typed: its limit would cut "ALL" of the option
-        // types to "AL", which no filter passes.
-        if (spec.mode == GEM_ITEMLIST)
-            SetEditListWrap(field, 1);
-        else if (spec.limit > 0)
-            LimitControlText(field, spec.limit);
-        if (QFont* font = OrderLogFont(kOrderLogFieldFont)) Field(field)->SetFont(*font);
-    }
-    Field(FLD_STRIKE)->EnableDecimalPart();
+    const RECT titleRect{ScaleX(120), ScaleY(6), 120 + static_cast<int>(150.0f * OrderLogXFactor()), 5 + ScaleY(15)};
+    if (!CreateFilterLabels(kTitle, titleRect) || !CreateFilterFields(kOrderLogFields)) return -1;
     m_pExpiryList.reset(new CComboBox);
     if (m_pExpiryList->Create(WS_CHILD | CBS_DROPDOWNLIST, RECT{0, 0, 10, 10}, this, 0xFFFF)) {
         FillExpiryList();
@@ -210,41 +149,12 @@ int COutstandingVListWnd::OnCreate(CREATESTRUCT* cs) {
         m_pExpiryList.reset();
     }
     for (int field : {FLD_SYMBOL, FLD_EXPIRY, FLD_STRIKE, FLD_ACCOUNT}) RestoreFieldPrompt(field);
-    // Instruments above code 200 (the derivatives), then "ALL" numbered one above the last.
-    LdbInstrumentList instruments;
-    if (SessionExists() && gApp.m_pDB != nullptr) gApp.m_pDB->GetAllInstruments(instruments);
-    int last = 0;
-    for (const auto& i : instruments) {
-        if (!i || i->iInstrumentNumber <= 200) continue;
-        AddEditItem(FLD_INSTRUMENT, ordertext::Text(i->cInstrumentName), i->iInstrumentNumber);
-        last = i->iInstrumentNumber;
-    }
-    if (!instruments.empty()) {
-        AddEditItem(FLD_INSTRUMENT, "ALL", last + 1);
-        SelectEditItem(FLD_INSTRUMENT, "ALL", last + 1, 0);
-    }
-    const std::vector<std::pair<int, std::vector<const char*>>> lists = {
-        {FLD_OPTTYPE, {"ALL", "CA", "CE", "PA", "PE"}},
-        {FLD_PROCLI, {"ALL", "PRO", "CLI"}},
-        {FLD_BOOKSIDE, {"ALL", "RL", "B", "S", "SPD", "BSP", "SSP"}}};
-    for (const auto& [field, items] : lists) {
-        for (size_t n = 0; n < items.size(); ++n) AddEditItem(field, items[n], static_cast<int>(n));
-        SelectEditItem(field, "ALL", 0, 0);
-    }
+    AddInstrumentChoices();
+    AddFilterChoices({"ALL", "RL", "B", "S", "SPD", "BSP", "SSP"});
     if (CWidgetWnd* account = GetControl(FLD_ACCOUNT)) account->EnableWindow(FALSE);
 
-    auto button = std::make_unique<CButton>();
-    if (!button->Create("Filter", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{ScaleX(250), ScaleY(43), ScaleX(290), ScaleY(60)},
-                        this, kFilterId))
-        return -1;
-    if (QFont* font = OrderLogFont(kOrderLogFieldFont)) button->SetFont(*font);
-    AdoptChild(std::move(button));
-
-    m_pList.reset(new CListCtrl());
-    if (!m_pList->Create(kOrderLogListStyle, RECT{ScaleX(4), ScaleY(70), ScaleX(400), ScaleY(185)}, this, kListId)) return -1;
-    m_pList->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
-    for (int c = 0; c < kColumnCount; ++c) m_pList->InsertColumn(c, kColumnTitles[c], LVCFMT_LEFT, kOrderLogColumnWidths[c]);
-    m_pList->SetItemCountEx(0);
+    if (!CreateFilterButton(ScaledRect(250, 43, 290, 60), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kFilterId)) return -1;
+    if (!CreateLogList(ScaledRect(4, 70, 400, 185), kListId, kColumnTitles, kOrderLogColumnWidths, kColumnCount)) return -1;
     return 0;
 }
 
@@ -259,28 +169,13 @@ void COutstandingVListWnd::OnDestroy() {
 void COutstandingVListWnd::SetFrameState() {
     CMDIChild* frame = GetFrame();
     if (frame == nullptr) return;
-    LAYOUT_BLOCK& b = frame->Layout();
-    const float yf = YFactor();
-    b.rcWindow = RECT{0, static_cast<int>(328.125f * yf), GetSystemMetrics(SM_CXSCREEN) / 2, static_cast<int>(517.96875f * yf)};
-    b.nMinTrackWidth = 700;
-    b.nMinTrackHeight = 203;
-    b.nMaxTrackWidth = 700;
-    b.nMaxTrackHeight = 203;
-    b.cMoveRule = 2;
-    b.cSizingRule = 0;
-    b.cZOrderLevel = 30;
-    b.cVisibility = 3;
-    b.cTabState = 2;
-    b.cViewFlag = 2;
-    b.cCaptionState = 0;
-    b.nPaneOption = 60;
-    b.cMaxTitle = 0;
-    frame->LayoutTitle() = kTitle;
-    frame->SetWindowText(kTitle);
+    const float yf = OrderLogYFactor();
+    SetLogFrameLayout(RECT{0, static_cast<int>(328.125f * yf), GetSystemMetrics(SM_CXSCREEN) / 2, static_cast<int>(517.96875f * yf)},
+                      kTitle);
     // Its level keeps it over the market watch, whose lower rows it opens on: without a theme
     // nothing else enters it in the z-order list, and the watch shown after it would hide its
     // filters.
-    if (SessionExists()) gApp.InsertWindowZOrder(frame, b.cZOrderLevel);
+    if (SessionExists()) gApp.InsertWindowZOrder(frame, frame->Layout().cZOrderLevel);
 }
 
 void COutstandingVListWnd::FillExpiryList() {
@@ -302,13 +197,6 @@ void COutstandingVListWnd::OnSetFocus(CWidgetWnd*) {
 }
 
 void COutstandingVListWnd::OnRButtonDblClk(UINT, CPoint) {}
-
-CGEdit* COutstandingVListWnd::Field(int field) const { return dynamic_cast<CGEdit*>(GetControl(field)); }
-
-std::string COutstandingVListWnd::FieldText(int field) const {
-    CWidgetWnd* c = GetControl(field);
-    return c ? c->GetWindowTextString() : std::string();
-}
 
 // ---- messages ----
 
@@ -356,54 +244,13 @@ BOOL COutstandingVListWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
 
 // ---- the fields ----
 
-void COutstandingVListWnd::RestoreFieldPrompt(int field) {
-    UINT id = 0;
-    switch (field) {
-    case FLD_SYMBOL: id = kPromptSymbol; break;
-    case FLD_EXPIRY: id = kPromptExpiry; break;
-    case FLD_STRIKE: id = kPromptStrike; break;
-    case FLD_ACCOUNT: id = kPromptAccount; break;
-    default: return;
-    }
-    if (CWidgetWnd* c = GetControl(field)) c->SetWindowText(::LoadString(id));
-}
-
 void COutstandingVListWnd::OnFieldNotify(UINT id, LPARAM lParam) {
-    const auto* note = reinterpret_cast<const CTRLNOTIFY*>(lParam);
-    // Only the terminal's own controls report with these codes, in the CTRLNOTIFY record.
-    if (note->hdr.code > 0xFF && note->hdr.code != 513) return;
-    const UINT code = note->hdr.code;
-    if (code == VK_TAB && FieldText(static_cast<int>(id)).empty()) RestoreFieldPrompt(static_cast<int>(id));
-    if (id == FLD_PROCLI) {
-        CWidgetWnd* account = GetControl(FLD_ACCOUNT);
-        if (account != nullptr) {
-            if (FieldText(FLD_PROCLI) == "CLI") {
-                account->EnableWindow(TRUE);
-            } else {
-                RestoreFieldPrompt(FLD_ACCOUNT);
-                account->EnableWindow(FALSE);
-            }
-        }
-    }
-    if (id == FLD_ACCOUNT && code == VK_DOWN) {
-        if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_LIST, 1);
-    }
+    if (!OnFilterFieldNotify(id, lParam)) return;
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_LIST, 1);
 }
 
 LRESULT COutstandingVListWnd::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
-    CWidgetWnd* account = GetControl(FLD_ACCOUNT);
-    if (wParam != 1 && lParam != 0) {
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr && HIWORD(wParam) >= sizeof(ldb_client_info)) {
-            ldb_client_info client{};
-            std::memcpy(&client, data, sizeof client);
-            const std::string chosen = ordertext::Text(client.cAccountNumber);
-            if (!chosen.empty() && account != nullptr) account->SetWindowText(chosen);
-        }
-        if (auto* edit = Field(FLD_ACCOUNT)) edit->SetSel(0, -1);
-    }
-    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
-    if (account != nullptr) account->SetFocus();
+    TakeChosenAccount(wParam, lParam);
     return 0;
 }
 
@@ -418,25 +265,12 @@ void COutstandingVListWnd::OnFilter() {
     m_strInstrument = FieldText(FLD_INSTRUMENT);
     m_strStrike = FieldText(FLD_STRIKE);
     m_strOptionType = FieldText(FLD_OPTTYPE);
-    const bool symbol = !m_strSymbol.empty() && m_strSymbol != "SYMBOL";
-    const bool strike = !m_strStrike.empty() && m_strStrike != "STRIKE";
-    const bool digits = std::all_of(m_strStrike.begin(), m_strStrike.end(),
-                                    [](char c) { return CUtility::IsDigit(static_cast<unsigned char>(c)) || c == '.'; });
-    if (symbol && strike && digits) {
-        // The strike as the rows print it.
-        std::string format;
-        BuildFloatFormat(format, -1, gApp.m_Utility.GetSymbolPrecision(m_strSymbol), TRUE);
-        char text[64];
-        std::snprintf(text, sizeof text, format.c_str(), std::atof(m_strStrike.c_str()));
-        m_strStrike = text;
-    }
+    m_strStrike = StrikeAsRowsPrint(m_strSymbol, m_strStrike);
     RebuildList();
 }
 
 bool COutstandingVListWnd::PassesFilters(const OUT_ORD_LIST_INFO& r) const {
-    auto passes = [](const std::string& filter, const std::string& member, const char* any) {
-        return filter.empty() || filter == any || filter == member;
-    };
+    const auto passes = FilterPasses;
     if (!passes(m_strSymbol, r.strSymbol1, "SYMBOL")) return false;
     if (!passes(m_strExpiry, r.strExpiry, "DDMMMYYYY")) return false;
     if (!passes(m_strProCli, r.strProCli, "ALL")) return false;
@@ -467,68 +301,26 @@ void COutstandingVListWnd::RebuildList() {
 
 // ---- the list ----
 
-int COutstandingVListWnd::SelectedLine() const {
-    if (!m_pList) return -1;
-    const int line = m_pList->GetNextItem(-1, LVNI_SELECTED);
-    return line >= 0 && line < static_cast<int>(m_shown.size()) ? line : -1;
-}
-
-OUT_ORD_LIST_INFO* COutstandingVListWnd::SelectedRow() const {
-    const int line = SelectedLine();
-    return line < 0 ? nullptr : m_shown[static_cast<size_t>(line)];
-}
-
-void COutstandingVListWnd::UpdateCount(const OUT_ORD_LIST_INFO* selected) {
-    if (!m_pList) return;
-    // The list forgets its selection with a new count; the selection stays on its order.
-    m_bRestoring = true;
-    m_pList->SetItemCountEx(static_cast<int>(m_shown.size()));
-    if (selected != nullptr) {
-        const auto it = std::find(m_shown.begin(), m_shown.end(), selected);
-        if (it != m_shown.end()) {
-            const int line = static_cast<int>(it - m_shown.begin());
-            m_pList->SetItemState(line, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        }
-    }
-    m_bRestoring = false;
-    m_pList->Invalidate();
-}
-
 void COutstandingVListWnd::OnGetDispInfo(LPARAM lParam) {
-    auto* di = reinterpret_cast<NMLVDISPINFO*>(lParam);
-    const int line = di->item.iItem;
-    if (line < 0 || line >= static_cast<int>(m_shown.size())) return;
-    const OUT_ORD_LIST_INFO& r = *m_shown[static_cast<size_t>(line)];
     // A marked row leaves the shown rows when it is marked; none is drawn here.
-    if (r.bRemoved != 0) return;
-    if ((di->item.mask & LVIF_TEXT) == 0 || di->item.pszText == nullptr || di->item.cchTextMax <= 0) return;
-    if (di->item.iSubItem < 0 || di->item.iSubItem >= kColumnCount) return;
-    const std::string& text = ColumnText(r, di->item.iSubItem);
-    const size_t n = std::min(text.size(), static_cast<size_t>(di->item.cchTextMax - 1));
-    std::memcpy(di->item.pszText, text.data(), n);
-    di->item.pszText[n] = '\0';
+    FillDispInfo(lParam, m_shown, kColumnCount, [](const OUT_ORD_LIST_INFO& r, int column) {
+        return r.bRemoved != 0 ? nullptr : &ColumnText(r, column);
+    });
 }
 
 void COutstandingVListWnd::OnColumnClick(int column) {
     if (column < 0 || column >= kColumnCount) return;
     const OUT_ORD_LIST_INFO* selected = SelectedRow();
-    int32_t& direction = gOrderLogSortDirection[kOrderLogColumnGroup[column]];
-    // Text columns: 1 descending; number columns: 1 ascending.
-    const bool ascending = IsNumberColumn(column) ? direction == 1 : direction == 0;
+    const bool ascending = NextSortAscending(gOrderLogSortDirection[kOrderLogColumnGroup[column]], !IsNumberColumn(column));
     std::stable_sort(m_shown.begin(), m_shown.end(), [&](const OUT_ORD_LIST_INFO* a, const OUT_ORD_LIST_INFO* b) {
         return ascending ? OrderLogLess(*a, *b, column) : OrderLogLess(*b, *a, column);
     });
-    direction = direction == 0 ? 1 : 0;
     UpdateCount(selected);
 }
 
 void COutstandingVListWnd::OnListItemChanged(LPARAM lParam) {
-    if (m_bRestoring) return;
-    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-    // Once per new selection, not for the focus or a line left.
-    if ((nm->uNewState & LVIS_SELECTED) == 0 || (nm->uOldState & LVIS_SELECTED) != 0) return;
-    CWnd* order = gApp.GetWindow(WT_ORDER_WINDOW, 0);
-    if (order == nullptr || !CUtility::IsVisibleWindow(order)) return;
+    CWnd* order = CompanionForNewSelection(lParam, WT_ORDER_WINDOW);
+    if (order == nullptr) return;
     int line = SelectedLine();
     if (line < 0) line = 0;
     double number = 0;
@@ -536,28 +328,15 @@ void COutstandingVListWnd::OnListItemChanged(LPARAM lParam) {
     order->SendMessage(WM_ORDER_LIST_VIEW_KEY, VK_DOWN, reinterpret_cast<LPARAM>(&number));
 }
 
-void COutstandingVListWnd::OnListKeyDown(LPARAM lParam) {
-    const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
-    if (key != VK_RETURN && key != VK_ESCAPE) return;
-    CWnd* order = gApp.GetWindow(WT_ORDER_WINDOW, 0);
-    if (order == nullptr || !CUtility::IsVisibleWindow(order)) return;
-    order->SendMessage(WM_ORDER_LIST_VIEW_KEY, key, 0);
-}
+void COutstandingVListWnd::OnListKeyDown(LPARAM lParam) { ForwardListKey(lParam, WT_ORDER_WINDOW, WM_ORDER_LIST_VIEW_KEY); }
 
 void COutstandingVListWnd::OnListRClick(LPARAM lParam) {
     const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
     if (m_shown.empty() || nm->iItem < 0) return;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kMenuCancel, "Order Cancellation");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMenuModify, "Order Modification");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMenuStatus, "Order Status");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMenuExport, "Export");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
+    TrackListMenu({{kMenuCancel, "Order Cancellation"},
+                   {kMenuModify, "Order Modification"},
+                   {kMenuStatus, "Order Status"},
+                   {kMenuExport, "Export"}});
 }
 
 void COutstandingVListWnd::SendRequest(int16_t action, double orderNumber, int16_t requester) {
@@ -595,12 +374,7 @@ void COutstandingVListWnd::OnMenuCommand(UINT id) {
 
 LRESULT COutstandingVListWnd::OnOrderLogCommand(WPARAM action) {
     double number = 0;
-    if (!m_shown.empty() && m_pList) {
-        int line = SelectedLine();
-        if (line < 0) {
-            line = 0;
-            m_pList->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        }
+    if (const int line = SelectedLineOrFirst(m_shown.size()); line >= 0) {
         number = std::atof(m_shown[static_cast<size_t>(line)]->strOrderNo.c_str());
         const std::string letter = GetOrderMarketLetter(number);
         if ((action == kActionOrderStatus && letter != "N") || (action == kActionSpreadOrderStatus && letter != "S")) number = 0;
@@ -618,43 +392,17 @@ std::string COutstandingVListWnd::GetOrderMarketLetter(double orderNumber) const
 // ---- export ----
 
 int COutstandingVListWnd::Export() {
-    CFileDialog dialog(FALSE, ".csv", "OrderLogExport", 2054, "Comma Separated Value Files (*.csv)|*.csv||", this);
-    if (dialog.DoModal() != IDOK) return 0;
-    return WriteCsv(dialog.GetPathName());
+    const std::string path = AskExportPath("OrderLogExport");
+    return path.empty() ? 0 : WriteCsv(path);
 }
 
 int COutstandingVListWnd::WriteCsv(const std::string& path) {
-    if (m_shown.empty()) {
-        AfxMessageBox(kNoData, MB_OK);
-        return 0;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        AfxMessageBox(kFileOpen, MB_OK);
-        return 0;
-    }
-    auto line = [&](const std::vector<std::string>& cells) {
-        std::string out;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0) out += ',';
-            out += CGridCore::CsvField(cells[i], ',', true);
-        }
-        out += "\r\n";
-        return std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    };
-    bool ok = line(std::vector<std::string>(std::begin(kColumnTitles), std::end(kColumnTitles)));
-    for (const OUT_ORD_LIST_INFO* r : m_shown) {
-        if (!ok) break;
-        if (r->bRemoved != 0) continue;
-        std::vector<std::string> cells;
-        for (int c = 0; c < kColumnCount; ++c) cells.push_back(ColumnText(*r, c));
-        ok = line(cells);
-    }
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) {
-        CUtility::LogApplicationError("Order log export to " + path + " was not written whole");
-        AfxMessageBox(kFileOpen, MB_OK);
-        return 0;
-    }
-    return 1;
+    return WriteCsvRows(path, std::vector<std::string>(std::begin(kColumnTitles), std::end(kColumnTitles)), m_shown.size(),
+                        [&](size_t n, std::vector<std::string>& cells) {
+                            const OUT_ORD_LIST_INFO& r = *m_shown[n];
+                            if (r.bRemoved != 0) return false;
+                            for (int c = 0; c < kColumnCount; ++c) cells.push_back(ColumnText(r, c));
+                            return true;
+                        },
+                        "\r\n", "Order log");
 }

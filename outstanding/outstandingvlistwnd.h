@@ -19,26 +19,18 @@
 #include "orders/outstandingview.h"
 #include "outstanding/fooutordlist.h"
 
-class CGEdit;
-class CListCtrl;
-class CButton;
 class CComboBox;
 
 class COutstandingVListWnd : public CVListWnd, public IOrderLogView {
 public:
-    // The filter fields (control slots and ids).
-    enum : int {
-        FLD_INSTRUMENT = 0, FLD_SYMBOL, FLD_EXPIRY, FLD_STRIKE, FLD_OPTTYPE, FLD_PROCLI, FLD_ACCOUNT, FLD_BOOKSIDE,
-        kFieldCount
-    };
+    // The filter bar's own field (the others are the base's).
+    static constexpr auto FLD_BOOKSIDE = FLD_OWN;
     enum : int { LBL_TITLE = 0, LBL_PROCLI = 4, kLabelCount = 8 };
     static constexpr UINT kFilterId = 1000;
     static constexpr UINT kListId = 5001;
     enum : UINT { kMenuCancel = 2000, kMenuModify = 2001, kMenuStatus = 2002, kMenuExport = 2003 };
     static constexpr int kColumnCount = 12;
     static constexpr const char* kTitle = "Order Log";
-    static constexpr const char* kNoData = "No data to export";
-    static constexpr const char* kFileOpen = "The action can\xE2\x80\x99t be completed because file is open in another program.";
     static constexpr const char* kLoadError = "Error in Loading Order Log";
     // The column titles, which the export's header repeats.
     static const char* const kColumnTitles[kColumnCount];
@@ -57,7 +49,6 @@ public:
     void SetFrameState() override;  // the frame layout: bottom left, half the screen wide
 
     // ---- what tests and the screenshot read ----
-    CListCtrl* GetList() const { return m_pList.get(); }
     const std::vector<OUT_ORD_LIST_INFO*>& GetShownRows() const { return m_shown; }
     bool IsLoaded() const { return m_pModel != nullptr; }
     // The export through the save dialog (1 written, 0 not).
@@ -96,9 +87,9 @@ private:
     bool PassesFilters(const OUT_ORD_LIST_INFO& row) const;
     // The list's line count after the shown rows changed, with the selection kept on the order
     // that was selected (selected: its row, or null).
-    void UpdateCount(const OUT_ORD_LIST_INFO* selected);
-    OUT_ORD_LIST_INFO* SelectedRow() const;
-    int SelectedLine() const;
+    void UpdateCount(const OUT_ORD_LIST_INFO* selected) { UpdateListCount(m_shown, selected); }
+    OUT_ORD_LIST_INFO* SelectedRow() const { return SelectedListRow(m_shown); }
+    int SelectedLine() const { return SelectedListLine(m_shown.size()); }
     void OnGetDispInfo(LPARAM lParam);
     void OnColumnClick(int column);
     void OnListItemChanged(LPARAM lParam);
@@ -108,22 +99,16 @@ private:
     LRESULT OnOrderLogCommand(WPARAM action);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     void OnFieldNotify(UINT id, LPARAM lParam);
-    void RestoreFieldPrompt(int field);
     void SendRequest(int16_t action, double orderNumber, int16_t requester);
-    std::string FieldText(int field) const;
-    CGEdit* Field(int field) const;
 
     // The session's expiry dates that the expiry field completes typed text from.
     void FillExpiryList();
     std::unique_ptr<CComboBox, platform::WindowDeleter> m_pExpiryList;
     std::vector<int32_t> m_listedExpiries;
-    std::unique_ptr<CListCtrl, platform::WindowDeleter> m_pList;
     std::unique_ptr<CFOOutOrdList> m_pModel;
     std::vector<OUT_ORD_LIST_INFO*> m_shown;
     // Routed messages that came before the load, applied in order after it.
     std::vector<std::vector<uint8_t>> m_early;
-    // While the window puts the selection back itself, the list's change notices are its own.
-    bool m_bRestoring = false;
     // The filters: expiry, symbol, pro/client, account, book or side, instrument, strike, option type.
     std::string m_strExpiry, m_strSymbol, m_strProCli, m_strAccount, m_strBookSide, m_strInstrument, m_strStrike,
         m_strOptionType;

@@ -19,20 +19,14 @@
 #include "controls/vlistwnd.h"
 #include "trades/prevtrdvlist.h"
 
-class CGEdit;
-class CListCtrl;
-
 // Sent (not posted) by the trade log to the first trade window while it is visible: wParam 13
 // (Enter), 27 (Escape), or 40 with the selected trade number in lParam.
 inline constexpr UINT WM_TRADE_LOG_KEY = WM_USER + 271;
 
 class CPrevTradesVListWnd : public CVListWnd {
 public:
-    // The filter edits (control slots and ids).
-    enum : int {
-        FLD_INSTRUMENT = 0, FLD_SYMBOL, FLD_EXPIRY, FLD_STRIKE, FLD_OPTTYPE, FLD_PROCLI, FLD_ACCOUNT, FLD_TRADETYPE,
-        kFieldCount
-    };
+    // The filter bar's own field (the others are the base's).
+    static constexpr auto FLD_TRADETYPE = FLD_OWN;
     enum : int { LBL_TITLE = 0, LBL_PROCLI = 4, kLabelCount = 7 };
     static constexpr UINT kFilterId = 1000;
     // The list's id; as a command (from no control) it clears part of the filter bar.
@@ -41,8 +35,6 @@ public:
     enum : UINT { kMenuCancel = 2000, kMenuModify = 2001, kMenuNone = 2002, kMenuExport = 2003 };
     static constexpr int kColumnCount = 14;
     static constexpr const char* kTitle = "Trade Log";
-    static constexpr const char* kNoData = "No data to export";
-    static constexpr const char* kFileOpen = "The action can\xE2\x80\x99t be completed because file is open in another program.";
     static constexpr const char* kNoInstrument = "No Instrument Found";
     static constexpr const char* kLoadError = "Error in Loading Trade Log";
     static const char* const kColumnTitles[kColumnCount];
@@ -59,7 +51,6 @@ public:
     void SetFrameState() override;
 
     // ---- what tests, the benchmark and the screenshot read ----
-    CListCtrl* GetList() const { return m_pList.get(); }
     const std::vector<PRVTRDDISPLAY*>& GetDisplayRows() const { return m_display; }
     const CFOPrevTrdVList* GetModel() const { return m_pModel.get(); }
     // Loads (the download's end) have read the database this many times.
@@ -95,9 +86,9 @@ private:
     bool MatchesFilter(const PRVTRDDISPLAY& row) const;
     // Sets the list's count after the display list changed, keeps the selection on the row that
     // was selected (selected: its row, or null) and repaints.
-    void UpdateCount(const PRVTRDDISPLAY* selected);
-    int SelectedLine() const;
-    PRVTRDDISPLAY* SelectedRow() const;
+    void UpdateCount(const PRVTRDDISPLAY* selected) { UpdateListCount(m_display, selected); }
+    int SelectedLine() const { return SelectedListLine(m_display.size()); }
+    PRVTRDDISPLAY* SelectedRow() const { return SelectedListRow(m_display); }
     void DropCancelledRows(int index);
     void OnGetDispInfo(LPARAM lParam);
     void OnColumnClick(int column);
@@ -108,17 +99,11 @@ private:
     LRESULT OnTradeAction(WPARAM wParam);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     void OnFieldNotify(UINT id, LPARAM lParam);
-    void RestorePlaceholder(int field);
     void SendTradeRequest(int16_t action, int32_t tradeNumber, int16_t requester);
-    std::string FieldText(int field) const;
-    CGEdit* Field(int field) const;
 
-    std::unique_ptr<CListCtrl, platform::WindowDeleter> m_pList;
     std::unique_ptr<CFOPrevTrdVList> m_pModel;
     std::vector<PRVTRDDISPLAY*> m_display;
     int m_nLoads = 0;
-    // While the window puts the selection back itself, the list's change notices are its own.
-    bool m_bRestoring = false;
     // The filter texts: expiry, Pro/Cli, account, symbol, trade type, instrument, strike, option type.
     std::string m_strExpiry, m_strProCli, m_strAccount, m_strSymbol, m_strTradeType, m_strInstrument, m_strStrike,
         m_strOptionType;
