@@ -20,6 +20,7 @@
 #include "session/windowtypes.h"
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
+#include "shell/mdichild.h"
 
 namespace {
 
