@@ -155,6 +155,37 @@ bool CVListWnd::OnFilterFieldNotify(UINT id, LPARAM lParam) {
     return id == FLD_ACCOUNT && code == VK_DOWN;
 }
 
+BOOL CVListWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    // By the sender, not the id: a list's id may also be one of the window's commands.
+    if (hdr != nullptr && m_pList && hdr->hwndFrom == m_pList->GetSafeHwnd()) {
+        switch (hdr->code) {
+        case LVN_GETDISPINFO: OnGetDispInfo(lParam); break;
+        case LVN_COLUMNCLICK: OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem); break;
+        case LVN_ITEMCHANGED: OnListItemChanged(lParam); break;
+        case LVN_KEYDOWN: OnListKeyDown(lParam); break;
+        case NM_RCLICK: OnListRClick(lParam); break;
+        default: return CMDIChildView::OnNotify(wParam, lParam, result);
+        }
+        if (result) *result = 0;
+        return TRUE;
+    }
+    if (hdr != nullptr && hdr->idFrom < static_cast<UINT_PTR>(kFieldCount)) OnFieldNotify(static_cast<UINT>(hdr->idFrom), lParam);
+    return CMDIChildView::OnNotify(wParam, lParam, result);
+}
+
+bool CVListWnd::FilterMatches(int field, const std::string& value) const {
+    static constexpr const char* kNeutral[kFieldCount] = {"ALL", "SYMBOL", "DDMMMYYYY", "STRIKE", "ALL", "ALL", "ACCOUNT", "ALL"};
+    const std::string& filter = m_filter[field];
+    return filter.empty() || filter == value || filter == kNeutral[field];
+}
+
+void CVListWnd::OnFilter() {
+    for (int field = 0; field < kFieldCount; ++field) m_filter[field] = FieldText(field);
+    m_filter[FLD_STRIKE] = StrikeAsRowsPrint(m_filter[FLD_SYMBOL], m_filter[FLD_STRIKE]);
+    ShowFilteredRows();
+}
+
 void CVListWnd::TakeChosenAccount(WPARAM wParam, LPARAM lParam) {
     CWidgetWnd* account = GetControl(FLD_ACCOUNT);
     if (wParam != 1 && lParam != 0) {

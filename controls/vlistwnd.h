@@ -38,6 +38,9 @@ public:
 
     CListCtrl* GetList() const { return m_pList.get(); }
 
+    // The list's notices to the window's handlers below, the filter fields' to OnFieldNotify.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
     // One filter field: its place before scaling, input mode and text limit (0: none).
     struct FilterFieldSpec {
         int x1, y1, x2, y2;
@@ -77,10 +80,15 @@ protected:
     // The typed strike as the rows print it for the typed symbol (12.5 finds 12.50); any other
     // text as it is.
     static std::string StrikeAsRowsPrint(const std::string& symbol, const std::string& strike);
-    // A filter passes when empty, at its neutral text or equal to the row's text.
-    static bool FilterPasses(const std::string& filter, const std::string& value, const char* neutral) {
-        return filter.empty() || filter == value || filter == neutral;
-    }
+    // The applied filter of a field passes the row's text; an empty filter, its prompt or "ALL"
+    // pass every row.
+    bool FilterMatches(int field, const std::string& value) const;
+    // The Filter button: the fields' texts become the filter (the strike as the rows print it), then
+    // the rows are chosen again.
+    void OnFilter();
+    virtual void ShowFilteredRows() {}
+    // A filter field's notice (see OnFilterFieldNotify).
+    virtual void OnFieldNotify(UINT, LPARAM) {}
 
     // ---- the list ----
     bool CreateLogList(const RECT& rect, UINT id, const char* const* titles, const int* widths, int columns);
@@ -119,6 +127,12 @@ protected:
         if (const std::string* text = textOf(*rows[static_cast<size_t>(line)], di->item.iSubItem)) PutDispText(di, *text);
     }
     static void PutDispText(NMLVDISPINFO* di, const std::string& text);
+    // The list's notices.
+    virtual void OnGetDispInfo(LPARAM) {}
+    virtual void OnColumnClick(int) {}
+    virtual void OnListItemChanged(LPARAM) {}
+    virtual void OnListKeyDown(LPARAM) {}
+    virtual void OnListRClick(LPARAM) {}
     // A column click's direction (shared by the run's windows, 1 at the start): text columns sort
     // descending at 1, the others ascending. Flips the direction; true for ascending.
     static bool NextSortAscending(int32_t& direction, bool textColumn);
@@ -145,6 +159,8 @@ protected:
     void SetLogFrameLayout(const RECT& rect, const char* title);
 
     std::unique_ptr<CListCtrl, platform::WindowDeleter> m_pList;
+    // The filter as last applied, by field.
+    std::string m_filter[kFieldCount];
     // While the window puts the selection back itself, the list's change notices are its own.
     bool m_bRestoring = false;
 };

@@ -224,24 +224,6 @@ BOOL COutstandingVListWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CVListWnd::OnCommand(wParam, lParam);
 }
 
-BOOL COutstandingVListWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr != nullptr && hdr->idFrom == kListId) {
-        switch (hdr->code) {
-        case LVN_GETDISPINFO: OnGetDispInfo(lParam); break;
-        case LVN_COLUMNCLICK: OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem); break;
-        case LVN_ITEMCHANGED: OnListItemChanged(lParam); break;
-        case LVN_KEYDOWN: OnListKeyDown(lParam); break;
-        case NM_RCLICK: OnListRClick(lParam); break;
-        default: return CVListWnd::OnNotify(wParam, lParam, result);
-        }
-        if (result) *result = 0;
-        return TRUE;
-    }
-    if (hdr != nullptr && hdr->idFrom < static_cast<UINT_PTR>(kFieldCount)) OnFieldNotify(static_cast<UINT>(hdr->idFrom), lParam);
-    return CVListWnd::OnNotify(wParam, lParam, result);
-}
-
 // ---- the fields ----
 
 void COutstandingVListWnd::OnFieldNotify(UINT id, LPARAM lParam) {
@@ -256,29 +238,13 @@ LRESULT COutstandingVListWnd::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam
 
 // ---- filters ----
 
-void COutstandingVListWnd::OnFilter() {
-    m_strSymbol = FieldText(FLD_SYMBOL);
-    m_strExpiry = FieldText(FLD_EXPIRY);
-    m_strProCli = FieldText(FLD_PROCLI);
-    m_strAccount = FieldText(FLD_ACCOUNT);
-    m_strBookSide = FieldText(FLD_BOOKSIDE);
-    m_strInstrument = FieldText(FLD_INSTRUMENT);
-    m_strStrike = FieldText(FLD_STRIKE);
-    m_strOptionType = FieldText(FLD_OPTTYPE);
-    m_strStrike = StrikeAsRowsPrint(m_strSymbol, m_strStrike);
-    RebuildList();
-}
-
 bool COutstandingVListWnd::PassesFilters(const OUT_ORD_LIST_INFO& r) const {
-    const auto passes = FilterPasses;
-    if (!passes(m_strSymbol, r.strSymbol1, "SYMBOL")) return false;
-    if (!passes(m_strExpiry, r.strExpiry, "DDMMMYYYY")) return false;
-    if (!passes(m_strProCli, r.strProCli, "ALL")) return false;
-    if (!passes(m_strAccount, r.strAccount, "ACCOUNT")) return false;
-    if (!passes(m_strInstrument, r.strInstrument, "ALL")) return false;
-    if (!passes(m_strStrike, r.strStrike, "STRIKE")) return false;
-    if (!passes(m_strOptionType, r.strOptionType, "ALL")) return false;
-    const std::string& side = m_strBookSide;
+    if (!FilterMatches(FLD_SYMBOL, r.strSymbol1) || !FilterMatches(FLD_EXPIRY, r.strExpiry) ||
+        !FilterMatches(FLD_PROCLI, r.strProCli) || !FilterMatches(FLD_ACCOUNT, r.strAccount) ||
+        !FilterMatches(FLD_INSTRUMENT, r.strInstrument) || !FilterMatches(FLD_STRIKE, r.strStrike) ||
+        !FilterMatches(FLD_OPTTYPE, r.strOptionType))
+        return false;
+    const std::string& side = m_filter[FLD_BOOKSIDE];
     const std::string& bs = r.strBuySell;
     if (side.empty() || side == "ALL") return true;
     if (side == "RL") return bs == "B" || bs == "S";

@@ -63,7 +63,6 @@ protected:
     void OnSetFocus(CWidgetWnd* oldWnd) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     // ---- loading and host messages ----
@@ -82,7 +81,7 @@ private:
     void SetPrice(double orderNumber, const std::string& price);
 
     // ---- the list ----
-    void OnFilter();
+    void ShowFilteredRows() override { RebuildList(); }
     void RebuildList();
     bool PassesFilters(const OUT_ORD_LIST_INFO& row) const;
     // The list's line count after the shown rows changed, with the selection kept on the order
@@ -90,15 +89,15 @@ private:
     void UpdateCount(const OUT_ORD_LIST_INFO* selected) { UpdateListCount(m_shown, selected); }
     OUT_ORD_LIST_INFO* SelectedRow() const { return SelectedListRow(m_shown); }
     int SelectedLine() const { return SelectedListLine(m_shown.size()); }
-    void OnGetDispInfo(LPARAM lParam);
-    void OnColumnClick(int column);
-    void OnListItemChanged(LPARAM lParam);
-    void OnListKeyDown(LPARAM lParam);
-    void OnListRClick(LPARAM lParam);
+    void OnGetDispInfo(LPARAM lParam) override;
+    void OnColumnClick(int column) override;
+    void OnListItemChanged(LPARAM lParam) override;
+    void OnListKeyDown(LPARAM lParam) override;
+    void OnListRClick(LPARAM lParam) override;
     void OnMenuCommand(UINT id);
     LRESULT OnOrderLogCommand(WPARAM action);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
-    void OnFieldNotify(UINT id, LPARAM lParam);
+    void OnFieldNotify(UINT id, LPARAM lParam) override;
     void SendRequest(int16_t action, double orderNumber, int16_t requester);
 
     // The session's expiry dates that the expiry field completes typed text from.
@@ -109,7 +108,4 @@ private:
     std::vector<OUT_ORD_LIST_INFO*> m_shown;
     // Routed messages that came before the load, applied in order after it.
     std::vector<std::vector<uint8_t>> m_early;
-    // The filters: expiry, symbol, pro/client, account, book or side, instrument, strike, option type.
-    std::string m_strExpiry, m_strSymbol, m_strProCli, m_strAccount, m_strBookSide, m_strInstrument, m_strStrike,
-        m_strOptionType;
 };

@@ -200,24 +200,6 @@ BOOL CPrevTradesVListWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CVListWnd::OnCommand(wParam, lParam);
 }
 
-BOOL CPrevTradesVListWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr != nullptr && hdr->idFrom == kListId && m_pList && hdr->hwndFrom == m_pList->GetSafeHwnd()) {
-        switch (hdr->code) {
-        case LVN_GETDISPINFO: OnGetDispInfo(lParam); break;
-        case LVN_COLUMNCLICK: OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem); break;
-        case LVN_ITEMCHANGED: OnListItemChanged(lParam); break;
-        case LVN_KEYDOWN: OnListKeyDown(lParam); break;
-        case NM_RCLICK: OnListRClick(lParam); break;
-        default: return CVListWnd::OnNotify(wParam, lParam, result);
-        }
-        if (result) *result = 0;
-        return TRUE;
-    }
-    if (hdr != nullptr && hdr->idFrom < static_cast<UINT_PTR>(kFieldCount)) OnFieldNotify(static_cast<UINT>(hdr->idFrom), lParam);
-    return CVListWnd::OnNotify(wParam, lParam, result);
-}
-
 // ---- the filter edits ----
 
 void CPrevTradesVListWnd::OnFieldNotify(UINT id, LPARAM lParam) {
@@ -232,38 +214,20 @@ LRESULT CPrevTradesVListWnd::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam)
 
 // ---- the filter ----
 
-void CPrevTradesVListWnd::OnFilter() {
-    m_strSymbol = FieldText(FLD_SYMBOL);
-    m_strExpiry = FieldText(FLD_EXPIRY);
-    m_strProCli = FieldText(FLD_PROCLI);
-    m_strAccount = FieldText(FLD_ACCOUNT);
-    m_strTradeType = FieldText(FLD_TRADETYPE);
-    m_strInstrument = FieldText(FLD_INSTRUMENT);
-    m_strStrike = FieldText(FLD_STRIKE);
-    m_strOptionType = FieldText(FLD_OPTTYPE);
-    m_strStrike = StrikeAsRowsPrint(m_strSymbol, m_strStrike);
-    ApplyFilter();
-}
-
 void CPrevTradesVListWnd::OnClearFilter() {
     for (int field : {FLD_SYMBOL, FLD_EXPIRY, FLD_PROCLI, FLD_ACCOUNT})
         if (CWidgetWnd* c = GetControl(field)) c->SetWindowText("");
-    m_strSymbol.clear();
-    m_strExpiry.clear();
-    m_strProCli.clear();
-    m_strAccount.clear();
-    m_strTradeType.clear();
+    for (int field : {FLD_SYMBOL, FLD_EXPIRY, FLD_PROCLI, FLD_ACCOUNT, FLD_TRADETYPE}) m_filter[field].clear();
     if (CWidgetWnd* account = GetControl(FLD_ACCOUNT)) account->EnableWindow(FALSE);
     SelectEditItem(FLD_PROCLI, "ALL", 0, 0);
     ApplyFilter();
 }
 
 bool CPrevTradesVListWnd::MatchesFilter(const PRVTRDDISPLAY& r) const {
-    const auto passes = FilterPasses;
-    return passes(m_strSymbol, r.strSymbol, "SYMBOL") && passes(m_strExpiry, r.strExpiry, "DDMMMYYYY") &&
-           passes(m_strProCli, r.strProCli, "ALL") && passes(m_strAccount, r.strAccount, "ACCOUNT") &&
-           passes(m_strTradeType, r.strTradeType, "ALL") && passes(m_strInstrument, r.strInstrument, "ALL") &&
-           passes(m_strStrike, r.strStrikePrice, "STRIKE") && passes(m_strOptionType, r.strOptionType, "ALL");
+    return FilterMatches(FLD_SYMBOL, r.strSymbol) && FilterMatches(FLD_EXPIRY, r.strExpiry) &&
+           FilterMatches(FLD_PROCLI, r.strProCli) && FilterMatches(FLD_ACCOUNT, r.strAccount) &&
+           FilterMatches(FLD_TRADETYPE, r.strTradeType) && FilterMatches(FLD_INSTRUMENT, r.strInstrument) &&
+           FilterMatches(FLD_STRIKE, r.strStrikePrice) && FilterMatches(FLD_OPTTYPE, r.strOptionType);
 }
 
 void CPrevTradesVListWnd::ApplyFilter() {

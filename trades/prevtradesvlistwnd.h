@@ -67,7 +67,6 @@ protected:
     void OnSetFocus(CWidgetWnd* oldWnd) override;
     void OnRButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     // ---- loading and host messages (prevtradesvlistwnd_host.cpp) ----
@@ -80,7 +79,7 @@ private:
 
     // ---- the list ----
     void FillInstrumentList();
-    void OnFilter();
+    void ShowFilteredRows() override { ApplyFilter(); }
     void OnClearFilter();
     void ApplyFilter();
     bool MatchesFilter(const PRVTRDDISPLAY& row) const;
@@ -90,21 +89,18 @@ private:
     int SelectedLine() const { return SelectedListLine(m_display.size()); }
     PRVTRDDISPLAY* SelectedRow() const { return SelectedListRow(m_display); }
     void DropCancelledRows(int index);
-    void OnGetDispInfo(LPARAM lParam);
-    void OnColumnClick(int column);
-    void OnListItemChanged(LPARAM lParam);
-    void OnListKeyDown(LPARAM lParam);
-    void OnListRClick(LPARAM lParam);
+    void OnGetDispInfo(LPARAM lParam) override;
+    void OnColumnClick(int column) override;
+    void OnListItemChanged(LPARAM lParam) override;
+    void OnListKeyDown(LPARAM lParam) override;
+    void OnListRClick(LPARAM lParam) override;
     void OnTradeMenuCommand(UINT id);
     LRESULT OnTradeAction(WPARAM wParam);
     LRESULT OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
-    void OnFieldNotify(UINT id, LPARAM lParam);
+    void OnFieldNotify(UINT id, LPARAM lParam) override;
     void SendTradeRequest(int16_t action, int32_t tradeNumber, int16_t requester);
 
     std::unique_ptr<CFOPrevTrdVList> m_pModel;
     std::vector<PRVTRDDISPLAY*> m_display;
     int m_nLoads = 0;
-    // The filter texts: expiry, Pro/Cli, account, symbol, trade type, instrument, strike, option type.
-    std::string m_strExpiry, m_strProCli, m_strAccount, m_strSymbol, m_strTradeType, m_strInstrument, m_strStrike,
-        m_strOptionType;
 };
