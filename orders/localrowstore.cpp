@@ -511,16 +511,26 @@ int CLocalRowStore::UpdateGiveUpTradeRows(bool auction, const uint8_t* msg, CRaz
     key.lFillNumber = WireI32(copy, kGiveUpFillAt);
     key.iLatestStatus = kLatestTrade;
     key.iBuySell = WireI16(copy, kGiveUpSideAt);
-    auto apply = [&](auto& row, auto read, auto rewrite, auto add, auto restore) -> int {
+    const int16_t outcome = givenUp ? kKindGiveUpApproved : kKindGiveUpRefused;
+    const int32_t heardAt = WireI32(copy, kGiveUpTimeAt);
+    auto apply = [&](auto& row, auto read, auto rewrite, auto add, auto restore, auto history) -> int {
         if ((db.*read)(kIndex, key, &row) != 0) return LDB_ABSENT;
+        // A replayed outcome (a download after a kill) finds its row among the fill's: no new row.
+        std::vector<std::remove_reference_t<decltype(row)>> rows;
+        if (const int heard = (db.*history)(row.dOrderNumber, rows, kIndex); heard != LDB_OK && heard != LDB_ABSENT)
+            return heard;
+        for (const auto& r : rows)
+            if (r.lFillNumber == row.lFillNumber && r.iBuySell == row.iBuySell && r.iOrderTradeStatus == outcome &&
+                r.lLastModified == heardAt)
+                return LDB_OK;
         auto earlier = row;
         earlier.iLatestStatus = kSuperseded;
         if (const int rewritten = (db.*rewrite)(kIndex, key, &earlier); rewritten != LDB_OK) return rewritten;
         auto next = row;
-        next.iOrderTradeStatus = givenUp ? kKindGiveUpApproved : kKindGiveUpRefused;
+        next.iOrderTradeStatus = outcome;
         next.iLatestStatus = kLatestTrade;
         next.cExtraFlag = givenUp ? 'A' : 'R';
-        next.lLastModified = WireI32(copy, kGiveUpTimeAt);
+        next.lLastModified = heardAt;
         std::memset(next.cParticipant, 0, sizeof next.cParticipant);
         std::memcpy(next.cParticipant, participant, sizeof next.cParticipant - 1);
         const int added = (db.*add)(kIndex, 0, 0, &next);
@@ -537,11 +547,13 @@ int CLocalRowStore::UpdateGiveUpTradeRows(bool auction, const uint8_t* msg, CRaz
         ldb_auction_order_info row{};
         return apply(row, &CRazeVuroDB::ReadAuctionOrderTradeIndexL, &CRazeVuroDB::RewriteAuctionOrderInfoLDB,
                      &CRazeVuroDB::AddAuctionOrderInfoLDB,
-                     [&](const ldb_order_key_a& k, const ldb_auction_order_info& r) { db.RewriteAuctionOrdTrdLDB(&k, &r, kIndex); });
+                     [&](const ldb_order_key_a& k, const ldb_auction_order_info& r) { db.RewriteAuctionOrdTrdLDB(&k, &r, kIndex); },
+                     &CRazeVuroDB::ReadAuctionOrderHistory);
     }
     ldb_order_info row{};
     return apply(row, &CRazeVuroDB::ReadOrderTradeIndexL, &CRazeVuroDB::RewriteOrderInfoLDB, &CRazeVuroDB::AddOrderInfoLDB,
-                 [&](const ldb_order_key_a& k, const ldb_order_info& r) { db.RewriteOrdTrdLDB(k, &r, kIndex); });
+                 [&](const ldb_order_key_a& k, const ldb_order_info& r) { db.RewriteOrdTrdLDB(k, &r, kIndex); },
+                 &CRazeVuroDB::ReadOrderHistory);
 }
 
 // ---- the outage ----

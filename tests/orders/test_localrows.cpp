@@ -762,7 +762,8 @@ TEST_F(LocalRowsTest, GiveUpRowsFollowTheParticipantNoticesAndTheGiveUpAnswer) {
 
 // The give-up's outcome (4506 taken up, 4507 refused) supersedes the dealer's trade row of the
 // fill with the outcome's row: kind 17 'A' or 18 'R', the trade's latest (2), the participant
-// without its trailing blanks and the time of the message. Needs the trade rows of 2222.
+// without its trailing blanks and the time of the message; heard again, it adds nothing. Needs the
+// trade rows of 2222.
 TEST_F(LocalRowsTest, TheGiveUpOutcomeSupersedesTheTradeRowOfTheFill) {
     const auto [bought, fill] = DealerTrade();
     ASSERT_TRUE(bought != 0 && fill != 0);
@@ -794,6 +795,20 @@ TEST_F(LocalRowsTest, TheGiveUpOutcomeSupersedesTheTradeRowOfTheFill) {
         }
         EXPECT_EQ(latest, 1);
     }
+
+    // Both outcomes heard again, as a download after a kill replays them: no row is added, the
+    // refusal stays the trade's latest. The participant notice behind them marks when they were read.
+    const size_t rows = tradeRows().size();
+    for (int16_t code : {int16_t{4506}, int16_t{4507}}) ASSERT_TRUE(host.SendHostMessage(HostMessages(code).back()));
+    ASSERT_TRUE(host.SendParticipantNotice(4508, fill, "PARTZ"));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_gvup_info> giveUps;
+        gApp.m_pDB->GetGvUpInfo(giveUps, 1);
+        return !giveUps.empty();
+    }));
+    EXPECT_EQ(tradeRows().size(), rows);
+    for (const ldb_order_info& r : tradeRows())
+        if (r.iLatestStatus == 2) EXPECT_EQ(r.iOrderTradeStatus, 18);
 }
 
 // Spread and combination orders against the test host, with the terminal's own row store.
