@@ -36,109 +36,26 @@
 namespace {
 
 using bench::feed::AnalyticsOn;
-using bench::feed::kDatagramVariety;
 using bench::feed::kFutures;
 using bench::feed::kIndexTicks;
 using bench::feed::kMixes;
 using bench::feed::kMixNames;
-using bench::feed::kMostNodesHeld;
 using bench::feed::kOptions;
 using bench::feed::kOptionsPlain;
-using bench::feed::kPacketsPerDatagram;
-using bench::feed::NodesHeld;
 using bench::feed::Rig;
-constexpr int kBurst = 8;
+using bench::feed::Slice;
 
 Rig* gRig = nullptr;
 
-// One measured run of a mix: what went through and the CPU time of each stage.
-struct Slice {
-    long packets = 0;  // routed by the channel
-    long lost = 0;     // sent and never routed
-    double wallNs = 0;
-    double stageNs[4] = {};  // channel, thread 5, thread 4, GUI thread
-};
-const char* const kStageNames[4] = {"channel (unpack, route)", "thread 5 (helper, results)", "thread 4 (store)",
-                                    "GUI thread (apply)"};
-
-uint64_t CpuOf(DWORD tid) { return bench::TaskSchedOf(tid).ns; }
-
-// Sends the mix's datagrams for about sliceMs and pumps the GUI thread until every delivery of
-// them was handled and released.
-Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
-    Rig& rig = *gRig;
+void UseAnalyticsOf(int mix) {
     gApp.m_bImpVolatility = AnalyticsOn(mix) ? 1 : 0;
     gApp.m_bOptionGreeks = AnalyticsOn(mix) ? 1 : 0;
-    const auto& datagrams = rig.datagrams[mix];
-    const int heldBefore = NodesHeld();
-    const int routedBefore = rig.Routed();
-    const DWORD tids[3] = {rig.channel->ThreadId(), rig.handlers->ThreadId(), rig.storeThread->ThreadId()};
-    uint64_t before[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
-    std::atomic<long> sent{0};
-    std::atomic<bool> done{false};
-    const auto t0 = std::chrono::steady_clock::now();
-    std::thread sender([&] {
-        std::vector<const testhost::Bytes*> burst(kBurst);
-        long at = 0;
-        while (std::chrono::steady_clock::now() - t0 < sliceMs) {
-            if (NodesHeld() - heldBefore > kMostNodesHeld || !rig.RoomForBurst(kBurst)) {
-                std::this_thread::yield();
-                continue;
-            }
-            for (int i = 0; i < kBurst; ++i) burst[static_cast<size_t>(i)] = &datagrams[static_cast<size_t>((at + i) % kDatagramVariety)];
-            const int went = rig.host.SendDatagrams(burst.data(), kBurst);
-            at += went;
-            sent += went;
-        }
-        done = true;
-    });
-    // The GUI thread applies while the sender sends, and until the last delivery was released.
-    // The pools' count walks every node under the lock the channel takes its nodes with: it is
-    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
-    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
-    int lastRouted = routedBefore;
-    while (true) {
-        platform::PumpMessages();
-        const int routed = rig.Routed();
-        const auto now = std::chrono::steady_clock::now();
-        if (routed != lastRouted) {
-            lastRouted = routed;
-            idleSince = now;
-        }
-        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
-        askedAt = now;
-        if (routed - routedBefore >= sent * kPacketsPerDatagram && NodesHeld() <= heldBefore) break;
-        // A datagram lost on the way: nothing moves for a while.
-        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
-    }
-    Slice s;
-    s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    sender.join();
-    const uint64_t after[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
-    for (int i = 0; i < 4; ++i) s.stageNs[i] = static_cast<double>(after[i] - before[i]);
-    s.packets = rig.Routed() - routedBefore;
-    s.lost = sent * kPacketsPerDatagram - s.packets;
-    return s;
 }
 
-// Bare decompression of the mix's packets on the GUI thread for about sliceMs; packets per ns.
-double DecompressBare(int mix, std::chrono::milliseconds sliceMs) {
-    std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
-    for (const auto& d : gRig->datagrams[mix])
-        bench::ForEachPacket(d.data(), d.size(), [&](const uint8_t* p, lzo_uint len) { packets.emplace_back(p, len); });
-    uint8_t out[1059];
-    long done = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - t0 < sliceMs) {
-        for (int i = 0; i < 64; ++i) {
-            const auto& p = packets[static_cast<size_t>(done++) % packets.size()];
-            lzo_uint outLen = sizeof out;
-            lzo1x_decompress_safe(p.first, p.second, out, &outLen, nullptr);
-            benchmark::DoNotOptimize(out[0]);
-        }
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    return static_cast<double>(done) / ns;
+// The mix through the watches, with the analytics as the mix has them.
+Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
+    UseAnalyticsOf(mix);
+    return bench::feed::RunPipeline(*gRig, gRig->datagrams[mix], sliceMs);
 }
 
 void BM_FeedToFiveWatches(benchmark::State& state) {
@@ -176,14 +93,9 @@ void PrintRounds() {
         for (int mix = 0; mix < kMixes; ++mix) {
             double bare = 0;
             Slice s;
-            for (int attempt = 0; attempt <= kMostRepeats; ++attempt) {
-                bare = DecompressBare(mix, kBareSlice);
-                s = RunPipeline(mix, kPipelineSlice);
-                if (s.lost <= 0) break;
-                lost[mix] += s.lost;
-                ++lossyRounds[mix];
-            }
-            if (s.lost > 0) {
+            UseAnalyticsOf(mix);
+            if (!bench::feed::MeasureRound(*gRig, gRig->datagrams[mix], kBareSlice, kPipelineSlice, kMostRepeats, &bare,
+                                           &s, &lost[mix], &lossyRounds[mix])) {
                 ++leftOut[mix];
                 continue;
             }
@@ -207,7 +119,8 @@ void PrintRounds() {
                     q.median >= kAimPercent ? "met" : "not met");
         for (int i = 0; i < 4; ++i) {
             const bench::Spread c = bench::SpreadOf(stage[mix][i]);
-            std::printf("%-22s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", kStageNames[i], c.median, c.low, c.high);
+            std::printf("%-22s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", bench::feed::kStageNames[i], c.median,
+                        c.low, c.high);
         }
         if (lossyRounds[mix] > 0)
             std::printf("%-22s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",

@@ -11,9 +11,12 @@
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -264,8 +267,10 @@ private:
 // and five watches of 500 rows on the calling (GUI) thread; with inquiries, the inquiry store as
 // well, as a logged-on terminal keeps it. error says what could not be made.
 struct Rig {
-    explicit Rig(bool inquiries = false) : inquiries(inquiries) { Make(); }
+    // watchCount: the watches made (the depth feed's benchmark runs without them).
+    explicit Rig(bool inquiries = false, int watchCount = kWatches) : inquiries(inquiries), watchCount(watchCount) { Make(); }
     const bool inquiries;
+    const int watchCount;
     const testhost::GeneratedMarket market = testhost::GenerateMarket(Spec());
     bench::WatchSession session{market, Spec()};
     CRDMDB& db = session.db;
@@ -298,7 +303,7 @@ struct Rig {
         frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
         // Registered as the terminal's frame registers a view: thread 5 finds the watches it
         // delivers to in the window table, and an unregistered watch would get nothing.
-        for (int w = 0; w < kWatches; ++w) {
+        for (int w = 0; w < watchCount; ++w) {
             watches.emplace_back(new CMarketWatch());
             if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480}) ||
                 gApp.RegisterWindow(WT_MARKET_WATCH, watches.back().get()) < 0) {
@@ -307,7 +312,7 @@ struct Rig {
             }
         }
         platform::PumpMessages();
-        if (watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) == 0)
+        if (!watches.empty() && watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) == 0)
             error = "the watches were not filled";
     }
     ~Rig() {
@@ -487,5 +492,111 @@ struct Rig {
         return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
     }
 };
+
+// One measured run of a mix: what went through and the CPU time of each stage.
+struct Slice {
+    long packets = 0;  // routed by the channel
+    long lost = 0;     // sent and never routed
+    double wallNs = 0;
+    double stageNs[4] = {};  // channel, thread 5, thread 4, GUI thread
+};
+inline const char* const kStageNames[4] = {"channel (unpack, route)", "thread 5 (helper, results)", "thread 4 (store)",
+                                           "GUI thread (apply)"};
+constexpr int kBurst = 8;
+
+inline uint64_t CpuOf(DWORD tid) { return bench::TaskSchedOf(tid).ns; }
+
+// Sends the datagrams (packets each) for about sliceMs and pumps the GUI thread until every
+// delivery of them was handled and released.
+inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds sliceMs,
+                         int packets = kPacketsPerDatagram) {
+    const int heldBefore = NodesHeld();
+    const int routedBefore = rig.Routed();
+    const DWORD tids[3] = {rig.channel->ThreadId(), rig.handlers->ThreadId(), rig.storeThread->ThreadId()};
+    uint64_t before[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
+    std::atomic<long> sent{0};
+    std::atomic<bool> done{false};
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+        std::vector<const testhost::Bytes*> burst(kBurst);
+        long at = 0;
+        while (std::chrono::steady_clock::now() - t0 < sliceMs) {
+            if (NodesHeld() - heldBefore > kMostNodesHeld || !rig.RoomForBurst(kBurst)) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (int i = 0; i < kBurst; ++i)
+                burst[static_cast<size_t>(i)] = &datagrams[static_cast<size_t>((at + i) % static_cast<long>(datagrams.size()))];
+            const int went = rig.host.SendDatagrams(burst.data(), kBurst);
+            at += went;
+            sent += went;
+        }
+        done = true;
+    });
+    // The GUI thread applies while the sender sends, and until the last delivery was released.
+    // The pools' count walks every node under the lock the channel takes its nodes with: it is
+    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
+    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
+    int lastRouted = routedBefore;
+    while (true) {
+        platform::PumpMessages();
+        const int routed = rig.Routed();
+        const auto now = std::chrono::steady_clock::now();
+        if (routed != lastRouted) {
+            lastRouted = routed;
+            idleSince = now;
+        }
+        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
+        askedAt = now;
+        if (routed - routedBefore >= sent * packets && NodesHeld() <= heldBefore) break;
+        // A datagram lost on the way: nothing moves for a while.
+        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
+    }
+    Slice s;
+    s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    sender.join();
+    const uint64_t after[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
+    for (int i = 0; i < 4; ++i) s.stageNs[i] = static_cast<double>(after[i] - before[i]);
+    s.packets = rig.Routed() - routedBefore;
+    s.lost = sent * packets - s.packets;
+    return s;
+}
+
+// Bare decompression of the datagrams' packets on the calling thread for about sliceMs; packets
+// per ns.
+inline double DecompressBare(const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds sliceMs) {
+    std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
+    for (const auto& d : datagrams)
+        bench::ForEachPacket(d.data(), d.size(), [&](const uint8_t* p, lzo_uint len) { packets.emplace_back(p, len); });
+    uint8_t out[1059];
+    long done = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < sliceMs) {
+        for (int i = 0; i < 64; ++i) {
+            const auto& p = packets[static_cast<size_t>(done++) % packets.size()];
+            lzo_uint outLen = sizeof out;
+            lzo1x_decompress_safe(p.first, p.second, out, &outLen, nullptr);
+            benchmark::DoNotOptimize(out[0]);
+        }
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    return static_cast<double>(done) / ns;
+}
+
+// A round's measure of one mix: bare decompression, then the pipeline; a run that lost a datagram
+// on the way waits out the idle time that tells the loss, so it is run again (at most mostRepeats
+// times) rather than averaged in. False when every try lost some (lost and lossyRuns count them).
+inline bool MeasureRound(Rig& rig, const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds bareSlice,
+                         std::chrono::milliseconds pipelineSlice, int mostRepeats, double* bare, Slice* s, long* lost,
+                         int* lossyRuns, int packets = kPacketsPerDatagram) {
+    for (int attempt = 0; attempt <= mostRepeats; ++attempt) {
+        *bare = DecompressBare(datagrams, bareSlice);
+        *s = RunPipeline(rig, datagrams, pipelineSlice, packets);
+        if (s->lost <= 0) return true;
+        *lost += s->lost;
+        ++*lossyRuns;
+    }
+    return false;
+}
 
 }  // namespace bench::feed
