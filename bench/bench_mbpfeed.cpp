@@ -37,7 +37,6 @@ namespace {
 
 using bench::feed::kDatagramVariety;
 using bench::feed::kStreamId;
-using bench::feed::Slice;
 
 constexpr int kDepthWindows = 2;
 constexpr int kPicturesPerDatagram = 6;
@@ -187,11 +186,6 @@ void BM_DepthFeedToTwoWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthFeedToTwoWindows)->ArgName("mix")->DenseRange(0, kDepthMixes - 1)->UseRealTime()->Iterations(5);
 
-constexpr int kDepthRounds = 9;
-constexpr auto kDepthBareSlice = std::chrono::milliseconds(50);
-constexpr auto kDepthPipelineSlice = std::chrono::milliseconds(300);
-constexpr int kDepthMostRepeats = 3;
-
 void PrintDepthRounds() {
     DepthRig& d = *gDepthRig;
     if (d.error != nullptr) {
@@ -199,44 +193,11 @@ void PrintDepthRounds() {
         return;
     }
     d.MarkLevels();
-    std::vector<double> ratio[kDepthMixes], rate[kDepthMixes], stage[kDepthMixes][4];
-    long lost[kDepthMixes] = {};
-    int lossyRounds[kDepthMixes] = {}, leftOut[kDepthMixes] = {};
-    for (int round = 0; round < kDepthRounds; ++round) {
-        for (int mix = 0; mix < kDepthMixes; ++mix) {
-            double bare = 0;
-            Slice s;
-            if (!bench::feed::MeasureRound(d.rig, d.datagrams[mix], kDepthBareSlice, kDepthPipelineSlice, kDepthMostRepeats,
-                                           &bare, &s, &lost[mix], &lossyRounds[mix], kPicturesPerDatagram)) {
-                ++leftOut[mix];
-                continue;
-            }
-            if (s.packets <= 0 || bare <= 0) continue;
-            const double r = static_cast<double>(s.packets) / s.wallNs;
-            ratio[mix].push_back(100.0 * r / bare);
-            rate[mix].push_back(r * 1e9);
-            for (int i = 0; i < 4; ++i) stage[mix][i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
-        }
-    }
-    std::printf("%d rounds of %lld ms through the two windows against %lld ms of bare decompression on one CPU; "
-                "median [min-max]\n",
-                kDepthRounds, static_cast<long long>(kDepthPipelineSlice.count()),
-                static_cast<long long>(kDepthBareSlice.count()));
-    for (int mix = 0; mix < kDepthMixes; ++mix) {
-        if (ratio[mix].empty()) continue;
-        const bench::Spread q = bench::SpreadOf(ratio[mix]), r = bench::SpreadOf(rate[mix]);
-        std::printf("%-6s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression (aim %.1f %%: %s)\n",
-                    kDepthMixNames[mix], r.median, r.low, r.high, q.median, q.low, q.high, kDepthAimPercent[mix],
-                    q.median >= kDepthAimPercent[mix] ? "met" : "not met");
-        for (int i = 0; i < 4; ++i) {
-            const bench::Spread c = bench::SpreadOf(stage[mix][i]);
-            std::printf("%-6s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", bench::feed::kStageNames[i], c.median,
-                        c.low, c.high);
-        }
-        if (lossyRounds[mix] > 0)
-            std::printf("%-6s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",
-                        lost[mix], lossyRounds[mix], leftOut[mix], kDepthMostRepeats + 1);
-    }
+    const std::vector<bench::feed::MixFigures> figures =
+        bench::feed::RunRounds(d.rig, {&d.datagrams[kOwn], &d.datagrams[kBusy]}, kPicturesPerDatagram);
+    bench::feed::PrintRoundsHead("the two windows");
+    for (int mix = 0; mix < kDepthMixes; ++mix)
+        bench::feed::PrintMixFigures(kDepthMixNames[mix], 6, figures[static_cast<size_t>(mix)], kDepthAimPercent[mix]);
     // What the figures count must have reached the dealer's cells.
     std::printf("level price cells of the %d windows the rounds wrote: %d of %d\n", kDepthWindows, d.WrittenCells(),
                 kDepthWindows * 2 * testhost::kDepth);

@@ -43,7 +43,6 @@ using bench::feed::kMixNames;
 using bench::feed::kOptions;
 using bench::feed::kOptionsPlain;
 using bench::feed::Rig;
-using bench::feed::Slice;
 
 Rig* gRig = nullptr;
 
@@ -53,7 +52,7 @@ void UseAnalyticsOf(int mix) {
 }
 
 // The mix through the watches, with the analytics as the mix has them.
-Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
+bench::feed::Slice RunPipeline(int mix, std::chrono::milliseconds sliceMs) {
     UseAnalyticsOf(mix);
     return bench::feed::RunPipeline(*gRig, gRig->datagrams[mix], sliceMs);
 }
@@ -70,12 +69,6 @@ void BM_FeedToFiveWatches(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedToFiveWatches)->ArgName("mix")->DenseRange(0, kMixes - 1)->UseRealTime()->Iterations(5);
 
-constexpr int kRounds = 9;
-constexpr auto kBareSlice = std::chrono::milliseconds(50);
-constexpr auto kPipelineSlice = std::chrono::milliseconds(300);
-// A round that lost a datagram on the way waits out the idle time that tells the loss: it is run
-// again (at most this many times) rather than averaged in, and the losses are told apart.
-constexpr int kMostRepeats = 3;
 constexpr double kAimPercent = 10.0;
 
 // Alternating rounds: in each, bare decompression of a mix's packets and then the mix through the
@@ -86,54 +79,23 @@ void PrintRounds() {
         return;
     }
     gRig->MarkRowsUnquoted();
-    std::vector<double> ratio[kMixes], rate[kMixes], stage[kMixes][4];
-    long lost[kMixes] = {};
-    int lossyRounds[kMixes] = {}, leftOut[kMixes] = {};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int mix = 0; mix < kMixes; ++mix) {
-            double bare = 0;
-            Slice s;
-            UseAnalyticsOf(mix);
-            if (!bench::feed::MeasureRound(*gRig, gRig->datagrams[mix], kBareSlice, kPipelineSlice, kMostRepeats, &bare,
-                                           &s, &lost[mix], &lossyRounds[mix])) {
-                ++leftOut[mix];
-                continue;
-            }
-            if (s.packets <= 0 || bare <= 0) continue;
-            const double r = static_cast<double>(s.packets) / s.wallNs;
-            ratio[mix].push_back(100.0 * r / bare);
-            rate[mix].push_back(r * 1e9);
-            for (int i = 0; i < 4; ++i) stage[mix][i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
-        }
-    }
-    std::printf("%d rounds of %lld ms through the watches against %lld ms of bare decompression on one CPU; "
-                "median [min-max]; aim %.0f %% for every mix\n",
-                kRounds, static_cast<long long>(kPipelineSlice.count()), static_cast<long long>(kBareSlice.count()),
-                kAimPercent);
-    for (int mix = 0; mix < kMixes; ++mix) {
-        if (ratio[mix].empty()) continue;
-        const bench::Spread q = bench::SpreadOf(ratio[mix]), r = bench::SpreadOf(rate[mix]);
-        std::printf("%-22s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression "
-                    "(aim %.0f %%: %s)\n",
-                    kMixNames[mix], r.median, r.low, r.high, q.median, q.low, q.high, kAimPercent,
-                    q.median >= kAimPercent ? "met" : "not met");
-        for (int i = 0; i < 4; ++i) {
-            const bench::Spread c = bench::SpreadOf(stage[mix][i]);
-            std::printf("%-22s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", "", bench::feed::kStageNames[i], c.median,
-                        c.low, c.high);
-        }
-        if (lossyRounds[mix] > 0)
-            std::printf("%-22s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", "",
-                        lost[mix], lossyRounds[mix], leftOut[mix], kMostRepeats + 1);
-    }
+    std::vector<const std::vector<testhost::Bytes>*> mixes;
+    for (int mix = 0; mix < kMixes; ++mix) mixes.push_back(&gRig->datagrams[mix]);
+    const std::vector<bench::feed::MixFigures> figures =
+        bench::feed::RunRounds(*gRig, mixes, bench::feed::kPacketsPerDatagram, UseAnalyticsOf);
+    bench::feed::PrintRoundsHead("the watches");
+    for (int mix = 0; mix < kMixes; ++mix)
+        bench::feed::PrintMixFigures(kMixNames[mix], 22, figures[static_cast<size_t>(mix)], kAimPercent);
     // What the figures count must have reached the dealer's cells.
     std::printf("rows of the %d watches whose last traded price the rounds wrote: %d of %d\n", bench::feed::kWatches,
                 gRig->QuotedRows(), bench::feed::kWatches * bench::feed::kRows);
     // The analytics' share: thread 5's time with them less without, of all the stages' time with them.
-    if (!stage[kOptions][1].empty() && !stage[kOptionsPlain][1].empty()) {
+    const auto& options = figures[kOptions].stage;
+    const auto& plain = figures[kOptionsPlain].stage;
+    if (!options[1].empty() && !plain[1].empty()) {
         double all = 0;
-        for (int i = 0; i < 4; ++i) all += bench::SpreadOf(stage[kOptions][i]).median;
-        const double analytics = bench::SpreadOf(stage[kOptions][1]).median - bench::SpreadOf(stage[kOptionsPlain][1]).median;
+        for (int i = 0; i < 4; ++i) all += bench::SpreadOf(options[i]).median;
+        const double analytics = bench::SpreadOf(options[1]).median - bench::SpreadOf(plain[1]).median;
         std::printf("analytics in the options mix: %.2f us per packet on thread 5, %.1f %% of the CPU time of all stages\n",
                     analytics, all > 0 ? 100.0 * analytics / all : 0.0);
     }

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -583,20 +585,73 @@ inline double DecompressBare(const std::vector<testhost::Bytes>& datagrams, std:
     return static_cast<double>(done) / ns;
 }
 
-// A round's measure of one mix: bare decompression, then the pipeline; a run that lost a datagram
-// on the way waits out the idle time that tells the loss, so it is run again (at most mostRepeats
-// times) rather than averaged in. False when every try lost some (lost and lossyRuns count them).
-inline bool MeasureRound(Rig& rig, const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds bareSlice,
-                         std::chrono::milliseconds pipelineSlice, int mostRepeats, double* bare, Slice* s, long* lost,
-                         int* lossyRuns, int packets = kPacketsPerDatagram) {
-    for (int attempt = 0; attempt <= mostRepeats; ++attempt) {
-        *bare = DecompressBare(datagrams, bareSlice);
-        *s = RunPipeline(rig, datagrams, pipelineSlice, packets);
-        if (s->lost <= 0) return true;
-        *lost += s->lost;
-        ++*lossyRuns;
+// The rounds' measure: rounds of pipelineSlice through the windows against bareSlice of bare
+// decompression, a lossy run tried at most kMostRepeats times more.
+constexpr int kRounds = 9;
+constexpr auto kBareSlice = std::chrono::milliseconds(50);
+constexpr auto kPipelineSlice = std::chrono::milliseconds(300);
+constexpr int kMostRepeats = 3;
+
+// A mix's figures over the rounds: its ratios to bare decompression (per cent), packets per second
+// applied, each stage's CPU time per packet (us), and the runs that lost packets on the way.
+struct MixFigures {
+    std::vector<double> ratio, rate, stage[4];
+    long lost = 0;
+    int lossyRuns = 0, leftOut = 0;
+};
+
+// Alternating rounds: in each, for every mix in turn (before(mix) first), bare decompression of its
+// packets and then the mix through the pipeline. A run that lost a datagram on the way waits out
+// the idle time that tells the loss: it is run again rather than averaged in, and the losses are
+// told apart.
+inline std::vector<MixFigures> RunRounds(Rig& rig, const std::vector<const std::vector<testhost::Bytes>*>& mixes,
+                                         int packets, const std::function<void(int)>& before = {}) {
+    std::vector<MixFigures> figures(mixes.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t mix = 0; mix < mixes.size(); ++mix) {
+            MixFigures& f = figures[mix];
+            if (before) before(static_cast<int>(mix));
+            double bare = 0;
+            Slice s;
+            for (int attempt = 0; attempt <= kMostRepeats; ++attempt) {
+                bare = DecompressBare(*mixes[mix], kBareSlice);
+                s = RunPipeline(rig, *mixes[mix], kPipelineSlice, packets);
+                if (s.lost <= 0) break;
+                f.lost += s.lost;
+                ++f.lossyRuns;
+            }
+            if (s.lost > 0) {
+                ++f.leftOut;
+                continue;
+            }
+            if (s.packets <= 0 || bare <= 0) continue;
+            const double r = static_cast<double>(s.packets) / s.wallNs;
+            f.ratio.push_back(100.0 * r / bare);
+            f.rate.push_back(r * 1e9);
+            for (int i = 0; i < 4; ++i) f.stage[i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
+        }
     }
-    return false;
+    return figures;
+}
+
+// A mix's lines: the rate and ratio against aim (per cent), each stage's CPU time, the losses.
+inline void PrintRoundsHead(const char* through) {
+    std::printf("%d rounds of %lld ms through %s against %lld ms of bare decompression on one CPU; median [min-max]\n",
+                kRounds, static_cast<long long>(kPipelineSlice.count()), through,
+                static_cast<long long>(kBareSlice.count()));
+}
+inline void PrintMixFigures(const char* name, int width, const MixFigures& f, double aim) {
+    if (f.ratio.empty()) return;
+    const bench::Spread q = bench::SpreadOf(f.ratio), r = bench::SpreadOf(f.rate);
+    std::printf("%-*s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression (aim %g %%: %s)\n",
+                width, name, r.median, r.low, r.high, q.median, q.low, q.high, aim, q.median >= aim ? "met" : "not met");
+    for (int i = 0; i < 4; ++i) {
+        const bench::Spread c = bench::SpreadOf(f.stage[i]);
+        std::printf("%-*s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", width, "", kStageNames[i], c.median, c.low, c.high);
+    }
+    if (f.lossyRuns > 0)
+        std::printf("%-*s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", width, "",
+                    f.lost, f.lossyRuns, f.leftOut, kMostRepeats + 1);
 }
 
 }  // namespace bench::feed
