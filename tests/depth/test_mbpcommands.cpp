@@ -397,7 +397,8 @@ TEST_F(MbpOrderWindow, OrderKeysTakeTheBestOppositeLevelUnlessTheWatchFillsThem)
     CMBP* w = Mbp(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.side) + (c.fromWatch ? " from the watch" : " from the depth window"));
-        if ((gApp.m_bDefaultFromMW != 0) != c.fromWatch) Press(Qt::Key_D, Qt::ControlModifier, watch->GetFrame()->GetSafeWidget());
+        if ((gApp.m_bDefaultFromMW != 0) != c.fromWatch)
+            Press(Qt::Key_D, Qt::ControlModifier, watch->GetFrame()->GetSafeWidget());
         ASSERT_EQ(gApp.m_bDefaultFromMW != 0, c.fromWatch);
         if (!Shown(w)) {
             F6(0);
@@ -436,7 +437,8 @@ TEST_F(MbpOrderWindow, EscapeInALadderLeavesTheKeyboardWhereTheNextEscapeClosesT
     ASSERT_NE(w, nullptr);
     CGridCtrl* buy = w->Grid(kMbpBuyGrid);
     const RECT r = buy->GetCellRect(1, 1);
-    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
     // The dealer is back in the ladder (a window manager may have given the keyboard to the form).
     buy->SetFocus();
@@ -475,4 +477,3 @@ TEST_F(MbpCommands, OnANarrowScreenTheLadderHeadersShow) {
     const std::vector<std::string> menu = RightClick(w);
     EXPECT_NE(std::find(menu.begin(), menu.end(), "Hide &Header"), menu.end());
 }
-
