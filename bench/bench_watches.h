@@ -11,9 +11,14 @@
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -264,8 +269,10 @@ private:
 // and five watches of 500 rows on the calling (GUI) thread; with inquiries, the inquiry store as
 // well, as a logged-on terminal keeps it. error says what could not be made.
 struct Rig {
-    explicit Rig(bool inquiries = false) : inquiries(inquiries) { Make(); }
+    // watchCount: the watches made (the depth feed's benchmark runs without them).
+    explicit Rig(bool inquiries = false, int watchCount = kWatches) : inquiries(inquiries), watchCount(watchCount) { Make(); }
     const bool inquiries;
+    const int watchCount;
     const testhost::GeneratedMarket market = testhost::GenerateMarket(Spec());
     bench::WatchSession session{market, Spec()};
     CRDMDB& db = session.db;
@@ -298,7 +305,7 @@ struct Rig {
         frame.Create("Market Watch", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 500}, nullptr, 0);
         // Registered as the terminal's frame registers a view: thread 5 finds the watches it
         // delivers to in the window table, and an unregistered watch would get nothing.
-        for (int w = 0; w < kWatches; ++w) {
+        for (int w = 0; w < watchCount; ++w) {
             watches.emplace_back(new CMarketWatch());
             if (!watches.back()->CreateView(&frame, 0x50800000, RECT{0, 0, 800, 480}) ||
                 gApp.RegisterWindow(WT_MARKET_WATCH, watches.back().get()) < 0) {
@@ -307,7 +314,7 @@ struct Rig {
             }
         }
         platform::PumpMessages();
-        if (watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) == 0)
+        if (!watches.empty() && watches.back()->GetGrid()->GetRowData(watches.back()->RowAtPosition(kRows - 1), kMwAttrToken) == 0)
             error = "the watches were not filled";
     }
     ~Rig() {
@@ -487,5 +494,164 @@ struct Rig {
         return mem[SK_MEMINFO_RMEM_ALLOC] + static_cast<uint32_t>(burst * kDatagramCharge) <= mem[SK_MEMINFO_RCVBUF];
     }
 };
+
+// One measured run of a mix: what went through and the CPU time of each stage.
+struct Slice {
+    long packets = 0;  // routed by the channel
+    long lost = 0;     // sent and never routed
+    double wallNs = 0;
+    double stageNs[4] = {};  // channel, thread 5, thread 4, GUI thread
+};
+inline const char* const kStageNames[4] = {"channel (unpack, route)", "thread 5 (helper, results)", "thread 4 (store)",
+                                           "GUI thread (apply)"};
+constexpr int kBurst = 8;
+
+inline uint64_t CpuOf(DWORD tid) { return bench::TaskSchedOf(tid).ns; }
+
+// Sends the datagrams (packets each) for about sliceMs and pumps the GUI thread until every
+// delivery of them was handled and released.
+inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds sliceMs,
+                         int packets = kPacketsPerDatagram) {
+    const int heldBefore = NodesHeld();
+    const int routedBefore = rig.Routed();
+    const DWORD tids[3] = {rig.channel->ThreadId(), rig.handlers->ThreadId(), rig.storeThread->ThreadId()};
+    uint64_t before[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
+    std::atomic<long> sent{0};
+    std::atomic<bool> done{false};
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+        std::vector<const testhost::Bytes*> burst(kBurst);
+        long at = 0;
+        while (std::chrono::steady_clock::now() - t0 < sliceMs) {
+            if (NodesHeld() - heldBefore > kMostNodesHeld || !rig.RoomForBurst(kBurst)) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (int i = 0; i < kBurst; ++i)
+                burst[static_cast<size_t>(i)] = &datagrams[static_cast<size_t>((at + i) % static_cast<long>(datagrams.size()))];
+            const int went = rig.host.SendDatagrams(burst.data(), kBurst);
+            at += went;
+            sent += went;
+        }
+        done = true;
+    });
+    // The GUI thread applies while the sender sends, and until the last delivery was released.
+    // The pools' count walks every node under the lock the channel takes its nodes with: it is
+    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
+    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
+    int lastRouted = routedBefore;
+    while (true) {
+        platform::PumpMessages();
+        const int routed = rig.Routed();
+        const auto now = std::chrono::steady_clock::now();
+        if (routed != lastRouted) {
+            lastRouted = routed;
+            idleSince = now;
+        }
+        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
+        askedAt = now;
+        if (routed - routedBefore >= sent * packets && NodesHeld() <= heldBefore) break;
+        // A datagram lost on the way: nothing moves for a while.
+        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
+    }
+    Slice s;
+    s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    sender.join();
+    const uint64_t after[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
+    for (int i = 0; i < 4; ++i) s.stageNs[i] = static_cast<double>(after[i] - before[i]);
+    s.packets = rig.Routed() - routedBefore;
+    s.lost = sent * packets - s.packets;
+    return s;
+}
+
+// Bare decompression of the datagrams' packets on the calling thread for about sliceMs; packets
+// per ns.
+inline double DecompressBare(const std::vector<testhost::Bytes>& datagrams, std::chrono::milliseconds sliceMs) {
+    std::vector<std::pair<const uint8_t*, lzo_uint>> packets;
+    for (const auto& d : datagrams)
+        bench::ForEachPacket(d.data(), d.size(), [&](const uint8_t* p, lzo_uint len) { packets.emplace_back(p, len); });
+    uint8_t out[1059];
+    long done = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < sliceMs) {
+        for (int i = 0; i < 64; ++i) {
+            const auto& p = packets[static_cast<size_t>(done++) % packets.size()];
+            lzo_uint outLen = sizeof out;
+            lzo1x_decompress_safe(p.first, p.second, out, &outLen, nullptr);
+            benchmark::DoNotOptimize(out[0]);
+        }
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    return static_cast<double>(done) / ns;
+}
+
+// The rounds' measure: rounds of pipelineSlice through the windows against bareSlice of bare
+// decompression, a lossy run tried at most kMostRepeats times more.
+constexpr int kRounds = 9;
+constexpr auto kBareSlice = std::chrono::milliseconds(50);
+constexpr auto kPipelineSlice = std::chrono::milliseconds(300);
+constexpr int kMostRepeats = 3;
+
+// A mix's figures over the rounds: its ratios to bare decompression (per cent), packets per second
+// applied, each stage's CPU time per packet (us), and the runs that lost packets on the way.
+struct MixFigures {
+    std::vector<double> ratio, rate, stage[4];
+    long lost = 0;
+    int lossyRuns = 0, leftOut = 0;
+};
+
+// Alternating rounds: in each, for every mix in turn (before(mix) first), bare decompression of its
+// packets and then the mix through the pipeline. A run that lost a datagram on the way waits out
+// the idle time that tells the loss: it is run again rather than averaged in, and the losses are
+// told apart.
+inline std::vector<MixFigures> RunRounds(Rig& rig, const std::vector<const std::vector<testhost::Bytes>*>& mixes,
+                                         int packets, const std::function<void(int)>& before = {}) {
+    std::vector<MixFigures> figures(mixes.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t mix = 0; mix < mixes.size(); ++mix) {
+            MixFigures& f = figures[mix];
+            if (before) before(static_cast<int>(mix));
+            double bare = 0;
+            Slice s;
+            for (int attempt = 0; attempt <= kMostRepeats; ++attempt) {
+                bare = DecompressBare(*mixes[mix], kBareSlice);
+                s = RunPipeline(rig, *mixes[mix], kPipelineSlice, packets);
+                if (s.lost <= 0) break;
+                f.lost += s.lost;
+                ++f.lossyRuns;
+            }
+            if (s.lost > 0) {
+                ++f.leftOut;
+                continue;
+            }
+            if (s.packets <= 0 || bare <= 0) continue;
+            const double r = static_cast<double>(s.packets) / s.wallNs;
+            f.ratio.push_back(100.0 * r / bare);
+            f.rate.push_back(r * 1e9);
+            for (int i = 0; i < 4; ++i) f.stage[i].push_back(s.stageNs[i] / 1000.0 / static_cast<double>(s.packets));
+        }
+    }
+    return figures;
+}
+
+// A mix's lines: the rate and ratio against aim (per cent), each stage's CPU time, the losses.
+inline void PrintRoundsHead(const char* through) {
+    std::printf("%d rounds of %lld ms through %s against %lld ms of bare decompression on one CPU; median [min-max]\n",
+                kRounds, static_cast<long long>(kPipelineSlice.count()), through,
+                static_cast<long long>(kBareSlice.count()));
+}
+inline void PrintMixFigures(const char* name, int width, const MixFigures& f, double aim) {
+    if (f.ratio.empty()) return;
+    const bench::Spread q = bench::SpreadOf(f.ratio), r = bench::SpreadOf(f.rate);
+    std::printf("%-*s %8.0f packets/s applied [%.0f-%.0f], %6.2f %% [%.2f-%.2f] of bare decompression (aim %g %%: %s)\n",
+                width, name, r.median, r.low, r.high, q.median, q.low, q.high, aim, q.median >= aim ? "met" : "not met");
+    for (int i = 0; i < 4; ++i) {
+        const bench::Spread c = bench::SpreadOf(f.stage[i]);
+        std::printf("%-*s   %-28s CPU %6.2f us per packet [%.2f-%.2f]\n", width, "", kStageNames[i], c.median, c.low, c.high);
+    }
+    if (f.lossyRuns > 0)
+        std::printf("%-*s   %ld packets lost on the way in %d rounds, run again (%d left out after %d tries)\n", width, "",
+                    f.lost, f.lossyRuns, f.leftOut, kMostRepeats + 1);
+}
 
 }  // namespace bench::feed

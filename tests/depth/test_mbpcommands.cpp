@@ -374,6 +374,86 @@ TEST_F(MbpOrderWindow, AClickOpensTheFormAndEscapeClosesItFirst) {
     EXPECT_EQ(Cell(w, kMbpBuyGrid, 0, 2), "100.00");
 }
 
+// F1 and F2 in the depth window. With "Ord Entry Default From Market Watch" off (Ctrl+D) the form
+// takes the opposite side's best level of the window's contract; on (the setting's default) the
+// market watch's selected row fills it, as it does for every order key, so a row without a quote
+// gives the form's zero price. The quantity is the order defaults' (here the regular lot): only the
+// window's own clicks and Enter keep a level's. Escape in the form gives the keyboard back to the
+// depth window, whose own Escape then closes it.
+TEST_F(MbpOrderWindow, OrderKeysTakeTheBestOppositeLevelUnlessTheWatchFillsThem) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_EQ(gApp.m_bDefaultFromMW, 1) << "the setting's default";
+    FillBook();
+    const struct {
+        bool fromWatch;
+        Qt::Key key;
+        const char *side, *optionType, *price, *decimals, *quantity;
+    } cases[] = {
+        {false, Qt::Key_F1, "BUY", "", "101", "00", "50"},
+        {false, Qt::Key_F2, "SELL", "", "100", "00", "50"},
+        {true, Qt::Key_F1, "BUY", "CE", "0000000", "00", "50"},
+        {true, Qt::Key_F2, "SELL", "CE", "0000000", "00", "50"},
+    };
+    CMBP* w = Mbp(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.fromWatch ? " from the watch" : " from the depth window"));
+        if ((gApp.m_bDefaultFromMW != 0) != c.fromWatch)
+            Press(Qt::Key_D, Qt::ControlModifier, watch->GetFrame()->GetSafeWidget());
+        ASSERT_EQ(gApp.m_bDefaultFromMW != 0, c.fromWatch);
+        if (!Shown(w)) {
+            F6(0);
+            ASSERT_TRUE(PumpUntil([&] { return Shown(w) && Cell(w, kMbpSellGrid, 0, 0) == "101.00"; }));
+            // The watch's selection moves on to the call; the depth window stays on the future.
+            grid->SelectRow(watch->RowAtPosition(1), 1);
+            platform::PumpMessages();
+        }
+        Press(c.key, Qt::NoModifier, w->GetFrame()->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+        platform::PumpMessages();
+        EXPECT_EQ(Form(FLD_BUYSELL), c.side);
+        EXPECT_EQ(Form(FLD_OPTTYPE), c.optionType);
+        EXPECT_EQ(Form(FLD_PRICE), c.price);
+        EXPECT_EQ(Form(FLD_PRICEDEC), c.decimals);
+        EXPECT_EQ(Form(FLD_QUANTITY), c.quantity);
+        Press(Qt::Key_Escape, Qt::NoModifier, Order()->GetFrame()->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+        shelltest::Settle(50);
+        ASSERT_TRUE(Shown(w));
+        // Back in the depth window after the second side: its own Escape closes it.
+        if (c.key == Qt::Key_F2) {
+            Press(Qt::Key_Escape, Qt::NoModifier, w->GetFrame()->GetSafeWidget());
+            EXPECT_TRUE(PumpUntil([&] { return !Shown(w); }));
+            EXPECT_EQ(w->GetTokenFilter(), -1);
+        }
+    }
+}
+
+// Escape in a ladder while the order window is open: the order window goes and hands the keyboard
+// to the default window, the market watch, as the depth window asked (its frame hands the focus
+// on); the dealer's next Escape, there, closes the depth window, the newest frame of the focus list.
+TEST_F(MbpOrderWindow, EscapeInALadderLeavesTheKeyboardWhereTheNextEscapeClosesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    CMBP* w = OpenBook();
+    ASSERT_NE(w, nullptr);
+    CGridCtrl* buy = w->Grid(kMbpBuyGrid);
+    const RECT r = buy->GetCellRect(1, 1);
+    QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    // The dealer is back in the ladder (a window manager may have given the keyboard to the form).
+    buy->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_Escape, Qt::NoModifier, w->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    shelltest::Settle(50);
+    ASSERT_TRUE(Shown(w));
+    EXPECT_EQ(w->GetTokenFilter(), kFuture);
+    Press(Qt::Key_Escape, Qt::NoModifier, watch->GetFrame()->GetSafeWidget());
+    EXPECT_TRUE(PumpUntil([&] { return !Shown(w); }));
+    EXPECT_EQ(w->GetTokenFilter(), -1);
+    EXPECT_TRUE(watch->GetFrame()->IsWindowVisible());
+}
+
 // On a screen narrower than 800 pixels the ladders' headers show by default. The suite runs this
 // test again on a pinned 640 x 480 screen (the test below), with no session of its own meanwhile.
 TEST(MbpNarrowScreen, TheLadderHeadersShowOnA640PixelScreen) {
