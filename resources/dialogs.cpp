@@ -507,6 +507,64 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(orderDefaults);
 
+        // The exercise sheet's status page: contract, ids, search choices and the list.
+        const DWORD exTab = WS_VISIBLE | WS_TABSTOP;
+        const DWORD exEdit = exTab | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+        const DWORD exDrop = exTab | WS_VSCROLL | CBS_DROPDOWNLIST;
+        const DWORD exCombo = exTab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_UPPERCASE;
+        DialogTemplate exStatus;
+        exStatus.id = IDD_EXPL_STATUS;
+        exStatus.caption = "Exercise/Pos.Liquidation";
+        exStatus.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+        exStatus.fontFace = "MS Sans Serif";
+        exStatus.fontPoints = 8;
+        exStatus.cx = 420;
+        exStatus.cy = 250;
+        exStatus.controls = {
+            {"Button", 1090, "EX", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 30, 10},
+            {"Button", 1091, "PL", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 7, 30, 10},
+            {"Button", 1092, "Outstanding Requests", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 80, 7, 90, 10},
+            {"Button", 1093, "Activity Log", WS_VISIBLE | BS_AUTORADIOBUTTON, 172, 7, 60, 10},
+            {"Static", -1, "Mkt Type", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 22, 40, 8},
+            {"ComboBox", 1034, "", exDrop, 7, 31, 50, 60},
+            {"Static", -1, "Instrument", WS_VISIBLE | SS_LEFT, 60, 22, 40, 8},
+            {"ComboBox", 1047, "", exDrop, 60, 31, 50, 80},
+            {"Static", -1, "Symbol", WS_VISIBLE | SS_LEFT, 113, 22, 40, 8},
+            {"Edit", 1040, "", exEdit, 113, 31, 55, 12},
+            {"Static", -1, "Expiry", WS_VISIBLE | SS_LEFT, 171, 22, 40, 8},
+            {"Edit", 1042, "", exEdit, 171, 31, 50, 12},
+            {"Static", -1, "Strike", WS_VISIBLE | SS_LEFT, 224, 22, 40, 8},
+            {"Edit", 1043, "", exEdit, 224, 31, 45, 12},
+            {"Static", -1, "Opt.Type", WS_VISIBLE | SS_LEFT, 272, 22, 40, 8},
+            {"ComboBox", 1044, "", exDrop, 272, 31, 40, 60},
+            {"Static", -1, "Close Price", WS_VISIBLE | SS_LEFT, 316, 22, 45, 8},
+            {"Edit", 1101, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 316, 31, 55, 12},
+            {"Static", 1104, "CMId", WS_VISIBLE | SS_LEFT, 7, 48, 30, 8},
+            {"Edit", 1097, "", exEdit, 7, 57, 40, 12},
+            {"Static", -1, "TMId", WS_VISIBLE | SS_LEFT, 50, 48, 30, 8},
+            {"Edit", 1098, "", exEdit, 50, 57, 40, 12},
+            {"Static", 1109, "Branch", WS_VISIBLE | SS_LEFT, 93, 48, 30, 8},
+            {"Edit", 1096, "", exEdit | ES_NUMBER, 93, 57, 30, 12},
+            {"Static", 1110, "User", WS_VISIBLE | SS_LEFT, 126, 48, 30, 8},
+            {"Edit", 1095, "", exEdit | ES_NUMBER, 126, 57, 35, 12},
+            {"Static", -1, "ExPl No.", WS_VISIBLE | SS_LEFT, 164, 48, 40, 8},
+            {"Edit", 1094, "", exEdit, 164, 57, 75, 12},
+            {"Static", -1, "Pro/Cli", WS_VISIBLE | SS_LEFT, 242, 48, 40, 8},
+            {"ComboBox", 1099, "", exDrop, 242, 57, 77, 80},
+            {"Static", -1, "Account", WS_VISIBLE | SS_LEFT, 322, 48, 40, 8},
+            {"ComboBox", 1100, "", exCombo, 322, 57, 60, 80},
+            {"SysListView32", 1102, "",
+             exTab | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 74, 406,
+             130},
+            {"Static", 1131, "", WS_VISIBLE | SS_LEFT, 7, 208, 200, 8},
+            {"Static", 1132, "", WS_VISIBLE | SS_LEFT, 7, 220, 406, 8},
+            {"Button", 1111, "&Fetch", exTab | BS_DEFPUSHBUTTON, 150, 232, 50, 14},
+            {"Button", 1018, "&Add", exTab, 205, 232, 50, 14},
+            {"Button", 1103, "&Print", exTab, 260, 232, 50, 14},
+            {"Button", 1135, "&Exit", exTab, 315, 232, 50, 14},
+        };
+        t.push_back(exStatus);
+
         return t;
     }();
     return table;
