@@ -14,6 +14,7 @@
 #include "positions/explhosthelperfo.h"
 
 class CExPlStatus;
+class CExPlSecondary;
 
 class CExPlDlg : public CPropertySheet, public IExPlSheet {
 public:
@@ -21,6 +22,9 @@ public:
     ~CExPlDlg() override;
 
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Set while the sheet ends: the pages' cancel does not go back to the status page then.
+    bool Closing() const { return m_bClosing; }
 
     // The active page's range operation over its control list (last 0: the first id alone; both 0:
     // the whole list).
@@ -40,6 +44,7 @@ public:
     void Resize();
 
     CExPlStatus& StatusPage() { return *m_pStatus; }
+    CExPlSecondary& EntryPage() { return *m_pEntry; }
     CExPlHostHelperFO& HostHelper() { return *m_pHostHelper; }
     CExPL& Validator() { return *m_pValidator; }
     CExPL& Lookups() { return m_Lookups; }
@@ -54,8 +59,10 @@ public:
 
 private:
     std::unique_ptr<CExPlStatus> m_pStatus;
+    std::unique_ptr<CExPlSecondary> m_pEntry;
     std::unique_ptr<CExPlHostHelperFO> m_pHostHelper;
     std::unique_ptr<CExPL> m_pValidator;
     CExPL m_Lookups;
     bool m_bWaitCursor = false;
+    bool m_bClosing = false;
 };

@@ -745,20 +745,28 @@ void CExPlStatus::OnInstrumentChanged() {
     option->SetCurSel(0);
 }
 
-void CExPlStatus::FilterAccountText() {
-    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(st::kAccount));
-    if (combo == nullptr) return;
+void FilterExPlAccountText(CComboBox& combo) {
     std::string text;
-    combo->GetWindowText(text);
+    combo.GetWindowText(text);
+    const int caret = LOWORD(combo.GetEditSel());
     std::string kept;
-    int removed = 0;
-    for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) kept += c;
-        else ++removed;
+    int removed = 0, removedBefore = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (std::isalnum(static_cast<unsigned char>(text[i])) != 0) {
+            kept += text[i];
+        } else {
+            ++removed;
+            if (static_cast<int>(i) < caret) ++removedBefore;
+        }
     }
     if (removed == 0) return;
     for (int i = 0; i < removed; ++i) MessageBeep(MB_OK);
-    combo->SetWindowText(kept);
+    combo.SetWindowText(kept);
+    combo.SetEditSel(caret - removedBefore, caret - removedBefore);
+}
+
+void CExPlStatus::FilterAccountText() {
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(st::kAccount))) FilterExPlAccountText(*combo);
 }
 
 BOOL CExPlStatus::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "positions/explhosthelperfo.h"
 
 class CExPlDlg;
+class CComboBox;
 
 // Control ids of the status page (dialog 197).
 namespace explstatusctl {
@@ -47,6 +48,10 @@ enum class ExPlRowSource { Database, Host };
 // The list line of a row (at most 150 characters), as the page shows and prints it.
 std::string BuildExPlListLine(const EXPL_DISPLAY_ROW& row, ExPlRowSource source, bool activityLog,
                               const EXPL_ENTRY_DATA& selection);
+
+// An account field keeps letters and digits only: anything else typed vanishes with a beep and
+// the caret stays where it was.
+void FilterExPlAccountText(CComboBox& combo);
 
 class CExPlStatus : public CPropPageTemplate, public IExPlStatus {
 public:
