@@ -632,6 +632,26 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(exEntry);
 
+        DialogTemplate exOffline;
+        exOffline.id = IDD_EXPL_OFFLINE;
+        exOffline.caption = "Offline ExPL Entry";
+        exOffline.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        exOffline.fontFace = "MS Sans Serif";
+        exOffline.fontPoints = 8;
+        exOffline.cx = 260;
+        exOffline.cy = 90;
+        exOffline.controls = {
+            {"Button", 1136, "Ex", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 30, 10},
+            {"Button", 1137, "PL", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 7, 30, 10},
+            {"Static", -1, "File Name", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 24, 40, 8},
+            {"Edit", 1138, "", exTab | WS_BORDER | ES_AUTOHSCROLL, 50, 22, 150, 12},
+            {"Button", 1118, "&Browse", exTab, 205, 21, 48, 14},
+            {"Static", 1139, "", WS_VISIBLE | SS_LEFT, 7, 44, 246, 16},
+            {"Button", IDOK, "&Send", exTab | BS_DEFPUSHBUTTON, 80, 68, 48, 14},
+            {"Button", IDCANCEL, "E&xit", exTab, 134, 68, 48, 14},
+        };
+        t.push_back(exOffline);
+
         return t;
     }();
     return table;
