@@ -723,7 +723,8 @@ bool CExPlHostHelperFO::OnOutstandingAnswer(const uint8_t* a, size_t length, EXP
         EXPL_DISPLAY_ROW row;
         row.cKind = kind;
         std::snprintf(row.cUser, sizeof row.cUser, "%d", WireI32(r, 0));
-        std::snprintf(row.cBranch, sizeof row.cBranch, "%d", WireI16(r, 4));
+        const std::string branch = std::to_string(WireI16(r, 4));
+        std::memcpy(row.cBranch, branch.data(), std::min(sizeof row.cBranch - 1, branch.size()));
         CopyExPlText(row.cRowTMId, r + 8, 5);
         CopyExPlText(row.cAccount, r + 13, 10);
         row.iOwner = WireI16(r, 24);

@@ -222,10 +222,9 @@ void CExPLOffline::WriteLine(size_t index, const std::string& line) {
 }
 
 void CExPLOffline::WriteMark(std::string line, int error) {
-    char mark[ol::kMarkWidth + 1] = {};
-    std::snprintf(mark, sizeof mark, "ERR #%d", error);
+    const std::string mark = "ERR #" + std::to_string(error);
     std::memset(line.data() + ol::kMarkAt, 0, ol::kMarkWidth);
-    std::memcpy(line.data() + ol::kMarkAt, mark, strnlen(mark, ol::kMarkWidth));
+    std::memcpy(line.data() + ol::kMarkAt, mark.data(), std::min(mark.size(), ol::kMarkWidth));
     if (m_nLineIndex > 0) WriteLine(m_nLineIndex - 1, line);
     m_nError = 0;
 }

@@ -51,12 +51,12 @@ void ExPlEntryPut(char (&to)[N], const std::string& from) {
 }
 
 // Columns of a listed line from a start, cut of its blanks; empty past the line's end.
-std::string ExPlColumns(const std::string& line, size_t from, size_t count) {
+std::string ExPlEntryColumns(const std::string& line, size_t from, size_t count) {
     if (from >= line.size()) return "";
     return line.substr(from, count);
 }
 
-bool ExPlSameId(const std::string& a, const std::string& b) {
+bool ExPlEntrySameId(const std::string& a, const std::string& b) {
     return CUtility::CompareTrimmedCodes(a.c_str(), b.c_str()) == 0;
 }
 
@@ -112,20 +112,7 @@ void CExPlSecondary::Enable(std::initializer_list<int> ids, bool enable) {
 }
 
 void CExPlSecondary::EnableRange(int first, int last, bool enable) {
-    size_t from = 0, to = m_Controls.size();
-    if (first != 0 || last != 0) {
-        const auto a = std::find(m_Controls.begin(), m_Controls.end(), first);
-        if (a == m_Controls.end()) return;
-        from = static_cast<size_t>(a - m_Controls.begin());
-        to = from + 1;
-        if (last != 0) {
-            const auto b = std::find(m_Controls.begin(), m_Controls.end(), last);
-            if (b == m_Controls.end()) return;
-            to = static_cast<size_t>(b - m_Controls.begin()) + 1;
-        }
-    }
-    for (size_t i = from; i < to; ++i)
-        if (CWidgetWnd* w = GetDlgItem(m_Controls[i])) w->EnableWindow(enable ? TRUE : FALSE);
+    EnableExPlControlRange(*this, m_Controls, first, last, enable);
 }
 
 void CExPlSecondary::ShowMessage(const std::string& text, int focus) {
@@ -158,14 +145,7 @@ bool CExPlSecondary::CheckEntryPermission() {
 }
 
 void CExPlSecondary::FillAccountCombo() {
-    auto* c = dynamic_cast<CComboBox*>(GetDlgItem(explctl::kAccount));
-    if (c == nullptr) return;
-    c->ResetContent();
-    c->AddString("ACCOUNT");
-    std::vector<ldb_client_info> clients;
-    if (gApp.m_pDB != nullptr) gApp.m_pDB->ReadAllClientInfo(clients);
-    for (const ldb_client_info& client : clients) c->AddString(ExPlEntryCut(client.cAccountNumber, 10));
-    c->SetCurSel(0);
+    if (auto* c = dynamic_cast<CComboBox*>(GetDlgItem(explctl::kAccount))) FillExPlAccountCombo(*c);
 }
 
 void CExPlSecondary::ShowSelection() {
@@ -242,7 +222,7 @@ void CExPlSecondary::SetUpByKind() {
             Enable({explctl::kPro}, memberType != 3);
             Enable({explctl::kAccount}, true);
             put(explctl::kAccount, account);
-        } else if (memberType == 4 && !tm.empty() && ExPlSameId(tm, cm)) {
+        } else if (memberType == 4 && !tm.empty() && ExPlEntrySameId(tm, cm)) {
             put(en::kTMIdEdit, tm);
             put(explctl::kParticipant, tm);
             Enable({explctl::kParticipant, explctl::kAccount}, false);
@@ -288,7 +268,7 @@ void CExPlSecondary::SetUpByKind() {
     }
     std::string tmField;
     GetDlgItemText(en::kTMIdEdit, tmField);
-    const bool toQuantity = sel.iKind != kExPlKindLiquidation && !(memberType == 3 && ExPlSameId(tmField, cm));
+    const bool toQuantity = sel.iKind != kExPlKindLiquidation && !(memberType == 3 && ExPlEntrySameId(tmField, cm));
     if (toQuantity) {
         Enable({explctl::kQuantity}, true);
         m_nFocus = explctl::kQuantity;
@@ -392,32 +372,32 @@ int CExPlSecondary::PrepareListedRequest(const std::string& line, bool fromDatab
     } else {
         m_Listed.iKind = kExPlKindExercise;
         m_Listed.cKindLetter = 'E';
-        m_Listed.dExPLNumber = std::atof(ExPlColumns(line, 1, 15).c_str());
+        m_Listed.dExPLNumber = std::atof(ExPlEntryColumns(line, 1, 15).c_str());
         ldb_security_info sec{};
         if (CExPL::LookupContract(sel, &sec) != 0) m_pSheet->m_Contract = sec;
-        m_Listed.lQuantity = std::atoi(ExPlColumns(line, 19, 10).c_str());
-        const std::string account = ExPlEntryCut(ExPlColumns(line, 30, 10));
+        m_Listed.lQuantity = std::atoi(ExPlEntryColumns(line, 19, 10).c_str());
+        const std::string account = ExPlEntryCut(ExPlEntryColumns(line, 30, 10));
         std::string tm = ExPlEntryCut(sel.cTMId, sizeof sel.cTMId);
         if (tm.empty()) tm = ExPlEntryCut(line.size() >= 5 ? line.substr(line.size() - 5) : line);
-        const bool ownIsTM = ExPlSameId(own, tm);
-        bool proprietary = ExPlSameId(account, tm);
-        ExPlEntryPut(m_Listed.cParticipant, ExPlEntryCut(ExPlColumns(line, 41, 12)));
-        m_Listed.iExerciseChoice = ExPlColumns(line, 54, 2) == "Ex" ? 1 : 2;
-        ExPlEntryPut(m_Listed.cTimeText, ExPlColumns(line, 59, 8));
+        const bool ownIsTM = ExPlEntrySameId(own, tm);
+        bool proprietary = ExPlEntrySameId(account, tm);
+        ExPlEntryPut(m_Listed.cParticipant, ExPlEntryCut(ExPlEntryColumns(line, 41, 12)));
+        m_Listed.iExerciseChoice = ExPlEntryColumns(line, 54, 2) == "Ex" ? 1 : 2;
+        ExPlEntryPut(m_Listed.cTimeText, ExPlEntryColumns(line, 59, 8));
         // The entered-by column two places after the time, then the hidden part.
         size_t at = 59 + 8 + 2;
-        std::string enteredBy = ExPlColumns(line, at, 5);
+        std::string enteredBy = ExPlEntryColumns(line, at, 5);
         const size_t end = enteredBy.find(' ');
         if (end != std::string::npos) enteredBy.resize(end);
-        if (memberType == 3 && ownIsTM) proprietary = ExPlSameId(account, enteredBy);
+        if (memberType == 3 && ownIsTM) proprietary = ExPlEntrySameId(account, enteredBy);
         const size_t remarksAt = at + enteredBy.size() + 1;
-        ExPlEntryPut(m_Listed.cRemarks, ExPlEntryCut(ExPlColumns(line, remarksAt, 30)));
+        ExPlEntryPut(m_Listed.cRemarks, ExPlEntryCut(ExPlEntryColumns(line, remarksAt, 30)));
         m_Listed.iOwner = EntryOwnerCode(proprietary ? ExPlOwner::Pro : ExPlOwner::Client);
         if (!proprietary) ExPlEntryPut(m_Listed.cAccount, account);
         std::string shownTM;
         GetDlgItemText(en::kTMId, shownTM);
         if (memberType == 3 || ExPlEntryCut(shownTM).empty())
-            ExPlEntryPut(m_Listed.cTMId, ExPlEntryCut(ExPlColumns(line, remarksAt + 31, 5)));
+            ExPlEntryPut(m_Listed.cTMId, ExPlEntryCut(ExPlEntryColumns(line, remarksAt + 31, 5)));
         else
             ExPlEntryPut(m_Listed.cTMId, tm);
     }
@@ -526,7 +506,7 @@ void CExPlSecondary::SetOwnUserForChange(bool cancellation) {
     const int16_t memberType = session.MemberType();
     const std::string own = ExPlEntryOwnMember();
     const bool ownMember4 = memberType == 4 && !own.empty() &&
-                            (!cancellation || !ExPlSameId(ExPlEntryCut(m_Working.cTMId, sizeof m_Working.cTMId), own));
+                            (!cancellation || !ExPlEntrySameId(ExPlEntryCut(m_Working.cTMId, sizeof m_Working.cTMId), own));
     if (m_bFromDatabase || memberType == 3 || ownMember4)
         ExPlEntryPut(m_Working.cUserId, std::to_string(session.m_nUserId.Load()));
 }
@@ -614,14 +594,14 @@ void CExPlSecondary::OnModify() {
     if (IsDlgButtonChecked(explctl::kPro) == BST_CHECKED) {
         Enable({explctl::kAccount, explctl::kParticipant}, false);
     } else if (memberType == 3) {
-        if (!ExPlSameId(tm, cm)) {
+        if (!ExPlEntrySameId(tm, cm)) {
             Enable({explctl::kAccount}, true);
             Enable({explctl::kParticipant}, false);
         } else {
             Enable({explctl::kPro}, false);
             Enable({explctl::kAccount, explctl::kParticipant}, true);
         }
-    } else if (memberType == 4 && ExPlSameId(tm, cm)) {
+    } else if (memberType == 4 && ExPlEntrySameId(tm, cm)) {
         Enable({explctl::kAccount, explctl::kParticipant}, true);
     } else {
         Enable({explctl::kAccount}, true);
@@ -654,7 +634,7 @@ void CExPlSecondary::OnPro() {
     SetDlgItemText(explctl::kAccount, "ACCOUNT");
     const CMarketSession& session = ExPlEntrySession();
     const int16_t memberType = session.MemberType();
-    const bool ownTM = ExPlSameId(tm, ExPlEntryOwnMember());
+    const bool ownTM = ExPlEntrySameId(tm, ExPlEntryOwnMember());
     Enable({explctl::kParticipant},
            (memberType == 3 || (memberType == 4 && session.m_nUserType == kUserTypeCorpManager)) && ownTM);
 }

@@ -62,13 +62,13 @@ void ExPlStatusPut(char (&to)[N], const std::string& from) {
     std::memcpy(to, from.data(), std::min(N - 1, from.size()));
 }
 
-std::string PadRight(const std::string& text, size_t width) {
+std::string ExPlStatusPad(const std::string& text, size_t width) {
     std::string s = text;
     if (s.size() < width) s.resize(width, ' ');
     return s;
 }
 
-bool SameIds(const std::string& a, const std::string& b) {
+bool ExPlStatusSameIds(const std::string& a, const std::string& b) {
     return CUtility::CompareTrimmedCodes(a.c_str(), b.c_str()) == 0;
 }
 
@@ -81,15 +81,15 @@ std::string BuildExPlListLine(const EXPL_DISPLAY_ROW& row, ExPlRowSource source,
     std::string line(1, row.cKind);
     char number[48];
     std::snprintf(number, sizeof number, "%.0f", row.dExPLNumber);
-    line += PadRight(number, 15);
+    line += ExPlStatusPad(number, 15);
     line += " ";
     line += "  ";
-    line += PadRight(std::to_string(row.lQuantity), 9);
+    line += ExPlStatusPad(std::to_string(row.lQuantity), 9);
     line += "  ";
-    line += PadRight(ExPlStatusCut(row.cAccount, sizeof row.cAccount), 10);
+    line += ExPlStatusPad(ExPlStatusCut(row.cAccount, sizeof row.cAccount), 10);
     line += " ";
     const std::string participant = ExPlStatusCut(row.cParticipant, sizeof row.cParticipant);
-    line += source == ExPlRowSource::Database ? PadRight(participant, 12) : PadRight(participant, 12).substr(0, 12);
+    line += source == ExPlRowSource::Database ? ExPlStatusPad(participant, 12) : ExPlStatusPad(participant, 12).substr(0, 12);
     line += " ";
     if (row.cKind == 'E') line += row.iExerciseChoice == 1 ? "Ex" : "Dx";
     char time[16] = {};
@@ -104,23 +104,23 @@ std::string BuildExPlListLine(const EXPL_DISPLAY_ROW& row, ExPlRowSource source,
         const std::string selTM = ExPlStatusCut(sel.cTMId, sizeof sel.cTMId);
         const bool ownUserAndBranch = std::atoi(sel.cUserId) == ExPlStatusOwnUser() &&
                                       std::atoi(sel.cBranch) == ExPlStatusOwnBranch();
-        line += !SameIds(selTM, own) || ownUserAndBranch ? PadRight(rowTM, 5) : user;
+        line += !ExPlStatusSameIds(selTM, own) || ownUserAndBranch ? ExPlStatusPad(rowTM, 5) : user;
         line += "   ";
     } else {
         if (!activityLog || !branch.empty()) {
             if (branch == "0") line += rowTM;
-            else if (memberType == 4) line += !SameIds(rowTM, own) ? rowTM : user;
+            else if (memberType == 4) line += !ExPlStatusSameIds(rowTM, own) ? rowTM : user;
             else if (memberType == 3) line += rowTM;
             else line += user;
-        } else if (memberType == 3 || (memberType == 4 && !SameIds(rowTM, own))) {
-            line += PadRight(rowTM, 7);
+        } else if (memberType == 3 || (memberType == 4 && !ExPlStatusSameIds(rowTM, own))) {
+            line += ExPlStatusPad(rowTM, 7);
         } else if (std::atoi(user.c_str()) != 0) {
-            line += PadRight(user, 7);
+            line += ExPlStatusPad(user, 7);
         } else {
             const std::string answerTM = ExPlStatusCut(row.cAnswerTMId, sizeof row.cAnswerTMId);
-            if (SameIds(answerTM, own)) {
+            if (ExPlStatusSameIds(answerTM, own)) {
                 const size_t width = rowTM.size() < 9 ? 9 - rowTM.size() : 0;
-                line += PadRight(answerTM, width);
+                line += ExPlStatusPad(answerTM, width);
             }
         }
         line += " ";
@@ -188,16 +188,17 @@ BOOL CExPlStatus::OnInitDialog() {
     return TRUE;
 }
 
-void CExPlStatus::FillAccountCombo() {
-    auto* c = dynamic_cast<CComboBox*>(GetDlgItem(st::kAccount));
-    if (c == nullptr) return;
-    c->ResetContent();
-    c->AddString("ACCOUNT");
+void FillExPlAccountCombo(CComboBox& c) {
+    c.ResetContent();
+    c.AddString("ACCOUNT");
     std::vector<ldb_client_info> clients;
     if (gApp.m_pDB != nullptr) gApp.m_pDB->ReadAllClientInfo(clients);
-    for (const ldb_client_info& client : clients)
-        c->AddString(ExPlStatusCut(client.cAccountNumber, 10));
-    c->SetCurSel(0);
+    for (const ldb_client_info& client : clients) c.AddString(ExPlStatusCut(client.cAccountNumber, 10));
+    c.SetCurSel(0);
+}
+
+void CExPlStatus::FillAccountCombo() {
+    if (auto* c = dynamic_cast<CComboBox*>(GetDlgItem(st::kAccount))) FillExPlAccountCombo(*c);
 }
 
 void CExPlStatus::FillOwnerChoices() {
@@ -382,21 +383,25 @@ void CExPlStatus::ShowIdFieldsByMemberType() {
     }
 }
 
-void CExPlStatus::EnableRange(int first, int last, bool enable) {
-    size_t from = 0, to = m_Controls.size();
+void EnableExPlControlRange(CDialog& page, const std::vector<int>& controls, int first, int last, bool enable) {
+    size_t from = 0, to = controls.size();
     if (first != 0 || last != 0) {
-        const auto a = std::find(m_Controls.begin(), m_Controls.end(), first);
-        if (a == m_Controls.end()) return;
-        from = static_cast<size_t>(a - m_Controls.begin());
+        const auto a = std::find(controls.begin(), controls.end(), first);
+        if (a == controls.end()) return;
+        from = static_cast<size_t>(a - controls.begin());
         to = from + 1;
         if (last != 0) {
-            const auto b = std::find(m_Controls.begin(), m_Controls.end(), last);
-            if (b == m_Controls.end()) return;
-            to = static_cast<size_t>(b - m_Controls.begin()) + 1;
+            const auto b = std::find(controls.begin(), controls.end(), last);
+            if (b == controls.end()) return;
+            to = static_cast<size_t>(b - controls.begin()) + 1;
         }
     }
     for (size_t i = from; i < to; ++i)
-        if (CWidgetWnd* w = GetDlgItem(m_Controls[i])) w->EnableWindow(enable ? TRUE : FALSE);
+        if (CWidgetWnd* w = page.GetDlgItem(controls[i])) w->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CExPlStatus::EnableRange(int first, int last, bool enable) {
+    EnableExPlControlRange(*this, m_Controls, first, last, enable);
 }
 
 void CExPlStatus::ShowMessage(const std::string& text, int focus) {
@@ -464,7 +469,7 @@ bool CExPlStatus::ValidateSearch() {
     if (hasNumber && !AsksLocalDatabase() && sel.lActivityLog != 0)
         return refuse("ExplNumber cannot be a search criteria for Acty. Log");
     if (userType == kUserTypeCorpManager) {
-        const bool cmIsTm = SameIds(sel.cCMId, sel.cTMId);
+        const bool cmIsTm = ExPlStatusSameIds(sel.cCMId, sel.cTMId);
         if (memberType == 3 && cmIsTm) return refuse("Invalid BrokerId");
         const bool branchOrUser = sel.cBranch[0] != '\0' || sel.cUserId[0] != '\0';
         if ((memberType == 2 || memberType == 4) && branchOrUser) {
@@ -505,7 +510,7 @@ bool CExPlStatus::AsksLocalDatabase() const {
     case kUserTypeCorpManager: {
         if (!kExPlCorporateFlag) return true;
         const bool memberFits = memberType == 1 || ((memberType == 2 || memberType == 4) &&
-                                                    SameIds(sel.cTMId, ExPlStatusOwnMember()));
+                                                    ExPlStatusSameIds(sel.cTMId, ExPlStatusOwnMember()));
         return memberFits && ownBranch && ownUser;
     }
     case kUserTypeBranchManager: return ownUser;
@@ -622,7 +627,7 @@ void CExPlStatus::KeepStoredRecord(const ldb_expl_info& rec, LocalSearch search)
     if (user != 0 && rec.iUserId != user) return;
     const int branch = std::atoi(sel.cBranch);
     if (branch != 0 && rec.iBranchId != 0 && rec.iBranchId != branch) return;
-    if (sel.cTMId[0] != '\0' && !SameIds(ExPlStatusCut(rec.cTMId, sizeof rec.cTMId), sel.cTMId)) return;
+    if (sel.cTMId[0] != '\0' && !ExPlStatusSameIds(ExPlStatusCut(rec.cTMId, sizeof rec.cTMId), sel.cTMId)) return;
     if (sel.lActivityLog == 0 && (rec.iLatest != 1 || rec.iState == 3)) return;
     m_CurrentRecord = rec;
     m_dTotal += rec.lQuantity;
@@ -665,8 +670,8 @@ void CExPlStatus::AddDisplayRow(const EXPL_DISPLAY_ROW& row, ExPlRowSource sourc
     const bool activityLog = sel.lActivityLog != 0;
     list->InsertItem(list->GetItemCount(), BuildExPlListLine(row, source, activityLog, sel));
     if (source == ExPlRowSource::Host && !activityLog)
-        m_HiddenParts.push_back(PadRight(ExPlStatusCut(row.cRemarks, sizeof row.cRemarks), 31) +
-                                PadRight(ExPlStatusCut(row.cRowTMId, sizeof row.cRowTMId), 5));
+        m_HiddenParts.push_back(ExPlStatusPad(ExPlStatusCut(row.cRemarks, sizeof row.cRemarks), 31) +
+                                ExPlStatusPad(ExPlStatusCut(row.cRowTMId, sizeof row.cRowTMId), 5));
     if (CWidgetWnd* print = GetDlgItem(st::kPrint)) print->EnableWindow(TRUE);
 }
 

@@ -49,6 +49,11 @@ enum class ExPlRowSource { Database, Host };
 std::string BuildExPlListLine(const EXPL_DISPLAY_ROW& row, ExPlRowSource source, bool activityLog,
                               const EXPL_ENTRY_DATA& selection);
 
+// The sheet's range operation over a page's control list: from the first id's place to the last
+// id's (last 0: the first alone; both 0: the whole list).
+void EnableExPlControlRange(CDialog& page, const std::vector<int>& controls, int first, int last, bool enable);
+// "ACCOUNT", then the client accounts of the local database; the first selected.
+void FillExPlAccountCombo(CComboBox& combo);
 // An account field keeps letters and digits only: anything else typed vanishes with a beep and
 // the caret stays where it was.
 void FilterExPlAccountText(CComboBox& combo);

@@ -1,24 +1,22 @@
 // The exercise sheet's entry page against the test host: a request entered, modified and
 // cancelled from the page, the refusals it shows and the account field's typing.
-#include <QTimer>
 #include <QTreeView>
 
 #include "core/wire.h"
 #include "positions/expldlg.h"
 #include "positions/explsecondary.h"
 #include "positions/explstatus.h"
-#include "tests/common/dealer_keys.h"
-#include "tests/positions/expl_fixture.h"
+#include "tests/positions/expl_sheet.h"
 
 namespace {
 
 namespace st = explstatusctl;
 namespace en = explentryctl;
 
-class ExPlEntryTest : public expltest::ExPlFixture {
+class ExPlEntryTest : public expltest::ExPlSheetFixture {
 protected:
     void SetUp() override {
-        expltest::ExPlFixture::SetUp();
+        expltest::ExPlSheetFixture::SetUp();
         if (HasFatalFailure()) return;
         options = Contracts("OPTIDX");
         ASSERT_FALSE(options.empty());
@@ -44,55 +42,6 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].GetShared().nExStatus[1] == 1; }));
     }
 
-    static void SelectInWatch(const testhost::ContractLine& c) {
-        CONTRACT_SELECTION rec{};
-        rec.cMarketLetter[0] = 'N';
-        std::snprintf(rec.cInstrumentName, sizeof rec.cInstrumentName, "%s", c.instrument.c_str());
-        std::snprintf(rec.cSymbol, sizeof rec.cSymbol, "%s", c.symbol.c_str());
-        CUtility::FormatDateTime(c.expiry, rec.cExpiryDate, nullptr);
-        std::snprintf(rec.cStrikePrice, sizeof rec.cStrikePrice, "%.2f", c.strike / 100.0);
-        std::snprintf(rec.cOptionType, sizeof rec.cOptionType, "%s", c.optionType.c_str());
-        gApp.m_Utility.SetSelectedContract(rec);
-    }
-
-    void RunSheet(const std::function<void(CExPlDlg&)>& act) {
-        CExPlDlg sheet;
-        QTimer poll;
-        poll.setInterval(10);
-        bool ran = false;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!sheet.IsWindowVisible()) return;
-            poll.stop();
-            ran = true;
-            act(sheet);
-            if (sheet.IsWindowVisible()) sheet.EndDialog(IDCANCEL);
-        });
-        poll.start();
-        sheet.DoModal();
-        EXPECT_TRUE(ran);
-    }
-
-    static void Click(CWidgetWnd& page, int id) {
-        ASSERT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
-        QTest::mouseClick(page.GetDlgItem(id)->GetSafeWidget(), Qt::LeftButton);
-        platform::PumpMessages();
-    }
-    static void Retype(CExPlDlg& sheet, CWidgetWnd& page, int id, const std::string& text) {
-        sheet.GotoDlgCtrl(page.GetDlgItem(id));
-        QWidget* field = page.GetDlgItem(id)->GetSafeWidget();
-        ASSERT_TRUE(PumpUntil([&] {
-            QWidget* at = QApplication::focusWidget();
-            return at != nullptr && (at == field || field->isAncestorOf(at));
-        }));
-        ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Backspace));
-        ASSERT_TRUE(dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text)));
-    }
-    static std::string Text(CWidgetWnd& w, int id) {
-        std::string s;
-        w.GetDlgItemText(id, s);
-        return s;
-    }
     // A double click on a row of the status page's list.
     static void DoubleClickRow(CExPlStatus& page, int row) {
         auto* view = qobject_cast<QTreeView*>(page.GetDlgItem(st::kList)->GetSafeWidget());
@@ -110,12 +59,6 @@ protected:
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    static std::string NumberText(double number) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", number);
-        return text;
-    }
-
     std::vector<testhost::ContractLine> options;
 };
 

@@ -1,85 +1,31 @@
 // The exercise sheet's status page against the test host: listings from the stored requests and
 // from the host's pages, the list lines and their printing.
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "core/wire.h"
 #include "platform/printpreview.h"
 #include "positions/expldlg.h"
 #include "positions/explstatus.h"
 #include "printing/printview.h"
-#include "tests/common/dealer_keys.h"
-#include "tests/positions/expl_fixture.h"
+#include "tests/positions/expl_sheet.h"
 
 namespace {
 
 namespace st = explstatusctl;
 
-class ExPlStatusTest : public expltest::ExPlFixture {
+class ExPlStatusTest : public expltest::ExPlSheetFixture {
 protected:
     void TearDown() override {
         platform::SetPrintPreviewHook(nullptr);
-        expltest::ExPlFixture::TearDown();
+        expltest::ExPlSheetFixture::TearDown();
     }
 
-    // The market watch's selected contract, as its selection writes it.
-    static void SelectInWatch(const testhost::ContractLine& c) {
-        CONTRACT_SELECTION rec{};
-        rec.cMarketLetter[0] = 'N';
-        std::snprintf(rec.cInstrumentName, sizeof rec.cInstrumentName, "%s", c.instrument.c_str());
-        std::snprintf(rec.cSymbol, sizeof rec.cSymbol, "%s", c.symbol.c_str());
-        CUtility::FormatDateTime(c.expiry, rec.cExpiryDate, nullptr);
-        std::snprintf(rec.cStrikePrice, sizeof rec.cStrikePrice, "%.2f", c.strike / 100.0);
-        std::snprintf(rec.cOptionType, sizeof rec.cOptionType, "%s", c.optionType.c_str());
-        gApp.m_Utility.SetSelectedContract(rec);
-    }
-
-    // The sheet run modally as the dealer would see it; act runs once it shows.
-    void RunSheet(const std::function<void(CExPlDlg&, CExPlStatus&)>& act) {
-        CExPlDlg sheet;
-        QTimer poll;
-        poll.setInterval(10);
-        bool ran = false;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!sheet.IsWindowVisible()) return;
-            poll.stop();
-            ran = true;
-            act(sheet, sheet.StatusPage());
-            if (sheet.IsWindowVisible()) sheet.EndDialog(IDCANCEL);
-        });
-        poll.start();
-        sheet.DoModal();
-        EXPECT_TRUE(ran);
-    }
-
-    // The dealer empties a field and types into it.
-    static void Retype(CExPlDlg& sheet, CExPlStatus& page, int id, const std::string& text) {
-        sheet.GotoDlgCtrl(page.GetDlgItem(id));
-        QWidget* field = page.GetDlgItem(id)->GetSafeWidget();
-        ASSERT_TRUE(PumpUntil([&] {
-            QWidget* at = QApplication::focusWidget();
-            return at != nullptr && (at == field || field->isAncestorOf(at));
-        }));
-        ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Backspace));
-        ASSERT_TRUE(dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text)));
-    }
-    static void Click(CExPlStatus& page, int id) {
-        QTest::mouseClick(page.GetDlgItem(id)->GetSafeWidget(), Qt::LeftButton);
-        platform::PumpMessages();
-    }
     static void ChooseOwner(CExPlStatus& page, ExPlOwnerChoice choice) {
         auto* combo = dynamic_cast<CComboBox*>(page.GetDlgItem(st::kOwner));
         for (int i = 0; i < combo->GetCount(); ++i)
             if (combo->GetItemData(i) == static_cast<DWORD_PTR>(choice)) combo->SetCurSel(i);
         page.SendMessage(WM_COMMAND, MAKEWPARAM(st::kOwner, CBN_SELCHANGE), 0);
     }
-    static std::string Text(CWidgetWnd& w, int id) {
-        std::string s;
-        w.GetDlgItemText(id, s);
-        return s;
-    }
-
     // A request the exchange enters for the dealer (user 25, branch 1), stored when its line shows.
     double Entered(const testhost::ContractLine& c, int32_t quantity, int16_t owner, const std::string& account) {
         testhost::ExPlPush p;
@@ -101,11 +47,6 @@ protected:
         for (const testhost::Bytes& m : host.ExPlRequests())
             if (m.size() >= 40 && ReadBE16(m.data() + 10) == code) out.push_back(m);
         return out;
-    }
-    static std::string NumberText(double number) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f", number);
-        return text;
     }
     static int Count(const std::vector<std::string>& lines, const std::string& piece) {
         return static_cast<int>(std::count_if(lines.begin(), lines.end(),
@@ -137,7 +78,8 @@ TEST_F(ExPlStatusTest, ADealerListsStoredRequestsByOwnerAccountNumberAndAll) {
 
     SelectInWatch(c);
     const size_t sent = host.ExPlRequests().size();
-    RunSheet([&](CExPlDlg& sheet, CExPlStatus& page) {
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& page = sheet.StatusPage();
         // The option contract is fetched at once, from the stored requests (a dealer's source).
         EXPECT_TRUE(page.FromDatabase());
         std::vector<std::string> lines = page.Lines();
@@ -212,7 +154,8 @@ TEST_F(ExPlStatusHostTest, HostPagesOfFiveFiveAndOneGiveElevenLinesAfterThreeInq
     std::vector<double> numbers;
     for (int i = 0; i < 11; ++i) numbers.push_back(Entered(c, 10 + i, i % 2 == 0 ? 2 : 1, i % 2 == 0 ? OwnMember() : "CLIA1"));
     SelectInWatch(c);
-    RunSheet([&](CExPlDlg& sheet, CExPlStatus& page) {
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& page = sheet.StatusPage();
         // Opening fetched from the own user's requests (the user field names him): no inquiry.
         EXPECT_TRUE(page.FromDatabase());
         EXPECT_TRUE(Inquiries(1784).empty());
@@ -275,7 +218,8 @@ TEST_F(ExPlStatusHostTest, PagingStopsWhenTheHostRepeatsAPageOrItsRowsAddUpToNot
     for (int i = 0; i < 3; ++i) Entered(options[1], 0, 2, OwnMember());
     host.SetExPlRepeatPage(true);
     SelectInWatch(options[0]);
-    RunSheet([&](CExPlDlg& sheet, CExPlStatus& page) {
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& page = sheet.StatusPage();
         Retype(sheet, page, st::kUser, "");
         ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Return));
         // The repeated page moves the key nowhere: the second answer is the last asked for.
@@ -287,7 +231,8 @@ TEST_F(ExPlStatusHostTest, PagingStopsWhenTheHostRepeatsAPageOrItsRowsAddUpToNot
     host.SetExPlRepeatPage(false);
     SelectInWatch(options[1]);
     const size_t before = Inquiries(1784).size();
-    RunSheet([&](CExPlDlg& sheet, CExPlStatus& page) {
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& page = sheet.StatusPage();
         Retype(sheet, page, st::kUser, "");
         ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Return));
         ASSERT_TRUE(PumpUntil([&] { return Inquiries(1784).size() == before + 1 && !sheet.WaitCursorShown(); }));
@@ -305,7 +250,8 @@ TEST_F(ExPlStatusTest, PrintHandsTheTitleContractHeadingAndLinesOnce) {
     const testhost::ContractLine& c = options[0];
     const double number = Entered(c, 100, 2, OwnMember());
     SelectInWatch(c);
-    RunSheet([&](CExPlDlg&, CExPlStatus& page) {
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& page = sheet.StatusPage();
         ASSERT_EQ(1u, page.Lines().size());
         int jobs = 0;
         std::vector<std::string> printed;
