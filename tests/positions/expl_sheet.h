@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTreeView>
 
 #include "positions/expldlg.h"
 #include "positions/explstatus.h"
@@ -59,6 +60,15 @@ protected:
     static void Click(CWidgetWnd& page, int id) {
         ASSERT_TRUE(page.GetDlgItem(id)->IsWindowEnabled()) << id;
         QTest::mouseClick(page.GetDlgItem(id)->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    // A double click on a row of the status page's list.
+    static void DoubleClickRow(CExPlStatus& page, int row) {
+        auto* view = qobject_cast<QTreeView*>(page.GetDlgItem(explstatusctl::kList)->GetSafeWidget());
+        ASSERT_NE(nullptr, view);
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
         platform::PumpMessages();
     }
     static std::string Text(CWidgetWnd& w, int id) {

@@ -1,6 +1,5 @@
 // The exercise sheet's entry page against the test host: a request entered, modified and
 // cancelled from the page, the refusals it shows and the account field's typing.
-#include <QTreeView>
 
 #include "core/wire.h"
 #include "positions/expldlg.h"
@@ -42,15 +41,6 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].GetShared().nExStatus[1] == 1; }));
     }
 
-    // A double click on a row of the status page's list.
-    static void DoubleClickRow(CExPlStatus& page, int row) {
-        auto* view = qobject_cast<QTreeView*>(page.GetDlgItem(st::kList)->GetSafeWidget());
-        ASSERT_NE(nullptr, view);
-        const QRect r = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        platform::PumpMessages();
-    }
     size_t Requests() { return host.ExPlRequests().size(); }
     testhost::Bytes LastRequest() { return host.ExPlRequests().back(); }
     static double NumberIn(const testhost::Bytes& m) {

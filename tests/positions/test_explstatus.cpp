@@ -118,6 +118,9 @@ TEST_F(ExPlStatusTest, ADealerListsStoredRequestsByOwnerAccountNumberAndAll) {
         EXPECT_EQ('M', lines[0].back());
         EXPECT_EQ('O', lines[1].back());
         EXPECT_EQ("", Text(page, st::kTotal));
+        // Only outstanding requests open for a change: a double click on the log opens nothing.
+        DoubleClickRow(page, 0);
+        EXPECT_EQ(0, sheet.GetActiveIndex());
 
         // A cancelled request's log ends with its cancellation; it is not outstanding.
         Retype(sheet, page, st::kNumber, "E" + NumberText(other));
@@ -206,8 +209,6 @@ TEST_F(ExPlStatusHostTest, HostPagesOfFiveFiveAndOneGiveElevenLinesAfterThreeInq
         EXPECT_EQ("ExplNumber cannot be a search criteria for Acty. Log", Text(page, st::kMessage));
         EXPECT_TRUE(page.Lines().empty());
         EXPECT_EQ(before, host.ExPlRequests().size());
-        // A double click on an activity-log row opens nothing.
-        EXPECT_EQ(0, sheet.GetActiveIndex());
     });
 }
 
