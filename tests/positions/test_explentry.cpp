@@ -180,7 +180,9 @@ TEST_F(ExPlEntryTest, RefusalsShowTheirTextsAndOpenTheirControls) {
             EXPECT_TRUE(entry.GetDlgItem(explctl::kQuantity)->IsWindowEnabled());
             // A proprietary request's refusal opens its account.
             EXPECT_TRUE(entry.GetDlgItem(explctl::kAccount)->IsWindowEnabled());
-            if (r.error == 16532) EXPECT_FALSE(entry.GetDlgItem(explctl::kPro)->IsWindowEnabled());
+            if (r.error == 16532) {
+                EXPECT_FALSE(entry.GetDlgItem(explctl::kPro)->IsWindowEnabled());
+            }
             EXPECT_FALSE(sheet.WaitCursorShown());
         }
     });
