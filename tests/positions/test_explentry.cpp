@@ -213,3 +213,61 @@ TEST_F(ExPlEntryTest, NoRequestWhileTheExerciseMarketIsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExPlEntryTest, ARequestListedFromTheHostOpensWithItsColumnsAndProprietaryWhenItsAccountIsTheTMId) {
+    // A branch manager who names no user lists from the host.
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    LogOnAs("50", "Brmg@050");
+    ASSERT_TRUE(host.SendHostMessage(testhost::BuildMarketStatus(6511, "EX", 1, "Exercise market open")));
+    ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].GetShared().nExStatus[1] == 1; }));
+    const testhost::ContractLine& c = options[1];
+    testhost::ExPlPush p;
+    p.token = c.token;
+    p.quantity = 75;
+    p.owner = 2;
+    p.account = OwnMember();
+    p.tmId = OwnMember();
+    p.participant = OwnMember();
+    p.remarks = "HEDGE";
+    p.user = 50;
+    p.branch = 1;
+    const double number = host.SendExPlAnswer(p);
+    ASSERT_TRUE(PumpUntil([&] { return Stored(number).size() == 1; }));
+    SelectInWatch(c);
+    RunSheet([&](CExPlDlg& sheet) {
+        CExPlStatus& status = sheet.StatusPage();
+        CExPlSecondary& entry = sheet.EntryPage();
+        Retype(sheet, status, explstatusctl::kUser, "");
+        ASSERT_TRUE(dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Return));
+        ASSERT_TRUE(PumpUntil([&] { return status.Lines().size() == 1 && !sheet.WaitCursorShown(); }));
+        ASSERT_FALSE(status.FromDatabase());
+        DoubleClickRow(status, 0);
+        ASSERT_EQ(1, sheet.GetActiveIndex()) << Text(status, explstatusctl::kMessage);
+        EXPECT_EQ("75", Text(entry, explctl::kQuantity));
+        EXPECT_EQ(BST_CHECKED, entry.IsDlgButtonChecked(explctl::kPro));
+        EXPECT_EQ("", Text(entry, explctl::kAccount));
+        EXPECT_EQ("HEDGE", Text(entry, explctl::kRemarks));
+        EXPECT_EQ(OwnMember(), Text(entry, explctl::kParticipant));
+        EXPECT_EQ(number, entry.Working().dExPLNumber);
+
+        Click(entry, en::kModify);
+        Retype(sheet, entry, explctl::kQuantity, "100");
+        const size_t before = Requests();
+        Click(entry, en::kSave);
+        ASSERT_TRUE(PumpUntil([&] { return Requests() == before + 1; }));
+        const testhost::Bytes m = LastRequest();
+        EXPECT_EQ(4005, ReadBE16(m.data() + 10));
+        EXPECT_EQ(number, NumberIn(m));
+        EXPECT_EQ(100u, ReadBE32(m.data() + 96));
+        EXPECT_EQ(2, ReadBE16(m.data() + 100));
+        // The listed time, read as today's.
+        char time[16] = {};
+        CUtility::SecondsToTimeText(static_cast<int32_t>(ReadBE32(m.data() + 104)), time);
+        EXPECT_EQ(std::string(time), entry.Working().cTimeText);
+        ASSERT_TRUE(PumpUntil([&] { return Stored(number).size() == 2; }));
+    });
+}
+
+}  // namespace
