@@ -611,6 +611,12 @@ BOOL CPropertyPage::OnApply() {
     return TRUE;
 }
 
+LRESULT CPropertyPage::OnWizardNext() { return 0; }
+
+LRESULT CPropertyPage::OnWizardBack() { return 0; }
+
+BOOL CPropertyPage::OnWizardFinish() { return TRUE; }
+
 void CPropertyPage::OnOK() {}
 
 void CPropertyPage::OnCancel() {}
@@ -706,18 +712,34 @@ void CPropertySheet::BuildTemplate() {
         t.fontPoints = first->fontPoints;
     }
     const short margin = 7, tabRow = 14, button = 50, buttonCy = 14, gap = 4;
-    const short tabCx = static_cast<short>(pageCx + 8), tabCy = static_cast<short>(pageCy + tabRow + 6);
-    t.cx = static_cast<short>(tabCx + 2 * margin);
-    t.cy = static_cast<short>(margin + tabCy + margin + buttonCy + margin);
-    t.controls.push_back({"SysTabControl32", AFX_IDC_TAB_CONTROL, "", WS_VISIBLE | WS_TABSTOP, margin, margin, tabCx, tabCy});
-    std::vector<std::pair<int, std::string>> buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) buttons.emplace_back(static_cast<int>(ID_APPLY_NOW), "&Apply");
-    if (m_psh.dwFlags & PSH_HASHELP) buttons.emplace_back(IDHELP, "Help");
+    std::vector<std::pair<int, std::string>> buttons;
+    if (IsWizard()) {
+        // No tabs: the page fills the space above the button row.
+        t.cx = static_cast<short>(pageCx + 2 * margin);
+        t.cy = static_cast<short>(margin + pageCy + margin + buttonCy + margin);
+        m_wizardPageUnits = {margin, margin, static_cast<LONG>(margin + pageCx), static_cast<LONG>(margin + pageCy)};
+        buttons = {{ID_WIZBACK, "< &Back"}, {ID_WIZNEXT, "&Next >"}, {ID_WIZFINISH, "&Finish"}, {IDCANCEL, "Cancel"}};
+    } else {
+        const short tabCx = static_cast<short>(pageCx + 8), tabCy = static_cast<short>(pageCy + tabRow + 6);
+        t.cx = static_cast<short>(tabCx + 2 * margin);
+        t.cy = static_cast<short>(margin + tabCy + margin + buttonCy + margin);
+        t.controls.push_back(
+            {"SysTabControl32", AFX_IDC_TAB_CONTROL, "", WS_VISIBLE | WS_TABSTOP, margin, margin, tabCx, tabCy});
+        buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) buttons.emplace_back(static_cast<int>(ID_APPLY_NOW), "&Apply");
+        if (m_psh.dwFlags & PSH_HASHELP) buttons.emplace_back(IDHELP, "Help");
+    }
     short x = static_cast<short>(t.cx - margin - static_cast<short>(buttons.size()) * (button + gap) + gap);
     const short y = static_cast<short>(t.cy - margin - buttonCy);
     for (const auto& [id, text] : buttons) {
-        DWORD style = WS_VISIBLE | WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        const bool isDefault = id == (IsWizard() ? ID_WIZNEXT : IDOK);
+        DWORD style = WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         if (id == static_cast<int>(ID_APPLY_NOW)) style |= WS_DISABLED;
+        // Finish stands in Next's place when a page asks for it.
+        if (id == ID_WIZFINISH) {
+            style &= ~WS_VISIBLE;
+            x = static_cast<short>(x - button - gap);
+        }
         t.controls.push_back({"Button", id, text, style, x, y, button, buttonCy});
         x = static_cast<short>(x + button + gap);
     }
@@ -748,14 +770,21 @@ BOOL CPropertySheet::Create(CWidgetWnd* parent, DWORD style, DWORD exStyle) {
 BOOL CPropertySheet::OnInitDialog() {
     CDialog::OnInitDialog();
     m_tabs = dynamic_cast<CTabCtrl*>(FindControl(AFX_IDC_TAB_CONTROL));
-    if (m_tabs == nullptr) return TRUE;
-    for (int i = 0; i < GetPageCount(); ++i) m_tabs->InsertItem(i, m_pages[static_cast<size_t>(i)]->Caption());
-    RECT area;
-    m_tabs->GetClientRect(&area);
-    m_tabs->AdjustRect(FALSE, &area);
-    m_tabs->ClientToScreen(&area);
-    ScreenToClient(&area);
-    m_pageArea = area;
+    if (IsWizard()) {
+        RECT area = m_wizardPageUnits;
+        MapDialogRect(&area);
+        m_pageArea = area;
+        SetDefID(ID_WIZNEXT);
+    } else {
+        if (m_tabs == nullptr) return TRUE;
+        for (int i = 0; i < GetPageCount(); ++i) m_tabs->InsertItem(i, m_pages[static_cast<size_t>(i)]->Caption());
+        RECT area;
+        m_tabs->GetClientRect(&area);
+        m_tabs->AdjustRect(FALSE, &area);
+        m_tabs->ClientToScreen(&area);
+        ScreenToClient(&area);
+        m_pageArea = area;
+    }
     const int start = static_cast<int>(m_psh.nStartPage) < GetPageCount() ? static_cast<int>(m_psh.nStartPage) : 0;
     ShowPage(start);
     // The first control of the page takes the focus, not the tab strip.
@@ -810,6 +839,41 @@ bool CPropertySheet::ApplyAll() {
     return true;
 }
 
+void CPropertySheet::SetWizardButtons(DWORD flags) {
+    if (CWidgetWnd* back = FindControl(ID_WIZBACK)) back->EnableWindow((flags & PSWIZB_BACK) ? TRUE : FALSE);
+    CWidgetWnd* next = FindControl(ID_WIZNEXT);
+    CWidgetWnd* finish = FindControl(ID_WIZFINISH);
+    const bool showFinish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    if (next != nullptr) {
+        next->ShowWindow(showFinish ? SW_HIDE : SW_SHOW);
+        next->EnableWindow((flags & PSWIZB_NEXT) ? TRUE : FALSE);
+    }
+    if (finish != nullptr) {
+        finish->ShowWindow(showFinish ? SW_SHOW : SW_HIDE);
+        finish->EnableWindow((flags & PSWIZB_FINISH) ? TRUE : FALSE);
+    }
+    if (GetSafeHwnd()) SetDefID(static_cast<UINT>(showFinish ? ID_WIZFINISH : ID_WIZNEXT));
+}
+
+void CPropertySheet::PressWizardButton(int id) {
+    CPropertyPage* page = GetActivePage();
+    if (page == nullptr) return;
+    if (CWidgetWnd* button = FindControl(id); button == nullptr || !button->IsWindowEnabled()) return;
+    if (id == ID_WIZFINISH) {
+        if (page->OnWizardFinish()) EndDialog(ID_WIZFINISH);
+        return;
+    }
+    const LRESULT go = id == ID_WIZNEXT ? page->OnWizardNext() : page->OnWizardBack();
+    if (go == -1) return;
+    int index = m_active + (id == ID_WIZNEXT ? 1 : -1);
+    if (go != 0) {
+        index = -1;
+        for (int i = 0; i < GetPageCount(); ++i)
+            if (m_pages[static_cast<size_t>(i)]->TemplateId() == static_cast<UINT>(go)) index = i;
+    }
+    if (index >= 0 && index < GetPageCount()) SetActivePage(index);
+}
+
 void CPropertySheet::EnableApply(bool enable) {
     if (CWidgetWnd* apply = FindControl(static_cast<int>(ID_APPLY_NOW))) apply->EnableWindow(enable ? TRUE : FALSE);
 }
@@ -831,6 +895,10 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         if (id == ID_APPLY_NOW) {
             if (ApplyAll()) EnableApply(false);
+            return TRUE;
+        }
+        if (IsWizard() && (id == ID_WIZBACK || id == ID_WIZNEXT || id == ID_WIZFINISH)) {
+            PressWizardButton(id);
             return TRUE;
         }
     }

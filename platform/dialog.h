@@ -123,6 +123,15 @@ private:
 // Property sheets.
 inline constexpr DWORD PSH_NOAPPLYNOW = 0x00000080;
 inline constexpr DWORD PSH_HASHELP = 0x00000200;
+// Wizard mode: no tabs; Back, Next, Finish and Cancel in place of OK, Cancel and Apply.
+inline constexpr DWORD PSH_WIZARD = 0x00000020;
+inline constexpr DWORD PSWIZB_BACK = 0x1;
+inline constexpr DWORD PSWIZB_NEXT = 0x2;
+inline constexpr DWORD PSWIZB_FINISH = 0x4;
+inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x8;
+inline constexpr int ID_WIZBACK = 0x3023;
+inline constexpr int ID_WIZNEXT = 0x3024;
+inline constexpr int ID_WIZFINISH = 0x3025;
 inline constexpr int AFX_IDC_TAB_CONTROL = 0x3020;
 
 struct PROPSHEETHEADER {
@@ -144,6 +153,11 @@ public:
     virtual BOOL OnKillActive();
     // OK or Apply for a page that was shown: the default takes its values (OnOK).
     virtual BOOL OnApply();
+    // Wizard buttons: 0 goes to the page after (before), -1 stays, else the template id of the
+    // page to show. Finish: TRUE ends the sheet with ID_WIZFINISH.
+    virtual LRESULT OnWizardNext();
+    virtual LRESULT OnWizardBack();
+    virtual BOOL OnWizardFinish();
     void OnOK() override;
     void OnCancel() override;
     // Enables the sheet's Apply button.
@@ -178,6 +192,11 @@ public:
     BOOL SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
     void SetTitle(const std::string& title);
     CTabCtrl* GetTabControl() const { return m_tabs; }
+    // Before the sheet is made.
+    void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
+    bool IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
+    // Which of Back, Next and Finish are enabled (PSWIZB_*): Finish shows in Next's place.
+    void SetWizardButtons(DWORD flags);
 
     INT_PTR DoModal() override;
     // Makes the sheet modeless, shown.
@@ -197,6 +216,7 @@ private:
     bool ShowPage(int index);
     bool ApplyAll();
     void EnableApply(bool enable);
+    void PressWizardButton(int id);
 
     std::string m_caption;
     std::vector<CPropertyPage*> m_pages;
@@ -204,4 +224,5 @@ private:
     int m_active = -1;
     DialogTemplate m_sheetTemplate;
     RECT m_pageArea{};
+    RECT m_wizardPageUnits{};
 };

@@ -19,6 +19,23 @@ inline std::optional<ExPlOwner> OwnerFromWireCode(int16_t code) {
     return std::nullopt;
 }
 
+// The status page's owner choice (its item data, kept in the record's owner) and the inquiries'
+// owner filter (1 all, 2 proprietary, 3 all clients, 4 one account).
+enum class ExPlOwnerChoice : int16_t { Proprietary = 1, AllClients = 2, Account = 3, All = 4 };
+inline int16_t InquiryOwnerFilter(int16_t choice) {
+    switch (static_cast<ExPlOwnerChoice>(choice)) {
+    case ExPlOwnerChoice::Proprietary: return 2;
+    case ExPlOwnerChoice::AllClients: return 3;
+    case ExPlOwnerChoice::Account: return 4;
+    default: return 1;
+    }
+}
+// The stored owner a local search by owner looks for: proprietary 2 PRO, all clients 1 CLI.
+inline int16_t StoredOwnerOfChoice(int16_t choice) {
+    return WireOwnerCode(choice == static_cast<int16_t>(ExPlOwnerChoice::Proprietary) ? ExPlOwner::Pro
+                                                                                       : ExPlOwner::Client);
+}
+
 inline constexpr int16_t kExPlKindExercise = 1;
 inline constexpr int16_t kExPlKindLiquidation = 2;
 

@@ -20,6 +20,7 @@
 #include "orders/orderrequest.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
+#include "session/marketsession.h"
 
 namespace {
 
@@ -462,12 +463,23 @@ std::string CExPlHostHelperFO::GetAnswerErrorText(int16_t error, int16_t reason)
 }
 
 int CExPlHostHelperFO::HandleAnswer(const uint8_t* answer, size_t length, std::string* text) {
+    return HandleAnswer(answer, length, nullptr, text);
+}
+
+int CExPlHostHelperFO::HandleAnswer(const uint8_t* answer, size_t length, EXPL_ENTRY_DATA* sel, std::string* text) {
+    if (answer != nullptr && length >= 40) {
+        const int16_t code = HostI16(answer, kCode);
+        if (code == TC_EXPL_ACTIVITY_REPLY || code == TC_EXPL_OUTSTANDING_REPLY)
+            return HandleInquiryAnswer(answer, length, sel, text);
+    }
     std::string out;
     if (answer == nullptr || length < kLength) {
         if (text != nullptr) text->clear();
+        RestoreSheetCursor();
         return 0;
     }
     const ExPlAnswer a = ReadExPlAnswer(answer);
+    RestoreSheetCursor();
     if (a.error != 0) {
         if (a.code == 4002 || a.code == 4007 || a.code == 4010) out = GetAnswerErrorText(a.error, a.reason);
         if (text != nullptr) *text = out;
@@ -487,6 +499,255 @@ int CExPlHostHelperFO::HandleAnswer(const uint8_t* answer, size_t length, std::s
     }
     if (text != nullptr) *text = out;
     return 1;
+}
+
+void CExPlHostHelperFO::RestoreSheetCursor() {
+    if (m_pStatusSheet != nullptr) m_pStatusSheet->RestoreCursor();
+}
+
+// ---- the status page's inquiries ----
+
+namespace {
+
+// The inquiry's id fields, shared by 1782 and 1784 (at their own offsets).
+void PutExPlInquiryIds(uint8_t* r, size_t at, const EXPL_ENTRY_DATA& sel) {
+    const CMarketSession& session = gApp.m_MarketSession[kExPlHostMarket];
+    // The CM id goes only for a corporate manager of a member that is not a plain trading member.
+    if (session.MemberType() != 1 && session.m_nUserType == kUserTypeCorpManager)
+        orderreq::PutBlankPadded(r, static_cast<int>(at), 5, sel.cCMId, sizeof sel.cCMId);
+    else
+        std::memset(r + at, ' ', 5);
+    orderreq::PutBlankPadded(r, static_cast<int>(at + 5), 5, sel.cTMId, sizeof sel.cTMId);
+    WriteBE16(r + at + 10, static_cast<uint16_t>(std::atoi(std::string(sel.cBranch, strnlen(sel.cBranch, sizeof sel.cBranch)).c_str())));
+    WriteBE32(r + at + 12, static_cast<uint32_t>(std::atoi(std::string(sel.cUserId, strnlen(sel.cUserId, sizeof sel.cUserId)).c_str())));
+    orderreq::PutBlankPadded(r, static_cast<int>(at + 16), 10, sel.cAccount, sizeof sel.cAccount);
+    WriteBE16(r + at + 26, static_cast<uint16_t>(InquiryOwnerFilter(sel.iOwner)));
+}
+
+void PutExPlInquiryHeader(uint8_t* r, int16_t code, int16_t length) {
+    std::memcpy(r + kCode, &code, sizeof code);
+    std::memcpy(r + kHeaderLength, &length, sizeof length);
+}
+
+char ExPlDirectionSent(char direction) {
+    return direction == 'D' || direction == 'E' || direction == 'H' || direction == 'U' ? direction : 'F';
+}
+
+}  // namespace
+
+int32_t CExPlHostHelperFO::PagingKey(char direction) const {
+    if (direction == 'D' || direction == 'E') return m_lLastKey;
+    if (direction == 'H' || direction == 'U') return m_lFirstKey;
+    return 0;
+}
+
+void CExPlHostHelperFO::BuildActivityLogInquiry(const EXPL_ENTRY_DATA& sel, uint8_t (&r)[kExPlActivityInqLength]) const {
+    std::memset(r, 0, sizeof r);
+    PutExPlInquiryHeader(r, TC_EXPL_ACTIVITY_INQ, static_cast<int16_t>(sizeof r));
+    WriteBE32(r + 40, static_cast<uint32_t>(sel.lToken));
+    WriteBE16(r + 44, static_cast<uint16_t>(sel.iKind));
+    WriteBE16(r + 46, 1);
+    PutExPlInquiryIds(r, 48, sel);
+    r[76] = static_cast<uint8_t>(ExPlDirectionSent(sel.cDirection));
+    WriteBE32(r + 78, static_cast<uint32_t>(PagingKey(sel.cDirection)));
+}
+
+void CExPlHostHelperFO::BuildOutstandingInquiry(const EXPL_ENTRY_DATA& sel,
+                                                uint8_t (&r)[kExPlOutstandingInqLength]) const {
+    std::memset(r, 0, sizeof r);
+    std::memset(r + 40, ' ', sizeof r - 40);
+    PutExPlInquiryHeader(r, TC_EXPL_OUTSTANDING_INQ, static_cast<int16_t>(sizeof r));
+    const bool byNumber = sel.dExPLNumber != 0;
+    WriteBE32(r + 40, static_cast<uint32_t>(byNumber ? 0 : m_Contract.lToken));
+    if (!byNumber) {
+        orderreq::PutBlankPadded(r, 44, 6, sel.cInstrument, sizeof sel.cInstrument);
+        orderreq::PutBlankPadded(r, 68, 2, sel.cOptionType, sizeof sel.cOptionType);
+    }
+    orderreq::PutBlankPadded(r, 50, 10, sel.cSymbol, sizeof sel.cSymbol);
+    WriteBE32(r + 60, static_cast<uint32_t>(byNumber ? 0 : m_Contract.lExpiryDate));
+    WriteBE32(r + 64, static_cast<uint32_t>(byNumber ? 0 : m_Contract.lStrikePrice));
+    WriteBE16(r + 70, static_cast<uint16_t>(byNumber ? 0 : sel.iContractWord));
+    const uint64_t bits = std::bit_cast<uint64_t>(byNumber ? sel.dExPLNumber : 0.0);
+    WriteBE32(r + 72, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(r + 76, static_cast<uint32_t>(bits));
+    WriteBE16(r + 80, static_cast<uint16_t>(sel.iKind));
+    WriteBE16(r + 82, 1);
+    PutExPlInquiryIds(r, 84, sel);
+    r[112] = static_cast<uint8_t>(ExPlDirectionSent(sel.cDirection));
+    r[113] = 0;
+    WriteBE32(r + 114, static_cast<uint32_t>(PagingKey(sel.cDirection)));
+}
+
+int CExPlHostHelperFO::SendActivityLogInquiry(const EXPL_ENTRY_DATA& sel) {
+    uint8_t r[kExPlActivityInqLength];
+    BuildActivityLogInquiry(sel, r);
+    const int sent = gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kExPlHostMarket), WM_SEND_TO_HOST, 0, r,
+                                                 static_cast<WORD>(sizeof r)) != 0;
+    m_bInquiryPending = sent != 0;
+    return sent;
+}
+
+int CExPlHostHelperFO::SendOutstandingInquiry(const EXPL_ENTRY_DATA& sel) {
+    uint8_t r[kExPlOutstandingInqLength];
+    BuildOutstandingInquiry(sel, r);
+    const int sent = gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kExPlHostMarket), WM_SEND_TO_HOST, 0, r,
+                                                 static_cast<WORD>(sizeof r)) != 0;
+    m_bInquiryPending = sent != 0;
+    return sent;
+}
+
+int CExPlHostHelperFO::HandleInquiryAnswer(const uint8_t* answer, size_t length, EXPL_ENTRY_DATA* sel,
+                                           std::string* text) {
+    EXPL_ENTRY_DATA unused{};
+    EXPL_ENTRY_DATA& selection = sel != nullptr ? *sel : unused;
+    const int16_t code = HostI16(answer, kCode);
+    std::string out;
+    // An error answer ends the paging: asking again would bring the same error.
+    if (HostI16(answer, kError) != 0) {
+        CUtility::GetHostErrorTextString(answer, out, kExPlHostMarket, FALSE, length);
+        m_bInquiryPending = false;
+        RestoreSheetCursor();
+        if (text != nullptr) *text = out;
+        return 0;
+    }
+    const int32_t lastBefore = m_lLastKey;
+    const bool following = selection.cDirection == 'D';
+    const bool read = code == TC_EXPL_ACTIVITY_REPLY ? OnActivityLogAnswer(answer, length, selection, &out)
+                                                     : OnOutstandingAnswer(answer, length, selection, &out);
+    if (!read) {
+        CUtility::LogApplicationError("Exercise inquiry answer " + std::to_string(code) + " of " +
+                                      std::to_string(length) + " bytes dropped");
+        m_bInquiryPending = false;
+    }
+    // The next page while pages come full enough, and only when the key moves on (a host that
+    // repeats a page would otherwise be asked for it forever).
+    const bool advanced = !following || m_lLastKey > lastBefore;
+    if (m_bInquiryPending && m_nRows >= 2 && advanced) {
+        selection.cDirection = 'D';
+        const int sent = code == TC_EXPL_ACTIVITY_REPLY ? SendActivityLogInquiry(selection)
+                                                        : SendOutstandingInquiry(selection);
+        if (sent == 0) RestoreSheetCursor();
+    } else {
+        m_bInquiryPending = false;
+        RestoreSheetCursor();
+    }
+    if (text != nullptr) *text = out;
+    return 1;
+}
+
+namespace {
+
+template <size_t N>
+void CopyExPlText(char (&to)[N], const uint8_t* from, size_t width) {
+    const std::string cut = ExPlTrim(ExPlRaw(from, 0, width));
+    std::memset(to, 0, N);
+    std::memcpy(to, cut.data(), std::min(N - 1, cut.size()));
+}
+
+}  // namespace
+
+bool CExPlHostHelperFO::OnActivityLogAnswer(const uint8_t* a, size_t length, EXPL_ENTRY_DATA& sel, std::string* text) {
+    constexpr size_t kRows = 56, kRow = 58;
+    const int16_t rows = WireI16(a, 52);
+    if (rows < 0 || rows > kExPlPageRows || length < kRows + kRow * static_cast<size_t>(rows)) return false;
+    m_nRows = rows;
+    if (rows == 0) {
+        *text = sel.cDirection == 'D' ? "Activity Log Records " : "No Activity on this contract.";
+        m_bInquiryPending = false;
+        return true;
+    }
+    if (rows == 1) *text = "Activity Log Records ";
+    const char kind = WireI16(a, 54) == kExPlKindLiquidation ? 'P' : 'E';
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t* r = a + kRows + kRow * static_cast<size_t>(i);
+        EXPL_DISPLAY_ROW row;
+        row.cKind = kind;
+        row.dExPLNumber = WireDouble(r, 6);
+        row.iExerciseChoice = WireI16(r, 14);
+        row.lQuantity = WireI32(r, 16);
+        row.iState = WireI16(r, 20);
+        row.iOwner = WireI16(r, 22);
+        CopyExPlText(row.cAccount, r + 24, 10);
+        CopyExPlText(row.cParticipant, r + 34, 12);
+        CopyExPlText(row.cRowTMId, r + 46, 5);
+        CopyExPlText(row.cAnswerTMId, a + 46, 5);
+        row.lTime = WireI32(r, 52);
+        if ((WireI16(r, 56) & 0x80) != 0) row.iFlags |= kExPlRowFirstEntry;
+        std::snprintf(row.cUser, sizeof row.cUser, "%d", WireI32(r, 0));
+        if (i == 0) m_lFirstKey = row.lTime;
+        m_lLastKey = row.lTime;
+        if (m_pStatusSheet != nullptr) m_pStatusSheet->AddDisplayRow(row);
+    }
+    return true;
+}
+
+bool CExPlHostHelperFO::OnOutstandingAnswer(const uint8_t* a, size_t length, EXPL_ENTRY_DATA& sel, std::string* text) {
+    constexpr size_t kRows = 84, kRow = 86, kTotal = 514;
+    if (length < kTotal + 8) return false;
+    const int16_t rows = WireI16(a, 80);
+    if (rows < 0 || rows > kExPlPageRows) return false;
+    const double total = WireDouble(a, kTotal);
+    const char* none = "No Outstanding Requests on this Contract ";
+    m_nRows = rows;
+    if (rows == 0) {
+        if (sel.cDirection == 'D' && sel.lActivityLog == 0 && m_dTotal != 0) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Total Quantity : %.0f", m_dTotal);
+            m_strStatus = line;
+            *text = total != 0 ? "All Outstanding Records " : none;
+        } else {
+            *text = none;
+        }
+        m_bInquiryPending = false;
+        return true;
+    }
+    if (total == 0 && sel.lActivityLog == 0) {
+        // Rows that add up to nothing list nothing, and the same page would come again.
+        *text = none;
+        m_bInquiryPending = false;
+        return true;
+    }
+    if (rows == 1 && sel.dExPLNumber != 0) {
+        // A search by number learns its contract from the answer.
+        CopyExPlText(sel.cInstrument, a + 44, 6);
+        CopyExPlText(sel.cSymbol, a + 50, 10);
+        CopyExPlText(sel.cOptionType, a + 68, 2);
+        std::string format;
+        BuildFloatFormat(format, 0, gApp.m_Utility.GetSymbolPrecision(sel.cSymbol), FALSE);
+        std::snprintf(sel.cStrike, sizeof sel.cStrike, format.c_str(), WireI32(a, 64) / 100.0);
+        CUtility::FormatDateTime(WireI32(a, 60), sel.cExpiry, nullptr);
+    }
+    const char kind = WireI16(a, 82) == kExPlKindLiquidation ? 'P' : 'E';
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t* r = a + kRows + kRow * static_cast<size_t>(i);
+        EXPL_DISPLAY_ROW row;
+        row.cKind = kind;
+        std::snprintf(row.cUser, sizeof row.cUser, "%d", WireI32(r, 0));
+        const std::string branch = std::to_string(WireI16(r, 4));
+        std::memcpy(row.cBranch, branch.data(), std::min(sizeof row.cBranch - 1, branch.size()));
+        CopyExPlText(row.cRowTMId, r + 8, 5);
+        CopyExPlText(row.cAccount, r + 13, 10);
+        row.iOwner = WireI16(r, 24);
+        row.dExPLNumber = WireDouble(r, 26);
+        row.iExerciseChoice = WireI16(r, 34);
+        row.lQuantity = WireI32(r, 36);
+        row.lTime = WireI32(r, 40);
+        CopyExPlText(row.cRemarks, r + 44, 30);
+        CopyExPlText(row.cParticipant, r + 74, 12);
+        CopyExPlText(row.cAnswerTMId, a + 74, 5);
+        if (i == 0) m_lFirstKey = row.lTime;
+        m_lLastKey = row.lTime;
+        if (m_pStatusSheet != nullptr) m_pStatusSheet->AddDisplayRow(row);
+    }
+    if (sel.lActivityLog == 0) m_dTotal = total;
+    if (rows == 1 && total != 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Total Quantity : %.0f", total);
+        m_strStatus = line;
+        *text = "All Outstanding Records ";
+    }
+    if (m_pStatusSheet != nullptr) m_pStatusSheet->ShowStatusContract(sel);
+    return true;
 }
 
 // ---- the slip printer's record ----

@@ -507,6 +507,151 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(orderDefaults);
 
+        // The exercise sheet's status page: contract, ids, search choices and the list.
+        const DWORD exTab = WS_VISIBLE | WS_TABSTOP;
+        const DWORD exEdit = exTab | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+        const DWORD exDrop = exTab | WS_VSCROLL | CBS_DROPDOWNLIST;
+        const DWORD exCombo = exTab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_UPPERCASE;
+        DialogTemplate exStatus;
+        exStatus.id = IDD_EXPL_STATUS;
+        exStatus.caption = "Exercise/Pos.Liquidation";
+        exStatus.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+        exStatus.fontFace = "MS Sans Serif";
+        exStatus.fontPoints = 8;
+        exStatus.cx = 420;
+        exStatus.cy = 250;
+        exStatus.controls = {
+            {"Button", 1090, "EX", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 30, 10},
+            {"Button", 1091, "PL", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 7, 30, 10},
+            {"Button", 1092, "Outstanding Requests", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 80, 7, 90, 10},
+            {"Button", 1093, "Activity Log", WS_VISIBLE | BS_AUTORADIOBUTTON, 172, 7, 60, 10},
+            {"Static", -1, "Mkt Type", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 22, 40, 8},
+            {"ComboBox", 1034, "", exDrop, 7, 31, 50, 60},
+            {"Static", -1, "Instrument", WS_VISIBLE | SS_LEFT, 60, 22, 40, 8},
+            {"ComboBox", 1047, "", exDrop, 60, 31, 50, 80},
+            {"Static", -1, "Symbol", WS_VISIBLE | SS_LEFT, 113, 22, 40, 8},
+            {"Edit", 1040, "", exEdit, 113, 31, 55, 12},
+            {"Static", -1, "Expiry", WS_VISIBLE | SS_LEFT, 171, 22, 40, 8},
+            {"Edit", 1042, "", exEdit, 171, 31, 50, 12},
+            {"Static", -1, "Strike", WS_VISIBLE | SS_LEFT, 224, 22, 40, 8},
+            {"Edit", 1043, "", exEdit, 224, 31, 45, 12},
+            {"Static", -1, "Opt.Type", WS_VISIBLE | SS_LEFT, 272, 22, 40, 8},
+            {"ComboBox", 1044, "", exDrop, 272, 31, 40, 60},
+            {"Static", -1, "Close Price", WS_VISIBLE | SS_LEFT, 316, 22, 45, 8},
+            {"Edit", 1101, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 316, 31, 55, 12},
+            {"Static", 1104, "CMId", WS_VISIBLE | SS_LEFT, 7, 48, 30, 8},
+            {"Edit", 1097, "", exEdit, 7, 57, 40, 12},
+            {"Static", -1, "TMId", WS_VISIBLE | SS_LEFT, 50, 48, 30, 8},
+            {"Edit", 1098, "", exEdit, 50, 57, 40, 12},
+            {"Static", 1109, "Branch", WS_VISIBLE | SS_LEFT, 93, 48, 30, 8},
+            {"Edit", 1096, "", exEdit | ES_NUMBER, 93, 57, 30, 12},
+            {"Static", 1110, "User", WS_VISIBLE | SS_LEFT, 126, 48, 30, 8},
+            {"Edit", 1095, "", exEdit | ES_NUMBER, 126, 57, 35, 12},
+            {"Static", -1, "ExPl No.", WS_VISIBLE | SS_LEFT, 164, 48, 40, 8},
+            {"Edit", 1094, "", exEdit, 164, 57, 75, 12},
+            {"Static", -1, "Pro/Cli", WS_VISIBLE | SS_LEFT, 242, 48, 40, 8},
+            {"ComboBox", 1099, "", exDrop, 242, 57, 77, 80},
+            {"Static", -1, "Account", WS_VISIBLE | SS_LEFT, 322, 48, 40, 8},
+            {"ComboBox", 1100, "", exCombo, 322, 57, 60, 80},
+            {"SysListView32", 1102, "",
+             exTab | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 74, 406,
+             130},
+            {"Static", 1131, "", WS_VISIBLE | SS_LEFT, 7, 208, 200, 8},
+            {"Static", 1132, "", WS_VISIBLE | SS_LEFT, 7, 220, 406, 8},
+            {"Button", 1111, "&Fetch", exTab | BS_DEFPUSHBUTTON, 150, 232, 50, 14},
+            {"Button", 1018, "&Add", exTab, 205, 232, 50, 14},
+            {"Button", 1103, "&Print", exTab, 260, 232, 50, 14},
+            {"Button", 1135, "&Exit", exTab, 315, 232, 50, 14},
+        };
+        t.push_back(exStatus);
+
+        // The exercise sheet's entry page: the selection it came from, the request's contract and
+        // fields, and Save, Modify, Delete and Exit.
+        DialogTemplate exEntry;
+        exEntry.id = IDD_EXPL_ENTRY;
+        exEntry.caption = "Exercise/Pos.Liquidation";
+        exEntry.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+        exEntry.fontFace = "MS Sans Serif";
+        exEntry.fontPoints = 8;
+        exEntry.cx = 420;
+        exEntry.cy = 250;
+        const DWORD exStatic = WS_VISIBLE | SS_LEFT | SS_SUNKEN;
+        exEntry.controls = {
+            {"Button", 1090, "EX", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 30, 10},
+            {"Button", 1091, "PL", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 7, 30, 10},
+            {"Button", 1092, "Outstanding Requests", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 80, 7, 90, 10},
+            {"Button", 1093, "Activity Log", WS_VISIBLE | BS_AUTORADIOBUTTON, 172, 7, 60, 10},
+            {"Static", 1099, "CMId", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 22, 30, 8},
+            {"Static", 1116, "", exStatic, 7, 31, 40, 10},
+            {"Static", 1101, "TMId", WS_VISIBLE | SS_LEFT, 50, 22, 30, 8},
+            {"Static", 1117, "", exStatic, 50, 31, 40, 10},
+            {"Static", -1, "Branch", WS_VISIBLE | SS_LEFT, 93, 22, 30, 8},
+            {"Static", 1118, "", exStatic, 93, 31, 30, 10},
+            {"Static", 1102, "User", WS_VISIBLE | SS_LEFT, 126, 22, 30, 8},
+            {"Static", 1119, "", exStatic, 126, 31, 35, 10},
+            {"Static", -1, "ExPl No.", WS_VISIBLE | SS_LEFT, 164, 22, 40, 8},
+            {"Static", 1120, "", exStatic, 164, 31, 75, 10},
+            {"ComboBox", 1121, "", WS_VISIBLE | WS_DISABLED | WS_VSCROLL | CBS_DROPDOWNLIST, 242, 31, 77, 40},
+            {"Static", 1111, "", exStatic, 322, 31, 60, 10},
+            {"Static", 1105, "", exStatic, 7, 45, 50, 10},
+            {"Static", 1109, "", exStatic, 60, 45, 55, 10},
+            {"Static", 1106, "", exStatic, 118, 45, 50, 10},
+            {"Static", 1107, "", exStatic, 171, 45, 45, 10},
+            {"Static", 1108, "", exStatic, 219, 45, 30, 10},
+            {"Static", 1112, "", exStatic, 322, 45, 60, 10},
+            {"Static", -1, "Mkt Type", WS_VISIBLE | SS_LEFT, 7, 62, 40, 8},
+            {"Edit", 1142, "", WS_VISIBLE | WS_BORDER | WS_DISABLED, 7, 71, 50, 12},
+            {"ComboBox", 1034, "", WS_VSCROLL | CBS_DROPDOWNLIST, 7, 71, 50, 60},
+            {"Static", -1, "Instrument", WS_VISIBLE | SS_LEFT, 60, 62, 40, 8},
+            {"ComboBox", 1047, "", exDrop | WS_GROUP, 60, 71, 50, 80},
+            {"Static", -1, "Symbol", WS_VISIBLE | SS_LEFT, 113, 62, 40, 8},
+            {"Edit", 1040, "", exEdit, 113, 71, 55, 12},
+            {"Static", -1, "Expiry", WS_VISIBLE | SS_LEFT, 171, 62, 40, 8},
+            {"Edit", 1042, "", exEdit, 171, 71, 50, 12},
+            {"Static", -1, "Strike", WS_VISIBLE | SS_LEFT, 224, 62, 40, 8},
+            {"Edit", 1043, "", exEdit, 224, 71, 45, 12},
+            {"Static", -1, "Opt.Type", WS_VISIBLE | SS_LEFT, 272, 62, 40, 8},
+            {"ComboBox", 1044, "", exDrop, 272, 71, 40, 60},
+            {"Button", 1114, "Do EX", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 92, 40, 10},
+            {"Button", 1115, "Dont EX", WS_VISIBLE | BS_AUTORADIOBUTTON, 50, 92, 45, 10},
+            {"Button", 1110, "Pro", exTab | WS_GROUP | BS_AUTOCHECKBOX, 100, 92, 30, 10},
+            {"Static", -1, "Account", WS_VISIBLE | SS_LEFT, 7, 108, 40, 8},
+            {"ComboBox", 1100, "", exCombo, 7, 117, 60, 80},
+            {"Static", -1, "Participant", WS_VISIBLE | SS_LEFT, 70, 108, 50, 8},
+            {"Edit", 1124, "", exEdit, 70, 117, 60, 12},
+            {"Static", -1, "TM Id", WS_VISIBLE | SS_LEFT, 133, 108, 30, 8},
+            {"Edit", 1123, "", exEdit, 133, 117, 40, 12},
+            {"Static", -1, "Quantity", WS_VISIBLE | SS_LEFT, 176, 108, 40, 8},
+            {"Edit", 1113, "", exEdit | ES_NUMBER, 176, 117, 50, 12},
+            {"Edit", 1122, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 229, 117, 120, 12},
+            {"Static", 1133, "", WS_VISIBLE | SS_LEFT, 7, 220, 406, 8},
+            {"Button", 3, "&Save", exTab, 150, 232, 50, 14},
+            {"Button", 1126, "&Modify", exTab, 205, 232, 50, 14},
+            {"Button", 1127, "&Delete", exTab, 260, 232, 50, 14},
+            {"Button", IDCANCEL, "E&xit", exTab, 315, 232, 50, 14},
+        };
+        t.push_back(exEntry);
+
+        DialogTemplate exOffline;
+        exOffline.id = IDD_EXPL_OFFLINE;
+        exOffline.caption = "Offline ExPL Entry";
+        exOffline.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        exOffline.fontFace = "MS Sans Serif";
+        exOffline.fontPoints = 8;
+        exOffline.cx = 260;
+        exOffline.cy = 90;
+        exOffline.controls = {
+            {"Button", 1136, "Ex", exTab | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 30, 10},
+            {"Button", 1137, "PL", WS_VISIBLE | BS_AUTORADIOBUTTON, 40, 7, 30, 10},
+            {"Static", -1, "File Name", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 24, 40, 8},
+            {"Edit", 1138, "", exTab | WS_BORDER | ES_AUTOHSCROLL, 50, 22, 150, 12},
+            {"Button", 1118, "&Browse", exTab, 205, 21, 48, 14},
+            {"Static", 1139, "", WS_VISIBLE | SS_LEFT, 7, 44, 246, 16},
+            {"Button", IDOK, "&Send", exTab | BS_DEFPUSHBUTTON, 80, 68, 48, 14},
+            {"Button", IDCANCEL, "E&xit", exTab, 134, 68, 48, 14},
+        };
+        t.push_back(exOffline);
+
         return t;
     }();
     return table;

@@ -185,6 +185,11 @@ const DialogTemplate* FindDialog(UINT id);
 const MenuTemplate* FindMenu(UINT id);
 const AcceleratorTable* FindAccelerators(UINT id);
 const char* FindString(UINT id);
+// The exercise sheet's pages (status 197, entry 196) and the offline exercise dialog (198); their
+// control ids are positions/explcontrols.h's.
+inline constexpr UINT IDD_EXPL_ENTRY = 196;
+inline constexpr UINT IDD_EXPL_STATUS = 197;
+inline constexpr UINT IDD_EXPL_OFFLINE = 198;
 
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();

@@ -205,6 +205,9 @@ const std::map<UINT, std::string>& StringTable() {
         {61720, "All Sell Orders will be cancelled."},
         {61721, "All Orders will be cancelled."},
         {61723, "Sending Message To Host. Please Wait."},
+        // The exercise status page's owner choices and its refusal in a market without derivatives.
+        {18090, "ALL"}, {18091, "PROPRIETARY"}, {18092, "ALL CLIENTS"}, {18093, "A/C NO"},
+        {65082, "Futures & Options Data not available in the currently logged in Capital Market."},
         {61724, "Security not allowed to trade in Odd Lot market."},
         // The trade record's checks of a trade modification or cancellation.
         {10022, "Odd Lot Qty should be less than a Regular Lot."}, {10025, "Invalid Security."},

@@ -64,7 +64,8 @@ struct CTestHost::ExPlDesk {
     std::map<std::string, std::set<std::string>> links;
     std::map<int16_t, std::deque<std::pair<int16_t, int16_t>>> scripts;
     std::map<double, Kept> kept;
-    double lastNumber = 5000;
+    // Fifteen digits, as the exchange numbers requests (the status page refuses shorter ones).
+    double lastNumber = 260000000005000;
     std::vector<Bytes> requests;
     std::vector<std::string> faults;
 };

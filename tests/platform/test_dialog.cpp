@@ -461,6 +461,74 @@ TEST_F(Dialogs, PropertySheetTabsAndCancel) {
     EXPECT_EQ(0, p1.applies);
 }
 
+// A wizard page whose Next either stays (a page that did the work itself) or goes on.
+class WizardPage : public Page {
+public:
+    using Page::Page;
+    LRESULT next = 0;
+    int nexts = 0, finishes = 0;
+    LRESULT OnWizardNext() override {
+        ++nexts;
+        return next;
+    }
+    BOOL OnWizardFinish() override {
+        ++finishes;
+        return TRUE;
+    }
+};
+
+TEST_F(Dialogs, AWizardShowsNoTabsAndItsButtonsMoveBetweenPages) {
+    const DialogTemplate t1 = PageTemplate(914, "First", 2005), t2 = PageTemplate(915, "Second", 2006);
+    WizardPage p1(&t1, 2005), p2(&t2, 2006);
+    CPropertySheet sheet("Wizard");
+    sheet.SetWizardMode();
+    sheet.AddPage(&p1);
+    sheet.AddPage(&p2);
+    ASSERT_TRUE(sheet.Create());
+    sheet.GetSafeWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.GetSafeWidget()));
+    EXPECT_EQ(nullptr, sheet.GetTabControl());
+    EXPECT_EQ(nullptr, sheet.FindControl(IDOK));
+    EXPECT_EQ(nullptr, sheet.FindControl(static_cast<int>(ID_APPLY_NOW)));
+    CWidgetWnd* back = sheet.FindControl(ID_WIZBACK);
+    CWidgetWnd* next = sheet.FindControl(ID_WIZNEXT);
+    CWidgetWnd* finish = sheet.FindControl(ID_WIZFINISH);
+    ASSERT_TRUE(back && next && finish);
+    EXPECT_FALSE(finish->IsWindowVisible());
+    // The page sits where the tabs would be, above the button row.
+    RECT page, button;
+    p1.GetWindowRect(&page);
+    next->GetWindowRect(&button);
+    EXPECT_LT(page.bottom, button.top);
+
+    // A disabled Back does nothing; a page that keeps its Next stays.
+    sheet.SetWizardButtons(PSWIZB_NEXT);
+    EXPECT_FALSE(back->IsWindowEnabled());
+    p1.next = -1;
+    p1.GetDlgItem(2005)->SetWindowText("typed");
+    sheet.GotoDlgCtrl(p1.GetDlgItem(2005));
+    ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == p1.GetDlgItem(2005); }));
+    // Enter in the page is the wizard's Next.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(1, p1.nexts);
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(ID_WIZBACK, BN_CLICKED), 0);
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+
+    p1.next = 0;
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED), 0);
+    EXPECT_EQ(1, sheet.GetActiveIndex());
+    EXPECT_EQ("typed", p1.value);
+    sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    EXPECT_TRUE(finish->IsWindowVisible());
+    EXPECT_FALSE(next->IsWindowVisible());
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(ID_WIZBACK, BN_CLICKED), 0);
+    EXPECT_EQ(0, sheet.GetActiveIndex());
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(ID_WIZFINISH, BN_CLICKED), 0);
+    EXPECT_EQ(1, p1.finishes);
+    EXPECT_FALSE(sheet.IsWindowVisible());
+}
+
 }  // namespace
 
 namespace {
