@@ -11,6 +11,7 @@
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
+#include "depth/mbo.h"
 #include "depth/mbocm.h"
 #include "depth/mbpfo.h"
 #include "depth/spdmbp.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     CAssetWindow::Register();
     CMBP::Register();
     CMBPFO::Register();
+    CMBO::Register();
     CMBOCM::Register();
     CSpdMBP::Register();
     COTInitiatorImpl::Install();
