@@ -39,6 +39,9 @@ int MboScaled(float value, float factor) { return static_cast<int>(value * facto
 
 std::string MboField(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
+// A cell's tool id: its column + 1 (a tool id of 0 names a whole window to the tip control).
+UINT_PTR MboTipId(int column) { return static_cast<UINT_PTR>(column) + 1; }
+
 // The trading status of a book type's market in the security record: books 1 to 4 the first.
 int MboStatusSlot(int bookType) {
     if (bookType >= 1 && bookType <= 4) return 0;
@@ -70,6 +73,11 @@ CMBO::CMBO() : CMDIChildView(WT_MBO, 0, 2), m_Colours(kMboDefaultColours) {
         m_DefaultWidths[1][i] = MboScaled(static_cast<float>(buy[4 - i]), x);
     }
     SetTabColours(m_Colours.c[0], m_Colours.c[1]);
+    // The state starts from the defaults the frame's default state also gives.
+    m_State.strBuyLayout = "0:60,1:57,2:90,3:90,4:80";
+    m_State.strSellLayout = "0:80,1:90,2:90,3:57,4:60";
+    m_State.strTitle = "Market By Order";
+    SetTitle(m_State.strTitle);
 }
 
 CMBO::~CMBO() {
@@ -157,7 +165,12 @@ int CMBO::OnCreate(CREATESTRUCT* cs) {
 
 void CMBO::SetToolTip(CGridCtrl* grid, int column, const std::string& text) {
     if (!SessionExists() || gApp.m_pTip == nullptr || grid == nullptr) return;
-    gApp.m_pTip->AddToolRect(grid, text, grid->GetCellRect(0, column), static_cast<UINT_PTR>(column));
+    gApp.m_pTip->AddToolRect(grid, text, grid->GetCellRect(0, column), MboTipId(column));
+}
+
+void CMBO::ClearToolTip(CGridCtrl* grid, int column) {
+    if (SessionExists() && gApp.m_pTip != nullptr && grid != nullptr)
+        gApp.m_pTip->UpdateTipText("", grid, MboTipId(column));
 }
 
 void CMBO::InitGrids() {
@@ -274,7 +287,7 @@ void CMBO::SetBookType(int16_t bookType) {
     if (m_nBookType != -1) return;
     m_nBookType = bookType;
     if (bookType != 7)
-        for (int c = 0; c < 8; ++c) SetToolTip(Grid(kMboAuctionGrid), c, "");
+        for (int c = 0; c < 8; ++c) ClearToolTip(Grid(kMboAuctionGrid), c);
 }
 
 void CMBO::SetAuctionNumber(int16_t auctionNumber) {
@@ -463,7 +476,7 @@ void CMBO::FillHeader() {
     CGridCtrl* h = Grid(kMboHeaderGrid);
     const MarketBlock& b = m_Block;
     char text[64];
-    if (m_cStatusLetter == ' ') SetToolTip(h, 4, "");
+    if (m_cStatusLetter == ' ') ClearToolTip(h, 4);
     PlainMark(h, 0, 4, std::string(1, m_cStatusLetter), 0);
     std::snprintf(text, sizeof text, "%d", b.lVolume);
     MarkedText(h, 0, 5, text, b.lVolume, std::atof(h->GetItemText(0, 5).c_str()));

@@ -153,6 +153,7 @@ private:
     void FillTotals();
     void InitGrids();
     void SetToolTip(CGridCtrl* grid, int column, const std::string& text);
+    void ClearToolTip(CGridCtrl* grid, int column);
     void SetPalettes();
     void ApplyColours();
     // A cell with its change mark: the palette entry by the new value against the one shown.

@@ -247,7 +247,8 @@ void CMBO::OnLButtonDown(UINT flags, CPoint point) {
     CMDIChildView::OnLButtonDown(flags, point);
     ClearSelection(Grid(kMboBuyGrid));
     ClearSelection(Grid(kMboSellGrid));
-    if (SessionExists() && gApp.m_pTip) gApp.m_pTip->UpdateTipText("", Grid(kMboHeaderGrid), 2);
+    // The Symbol cell's tip (column 2, tool 3).
+    if (SessionExists() && gApp.m_pTip) gApp.m_pTip->UpdateTipText("", Grid(kMboHeaderGrid), 3);
 }
 
 void CMBO::OnRButtonDown(UINT flags, CPoint point) {

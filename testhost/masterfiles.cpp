@@ -308,6 +308,9 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         gs.symbol = "KESTRA";
         gs.series = "GS";
         gs.name = "KESTRA LIMITED";
+        gs.basePrice = 5000;
+        gs.bandLow = 4000;
+        gs.bandHigh = 6000;
         m.contracts.push_back(gs);
     }
     for (const auto& list : futuresOf)

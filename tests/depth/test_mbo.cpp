@@ -103,6 +103,13 @@ TEST_F(MboWindow, TheWindowFollowsItsOwnAuctionOnly) {
     ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMboBuyGrid, 0, 4) == "49.50"; }));
     EXPECT_EQ(MarkOf(w, kMboBuyGrid, 0, 4), "down");
     EXPECT_EQ(Cell(w, kMboBuyGrid, 0, 0), "") << "another member's order in row 0";
+    // Auction orders at the opening and the average price: "ATO" (-1) and "ATA" (0), unmarked.
+    Auction(1, 30, 0);
+    Auction(1, 40, -1);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(w, kMboBuyGrid, 4, 4) == "ATO"; }));
+    EXPECT_EQ(Row(w, kMboBuyGrid, 3), (std::vector<std::string>{"", "", "30", "", "ATA"}));
+    EXPECT_EQ(Row(w, kMboBuyGrid, 4), (std::vector<std::string>{"", "", "40", "", "ATO"}));
+    EXPECT_EQ(MarkOf(w, kMboBuyGrid, 3, 4), "plain");
 
     // Escape clears the keys; the window shows blanks.
     w->SetFocus();
