@@ -15,6 +15,7 @@
 #include "depth/mbocm.h"
 #include "depth/mbpfo.h"
 #include "depth/spdmbp.h"
+#include "depth/spdmbpdetails.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     CMBO::Register();
     CMBOCM::Register();
     CSpdMBP::Register();
+    CSpdMBPDetails::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

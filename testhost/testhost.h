@@ -609,6 +609,11 @@ public:
     // letter at 74, its symbol and the category "AUC" as BuildSystemMessage puts them. False for an
     // auction the host does not hold or when nothing was sent.
     bool SetAuctionStatus(int16_t number, int16_t status);
+    // A spread order of another member (user 7) kept on the pair: side 1 buys leg 1, at the price
+    // difference (hundredths), for the quantity; what the 1023 of the pair counts. Its number.
+    double RestSpread(int32_t leg1, int32_t leg2, int16_t side, int32_t quantity, int32_t difference);
+    // While on, the answers to 1010, 1020 and 1022 are kept back; turning it off sends them in order.
+    void HoldDepthAnswers(bool on);
     // ---- end depth answers ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
@@ -869,6 +874,8 @@ private:
     mutable std::unique_ptr<FeedDesk, FeedDeskDeleter> m_pFeedDesk;
     // The order-depth feed (SetOrderDepthFeed): the last 7200 body sent of each token, book and auction.
     bool m_bOrderDepthFeed = false;
+    bool m_bHoldDepthAnswers = false;
+    std::vector<Bytes> m_heldDepthAnswers;
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
 };

@@ -31,6 +31,8 @@ constexpr size_t kAuctionStatusLetterAt = 74;
 // A kept spread order's price difference and its second leg's token.
 constexpr size_t kDepthSpreadDifference = 316;
 constexpr size_t kDepthSpreadSecondLeg = 320;
+constexpr size_t kDepthSpreadRecordLength = 480;
+constexpr double kDepthFirstSpreadNumber = 2000000000000000.0;
 
 struct SpreadLevelSum {
     int32_t quantity = 0;
@@ -126,6 +128,10 @@ bool CTestHost::AnswerDepthLocked(const Bytes& request) {
     const int32_t now = HostNow();
     auto send = [&](Bytes answer) {
         f::Put32(answer, 4, now);
+        if (m_bHoldDepthAnswers) {
+            m_heldDepthAnswers.push_back(std::move(answer));
+            return true;
+        }
         StampSequenceLocked(answer);
         WriteFrameLocked(answer, FrameFault::None);
         return true;
@@ -345,6 +351,36 @@ bool CTestHost::SetAuctionStatus(int16_t number, int16_t status) {
         return BroadcastLocked({m}, kStreamIdCO);
     }
     return false;
+}
+
+double CTestHost::RestSpread(int32_t leg1, int32_t leg2, int16_t side, int32_t quantity, int32_t difference) {
+    std::lock_guard guard(m_lock);
+    OrderDesk& desk = OrderDeskLocked();
+    KeptSpread kept;
+    kept.userId = 7;
+    kept.legs = 1;
+    kept.record.assign(kDepthSpreadRecordLength, 0);
+    f::Put32(kept.record, host_order::kFirstBodyByte + 14, leg1);
+    f::Put32(kept.record, kDepthSpreadSecondLeg, leg2);
+    f::Put16(kept.record, host_order::kBuySell, side);
+    f::Put32(kept.record, host_order::kTotalVolRemaining, quantity);
+    f::Put32(kept.record, kDepthSpreadDifference, difference);
+    // Numbered with the host's own spread orders, past the first it gives.
+    const double number = desk.lastSpreadNumber = std::max(desk.lastSpreadNumber, kDepthFirstSpreadNumber) + 1;
+    f::PutDouble(kept.record, host_order::kOrderNumber, number);
+    desk.spreads[number] = std::move(kept);
+    return number;
+}
+
+void CTestHost::HoldDepthAnswers(bool on) {
+    std::lock_guard guard(m_lock);
+    m_bHoldDepthAnswers = on;
+    if (on) return;
+    for (Bytes& answer : m_heldDepthAnswers) {
+        StampSequenceLocked(answer);
+        WriteFrameLocked(answer, FrameFault::None);
+    }
+    m_heldDepthAnswers.clear();
 }
 
 bool CTestHost::SendSecurityOpen(int32_t token, int32_t openPrice) {
