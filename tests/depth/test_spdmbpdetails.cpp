@@ -42,6 +42,7 @@ protected:
         return dynamic_cast<CMultiLegOrderWindow*>(gApp.GetWindow(WT_MULTI_LEG_ORDER, 0));
     }
     static bool MultiLegShown() { return MultiLeg() != nullptr && MultiLeg()->GetFrame()->IsWindowVisible(); }
+    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
     // The ladder's filled rows as "orders/quantity/difference", buy and sell alike.
     static std::vector<std::string> Rows(UINT id) {
         std::vector<std::string> out;
@@ -204,4 +205,23 @@ TEST_F(SpreadDepth, AClickOpensTheMultiLegOrderWindowAndThePrintShowsTheTotals) 
     EXPECT_EQ(listed[4].substr(0, 26), std::string(23, ' ') + "BUY");
     EXPECT_EQ(listed.back(), "\t\t" + std::string("Total Buy:") .substr(0, 9) + "       30" + "\t\t\t|\t\t" + "Total Sel" +
                                  "        5");
+}
+
+// F1 with the spread window on top and no sell level: the window opens the multi-leg order itself
+// with "PRICE DIFF" and a quantity of 1, and hands the shell nothing to open a second time.
+TEST_F(SpreadDepth, TheBuyKeyOnAnEmptyBestLevelAsksForThePriceDifference) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
+    ASSERT_FALSE(market.spreads.empty());
+    host.RestSpread(market.spreads[0].first, market.spreads[0].second, 1, 10, 150);
+    ASSERT_NO_FATAL_FAILURE(InquireSpread());
+    ASSERT_TRUE(PumpUntil([&] { return Rows(kSpdMbpBuyLadder).size() == 1; }));
+    ASSERT_TRUE(Rows(kSpdMbpSellLadder).empty());
+    gApp.m_bDefaultFromMW = 0;
+    Spread()->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_F1, Qt::NoModifier, Spread()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([] { return MultiLegShown(); }));
+    EXPECT_EQ(MultiLeg()->FieldText(FLD_QUANTITY), "1");
+    EXPECT_EQ(MultiLeg()->FieldText(FLD_PRICE), "PRICE DIFF");
+    EXPECT_FALSE(Order() != nullptr && Order()->GetFrame()->IsWindowVisible()) << "no single-contract form beside it";
 }
