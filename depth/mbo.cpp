@@ -8,6 +8,7 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
+#include "depth/depthtext.h"
 #include "depth/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "net/threadwnd.h"
@@ -36,8 +37,6 @@ constexpr const char* kMboTitle = "                               Market  By  Or
 constexpr COLOR_MBO kMboDefaultColours{{0x9B0096, 0xFFFFFF, 0xFF0000, 0x0000FF, 0xFFFFFF, 0xFFFFFF, 0x6496FF, 0xFFFFFF}};
 
 int MboScaled(float value, float factor) { return static_cast<int>(value * factor); }
-
-std::string MboField(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // A cell's tool id: its column + 1 (a tool id of 0 names a whole window to the tip control).
 UINT_PTR MboTipId(int column) { return static_cast<UINT_PTR>(column) + 1; }
@@ -368,9 +367,9 @@ int CMBO::ApplyDepthRecord(const uint8_t* msg, int length, int market) {
     ldb_security_info security{};
     if (!SessionExists() || gApp.m_pDB == nullptr || gApp.m_pDB->GetSecurityData(m_lToken, &security) != 0) return 0;
     MarketBlock& b = m_Block;
-    b.strInstrument = MboField(security.cInstrumentName, sizeof security.cInstrumentName);
-    b.strSymbol = MboField(security.cSymbol, sizeof security.cSymbol);
-    b.strSeries = MboField(security.cSeries, sizeof security.cSeries);
+    b.strInstrument = DepthText(security.cInstrumentName, sizeof security.cInstrumentName);
+    b.strSymbol = DepthText(security.cSymbol, sizeof security.cSymbol);
+    b.strSeries = DepthText(security.cSeries, sizeof security.cSeries);
     b.nBookType = book.Trade.nBookType;
     const int slot = MboStatusSlot(b.nBookType);
     b.nStatus = slot >= 0 ? security.MarketTypes[slot].iStatus : 0;

@@ -8,6 +8,7 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
+#include "depth/depthtext.h"
 #include "depth/depthviewstate.h"
 #include "depth/mbo.h"
 #include "orderentry/otinitiator.h"
@@ -27,19 +28,6 @@ constexpr int16_t kMboRequestSource = 5;
 constexpr int kMboHeaderShownTop = 53;
 constexpr int kMboHeaderHiddenTop = 68;
 constexpr int kMboOrderGridBottom = 150;
-
-std::string MboCmdText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-template <size_t N>
-void MboCmdPut(char (&to)[N], const std::string& text) {
-    std::memset(to, 0, N);
-    std::memcpy(to, text.data(), std::min(text.size(), N - 1));
-}
-
-std::string MboTrimLeft(const std::string& text) {
-    const size_t at = text.find_first_not_of(' ');
-    return at == std::string::npos ? std::string() : text.substr(at);
-}
 
 // The grid's visible rows and columns as padded lines.
 std::vector<std::string> MboBlock(CGridCtrl* g, int header, const std::string& separator) {
@@ -276,21 +264,21 @@ void CMBO::HideView() {
 
 BOOL CMBO::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     if (request == nullptr) return 0;
-    MboCmdPut(request->cBook, MboCmdText(m_Contract.cMarketLetter, sizeof m_Contract.cMarketLetter));
-    MboCmdPut(request->cInstrument, MboCmdText(m_Contract.cInstrumentName, sizeof m_Contract.cInstrumentName));
-    MboCmdPut(request->cSymbol, MboCmdText(m_Contract.cSymbol, sizeof m_Contract.cSymbol));
-    MboCmdPut(request->cSeries, MboCmdText(m_Contract.cSeries, sizeof m_Contract.cSeries));
-    MboCmdPut(request->cExpiryDate, MboCmdText(m_Contract.cExpiryDate, sizeof m_Contract.cExpiryDate));
-    MboCmdPut(request->cStrikePrice, MboCmdText(m_Contract.cStrikePrice, sizeof m_Contract.cStrikePrice));
-    MboCmdPut(request->cOptionType, MboCmdText(m_Contract.cOptionType, sizeof m_Contract.cOptionType));
+    DepthPut(request->cBook, DepthText(m_Contract.cMarketLetter, sizeof m_Contract.cMarketLetter));
+    DepthPut(request->cInstrument, DepthText(m_Contract.cInstrumentName, sizeof m_Contract.cInstrumentName));
+    DepthPut(request->cSymbol, DepthText(m_Contract.cSymbol, sizeof m_Contract.cSymbol));
+    DepthPut(request->cSeries, DepthText(m_Contract.cSeries, sizeof m_Contract.cSeries));
+    DepthPut(request->cExpiryDate, DepthText(m_Contract.cExpiryDate, sizeof m_Contract.cExpiryDate));
+    DepthPut(request->cStrikePrice, DepthText(m_Contract.cStrikePrice, sizeof m_Contract.cStrikePrice));
+    DepthPut(request->cOptionType, DepthText(m_Contract.cOptionType, sizeof m_Contract.cOptionType));
     request->nRequester = kMboRequestSource;
     // A buyer takes the best sell order, a seller the best buy order.
     if (request->nSide == 1) {
-        MboCmdPut(request->cPrice, MboTrimLeft(Grid(kMboSellGrid)->GetItemText(0, 0)));
-        MboCmdPut(request->cQuantity, MboTrimLeft(Grid(kMboSellGrid)->GetItemText(0, 2)));
+        DepthPut(request->cPrice, DepthTrimLeft(Grid(kMboSellGrid)->GetItemText(0, 0)));
+        DepthPut(request->cQuantity, DepthTrimLeft(Grid(kMboSellGrid)->GetItemText(0, 2)));
     } else if (request->nSide == 2) {
-        MboCmdPut(request->cPrice, MboTrimLeft(Grid(kMboBuyGrid)->GetItemText(0, 4)));
-        MboCmdPut(request->cQuantity, MboTrimLeft(Grid(kMboBuyGrid)->GetItemText(0, 2)));
+        DepthPut(request->cPrice, DepthTrimLeft(Grid(kMboBuyGrid)->GetItemText(0, 4)));
+        DepthPut(request->cQuantity, DepthTrimLeft(Grid(kMboBuyGrid)->GetItemText(0, 2)));
     }
     return 1;
 }

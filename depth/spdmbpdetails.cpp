@@ -11,6 +11,7 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
+#include "depth/depthtext.h"
 #include "depth/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
@@ -37,19 +38,6 @@ constexpr size_t kSpdStatusLength = 75;
 constexpr const char* kSpdNoBroadcast = "Error in receiving broadcast";
 constexpr const char* kSpdNoAnswer = "Error in receiving response from host. Please try again.";
 constexpr COLOR_SPREAD_MBP kSpdDefaultColours{{0x640000, 0xFFFFFF, 0xFFFFCD, 0x000000}};
-
-std::string SpdText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-template <size_t N>
-void SpdPut(char (&to)[N], const std::string& text) {
-    std::memset(to, 0, N);
-    std::memcpy(to, text.data(), std::min(text.size(), N - 1));
-}
-
-std::string SpdTrimLeft(const std::string& text) {
-    const size_t at = text.find_first_not_of(' ');
-    return at == std::string::npos ? std::string() : text.substr(at);
-}
 
 // A text cut to n characters and padded on the left to n.
 std::string SpdFixed(const std::string& text, size_t n) {
@@ -302,13 +290,13 @@ void CSpdMBPDetails::ShowContract() {
     for (int leg = 0; leg < 2; ++leg) {
         const INQUIRY_CONTRACT& c = m_Legs[leg];
         const int first = leg == 0 ? 1 : kSpdLeg2First;
-        SetLabel(leg == 0 ? kSpdLeg1Market : kSpdLeg2Market, SpdText(c.cMarketLetter, 1));
-        SetLabel(first, SpdText(c.cInstrumentName, sizeof c.cInstrumentName));
-        SetLabel(first + 1, SpdText(c.cSymbol, sizeof c.cSymbol));
-        SetLabel(first + 2, SpdText(c.cExpiryDate, sizeof c.cExpiryDate));
-        const std::string strike = SpdText(c.cStrikePrice, sizeof c.cStrikePrice);
+        SetLabel(leg == 0 ? kSpdLeg1Market : kSpdLeg2Market, DepthText(c.cMarketLetter, 1));
+        SetLabel(first, DepthText(c.cInstrumentName, sizeof c.cInstrumentName));
+        SetLabel(first + 1, DepthText(c.cSymbol, sizeof c.cSymbol));
+        SetLabel(first + 2, DepthText(c.cExpiryDate, sizeof c.cExpiryDate));
+        const std::string strike = DepthText(c.cStrikePrice, sizeof c.cStrikePrice);
         SetLabel(first + 3, strike, strike != "-1");
-        const std::string type = SpdText(c.cOptionType, sizeof c.cOptionType);
+        const std::string type = DepthText(c.cOptionType, sizeof c.cOptionType);
         SetLabel(first + 4, type, type != "XX");
     }
 }
@@ -335,7 +323,7 @@ void CSpdMBPDetails::ShowTotalsAndStatus() {
 void CSpdMBPDetails::FillLadders() {
     int decimals = 2;
     if (SessionExists()) {
-        const int p = gApp.m_Utility.GetSymbolPrecision(SpdText(m_Legs[0].cSymbol, sizeof m_Legs[0].cSymbol));
+        const int p = gApp.m_Utility.GetSymbolPrecision(DepthText(m_Legs[0].cSymbol, sizeof m_Legs[0].cSymbol));
         if (p >= 0) decimals = p;
     }
     std::string fmt;
@@ -421,7 +409,7 @@ BOOL CSpdMBPDetails::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
             ladder->SetFocus();
             ladder->SelectRow(note->row, 1, -1, -1);
             // A buy level is taken by a sell of the spread, a sell level by a buy.
-            OpenSpreadOrder(buy ? 2 : 1, buy ? 3 : 2, true);
+            OpenSpreadOrder(buy ? 2 : 1, true);
             break;
         case GN_RBUTTONDOWN:
             ShowContextMenu();
@@ -455,33 +443,32 @@ BOOL CSpdMBPDetails::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CSpdMBPDetails::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     if (request == nullptr) return 1;
-    OpenSpreadOrder(request->nSide, request->nRequester, false);
+    OpenSpreadOrder(request->nSide, false);
     // The order window is open: the caller hands nothing on.
     return 0;
 }
 
-void CSpdMBPDetails::OpenSpreadOrder(int16_t side, int32_t caller, bool clicked) {
+void CSpdMBPDetails::OpenSpreadOrder(int16_t side, bool clicked) {
     ORDER_ACTION_REQUEST r{};
     r.nSide = side;
     r.nAction = kActionSpreadOrder;
     r.nRequester = kRequesterDepth;
-    SpdPut(r.cBook, SpdText(m_Legs[0].cMarketLetter, sizeof m_Legs[0].cMarketLetter));
-    SpdPut(r.cInstrument, SpdText(m_Legs[0].cInstrumentName, sizeof m_Legs[0].cInstrumentName));
-    SpdPut(r.cSymbol, SpdText(m_Legs[0].cSymbol, sizeof m_Legs[0].cSymbol));
-    SpdPut(r.cExpiryDate, SpdText(m_Legs[0].cExpiryDate, sizeof m_Legs[0].cExpiryDate));
-    SpdPut(r.cLeg2Instrument, SpdText(m_Legs[1].cInstrumentName, sizeof m_Legs[1].cInstrumentName));
-    SpdPut(r.cLeg2Symbol, SpdText(m_Legs[1].cSymbol, sizeof m_Legs[1].cSymbol));
-    SpdPut(r.cLeg2ExpiryDate, SpdText(m_Legs[1].cExpiryDate, sizeof m_Legs[1].cExpiryDate));
-    r.lColFlag = caller;
+    DepthPut(r.cBook, DepthText(m_Legs[0].cMarketLetter, sizeof m_Legs[0].cMarketLetter));
+    DepthPut(r.cInstrument, DepthText(m_Legs[0].cInstrumentName, sizeof m_Legs[0].cInstrumentName));
+    DepthPut(r.cSymbol, DepthText(m_Legs[0].cSymbol, sizeof m_Legs[0].cSymbol));
+    DepthPut(r.cExpiryDate, DepthText(m_Legs[0].cExpiryDate, sizeof m_Legs[0].cExpiryDate));
+    DepthPut(r.cLeg2Instrument, DepthText(m_Legs[1].cInstrumentName, sizeof m_Legs[1].cInstrumentName));
+    DepthPut(r.cLeg2Symbol, DepthText(m_Legs[1].cSymbol, sizeof m_Legs[1].cSymbol));
+    DepthPut(r.cLeg2ExpiryDate, DepthText(m_Legs[1].cExpiryDate, sizeof m_Legs[1].cExpiryDate));
     int code = 0;
     ldb_instrument_info inst{};
-    const std::string name = SpdText(m_Legs[0].cInstrumentName, sizeof m_Legs[0].cInstrumentName);
+    const std::string name = DepthText(m_Legs[0].cInstrumentName, sizeof m_Legs[0].cInstrumentName);
     if (SessionExists() && gApp.m_pDB != nullptr && gApp.m_pDB->GetInstrumentInfo(name.c_str(), &inst) == 0)
         code = inst.iInstrumentNumber;
     CGridCtrl* ladder = side == 2 ? m_pBuy.get() : m_pSell.get();
     const int row = clicked ? ladder->GetSelectedRow() : 0;
     if (row < 0) return;
-    const std::string price = SpdTrimLeft(ladder->GetItemText(row, side == 2 ? 2 : 0));
+    const std::string price = DepthTrimLeft(ladder->GetItemText(row, side == 2 ? 2 : 0));
     long quantity = 0;
     for (int i = code >= 201 ? 0 : row; i <= row; ++i) {
         long q = 0;
@@ -493,10 +480,10 @@ void CSpdMBPDetails::OpenSpreadOrder(int16_t side, int32_t caller, bool clicked)
     const std::string qty = std::to_string(quantity);
     const std::string priceText = price.empty() ? "PRICE DIFF" : price;
     // The multi-leg window takes the first leg's figures by the leg's side: both are given.
-    SpdPut(r.cQuantity, qty);
-    SpdPut(r.cLeg2Quantity, qty);
-    SpdPut(r.cPrice, priceText);
-    SpdPut(r.cLeg2Price, priceText);
+    DepthPut(r.cQuantity, qty);
+    DepthPut(r.cLeg2Quantity, qty);
+    DepthPut(r.cPrice, priceText);
+    DepthPut(r.cLeg2Price, priceText);
     if (COTInitiator* initiator = GetOTInitiator()) initiator->InitiateOrderWindow(r);
 }
 
