@@ -1,6 +1,7 @@
 // The market-by-order window: construction, grids, the hand-over, the host messages and drawing.
 #include "depth/mbo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,10 +102,11 @@ std::string CMBO::TitleText() const {
 
 int CMBO::OnCreate(CREATESTRUCT* cs) {
     if (CMDIChildView::OnCreate(cs) == -1) return -1;
+    // The frame spans the screen's width (its default state): the grids are laid out for that width,
+    // whatever the client measures while the frame is still being made.
     RECT client{};
     GetClientRect(&client);
-    int w = client.right - client.left;
-    if (w <= 0) w = GetSystemMetrics(SM_CXSCREEN);
+    const int w = std::max<int>(client.right - client.left, GetSystemMetrics(SM_CXSCREEN) - 2 * GetSystemMetrics(SM_CXFRAME));
     if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
         m_font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
                           f->family().toStdString().c_str());

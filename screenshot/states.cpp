@@ -480,6 +480,10 @@ std::optional<QPixmap> TakeMbo(ShotContext& s) {
         }
         return CWidgetWnd::GetFocus() == inquiry->GetControl(control);
     };
+    // The window puts the keyboard in its instrument entry (offscreen, the main window is made active first).
+    QApplication::setActiveWindow(s.main->MainWindow());
+    if (CWidgetWnd::GetFocus() != inquiry->GetControl(IC_INSTRUMENT)) inquiry->GetControl(IC_INSTRUMENT)->SetFocus();
+    Settle(50);
     if (!focusOn(IC_INSTRUMENT)) return Fail("the instrument entry took no focus");
     for (int i = 0; i < 30 && inquiry->EntryText(IC_INSTRUMENT) != "EQUITY"; ++i) {
         PressKey(FocusOr(s), Qt::Key_Down, Qt::NoModifier);
