@@ -156,8 +156,8 @@ int CMBO::OnCreate(CREATESTRUCT* cs) {
         Grid(kMboSellGrid)->SetColumnTitle(c, sellTitles[c]);
     }
     InitGrids();
-    m_strTitle = kMboTitle;
-    CreateLabel(m_strTitle, 0x50000001, RECT{10, 2, w - 10, 17}, this, 3, m_Colours.c[1], m_Colours.c[0], 0);
+    m_strTitleLabel = kMboTitle;
+    CreateLabel(m_strTitleLabel, 0x50000001, RECT{10, 2, w - 10, 17}, this, 3, m_Colours.c[1], m_Colours.c[0], 0);
     CreateLabel("", 0x50000001, RECT{w / 2 - 1, 53, w / 2 + 1, client.bottom - 5}, this, 3, m_Colours.c[0],
                 m_Colours.c[1], 1);
     if (SetTimer(kMboTimer, kMboTimerMs) == 0) AfxMessageBox("Couldn't initialize update timer!", MB_OK);
@@ -303,8 +303,8 @@ void CMBO::SetRequestKey(const INQUIRY_CONTRACT& contract, int32_t answerInWireO
 void CMBO::SetTitleTime(int32_t) {
     char time[16] = {};
     CUtility::SecondsToTimeText(0, time);
-    m_strTitle = std::string(kMboTitle) + time;
-    if (CWidgetWnd* label = GetLabel(0)) label->SetWindowText(m_strTitle);
+    m_strTitleLabel = std::string(kMboTitle) + time;
+    if (CWidgetWnd* label = GetLabel(0)) label->SetWindowText(m_strTitleLabel);
 }
 
 // ---- messages ----

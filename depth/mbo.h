@@ -189,7 +189,7 @@ private:
     int32_t m_bHighlight = 1;
     int32_t m_bGridLines = 0;
     int32_t m_DefaultWidths[2][5] = {};
-    std::string m_strTitle;
+    std::string m_strTitleLabel;  // the title label's text
     CFont m_font;
     std::unique_ptr<CBrush> m_pBrush;
 };
