@@ -23,6 +23,7 @@
 
 #include "controls/gridctrl.h"
 #include "core/wire.h"
+#include "depth/mbo.h"
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
@@ -425,6 +426,81 @@ std::optional<QPixmap> TakeMbp(ShotContext& s) {
         return false;
     };
     if (!RunUntil(moved, 60000)) return Fail("the host's feed did not move the window's book");
+    return Grab(s);
+}
+
+// The market by order of an auction book that F5 opens: the auction's keys typed into the common
+// inquiry window's header, the auction line above the orders the host holds in it.
+std::optional<QPixmap> TakeMbo(ShotContext& s) {
+    testhost::MarketSpec spec = testhost::DealerMarketSpec();
+    spec.rateAndAuctionContracts = true;  // the auction book's contract, "KESTRA" in series "GS"
+    s.host->SetMarket(testhost::BuildHostMarket(spec));
+    testhost::HostAuction auction;
+    auction.number = 11;
+    auction.symbol = "KESTRA";
+    auction.series = "GS";
+    auction.initiatorQuantity = 300;
+    s.host->AddAuction(auction);
+    const struct {
+        int16_t side;
+        int32_t volume, price, user;
+        uint16_t terms;
+        int32_t minFill;
+    } held[] = {{1, 100, 5000, 1, orderreq::kFlagAllOrNone, 0}, {1, 1000, 4950, 7, 0, 500}, {1, 200, 4900, 7, 0, 0},
+                {2, 100, 5100, 7, 0, 0},  {2, 150, 5150, 7, 0, 0}, {2, 400, 5200, 7, 0, 200},
+                {2, 50, 5250, 7, 0, 0},   {2, 60, 5300, 7, 0, 0}};
+    for (const auto& h : held) {
+        testhost::OrderSpec o;
+        o.code = 2004;
+        o.book = 7;
+        o.token = 801;
+        o.side = h.side;
+        o.volume = h.volume;
+        o.price = h.price;
+        o.userId = h.user;
+        o.brokerId = "M0002";
+        o.flags = static_cast<uint16_t>(orderreq::kFlagDay | h.terms);
+        o.minFill = h.minFill;
+        if (s.host->PlaceOrder(o) == 0) return Fail("the host refused an auction order");
+    }
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr) return Fail("the market watch did not open");
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F5, Qt::NoModifier);
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    if (!RunUntil([&] { return inquiry != nullptr && inquiry->GetFrame() && inquiry->GetFrame()->IsWindowVisible(); }, 5000))
+        return Fail("F5 did not open the common inquiry window");
+    Settle(300);
+    const auto focusOn = [&](int control) {
+        for (int i = 0; i < 40 && CWidgetWnd::GetFocus() != inquiry->GetControl(control); ++i) {
+            PressKey(FocusOr(s), Qt::Key_Tab, Qt::NoModifier);
+            Settle(20);
+        }
+        return CWidgetWnd::GetFocus() == inquiry->GetControl(control);
+    };
+    // The window puts the keyboard in its instrument entry (offscreen, the main window is made active first).
+    QApplication::setActiveWindow(s.main->MainWindow());
+    if (CWidgetWnd::GetFocus() != inquiry->GetControl(IC_INSTRUMENT)) inquiry->GetControl(IC_INSTRUMENT)->SetFocus();
+    Settle(50);
+    if (!focusOn(IC_INSTRUMENT)) return Fail("the instrument entry took no focus");
+    for (int i = 0; i < 30 && inquiry->EntryText(IC_INSTRUMENT) != "EQUITY"; ++i) {
+        PressKey(FocusOr(s), Qt::Key_Down, Qt::NoModifier);
+        Settle(20);
+    }
+    if (!focusOn(IC_SYMBOL)) return Fail("the symbol entry took no focus");
+    TypeInto(inquiry->GetControl(IC_SYMBOL), "KESTRA");
+    if (!focusOn(IC_AUCTION)) return Fail("the auction entry took no focus");
+    TypeInto(inquiry->GetControl(IC_AUCTION), "11\r");
+    auto* mbo = dynamic_cast<CMBO*>(gApp.GetWindow(WT_MBO, 0));
+    const auto shown = [&] {
+        mbo = dynamic_cast<CMBO*>(gApp.GetWindow(WT_MBO, 0));
+        return mbo != nullptr && mbo->GetFrame() && mbo->GetFrame()->IsWindowVisible() &&
+               mbo->Grid(kMboAuctionGrid)->GetItemText(0, 0).find("11") != std::string::npos;
+    };
+    if (!RunUntil(shown, 20000)) return Fail("F5 did not show the auction's market by order");
+    Settle(300);
     return Grab(s);
 }
 
@@ -1160,6 +1236,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},
+        {"mbo", "the market by order of an auction book that F5 opens, its auction line above the held orders", TakeMbo},
         {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},
         {"spread-rows", "a watch with spread, cross-currency and asset rows quoted from the host's feed", TakeSpreadRows},

@@ -11,9 +11,11 @@
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
+#include "depth/mbo.h"
 #include "depth/mbocm.h"
 #include "depth/mbpfo.h"
 #include "depth/spdmbp.h"
+#include "depth/spdmbpdetails.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "marketwatch/marketwatch.h"
@@ -92,8 +94,10 @@ int main(int argc, char** argv) {
     CAssetWindow::Register();
     CMBP::Register();
     CMBPFO::Register();
+    CMBO::Register();
     CMBOCM::Register();
     CSpdMBP::Register();
+    CSpdMBPDetails::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     COnLineFilter::Install();

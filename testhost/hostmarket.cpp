@@ -171,6 +171,9 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
     if (spec.rateAndAuctionContracts) {
         h.instruments.push_back({10, "EQUITY", "EQUITY SHARES", spec.changeTime, 'N'});
         h.instruments.push_back({202, "FUTIRT", "FUTURES ON INTEREST RATE", spec.changeTime, 'N'});
+        // The auction book's contract is kept by the download only as an asset.
+        for (const ContractLine& c : g.contracts)
+            if (c.series == "GS") h.assets.push_back(HostAsset{c.symbol, c.token, 2, 0, 1000, 0});
     }
     for (const ContractLine& c : g.contracts) {
         if (c.token >= 1001) break;

@@ -302,6 +302,16 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         auc.marketType4Status = 2;  // the masters keep a security below 1001 only with this status
         auc.name = "ORIVA LIMITED";
         m.contracts.push_back(auc);
+        // The auction book's contract: an equity in series "GS", where auctions run.
+        ContractLine gs = auc;
+        gs.token = 801;
+        gs.symbol = "KESTRA";
+        gs.series = "GS";
+        gs.name = "KESTRA LIMITED";
+        gs.basePrice = 5000;
+        gs.bandLow = 4000;
+        gs.bandHigh = 6000;
+        m.contracts.push_back(gs);
     }
     for (const auto& list : futuresOf)
         for (size_t i = 0; i + 1 < list.size(); ++i)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +71,9 @@ struct HostAuction {
     int16_t settlement = 1;
     int16_t competitorSeconds = 300;
     int16_t solicitorSeconds = 600;
+    int16_t status = 1;              // 1 to 7, as the auction block carries it (SetAuctionStatus)
+    int32_t initiatorPrice = 0;      // hundredths; 0 is shown as "ATA"
+    int32_t initiatorQuantity = 0;
 };
 
 // A notice of a trade (CTestHost::SendTradeNotice). Empty texts and NUL characters keep what the
@@ -595,6 +599,21 @@ public:
     // book types 1 to 4, 5, 6 and 7 (at 106, 110, 114, 118), LZO-packed on the "CO" stream; the
     // market keeps the first three. False for a token not in the market or when nothing was sent.
     bool BroadcastSecurityStatus(int32_t token, const std::array<int16_t, 4>& statuses);
+    // The 430-byte 7200 of a book (the auction book 7 with its auction's number, whose block the
+    // held auction fills) on the "CO" stream now; false when nothing was sent.
+    bool BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction = 0);
+    // With the feed on in the CO layout, every change of the books also sends the 7200 of each book
+    // that changed (the auction books keyed by the held auctions of their contract). Off by default.
+    void SetOrderDepthFeed(bool on);
+    // The held auction's status (1 to 7) and the 6581 that says so: its number at 72, the status
+    // letter at 74, its symbol and the category "AUC" as BuildSystemMessage puts them. False for an
+    // auction the host does not hold or when nothing was sent.
+    bool SetAuctionStatus(int16_t number, int16_t status);
+    // A spread order of another member (user 7) kept on the pair: side 1 buys leg 1, at the price
+    // difference (hundredths), for the quantity; what the 1023 of the pair counts. Its number.
+    double RestSpread(int32_t leg1, int32_t leg2, int16_t side, int32_t quantity, int32_t difference);
+    // While on, the answers to 1010, 1020 and 1022 are kept back; turning it off sends them in order.
+    void HoldDepthAnswers(bool on);
     // ---- end depth answers ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
@@ -753,6 +772,11 @@ private:
     // ---- depth answers (testhost_depth.cpp) ----
     // Answers 1010, 1020 and 1022; false for another request or a wrong length.
     bool AnswerDepthLocked(const Bytes& request);
+    // The 1011 (trailer at 276) or the 430-byte 7200 (trailer at 396) of a book; empty for a token
+    // the host does not know.
+    Bytes BuildOrderDepthLocked(int32_t token, int16_t book, int16_t auction, bool broadcast);
+    // The 7200s of the books whose picture changed since the last sent (order-depth feed only).
+    void BroadcastOrderDepthChangesLocked();
     // ---- end depth answers ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     bool BroadcastSpreadBookLocked(const SpreadBookQuote& quote);
@@ -848,6 +872,11 @@ private:
     size_t m_nXotRequests = 0;
     mutable std::unique_ptr<OrderDesk, OrderDeskDeleter> m_pOrderDesk;
     mutable std::unique_ptr<FeedDesk, FeedDeskDeleter> m_pFeedDesk;
+    // The order-depth feed (SetOrderDepthFeed): the last 7200 body sent of each token, book and auction.
+    bool m_bOrderDepthFeed = false;
+    bool m_bHoldDepthAnswers = false;
+    std::vector<Bytes> m_heldDepthAnswers;
+    std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
 };
 

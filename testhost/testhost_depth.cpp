@@ -4,6 +4,8 @@
 // stream).
 #include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "testhost/orderdesk.h"
 #include "testhost/marketdata.h"
@@ -22,9 +24,15 @@ constexpr size_t kMboOrders = 96;          // 1011: ten orders of 18 bytes
 constexpr uint8_t kTermsAllOrNone = 0x40;  // the order terms' first byte
 constexpr uint8_t kTermsMinFill = 0x80;
 constexpr size_t kSecurityStatusAt = 106;  // four statuses, 4 bytes apart
+constexpr size_t kDepthBroadcastLevels = 276;  // the 430-byte 7200: ten levels of 12 bytes
+constexpr size_t kDepthBroadcastTotals = 396;
+constexpr size_t kAuctionStatusNumberAt = 72;  // 6581: the auction number, then its status letter
+constexpr size_t kAuctionStatusLetterAt = 74;
 // A kept spread order's price difference and its second leg's token.
 constexpr size_t kDepthSpreadDifference = 316;
 constexpr size_t kDepthSpreadSecondLeg = 320;
+constexpr size_t kDepthSpreadRecordLength = 480;
+constexpr double kDepthFirstSpreadNumber = 2000000000000000.0;
 
 struct SpreadLevelSum {
     int32_t quantity = 0;
@@ -120,6 +128,10 @@ bool CTestHost::AnswerDepthLocked(const Bytes& request) {
     const int32_t now = HostNow();
     auto send = [&](Bytes answer) {
         f::Put32(answer, 4, now);
+        if (m_bHoldDepthAnswers) {
+            m_heldDepthAnswers.push_back(std::move(answer));
+            return true;
+        }
         StampSequenceLocked(answer);
         WriteFrameLocked(answer, FrameFault::None);
         return true;
@@ -208,9 +220,10 @@ bool CTestHost::AnswerDepthLocked(const Bytes& request) {
     const std::vector<BookEntry> sells = DepthSide(orders, book, 2);
     if (buys.empty() && sells.empty() && d.volume == 0) return refuse(kErrorNoDepth, kDepthTextNoDepth);
 
-    Bytes m = BuildHostMessage(answerCode, answerLength);
-    PutDepthTrade(m, d, book);
-    if (!byOrder) {
+    if (byOrder) return send(BuildOrderDepthLocked(token, book, auction, false));
+    {
+        Bytes m = BuildHostMessage(answerCode, answerLength);
+        PutDepthTrade(m, d, book);
         DepthLevel levels[2][kDepth] = {};
         DepthLevels(buys, levels[0]);
         DepthLevels(sells, levels[1]);
@@ -225,14 +238,26 @@ bool CTestHost::AnswerDepthLocked(const Bytes& request) {
         PutDepthTrailer(m, 194, d, DepthTotal(buys), DepthTotal(sells));
         return send(m);
     }
-    // The auction block of an auction book: its number and, for an auction the host holds, the
-    // initiator's side (1 buyer, 2 seller) and the status 1 (pending).
+}
+
+Bytes CTestHost::BuildOrderDepthLocked(int32_t token, int16_t book, int16_t auction, bool broadcast) {
+    if (!IsKnownTokenLocked(token)) return {};
+    const TokenMarketData d = MarketDataLocked(token, DepthKindOf(book));
+    const std::vector<BookEntry> orders = BooksLocked().Orders(book == 5 ? -token : token);
+    const std::vector<BookEntry> buys = DepthSide(orders, book, 1);
+    const std::vector<BookEntry> sells = DepthSide(orders, book, 2);
+    Bytes m = broadcast ? BuildHostMessage(kCodeQuote, kQuoteLengthCO) : BuildHostMessage(kCodeMboAnswer, kMboAnswerLength);
+    PutDepthTrade(m, d, book);
+    // The auction block of an auction book: its number and, for an auction the host holds, its
+    // status, the initiator's side (1 buyer, 2 seller), price and quantity.
     if (book == 7) {
         f::Put16(m, kMboAuction, auction);
         for (const HostAuction& a : OrderDeskLocked().auctions) {
             if (a.number != auction) continue;
-            f::Put16(m, kMboAuction + 2, 1);
+            f::Put16(m, kMboAuction + 2, a.status);
             f::Put16(m, kMboAuction + 4, a.side);
+            f::Put32(m, kMboAuction + 6, a.initiatorPrice);
+            f::Put32(m, kMboAuction + 10, a.initiatorQuantity);
         }
     }
     for (size_t side = 0; side < 2; ++side) {
@@ -247,8 +272,115 @@ bool CTestHost::AnswerDepthLocked(const Bytes& request) {
             f::Put32(m, at + 14, e.minFill);
         }
     }
-    PutDepthTrailer(m, 276, d, DepthTotal(buys), DepthTotal(sells));
-    return send(m);
+    if (!broadcast) {
+        PutDepthTrailer(m, 276, d, DepthTotal(buys), DepthTotal(sells));
+        return m;
+    }
+    // The 430-byte form: the price levels of 12 bytes from 276, the totals at 396, the flags word
+    // at 412, two unread prices, high and low at 422 and 426.
+    DepthLevel levels[2][kDepth] = {};
+    DepthLevels(buys, levels[0]);
+    DepthLevels(sells, levels[1]);
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t i = 0; i < kDepth; ++i) {
+            const size_t at = kDepthBroadcastLevels + 12 * (side * kDepth + i);
+            f::Put32(m, at, levels[side][i].quantity);
+            f::Put32(m, at + 4, levels[side][i].price);
+            f::Put16(m, at + 8, levels[side][i].orders);
+        }
+    f::PutDouble(m, kDepthBroadcastTotals, DepthTotal(buys));
+    f::PutDouble(m, kDepthBroadcastTotals + 8, DepthTotal(sells));
+    m[kDepthBroadcastTotals + 16] = d.IndicatorByte();
+    f::Put32(m, kDepthBroadcastTotals + 26, d.high);
+    f::Put32(m, kDepthBroadcastTotals + 30, d.low);
+    return m;
+}
+
+// The books a 7200 goes for: each token's regular book, and the auction book of each held auction
+// of the token's contract (by symbol and series).
+void CTestHost::BroadcastOrderDepthChangesLocked() {
+    if (!m_bOrderDepthFeed) return;
+    std::set<std::tuple<int32_t, int16_t, int16_t>> books;
+    for (int32_t t : BooksLocked().BookTokens())
+        if (t > 0) books.insert({t, 1, 0});
+    for (const auto& [key, last] : m_lastOrderDepth) books.insert(key);
+    if (m_pMarket)
+        for (const HostAuction& a : OrderDeskLocked().auctions)
+            for (const ContractLine& c : m_pMarket->contracts)
+                if (c.symbol == a.symbol && c.series == a.series) books.insert({c.token, 7, a.number});
+    std::vector<Bytes> msgs;
+    const int32_t now = HostNow();
+    for (const auto& [token, book, auction] : books) {
+        Bytes m = BuildOrderDepthLocked(token, book, auction, true);
+        if (m.empty()) continue;
+        const Bytes picture(m.begin() + 40, m.end());
+        Bytes& last = m_lastOrderDepth[{token, book, auction}];
+        if (picture == last) continue;
+        last = picture;
+        f::Put32(m, 4, now);
+        msgs.push_back(std::move(m));
+    }
+    if (!msgs.empty()) BroadcastLocked(msgs, kStreamIdCO);
+}
+
+bool CTestHost::BroadcastOrderDepth(int32_t token, int16_t book, int16_t auction) {
+    std::lock_guard guard(m_lock);
+    SyncTradesLocked();
+    Bytes m = BuildOrderDepthLocked(token, book, auction, true);
+    if (m.empty()) return false;
+    f::Put32(m, 4, HostNow());
+    return BroadcastLocked({m}, kStreamIdCO);
+}
+
+void CTestHost::SetOrderDepthFeed(bool on) {
+    std::lock_guard guard(m_lock);
+    m_bOrderDepthFeed = on;
+    m_lastOrderDepth.clear();
+}
+
+bool CTestHost::SetAuctionStatus(int16_t number, int16_t status) {
+    std::lock_guard guard(m_lock);
+    for (HostAuction& a : OrderDeskLocked().auctions) {
+        if (a.number != number) continue;
+        a.status = status;
+        static constexpr char kLetters[] = " PPCSMFX";
+        Bytes m = BuildSystemMessage(a.symbol, "AUC", "Auction " + std::to_string(number) + " status changed", 0);
+        f::Put16(m, kAuctionStatusNumberAt, number);
+        m[kAuctionStatusLetterAt] = static_cast<uint8_t>(status >= 1 && status <= 7 ? kLetters[status] : ' ');
+        f::Put32(m, 4, HostNow());
+        return BroadcastLocked({m}, kStreamIdCO);
+    }
+    return false;
+}
+
+double CTestHost::RestSpread(int32_t leg1, int32_t leg2, int16_t side, int32_t quantity, int32_t difference) {
+    std::lock_guard guard(m_lock);
+    OrderDesk& desk = OrderDeskLocked();
+    KeptSpread kept;
+    kept.userId = 7;
+    kept.legs = 1;
+    kept.record.assign(kDepthSpreadRecordLength, 0);
+    f::Put32(kept.record, host_order::kFirstBodyByte + 14, leg1);
+    f::Put32(kept.record, kDepthSpreadSecondLeg, leg2);
+    f::Put16(kept.record, host_order::kBuySell, side);
+    f::Put32(kept.record, host_order::kTotalVolRemaining, quantity);
+    f::Put32(kept.record, kDepthSpreadDifference, difference);
+    // Numbered with the host's own spread orders, past the first it gives.
+    const double number = desk.lastSpreadNumber = std::max(desk.lastSpreadNumber, kDepthFirstSpreadNumber) + 1;
+    f::PutDouble(kept.record, host_order::kOrderNumber, number);
+    desk.spreads[number] = std::move(kept);
+    return number;
+}
+
+void CTestHost::HoldDepthAnswers(bool on) {
+    std::lock_guard guard(m_lock);
+    m_bHoldDepthAnswers = on;
+    if (on) return;
+    for (Bytes& answer : m_heldDepthAnswers) {
+        StampSequenceLocked(answer);
+        WriteFrameLocked(answer, FrameFault::None);
+    }
+    m_heldDepthAnswers.clear();
 }
 
 bool CTestHost::SendSecurityOpen(int32_t token, int32_t openPrice) {

@@ -158,6 +158,7 @@ void CTestHost::BroadcastBookChangesLocked() {
         msgs.push_back(msg);
     }
     BroadcastLocked(msgs, StreamOf(feed.layout));
+    if (feed.layout == FeedLayout::CO) BroadcastOrderDepthChangesLocked();
 }
 
 bool CTestHost::AnswerRefreshLocked(const Bytes& request) {

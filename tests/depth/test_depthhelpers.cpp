@@ -1,6 +1,5 @@
-// The depth helpers' bytes and the spread market by price's start against the real host: the local
-// answers in the host's wire form, the 1022 of a futures spread, and the spread window (a stand-in
-// of type 8 through the helpers' interface) given the legs and the host's answer.
+// The depth helpers' bytes: the local answers in the host's wire form and the 1022 of a futures
+// spread (the spread window's start against the host is in test_spdmbpdetails.cpp).
 #include "depth/depthrequests.h"
 #include "depth/depthwindows.h"
 #include "depth/spdmbp.h"
@@ -8,67 +7,6 @@
 
 using namespace mbptest;
 
-namespace {
-
-// The spread window as the helper sees it: what it was told, and what reached it.
-struct SpreadLog {
-    std::vector<std::string> calls;
-    std::vector<int16_t> hostCodes;
-    int opened = 0;
-};
-SpreadLog gSpreadLog;
-
-class CSpreadStandIn : public CMDIChildView, public ISpreadMbpWindow {
-public:
-    CSpreadStandIn() : CMDIChildView(WT_SPREAD_MBP_DETAILS, 0, 0) {}
-    void SetSelection(const INQUIRY_CONTRACT& leg1, const INQUIRY_CONTRACT& leg2) override {
-        gSpreadLog.calls.push_back("legs " + std::to_string(leg1.lToken) + " " + std::to_string(leg2.lToken));
-    }
-    void ClearSpreadData() override { gSpreadLog.calls.push_back("clear"); }
-    void SetSpreadData(const SPREAD_MBP_DATA& d) override {
-        gSpreadLog.calls.push_back("data " + std::to_string(d.lToken1) + " " + std::to_string(d.lToken2));
-    }
-    void SetStatusText(const std::string& text, int flag) override {
-        gSpreadLog.calls.push_back("status " + text + " " + std::to_string(flag));
-    }
-
-protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_OPEN_WINDOW) {
-            ++gSpreadLog.opened;
-            if (GetFrame()) GetFrame()->ShowChild(SW_SHOW);
-            return 1;
-        }
-        if (msg == WM_HOST_DATA) {
-            const void* data = nullptr;
-            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-                HOST_MSG_HEADER h{};
-                std::memcpy(&h, data, sizeof h);
-                gSpreadLog.hostCodes.push_back(h.nTransactionCode);
-            }
-            gApp.m_Utility.ReleaseMessage(lParam, 1);
-            return 1;
-        }
-        return CMDIChildView::WindowProc(msg, wParam, lParam);
-    }
-};
-
-class DepthHelpers : public MbpFixture {
-protected:
-    void SetUp() override {
-        MbpFixture::SetUp();
-        gSpreadLog = SpreadLog{};
-        CSpdMBP::Register();
-        CAppFactory::RegisterViewClass("CSpdMBPDetails", [] { return static_cast<CMDIChildView*>(new CSpreadStandIn()); });
-    }
-    void TearDown() override {
-        MbpFixture::TearDown();
-        CComInquiryWnd::RegisterHelper(3, nullptr);
-        CAppFactory::UnregisterClass("CSpdMBPDetails");
-    }
-};
-
-}  // namespace
 
 // The store's book handed over as the host sends it: the encoder writes every field big-endian at
 // the offsets the decoders read, and decoding gives the book back.
@@ -177,37 +115,4 @@ TEST(SpreadMbpRequest, AFuturesSpreadCarriesNoStrikeOnEitherLeg) {
         EXPECT_EQ(ReadBE16(leg + 30), 0);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(leg + 32), 2), "XX");
     }
-}
-
-// Ctrl+F7 over a spread row: the spread window gets the legs, is told nothing is stored and opens;
-// the 1022 goes to the host, whose 1023 reaches the spread window.
-TEST_F(DepthHelpers, TheSpreadInquiryOpensTheSpreadWindowAndAsksTheHost) {
-    ASSERT_NO_FATAL_FAILURE(LogOnWithRows());
-    ASSERT_FALSE(market.spreads.empty());
-    const TOKEN_ITEM_SPD_DATA spread{market.spreads[0].first, market.spreads[0].second, 1};
-    grid->SelectRow(watch->RowAtPosition(4), 1);
-    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &spread, 1));
-    ASSERT_TRUE(PumpUntil([&] { return (grid->GetRowData(watch->RowAtPosition(4), kMwAttrKind) & 0xF) == 5; }));
-    host.ClearReceived();
-    grid->SelectRow(watch->RowAtPosition(4), 1);
-    grid->SetFocus();
-    platform::PumpMessages();
-    Press(Qt::Key_F7, Qt::ControlModifier, grid->GetSafeWidget());
-    ASSERT_TRUE(PumpUntil([&] { return gSpreadLog.opened >= 1; }));
-    const std::string legs = "legs " + std::to_string(spread.lToken1) + " " + std::to_string(spread.lToken2);
-    EXPECT_EQ(gSpreadLog.calls, (std::vector<std::string>{legs, "clear", "status No spread MBP found for this combination 1"}));
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const auto& f : host.Received())
-            if (f.Code() == 1022) return true;
-        return false;
-    }));
-    for (const auto& f : host.Received()) {
-        if (f.Code() != 1022) continue;
-        ASSERT_EQ(f.body.size(), 112u);
-        EXPECT_EQ(static_cast<int32_t>(ReadBE32(f.body.data() + 44)), spread.lToken1);
-        EXPECT_EQ(static_cast<int32_t>(ReadBE32(f.body.data() + 78)), spread.lToken2);
-        EXPECT_EQ(static_cast<int32_t>(ReadBE32(f.body.data() + 44 + 24)), -1);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return !gSpreadLog.hostCodes.empty(); }));
-    EXPECT_EQ(gSpreadLog.hostCodes[0], 1023);
 }
