@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "controls/gridctrl.h"
 #include "core/clamp32.h"
@@ -254,9 +256,20 @@ const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& se
 LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
     static constexpr size_t kMostDeliveries = 2048;
-    static constexpr UINT kDeliveries[] = {WM_HOST_DATA, WM_UNDERLYING_DATA};
-    std::vector<MSG> burst{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
-    platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, 2, burst, kMostDeliveries);
+    static constexpr UINT kDeliveries[] = {WM_HOST_DATA, WM_UNDERLYING_DATA, WM_MW_DELIVERIES};
+    std::vector<MSG> posts{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, std::size(kDeliveries), posts, kMostDeliveries);
+    // Thread 5's gathered shares are opened in place: their items are the burst's deliveries.
+    std::vector<MSG> burst;
+    burst.reserve(posts.size());
+    for (const MSG& p : posts) {
+        if (p.message != WM_MW_DELIVERIES) {
+            burst.push_back(p);
+            continue;
+        }
+        const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(p.wParam));
+        if (list != nullptr) burst.insert(burst.end(), list->items.begin(), list->items.end());
+    }
     if (m_pGrid) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;
@@ -282,8 +295,16 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMarketWatch::ApplyDelivery(const MSG& d) {
-    if (d.message == WM_UNDERLYING_DATA) OnUnderlyingData(d.wParam, d.lParam);
-    else OnMarketWatchResults(d.wParam, d.lParam);
+    if (d.message == WM_UNDERLYING_DATA) {
+        OnUnderlyingData(d.wParam, d.lParam);
+    } else if (d.message == WM_MW_ASSET_DATA) {
+        // The channel's length, never more than the node holds.
+        const size_t length = std::min<size_t>(HIWORD(d.wParam),
+                                               static_cast<size_t>(GetPoolNodeCapacity(reinterpret_cast<POOL_NODE*>(d.lParam))));
+        if (d.lParam != 0) ApplyAssetData(MwMessageOf(d.lParam), length);
+    } else {
+        OnMarketWatchResults(d.wParam, d.lParam);
+    }
 }
 
 void CMarketWatch::IndexRows(BurstState& burst) const {
@@ -325,6 +346,7 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
     std::unordered_map<int32_t, const CMWResultSet*> laterIndex;
     std::unordered_set<uint64_t> laterPairs;
     for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
+        if (d->message != WM_HOST_DATA && d->message != WM_UNDERLYING_DATA) continue;
         const CMWResultSet* set = MwResultSetOf(d->wParam);
         const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
         if (set == nullptr || msg == nullptr || set->Market() != 1) continue;
