@@ -327,7 +327,7 @@ int CGridCore::RemoveKeyColumn(int column) {
 void CGridCore::BuildRowKeyMap() {
     for (int r = 0; r < m_rows; ++r) {
         std::string key;
-        for (int c : m_keyColumns) key += Cell(r, c).text;
+        for (int c : m_keyColumns) key += Cell(r, c).Text();
         m_keyMap[key] = std::to_string(r);
     }
 }
@@ -358,7 +358,7 @@ void CGridCore::MarkCell(int row, int column, int count) {
 
 int CGridCore::WriteText(int row, int column, std::string text, int mark) {
     if (!CellInRange(row, column)) return 0;
-    Cell(row, column).text = std::move(text);
+    Cell(row, column).SetText(std::move(text));
     MarkCell(row, column, mark ? m_highlightTicks : 0);
     const RECT rc = GetVisibleCellRect(row, column, 0);
     if (CRect(rc).IsRectEmpty()) return 1;
@@ -404,29 +404,34 @@ int CGridCore::SetItemDouble(int row, int column, double v, int mark, int precis
 }
 
 std::string CGridCore::GetItemText(int row, int column) const {
-    return CellInRange(row, column) ? Cell(row, column).text : std::string();
+    return CellInRange(row, column) ? Cell(row, column).Text() : std::string();
+}
+
+bool CGridCore::ItemTextIs(int row, int column, std::string_view text) const {
+    return CellInRange(row, column) ? Cell(row, column).Text() == text : text.empty();
 }
 
 int CGridCore::GetItemChar(int row, int column, char* out) const {
     if (!CellInRange(row, column) || out == nullptr) return 0;
-    const std::string& t = Cell(row, column).text;
+    const std::string& t = Cell(row, column).Text();
     *out = t.empty() ? 0 : t[0];
     return 1;
 }
 
-#define GRID_GETTER(NAME, TYPE, CONVERT)                                  \
-    int CGridCore::NAME(int row, int column, TYPE* out) const {           \
-        if (!CellInRange(row, column) || out == nullptr) return 0;        \
-        *out = static_cast<TYPE>(CONVERT(Cell(row, column).text.c_str())); \
-        return 1;                                                         \
+#define GRID_GETTER(NAME, TYPE, VALUE)                             \
+    int CGridCore::NAME(int row, int column, TYPE* out) const {    \
+        if (!CellInRange(row, column) || out == nullptr) return 0; \
+        *out = static_cast<TYPE>(VALUE);                           \
+        return 1;                                                  \
     }
-GRID_GETTER(GetItemShort, int16_t, std::atoi)
-GRID_GETTER(GetItemShort, uint16_t, std::atoi)
-GRID_GETTER(GetItemInt, int32_t, std::atoi)
-GRID_GETTER(GetItemInt, uint32_t, std::atoi)
-GRID_GETTER(GetItemLong, long, std::atol)
-GRID_GETTER(GetItemLong, unsigned long, std::atol)
-GRID_GETTER(GetItemDouble, double, std::atof)
+// atoi is strtol narrowed to int and atol is strtol: both come from the cell's Whole().
+GRID_GETTER(GetItemShort, int16_t, static_cast<int>(Cell(row, column).Whole()))
+GRID_GETTER(GetItemShort, uint16_t, static_cast<int>(Cell(row, column).Whole()))
+GRID_GETTER(GetItemInt, int32_t, static_cast<int>(Cell(row, column).Whole()))
+GRID_GETTER(GetItemInt, uint32_t, static_cast<int>(Cell(row, column).Whole()))
+GRID_GETTER(GetItemLong, long, Cell(row, column).Whole())
+GRID_GETTER(GetItemLong, unsigned long, Cell(row, column).Whole())
+GRID_GETTER(GetItemDouble, double, Cell(row, column).Number())
 #undef GRID_GETTER
 
 std::string CGridCore::SetDefaultText(const std::string& text, int index, int flags) {
@@ -434,13 +439,13 @@ std::string CGridCore::SetDefaultText(const std::string& text, int index, int fl
     m_defaultText = text;
     if ((flags & 3) == 3) {
         for (auto& row : m_cells)
-            for (GRIDCELL& c : row) c.text = text;
+            for (GRIDCELL& c : row) c.SetText(text);
     } else if (flags & 1) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_rows)) return std::string();
-        for (GRIDCELL& c : m_cells[static_cast<size_t>(index)]) c.text = text;
+        for (GRIDCELL& c : m_cells[static_cast<size_t>(index)]) c.SetText(text);
     } else if (flags & 2) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_cols)) return std::string();
-        for (auto& row : m_cells) row[static_cast<size_t>(index)].text = text;
+        for (auto& row : m_cells) row[static_cast<size_t>(index)].SetText(text);
     }
     return old;
 }

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dc.h"
@@ -76,12 +78,43 @@ struct GRIDCREATE {
 
 // One cell. Flag byte: bit 0 right-aligned, bit 1 centred, bit 7 in the block selection. Colour
 // byte: low nibble the marked-background entry, high nibble the marked-text entry.
+// The text is reached only through Text() and SetText(): the numbers read from it are kept with
+// it (a busy watch compares each new value with the shown one many times between two writes), and
+// a write that went round SetText would leave them stale.
 struct GRIDCELL {
-    std::string text;
+    explicit GRIDCELL(std::string initial = std::string()) : text(std::move(initial)) {}
+    const std::string& Text() const { return text; }
+    void SetText(std::string value) {
+        text = std::move(value);
+        parsed = 0;
+    }
+    // The text read as atof and atol read it, parsed at the first call after each write.
+    double Number() const {
+        if (!(parsed & kParsedNumber)) {
+            number = std::atof(text.c_str());
+            parsed |= kParsedNumber;
+        }
+        return number;
+    }
+    long Whole() const {
+        if (!(parsed & kParsedWhole)) {
+            whole = std::atol(text.c_str());
+            parsed |= kParsedWhole;
+        }
+        return whole;
+    }
+
     uint8_t flags = 0;
     uint8_t colors = 0;
     uint8_t mark = 0;  // change-mark countdown, 0 = not marked
     uint8_t listed = 0;  // in the list of marked cells
+
+private:
+    static constexpr uint8_t kParsedNumber = 1, kParsedWhole = 2;
+    std::string text;
+    mutable double number = 0;
+    mutable long whole = 0;
+    mutable uint8_t parsed = 0;
 };
 
 struct GRIDNOTIFY {
@@ -192,6 +225,8 @@ public:
     int SetItemLong(int row, int column, unsigned long value, int mark = 0);
     int SetItemDouble(int row, int column, double value, int mark = 0, int precision = -1);
     std::string GetItemText(int row, int column) const;
+    // Whether the cell shows exactly text (a cell out of range shows ""), without copying it.
+    bool ItemTextIs(int row, int column, std::string_view text) const;
     int GetItemChar(int row, int column, char* out) const;
     int GetItemShort(int row, int column, int16_t* out) const;
     int GetItemShort(int row, int column, uint16_t* out) const;
@@ -674,7 +709,7 @@ private:
     // The paint's strokes and cell texts, the texts' layouts kept from paint to paint.
     std::unique_ptr<CGridTextPainter> m_textPainter;
     void InitModel();
-    GRIDCELL NewCell() const { return GRIDCELL{m_defaultText, 0, 0, 0, 0}; }
+    GRIDCELL NewCell() const { return GRIDCELL(m_defaultText); }
     void MarkCell(int row, int column, int count);
     int WriteText(int row, int column, std::string text, int mark);
     void RecomputeTotals();

@@ -196,7 +196,7 @@ int CGridCore::FindRowByPrefix(const std::string& text, int column) const {
         return -1;
     const int s = m_selRow;
     auto matches = [&](int r) {
-        const std::string& cell = Cell(r, column).text;
+        const std::string& cell = Cell(r, column).Text();
         return !cell.empty() && StartsWithNoCase(cell, text);
     };
     if (text.size() >= 2 && matches(s)) return s;
@@ -214,7 +214,7 @@ int CGridCore::FindRowByChar(char c, int column) {
     const int s = m_selRow;
     int found = s;
     auto matches = [&](int r) {
-        const std::string& cell = Cell(r, column).text;
+        const std::string& cell = Cell(r, column).Text();
         return !cell.empty() && cell[0] == c;
     };
     bool done = false;
@@ -290,7 +290,7 @@ int CGridCore::GetBlockText(std::vector<std::string>* list, int r1, int c1, int 
             if (k > c1) line += separator;
             const GRIDCELL& c = Cell(m_rowOrder[static_cast<size_t>(p)], m_colOrder[static_cast<size_t>(k)]);
             const int w = widths[static_cast<size_t>(k - c1)];
-            std::string text = c.text;
+            std::string text = c.Text();
             if (c.flags & 2) text = centred(text, w);
             else PadText(text, w - static_cast<int>(text.size()), (c.flags & 1) ? 1 : 0);
             line += text;
@@ -331,7 +331,7 @@ int CGridCore::ExportSelection(const char* fileName, int header, std::string* cl
             const int col = m_colOrder[static_cast<size_t>(k)];
             if (m_colWidths[static_cast<size_t>(col)] < 1) continue;
             const GRIDCELL& c = Cell(row, col);
-            if (c.flags & kBlockBit) out += CsvField(c.text, separator, file != nullptr);
+            if (c.flags & kBlockBit) out += CsvField(c.Text(), separator, file != nullptr);
             if (k != m_blockLastCol) out += separator;
         }
         if (j != m_blockLastRow) out += '\n';
@@ -406,8 +406,8 @@ int CGridCore::CompareRows(int a, int b) const {
         if (za != zb) return za ? 1 : -1;
         if (za) return 0;
     }
-    const std::string& ta = Cell(a, m_sortColumn).text;
-    const std::string& tb = Cell(b, m_sortColumn).text;
+    const std::string& ta = Cell(a, m_sortColumn).Text();
+    const std::string& tb = Cell(b, m_sortColumn).Text();
     if (ta.empty() != tb.empty()) return ta.empty() ? 1 : -1;
     if (ta.empty()) return 0;
     int r = 0;
@@ -451,7 +451,7 @@ int CGridCore::FindEmptyCell(int column, int position, int step) const {
         static_cast<unsigned>(position) >= static_cast<unsigned>(m_rows) || (step != 1 && step != -1))
         return -2;
     for (int p = position; p >= 0 && p < m_rows; p += step)
-        if (Cell(m_rowOrder[static_cast<size_t>(p)], column).text.empty()) return p;
+        if (Cell(m_rowOrder[static_cast<size_t>(p)], column).Text().empty()) return p;
     return -1;
 }
 
@@ -460,7 +460,7 @@ int CGridCore::FindNonEmptyCell(int column, int position, int step) const {
         static_cast<unsigned>(position) >= static_cast<unsigned>(m_rows) || (step != 1 && step != -1))
         return -2;
     for (int p = position; p >= 0 && p < m_rows; p += step)
-        if (!Cell(m_rowOrder[static_cast<size_t>(p)], column).text.empty()) return p;
+        if (!Cell(m_rowOrder[static_cast<size_t>(p)], column).Text().empty()) return p;
     return -1;
 }
 

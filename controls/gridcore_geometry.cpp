@@ -113,13 +113,13 @@ int CGridCore::GetMaxTextWidth(int index, int flags) {
     int widest = 0;
     if ((flags & 3) == 3) {
         for (const auto& row : m_cells)
-            for (const GRIDCELL& c : row) widest = std::max(widest, measure(c.text));
+            for (const GRIDCELL& c : row) widest = std::max(widest, measure(c.Text()));
     } else if (flags & 1) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_rows)) return -1;
-        for (const GRIDCELL& c : m_cells[static_cast<size_t>(index)]) widest = std::max(widest, measure(c.text));
+        for (const GRIDCELL& c : m_cells[static_cast<size_t>(index)]) widest = std::max(widest, measure(c.Text()));
     } else if (flags & 2) {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_cols)) return -1;
-        for (const auto& row : m_cells) widest = std::max(widest, measure(row[static_cast<size_t>(index)].text));
+        for (const auto& row : m_cells) widest = std::max(widest, measure(row[static_cast<size_t>(index)].Text()));
     }
     return widest;
 }

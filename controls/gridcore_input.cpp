@@ -315,7 +315,7 @@ int CGridCore::ToolTipText(int headerItem, int x, int y, std::string& text) {
     if (NotifyOn(GN_TOOLTIP) && Notify(GN_TOOLTIP, row, column, 2, reinterpret_cast<LPARAM>(&owner)) == 0) return 0;
     text = owner;
     if (text.empty()) {
-        const std::string& cell = Cell(row, column).text;
+        const std::string& cell = Cell(row, column).Text();
         if (GetTextWidth(cell) >= m_colWidths[static_cast<size_t>(column)] - LineV() - 2) text = cell;
     }
     return text.empty() ? 0 : 1;

@@ -152,7 +152,7 @@ void CGridCore::Paint(CDC& dc, const std::vector<RECT>& damage) {
                 dc.SetTextColor(text);
                 const GRIDCELL& shown = Cell(row, spanning ? span : column);
                 const int align = (Cell(row, column).flags & 2) ? 6 : (Cell(row, column).flags & 1) ? 2 : 0;
-                DrawCellText(dc, column, shown.text, textRect, align);
+                DrawCellText(dc, column, shown.Text(), textRect, align);
             }
             x += spanning ? cellWidth : width + lineV;
             if (m_optVertLines && m_vLineWidth > 0) {

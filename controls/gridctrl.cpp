@@ -558,7 +558,7 @@ void CGridCtrl::EndRowEdit(bool save) {
         if (save) {
             std::string text;
             e->GetWindowText(text);
-            Cell(row, static_cast<int>(i)).text = text;
+            Cell(row, static_cast<int>(i)).SetText(std::move(text));
         }
         e->ShowWindow(SW_HIDE);
     }

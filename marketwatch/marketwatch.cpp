@@ -239,7 +239,8 @@ LRESULT CMarketWatch::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MW_CREATED: return OnCreated();
     case WM_HOST_DATA: return OnDeliveries(msg, wParam, lParam);
     case WM_TRADED_QTY_UPDATE: return OnTradedQtyUpdate(wParam, lParam);
-    case WM_UNDERLYING_DATA: return OnDeliveries(msg, wParam, lParam);
+    case WM_UNDERLYING_DATA:
+    case WM_MW_DELIVERIES: return OnDeliveries(msg, wParam, lParam);
     case WM_ORDER_FROM_WATCH: return OnOrderFromWatch(wParam == 1 ? 1 : 0);
     // Spread, cross-currency and asset rows.
     case WM_MW_ADD_SPREADS:

@@ -535,8 +535,9 @@ private:
     // The refresh answer a row primed from the stored market information shows (info null: none).
     void ComposeRefreshAnswer(int32_t token, int kind, const ldb_market_info* info, uint8_t* answer);
     // ---- market data ----
-    // A delivery (WM_HOST_DATA or WM_UNDERLYING_DATA) and the rest of its burst: the deliveries
-    // queued behind it, taken at once and applied in order, each row found through one index of
+    // A delivery (WM_HOST_DATA or WM_UNDERLYING_DATA, or thread 5's gathered WM_MW_DELIVERIES,
+    // which may carry WM_MW_ASSET_DATA too) and the rest of its burst: the deliveries queued
+    // behind it, taken at once and applied in order, each row found through one index of
     // the rows and a quote that a later one of the burst rewrites whole left out. Every delivery
     // is released.
     LRESULT OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,9 @@
 // Market data in the rows: what a watch does with a delivery of the market-watch thread handler
 // (the broadcast's node and its result set), with the host's answer to a refresh request and with
-// the open-interest broadcast. The grid's cells are the only memory of the last values: every
-// rule reads the cell back, rewrites it only when the value changed, and picks the rise or fall
-// entry from the comparison.
+// the open-interest broadcast. What a cell shows is the memory of the last value: every rule
+// compares with the number the cell shows (the grid keeps it with the text, read once per write,
+// so no writer of the row can leave it stale), rewrites the cell only when the value changed, and
+// picks the rise or fall entry from the comparison.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "controls/gridctrl.h"
 #include "core/clamp32.h"
@@ -122,7 +125,7 @@ public:
         if (old == price) return;
         WritePrice(kColLtp, price, old >= price ? kEntryDown : kEntryUp);
         m_watch.WriteYieldCell(m_row, kColLtpYield, yield);
-        if (m_grid.GetItemText(m_row, kColOptionType).empty())
+        if (m_grid.ItemTextIs(m_row, kColOptionType, ""))
             m_watch.WriteSpreadCell(m_row, kColSpread, price / 100.0, m_watch.GetUnderlyingPrice(m_row), 1, -1);
     }
     void Indicator(uint8_t first) {
@@ -143,32 +146,32 @@ public:
     // any 32-bit values: their difference is taken in 64 bits.
     void Change(int32_t last, int32_t close) {
         if (close != 0) Percent(PercentOf(last, close), last, close);
-        else if (m_grid.GetItemText(m_row, kColPercentChange) != "*") m_grid.SetItemText(m_row, kColPercentChange, "*");
+        else if (!m_grid.ItemTextIs(m_row, kColPercentChange, "*")) m_grid.SetItemText(m_row, kColPercentChange, "*");
         PriceChange(last, close);
     }
     // Column 23 with a percentage, written unmarked when it shows another value.
     void Percent(double percent, int32_t last, int32_t close) {
         if (close == 0) {
-            if (m_grid.GetItemText(m_row, kColPercentChange) != "*") m_grid.SetItemText(m_row, kColPercentChange, "*");
+            if (!m_grid.ItemTextIs(m_row, kColPercentChange, "*")) m_grid.SetItemText(m_row, kColPercentChange, "*");
             return;
         }
         if (last == 0) return;
         const double shown = Rounded(percent);
         double old = 0;
         m_grid.GetItemDouble(m_row, kColPercentChange, &old);
-        if (shown == old && m_grid.GetItemText(m_row, kColPercentChange) != "*") return;
+        if (shown == old && !m_grid.ItemTextIs(m_row, kColPercentChange, "*")) return;
         m_grid.SetItemColorIndex(m_row, kColPercentChange, shown > old ? kEntryUp : kEntryDown);
         m_grid.SetItemDouble(m_row, kColPercentChange, shown, 0, 2);
     }
     // No trade yet (a last price of 0): no change to show, rather than minus the close.
     void PriceChange(int32_t last, int32_t close) {
         if (last == 0) {
-            if (!m_grid.GetItemText(m_row, kColPriceChange).empty()) m_grid.SetItemText(m_row, kColPriceChange, "");
+            if (!m_grid.ItemTextIs(m_row, kColPriceChange, "")) m_grid.SetItemText(m_row, kColPriceChange, "");
             return;
         }
         const int32_t change = clamp32::Difference(last, close);
         const int32_t old = Price(kColPriceChange);
-        if (old == change && !m_grid.GetItemText(m_row, kColPriceChange).empty()) return;
+        if (old == change && !m_grid.ItemTextIs(m_row, kColPriceChange, "")) return;
         m_grid.SetItemColorIndex(m_row, kColPriceChange, old >= change ? kEntryDown : kEntryUp);
         m_grid.SetItemDouble(m_row, kColPriceChange, change / 100.0, 0, -1);
     }
@@ -253,9 +256,20 @@ const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& se
 LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Enough to fold a busy second's quotes, few enough that the grid paints between bursts.
     static constexpr size_t kMostDeliveries = 2048;
-    static constexpr UINT kDeliveries[] = {WM_HOST_DATA, WM_UNDERLYING_DATA};
-    std::vector<MSG> burst{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
-    platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, 2, burst, kMostDeliveries);
+    static constexpr UINT kDeliveries[] = {WM_HOST_DATA, WM_UNDERLYING_DATA, WM_MW_DELIVERIES};
+    std::vector<MSG> posts{MSG{GetSafeHwnd(), msg, wParam, lParam, 0}};
+    platform::TakeLeadingPosts(GetSafeHwnd(), kDeliveries, std::size(kDeliveries), posts, kMostDeliveries);
+    // Thread 5's gathered shares are opened in place: their items are the burst's deliveries.
+    std::vector<MSG> burst;
+    burst.reserve(posts.size());
+    for (const MSG& p : posts) {
+        if (p.message != WM_MW_DELIVERIES) {
+            burst.push_back(p);
+            continue;
+        }
+        const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(p.wParam));
+        if (list != nullptr) burst.insert(burst.end(), list->items.begin(), list->items.end());
+    }
     if (m_pGrid) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;
@@ -281,8 +295,16 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMarketWatch::ApplyDelivery(const MSG& d) {
-    if (d.message == WM_UNDERLYING_DATA) OnUnderlyingData(d.wParam, d.lParam);
-    else OnMarketWatchResults(d.wParam, d.lParam);
+    if (d.message == WM_UNDERLYING_DATA) {
+        OnUnderlyingData(d.wParam, d.lParam);
+    } else if (d.message == WM_MW_ASSET_DATA) {
+        // The channel's length, never more than the node holds.
+        const size_t length = std::min<size_t>(HIWORD(d.wParam),
+                                               static_cast<size_t>(GetPoolNodeCapacity(reinterpret_cast<POOL_NODE*>(d.lParam))));
+        if (d.lParam != 0) ApplyAssetData(MwMessageOf(d.lParam), length);
+    } else {
+        OnMarketWatchResults(d.wParam, d.lParam);
+    }
 }
 
 void CMarketWatch::IndexRows(BurstState& burst) const {
@@ -324,6 +346,7 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
     std::unordered_map<int32_t, const CMWResultSet*> laterIndex;
     std::unordered_set<uint64_t> laterPairs;
     for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
+        if (d->message != WM_HOST_DATA && d->message != WM_UNDERLYING_DATA) continue;
         const CMWResultSet* set = MwResultSetOf(d->wParam);
         const uint8_t* msg = d->lParam != 0 ? MwMessageOf(d->lParam) : nullptr;
         if (set == nullptr || msg == nullptr || set->Market() != 1) continue;
@@ -660,7 +683,7 @@ int CMarketWatch::ApplyRefreshAnswerCO(const uint8_t* msg, size_t length, int pr
         if (traded) m_pGrid->SetItemDouble(row, kColLtp, last / 100.0, 0, -1);
         else m_pGrid->SetItemText(row, kColLtp, "");
         WriteYieldCell(row, kColLtpYield, 0.0);
-        if (m_pGrid->GetItemText(row, kColOptionType).empty()) {
+        if (m_pGrid->ItemTextIs(row, kColOptionType, "")) {
             if (traded) WriteSpreadCell(row, kColSpread, last / 100.0, GetUnderlyingPrice(row), 0, -1);
             else m_pGrid->SetItemText(row, kColSpread, "");
         }

@@ -73,11 +73,7 @@ BOOL CMarketWatch::PostAssetTokens(HWND watch, const int32_t* tokens, size_t cou
 
 LRESULT CMarketWatch::OnRowListMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_MW_ASSET_DATA) {
-        const uint8_t* data = lParam != 0 ? MwMessageOf(lParam) : nullptr;
-        // The channel's length, never more than the node holds.
-        const size_t length = std::min<size_t>(HIWORD(wParam),
-                                               static_cast<size_t>(GetPoolNodeCapacity(reinterpret_cast<POOL_NODE*>(lParam))));
-        if (data != nullptr && m_pGrid) ApplyAssetData(data, length);
+        if (m_pGrid) ApplyDelivery(MSG{GetSafeHwnd(), msg, wParam, lParam, 0});
         ReleaseMwDelivery(msg, wParam, lParam);
         return 1;
     }

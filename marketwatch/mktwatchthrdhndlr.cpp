@@ -1,5 +1,6 @@
 #include "marketwatch/mktwatchthrdhndlr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -51,6 +52,21 @@ void ReadSpreadBook(int32_t leg1, int32_t leg2, MW_LEG_PAIR* pair) {
 }
 
 }  // namespace
+
+void CMWTokenHolders::Set(int32_t token, uint8_t mask) {
+    if (token == 0) return;
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& s : old)
+            if (s.token != 0) Set(s.token, s.mask);
+    }
+    size_t i = Home(token);
+    while (m_slots[i].token != 0 && m_slots[i].token != token) i = (i + 1) & (m_slots.size() - 1);
+    if (m_slots[i].token == 0) ++m_used;
+    m_slots[i] = Slot{token, mask};
+}
 
 CMktWatchThrdHndlr::CMktWatchThrdHndlr() { LoadRateSettings(); }
 
@@ -185,6 +201,7 @@ void CMktWatchThrdHndlr::Subscribe(int32_t token, const MW_SUBSCRIPTION& record)
     TOKENMAPDATA& counts = m_TokenData[token];
     counts.iMarketKind = record.iMarketKind;
     ++counts.nCount[static_cast<size_t>(record.iSubscriber - 1)];
+    m_Holders.Set(token, static_cast<uint8_t>(m_Holders.Find(token) | (1u << (record.iSubscriber - 1))));
 }
 
 void CMktWatchThrdHndlr::Unsubscribe(int32_t token, int subscriber) {
@@ -194,7 +211,7 @@ void CMktWatchThrdHndlr::Unsubscribe(int32_t token, int subscriber) {
     int32_t& count = it->second.nCount[static_cast<size_t>(subscriber - 1)];
     // An unsubscription without its subscription changes nothing: the counters stay true.
     if (count <= 0) return;
-    --count;
+    if (--count == 0) m_Holders.Set(token, static_cast<uint8_t>(m_Holders.Find(token) & ~(1u << (subscriber - 1))));
     if (subscriber != kOptionChainSubscriber) return;
     for (int n = 1; n <= kWatchCount; ++n) {
         if (it->second.nCount[static_cast<size_t>(n - 1)] > 0) return;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,33 @@ struct MW_LEG_PAIR {
     int32_t lSpdBuyPrice = 0, lSpdBuyQty = 0, lSpdSellPrice = 0, lSpdSellQty = 0;
 };
 
+// Which subscribers hold a token, one bit each (subscriber n: bit n - 1), in a flat table by
+// token: the broadcast path asks it for every record of every message. Open addressing with
+// linear probing; a token once held keeps its slot (with no bits when nobody holds it any more),
+// so the table only grows, to the contracts a session ever showed. Token 0 is never held.
+class CMWTokenHolders {
+public:
+    uint8_t Find(int32_t token) const {
+        if (m_slots.empty()) return 0;
+        for (size_t i = Home(token);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].token == token) return m_slots[i].mask;
+            if (m_slots[i].token == 0) return 0;
+        }
+    }
+    void Set(int32_t token, uint8_t mask);
+
+private:
+    struct Slot {
+        int32_t token = 0;  // 0: free
+        uint8_t mask = 0;
+    };
+    size_t Home(int32_t token) const {
+        return (static_cast<uint32_t>(token) * 0x9E3779B1u) & (m_slots.size() - 1);
+    }
+    std::vector<Slot> m_slots;  // a power of two in size, at most half used
+    size_t m_used = 0;
+};
+
 class CMktWatchThrdHndlr : public CWnd {
 public:
     CMktWatchThrdHndlr();
@@ -127,7 +155,21 @@ private:
     void Build7213(CMWResultSet& set, const uint8_t* msg);
     void Build7130(CMWResultSet& set, const uint8_t* msg, int count);
     // Fan-out: the market watches (7208 only to those holding a row's token), the spreads to the
-    // watches not yet served, the option chain by code.
+    // watches not yet served, the option chain by code. What goes to a watch waits in its outbox
+    // until the burst is done, and goes in one post (WM_MW_DELIVERIES).
+    struct WatchOutbox {
+        HWND hWnd = nullptr;
+        int number = 0;  // the number the watch published (1 to 5)
+        std::unique_ptr<CMWDeliveries> list;
+    };
+    void OpenOutboxes();
+    void PostOutboxes();
+    // Queues one delivery (a hold on the set when there is one, and on the node) to each outbox
+    // whose bit is set in outboxes (bit i: m_Outboxes[i]).
+    void QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
+                         WPARAM plainWParam = 0);
+    // The outboxes of the watches whose number shows the asset.
+    uint32_t OutboxesShowing(const tagAssetTokenMapData& asset) const;
     void PostToWatches(const CMWResultSet& set, POOL_NODE* node);
     void PostUnderlying(const CMWResultSet& set, POOL_NODE* node);
     void PostAssetData(int32_t asset, POOL_NODE* node, int length);
@@ -161,6 +203,9 @@ private:
 
     std::multimap<int32_t, MW_SUBSCRIPTION> m_Subscriptions;
     std::unordered_map<int32_t, TOKENMAPDATA> m_TokenData;
+    // The subscribers with a count above 0 in m_TokenData, by token (kept with it).
+    CMWTokenHolders m_Holders;
+    std::vector<WatchOutbox> m_Outboxes;
     std::unordered_map<int32_t, tagAssetTokenMapData> m_Assets;
     std::multimap<std::string, MW_LEG_PAIR*> m_Pairs;
     int32_t m_lOcIndexToken = 0;

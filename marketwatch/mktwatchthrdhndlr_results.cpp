@@ -61,28 +61,6 @@ int KindOfMarketType(int16_t type) {
 
 std::string PairKey(int32_t token) { return std::to_string(token); }
 
-// The open market watches in table order (at most five), each with the number it published.
-struct Watches {
-    Watches() {
-        count = std::min(gApp.SnapshotWindows(WT_MARKET_WATCH, windows, kMaxWindowSlots), kWatchCount);
-    }
-    int Number(int i) const { return windows[i].view.nKind; }
-    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    int count = 0;
-};
-
-// The live watches whose number shows the asset.
-std::vector<HWND> WatchesShowing(const tagAssetTokenMapData& asset) {
-    const Watches watches;
-    std::vector<HWND> to;
-    for (int i = 0; i < watches.count; ++i) {
-        const int n = watches.Number(i);
-        if (n >= 1 && n <= kWatchCount && asset.nCount[static_cast<size_t>(n - 1)] > 0)
-            to.push_back(watches.windows[i].hWnd);
-    }
-    return to;
-}
-
 // One delivery to each window: a hold on the set (none for a plain wParam) and on the node per
 // window, all taken before the first post, since a window may release its holds before the
 // last post is made. A refused post's holds are dropped here; a dropped post's by the layer.
@@ -168,12 +146,59 @@ void CMktWatchThrdHndlr::OnHostBurst(WPARAM wParam, LPARAM lParam) {
         const int64_t key = (static_cast<int64_t>(LOWORD(burst[i].wParam) & 0xFF) << 32) | static_cast<uint32_t>(Be32(msg + kBody));
         followed[i] = !later.insert(key).second;
     }
-    // Each watch's share of the burst goes into its queue at once, with one wake.
+    // Each watch's share of the burst goes into its queue at once, in one post with one wake.
     platform::PostBatch batch;
+    OpenOutboxes();
     for (size_t i = 0; i < burst.size(); ++i) {
         if (followed[i]) gApp.m_Utility.ReleaseMessage(burst[i].lParam, 1);
         else OnHostData(burst[i].wParam, burst[i].lParam);
     }
+    PostOutboxes();
+}
+
+void CMktWatchThrdHndlr::OpenOutboxes() {
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int count = std::min(gApp.SnapshotWindows(WT_MARKET_WATCH, windows, kMaxWindowSlots), kWatchCount);
+    m_Outboxes.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        WatchOutbox& box = m_Outboxes[static_cast<size_t>(i)];
+        box.hWnd = windows[i].hWnd;
+        box.number = windows[i].view.nKind;
+        if (box.list) box.list->items.clear();
+    }
+}
+
+void CMktWatchThrdHndlr::PostOutboxes() {
+    for (WatchOutbox& box : m_Outboxes) {
+        if (!box.list || box.list->items.empty()) continue;
+        const auto wParam = reinterpret_cast<WPARAM>(box.list.release());
+        // A watch gone meanwhile: its share is released here (a dropped post by the layer).
+        if (!PostMessageOwned(box.hWnd, WM_MW_DELIVERIES, wParam, 0, &ReleaseMwDeliveries))
+            ReleaseMwDeliveries(WM_MW_DELIVERIES, wParam, 0);
+    }
+    m_Outboxes.clear();
+}
+
+void CMktWatchThrdHndlr::QueueForWatches(uint32_t outboxes, UINT msg, const CMWResultSet* set, POOL_NODE* node,
+                                         WPARAM plainWParam) {
+    const WPARAM wParam = set != nullptr ? reinterpret_cast<WPARAM>(set) : plainWParam;
+    for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+        if (!(outboxes & (1u << i))) continue;
+        WatchOutbox& box = m_Outboxes[i];
+        if (!box.list) box.list = std::make_unique<CMWDeliveries>();
+        if (set != nullptr) set->AddHolds(1);
+        AddPoolNodeHolds(node, 1);
+        box.list->items.push_back(MSG{nullptr, msg, wParam, reinterpret_cast<LPARAM>(node), 0});
+    }
+}
+
+uint32_t CMktWatchThrdHndlr::OutboxesShowing(const tagAssetTokenMapData& asset) const {
+    uint32_t to = 0;
+    for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+        const int n = m_Outboxes[i].number;
+        if (n >= 1 && n <= kWatchCount && asset.nCount[static_cast<size_t>(n - 1)] > 0) to |= 1u << i;
+    }
+    return to;
 }
 
 MW_SUBSCRIPTION* CMktWatchThrdHndlr::FindEntry(int32_t token, int32_t kind) {
@@ -391,42 +416,31 @@ void CMktWatchThrdHndlr::Build7130(CMWResultSet& set, const uint8_t* msg, int co
 // ---- fan-out ----
 
 void CMktWatchThrdHndlr::PostToWatches(const CMWResultSet& set, POOL_NODE* node) {
-    const Watches watches;
-    bool served[kWatchCount] = {};
-    std::vector<HWND> to;
+    const uint32_t all = (1u << m_Outboxes.size()) - 1;
+    uint32_t served = 0;
     if (const auto* rows = set.Results()) {
         if (set.Code() == 7208) {
             // Only the watches holding one of the rows' tokens, each once.
-            for (const CMWThrdHndResult& row : *rows) {
-                const TOKENMAPDATA* counts = FindTokenData(row.lToken);
-                if (counts == nullptr) continue;
-                for (int i = 0; i < watches.count; ++i) {
-                    const int n = watches.Number(i);
-                    if (served[i] || n < 1 || n > kWatchCount || counts->nCount[static_cast<size_t>(n - 1)] <= 0) continue;
-                    served[i] = true;
-                    to.push_back(watches.windows[i].hWnd);
-                }
+            uint8_t holders = 0;
+            for (const CMWThrdHndResult& row : *rows) holders |= m_Holders.Find(row.lToken);
+            for (size_t i = 0; i < m_Outboxes.size(); ++i) {
+                const int n = m_Outboxes[i].number;
+                if (n >= 1 && n <= kWatchCount && (holders & (1u << (n - 1)))) served |= 1u << i;
             }
         } else {
-            for (int i = 0; i < watches.count; ++i) {
-                served[i] = true;
-                to.push_back(watches.windows[i].hWnd);
-            }
+            served = all;
         }
-        Deliver(to, WM_HOST_DATA, &set, node);
+        QueueForWatches(served, WM_HOST_DATA, &set, node);
     }
     if (set.Spreads() == nullptr) return;
-    to.clear();
-    for (int i = 0; i < watches.count; ++i) {
-        if (!served[i]) to.push_back(watches.windows[i].hWnd);
-    }
-    if (to.empty()) return;
+    const uint32_t rest = all & ~served;
+    if (rest == 0) return;
     if (set.Results() == nullptr) {
-        Deliver(to, WM_HOST_DATA, &set, node);
+        QueueForWatches(rest, WM_HOST_DATA, &set, node);
         return;
     }
     CMWResultSet* spreads = set.SpreadsOnly();
-    Deliver(to, WM_HOST_DATA, spreads, node);
+    QueueForWatches(rest, WM_HOST_DATA, spreads, node);
     spreads->Release();
 }
 
@@ -436,8 +450,7 @@ void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node
     const int32_t asset = rows->front().lToken;
     const tagAssetTokenMapData* entry = FindAsset(asset);
     if (entry == nullptr) return;
-    const std::vector<HWND> to = WatchesShowing(*entry);
-    Deliver(to, WM_UNDERLYING_DATA, &set, node);
+    QueueForWatches(OutboxesShowing(*entry), WM_UNDERLYING_DATA, &set, node);
     WINDOW_SNAPSHOT chain;
     if (m_lOcIndexToken > 0 && m_lOcIndexToken == asset && gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) &&
         chain.view.cVisible) {
@@ -450,18 +463,14 @@ void CMktWatchThrdHndlr::PostUnderlying(const CMWResultSet& set, POOL_NODE* node
 void CMktWatchThrdHndlr::PostAssetData(int32_t asset, POOL_NODE* node, int length) {
     const tagAssetTokenMapData* entry = FindAsset(asset);
     if (entry == nullptr) return;
-    const std::vector<HWND> to = WatchesShowing(*entry);
-    Deliver(to, WM_MW_ASSET_DATA, nullptr, node, MAKELONG(0, static_cast<WORD>(length)));
+    QueueForWatches(OutboxesShowing(*entry), WM_MW_ASSET_DATA, nullptr, node, MAKELONG(0, static_cast<WORD>(length)));
 }
 
 void CMktWatchThrdHndlr::PostToOptionChain(const CMWResultSet& set, POOL_NODE* node, const uint8_t* msg,
                                            int tickerCount) {
     WINDOW_SNAPSHOT chain;
     if (!gApp.SnapshotWindow(WT_OPTION_CHAIN, 0, &chain) || !chain.view.cVisible) return;
-    auto chainHolds = [this](int32_t token) {
-        const TOKENMAPDATA* counts = FindTokenData(token);
-        return counts != nullptr && counts->nCount[kOptionChainSubscriber - 1] > 0;
-    };
+    auto chainHolds = [this](int32_t token) { return (m_Holders.Find(token) & (1u << (kOptionChainSubscriber - 1))) != 0; };
     bool chosen = false;
     const int16_t code = set.Code();
     if ((code == 7208 || (code == 7201 && set.Market() == 1)) && set.Results() != nullptr) {

@@ -1,6 +1,7 @@
 #include "marketwatch/mwresults.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/utility.h"
 #include "core/wire.h"
@@ -34,6 +35,12 @@ void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((msg == WM_HOST_DATA || msg == WM_UNDERLYING_DATA) && wParam != 0) MwResultSetOf(wParam)->Release();
     // Never the manager: the pools may have gone before a late queue drops its posts.
     ReleasePoolNode(reinterpret_cast<POOL_NODE*>(lParam));
+}
+
+void ReleaseMwDeliveries(UINT, WPARAM wParam, LPARAM) {
+    const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(wParam));
+    if (list == nullptr) return;
+    for (const MSG& d : list->items) ReleaseMwDelivery(d.message, d.wParam, d.lParam);
 }
 
 namespace mwwire {

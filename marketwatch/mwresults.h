@@ -9,6 +9,12 @@
 // The receiver calls ReleaseMwDelivery(msg, wParam, lParam) once when it is done; a post that is
 // dropped unhandled is released the same way by the message layer.
 //
+// The market watches get them gathered: all of a burst's deliveries to one watch, in the order
+// they were made, in one post (one queue entry and one wake for a datagram's records):
+//   WM_MW_DELIVERIES   wParam = CMWDeliveries* (the receiver's), lParam = 0
+// Each item is one of the deliveries above with its own holds, released as above; a dropped post
+// is released whole by ReleaseMwDeliveries.
+//
 // The node: header in host order (code at 10, length at 38, the 7130 count at 12), body in wire
 // order (big-endian; read it with core/wire.h). The set's nLength bytes of it lie within the node,
 // and every record count the body claims was checked against them before the set was posted.
@@ -24,6 +30,7 @@
 #include "platform/wintypes.h"
 
 inline constexpr UINT WM_MW_ASSET_DATA = WM_USER + 282;
+inline constexpr UINT WM_MW_DELIVERIES = WM_USER + 287;
 inline constexpr UINT WM_OC_INDEX_VALUE = WM_USER + 354;
 inline constexpr UINT WM_OC_UNDERLYING_LTP = WM_USER + 360;
 inline constexpr UINT WM_OC_UNDERLYING_LTP_ROW = WM_USER + 361;
@@ -106,6 +113,13 @@ private:
 // Drops a receiver's holds of one delivery: the set (WM_HOST_DATA, WM_UNDERLYING_DATA) and the
 // node. The receiver calls it once when done; the layer calls it for a dropped post.
 void ReleaseMwDelivery(UINT msg, WPARAM wParam, LPARAM lParam);
+
+// One watch's share of a burst (WM_MW_DELIVERIES): the deliveries in order, hwnd left null.
+struct CMWDeliveries {
+    std::vector<MSG> items;
+};
+// Releases every item of a WM_MW_DELIVERIES list and the list.
+void ReleaseMwDeliveries(UINT msg, WPARAM wParam, LPARAM lParam);
 
 inline const CMWResultSet* MwResultSetOf(WPARAM wParam) { return reinterpret_cast<const CMWResultSet*>(wParam); }
 // The message bytes of a delivery's node (read only).

@@ -8,6 +8,7 @@
 #include "core/wire.h"
 #include "net/networkprotocol.h"
 #include "session/appsession.h"
+#include "session/windowviews.h"
 
 namespace {
 
@@ -28,28 +29,12 @@ bool Matches(const WINDOW_VIEW& view, const MBP_MATCH_KEY* keys, int count) {
     return false;
 }
 
-// The type's live windows (or only its instance 0) as published, copied under the window lock.
-struct DepthWindows {
-    DepthWindows(int type, bool firstOnly) {
-        if (firstOnly)
-            count = gApp.SnapshotWindow(type, 0, windows) ? 1 : 0;
-        else
-            count = gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
-    }
-    const WINDOW_SNAPSHOT* begin() const { return windows; }
-    const WINDOW_SNAPSHOT* end() const { return windows + count; }
-    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
-    int count = 0;
-};
-
 // The windows that get one message, in posting order: they share one read-only node.
 class Recipients {
 public:
-    void Add(HWND h) {
-        if (!h || m_count >= kMost) return;
-        m_targets[m_count] = platform::PostTarget(h);
-        m_list[m_count] = &m_targets[m_count];
-        ++m_count;
+    void Add(const platform::PostTarget* target) {
+        if (target == nullptr || target->Handle() == nullptr || m_count >= kMost) return;
+        m_list[m_count++] = target;
     }
     void Post(WORD lowWord, const uint8_t* bytes, WORD length) {
         if (m_count > 0) gApp.m_Utility.PostSharedToWindows(m_list, m_count, WM_HOST_DATA, lowWord, bytes, length);
@@ -59,12 +44,46 @@ public:
 private:
     // The market-watch handler and every slot of the depth types one message may reach.
     static constexpr int kMost = 1 + 3 * kMaxWindowSlots;
-    platform::PostTarget m_targets[kMost];
     const platform::PostTarget* m_list[kMost] = {};
     int m_count = 0;
 };
 
+// The depth windows of one token in the flat table, in their order there.
+template <typename Table>
+auto WindowsOfToken(Table& table, int32_t token) {
+    const auto from = std::lower_bound(table.begin(), table.end(), token,
+                                       [](const auto& f, int32_t t) { return f.view.nToken < t; });
+    auto to = from;
+    while (to != table.end() && to->view.nToken == token) ++to;
+    return std::pair{from, to};
+}
+
 }  // namespace
+
+void CUIHelperThdHdlr::RefreshForwards() {
+    // Counts read before the table: a change meanwhile is taken now or at the next message.
+    const uint32_t table = CAppSession::GetWindowTableChanges(), views = GetWindowViewChanges();
+    if (m_bForwardsTaken && table == m_nTableSeen && views == m_nViewsSeen) return;
+    m_nTableSeen = table;
+    m_nViewsSeen = views;
+    m_bForwardsTaken = true;
+    m_handler = platform::PostTarget(gApp.GetWindowHandle(kWtMarketWatchHandler, 0));
+    m_byToken.clear();
+    m_indexWindows.clear();
+    // Every slot of the market-by-price and CCIL types, only the first of by-aggregate and T-bill.
+    for (const auto& [type, firstOnly] : {std::pair{kWtMbp, false}, std::pair{kWtMba, true},
+                                         std::pair{kWtTBillMbp, true}, std::pair{kWtCcilMbp, false}}) {
+        WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+        const int count = firstOnly ? (gApp.SnapshotWindow(type, 0, windows) ? 1 : 0)
+                                    : gApp.SnapshotWindows(type, windows, kMaxWindowSlots);
+        for (int i = 0; i < count; ++i) m_byToken.push_back(Forward{type, windows[i].view, platform::PostTarget(windows[i].hWnd)});
+    }
+    std::stable_sort(m_byToken.begin(), m_byToken.end(),
+                     [](const Forward& a, const Forward& b) { return a.view.nToken < b.view.nToken; });
+    WINDOW_SNAPSHOT windows[kMaxWindowSlots];
+    const int count = gApp.SnapshotWindows(kWtIndexWindow, windows, kMaxWindowSlots);
+    for (int i = 0; i < count; ++i) m_indexWindows.push_back(Forward{kWtIndexWindow, windows[i].view, platform::PostTarget(windows[i].hWnd)});
+}
 
 void CUIHelperThdHdlr::SetMbpKeyReaderCM(MbpKeyReaderCM reader) {
     std::lock_guard guard(gKeyReaderLock);
@@ -92,12 +111,12 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
     const auto* msg = static_cast<const uint8_t*>(data);
     const WORD postLength = static_cast<WORD>(length);
     // Each window reads the one node its bytes are posted in (the same bytes it was always given).
+    RefreshForwards();
     Recipients same;
-    const HWND handler = gApp.GetWindowHandle(kWtMarketWatchHandler, 0);
     const int16_t code = length >= kHostHeaderLength ? HostField16(msg, 10) : 0;
 
     if (code == 7208) {
-        same.Add(handler);
+        same.Add(&m_handler);
         MBP_MATCH_KEY keys[2];
         int keyCount = 0;
         if (market == 1 && length >= 48) {
@@ -115,38 +134,41 @@ void CUIHelperThdHdlr::OnHostData(WPARAM wParam, LPARAM lParam) {
             }
             if (reader) keyCount = std::clamp(reader(msg, length, keys), 0, 2);
         }
-        if (keyCount > 0) {
-            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMbp, false)) {
-                if (w.view.cVisible && Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
-            }
-            if (market == 1) {
-                for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
-                    if (w.view.nKind == 1 && Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
-                }
-                for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtTBillMbp, true)) {
-                    if (Matches(w.view, keys, keyCount)) same.Add(w.hWnd);
-                }
+        // The windows of the keys' tokens (a window once, whichever key it matches), posted to in
+        // the table's order: the market-by-price windows by slot, then the first by-aggregate and
+        // T-bill ones.
+        uint32_t chosen = 0;
+        for (int k = 0; k < keyCount; ++k) {
+            const auto [from, to] = WindowsOfToken(m_byToken, keys[k].token);
+            for (auto f = from; f != to; ++f) {
+                const WINDOW_VIEW& v = f->view;
+                if (!Matches(v, keys, keyCount)) continue;
+                const bool wanted = f->type == kWtMbp ? v.cVisible != 0
+                                  : f->type == kWtMba ? market == 1 && v.nKind == 1
+                                  : f->type == kWtTBillMbp && market == 1;
+                if (wanted) chosen |= 1u << (f - m_byToken.begin());
             }
         }
+        for (size_t i = 0; chosen != 0 && i < m_byToken.size(); ++i)
+            if (chosen & (1u << i)) same.Add(&m_byToken[i].target);
         same.Post(lowWord, msg, postLength);
     } else if (code == 7214) {
-        same.Add(handler);
+        same.Add(&m_handler);
         if (market == 1 && length >= 44) {
             const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
-            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtCcilMbp, false)) {
-                if (w.view.cVisible && w.view.nToken == token) same.Add(w.hWnd);
-            }
-            for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtIndexWindow, false)) {
-                if (w.view.cVisible) same.Add(w.hWnd);
-            }
+            const auto [from, to] = WindowsOfToken(m_byToken, token);
+            for (auto f = from; f != to; ++f)
+                if (f->type == kWtCcilMbp && f->view.cVisible) same.Add(&f->target);
+            for (const Forward& f : m_indexWindows)
+                if (f.view.cVisible) same.Add(&f.target);
         }
         same.Post(lowWord, msg, postLength);
     } else if ((code == 7215 || code == 7216) && market == 1 && length >= 44) {
         const int32_t token = static_cast<int32_t>(ReadBE32(msg + 40));
         const int kind = code == 7215 ? 2 : 3;
-        for (const WINDOW_SNAPSHOT& w : DepthWindows(kWtMba, true)) {
-            if (w.view.cVisible && w.view.nToken == token && w.view.nKind == kind) same.Add(w.hWnd);
-        }
+        const auto [from, to] = WindowsOfToken(m_byToken, token);
+        for (auto f = from; f != to; ++f)
+            if (f->type == kWtMba && f->view.cVisible && f->view.nKind == kind) same.Add(&f->target);
         same.Post(lowWord, msg, postLength);
     }
     gApp.m_Utility.ReleaseMessage(lParam, 1);

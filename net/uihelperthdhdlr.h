@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/messages.h"
+#include "session/appsession.h"
 
 // The token and market type of one market-by-price record.
 struct MBP_MATCH_KEY {
@@ -26,4 +28,20 @@ public:
     // only the market-watch handler.
     using MbpKeyReaderCM = std::function<int(const uint8_t* msg, int len, MBP_MATCH_KEY keys[2])>;
     static void SetMbpKeyReaderCM(MbpKeyReaderCM reader);
+
+private:
+    // The windows the helper forwards to, as the window table last showed them: taken again only
+    // when a window came or went or published its view, so that a broadcast costs no lock and no
+    // copy of the table. The depth windows are kept in a flat table by token.
+    struct Forward {
+        int type = 0;
+        WINDOW_VIEW view;
+        platform::PostTarget target;
+    };
+    void RefreshForwards();
+    uint32_t m_nTableSeen = 0, m_nViewsSeen = 0;
+    bool m_bForwardsTaken = false;
+    platform::PostTarget m_handler;
+    std::vector<Forward> m_byToken;  // by token; of one token, in the order the broadcast takes them
+    std::vector<Forward> m_indexWindows;
 };

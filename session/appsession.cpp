@@ -1,4 +1,5 @@
 #include "session/appsession.h"
+#include "session/windowviews.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,6 +52,8 @@ QScreen* PrimaryScreen() {
 namespace {
 // Registrations and removals of windows, in any session object (see GetWindowTableChanges).
 std::atomic<uint32_t> gWindowTableChanges{1};
+// Views published, in any session object (see GetWindowViewChanges).
+std::atomic<uint32_t> gWindowViewChanges{1};
 }  // namespace
 
 CAppSession::CAppSession() {
@@ -137,6 +140,7 @@ BOOL CAppSession::UpdateNotifyList(CWnd* wnd, BOOL atHead, BOOL remove) {
 
 
 uint32_t CAppSession::GetWindowTableChanges() { return gWindowTableChanges.load(std::memory_order_acquire); }
+uint32_t GetWindowViewChanges() { return gWindowViewChanges.load(std::memory_order_acquire); }
 
 int CAppSession::RegisterWindow(int type, CWnd* wnd, uint8_t listed) {
     if (!ValidType(type) || !wnd) return -1;
@@ -224,6 +228,8 @@ BOOL CAppSession::PublishWindowView(int type, HWND hwnd, const WINDOW_VIEW& view
     for (TASK_INFO& info : m_WindowTable[static_cast<size_t>(type)]) {
         if (!info.pWnd || info.hWnd != hwnd) continue;
         info.view = view;
+        // Under the lock: a reader that saw the count and then snapshots sees this view.
+        gWindowViewChanges.fetch_add(1, std::memory_order_acq_rel);
         return 1;
     }
     return 0;

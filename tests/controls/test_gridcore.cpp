@@ -2,6 +2,8 @@
 // marks, rows and columns, freezing, hit testing, layout strings, notifications and painting.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +144,63 @@ TEST(GridCells, TypedSettersWriteTheirFormatsAndGettersReadThemBack) {
     EXPECT_EQ(c.SetBatchPaint(1, 500), 0);
     EXPECT_EQ(c.SetDefaultText("?", 9, 1), "");
     EXPECT_EQ(c.GetDefaultText(), "?");
+}
+
+// The getters keep the number they read with the cell; every way of writing the text must drop
+// it, or a watch comparing new prices with the shown ones would compare with an old price.
+TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
+    Grid g(3, 3);
+    CGridCore& c = g.core;
+    // What the getters give is what atof and atol give for the text, whatever the text.
+    for (const char* text : {"", "*", "12abc", "1e5", "3000000000", "-0.29", "  42", "123.4500"}) {
+        c.SetItemText(0, 0, text);
+        double d = -1;
+        long l = -1;
+        int32_t i = -1;
+        int16_t s = -1;
+        for (int twice = 0; twice < 2; ++twice) {
+            ASSERT_EQ(c.GetItemDouble(0, 0, &d), 1);
+            ASSERT_EQ(c.GetItemLong(0, 0, &l), 1);
+            ASSERT_EQ(c.GetItemInt(0, 0, &i), 1);
+            ASSERT_EQ(c.GetItemShort(0, 0, &s), 1);
+            EXPECT_EQ(d, std::atof(text)) << text;
+            EXPECT_EQ(l, std::atol(text)) << text;
+            EXPECT_EQ(i, std::atoi(text)) << text;
+            EXPECT_EQ(s, static_cast<int16_t>(std::atoi(text))) << text;
+        }
+    }
+    // Each writer after a read: the next read gives the new text's number.
+    struct {
+        const char* writer;
+        std::function<void()> write;
+        int row, column;
+        double expected;
+    } writes[] = {
+        {"text", [&] { c.SetItemText(1, 1, "7"); }, 1, 1, 7},
+        {"double", [&] { c.SetItemDouble(1, 1, 2.5); }, 1, 1, 2.5},
+        {"long", [&] { c.SetItemLong(1, 1, 9L); }, 1, 1, 9},
+        {"char", [&] { c.SetItemChar(1, 1, '4'); }, 1, 1, 4},
+        {"default text of a row", [&] { c.SetDefaultText("11", 1, 1); }, 1, 1, 11},
+        {"default text of a column", [&] { c.SetDefaultText("12", 1, 2); }, 1, 1, 12},
+        {"default text of all", [&] { c.SetDefaultText("13", 0, 3); }, 1, 1, 13},
+    };
+    for (const auto& w : writes) {
+        c.SetItemText(w.row, w.column, "100");
+        double before = 0;
+        long whole = 0;
+        c.GetItemDouble(w.row, w.column, &before);
+        c.GetItemLong(w.row, w.column, &whole);
+        ASSERT_EQ(before, 100);
+        w.write();
+        double after = 0;
+        c.GetItemDouble(w.row, w.column, &after);
+        c.GetItemLong(w.row, w.column, &whole);
+        EXPECT_EQ(after, w.expected) << w.writer;
+        EXPECT_EQ(whole, static_cast<long>(w.expected)) << w.writer;
+    }
+    EXPECT_TRUE(c.ItemTextIs(1, 1, "13"));
+    EXPECT_FALSE(c.ItemTextIs(1, 1, "1"));
+    EXPECT_TRUE(c.ItemTextIs(7, 1, ""));
 }
 
 // An owner window whose timer drives the decay of its grid's marks, as the live windows do.

@@ -257,6 +257,24 @@ TEST_F(GridCtrlTest, AnEditedRowCommitsOnEnterAndCancelsOnEscape) {
     grid->EndRowEdit(false);
 }
 
+// A saved edit writes the cell's text behind the setters: a number read before must not survive.
+TEST_F(GridCtrlTest, ASavedEditGivesTheEditedNumber) {
+    grid->SetItemLong(1, 0, 5L);
+    long before = 0;
+    ASSERT_EQ(grid->GetItemLong(1, 0, &before), 1);
+    ASSERT_EQ(before, 5);
+    GRIDEDITOR ed;
+    ASSERT_EQ(grid->SetColumnEditor(0, &ed), 1);
+    grid->BeginRowEdit(1);
+    Settle();
+    ASSERT_NE(grid->GetColumnEditor(0), nullptr);
+    grid->GetColumnEditor(0)->SetWindowText("8");
+    grid->EndRowEdit(true);
+    long after = 0;
+    ASSERT_EQ(grid->GetItemLong(1, 0, &after), 1);
+    EXPECT_EQ(after, 8);
+}
+
 TEST_F(GridCtrlTest, TheHeaderMenuHidesAndRestoresAColumn) {
     std::vector<platform::PopupMenuItem> offered;
     UINT choice = 51;

@@ -136,8 +136,22 @@ public:
             m_deliveries.push_back(d);
             return 1;
         }
+        if (msg == WM_MW_DELIVERIES) {
+            // A watch's share of a burst: its deliveries in order, each recorded as one.
+            const std::unique_ptr<CMWDeliveries> list(reinterpret_cast<CMWDeliveries*>(wParam));
+            ++m_posts;
+            for (const MSG& item : list->items) Record(item.message, item.wParam, item.lParam);
+            return 1;
+        }
         if (msg != WM_HOST_DATA && msg != WM_UNDERLYING_DATA && msg != WM_MW_ASSET_DATA)
             return CWnd::WindowProc(msg, wParam, lParam);
+        ++m_posts;
+        Record(msg, wParam, lParam);
+        return 1;
+    }
+    // Posts received with deliveries (a gathered share counts once).
+    int Posts() const { return m_posts; }
+    void Record(UINT msg, WPARAM wParam, LPARAM lParam) {
         Delivery d;
         d.msg = msg;
         d.node = reinterpret_cast<const void*>(lParam);
@@ -157,7 +171,6 @@ public:
             m_deliveries.push_back(std::move(d));
         }
         ReleaseMwDelivery(msg, wParam, lParam);
-        return 1;
     }
     std::vector<Delivery> Deliveries() const {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -174,6 +187,7 @@ public:
 
 private:
     int m_type;
+    std::atomic<int> m_posts{0};
     mutable std::mutex m_lock;
     std::vector<Delivery> m_deliveries;
 };
@@ -468,6 +482,40 @@ TEST_F(MarketWatchResults, EachWatchGetsWhatItHoldsOnce) {
     two->Clear();
     ASSERT_TRUE(SendThenMarker(OpenInterest7130({{kSilentUnderlying, 5}, {999, 1}}), two, kStreamCM));
     EXPECT_EQ(two->Count(), 1u);
+}
+
+// A datagram's messages reach thread 5 as one burst: each watch gets its share of it in one post,
+// the deliveries in the order of the messages, and a watch holding none of the tokens gets none.
+TEST_F(MarketWatchResults, ADatagramReachesEachWatchInOnePostInTheOrderOfItsMessages) {
+    LogOnAndOpen();
+    CReceiverStandIn* two = AddStandIn(WT_MARKET_WATCH, 2);
+    CReceiverStandIn* three = AddStandIn(WT_MARKET_WATCH, 3);
+    CReceiverStandIn* four = AddStandIn(WT_MARKET_WATCH, 4);
+    Subscribe(kHeldA, 2);
+    Subscribe(kHeldB, 2);
+    Subscribe(kHeldB, 3);
+    m_marker = kHeldB;
+    ASSERT_TRUE(SendThenMarker(OpenInterest7130({}), three));
+    for (CReceiverStandIn* r : {two, three, four}) r->Clear();
+    const int postsBefore[] = {two->Posts(), three->Posts(), four->Posts()};
+
+    const int routed = broadcast.Routed();
+    ASSERT_TRUE(host.SendDatagram(testhost::BuildDatagram(
+        kStreamCO, {Mbp7208({{kHeldA, 700}}), Mbp7208({{kHeldB, 800}}), Mbp7208({{kHeldA, 710}}), Mbp7208({{kNobody1, 5}})},
+        true)));
+    ASSERT_TRUE(PumpUntil([&] { return broadcast.Routed() >= routed + 4 && two->Count() == 3 && three->Count() == 1; }));
+    EXPECT_EQ(two->Posts() - postsBefore[0], 1);
+    EXPECT_EQ(three->Posts() - postsBefore[1], 1);
+    const std::vector<Delivery> d = two->Deliveries();
+    ASSERT_EQ(d.size(), 3u);
+    const int32_t tokens[] = {kHeldA, kHeldB, kHeldA};
+    for (size_t i = 0; i < d.size(); ++i) {
+        ASSERT_EQ(d[i].rows.size(), 1u) << i;
+        EXPECT_EQ(d[i].rows.front().lToken, tokens[i]) << i;
+    }
+    EXPECT_EQ(three->Deliveries().front().rows.front().lToken, kHeldB);
+    EXPECT_EQ(four->Count(), 0u);
+    EXPECT_EQ(four->Posts(), postsBefore[2]);
 }
 
 TEST_F(MarketWatchResults, CountsBeyondTheLengthAreDroppedBeforeAnythingReadsThem) {

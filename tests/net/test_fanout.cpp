@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -309,6 +310,58 @@ TEST_F(Fanout, TheDepthHelperPassesABroadcastOnAsOneNodeOnEitherMarket) {
     EXPECT_EQ(mbp.count, 2);
     EXPECT_EQ(FreedCount(handler.node), 1);
     EXPECT_EQ(mba.count, 1);  // market 0 reaches only the market-by-price windows
+}
+
+// The helper keeps the windows it forwards to between broadcasts: each change of the window
+// table or of a published view must show in the next broadcast, never one later.
+TEST_F(Fanout, TheDepthHelperFollowsEveryWindowThatComesGoesOrShowsAnotherContract) {
+    CNodeWnd handler;
+    gApp.RegisterWindow(24, &handler);
+    CShowingWnd mbp(5, 1001, 1, 0), other(5, 2002, 1, 0), ccil(68, 1001, 1, 0);
+    CUIHelperThdHdlr helper;
+    const Bytes m = DepthBroadcast(1001);
+    HandToHelper(helper, m, 1);
+    EXPECT_EQ(mbp.count, 1);
+    EXPECT_EQ(other.count, 0);
+
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        int mbp, other;  // deliveries of each window after the broadcast that follows
+    };
+    const Step steps[] = {
+        {"the other window shows the contract", [&] { gApp.PublishWindowView(5, other.GetSafeHwnd(), WINDOW_VIEW{1001, 1, 0, 1}); }, 2, 1},
+        {"the first window is hidden", [&] { gApp.PublishWindowView(5, mbp.GetSafeHwnd(), WINDOW_VIEW{1001, 1, 0, 0}); }, 2, 2},
+        {"the other window shows another market type", [&] { gApp.PublishWindowView(5, other.GetSafeHwnd(), WINDOW_VIEW{1001, 5, 0, 1}); }, 2, 2},
+        {"the first window shows again and the other goes", [&] {
+             gApp.PublishWindowView(5, mbp.GetSafeHwnd(), WINDOW_VIEW{1001, 1, 0, 1});
+             gApp.UnregisterWindow(5, &other);
+         }, 3, 2},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        HandToHelper(helper, m, 1);
+        EXPECT_EQ(mbp.count, step.mbp) << step.change;
+        EXPECT_EQ(other.count, step.other) << step.change;
+        EXPECT_EQ(handler.count, static_cast<int>(&step - steps) + 2) << step.change;
+    }
+    // A window registered later gets the next broadcast; the handler got every one.
+    auto late = std::make_unique<CShowingWnd>(5, 1001, 1, 0);
+    HandToHelper(helper, m, 1);
+    EXPECT_EQ(late->count, 1);
+    EXPECT_EQ(mbp.count, 4);
+    EXPECT_EQ(handler.count, 6);
+    // 7214 reaches the CCIL window of its token, whichever views changed before.
+    Bytes index = Msg(7214, 60);
+    CUtility::SwapHeader(index.data());
+    for (int i = 0; i < 4; ++i) index[40 + i] = static_cast<uint8_t>(1001u >> (24 - 8 * i));
+    HandToHelper(helper, index, 1);
+    EXPECT_EQ(ccil.count, 1);
+    EXPECT_EQ(mbp.count, 4);
+    gApp.UnregisterWindow(5, late.get());
+    gApp.UnregisterWindow(5, &mbp);
+    gApp.UnregisterWindow(68, &ccil);
+    gApp.UnregisterWindow(24, &handler);
 }
 
 // The depth code's reader of market-0 keys, as the terminal installs it: a 7208 reaches the
