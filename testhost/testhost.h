@@ -101,8 +101,8 @@ struct MovementEvent {
 };
 
 // A faulty market movement answer: one message claiming 9 records with the bytes of 7, or one
-// claiming 7 cut short after 3.
-enum class MovementFault { None, OverCount, CutShort };
+// claiming 7 cut short after 3; or the error answer (kErrorUnknownToken and its text).
+enum class MovementFault { None, OverCount, CutShort, Refused };
 
 struct HostOptions {
     std::string listenHost = "127.0.0.1";

@@ -127,7 +127,9 @@ bool CTestHost::AnswerMovementLocked(const Bytes& request) {
         StampSequenceLocked(answer);
         WriteFrameLocked(answer, FrameFault::None);
     };
-    if (!IsKnownTokenLocked(token)) {
+    const bool refused = desk.fault == MovementFault::Refused;
+    if (refused) desk.fault = MovementFault::None;
+    if (refused || !IsKnownTokenLocked(token)) {
         Bytes m = BuildErrorAnswer(kMovementAnswerCode, kMovementErrorLength, kErrorUnknownToken, kDepthTextUnknownToken);
         send(m);
         return true;
