@@ -652,6 +652,70 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(exOffline);
 
+        DialogTemplate movement;
+        movement.id = IDD_MARKET_MOVEMENT;
+        movement.caption = "Market Movement";
+        movement.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        movement.fontFace = "Tahoma";
+        movement.fontPoints = 8;
+        movement.cx = 408;
+        movement.cy = 227;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD value = WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            movement.controls = {
+                {"Button", -1, "Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 5, 2, 398, 36},
+                {"Static", -1, "Market Type", label, 10, 11, 52, 8},
+                {"ComboBox", 1034, "", combo, 10, 21, 52, 80},
+                {"Static", -1, "Instrument", label, 66, 11, 52, 8},
+                {"ComboBox", 1047, "", combo, 66, 21, 52, 100},
+                {"Static", -1, "Symbol", label, 122, 11, 60, 8},
+                {"Edit", 1040, "", edit | ES_UPPERCASE, 122, 21, 60, 12},
+                {"Static", -1, "Series", label, 186, 11, 36, 8},
+                {"Edit", 1041, "", edit | ES_UPPERCASE, 186, 21, 36, 12},
+                {"Static", -1, "Expiry Date", label, 226, 11, 56, 8},
+                {"Edit", 1042, "", edit | ES_UPPERCASE, 226, 21, 56, 12},
+                {"Static", -1, "Strike Price", label, 286, 11, 56, 8},
+                {"Edit", 1043, "", edit | ES_UPPERCASE, 286, 21, 56, 12},
+                {"Static", -1, "Option", label, 346, 11, 52, 8},
+                {"ComboBox", 1044, "", combo, 346, 21, 52, 80},
+                {"Button", -1, "", WS_VISIBLE | BS_GROUPBOX, 5, 39, 398, 22},
+                {"Static", -1, "High Price", label, 10, 48, 40, 8},
+                {"Edit", IDC_MM_HIGH, "", value, 52, 46, 45, 12},
+                {"Static", -1, "Low Price", label, 104, 48, 40, 8},
+                {"Edit", IDC_MM_LOW, "", value, 146, 46, 45, 12},
+                {"Static", -1, "Open Price", label, 198, 48, 40, 8},
+                {"Edit", IDC_MM_OPEN, "", value, 240, 46, 45, 12},
+                {"Static", -1, "Last Traded Price", label, 292, 48, 60, 8},
+                {"Edit", IDC_MM_LAST, "", value, 354, 46, 45, 12},
+                {"Button", -1, "", WS_VISIBLE | BS_GROUPBOX, 5, 62, 398, 38},
+                {"Static", -1, "Total Buy Order", label, 10, 71, 62, 8},
+                {"Edit", IDC_MM_TOTAL_BUY, "", value, 74, 69, 55, 12},
+                {"Static", -1, "Total Sell Order", label, 138, 71, 62, 8},
+                {"Edit", IDC_MM_TOTAL_SELL, "", value, 202, 69, 55, 12},
+                {"Static", -1, "Total Traded Qty", label, 268, 71, 62, 8},
+                {"Edit", IDC_MM_TOTAL_TRADED, "", value, 332, 69, 65, 12},
+                {"Static", -1, "Today's High OI", label, 10, 86, 62, 8},
+                {"Edit", IDC_MM_HIGH_OI, "", value, 74, 84, 55, 12},
+                {"Static", -1, "Today's Low OI", label, 138, 86, 62, 8},
+                {"Edit", IDC_MM_LOW_OI, "", value, 202, 84, 55, 12},
+                {"Static", -1, "Today's Opening OI", label, 268, 86, 62, 8},
+                {"Edit", IDC_MM_OPENING_OI, "", value, 332, 84, 65, 12},
+                {"SysListView32", IDC_MM_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SORTASCENDING,
+                 5, 103, 398, 92},
+                {"Static", IDC_MM_STATUS, "", WS_VISIBLE | SS_LEFT, 5, 197, 398, 9},
+                {"Button", IDC_MM_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 90, 208, 50, 14},
+                {"Button", IDC_MM_PRINT, "&Print", button, 150, 208, 50, 14},
+                {"Button", IDC_MM_SAVE, "Sa&ve", button, 210, 208, 50, 14},
+                {"Button", IDC_MM_EXIT, "E&xit", button, 270, 208, 50, 14},
+            };
+        }
+        t.push_back(movement);
+
         return t;
     }();
     return table;

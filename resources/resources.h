@@ -144,6 +144,25 @@ inline constexpr int IDC_BUY_BACK_SERIES = 1102;
 inline constexpr UINT IDD_SAVE_THEME = 172;
 inline constexpr int IDC_SAVE_THEME_LABEL = 1034;
 inline constexpr int IDC_SAVE_THEME_NAME = 1035;
+// The Market Movement dialog: the contract fields (1034 ... 1047), the day's values and the
+// interval list.
+inline constexpr UINT IDD_MARKET_MOVEMENT = 164;
+inline constexpr int IDC_MM_HIGH = 1089;
+inline constexpr int IDC_MM_LOW = 1090;
+inline constexpr int IDC_MM_OPEN = 1091;
+inline constexpr int IDC_MM_LAST = 1092;
+inline constexpr int IDC_MM_TOTAL_BUY = 1093;
+inline constexpr int IDC_MM_TOTAL_SELL = 1094;
+inline constexpr int IDC_MM_TOTAL_TRADED = 1095;
+inline constexpr int IDC_MM_HIGH_OI = 1096;
+inline constexpr int IDC_MM_LOW_OI = 1097;
+inline constexpr int IDC_MM_OPENING_OI = 1098;
+inline constexpr int IDC_MM_PRINT = 1099;
+inline constexpr int IDC_MM_LIST = 1103;
+inline constexpr int IDC_MM_SEARCH = 1104;
+inline constexpr int IDC_MM_STATUS = 1105;
+inline constexpr int IDC_MM_EXIT = 1106;
+inline constexpr int IDC_MM_SAVE = 3;
 // The Order Entry Default dialog: per market the order window's defaults, and the session's
 // order-entry options.
 inline constexpr UINT IDD_ORDER_ENTRY_DEFAULT = 165;

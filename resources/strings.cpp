@@ -118,6 +118,10 @@ const std::map<UINT, std::string>& StringTable() {
         {61219, "Invalid Instrument Name"}, {61220, "Function Not Available"},
         {61226, "\"All fields must be entered \""}, {61227, "Symbol"}, {61229, "Strike"},
         {61230, "Not a valid contract"}, {61444, "Your request is being processed.."},
+        // The market movement dialog.
+        {61538, "NORMAL"},
+        {65081, "Capital Market Data not available in the current logged on Futures & Options market."},
+        {65082, "Futures & Options Data not available in the currently logged in Capital Market."},
         // The outstanding orders' pages.
         {65091, "\"Inquiry for all securities is not allowed for other branches and users.\""},
         {65187, "ALL Books available for own User Id only."}, {65090, "\" No Outstanding Orders.\""},

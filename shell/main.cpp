@@ -18,6 +18,7 @@
 #include "depth/spdmbpdetails.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
+#include "inquiry/marketmovement.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     CSpdMBPDetails::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
+    CMarketMovement::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -93,6 +93,21 @@ struct TradeNotice {
     char buyOpenClose = 0, sellOpenClose = 0, buyCover = 0, sellCover = 0;
 };
 
+// One event of a token's trading day for the market movement answer: quantities entered into
+// the books, a trade, or a new open interest (-1: unchanged).
+struct MovementEvent {
+    int32_t time = 0;  // exchange seconds
+    int32_t buyQuantity = 0;
+    int32_t sellQuantity = 0;
+    int32_t tradedQuantity = 0;
+    int32_t price = 0;  // of the trade, hundredths
+    int32_t openInterest = -1;
+};
+
+// A faulty market movement answer: one message claiming 9 records with the bytes of 7, or one
+// claiming 7 cut short after 3; or the error answer (kErrorUnknownToken and its text).
+enum class MovementFault { None, OverCount, CutShort, Refused };
+
 struct HostOptions {
     std::string listenHost = "127.0.0.1";
     uint16_t listenPort = 0;  // 0: an ephemeral port
@@ -656,6 +671,23 @@ public:
     std::vector<Bytes> ExPlRequests() const;
     std::vector<std::string> ExPlFaults() const;
 
+    // ---- market movement (testhost_movement.cpp) ----
+    // With answerOrders on, a market movement request 1100 of the CO form (46 bytes: token 40,
+    // market type 44, which must be 1; header bytes 8-9 blanks) is answered with 1101s from the
+    // token's day: one record (54 bytes from 76) per interval from the day's open up to its last
+    // interval with activity, seven a message, the totals record (kind 0) after them, and a
+    // message of fewer than seven (possibly none) last. A token the host does not know gets the
+    // answer with error kErrorUnknownToken and its text at 54. Another form or a wrong field is
+    // recorded in OrderFaults() and not answered (the host serves the CO market only).
+    // The day: the books' trades and RecordTrade at the time they happen, and what tests record.
+    void RecordMovement(int32_t token, const MovementEvent& event);
+    // The day's open (exchange seconds; 0, the default: 09:15 of the first event's day) and the
+    // interval length in minutes (15 unless set).
+    void SetMovementDay(int32_t open, int16_t intervalMinutes);
+    // The next answered request gets one faulty message instead of its series.
+    void SetMovementFault(MovementFault fault);
+    // ---- end market movement ----
+
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
     bool SendDatagram(const Bytes& datagram);
@@ -769,6 +801,16 @@ private:
     void BroadcastBookChangesLocked();
     // The scheduled 7213s when their time has come.
     void TickIndexScheduleLocked();
+    // ---- market movement (testhost_movement.cpp) ----
+    struct MovementDesk;
+    struct MovementDeskDeleter {
+        void operator()(MovementDesk* desk) const;
+    };
+    MovementDesk& MovementDeskLocked() const;
+    // Answers 1100; false for another request or a form the host does not serve.
+    bool AnswerMovementLocked(const Bytes& request);
+    void RecordMovementLocked(int32_t token, const MovementEvent& event);
+    // ---- end market movement ----
     // ---- depth answers (testhost_depth.cpp) ----
     // Answers 1010, 1020 and 1022; false for another request or a wrong length.
     bool AnswerDepthLocked(const Bytes& request);
@@ -878,6 +920,7 @@ private:
     std::vector<Bytes> m_heldDepthAnswers;
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
+    mutable std::unique_ptr<MovementDesk, MovementDeskDeleter> m_pMovementDesk;
 };
 
 // An exercise answer a test has the host send (SendExPlAnswer). A number of 0 with code 4002

@@ -196,6 +196,11 @@ void CTestHost::RecordTrade(int32_t token, int32_t price, int32_t quantity) {
     const int32_t now = Now();
     d.Trade(price, quantity, now);
     feed.states[{token, 1}] = d;
+    MovementEvent traded;
+    traded.time = now;
+    traded.tradedQuantity = quantity;
+    traded.price = price;
+    RecordMovementLocked(token, traded);
     const Bytes mbp = BuildMarketByPrice({d}, feed.layout, now);
     feed.lastPicture[token] = Bytes(mbp.begin() + kHostHeaderLength, mbp.end());
     BroadcastLocked({mbp, BuildTicker({d}, feed.layout, now)}, StreamOf(feed.layout));
@@ -208,6 +213,10 @@ void CTestHost::SetOpenInterest(int32_t token, int32_t openInterest) {
     TokenMarketData d = MarketDataLocked(token, 1);
     d.SetOpenInterest(openInterest);
     feed.states[{token, 1}] = d;
+    MovementEvent oi;
+    oi.time = Now();
+    oi.openInterest = openInterest;
+    RecordMovementLocked(token, oi);
     BroadcastLocked({BuildOpenInterest({d}, Now())}, StreamOf(feed.layout));
 }
 

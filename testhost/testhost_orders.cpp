@@ -72,6 +72,7 @@ void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
         desk.messages.push_back(std::move(m));
     }
     messages.clear();
+    RecordMovementLocked(0, {});  // the day of the market movement answers takes the books' news now
     BroadcastBookChangesLocked();
     m_cv.notify_all();
 }
