@@ -64,7 +64,6 @@ BOOL CNetPosPageFO::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 CNetPosSheet::CNetPosSheet(CWidgetWnd* parent)
     : CPropertySheet("Net Position", parent), m_pPage(std::make_unique<CNetPosPageFO>()) {
-    m_bRegistered = gApp.RegisterWindow(WT_NET_POSITION_PAGE, this) >= 0;
     if (gApp.m_MarketSession[kNpSheetMarket].m_bActive.Load() != 0) AddPage(m_pPage.get());
 }
 
@@ -92,6 +91,8 @@ CNetPositionFO* CNetPosSheet::CommandEngine() const {
 
 BOOL CNetPosSheet::OnInitDialog() {
     const BOOL result = CPropertySheet::OnInitDialog();
+    // From here to its end the sheet is where the net-position answers go.
+    if (!m_bRegistered) m_bRegistered = gApp.RegisterWindow(WT_NET_POSITION_PAGE, this) >= 0;
     const int market = gApp.m_nLogonMarket;
     if (market == 0 || market == 1) {
         if (GetPageCount() == 2) SetActivePage(market);

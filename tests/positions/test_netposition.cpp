@@ -1,0 +1,209 @@
+// The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
+// stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "testhost/orderbook.h"
+#include "positions/netpossheet.h"
+#include "session/windowtypes.h"
+#include "resources/commandids.h"
+#include "shell/app.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/orders/order_app_fixture.h"
+#include "session/startupobjects.h"
+
+namespace {
+
+class NetPositionTest : public orderstest::OrderAppFixture {
+protected:
+    void SetUp() override {
+        // The application's start-up objects make a session of their own: they come first.
+        statics = std::make_unique<CStartupObjects>();
+        orderstest::OrderAppFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CMessageWindow::Register();
+        // Alt+F6 reaches the frame's accelerators and the application's commands as in the terminal.
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+        app->InstallMessageFilter();
+        CNetPosSheet::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_NET_POSITION, {});
+        orderstest::OrderAppFixture::TearDown();
+        app.reset();
+        statics.reset();
+    }
+    void LogOn() {
+        orderstest::OrderAppFixture::LogOn();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    }
+    // The derivatives of an instrument in the host's market, in token order.
+    std::vector<testhost::ContractLine> Contracts(const std::string& instrument) {
+        std::vector<testhost::ContractLine> out;
+        host.EditMarket([&](testhost::HostMarket& m) {
+            for (const testhost::ContractLine& c : m.contracts)
+                if (c.instrument == instrument && c.token >= 1001) out.push_back(c);
+        });
+        return out;
+    }
+
+    // Dealer 25 (member M0001) trades quantity at price against user 7 of M0002 on the host's side;
+    // returns once the dealer's trade row is stored.
+    void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price) {
+        testhost::OrderSpec other;
+        other.token = c.token;
+        other.instrument = c.instrument;
+        other.symbol = c.symbol;
+        other.expiry = c.expiry;
+        other.strike = c.strike;
+        other.optionType = c.optionType;
+        other.side = side == 1 ? 2 : 1;
+        other.volume = quantity;
+        other.price = price;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        ASSERT_GT(host.PlaceOrder(other), 0);
+        testhost::OrderSpec own = other;
+        own.side = side;
+        own.userId = 25;
+        own.brokerId = "M0001";
+        own.account = "CLIENT1";
+        const size_t before = StoredTrades();
+        ASSERT_GT(host.PlaceOrder(own), 0);
+        ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
+    }
+    static size_t StoredTrades() {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        size_t n = 0;
+        for (const ldb_order_info& r : rows) n += r.iOrderTradeStatus == 11 && r.iLatestStatus == 2;
+        return n;
+    }
+
+    // Alt+F6 in the main frame; look() runs with the open sheet.
+    bool WithSheet(const std::function<void(CNetPosSheet&)>& look) {
+        return modaltest::WithModalDialog<CNetPosSheet>(
+            [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier); }, look);
+    }
+    static std::vector<std::string> ListLines(CNetPosSheet& sheet) {
+        std::vector<std::string> lines;
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        if (list == nullptr) return lines;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            std::string line;
+            list->GetText(i, line);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static std::string Item(CNetPosSheet& sheet, int id) {
+        std::string text;
+        sheet.Page()->GetDlgItemText(id, text);
+        return text;
+    }
+
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+TEST_F(NetPositionTest, AltF6OpensTheSheetWithItsButtonsAndEscapeClosesIt) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    bool seen = false;
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        seen = true;
+        EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), &sheet);
+        ASSERT_EQ(sheet.GetPageCount(), 1);
+        EXPECT_EQ(sheet.GetPage(0)->Caption(), "CO");
+        std::vector<std::pair<int, std::string>> buttons;
+        for (int id : {netposctl::kRefresh, netposctl::kPrint, netposctl::kSave, netposctl::kExit}) {
+            CWidgetWnd* b = sheet.GetDlgItem(id);
+            ASSERT_NE(b, nullptr) << id;
+            RECT r{};
+            b->GetWindowRect(&r);
+            buttons.emplace_back(r.left, b->GetWindowTextString());
+        }
+        std::sort(buttons.begin(), buttons.end());
+        std::vector<std::string> texts;
+        for (const auto& b : buttons) texts.push_back(b.second);
+        EXPECT_EQ(texts, (std::vector<std::string>{"&Refresh", "&Print", "&Save", "E&xit"}));
+        // The dealer's own fields, filled and locked.
+        EXPECT_EQ(Item(sheet, netposctl::kTraderId), "M0001");
+        EXPECT_EQ(Item(sheet, netposctl::kBranch), "1");
+        EXPECT_EQ(Item(sheet, netposctl::kUser), "25");
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kUser)->IsWindowEnabled());
+        // Nothing traded yet.
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8621));
+        dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), nullptr);
+}
+
+TEST_F(NetPositionTest, TwoBuysAtDifferentPricesShowToThePaisa) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    ASSERT_FALSE(futures.empty());
+    const testhost::ContractLine& c = futures.front();
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(c.symbol, &mp);
+    ASSERT_EQ(mp.lMultiplier, 100);
+    DealerTrades(c, 1, 150, 12345);  // 150 at 123.45
+    DealerTrades(c, 1, 50, 12360);   //  50 at 123.60
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        // (150 x 123.45 + 50 x 123.60) x 100 = 2,469,750.00 rupees: 24.6975 lakhs, shown 24.70;
+        // the average 2,469,750 / 200 / 100 = 123.4875, shown 123.49; nothing sold.
+        const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
+        const std::vector<std::string> lines = ListLines(sheet);
+        ASSERT_EQ(lines.size(), 4u);
+        char contract[64];
+        std::snprintf(contract, sizeof contract, "%-6s %-10s ", c.instrument.c_str(), c.symbol.c_str());
+        EXPECT_EQ(lines[0].substr(0, std::strlen(contract)), contract);
+        EXPECT_EQ(lines[1], pad21 + "      200" + pad6 + "    24.70" + pad11 + " 123.49");
+        const std::string sell = pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00" + pad3 + "      200" +
+                                 pad3 + "   -24.70";
+        EXPECT_EQ(lines[2], sell);
+        EXPECT_EQ(lines[3], std::string(sell.size() + 2, '_'));
+        EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      200\n        0");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    24.70\n     0.00");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "   -24.70");
+    }));
+}
+
+// The exact arithmetic the rows rest on.
+TEST(NetPositionSums, LakhsRoundHalfAwayFromZeroOnTheInteger) {
+    struct Case {
+        int64_t paise;
+        int64_t lakhHundredths;
+    } cases[] = {
+        {0, 0},           {49999, 0},        {50000, 1},         {-50000, -1},      {-49999, 0},
+        {1234550000, 12346}, {-1234550000, -12346}, {1234549999, 12345}, {100000, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CNetPositionFO::PaiseToLakhHundredths(c.paise), c.lakhHundredths) << c.paise;
+}
+
+TEST(NetPositionSums, AveragesAndTBillPricesAreExact) {
+    // 123456.25 rupees over 100 units at multiplier 1: 1234.5625 -> 1234.56 (and 1234.563 to three decimals).
+    EXPECT_EQ(CNetPositionFO::AveragePrice(12345625, 100, 1, 2), 123456);
+    EXPECT_EQ(CNetPositionFO::AveragePrice(12345625, 100, 1, 3), 1234563);
+    EXPECT_EQ(CNetPositionFO::AveragePrice(0, 0, 1, 2), 0);
+    // A quote of 90.04 is a price of 97.51: (0.25 x 90.04 + 75) x 100, the fraction dropped.
+    EXPECT_EQ(CNetPositionFO::TBillFillPrice(9004), 9751);
+    EXPECT_EQ(CNetPositionFO::TBillFillPrice(9001), 9750);
+    // Strike texts round to the nearest hundredth.
+    EXPECT_EQ(CNetPositionFO::StrikeTextToHundredths("1234.57"), 123457);
+    EXPECT_EQ(CNetPositionFO::StrikeTextToHundredths(""), -1);
+}
+
+}  // namespace
