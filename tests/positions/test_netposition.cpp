@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -80,6 +83,20 @@ protected:
         const size_t before = StoredTrades();
         ASSERT_GT(host.PlaceOrder(own), 0);
         ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
+    }
+    // An open position brought forward, stored as the upload stores it.
+    static void StorePosition(int32_t token, const std::string& account, int32_t openBuy, int32_t openSell,
+                              double price) {
+        OPNP_UPDATE u{};
+        u.rec.lToken = token;
+        std::memcpy(u.rec.cAccount, account.data(), std::min(account.size(), sizeof u.rec.cAccount));
+        u.rec.lNumbers[0] = openBuy;
+        u.rec.lNumbers[2] = openSell;
+        u.rec.dValue = price;
+        u.nMarket = 1;
+        std::memcpy(u.Key, &token, 4);
+        std::memcpy(u.Key + 4, u.rec.cAccount, 12);
+        ASSERT_EQ(gApp.m_pDB->UpdateNetPos(u), LDB_OK);
     }
     static size_t StoredTrades() {
         std::vector<ldb_order_info> rows;
@@ -179,6 +196,82 @@ TEST_F(NetPositionTest, TwoBuysAtDifferentPricesShowToThePaisa) {
         EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    24.70\n     0.00");
         EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "   -24.70");
     }));
+}
+
+// One sheet holds the cases of a dealer's day: a buy and an equal sell with an open position of
+// the same contract (one row, the position not listed again), a sell only whose value falls on a
+// half-way lakh, an open position alone, the rows in symbol and expiry order, and grand totals
+// summed exactly (the rows' rounded net values would add up to 10.07). The same lines come back
+// after a restart whose logon's download brings the trades again.
+TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterTheDownload) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures;
+    for (const std::string& instrument : {"FUTIDX", "FUTSTK"})
+        for (const testhost::ContractLine& c : Contracts(instrument)) futures.push_back(c);
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_GE(futures.size(), 3u);
+    const testhost::ContractLine& f1 = futures[0];  // first symbol, first expiry
+    const testhost::ContractLine& f2 = futures[1];  // first symbol, second expiry
+    auto other = std::find_if(futures.begin(), futures.end(), [&](const auto& c) { return c.symbol != f1.symbol; });
+    ASSERT_NE(other, futures.end());
+    const testhost::ContractLine f3 = *other;
+    ASSERT_EQ(f2.symbol, f1.symbol);
+    for (const auto* c : {&f1, &f2, &f3}) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
+    }
+    // Traded out of order: the rows come sorted all the same.
+    DealerTrades(f2, 2, 100, 10005);  // sell 100 at 100.05: 1,000,500.00 = 10.005 lakhs
+    DealerTrades(f1, 1, 100, 10000);  // buy 100 at 100.00: 1,000,000.00
+    DealerTrades(f1, 2, 100, 10050);  // sell 100 at 100.50: 1,005,000.00
+    StorePosition(f1.token, "CLIENT1", 50, 0, 101.25);   // 50 bought at 101.25: 5,062.50
+    StorePosition(f3.token, "CLIENT2", 0, 100, 55.55);   // 100 sold at 55.55: 5,555.00
+    const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
+    auto contract = [](const testhost::ContractLine& c) {
+        char date[16] = {};
+        CUtility::SecondsToDateText(c.expiry, date);
+        char line[64];
+        std::snprintf(line, sizeof line, "%-6s %-10s %-11s ", c.instrument.c_str(), c.symbol.c_str(), date);
+        return std::string(line);
+    };
+    auto sell = [&](const char* qty, const char* value, const char* avg, const char* net, const char* netValue) {
+        return pad21 + qty + pad6 + value + pad11 + avg + pad3 + net + pad3 + netValue;
+    };
+    const std::vector<std::string> expected = {
+        // f1: bought 100 + 50 for 1,005,062.50 (average 1,005,062.50 / 150 / 100 = 67.00), sold 100
+        // for 1,005,000.00; net -62.50 rupees, under half a paisa of a lakh.
+        contract(f1),
+        pad21 + "      150" + pad6 + "    10.05" + pad11 + "  67.00",
+        sell("      100", "    10.05", " 100.50", "       50", "     0.00"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+        // f2: sold 100 for 1,000,500.00: 10.005 lakhs rounds away from zero.
+        contract(f2),
+        pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
+        sell("      100", "    10.01", " 100.05", "     -100", "    10.01"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+        // f3: the open position alone, 100 sold for 5,555.00 (average 5,555 / 100 / 100 = 0.5555).
+        contract(f3),
+        pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
+        sell("      100", "     0.06", "   0.56", "     -100", "     0.06"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+    };
+    std::vector<std::string> first;
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        first = ListLines(sheet);
+        EXPECT_EQ(first, expected);
+        // 2,011,055.00 sold, 1,005,062.50 bought: 10.059925 lakhs net.
+        EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      150\n      300");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    10.05\n    20.11");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "    10.06");
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "");
+    }));
+    LoseMessageRecordsAndLogOnAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) { EXPECT_EQ(ListLines(sheet), first); }));
 }
 
 // The exact arithmetic the rows rest on.
