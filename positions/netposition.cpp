@@ -65,7 +65,7 @@ CNetPositionFO::OwnIdentity CNetPositionFO::Identity() {
     me.branch = s.GetShared().nBranchNumber;
     me.dealerMode = s.m_nLogonType == 1 || s.m_nLogonType == 2;
     me.userId = me.dealerMode ? s.m_nDealerId : s.m_nUserId.Load();
-    me.hostFlag = s.m_nOptionFlag != 0;
+    me.hostFlag = s.m_nHostNetPositionFlag != 0;
     return me;
 }
 
@@ -573,7 +573,17 @@ int CNetPositionFO::OnHostData(uintptr_t wParam, intptr_t lParam) {
             m_answerLines.clear();
         } else {
             const int32_t before = m_lLastToken;
-            OnNetPositionAnswer(msg, length);
+            // A page whose last token does not rise repeats what came: it ends the list unread.
+            const int count = length >= kNpHeader + 2 ? static_cast<int16_t>(ReadBE16(msg + kNpHeader)) : 0;
+            const int present = length >= kNpHeader + 2 ? (length - kNpHeader - 2) / kNpRecordSize : 0;
+            const int last = std::min(count, present);
+            const bool repeated =
+                before != 0 && last > 0 &&
+                static_cast<int32_t>(ReadBE32(msg + kNpHeader + 2 + (last - 1) * kNpRecordSize)) <= before;
+            if (repeated)
+                m_nAnswerCount = 0;
+            else
+                OnNetPositionAnswer(msg, length);
             if (!m_bEndOfList && m_nAnswerCount > 0 && m_lLastToken > before) {
                 m_nAnswerCount = 0;
                 LoadNetPosition();

@@ -672,7 +672,8 @@ void CTestHost::ReadFrames() {
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
-             AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body))) {
+             AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
+             AnswerNetPositionLocked(frame.body))) {
             if (m_conn == -1) return;
             continue;
         }

@@ -12,6 +12,8 @@
 
 #include "platform/controls.h"
 #include "testhost/orderbook.h"
+#include "core/wire.h"
+#include "testhost/masterfiles.h"
 #include "positions/netpossheet.h"
 #include "session/windowtypes.h"
 #include "resources/commandids.h"
@@ -48,6 +50,41 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
     }
+    // Another user of the member logs on by keystrokes.
+    void LogOnAs(const std::string& user, const std::string& password) {
+        Type(kLogonUserIdField, user);
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, password);
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
+    }
+    // A key in the open sheet, where its keyboard is.
+    static void Key(CNetPosSheet& sheet, Qt::Key key) { dealerkeys::Press(sheet.GetSafeWidget(), key); }
+    // Empties an edit of the page and types text into it, by keys.
+    static void Retype(CNetPosSheet& sheet, int id, const std::string& text) {
+        CWidgetWnd* edit = sheet.Page()->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        platform::PumpMessages();
+        Key(sheet, Qt::Key_End);
+        for (int i = 0; i < 12; ++i) Key(sheet, Qt::Key_Backspace);
+        if (!text.empty()) dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text));
+    }
+    static int ListCount(CNetPosSheet& sheet) {
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        return list != nullptr ? list->GetCount() : -1;
+    }
+    // Every derivative of the host's market.
+    std::vector<testhost::ContractLine> Derivatives() {
+        std::vector<testhost::ContractLine> out;
+        host.EditMarket([&](testhost::HostMarket& m) {
+            for (const testhost::ContractLine& c : m.contracts)
+                if (c.token >= 1001) out.push_back(c);
+        });
+        return out;
+    }
+
     // The derivatives of an instrument in the host's market, in token order.
     std::vector<testhost::ContractLine> Contracts(const std::string& instrument) {
         std::vector<testhost::ContractLine> out;
@@ -272,6 +309,164 @@ TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterT
     LoseMessageRecordsAndLogOnAgain();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) { EXPECT_EQ(ListLines(sheet), first); }));
+}
+
+// A corporate manager of member type 4 asks for the whole firm: the first refresh only offers the
+// day's and the cumulative view, the next sends 1771 at its offsets; pages of 10, 10 and none
+// follow, each later request carrying the last token of the page before; the 20 contracts show in
+// three lines each with "End of list.". A market inquiry answer routed to the window afterwards is
+// released unread and asks for nothing.
+TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
+    host.SetMarket([] {
+        testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+        spec.assets = 5;
+        return testhost::BuildHostMarket(spec);
+    }());
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> traded = Derivatives();
+    ASSERT_GE(traded.size(), 20u);
+    traded.resize(20);
+    for (const testhost::ContractLine& c : traded) {
+        testhost::OrderSpec sell;
+        sell.token = c.token;
+        sell.side = 2;
+        sell.volume = c.regularLot;
+        sell.price = c.basePrice;
+        sell.userId = 7;
+        sell.brokerId = "M0002";
+        sell.instrument = c.instrument;
+        sell.symbol = c.symbol;
+        sell.expiry = c.expiry;
+        sell.strike = c.strike;
+        sell.optionType = c.optionType;
+        ASSERT_GT(host.PlaceOrder(sell), 0) << c.token;
+        testhost::OrderSpec buy = sell;
+        buy.side = 1;
+        buy.userId = 25;
+        buy.brokerId = "M0001";
+        buy.account = "CLIENT1";
+        ASSERT_GT(host.PlaceOrder(buy), 0) << c.token;
+    }
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_EQ(Item(sheet, netposctl::kTraderId), "M0001");
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        EXPECT_TRUE(sheet.Page()->GetDlgItem(netposctl::kDayRadio)->IsWindowEnabled());
+        EXPECT_TRUE(host.NetPositionRequests().empty());
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(sheet) == 60; })) << ListCount(sheet) << " " << [&] {
+            std::string d = std::to_string(host.Trades().size()) + " trades; requests:";
+            for (const auto& r : host.NetPositionRequests()) d += " " + std::to_string(ReadBE32(r.data() + 58));
+            return d + " " + Item(sheet, netposctl::kStatus);
+        }();
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+        const std::vector<testhost::Bytes> requests = host.NetPositionRequests();
+        ASSERT_EQ(requests.size(), 3u);
+        std::vector<int32_t> tokens;
+        for (const testhost::ContractLine& c : traded) tokens.push_back(c.token);
+        std::sort(tokens.begin(), tokens.end());
+        const int32_t continuation[] = {0, tokens[9], tokens[19]};
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const testhost::Bytes& r = requests[i];
+            ASSERT_EQ(r.size(), 80u);
+            EXPECT_EQ(std::string(r.begin() + 40, r.begin() + 45), "M0001");
+            EXPECT_EQ(std::string(r.begin() + 45, r.begin() + 50), "M0001");
+            EXPECT_EQ(ReadBE16(r.data() + 50), 4);
+            EXPECT_EQ(ReadBE16(r.data() + 52), 0);
+            EXPECT_EQ(ReadBE32(r.data() + 54), 0u);
+            EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 58)), continuation[i]) << i;
+            EXPECT_EQ(std::string(r.begin() + 62, r.begin() + 68), "AALLDN");
+            EXPECT_EQ(std::string(r.begin() + 68, r.begin() + 80), std::string(12, ' '));
+        }
+        // Each contract bought one lot at its base price: the host's value is the dealer's cost,
+        // shown with the opposite sign in lakhs.
+        const std::vector<std::string> lines = ListLines(sheet);
+        for (size_t i = 0; i < 20; ++i) {
+            const testhost::ContractLine* c = nullptr;
+            for (const testhost::ContractLine& t : traded)
+                if (t.token == tokens[i]) c = &t;
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(lines[3 * i].substr(0, c->instrument.size() + 1), c->instrument + " ") << i;
+            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * c->multiplier / 100.0;
+            char line2[128];
+            std::snprintf(line2, sizeof line2, "%s%9d   %9.2f", std::string(63, ' ').c_str(), c->regularLot,
+                          hundredths < 100000 ? 0.0 : -static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(
+                                                            std::llround(hundredths))) / 100.0);
+            EXPECT_EQ(lines[3 * i + 1], line2) << i;
+            EXPECT_EQ(lines[3 * i + 2], std::string(std::strlen(line2) + 2, '_'));
+        }
+        // A market inquiry's answer routed here changes nothing and asks for nothing.
+        ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1001, 120)));
+        platform::PumpMessages();
+        EXPECT_FALSE(PumpUntil([&] { return host.NetPositionRequests().size() > 3 || ListCount(sheet) != 60; }, 300));
+    }));
+}
+
+// A page the host sends again ends the paging: its records are not shown twice.
+TEST_F(NetPositionTest, ARepeatedPageEndsThePaging) {
+    host.SetNetPositionPageSize(2);
+    host.SetNetPositionRepeatPage(true);
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> all = Derivatives();
+    ASSERT_GE(all.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) host.AddCarriedPosition({"M0001", 1, 25, all[i].token, 50, 500000.0});
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        // The cumulative view takes the carried positions.
+        sheet.Page()->GetDlgItem(netposctl::kCumulativeRadio)->SetFocus();
+        Key(sheet, Qt::Key_Space);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kCumulativeRadio), static_cast<UINT>(BST_CHECKED));
+        sheet.Page()->GetDlgItem(netposctl::kBranch)->SetFocus();
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == "End of list."; }));
+        platform::PumpMessages();
+        EXPECT_EQ(host.NetPositionRequests().size(), 2u);
+        EXPECT_EQ(host.NetPositionRequests()[0][67], 'Y');
+        EXPECT_EQ(ListCount(sheet), 6);
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+    }));
+}
+
+// The host's refusals: a branch manager naming a corporate manager gets its fixed text; a dealer
+// of member type 3, whom the terminal lets ask for any member, is refused by the host.
+TEST_F(NetPositionTest, TheHostRefusesWhatTheUsersRightsDoNotCover) {
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    LogOnAs("50", "Brmg@050");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kBranch)->IsWindowEnabled());
+        Retype(sheet, netposctl::kUser, "20");
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) != ""; }));
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "Branch Manager can not view Net Position of Corporate Manager");
+        EXPECT_EQ(ListCount(sheet), 0);
+    }));
+}
+
+TEST_F(NetPositionTest, AMemberType3DealerAskingForAnotherMemberIsRefusedByTheHost) {
+    testhost::SignOnValues category3;
+    category3.memberCategory = 3;
+    host.SetSignOnValues(25, category3);
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8205));
+        Retype(sheet, netposctl::kTraderId, "M0002");
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 1 && Item(sheet, netposctl::kStatus) != ""; }));
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), testhost::kQuickCancelTextScope);
+    }));
 }
 
 // The exact arithmetic the rows rest on.
