@@ -140,9 +140,7 @@ int CNetPositionFO::InitPage() {
 
     const OwnIdentity me = Identity();
     if (me.userType == kUserTypeInquiry) {
-        if (CPropertySheet* sheet = m_pPage->GetSheet())
-            for (int id : {npc::kRefresh, npc::kPrint, npc::kSave, npc::kExit})
-                if (CWidgetWnd* w = sheet->GetDlgItem(id)) w->EnableWindow(FALSE);
+        LockSheetButtons();
         Enable(npc::kContractRadio, false);
         Show(npc::kContractRadio, false);
         ShowStatus(LoadString(8623));
@@ -156,6 +154,13 @@ int CNetPositionFO::InitPage() {
     }
     ValidateAndLoad();
     return 1;
+}
+
+void CNetPositionFO::LockSheetButtons() {
+    if (Identity().userType != kUserTypeInquiry) return;
+    if (CPropertySheet* sheet = m_pPage->GetSheet())
+        for (int id : {npc::kRefresh, npc::kPrint, npc::kSave, npc::kExit})
+            if (CWidgetWnd* w = sheet->GetDlgItem(id)) w->EnableWindow(FALSE);
 }
 
 void CNetPositionFO::ValidateAndLoad() {

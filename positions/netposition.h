@@ -158,6 +158,8 @@ public:
     void AppendCurrentRow();
     void ShowAllRows();
     void ClearTotalsDisplay();
+    // An inquiry user's sheet keeps its buttons disabled (also those the sheet makes after the page).
+    void LockSheetButtons();
     // Rows by symbol, then expiry; equal rows keep their order.
     void SortRows();
     // 1 when the text is empty or holds letters and digits only and does not begin with a blank.

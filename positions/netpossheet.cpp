@@ -122,6 +122,7 @@ BOOL CNetPosSheet::OnInitDialog() {
     m_printButton.Create("&Print", WS_CHILD | WS_VISIBLE | WS_TABSTOP, refreshRect, this, netposctl::kPrint);
     for (CWidgetWnd* b : {save, refresh, exit, static_cast<CWidgetWnd*>(&m_printButton)})
         CUtility::SetControlExStyle(this, b, WS_EX_STATICEDGE);
+    if (GetPageCount() > 0) m_pPage->Engine()->LockSheetButtons();
     return result;
 }
 

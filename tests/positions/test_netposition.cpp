@@ -20,19 +20,18 @@
 #include "shell/app.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/common/modal_dialog.h"
-#include "tests/orders/order_app_fixture.h"
+#include "tests/positions/expl_fixture.h"
 #include "session/startupobjects.h"
 
 namespace {
 
-class NetPositionTest : public orderstest::OrderAppFixture {
+class NetPositionTest : public expltest::ExPlFixture {
 protected:
     void SetUp() override {
         // The application's start-up objects make a session of their own: they come first.
         statics = std::make_unique<CStartupObjects>();
-        orderstest::OrderAppFixture::SetUp();
+        expltest::ExPlFixture::SetUp();
         if (HasFatalFailure()) return;
-        CMessageWindow::Register();
         // Alt+F6 reaches the frame's accelerators and the application's commands as in the terminal.
         app = std::make_unique<VEVARORADEre>(*statics);
         app->RegisterMenuCommands();
@@ -41,23 +40,9 @@ protected:
     }
     void TearDown() override {
         VEVARORADEre::SetCommandTarget(ID_NET_POSITION, {});
-        orderstest::OrderAppFixture::TearDown();
+        expltest::ExPlFixture::TearDown();
         app.reset();
         statics.reset();
-    }
-    void LogOn() {
-        orderstest::OrderAppFixture::LogOn();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
-    }
-    // Another user of the member logs on by keystrokes.
-    void LogOnAs(const std::string& user, const std::string& password) {
-        Type(kLogonUserIdField, user);
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, password);
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_MarketSession[1].m_bDownloadComplete.Load() != 0; }));
     }
     // A key in the open sheet, where its keyboard is.
     static void Key(CNetPosSheet& sheet, Qt::Key key) { dealerkeys::Press(sheet.GetSafeWidget(), key); }
@@ -81,16 +66,6 @@ protected:
         host.EditMarket([&](testhost::HostMarket& m) {
             for (const testhost::ContractLine& c : m.contracts)
                 if (c.token >= 1001) out.push_back(c);
-        });
-        return out;
-    }
-
-    // The derivatives of an instrument in the host's market, in token order.
-    std::vector<testhost::ContractLine> Contracts(const std::string& instrument) {
-        std::vector<testhost::ContractLine> out;
-        host.EditMarket([&](testhost::HostMarket& m) {
-            for (const testhost::ContractLine& c : m.contracts)
-                if (c.instrument == instrument && c.token >= 1001) out.push_back(c);
         });
         return out;
     }
@@ -448,8 +423,9 @@ TEST_F(NetPositionTest, TheHostRefusesWhatTheUsersRightsDoNotCover) {
         EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kBranch)->IsWindowEnabled());
         Retype(sheet, netposctl::kUser, "20");
         Key(sheet, Qt::Key_Return);
-        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) != ""; }));
-        EXPECT_EQ(Item(sheet, netposctl::kStatus), "Branch Manager can not view Net Position of Corporate Manager");
+        const std::string text = "Branch Manager can not view Net Position of Corporate Manager";
+        EXPECT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == text; })) << Item(sheet, netposctl::kStatus);
+        EXPECT_EQ(host.NetPositionRequests().size(), 1u);
         EXPECT_EQ(ListCount(sheet), 0);
     }));
 }
@@ -464,9 +440,34 @@ TEST_F(NetPositionTest, AMemberType3DealerAskingForAnotherMemberIsRefusedByTheHo
         EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8205));
         Retype(sheet, netposctl::kTraderId, "M0002");
         Key(sheet, Qt::Key_Return);
-        ASSERT_TRUE(PumpUntil([&] { return host.NetPositionRequests().size() == 1 && Item(sheet, netposctl::kStatus) != ""; }));
-        EXPECT_EQ(Item(sheet, netposctl::kStatus), testhost::kQuickCancelTextScope);
+        EXPECT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == testhost::kQuickCancelTextScope; }))
+            << Item(sheet, netposctl::kStatus);
+        EXPECT_EQ(host.NetPositionRequests().size(), 1u);
     }));
+}
+
+// An inquiry user's sheet: every button disabled and 8623 in the status line, nothing loaded; the
+// close box still closes it.
+TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) {
+    host.AddLogonUser(60, "Inqr@060", 3, "M0001", 1, "INQUIRY SIXTY");
+    LogOnAs("60", "Inqr@060");
+    ASSERT_FALSE(HasFatalFailure());
+    bool closed = false;
+    ASSERT_TRUE(modaltest::WithModalDialog<CNetPosSheet>(
+        [&] {
+            CNetPosSheet sheet(nullptr);
+            closed = sheet.DoModal() != -1;
+        },
+        [&](CNetPosSheet& sheet) {
+            EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8623));
+            for (int id : {netposctl::kRefresh, netposctl::kPrint, netposctl::kSave, netposctl::kExit})
+                EXPECT_FALSE(sheet.GetDlgItem(id)->IsWindowEnabled()) << id;
+            EXPECT_EQ(ListCount(sheet), 0);
+            EXPECT_TRUE(host.NetPositionRequests().empty());
+            sheet.SendMessage(WM_CLOSE, 0, 0);
+            EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
+        }));
+    EXPECT_TRUE(closed);
 }
 
 // The exact arithmetic the rows rest on.
