@@ -23,11 +23,6 @@ constexpr int16_t kNpErrorBranchManager = 16567;
 constexpr const char* kNpTextBranchManager = "Branch Manager can not view Net Position of Corporate Manager.";
 constexpr int16_t kNpErrorAnswerLength = 54 + 64;
 
-struct NpTotal {
-    int32_t quantity = 0;
-    double value = 0;
-};
-
 std::string NpTrimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
@@ -36,10 +31,14 @@ std::string NpTrimmed(std::string s) {
 }  // namespace
 
 struct CTestHost::NetPosDesk {
+    struct Total {
+        int32_t quantity = 0;
+        double value = 0;
+    };
     std::vector<CarriedPosition> carried;
     int pageSize = 10;
     bool repeatPage = false;
-    std::vector<std::pair<int32_t, NpTotal>> lastPage;
+    std::vector<std::pair<int32_t, Total>> lastPage;
     std::vector<Bytes> requests;
     std::vector<std::string> faults;
 };
@@ -131,12 +130,12 @@ bool CTestHost::AnswerNetPositionLocked(const Bytes& request) {
         return true;
     }
 
-    std::vector<std::pair<int32_t, NpTotal>> page;
+    std::vector<std::pair<int32_t, NetPosDesk::Total>> page;
     if (desk.repeatPage && after != 0) {
         page = desk.lastPage;
     } else {
         // Each side's trade message once: the member's, narrowed as asked.
-        std::map<int32_t, NpTotal> totals;
+        std::map<int32_t, NetPosDesk::Total> totals;
         std::set<std::tuple<int32_t, int32_t, int16_t>> seen;
         namespace t = host_trade;
         for (const OrderMessage& m : OrderDeskLocked().messages) {
@@ -170,14 +169,14 @@ bool CTestHost::AnswerNetPositionLocked(const Bytes& request) {
             if (contract == nullptr) continue;
             const int32_t quantity = I32(m.msg, t::kFillQty);
             const double value = static_cast<double>(I32(m.msg, t::kFillPrice)) * quantity * contract->multiplier / 100.0;
-            NpTotal& total = totals[contract->token];
+            NetPosDesk::Total& total = totals[contract->token];
             total.quantity += side == 1 ? quantity : -quantity;
             total.value += side == 1 ? value : -value;
         }
         if (cumulative)
             for (const CarriedPosition& c : desk.carried) {
                 if (c.member != trader || (branch != 0 && c.branch != branch) || (user != 0 && c.userId != user)) continue;
-                NpTotal& total = totals[c.token];
+                NetPosDesk::Total& total = totals[c.token];
                 total.quantity += c.quantity;
                 total.value += c.value;
             }
