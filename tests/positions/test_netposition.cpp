@@ -219,7 +219,7 @@ TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterT
     LogOn();
     ASSERT_FALSE(HasFatalFailure());
     std::vector<testhost::ContractLine> futures;
-    for (const std::string& instrument : {"FUTIDX", "FUTSTK"})
+    for (const char* instrument : {"FUTIDX", "FUTSTK"})
         for (const testhost::ContractLine& c : Contracts(instrument)) futures.push_back(c);
     std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
         return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
