@@ -34,6 +34,10 @@ std::string Field(const char* record, size_t offset, size_t width) {
 
 void SetOptionChainContractSource(OptionChainContractSource source) { OptionChainSource() = std::move(source); }
 
+int ReadOptionChainContract(CONTRACT_SELECTION* out) {
+    return out != nullptr && OptionChainSource() && OptionChainSource()(out) == 1 ? 1 : 0;
+}
+
 void FillSymbolList(CComboBox& combo, int which) {
     combo.ResetContent();
     if (!SessionExists()) return;

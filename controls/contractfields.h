@@ -45,6 +45,8 @@ inline constexpr int kLastFuturesCode = 1000;
 // selected contracts; installed by the option chain. 1 when it filled the record.
 using OptionChainContractSource = std::function<int(CONTRACT_SELECTION*)>;
 void SetOptionChainContractSource(OptionChainContractSource source);
+// The option chain's selected contract through the installed source: 1 when it filled out.
+int ReadOptionChainContract(CONTRACT_SELECTION* out);
 
 // Fills combo with the session's hidden symbol list: 0 the underlyings, 1 the contracts' symbols.
 void FillSymbolList(CComboBox& combo, int which);

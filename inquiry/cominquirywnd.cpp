@@ -1007,7 +1007,7 @@ void CComInquiryWnd::InitUserIdFieldsCO(int member, int branch, int user) {
         bool m = true;
         if (!alt && memberType != 3 && memberType != 4) m = false;
         // Previous trades of another member need the permission the logon answer gave (bit 7).
-        if (!alt && m_nKind == INQ_PREVIOUS_TRADES && s.m_nOptionFlag == 0) m = false;
+        if (!alt && m_nKind == INQ_PREVIOUS_TRADES && s.m_nHostNetPositionFlag == 0) m = false;
         EnableEntry(member, m);
         if (memberType == 3) {
             SetEntry(branch, "");

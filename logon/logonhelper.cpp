@@ -507,7 +507,7 @@ void CLogonHelperFO::StoreSystemInformation(const uint8_t* msg, size_t size) {
     const bool b = (flags & 0x08) != 0;
     session.m_cEligibility = a && b ? '3' : b ? '2' : a ? '1' : '0';
     for (int k = 0; k < 4; ++k) session.m_nMarketFlags[k] = (flags & (0x10 << k)) ? 1 : 0;
-    session.m_nOptionFlag = (flags & 0x80) ? 1 : 0;
+    session.m_nHostNetPositionFlag = (flags & 0x80) ? 1 : 0;
     session.m_nOpenCloseAllowed = (msg[99] & 0x01) ? 1 : 0;
     session.m_nCoverAllowed = (msg[99] & 0x02) ? 1 : 0;
     session.m_nRefreshInterval = static_cast<int32_t>(session.m_nSystemParams[2]) * 1000;

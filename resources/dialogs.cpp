@@ -716,6 +716,60 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(movement);
 
+        // The net position page: its controls by the ids the engine addresses.
+        DialogTemplate netPosition;
+        netPosition.id = IDD_NET_POSITION;
+        netPosition.caption = "CO";
+        netPosition.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        netPosition.fontFace = "MS Sans Serif";
+        netPosition.fontPoints = 8;
+        netPosition.cx = 480;
+        netPosition.cy = 250;
+        netPosition.controls = {
+            {"Static", 1153, "TM", WS_VISIBLE | SS_LEFT, 7, 9, 14, 8},
+            {"Edit", 106, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 22, 7, 34, 13},
+            {"Static", 121, "Branch", WS_VISIBLE | SS_LEFT, 62, 9, 24, 8},
+            {"Edit", 107, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 88, 7, 24, 13},
+            {"Static", 124, "Dealer", WS_VISIBLE | SS_LEFT, 118, 9, 24, 8},
+            {"Edit", 108, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 144, 7, 34, 13},
+            {"Static", 123, "Participant Id", SS_LEFT, 7, 9, 50, 8},
+            {"Edit", 122, "", WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 58, 7, 60, 13},
+            {"Static", -1, "Net Position for ", WS_VISIBLE | SS_LEFT, 186, 9, 58, 8},
+            {"ComboBox", 110, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 246, 7, 70, 80},
+            {"ComboBox", 111, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 322, 7, 44, 40},
+            {"ComboBox", 112, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 372, 7, 44, 40},
+            {"Static", 114, "Client Acc. no. ", SS_LEFT, 186, 25, 56, 8},
+            {"ComboBox", 1137, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 246, 23, 70, 80},
+            {"Button", 119, "Day's NP", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 25, 50, 10},
+            {"Button", 120, "Cumulative NP", WS_VISIBLE | BS_AUTORADIOBUTTON, 60, 25, 60, 10},
+            {"Button", 125, "Contract NP", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 124, 25, 56, 10},
+            {"Static", -1, " Contract Descriptor", WS_VISIBLE | SS_LEFT, 7, 40, 80, 8},
+            {"Static", -1, "Buy Qty.", WS_VISIBLE | SS_LEFT, 100, 40, 40, 8},
+            {"Static", -1, "Buy Value", WS_VISIBLE | SS_LEFT, 150, 40, 40, 8},
+            {"Static", -1, "Buy Avg. Price", WS_VISIBLE | SS_LEFT, 200, 40, 50, 8},
+            {"Static", -1, "Sell Qty.", WS_VISIBLE | SS_LEFT, 100, 50, 40, 8},
+            {"Static", -1, "Sell Value\n  ( in lacs.)", WS_VISIBLE | SS_LEFT, 150, 50, 46, 16},
+            {"Static", -1, "Sell Avg. Price", WS_VISIBLE | SS_LEFT, 200, 50, 50, 8},
+            {"Static", 117, "    Net\nPosition", WS_VISIBLE | SS_LEFT, 262, 40, 40, 16},
+            {"Static", 118, "Cummulative\nNet Position", SS_LEFT, 262, 40, 50, 16},
+            {"Static", -1, "Net Value\n(in Lacs.)", WS_VISIBLE | SS_LEFT, 316, 40, 44, 16},
+            {"ListBox", 109, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_USETABSTOPS |
+                 LBS_NOINTEGRALHEIGHT,
+             7, 60, 466, 132},
+            {"Static", -1, "GRAND TOTAL", WS_VISIBLE | SS_LEFT, 7, 198, 50, 8},
+            {"Static", 103, "", WS_VISIBLE | SS_RIGHT, 90, 196, 50, 18},
+            {"Static", 104, "", WS_VISIBLE | SS_RIGHT, 146, 196, 50, 18},
+            {"Static", 105, "", WS_VISIBLE | SS_RIGHT, 310, 196, 50, 8},
+            {"Static", 115, "", WS_VISIBLE | SS_LEFT | SS_SUNKEN, 7, 218, 466, 10},
+            {"Static", -1, "File", WS_VISIBLE | SS_LEFT, 7, 234, 16, 8},
+            {"Edit", 1087, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 26, 232, 200, 13},
+            {"Button", 1088, "....", WS_VISIBLE | WS_TABSTOP, 230, 232, 20, 13},
+            {"Button", 1089, "&Upload", WS_VISIBLE | WS_TABSTOP, 256, 232, 44, 13},
+            {"Edit", 113, "", WS_BORDER, 420, 232, 20, 13},
+        };
+        t.push_back(netPosition);
+
         return t;
     }();
     return table;

@@ -246,6 +246,25 @@ const std::map<UINT, std::string>& StringTable() {
         {65093, "Buy"}, {65094, "Sell"}, {65230, "Unlimited."}, {8703, "Cancelled"}, {8704, "GIVEUP"},
         {8705, "APPROVE"}, {8706, "REJECT"}, {8707, "from"}, {8708, "Requested for "}, {1200, "Qty"}, {15001, "Rs."},
         {15002, "lakhs."}, {18301, "has been set to"},
+        // The net position window.
+        {195, "Net Position of other Dealers for specific Client Accounts cannot be queried"},
+        {198, "Branch or User level Net Position cannot be queried for other Trading Members"},
+        {7086, "Participant Id can not Be Blank"}, {8205, "Please Enter the Trading Member Id."},
+        {8206, "Please enter the Branch Id."}, {8207, "Please Enter the User Id."},
+        {8530, std::string(21, ' ') + "Buy Qty(All)     Buy Value   Buy Avg Price      Net         Net"},
+        {8531, std::string(67, ' ') + "Position     Value"},
+        {8532, std::string(21, ' ') + "Sell Qty(All)    Sell Value  Sell Avg Price              (in lacs)"},
+        {8533, "Contract                               (in lacs)"}, {8534, "GRAND TOTAL"},
+        {8541, std::string(21, ' ') + "Buy Qty(All)     Buy Value   Buy Avg Price   Cummulative    Net"},
+        {8621, "Note: No Order/Trade information available, Database is empty."},
+        {8623, "This functionality is not available for inquiry user."},
+        {18090, "ALL"}, {18091, "PROPRIETARY"}, {18092, "ALL CLIENTS"}, {18093, "A/C NO"}, {18094, "PARTICIPANT"},
+        {18095, "ALL"}, {18098, "ALL"},
+        {18101, "Note: Database has no trade information for proprietary account"},
+        {18102, "Note: Database has no trade information for any of your clients"},
+        {18103, "Note: Database has no trade information for specified participant"},
+        {18104, "Specified Client Account not found"}, {18106, "No Data Available for Printing ......"},
+        {18108, "No ACC. NUMBER"}, {18109, "No Data Available for Saving....."}, {61256, "End Of Report"},
     };
     return table;
 }

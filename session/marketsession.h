@@ -137,7 +137,8 @@ public:
     std::string m_strMemberName;
 
     // ---- system information ----
-    int16_t m_nOptionFlag = 0;
+    // Bit 0x80 of the system information flags: a manager's net position is asked of the host.
+    int16_t m_nHostNetPositionFlag = 0;
     int16_t m_nAdditionalStatus[8] = {};   // returned unchanged in request 7300
     int16_t m_nSystemValueF = 0;
     int16_t m_nMarketStatus[4] = {};       // market types 1..4; returned in request 7300

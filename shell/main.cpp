@@ -34,6 +34,7 @@
 #include "trades/prevtradesvlistwnd.h"
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
+#include "positions/netpossheet.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     // The message server takes the order helper when it is made at logon.
     COTHostHelperFO::Install();
     CExPlHostHelperFO::Install();
+    CNetPosSheet::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();

@@ -687,6 +687,31 @@ public:
     // The next answered request gets one faulty message instead of its series.
     void SetMovementFault(MovementFault fault);
     // ---- end market movement ----
+    // ---- net positions (testhost_netposition.cpp) ----
+    // 1771 (80 bytes, checked at its offsets) of the signed-on user is answered with 1772 pages:
+    // per token above the continuation token at 58, ascending, the net quantity and value (bought
+    // minus sold, price x quantity x the contract's multiplier / 100 in hundredths) of the trades of
+    // the member at 40, narrowed by the branch at 52 and user at 54 when not 0, by "PRO" or "CLI" at
+    // 63 (a side whose account is empty or begins with its member id is PRO) and by the participant
+    // at 68 when not blank; 'Y' at 67 adds the carried positions. At most the page size of records
+    // a page (10 unless set); a page with no records ends the list. Rights, against the signed-on
+    // user: a DEALER sees his own branch and user, a BR MGR his branch, a CORP MGR his member; a BR
+    // MGR naming a CORP MGR gets 16567, anything else out of scope kQuickCancelErrorScope and its
+    // text. A request of another length is recorded in NetPositionFaults() and not answered.
+    struct CarriedPosition {
+        std::string member;
+        int16_t branch = 0;
+        int32_t userId = 0;
+        int32_t token = 0;
+        int32_t quantity = 0;
+        double value = 0;  // hundredths, the host's sign (bought minus sold)
+    };
+    void AddCarriedPosition(const CarriedPosition& position);
+    void SetNetPositionPageSize(int records);
+    // With repeat on, a continued request is answered with the previous page again.
+    void SetNetPositionRepeatPage(bool repeat);
+    std::vector<Bytes> NetPositionRequests() const;
+    std::vector<std::string> NetPositionFaults() const;
 
     // ---- broadcast ----
     // Sends a datagram to the broadcast destination; false when it could not be sent.
@@ -774,6 +799,13 @@ private:
         void operator()(ExPlDesk* desk) const;
     };
     ExPlDesk& ExPlDeskLocked() const;
+    // 1771 (testhost_netposition.cpp); false for another request.
+    bool AnswerNetPositionLocked(const Bytes& request);
+    struct NetPosDesk;
+    struct NetPosDeskDeleter {
+        void operator()(NetPosDesk* desk) const;
+    };
+    NetPosDesk& NetPosDeskLocked() const;
     // Answers an inquiry or a quick cancellation (testhost_inquiries.cpp), a spread or combination
     // order (testhost_spreads.cpp); false for another request or when the host did not take it.
     bool AnswerInquiryLocked(const Bytes& request);
@@ -921,6 +953,7 @@ private:
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
     mutable std::unique_ptr<MovementDesk, MovementDeskDeleter> m_pMovementDesk;
+    mutable std::unique_ptr<NetPosDesk, NetPosDeskDeleter> m_pNetPosDesk;
 };
 
 // An exercise answer a test has the host send (SendExPlAnswer). A number of 0 with code 4002

@@ -266,7 +266,7 @@ TEST_F(LogonHelper, SystemInformationFillsStatusWordsParametersAndTheChosenIdleT
     EXPECT_EQ(s.m_cEligibility, '2');
     EXPECT_EQ(s.m_nMarketFlags[0], 1);
     EXPECT_EQ(s.m_nMarketFlags[1], 0);
-    EXPECT_EQ(s.m_nOptionFlag, 1);
+    EXPECT_EQ(s.m_nHostNetPositionFlag, 1);
     EXPECT_EQ(s.m_lSystemValueE, 5555);
     EXPECT_EQ(s.m_nMessageStreams, 3);
     EXPECT_EQ(gApp.m_nMessageDownload, 1);

@@ -1,0 +1,498 @@
+// The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
+// stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "testhost/orderbook.h"
+#include "core/wire.h"
+#include "testhost/masterfiles.h"
+#include "positions/netpossheet.h"
+#include "session/windowtypes.h"
+#include "resources/commandids.h"
+#include "shell/app.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/positions/expl_fixture.h"
+#include "session/startupobjects.h"
+
+namespace {
+
+class NetPositionTest : public expltest::ExPlFixture {
+protected:
+    void SetUp() override {
+        // The application's start-up objects make a session of their own: they come first.
+        statics = std::make_unique<CStartupObjects>();
+        expltest::ExPlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // Alt+F6 reaches the frame's accelerators and the application's commands as in the terminal.
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+        app->InstallMessageFilter();
+        CNetPosSheet::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_NET_POSITION, {});
+        expltest::ExPlFixture::TearDown();
+        app.reset();
+        statics.reset();
+    }
+    // A key in the open sheet, where its keyboard is.
+    static void Key(CNetPosSheet& sheet, Qt::Key key) { dealerkeys::Press(sheet.GetSafeWidget(), key); }
+    // Empties an edit of the page and types text into it, by keys.
+    static void Retype(CNetPosSheet& sheet, int id, const std::string& text) {
+        CWidgetWnd* edit = sheet.Page()->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        platform::PumpMessages();
+        Key(sheet, Qt::Key_End);
+        for (int i = 0; i < 12; ++i) Key(sheet, Qt::Key_Backspace);
+        if (!text.empty()) dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text));
+    }
+    static int ListCount(CNetPosSheet& sheet) {
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        return list != nullptr ? list->GetCount() : -1;
+    }
+    // Every derivative of the host's market.
+    std::vector<testhost::ContractLine> Derivatives() {
+        std::vector<testhost::ContractLine> out;
+        host.EditMarket([&](testhost::HostMarket& m) {
+            for (const testhost::ContractLine& c : m.contracts)
+                if (c.token >= 1001) out.push_back(c);
+        });
+        return out;
+    }
+
+    // Dealer 25 (member M0001) trades quantity at price against user 7 of M0002 on the host's side;
+    // returns once the dealer's trade row is stored.
+    void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price) {
+        testhost::OrderSpec other;
+        other.token = c.token;
+        other.instrument = c.instrument;
+        other.symbol = c.symbol;
+        other.expiry = c.expiry;
+        other.strike = c.strike;
+        other.optionType = c.optionType;
+        other.side = side == 1 ? 2 : 1;
+        other.volume = quantity;
+        other.price = price;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        ASSERT_GT(host.PlaceOrder(other), 0);
+        testhost::OrderSpec own = other;
+        own.side = side;
+        own.userId = 25;
+        own.brokerId = "M0001";
+        own.account = "CLIENT1";
+        const size_t before = StoredTrades();
+        ASSERT_GT(host.PlaceOrder(own), 0);
+        ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
+    }
+    // An open position brought forward, stored as the upload stores it.
+    static void StorePosition(int32_t token, const std::string& account, int32_t openBuy, int32_t openSell,
+                              double price) {
+        OPNP_UPDATE u{};
+        u.rec.lToken = token;
+        std::memcpy(u.rec.cAccount, account.data(), std::min(account.size(), sizeof u.rec.cAccount));
+        u.rec.lNumbers[0] = openBuy;
+        u.rec.lNumbers[2] = openSell;
+        u.rec.dValue = price;
+        u.nMarket = 1;
+        std::memcpy(u.Key, &token, 4);
+        std::memcpy(u.Key + 4, u.rec.cAccount, 12);
+        ASSERT_EQ(gApp.m_pDB->UpdateNetPos(u), LDB_OK);
+    }
+    static size_t StoredTrades() {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        size_t n = 0;
+        for (const ldb_order_info& r : rows) n += r.iOrderTradeStatus == 11 && r.iLatestStatus == 2;
+        return n;
+    }
+
+    // Alt+F6 in the main frame; look() runs with the open sheet.
+    bool WithSheet(const std::function<void(CNetPosSheet&)>& look) {
+        return modaltest::WithModalDialog<CNetPosSheet>(
+            [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier); }, look);
+    }
+    static std::vector<std::string> ListLines(CNetPosSheet& sheet) {
+        std::vector<std::string> lines;
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        if (list == nullptr) return lines;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            std::string line;
+            list->GetText(i, line);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static std::string Item(CNetPosSheet& sheet, int id) {
+        std::string text;
+        sheet.Page()->GetDlgItemText(id, text);
+        return text;
+    }
+
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+TEST_F(NetPositionTest, AltF6OpensTheSheetWithItsButtonsAndEscapeClosesIt) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    bool seen = false;
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        seen = true;
+        EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), &sheet);
+        ASSERT_EQ(sheet.GetPageCount(), 1);
+        EXPECT_EQ(sheet.GetPage(0)->Caption(), "CO");
+        std::vector<std::pair<int, std::string>> buttons;
+        for (int id : {netposctl::kRefresh, netposctl::kPrint, netposctl::kSave, netposctl::kExit}) {
+            CWidgetWnd* b = sheet.GetDlgItem(id);
+            ASSERT_NE(b, nullptr) << id;
+            RECT r{};
+            b->GetWindowRect(&r);
+            buttons.emplace_back(r.left, b->GetWindowTextString());
+        }
+        std::sort(buttons.begin(), buttons.end());
+        std::vector<std::string> texts;
+        for (const auto& b : buttons) texts.push_back(b.second);
+        EXPECT_EQ(texts, (std::vector<std::string>{"&Refresh", "&Print", "&Save", "E&xit"}));
+        // The dealer's own fields, filled and locked.
+        EXPECT_EQ(Item(sheet, netposctl::kTraderId), "M0001");
+        EXPECT_EQ(Item(sheet, netposctl::kBranch), "1");
+        EXPECT_EQ(Item(sheet, netposctl::kUser), "25");
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kUser)->IsWindowEnabled());
+        // Nothing traded yet.
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8621));
+        dealerkeys::Press(sheet.GetSafeWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), nullptr);
+}
+
+TEST_F(NetPositionTest, TwoBuysAtDifferentPricesShowToThePaisa) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    ASSERT_FALSE(futures.empty());
+    const testhost::ContractLine& c = futures.front();
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(c.symbol, &mp);
+    ASSERT_EQ(mp.lMultiplier, 100);
+    DealerTrades(c, 1, 150, 12345);  // 150 at 123.45
+    DealerTrades(c, 1, 50, 12360);   //  50 at 123.60
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        // (150 x 123.45 + 50 x 123.60) x 100 = 2,469,750.00 rupees: 24.6975 lakhs, shown 24.70;
+        // the average 2,469,750 / 200 / 100 = 123.4875, shown 123.49; nothing sold.
+        const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
+        const std::vector<std::string> lines = ListLines(sheet);
+        ASSERT_EQ(lines.size(), 4u);
+        char contract[64];
+        std::snprintf(contract, sizeof contract, "%-6s %-10s ", c.instrument.c_str(), c.symbol.c_str());
+        EXPECT_EQ(lines[0].substr(0, std::strlen(contract)), contract);
+        EXPECT_EQ(lines[1], pad21 + "      200" + pad6 + "    24.70" + pad11 + " 123.49");
+        const std::string sell = pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00" + pad3 + "      200" +
+                                 pad3 + "   -24.70";
+        EXPECT_EQ(lines[2], sell);
+        EXPECT_EQ(lines[3], std::string(sell.size() + 2, '_'));
+        EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      200\n        0");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    24.70\n     0.00");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "   -24.70");
+    }));
+}
+
+// One sheet holds the cases of a dealer's day: a buy and an equal sell with an open position of
+// the same contract (one row, the position not listed again), a sell only whose value falls on a
+// half-way lakh, an open position alone, the rows in symbol and expiry order, and grand totals
+// summed exactly (the rows' rounded net values would add up to 10.07). The same lines come back
+// after a restart whose logon's download brings the trades again.
+TEST_F(NetPositionTest, ADealersDayShowsEachContractOnceToThePaisaAndAgainAfterTheDownload) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures;
+    for (const char* instrument : {"FUTIDX", "FUTSTK"})
+        for (const testhost::ContractLine& c : Contracts(instrument)) futures.push_back(c);
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_GE(futures.size(), 3u);
+    const testhost::ContractLine& f1 = futures[0];  // first symbol, first expiry
+    const testhost::ContractLine& f2 = futures[1];  // first symbol, second expiry
+    auto other = std::find_if(futures.begin(), futures.end(), [&](const auto& c) { return c.symbol != f1.symbol; });
+    ASSERT_NE(other, futures.end());
+    const testhost::ContractLine f3 = *other;
+    ASSERT_EQ(f2.symbol, f1.symbol);
+    for (const auto* c : {&f1, &f2, &f3}) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
+    }
+    // Traded out of order: the rows come sorted all the same.
+    DealerTrades(f2, 2, 100, 10005);  // sell 100 at 100.05: 1,000,500.00 = 10.005 lakhs
+    DealerTrades(f1, 1, 100, 10000);  // buy 100 at 100.00: 1,000,000.00
+    DealerTrades(f1, 2, 100, 10050);  // sell 100 at 100.50: 1,005,000.00
+    StorePosition(f1.token, "CLIENT1", 50, 0, 101.25);   // 50 bought at 101.25: 5,062.50
+    StorePosition(f3.token, "CLIENT2", 0, 100, 55.55);   // 100 sold at 55.55: 5,555.00
+    const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
+    auto contract = [](const testhost::ContractLine& c) {
+        char date[16] = {};
+        CUtility::SecondsToDateText(c.expiry, date);
+        char line[64];
+        std::snprintf(line, sizeof line, "%-6s %-10s %-11s ", c.instrument.c_str(), c.symbol.c_str(), date);
+        return std::string(line);
+    };
+    auto sell = [&](const char* qty, const char* value, const char* avg, const char* net, const char* netValue) {
+        return pad21 + qty + pad6 + value + pad11 + avg + pad3 + net + pad3 + netValue;
+    };
+    const std::vector<std::string> expected = {
+        // f1: bought 100 + 50 for 1,005,062.50 (average 1,005,062.50 / 150 / 100 = 67.00), sold 100
+        // for 1,005,000.00; net -62.50 rupees, under half a paisa of a lakh.
+        contract(f1),
+        pad21 + "      150" + pad6 + "    10.05" + pad11 + "  67.00",
+        sell("      100", "    10.05", " 100.50", "       50", "     0.00"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+        // f2: sold 100 for 1,000,500.00: 10.005 lakhs rounds away from zero.
+        contract(f2),
+        pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
+        sell("      100", "    10.01", " 100.05", "     -100", "    10.01"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+        // f3: the open position alone, 100 sold for 5,555.00 (average 5,555 / 100 / 100 = 0.5555).
+        contract(f3),
+        pad21 + "        0" + pad6 + "     0.00" + pad11 + "   0.00",
+        sell("      100", "     0.06", "   0.56", "     -100", "     0.06"),
+        std::string(sell("", "", "", "", "").size() + 9 * 4 + 7 + 2, '_'),
+    };
+    std::vector<std::string> first;
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        first = ListLines(sheet);
+        EXPECT_EQ(first, expected);
+        // 2,011,055.00 sold, 1,005,062.50 bought: 10.059925 lakhs net.
+        EXPECT_EQ(Item(sheet, netposctl::kTotalQty), "      150\n      300");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalValue), "    10.05\n    20.11");
+        EXPECT_EQ(Item(sheet, netposctl::kTotalNet), "    10.06");
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "");
+    }));
+    LoseMessageRecordsAndLogOnAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) { EXPECT_EQ(ListLines(sheet), first); }));
+}
+
+// A corporate manager of member type 4 asks for the whole firm: the first refresh only offers the
+// day's and the cumulative view, the next sends 1771 at its offsets; pages of 10, 10 and none
+// follow, each later request carrying the last token of the page before; the 20 contracts show in
+// three lines each with "End of list.". A market inquiry answer routed to the window afterwards is
+// released unread and asks for nothing.
+TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
+    host.SetMarket([] {
+        testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+        spec.assets = 5;
+        return testhost::BuildHostMarket(spec);
+    }());
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> traded = Derivatives();
+    ASSERT_GE(traded.size(), 20u);
+    traded.resize(20);
+    for (const testhost::ContractLine& c : traded) {
+        testhost::OrderSpec sell;
+        sell.token = c.token;
+        sell.side = 2;
+        sell.volume = c.regularLot;
+        sell.price = c.basePrice;
+        sell.userId = 7;
+        sell.brokerId = "M0002";
+        sell.instrument = c.instrument;
+        sell.symbol = c.symbol;
+        sell.expiry = c.expiry;
+        sell.strike = c.strike;
+        sell.optionType = c.optionType;
+        ASSERT_GT(host.PlaceOrder(sell), 0) << c.token;
+        testhost::OrderSpec buy = sell;
+        buy.side = 1;
+        buy.userId = 25;
+        buy.brokerId = "M0001";
+        buy.account = "CLIENT1";
+        ASSERT_GT(host.PlaceOrder(buy), 0) << c.token;
+    }
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_EQ(Item(sheet, netposctl::kTraderId), "M0001");
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        EXPECT_TRUE(sheet.Page()->GetDlgItem(netposctl::kDayRadio)->IsWindowEnabled());
+        EXPECT_TRUE(host.NetPositionRequests().empty());
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(sheet) == 60; })) << ListCount(sheet) << " " << [&] {
+            std::string d = std::to_string(host.Trades().size()) + " trades; requests:";
+            for (const auto& r : host.NetPositionRequests()) d += " " + std::to_string(ReadBE32(r.data() + 58));
+            return d + " " + Item(sheet, netposctl::kStatus);
+        }();
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+        const std::vector<testhost::Bytes> requests = host.NetPositionRequests();
+        ASSERT_EQ(requests.size(), 3u);
+        std::vector<int32_t> tokens;
+        for (const testhost::ContractLine& c : traded) tokens.push_back(c.token);
+        std::sort(tokens.begin(), tokens.end());
+        const int32_t continuation[] = {0, tokens[9], tokens[19]};
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const testhost::Bytes& r = requests[i];
+            ASSERT_EQ(r.size(), 80u);
+            EXPECT_EQ(std::string(r.begin() + 40, r.begin() + 45), "M0001");
+            EXPECT_EQ(std::string(r.begin() + 45, r.begin() + 50), "M0001");
+            EXPECT_EQ(ReadBE16(r.data() + 50), 4);
+            EXPECT_EQ(ReadBE16(r.data() + 52), 0);
+            EXPECT_EQ(ReadBE32(r.data() + 54), 0u);
+            EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 58)), continuation[i]) << i;
+            EXPECT_EQ(std::string(r.begin() + 62, r.begin() + 68), "AALLDN");
+            EXPECT_EQ(std::string(r.begin() + 68, r.begin() + 80), std::string(12, ' '));
+        }
+        // Each contract bought one lot at its base price: the host's value is the dealer's cost,
+        // shown with the opposite sign in lakhs.
+        const std::vector<std::string> lines = ListLines(sheet);
+        for (size_t i = 0; i < 20; ++i) {
+            const testhost::ContractLine* c = nullptr;
+            for (const testhost::ContractLine& t : traded)
+                if (t.token == tokens[i]) c = &t;
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(lines[3 * i].substr(0, c->instrument.size() + 1), c->instrument + " ") << i;
+            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * c->multiplier / 100.0;
+            char line2[128];
+            std::snprintf(line2, sizeof line2, "%s%9d   %9.2f", std::string(63, ' ').c_str(), c->regularLot,
+                          hundredths < 100000 ? 0.0 : -static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(
+                                                            std::llround(hundredths))) / 100.0);
+            EXPECT_EQ(lines[3 * i + 1], line2) << i;
+            EXPECT_EQ(lines[3 * i + 2], std::string(std::strlen(line2) + 2, '_'));
+        }
+        // A market inquiry's answer routed here changes nothing and asks for nothing.
+        ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1001, 120)));
+        platform::PumpMessages();
+        EXPECT_FALSE(PumpUntil([&] { return host.NetPositionRequests().size() > 3 || ListCount(sheet) != 60; }, 300));
+    }));
+}
+
+// A page the host sends again ends the paging: its records are not shown twice.
+TEST_F(NetPositionTest, ARepeatedPageEndsThePaging) {
+    host.SetNetPositionPageSize(2);
+    host.SetNetPositionRepeatPage(true);
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> all = Derivatives();
+    ASSERT_GE(all.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) host.AddCarriedPosition({"M0001", 1, 25, all[i].token, 50, 500000.0});
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        // The cumulative view takes the carried positions.
+        sheet.Page()->GetDlgItem(netposctl::kCumulativeRadio)->SetFocus();
+        Key(sheet, Qt::Key_Space);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kCumulativeRadio), static_cast<UINT>(BST_CHECKED));
+        sheet.Page()->GetDlgItem(netposctl::kBranch)->SetFocus();
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == "End of list."; }));
+        platform::PumpMessages();
+        EXPECT_EQ(host.NetPositionRequests().size(), 2u);
+        EXPECT_EQ(host.NetPositionRequests()[0][67], 'Y');
+        EXPECT_EQ(ListCount(sheet), 6);
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+    }));
+}
+
+// The host's refusals: a branch manager naming a corporate manager gets its fixed text; a dealer
+// of member type 3, whom the terminal lets ask for any member, is refused by the host.
+TEST_F(NetPositionTest, TheHostRefusesWhatTheUsersRightsDoNotCover) {
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    LogOnAs("50", "Brmg@050");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kBranch)->IsWindowEnabled());
+        Retype(sheet, netposctl::kUser, "20");
+        Key(sheet, Qt::Key_Return);
+        const std::string text = "Branch Manager can not view Net Position of Corporate Manager";
+        EXPECT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == text; })) << Item(sheet, netposctl::kStatus);
+        EXPECT_EQ(host.NetPositionRequests().size(), 1u);
+        EXPECT_EQ(ListCount(sheet), 0);
+    }));
+}
+
+TEST_F(NetPositionTest, AMemberType3DealerAskingForAnotherMemberIsRefusedByTheHost) {
+    testhost::SignOnValues category3;
+    category3.memberCategory = 3;
+    host.SetSignOnValues(25, category3);
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8205));
+        Retype(sheet, netposctl::kTraderId, "M0002");
+        Key(sheet, Qt::Key_Return);
+        EXPECT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == testhost::kQuickCancelTextScope; }))
+            << Item(sheet, netposctl::kStatus);
+        EXPECT_EQ(host.NetPositionRequests().size(), 1u);
+    }));
+}
+
+// An inquiry user's sheet: every button disabled and 8623 in the status line, nothing loaded; the
+// close box still closes it.
+TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) {
+    host.AddLogonUser(60, "Inqr@060", 3, "M0001", 1, "INQUIRY SIXTY");
+    LogOnAs("60", "Inqr@060");
+    ASSERT_FALSE(HasFatalFailure());
+    bool closed = false;
+    ASSERT_TRUE(modaltest::WithModalDialog<CNetPosSheet>(
+        [&] {
+            CNetPosSheet sheet(nullptr);
+            closed = sheet.DoModal() != -1;
+        },
+        [&](CNetPosSheet& sheet) {
+            EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(8623));
+            for (int id : {netposctl::kRefresh, netposctl::kPrint, netposctl::kSave, netposctl::kExit})
+                EXPECT_FALSE(sheet.GetDlgItem(id)->IsWindowEnabled()) << id;
+            EXPECT_EQ(ListCount(sheet), 0);
+            EXPECT_TRUE(host.NetPositionRequests().empty());
+            sheet.SendMessage(WM_CLOSE, 0, 0);
+            EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
+        }));
+    EXPECT_TRUE(closed);
+}
+
+// The exact arithmetic the rows rest on.
+TEST(NetPositionSums, LakhsRoundHalfAwayFromZeroOnTheInteger) {
+    struct Case {
+        int64_t paise;
+        int64_t lakhHundredths;
+    } cases[] = {
+        {0, 0},           {49999, 0},        {50000, 1},         {-50000, -1},      {-49999, 0},
+        {1234550000, 12346}, {-1234550000, -12346}, {1234549999, 12345}, {100000, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CNetPositionFO::PaiseToLakhHundredths(c.paise), c.lakhHundredths) << c.paise;
+}
+
+TEST(NetPositionSums, AveragesAndTBillPricesAreExact) {
+    // 123456.25 rupees over 100 units at multiplier 1: 1234.5625 -> 1234.56 (and 1234.563 to three decimals).
+    EXPECT_EQ(CNetPositionFO::AveragePrice(12345625, 100, 1, 2), 123456);
+    EXPECT_EQ(CNetPositionFO::AveragePrice(12345625, 100, 1, 3), 1234563);
+    EXPECT_EQ(CNetPositionFO::AveragePrice(0, 0, 1, 2), 0);
+    // A quote of 90.04 is a price of 97.51: (0.25 x 90.04 + 75) x 100, the fraction dropped.
+    EXPECT_EQ(CNetPositionFO::TBillFillPrice(9004), 9751);
+    EXPECT_EQ(CNetPositionFO::TBillFillPrice(9001), 9750);
+    // Strike texts round to the nearest hundredth.
+    EXPECT_EQ(CNetPositionFO::StrikeTextToHundredths("1234.57"), 123457);
+    EXPECT_EQ(CNetPositionFO::StrikeTextToHundredths(""), -1);
+}
+
+}  // namespace
