@@ -16,6 +16,7 @@
 #include "depth/spdmbp.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
+#include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     CSpdMBP::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
+    InstallClientMasterDialogs();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();
