@@ -515,7 +515,7 @@ const std::vector<DialogTemplate>& DialogTable() {
             clients.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
             clients.fontFace = "MS Sans Serif";
             clients.fontPoints = 8;
-            clients.cx = debarred ? 400 : 340;
+            clients.cx = debarred ? 450 : 380;
             // A place measured from the right edge.
             const auto fromRight = [&clients](int offset) { return static_cast<short>(clients.cx - offset); };
             clients.cy = 262;
@@ -533,7 +533,7 @@ const std::vector<DialogTemplate>& DialogTable() {
             };
             if (debarred) {
                 clients.controls.push_back({"Static", IDC_CLM_SYMBOL_LABEL, "SYMBOL", WS_VISIBLE | SS_LEFT, 290, 10, 30, 8});
-                clients.controls.push_back({"Edit", IDC_CLM_SYMBOL, "", edit, 322, 8, 66, 13});
+                clients.controls.push_back({"Edit", IDC_CLM_SYMBOL, "", edit, 322, 8, 70, 13});
             }
             const short right = fromRight(60);
             const std::vector<DialogControl> rest = {
