@@ -187,7 +187,7 @@ BOOL CMultiLegOrderWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
     case VK_DOWN:
     case VK_UP:
         if (code == VK_DOWN && field == FLD_ACCOUNT) {
-            if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_MULTI_LEG_ORDER, 1);
+            if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_MULTI_LEG_ORDER, 1, GetSafeHwnd());
             return 0;
         }
         if (LegOfPrice(field) >= 0) {

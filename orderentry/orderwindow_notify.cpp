@@ -235,7 +235,7 @@ void COrderWindow::OpenClientPicker() {
     // the first logon may have been logged off since).
     int market = 1;
     if (FieldText(FLD_INSTRUMENT) == "INSTR" && SessionExists()) market = gApp.m_nMarket.load();
-    dialogs->ShowClientDetails(WT_ORDER_WINDOW, market);
+    dialogs->ShowClientDetails(WT_ORDER_WINDOW, market, GetSafeHwnd());
 }
 
 bool COrderWindow::GetInstrumentRecord(int field, ldb_instrument_info* out) const {

@@ -228,7 +228,7 @@ BOOL COutstandingVListWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void COutstandingVListWnd::OnFieldNotify(UINT id, LPARAM lParam) {
     if (!OnFilterFieldNotify(id, lParam)) return;
-    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_LIST, 1);
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_LIST, 1, GetSafeHwnd());
 }
 
 LRESULT COutstandingVListWnd::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {

@@ -770,6 +770,76 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(netPosition);
 
+        // The client master and its debarred twin: the same layout, the symbol row only in 213.
+        for (const bool debarred : {false, true}) {
+            DialogTemplate clients;
+            clients.id = debarred ? IDD_DEBARRED_CLIENT : IDD_CLIENT_MASTER;
+            clients.caption = debarred ? "Debarred Client Master" : "Client Master";
+            clients.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+            clients.fontFace = "MS Sans Serif";
+            clients.fontPoints = 8;
+            clients.cx = debarred ? 450 : 380;
+            // A place measured from the right edge.
+            const auto fromRight = [&clients](int offset) { return static_cast<short>(clients.cx - offset); };
+            clients.cy = 262;
+            const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_UPPERCASE;
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            clients.controls = {
+                {"Static", -1, "Account No", WS_VISIBLE | SS_LEFT, 10, 10, 50, 8},
+                {"Edit", IDC_CLM_ACCOUNT, "", edit, 64, 8, 70, 13},
+                {"Static", -1, "Name", WS_VISIBLE | SS_LEFT, 146, 10, 30, 8},
+                {"Edit", IDC_CLM_NAME, "", edit, 180, 8, 100, 13},
+                {"Static", -1, "Participant Id", WS_VISIBLE | SS_LEFT, 10, 28, 50, 8},
+                {"Edit", IDC_CLM_PARTICIPANT, "", edit, 64, 26, 70, 13},
+                {"Static", IDC_CLM_PAN_LABEL, "PAN", WS_VISIBLE | SS_LEFT, 146, 28, 30, 8},
+                {"Edit", IDC_CLM_PAN, "", edit, 180, 26, 70, 13},
+            };
+            if (debarred) {
+                clients.controls.push_back({"Static", IDC_CLM_SYMBOL_LABEL, "SYMBOL", WS_VISIBLE | SS_LEFT, 290, 10, 30, 8});
+                clients.controls.push_back({"Edit", IDC_CLM_SYMBOL, "", edit, 322, 8, 70, 13});
+            }
+            const short right = fromRight(60);
+            const std::vector<DialogControl> rest = {
+                {"Button", IDC_CLM_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, right, 26, 50, 14},
+                {"SysListView32", IDC_CLM_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 10, 46, fromRight(20), 130},
+                {"Button", IDC_CLM_ADD, "&Add", button, 10, 182, 50, 14},
+                {"Button", IDC_CLM_MODIFY, "&Modify", button, 66, 182, 50, 14},
+                {"Button", IDC_CLM_DELETE, "&Delete", button, 122, 182, 50, 14},
+                {"Button", IDC_CLM_SELECT_ALL, "S&elect All", button, 178, 182, 50, 14},
+                {"Button", IDC_CLM_SAVE, "Sa&ve", button, 234, 182, 50, 14},
+                {"Static", -1, "File Name", WS_VISIBLE | SS_LEFT, 10, 206, 40, 8},
+                {"Edit", IDC_CLM_FILE, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 54, 204, fromRight(180), 13},
+                {"Button", IDC_CLM_BROWSE, "....", button, fromRight(122), 203, 20, 14},
+                {"Button", IDC_CLM_UPLOAD, "&Upload", button, fromRight(96), 203, 50, 14},
+                {"Static", -1, "Market", WS_VISIBLE | SS_LEFT, 10, 226, 30, 8},
+                {"ComboBox", IDC_CLM_MARKET, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 54, 224, 50,
+                 40},
+                {"Button", IDC_CLM_EXIT, "E&xit", button, right, 224, 50, 14},
+                {"Static", IDC_CLM_STATUS, "", WS_VISIBLE | WS_DISABLED | SS_LEFT | SS_SUNKEN, 10, 244,
+                 fromRight(20), 12},
+            };
+            clients.controls.insert(clients.controls.end(), rest.begin(), rest.end());
+            t.push_back(clients);
+        }
+
+        DialogTemplate clientDetails;
+        clientDetails.id = IDD_CLIENT_DETAILS;
+        clientDetails.caption = "Client Details";
+        clientDetails.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        clientDetails.fontFace = "MS Sans Serif";
+        clientDetails.fontPoints = 8;
+        clientDetails.cx = 276;
+        clientDetails.cy = 190;
+        clientDetails.controls = {
+            {"SysListView32", IDC_CLD_LIST, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7,
+             7, 262, 140},
+            {"Static", IDC_CLD_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 152, 262, 10},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 80, 168, 50, 14},
+            {"Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 146, 168, 50, 14},
+        };
+        t.push_back(clientDetails);
+
         return t;
     }();
     return table;

@@ -197,6 +197,34 @@ inline constexpr int IDC_OED_PAN = 1213;
 inline constexpr int IDC_OED_SLICING = 1110;
 inline constexpr int IDC_OED_SAVE = 1027;
 inline constexpr int IDC_OED_EXIT = 1084;
+// The client master (163) and the debarred-client master (213): one set of control ids, the
+// symbol edit and its label only in 213.
+inline constexpr UINT IDD_CLIENT_MASTER = 163;
+inline constexpr UINT IDD_DEBARRED_CLIENT = 213;
+inline constexpr int IDC_CLM_ACCOUNT = 1082;
+inline constexpr int IDC_CLM_NAME = 1004;
+inline constexpr int IDC_CLM_PARTICIPANT = 1007;
+inline constexpr int IDC_CLM_PAN_LABEL = 1129;
+inline constexpr int IDC_CLM_PAN = 1130;
+inline constexpr int IDC_CLM_SEARCH = 9;
+inline constexpr int IDC_CLM_LIST = 1081;
+inline constexpr int IDC_CLM_ADD = 1000;
+inline constexpr int IDC_CLM_MODIFY = 1001;
+inline constexpr int IDC_CLM_DELETE = 1002;
+inline constexpr int IDC_CLM_SELECT_ALL = 1035;
+inline constexpr int IDC_CLM_SAVE = 1083;
+inline constexpr int IDC_CLM_FILE = 1084;
+inline constexpr int IDC_CLM_BROWSE = 1085;
+inline constexpr int IDC_CLM_UPLOAD = 1006;
+inline constexpr int IDC_CLM_MARKET = 1086;
+inline constexpr int IDC_CLM_EXIT = 8;
+inline constexpr int IDC_CLM_STATUS = 1005;
+inline constexpr int IDC_CLM_SYMBOL = 1302;
+inline constexpr int IDC_CLM_SYMBOL_LABEL = 1303;
+// The pick-a-client dialog: the list, OK, Cancel and the status line.
+inline constexpr UINT IDD_CLIENT_DETAILS = 177;
+inline constexpr int IDC_CLD_LIST = 1085;
+inline constexpr int IDC_CLD_STATUS = 1005;
 // The main menu, and the accelerators before logon (143) and while a market is logged on (128).
 inline constexpr UINT IDR_MAIN_MENU = 143;
 inline constexpr UINT IDR_PRELOGON_KEYS = 143;

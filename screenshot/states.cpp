@@ -38,10 +38,12 @@
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
@@ -965,6 +967,40 @@ std::optional<QPixmap> TakeOrderDefaults(ShotContext& s) {
     return picture;
 }
 
+// ---- the client master ----
+// The client master chosen from the menu after the logon, with invented clients uploaded from a
+// file (their participants from the host's master), listed by a search, one row selected.
+std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    const std::string file = (platform::DataFolder() / "clients.csv").string();
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        if (f == nullptr) return Fail("the upload file could not be written");
+        std::fputs("CLT1001,NORTHWINDTRADERS,PART100,AAAAA1111A\r\nCLT1002,BLUEHERONFUND,PART101,BBBBB2222B\r\n"
+                   "CLT1003,SILVERBIRCHLLP,,PAN_EXEMPT\r\nCLT1004,QUIETHARBOUR,PART102,CCCCC3333C\r\n"
+                   "CLT1005,REDKITEHOLDINGS,,DDDDD4444D\r\n",
+                   f);
+        std::fclose(f);
+    }
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_CLIENT_MASTER); }, [&](CDialog* dialog, QWidget* box) {
+        auto click = [&](int id) {
+            if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget())) b->click();
+            Settle(100);
+        };
+        dialog->GetDlgItem(resources::IDC_CLM_FILE)->SetWindowText(file);
+        click(resources::IDC_CLM_UPLOAD);
+        click(resources::IDC_CLM_SEARCH);
+        if (auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_CLM_LIST)))
+            list->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Settle(300);
+        picture = GrabWithBox(s, box);
+        dialog->EndDialog(IDOK);
+    });
+    if (!opened || !picture) return Fail("the client master did not open");
+    return picture;
+}
+
 
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
@@ -1253,6 +1289,7 @@ const std::vector<ShotState>& ShotStates() {
         {"exercise-lines", "the host's exercise and position-liquidation answers as message-window lines", TakeExerciseLines},
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
         {"order-log", "the order log after the logon, listing the dealer's orders the host confirmed", TakeOrderLog},
+        {"client-master", "the client master after an upload of invented clients, one row selected", TakeClientMaster},
     };
     return states;
 }

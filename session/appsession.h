@@ -337,6 +337,10 @@ public:
     // Lets the host channels' handling of a lost connection save, switch and refill through the
     // helper object and this session, and their log entries reach the application log.
     static void InstallNetHooks();
+    // A client deleted from the client master: when it is the market's stored order-entry default
+    // account, that account becomes "ACCOUNT" (stored and in the session's copy). 1 when reset;
+    // 0 when the account was not the default or the stored defaults could not be read or written.
+    int ResetDefaultAccount(int flag, const std::string& account, int market);
 
     // ---- market sessions, configurations and log-off state ----
     // The day list of the next-working-day rule, from the host's answer at logon (5327); the

@@ -6,7 +6,10 @@
 
 #include "core/registry.h"
 #include "core/utility.h"
+#include "ldb/fieldtext.h"
 #include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
+#include "ldb/userkeys.h"
 #include "net/netmessages.h"
 #include "net/threadwnd.h"
 #include "platform/messages.h"
@@ -253,4 +256,20 @@ void CAppSession::InstallThreadDatabaseCommands() {
     hooks.closeCommon = [] { return SessionExists() && gApp.CloseCommonDatabase() == 1; };
     hooks.closeIndividual = [](int market) { return SessionExists() && gApp.CloseThreadDatabase(market) == 1; };
     CThreadWnd::SetDatabaseHooks(std::move(hooks));
+}
+
+int CAppSession::ResetDefaultAccount(int /*flag*/, const std::string& account, int market) {
+    if (!ValidMarket(market) || m_pDB == nullptr || account.empty()) return 0;
+    ORDER_DEFAULTS stored{};
+    // Defaults that cannot be read (their record locked) are left as they are.
+    if (m_pDB->GetOrderDefaults(&stored, static_cast<int16_t>(market)) != LDB_OK) return 0;
+    if (ldbtext::Text(stored.rec.cText3) != account) return 0;
+    ldbtext::SetField(stored.rec.cText3, "ACCOUNT");
+    stored.iMarket = static_cast<int16_t>(market);
+    if (m_pDB->WriteOrderDefaults(stored) != LDB_OK) {
+        CUtility::LogApplicationError("The default account of market " + std::to_string(market) + " could not be reset");
+        return 0;
+    }
+    m_OrderDefaults[static_cast<size_t>(market)] = stored.rec;
+    return 1;
 }

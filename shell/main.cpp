@@ -19,6 +19,7 @@
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
+    InstallClientMasterDialogs();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -204,7 +204,7 @@ BOOL CPrevTradesVListWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CPrevTradesVListWnd::OnFieldNotify(UINT id, LPARAM lParam) {
     if (!OnFilterFieldNotify(id, lParam)) return;
-    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_PREVIOUS_TRADES_LIST, 1);
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_PREVIOUS_TRADES_LIST, 1, GetSafeHwnd());
 }
 
 LRESULT CPrevTradesVListWnd::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {

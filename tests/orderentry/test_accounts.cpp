@@ -12,7 +12,7 @@ namespace {
 // The client master dialog as the dealer uses it: adds the account it was opened for.
 class CClientMasterStandIn : public IClientDialogs {
 public:
-    void ShowClientDetails(int callerType, int market) override { details.push_back({callerType, market}); }
+    void ShowClientDetails(int callerType, int market, HWND) override { details.push_back({callerType, market}); }
     void ShowClientMaster(int market, const std::string& account) override {
         opened.push_back({market, account});
         if (addsClient) AddClient(account, "PARTIVA", "");

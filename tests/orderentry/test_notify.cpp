@@ -526,7 +526,7 @@ TEST_F(NotifyTest, BackspaceEmptiesAFieldAndHopsBetweenTheAuctionFields) {
 
 class CPickRecorder : public IClientDialogs {
 public:
-    void ShowClientDetails(int callerType, int market) override { details.push_back({callerType, market}); }
+    void ShowClientDetails(int callerType, int market, HWND) override { details.push_back({callerType, market}); }
     void ShowClientMaster(int, const std::string&) override {}
     std::vector<std::pair<int, int>> details;
 };

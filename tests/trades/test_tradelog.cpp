@@ -340,7 +340,7 @@ TEST_F(TradeLog, ProClientEnablesTheAccountAndClearFilterResetsIt) {
     // With "CLI", Down in the account opens the client picker for the log (type 64) of market 1; the
     // picked client's code comes back into the account, a cancel leaves it.
     struct CRecordingClientDialogs : IClientDialogs {
-        void ShowClientDetails(int callerType, int market) override { opened.push_back({callerType, market}); }
+        void ShowClientDetails(int callerType, int market, HWND) override { opened.push_back({callerType, market}); }
         void ShowClientMaster(int, const std::string&) override {}
         std::vector<std::pair<int, int>> opened;
     } dialogs;

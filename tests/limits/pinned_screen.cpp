@@ -1,0 +1,2 @@
+// The logged-on terminal of these tests is laid out on the market watch suite's pinned screen.
+#include "tests/marketwatch/pinned_screen.cpp"  // NOLINT(bugprone-suspicious-include)
