@@ -29,6 +29,7 @@
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
+#include "trades/tradewindow.h"
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
 #include "platform/messages.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     CPrevTradesVListWnd::Register();
+    CTradeWindow::Register();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();
