@@ -344,7 +344,6 @@ BOOL CTradeWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         else if (field == FLD_BUYPARTICIPANT) LookupParticipant(FLD_BUYACCOUNT);
         return 0;
     }
-    if (note.hdr.code == GEN_KILLFOCUS) return 0;
     if (!LabelText(LBL_MESSAGE).empty()) UpdateStatus();
     COrderWindow::TranslateEnterKeys(note);
     const UINT code = note.hdr.code;

@@ -6,11 +6,14 @@
 
 #include <functional>
 
+#include "config/colorscheme.h"
 #include "core/wire.h"
 #include "ldb/records.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/ordertext.h"
+#include "platform/keys.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/tradewindow.h"
@@ -129,7 +132,9 @@ protected:
         OpenFromLog(trade, side, true);
         if (HasFatalFailure()) return;
         KeypadEnter();
-        ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; })) << Message();
+        ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }))
+            << Message() << "|" << Field(TW::FLD_TRADENO) << "|" << Window()->GetState() << "|" << Prompt() << "|"
+            << dealerkeys::Describe(dealerkeys::KeyboardWidget());
     }
 
     CClientDialogsStandIn dialogs;
@@ -293,7 +298,7 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     // The answer comes through the channel's thread: the key's own handling shows the wait.
     dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
     ASSERT_TRUE(Press(main->MainWindow(), Qt::Key_Enter, Qt::KeypadModifier));
-    EXPECT_EQ(Message(), "Retrieving...");
+    EXPECT_EQ(Message(), "Retrieving...") << Window()->IsFetched() << " " << Status() << "|" << Prompt();
     ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
     EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(lot));
     EXPECT_EQ(Field(TW::FLD_BUYACCOUNT), "CLIM");
@@ -321,4 +326,222 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(3 * lot));
     EXPECT_EQ(Window()->GetTradeRecord()->lTradeNumber, second);
     EXPECT_EQ(Status(), "TRADE MODIFICATION");
+}
+
+// The refusals, each where the dealer meets it: the message line, the faulty field focused, and
+// nothing sent.
+TEST_F(TradeWindowTest, RefusalsShowTheirTextAndFocusTheirField) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t lot = Lot(f);
+    const int32_t one = Trade(f, 1, 2 * lot, "CLIE");
+    ASSERT_NE(one, 0);
+    platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDYES; });
+    host.ClearReceived();
+    const std::string missing = "Account Number not present in the Client Master \n Add the Account Number in Client Master?";
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string message;
+        int focused;  // -1: not checked
+        int state;
+    } cases[] = {
+        {"trade number 0",
+         [&] {
+             OpenFromLog(one, "B", true);
+             TypeInto(TW::FLD_TRADENO, "0");
+             KeypadEnter();
+         },
+         "Warning - Invalid Trade Number generated to this trade! Contact Support..", TW::FLD_TRADENO, TW::Ready},
+        {"an emptied account on Tab",
+         [&] {
+             FetchForModification(one);
+             TypeInto(TW::FLD_BUYACCOUNT, "X");
+             Key(Qt::Key_Backspace);
+             EXPECT_EQ(Field(TW::FLD_BUYACCOUNT), "ACCOUNT");
+             Key(Qt::Key_Tab);
+         },
+         "Account no must be Entered.", -1, TW::Ready},
+        {"an account the client master lacks, offer digit 0",
+         [&] {
+             gApp.m_nOrderEntryDefault2[1] = 0;
+             FetchForModification(one);
+             TypeInto(TW::FLD_BUYACCOUNT, "MISS0");
+             Key(Qt::Key_Tab);
+         },
+         missing, -1, TW::Ready},
+        {"the own member id as account",
+         [&] {
+             FetchForModification(one);
+             TypeInto(TW::FLD_BUYACCOUNT, "M0001");
+             Key(Qt::Key_Tab);
+         },
+         "Client Account Number cannot be trading member's own Trading Member Id.", -1, TW::Ready},
+        {"a quantity above the traded one",
+         [&] {
+             FetchForModification(one);
+             TypeInto(TW::FLD_QUANTITY, std::to_string(3 * lot));
+             KeypadEnter();
+         },
+         "New Quantity must be Less than Original Quantity.", TW::FLD_QUANTITY, TW::Error},
+        {"nothing changed",
+         [&] {
+             FetchForModification(one);
+             KeypadEnter();
+         },
+         "Trade information has not changed, MOD TRADE will not be requested.", TW::FLD_QUANTITY, TW::Error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ClearMessageBoxRecords();
+        c.act();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(PumpUntil([&] { return Message() == c.message; })) << Message();
+        EXPECT_TRUE(Window()->LabelShown(TW::LBL_MESSAGE));
+        EXPECT_FALSE(Window()->LabelShown(TW::LBL_STATUS));
+        if (c.focused >= 0) EXPECT_TRUE(Focused(c.focused));
+        EXPECT_EQ(Window()->GetState(), c.state);
+        EXPECT_TRUE(platform::MessageBoxRecords().empty());
+        // After a failed check the fields are the dealer's again.
+        if (c.state == TW::Error) EXPECT_TRUE(Window()->GetControl(TW::FLD_QUANTITY)->IsWindowEnabled());
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
+    }
+    EXPECT_TRUE(Received(5445).empty());
+    EXPECT_TRUE(dialogs.masters.empty());
+
+    // With the offer digit 1 the question comes in a box; Yes opens the client master, whose new
+    // client's PAN the request carries.
+    gApp.m_nOrderEntryDefault2[1] = 1;
+    platform::ClearMessageBoxRecords();
+    FetchForModification(one);
+    if (HasFatalFailure()) return;
+    TypeInto(TW::FLD_QUANTITY, std::to_string(lot));
+    TypeInto(TW::FLD_BUYACCOUNT, "MISS1");
+    TypeInto(TW::FLD_BUYPARTICIPANT, "M0001");
+    KeypadEnter();
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u) << Message() << "/" << Window()->GetState();
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, missing);
+    EXPECT_EQ(dialogs.masters, std::vector<std::string>{"MISS1"});
+    ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm) << Message();
+    // Tab goes back to editing with the fields as they were before the check.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Window()->GetState(), TW::Editing);
+    EXPECT_EQ(Status(), "Editing...");
+    EXPECT_TRUE(Window()->GetControl(TW::FLD_QUANTITY)->IsWindowEnabled());
+    EXPECT_TRUE(Window()->GetControl(TW::FLD_BUYACCOUNT)->IsWindowEnabled());
+    EXPECT_FALSE(Window()->GetControl(TW::FLD_PRICE)->IsWindowEnabled());
+    EXPECT_TRUE(Focused(TW::FLD_QUANTITY));
+    KeypadEnter();
+    ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm) << Message();
+    RightCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return !Received(5445).empty(); }));
+    EXPECT_EQ(At(Received(5445).front(), 106, 10), "MISS1     ");
+    EXPECT_EQ(At(Received(5445).front(), 154, 10), dialogs.pan);
+}
+
+// A Confirm whose request cannot be posted: the failure in the message line, state Error, no
+// "Trade Complete...", and nothing at the host.
+TEST_F(TradeWindowTest, AConfirmThatCannotPostSaysSo) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t one = Trade(f, 2, Lot(f), "CLIC");
+    ASSERT_NE(one, 0);
+    OpenFromLog(one, "S", false);
+    if (HasFatalFailure()) return;
+    KeypadEnter();
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
+    KeypadEnter();
+    ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm);
+    host.ClearReceived();
+    // The interactive channel's window gone, as after the link closed: the post is refused.
+    CWnd* channel = gApp.GetChannelWindow(1);
+    gApp.SetChannelWindow(1, nullptr);
+    RightCtrl();
+    gApp.SetChannelWindow(1, channel);
+    EXPECT_EQ(Window()->GetState(), TW::Error);
+    EXPECT_EQ(Message(), "Communications has failed - Call Support");
+    EXPECT_NE(Status(), "Trade Complete...");
+    platform::PumpMessages();
+    EXPECT_TRUE(Received(5440).empty());
+}
+
+// The keys the previous-trades windows and the trade log send the window, as one table.
+TEST_F(TradeWindowTest, KeysFromTheListsAndTheLog) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t one = Trade(f, 1, Lot(f), "CLIE");
+    ASSERT_NE(one, 0);
+    OpenFromLog(one, "B", true);
+    if (HasFatalFailure()) return;
+    const std::string number = std::to_string(one);
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        LPARAM trade;
+        std::string field1;
+        bool field1Focused;
+    } cases[] = {
+        {"list: Page Up names the row", WM_TRADE_LIST_KEY, VK_PRIOR, 4711, "4711", false},
+        {"list: Down names the row", WM_TRADE_LIST_KEY, VK_DOWN, 4712, "4712", false},
+        {"list: a digit starts a number", WM_TRADE_LIST_KEY, '7', 0, "7", true},
+        {"list: a letter does nothing", WM_TRADE_LIST_KEY, 'A', 0, "7", true},
+        {"log: the selection names its trade", WM_TRADE_LOG_KEY, VK_DOWN, 4713, "4713", false},
+        {"log: End names the row", WM_TRADE_LOG_KEY, VK_END, 4714, "4714", false},
+        {"log: a key with a trade does nothing", WM_TRADE_LOG_KEY, 65, 4715, "4714", false},
+        {"log: a key without a trade empties the number", WM_TRADE_LOG_KEY, 65, 0, "", true},
+        {"log: a digit", WM_TRADE_LOG_KEY, '5', 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window()->SendMessage(c.message, c.key, c.trade);
+        platform::PumpMessages();
+        EXPECT_EQ(Field(TW::FLD_TRADENO), c.field1);
+        if (c.field1Focused) EXPECT_TRUE(Focused(TW::FLD_TRADENO));
+        // The log's own keys give the keyboard back to the log.
+        if (c.message == WM_TRADE_LOG_KEY && c.key == VK_DOWN) EXPECT_TRUE(Log()->GetList()->GetSafeWidget()->hasFocus() ||
+                                                                           dealerkeys::KeyboardWidget() == Log()->GetList()->GetSafeWidget());
+    }
+    // Enter fetches the number shown; Escape hides the window.
+    Window()->SendMessage(WM_TRADE_LOG_KEY, VK_DOWN, one);
+    Window()->SendMessage(WM_TRADE_LOG_KEY, VK_RETURN, 0);
+    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
+    Window()->SendMessage(WM_TRADE_LIST_KEY, VK_ESCAPE, 0);
+    EXPECT_FALSE(Shown());
+}
+
+// Opening the trade window again from the log while it shows a trade refuses with the box (the
+// initiator's rule for a shown window); a colour scheme's trade block repaints the window.
+TEST_F(TradeWindowTest, ABusyWindowRefusesAnotherTradeAndColoursRepaint) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const int32_t a = Trade(f, 1, Lot(f), "CLIE");
+    const int32_t b = Trade(f, 2, Lot(f), "CLIF");
+    ASSERT_NE(b, 0);
+    FetchForModification(a);
+    if (HasFatalFailure()) return;
+    platform::ClearMessageBoxRecords();
+    platform::SetPopupMenuHook([](const platform::PopupMenuRequest&) { return static_cast<UINT>(CPrevTradesVListWnd::kMenuModify); });
+    ClickLine(LineOf(b, "S"));
+    ClickLine(LineOf(b, "S"), Qt::RightButton);
+    platform::PumpMessages();
+    std::vector<std::string> texts;
+    for (const auto& r : platform::MessageBoxRecords()) texts.push_back(r.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Can not open more windows of this type"});
+    EXPECT_EQ(Window()->GetTradeRecord()->lTradeNumber, a);
+    EXPECT_EQ(Window()->IsFetched(), 1);
+
+    CColorScheme scheme;
+    scheme.CollectOpenWindows();
+    scheme.m_Tables.arrTrade[0] = COLOR_TRADE{{0x00112233, 0x00FFFFFF, 0x00445566, 0x00FFFFFF, 0x00FFFFFF, 0x000000FF}};
+    const int paints = Window()->GetPaintCount();
+    scheme.ApplyTablesToWindows();
+    ASSERT_TRUE(PumpUntil([&] { return Window()->GetPaintCount() > paints; }));
+    EXPECT_EQ(Window()->Colours().c[0], 0x00112233u);
+    EXPECT_EQ(Window()->PaintedBackground(Window()->GetControl(TW::FLD_SELLACCOUNT)), 0x00445566u);
 }
