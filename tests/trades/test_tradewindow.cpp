@@ -127,14 +127,31 @@ protected:
         ordertext::Put(c.cPAN, pan);
         ASSERT_EQ(gApp.m_pDB->AddClient(c), 0);
     }
-    // Shift+F5 on the dealer's buy side and the keypad Enter in the log: the trade form.
-    void FetchForModification(int32_t trade, const char* side = "B") {
-        OpenFromLog(trade, side, true);
-        if (HasFatalFailure()) return;
+    // The dealer's trade (see Trade), once the message server has stored its rows too: the log
+    // hears of it first.
+    int32_t StoredTrade(const testhost::ContractLine& c, int16_t side, int32_t quantity, const std::string& account,
+                        bool bothOwn = false) {
+        const int32_t fill = Trade(c, side, quantity, account, bothOwn);
+        EXPECT_TRUE(PumpUntil([&] {
+            CTradeFO record;
+            ORDER_INFO rec{};
+            rec.nAction = 1;
+            return record.FetchTrade(fill, &rec) == 1 && (!bothOwn || rec.iTradeSide == 3);
+        }));
+        return fill;
+    }
+    // The keypad Enter on the trade-number form: the trade form.
+    void FetchShown() {
         KeypadEnter();
         ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }))
             << Message() << "|" << Field(TW::FLD_TRADENO) << "|" << Window()->GetState() << "|" << Prompt() << "|"
             << dealerkeys::Describe(dealerkeys::KeyboardWidget());
+    }
+    // Shift+F5 on the dealer's buy side and the keypad Enter in the log: the trade form.
+    void FetchForModification(int32_t trade, const char* side = "B") {
+        OpenFromLog(trade, side, true);
+        if (HasFatalFailure()) return;
+        FetchShown();
     }
 
     CClientDialogsStandIn dialogs;
@@ -148,7 +165,7 @@ TEST_F(TradeWindowTest, ShiftF5ShowsTheNumberAndTheKeypadEnterBothSides) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
-    const int32_t both = Trade(f, 1, 2 * Lot(f), "CLIA", true);
+    const int32_t both = StoredTrade(f, 1, 2 * Lot(f), "CLIA", true);
     ASSERT_NE(both, 0);
     OpenFromLog(both, "B", true);
     if (HasFatalFailure()) return;
@@ -156,8 +173,7 @@ TEST_F(TradeWindowTest, ShiftF5ShowsTheNumberAndTheKeypadEnterBothSides) {
     EXPECT_EQ(Field(TW::FLD_TRADENO), std::to_string(both));
     EXPECT_EQ(Prompt(), "Press Enter to Get Trade Details.");
     EXPECT_EQ(Status(), "");
-    KeypadEnter();
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; })) << Message();
+    FetchShown();
     EXPECT_EQ(Status(), "TRADE MODIFICATION");
     EXPECT_EQ(Prompt(), "Press Enter to Validate.");
     EXPECT_TRUE(Focused(TW::FLD_QUANTITY));
@@ -193,7 +209,7 @@ TEST_F(TradeWindowTest, AModificationGoesOnTheRightCtrlAndTheLogFollows) {
     const testhost::ContractLine& f = futures[0];
     const int32_t lot = Lot(f);
     AddClient("NEWCLI", "ABCDE1234F");
-    const int32_t one = Trade(f, 1, 2 * lot, "CLIE");
+    const int32_t one = StoredTrade(f, 1, 2 * lot, "CLIE");
     ASSERT_NE(one, 0);
     FetchForModification(one);
     if (HasFatalFailure()) return;
@@ -237,13 +253,12 @@ TEST_F(TradeWindowTest, ACancellationGoesOnTheRightCtrlAndTheRowLeavesTheLog) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
-    const int32_t one = Trade(f, 2, Lot(f), "CLIC");
+    const int32_t one = StoredTrade(f, 2, Lot(f), "CLIC");
     ASSERT_NE(one, 0);
     OpenFromLog(one, "S", false);
     if (HasFatalFailure()) return;
     EXPECT_EQ(Window()->LabelText(TW::LBL_TITLE), "Trade Cancellation");
-    KeypadEnter();
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; })) << Message();
+    FetchShown();
     EXPECT_EQ(Status(), "TRADE CANCELLATION");
     for (int fld = TW::FLD_BUYMARK; fld < TW::kFieldCount; ++fld) EXPECT_FALSE(Window()->GetControl(fld)->IsWindowEnabled()) << fld;
     EXPECT_EQ(Field(TW::FLD_SELLACCOUNT), "CLIC");
@@ -295,10 +310,14 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     host.ClearReceived();
     OpenFromLog(first, "B", true);
     if (HasFatalFailure()) return;
-    // The answer comes through the channel's thread: the key's own handling shows the wait.
+    // The answer comes through the channel's thread and the loop: the key's own handling, before
+    // the loop runs again, shows the wait.
     dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
-    ASSERT_TRUE(Press(main->MainWindow(), Qt::Key_Enter, Qt::KeypadModifier));
+    QWidget* keyboard = dealerkeys::KeyboardIn(main->MainWindow());
+    ASSERT_NE(keyboard, nullptr);
+    QTest::keyPress(keyboard, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(Message(), "Retrieving...") << Window()->IsFetched() << " " << Status() << "|" << Prompt();
+    QTest::keyRelease(keyboard, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
     EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(lot));
     EXPECT_EQ(Field(TW::FLD_BUYACCOUNT), "CLIM");
@@ -310,8 +329,7 @@ TEST_F(TradeWindowTest, AManagersTradeWaitsForTheHostAndALateAnswerChangesNothin
     ASSERT_FALSE(Shown());
     OpenFromLog(second, "B", true);
     if (HasFatalFailure()) return;
-    KeypadEnter();
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
+    FetchShown();
     EXPECT_EQ(Field(TW::FLD_QUANTITY), std::to_string(3 * lot));
     testhost::Bytes late = testhost::BuildHostMessage(1701, 234);
     WriteBE32(late.data() + 72, static_cast<uint32_t>(first));
@@ -335,7 +353,7 @@ TEST_F(TradeWindowTest, RefusalsShowTheirTextAndFocusTheirField) {
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
     const int32_t lot = Lot(f);
-    const int32_t one = Trade(f, 1, 2 * lot, "CLIE");
+    const int32_t one = StoredTrade(f, 1, 2 * lot, "CLIE");
     ASSERT_NE(one, 0);
     platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDYES; });
     host.ClearReceived();
@@ -400,11 +418,15 @@ TEST_F(TradeWindowTest, RefusalsShowTheirTextAndFocusTheirField) {
         ASSERT_TRUE(PumpUntil([&] { return Message() == c.message; })) << Message();
         EXPECT_TRUE(Window()->LabelShown(TW::LBL_MESSAGE));
         EXPECT_FALSE(Window()->LabelShown(TW::LBL_STATUS));
-        if (c.focused >= 0) EXPECT_TRUE(Focused(c.focused));
+        if (c.focused >= 0) {
+            EXPECT_TRUE(Focused(c.focused));
+        }
         EXPECT_EQ(Window()->GetState(), c.state);
         EXPECT_TRUE(platform::MessageBoxRecords().empty());
         // After a failed check the fields are the dealer's again.
-        if (c.state == TW::Error) EXPECT_TRUE(Window()->GetControl(TW::FLD_QUANTITY)->IsWindowEnabled());
+        if (c.state == TW::Error) {
+            EXPECT_TRUE(Window()->GetControl(TW::FLD_QUANTITY)->IsWindowEnabled());
+        }
         Key(Qt::Key_Escape);
         ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
     }
@@ -447,12 +469,11 @@ TEST_F(TradeWindowTest, AConfirmThatCannotPostSaysSo) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
-    const int32_t one = Trade(f, 2, Lot(f), "CLIC");
+    const int32_t one = StoredTrade(f, 2, Lot(f), "CLIC");
     ASSERT_NE(one, 0);
     OpenFromLog(one, "S", false);
     if (HasFatalFailure()) return;
-    KeypadEnter();
-    ASSERT_TRUE(PumpUntil([] { return Window()->IsFetched() == 1; }));
+    FetchShown();
     KeypadEnter();
     ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm);
     host.ClearReceived();
@@ -473,7 +494,7 @@ TEST_F(TradeWindowTest, KeysFromTheListsAndTheLog) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
-    const int32_t one = Trade(f, 1, Lot(f), "CLIE");
+    const int32_t one = StoredTrade(f, 1, Lot(f), "CLIE");
     ASSERT_NE(one, 0);
     OpenFromLog(one, "B", true);
     if (HasFatalFailure()) return;
@@ -501,10 +522,13 @@ TEST_F(TradeWindowTest, KeysFromTheListsAndTheLog) {
         Window()->SendMessage(c.message, c.key, c.trade);
         platform::PumpMessages();
         EXPECT_EQ(Field(TW::FLD_TRADENO), c.field1);
-        if (c.field1Focused) EXPECT_TRUE(Focused(TW::FLD_TRADENO));
+        if (c.field1Focused) {
+            EXPECT_TRUE(Focused(TW::FLD_TRADENO));
+        }
         // The log's own keys give the keyboard back to the log.
-        if (c.message == WM_TRADE_LOG_KEY && c.key == VK_DOWN) EXPECT_TRUE(Log()->GetList()->GetSafeWidget()->hasFocus() ||
-                                                                           dealerkeys::KeyboardWidget() == Log()->GetList()->GetSafeWidget());
+        if (c.message == WM_TRADE_LOG_KEY && c.key == VK_DOWN) {
+            EXPECT_EQ(dealerkeys::KeyboardWidget(), Log()->GetList()->GetSafeWidget());
+        }
     }
     // Enter fetches the number shown; Escape hides the window.
     Window()->SendMessage(WM_TRADE_LOG_KEY, VK_DOWN, one);
@@ -520,8 +544,8 @@ TEST_F(TradeWindowTest, ABusyWindowRefusesAnotherTradeAndColoursRepaint) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const testhost::ContractLine& f = futures[0];
-    const int32_t a = Trade(f, 1, Lot(f), "CLIE");
-    const int32_t b = Trade(f, 2, Lot(f), "CLIF");
+    const int32_t a = StoredTrade(f, 1, Lot(f), "CLIE");
+    const int32_t b = StoredTrade(f, 2, Lot(f), "CLIF");
     ASSERT_NE(b, 0);
     FetchForModification(a);
     if (HasFatalFailure()) return;
