@@ -30,6 +30,7 @@
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/tradewindow.h"
+#include "trades/trdmodstatus.h"
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
 #include "platform/messages.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     COutstandingVListWnd::Register();
     CPrevTradesVListWnd::Register();
     CTradeWindow::Register();
+    CTrdModStatus::Install();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();

@@ -4,6 +4,9 @@
 // the right Ctrl where the dealer's keyboard is; the requests read back at the host.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <algorithm>
 #include <functional>
 
 #include "config/colorscheme.h"
@@ -15,8 +18,12 @@
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/tradewindow.h"
+#include "trades/trdmodstatus.h"
 
 using namespace tradestest;
 using dealerkeys::Press;
@@ -53,12 +60,14 @@ protected:
         if (HasFatalFailure()) return;
         // The real window and initiator in place of the stand-ins.
         CTradeWindow::Register();
+        CTrdModStatus::Install();
         DeleteOTInitiator();
         COTInitiatorImpl::Install();
         InstallClientDialogs(&dialogs);
     }
     void TearDown() override {
         InstallClientDialogs(nullptr);
+        VEVARORADEre::SetCommandTarget(ID_TRADE_MOD_STATUS, {});
         platform::ClearMessageBoxHook();
         TradesFixture::TearDown();
     }
@@ -568,4 +577,156 @@ TEST_F(TradeWindowTest, ABusyWindowRefusesAnotherTradeAndColoursRepaint) {
     ASSERT_TRUE(PumpUntil([&] { return Window()->GetPaintCount() > paints; }));
     EXPECT_EQ(Window()->Colours().c[0], 0x00112233u);
     EXPECT_EQ(Window()->PaintedBackground(Window()->GetControl(TW::FLD_SELLACCOUNT)), 0x00445566u);
+}
+
+namespace {
+
+std::string TmsText(CWidgetWnd& dlg, int id) {
+    std::string text;
+    dlg.GetDlgItemText(id, text);
+    return text;
+}
+bool TmsEnabled(CWidgetWnd& dlg, int id) {
+    CWidgetWnd* w = dlg.GetDlgItem(id);
+    return w != nullptr && w->IsWindowEnabled();
+}
+std::vector<std::string> TmsUsers(CWidgetWnd& dlg) {
+    std::vector<std::string> out;
+    auto* box = dynamic_cast<CComboBox*>(dlg.GetDlgItem(resources::IDC_TMS_USERS));
+    for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
+        std::string text;
+        box->GetLBText(i, text);
+        out.push_back(text);
+    }
+    return out;
+}
+// A click on the dialog's button, as the mouse makes it.
+void TmsClick(CWidgetWnd& dlg, int id) {
+    CWidgetWnd* w = dlg.GetDlgItem(id);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+}
+
+}  // namespace
+
+// Corporate manager 20's Ctrl+Shift+N: the member's users from 5127; Check Status and Change Status
+// per group with the stamp of the last status answer; the host's refusals in the status line; a
+// second users answer adds only new ids; a request that cannot go says so.
+TEST_F(TradeWindowTest, TheStatusDialogChecksAndSwitchesAUsersTradePermissions) {
+    using namespace resources;
+    LogOnAs("20", "Corp@020");
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    const bool looked = modaltest::WithModalDialog<CTrdModStatus>(
+        [&] {
+            dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+            Press(main->MainWindow(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        },
+        [&](CTrdModStatus& dlg) {
+            EXPECT_EQ(gApp.GetWindow(WT_TRADE_MOD_STATUS, 0), &dlg);
+            ASSERT_TRUE(PumpUntil([&] { return !TmsUsers(dlg).empty(); }));
+            std::vector<std::string> users = TmsUsers(dlg);
+            EXPECT_TRUE(std::is_sorted(users.begin(), users.end()));
+            ASSERT_NE(std::find(users.begin(), users.end(), "25"), users.end());
+            for (int id : {IDC_TMS_MOD_CHECK, IDC_TMS_COL_CHECK, IDC_TMS_CXL_CHECK}) EXPECT_TRUE(TmsEnabled(dlg, id));
+            for (int id : {IDC_TMS_MOD_CHANGE, IDC_TMS_COL_CHANGE, IDC_TMS_CXL_CHANGE}) EXPECT_FALSE(TmsEnabled(dlg, id));
+            auto* box = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_TMS_USERS));
+            box->SetCurSel(box->FindStringExact(-1, "25"));
+            dlg.OnCommand(MAKEWPARAM(IDC_TMS_USERS, CBN_SELCHANGE), 0);
+
+            // Trade modification: Enable, then switched off with the stamp the answer carried.
+            TmsClick(dlg, IDC_TMS_MOD_CHECK);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_MOD_STATUS) == "Enable"; }));
+            EXPECT_EQ(TmsText(dlg, IDC_TMS_MOD_USER), "25");
+            TmsClick(dlg, IDC_TMS_MOD_CHANGE);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_MESSAGE) == kTextTradeModDone; }));
+            EXPECT_EQ(TmsText(dlg, IDC_TMS_MOD_STATUS), "Disable");
+            EXPECT_FALSE(host.UserTradePermission(25, 'M'));
+            const std::vector<testhost::Bytes> change = Received(5738);
+            ASSERT_EQ(change.size(), 1u);
+            EXPECT_EQ(ReadBE32(change[0].data() + 40), 25u);
+            EXPECT_EQ(change[0][44], 'N');
+            EXPECT_EQ(change[0][50], 'M');
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(change[0].data() + 8), 2), "  ");
+
+            // COL twice in a row: the second carries the first answer's stamp and is refused as
+            // stale; a new Check Status takes the new stamp.
+            TmsClick(dlg, IDC_TMS_COL_CHECK);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_COL_STATUS) == "Enable"; }));
+            TmsClick(dlg, IDC_TMS_COL_CHANGE);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_COL_STATUS) == "Disable"; }));
+            TmsClick(dlg, IDC_TMS_COL_CHANGE);
+            ASSERT_TRUE(PumpUntil([&] { return Received(5744).size() == 2; }));
+            ASSERT_TRUE(PumpUntil([&] {
+                return TmsText(dlg, IDC_TMS_MESSAGE) == "System could not complete your transaction - ADMIN notified";
+            }));
+            EXPECT_EQ(ReadBE32(Received(5744)[0].data() + 46), ReadBE32(Received(5744)[1].data() + 46));
+            EXPECT_FALSE(host.UserTradePermission(25, 'C'));
+            TmsClick(dlg, IDC_TMS_COL_CHECK);
+            ASSERT_TRUE(PumpUntil([&] { return Received(5298).size() == 2; }));
+            ASSERT_TRUE(PumpUntil([&] { return TmsEnabled(dlg, IDC_TMS_COL_CHANGE); }));
+            TmsClick(dlg, IDC_TMS_COL_CHANGE);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_COL_STATUS) == "Enable"; }));
+            EXPECT_EQ(TmsText(dlg, IDC_TMS_MESSAGE), kTextTradeModDone);
+            EXPECT_TRUE(host.UserTradePermission(25, 'C'));
+
+            // "TX" fills the trade cancellation group.
+            TmsClick(dlg, IDC_TMS_CXL_CHECK);
+            ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_CXL_STATUS) == "Enable"; }));
+            EXPECT_EQ(TmsText(dlg, IDC_TMS_CXL_USER), "25");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Received(5277).back().data() + 8), 2), "TX");
+
+            // A second users answer adds only the ids not listed.
+            testhost::Bytes more = testhost::BuildHostMessage(5127, 56);
+            WriteBE16(more.data() + 40, 2);
+            WriteBE32(more.data() + 48, 25);
+            WriteBE32(more.data() + 52, 99);
+            WriteBE32(more.data() + 4, static_cast<uint32_t>(testhost::HostNow()));
+            ASSERT_TRUE(host.SendHostMessage(more));
+            ASSERT_TRUE(PumpUntil([&] { return TmsUsers(dlg).size() == users.size() + 1; }));
+            users.push_back("99");
+            std::sort(users.begin(), users.end());
+            EXPECT_EQ(TmsUsers(dlg), users);
+
+            // A request that cannot go says so and gives the list and the button back.
+            CWnd* channel = gApp.GetChannelWindow(1);
+            gApp.SetChannelWindow(1, nullptr);
+            TmsClick(dlg, IDC_TMS_MOD_CHECK);
+            gApp.SetChannelWindow(1, channel);
+            EXPECT_EQ(TmsText(dlg, IDC_TMS_MESSAGE), "Communications has failed - Call Support");
+            EXPECT_TRUE(TmsEnabled(dlg, IDC_TMS_USERS));
+            EXPECT_TRUE(TmsEnabled(dlg, IDC_TMS_MOD_CHECK));
+        });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetWindow(WT_TRADE_MOD_STATUS, 0), nullptr);
+}
+
+// A dealer's Ctrl+Shift+N opens nothing; his modification, which his manager disabled, gets the
+// host's echo and then the refusal 2288 with 17048.
+TEST_F(TradeWindowTest, ADealerOpensNoStatusDialogAndHisDisabledModificationIsRefused) {
+    host.SetUserTradePermission(25, 'M', false);
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+    ASSERT_TRUE(Press(main->MainWindow(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier));
+    platform::PumpMessages();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(gApp.GetWindow(WT_TRADE_MOD_STATUS, 0), nullptr);
+
+    const testhost::ContractLine& f = futures[0];
+    const int32_t lot = Lot(f);
+    AddClient("NEWCLI", "ABCDE1234F");
+    const int32_t one = StoredTrade(f, 1, 2 * lot, "CLIE");
+    FetchForModification(one);
+    if (HasFatalFailure()) return;
+    TypeInto(TW::FLD_QUANTITY, std::to_string(lot));
+    TypeInto(TW::FLD_BUYACCOUNT, "NEWCLI");
+    KeypadEnter();
+    ASSERT_EQ(Window()->GetState(), TW::AwaitingConfirm) << Message();
+    RightCtrl();
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2288).empty(); }));
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(Own(2288).front().data() + 12)), 17048);
+    EXPECT_FALSE(Own(5446).empty());
+    EXPECT_TRUE(Own(5566).empty());
 }
