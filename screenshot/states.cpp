@@ -1015,17 +1015,38 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     return Grab(s);
 }
 
-std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
-    if (log == nullptr) return Fail("the logon opened no trade log");
-    if (!RunUntil([&] { return log->GetLoadCount() > 0; }, 20000)) return Fail("the trade log did not load");
+// The loaded trade log and the first future of the market, or why not (fail set).
+struct TRADE_SHOT_START {
+    CPrevTradesVListWnd* log = nullptr;
+    ldb_security_info future{};
+    const char* fail = nullptr;
+};
+TRADE_SHOT_START StartTradeShot(ShotContext& s) {
+    TRADE_SHOT_START out;
+    const auto failed = [&out](const char* why) {
+        out.fail = why;
+        return out;
+    };
+    if (!LogOn(s)) return out;
+    out.log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
+    if (out.log == nullptr) return failed("the logon opened no trade log");
+    if (!RunUntil([&] { return out.log->GetLoadCount() > 0; }, 20000)) return failed("the trade log did not load");
     std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return failed("no contracts were loaded");
+    for (const ldb_security_info& c : all) {
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) != 0) continue;
+        out.future = c;
+        return out;
+    }
+    return failed("the host's market has no futures");
+}
+
+std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    CPrevTradesVListWnd* log = start.log;
+    const ldb_security_info* future = &start.future;
     // The dealer's orders (as from another of his terminals), each met by another member's.
     const CMarketSession& session = gApp.m_MarketSession[1];
     const char* const accounts[] = {"AB1234", "CD5678", "AB1234", "EF9012"};
@@ -1066,16 +1087,11 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
 // A trade between two of the dealer's clients (both his orders, as from another of his terminals)
 // fetched for modification: both sides in the trade window, the quantity focused.
 std::optional<QPixmap> TakeTradeWindow(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
-    if (log == nullptr) return Fail("the logon opened no trade log");
-    if (!RunUntil([&] { return log->GetLoadCount() > 0; }, 20000)) return Fail("the trade log did not load");
-    std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    CPrevTradesVListWnd* log = start.log;
+    const ldb_security_info* future = &start.future;
     const CMarketSession& session = gApp.m_MarketSession[1];
     const testhost::TokenMarketData data = s.host->MarketData(future->lToken);
     testhost::OrderSpec own;
