@@ -12,6 +12,7 @@
 #include "controls/gedit.h"
 #include "core/utility.h"
 #include "ldb/records.h"
+#include "net/fomessage_fields.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "orders/ordertext.h"
@@ -107,7 +108,7 @@ LRESULT CTradeWindow::OnHostData(WPARAM wParam, LPARAM lParam) {
         gApp.m_Utility.ReleaseMessage(lParam, 1);
         return 1;
     }
-    const int16_t code = static_cast<int16_t>((msg[10] << 8) | msg[11]);
+    const int16_t code = HostI16(msg, 10);
     // A 1701 opens the trade form only while this form waits for that trade; any other is
     // classified apart, so that it fills no record of this form.
     const bool awaited = code != 1701 || (!m_bFetched && m_nAwaitedTrade != 0 && m_pTrade != nullptr &&
