@@ -197,6 +197,9 @@ public:
     // The instrument record of the field's first 6 characters; false (record zeroed) when the
     // database holds no such name.
     bool GetInstrumentRecord(int field, struct ldb_instrument_info* out) const;
+    // A double click is the keypad Enter; the main Enter moves on like Tab (the trade window's
+    // fields follow the same rule).
+    static void TranslateEnterKeys(CTRLNOTIFY& note);
     // 32810 and 32811 are the order window's own keypad commands.
     bool HandlesCommand(UINT id) const override;
     // ---- price modes and yields (orderwindow_pricemode.cpp) ----
@@ -384,8 +387,6 @@ protected:
     // A field's key ends the message the dealer was shown: the line emptied and hidden, the status
     // line written again.
     void ClearShownMessage();
-    // A double click is the keypad Enter; the main Enter moves on like Tab.
-    static void TranslateEnterKeys(CTRLNOTIFY& note);
 
     LRESULT OnOpenWindow(WPARAM wParam, LPARAM lParam);
     LRESULT OnHostData(WPARAM wParam, LPARAM lParam);

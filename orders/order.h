@@ -348,6 +348,9 @@ protected:
 // The PAN the client master holds for the account (trailing blanks cut) of the own member; empty
 // when no client of that account has one or the master could not be read.
 std::string ClientPanOfAccount(const std::string& account);
+// The derivatives market's client of the account (trailing blanks cut) in the own member's client
+// master; false when none matches exactly or the master could not be read.
+bool FindClientOfAccount(const std::string& account, struct ldb_client_info* found);
 
 class COrderFO : public COrder {
 public:

@@ -160,6 +160,8 @@ std::string ClientPanOfAccount(const std::string& account) {
     return PanOf(client);
 }
 
+bool FindClientOfAccount(const std::string& account, ldb_client_info* found) { return FindClient(account, found); }
+
 void COrderFO::SetRecordWithClientPan(ORDER_INFO order) {
     std::memset(order.cPan, 0, sizeof order.cPan);
     ldb_client_info client{};

@@ -387,6 +387,43 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(resetUser);
 
+        DialogTemplate tradeModStatus;
+        tradeModStatus.id = IDD_TRADE_MOD_STATUS;
+        tradeModStatus.caption = "Trade Mod/COL/Trade Cxl Status";
+        tradeModStatus.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        tradeModStatus.fontFace = "MS Sans Serif";
+        tradeModStatus.fontPoints = 8;
+        tradeModStatus.cx = 250;
+        tradeModStatus.cy = 196;
+        tradeModStatus.controls = {
+            {"Static", IDC_TMS_USER_LABEL, "User Id", WS_VISIBLE | SS_LEFT, 10, 9, 30, 8},
+            {"ComboBox", IDC_TMS_USERS, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 46, 7, 70, 80},
+            {"Button", IDC_TMS_MOD_GROUP, "Trade Mod Status", WS_VISIBLE | BS_GROUPBOX, 7, 24, 236, 40},
+            {"Static", IDC_TMS_MOD_USER_LABEL, "User Id", WS_VISIBLE | SS_LEFT, 14, 36, 28, 8},
+            {"Edit", IDC_TMS_MOD_USER, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 44, 34, 40, 12},
+            {"Static", IDC_TMS_MOD_STATUS_LABEL, "Status", WS_VISIBLE | SS_LEFT, 90, 36, 24, 8},
+            {"Edit", IDC_TMS_MOD_STATUS, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 116, 34, 40, 12},
+            {"Button", IDC_TMS_MOD_CHECK, "&Check Status", WS_VISIBLE | WS_DISABLED | WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 32, 72, 14},
+            {"Button", IDC_TMS_MOD_CHANGE, "Change &Status", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 164, 47, 72, 14},
+            {"Button", -1, "COL Status", WS_VISIBLE | BS_GROUPBOX, 7, 68, 236, 40},
+            {"Static", IDC_TMS_COL_USER_LABEL, "User Id", WS_VISIBLE | SS_LEFT, 14, 80, 28, 8},
+            {"Edit", IDC_TMS_COL_USER, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 44, 78, 40, 12},
+            {"Static", IDC_TMS_COL_STATUS_LABEL, "Status", WS_VISIBLE | SS_LEFT, 90, 80, 24, 8},
+            {"Edit", IDC_TMS_COL_STATUS, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 116, 78, 40, 12},
+            {"Button", IDC_TMS_COL_CHECK, "Ch&eck Status", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 164, 76, 72, 14},
+            {"Button", IDC_TMS_COL_CHANGE, "Change S&tatus", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 164, 91, 72, 14},
+            {"Button", IDC_TMS_CXL_GROUP, "Trade Cxl Status", WS_VISIBLE | BS_GROUPBOX, 7, 112, 236, 40},
+            {"Static", IDC_TMS_CXL_USER_LABEL, "User Id", WS_VISIBLE | SS_LEFT, 14, 124, 28, 8},
+            {"Edit", IDC_TMS_CXL_USER, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 44, 122, 40, 12},
+            {"Static", IDC_TMS_CXL_STATUS_LABEL, "Status", WS_VISIBLE | SS_LEFT, 90, 124, 24, 8},
+            {"Edit", IDC_TMS_CXL_STATUS, "", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL, 116, 122, 40, 12},
+            {"Button", IDC_TMS_CXL_CHECK, "C&heck Status", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 164, 120, 72, 14},
+            {"Button", IDC_TMS_CXL_CHANGE, "Change St&atus", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 164, 135, 72, 14},
+            {"Static", IDC_TMS_MESSAGE, "", WS_VISIBLE | SS_LEFT, 7, 158, 236, 16},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 100, 177, 50, 14},
+        };
+        t.push_back(tradeModStatus);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

@@ -194,6 +194,11 @@ const std::map<UINT, std::string>& StringTable() {
         {61679, "Order Complete..."}, {61680, "Press Confirm to Confirm the Order."},
         {61681, "Press Enter to Validate the Order."}, {61797, "ORDER MODIFICATION"}, {61798, "ORDER CANCELLATION"},
         {61799, "Press Enter to Get Order Details."},
+        // The trade window: its titles, status line and prompts.
+        {61755, "TRADE NUMBER"}, {61756, "Trade Cancellation"}, {61757, "Trade Modification"},
+        {65100, "TRADE MODIFICATION"}, {65101, "Press Enter to Validate."}, {65102, "Editing..."},
+        {65103, "Press Enter to Get Trade Details."}, {65104, "Validating..."}, {65105, "Press Confirm to Confirm."},
+        {65106, "Sending to Host..."}, {65107, "Trade Complete..."}, {65108, "TRADE CANCELLATION"},
         {61758, "CM"}, {61759, "CO"},
         {65189, "Account Number not present in the Client Master \n Add the Account Number in Client Master?"},
         {65422, "PAN ID is not associated with Account Number"},

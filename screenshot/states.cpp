@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -47,6 +48,7 @@
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
+#include "trades/tradewindow.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
@@ -1125,17 +1127,38 @@ std::optional<QPixmap> TakeDealer(ShotContext& s) {
     return Grab(s);
 }
 
-std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
-    if (log == nullptr) return Fail("the logon opened no trade log");
-    if (!RunUntil([&] { return log->GetLoadCount() > 0; }, 20000)) return Fail("the trade log did not load");
+// The loaded trade log and the first future of the market, or why not (fail set).
+struct TRADE_SHOT_START {
+    CPrevTradesVListWnd* log = nullptr;
+    ldb_security_info future{};
+    const char* fail = nullptr;
+};
+TRADE_SHOT_START StartTradeShot(ShotContext& s) {
+    TRADE_SHOT_START out;
+    const auto failed = [&out](const char* why) {
+        out.fail = why;
+        return out;
+    };
+    if (!LogOn(s)) return out;
+    out.log = dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0));
+    if (out.log == nullptr) return failed("the logon opened no trade log");
+    if (!RunUntil([&] { return out.log->GetLoadCount() > 0; }, 20000)) return failed("the trade log did not load");
     std::vector<ldb_security_info> all;
-    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
-    const ldb_security_info* future = nullptr;
-    for (const ldb_security_info& c : all)
-        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
-    if (future == nullptr) return Fail("the host's market has no futures");
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return failed("no contracts were loaded");
+    for (const ldb_security_info& c : all) {
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) != 0) continue;
+        out.future = c;
+        return out;
+    }
+    return failed("the host's market has no futures");
+}
+
+std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    CPrevTradesVListWnd* log = start.log;
+    const ldb_security_info* future = &start.future;
     // The dealer's orders (as from another of his terminals), each met by another member's.
     const CMarketSession& session = gApp.m_MarketSession[1];
     const char* const accounts[] = {"AB1234", "CD5678", "AB1234", "EF9012"};
@@ -1170,6 +1193,57 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     // The log's frame alone: at its fixed 700 pixels it reaches past the right of a small screen.
     if (log->GetFrame() == nullptr || log->GetFrame()->GetSafeWidget() == nullptr) return Fail("the trade log has no frame");
     return log->GetFrame()->GetSafeWidget()->grab();
+}
+
+// ---- the trade window ----
+// A trade between two of the dealer's clients (both his orders, as from another of his terminals)
+// fetched for modification: both sides in the trade window, the quantity focused.
+std::optional<QPixmap> TakeTradeWindow(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    CPrevTradesVListWnd* log = start.log;
+    const ldb_security_info* future = &start.future;
+    const CMarketSession& session = gApp.m_MarketSession[1];
+    const testhost::TokenMarketData data = s.host->MarketData(future->lToken);
+    testhost::OrderSpec own;
+    own.token = future->lToken;
+    own.side = 1;
+    own.volume = 200;
+    own.price = data.lastPrice > 0 ? data.lastPrice : data.close > 0 ? data.close : 10000;
+    own.userId = session.m_nUserId.Load();
+    own.brokerId = session.m_strMember;
+    own.account = "AB1234";
+    own.instrument = std::string(future->cInstrumentName, strnlen(future->cInstrumentName, 6));
+    own.symbol = std::string(future->cSymbol, strnlen(future->cSymbol, 10));
+    own.optionType = "XX";
+    own.expiry = future->lExpiryDate;
+    own.strike = -1;
+    if (s.host->PlaceOrder(own) <= 0) return Fail("the host refused the dealer's buy order");
+    testhost::OrderSpec other = own;
+    other.side = 2;
+    other.account = "CD5678";
+    if (s.host->PlaceOrder(other) <= 0) return Fail("the host refused the dealer's sell order");
+    if (!RunUntil([&] { return log->GetDisplayRows().size() >= 2; }, 20000)) return Fail("the trade did not reach the log");
+    COTInitiator* initiator = GetOTInitiator();
+    if (initiator == nullptr) return Fail("no order window initiator");
+    auto* window = dynamic_cast<CTradeWindow*>(gApp.GetWindow(WT_TRADE_WINDOW, 0));
+    if (window == nullptr) return Fail("the logon made no trade window");
+    const int32_t trade = std::atoi(log->GetDisplayRows().front()->strTradeNo.c_str());
+    // The message server stores the rows after the log hears of them: asked again until found.
+    for (int attempt = 0; attempt < 40 && window->IsFetched() == 0; ++attempt) {
+        ORDER_ACTION_REQUEST r{};
+        r.nAction = kActionTradeModify;
+        r.lTradeNumber = trade;
+        r.nMarket = 1;
+        r.lFetchAtOnce = 1;
+        initiator->InitiateOrderWindow(r);
+        RunUntil([&] { return window->IsFetched() == 1; }, 500);
+        if (window->IsFetched() == 0) window->OnEscape();
+    }
+    if (window->IsFetched() == 0) return Fail("the trade window did not show the trade");
+    Settle(600);
+    return Grab(s);
 }
 
 // ---- the order log ----
@@ -1290,6 +1364,7 @@ const std::vector<ShotState>& ShotStates() {
         {"multileg-confirm", "a buy spread validated with the keypad Enter, waiting for the Confirm key with its fields locked", TakeMultiLegConfirm},
         {"order-log", "the order log after the logon, listing the dealer's orders the host confirmed", TakeOrderLog},
         {"client-master", "the client master after an upload of invented clients, one row selected", TakeClientMaster},
+        {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
     };
     return states;
 }

@@ -33,6 +33,8 @@
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
+#include "trades/tradewindow.h"
+#include "trades/trdmodstatus.h"
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
 #include "positions/netpossheet.h"
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     CPrevTradesVListWnd::Register();
+    CTradeWindow::Register();
+    CTrdModStatus::Install();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();

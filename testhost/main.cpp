@@ -71,7 +71,13 @@ int main(int argc, char** argv) {
         "orders with their all-or-none and minimum-fill terms, and the auction block), spread depth 1022\n"
         "with 1023 from the leg pair's spread book; an unknown token gets error 16012 and an empty book\n"
         "16273, with the text at 54. Header bytes 8-9 of 1010 and 1020 other than the first two letters\n"
-        "of the contract's symbol are reported on stderr.\n" +
+        "of the contract's symbol are reported on stderr.\n"
+        "It keeps per user three trade permissions, each with a stamp that changes at every change:\n"
+        "trade modification and trade cancellation (5277/5278 and 5738/5739, kind \"TX\" at 8 for\n"
+        "cancellation) and COL (5298/5299, 5744/5745); a change refused gets 16070 (no change), 16273\n"
+        "(no such user), 16684 (not the member's corporate manager) or 16104 (a stale stamp). A trade\n"
+        "request 5445 (5440) of a user whose modification (cancellation) is disabled gets its echo and\n"
+        "2288 (2286) with 17048.\n" +
         QString::fromStdString(testhost::DescribeLogonUsers()));
     parser.addHelpOption();
     QCommandLineOption listen("listen", "Interactive side, HOST:PORT (default 127.0.0.1:16500; port 0 picks one).",

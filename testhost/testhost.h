@@ -174,6 +174,15 @@ struct LogonUser {
     // carried, which the reset or unlock must send back; the network addresses, primary first.
     char status = 'I';
     uint32_t echo = 0;
+    // The trade permissions the trade modification status dialog shows and switches: trade
+    // modification, trade cancellation ("TX") and COL, each with a stamp that changes at every
+    // change and that a change request must carry back.
+    bool tradeModify = true;
+    bool tradeCancel = true;
+    bool col = true;
+    uint32_t tradeModifyStamp = 0x7100;
+    uint32_t tradeCancelStamp = 0x7200;
+    uint32_t colStamp = 0x7300;
     std::vector<std::string> addresses{"127.0.0.1"};
 };
 
@@ -211,6 +220,11 @@ struct LogonUserSeed {
 const std::vector<LogonUserSeed>& DefaultLogonUsers();
 // One line per user: id, password, type, member, branch and whether it is locked.
 std::string DescribeLogonUsers();
+
+// A trade modification status change whose stamp is not the user's latest.
+inline constexpr int16_t kErrorStaleTradeStamp = 16104;
+// A trade request of a user whose trade modification or cancellation is disabled.
+inline constexpr int16_t kErrorTradeModDisabled = 17048;
 
 // The host's error codes of the logon.
 inline constexpr int16_t kLogonErrorUnknownUser = 16001;
@@ -443,6 +457,14 @@ public:
     // a connection with no sign-on is refused (see HostOptions::signedOnFromStart).
     void SetUserStatus(int32_t userId, char status);
     char UserStatus(int32_t userId) const;  // 0 for an unknown user
+    // The trade modification status requests 5277 (kind "  " or "TX" at 8), 5298, 5738 and 5744
+    // of the member's corporate manager: answered with 5278, 5299, 5739 and 5745. Refused with
+    // 16070 when the state would not change, 16273 for a user the host does not have, 16684 when
+    // the asker is not the member's corporate manager, and kErrorStaleTradeStamp when the stamp is
+    // not the user's latest. A 5445 (5440) of a user whose trade modification (cancellation) is
+    // disabled gets its echo and then 2288 (2286) with 17048.
+    bool UserTradePermission(int32_t userId, char kind) const;  // kind 'M', 'X' or 'C'
+    void SetUserTradePermission(int32_t userId, char kind, bool allowed);
     bool IsUserLocked(int32_t userId) const;
     void SetUserAddresses(int32_t userId, const std::vector<std::string>& addresses);
 

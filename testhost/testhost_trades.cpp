@@ -214,7 +214,13 @@ bool CTestHost::AnswerTradeRequestLocked(const Bytes& req) {
     n.requestingSide = asking;
     const bool both = asking == '3';
     OrderRefusal script;
-    const bool refused = OrderDeskLocked().TakeScript(code, &script);
+    bool refused = OrderDeskLocked().TakeScript(code, &script);
+    // A user whose trade modification (cancellation) the member's manager disabled.
+    if (const auto it = m_logonUsers.find(user); !refused && it != m_logonUsers.end() &&
+                                                 !(modify ? it->second.tradeModify : it->second.tradeCancel)) {
+        refused = true;
+        script.error = kErrorTradeModDisabled;
+    }
 
     // The echo first: one side asking gets the one layout, both the other.
     n.code = modify ? (both ? 5447 : 5446) : (both ? 5442 : 5441);

@@ -83,6 +83,7 @@ bool CTestHost::AnswerUserAdminLocked(const Bytes& request) {
     const int16_t code = Code(request);
     switch (code) {
     case 5135: case 5126: case 5116: case 5322: case 5740: case 5584: case 5723: case 5118: case 5427: break;
+    case 5277: case 5298: case 5738: case 5744: break;
     default: return false;
     }
     auto reply = [this](const Bytes& m) { SendLogonAnswerLocked(m, false); };
@@ -205,8 +206,60 @@ bool CTestHost::AnswerUserAdminLocked(const Bytes& request) {
         reply(error == 0 ? BuildHostMessage(5428, kHeader) : UserAnswer(5428, 44, error, id));
         return true;
     }
+    case 5277:
+    case 5298:
+    case 5738:
+    case 5744: {
+        if (request.size() < 44) return true;
+        const bool col = code == 5298 || code == 5744;
+        const bool change = code == 5738 || code == 5744;
+        const bool cancel = !col && request[8] == 'T' && request[9] == 'X';
+        const int16_t answerCode = static_cast<int16_t>(code + 1);
+        LogonUser* user = m_logonUsers.count(id) != 0 ? &m_logonUsers[id] : nullptr;
+        int16_t error = 0;
+        if (!may({4}) || (user != nullptr && user->memberId != manager->memberId)) error = kErrorNotAuthorisedCO;
+        else if (user == nullptr) error = kErrorNoSuchUser;
+        bool* state = user == nullptr ? nullptr : col ? &user->col : cancel ? &user->tradeCancel : &user->tradeModify;
+        uint32_t* stamp = user == nullptr ? nullptr : col ? &user->colStamp : cancel ? &user->tradeCancelStamp : &user->tradeModifyStamp;
+        if (error == 0 && change) {
+            if (request.size() < 52) return true;
+            const bool wanted = col ? request[44] == '1' : request[44] == 'Y';
+            if (ReadBE32(request.data() + 46) != *stamp) error = kErrorStaleTradeStamp;
+            else if (wanted == *state) error = 16070;
+            else {
+                *state = wanted;
+                *stamp += 1;
+            }
+        }
+        Bytes m = BuildHostMessage(answerCode, change ? 46 : 50, error);
+        m[8] = request[8];
+        m[9] = request[9];
+        WriteBE32(m.data() + 40, static_cast<uint32_t>(id));
+        if (error == 0) {
+            m[44] = static_cast<uint8_t>(col ? (*state ? '1' : '0') : (*state ? 'Y' : 'N'));
+            if (!change) WriteBE32(m.data() + 46, *stamp);
+        }
+        reply(m);
+        return true;
+    }
     default: return false;
     }
+}
+
+void CTestHost::SetUserTradePermission(int32_t userId, char kind, bool allowed) {
+    std::lock_guard guard(m_lock);
+    auto it = m_logonUsers.find(userId);
+    if (it == m_logonUsers.end()) return;
+    LogonUser& u = it->second;
+    (kind == 'C' ? u.col : kind == 'X' ? u.tradeCancel : u.tradeModify) = allowed;
+    (kind == 'C' ? u.colStamp : kind == 'X' ? u.tradeCancelStamp : u.tradeModifyStamp) += 1;
+}
+
+bool CTestHost::UserTradePermission(int32_t userId, char kind) const {
+    std::lock_guard guard(m_lock);
+    auto it = m_logonUsers.find(userId);
+    if (it == m_logonUsers.end()) return false;
+    return kind == 'C' ? it->second.col : kind == 'X' ? it->second.tradeCancel : it->second.tradeModify;
 }
 
 }  // namespace testhost
