@@ -27,6 +27,7 @@
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
+#include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "platform/crash.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
+    COutstandingOrdersInq::Register();
     CPrevTradesVListWnd::Register();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
