@@ -313,6 +313,7 @@ BOOL COutstandingOrdersInq::OpenView(WPARAM wParam, LPARAM lParam) {
     // 3-4. The header of kind 4 (its instrument list and the proposed contract's fields).
     const BOOL shown = CComInquiryWnd::OpenView(INQ_OUTSTANDING, lParam);
     if (!shown) return shown;
+    if (CMDIChild* frame = GetFrame()) frame->SetWindowText("Outstanding Orders Inquiry");
     // 5.
     ShowEntry(IC_AUCTION, true);
     ShowCaption(IC_AUCTION, true);
