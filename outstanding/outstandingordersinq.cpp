@@ -905,6 +905,8 @@ BOOL COutstandingOrdersInq::OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESUL
                 *result = 0;
             } else {
                 HideView();
+                // Taken: the frame's own Escape would hide the window as well.
+                *result = 0;
             }
         } else if (CUtility::IsDigit(static_cast<int>(key)) || (key == VK_RETURN && (flags & 0x1FF) == 0x11C)) {
             if (OpenOrderWindow() != nullptr) {
@@ -920,6 +922,7 @@ BOOL COutstandingOrdersInq::OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESUL
         const UINT key = static_cast<UINT>(note->extra);
         if (key == VK_ESCAPE) {
             HideView();
+            *result = 0;
         } else {
             buy->SetFocus();
             buy->SelectRow(-1, 1, -1, -1);
@@ -931,7 +934,8 @@ BOOL COutstandingOrdersInq::OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESUL
 }
 
 void COutstandingOrdersInq::OnKeyDown(UINT nChar, UINT, UINT) {
-    // Keys of the window itself (no control has the focus).
+    // Keys of the window itself; a control's key that comes up here unhandled was the control's.
+    if (CWidgetWnd::GetFocus() != this) return;
     if (nChar == VK_ESCAPE) HideView();
     else if (m_nViewState == 1 && nChar >= VK_PRIOR && nChar <= VK_HOME) OnPageKey(nChar);
     else SetFocusOnShow(2);

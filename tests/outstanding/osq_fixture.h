@@ -54,6 +54,9 @@ protected:
         // Expiries at the exchange's expiry time of day, where the contract keys put them.
         spec.firstExpiry = testhost::ExpiryAhead(60);
         market = testhost::BuildHostMarket(spec);
+        // The normal market open, as a quick cancellation needs it.
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token > 1000) market.statusChanges.push_back({c.token, {2, 2, 2, 2}, spec.changeTime + 1});
         host.SetMarket(market);
         for (const testhost::ContractLine& c : market.contracts)
             if (c.instrument == "FUTIDX") futures.push_back(c);
@@ -160,11 +163,16 @@ protected:
     // The results take the focus from the market watch with the Ctrl+Tab command (32841), sent to
     // the main frame as its accelerator sends it.
     bool FocusResults() {
-        main->SendMessage(WM_COMMAND, ID_FOCUS_OUTSTANDING_ORDERS, 0);
-        return PumpUntil([] {
+        auto inResults = [] {
             CWidgetWnd* f = CWidgetWnd::GetFocus();
             return f == Grid(kOsqBuyGrid) || f == Grid(kOsqSellGrid);
-        });
+        };
+        // The command toggles: from elsewhere it goes to the market watch first.
+        for (int i = 0; i < 2 && !inResults(); ++i) {
+            main->SendMessage(WM_COMMAND, ID_FOCUS_OUTSTANDING_ORDERS, 0);
+            PumpUntil(inResults, 500);
+        }
+        return inResults();
     }
 
     // ---- orders ----

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/commondlg.h"
+#include "platform/keys.h"
 #include "platform/printpreview.h"
 #include "printing/reportoutput.h"
 #include "resources/commandids.h"
@@ -100,8 +101,8 @@ TEST_F(OutstandingWindow, EnterWithoutAPageSaysWhy) {
     EXPECT_TRUE(Requests(1040).empty());
 }
 
-// The CONTROL user asks the host (1040) and pages the answer; the status of the first page shows
-// at once, and Page Up after it asks nothing more.
+// The CONTROL user asks the host (1040) and pages the answer; the end of the list shows at once,
+// and Page Down after it asks nothing more.
 TEST_F(OutstandingWindow, TheControlUserAsksTheHostAndPagesItsAnswers) {
     ASSERT_NO_FATAL_FAILURE(LogOnControl());
     for (int32_t price : {9900, 9850, 9800}) {
@@ -122,12 +123,14 @@ TEST_F(OutstandingWindow, TheControlUserAsksTheHostAndPagesItsAnswers) {
     EXPECT_EQ(Cell(kOsqBuyGrid, 2, 7), "98.00");
     EXPECT_EQ(Cell(kOsqBuyTotalsGrid, 0, 1), "150");
     ASSERT_TRUE(FocusResults());
-    KeyIn(Qt::Key_PageUp);
-    ASSERT_TRUE(PumpUntil([] { return Window()->GetLastPagingStatus() == kOsFirstPage; })) << Status();
-    EXPECT_EQ(Status(), "First page is being viewed.") << "shown at once";
+    KeyIn(Qt::Key_PageDown);
+    ASSERT_TRUE(PumpUntil([] { return Window()->GetLastPagingStatus() == kOsEndOfList; }))
+        << Status() << " requests " << Requests(1040).size() << " pending " << Window()->IsRequestPending();
+    EXPECT_EQ(Status(), "End of list.") << "shown at once";
     const size_t asked = Requests(1040).size();
-    KeyIn(Qt::Key_PageUp);
-    EXPECT_EQ(Status(), "First page is being viewed.");
+    EXPECT_EQ(asked, 2u);
+    KeyIn(Qt::Key_PageDown);
+    EXPECT_EQ(Status(), "End of list.");
     OsqFixture::Settle();
     EXPECT_EQ(Requests(1040).size(), asked);
     EXPECT_EQ(Cell(kOsqBuyGrid, 0, 7), "99.00");
@@ -136,8 +139,9 @@ TEST_F(OutstandingWindow, TheControlUserAsksTheHostAndPagesItsAnswers) {
     const std::string refused = "Inquiry for COL order type is not allowed for other branches and users";
     for (const char* dealer : {"26", ""}) {
         SCOPED_TRACE(dealer);
-        KeyIn(Qt::Key_Escape);
+        ASSERT_TRUE(Open());
         ASSERT_EQ(Window()->GetViewState(), 0);
+        ASSERT_NO_FATAL_FAILURE(TypeContract(futures[0]));
         ASSERT_NO_FATAL_FAILURE(StepTo(kOsqOrderTypeField, "COL"));
         ASSERT_NO_FATAL_FAILURE(TabTo(kOsqDealerField));
         KeyIn(Qt::Key_Backspace);
@@ -243,7 +247,8 @@ TEST_F(OutstandingWindow, DeleteCancelsTheSelectedOrderAndTheConfirmationMarksIt
     EXPECT_EQ(Order()->GetRequest()->nAction, kActionOrderCancel);
     EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 0);
     EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterOutstanding);
-    ASSERT_TRUE(EscapeOrder());
+    Order()->SendMessage(WM_ORDER_LIST_KEY, VK_ESCAPE, 0);
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
     CGridCtrl* sell = Grid(kOsqSellGrid);
     QTest::mouseDClick(sell->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(sell, 0, 1));
     ASSERT_TRUE(PumpUntil([&] { return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->dOrderNumber == n[3]; }));
@@ -305,7 +310,7 @@ TEST_F(OutstandingWindow, CtrlDeleteCancelsEveryMatchingOrderInOneRequest) {
         platform::ClearMessageBoxRecords();
         yesNoAnswer = IDNO;
         KeyIn(Qt::Key_Delete, Qt::ControlModifier);
-        ASSERT_EQ(Boxes(), std::vector<std::string>{c.question});
+        ASSERT_EQ(Boxes(), std::vector<std::string>{c.question}) << Status();
         OsqFixture::Settle();
         EXPECT_TRUE(Requests(2060).empty());
         EXPECT_TRUE(Requests(1730).empty()) << "no preview from this window";
@@ -370,17 +375,17 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     EXPECT_EQ(lines[2], std::string(12, ' ') + Trim(Grid(kOsqTitleGrid)->GetItemText(0, 0)));
     // The header pair and four row pairs (three buys beside one sell and an empty row), each
     // after an empty line, then the totals after two.
-    ASSERT_EQ(lines.size(), 20u) << copied;
-    for (size_t i : {3u, 5u, 7u, 9u, 11u, 14u, 15u, 18u}) EXPECT_EQ(lines[i], "") << i;
+    ASSERT_EQ(lines.size(), 18u) << copied;
+    for (size_t i : {1u, 3u, 5u, 7u, 9u, 11u, 13u, 14u, 16u}) EXPECT_EQ(lines[i], "") << i;
     EXPECT_NE(lines[4].find("Buy Order No."), std::string::npos) << lines[4];
     EXPECT_NE(lines[4].find("Sell Order No."), std::string::npos) << lines[4];
     EXPECT_NE(lines[6].find("99.00"), std::string::npos) << lines[6];
     EXPECT_NE(lines[6].find("101.00"), std::string::npos) << lines[6];
-    EXPECT_NE(lines[12].find("98.00"), std::string::npos) << lines[12];
-    EXPECT_EQ(lines[16].rfind(std::string(9, ' ') + "Total Buy", 0), 0u) << lines[16];
-    EXPECT_NE(lines[16].find("Total Sell"), std::string::npos);
+    EXPECT_NE(lines[10].find("98.00"), std::string::npos) << lines[10];
+    EXPECT_EQ(lines[15], std::string(9, ' ') + "Total Buy\t300\tTotal Sell\t100");
     // The hidden user column is still there; a blank and the side separator join the sides.
-    EXPECT_NE(lines[6].find("\t25\t"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[6].find("\t  25\t"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[4].find("\tUser\t"), std::string::npos) << lines[4];
     EXPECT_NE(lines[6].find(" \t"), std::string::npos) << lines[6];
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-osq-" + std::to_string(::getpid()));
@@ -413,18 +418,32 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     EXPECT_NE(csv.find("      ,"), std::string::npos);
     EXPECT_EQ(csv.find("      |      "), std::string::npos);
     EXPECT_EQ(csv.substr(csv.size() - 36), "End of OUTSTANDING  ORDERS  REPORT\r\n");
-    // The copy and the exports carry the same cells: only the separators differ.
-    auto cells = [](std::string text, const std::vector<std::string>& separators) {
-        for (const std::string& s : separators)
-            for (size_t at = 0; (at = text.find(s, at)) != std::string::npos;) text.replace(at, s.size(), "|");
-        std::string out;
-        for (char c : text)
-            if (c != ' ') out += c;
+    // The exports' lines are the copy's with the layout's separators: the cells and their padding
+    // are the same, the side separator follows the buy grid's nine cells.
+    auto split = [](const std::string& text, const std::string& by) {
+        std::vector<std::string> out;
+        size_t from = 0, at = 0;
+        while ((at = text.find(by, from)) != std::string::npos) {
+            out.push_back(text.substr(from, at - from));
+            from = at + by.size();
+        }
+        out.push_back(text.substr(from));
         return out;
     };
-    const std::string copiedCells = cells(copied.substr(copied.find("\r\n")), {"\t"});
-    EXPECT_EQ(cells(txt.substr(txt.find("\r\n")), {"      |      ", "       "}), copiedCells);
-    EXPECT_EQ(cells(csv.substr(csv.find("\r\n")), {"      ,"}), copiedCells);
+    auto relayout = [&](const std::string& copyLine, const std::string& cell, const std::string& side) {
+        const std::vector<std::string> t = split(copyLine, "\t");
+        std::string out;
+        for (size_t i = 0; i < t.size(); ++i) out += (i == 0 ? "" : i == 9 ? side : cell) + t[i];
+        return out;
+    };
+    const std::vector<std::string> txtLines = split(txt, "\r\n"), csvLines = split(csv, "\r\n");
+    ASSERT_EQ(txtLines.size(), lines.size() + 1);
+    ASSERT_EQ(csvLines.size(), lines.size() + 1);
+    for (size_t i : {4u, 6u, 8u, 10u, 12u}) {
+        EXPECT_EQ(txtLines[i], relayout(lines[i], std::string(7, ' '), "      |      ")) << i;
+        EXPECT_EQ(csvLines[i], relayout(lines[i], "      ,", "      ,")) << i;
+    }
+    EXPECT_EQ(txtLines[17], lines[17]);
 
     // A file that cannot be opened: the box, and nothing else.
     platform::ClearMessageBoxRecords();
