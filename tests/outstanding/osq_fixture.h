@@ -200,6 +200,7 @@ protected:
         std::memcpy(o.cQuantity, q.data(), q.size());
         std::memset(o.cAccountNumber, 0, sizeof o.cAccountNumber);
         std::memcpy(o.cAccountNumber, account, std::strlen(account));
+        if (std::string(account) == "M0001") o.iProClient = 1;
         const size_t before = Own(2073).size();
         EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
         EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; })) << [&] {

@@ -283,16 +283,18 @@ TEST_F(OutstandingWindow, TheOrderKeysActOnTheSelectedOrder) {
 TEST_F(OutstandingWindow, CtrlDeleteCancelsEveryMatchingOrderInOneRequest) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const std::vector<double> n = PlaceFour();
+    // A PRO order on the second future, for the "PRO" inquiry.
+    ASSERT_NE(Place(futures[1], 1, "97.00", 50, "M0001"), 0);
     struct Case {
         const char* account;
-        int16_t proClient;
+        int contract;
         std::string question;
     };
     const std::string tail = " \n Regular Lot orders. \nDo you want to continue?";
     const Case cases[] = {
-        {"ALL CLIENT", 2, "All the following client orders will be cancelled" + tail},
+        {"ALL CLIENT", 0, "All the following client orders will be cancelled" + tail},
         {"PRO", 1, "All the following pro orders will be cancelled" + tail},
-        {"ALL", 4, "All the following orders will be cancelled" + tail},
+        {"ALL", 0, "All the following orders will be cancelled" + tail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account);
@@ -301,7 +303,7 @@ TEST_F(OutstandingWindow, CtrlDeleteCancelsEveryMatchingOrderInOneRequest) {
             KeyIn(Qt::Key_Escape);
         }
         ASSERT_TRUE(Open());
-        ASSERT_NO_FATAL_FAILURE(TypeContract(futures[0]));
+        ASSERT_NO_FATAL_FAILURE(TypeContract(futures[static_cast<size_t>(c.contract)]));
         ASSERT_NO_FATAL_FAILURE(StepTo(kOsqAccountField, c.account));
         KeyIn(Qt::Key_Return);
         ASSERT_TRUE(PumpUntil([] { return Window()->GetViewState() == kOutstandingViewResults; })) << Status();
