@@ -96,7 +96,9 @@ TEST_F(OutstandingWindow, EnterWithoutAPageSaysWhy) {
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(Window()->GetViewState(), 0);
         EXPECT_EQ(Window()->GetModel(), nullptr);
-        if (!c.account.empty()) EXPECT_EQ(std::string(Window()->GetFilter().cAccount), c.account);
+        if (!c.account.empty()) {
+            EXPECT_EQ(std::string(Window()->GetFilter().cAccount), c.account);
+        }
     }
     EXPECT_TRUE(Requests(1040).empty());
 }
