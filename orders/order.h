@@ -37,6 +37,8 @@ inline constexpr int16_t kBookRetailDebt = 6;
 inline constexpr int16_t kBookAuction = 7;
 inline constexpr int16_t kBookAllBooks = 8;  // quick-cancellation selections only
 inline constexpr int16_t kBookMarketIfTouched = 10;
+// The refusal a quick cancellation stores when the dealer answers No.
+inline constexpr int32_t kQuickCancelAnsweredNo = 161;
 
 // Actions of the record (every other value is a new order).
 inline constexpr int16_t kActionModify = 3;

@@ -37,7 +37,7 @@ constexpr int32_t kErrNotInOddLotMarket = 61724;
 constexpr int32_t kErrMarketNotOpen = 61718;
 constexpr UINT kIdsCommunicationsFailed = 61722;
 constexpr int32_t kSendingToHost = 61723;
-constexpr int32_t kAnsweredNo = 161;
+constexpr int32_t kAnsweredNo = kQuickCancelAnsweredNo;
 constexpr UINT kIdsAllBuy = 61719;
 constexpr UINT kIdsAllSell = 61720;
 constexpr UINT kIdsAll = 61721;
@@ -202,9 +202,18 @@ int COrderFO::QuickCancelAll(ORDER_INFO selection, int windowType) {
     } else {
         int32_t field = 0;
         if (const int32_t refused = SelectContract(selection, &field); refused != 0) return Refuse(refused, field);
-        if (helper == nullptr) sent = 0;
-        else if (!helper->IsQuickCancelPreviewOutstanding()) sent = helper->SendQuickCancelPreview(selection);
-        else sent = helper->SendQuickCancelRequest(selection);
+        if (helper == nullptr) {
+            sent = 0;
+        } else if (gApp.m_bQuickCancel != 0 && windowType == WT_OUTSTANDING_ORDERS_INQUIRY) {
+            // The outstanding orders window takes no preview's answer: its own question is the
+            // dealer's confirmation, and the request goes at once.
+            if (!ConfirmAllInstruments(selection, windowType)) return Refuse(kAnsweredNo, 3);
+            sent = helper->SendQuickCancelRequest(selection);
+        } else if (!helper->IsQuickCancelPreviewOutstanding()) {
+            sent = helper->SendQuickCancelPreview(selection);
+        } else {
+            sent = helper->SendQuickCancelRequest(selection);
+        }
     }
     if (sent == 0) {
         AfxMessageBox(LoadString(kIdsCommunicationsFailed), MB_OK);

@@ -127,6 +127,9 @@ const std::map<UINT, std::string>& StringTable() {
         {65187, "ALL Books available for own User Id only."}, {65090, "\" No Outstanding Orders.\""},
         {65088, "First page is being viewed."}, {61235, "End of list."},
         {65109, "Host Request Could Not Be Sent "},
+        // The outstanding orders window.
+        {65125, "No Outstanding Orders"}, {65207, " "}, {65121, "Please Log In Appropriate Market Segment "},
+        {65270, "V/U"},
         {61688, "The second leg should be of equal or later expiry"},
         {61689, "Quantity is greater than freeze quantity."},
         {61690, "Price Difference exceeds the limit set by trader"},

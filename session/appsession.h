@@ -513,6 +513,9 @@ public:
     int32_t m_bToolbarShown = 0;
     int32_t m_nAppCommand = 0;
     int32_t m_bMarketWatchFlag = 0;
+    // Set only while the outstanding orders window cancels by criteria: the order model then asks
+    // that window's question and sends the quick cancellation without a preview.
+    int32_t m_bQuickCancel = 0;
     int32_t m_bOptionChainPriority = 1;
     int32_t m_nThemeState = 0;
     std::vector<WNDZORDER> m_ZOrderList;

@@ -31,6 +31,7 @@
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
+#include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/tradewindow.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     COrderWindow::Register();
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
+    COutstandingOrdersInq::Register();
     CPrevTradesVListWnd::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();
