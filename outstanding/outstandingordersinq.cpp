@@ -821,7 +821,7 @@ BOOL COutstandingOrdersInq::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resu
         } else if (code == VK_DOWN && GetKeyState(VK_CONTROL) < 0) {
             if (id == kOsqAccountField) {
                 if (IClientDialogs* dialogs = GetClientDialogs())
-                    dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1);
+                    dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
             }
             if (result) *result = 1;
             return TRUE;

@@ -380,7 +380,7 @@ BOOL CTradeWindow::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     case VK_DOWN:
         if (account && enabled) {
             m_nCurrentField = field;
-            if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_TRADE_WINDOW, 1);
+            if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(WT_TRADE_WINDOW, 1, GetSafeHwnd());
             if (CWidgetWnd* c = GetControl(field)) c->SetFocus();
             return 0;
         }

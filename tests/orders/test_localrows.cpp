@@ -807,8 +807,11 @@ TEST_F(LocalRowsTest, TheGiveUpOutcomeSupersedesTheTradeRowOfTheFill) {
         return !giveUps.empty();
     }));
     EXPECT_EQ(tradeRows().size(), rows);
-    for (const ldb_order_info& r : tradeRows())
-        if (r.iLatestStatus == 2) EXPECT_EQ(r.iOrderTradeStatus, 18);
+    for (const ldb_order_info& r : tradeRows()) {
+        if (r.iLatestStatus == 2) {
+            EXPECT_EQ(r.iOrderTradeStatus, 18);
+        }
+    }
 }
 
 // Spread and combination orders against the test host, with the terminal's own row store.

@@ -36,7 +36,7 @@ using TW = CTradeWindow;
 // given with its PAN, as the dealer would fill it in.
 class CClientDialogsStandIn : public IClientDialogs {
 public:
-    void ShowClientDetails(int callerType, int market) override { details.push_back({callerType, market}); }
+    void ShowClientDetails(int callerType, int market, HWND) override { details.push_back({callerType, market}); }
     void ShowClientMaster(int market, const std::string& account) override {
         masters.push_back(account);
         ldb_client_info c{};
