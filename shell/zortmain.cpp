@@ -11,6 +11,7 @@
 
 #include <QThread>
 #include <QEvent>
+#include <QKeyEvent>
 #include <mutex>
 #include <QToolBar>
 
@@ -83,6 +84,21 @@ private:
     CZORTMain* m_frame;
 };
 
+// The MDI area without Qt's own Ctrl+Tab window switching: Qt's area takes every Ctrl+Tab of the
+// application before any window sees it, while here Ctrl+Tab and Ctrl+Shift+Tab are the frame's
+// accelerators, and a Ctrl let go must not activate another window.
+class FrameMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::ControlModifier) || key->key() == Qt::Key_Control) return false;
+        }
+        return QMdiArea::eventFilter(object, event);
+    }
+};
+
 // The frame lays itself out again whenever its MDI area changes size: with the frame, but also
 // when the menu bar or the toolbar comes or goes. The message window keeps the bottom band.
 class ClientAreaWatcher : public QObject {
@@ -131,7 +147,7 @@ QWidget* CZORTMain::CreateWidget(QWidget* parent) {
     if (GetStyle() & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
     main->setWindowFlags(flags);
     main->installEventFilter(new FrameStateWatcher(this, main));
-    m_pMdiArea = new QMdiArea(main);
+    m_pMdiArea = new FrameMdiArea(main);
     m_pMdiArea->setObjectName("mdiclient");
     m_pMdiArea->installEventFilter(new ClientAreaWatcher(m_pMdiArea));
     main->setCentralWidget(m_pMdiArea);

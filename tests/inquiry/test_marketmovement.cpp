@@ -1,5 +1,5 @@
 // The market movement dialog as a dealer meets it: logged on against the test host on loopback, a
-// future selected in a watch row, Shift+F10 through the window router, Search clicked, and the
+// future selected in a watch row, Shift+F10 pressed there, Search clicked, and the
 // host's 1101 series through the real channel and routing.
 #include <QAbstractButton>
 #include <QComboBox>
@@ -39,6 +39,7 @@ protected:
     void SetUp() override {
         WatchMenuFixture::SetUp();
         if (HasFatalFailure()) return;
+        app->InstallMessageFilter();  // the frame's keys, as the program installs them
         CMarketMovement::Install();
         platform::SetSoundHook([this](const platform::SoundRecord&) {
             ++beeps;
@@ -66,12 +67,11 @@ protected:
             host.RecordMovement(kMmFuture, {t, 10 + i, 20 + i, i + 1, 10000 + 100 * i, 5000 + 100 * i});
         }
     }
-    // Command 7003 as the menu item sends it (Shift+F10 pressed on a watch row does not reach
-    // the accelerator yet); look runs inside the dialog's loop.
+    // Shift+F10 pressed on the selected watch row; look runs inside the dialog's loop.
     bool WithDialog(const std::function<void(CMarketMovement&)>& look) {
         EXPECT_TRUE(main->IsCommandEnabled(ID_MARKET_MOVEMENT));
-        return modaltest::WithModalDialog<CMarketMovement>([&] { main->SendMessage(WM_COMMAND, ID_MARKET_MOVEMENT, 0); },
-                                                           look);
+        return modaltest::WithModalDialog<CMarketMovement>(
+            [&] { EXPECT_TRUE(dealerkeys::Press(grid->ClientWidget()->window(), Qt::Key_F10, Qt::ShiftModifier)); }, look);
     }
     static void Click(CMarketMovement& d, int id) {
         auto* b = dynamic_cast<QAbstractButton*>(d.GetDlgItem(id)->GetSafeWidget());

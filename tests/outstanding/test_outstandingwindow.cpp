@@ -207,11 +207,12 @@ TEST_F(OutstandingWindow, KeysMoveBetweenOrdersAndEscapeKeepsTheFilter) {
     KeyIn(Qt::Key_Left);
     EXPECT_EQ(buy->GetSelectedRow(), 0);
 
-    // The Ctrl+Tab command from the results to the market watch and back.
-    main->SendMessage(WM_COMMAND, ID_FOCUS_OUTSTANDING_ORDERS, 0);
-    platform::PumpMessages();
+    // Ctrl+Tab from the results to the market watch and back.
+    KeyIn(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(CWidgetWnd::GetFocus(), static_cast<CWidgetWnd*>(Watch(0)->GetGrid()));
-    ASSERT_TRUE(FocusResults());
+    mwtest::Press(Qt::Key_Tab, Qt::ControlModifier);
+    platform::PumpMessages();
+    EXPECT_TRUE(CWidgetWnd::GetFocus() == Grid(kOsqBuyGrid) || CWidgetWnd::GetFocus() == Grid(kOsqSellGrid));
 
     KeyIn(Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([] { return Window()->GetViewState() == 0; }));
