@@ -665,7 +665,9 @@ TEST_F(TradeWindowTest, TheStatusDialogChecksAndSwitchesAUsersTradePermissions) 
             EXPECT_FALSE(host.UserTradePermission(25, 'C'));
             TmsClick(dlg, IDC_TMS_COL_CHECK);
             ASSERT_TRUE(PumpUntil([&] { return Received(5298).size() == 2; }));
-            ASSERT_TRUE(PumpUntil([&] { return TmsEnabled(dlg, IDC_TMS_COL_CHANGE); }));
+            // Check is disabled while its request waits and comes back with the answer (Change
+            // stayed enabled through the refusal).
+            ASSERT_TRUE(PumpUntil([&] { return TmsEnabled(dlg, IDC_TMS_COL_CHECK); }));
             TmsClick(dlg, IDC_TMS_COL_CHANGE);
             ASSERT_TRUE(PumpUntil([&] { return TmsText(dlg, IDC_TMS_COL_STATUS) == "Enable"; }));
             EXPECT_EQ(TmsText(dlg, IDC_TMS_MESSAGE), kTextTradeModDone);
