@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/gridcore.h"
 #include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "shell/mdichild.h"
@@ -61,4 +62,29 @@ BOOL StoreDepthSettings(const std::string& name, const std::string& value) {
 bool DepthSavesAtLogOff(LPARAM reason) {
     const int mode = static_cast<int>(reason & 0xFFFF);
     return mode == 1 || mode == 2 || mode == 4 || mode == 6;
+}
+
+DEPTH_VIEW_BLOCK LadderViewBlock(const CGridCore& buy, const CGridCore& sell, int32_t gridLines, int32_t highlight,
+                                 const std::string& title) {
+    DEPTH_VIEW_BLOCK b;
+    std::string buyLayout, sellLayout;
+    buy.GetColumnLayout(buyLayout);
+    sell.GetColumnLayout(sellLayout);
+    b.flags = {buy.IsHeaderVisible(), sell.IsHeaderVisible(), gridLines, highlight};
+    b.texts = {buyLayout, sellLayout, title};
+    return b;
+}
+
+void SetLadderGridLines(CGridCore& buy, CGridCore& sell, int32_t on) {
+    for (CGridCore* g : {&buy, &sell}) {
+        g->SetVertGridLines(on);
+        g->SetHorzGridLines(on);
+    }
+}
+
+std::string LadderSettingsText(CMDIChild* frame, const CGridCore& buy, const CGridCore& sell, int32_t gridLines,
+                               int32_t highlight) {
+    const DEPTH_VIEW_BLOCK b = LadderViewBlock(buy, sell, gridLines, highlight, "");
+    return DepthFrameSettingsFields(frame) + std::to_string(b.flags[0]) + "|" + std::to_string(b.flags[1]) + "|" +
+           b.texts[0] + "|" + b.texts[1] + "|" + std::to_string(gridLines) + "|" + std::to_string(highlight) + "|";
 }

@@ -9,6 +9,7 @@
 
 #include "platform/wintypes.h"
 
+class CGridCore;
 class CMDIChild;
 
 struct DEPTH_VIEW_BLOCK {
@@ -21,6 +22,27 @@ std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block);
 // false, with out untouched, for a block shorter than its flags or whose texts do not all end
 // inside it (a damaged theme changes nothing).
 bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out);
+// The block of a view with a buy and a sell ladder: both headers, grid lines and highlight, both
+// column layouts and the title.
+DEPTH_VIEW_BLOCK LadderViewBlock(const CGridCore& buy, const CGridCore& sell, int32_t gridLines, int32_t highlight,
+                                 const std::string& title);
+// A ladder view's state (MBP_WINDOW_STATE, MBO_WINDOW_STATE) taken from its block.
+template <class State>
+void TakeLadderViewBlock(const DEPTH_VIEW_BLOCK& b, State& state) {
+    state.nBuyHeader = b.flags[0];
+    state.nSellHeader = b.flags[1];
+    state.nGridLines = b.flags[2];
+    state.nHighlight = b.flags[3];
+    state.strBuyLayout = b.texts[0];
+    state.strSellLayout = b.texts[1];
+    state.strTitle = b.texts[2];
+}
+// Grid lines on or off in both ladders.
+void SetLadderGridLines(CGridCore& buy, CGridCore& sell, int32_t on);
+// The settings value of a ladder view: the frame's fields, then both headers, both layouts, grid
+// lines and highlight.
+std::string LadderSettingsText(CMDIChild* frame, const CGridCore& buy, const CGridCore& sell, int32_t gridLines,
+                               int32_t highlight);
 // "left,top,right,bottom|caption|title|" of the frame: the screen rectangle moved down by the main
 // frame's hidden bars, 1 or 0 for the caption, the frame's text or " " when it has none.
 std::string DepthFrameSettingsFields(CMDIChild* frame);

@@ -113,10 +113,7 @@ void CMBO::OnMenuCommand(UINT id) {
         break;
     case kMboCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
-        for (CGridCtrl* g : {buy, sell}) {
-            g->SetVertGridLines(m_bGridLines);
-            g->SetHorzGridLines(m_bGridLines);
-        }
+        SetLadderGridLines(*buy, *sell, m_bGridLines);
         break;
     case kMboCmdExport:
         for (UINT g = kMboHeaderGrid; g <= kMboSellTotalGrid; ++g) Grid(g)->SelectBlock(-1, -1, -1, -1);
@@ -319,28 +316,14 @@ void CMBO::SetFrameState() {
 
 uint16_t CMBO::GetStateBlock(std::vector<uint8_t>* block) {
     if (block == nullptr) return 0;
-    DEPTH_VIEW_BLOCK b;
-    std::string buyLayout, sellLayout;
-    Grid(kMboBuyGrid)->GetColumnLayout(buyLayout);
-    Grid(kMboSellGrid)->GetColumnLayout(sellLayout);
-    b.flags = {Grid(kMboBuyGrid)->IsHeaderVisible(), Grid(kMboSellGrid)->IsHeaderVisible(), m_bGridLines, m_bHighlight};
-    b.texts = {buyLayout, sellLayout, GetTitle()};
-    *block = PackDepthViewBlock(b);
+    *block = PackDepthViewBlock(LadderViewBlock(*Grid(kMboBuyGrid), *Grid(kMboSellGrid), m_bGridLines, m_bHighlight, GetTitle()));
     return static_cast<uint16_t>(block->size());
 }
 
 // The block is read through the checked reader: a damaged one changes nothing of the state.
 void CMBO::ApplyThemeState(const uint8_t* data, size_t size) {
     DEPTH_VIEW_BLOCK b;
-    if (data != nullptr && UnpackDepthViewBlock(data, size, b)) {
-        m_State.nBuyHeader = b.flags[0];
-        m_State.nSellHeader = b.flags[1];
-        m_State.nGridLines = b.flags[2];
-        m_State.nHighlight = b.flags[3];
-        m_State.strBuyLayout = b.texts[0];
-        m_State.strSellLayout = b.texts[1];
-        m_State.strTitle = b.texts[2];
-    }
+    if (data != nullptr && UnpackDepthViewBlock(data, size, b)) TakeLadderViewBlock(b, m_State);
     SetTitle(m_State.strTitle);
     if (SessionExists() && gApp.m_fXFactor < 1) m_State.nBuyHeader = m_State.nSellHeader = 1;
     Grid(kMboBuyGrid)->ShowHeader(m_State.nBuyHeader == 1 ? 1 : 0);
@@ -348,23 +331,13 @@ void CMBO::ApplyThemeState(const uint8_t* data, size_t size) {
     Grid(kMboBuyGrid)->SetColumnLayout(m_State.strBuyLayout);
     Grid(kMboSellGrid)->SetColumnLayout(m_State.strSellLayout);
     m_bGridLines = m_State.nGridLines;
-    for (UINT g : {kMboBuyGrid, kMboSellGrid}) {
-        Grid(g)->SetVertGridLines(m_bGridLines);
-        Grid(g)->SetHorzGridLines(m_bGridLines);
-    }
+    SetLadderGridLines(*Grid(kMboBuyGrid), *Grid(kMboSellGrid), m_bGridLines);
     SetHighlight(m_State.nHighlight == 1 ? 1 : 0);
     CMDIChildView::ApplyThemeState(data, size);
 }
 
 std::string CMBO::SettingsText() const {
-    std::string text = DepthFrameSettingsFields(GetFrame());
-    std::string buyLayout, sellLayout;
-    Grid(kMboBuyGrid)->GetColumnLayout(buyLayout);
-    Grid(kMboSellGrid)->GetColumnLayout(sellLayout);
-    text += std::to_string(Grid(kMboBuyGrid)->IsHeaderVisible()) + "|" +
-            std::to_string(Grid(kMboSellGrid)->IsHeaderVisible()) + "|" + buyLayout + "|" + sellLayout + "|" +
-            std::to_string(m_bGridLines) + "|" + std::to_string(m_bHighlight) + "|";
-    return text;
+    return LadderSettingsText(GetFrame(), *Grid(kMboBuyGrid), *Grid(kMboSellGrid), m_bGridLines, m_bHighlight);
 }
 
 BOOL CMBO::SaveSettings() {

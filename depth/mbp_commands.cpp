@@ -163,10 +163,7 @@ void CMBP::OnMenuCommand(UINT id) {
         break;
     case kMbpCmdGridLines:
         m_bGridLines = m_bGridLines == 1 ? 0 : 1;
-        for (UINT g : {kMbpBuyGrid, kMbpSellGrid}) {
-            Grid(g)->SetVertGridLines(m_bGridLines);
-            Grid(g)->SetHorzGridLines(m_bGridLines);
-        }
+        SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);
         break;
     case kMbpCmdExport:
         for (UINT g : {kMbpContractGrid, kMbpStatsGrid, kMbpBuyGrid, kMbpBuyTotalsGrid, kMbpSellGrid, kMbpSellTotalsGrid})
@@ -515,27 +512,13 @@ void CMBP::SetFrameState() {
 
 uint16_t CMBP::GetStateBlock(std::vector<uint8_t>* block) {
     if (block == nullptr) return 0;
-    DEPTH_VIEW_BLOCK b;
-    std::string buyLayout, sellLayout;
-    Grid(kMbpBuyGrid)->GetColumnLayout(buyLayout);
-    Grid(kMbpSellGrid)->GetColumnLayout(sellLayout);
-    b.flags = {Grid(kMbpBuyGrid)->IsHeaderVisible(), Grid(kMbpSellGrid)->IsHeaderVisible(), m_bGridLines, m_bHighlight};
-    b.texts = {buyLayout, sellLayout, GetTitle()};
-    *block = PackDepthViewBlock(b);
+    *block = PackDepthViewBlock(LadderViewBlock(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines, m_bHighlight, GetTitle()));
     return static_cast<uint16_t>(block->size());
 }
 
 void CMBP::ApplyThemeState(const uint8_t* data, size_t size) {
     DEPTH_VIEW_BLOCK b;
-    if (data != nullptr && UnpackDepthViewBlock(data, size, b)) {
-        m_State.nBuyHeader = b.flags[0];
-        m_State.nSellHeader = b.flags[1];
-        m_State.nGridLines = b.flags[2];
-        m_State.nHighlight = b.flags[3];
-        m_State.strBuyLayout = b.texts[0];
-        m_State.strSellLayout = b.texts[1];
-        m_State.strTitle = b.texts[2];
-    }
+    if (data != nullptr && UnpackDepthViewBlock(data, size, b)) TakeLadderViewBlock(b, m_State);
     SetTitle(m_State.strTitle);
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     RECT c{};
@@ -550,23 +533,13 @@ void CMBP::ApplyThemeState(const uint8_t* data, size_t size) {
     header(Grid(kMbpSellGrid), m_State.nSellHeader, c.right / 2 + l, c.right - l);
     Grid(kMbpSellGrid)->SetColumnLayout(m_State.strSellLayout);
     m_bGridLines = m_State.nGridLines;
-    for (UINT g : {kMbpBuyGrid, kMbpSellGrid}) {
-        Grid(g)->SetVertGridLines(m_bGridLines);
-        Grid(g)->SetHorzGridLines(m_bGridLines);
-    }
+    SetLadderGridLines(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines);
     ApplyHighlight(m_State.nHighlight == 1 ? 1 : 0);
     CMDIChildView::ApplyThemeState(data, size);
 }
 
 std::string CMBP::SettingsText() const {
-    std::string text = DepthFrameSettingsFields(GetFrame());
-    std::string buyLayout, sellLayout;
-    Grid(kMbpBuyGrid)->GetColumnLayout(buyLayout);
-    Grid(kMbpSellGrid)->GetColumnLayout(sellLayout);
-    text += std::to_string(Grid(kMbpBuyGrid)->IsHeaderVisible()) + "|" +
-            std::to_string(Grid(kMbpSellGrid)->IsHeaderVisible()) + "|" + buyLayout + "|" + sellLayout + "|" +
-            std::to_string(m_bGridLines) + "|" + std::to_string(m_bHighlight) + "|";
-    return text;
+    return LadderSettingsText(GetFrame(), *Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), m_bGridLines, m_bHighlight);
 }
 
 BOOL CMBP::SaveSettings() {
