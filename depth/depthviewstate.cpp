@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/gridcore.h"
+#include "controls/gridctrl.h"
 #include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "shell/mdichild.h"
@@ -87,4 +87,29 @@ std::string LadderSettingsText(CMDIChild* frame, const CGridCore& buy, const CGr
     const DEPTH_VIEW_BLOCK b = LadderViewBlock(buy, sell, gridLines, highlight, "");
     return DepthFrameSettingsFields(frame) + std::to_string(b.flags[0]) + "|" + std::to_string(b.flags[1]) + "|" +
            b.texts[0] + "|" + b.texts[1] + "|" + std::to_string(gridLines) + "|" + std::to_string(highlight) + "|";
+}
+
+std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,
+                                           int columns, UINT options, CFont* font, COLORREF text, COLORREF background) {
+    GRIDCREATE create;
+    create.rect = &rect;
+    create.parent = parent;
+    create.id = id;
+    create.style = style;
+    create.rows = rows;
+    create.columns = columns;
+    create.font = font;
+    create.textColor = text;
+    create.bkColor = background;
+    create.markTextColor = text;
+    create.markBkColor = background;
+    create.options = options;
+    auto grid = std::make_unique<CGridCtrl>(create);
+    if (grid->GetSafeHwnd() == nullptr) return grid;
+    grid->SetNotifyKeyDown(1);
+    grid->SetNotifyLButtonDown(1);
+    grid->SetNotifyRButtonDown(1);
+    grid->SetNotifyLDblClk(1);
+    grid->SetNotifyRDblClk(1);
+    return grid;
 }

@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
 
+class CFont;
 class CGridCore;
+class CGridCtrl;
+class CWidgetWnd;
 class CMDIChild;
 
 struct DEPTH_VIEW_BLOCK {
@@ -22,6 +26,10 @@ std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block);
 // false, with out untouched, for a block shorter than its flags or whose texts do not all end
 // inside it (a damaged theme changes nothing).
 bool UnpackDepthViewBlock(const uint8_t* data, size_t size, DEPTH_VIEW_BLOCK& out);
+// One grid of a depth window: in the window's font and its text and background colours (marks in
+// the same), telling the window of keys, clicks and double clicks. One that could not be made has no window handle.
+std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,
+                                           int columns, UINT options, CFont* font, COLORREF text, COLORREF background);
 // The block of a view with a buy and a sell ladder: both headers, grid lines and highlight, both
 // column layouts and the title.
 DEPTH_VIEW_BLOCK LadderViewBlock(const CGridCore& buy, const CGridCore& sell, int32_t gridLines, int32_t highlight,

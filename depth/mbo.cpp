@@ -127,27 +127,9 @@ int CMBO::OnCreate(CREATESTRUCT* cs) {
         {kMboSellTotalGrid, 1, 2, kMboLineOptions, {w / 2 + 10, 152, w - 80, 167}},
     };
     for (const Place& p : places) {
-        GRIDCREATE create;
-        create.rect = &p.rect;
-        create.parent = this;
-        create.id = p.id;
-        create.style = kMboGridStyle;
-        create.rows = p.rows;
-        create.columns = p.cols;
-        create.font = &m_font;
-        create.textColor = m_Colours.c[1];
-        create.bkColor = m_Colours.c[0];
-        create.markTextColor = m_Colours.c[1];
-        create.markBkColor = m_Colours.c[0];
-        create.options = p.options;
-        m_Grids[p.id].reset(new CGridCtrl(create));
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g->GetSafeHwnd() == nullptr) return -1;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyLButtonDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyLDblClk(1);
-        g->SetNotifyRDblClk(1);
+        m_Grids[p.id] = CreateDepthGrid(this, p.id, p.rect, kMboGridStyle, p.rows, p.cols, p.options, &m_font,
+                                        m_Colours.c[1], m_Colours.c[0]);
+        if (m_Grids[p.id]->GetSafeHwnd() == nullptr) return -1;
     }
     const char* buyTitles[5] = {"Trader", "Terms", "Buy Qty", "Min Fill Qty", "Buy Price"};
     const char* sellTitles[5] = {"Sell Price", "Min Fill Qty", "Sell Qty", "Terms", "Trader"};

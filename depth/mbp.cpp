@@ -9,6 +9,7 @@
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
+#include "depth/depthviewstate.h"
 #include "ldb/razevurodb.h"
 #include "platform/dc.h"
 #include "platform/sysmetrics.h"
@@ -89,27 +90,9 @@ int CMBP::OnCreate(CREATESTRUCT* cs) {
         {kMbpSellTotalsGrid, 1, 2, kMbpGridOptionsLine, {w / 2 + l, 169, w - l, 184}},
     };
     for (const Place& p : places) {
-        GRIDCREATE create;
-        create.rect = &p.rect;
-        create.parent = this;
-        create.id = p.id;
-        create.style = kMbpGridStyle;
-        create.rows = p.rows;
-        create.columns = p.cols;
-        create.font = &m_font;
-        create.textColor = m_Colours.c[1];
-        create.bkColor = m_Colours.c[0];
-        create.markTextColor = m_Colours.c[1];
-        create.markBkColor = m_Colours.c[0];
-        create.options = p.options;
-        m_Grids[p.id].reset(new CGridCtrl(create));
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g->GetSafeHwnd() == nullptr) return -1;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyLButtonDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyLDblClk(1);
-        g->SetNotifyRDblClk(1);
+        m_Grids[p.id] = CreateDepthGrid(this, p.id, p.rect, kMbpGridStyle, p.rows, p.cols, p.options, &m_font,
+                                        m_Colours.c[1], m_Colours.c[0]);
+        if (m_Grids[p.id]->GetSafeHwnd() == nullptr) return -1;
     }
     const char* buyTitles[3] = {"No of Buy Orders", "Total Buy Qty", "Buy Price"};
     const char* sellTitles[3] = {"Sell Price", "Total Sell Qty", "No of Sell Orders"};
