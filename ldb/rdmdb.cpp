@@ -14,6 +14,13 @@ struct ThreadContexts {
     DB_CONTEXT common;
     DB_CONTEXT individual[2];
     DB_CONTEXT own;
+    // A thread that ends with a database still open (one opened again by a late host message
+    // after the logoff closed it) lets go of it and of its record locks, which would otherwise
+    // stay held for the life of the process.
+    ~ThreadContexts() {
+        for (DB_CONTEXT* ctx : {&common, &individual[0], &individual[1], &own})
+            if (ctx->task != nullptr) d_closetask(ctx->task);
+    }
 };
 thread_local ThreadContexts tContexts;
 

@@ -158,6 +158,18 @@ TEST_F(LdbTest, ReadLockWaitsForAWriteLockAndALongWaitIsLogged) {
     EXPECT_EQ(0, flag.load());
 }
 
+TEST_F(LdbTest, AThreadEndingWithItsDatabasesOpenLetsGoOfThem) {
+    // A worker that opened late (a host message after the logoff's close) ends without closing.
+    std::thread t([&] {
+        OpenBoth();
+        ASSERT_EQ(0, db.LDBRecLock(ldbrec::kOrder, "w", 1));
+    });
+    t.join();
+    d_set_lockwait(20, market1()->task);
+    EXPECT_EQ(DB_OKAY, d_reclock(ldbrec::kOrder, "w", market1()->task, 0));
+    EXPECT_EQ(0, db.LDBRecFree(ldbrec::kOrder, 1));
+}
+
 TEST_F(LdbTest, ReadersOfTwoThreadsShareTheType) {
     ASSERT_EQ(0, db.LDBRecLock(ldbrec::kSecurity, "r", LDB_COMMON));
     int other = -1;
