@@ -819,10 +819,7 @@ BOOL COutstandingOrdersInq::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resu
             if (result) *result = 1;
             return TRUE;
         } else if (code == VK_DOWN && GetKeyState(VK_CONTROL) < 0) {
-            if (id == kOsqAccountField) {
-                if (IClientDialogs* dialogs = GetClientDialogs())
-                    dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
-            }
+            // The "For" field's Ctrl+Down never reaches here (PreTranslateMessage takes it).
             if (result) *result = 1;
             return TRUE;
         }
@@ -1048,6 +1045,22 @@ void COutstandingOrdersInq::OnColoursChanged() {
 }
 
 // ---- the pick-a-client dialog ----
+
+BOOL COutstandingOrdersInq::PreTranslateMessage(MSG* msg) {
+    // Ctrl+Down in the "For" field opens the client list and nothing else: the field's own list
+    // would first step to its next item, and a cancelled pick would leave "ALL CLIENTS" where the
+    // dealer's account was.
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN && m_nViewState == 0 &&
+        GetKeyState(VK_CONTROL) < 0) {
+        CWidgetWnd* account = GetControl(kOsqAccountField);
+        if (account != nullptr && msg->hwnd == account->GetSafeHwnd()) {
+            if (IClientDialogs* dialogs = GetClientDialogs())
+                dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
+            return TRUE;
+        }
+    }
+    return CComInquiryWnd::PreTranslateMessage(msg);
+}
 
 void COutstandingOrdersInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
     if (wParam != 1 && lParam != 0) {
