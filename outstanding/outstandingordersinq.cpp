@@ -10,6 +10,7 @@
 
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
+#include "controls/windowgrid.h"
 #include "core/ctrlnotify.h"
 #include "core/utility.h"
 #include "orderentry/clientdialogs.h"
@@ -191,28 +192,9 @@ bool COutstandingOrdersInq::CreateGrids() {
         {kOsqSellGrid, 4, 9, 0x101063F},   {kOsqSellTotalsGrid, 1, 3, 0x1},
     };
     for (const PLACE& p : places) {
-        const RECT r{0, 0, 10, 10};
-        GRIDCREATE create;
-        create.rect = &r;
-        create.parent = this;
-        create.id = p.id;
-        create.style = 0x50010000;
-        create.rows = p.rows;
-        create.columns = p.columns;
-        create.font = &m_GridFont;
-        create.textColor = m_Colours.c[1];
-        create.bkColor = m_Colours.c[0];
-        create.markTextColor = m_Colours.c[1];
-        create.markBkColor = m_Colours.c[0];
-        create.options = p.options;
-        m_Grids[p.id].reset(new CGridCtrl(create));
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g->GetSafeHwnd() == nullptr) return false;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyLButtonDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyLDblClk(1);
-        g->SetNotifyRDblClk(1);
+        m_Grids[p.id] = CreateWindowGrid(this, p.id, RECT{0, 0, 10, 10}, 0x50010000, p.rows, p.columns, p.options,
+                                         &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
+        if (m_Grids[p.id]->GetSafeHwnd() == nullptr) return false;
     }
     const char* titles[2][9] = {
         {"Book", "User", "O/C", "", "Account No.", "Buy Order No.", "Qty", "Order Price", "Cxl Ind"},

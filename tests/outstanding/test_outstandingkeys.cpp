@@ -113,6 +113,8 @@ TEST_F(OutstandingKeys, WithTheOrderWindowOpenTheResultsKeysGoToIt) {
     CGridCtrl* buy = Grid(kOsqBuyGrid);
     QTest::mouseClick(buy->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(buy, 0, 1));
     ASSERT_TRUE(PumpUntil([&] { return OrderShown() && Field(FLD_ORDERNO) == NumberText(n[0]); })) << Field(FLD_ORDERNO);
+    OsqFixture::Settle();
+    EXPECT_EQ(CWidgetWnd::GetFocus(), static_cast<CWidgetWnd*>(buy)) << "the results keep the keyboard for the next pick";
     ASSERT_TRUE(FocusResults());
     struct Move {
         Qt::Key key;
