@@ -16,33 +16,11 @@
 #include "platform/controls.h"
 #include "tests/common/modal_dialog.h"
 #include "tests/marketwatch/securitylist_standin.h"
+#include "tests/orderentry/orderstatus_standin.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
 namespace {
-
-// The order-status window (type 40) until it is built: it keeps the requests the initiator posts.
-class COskStatusStandIn : public CMDIChildView {
-public:
-    COskStatusStandIn() : CMDIChildView(WT_ORDER_STATUS) {}
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_OPEN_WINDOW && lParam != 0) {
-            const void* data = nullptr;
-            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-                ORDER_ACTION_REQUEST r{};
-                std::memcpy(&r, data, sizeof r);
-                Requests().push_back(r);
-            }
-            gApp.m_Utility.ReleaseMessage(lParam, 1);
-            return 0;
-        }
-        return CMDIChildView::WindowProc(msg, wParam, lParam);
-    }
-    static std::vector<ORDER_ACTION_REQUEST>& Requests() {
-        static std::vector<ORDER_ACTION_REQUEST> requests;
-        return requests;
-    }
-};
 
 class OutstandingKeys : public OsqFixture {
 protected:
@@ -143,8 +121,10 @@ TEST_F(OutstandingKeys, WithTheOrderWindowOpenTheResultsKeysGoToIt) {
 
 // Shift+F12 asks the order-status window for the selected order.
 TEST_F(OutstandingKeys, ShiftF12AsksTheStatusOfTheSelectedOrder) {
-    COskStatusStandIn::Requests().clear();
-    CAppFactory::RegisterViewClass("COrderStatusWin", [] { return static_cast<CMDIChildView*>(new COskStatusStandIn()); });
+    oetest::COrderStatusStandIn::Requests().clear();
+    CAppFactory::RegisterViewClass("COrderStatusWin", [] {
+        return static_cast<CMDIChildView*>(new oetest::COrderStatusStandIn(WT_ORDER_STATUS));
+    });
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const std::vector<double> n = PlaceFour();
     ASSERT_TRUE(ShowOrdersOf(futures[0])) << Status();
@@ -152,10 +132,10 @@ TEST_F(OutstandingKeys, ShiftF12AsksTheStatusOfTheSelectedOrder) {
     KeyIn(Qt::Key_Up);
     ASSERT_EQ(Grid(kOsqSellGrid)->GetSelectedRow(), 0);
     KeyIn(Qt::Key_F12, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return !COskStatusStandIn::Requests().empty(); }));
+    ASSERT_TRUE(PumpUntil([] { return !oetest::COrderStatusStandIn::Requests().empty(); }));
     OsqFixture::Settle();
-    ASSERT_EQ(COskStatusStandIn::Requests().size(), 1u);
-    const ORDER_ACTION_REQUEST& r = COskStatusStandIn::Requests()[0];
+    ASSERT_EQ(oetest::COrderStatusStandIn::Requests().size(), 1u);
+    const ORDER_ACTION_REQUEST& r = oetest::COrderStatusStandIn::Requests()[0];
     EXPECT_EQ(r.nAction, kActionOrderStatus);
     EXPECT_EQ(r.dOrderNumber, n[3]);
     EXPECT_EQ(r.lFetchAtOnce, 1);
