@@ -161,7 +161,9 @@ TEST_F(OutstandingKeys, TheHeaderTipsAndTheColumnMenu) {
         QToolTip::hideText();
         platform::PumpMessages();
         EXPECT_EQ(buy->OnToolTipNeedText(t.column, CPoint(5, 5), CPoint(200, 200)), t.shown);
-        if (t.shown) EXPECT_EQ(QToolTip::text().toStdString(), t.text);
+        if (t.shown) {
+            EXPECT_EQ(QToolTip::text().toStdString(), t.text);
+        }
     }
     QToolTip::hideText();
 
