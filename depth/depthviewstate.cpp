@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gridctrl.h"
+#include "controls/windowgrid.h"
 #include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "shell/mdichild.h"
@@ -91,25 +92,5 @@ std::string LadderSettingsText(CMDIChild* frame, const CGridCore& buy, const CGr
 
 std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,
                                            int columns, UINT options, CFont* font, COLORREF text, COLORREF background) {
-    GRIDCREATE create;
-    create.rect = &rect;
-    create.parent = parent;
-    create.id = id;
-    create.style = style;
-    create.rows = rows;
-    create.columns = columns;
-    create.font = font;
-    create.textColor = text;
-    create.bkColor = background;
-    create.markTextColor = text;
-    create.markBkColor = background;
-    create.options = options;
-    auto grid = std::make_unique<CGridCtrl>(create);
-    if (grid->GetSafeHwnd() == nullptr) return grid;
-    grid->SetNotifyKeyDown(1);
-    grid->SetNotifyLButtonDown(1);
-    grid->SetNotifyRButtonDown(1);
-    grid->SetNotifyLDblClk(1);
-    grid->SetNotifyRDblClk(1);
-    return grid;
+    return CreateWindowGrid(parent, id, rect, style, rows, columns, options, font, text, background);
 }

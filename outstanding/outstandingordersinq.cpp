@@ -10,6 +10,7 @@
 
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
+#include "controls/windowgrid.h"
 #include "core/ctrlnotify.h"
 #include "core/utility.h"
 #include "orderentry/clientdialogs.h"
@@ -191,28 +192,9 @@ bool COutstandingOrdersInq::CreateGrids() {
         {kOsqSellGrid, 4, 9, 0x101063F},   {kOsqSellTotalsGrid, 1, 3, 0x1},
     };
     for (const PLACE& p : places) {
-        const RECT r{0, 0, 10, 10};
-        GRIDCREATE create;
-        create.rect = &r;
-        create.parent = this;
-        create.id = p.id;
-        create.style = 0x50010000;
-        create.rows = p.rows;
-        create.columns = p.columns;
-        create.font = &m_GridFont;
-        create.textColor = m_Colours.c[1];
-        create.bkColor = m_Colours.c[0];
-        create.markTextColor = m_Colours.c[1];
-        create.markBkColor = m_Colours.c[0];
-        create.options = p.options;
-        m_Grids[p.id].reset(new CGridCtrl(create));
-        CGridCtrl* g = m_Grids[p.id].get();
-        if (g->GetSafeHwnd() == nullptr) return false;
-        g->SetNotifyKeyDown(1);
-        g->SetNotifyLButtonDown(1);
-        g->SetNotifyRButtonDown(1);
-        g->SetNotifyLDblClk(1);
-        g->SetNotifyRDblClk(1);
+        m_Grids[p.id] = CreateWindowGrid(this, p.id, RECT{0, 0, 10, 10}, 0x50010000, p.rows, p.columns, p.options,
+                                         &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
+        if (m_Grids[p.id]->GetSafeHwnd() == nullptr) return false;
     }
     const char* titles[2][9] = {
         {"Book", "User", "O/C", "", "Account No.", "Buy Order No.", "Qty", "Order Price", "Cxl Ind"},
@@ -819,10 +801,7 @@ BOOL COutstandingOrdersInq::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resu
             if (result) *result = 1;
             return TRUE;
         } else if (code == VK_DOWN && GetKeyState(VK_CONTROL) < 0) {
-            if (id == kOsqAccountField) {
-                if (IClientDialogs* dialogs = GetClientDialogs())
-                    dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
-            }
+            // The "For" field's Ctrl+Down never reaches here (PreTranslateMessage takes it).
             if (result) *result = 1;
             return TRUE;
         }
@@ -1048,6 +1027,22 @@ void COutstandingOrdersInq::OnColoursChanged() {
 }
 
 // ---- the pick-a-client dialog ----
+
+BOOL COutstandingOrdersInq::PreTranslateMessage(MSG* msg) {
+    // Ctrl+Down in the "For" field opens the client list and nothing else: the field's own list
+    // would first step to its next item, and a cancelled pick would leave "ALL CLIENTS" where the
+    // dealer's account was.
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN && m_nViewState == 0 &&
+        GetKeyState(VK_CONTROL) < 0) {
+        CWidgetWnd* account = GetControl(kOsqAccountField);
+        if (account != nullptr && msg->hwnd == account->GetSafeHwnd()) {
+            if (IClientDialogs* dialogs = GetClientDialogs())
+                dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
+            return TRUE;
+        }
+    }
+    return CComInquiryWnd::PreTranslateMessage(msg);
+}
 
 void COutstandingOrdersInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
     if (wParam != 1 && lParam != 0) {

@@ -142,6 +142,7 @@ protected:
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     void CreateFilterBar();

@@ -37,6 +37,7 @@
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
+#include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -1329,6 +1330,74 @@ std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
 }
 // ---- end the order log ----
 
+// ---- the outstanding orders ----
+// The CONTROL user 30 logs on for dealer 25, whose orders rest in the host's book on the future of
+// the watch's first row; F3 over that row ("Disable Inquiry" on) asks the host at once (1040) and
+// the window shows the host's page: buys best first beside the sells, the totals under them.
+std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
+    CMDIChildView* logon = LogonWindow();
+    if (logon == nullptr) return Fail("the logon window did not open");
+    TypeInto(logon->GetControl(kLogonUserIdField), "30");
+    TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
+    TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
+    CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
+    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
+        return Fail("the logon asked for no dealer");
+    TypeInto(dealer, "25\r");
+    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
+    Settle(1500);
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    // The first future among the rows, and its place in the host's market.
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    const testhost::ContractLine* future = nullptr;
+    int position = 0;
+    for (; position < 8 && future == nullptr; ++position) {
+        const int32_t token = watch->GetRowToken(watch->RowAtPosition(position));
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) future = &c;
+    }
+    if (future == nullptr) return Fail("no future among the watch's rows");
+    --position;
+    const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
+    const int32_t base = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
+    const struct {
+        int16_t side;
+        int32_t volume, steps;
+        const char* account;
+    } resting[] = {{1, 50, -2, "CLI401"}, {1, 100, -4, "CLI402"}, {1, 150, -4, "OWN"},
+                   {2, 100, 3, "CLI401"}, {2, 50, 6, "CLI403"}};
+    for (const auto& r : resting) {
+        testhost::OrderSpec o;
+        o.token = future->token;
+        o.side = r.side;
+        o.volume = r.volume;
+        o.price = base + r.steps * 10 * tick;
+        o.userId = 25;
+        o.brokerId = "M0001";
+        o.account = r.account;
+        if (s.host->PlaceOrder(o) <= 0) return Fail("the host refused a resting order");
+    }
+    if (gApp.m_bDisablePrimary == 0) PressKey(FocusOr(s), Qt::Key_P, Qt::ControlModifier);
+    Settle(300);
+    if (gApp.m_bDisablePrimary == 0) return Fail("Ctrl+P did not switch \"Disable Inquiry\" on");
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(position), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F3, Qt::NoModifier);
+    auto* window = dynamic_cast<COutstandingOrdersInq*>(gApp.GetWindow(WT_OUTSTANDING_ORDERS_INQUIRY, 0));
+    const auto shown = [&] {
+        return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible() &&
+               window->GetViewState() == kOutstandingViewResults && window->Grid(kOsqSellGrid)->GetItemText(1, 7).find('.') != std::string::npos;
+    };
+    if (!RunUntil(shown, 20000)) return Fail("F3 did not show the host's page of outstanding orders");
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the outstanding orders ----
+
 }  // namespace
 
 const std::vector<ShotState>& ShotStates() {
@@ -1365,6 +1434,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-log", "the order log after the logon, listing the dealer's orders the host confirmed", TakeOrderLog},
         {"client-master", "the client master after an upload of invented clients, one row selected", TakeClientMaster},
         {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
+        {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
     };
     return states;
 }

@@ -191,6 +191,8 @@ TEST_F(OpenTest, TheAuctionInquiryAsksForTheDetailsWhoseAnswerOpensTheQuantity) 
 
 // ---- the order-number form ----
 
+// The outstanding orders window's own keys and clicks are tested with the window itself
+// (tests/outstanding: TheOrderKeysActOnTheSelectedOrder, WithTheOrderWindowOpenTheResultsKeysGoToIt).
 TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
     struct CASE {
         const char* what;
@@ -207,11 +209,6 @@ TEST_F(OpenTest, TheOrderNumberFormThroughTheOrderKeys) {
     const CASE cases[] = {
         {"modification, no list", nullptr, 0, nullptr, Qt::Key_F2, 0, 0, "Order Modification", "", false},
         {"cancellation, no list", nullptr, 0, nullptr, Qt::Key_F1, 0, 0, "Order Cancellation", "", false},
-        {"outstanding orders", "COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
-         &CAppFactory::CreateOutstandingOrdersInq, Qt::Key_F2, 1234567890123456.0, 0, "Order Modification",
-         "1234567890123456", true},
-        {"outstanding orders, fetched at once", "COutstandingOrdersInq", WT_OUTSTANDING_ORDERS_INQUIRY,
-         &CAppFactory::CreateOutstandingOrdersInq, Qt::Key_F1, 2001.0, 1, "Order Cancellation", "2001", true},
         {"spread outstanding orders", "CSpdOutOrdDetails", WT_SPREAD_OUTSTANDING_DETAILS,
          &CAppFactory::CreateSpdOutOrdDetails, Qt::Key_F2, 2002.0, 1, "Order Modification", "2002", true},
         {"outstanding list, 16 digits", "COutstandingVListWnd", WT_OUTSTANDING_ORDERS_LIST,

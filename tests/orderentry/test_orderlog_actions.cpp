@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/orderentry/orderstatus_standin.h"
 #include "tests/orderentry/live_order.h"
 #include "tests/orders/spread_leg.h"
 #include "testhost/hostmarket.h"
@@ -26,39 +27,15 @@
 namespace oetest {
 namespace {
 
-// The order-status windows (types 40 and 41) until they are built: each keeps the requests the
-// initiator posts it.
-class COrderLogStatusStandIn : public CMDIChildView {
-public:
-    explicit COrderLogStatusStandIn(int type) : CMDIChildView(type) {}
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_OPEN_WINDOW && lParam != 0) {
-            const void* data = nullptr;
-            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-                ORDER_ACTION_REQUEST r{};
-                std::memcpy(&r, data, sizeof r);
-                Requests().push_back(r);
-            }
-            gApp.m_Utility.ReleaseMessage(lParam, 1);
-            return 0;
-        }
-        return CMDIChildView::WindowProc(msg, wParam, lParam);
-    }
-    static std::vector<ORDER_ACTION_REQUEST>& Requests() {
-        static std::vector<ORDER_ACTION_REQUEST> requests;
-        return requests;
-    }
-};
-
 class OrderLogActions : public LiveOrderEntry<OrderEntryFixture> {
 protected:
     void SetUp() override {
         COutstandingVListWnd::Register();
-        COrderLogStatusStandIn::Requests().clear();
+        COrderStatusStandIn::Requests().clear();
         CAppFactory::RegisterViewClass("COrderStatusWin",
-                                       [] { return static_cast<CMDIChildView*>(new COrderLogStatusStandIn(WT_ORDER_STATUS)); });
+                                       [] { return static_cast<CMDIChildView*>(new COrderStatusStandIn(WT_ORDER_STATUS)); });
         CAppFactory::RegisterViewClass("CSpdOrderStatusWin", [] {
-            return static_cast<CMDIChildView*>(new COrderLogStatusStandIn(WT_SPREAD_ORDER_STATUS));
+            return static_cast<CMDIChildView*>(new COrderStatusStandIn(WT_SPREAD_ORDER_STATUS));
         });
         LiveOrderEntry<OrderEntryFixture>::SetUp();
         if (HasFatalFailure()) return;
@@ -195,22 +172,22 @@ TEST_F(OrderLogActions, TheMenuAndTheOrderKeysActOnTheSelectedOrder) {
     ClickLine(LineOf(sp));
     choice = COutstandingVListWnd::kMenuStatus;
     ClickLine(LineOf(sp), Qt::RightButton);
-    ASSERT_TRUE(PumpUntil([] { return !COrderLogStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().dOrderNumber, sp);
+    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, sp);
 
     // The order keys through the application: the status key on a spread line sends 0, the
     // spread status key its number.
-    COrderLogStatusStandIn::Requests().clear();
+    COrderStatusStandIn::Requests().clear();
     PressInLog(Qt::Key_F12, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return !COrderLogStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().nAction, kActionOrderStatus);
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().dOrderNumber, 0);
-    COrderLogStatusStandIn::Requests().clear();
+    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionOrderStatus);
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, 0);
+    COrderStatusStandIn::Requests().clear();
     PressInLog(Qt::Key_F8, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([] { return !COrderLogStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
-    EXPECT_EQ(COrderLogStatusStandIn::Requests().back().dOrderNumber, sp);
+    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
+    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, sp);
 
     // The fault: the selection stays on its order when a line above it leaves, and the order keys
     // act on that order, not on the one that moved into its place (nor on the first line).

@@ -33,6 +33,10 @@
 
 namespace osqtest {
 
+// The first option strike of the test market: 1024.07, which "times 1000 divided by 10" in
+// floating point makes 102406.
+inline constexpr int32_t kOsqOddStrike = 102407;
+
 inline std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
@@ -53,6 +57,7 @@ protected:
         spec.orderEntryContracts = true;
         // Expiries at the exchange's expiry time of day, where the contract keys put them.
         spec.firstExpiry = testhost::ExpiryAhead(60);
+        spec.firstStrike = kOsqOddStrike;
         market = testhost::BuildHostMarket(spec);
         // The normal market open, as a quick cancellation needs it.
         for (const testhost::ContractLine& c : market.contracts)

@@ -258,7 +258,7 @@ TEST_F(OutstandingWindow, DeleteCancelsTheSelectedOrderAndTheConfirmationMarksIt
     EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 1);
 }
 
-// Shift+F2 and Shift+F1 open the order window on the selected order.
+// Shift+F2 and Shift+F1 open the order window on the selected order and fetch it at once.
 TEST_F(OutstandingWindow, TheOrderKeysActOnTheSelectedOrder) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const std::vector<double> n = PlaceFour();
@@ -269,14 +269,24 @@ TEST_F(OutstandingWindow, TheOrderKeysActOnTheSelectedOrder) {
     struct Case {
         Qt::Key key;
         int16_t action;
+        const char* title;
     };
-    for (const Case& c : {Case{Qt::Key_F2, kActionOrderModify}, Case{Qt::Key_F1, kActionOrderCancel}}) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.0f", n[3]);
+    for (const Case& c : {Case{Qt::Key_F2, kActionOrderModify, "Order Modification"},
+                          Case{Qt::Key_F1, kActionOrderCancel, "Order Cancellation"}}) {
         SCOPED_TRACE(c.action);
         ASSERT_TRUE(FocusResults());
+        const int modifications = Order()->modificationLookups, cancellations = Order()->cancellationLookups;
         KeyIn(c.key, Qt::ShiftModifier);
         ASSERT_TRUE(PumpUntil([&] { return OrderShown() && Order()->GetRequest() != nullptr && Order()->GetRequest()->nAction == c.action; }));
+        OsqFixture::Settle();
         EXPECT_EQ(Order()->GetRequest()->dOrderNumber, n[3]);
         EXPECT_EQ(Order()->GetRequest()->lFetchAtOnce, 1);
+        EXPECT_EQ(Order()->GetLabel(LBL_TITLE)->GetWindowTextString(), c.title);
+        EXPECT_EQ(Field(FLD_ORDERNO), number);
+        EXPECT_EQ(Order()->modificationLookups - modifications, c.action == kActionOrderModify ? 1 : 0);
+        EXPECT_EQ(Order()->cancellationLookups - cancellations, c.action == kActionOrderCancel ? 1 : 0);
         ASSERT_TRUE(EscapeOrder());
     }
 }
