@@ -112,6 +112,11 @@ public:
     virtual void AddSeenToken(int32_t) {}
     virtual void OnBrowseUploadFile() {}
     virtual void OnUploadFile() {}
+    virtual void BuildFromProData() {}
+    virtual int FormatReport(std::string) { return 0; }
+    virtual void SaveToFile() {}
+    virtual void PrintReport() {}
+    virtual void AddNetLines() {}
 };
 
 class CNetPositionFO : public CNetPosition {
@@ -153,6 +158,19 @@ public:
     void InitIdFields() override;
     int IsNewToken(int32_t token) override;
     void AddSeenToken(int32_t token) override;
+    void OnPrint() override;
+    void OnSave() override;
+    void OnBrowseUploadFile() override;
+    void OnUploadFile() override;
+    // The position of another trader, branch, user or a participant, from the local database.
+    void BuildFromProData() override;
+    // The saved report, rebuilt from the list box and the totals: 1 written, 0 not.
+    int FormatReport(std::string path) override;
+    void SaveToFile() override;
+    void PrintReport() override;
+    void AddNetLines() override;
+    // One 16-byte answer record between host and network order, in place.
+    static void SwapAnswerRecord(uint8_t* record);
 
     void AddTradeToRow(const ldb_order_info& trade);
     void AppendCurrentRow();
@@ -160,8 +178,8 @@ public:
     void ClearTotalsDisplay();
     // An inquiry user's sheet keeps its buttons disabled (also those the sheet makes after the page).
     void LockSheetButtons();
-    // Rows by symbol, then expiry; equal rows keep their order.
-    void SortRows();
+    // Rows by symbol, then expiry; equal rows keep their order. The row count.
+    int SortRows();
     // 1 when the text is empty or holds letters and digits only and does not begin with a blank.
     static int IsValidText(const std::string& text);
 
@@ -215,6 +233,21 @@ private:
     void AddPosition(const ldb_opnp_info& p);
     void ComputeRowAverages();
     std::string ContractText() const;
+    // The proprietary build's parts.
+    void CollectProTrades(std::vector<ldb_order_info>& list);
+    void PlaceProPositions(std::vector<ldb_order_info>& list);
+    bool TakeProTrade(const ldb_order_info& r);
+    void AddProPositions();
+    void BuildFromProPositionsOnly();
+    bool IsProOwner(const char* owner, size_t width) const;
+    bool FitsProSelection(int16_t proClient) const;
+    void AddProRecord(const ldb_opnp_pro_info& p);
+    // Print lines.
+    void AddReportHeaderLine(const std::string& title);
+    void AddColumnHeadings(int line, int selection);
+    void AddEndOfReport(int, int);
+    std::string ViewTitle() const;
+    std::string SelectionText() const;
 
     CNetPosPageFO* m_pPage;
     std::vector<DSPLYDATA> m_rows;
@@ -242,7 +275,9 @@ private:
     int32_t m_lCurrentToken = 0;
     bool m_bCounted = false;
     bool m_bCountedForContract = false;
-    int m_nProCount = 0, m_nClientCount = 0, m_nAccountCount = 0;
+    int m_nProCount = 0, m_nClientCount = 0, m_nAccountCount = 0, m_nParticipantCount = 0;
+    std::set<int32_t> m_proPositionsAdded;  // tokens whose open positions a proprietary build added
+    std::vector<std::string> m_printLines;
 
     std::set<int32_t> m_seen;
     std::vector<std::string> m_answerLines;  // three lines a record, shown at the end of the list

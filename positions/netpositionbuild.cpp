@@ -138,12 +138,13 @@ void CNetPositionFO::AddPosition(const ldb_opnp_info& p) {
 
 void CNetPositionFO::AppendCurrentRow() { m_rows.push_back(m_current); }
 
-void CNetPositionFO::SortRows() {
+int CNetPositionFO::SortRows() {
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const DSPLYDATA& a, const DSPLYDATA& b) {
         const int bySymbol = std::strcmp(a.cSymbol, b.cSymbol);
         if (bySymbol != 0) return bySymbol < 0;
         return a.lExpiryDate < b.lExpiryDate;
     });
+    return static_cast<int>(m_rows.size());
 }
 
 void CNetPositionFO::ShowAllRows() {
