@@ -1,5 +1,9 @@
 // The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
+#include "platform/msgbox.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
+#include "shell/appcommands.h"
 #include "tests/positions/netpos_fixture.h"
 
 namespace {
@@ -237,6 +241,22 @@ TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
             EXPECT_EQ(lines[3 * i + 1], line2) << i;
             EXPECT_EQ(lines[3 * i + 2], std::string(std::strlen(line2) + 2, '_'));
         }
+        // Printed: the firm's headings (8541, and the missing 8542 and 8543 as empty lines, with the
+        // day's captions) and the lines, but no grand total after a host answer.
+        CPrintView::Get().m_Lines.clear();
+        platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
+        Click(sheet, netposctl::kPrint);
+        platform::SetPrintPreviewHook(nullptr);
+        const std::vector<std::string>& printed = CPrintView::Get().m_Lines;
+        ASSERT_EQ(printed.size(), 3u + 3 + 8 + 60 + 1);
+        EXPECT_NE(printed[0].find("Today's Net Position"), std::string::npos) << printed[0];
+        EXPECT_EQ(printed[3], "Net Position For : ALL     TM : M0001    Branch :        User :      ");
+        const std::vector<std::string> headings(printed.begin() + 6, printed.begin() + 14);
+        EXPECT_EQ(headings, (std::vector<std::string>{LoadString(8541), "", LoadString(8531), "", LoadString(8532), "",
+                                                      LoadString(8533), ""}));
+        EXPECT_EQ(std::vector<std::string>(printed.begin() + 14, printed.begin() + 74), lines);
+        EXPECT_EQ(printed.back(), std::string(43, ' ') + "End Of Report");
+
         // A market inquiry's answer routed here changes nothing and asks for nothing.
         ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1001, 120)));
         platform::PumpMessages();
@@ -308,12 +328,23 @@ TEST_F(NetPositionTest, AMemberType3DealerAskingForAnotherMemberIsRefusedByTheHo
     }));
 }
 
-// An inquiry user's sheet: every button disabled and 8623 in the status line, nothing loaded; the
-// close box still closes it.
+// An inquiry user's Alt+F6 is refused by the shell. The sheet opened for such a user all the same:
+// every button disabled and 8623 in the status line, nothing loaded; the close box still closes it.
 TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) {
     host.AddLogonUser(60, "Inqr@060", 3, "M0001", 1, "INQUIRY SIXTY");
     LogOnAs("60", "Inqr@060");
     ASSERT_FALSE(HasFatalFailure());
+    // Alt+F6 meets the shell's refusal: the box, and no sheet.
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier);
+    platform::PumpMessages();
+    platform::ClearMessageBoxHook();
+    EXPECT_EQ(boxes, std::vector<std::string>{kRestrictedUserText});
+    EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), nullptr);
     bool closed = false;
     ASSERT_TRUE(modaltest::WithModalDialog<CNetPosSheet>(
         [&] {
