@@ -61,13 +61,76 @@ protected:
     void SetUp() override {
         NetPositionTest::SetUp();
         if (HasFatalFailure()) return;
-        // Prices of whole rupees in every contract, for hand-computed values.
+        WidenBands();
+    }
+    // Prices of whole rupees in every contract, for hand-computed values.
+    void WidenBands() {
         host.EditMarket([](testhost::HostMarket& m) {
             for (testhost::ContractLine& c : m.contracts) {
                 c.bandLow = 1;
                 c.bandHigh = 100000000;
             }
         });
+    }
+    // The market with the interest-rate future, its expiries at 14:30 as the fixture's.
+    void UseRateMarket() {
+        testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+        spec.rateAndAuctionContracts = true;
+        host.SetMarket(testhost::BuildHostMarket(spec));
+        host.EditMarket([](testhost::HostMarket& m) {
+            for (testhost::ContractLine& c : m.contracts)
+                if (c.token >= 1001) c.expiry = c.expiry / expltest::kDay * expltest::kDay + 52200;
+        });
+        WidenBands();
+    }
+    // The host's trade of the dealer's order (pro/client as given) against another member's.
+    double OwnTrade(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
+                    const std::string& account, int16_t proClient, int32_t* fill) {
+        testhost::OrderSpec other;
+        other.token = c.token;
+        other.instrument = c.instrument;
+        other.symbol = c.symbol;
+        other.expiry = c.expiry;
+        other.strike = c.strike;
+        other.optionType = c.optionType;
+        other.side = side == 1 ? 2 : 1;
+        other.volume = quantity;
+        other.price = price;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        EXPECT_GT(host.PlaceOrder(other), 0);
+        testhost::OrderSpec own = other;
+        own.side = side;
+        own.userId = 25;
+        own.brokerId = "M0001";
+        own.account = account;
+        own.proClient = proClient;
+        const size_t before = StoredTrades();
+        const double number = host.PlaceOrder(own);
+        EXPECT_GT(number, 0);
+        *fill = host.Trades().empty() ? 0 : host.Trades().back().fillNumber;
+        EXPECT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
+        return number;
+    }
+    // Each four-line row as "symbol expiry | bought line's words | sold line's words".
+    static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
+        auto words = [](const std::string& line) {
+            std::istringstream in(line);
+            std::vector<std::string> out;
+            for (std::string w; in >> w;) out.push_back(w);
+            return out;
+        };
+        auto join = [](const std::vector<std::string>& w, size_t from) {
+            std::string s;
+            for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
+            return s;
+        };
+        std::vector<std::string> rows;
+        for (size_t i = 0; i + 3 < lines.size(); i += 4)
+            rows.push_back(join(words(lines[i]), 1) + " | " + join(words(lines[i + 1]), 0) + " | " +
+                           join(words(lines[i + 2]), 0));
+        return rows;
     }
     void TearDown() override {
         platform::SetFileDialogHook(nullptr);
@@ -191,7 +254,7 @@ TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocal
     EXPECT_EQ(report.substr(report.find("\r\n")), expected.substr(expected.find("\r\n")));
 }
 
-// A participant's position: with no give-ups the note; then its approved give-ups alone (a
+// A participant's position: a blank or unknown participant is refused; with no give-ups the note; then its approved give-ups alone (a
 // refused one, one a 4510 named and another participant's are left out). The give-up rows are
 // stored as the give-up messages store them.
 TEST_F(NetPosReportTest, AParticipantsPositionComesFromItsApprovedGiveUps) {
@@ -222,6 +285,13 @@ TEST_F(NetPosReportTest, AParticipantsPositionComesFromItsApprovedGiveUps) {
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
         PickSelection(sheet, kNpParticipant);
         ASSERT_FALSE(HasFatalFailure());
+        // No participant named, and one the master lacks.
+        sheet.Page()->GetDlgItem(netposctl::kParticipant)->SetFocus();
+        Key(sheet, Qt::Key_Return);
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(7086));
+        Retype(sheet, netposctl::kParticipant, "NOPART");
+        Key(sheet, Qt::Key_Return);
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(10007));
         Retype(sheet, netposctl::kParticipant, "PART100");
         Key(sheet, Qt::Key_Return);  // offers the day's and the cumulative views
         sheet.Page()->GetDlgItem(netposctl::kParticipant)->SetFocus();
@@ -462,6 +532,102 @@ TEST_F(NetPosReportTest, TheUploadMarksEachRejectedRecordInItsOwnBytes) {
     ASSERT_EQ(positions.size(), 2u);
     for (const ldb_opnp_info& p : positions)
         if (std::strcmp(p.cAccount, "CLI001") == 0) EXPECT_DOUBLE_EQ(p.dValue, 102.0);
+}
+
+// The selections over the dealer's own trades, with their notes: a proprietary trade, a client's
+// trade, a client's trade whose give-up the host refused ('R': proprietary whatever its pro/client),
+// and an interest-rate future valued at its converted price.
+TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
+    UseRateMarket();
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    testhost::ContractLine f1, f2;
+    TwoExpiries(&f1, &f2);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> rate = Contracts("FUTIRT");
+    ASSERT_EQ(rate.size(), 1u);
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(rate[0].symbol, &mp);
+    ASSERT_EQ(mp.lMultiplier, 100);
+    struct Pick {
+        int selection;
+        const char* account;
+        std::vector<std::string> rows;  // RowWords of the list
+        std::string status;
+    };
+    auto pickAll = [&](CNetPosSheet& sheet, const std::vector<Pick>& picks) {
+        for (const Pick& p : picks) {
+            PickSelection(sheet, p.selection);
+            ASSERT_FALSE(HasFatalFailure());
+            if (p.account != nullptr) {
+                Retype(sheet, netposctl::kAccount, p.account);
+                Key(sheet, Qt::Key_Return);
+            }
+            EXPECT_EQ(RowWords(ListLines(sheet)), p.rows) << p.selection << " " << (p.account ? p.account : "");
+            EXPECT_EQ(Item(sheet, netposctl::kStatus), p.status) << p.selection;
+        }
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        pickAll(sheet, {{kNpProprietary, nullptr, {}, LoadString(18101)},
+                        {kNpAllClients, nullptr, {}, LoadString(18102)},
+                        {kNpAccount, "CLIENT1", {}, LoadString(18104)}});
+    }));
+
+    int32_t fill = 0;
+    OwnTrade(f1, 1, 100, 10000, "", 2, &fill);         // proprietary: 1,000,000.00
+    OwnTrade(f1, 2, 50, 10100, "CLIENT1", 1, &fill);   // a client's: 505,000.00
+    const double refused = OwnTrade(f2, 1, 50, 10200, "CLIENT2", 1, &fill);  // 510,000.00
+    ASSERT_FALSE(HasFatalFailure());
+    testhost::GiveUpSpec rejected;
+    rejected.code = 4507;
+    rejected.orderNumber = refused;
+    rejected.tradeNumber = fill;
+    rejected.token = f2.token;
+    rejected.quantity = 50;
+    rejected.price = 10200;
+    rejected.brokerId = "M0009";
+    rejected.side = 1;
+    rejected.participant = "PART100";
+    ASSERT_TRUE(host.SendGiveUp(rejected));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        return std::any_of(rows.begin(), rows.end(), [](const ldb_order_info& r) {
+            return r.iOrderTradeStatus == 18 && r.iLatestStatus == 2 && r.cExtraFlag == 'R';
+        });
+    }));
+    // A quote of 90.04 trades at (0.25 x 90.04 + 75) = 97.51: 10 x 97.51 x 100 = 97,510.00.
+    OwnTrade(rate[0], 1, 10, 9004, "", 2, &fill);
+    ASSERT_FALSE(HasFatalFailure());
+
+    char e1[16] = {}, e2[16] = {}, er[16] = {};
+    CUtility::SecondsToDateText(f1.expiry, e1);
+    CUtility::SecondsToDateText(f2.expiry, e2);
+    CUtility::SecondsToDateText(rate[0].expiry, er);
+    const std::string r1 = f1.symbol + " " + e1 + " | ", r2 = f2.symbol + " " + e2 + " | ",
+                      rr = rate[0].symbol + " " + er + " | ";
+    // Rows in symbol order; values in lakhs, averages in rupees.
+    std::vector<std::string> all = {r1 + "100 10.00 100.00 | 50 5.05 101.00 50 -4.95",
+                                    r2 + "50 5.10 102.00 | 0 0.00 0.00 50 -5.10",
+                                    rr + "10 0.98 97.51 | 0 0.00 0.00 10 -0.98"};
+    std::vector<std::string> pro = {r1 + "100 10.00 100.00 | 0 0.00 0.00 100 -10.00",
+                                    r2 + "50 5.10 102.00 | 0 0.00 0.00 50 -5.10",
+                                    rr + "10 0.98 97.51 | 0 0.00 0.00 10 -0.98"};
+    std::vector<std::string> clients = {r1 + "0 0.00 0.00 | 50 5.05 101.00 -50 5.05"};
+    auto bySymbol = [](std::vector<std::string> v) {
+        std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+            return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+        });
+        return v;
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_EQ(RowWords(ListLines(sheet)), bySymbol(all));
+        pickAll(sheet, {{kNpProprietary, nullptr, bySymbol(pro), ""},
+                        {kNpAllClients, nullptr, clients, ""},
+                        {kNpAccount, "CLIENT1", clients, ""},
+                        {kNpAccount, "CLIENT2", {}, LoadString(18104)},
+                        {kNpAll, nullptr, bySymbol(all), ""}});
+    }));
 }
 
 }  // namespace
