@@ -55,6 +55,14 @@ inline constexpr int kAccount = 1137;
 inline constexpr int kTraderLabel = 1153;
 }  // namespace netposctl
 
+// A record's text field: up to width characters, to its first NUL, trailing blanks cut.
+inline std::string NetPosFieldText(const char* field, size_t width) {
+    size_t n = 0;
+    while (n < width && field[n] != '\0') ++n;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    return std::string(field, n);
+}
+
 // Selections of combo 110.
 enum NetPosSelection : int16_t {
     kNpAll = 0,
@@ -233,6 +241,9 @@ private:
     void AddPosition(const ldb_opnp_info& p);
     void ComputeRowAverages();
     std::string ContractText() const;
+    // The current row's contract in the security master (its key built from the row's texts); false
+    // when not there. With needInstrument, an instrument the master lacks also gives false.
+    bool FindRowSecurity(bool needInstrument, ldb_security_info* sec) const;
     // The proprietary build's parts.
     void CollectProTrades(std::vector<ldb_order_info>& list);
     void PlaceProPositions(std::vector<ldb_order_info>& list);

@@ -22,18 +22,12 @@ constexpr int16_t kNpBuildMarket = 1;
 constexpr int32_t kNpDay = 86400;
 constexpr int32_t kNpExpiryTime = 52200;  // 14:30:00
 
-std::string NpbText(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 template <size_t N>
 void NpbCopy(char (&to)[N], const std::string& text) {
     std::snprintf(to, N, "%s", text.c_str());
 }
 
-bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NpbText(a, na) == NpbText(b, nb); }
+bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NetPosFieldText(a, na) == NetPosFieldText(b, nb); }
 
 int64_t NpbMultiplier(const std::string& symbol) {
     MULTPREC mp{};
@@ -112,11 +106,11 @@ void CNetPositionFO::OpenRow(const char* instrument, const char* symbol, int32_t
 
 void CNetPositionFO::AddTradeToRow(const ldb_order_info& trade) {
     int32_t price = trade.lFillPrice;
-    if (NpbText(trade.cInstrumentName, sizeof trade.cInstrumentName) == "FUTIRT") price = TBillFillPrice(price);
+    if (NetPosFieldText(trade.cInstrumentName, sizeof trade.cInstrumentName) == "FUTIRT") price = TBillFillPrice(price);
     m_bCounted = true;
     m_bCountedForContract = true;
     const int64_t value = static_cast<int64_t>(price) * trade.lFillQty *
-                          NpbMultiplier(NpbText(trade.cSymbol, sizeof trade.cSymbol));
+                          NpbMultiplier(NetPosFieldText(trade.cSymbol, sizeof trade.cSymbol));
     if (trade.iBuySell == 1) {
         m_current.sums.buyPaise += value;
         m_current.sums.buyQty += trade.lFillQty;
@@ -221,7 +215,7 @@ bool CNetPositionFO::TakeBySelection(const ldb_order_info& r, const std::string&
         }
         return false;
     case kNpAccount:
-        if (NpbText(r.cAccountNumber, sizeof r.cAccountNumber) == account && giveUp == 'P' && r.iProClient == 1) {
+        if (NetPosFieldText(r.cAccountNumber, sizeof r.cAccountNumber) == account && giveUp == 'P' && r.iProClient == 1) {
             ++m_nAccountCount;
             return true;
         }
@@ -230,30 +224,35 @@ bool CNetPositionFO::TakeBySelection(const ldb_order_info& r, const std::string&
     }
 }
 
+bool CNetPositionFO::FindRowSecurity(bool needInstrument, ldb_security_info* sec) const {
+    if (gApp.m_pDB == nullptr) return false;
+    ldb_contract_key key{};
+    NpbCopy(key.cInstrumentName, m_current.cInstrument);
+    NpbCopy(key.cSymbol, m_current.cSymbol);
+    std::memcpy(key.cSeries, "XX", 2);
+    key.lExpiryDate = m_current.lExpiryDate / kNpDay * kNpDay + kNpExpiryTime;
+    const int number = gApp.m_pDB->GetInstrumentCode(m_current.cInstrument);
+    if (number < 0 && needInstrument) return false;
+    if (number >= 201 && number <= 1000) {
+        key.lStrikePrice = -1;
+        std::memcpy(key.cOptionType, "XX", 2);
+    } else {
+        key.lStrikePrice = StrikeTextToHundredths(m_current.cStrike);
+        NpbCopy(key.cOptionType, m_current.cOptionType);
+    }
+    key.iCALevel = 99;
+    // The lookup may land on the key before: only the contract itself counts as found.
+    return gApp.m_pDB->GetSecurityForNetPos(key, sec) == LDB_OK &&
+           NpbSameText(sec->cInstrumentName, sizeof sec->cInstrumentName, key.cInstrumentName, sizeof key.cInstrumentName) &&
+           NpbSameText(sec->cSymbol, sizeof sec->cSymbol, key.cSymbol, sizeof key.cSymbol) &&
+           sec->lExpiryDate / kNpDay == key.lExpiryDate / kNpDay && sec->lStrikePrice == key.lStrikePrice &&
+           NpbSameText(sec->cOptionType, sizeof sec->cOptionType, key.cOptionType, sizeof key.cOptionType);
+}
+
 void CNetPositionFO::FinishContract(const std::string& account) {
     if (m_nSelection != kNpProprietary && gApp.m_pDB != nullptr) {
-        ldb_contract_key key{};
-        NpbCopy(key.cInstrumentName, m_current.cInstrument);
-        NpbCopy(key.cSymbol, m_current.cSymbol);
-        std::memcpy(key.cSeries, "XX", 2);
-        key.lExpiryDate = m_current.lExpiryDate / kNpDay * kNpDay + kNpExpiryTime;
-        const int number = gApp.m_pDB->GetInstrumentCode(m_current.cInstrument);
-        if (number >= 201 && number <= 1000) {
-            key.lStrikePrice = -1;
-            std::memcpy(key.cOptionType, "XX", 2);
-        } else {
-            key.lStrikePrice = StrikeTextToHundredths(m_current.cStrike);
-            NpbCopy(key.cOptionType, m_current.cOptionType);
-        }
-        key.iCALevel = 99;
         ldb_security_info sec{};
-        // The lookup may land on the key before: only the contract itself counts as found.
-        const bool found =
-            gApp.m_pDB->GetSecurityForNetPos(key, &sec) == LDB_OK &&
-            NpbSameText(sec.cInstrumentName, sizeof sec.cInstrumentName, key.cInstrumentName, sizeof key.cInstrumentName) &&
-            NpbSameText(sec.cSymbol, sizeof sec.cSymbol, key.cSymbol, sizeof key.cSymbol) &&
-            sec.lExpiryDate / kNpDay == key.lExpiryDate / kNpDay && sec.lStrikePrice == key.lStrikePrice &&
-            NpbSameText(sec.cOptionType, sizeof sec.cOptionType, key.cOptionType, sizeof key.cOptionType);
+        const bool found = FindRowSecurity(false, &sec);
         if (found) {
             m_lCurrentToken = sec.lToken;
             AddSeenToken(sec.lToken);
@@ -323,13 +322,13 @@ void CNetPositionFO::BuildFromLocalData() {
     bool open = false;
     std::string openKey;
     for (const ldb_order_info& t : own) {
-        const std::string key = NpbText(t.cSymbol, sizeof t.cSymbol) + "|" + NpbText(t.cInstrumentName, 6) + "|" +
+        const std::string key = NetPosFieldText(t.cSymbol, sizeof t.cSymbol) + "|" + NetPosFieldText(t.cInstrumentName, 6) + "|" +
                                 std::to_string(t.lExpiryDate / kNpDay) + "|" + std::to_string(t.lStrikePrice) + "|" +
-                                NpbText(t.cOptionType, 2);
+                                NetPosFieldText(t.cOptionType, 2);
         if (!open || key != openKey) {
             if (open) FinishContract(account);
-            OpenRow(NpbText(t.cInstrumentName, 6).c_str(), NpbText(t.cSymbol, 10).c_str(), t.lExpiryDate,
-                    t.lStrikePrice, NpbText(t.cOptionType, 2).c_str());
+            OpenRow(NetPosFieldText(t.cInstrumentName, 6).c_str(), NetPosFieldText(t.cSymbol, 10).c_str(), t.lExpiryDate,
+                    t.lStrikePrice, NetPosFieldText(t.cOptionType, 2).c_str());
             open = true;
             openKey = key;
         }
@@ -361,12 +360,12 @@ void CNetPositionFO::BuildFromLocalData() {
                 ldb_security_info sec{};
                 if (gApp.m_pDB->GetSecInfo(p.lToken, &sec) == LDB_OK) {
                     const NetPosSums keep = m_current.sums;
-                    OpenRow(NpbText(sec.cInstrumentName, 6).c_str(), NpbText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
-                            sec.lStrikePrice, NpbText(sec.cOptionType, 2).c_str());
+                    OpenRow(NetPosFieldText(sec.cInstrumentName, 6).c_str(), NetPosFieldText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
+                            sec.lStrikePrice, NetPosFieldText(sec.cOptionType, 2).c_str());
                     m_current.sums = keep;
                 }
             }
-            const bool sameAccount = !account.empty() && NpbText(p.cAccount, sizeof p.cAccount) == account;
+            const bool sameAccount = !account.empty() && NetPosFieldText(p.cAccount, sizeof p.cAccount) == account;
             const bool counts = m_nSelection == kNpAll || m_nSelection == kNpAllClients ||
                                 (m_nSelection == kNpAccount && sameAccount) || (noTrades && sameAccount);
             if (counts) {
@@ -428,7 +427,7 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
     if (gApp.IsOptionChainActive() && gApp.GetOptionChainWindow() != nullptr)
         have = controls::ReadOptionChainContract(&chosen) != 0;
     if (!have) have = gApp.m_Utility.GetSelectedContract(&chosen) != 0;
-    if (!have || NpbText(chosen.cMarketLetter, 1) == CUtility::GetMarketTypeLetter(5)) chosen = CONTRACT_SELECTION{};
+    if (!have || NetPosFieldText(chosen.cMarketLetter, 1) == CUtility::GetMarketTypeLetter(5)) chosen = CONTRACT_SELECTION{};
 
     auto* accountCombo = dynamic_cast<CComboBox*>(m_pPage->GetDlgItem(npc::kAccount));
     if (m_nSelection == kNpAccount) {
@@ -443,11 +442,11 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
         if (accountCombo != nullptr) accountCombo->SetWindowText("");
     }
 
-    const std::string instrument = NpbText(chosen.cInstrumentName, sizeof chosen.cInstrumentName);
-    const std::string symbol = NpbText(chosen.cSymbol, sizeof chosen.cSymbol);
-    const std::string expiryText = NpbText(chosen.cExpiryDate, sizeof chosen.cExpiryDate);
-    const std::string strikeText = NpbText(chosen.cStrikePrice, sizeof chosen.cStrikePrice);
-    std::string optionType = NpbText(chosen.cOptionType, sizeof chosen.cOptionType);
+    const std::string instrument = NetPosFieldText(chosen.cInstrumentName, sizeof chosen.cInstrumentName);
+    const std::string symbol = NetPosFieldText(chosen.cSymbol, sizeof chosen.cSymbol);
+    const std::string expiryText = NetPosFieldText(chosen.cExpiryDate, sizeof chosen.cExpiryDate);
+    const std::string strikeText = NetPosFieldText(chosen.cStrikePrice, sizeof chosen.cStrikePrice);
+    std::string optionType = NetPosFieldText(chosen.cOptionType, sizeof chosen.cOptionType);
     if (optionType.empty()) optionType = "XX";
     const int32_t strike = strikeText.empty() ? -1 : StrikeTextToHundredths(strikeText.c_str());
     const int32_t expiry = expiryText.empty() ? 0 : CUtility::ExpiryTextToSeconds(expiryText.c_str());
@@ -460,10 +459,10 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
         gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
         for (const ldb_order_info& r : all) {
             if (!IsOwnTrade(r, me)) continue;
-            if (NpbText(r.cSymbol, sizeof r.cSymbol) != symbol || NpbText(r.cInstrumentName, 6) != instrument) continue;
+            if (NetPosFieldText(r.cSymbol, sizeof r.cSymbol) != symbol || NetPosFieldText(r.cInstrumentName, 6) != instrument) continue;
             if (option && r.lStrikePrice != strike) continue;
             if (r.lExpiryDate / kNpDay != expiry / kNpDay) continue;
-            const std::string rType = NpbText(r.cOptionType, 2);
+            const std::string rType = NetPosFieldText(r.cOptionType, 2);
             if (rType != optionType && !(rType.empty() && optionType == "XX")) continue;
             // A trade meeting both proprietary conditions is one trade: it is added once.
             if (TakeBySelection(r, account)) AddTradeToRow(r);

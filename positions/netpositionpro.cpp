@@ -19,13 +19,6 @@ namespace {
 
 constexpr int16_t kNppMarket = 1;
 constexpr int32_t kNppDay = 86400;
-constexpr int32_t kNppExpiryTime = 52200;  // 14:30:00
-
-std::string NppText(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 template <size_t N>
 void NppPut(char (&to)[N], const char* from, size_t width) {
@@ -100,9 +93,9 @@ std::pair<double, double> NppTwoNumbers(const std::string& text) {
 // ---- the proprietary build ----
 
 bool CNetPositionFO::IsProOwner(const char* owner, size_t width) const {
-    const std::string wanted = m_bParticipantChecked ? NppText(m_cParticipant, sizeof m_cParticipant - 1)
-                                                     : NppText(m_cTraderId, sizeof m_cTraderId - 1);
-    return !wanted.empty() && NppText(owner, width) == wanted;
+    const std::string wanted = m_bParticipantChecked ? NetPosFieldText(m_cParticipant, sizeof m_cParticipant - 1)
+                                                     : NetPosFieldText(m_cTraderId, sizeof m_cTraderId - 1);
+    return !wanted.empty() && NetPosFieldText(owner, width) == wanted;
 }
 
 bool CNetPositionFO::FitsProSelection(int16_t proClient) const {
@@ -125,9 +118,9 @@ void CNetPositionFO::CollectProTrades(std::vector<ldb_order_info>& list) {
     if (m_bParticipantChecked) {
         std::vector<ldb_gvup_info> giveUps;
         gApp.m_pDB->GetGvUpInfo(giveUps, kNppMarket);
-        const std::string participant = NppText(m_cParticipant, sizeof m_cParticipant - 1);
+        const std::string participant = NetPosFieldText(m_cParticipant, sizeof m_cParticipant - 1);
         for (const ldb_gvup_info& g : giveUps) {
-            if (NppText(g.cParticipant, sizeof g.cParticipant) != participant || g.cState != 'A' || g.cFrom4510 != 'N')
+            if (NetPosFieldText(g.cParticipant, sizeof g.cParticipant) != participant || g.cState != 'A' || g.cFrom4510 != 'N')
                 continue;
             ldb_order_info t{};
             t.iOrderTradeStatus = 17;
@@ -151,11 +144,11 @@ void CNetPositionFO::CollectProTrades(std::vector<ldb_order_info>& list) {
     }
     std::vector<ldb_order_info> all;
     gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNppMarket);
-    const std::string trader = NppText(m_cTraderId, sizeof m_cTraderId - 1);
+    const std::string trader = NetPosFieldText(m_cTraderId, sizeof m_cTraderId - 1);
     for (const ldb_order_info& r : all) {
         const bool tradeKind = r.iOrderTradeStatus == 11 || r.iOrderTradeStatus == 12 || r.iOrderTradeStatus == 18;
         if (!tradeKind || r.iLatestStatus != 2) continue;
-        if (NppText(r.cAccountNumber, sizeof r.cAccountNumber) != trader) continue;
+        if (NetPosFieldText(r.cAccountNumber, sizeof r.cAccountNumber) != trader) continue;
         if (m_nUserId != 0 && r.iTraderNum != m_nUserId) continue;
         if (m_nBranchId != 0 && r.iUsrBranchNo != m_nBranchId) continue;
         list.push_back(r);
@@ -167,13 +160,13 @@ namespace {
 // The order of contracts in the position list: symbol, instrument, expiry, strike, option type,
 // level; the first difference decides.
 int NppCompareContract(const ldb_order_info& a, const ldb_security_info& b) {
-    if (int c = NppText(a.cSymbol, sizeof a.cSymbol).compare(NppText(b.cSymbol, sizeof b.cSymbol))) return c;
-    if (int c = NppText(a.cInstrumentName, sizeof a.cInstrumentName)
-                    .compare(NppText(b.cInstrumentName, sizeof b.cInstrumentName)))
+    if (int c = NetPosFieldText(a.cSymbol, sizeof a.cSymbol).compare(NetPosFieldText(b.cSymbol, sizeof b.cSymbol))) return c;
+    if (int c = NetPosFieldText(a.cInstrumentName, sizeof a.cInstrumentName)
+                    .compare(NetPosFieldText(b.cInstrumentName, sizeof b.cInstrumentName)))
         return c;
     if (a.lExpiryDate / kNppDay != b.lExpiryDate / kNppDay) return a.lExpiryDate / kNppDay < b.lExpiryDate / kNppDay ? -1 : 1;
     if (a.lStrikePrice != b.lStrikePrice) return a.lStrikePrice < b.lStrikePrice ? -1 : 1;
-    if (int c = NppText(a.cOptionType, sizeof a.cOptionType).compare(NppText(b.cOptionType, sizeof b.cOptionType)))
+    if (int c = NetPosFieldText(a.cOptionType, sizeof a.cOptionType).compare(NetPosFieldText(b.cOptionType, sizeof b.cOptionType)))
         return c;
     if (a.iCALevel != b.iCALevel) return a.iCALevel < b.iCALevel ? -1 : 1;
     return 0;
@@ -241,29 +234,8 @@ bool CNetPositionFO::TakeProTrade(const ldb_order_info& r) {
 }
 
 void CNetPositionFO::AddProPositions() {
-    if (gApp.m_pDB == nullptr) return;
-    ldb_contract_key key{};
-    NppPut(key.cInstrumentName, m_current.cInstrument, sizeof m_current.cInstrument);
-    NppPut(key.cSymbol, m_current.cSymbol, sizeof m_current.cSymbol);
-    std::memcpy(key.cSeries, "XX", 2);
-    key.lExpiryDate = m_current.lExpiryDate / kNppDay * kNppDay + kNppExpiryTime;
-    ldb_instrument_info instrument{};
-    if (gApp.m_pDB->GetInstrumentInfo(m_current.cInstrument, &instrument) != LDB_OK) return;
-    if (instrument.iInstrumentNumber >= 201 && instrument.iInstrumentNumber <= 1000) {
-        key.lStrikePrice = -1;
-        std::memcpy(key.cOptionType, "XX", 2);
-    } else {
-        key.lStrikePrice = StrikeTextToHundredths(m_current.cStrike);
-        NppPut(key.cOptionType, m_current.cOptionType, sizeof m_current.cOptionType);
-    }
-    key.iCALevel = 99;
     ldb_security_info sec{};
-    if (gApp.m_pDB->GetSecurityForNetPos(key, &sec) != LDB_OK) return;
-    // The lookup may land on the key before: only the contract itself counts as found.
-    if (NppText(sec.cSymbol, sizeof sec.cSymbol) != NppText(key.cSymbol, sizeof key.cSymbol) ||
-        NppText(sec.cInstrumentName, sizeof sec.cInstrumentName) != NppText(key.cInstrumentName, sizeof key.cInstrumentName) ||
-        sec.lExpiryDate / kNppDay != key.lExpiryDate / kNppDay || sec.lStrikePrice != key.lStrikePrice)
-        return;
+    if (!FindRowSecurity(true, &sec)) return;
     // A contract met twice in the list gets its positions once.
     if (!m_proPositionsAdded.insert(sec.lToken).second) return;
     std::vector<ldb_opnp_pro_info> positions;
@@ -292,8 +264,8 @@ void CNetPositionFO::BuildFromProPositionsOnly() {
         ldb_security_info sec{};
         if (gApp.m_pDB->GetSecInfo(p.lToken, &sec) == LDB_OK) {
             const NetPosSums keep = m_current.sums;
-            OpenRow(NppText(sec.cInstrumentName, 6).c_str(), NppText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
-                    sec.lStrikePrice, NppText(sec.cOptionType, 2).c_str());
+            OpenRow(NetPosFieldText(sec.cInstrumentName, 6).c_str(), NetPosFieldText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
+                    sec.lStrikePrice, NetPosFieldText(sec.cOptionType, 2).c_str());
             m_current.sums = keep;
         }
         if (m_bParticipantChecked) {
@@ -334,9 +306,9 @@ void CNetPositionFO::BuildFromProData() {
     std::string openKey;
     for (size_t i = 0; i < list.size(); ++i) {
         const ldb_order_info& r = list[i];
-        const std::string instrument = NppText(r.cInstrumentName, 6);
-        const std::string symbol = NppText(r.cSymbol, 10);
-        const std::string optionType = NppText(r.cOptionType, 2);
+        const std::string instrument = NetPosFieldText(r.cInstrumentName, 6);
+        const std::string symbol = NetPosFieldText(r.cSymbol, 10);
+        const std::string optionType = NetPosFieldText(r.cOptionType, 2);
         DSPLYDATA probe;
         {
             const DSPLYDATA keep = m_current;

@@ -33,6 +33,15 @@
 
 namespace netpostest {
 
+// The own side of a trade made at the host.
+struct OwnOrder {
+    std::string account = "CLIENT1";
+    int32_t userId = 25;
+    int16_t proClient = 2;
+    double* number = nullptr;  // set to the own order's number
+    int32_t* fill = nullptr;   // set to the trade's fill number
+};
+
 class NetPositionTest : public expltest::ExPlFixture {
 protected:
     void SetUp() override {
@@ -78,10 +87,10 @@ protected:
         return out;
     }
 
-    // Dealer 25 (member M0001) trades quantity at price against user 7 of M0002 on the host's side;
-    // returns once the dealer's trade row is stored.
+    // Dealer 25 (member M0001; or the order's user and account) trades quantity at price against
+    // user 7 of M0002 on the host's side; returns once the own trade row is stored.
     void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
-                      const std::string& account = "CLIENT1", int32_t userId = 25) {
+                      const OwnOrder& order = OwnOrder{}) {
         testhost::OrderSpec other;
         other.token = c.token;
         other.instrument = c.instrument;
@@ -98,11 +107,15 @@ protected:
         ASSERT_GT(host.PlaceOrder(other), 0);
         testhost::OrderSpec own = other;
         own.side = side;
-        own.userId = userId;
+        own.userId = order.userId;
         own.brokerId = "M0001";
-        own.account = account;
+        own.account = order.account;
+        own.proClient = order.proClient;
         const size_t before = StoredTrades();
-        ASSERT_GT(host.PlaceOrder(own), 0);
+        const double number = host.PlaceOrder(own);
+        ASSERT_GT(number, 0);
+        if (order.number != nullptr) *order.number = number;
+        if (order.fill != nullptr) *order.fill = host.Trades().back().fillNumber;
         ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
     }
     // An open position brought forward, stored as the upload stores it.

@@ -83,36 +83,6 @@ protected:
         });
         WidenBands();
     }
-    // The host's trade of the dealer's order (pro/client as given) against another member's.
-    double OwnTrade(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
-                    const std::string& account, int16_t proClient, int32_t* fill) {
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
-        other.optionType = c.optionType;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = quantity;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        EXPECT_GT(host.PlaceOrder(other), 0);
-        testhost::OrderSpec own = other;
-        own.side = side;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = account;
-        own.proClient = proClient;
-        const size_t before = StoredTrades();
-        const double number = host.PlaceOrder(own);
-        EXPECT_GT(number, 0);
-        *fill = host.Trades().empty() ? 0 : host.Trades().back().fillNumber;
-        EXPECT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
-        return number;
-    }
     // Each four-line row as "symbol expiry | bought line's words | sold line's words".
     static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
         auto words = [](const std::string& line) {
@@ -208,9 +178,9 @@ TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocal
     testhost::ContractLine f1, f2;
     TwoExpiries(&f1, &f2);
     ASSERT_FALSE(HasFatalFailure());
-    DealerTrades(f1, 1, 100, 10000, "M0001", 20);  // bought 100 at 100.00: 1,000,000.00
-    DealerTrades(f1, 2, 50, 10100, "M0001", 20);   // sold 50 at 101.00: 505,000.00
-    DealerTrades(f2, 1, 50, 10000, "CLIENT1", 20);  // a client's: not the member's own
+    DealerTrades(f1, 1, 100, 10000, {"M0001", 20});  // bought 100 at 100.00: 1,000,000.00
+    DealerTrades(f1, 2, 50, 10100, {"M0001", 20});   // sold 50 at 101.00: 505,000.00
+    DealerTrades(f2, 1, 50, 10000, {"CLIENT1", 20});  // a client's: not the member's own
     ASSERT_FALSE(HasFatalFailure());
     StoreProPosition(f1.token, "M0001", 2, 10, 0, "10000.50", "");
     StoreProPosition(f1.token, "M0002", 2, 999, 0, "99999.00", "");
@@ -574,9 +544,10 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     }));
 
     int32_t fill = 0;
-    OwnTrade(f1, 1, 100, 10000, "", 2, &fill);         // proprietary: 1,000,000.00
-    OwnTrade(f1, 2, 50, 10100, "CLIENT1", 1, &fill);   // a client's: 505,000.00
-    const double refused = OwnTrade(f2, 1, 50, 10200, "CLIENT2", 1, &fill);  // 510,000.00
+    double refused = 0;
+    DealerTrades(f1, 1, 100, 10000, {"", 25, 2});        // proprietary: 1,000,000.00
+    DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});  // a client's: 505,000.00
+    DealerTrades(f2, 1, 50, 10200, {"CLIENT2", 25, 1, &refused, &fill});  // 510,000.00
     ASSERT_FALSE(HasFatalFailure());
     testhost::GiveUpSpec rejected;
     rejected.code = 4507;
@@ -597,7 +568,7 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
         });
     }));
     // A quote of 90.04 trades at (0.25 x 90.04 + 75) = 97.51: 10 x 97.51 x 100 = 97,510.00.
-    OwnTrade(rate[0], 1, 10, 9004, "", 2, &fill);
+    DealerTrades(rate[0], 1, 10, 9004, {"", 25, 2});
     ASSERT_FALSE(HasFatalFailure());
 
     char e1[16] = {}, e2[16] = {}, er[16] = {};
