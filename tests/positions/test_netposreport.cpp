@@ -601,4 +601,84 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     }));
 }
 
+// The rights table as a corporate manager of member type 4 (whose session sends his queries to the
+// host) and a branch manager meet it: each row typed into the page and refreshed with Enter, then
+// the string in the status line, the 1771s sent and whether the day's and cumulative views are
+// offered. Nothing is traded: a local build says 8621, a host answer "End of list."; offering the
+// views leaves the status line as it was. (The branch and user fields take digits only.)
+struct NpRightsRow {
+    const char* trader;  // nullptr: the field is left as it is
+    const char* branch;
+    const char* user;
+    std::string status;
+    size_t requests;  // 1771s sent by this row
+    bool views;       // the day's and the cumulative views offered afterwards
+};
+
+class NetPosRightsTest : public NetPosReportTest {
+protected:
+    void Run(CNetPosSheet& sheet, const std::vector<NpRightsRow>& rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const NpRightsRow& r = rows[i];
+            const size_t before = host.NetPositionRequests().size();
+            if (r.trader != nullptr) Retype(sheet, netposctl::kTraderId, r.trader);
+            if (r.branch != nullptr) Retype(sheet, netposctl::kBranch, r.branch);
+            if (r.user != nullptr) Retype(sheet, netposctl::kUser, r.user);
+            Key(sheet, Qt::Key_Return);
+            EXPECT_TRUE(PumpUntil([&] {
+                return host.NetPositionRequests().size() == before + r.requests && !sheet.Page()->Engine()->RequestPending() &&
+                       Item(sheet, netposctl::kStatus) == r.status;
+            }, 3000)) << "row " << i << ": " << Item(sheet, netposctl::kStatus) << ", "
+                      << host.NetPositionRequests().size() - before << " requests";
+            EXPECT_EQ(sheet.Page()->GetDlgItem(netposctl::kDayRadio)->IsWindowEnabled(), r.views) << "row " << i;
+        }
+    }
+};
+
+TEST_F(NetPosRightsTest, ACorporateManagersQueriesGoWhereHisRightsSay) {
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string end = LoadString(61235);
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Run(sheet, {
+            {"M0001", "1", "20", LoadString(8621), 0, false},  // his own: the local build
+            {"M0001", "1", "25", end, 1, false},               // another user: the host
+            {"M0001", "", "", end, 0, true},                   // the firm: the views offered first
+            {nullptr, nullptr, nullptr, end, 1, true},         // then asked of the host
+            {"M0002", "", "", testhost::kQuickCancelTextScope, 1, true},  // another firm: the host refuses
+            {"M0001", "", "25", LoadString(8206), 0, true},    // a user without a branch
+            {"", "1", "25", LoadString(8205), 0, true},        // no trading member
+            {"M0002", "1", "", LoadString(198), 0, true},      // another member's branch
+        });
+        // Another dealer's client account.
+        Retype(sheet, netposctl::kTraderId, "M0001");
+        Retype(sheet, netposctl::kBranch, "1");
+        Retype(sheet, netposctl::kUser, "25");
+        PickSelection(sheet, kNpAccount);
+        ASSERT_FALSE(HasFatalFailure());
+        Retype(sheet, netposctl::kAccount, "CLIENT1");
+        Key(sheet, Qt::Key_Return);
+        EXPECT_EQ(Item(sheet, netposctl::kStatus), LoadString(195));
+    }));
+}
+
+TEST_F(NetPosRightsTest, ABranchManagersQueriesGoWhereHisRightsSay) {
+    host.AddLogonUser(50, "Brmg@050", 5, "M0001", 1, "BRANCH MANAGER FIFTY");
+    LogOnAs("50", "Brmg@050");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string end = LoadString(61235);
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kTraderId)->IsWindowEnabled());
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kBranch)->IsWindowEnabled());
+        Run(sheet, {
+            {nullptr, nullptr, "50", LoadString(8621), 0, false},  // his own: the local build
+            {nullptr, nullptr, "25", end, 1, false},               // a user of his branch: the host
+            {nullptr, nullptr, "", end, 1, false},                 // his branch: the host
+        });
+    }));
+}
+
 }  // namespace
