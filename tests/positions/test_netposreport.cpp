@@ -500,8 +500,11 @@ TEST_F(NetPosReportTest, TheUploadMarksEachRejectedRecordInItsOwnBytes) {
     EXPECT_EQ(ReadFile(path), again);
     positions = stored();
     ASSERT_EQ(positions.size(), 2u);
-    for (const ldb_opnp_info& p : positions)
-        if (std::strcmp(p.cAccount, "CLI001") == 0) EXPECT_DOUBLE_EQ(p.dValue, 102.0);
+    for (const ldb_opnp_info& p : positions) {
+        if (std::strcmp(p.cAccount, "CLI001") == 0) {
+            EXPECT_DOUBLE_EQ(p.dValue, 102.0);
+        }
+    }
 }
 
 // The selections over the dealer's own trades, with their notes: a proprietary trade, a client's
