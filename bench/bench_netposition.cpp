@@ -3,10 +3,9 @@
 // read from market 1's database, summed per contract, sorted and written as the list's lines
 // with the grand totals; beside the bare read of the same trade and open-position rows in the
 // same run. No aim is set: the ratio is reported.
-#include <QTimer>
-
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ constexpr int kNpbAccounts = 4;
 constexpr int32_t kNpbDealer = 25;
 constexpr int16_t kNpbBranch = 1;
 
-CNetPosSheet* gNpbSheet = nullptr;
+CNetPosSheet* gNpbSheet = nullptr;  // null when the rig was not made
 size_t gNpbLines = 0;
 
 void NpbFill(CRDMDB& db, const std::vector<ldb_security_info>& contracts) {
@@ -82,6 +81,10 @@ size_t NpbListCount() {
 }
 
 void BM_NetPositionBuild(benchmark::State& state) {
+    if (gNpbSheet == nullptr) {
+        state.SkipWithError("the masters, the rows or the window were not made");
+        return;
+    }
     for (auto _ : state) {
         gNpbSheet->Page()->Engine()->BuildFromLocalData();
         gNpbLines = NpbListCount();
@@ -116,40 +119,42 @@ void NpbSummary(const bench::RateReporter::RateOf& rate) {
                     kNpbTrades, kNpbContracts, kNpbContracts * kNpbAccounts, 1000.0 * kNpbTrades / build, bare / build);
 }
 
+// The masters loaded, the stored rows, the dealer's session and the window made modeless (the
+// build writes to its page's controls).
+struct NpbRig {
+    bench::WatchSession session{testhost::GenerateMarket(bench::FiveAssetMarket()), bench::FiveAssetMarket()};
+    std::unique_ptr<CNetPosSheet> sheet;
+    bool ok = false;
+
+    NpbRig() {
+        if (!session.Loaded()) return;
+        const std::vector<ldb_security_info> contracts = bench::FirstContracts(session.db, kNpbContracts);
+        if (contracts.size() < static_cast<size_t>(kNpbContracts)) return;
+        CMarketSession& co = gApp.m_MarketSession[1];
+        co.m_bActive.Store(1);
+        co.m_strMember = "M0001";
+        co.m_nUserId.Store(kNpbDealer);
+        co.m_nUserType = 0;
+        co.m_nUserCategory = 1;
+        co.UpdateShared([](MARKET_SHARED& s) { s.nBranchNumber = kNpbBranch; });
+        gApp.m_nLogonMarket = 1;
+        NpbFill(session.db, contracts);
+        sheet = std::make_unique<CNetPosSheet>(nullptr);
+        ok = sheet->GetPageCount() == 1 && sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0);
+        platform::PumpMessages();
+        if (ok) gNpbSheet = sheet.get();
+    }
+    ~NpbRig() {
+        gNpbSheet = nullptr;
+        if (sheet && sheet->GetSafeHwnd() != nullptr) sheet->DestroyWindow();
+        platform::PumpMessages();
+    }
+};
+
+NpbRig* gNpbRig = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::WatchSession session(testhost::GenerateMarket(bench::FiveAssetMarket()), bench::FiveAssetMarket());
-    if (!session.Loaded()) {
-        std::printf("the contract file was not loaded\n");
-        return 1;
-    }
-    const std::vector<ldb_security_info> contracts = bench::FirstContracts(session.db, kNpbContracts);
-    if (contracts.size() < static_cast<size_t>(kNpbContracts)) {
-        std::printf("the market has fewer than %d contracts\n", kNpbContracts);
-        return 1;
-    }
-    // The dealer's session as his logon leaves it.
-    CMarketSession& co = gApp.m_MarketSession[1];
-    co.m_bActive.Store(1);
-    co.m_strMember = "M0001";
-    co.m_nUserId.Store(kNpbDealer);
-    co.m_nUserType = 0;
-    co.m_nUserCategory = 1;
-    co.UpdateShared([](MARKET_SHARED& s) { s.nBranchNumber = kNpbBranch; });
-    gApp.m_nLogonMarket = 1;
-    NpbFill(session.db, contracts);
-
-    benchmark::Initialize(&argc, argv);
-    bench::RateReporter reporter(NpbSummary);
-    CNetPosSheet sheet(nullptr);
-    gNpbSheet = &sheet;
-    // The benchmarks run inside the sheet's own modal loop, as its refresh would.
-    QTimer::singleShot(0, [&] {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        sheet.EndDialog(IDCANCEL);
-    });
-    sheet.DoModal();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRig(argc, argv, gNpbRig, NpbSummary);
 }
