@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -288,6 +289,10 @@ private:
     bool m_bCountedForContract = false;
     int m_nProCount = 0, m_nClientCount = 0, m_nAccountCount = 0, m_nParticipantCount = 0;
     std::set<int32_t> m_proPositionsAdded;  // tokens whose open positions a proprietary build added
+    // A build's reads, taken once: the multiplier of each symbol met and the open positions by token.
+    std::map<std::string, int64_t> m_multipliers;
+    std::map<int32_t, std::vector<ldb_opnp_info>> m_positionsByToken;
+    int64_t Multiplier(const std::string& symbol);
     std::vector<std::string> m_printLines;
 
     std::set<int32_t> m_seen;

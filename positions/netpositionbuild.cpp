@@ -29,11 +29,6 @@ void NpbCopy(char (&to)[N], const std::string& text) {
 
 bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NetPosFieldText(a, na) == NetPosFieldText(b, nb); }
 
-int64_t NpbMultiplier(const std::string& symbol) {
-    MULTPREC mp{};
-    gApp.m_Utility.GetSymbolMultPrec(symbol, &mp);
-    return mp.lMultiplier;
-}
 
 std::string NpbPriceText(int64_t scaled, int decimals) {
     std::string fmt;
@@ -58,6 +53,15 @@ std::string NpbQuantity(int64_t q) {
 }  // namespace
 
 // ---- exact arithmetic ----
+
+int64_t CNetPositionFO::Multiplier(const std::string& symbol) {
+    auto it = m_multipliers.find(symbol);
+    if (it != m_multipliers.end()) return it->second;
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(symbol, &mp);
+    m_multipliers.emplace(symbol, mp.lMultiplier);
+    return mp.lMultiplier;
+}
 
 int64_t CNetPositionFO::PaiseToLakhHundredths(int64_t paise) {
     // A lakh is 10,000,000 paise: hundredths of a lakh are 100,000 paise.
@@ -110,7 +114,7 @@ void CNetPositionFO::AddTradeToRow(const ldb_order_info& trade) {
     m_bCounted = true;
     m_bCountedForContract = true;
     const int64_t value = static_cast<int64_t>(price) * trade.lFillQty *
-                          NpbMultiplier(NetPosFieldText(trade.cSymbol, sizeof trade.cSymbol));
+                          Multiplier(NetPosFieldText(trade.cSymbol, sizeof trade.cSymbol));
     if (trade.iBuySell == 1) {
         m_current.sums.buyPaise += value;
         m_current.sums.buyQty += trade.lFillQty;
@@ -165,7 +169,7 @@ void CNetPositionFO::AddRowLines() {
     const NetPosSums& s = m_current.sums;
     const std::string symbol = m_current.cSymbol;
     const int decimals = gApp.m_Utility.GetSymbolPrecision(symbol);
-    const int64_t multiplier = NpbMultiplier(symbol);
+    const int64_t multiplier = Multiplier(symbol);
     const std::string buyAvg = NpbPriceText(AveragePrice(s.buyPaise, s.buyQty, multiplier, decimals), decimals);
     const std::string sellAvg = NpbPriceText(AveragePrice(s.sellPaise, s.sellQty, multiplier, decimals), decimals);
     const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
@@ -257,15 +261,10 @@ void CNetPositionFO::FinishContract(const std::string& account) {
             m_lCurrentToken = sec.lToken;
             AddSeenToken(sec.lToken);
             if (m_nSelection == kNpAll || m_nSelection == kNpAllClients) {
-                std::vector<ldb_opnp_info> positions;
-                OPNP_QUERY q{};
-                q.lToken = sec.lToken;
-                q.pResults = &positions;
-                q.nMarket = kNpBuildMarket;
-                gApp.m_pDB->GetOpNpDetails(q);
-                // The read walks on past the token: only its own positions are taken.
-                for (const ldb_opnp_info& p : positions)
-                    if (p.lToken == sec.lToken) AddPosition(p);
+                // The build's one read of the open positions, by token.
+                auto it = m_positionsByToken.find(sec.lToken);
+                if (it != m_positionsByToken.end())
+                    for (const ldb_opnp_info& p : it->second) AddPosition(p);
             } else {
                 ldb_opnp_info one{};
                 OPNP_QUERY q{};
@@ -313,7 +312,14 @@ void CNetPositionFO::BuildFromLocalData() {
 
     const OwnIdentity me = Identity();
     std::vector<ldb_order_info> all;
-    if (gApp.m_pDB != nullptr) gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
+    std::vector<ldb_opnp_info> positions;
+    m_multipliers.clear();
+    m_positionsByToken.clear();
+    if (gApp.m_pDB != nullptr) {
+        gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
+        gApp.m_pDB->GetMultipleOpNpInfo(positions, kNpBuildMarket);
+    }
+    for (const ldb_opnp_info& p : positions) m_positionsByToken[p.lToken].push_back(p);
     std::vector<ldb_order_info> own;
     for (const ldb_order_info& r : all)
         if (IsOwnTrade(r, me)) own.push_back(r);
@@ -339,8 +345,6 @@ void CNetPositionFO::BuildFromLocalData() {
     // The final pass: the open positions of contracts not traded today.
     if (m_nSelection != kNpProprietary && gApp.m_pDB != nullptr) {
         const bool noTrades = own.empty();
-        std::vector<ldb_opnp_info> positions;
-        gApp.m_pDB->GetMultipleOpNpInfo(positions, kNpBuildMarket);
         m_current = DSPLYDATA{};
         bool havePrevious = false;
         int32_t previous = 0;
@@ -407,6 +411,7 @@ void CNetPositionFO::BuildFromLocalData() {
     default: break;
     }
     if (CWidgetWnd* c = m_pPage->GetDlgItem(npc::kSelection)) c->SetFocus();
+    m_positionsByToken.clear();
     SortRows();
     ShowAllRows();
 }
@@ -415,6 +420,7 @@ void CNetPositionFO::BuildFromLocalData() {
 
 void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
     if (!Checked(npc::kContractRadio)) return;
+    m_multipliers.clear();
     m_current = DSPLYDATA{};
     m_nViewPeriod = 0;
     const OwnIdentity me = Identity();

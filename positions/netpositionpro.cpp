@@ -297,6 +297,7 @@ void CNetPositionFO::BuildFromProData() {
     m_bRequestSent = 1;  // the saved report's three-line rows
     m_nProCount = m_nClientCount = m_nAccountCount = m_nParticipantCount = 0;
     m_proPositionsAdded.clear();
+    m_multipliers.clear();
     const bool cumulative = m_nViewPeriod == 2;
 
     std::vector<ldb_order_info> list;
