@@ -441,10 +441,10 @@ void CNetPositionFO::LoadNetPosition() {
     const bool firm = (m_nBranchId == 0 && m_nUserId == 0) || (manager && m_bParticipantChecked);
     // The host, or the proprietary build where the session sends no manager's query to the host.
     auto ask = [&] {
-        // A corporate manager whose session does not send the query builds it from the proprietary
-        // positions, which this version does not hold: nothing is loaded.
-        if (me.userType == kUserTypeCorpManager && !me.dealerMode && !me.hostFlag) return;
-        SendNetPositionRequest();
+        if (me.userType == kUserTypeCorpManager && !me.dealerMode && !me.hostFlag)
+            BuildFromProData();
+        else
+            SendNetPositionRequest();
     };
     auto firmLevel = [&] {
         if (!IsEnabled(npc::kDayRadio)) {
@@ -493,19 +493,22 @@ void CNetPositionFO::LoadNetPosition() {
         return;
     }
     if (me.userType == kUserTypeAdmin) {
-        // The proprietary build is not part of this version: the radio buttons only.
         Enable(npc::kContractRadio, false);
         Show(npc::kContractRadio, false);
-        if (firm && !IsEnabled(npc::kCumulativeRadio)) {
-            Enable(npc::kDayRadio, true);
-            Show(npc::kDayRadio, true);
-            Enable(npc::kCumulativeRadio, true);
-            Show(npc::kCumulativeRadio, true);
-        } else if (!firm && IsEnabled(npc::kDayRadio)) {
+        if (firm) {
+            if (!IsEnabled(npc::kCumulativeRadio)) {
+                Enable(npc::kDayRadio, true);
+                Show(npc::kDayRadio, true);
+                Enable(npc::kCumulativeRadio, true);
+                Show(npc::kCumulativeRadio, true);
+                return;
+            }
+        } else if (IsEnabled(npc::kDayRadio)) {
             Enable(npc::kCumulativeRadio, false);
             Show(npc::kCumulativeRadio, false);
             Show(npc::kDayRadio, true);
         }
+        BuildFromProData();
     }
 }
 
@@ -631,12 +634,14 @@ void CNetPositionFO::OnNetPositionAnswer(const uint8_t* msg, int length) {
     Show(npc::kDayCaption, dayCaption);
     Show(npc::kCumulativeCaption, !dayCaption);
     for (int i = 0; i < m_nAnswerCount; ++i) {
-        const uint8_t* rec = msg + kNpHeader + 2 + i * kNpRecordSize;
-        const auto token = static_cast<int32_t>(ReadBE32(rec));
-        const auto quantity = static_cast<int32_t>(ReadBE32(rec + 4));
-        const uint64_t bits = ReadBE64(rec + 8);
+        uint8_t rec[kNpRecordSize];
+        std::memcpy(rec, msg + kNpHeader + 2 + i * kNpRecordSize, kNpRecordSize);
+        SwapAnswerRecord(rec);
+        int32_t token = 0, quantity = 0;
         double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
+        std::memcpy(&token, rec, 4);
+        std::memcpy(&quantity, rec + 4, 4);
+        std::memcpy(&value, rec + 8, 8);
         if (i == m_nAnswerCount - 1) m_lLastToken = token;
         ldb_security_info sec{};
         // A token the master lacks is skipped alone.

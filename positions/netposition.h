@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ inline constexpr int kUpload = 1089;
 inline constexpr int kAccount = 1137;
 inline constexpr int kTraderLabel = 1153;
 }  // namespace netposctl
+
+// A record's text field: up to width characters, to its first NUL, trailing blanks cut.
+inline std::string NetPosFieldText(const char* field, size_t width) {
+    size_t n = 0;
+    while (n < width && field[n] != '\0') ++n;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    return std::string(field, n);
+}
 
 // Selections of combo 110.
 enum NetPosSelection : int16_t {
@@ -112,6 +121,11 @@ public:
     virtual void AddSeenToken(int32_t) {}
     virtual void OnBrowseUploadFile() {}
     virtual void OnUploadFile() {}
+    virtual void BuildFromProData() {}
+    virtual int FormatReport(std::string) { return 0; }
+    virtual void SaveToFile() {}
+    virtual void PrintReport() {}
+    virtual void AddNetLines() {}
 };
 
 class CNetPositionFO : public CNetPosition {
@@ -153,6 +167,19 @@ public:
     void InitIdFields() override;
     int IsNewToken(int32_t token) override;
     void AddSeenToken(int32_t token) override;
+    void OnPrint() override;
+    void OnSave() override;
+    void OnBrowseUploadFile() override;
+    void OnUploadFile() override;
+    // The position of another trader, branch, user or a participant, from the local database.
+    void BuildFromProData() override;
+    // The saved report, rebuilt from the list box and the totals: 1 written, 0 not.
+    int FormatReport(std::string path) override;
+    void SaveToFile() override;
+    void PrintReport() override;
+    void AddNetLines() override;
+    // One 16-byte answer record between host and network order, in place.
+    static void SwapAnswerRecord(uint8_t* record);
 
     void AddTradeToRow(const ldb_order_info& trade);
     void AppendCurrentRow();
@@ -160,8 +187,8 @@ public:
     void ClearTotalsDisplay();
     // An inquiry user's sheet keeps its buttons disabled (also those the sheet makes after the page).
     void LockSheetButtons();
-    // Rows by symbol, then expiry; equal rows keep their order.
-    void SortRows();
+    // Rows by symbol, then expiry; equal rows keep their order. The row count.
+    int SortRows();
     // 1 when the text is empty or holds letters and digits only and does not begin with a blank.
     static int IsValidText(const std::string& text);
 
@@ -215,6 +242,24 @@ private:
     void AddPosition(const ldb_opnp_info& p);
     void ComputeRowAverages();
     std::string ContractText() const;
+    // The current row's contract in the security master (its key built from the row's texts); false
+    // when not there. With needInstrument, an instrument the master lacks also gives false.
+    bool FindRowSecurity(bool needInstrument, ldb_security_info* sec) const;
+    // The proprietary build's parts.
+    void CollectProTrades(std::vector<ldb_order_info>& list);
+    void PlaceProPositions(std::vector<ldb_order_info>& list);
+    bool TakeProTrade(const ldb_order_info& r);
+    void AddProPositions();
+    void BuildFromProPositionsOnly();
+    bool IsProOwner(const char* owner, size_t width) const;
+    bool FitsProSelection(int16_t proClient) const;
+    void AddProRecord(const ldb_opnp_pro_info& p);
+    // Print lines.
+    void AddReportHeaderLine(const std::string& title);
+    void AddColumnHeadings(int line, int selection);
+    void AddEndOfReport(int, int);
+    std::string ViewTitle() const;
+    std::string SelectionText() const;
 
     CNetPosPageFO* m_pPage;
     std::vector<DSPLYDATA> m_rows;
@@ -242,7 +287,13 @@ private:
     int32_t m_lCurrentToken = 0;
     bool m_bCounted = false;
     bool m_bCountedForContract = false;
-    int m_nProCount = 0, m_nClientCount = 0, m_nAccountCount = 0;
+    int m_nProCount = 0, m_nClientCount = 0, m_nAccountCount = 0, m_nParticipantCount = 0;
+    std::set<int32_t> m_proPositionsAdded;  // tokens whose open positions a proprietary build added
+    // A build's reads, taken once: the multiplier of each symbol met and the open positions by token.
+    std::map<std::string, int64_t> m_multipliers;
+    std::map<int32_t, std::vector<ldb_opnp_info>> m_positionsByToken;
+    int64_t Multiplier(const std::string& symbol);
+    std::vector<std::string> m_printLines;
 
     std::set<int32_t> m_seen;
     std::vector<std::string> m_answerLines;  // three lines a record, shown at the end of the list

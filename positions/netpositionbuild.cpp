@@ -22,24 +22,13 @@ constexpr int16_t kNpBuildMarket = 1;
 constexpr int32_t kNpDay = 86400;
 constexpr int32_t kNpExpiryTime = 52200;  // 14:30:00
 
-std::string NpbText(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 template <size_t N>
 void NpbCopy(char (&to)[N], const std::string& text) {
     std::snprintf(to, N, "%s", text.c_str());
 }
 
-bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NpbText(a, na) == NpbText(b, nb); }
+bool NpbSameText(const char* a, size_t na, const char* b, size_t nb) { return NetPosFieldText(a, na) == NetPosFieldText(b, nb); }
 
-int64_t NpbMultiplier(const std::string& symbol) {
-    MULTPREC mp{};
-    gApp.m_Utility.GetSymbolMultPrec(symbol, &mp);
-    return mp.lMultiplier;
-}
 
 std::string NpbPriceText(int64_t scaled, int decimals) {
     std::string fmt;
@@ -64,6 +53,15 @@ std::string NpbQuantity(int64_t q) {
 }  // namespace
 
 // ---- exact arithmetic ----
+
+int64_t CNetPositionFO::Multiplier(const std::string& symbol) {
+    auto it = m_multipliers.find(symbol);
+    if (it != m_multipliers.end()) return it->second;
+    MULTPREC mp{};
+    gApp.m_Utility.GetSymbolMultPrec(symbol, &mp);
+    m_multipliers.emplace(symbol, mp.lMultiplier);
+    return mp.lMultiplier;
+}
 
 int64_t CNetPositionFO::PaiseToLakhHundredths(int64_t paise) {
     // A lakh is 10,000,000 paise: hundredths of a lakh are 100,000 paise.
@@ -112,11 +110,11 @@ void CNetPositionFO::OpenRow(const char* instrument, const char* symbol, int32_t
 
 void CNetPositionFO::AddTradeToRow(const ldb_order_info& trade) {
     int32_t price = trade.lFillPrice;
-    if (NpbText(trade.cInstrumentName, sizeof trade.cInstrumentName) == "FUTIRT") price = TBillFillPrice(price);
+    if (NetPosFieldText(trade.cInstrumentName, sizeof trade.cInstrumentName) == "FUTIRT") price = TBillFillPrice(price);
     m_bCounted = true;
     m_bCountedForContract = true;
     const int64_t value = static_cast<int64_t>(price) * trade.lFillQty *
-                          NpbMultiplier(NpbText(trade.cSymbol, sizeof trade.cSymbol));
+                          Multiplier(NetPosFieldText(trade.cSymbol, sizeof trade.cSymbol));
     if (trade.iBuySell == 1) {
         m_current.sums.buyPaise += value;
         m_current.sums.buyQty += trade.lFillQty;
@@ -138,12 +136,13 @@ void CNetPositionFO::AddPosition(const ldb_opnp_info& p) {
 
 void CNetPositionFO::AppendCurrentRow() { m_rows.push_back(m_current); }
 
-void CNetPositionFO::SortRows() {
+int CNetPositionFO::SortRows() {
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const DSPLYDATA& a, const DSPLYDATA& b) {
         const int bySymbol = std::strcmp(a.cSymbol, b.cSymbol);
         if (bySymbol != 0) return bySymbol < 0;
         return a.lExpiryDate < b.lExpiryDate;
     });
+    return static_cast<int>(m_rows.size());
 }
 
 void CNetPositionFO::ShowAllRows() {
@@ -170,7 +169,7 @@ void CNetPositionFO::AddRowLines() {
     const NetPosSums& s = m_current.sums;
     const std::string symbol = m_current.cSymbol;
     const int decimals = gApp.m_Utility.GetSymbolPrecision(symbol);
-    const int64_t multiplier = NpbMultiplier(symbol);
+    const int64_t multiplier = Multiplier(symbol);
     const std::string buyAvg = NpbPriceText(AveragePrice(s.buyPaise, s.buyQty, multiplier, decimals), decimals);
     const std::string sellAvg = NpbPriceText(AveragePrice(s.sellPaise, s.sellQty, multiplier, decimals), decimals);
     const std::string pad21(21, ' '), pad6(6, ' '), pad11(11, ' '), pad3(3, ' ');
@@ -220,7 +219,7 @@ bool CNetPositionFO::TakeBySelection(const ldb_order_info& r, const std::string&
         }
         return false;
     case kNpAccount:
-        if (NpbText(r.cAccountNumber, sizeof r.cAccountNumber) == account && giveUp == 'P' && r.iProClient == 1) {
+        if (NetPosFieldText(r.cAccountNumber, sizeof r.cAccountNumber) == account && giveUp == 'P' && r.iProClient == 1) {
             ++m_nAccountCount;
             return true;
         }
@@ -229,43 +228,43 @@ bool CNetPositionFO::TakeBySelection(const ldb_order_info& r, const std::string&
     }
 }
 
+bool CNetPositionFO::FindRowSecurity(bool needInstrument, ldb_security_info* sec) const {
+    if (gApp.m_pDB == nullptr) return false;
+    ldb_contract_key key{};
+    NpbCopy(key.cInstrumentName, m_current.cInstrument);
+    NpbCopy(key.cSymbol, m_current.cSymbol);
+    std::memcpy(key.cSeries, "XX", 2);
+    key.lExpiryDate = m_current.lExpiryDate / kNpDay * kNpDay + kNpExpiryTime;
+    const int number = gApp.m_pDB->GetInstrumentCode(m_current.cInstrument);
+    if (number < 0 && needInstrument) return false;
+    if (number >= 201 && number <= 1000) {
+        key.lStrikePrice = -1;
+        std::memcpy(key.cOptionType, "XX", 2);
+    } else {
+        key.lStrikePrice = StrikeTextToHundredths(m_current.cStrike);
+        NpbCopy(key.cOptionType, m_current.cOptionType);
+    }
+    key.iCALevel = 99;
+    // The lookup may land on the key before: only the contract itself counts as found.
+    return gApp.m_pDB->GetSecurityForNetPos(key, sec) == LDB_OK &&
+           NpbSameText(sec->cInstrumentName, sizeof sec->cInstrumentName, key.cInstrumentName, sizeof key.cInstrumentName) &&
+           NpbSameText(sec->cSymbol, sizeof sec->cSymbol, key.cSymbol, sizeof key.cSymbol) &&
+           sec->lExpiryDate / kNpDay == key.lExpiryDate / kNpDay && sec->lStrikePrice == key.lStrikePrice &&
+           NpbSameText(sec->cOptionType, sizeof sec->cOptionType, key.cOptionType, sizeof key.cOptionType);
+}
+
 void CNetPositionFO::FinishContract(const std::string& account) {
     if (m_nSelection != kNpProprietary && gApp.m_pDB != nullptr) {
-        ldb_contract_key key{};
-        NpbCopy(key.cInstrumentName, m_current.cInstrument);
-        NpbCopy(key.cSymbol, m_current.cSymbol);
-        std::memcpy(key.cSeries, "XX", 2);
-        key.lExpiryDate = m_current.lExpiryDate / kNpDay * kNpDay + kNpExpiryTime;
-        const int number = gApp.m_pDB->GetInstrumentCode(m_current.cInstrument);
-        if (number >= 201 && number <= 1000) {
-            key.lStrikePrice = -1;
-            std::memcpy(key.cOptionType, "XX", 2);
-        } else {
-            key.lStrikePrice = StrikeTextToHundredths(m_current.cStrike);
-            NpbCopy(key.cOptionType, m_current.cOptionType);
-        }
-        key.iCALevel = 99;
         ldb_security_info sec{};
-        // The lookup may land on the key before: only the contract itself counts as found.
-        const bool found =
-            gApp.m_pDB->GetSecurityForNetPos(key, &sec) == LDB_OK &&
-            NpbSameText(sec.cInstrumentName, sizeof sec.cInstrumentName, key.cInstrumentName, sizeof key.cInstrumentName) &&
-            NpbSameText(sec.cSymbol, sizeof sec.cSymbol, key.cSymbol, sizeof key.cSymbol) &&
-            sec.lExpiryDate / kNpDay == key.lExpiryDate / kNpDay && sec.lStrikePrice == key.lStrikePrice &&
-            NpbSameText(sec.cOptionType, sizeof sec.cOptionType, key.cOptionType, sizeof key.cOptionType);
+        const bool found = FindRowSecurity(false, &sec);
         if (found) {
             m_lCurrentToken = sec.lToken;
             AddSeenToken(sec.lToken);
             if (m_nSelection == kNpAll || m_nSelection == kNpAllClients) {
-                std::vector<ldb_opnp_info> positions;
-                OPNP_QUERY q{};
-                q.lToken = sec.lToken;
-                q.pResults = &positions;
-                q.nMarket = kNpBuildMarket;
-                gApp.m_pDB->GetOpNpDetails(q);
-                // The read walks on past the token: only its own positions are taken.
-                for (const ldb_opnp_info& p : positions)
-                    if (p.lToken == sec.lToken) AddPosition(p);
+                // The build's one read of the open positions, by token.
+                auto it = m_positionsByToken.find(sec.lToken);
+                if (it != m_positionsByToken.end())
+                    for (const ldb_opnp_info& p : it->second) AddPosition(p);
             } else {
                 ldb_opnp_info one{};
                 OPNP_QUERY q{};
@@ -313,7 +312,14 @@ void CNetPositionFO::BuildFromLocalData() {
 
     const OwnIdentity me = Identity();
     std::vector<ldb_order_info> all;
-    if (gApp.m_pDB != nullptr) gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
+    std::vector<ldb_opnp_info> positions;
+    m_multipliers.clear();
+    m_positionsByToken.clear();
+    if (gApp.m_pDB != nullptr) {
+        gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
+        gApp.m_pDB->GetMultipleOpNpInfo(positions, kNpBuildMarket);
+    }
+    for (const ldb_opnp_info& p : positions) m_positionsByToken[p.lToken].push_back(p);
     std::vector<ldb_order_info> own;
     for (const ldb_order_info& r : all)
         if (IsOwnTrade(r, me)) own.push_back(r);
@@ -322,13 +328,13 @@ void CNetPositionFO::BuildFromLocalData() {
     bool open = false;
     std::string openKey;
     for (const ldb_order_info& t : own) {
-        const std::string key = NpbText(t.cSymbol, sizeof t.cSymbol) + "|" + NpbText(t.cInstrumentName, 6) + "|" +
+        const std::string key = NetPosFieldText(t.cSymbol, sizeof t.cSymbol) + "|" + NetPosFieldText(t.cInstrumentName, 6) + "|" +
                                 std::to_string(t.lExpiryDate / kNpDay) + "|" + std::to_string(t.lStrikePrice) + "|" +
-                                NpbText(t.cOptionType, 2);
+                                NetPosFieldText(t.cOptionType, 2);
         if (!open || key != openKey) {
             if (open) FinishContract(account);
-            OpenRow(NpbText(t.cInstrumentName, 6).c_str(), NpbText(t.cSymbol, 10).c_str(), t.lExpiryDate,
-                    t.lStrikePrice, NpbText(t.cOptionType, 2).c_str());
+            OpenRow(NetPosFieldText(t.cInstrumentName, 6).c_str(), NetPosFieldText(t.cSymbol, 10).c_str(), t.lExpiryDate,
+                    t.lStrikePrice, NetPosFieldText(t.cOptionType, 2).c_str());
             open = true;
             openKey = key;
         }
@@ -339,8 +345,6 @@ void CNetPositionFO::BuildFromLocalData() {
     // The final pass: the open positions of contracts not traded today.
     if (m_nSelection != kNpProprietary && gApp.m_pDB != nullptr) {
         const bool noTrades = own.empty();
-        std::vector<ldb_opnp_info> positions;
-        gApp.m_pDB->GetMultipleOpNpInfo(positions, kNpBuildMarket);
         m_current = DSPLYDATA{};
         bool havePrevious = false;
         int32_t previous = 0;
@@ -360,12 +364,12 @@ void CNetPositionFO::BuildFromLocalData() {
                 ldb_security_info sec{};
                 if (gApp.m_pDB->GetSecInfo(p.lToken, &sec) == LDB_OK) {
                     const NetPosSums keep = m_current.sums;
-                    OpenRow(NpbText(sec.cInstrumentName, 6).c_str(), NpbText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
-                            sec.lStrikePrice, NpbText(sec.cOptionType, 2).c_str());
+                    OpenRow(NetPosFieldText(sec.cInstrumentName, 6).c_str(), NetPosFieldText(sec.cSymbol, 10).c_str(), sec.lExpiryDate,
+                            sec.lStrikePrice, NetPosFieldText(sec.cOptionType, 2).c_str());
                     m_current.sums = keep;
                 }
             }
-            const bool sameAccount = !account.empty() && NpbText(p.cAccount, sizeof p.cAccount) == account;
+            const bool sameAccount = !account.empty() && NetPosFieldText(p.cAccount, sizeof p.cAccount) == account;
             const bool counts = m_nSelection == kNpAll || m_nSelection == kNpAllClients ||
                                 (m_nSelection == kNpAccount && sameAccount) || (noTrades && sameAccount);
             if (counts) {
@@ -407,6 +411,7 @@ void CNetPositionFO::BuildFromLocalData() {
     default: break;
     }
     if (CWidgetWnd* c = m_pPage->GetDlgItem(npc::kSelection)) c->SetFocus();
+    m_positionsByToken.clear();
     SortRows();
     ShowAllRows();
 }
@@ -415,6 +420,7 @@ void CNetPositionFO::BuildFromLocalData() {
 
 void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
     if (!Checked(npc::kContractRadio)) return;
+    m_multipliers.clear();
     m_current = DSPLYDATA{};
     m_nViewPeriod = 0;
     const OwnIdentity me = Identity();
@@ -427,7 +433,7 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
     if (gApp.IsOptionChainActive() && gApp.GetOptionChainWindow() != nullptr)
         have = controls::ReadOptionChainContract(&chosen) != 0;
     if (!have) have = gApp.m_Utility.GetSelectedContract(&chosen) != 0;
-    if (!have || NpbText(chosen.cMarketLetter, 1) == CUtility::GetMarketTypeLetter(5)) chosen = CONTRACT_SELECTION{};
+    if (!have || NetPosFieldText(chosen.cMarketLetter, 1) == CUtility::GetMarketTypeLetter(5)) chosen = CONTRACT_SELECTION{};
 
     auto* accountCombo = dynamic_cast<CComboBox*>(m_pPage->GetDlgItem(npc::kAccount));
     if (m_nSelection == kNpAccount) {
@@ -442,11 +448,11 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
         if (accountCombo != nullptr) accountCombo->SetWindowText("");
     }
 
-    const std::string instrument = NpbText(chosen.cInstrumentName, sizeof chosen.cInstrumentName);
-    const std::string symbol = NpbText(chosen.cSymbol, sizeof chosen.cSymbol);
-    const std::string expiryText = NpbText(chosen.cExpiryDate, sizeof chosen.cExpiryDate);
-    const std::string strikeText = NpbText(chosen.cStrikePrice, sizeof chosen.cStrikePrice);
-    std::string optionType = NpbText(chosen.cOptionType, sizeof chosen.cOptionType);
+    const std::string instrument = NetPosFieldText(chosen.cInstrumentName, sizeof chosen.cInstrumentName);
+    const std::string symbol = NetPosFieldText(chosen.cSymbol, sizeof chosen.cSymbol);
+    const std::string expiryText = NetPosFieldText(chosen.cExpiryDate, sizeof chosen.cExpiryDate);
+    const std::string strikeText = NetPosFieldText(chosen.cStrikePrice, sizeof chosen.cStrikePrice);
+    std::string optionType = NetPosFieldText(chosen.cOptionType, sizeof chosen.cOptionType);
     if (optionType.empty()) optionType = "XX";
     const int32_t strike = strikeText.empty() ? -1 : StrikeTextToHundredths(strikeText.c_str());
     const int32_t expiry = expiryText.empty() ? 0 : CUtility::ExpiryTextToSeconds(expiryText.c_str());
@@ -459,10 +465,10 @@ void CNetPositionFO::OnContractNetPosition(uintptr_t, intptr_t) {
         gApp.m_pDB->GetMultipleOrderTradeStatus(all, kNpBuildMarket);
         for (const ldb_order_info& r : all) {
             if (!IsOwnTrade(r, me)) continue;
-            if (NpbText(r.cSymbol, sizeof r.cSymbol) != symbol || NpbText(r.cInstrumentName, 6) != instrument) continue;
+            if (NetPosFieldText(r.cSymbol, sizeof r.cSymbol) != symbol || NetPosFieldText(r.cInstrumentName, 6) != instrument) continue;
             if (option && r.lStrikePrice != strike) continue;
             if (r.lExpiryDate / kNpDay != expiry / kNpDay) continue;
-            const std::string rType = NpbText(r.cOptionType, 2);
+            const std::string rType = NetPosFieldText(r.cOptionType, 2);
             if (rType != optionType && !(rType.empty() && optionType == "XX")) continue;
             // A trade meeting both proprietary conditions is one trade: it is added once.
             if (TakeBySelection(r, account)) AddTradeToRow(r);

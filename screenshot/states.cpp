@@ -1154,6 +1154,37 @@ TRADE_SHOT_START StartTradeShot(ShotContext& s) {
     return failed("the host's market has no futures");
 }
 
+// The dealer's order (as from another of his terminals) met at the host by another member's, at
+// the contract's own price inside its day's band; the failure's text, or nullptr.
+const char* TradeWithAnotherMember(ShotContext& s, const ldb_security_info& future, int16_t side, int32_t volume,
+                                   const char* account, int16_t proClient = 2) {
+    const CMarketSession& session = gApp.m_MarketSession[1];
+    const testhost::TokenMarketData data = s.host->MarketData(future.lToken);
+    testhost::OrderSpec own;
+    own.token = future.lToken;
+    own.side = side;
+    own.volume = volume;
+    own.price = data.lastPrice > 0 ? data.lastPrice : data.close > 0 ? data.close : 10000;
+    own.userId = session.m_nUserId.Load();
+    own.brokerId = session.m_strMember;
+    own.account = account;
+    own.proClient = proClient;
+    own.instrument = std::string(future.cInstrumentName, strnlen(future.cInstrumentName, 6));
+    own.symbol = std::string(future.cSymbol, strnlen(future.cSymbol, 10));
+    own.optionType = "XX";
+    own.expiry = future.lExpiryDate;
+    own.strike = -1;
+    if (s.host->PlaceOrder(own) <= 0) return "the host refused the dealer's order";
+    testhost::OrderSpec other = own;
+    other.side = static_cast<int16_t>(own.side == 1 ? 2 : 1);
+    other.userId = 7;
+    other.brokerId = "M0002";
+    other.account = "OTHER01";
+    other.proClient = 2;
+    if (s.host->PlaceOrder(other) <= 0) return "the host refused the other member's order";
+    return nullptr;
+}
+
 std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     TRADE_SHOT_START start = StartTradeShot(s);
     if (start.fail != nullptr) return Fail(start.fail);
@@ -1161,32 +1192,11 @@ std::optional<QPixmap> TakeTradeLog(ShotContext& s) {
     CPrevTradesVListWnd* log = start.log;
     const ldb_security_info* future = &start.future;
     // The dealer's orders (as from another of his terminals), each met by another member's.
-    const CMarketSession& session = gApp.m_MarketSession[1];
     const char* const accounts[] = {"AB1234", "CD5678", "AB1234", "EF9012"};
-    // At the contract's own price, inside its day's band.
-    const testhost::TokenMarketData data = s.host->MarketData(future->lToken);
-    const int32_t price = data.lastPrice > 0 ? data.lastPrice : data.close > 0 ? data.close : 10000;
     for (int i = 0; i < 4; ++i) {
-        testhost::OrderSpec own;
-        own.token = future->lToken;
-        own.side = static_cast<int16_t>(i % 2 == 0 ? 1 : 2);
-        own.volume = 100 * (i + 1);
-        own.price = price;
-        own.userId = session.m_nUserId.Load();
-        own.brokerId = session.m_strMember;
-        own.account = accounts[i];
-        own.instrument = std::string(future->cInstrumentName, strnlen(future->cInstrumentName, 6));
-        own.symbol = std::string(future->cSymbol, strnlen(future->cSymbol, 10));
-        own.optionType = "XX";
-        own.expiry = future->lExpiryDate;
-        own.strike = -1;
-        if (s.host->PlaceOrder(own) <= 0) return Fail("the host refused the dealer's order");
-        testhost::OrderSpec other = own;
-        other.side = static_cast<int16_t>(own.side == 1 ? 2 : 1);
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        if (s.host->PlaceOrder(other) <= 0) return Fail("the host refused the other member's order");
+        if (const char* failed = TradeWithAnotherMember(s, *future, static_cast<int16_t>(i % 2 == 0 ? 1 : 2),
+                                                        100 * (i + 1), accounts[i]))
+            return Fail(failed);
         Settle(1100);  // a second apart: the log is newest first
     }
     if (!RunUntil([&] { return log->GetDisplayRows().size() >= 4; }, 20000)) return Fail("the trades did not reach the log");
@@ -1400,6 +1410,46 @@ std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
 
 }  // namespace
 
+// ---- the net position ----
+// The dealer's own net position (Alt+F6) after his orders traded at the host: two futures, one
+// bought and partly sold, one sold, with the grand totals.
+std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    std::vector<ldb_security_info> all;
+    gApp.m_pDB->ReadAllSecurityRecords(all);
+    std::vector<ldb_security_info> futures;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && futures.size() < 2) futures.push_back(c);
+    if (futures.size() < 2) return Fail("the host's market has fewer than two futures");
+    struct Leg {
+        const ldb_security_info* future;
+        int16_t side;
+        int32_t volume;
+        const char* account;
+    };
+    const Leg legs[] = {{&futures[0], 1, 200, "AB1234"}, {&futures[0], 2, 50, "CD5678"}, {&futures[1], 2, 100, "AB1234"}};
+    size_t traded = start.log->GetDisplayRows().size();
+    for (const Leg& leg : legs) {
+        if (const char* failed = TradeWithAnotherMember(s, *leg.future, leg.side, leg.volume, leg.account, 1))
+            return Fail(failed);
+        ++traded;
+        if (!RunUntil([&] { return start.log->GetDisplayRows().size() >= traded; }, 20000))
+            return Fail("the trades did not reach the log");
+    }
+    Settle(300);
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { PressKey(FocusOr(s), Qt::Key_F6, Qt::AltModifier); },
+                                   [&](CDialog* dialog, QWidget* box) {
+                                       Settle(400);
+                                       picture = GrabWithBox(s, box);
+                                       dialog->EndDialog(IDCANCEL);
+                                   });
+    if (!opened || !picture) return Fail("the net position did not open");
+    return picture;
+}
+
 const std::vector<ShotState>& ShotStates() {
     static const std::vector<ShotState> states = {
         {"frame", "the main frame as it first shows", TakeFrame},
@@ -1435,6 +1485,7 @@ const std::vector<ShotState>& ShotStates() {
         {"client-master", "the client master after an upload of invented clients, one row selected", TakeClientMaster},
         {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
         {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
+        {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
     };
     return states;
 }

@@ -105,7 +105,7 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     PutText(m, o::kBrokerId, s.brokerId, 5);
     m[o::kOpenClose] = 'O';
     PutText(m, o::kParticipant, "", 12);
-    Put16(m, o::kProClient, 2);
+    Put16(m, o::kProClient, s.proClient);
     m[219] = 'P';
     Put32(m, 220, s.sequence);
     Put32(m, o::kVolFilledToday, s.filledToday);

@@ -83,6 +83,7 @@ struct OrderSpec {
     std::string brokerId;         // the member, 5 characters
     std::string counterBroker;    // a negotiated order's counter party
     std::string account;
+    int16_t proClient = 2;        // 1 client, 2 proprietary
     int32_t sequence = 0;         // the number at 220
     // A modification's or cancellation's view of the order, as its last answer gave them (the
     // host refuses a request made from an older state).

@@ -1,148 +1,14 @@
 // The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
-#include <algorithm>
-#include <cstring>
-
-#include <string>
-#include <vector>
-
-#include "platform/controls.h"
-#include "testhost/orderbook.h"
-#include "core/wire.h"
-#include "testhost/masterfiles.h"
-#include "positions/netpossheet.h"
-#include "session/windowtypes.h"
-#include "resources/commandids.h"
-#include "shell/app.h"
-#include "tests/common/dealer_keys.h"
-#include "tests/common/modal_dialog.h"
-#include "tests/positions/expl_fixture.h"
-#include "session/startupobjects.h"
+#include "platform/msgbox.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
+#include "shell/appcommands.h"
+#include "tests/positions/netpos_fixture.h"
 
 namespace {
 
-class NetPositionTest : public expltest::ExPlFixture {
-protected:
-    void SetUp() override {
-        // The application's start-up objects make a session of their own: they come first.
-        statics = std::make_unique<CStartupObjects>();
-        expltest::ExPlFixture::SetUp();
-        if (HasFatalFailure()) return;
-        // Alt+F6 reaches the frame's accelerators and the application's commands as in the terminal.
-        app = std::make_unique<VEVARORADEre>(*statics);
-        app->RegisterMenuCommands();
-        app->InstallMessageFilter();
-        CNetPosSheet::Install();
-    }
-    void TearDown() override {
-        VEVARORADEre::SetCommandTarget(ID_NET_POSITION, {});
-        expltest::ExPlFixture::TearDown();
-        app.reset();
-        statics.reset();
-    }
-    // A key in the open sheet, where its keyboard is.
-    static void Key(CNetPosSheet& sheet, Qt::Key key) { dealerkeys::Press(sheet.GetSafeWidget(), key); }
-    // Empties an edit of the page and types text into it, by keys.
-    static void Retype(CNetPosSheet& sheet, int id, const std::string& text) {
-        CWidgetWnd* edit = sheet.Page()->GetDlgItem(id);
-        ASSERT_NE(edit, nullptr);
-        edit->SetFocus();
-        platform::PumpMessages();
-        Key(sheet, Qt::Key_End);
-        for (int i = 0; i < 12; ++i) Key(sheet, Qt::Key_Backspace);
-        if (!text.empty()) dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text));
-    }
-    static int ListCount(CNetPosSheet& sheet) {
-        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
-        return list != nullptr ? list->GetCount() : -1;
-    }
-    // Every derivative of the host's market.
-    std::vector<testhost::ContractLine> Derivatives() {
-        std::vector<testhost::ContractLine> out;
-        host.EditMarket([&](testhost::HostMarket& m) {
-            for (const testhost::ContractLine& c : m.contracts)
-                if (c.token >= 1001) out.push_back(c);
-        });
-        return out;
-    }
-
-    // Dealer 25 (member M0001) trades quantity at price against user 7 of M0002 on the host's side;
-    // returns once the dealer's trade row is stored.
-    void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price) {
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
-        other.optionType = c.optionType;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = quantity;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        ASSERT_GT(host.PlaceOrder(other), 0);
-        testhost::OrderSpec own = other;
-        own.side = side;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = "CLIENT1";
-        const size_t before = StoredTrades();
-        ASSERT_GT(host.PlaceOrder(own), 0);
-        ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
-    }
-    // An open position brought forward, stored as the upload stores it.
-    static void StorePosition(int32_t token, const std::string& account, int32_t openBuy, int32_t openSell,
-                              double price) {
-        OPNP_UPDATE u{};
-        u.rec.lToken = token;
-        std::memcpy(u.rec.cAccount, account.data(), std::min(account.size(), sizeof u.rec.cAccount));
-        u.rec.lNumbers[0] = openBuy;
-        u.rec.lNumbers[2] = openSell;
-        u.rec.dValue = price;
-        u.nMarket = 1;
-        std::memcpy(u.Key, &token, 4);
-        std::memcpy(u.Key + 4, u.rec.cAccount, 12);
-        ASSERT_EQ(gApp.m_pDB->UpdateNetPos(u), LDB_OK);
-    }
-    static size_t StoredTrades() {
-        std::vector<ldb_order_info> rows;
-        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
-        size_t n = 0;
-        for (const ldb_order_info& r : rows) n += r.iOrderTradeStatus == 11 && r.iLatestStatus == 2;
-        return n;
-    }
-
-    // Alt+F6 in the main frame; look() runs with the open sheet.
-    bool WithSheet(const std::function<void(CNetPosSheet&)>& look) {
-        return modaltest::WithModalDialog<CNetPosSheet>(
-            [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier); }, look);
-    }
-    static std::vector<std::string> ListLines(CNetPosSheet& sheet) {
-        std::vector<std::string> lines;
-        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
-        if (list == nullptr) return lines;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            std::string line;
-            list->GetText(i, line);
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    static std::string Item(CNetPosSheet& sheet, int id) {
-        std::string text;
-        sheet.Page()->GetDlgItemText(id, text);
-        return text;
-    }
-
-    std::unique_ptr<CStartupObjects> statics;
-    std::unique_ptr<VEVARORADEre> app;
-};
+using netpostest::NetPositionTest;
 
 TEST_F(NetPositionTest, AltF6OpensTheSheetWithItsButtonsAndEscapeClosesIt) {
     LogOn();
@@ -375,6 +241,22 @@ TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
             EXPECT_EQ(lines[3 * i + 1], line2) << i;
             EXPECT_EQ(lines[3 * i + 2], std::string(std::strlen(line2) + 2, '_'));
         }
+        // Printed: the firm's headings (8541, and the missing 8542 and 8543 as empty lines, with the
+        // day's captions) and the lines, but no grand total after a host answer.
+        CPrintView::Get().m_Lines.clear();
+        platform::SetPrintPreviewHook([](const platform::PrintPreviewRecord&) { return IDCANCEL; });
+        Click(sheet, netposctl::kPrint);
+        platform::SetPrintPreviewHook(nullptr);
+        const std::vector<std::string>& printed = CPrintView::Get().m_Lines;
+        ASSERT_EQ(printed.size(), 3u + 3 + 8 + 60 + 1);
+        EXPECT_NE(printed[0].find("Today's Net Position"), std::string::npos) << printed[0];
+        EXPECT_EQ(printed[3], "Net Position For : ALL     TM : M0001    Branch :        User :      ");
+        const std::vector<std::string> headings(printed.begin() + 6, printed.begin() + 14);
+        EXPECT_EQ(headings, (std::vector<std::string>{LoadString(8541), "", LoadString(8531), "", LoadString(8532), "",
+                                                      LoadString(8533), ""}));
+        EXPECT_EQ(std::vector<std::string>(printed.begin() + 14, printed.begin() + 74), lines);
+        EXPECT_EQ(printed.back(), std::string(43, ' ') + "End Of Report");
+
         // A market inquiry's answer routed here changes nothing and asks for nothing.
         ASSERT_TRUE(host.SendHostMessage(testhost::BuildHostMessage(1001, 120)));
         platform::PumpMessages();
@@ -446,12 +328,23 @@ TEST_F(NetPositionTest, AMemberType3DealerAskingForAnotherMemberIsRefusedByTheHo
     }));
 }
 
-// An inquiry user's sheet: every button disabled and 8623 in the status line, nothing loaded; the
-// close box still closes it.
+// An inquiry user's Alt+F6 is refused by the shell. The sheet opened for such a user all the same:
+// every button disabled and 8623 in the status line, nothing loaded; the close box still closes it.
 TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) {
     host.AddLogonUser(60, "Inqr@060", 3, "M0001", 1, "INQUIRY SIXTY");
     LogOnAs("60", "Inqr@060");
     ASSERT_FALSE(HasFatalFailure());
+    // Alt+F6 meets the shell's refusal: the box, and no sheet.
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier);
+    platform::PumpMessages();
+    platform::ClearMessageBoxHook();
+    EXPECT_EQ(boxes, std::vector<std::string>{kRestrictedUserText});
+    EXPECT_EQ(gApp.GetWindow(WT_NET_POSITION_PAGE, 0), nullptr);
     bool closed = false;
     ASSERT_TRUE(modaltest::WithModalDialog<CNetPosSheet>(
         [&] {

@@ -1,0 +1,199 @@
+// The net position window's tests: the terminal logged on against the test host, Alt+F6 through
+// the frame's keys, and helpers that make trades at the host and read the sheet's controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "testhost/orderbook.h"
+#include "core/wire.h"
+#include "testhost/masterfiles.h"
+#include "positions/netpossheet.h"
+#include "session/windowtypes.h"
+#include "resources/commandids.h"
+#include "shell/app.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/positions/expl_fixture.h"
+#include "session/startupobjects.h"
+#include "ldb/rdmdb.h"
+#include "core/utility.h"
+#include <functional>
+#include <memory>
+
+namespace netpostest {
+
+// The own side of a trade made at the host.
+struct OwnOrder {
+    std::string account = "CLIENT1";
+    int32_t userId = 25;
+    int16_t proClient = 2;
+    double* number = nullptr;  // set to the own order's number
+    int32_t* fill = nullptr;   // set to the trade's fill number
+};
+
+class NetPositionTest : public expltest::ExPlFixture {
+protected:
+    void SetUp() override {
+        // The application's start-up objects make a session of their own: they come first.
+        statics = std::make_unique<CStartupObjects>();
+        expltest::ExPlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // Alt+F6 reaches the frame's accelerators and the application's commands as in the terminal.
+        app = std::make_unique<VEVARORADEre>(*statics);
+        app->RegisterMenuCommands();
+        app->InstallMessageFilter();
+        CNetPosSheet::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_NET_POSITION, {});
+        expltest::ExPlFixture::TearDown();
+        app.reset();
+        statics.reset();
+    }
+    // A key in the open sheet, where its keyboard is.
+    static void Key(CNetPosSheet& sheet, Qt::Key key) { dealerkeys::Press(sheet.GetSafeWidget(), key); }
+    // Empties an edit of the page and types text into it, by keys.
+    static void Retype(CNetPosSheet& sheet, int id, const std::string& text) {
+        CWidgetWnd* edit = sheet.Page()->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        platform::PumpMessages();
+        Key(sheet, Qt::Key_End);
+        for (int i = 0; i < 12; ++i) Key(sheet, Qt::Key_Backspace);
+        if (!text.empty()) dealerkeys::Type(sheet.GetSafeWidget(), QString::fromStdString(text));
+    }
+    static int ListCount(CNetPosSheet& sheet) {
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        return list != nullptr ? list->GetCount() : -1;
+    }
+    // Every derivative of the host's market.
+    std::vector<testhost::ContractLine> Derivatives() {
+        std::vector<testhost::ContractLine> out;
+        host.EditMarket([&](testhost::HostMarket& m) {
+            for (const testhost::ContractLine& c : m.contracts)
+                if (c.token >= 1001) out.push_back(c);
+        });
+        return out;
+    }
+
+    // Dealer 25 (member M0001; or the order's user and account) trades quantity at price against
+    // user 7 of M0002 on the host's side; returns once the own trade row is stored.
+    void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
+                      const OwnOrder& order = OwnOrder{}) {
+        testhost::OrderSpec other;
+        other.token = c.token;
+        other.instrument = c.instrument;
+        other.symbol = c.symbol;
+        other.expiry = c.expiry;
+        other.strike = c.strike;
+        other.optionType = c.optionType;
+        other.side = side == 1 ? 2 : 1;
+        other.volume = quantity;
+        other.price = price;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        ASSERT_GT(host.PlaceOrder(other), 0);
+        testhost::OrderSpec own = other;
+        own.side = side;
+        own.userId = order.userId;
+        own.brokerId = "M0001";
+        own.account = order.account;
+        own.proClient = order.proClient;
+        const size_t before = StoredTrades();
+        const double number = host.PlaceOrder(own);
+        ASSERT_GT(number, 0);
+        if (order.number != nullptr) *order.number = number;
+        if (order.fill != nullptr) *order.fill = host.Trades().back().fillNumber;
+        ASSERT_TRUE(PumpUntil([&] { return StoredTrades() > before; }));
+    }
+    // An open position brought forward, stored as the upload stores it.
+    static void StorePosition(int32_t token, const std::string& account, int32_t openBuy, int32_t openSell,
+                              double price) {
+        OPNP_UPDATE u{};
+        u.rec.lToken = token;
+        std::memcpy(u.rec.cAccount, account.data(), std::min(account.size(), sizeof u.rec.cAccount));
+        u.rec.lNumbers[0] = openBuy;
+        u.rec.lNumbers[2] = openSell;
+        u.rec.dValue = price;
+        u.nMarket = 1;
+        std::memcpy(u.Key, &token, 4);
+        std::memcpy(u.Key + 4, u.rec.cAccount, 12);
+        ASSERT_EQ(gApp.m_pDB->UpdateNetPos(u), LDB_OK);
+    }
+    // A proprietary open position (owner: the member or a participant), as the database keeps them.
+    static void StoreProPosition(int32_t token, const std::string& owner, int16_t proClient, int32_t bought,
+                                 int32_t sold, const std::string& boughtValue, const std::string& soldValue) {
+        ldb_opnp_pro_info p{};
+        std::memcpy(p.cOwnerId, owner.data(), std::min(owner.size(), sizeof p.cOwnerId - 1));
+        p.iProClient = proClient;
+        p.lBoughtQty = bought;
+        p.lSoldQty = sold;
+        std::memcpy(p.cBoughtValue, boughtValue.data(), std::min(boughtValue.size(), sizeof p.cBoughtValue));
+        std::memcpy(p.cSoldValue, soldValue.data(), std::min(soldValue.size(), sizeof p.cSoldValue));
+        p.lToken = token;
+        auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
+        ASSERT_NE(db, nullptr);
+        DB_CONTEXT* ctx = db->GetDBContext(1);
+        CRDMAppDatabase& app = db->AppDatabase();
+        ASSERT_EQ(app.BeginTransaction(ctx), 0);
+        ASSERT_EQ(app.LockRecordType(ldbrec::kProOpenNetPos, ctx->number, "w", ctx), 0);
+        ASSERT_EQ(app.FillNewRecord(ldbrec::kProOpenNetPos, ctx->number, &p, ctx), 0);
+        ASSERT_EQ(app.EndTransaction(ctx), 0);
+    }
+    // A button of the page or the sheet, clicked.
+    template <class W>
+    static void Click(W& owner, int id) {
+        CWidgetWnd* w = owner.GetDlgItem(id);
+        ASSERT_NE(w, nullptr) << id;
+        auto* b = dynamic_cast<QAbstractButton*>(w->GetSafeWidget());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        platform::PumpMessages();
+    }
+    static size_t StoredTrades() {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        size_t n = 0;
+        for (const ldb_order_info& r : rows) n += r.iOrderTradeStatus == 11 && r.iLatestStatus == 2;
+        return n;
+    }
+
+    // Alt+F6 in the main frame; look() runs with the open sheet.
+    bool WithSheet(const std::function<void(CNetPosSheet&)>& look) {
+        return modaltest::WithModalDialog<CNetPosSheet>(
+            [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::AltModifier); }, look);
+    }
+    static std::vector<std::string> ListLines(CNetPosSheet& sheet) {
+        std::vector<std::string> lines;
+        auto* list = dynamic_cast<CListBox*>(sheet.Page()->GetDlgItem(netposctl::kList));
+        if (list == nullptr) return lines;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            std::string line;
+            list->GetText(i, line);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static std::string Item(CNetPosSheet& sheet, int id) {
+        std::string text;
+        sheet.Page()->GetDlgItemText(id, text);
+        return text;
+    }
+
+    std::unique_ptr<CStartupObjects> statics;
+    std::unique_ptr<VEVARORADEre> app;
+};
+
+}  // namespace netpostest
