@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The backup serves the "CO" market's per-user database.
+inline constexpr int kBackupMarket = 1;
+
 // Categories, always addressed by this index.
 inline constexpr int kBackupTrade = 0;
 inline constexpr int kBackupOrder = 1;

@@ -14,6 +14,7 @@
 
 #include "core/systime.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -147,7 +148,7 @@ int CMktOnlineBackup::FolderExists(const std::string& path) {
 }
 
 int CMktOnlineBackup::EnsureIndividualDatabase() {
-    const int market = gApp.m_MarketSession[kMarketFO].m_bActive.Load() != 0 ? kMarketFO : 0;
+    const int market = gApp.m_MarketSession[kBackupMarket].m_bActive.Load() != 0 ? kBackupMarket : 0;
     if (gApp.m_bIndividualDbOpen[0][static_cast<size_t>(market)].load() != 0) return 1;
     if (!gApp.OpenIndividualDatabase(market)) {
         AfxMessageBox(kBackupDatabaseError, MB_OK | MB_ICONERROR);
@@ -227,11 +228,12 @@ bool CFOOnlineBackup::TakesPart(int category) const {
 }
 
 std::string CFOOnlineBackup::AppendDateToFileName(const std::string& name, const std::string& folder) const {
-    const std::time_t now = static_cast<std::time_t>(gApp.m_Clock.GetCurrentTime());
-    std::tm local{};
-    localtime_r(&now, &local);
+    // The exchange's date on the application clock.
+    const std::time_t wall = static_cast<std::time_t>(gApp.m_Clock.ComputeExchangeTime() + kExchangeZoneOffset);
+    std::tm day{};
+    gmtime_r(&wall, &day);
     char date[32] = "_";
-    FormatTimeInCLocale(date + 1, sizeof date - 1, "%d%b%Y", &local);
+    FormatTimeInCLocale(date + 1, sizeof date - 1, "%d%b%Y", &day);
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     std::string dated = name;
@@ -283,7 +285,7 @@ int CFOOnlineBackup::CreateBackup(int, int, const BACKUP_CATEGORIES& categories,
     m_cMarketType = marketType;
     m_Category = categories;
     m_pCriteria = criteria;
-    if (!IsAnyCategorySelected()) return gApp.m_MarketSession[kMarketFO].m_nUserType == kUserTypeInquiry ? 61 : 60;
+    if (!IsAnyCategorySelected()) return gApp.m_MarketSession[kBackupMarket].m_nUserType == kUserTypeInquiry ? 61 : 60;
     m_nOrderTradeMode = GetOrderTradeMode();
     m_nExPLMode = GetExPLMode();
     m_bSpread = m_Category[kBackupSpread].nSelected;

@@ -20,6 +20,8 @@
 
 struct ldb_order_info;
 struct ldb_auction_order_info;
+struct ldb_spd_order_info;
+struct ldb_expl_info;
 
 class CMktOnlineBackup {
 public:
@@ -136,6 +138,14 @@ public:
     int MatchOrderTradeRecord(ldb_order_info& row, int bookType);
     int MatchAuctionOrderTradeRecord(ldb_auction_order_info& row, int bookType);
     int SelectSpreads(int bookType);
+    // 1 handled (a line, or not an order), 0 a leg's contract could not be read.
+    int BackupSpreadOrder(const ldb_spd_order_info& row);
+    void WriteSpreadOrderLine(ldb_spd_order_info row, const std::string (&names)[3]);
+    int MatchSpreadRecord(const ldb_spd_order_info& row, int marketType, int bookType);
+    // 1, or 0 when the request's contract could not be read; a line only for a current exercise
+    // request of a run that backs exercises up.
+    int WriteExerciseLine(const ldb_expl_info& row);
+    int MatchExPLRecord(const ldb_expl_info& row);
     // 0 when a request's contract could not be read (the run then leaves both categories out).
     int SelectExercisePL();
 
@@ -156,6 +166,9 @@ private:
     int32_t CriteriaStrike() const;
     int ContractMatches(const std::string& instrument, const std::string& symbol, const std::string& optionType,
                         int32_t expiry, int32_t strike) const;
+    template <class Row>
+    int OrderTradeStep(Row& row, bool auction);
+    std::string CriteriaMember() const;
     void AppendLines(int category, const std::vector<std::string>& lines) const;
     // 1 when Order or Trade is selected with a side choice (or neither is selected).
     int IsOrderTradeChoiceGiven() const;

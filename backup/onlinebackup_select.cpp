@@ -19,7 +19,7 @@ bool BackupIsTrade(int status) { return status >= 11; }
 // The first L characters of the session's member id equal the account of length L (an empty
 // account matches).
 bool AccountIsMember(const std::string& account) {
-    const std::string& member = gApp.m_MarketSession[kMarketFO].m_strMember;
+    const std::string& member = gApp.m_MarketSession[kBackupMarket].m_strMember;
     return member.compare(0, account.size(), account) == 0 && account.size() <= member.size();
 }
 
@@ -115,7 +115,7 @@ int CFOOnlineBackup::OrderTradeRecordMatches(Row& row, int bookType) {
     CUtility::TrimRight(row.cBrokerId);
     const int status = row.iOrderTradeStatus;
     if (row.iLatestStatus == 0 && status != 14 && status != 15 && status != 16) return 0;
-    const bool admin = gApp.m_MarketSession[kMarketFO].m_nUserType == kUserTypeAdmin;
+    const bool admin = gApp.m_MarketSession[kBackupMarket].m_nUserType == kUserTypeAdmin;
     if (!ClientMatches(BackupText(row.cAccountNumber), row.iProClient, admin)) return 0;
     if (!ContractMatches(BackupText(row.cInstrumentName), BackupText(row.cSymbol), BackupText(row.cOptionType),
                          row.lExpiryDate, row.lStrikePrice))
@@ -182,7 +182,7 @@ int CFOOnlineBackup::SelectOrdersAndTrades(int bookType) {
     };
     if (m_cMarketType == 'X' || m_cMarketType == 'N') {
         LdbOrderList rows;
-        if (db->GetOrderTradeInfo(rows, kMarketFO) == 0) {
+        if (db->GetOrderTradeInfo(rows, kBackupMarket) == 0) {
             for (auto& row : rows)
                 if (row && wanted(row->iOrderTradeStatus) && MatchOrderTradeRecord(*row, bookType))
                     BackupOrderTrade(*row);
@@ -191,7 +191,7 @@ int CFOOnlineBackup::SelectOrdersAndTrades(int bookType) {
     }
     if (m_cMarketType == 'X' || m_cMarketType == 'A') {
         LdbAuctionOrderList rows;
-        if (db->GetAuctionOrderTradeInfo(rows, kMarketFO) == 0) {
+        if (db->GetAuctionOrderTradeInfo(rows, kBackupMarket) == 0) {
             // The normal market's lines are in the temporary files already.
             m_arrOrderLines.clear();
             m_arrTradeLines.clear();
