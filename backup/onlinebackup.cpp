@@ -15,6 +15,8 @@
 #include "core/systime.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
 #include "platform/msgbox.h"
 #include "session/appsession.h"
 
@@ -66,6 +68,7 @@ constexpr const char* kBackupDatabaseError = "Error while opening  Individual da
 
 std::mutex gBackupFreeSpaceLock;
 CFOOnlineBackup::FreeSpaceFn gBackupFreeSpace;
+CFOOnlineBackup::ContractReadFn gBackupContractRead;
 
 std::optional<uint64_t> BackupFreeBytes(const std::string& folder) {
     {
@@ -177,6 +180,26 @@ CFOOnlineBackup::~CFOOnlineBackup() = default;
 void CFOOnlineBackup::SetFreeSpaceForTests(FreeSpaceFn fn) {
     std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
     gBackupFreeSpace = std::move(fn);
+}
+
+void CFOOnlineBackup::SetContractReadForTests(ContractReadFn fn) {
+    std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+    gBackupContractRead = std::move(fn);
+}
+
+int CFOOnlineBackup::ReadContract(const ldb_contract_key* key, int32_t token, ldb_security_info* out) const {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return -1;
+    {
+        std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+        if (gBackupContractRead) {
+            std::string symbol;
+            if (key != nullptr) symbol = BackupText(key->cSymbol);
+            else if (ldb_security_info known{}; db->GetSecurityData(token, &known) == 0) symbol = BackupText(known.cSymbol);
+            if (const std::optional<int> forced = gBackupContractRead(symbol)) return *forced;
+        }
+    }
+    return key != nullptr ? db->GetSecurityByContract(*key, out, 0) : db->GetSecurityData(token, out);
 }
 
 int CFOOnlineBackup::GetOrderTradeMode() {
@@ -335,7 +358,8 @@ void CFOOnlineBackup::FlushSpreadLines() { AppendLines(kBackupSpread, m_arrSprea
 void CFOOnlineBackup::FlushExPLLines() { AppendLines(kBackupExercise, m_arrExPLLines); }
 
 int CFOOnlineBackup::CopyToTarget() {
-    int result = 0;
+    // A failed exercise selection is reported as the exercise category's, never as a backup taken.
+    int result = m_bExPLFailed != 0 ? BackupReadCode(kBackupExercise) : 0;
     bool content = false;
     uint64_t total = 0;
     // First pass: the temporary files measured; an empty one may end the run.

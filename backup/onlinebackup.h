@@ -114,6 +114,13 @@ public:
     // Whether the run's modes include the category.
     bool TakesPart(int category) const;
 
+    // Contract master reads of the run (by key, or by token with key null): the hook's result
+    // stands in for the database's when it gives one.
+    int ReadContract(const struct ldb_contract_key* key, int32_t token, struct ldb_security_info* out) const;
+    // Test equipment: asked before each contract read of a run with the contract's symbol (a
+    // lock refused is -3).
+    using ContractReadFn = std::function<std::optional<int>(const std::string& symbol)>;
+    static void SetContractReadForTests(ContractReadFn fn);
     // Test equipment: the free bytes of the disk that holds a folder of this machine.
     using FreeSpaceFn = std::function<std::optional<uint64_t>(const std::string& folder)>;
     static void SetFreeSpaceForTests(FreeSpaceFn fn);
@@ -129,6 +136,7 @@ public:
     int m_bTradeMatch = 0;
     int m_bGiveUpMatch = 0;
     std::string m_strDataRoot;  // the "CO" data root and "\"
+    int m_bExPLFailed = 0;      // the exercise selection met a contract it could not read
 
     // Orders and trades of the auction market, as their normal-market twins.
     int BackupAuctionOrderTrade(ldb_auction_order_info& row);

@@ -15,9 +15,8 @@
 using namespace backuplines;
 
 int CFOOnlineBackup::WriteExerciseLine(const ldb_expl_info& row) {
-    CRazeVuroDB* db = gApp.m_pDB;
     ldb_security_info contract{};
-    if (db == nullptr || db->GetSecurityData(row.lToken, &contract) != 0) return 0;
+    if (ReadContract(nullptr, row.lToken, &contract) != 0) return 0;
     if ((m_nExPLMode != 4 && m_nExPLMode != 6) || row.iLatest != 1 || row.cKind != 'E') return 1;
     const CMarketSession& session = gApp.m_MarketSession[kBackupMarket];
     const std::string instrument = BackupText(contract.cInstrumentName);
@@ -60,9 +59,8 @@ int CFOOnlineBackup::WriteExerciseLine(const ldb_expl_info& row) {
 int CFOOnlineBackup::MatchExPLRecord(const ldb_expl_info& row) {
     if (row.iLatest == 0) return 0;
     if (!ClientMatches(BackupText(row.cAccount), row.iOwner, false)) return 0;
-    CRazeVuroDB* db = gApp.m_pDB;
     ldb_security_info contract{};
-    if (db == nullptr || db->GetSecurityData(row.lToken, &contract) != 0) return 0;
+    if (ReadContract(nullptr, row.lToken, &contract) != 0) return 0;
     if (!ContractMatches(BackupText(contract.cInstrumentName), BackupText(contract.cSymbol),
                          BackupText(contract.cOptionType), contract.lExpiryDate, contract.lStrikePrice))
         return 0;

@@ -153,9 +153,8 @@ int CFOOnlineBackup::OrderTradeStep(Row& row, bool auction) {
     const ldb_contract_key key =
         BackupContractKey(row.cInstrumentName, row.cSymbol, auction ? "GS" : "XX", row.lExpiryDate, row.lStrikePrice,
                           row.cOptionType, BackupIsFuture(BackupText(row.cInstrumentName)));
-    CRazeVuroDB* db = gApp.m_pDB;
     ldb_security_info security{};
-    if (db == nullptr || db->GetSecurityByContract(key, &security, 0) != 0) return 0;
+    if (ReadContract(&key, 0, &security) != 0) return 0;
     const std::string name = BackupText(security.cSecurityName).substr(0, 25);
     const int status = row.iOrderTradeStatus;
     const int mode = m_nOrderTradeMode;

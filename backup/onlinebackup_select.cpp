@@ -167,7 +167,10 @@ int CFOOnlineBackup::SelectRecords() {
     const int bookType = m_pCriteria->nBookType;
     if (m_nOrderTradeMode != 0) SelectOrdersAndTrades(bookType);
     if (m_bSpread != 0) SelectSpreads(bookType);
-    if (m_nExPLMode != 0 && SelectExercisePL() == 0) m_nExPLMode = 0;
+    if (m_nExPLMode != 0 && SelectExercisePL() == 0) {
+        m_nExPLMode = 0;
+        m_bExPLFailed = 1;
+    }
     return 1;
 }
 

@@ -127,8 +127,6 @@ void CFOOnlineBackup::WriteSpreadOrderLine(ldb_spd_order_info row, const std::st
 }
 
 int CFOOnlineBackup::BackupSpreadOrder(const ldb_spd_order_info& row) {
-    CRazeVuroDB* db = gApp.m_pDB;
-    if (db == nullptr) return 0;
     std::string names[3];
     const int legCount = row.iOrderType == 3 ? 3 : 2;
     for (int i = 0; i < legCount; ++i) {
@@ -140,7 +138,7 @@ int CFOOnlineBackup::BackupSpreadOrder(const ldb_spd_order_info& row) {
         ldb_security_info security{};
         // A lookup refused on its lock fails the row as an absent leg does: no line carries
         // another leg's name.
-        if (db->GetSecurityByContract(key, &security, 0) != 0) return 0;
+        if (ReadContract(&key, 0, &security) != 0) return 0;
         names[i] = BackupText(security.cSecurityName).substr(0, 25);
     }
     if (row.iOrderTradeStatus <= 8) WriteSpreadOrderLine(row, names);

@@ -16,63 +16,13 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "testhost/orderbook.h"
+#include "tests/backup/backup_run.h"
 #include "tests/orders/order_app_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    for (char c : line) {
-        if (c == ',') {
-            out.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    out.push_back(field);
-    return out;
-}
-
-// Every category as the dialog fills it with all its choices on.
-BACKUP_CATEGORIES AllChoices() {
-    BACKUP_CATEGORIES c{};
-    for (int i = 0; i < kBackupCategoryCount; ++i) {
-        c[static_cast<size_t>(i)].strFileName = BackupDefaultFileName(i);
-        c[static_cast<size_t>(i)].nOpenBuy = c[static_cast<size_t>(i)].nCloseBuy = 1;
-        c[static_cast<size_t>(i)].nOpenSell = c[static_cast<size_t>(i)].nCloseSell = 1;
-    }
-    c[kBackupExercise].nOptionA = c[kBackupExercise].nOptionB = 1;
-    return c;
-}
-
-BACKUP_CRITERIA AnyRecord() {
-    BACKUP_CRITERIA k;
-    SetBackupText(k.cMemberId, "M0001");
-    SetBackupText(k.cClientAc, "All");
-    SetBackupText(k.cInstrument, "ALL");
-    SetBackupText(k.cOptionType, "XX");
-    k.nStartTime = 0;
-    k.nEndTime = INT32_MAX;
-    return k;
-}
+using namespace backuptest;
 
 class OnlineBackupTest : public orderstest::OrderAppFixture {
 protected:
@@ -160,23 +110,12 @@ protected:
 
     }
 
-    int Run(const BACKUP_CATEGORIES& categories, BACKUP_CRITERIA criteria, bool scheduled = false,
-            const std::string& chosen = "") {
+    int Run(const BACKUP_CATEGORIES& categories, BACKUP_CRITERIA criteria, bool scheduled = false) {
         boxes.clear();  // the run's own boxes only
-        CFOOnlineBackup writer;
-        std::string path = chosen.empty() ? folder.string() : chosen;
-        writer.CheckTargetFile(kBackupOrder, path, categories);
-        writer.m_bScheduledRun = scheduled ? 1 : 0;
-        const int result = writer.CreateBackup(0, 0, categories, &criteria, 'X');
-        writer.m_bScheduledRun = 0;
-        return result;
+        return RunBackup(folder.string(), categories, criteria, scheduled);
     }
     std::vector<std::string> Target(const std::string& name) const { return SplitLines(ReadBytes(folder / name)); }
-    static BACKUP_CATEGORIES Only(std::initializer_list<int> selected) {
-        BACKUP_CATEGORIES c = AllChoices();
-        for (int i : selected) c[static_cast<size_t>(i)].nSelected = 1;
-        return c;
-    }
+    static BACKUP_CATEGORIES Only(std::initializer_list<int> selected) { return OnlyCategories(selected); }
 
     fs::path folder;
     std::vector<std::string> boxes;
