@@ -3,7 +3,9 @@
 // into the files of a folder the dealer chose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,6 +328,78 @@ TEST_F(OnlineBackupTest, AnInquiryUserWithNothingChosenGets61) {
     host.AddLogonUser(25, "Deal@025", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
     LogOn();
     EXPECT_EQ(Run(AllChoices(), AnyRecord()), 61);
+}
+
+TEST_F(OnlineBackupTest, TheCriteriaPickTheRows) {
+    // The option's strike is 2.30: "2.3" must find it, which a truncating conversion would not.
+    host.EditMarket([&](testhost::HostMarket& m) { m.FindContract(option.token)->strike = 230; });
+    option.strike = 230;
+    LogOn();
+    const double a = Order(future, 1, 9050, "CLIENT1");
+    const double b = Order(future, 2, 10950, "M0001");
+    const double c = Order(option, 1, 9050, "CLIENT2");
+    const double d = Order(future, 2, 10000, "CLIENT1");
+    testhost::OrderSpec buyer;
+    buyer.token = future.token;
+    buyer.side = 1;
+    buyer.volume = 50;
+    buyer.price = 10000;
+    buyer.userId = 7;
+    buyer.brokerId = "M0002";
+    buyer.account = "OTHER01";
+    ASSERT_GT(host.PlaceOrder(buyer), 0);
+    const int32_t fill = host.Trades().back().fillNumber;
+    WaitForRows(3, 1);
+
+    auto numbers = [&](const char* name) {
+        std::vector<std::string> out;
+        for (const std::string& line : Target(name)) out.push_back(Fields(line)[0]);
+        return out;
+    };
+    auto n = [](double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return std::string(text);
+    };
+    const std::string trade = (std::to_string(fill) + "        ").substr(0, 8);
+    struct Case {
+        const char* what;
+        std::function<void(BACKUP_CRITERIA&, BACKUP_CATEGORIES&)> edit;
+        std::vector<std::string> orders;
+        std::vector<std::string> trades;
+    };
+    const std::vector<Case> cases = {
+        {"everything", [](BACKUP_CRITERIA&, BACKUP_CATEGORIES&) {}, {n(a), n(b), n(c), n(d)}, {trade}},
+        {"Pro: the member's own account", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { SetBackupText(k.cClientAc, "Pro"); },
+         {n(b)}, {}},
+        {"All Client", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { SetBackupText(k.cClientAc, "All Clients"); },
+         {n(a), n(c), n(d)}, {trade}},
+        {"one client", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { SetBackupText(k.cClientAc, "CLIENT2"); }, {n(c)}, {}},
+        {"an instrument", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { SetBackupText(k.cInstrument, "OPTIDX"); }, {n(c)}, {}},
+        {"a strike of 2.3", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { SetBackupText(k.cStrikePrice, "2.3"); }, {n(c)}, {}},
+        {"open buys of orders only",
+         [](BACKUP_CRITERIA&, BACKUP_CATEGORIES& g) {
+             g[kBackupOrder].nOpenSell = g[kBackupOrder].nCloseSell = g[kBackupOrder].nCloseBuy = 0;
+             g[kBackupTrade].nOpenSell = g[kBackupTrade].nCloseSell = g[kBackupTrade].nOpenBuy = g[kBackupTrade].nCloseBuy = 0;
+             g[kBackupTrade].nSelected = 0;
+         },
+         {n(a), n(c)}, {}},
+        {"an order range reaches the trades too",
+         [&](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { k.dOrderStartNo = k.dOrderEndNo = b; }, {n(b)}, {}},
+        {"a time window before the day", [](BACKUP_CRITERIA& k, BACKUP_CATEGORIES&) { k.nEndTime = 1; }, {}, {}},
+    };
+    for (const Case& k : cases) {
+        BACKUP_CRITERIA criteria = AnyRecord();
+        BACKUP_CATEGORIES categories = Only({kBackupOrder, kBackupTrade});
+        k.edit(criteria, categories);
+        fs::remove(folder / "ORDERCO.TXT");
+        fs::remove(folder / "TRADECO.TXT");
+        Run(categories, criteria);
+        std::vector<std::string> orders = numbers("ORDERCO.TXT");
+        std::sort(orders.begin(), orders.end());
+        EXPECT_EQ(orders, k.orders) << k.what;
+        EXPECT_EQ(numbers("TRADECO.TXT"), k.trades) << k.what;
+    }
 }
 
 TEST(BackupBlanks, MakeBlanksGivesExactlyTheCount) {
