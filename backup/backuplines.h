@@ -89,15 +89,16 @@ inline std::string BackupBookName(int book, int mitType, bool auction) {
 inline bool BackupIsFuture(const std::string& instrument) { return instrument.compare(0, 3, "FUT") == 0; }
 
 // A contract's key in the master: a future has strike -1 and option type "XX"; level 99.
-inline ldb_contract_key BackupContractKey(const char* instrument, const char* symbol, const char* series,
-                                          int32_t expiry, int32_t strike, const char* optionType, bool future) {
+inline ldb_contract_key BackupContractKey(const std::string& instrument, const std::string& symbol,
+                                          const char* series, int32_t expiry, int32_t strike,
+                                          const std::string& optionType, bool future) {
     ldb_contract_key key{};
-    std::strncpy(key.cInstrumentName, instrument, sizeof key.cInstrumentName - 1);
-    std::strncpy(key.cSymbol, symbol, sizeof key.cSymbol - 1);
-    std::strncpy(key.cSeries, series, sizeof key.cSeries - 1);
+    SetBackupText(key.cInstrumentName, instrument);
+    SetBackupText(key.cSymbol, symbol);
+    SetBackupText(key.cSeries, series);
     key.lExpiryDate = expiry;
     key.lStrikePrice = future ? -1 : strike;
-    std::strncpy(key.cOptionType, future ? "XX" : optionType, sizeof key.cOptionType - 1);
+    SetBackupText(key.cOptionType, future ? std::string("XX") : optionType);
     key.iCALevel = 99;
     return key;
 }

@@ -202,6 +202,19 @@ int CFOOnlineBackup::ReadContract(const ldb_contract_key* key, int32_t token, ld
     return key != nullptr ? db->GetSecurityByContract(*key, out, 0) : db->GetSecurityData(token, out);
 }
 
+int CFOOnlineBackup::ContractNameOf(const ldb_contract_key& key, std::string* name) {
+    const std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    if (const auto found = m_ContractNames.find(bytes); found != m_ContractNames.end()) {
+        *name = found->second;
+        return 0;
+    }
+    ldb_security_info security{};
+    if (const int result = ReadContract(&key, 0, &security); result != 0) return result;
+    *name = BackupText(security.cSecurityName).substr(0, 25);
+    m_ContractNames.emplace(bytes, *name);
+    return 0;
+}
+
 int CFOOnlineBackup::GetOrderTradeMode() {
     const bool order = m_Category[kBackupOrder].nSelected != 0;
     const bool trade = m_Category[kBackupTrade].nSelected != 0;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ public:
     // Contract master reads of the run (by key, or by token with key null): the hook's result
     // stands in for the database's when it gives one.
     int ReadContract(const struct ldb_contract_key* key, int32_t token, struct ldb_security_info* out) const;
+    // The contract name (25 characters at most) of a key, read once a run; the read's result.
+    int ContractNameOf(const struct ldb_contract_key& key, std::string* name);
     // Test equipment: asked before each contract read of a run with the contract's symbol (a
     // lock refused is -3).
     using ContractReadFn = std::function<std::optional<int>(const std::string& symbol)>;
@@ -137,6 +140,8 @@ public:
     int m_bGiveUpMatch = 0;
     std::string m_strDataRoot;  // the "CO" data root and "\"
     int m_bExPLFailed = 0;      // the exercise selection met a contract it could not read
+    // The contract names of the run found by key (a day's rows name few contracts).
+    std::map<std::string, std::string> m_ContractNames;
 
     // Orders and trades of the auction market, as their normal-market twins.
     int BackupAuctionOrderTrade(ldb_auction_order_info& row);

@@ -151,11 +151,11 @@ std::string CFOOnlineBackup::CriteriaMember() const {
 template <class Row>
 int CFOOnlineBackup::OrderTradeStep(Row& row, bool auction) {
     const ldb_contract_key key =
-        BackupContractKey(row.cInstrumentName, row.cSymbol, auction ? "GS" : "XX", row.lExpiryDate, row.lStrikePrice,
-                          row.cOptionType, BackupIsFuture(BackupText(row.cInstrumentName)));
-    ldb_security_info security{};
-    if (ReadContract(&key, 0, &security) != 0) return 0;
-    const std::string name = BackupText(security.cSecurityName).substr(0, 25);
+        BackupContractKey(BackupText(row.cInstrumentName), BackupText(row.cSymbol), auction ? "GS" : "XX",
+                          row.lExpiryDate, row.lStrikePrice, BackupText(row.cOptionType),
+                          BackupIsFuture(BackupText(row.cInstrumentName)));
+    std::string name;
+    if (ContractNameOf(key, &name) != 0) return 0;
     const int status = row.iOrderTradeStatus;
     const int mode = m_nOrderTradeMode;
     if ((mode == 1 || mode == 3) && status <= 8 && m_bOrderMatch != 0) {

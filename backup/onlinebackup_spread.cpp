@@ -133,13 +133,12 @@ int CFOOnlineBackup::BackupSpreadOrder(const ldb_spd_order_info& row) {
         const SPD_LEG leg = GetSpreadLeg(row, i);
         // The third leg is a future by its strike, the first two by their instrument.
         const bool future = i < 2 ? BackupIsFuture(BackupText(leg.cInstrumentName)) : leg.lStrikePrice == -1;
-        const ldb_contract_key key = BackupContractKey(leg.cInstrumentName, leg.cSymbol, "XX", leg.lExpiryDate,
-                                                       leg.lStrikePrice, leg.cOptionType, future);
-        ldb_security_info security{};
+        const ldb_contract_key key =
+            BackupContractKey(BackupText(leg.cInstrumentName), BackupText(leg.cSymbol), "XX", leg.lExpiryDate,
+                              leg.lStrikePrice, BackupText(leg.cOptionType), future);
         // A lookup refused on its lock fails the row as an absent leg does: no line carries
         // another leg's name.
-        if (ReadContract(&key, 0, &security) != 0) return 0;
-        names[i] = BackupText(security.cSecurityName).substr(0, 25);
+        if (ContractNameOf(key, &names[i]) != 0) return 0;
     }
     if (row.iOrderTradeStatus <= 8) WriteSpreadOrderLine(row, names);
     return 1;
