@@ -680,6 +680,9 @@ public:
     static std::string GetUserIdText(int market);
     // A Windows path of the terminal as a path of this machine; empty when it maps nowhere.
     static std::string ToLocalPath(const std::string& windowsPath);
+    // A path as a dealer gives it: one of this machine (a file dialog's) as it is, a Windows path
+    // of the terminal mapped into the data folder; empty when it maps nowhere.
+    static std::string UserFilePath(const std::string& path);
     // The platform version the marker compares (major, minor); (0, 0) takes the widget toolkit's
     // major version the terminal was built with.
     static void SetOsVersionOverride(int major, int minor);

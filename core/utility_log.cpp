@@ -48,14 +48,12 @@ constexpr StringEntry kStrings[] = {
     {61647, "DDMMMYYYY"},
 };
 
-// A text file's path: the terminal's own Windows paths are mapped into the data folder; a path
-// of this machine, as the file dialogs give it, is used as it is.
-std::string TextFilePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    return CUtility::ToLocalPath(path);
-}
-
 }  // namespace
+
+std::string CUtility::UserFilePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    return ToLocalPath(path);
+}
 
 std::string CUtility::LoadStringText(UINT id) {
     for (const StringEntry& e : kStrings) {
@@ -134,7 +132,7 @@ int CUtility::ReadLine(std::FILE* file, std::string& text) {
 }
 
 int CUtility::ReadFileLines(const std::string& path, std::vector<std::string>& lines) {
-    const std::string local = TextFilePath(path);
+    const std::string local = UserFilePath(path);
     std::FILE* file = local.empty() ? nullptr : std::fopen(local.c_str(), "r");
     if (file == nullptr) return 0;
     lines.clear();
@@ -163,7 +161,7 @@ int CUtility::WriteLine(std::FILE* file, const std::string& text) {
 }
 
 int CUtility::WriteFileLines(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string local = TextFilePath(path);
+    const std::string local = UserFilePath(path);
     std::FILE* file = local.empty() ? nullptr : std::fopen(local.c_str(), "w");
     if (file == nullptr) return 0;
     int result = 0;

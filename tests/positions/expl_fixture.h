@@ -16,6 +16,7 @@
 #include "messages/messagewindow.h"
 #include "net/slipposter.h"
 #include "ldb/rdmdb.h"
+#include "positions/expl.h"
 #include "positions/explhosthelperfo.h"
 #include "tests/common/app_log.h"
 #include "tests/orders/order_app_fixture.h"
@@ -116,6 +117,26 @@ protected:
         std::snprintf(e.cUserId, sizeof e.cUserId, "25");
         std::snprintf(e.cBranch, sizeof e.cBranch, "1");
         return e;
+    }
+    // Validates and sends as the entry page does; the host's request bytes.
+    testhost::Bytes Send(EXPL_ENTRY_DATA rec, int32_t code) {
+        CExPL checks;
+        ldb_security_info sec{};
+        EXPECT_EQ(1, checks.LookupContract(rec, &sec));
+        std::snprintf(rec.cStrike, sizeof rec.cStrike, "%d", sec.lStrikePrice);
+        CExPlHostHelperFO helper;
+        helper.SetContract(sec);
+        const size_t before = host.ExPlRequests().size();
+        EXPECT_EQ(1, helper.SendRequest(rec, code, 0));
+        EXPECT_TRUE(PumpUntil([&] { return host.ExPlRequests().size() > before; }));
+        const auto all = host.ExPlRequests();
+        return all.empty() ? testhost::Bytes{} : all.back();
+    }
+    // The number of the latest stored request.
+    static double LastNumber() {
+        std::vector<ldb_expl_info> all;
+        gApp.m_pDB->GetExPlInfo(all);
+        return all.empty() ? 0 : all.back().dExPLNumber;
     }
     static std::string OwnMember() { return gApp.m_MarketSession[1].GetShared().strBrokerId.substr(0, 5); }
 

@@ -25,30 +25,11 @@ struct ExPlRecordingSheet : IExPlControls {
 
 class ExPlAnswersTest : public expltest::ExPlFixture {
 protected:
-    // Validates and sends as the entry page does; the host's request bytes.
-    testhost::Bytes Send(EXPL_ENTRY_DATA rec, int32_t code) {
-        CExPL checks;
-        ldb_security_info sec{};
-        EXPECT_EQ(1, checks.LookupContract(rec, &sec));
-        std::snprintf(rec.cStrike, sizeof rec.cStrike, "%d", sec.lStrikePrice);
-        CExPlHostHelperFO helper;
-        helper.SetContract(sec);
-        const size_t before = host.ExPlRequests().size();
-        EXPECT_EQ(1, helper.SendRequest(rec, code, 0));
-        EXPECT_TRUE(PumpUntil([&] { return host.ExPlRequests().size() > before; }));
-        const auto all = host.ExPlRequests();
-        return all.empty() ? testhost::Bytes{} : all.back();
-    }
     static double NumberIn(const testhost::Bytes& m) {
         uint64_t bits = ReadBE64(m.data() + 76);
         double d;
         std::memcpy(&d, &bits, 8);
         return d;
-    }
-    double LastNumber() {
-        std::vector<ldb_expl_info> all;
-        gApp.m_pDB->GetExPlInfo(all);
-        return all.empty() ? 0 : all.back().dExPLNumber;
     }
 };
 

@@ -1,0 +1,24 @@
+#include "backup/backupcriteria.h"
+
+#include <strings.h>
+
+#include "core/utility.h"
+#include "platform/resource.h"
+
+int GetBookTypeCode(const std::string& bookType) {
+    static constexpr UINT kBookTypeTexts[] = {61537, 61547, 61548, 61552, 61553, 61549, 61550, 61551};
+    for (int code = 0; code < static_cast<int>(std::size(kBookTypeTexts)); ++code) {
+        const UINT id = kBookTypeTexts[code];
+        // "ALL" lives in the utility's own table.
+        std::string text = LoadString(id);
+        if (text.empty()) text = CUtility::LoadStringText(id);
+        if (!text.empty() && strcasecmp(text.c_str(), bookType.c_str()) == 0) return code;
+    }
+    return 0;
+}
+
+const char* BackupDefaultFileName(int category) {
+    static constexpr const char* kNames[kBackupCategoryCount] = {"TRADECO.TXT", "ORDERCO.TXT", "SPREADCO.TXT",
+                                                                 "EXOP.TXT", "PLOP.TXT"};
+    return category >= 0 && category < kBackupCategoryCount ? kNames[category] : "";
+}

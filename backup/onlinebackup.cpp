@@ -1,0 +1,427 @@
+#include "backup/onlinebackup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include "core/systime.h"
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "platform/msgbox.h"
+#include "session/appsession.h"
+
+// Result codes of CreateBackup:
+//   0        a temporary file had content and every copy was made
+//   1        the per-user database cannot be opened (the boxes were shown)
+//   44..48   Order, Trade, Spread, Exercise, Position Liquidation: temporary file unreadable, or
+//            the run stopped after that category was empty, or nothing had content (the last
+//            empty one)
+//   49       the target disk's free space is not larger than the temporary files together
+//   50..54   a temporary file cannot be opened for copying
+//   55..59   a target cannot be written (or its name is not a plain file name)
+//   60, 61   no category selected (61: the "CO" session's user type is 3)
+//   62       Order or Trade without any side choice
+//   63       Exercise without either request choice
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files, lines, checks and copies go in this order.
+constexpr int kBackupFileOrder[kBackupCategoryCount] = {kBackupOrder, kBackupTrade, kBackupSpread, kBackupExercise,
+                                                        kBackupLiquidation};
+
+int BackupReadCode(int category) {
+    switch (category) {
+    case kBackupTrade: return 45;
+    case kBackupOrder: return 44;
+    case kBackupSpread: return 46;
+    case kBackupExercise: return 47;
+    default: return 48;
+    }
+}
+int BackupOpenCode(int category) { return BackupReadCode(category) + 6; }
+int BackupWriteCode(int category) { return BackupReadCode(category) + 11; }
+
+const char* BackupEmptyMessage(int category) {
+    switch (category) {
+    case kBackupTrade: return "No trade satisfies given parameters. Not creating backup for trades.";
+    case kBackupOrder: return "No order satisfies given parameters. Not creating backup for orders.";
+    case kBackupSpread: return "No spread satisfies given parameters. Not creating backup for spread.";
+    case kBackupExercise: return "No exercise satisfies given parameters. Not creating backup for exercise.";
+    default:
+        return "No position liquidation satisfies given parameters. Not creating backup for position liquidation.";
+    }
+}
+
+constexpr const char* kBackupDatabaseError = "Error while opening  Individual database";
+
+std::mutex gBackupFreeSpaceLock;
+CFOOnlineBackup::FreeSpaceFn gBackupFreeSpace;
+CFOOnlineBackup::ContractReadFn gBackupContractRead;
+
+std::optional<uint64_t> BackupFreeBytes(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+        if (gBackupFreeSpace) return gBackupFreeSpace(folder);
+    }
+    struct statvfs st {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
+}
+
+// A target's name joins the chosen folder as one plain name: it never names another folder.
+bool IsPlainBackupName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+}
+
+// A folder of this machine is joined with "/", one of the terminal's Windows paths with "\".
+std::string JoinBackupPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char separator = folder[0] == '/' ? '/' : '\\';
+    if (folder.back() == separator) return folder + name;
+    return folder + separator + name;
+}
+
+std::string ReadWholeFile(const std::string& path, bool* ok) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *ok = false;
+        return bytes;
+    }
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    *ok = got == 0;
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteAllBytes(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes content beside target and renames it over: the target is either as it was or whole.
+// The file holds clients' accounts: readable by the user only.
+bool ReplaceBackupTarget(const std::string& target, const std::string& content) {
+    const std::string fresh = target + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteAllBytes(fd, content) && ::fsync(fd) == 0;
+    ::close(fd);
+    std::error_code ec;
+    if (!written || ::rename(fresh.c_str(), target.c_str()) != 0) {
+        fs::remove(fresh, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the base ----
+
+int CMktOnlineBackup::FolderExists(const std::string& path) {
+    std::string folder = path;
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    const std::string local = CUtility::UserFilePath(folder);
+    std::error_code ec;
+    return !local.empty() && fs::is_directory(local, ec) ? 1 : 0;
+}
+
+int CMktOnlineBackup::EnsureIndividualDatabase() {
+    const int market = gApp.m_MarketSession[kBackupMarket].m_bActive.Load() != 0 ? kBackupMarket : 0;
+    if (gApp.m_bIndividualDbOpen[0][static_cast<size_t>(market)].load() != 0) return 1;
+    if (!gApp.OpenIndividualDatabase(market)) {
+        AfxMessageBox(kBackupDatabaseError, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}
+
+int CMktOnlineBackup::MatchBookType(const ldb_order_info& row, int marketType, int bookType) {
+    if (marketType != 0 && row.iMarketType != marketType + 1) return 0;
+    if (bookType != 0 && row.iBookType != bookType) return 0;
+    return 1;
+}
+
+std::string& CMktOnlineBackup::MakeBlanks(std::string& out, int n) {
+    out.assign(n > 0 ? static_cast<size_t>(n) : 0, ' ');
+    return out;
+}
+
+// ---- the "CO" writer ----
+
+CFOOnlineBackup::CFOOnlineBackup() : m_strDataRoot(CUtility::GetPath(1, 0) + "\\") {}
+
+CFOOnlineBackup::~CFOOnlineBackup() = default;
+
+void CFOOnlineBackup::SetFreeSpaceForTests(FreeSpaceFn fn) {
+    std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+    gBackupFreeSpace = std::move(fn);
+}
+
+void CFOOnlineBackup::SetContractReadForTests(ContractReadFn fn) {
+    std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+    gBackupContractRead = std::move(fn);
+}
+
+int CFOOnlineBackup::ReadContract(const ldb_contract_key* key, int32_t token, ldb_security_info* out) const {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return -1;
+    {
+        std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+        if (gBackupContractRead) {
+            std::string symbol;
+            if (key != nullptr) symbol = BackupText(key->cSymbol);
+            else if (ldb_security_info known{}; db->GetSecurityData(token, &known) == 0) symbol = BackupText(known.cSymbol);
+            if (const std::optional<int> forced = gBackupContractRead(symbol)) return *forced;
+        }
+    }
+    return key != nullptr ? db->GetSecurityByContract(*key, out, 0) : db->GetSecurityData(token, out);
+}
+
+int CFOOnlineBackup::ContractNameOf(const ldb_contract_key& key, std::string* name) {
+    const std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    if (const auto found = m_ContractNames.find(bytes); found != m_ContractNames.end()) {
+        *name = found->second;
+        return 0;
+    }
+    ldb_security_info security{};
+    if (const int result = ReadContract(&key, 0, &security); result != 0) return result;
+    *name = BackupText(security.cSecurityName).substr(0, 25);
+    m_ContractNames.emplace(bytes, *name);
+    return 0;
+}
+
+int CFOOnlineBackup::GetOrderTradeMode() {
+    const bool order = m_Category[kBackupOrder].nSelected != 0;
+    const bool trade = m_Category[kBackupTrade].nSelected != 0;
+    if (order && trade) return 3;
+    if (order) return 1;
+    if (trade) return 2;
+    return 0;
+}
+
+int CFOOnlineBackup::GetExPLMode() const {
+    const bool exercise = m_Category[kBackupExercise].nSelected != 0;
+    const bool liquidation = m_Category[kBackupLiquidation].nSelected != 0;
+    if (exercise && liquidation) return 6;
+    if (exercise) return 4;
+    if (liquidation) return 5;
+    return 0;
+}
+
+int CFOOnlineBackup::IsAnyCategorySelected() {
+    return std::any_of(m_Category.begin(), m_Category.end(), [](const BACKUP_CATEGORY& c) { return c.nSelected != 0; })
+               ? 1
+               : 0;
+}
+
+int CFOOnlineBackup::IsOrderTradeChoiceGiven() const {
+    for (int category : {kBackupTrade, kBackupOrder}) {
+        const BACKUP_CATEGORY& c = m_Category[static_cast<size_t>(category)];
+        if (c.nSelected != 0 && c.nOpenBuy == 0 && c.nOpenSell == 0 && c.nCloseBuy == 0 && c.nCloseSell == 0) return 0;
+    }
+    return 1;
+}
+
+int CFOOnlineBackup::IsExerciseChoiceGiven() const {
+    const BACKUP_CATEGORY& c = m_Category[kBackupExercise];
+    return c.nSelected != 0 && c.nOptionA == 0 && c.nOptionB == 0 ? 0 : 1;
+}
+
+bool CFOOnlineBackup::TakesPart(int category) const {
+    switch (category) {
+    case kBackupOrder: return m_nOrderTradeMode == 1 || m_nOrderTradeMode == 3;
+    case kBackupTrade: return m_nOrderTradeMode == 2 || m_nOrderTradeMode == 3;
+    case kBackupSpread: return m_bSpread != 0;
+    case kBackupExercise: return m_nExPLMode == 4 || m_nExPLMode == 6;
+    case kBackupLiquidation: return m_nExPLMode == 5 || m_nExPLMode == 6;
+    default: return false;
+    }
+}
+
+std::string CFOOnlineBackup::AppendDateToFileName(const std::string& name, const std::string& folder) const {
+    // The exchange's date on the application clock.
+    const std::time_t wall = static_cast<std::time_t>(gApp.m_Clock.ComputeExchangeTime() + kExchangeZoneOffset);
+    std::tm day{};
+    gmtime_r(&wall, &day);
+    char date[32] = "_";
+    FormatTimeInCLocale(date + 1, sizeof date - 1, "%d%b%Y", &day);
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string dated = name;
+    if (const size_t at = upper.find(".TXT"); at != std::string::npos) dated.insert(at, date);
+    else dated += std::string(date) + ".TXT";
+    return folder.empty() ? dated : folder + "\\" + dated;
+}
+
+std::string CFOOnlineBackup::TargetFileName(int category) const {
+    std::string name = m_Category[static_cast<size_t>(category)].strFileName;
+    if (name.empty()) name = BackupDefaultFileName(category);
+    return m_bAppendDate != 0 ? AppendDateToFileName(name, "") : name;
+}
+
+std::string CFOOnlineBackup::TargetFolder() const { return m_strFolder.empty() ? m_strDataRoot : m_strFolder; }
+
+std::string CFOOnlineBackup::TargetPath(int category) const {
+    return JoinBackupPath(TargetFolder(), TargetFileName(category));
+}
+
+std::string CFOOnlineBackup::TemporaryPath(int category) const {
+    return CUtility::ToLocalPath(m_strDataRoot + "Temp" + BackupDefaultFileName(category));
+}
+
+int CFOOnlineBackup::FirstUnsafeTargetName() const {
+    for (int category : kBackupFileOrder)
+        if (TakesPart(category) && !IsPlainBackupName(TargetFileName(category))) return category;
+    return -1;
+}
+
+int CFOOnlineBackup::CheckTargetFile(int category, std::string& path, const BACKUP_CATEGORIES& categories) {
+    if (category < 0 || category >= kBackupCategoryCount) return 2;
+    m_strFolder = path;
+    m_Category = categories;
+    const std::string name = TargetFileName(category);
+    const std::string folder = TargetFolder();
+    path = JoinBackupPath(folder, name);
+    if (!IsPlainBackupName(name)) return 123;
+    std::string bare = folder;
+    if (bare.size() > 1 && (bare.back() == '\\' || bare.back() == '/')) bare.pop_back();
+    const std::string localFolder = CUtility::UserFilePath(bare);
+    std::error_code ec;
+    if (localFolder.empty() || !fs::is_directory(localFolder, ec)) return 3;
+    return fs::exists(fs::path(localFolder) / name, ec) ? 0 : 2;
+}
+
+int CFOOnlineBackup::CreateBackup(int, int, const BACKUP_CATEGORIES& categories, BACKUP_CRITERIA* criteria,
+                                  char marketType) {
+    m_cMarketType = marketType;
+    m_Category = categories;
+    m_pCriteria = criteria;
+    if (!IsAnyCategorySelected()) return gApp.m_MarketSession[kBackupMarket].m_nUserType == kUserTypeInquiry ? 61 : 60;
+    m_nOrderTradeMode = GetOrderTradeMode();
+    m_nExPLMode = GetExPLMode();
+    m_bSpread = m_Category[kBackupSpread].nSelected;
+    if (m_nOrderTradeMode != 0 && !IsOrderTradeChoiceGiven()) return 62;
+    if (m_nExPLMode != 0 && !IsExerciseChoiceGiven()) return 63;
+    // A name that would leave the chosen folder is refused before any file is touched.
+    if (const int unsafe = FirstUnsafeTargetName(); unsafe >= 0) return BackupWriteCode(unsafe);
+    if (!EnsureIndividualDatabase()) {
+        AfxMessageBox(kBackupDatabaseError, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    SelectRecords();
+    return CopyToTarget();
+}
+
+bool CFOOnlineBackup::PrepareCategoryFile(int category) {
+    const std::string path = TemporaryPath(category);
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void CFOOnlineBackup::AppendLines(int category, const std::vector<std::string>& lines) const {
+    if (lines.empty()) return;
+    const std::string path = TemporaryPath(category);
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line;
+    if (!WriteAllBytes(fd, bytes))
+        CUtility::LogApplicationError("Online backup: the temporary file " + path + " could not be written");
+    ::close(fd);
+}
+
+void CFOOnlineBackup::FlushOrderTradeLines() {
+    AppendLines(kBackupOrder, m_arrOrderLines);
+    AppendLines(kBackupTrade, m_arrTradeLines);
+}
+
+void CFOOnlineBackup::FlushSpreadLines() { AppendLines(kBackupSpread, m_arrSpreadLines); }
+
+void CFOOnlineBackup::FlushExPLLines() { AppendLines(kBackupExercise, m_arrExPLLines); }
+
+int CFOOnlineBackup::CopyToTarget() {
+    // A failed exercise selection is reported as the exercise category's, never as a backup taken.
+    int result = m_bExPLFailed != 0 ? BackupReadCode(kBackupExercise) : 0;
+    bool content = false;
+    uint64_t total = 0;
+    // First pass: the temporary files measured; an empty one may end the run.
+    for (int category : kBackupFileOrder) {
+        if (!TakesPart(category)) continue;
+        const std::string path = TemporaryPath(category);
+        struct stat st {};
+        const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return BackupReadCode(category);
+        const bool measured = ::fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!measured) return BackupReadCode(category);
+        total += static_cast<uint64_t>(st.st_size);
+        if (st.st_size > 0) {
+            content = true;
+            continue;
+        }
+        result = BackupReadCode(category);
+        if (m_bScheduledRun == 0) AfxMessageBox(BackupEmptyMessage(category), MB_OK | MB_ICONERROR);
+        const bool nothingElse =
+            (category == kBackupOrder && m_nOrderTradeMode == 1 && m_nExPLMode == 0) ||
+            (category == kBackupTrade && m_nOrderTradeMode == 2 && m_nExPLMode == 0) || category == kBackupSpread ||
+            (category == kBackupExercise && m_nExPLMode == 4 && m_nOrderTradeMode == 0) ||
+            (category == kBackupLiquidation && m_nExPLMode == 5 && m_nOrderTradeMode == 0);
+        if (nothingElse) return result;
+    }
+    // Second pass: the disk of the target folder must hold more than all of it.
+    std::string folder = TargetFolder();
+    if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    const std::optional<uint64_t> free = BackupFreeBytes(CUtility::UserFilePath(folder));
+    if (!free || total >= *free) return 49;
+    // Third pass: each target replaced whole (a timer run's keeps its old lines first).
+    for (int category : kBackupFileOrder) {
+        if (!TakesPart(category)) continue;
+        bool read = false;
+        const std::string path = TemporaryPath(category);
+        const std::string lines = path.empty() ? std::string() : ReadWholeFile(path, &read);
+        if (!read) return BackupOpenCode(category);
+        const std::string target = CUtility::UserFilePath(TargetPath(category));
+        if (target.empty()) return BackupWriteCode(category);
+        std::string next;
+        if (m_bScheduledRun != 0) {
+            std::error_code ec;
+            bool ok = true;
+            if (fs::exists(target, ec)) next = ReadWholeFile(target, &ok);
+            if (!ok) return BackupWriteCode(category);
+        }
+        next += lines;
+        if (!ReplaceBackupTarget(target, next)) return BackupWriteCode(category);
+    }
+    return content ? 0 : result;
+}

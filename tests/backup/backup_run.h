@@ -1,0 +1,85 @@
+// What the backup tests share: the dialog's categories and criteria with every choice on, and the
+// target files read back as lines and fields.
+#pragma once
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backup/onlinebackup.h"
+
+namespace backuptest {
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    for (char c : line) {
+        if (c == ',') {
+            out.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    out.push_back(field);
+    return out;
+}
+
+// Every category as the dialog fills it with all its choices on.
+inline BACKUP_CATEGORIES AllChoices() {
+    BACKUP_CATEGORIES c{};
+    for (int i = 0; i < kBackupCategoryCount; ++i) {
+        c[static_cast<size_t>(i)].strFileName = BackupDefaultFileName(i);
+        c[static_cast<size_t>(i)].nOpenBuy = c[static_cast<size_t>(i)].nCloseBuy = 1;
+        c[static_cast<size_t>(i)].nOpenSell = c[static_cast<size_t>(i)].nCloseSell = 1;
+    }
+    c[kBackupExercise].nOptionA = c[kBackupExercise].nOptionB = 1;
+    return c;
+}
+
+inline BACKUP_CRITERIA AnyRecord() {
+    BACKUP_CRITERIA k;
+    SetBackupText(k.cMemberId, "M0001");
+    SetBackupText(k.cClientAc, "All");
+    SetBackupText(k.cInstrument, "ALL");
+    SetBackupText(k.cOptionType, "XX");
+    k.nStartTime = 0;
+    k.nEndTime = INT32_MAX;
+    return k;
+}
+
+// One run of a new writer into folder, started by the dialog (or its timer).
+inline int RunBackup(const std::string& folder, const BACKUP_CATEGORIES& categories, BACKUP_CRITERIA criteria,
+                     bool scheduled = false) {
+    CFOOnlineBackup writer;
+    std::string path = folder;
+    writer.CheckTargetFile(kBackupOrder, path, categories);
+    writer.m_bScheduledRun = scheduled ? 1 : 0;
+    const int result = writer.CreateBackup(0, 0, categories, &criteria, 'X');
+    writer.m_bScheduledRun = 0;
+    return result;
+}
+inline BACKUP_CATEGORIES OnlyCategories(std::initializer_list<int> selected) {
+    BACKUP_CATEGORIES c = AllChoices();
+    for (int i : selected) c[static_cast<size_t>(i)].nSelected = 1;
+    return c;
+}
+
+}  // namespace backuptest
