@@ -188,6 +188,8 @@ public:
                 m_target = *spool;
             } else {
                 m_target = m_file;
+                std::error_code ec;
+                std::filesystem::create_directories(m_target.parent_path(), ec);
             }
             m_partial = m_target;
             m_partial += ".part";

@@ -17,7 +17,7 @@
 
 namespace printingtest {
 
-inline std::string FileBytes(const std::filesystem::path& path) {
+inline std::string SpoolBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
