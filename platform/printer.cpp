@@ -103,8 +103,10 @@ int NextSpoolNumber(const std::filesystem::path& folder) {
     return it->second++;
 }
 
-// A new spool file "<number>-<name><extension>", created empty so that no other writer takes the
-// number; its final path. Nullopt when the folder cannot be made or written.
+// A new spool document "<number>-<name><extension>": its working file "<final>.part" is created
+// empty (so that no other writer takes the number) and renamed to the final name when the
+// document is complete, so a reader never sees half a slip. The final path; nullopt when the
+// folder cannot be made or written.
 std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName, const char* extension) {
     const std::filesystem::path folder = platform::SpoolFolder();
     std::error_code ec;
@@ -114,7 +116,9 @@ std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName
         char number[16];
         std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
         const std::filesystem::path path = folder / (number + name + extension);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::filesystem::path partial = path.string() + ".part";
+        if (std::filesystem::exists(path, ec)) continue;
+        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -234,7 +238,6 @@ public:
         std::error_code ec;
         if (!drew) {
             std::filesystem::remove(m_partial, ec);
-            std::filesystem::remove(m_target, ec);
             return -1;
         }
         std::filesystem::rename(m_partial, m_target, ec);
@@ -256,7 +259,6 @@ private:
         if (m_pdf) {
             std::error_code ec;
             std::filesystem::remove(m_partial, ec);
-            std::filesystem::remove(m_target, ec);
         }
     }
 
@@ -358,7 +360,6 @@ void AbandonDocument(SpoolHandle* h) {
         h->file = nullptr;
         std::error_code ec;
         std::filesystem::remove(h->partial, ec);
-        std::filesystem::remove(h->target, ec);
     } else if (h->kind == SpoolKind::Cups) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, h->name.c_str(), h->job, 0);
     }
@@ -492,7 +493,7 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info) {
         h->file = std::fopen(h->partial.c_str(), "wbe");
         if (h->file == nullptr) {
             std::error_code ec;
-            std::filesystem::remove(h->target, ec);
+            std::filesystem::remove(h->partial, ec);
             return 0;
         }
         h->writeFailed = false;
@@ -566,7 +567,6 @@ BOOL EndDocPrinter(HANDLE printer) {
         h->inDocument = false;
         if (ec) {
             std::filesystem::remove(h->partial, ec);
-            std::filesystem::remove(h->target, ec);
             return FALSE;
         }
         return TRUE;

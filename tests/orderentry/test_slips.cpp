@@ -1,0 +1,185 @@
+// Confirmation slips as the dealer gets them: logged on through the logon window against the test
+// host on loopback, printing switched on in the Online Print dialog (Ctrl+O), an order typed into
+// the order window (F1, keypad Enter, right Ctrl); the host's answers come through the interactive
+// channel and the message server's dispatch on thread 3 to the print window, which prints into the
+// file printer's spool folder.
+#include <QAbstractButton>
+#include <QProcess>
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "net/slipposter.h"
+#include "orders/othosthelperfo.h"
+#include "platform/dialog.h"
+#include "platform/printer.h"
+#include "printing/printhandler.h"
+#include "resources/resources.h"
+#include "testhost/orderbook.h"
+#include "tests/orderentry/orderentry_fixture.h"
+
+namespace oetest {
+namespace {
+
+using dealerkeys::kXkControlR;
+
+constexpr int32_t kSlipConfirmQuantity = 500;
+constexpr int32_t kSlipAurivaToken = 70001;
+
+std::string SlipFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SlipPrintTest : public OrderEntryFixture {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        COTHostHelperFO::Install();
+        // The print window's factory, the slip poster and the Online Print command, as at start-up.
+        CPrintThrdHndlr::Install();
+        OrderEntryFixture::SetUp();
+        if (HasFatalFailure()) return;
+        WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+        int32_t today = 0;
+        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+        testhost::MarketSpec spec;
+        spec.orderEntryContracts = true;
+        spec.firstExpiry = today + 60 * 86400;
+        testhost::HostMarket market = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.token == kSlipAurivaToken) c.confirmQuantity = kSlipConfirmQuantity;
+        host.SetMarket(market);
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        AddClientAccount("CLIVA1", "", "AAAPL1234C");
+        gApp.m_bOrderConfirmation = 1;
+        gApp.m_strProPan = "PROPAN0001";
+        gApp.m_ClientDetail[1] = CLIENT_DETAIL{};
+        Order()->live = true;
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        OrderEntryFixture::TearDown();
+        DeleteOTHostHelperFO();
+        InstallSlipPoster(nullptr);
+    }
+
+    static CDialog* PrintDialog() { return dynamic_cast<CDialog*>(gApp.m_pOnlinePrintDlg); }
+    static QAbstractButton* Button(int id) {
+        CDialog* dialog = PrintDialog();
+        CWidgetWnd* control = dialog != nullptr ? dialog->GetDlgItem(id) : nullptr;
+        return control != nullptr ? qobject_cast<QAbstractButton*>(control->GetSafeWidget()) : nullptr;
+    }
+    static bool Click(int id) {
+        QAbstractButton* button = Button(id);
+        if (button == nullptr) return false;
+        button->click();
+        platform::PumpMessages();
+        return true;
+    }
+    // Ctrl+O in the main window, the two choices, OK.
+    bool SwitchPrinting(int enableId, int formatId) {
+        if (!dealerkeys::Press(main->MainWindow(), Qt::Key_O, Qt::ControlModifier)) return false;
+        if (!PumpUntil([] { return PrintDialog() != nullptr; })) return false;
+        return Click(enableId) && Click(formatId) && Click(IDOK) && PumpUntil([] { return PrintDialog() == nullptr; });
+    }
+    // The dealer's order of 500 AURIVA at 100.00: F1, typed, keypad Enter, right Ctrl.
+    bool PlaceOrder() {
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, "RL")) return false;
+        TypeInto(FLD_QUANTITY, "500");
+        TypeInto(FLD_PRICE, "100");
+        TypeInto(FLD_PRICEDEC, "00");
+        if (!ChooseIn(FLD_PROCLI, "CLI")) return false;
+        TypeInto(FLD_ACCOUNT, "CLIVA1");
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (!PumpUntil([] { return Order()->GetState() == 4; })) return false;
+        PressCtrlInOrder(kXkControlR);
+        return true;
+    }
+    std::vector<testhost::Bytes> Own(int16_t code) const {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.userId == 25 && m.Code() == code) out.push_back(m.msg);
+        return out;
+    }
+    static std::string NumberOf(const testhost::Bytes& msg) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(msg.data() + 98)));
+        return number;
+    }
+    static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
+};
+
+}  // namespace
+
+// After the logon's download printing is off (the logon stores "1|1"); switched on, one-line, the
+// host's confirmation of the dealer's order is one raw document with the host's order number.
+TEST_F(SlipPrintTest, TheConfirmationOfATypedOrderPrintsAOneLineSlip) {
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 1);
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 1);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 0);
+    EXPECT_EQ(UserSetting("Online Print"), "0|0");
+
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".prn");
+    const std::string slip = SlipFileBytes(files[0]);
+    EXPECT_EQ(slip.rfind("\n\rORDER CONFIRMATION SLIP at:", 0), 0u) << slip;
+    EXPECT_NE(slip.find("\rOrder:" + NumberOf(Own(2073).front()) + " of TM:M0001 FUTBLN AURIVA "), std::string::npos)
+        << slip;
+    EXPECT_NE(slip.find("for Qty:500      (DQ:"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("for A/C:CLIVA1 "), std::string::npos) << slip;
+}
+
+// Tabular: the confirmation is a one-page PDF whose text holds the title, the caption and the
+// host's order number.
+TEST_F(SlipPrintTest, TheTabularSlipIsAPdfPage) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_EQ(UserSetting("Online Print"), "0|1");
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string(), "000001-ZORTCO - Order Confirmation Slip.pdf");
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(files[0].string()), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) runs";
+    const std::string page = text.readAllStandardOutput().toStdString();
+    EXPECT_NE(page.find("ORDER CONFIRMATION SLIP"), std::string::npos) << page;
+    EXPECT_NE(page.find("ORDER NO."), std::string::npos) << page;
+    EXPECT_NE(page.find(" : " + NumberOf(Own(2073).front())), std::string::npos) << page;
+}
+
+// No printer: one "Error - cannot start print job" per slip, and nothing spooled; the orders go on.
+TEST_F(SlipPrintTest, WithoutAPrinterEachSlipShowsTheErrorOnce) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    WriteProfileString("windows", "device", "");
+    const auto errors = [] {
+        int n = 0;
+        for (const auto& r : platform::MessageBoxRecords()) n += r.text == "Error - cannot start print job" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return errors() == 1; }));
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Own(2073).size() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return errors() == 2; }));
+    Settle();
+    EXPECT_EQ(errors(), 2);
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+}  // namespace oetest
