@@ -182,4 +182,79 @@ TEST_F(SlipPrintTest, WithoutAPrinterEachSlipShowsTheErrorOnce) {
     EXPECT_TRUE(platform::SpooledDocuments().empty());
 }
 
+// Ctrl+O shows the switches as they are; "&Disabled" disables the format buttons, which keep their
+// marks; a second Ctrl+O shows the same dialog; OK stores what is marked, "E&xit" nothing.
+TEST_F(SlipPrintTest, TheOnlinePrintDialogSetsAndStoresBothSwitches) {
+    using namespace resources;
+    const auto openDialog = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        return dealerkeys::Press(main->MainWindow(), Qt::Key_O, Qt::ControlModifier) &&
+               PumpUntil([] { return PrintDialog() != nullptr && PrintDialog()->IsWindowVisible(); });
+    };
+    const auto checked = [](int id) { return Button(id) != nullptr && Button(id)->isChecked(); };
+    const auto enabled = [](int id) { return Button(id) != nullptr && Button(id)->isEnabled(); };
+    ASSERT_TRUE(openDialog());
+    // After the logon's "1|1": printing off, tabular kept.
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_DISABLED));
+    EXPECT_FALSE(checked(IDC_ONLINE_PRINT_ENABLED));
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ENABLED));
+    EXPECT_TRUE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_DISABLED));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_ONE_LINE));
+    CDialog* first = PrintDialog();
+    ASSERT_TRUE(openDialog());
+    EXPECT_EQ(PrintDialog(), first);
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_ONE_LINE));  // the same dialog, as the dealer left it
+    ASSERT_TRUE(Click(IDOK));
+    ASSERT_TRUE(PumpUntil([] { return PrintDialog() == nullptr; }));
+    EXPECT_EQ(UserSetting("Online Print"), "1|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 0);
+
+    ASSERT_TRUE(openDialog());
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ENABLED));
+    ASSERT_TRUE(Click(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([] { return PrintDialog() == nullptr; }));
+    EXPECT_EQ(UserSetting("Online Print"), "1|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+
+    ASSERT_TRUE(SwitchPrinting(IDC_ONLINE_PRINT_ENABLED, IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_EQ(UserSetting("Online Print"), "0|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 1);
+}
+
+// The next logon's download replays the confirmation: no second slip (printing is off while it
+// runs, and the logon's "1|1" leaves it off); switched on again, the next order prints.
+TEST_F(SlipPrintTest, ADownloadReplaysConfirmationsWithoutSlips) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    ASSERT_TRUE(EscapeOrder());
+
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    Settle();
+    EXPECT_EQ(platform::SpooledDocuments().size(), 1u);
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(UserSetting("Online Print"), "1|1");
+
+    QApplication::setActiveWindow(main->MainWindow());
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_strProPan = "PROPAN0001";
+    Order()->live = true;
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Own(2073).size() == 2; }));
+    ASSERT_TRUE(WaitSpooled(2));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(SlipFileBytes(files[1]).find("\rOrder:" + NumberOf(Own(2073).back()) + " "), std::string::npos);
+}
+
 }  // namespace oetest
