@@ -51,7 +51,8 @@ int16_t CodeOfRowStatus(int16_t status) {
 }
 
 // The part the two rows share.
-void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, const OrderTermBits& bits) {
+void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, bool co) {
+    const OrderTermBits& bits = co ? kTermsCO : kTermsCM;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&row);
     s->nTranscode = CodeOfRowStatus(row.iOrderTradeStatus);
     s->dOrderNumber = row.dOrderNumber;
@@ -80,11 +81,8 @@ void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, const Orde
     else if (row.cTermsCharB == '2') terms |= bits.gtc;
     if (row.cTermsCharC == '2') terms |= bits.mkt;
     else if (row.cTermsCharC == '1') terms |= bits.ato;
-    if (&bits == &kTermsCO) {
-        s->iOrderTermsCO = terms;
-    } else {
-        s->iOrderTermsCM = terms;
-    }
+    if (co) s->iOrderTermsCO = terms;
+    else s->iOrderTermsCM = terms;
 }
 
 std::string Fmt(const char* format, double v) {
@@ -180,7 +178,7 @@ void FillFromConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
 
 void FillFromCMRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     *s = OT_ORDER_SLIP_INFO{};
-    FillFromAnyRow(row, s, kTermsCM);
+    FillFromAnyRow(row, s, false);
     SlipText(s->cSeries, row.cSeries, sizeof row.cSeries);
     const int16_t st = row.iOrderTradeStatus;
     s->lOrderTime = st == 5 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
@@ -192,7 +190,7 @@ void FillFromCMRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
 
 void FillFromRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     *s = OT_ORDER_SLIP_INFO{};
-    FillFromAnyRow(row, s, kTermsCO);
+    FillFromAnyRow(row, s, true);
     SlipText(s->cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
     s->lExpiryDate = row.iBookType == 7 ? 0 : row.lExpiryDate;
     s->lStrikePrice = row.lStrikePrice;
@@ -297,32 +295,41 @@ std::string Caption(UINT id) { return LoadString(id); }
 
 }  // namespace
 
+// The switch is read as the slip prints: a slip still waiting when the dealer changes the
+// format prints in the new one.
+void COTPrintHandler::PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular) {
+    if (tabular.load() != 0) {
+        if (cm) PrintCMOrderTabular(slip);
+        else PrintOrderTabular(slip);
+    } else if (cm) {
+        PrintCMOrderOneLine(slip);
+    } else {
+        PrintOrderOneLine(slip);
+    }
+}
+
 void COTPrintHandler::PrintCMOrderSlip(const uint8_t* msg) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromCMConfirmation(msg, &slip);
-    if (gApp.m_bTabularSlip.load() != 0) PrintCMOrderTabular(slip);
-    else PrintCMOrderOneLine(slip);
+    PrintOrder(slip, true, gApp.m_bTabularSlip);
 }
 
 void COTPrintHandler::PrintCMOrderRowSlip(const ldb_order_info* row) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromCMRow(*row, &slip);
-    if (gApp.m_bOfflineTabularSlip.load() != 0) PrintCMOrderTabular(slip);
-    else PrintCMOrderOneLine(slip);
+    PrintOrder(slip, true, gApp.m_bOfflineTabularSlip);
 }
 
 void COTPrintHandler::PrintOrderSlip(const uint8_t* msg) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromConfirmation(msg, &slip);
-    if (gApp.m_bTabularSlip.load() != 0) PrintOrderTabular(slip);
-    else PrintOrderOneLine(slip);
+    PrintOrder(slip, false, gApp.m_bTabularSlip);
 }
 
 void COTPrintHandler::PrintOrderRowSlip(const ldb_order_info* row) {
     OT_ORDER_SLIP_INFO slip;
     orderslip::FillFromRow(*row, &slip);
-    if (gApp.m_bOfflineTabularSlip.load() != 0) PrintOrderTabular(slip);
-    else PrintOrderOneLine(slip);
+    PrintOrder(slip, false, gApp.m_bOfflineTabularSlip);
 }
 
 void COTPrintHandler::PrintCMOrderOneLine(const OT_ORDER_SLIP_INFO& s) {

@@ -7,6 +7,7 @@
 // and is freed after handling, whether or not anything printed.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -123,6 +124,8 @@ public:
 private:
     // The kinds whose slips are not made yet: logged, nothing printed.
     void NotPrinted(const char* what);
+    // The market's tabular or one-line formatter, as the switch says now.
+    void PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
 
     std::list<OT_PRINT_INFO> m_PrintQueue;
 };

@@ -45,15 +45,7 @@ protected:
         OrderEntryFixture::SetUp();
         if (HasFatalFailure()) return;
         WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
-        int32_t today = 0;
-        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
-        testhost::MarketSpec spec;
-        spec.orderEntryContracts = true;
-        spec.firstExpiry = today + 60 * 86400;
-        testhost::HostMarket market = testhost::BuildHostMarket(spec);
-        for (testhost::ContractLine& c : market.contracts)
-            if (c.token == kSlipAurivaToken) c.confirmQuantity = kSlipConfirmQuantity;
-        host.SetMarket(market);
+        ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());
