@@ -14,6 +14,7 @@
 #include "net/slipposter.h"
 #include "net/threadwnd.h"
 #include "printing/printhandler.h"
+#include "tests/common/app_log.h"
 #include "tests/net/net_fixture.h"
 #include "tests/printing/printing_fixture.h"
 
@@ -157,6 +158,17 @@ TEST_F(PrintWindowTest, OnlinePostsFollowTheSwitchAtPostingAndAtHandling) {
     ASSERT_TRUE(Drained());
     ASSERT_EQ(Docs().size(), 1u);
     EXPECT_TRUE(Has(Docs()[0].data, "Order:1001 "));
+
+    // No print window: still 1 (the dispatch goes on), the copy released and the slip logged.
+    CWnd* window = nullptr;
+    OnThread3([&] {
+        window = platform::FromHandle(print);
+        gApp.ClearPrintThread(window);
+        result = CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size());
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(CPrintThrdHndlr::LiveBlocks(), blocksBefore);
+    EXPECT_NE(ApplicationLogText().find("Slip of transaction 2073 dropped: no print window"), std::string::npos);
 }
 
 // Records posted with the print-now flag 0 wait; WM_PRINT_QUEUED_SLIPS prints them in arrival
