@@ -293,6 +293,17 @@ std::string TabularProClient(int16_t proClient) {
 
 std::string Caption(UINT id) { return LoadString(id); }
 
+// Both markets' tabular slips: the title, the print date, the order number and time.
+void TabularOrderHeading(slipframe::CTabularSlip& page, const OrderSlipTexts& t) {
+    page.Title(2, t.title);
+    page.Text(4, 54, true, Caption(65000));
+    page.Text(4, 59, false, " : " + t.printDate);
+    page.Text(5, 4, true, Caption(65001));
+    page.Text(5, 14, false, " : " + t.orderNumber);
+    page.Text(6, 4, true, Caption(65002));
+    page.Text(6, 14, false, " : " + t.orderTime);
+}
+
 }  // namespace
 
 // The switch is read as the slip prints: a slip still waiting when the dealer changes the
@@ -369,13 +380,7 @@ void COTPrintHandler::PrintCMOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     slipframe::CTabularSlip page(*this, "RAZEVuro - Order Confirmation Slip");
     if (!page.Started()) return;
     const OrderSlipTexts t = orderslip::TextsOf(s, false);
-    page.Title(2, t.title);
-    page.Text(4, 54, true, Caption(65000));
-    page.Text(4, 59, false, " : " + t.printDate);
-    page.Text(5, 4, true, Caption(65001));
-    page.Text(5, 14, false, " : " + t.orderNumber);
-    page.Text(6, 4, true, Caption(65002));
-    page.Text(6, 14, false, " : " + t.orderTime);
+    TabularOrderHeading(page, t);
     page.Text(7, 4, true, Caption(65003));
     page.Text(7, 14, false, TabularProClient(s.iProClient));
     page.Text(7, 24, true, Caption(65004));
@@ -415,13 +420,7 @@ void COTPrintHandler::PrintOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     slipframe::CTabularSlip page(*this, "ZORTCO - Order Confirmation Slip");
     if (!page.Started()) return;
     const OrderSlipTexts t = orderslip::TextsOf(s, true);
-    page.Title(2, t.title);
-    page.Text(4, 54, true, Caption(65000));
-    page.Text(4, 59, false, " : " + t.printDate);
-    page.Text(5, 4, true, Caption(65001));
-    page.Text(5, 14, false, " : " + t.orderNumber);
-    page.Text(6, 4, true, Caption(65002));
-    page.Text(6, 14, false, " : " + t.orderTime);
+    TabularOrderHeading(page, t);
     page.Text(7, 4, true, Caption(65004));
     page.Text(7, 14, false, " : " + std::string(s.cAccountNumber));
     page.Text(8, 4, true, Caption(65031));
