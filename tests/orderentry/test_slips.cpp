@@ -21,6 +21,7 @@
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "tests/orders/order_host_fixture.h"
 
 namespace oetest {
 namespace {
@@ -247,6 +248,51 @@ TEST_F(SlipPrintTest, ADownloadReplaysConfirmationsWithoutSlips) {
     const auto files = platform::SpooledDocuments();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_NE(SlipFileBytes(files[1]).find("\rOrder:" + NumberOf(Own(2073).back()) + " "), std::string::npos);
+}
+
+// The host's modification, cancellation and refusal each print their own slip, titled by the code.
+TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    ASSERT_TRUE(EscapeOrder());
+    testhost::ContractLine contract;
+    contract.token = kSlipAurivaToken;
+    contract.instrument = "FUTBLN";
+    contract.symbol = "AURIVA";
+    contract.expiry = static_cast<int32_t>(ReadBE32(Own(2073).front().data() + 74));
+    const testhost::ContractLine* auriva = &contract;
+    // The dealer's change of the confirmed order as the order model sends it.
+    const auto change = [&](int16_t action, int16_t answer, const testhost::Bytes& last, const char* quantity) {
+        ORDER_INFO fetched{};
+        fetched.dOrderNumber = std::bit_cast<double>(ReadBE64(last.data() + 98));
+        fetched.lEntryDateTime = static_cast<int32_t>(ReadBE32(last.data() + 152));
+        fetched.lLastModified = static_cast<int32_t>(ReadBE32(last.data() + 160));
+        std::strcpy(fetched.cBranchId, "1");
+        std::strcpy(fetched.cTraderId, "25");
+        ORDER_INFO order = orderstest::NewClientOrder(*auriva);
+        std::strcpy(order.cQuantity, quantity);
+        std::strcpy(order.cAccountNumber, "CLIVA1");
+        order.nAction = action;
+        const size_t before = Own(answer).size();
+        return COTHostHelperFO::Get()->SendOrderRequest(&order, &fetched) == 1 &&
+               PumpUntil([&] { return Own(answer).size() == before + 1; });
+    };
+    ASSERT_TRUE(change(3, 2074, Own(2073).front(), "600"));
+    ASSERT_TRUE(WaitSpooled(2));
+    ASSERT_TRUE(change(4, 2075, Own(2074).front(), "600"));
+    ASSERT_TRUE(WaitSpooled(3));
+    host.ScriptOrderRefusal(2000, testhost::OrderRefusal{});
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2231).empty(); }));
+    ASSERT_TRUE(WaitSpooled(4));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 4u);
+    const char* titles[] = {"CONFIRMATION", "MODIFICATION", "CANCELLATION", "REJECTION"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
+            << SlipFileBytes(files[i]);
 }
 
 }  // namespace oetest
