@@ -877,6 +877,28 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(clientDetails);
 
+        DialogTemplate onlinePrint;
+        onlinePrint.id = IDD_ONLINE_PRINT;
+        onlinePrint.caption = "Online Print";
+        onlinePrint.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        onlinePrint.fontFace = "MS Sans Serif";
+        onlinePrint.fontPoints = 8;
+        onlinePrint.cx = 186;
+        onlinePrint.cy = 92;
+        onlinePrint.controls = {
+            {"Button", -1, "Print Online Slips", WS_VISIBLE | BS_GROUPBOX, 7, 7, 82, 54},
+            {"Button", IDC_ONLINE_PRINT_ENABLED, "&Enabled", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 16,
+             22, 64, 10},
+            {"Button", IDC_ONLINE_PRINT_DISABLED, "&Disabled", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 40, 64, 10},
+            {"Button", -1, "Slip Format", WS_VISIBLE | BS_GROUPBOX, 97, 7, 82, 54},
+            {"Button", IDC_ONLINE_PRINT_ONE_LINE, "&One Line", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+             106, 22, 64, 10},
+            {"Button", IDC_ONLINE_PRINT_TABULAR, "&Tabular", WS_VISIBLE | BS_AUTORADIOBUTTON, 106, 40, 64, 10},
+            {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 38, 70, 50, 14},
+            {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 98, 70, 50, 14},
+        };
+        t.push_back(onlinePrint);
+
         return t;
     }();
     return table;

@@ -266,6 +266,13 @@ inline constexpr UINT IDD_EXPL_ENTRY = 196;
 inline constexpr UINT IDD_EXPL_STATUS = 197;
 inline constexpr UINT IDD_EXPL_OFFLINE = 198;
 
+// The Online Print dialog: whether confirmation slips print as the answers arrive, and their format.
+inline constexpr UINT IDD_ONLINE_PRINT = 169;
+inline constexpr int IDC_ONLINE_PRINT_ENABLED = 1098;
+inline constexpr int IDC_ONLINE_PRINT_DISABLED = 1099;
+inline constexpr int IDC_ONLINE_PRINT_ONE_LINE = 1100;
+inline constexpr int IDC_ONLINE_PRINT_TABULAR = 1089;
+
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();
 

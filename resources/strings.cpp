@@ -105,6 +105,17 @@ const std::map<UINT, std::string>& StringTable() {
         {10075, "Min Fill not allowed."},
         {10078, "Order Qty will cause Freeze on Triggering. Press Confirm."},
         {61744, "Order Information Unchanged."},
+        // Confirmation slips: the print-job error and the order slips' captions.
+        {11002, "Error - cannot start print job"},
+        {65000, "DATE"}, {65001, "ORDER NO."}, {65002, "ORDER TIME"}, {65003, "PRO/CLI"}, {65004, "A/C NO."},
+        {65005, "ORDER DETAILS"}, {65006, "BUY/SELL"}, {65007, "SECURITY"}, {65008, "PRICE"}, {65009, "BOOK TYPE"},
+        {65010, "ORDER"}, {65011, "DURATION"}, {65012, "QUANTITY"}, {65013, "TERMS"}, {65014, "STOP LOSS"},
+        {65015, "DISCLOSED"}, {65016, "MF"}, {65017, "AON"}, {65018, "AUCTION"}, {65019, "PART."},
+        {65020, "SETT."}, {65021, "CP ID"}, {65022, "TRIGGER"}, {65023, "QUANTITY"}, {65024, "QUANTITY"},
+        {65025, "NO."}, {65026, "TYPE"}, {65027, "PERIOD"}, {65028, "PRICE"}, {65029, "PARTICIPANT"},
+        {65030, "REMARKS"}, {65031, "PRO/CLI Status"}, {65032, "INSTRUMENT NAME"}, {65033, "SYMBOL"},
+        {65034, "EXPIRY DATE"}, {65035, "STRIKE PRICE"}, {65036, "OPTION TYPE"}, {65037, "Status (Open/Close)"},
+        {65038, "Status (Covered/Uncovered)"},
         {65320, "The Account is debarred from trading for the "},
         {65321, "The debarred clients could not be read. Please try again."},
         // Multi-leg and spread orders.

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QTimer>
 
 #include <cmath>
@@ -46,6 +47,7 @@
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/printer.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
@@ -641,6 +643,47 @@ std::optional<QPixmap> TakeOrderComplete(ShotContext& s) {
     if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
     Settle(800);
     return Grab(s);
+}
+
+// A dealer's order confirmed at the test host and printed as a tabular slip on the file printer
+// (printing switched on in the Online Print dialog, Ctrl+O); the slip's PDF page as a picture.
+std::optional<QPixmap> TakeSlipOrder(ShotContext& s) {
+    WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+    CMDIChildView* order = ValidatedFuturesOrder(s);
+    if (order == nullptr) return std::nullopt;
+    auto* window = dynamic_cast<COrderWindow*>(order);
+    // The order waits for its Confirm key while the dealer switches slips on (Dialogs > Online Print).
+    ChooseMenuItem(s, ID_ONLINE_PRINT);
+    CDialog* dialog = nullptr;
+    if (!RunUntil([&] { return (dialog = dynamic_cast<CDialog*>(gApp.m_pOnlinePrintDlg)) != nullptr; }, 5000))
+        return Fail("the Online Print dialog did not open");
+    for (int id : {resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR, IDOK}) {
+        if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget())) b->click();
+        Settle(100);
+    }
+    if (gApp.m_bOnlinePrint.load() == 0) return Fail("printing was not switched on");
+    constexpr quint32 kRightControl = 0xffe4;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
+    Settle(50);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 0, kRightControl, 0);
+    QCoreApplication::sendEvent(order->GetSafeWidget(), &release);
+    if (!RunUntil([&] { return window->GetState() == 6; }, 5000)) return Fail("the order was not sent");
+    std::filesystem::path pdf;
+    if (!RunUntil([&] {
+            for (const auto& f : platform::SpooledDocuments())
+                if (f.extension() == ".pdf") pdf = f;
+            return !pdf.empty();
+        }, 10000))
+        return Fail("no slip was printed");
+    const std::string png = (platform::DataFolder() / "slip").string();
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "100", "-singlefile", QString::fromStdString(pdf.string()),
+                              QString::fromStdString(png)});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0) return Fail("pdftoppm (poppler-utils) did not run");
+    QPixmap page(QString::fromStdString(png + ".png"));
+    if (page.isNull()) return Fail("the slip's page could not be read");
+    return page;
 }
 
 // Shift+F2 after the logon: the modification by order number, with a number typed in.
@@ -1475,6 +1518,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-by-number", "the order window's modification by order number (Shift+F2), a number typed in", TakeOrderByNumber},
         {"order-confirm", "a typed futures order validated with the keypad Enter, waiting for the Confirm key", TakeOrderConfirm},
         {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
+        {"slip-order", "the order's confirmation printed as a tabular slip on the file printer, its PDF page", TakeSlipOrder},
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},

@@ -99,6 +99,8 @@ CAppSession::~CAppSession() {
     // Channel windows are deleted by the threads that own them; here only the pointers go.
     for (int slot : {3, 0, 1, 2}) m_ChannelWindow[static_cast<size_t>(slot)] = TASK_INFO{};
     SetPrintThread(nullptr);
+    if (m_pPrintHandler != nullptr && m_pDeletePrintHandler != nullptr) m_pDeletePrintHandler(m_pPrintHandler);
+    m_pPrintHandler = nullptr;
     m_nOrderSequence = 0;
     if (m_DumpFile) std::fclose(m_DumpFile);
     if (m_DumpFile2) std::fclose(m_DumpFile2);

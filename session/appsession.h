@@ -33,6 +33,7 @@ struct ORDER_ACTION_REQUEST;
 class QThread;
 class QFont;
 class CRazeVuroDB;
+class COTPrintHandler;
 
 // Thread table: slot 0 the user-interface thread, 1 to 6 the workers.
 inline constexpr int kThreadSlotCount = 7;
@@ -489,6 +490,15 @@ public:
     std::atomic<int32_t> m_bDownloadRunning{0};
     // Confirmation slips print as the answers arrive (1).
     std::atomic<int32_t> m_bOnlinePrint{0};
+    // Online slips print tabular (1) or one-line (0); offline slips the same, set apart.
+    std::atomic<int32_t> m_bTabularSlip{0};
+    std::atomic<int32_t> m_bOfflineTabularSlip{0};
+    // The one slip formatter (printing/), made by the print window on thread 3; null before.
+    COTPrintHandler* m_pPrintHandler = nullptr;
+    // Deletes m_pPrintHandler when the session goes (set by printing/ with the handler).
+    void (*m_pDeletePrintHandler)(COTPrintHandler*) = nullptr;
+    // The open "Online Print" dialog (GUI thread); null when none is open.
+    CWnd* m_pOnlinePrintDlg = nullptr;
     // The order trace log's next line is followed by two blank lines.
     std::atomic<int32_t> m_bLogSeparator{0};
     // The market of the last interactive host message.

@@ -42,6 +42,7 @@
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "printing/printhandler.h"
 #include "session/appsession.h"
 #include "session/portfoliostore.h"
 #include "session/startupobjects.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();
+    CPrintThrdHndlr::Install();
 
     int rc = 0;
     {

@@ -74,13 +74,17 @@ inline void AddClientAccount(const std::string& account, const std::string& part
 class OrderEntryFixture : public mwtest::MarketWatchFixture {
 protected:
     // The order forms' contracts expiring two months from today, as a traded future does.
-    bool UseTradedFutures() {
+    // confirmToken, when given, asks for the Confirm key from confirmQuantity on.
+    bool UseTradedFutures(int32_t confirmToken = 0, int32_t confirmQuantity = 0) {
         int32_t today = 0;
         if (CUtility::GetTodaySeconds(&today) != 1) return false;
         testhost::MarketSpec spec;
         spec.orderEntryContracts = true;
         spec.firstExpiry = today + 60 * 86400;
-        host.SetMarket(testhost::BuildHostMarket(spec));
+        testhost::HostMarket market = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : market.contracts)
+            if (confirmToken != 0 && c.token == confirmToken) c.confirmQuantity = confirmQuantity;
+        host.SetMarket(market);
         return true;
     }
 

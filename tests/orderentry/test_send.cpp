@@ -46,15 +46,7 @@ protected:
         // The host order interface the terminal makes at start-up, before its message threads.
         COTHostHelperFO::Install();
         OrderEntryFixture::SetUp();
-        int32_t today = 0;
-        ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
-        testhost::MarketSpec spec;
-        spec.orderEntryContracts = true;
-        spec.firstExpiry = today + 60 * 86400;
-        testhost::HostMarket market = testhost::BuildHostMarket(spec);
-        for (testhost::ContractLine& c : market.contracts)
-            if (c.token == kAurivaToken) c.confirmQuantity = kSendConfirmQuantity;
-        host.SetMarket(market);
+        ASSERT_TRUE(UseTradedFutures(kAurivaToken, kSendConfirmQuantity));
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
         QApplication::setActiveWindow(main->MainWindow());

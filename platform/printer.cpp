@@ -1,0 +1,662 @@
+#include "platform/printer.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <regex>
+
+#include "platform/paths.h"
+#include "platform/registry.h"
+
+namespace {
+
+// The file printer's page: A4 at 600 dots per inch, printable but for a quarter inch all round.
+constexpr int kPrinterDpi = 600;
+constexpr POINT kPrinterA4{4961, 7016};
+constexpr POINT kPrinterMargin{150, 150};
+// The default font's size when a font asks for height 0.
+constexpr int kPrinterDefaultPoints = 10;
+
+std::mutex gPrinterLock;
+std::shared_ptr<platform::CRecordingPrinter> gRecordingPrinter;
+
+std::shared_ptr<platform::CRecordingPrinter> RecordingFor(const std::string& device) {
+    std::lock_guard guard(gPrinterLock);
+    if (gRecordingPrinter && !device.empty() && gRecordingPrinter->name == device) return gRecordingPrinter;
+    return nullptr;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsFilePrinter(const std::string& driver, const std::string& device) {
+    return SameName(driver, kFilePrinterDriver) || SameName(device, kFilePrinterName);
+}
+
+// A port that names a device rather than a file ("LPT1:", "FILE:", "NUL").
+bool IsDevicePort(const std::string& port) {
+    static const std::regex device("^(LPT[0-9]|COM[0-9]|FILE|NUL|PRN|NE[0-9]+)?:?$", std::regex::icase);
+    return std::regex_match(port, device);
+}
+
+bool CupsHasPrinter(const std::string& name) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (dest == nullptr) return false;
+    cupsFreeDests(1, dest);
+    return true;
+}
+
+std::string CupsDefaultPrinter() {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr) return {};
+    std::string name = dest->name != nullptr ? dest->name : "";
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+// Letters, digits, blanks and ".-_" of the name, other printable characters as '_', at most 60.
+std::string CleanDocumentName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) continue;
+        out += std::isalnum(u) || c == ' ' || c == '.' || c == '-' || c == '_' ? c : '_';
+        if (out.size() == 60) break;
+    }
+    const size_t first = out.find_first_not_of(" ._");
+    out = first == std::string::npos ? std::string() : out.substr(first);
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out.empty() ? std::string("document") : out;
+}
+
+// The next number of the spool folder: one past the highest found there, counted on in the run.
+int NextSpoolNumber(const std::filesystem::path& folder) {
+    static std::mutex lock;
+    static std::map<std::filesystem::path, int> next;
+    std::lock_guard guard(lock);
+    auto it = next.find(folder);
+    if (it == next.end()) {
+        int highest = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            highest = std::max(highest, std::atoi(entry.path().filename().string().c_str()));
+        it = next.emplace(folder, highest + 1).first;
+    }
+    return it->second++;
+}
+
+// A new spool document "<number>-<name><extension>": its working file "<final>.part" is created
+// empty (so that no other writer takes the number) and renamed to the final name when the
+// document is complete, so a reader never sees half a slip. The final path; nullopt when the
+// folder cannot be made or written.
+std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName, const char* extension) {
+    const std::filesystem::path folder = platform::SpoolFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string name = CleanDocumentName(docName);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
+        const std::filesystem::path path = folder / (number + name + extension);
+        const std::filesystem::path partial = path.string() + ".part";
+        if (std::filesystem::exists(path, ec)) continue;
+        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The output file a caller's port names: under the data folder, else nullopt.
+std::optional<std::filesystem::path> PortFile(const std::string& port) {
+    if (IsDevicePort(port)) return std::filesystem::path();
+    return platform::MapPath(port);
+}
+
+QFont PrinterFont(const CFont* font, int dpi) {
+    LOGFONT lf{};
+    if (font == nullptr || font->GetLogFont(&lf) == 0) {
+        lf.lfWeight = FW_NORMAL;
+        lf.lfPitchAndFamily = FIXED_PITCH;
+    }
+    if (lf.lfHeight == 0) lf.lfHeight = -(dpi * kPrinterDefaultPoints / 72);
+    if (lf.lfFaceName[0] == '\0') {
+        const std::string face = platform::PrinterFixedFace().toStdString();
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+    }
+    return platform::MakeFont(lf);
+}
+
+// Draws through QPainter on a paged device: the PDF of the file printer or a CUPS printer.
+class CPainterPrinterDC : public CPrinterDC {
+public:
+    // file empty: the CUPS printer device; else the PDF goes to file (empty path: a spool file).
+    CPainterPrinterDC(std::string device, bool pdf, std::filesystem::path file)
+        : m_device(std::move(device)), m_pdf(pdf), m_file(std::move(file)) {}
+    ~CPainterPrinterDC() override { Abandon(); }
+
+    int Escape(int escape, POINT* out) override {
+        if (out == nullptr) return 0;
+        if (escape == GETPHYSPAGESIZE) *out = kPrinterA4;
+        else if (escape == GETPRINTINGOFFSET) *out = kPrinterMargin;
+        else return 0;
+        return 1;
+    }
+    BOOL GetTextMetrics(TEXTMETRIC* out) override {
+        CDC measure;
+        measure.SelectQtFont(PrinterFont(m_pFont, kPrinterDpi));
+        return measure.GetTextMetrics(out);
+    }
+    int GetDeviceCaps(int index) override {
+        switch (index) {
+        case HORZRES: return kPrinterA4.x - 2 * kPrinterMargin.x;
+        case VERTRES: return kPrinterA4.y - 2 * kPrinterMargin.y;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return kPrinterDpi;
+        case PHYSICALWIDTH: return kPrinterA4.x;
+        case PHYSICALHEIGHT: return kPrinterA4.y;
+        case PHYSICALOFFSETX: return kPrinterMargin.x;
+        case PHYSICALOFFSETY: return kPrinterMargin.y;
+        default: return 0;
+        }
+    }
+    int StartDoc(const DOCINFO* info) override {
+        if (m_device_open()) return SP_ERROR;
+        const std::string name = info && info->lpszDocName ? info->lpszDocName : "";
+        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        if (m_pdf) {
+            if (m_file.empty()) {
+                const std::optional<std::filesystem::path> spool = ReserveSpoolFile(name, ".pdf");
+                if (!spool) return SP_ERROR;
+                m_target = *spool;
+            } else {
+                m_target = m_file;
+                std::error_code ec;
+                std::filesystem::create_directories(m_target.parent_path(), ec);
+            }
+            m_partial = m_target;
+            m_partial += ".part";
+            auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(m_partial.string()));
+            writer->setResolution(kPrinterDpi);
+            writer->setPageLayout(layout);
+            writer->setTitle(QString::fromLatin1(name.c_str()));
+            writer->setCreator(QStringLiteral("ZORT-CO"));
+            m_paged = std::move(writer);
+        } else {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setPrinterName(QString::fromStdString(m_device));
+            printer->setDocName(QString::fromLatin1(name.c_str()));
+            printer->setResolution(kPrinterDpi);
+            printer->setPageLayout(layout);
+            printer->setFullPage(true);
+            if (!printer->isValid()) return SP_ERROR;
+            m_paged = std::move(printer);
+        }
+        m_pages = 0;
+        return 1;
+    }
+    int StartPage() override {
+        if (!m_paged) return 0;
+        if (m_pages == 0) {
+            if (!m_painter.begin(m_paged.get())) return 0;
+            m_dc = std::make_unique<CDC>(&m_painter);
+        } else if (!m_paged->newPage()) {
+            return 0;
+        }
+        ++m_pages;
+        return 1;
+    }
+    int EndPage() override { return m_paged && m_pages > 0 ? 1 : -1; }
+    int EndDoc() override {
+        if (!m_paged) return -1;
+        const bool drew = m_pages > 0 && m_painter.isActive();
+        if (drew) m_painter.end();
+        m_dc.reset();
+        m_paged.reset();
+        if (!m_pdf) return drew ? 1 : -1;
+        std::error_code ec;
+        if (!drew) {
+            std::filesystem::remove(m_partial, ec);
+            return -1;
+        }
+        std::filesystem::rename(m_partial, m_target, ec);
+        return ec ? -1 : 1;
+    }
+    BOOL TextOut(int x, int y, const std::string& text) override {
+        if (!m_dc) return FALSE;
+        m_dc->SelectQtFont(PrinterFont(m_pFont, kPrinterDpi));
+        return m_dc->TextOut(x + kPrinterMargin.x, y + kPrinterMargin.y, text);
+    }
+
+private:
+    bool m_device_open() const { return m_paged != nullptr; }
+    void Abandon() {
+        if (!m_paged) return;
+        if (m_painter.isActive()) m_painter.end();
+        m_dc.reset();
+        m_paged.reset();
+        if (m_pdf) {
+            std::error_code ec;
+            std::filesystem::remove(m_partial, ec);
+        }
+    }
+
+    std::string m_device;
+    bool m_pdf;
+    std::filesystem::path m_file;
+    std::filesystem::path m_target;
+    std::filesystem::path m_partial;
+    std::unique_ptr<QPagedPaintDevice> m_paged;
+    QPainter m_painter;
+    std::unique_ptr<CDC> m_dc;
+    int m_pages = 0;
+};
+
+class CRecordingPrinterDC : public CPrinterDC {
+public:
+    explicit CRecordingPrinterDC(std::shared_ptr<platform::CRecordingPrinter> printer) : m_printer(std::move(printer)) {}
+    int Escape(int escape, POINT* out) override {
+        if (out == nullptr) return 0;
+        if (escape == GETPHYSPAGESIZE) *out = m_printer->pageSize;
+        else if (escape == GETPRINTINGOFFSET) *out = m_printer->offset;
+        else return 0;
+        return 1;
+    }
+    BOOL GetTextMetrics(TEXTMETRIC* out) override {
+        if (out == nullptr || m_printer->Fails("GetTextMetrics")) return FALSE;
+        *out = m_printer->metrics;
+        return TRUE;
+    }
+    int GetDeviceCaps(int index) override {
+        switch (index) {
+        case HORZRES: return m_printer->pageSize.x - 2 * m_printer->offset.x;
+        case VERTRES: return m_printer->pageSize.y - 2 * m_printer->offset.y;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return kPrinterDpi;
+        default: return 0;
+        }
+    }
+    int StartDoc(const DOCINFO* info) override {
+        if (m_printer->Fails("StartDoc")) return SP_ERROR;
+        m_doc = m_printer->BeginDocument(info && info->lpszDocName ? info->lpszDocName : "", false);
+        m_open = true;
+        return static_cast<int>(m_doc) + 1;
+    }
+    int StartPage() override {
+        if (!m_open || m_printer->Fails("StartPage")) return 0;
+        m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[m_doc].pages.emplace_back(); });
+        return 1;
+    }
+    int EndPage() override { return m_open ? 1 : -1; }
+    int EndDoc() override {
+        if (!m_open) return -1;
+        m_open = false;
+        m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[m_doc].ended = true; });
+        return 1;
+    }
+    BOOL TextOut(int x, int y, const std::string& text) override {
+        if (!m_open) return FALSE;
+        platform::RecordedText t{x, y, text, {}};
+        if (m_pFont != nullptr) m_pFont->GetLogFont(&t.font);
+        bool placed = false;
+        m_printer->Update([&](std::vector<platform::RecordedDocument>& docs) {
+            if (docs[m_doc].pages.empty()) return;
+            docs[m_doc].pages.back().push_back(t);
+            placed = true;
+        });
+        return placed ? TRUE : FALSE;
+    }
+
+private:
+    std::shared_ptr<platform::CRecordingPrinter> m_printer;
+    size_t m_doc = 0;
+    bool m_open = false;
+};
+
+enum class SpoolKind { File, Cups, Recording };
+
+struct SpoolHandle {
+    SpoolKind kind = SpoolKind::File;
+    std::string name;
+    std::shared_ptr<platform::CRecordingPrinter> recording;
+    bool inDocument = false;
+    // File printer.
+    std::FILE* file = nullptr;
+    std::filesystem::path target;
+    std::filesystem::path partial;
+    bool writeFailed = false;
+    // CUPS.
+    int job = 0;
+    // Recording printer.
+    size_t doc = 0;
+};
+
+void AbandonDocument(SpoolHandle* h) {
+    if (!h->inDocument) return;
+    h->inDocument = false;
+    if (h->kind == SpoolKind::File) {
+        if (h->file) std::fclose(h->file);
+        h->file = nullptr;
+        std::error_code ec;
+        std::filesystem::remove(h->partial, ec);
+    } else if (h->kind == SpoolKind::Cups) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, h->name.c_str(), h->job, 0);
+    }
+}
+
+}  // namespace
+
+// ---- WIN.INI ----
+
+std::string GetProfileString(const char* section, const char* key, const char* def) {
+    const std::string path = std::string("WIN.INI\\") + (section ? section : "");
+    HKEY k = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+        DWORD type = 0;
+        DWORD size = 0;
+        std::string value;
+        LONG rc = RegQueryValueEx(k, key, nullptr, &type, nullptr, &size);
+        if (rc == ERROR_SUCCESS && type == REG_SZ) {
+            value.resize(size);
+            rc = RegQueryValueEx(k, key, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+            value.resize(strnlen(value.data(), std::min<size_t>(size, value.size())));
+        }
+        RegCloseKey(k);
+        if (rc == ERROR_SUCCESS && type == REG_SZ) return value;
+    }
+    if (section && key && SameName(section, "windows") && SameName(key, "device")) {
+        const std::string cups = CupsDefaultPrinter();
+        if (!cups.empty()) return cups + ",cups,";
+        return std::string(kFilePrinterName) + "," + kFilePrinterDriver + ",";
+    }
+    return def ? def : "";
+}
+
+DWORD GetProfileString(const char* section, const char* key, const char* def, char* out, DWORD size) {
+    if (out == nullptr || size == 0) return 0;
+    const std::string value = GetProfileString(section, key, def);
+    const size_t n = std::min<size_t>(value.size(), size - 1);
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+BOOL WriteProfileString(const char* section, const char* key, const char* value) {
+    const std::string path = std::string("WIN.INI\\") + (section ? section : "");
+    HKEY k = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    LONG rc = ERROR_SUCCESS;
+    if (value == nullptr) {
+        rc = RegDeleteValue(k, key);
+    } else {
+        rc = RegSetValueEx(k, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value) + 1));
+    }
+    RegCloseKey(k);
+    return rc == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+// ---- device contexts ----
+
+CFont* CPrinterDC::SelectObject(CFont* font) {
+    CFont* old = m_pFont;
+    m_pFont = font;
+    return old;
+}
+
+CPrinterDC* CreateDC(const char* driver, const char* device, const char* port, const void*) {
+    const std::string drv = driver ? driver : "";
+    const std::string dev = device ? device : "";
+    const std::string out = port ? port : "";
+    if (dev.empty()) return nullptr;
+    if (auto recording = RecordingFor(dev)) {
+        if (recording->Fails("CreateDC")) return nullptr;
+        recording->AddContext(drv + "|" + dev + "|" + out);
+        return new CRecordingPrinterDC(recording);
+    }
+    if (IsFilePrinter(drv, dev)) {
+        const std::optional<std::filesystem::path> file = PortFile(out);
+        if (!file) return nullptr;
+        return new CPainterPrinterDC(dev, true, *file);
+    }
+    if (!CupsHasPrinter(dev)) return nullptr;
+    return new CPainterPrinterDC(dev, false, {});
+}
+
+BOOL DeleteDC(CPrinterDC* dc) {
+    if (dc == nullptr) return FALSE;
+    delete dc;
+    return TRUE;
+}
+
+// ---- spooler ----
+
+BOOL OpenPrinter(const char* name, HANDLE* printer, const void*) {
+    if (printer == nullptr) return FALSE;
+    *printer = nullptr;
+    const std::string n = name ? name : "";
+    if (n.empty()) return FALSE;
+    auto h = std::make_unique<SpoolHandle>();
+    h->name = n;
+    if (auto recording = RecordingFor(n)) {
+        if (recording->Fails("OpenPrinter")) return FALSE;
+        h->kind = SpoolKind::Recording;
+        h->recording = recording;
+    } else if (SameName(n, kFilePrinterName)) {
+        h->kind = SpoolKind::File;
+    } else if (CupsHasPrinter(n)) {
+        h->kind = SpoolKind::Cups;
+    } else {
+        return FALSE;
+    }
+    *printer = h.release();
+    return TRUE;
+}
+
+DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info) {
+    auto* h = static_cast<SpoolHandle*>(printer);
+    if (h == nullptr || level != 1 || h->inDocument) return 0;
+    const std::string name = info && info->pDocName ? info->pDocName : "";
+    switch (h->kind) {
+    case SpoolKind::Recording:
+        if (h->recording->Fails("StartDocPrinter")) return 0;
+        h->doc = h->recording->BeginDocument(name, true);
+        h->inDocument = true;
+        return static_cast<DWORD>(h->doc + 1);
+    case SpoolKind::File: {
+        const std::optional<std::filesystem::path> target = ReserveSpoolFile(name, ".prn");
+        if (!target) return 0;
+        h->target = *target;
+        h->partial = *target;
+        h->partial += ".part";
+        h->file = std::fopen(h->partial.c_str(), "wbe");
+        if (h->file == nullptr) {
+            std::error_code ec;
+            std::filesystem::remove(h->partial, ec);
+            return 0;
+        }
+        h->writeFailed = false;
+        h->inDocument = true;
+        return static_cast<DWORD>(std::atoi(h->target.filename().c_str()));
+    }
+    case SpoolKind::Cups: {
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, h->name.c_str(), name.c_str(), 0, nullptr);
+        if (job <= 0) return 0;
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, h->name.c_str(), job, name.c_str(), CUPS_FORMAT_RAW, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, h->name.c_str(), job, 0);
+            return 0;
+        }
+        h->job = job;
+        h->inDocument = true;
+        return static_cast<DWORD>(job);
+    }
+    }
+    return 0;
+}
+
+BOOL WritePrinter(HANDLE printer, const void* data, DWORD count, DWORD* written) {
+    auto* h = static_cast<SpoolHandle*>(printer);
+    if (written) *written = 0;
+    if (h == nullptr || !h->inDocument || (data == nullptr && count > 0)) return FALSE;
+    bool ok = true;
+    switch (h->kind) {
+    case SpoolKind::Recording:
+        if (h->recording->Fails("WritePrinter")) return FALSE;
+        h->recording->Update([&](std::vector<platform::RecordedDocument>& docs) {
+            docs[h->doc].data.append(static_cast<const char*>(data), count);
+        });
+        break;
+    case SpoolKind::File:
+        ok = count == 0 || std::fwrite(data, 1, count, h->file) == count;
+        if (!ok) h->writeFailed = true;
+        break;
+    case SpoolKind::Cups:
+        ok = count == 0 || cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), count) ==
+                               HTTP_STATUS_CONTINUE;
+        break;
+    }
+    if (ok && written) *written = count;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL EndDocPrinter(HANDLE printer) {
+    auto* h = static_cast<SpoolHandle*>(printer);
+    if (h == nullptr || !h->inDocument) return FALSE;
+    switch (h->kind) {
+    case SpoolKind::Recording:
+        if (h->recording->Fails("EndDocPrinter")) {
+            h->inDocument = false;
+            return FALSE;
+        }
+        h->recording->Update([&](std::vector<platform::RecordedDocument>& docs) { docs[h->doc].ended = true; });
+        h->inDocument = false;
+        return TRUE;
+    case SpoolKind::File: {
+        const bool flushed = std::fflush(h->file) == 0 && ::fsync(::fileno(h->file)) == 0;
+        const bool closed = std::fclose(h->file) == 0;
+        h->file = nullptr;
+        std::error_code ec;
+        if (!flushed || !closed || h->writeFailed) {
+            h->inDocument = true;
+            AbandonDocument(h);
+            return FALSE;
+        }
+        std::filesystem::rename(h->partial, h->target, ec);
+        h->inDocument = false;
+        if (ec) {
+            std::filesystem::remove(h->partial, ec);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    case SpoolKind::Cups:
+        h->inDocument = false;
+        return cupsFinishDocument(CUPS_HTTP_DEFAULT, h->name.c_str()) == IPP_STATUS_OK ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+    auto* h = static_cast<SpoolHandle*>(printer);
+    if (h == nullptr) return FALSE;
+    AbandonDocument(h);
+    delete h;
+    return TRUE;
+}
+
+namespace platform {
+
+std::filesystem::path SpoolFolder() { return RuntimeRoot() / "spool"; }
+
+std::vector<std::filesystem::path> SpooledDocuments() {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".pdf" || ext == ".prn") out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString PrinterFixedFace() {
+    static const QString face = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* wanted : {"Liberation Mono", "DejaVu Sans Mono"})
+            if (families.contains(QString::fromLatin1(wanted))) return QString::fromLatin1(wanted);
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return face;
+}
+
+CRecordingPrinter::CRecordingPrinter() {
+    metrics.tmHeight = 100;
+    metrics.tmAscent = 80;
+    metrics.tmDescent = 20;
+    metrics.tmAveCharWidth = 50;
+    metrics.tmMaxCharWidth = 50;
+    metrics.tmWeight = FW_NORMAL;
+}
+
+std::vector<RecordedDocument> CRecordingPrinter::Documents() const {
+    std::lock_guard guard(m_lock);
+    return m_docs;
+}
+
+std::vector<std::string> CRecordingPrinter::Contexts() const {
+    std::lock_guard guard(m_lock);
+    return m_contexts;
+}
+
+bool CRecordingPrinter::Fails(const std::string& call) const {
+    std::lock_guard guard(m_lock);
+    return std::find(fail.begin(), fail.end(), call) != fail.end();
+}
+
+void CRecordingPrinter::AddContext(const std::string& text) {
+    std::lock_guard guard(m_lock);
+    m_contexts.push_back(text);
+}
+
+size_t CRecordingPrinter::BeginDocument(const std::string& docName, bool raw) {
+    std::lock_guard guard(m_lock);
+    RecordedDocument doc;
+    doc.name = docName;
+    doc.raw = raw;
+    m_docs.push_back(std::move(doc));
+    return m_docs.size() - 1;
+}
+
+void CRecordingPrinter::Update(const std::function<void(std::vector<RecordedDocument>&)>& fn) {
+    std::lock_guard guard(m_lock);
+    fn(m_docs);
+}
+
+void InstallRecordingPrinter(std::shared_ptr<CRecordingPrinter> printer) {
+    std::lock_guard guard(gPrinterLock);
+    gRecordingPrinter = std::move(printer);
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "printing/slipframe.h"
+
+#include "core/utility.h"
+#include "printing/printhandler.h"
+
+namespace slipframe {
+
+void PrintOneLine(COTPrintHandler& handler, std::vector<std::string> lines) {
+    lines.emplace_back("\n\r");
+    if (!handler.m_PrintHelper.PrintRawText(lines)) handler.ShowPrintJobError();
+}
+
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return out;
+}
+
+CTabularSlip::CTabularSlip(COTPrintHandler& handler, const std::string& document) : m_handler(handler) {
+    COTPrintHelper& helper = handler.m_PrintHelper;
+    if (!helper.OpenDefaultPrinter() || !helper.StartDoc(document) || helper.StartPage() == 0) {
+        handler.ShowPrintJobError();
+        return;
+    }
+    handler.CreateSlipFonts(&m_light, &m_bold);
+    m_cw = static_cast<int16_t>(helper.CharWidth());
+    m_lh = static_cast<int16_t>(helper.LineHeight());
+    m_started = true;
+}
+
+CTabularSlip::~CTabularSlip() {
+    if (!m_started) return;
+    COTPrintHelper& helper = m_handler.m_PrintHelper;
+    helper.EndPage();
+    helper.EndDoc();
+    helper.DeleteDC();
+    m_light.DeleteObject();
+    m_bold.DeleteObject();
+}
+
+void CTabularSlip::Title(int line, const std::string& title) {
+    if (!m_started) return;
+    m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * line, title, &m_bold);
+    CFont underline;
+    underline.CreateFont(2, m_cw * 9 / 10, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0x51, "");
+    m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * (line + 1), std::string(title.size(), '_'), &underline);
+    underline.DeleteObject();
+}
+
+void CTabularSlip::Text(int line, int column, bool bold, const std::string& text) {
+    if (!m_started) return;
+    m_handler.m_PrintHelper.PrintText(m_cw * column, m_lh * line, text, bold ? &m_bold : &m_light);
+}
+
+}  // namespace slipframe

@@ -1,0 +1,294 @@
+// Confirmation slips as the dealer gets them: logged on through the logon window against the test
+// host on loopback, printing switched on in the Online Print dialog (Ctrl+O), an order typed into
+// the order window (F1, keypad Enter, right Ctrl); the host's answers come through the interactive
+// channel and the message server's dispatch on thread 3 to the print window, which prints into the
+// file printer's spool folder.
+#include <QAbstractButton>
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "net/slipposter.h"
+#include "orders/othosthelperfo.h"
+#include "platform/dialog.h"
+#include "platform/printer.h"
+#include "printing/printhandler.h"
+#include "resources/resources.h"
+#include "testhost/orderbook.h"
+#include "tests/orderentry/orderentry_fixture.h"
+#include "tests/orders/order_host_fixture.h"
+
+namespace oetest {
+namespace {
+
+using dealerkeys::kXkControlR;
+
+constexpr int32_t kSlipConfirmQuantity = 500;
+constexpr int32_t kSlipAurivaToken = 70001;
+
+std::string SlipFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SlipPrintTest : public OrderEntryFixture {
+protected:
+    void SetUp() override {
+        logOnAtStart = false;
+        COTHostHelperFO::Install();
+        // The print window's factory, the slip poster and the Online Print command, as at start-up.
+        CPrintThrdHndlr::Install();
+        OrderEntryFixture::SetUp();
+        if (HasFatalFailure()) return;
+        WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+        ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
+        ASSERT_TRUE(LogOn());
+        platform::ClearMessageBoxRecords();
+        QApplication::setActiveWindow(main->MainWindow());
+        AddClientAccount("CLIVA1", "", "AAAPL1234C");
+        gApp.m_bOrderConfirmation = 1;
+        gApp.m_strProPan = "PROPAN0001";
+        gApp.m_ClientDetail[1] = CLIENT_DETAIL{};
+        Order()->live = true;
+    }
+    void TearDown() override {
+        if (Order() != nullptr) Order()->live = false;
+        OrderEntryFixture::TearDown();
+        DeleteOTHostHelperFO();
+        InstallSlipPoster(nullptr);
+    }
+
+    static CDialog* PrintDialog() { return dynamic_cast<CDialog*>(gApp.m_pOnlinePrintDlg); }
+    static QAbstractButton* Button(int id) {
+        CDialog* dialog = PrintDialog();
+        CWidgetWnd* control = dialog != nullptr ? dialog->GetDlgItem(id) : nullptr;
+        return control != nullptr ? qobject_cast<QAbstractButton*>(control->GetSafeWidget()) : nullptr;
+    }
+    static bool Click(int id) {
+        QAbstractButton* button = Button(id);
+        if (button == nullptr) return false;
+        button->click();
+        platform::PumpMessages();
+        return true;
+    }
+    // Ctrl+O in the main window, the two choices, OK.
+    bool SwitchPrinting(int enableId, int formatId) {
+        if (!dealerkeys::Press(main->MainWindow(), Qt::Key_O, Qt::ControlModifier)) return false;
+        if (!PumpUntil([] { return PrintDialog() != nullptr; })) return false;
+        return Click(enableId) && Click(formatId) && Click(IDOK) && PumpUntil([] { return PrintDialog() == nullptr; });
+    }
+    // The dealer's order of 500 AURIVA at 100.00: F1, typed, keypad Enter, right Ctrl.
+    bool PlaceOrder() {
+        if (!OpenForm(1) || !OnContract("FUTBLN", "AURIVA") || !ChooseIn(FLD_BOOKTYPE, "RL")) return false;
+        TypeInto(FLD_QUANTITY, "500");
+        TypeInto(FLD_PRICE, "100");
+        TypeInto(FLD_PRICEDEC, "00");
+        if (!ChooseIn(FLD_PROCLI, "CLI")) return false;
+        TypeInto(FLD_ACCOUNT, "CLIVA1");
+        PressIn(FLD_QUANTITY, Qt::Key_Enter, Qt::KeypadModifier);
+        if (!PumpUntil([] { return Order()->GetState() == 4; })) return false;
+        PressCtrlInOrder(kXkControlR);
+        return true;
+    }
+    std::vector<testhost::Bytes> Own(int16_t code) const {
+        std::vector<testhost::Bytes> out;
+        for (const testhost::OrderMessage& m : host.OrderMessages())
+            if (m.userId == 25 && m.Code() == code) out.push_back(m.msg);
+        return out;
+    }
+    static std::string NumberOf(const testhost::Bytes& msg) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(msg.data() + 98)));
+        return number;
+    }
+    static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
+};
+
+}  // namespace
+
+// After the logon's download printing is off (the logon stores "1|1"); switched on, one-line, the
+// host's confirmation of the dealer's order is one raw document with the host's order number.
+TEST_F(SlipPrintTest, TheConfirmationOfATypedOrderPrintsAOneLineSlip) {
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 1);
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 1);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 0);
+    EXPECT_EQ(UserSetting("Online Print"), "0|0");
+
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".prn");
+    const std::string slip = SlipFileBytes(files[0]);
+    EXPECT_EQ(slip.rfind("\n\rORDER CONFIRMATION SLIP at:", 0), 0u) << slip;
+    EXPECT_NE(slip.find("\rOrder:" + NumberOf(Own(2073).front()) + " of TM:M0001 FUTBLN AURIVA "), std::string::npos)
+        << slip;
+    EXPECT_NE(slip.find("for Qty:500      (DQ:"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("for A/C:CLIVA1 "), std::string::npos) << slip;
+}
+
+// Tabular: the confirmation is a one-page PDF in the spool folder.
+TEST_F(SlipPrintTest, TheTabularSlipIsAPdfPage) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_EQ(UserSetting("Online Print"), "0|1");
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string(), "000001-ZORTCO - Order Confirmation Slip.pdf");
+    // Its text is read back with pdftotext in the printing suite (a child process here would leave the
+    // thread sanitizer's view of the running threads confused).
+    const std::string pdf = SlipFileBytes(files[0]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
+}
+
+// No printer: one "Error - cannot start print job" per slip, and nothing spooled; the orders go on.
+TEST_F(SlipPrintTest, WithoutAPrinterEachSlipShowsTheErrorOnce) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    WriteProfileString("windows", "device", "");
+    const auto errors = [] {
+        int n = 0;
+        for (const auto& r : platform::MessageBoxRecords()) n += r.text == "Error - cannot start print job" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return errors() == 1; }));
+    ASSERT_TRUE(EscapeOrder());
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Own(2073).size() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return errors() == 2; }));
+    Settle();
+    EXPECT_EQ(errors(), 2);
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+// Ctrl+O shows the switches as they are; "&Disabled" disables the format buttons, which keep their
+// marks; a second Ctrl+O shows the same dialog; OK stores what is marked, "E&xit" nothing.
+TEST_F(SlipPrintTest, TheOnlinePrintDialogSetsAndStoresBothSwitches) {
+    using namespace resources;
+    const auto openDialog = [&] {
+        QApplication::setActiveWindow(main->MainWindow());
+        return dealerkeys::Press(main->MainWindow(), Qt::Key_O, Qt::ControlModifier) &&
+               PumpUntil([] { return PrintDialog() != nullptr && PrintDialog()->IsWindowVisible(); });
+    };
+    const auto checked = [](int id) { return Button(id) != nullptr && Button(id)->isChecked(); };
+    const auto enabled = [](int id) { return Button(id) != nullptr && Button(id)->isEnabled(); };
+    ASSERT_TRUE(openDialog());
+    // After the logon's "1|1": printing off, tabular kept.
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_DISABLED));
+    EXPECT_FALSE(checked(IDC_ONLINE_PRINT_ENABLED));
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_TABULAR));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ENABLED));
+    EXPECT_TRUE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_DISABLED));
+    EXPECT_FALSE(enabled(IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_ONE_LINE));
+    CDialog* first = PrintDialog();
+    ASSERT_TRUE(openDialog());
+    EXPECT_EQ(PrintDialog(), first);
+    EXPECT_TRUE(checked(IDC_ONLINE_PRINT_ONE_LINE));  // the same dialog, as the dealer left it
+    ASSERT_TRUE(Click(IDOK));
+    ASSERT_TRUE(PumpUntil([] { return PrintDialog() == nullptr; }));
+    EXPECT_EQ(UserSetting("Online Print"), "1|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(gApp.m_bTabularSlip.load(), 0);
+
+    ASSERT_TRUE(openDialog());
+    ASSERT_TRUE(Click(IDC_ONLINE_PRINT_ENABLED));
+    ASSERT_TRUE(Click(IDCANCEL));
+    ASSERT_TRUE(PumpUntil([] { return PrintDialog() == nullptr; }));
+    EXPECT_EQ(UserSetting("Online Print"), "1|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+
+    ASSERT_TRUE(SwitchPrinting(IDC_ONLINE_PRINT_ENABLED, IDC_ONLINE_PRINT_ONE_LINE));
+    EXPECT_EQ(UserSetting("Online Print"), "0|0");
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 1);
+}
+
+// The next logon's download replays the confirmation: no second slip (printing is off while it
+// runs, and the logon's "1|1" leaves it off); switched on again, the next order prints.
+TEST_F(SlipPrintTest, ADownloadReplaysConfirmationsWithoutSlips) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    ASSERT_TRUE(EscapeOrder());
+
+    ASSERT_TRUE(LogOff());
+    ASSERT_TRUE(LogOn());
+    Settle();
+    EXPECT_EQ(platform::SpooledDocuments().size(), 1u);
+    EXPECT_EQ(gApp.m_bOnlinePrint.load(), 0);
+    EXPECT_EQ(UserSetting("Online Print"), "1|1");
+
+    QApplication::setActiveWindow(main->MainWindow());
+    gApp.m_bOrderConfirmation = 1;
+    gApp.m_strProPan = "PROPAN0001";
+    Order()->live = true;
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return Own(2073).size() == 2; }));
+    ASSERT_TRUE(WaitSpooled(2));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(SlipFileBytes(files[1]).find("\rOrder:" + NumberOf(Own(2073).back()) + " "), std::string::npos);
+}
+
+// The host's modification, cancellation and refusal each print their own slip, titled by the code.
+TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2073).empty(); }));
+    ASSERT_TRUE(WaitSpooled(1));
+    ASSERT_TRUE(EscapeOrder());
+    testhost::ContractLine contract;
+    contract.token = kSlipAurivaToken;
+    contract.instrument = "FUTBLN";
+    contract.symbol = "AURIVA";
+    contract.expiry = static_cast<int32_t>(ReadBE32(Own(2073).front().data() + 74));
+    const testhost::ContractLine* auriva = &contract;
+    // The dealer's change of the confirmed order as the order model sends it.
+    const auto change = [&](int16_t action, int16_t answer, const testhost::Bytes& last, const char* quantity) {
+        ORDER_INFO fetched{};
+        fetched.dOrderNumber = std::bit_cast<double>(ReadBE64(last.data() + 98));
+        fetched.lEntryDateTime = static_cast<int32_t>(ReadBE32(last.data() + 152));
+        fetched.lLastModified = static_cast<int32_t>(ReadBE32(last.data() + 160));
+        std::strcpy(fetched.cBranchId, "1");
+        std::strcpy(fetched.cTraderId, "25");
+        ORDER_INFO order = orderstest::NewClientOrder(*auriva);
+        std::strcpy(order.cQuantity, quantity);
+        std::strcpy(order.cAccountNumber, "CLIVA1");
+        order.nAction = action;
+        const size_t before = Own(answer).size();
+        return COTHostHelperFO::Get()->SendOrderRequest(&order, &fetched) == 1 &&
+               PumpUntil([&] { return Own(answer).size() == before + 1; });
+    };
+    ASSERT_TRUE(change(3, 2074, Own(2073).front(), "600"));
+    ASSERT_TRUE(WaitSpooled(2));
+    ASSERT_TRUE(change(4, 2075, Own(2074).front(), "600"));
+    ASSERT_TRUE(WaitSpooled(3));
+    host.ScriptOrderRefusal(2000, testhost::OrderRefusal{});
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2231).empty(); }));
+    ASSERT_TRUE(WaitSpooled(4));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 4u);
+    const char* titles[] = {"CONFIRMATION", "MODIFICATION", "CANCELLATION", "REJECTION"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
+            << SlipFileBytes(files[i]);
+}
+
+}  // namespace oetest

@@ -1,0 +1,328 @@
+// The print window on worker thread 3 and the order slips it prints: online posts queued while
+// printing is on, offline rows printed at once, every heap block freed, and the slips' texts as
+// they reach the recording printer (raw documents for one-line slips, placed texts for tabular).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "core/utility.h"
+#include "core/wire.h"
+#include "ldb/ldb_order_info.h"
+#include "net/netmessages.h"
+#include "net/slipposter.h"
+#include "net/threadwnd.h"
+#include "printing/printhandler.h"
+#include "tests/common/app_log.h"
+#include "tests/net/net_fixture.h"
+#include "tests/printing/printing_fixture.h"
+
+using namespace printingtest;
+using nettest::CProbedThread;
+using nettest::WaitFor;
+
+namespace {
+
+void PutBEDouble(uint8_t* at, double v) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    WriteBE32(at, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(at + 4, static_cast<uint32_t>(bits));
+}
+
+// An order confirmation of the CO market (316 bytes): header code in host order, body big-endian.
+struct HostOrder {
+    std::vector<uint8_t> b = std::vector<uint8_t>(316, 0);
+    HostOrder(int16_t code, double number) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[98], number);
+        Text(58, "FUTIDX");
+        Text(64, "GAMMA");
+        I16(116, 1);   // book
+        I16(118, 1);   // buy
+        I32(128, 100); // quantity
+        I32(140, 12345);
+        I32(78, -1);   // no strike
+        Text(106, "ACC01");
+        Text(172, "M0001");
+        I16(214, 1);
+    }
+    HostOrder& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostOrder& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostOrder& Text(size_t at, const std::string& t) { std::memcpy(&b[at], t.data(), t.size()); return *this; }
+};
+
+// The CM market's confirmation (212 bytes).
+struct HostCMOrder {
+    std::vector<uint8_t> b = std::vector<uint8_t>(212, 0);
+    explicit HostCMOrder(int16_t code) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[74], 4711.0);
+        std::memcpy(&b[54], "DELTA", 5);
+        std::memcpy(&b[64], "EQ", 2);
+        I16(92, 1);
+        I16(94, 1);
+        I32(104, 100);
+        I32(116, 12345);
+    }
+    HostCMOrder& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostCMOrder& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostCMOrder& Terms(uint16_t bits) { b[140] = bits & 0xFF; b[141] = bits >> 8; return *this; }
+};
+
+ldb_order_info Row(int16_t status, int16_t side, int32_t price) {
+    ldb_order_info row{};
+    row.iOrderTradeStatus = status;
+    row.dOrderNumber = 8080;
+    std::memcpy(row.cSymbol, "DELTA", 5);
+    std::memcpy(row.cSeries, "EQ", 2);
+    std::memcpy(row.cInstrumentName, "FUTIDX", 6);
+    row.iBuySell = side;
+    row.lPrice = price;
+    row.iBookType = 1;
+    row.lStrikePrice = -1;
+    int32_t quantity = 100;
+    std::memcpy(reinterpret_cast<uint8_t*>(&row) + 64, &quantity, 4);
+    return row;
+}
+
+class PrintWindowTest : public PrintingFixture {
+protected:
+    void SetUp() override {
+        PrintingFixture::SetUp();
+        SetDevice("PrinterA,drvA,LPT1");
+        platform::SetMessageBoxHook([](const platform::MessageBoxRecord&) { return IDOK; });
+        CPrintThrdHndlr::Install();
+        thread = std::make_unique<CProbedThread>(3);
+        ASSERT_TRUE(thread->Start());
+        ::SendMessage(gApp.GetThreadWindow(3), WM_THREAD_CREATE_HANDLER, 1001, 0);
+        print = gApp.GetPrintThreadHandle();
+        ASSERT_NE(print, nullptr);
+        blocksBefore = CPrintThrdHndlr::LiveBlocks();
+    }
+    void TearDown() override {
+        nettest::StopThread(thread.get());
+        thread.reset();
+        CThreadWnd::ClearRegistrations();
+        InstallSlipPoster(nullptr);
+        platform::ClearMessageBoxHook();
+        PrintingFixture::TearDown();
+    }
+    // Runs fn on thread 3, where the dispatch posts its slips.
+    void OnThread3(const std::function<void()>& fn) { ASSERT_TRUE(thread->RunOnThread(fn)); }
+    // Waits until every posted block was handled.
+    bool Drained() {
+        return WaitFor([&] { return CPrintThrdHndlr::LiveBlocks() == blocksBefore; }) &&
+               thread->RunOnThread([] {});
+    }
+    std::vector<platform::RecordedDocument> Docs() const { return recorder->Documents(); }
+    // The one-line slip of a record posted with WM_PRINT_RECORD.
+    std::string OneLine(int kind, const void* record, size_t length) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kind, static_cast<const uint8_t*>(record), length);
+        if (!Drained() || Docs().size() != before + 1) return "<none>";
+        return Docs().back().data;
+    }
+
+    std::unique_ptr<CProbedThread> thread;
+    HWND print = nullptr;
+    long blocksBefore = 0;
+};
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+}  // namespace
+
+// Off: nothing copied or posted and 0; on: 1 and the slip prints; switched off after the post and
+// before its handling: nothing queued or printed, and the block is freed all the same.
+TEST_F(PrintWindowTest, OnlinePostsFollowTheSwitchAtPostingAndAtHandling) {
+    HostOrder order(2073, 1001);
+    gApp.m_bOnlinePrint = 0;
+    int result = -1;
+    OnThread3([&] { result = CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size()); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CPrintThrdHndlr::LiveBlocks(), blocksBefore);
+
+    OnThread3([&] {
+        gApp.m_bOnlinePrint = 1;
+        result = CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size());
+        gApp.m_bOnlinePrint = 0;  // before the window handles the post
+    });
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(Drained());
+    EXPECT_TRUE(Docs().empty());
+
+    gApp.m_bOnlinePrint = 1;
+    OnThread3([&] { result = CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size()); });
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(Drained());
+    ASSERT_EQ(Docs().size(), 1u);
+    EXPECT_TRUE(Has(Docs()[0].data, "Order:1001 "));
+
+    // No print window: still 1 (the dispatch goes on), the copy released and the slip logged.
+    CWnd* window = nullptr;
+    OnThread3([&] {
+        window = platform::FromHandle(print);
+        gApp.ClearPrintThread(window);
+        result = CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size());
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(CPrintThrdHndlr::LiveBlocks(), blocksBefore);
+    EXPECT_NE(ApplicationLogText().find("Slip of transaction 2073 dropped: no print window"), std::string::npos);
+}
+
+// Records posted with the print-now flag 0 wait; WM_PRINT_QUEUED_SLIPS prints them in arrival
+// order, once each.
+TEST_F(PrintWindowTest, WaitingRecordsPrintInArrivalOrder) {
+    gApp.m_bOnlinePrint = 1;
+    OnThread3([&] {
+        for (double number : {11.0, 12.0, 13.0}) {
+            HostOrder order(2073, number);
+            CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size(), 0);
+        }
+    });
+    ASSERT_TRUE(Drained());
+    EXPECT_TRUE(Docs().empty());
+    PostMessage(print, WM_PRINT_QUEUED_SLIPS, 0, 0);
+    PostMessage(print, WM_PRINT_QUEUED_SLIPS, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return Docs().size() >= 3; }));
+    nettest::Settle();
+    const auto docs = Docs();
+    ASSERT_EQ(docs.size(), 3u);
+    for (size_t i = 0; i < docs.size(); ++i)
+        EXPECT_TRUE(Has(docs[i].data, "Order:" + std::to_string(11 + i) + " ")) << docs[i].data;
+}
+
+// Offline rows print without the queue whatever the online switch says, in the offline format;
+// online slips keep their own format. A kind outside 0 to 13 prints nothing and frees its block.
+TEST_F(PrintWindowTest, OnlineAndOfflineFormatsAreIndependent) {
+    gApp.m_bOnlinePrint = 1;
+    gApp.m_bTabularSlip = 1;
+    gApp.m_bOfflineTabularSlip = 0;
+    HostOrder order(2073, 2002);
+    OnThread3([&] { CPrintThrdHndlr::PostOrderSlip(order.b.data(), order.b.size()); });
+    ASSERT_TRUE(Drained());
+    gApp.m_bOnlinePrint = 0;
+    const ldb_order_info row = Row(1, 2, 500);
+    CPrintThrdHndlr::PostOrderRowSlip(reinterpret_cast<const uint8_t*>(&row));
+    ASSERT_TRUE(Drained());
+    auto docs = Docs();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_FALSE(docs[0].raw);
+    EXPECT_EQ(docs[0].name, "ZORTCO - Order Confirmation Slip");
+    EXPECT_TRUE(docs[1].raw);
+    EXPECT_TRUE(Has(docs[1].data, "Order:8080 "));
+
+    CPrintThrdHndlr::PostRecord(14, reinterpret_cast<const uint8_t*>(&row), sizeof row);
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(Docs().size(), 2u);
+}
+
+// The slips' value texts over host bytes and local rows, as printed.
+TEST_F(PrintWindowTest, OrderSlipValueTexts) {
+    gApp.m_Utility.m_mapSymbolPrec["QUAD"] = 4;
+    char date1000[16] = {};
+    CUtility::SecondsToDateText(1000, date1000);
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> pieces;  // each must appear
+        std::vector<std::string> absent = {};
+    };
+    const auto row = [](ldb_order_info r) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        return std::vector<uint8_t>(p, p + sizeof r);
+    };
+    ldb_order_info goodTill = Row(1, 2, 12345);
+    std::vector<Case> cases = {
+        {"buy row, price kept negated", 1, row(Row(1, 1, -12345)), {"@Price:123.45 (", "BUY Order:8080 "}},
+        {"sell row", 1, row(Row(1, 2, 12345)), {"@Price:123.45 (", "SELL Order:8080 "}},
+        {"rejected row", 1, row(Row(3, 2, 1)), {"ORDER REJECTION SLIP at:"}},
+        {"CM quantity", 0, HostCMOrder(2073).b, {" for Qty:100      \n\r"}},
+        {"CM auction at 0", 0, HostCMOrder(2073).I16(92, 7).I32(116, 0).b, {"@Price:ATA ("}},
+        {"CM price 0 elsewhere", 0, HostCMOrder(2073).I32(116, 0).b, {"@Price:0.00 ("}},
+        {"CM AON wins over MF", 0, HostCMOrder(2073).Terms(0x0003).I32(132, 50).b, {"MF/AON:AON)"}},
+        {"CM MF alone", 0, HostCMOrder(2073).Terms(0x0001).I32(132, 50).b, {"MF/AON:50)"}},
+        {"CM good till 5", 0, HostCMOrder(2073).I32(124, 5).b, {"Dur:5 Days \n\r"}},
+        {"CM good till 999", 0, HostCMOrder(2073).I32(124, 999).b, {"Dur:999 Days \n\r"}},
+        {"CM good till 1000", 0, HostCMOrder(2073).I32(124, 1000).b, {std::string("Dur:") + date1000 + " \n\r"}},
+        {"CM pro/client 3", 0, HostCMOrder(2073).I16(188, 3).b, {"\rfor  A/C:"}},
+        {"CM book 9", 0, HostCMOrder(2073).I16(92, 9).b, {" DELTA EQ  for Qty:"}},
+        {"CO price, precision 2", 2, HostOrder(2073, 1).b, {") @Price:   123.45 (", "UNCOVERED"}},
+        {"CO price, precision 4", 2, HostOrder(2073, 1).Text(64, "QUAD ").b, {") @Price: 123.4500 ("}},
+        {"CO no strike", 2, HostOrder(2073, 1).Text(82, "CE").b, {" RL \n\r"}, {" CE "}},
+        {"CO strike", 2, HostOrder(2073, 1).I32(78, 50000).Text(82, "CE").b, {"  500.00 CE RL \n\r"}},
+        {"CO titles", 2, HostOrder(2042, 1).b, {"\n\rORDER MODIFICATION REJECTION SLIP at:"}},
+        {"CO 9002", 2, HostOrder(9002, 1).b, {"\n\rORDER REJECTION SLIP at:"}},
+        {"CO remarks blanked", 2, HostOrder(2073, 1).Text(177, "AB\x1b\x0c" "CD").b, {"\rRemarks:AB  CD\n\r"}},
+    };
+    goodTill.lGoodTillDate = 5;
+    cases.push_back({"row good till 5", 1, row(goodTill), {"Dur:5 Days"}});
+    for (const Case& c : cases) {
+        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
+        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
+        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
+        EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
+    }
+}
+
+// The tabular page: the title on line 2 at x 604 in the bold font with its underscores on line 3,
+// captions bold and values light at column × cw and line × lh; a negative strike drops the strike
+// captions; a printer that cannot open shows the error once and draws nothing.
+TEST_F(PrintWindowTest, TabularSlipsPlaceTheirTextsByLineAndColumn) {
+    gApp.m_bOfflineTabularSlip = 1;
+    const auto texts = [&](const void* record, int kind, size_t length) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kind, static_cast<const uint8_t*>(record), length);
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
+                                                                           : std::vector<platform::RecordedText>{};
+    };
+    const auto find = [](const std::vector<platform::RecordedText>& page, const std::string& text) {
+        for (const auto& t : page)
+            if (t.text == text) return t;
+        return platform::RecordedText{-1, -1, "<missing " + text + ">", {}};
+    };
+    ldb_order_info row = Row(1, 2, 12345);
+    row.lStrikePrice = 50000;
+    auto page = texts(&row, kPrintOrderRow, sizeof row);
+    ASSERT_FALSE(page.empty());
+    const auto title = find(page, "ORDER CONFIRMATION SLIP");
+    EXPECT_EQ(title.x, 604);
+    EXPECT_EQ(title.y, 2 * 93);
+    EXPECT_EQ(title.font.lfWeight, 700);
+    const auto underline = find(page, std::string(23, '_'));
+    EXPECT_EQ(underline.x, 604);
+    EXPECT_EQ(underline.y, 3 * 93);
+    EXPECT_EQ(underline.font.lfHeight, 2);
+    EXPECT_EQ(underline.font.lfWidth, 45);
+    const auto number = find(page, " : 8080");
+    EXPECT_EQ(number.x, 700);
+    EXPECT_EQ(number.y, 465);
+    EXPECT_EQ(number.font.lfWeight, 300);
+    EXPECT_EQ(find(page, "STRIKE PRICE").y, 12 * 93);
+    EXPECT_EQ(find(page, " 500.00").x, 44 * 50);  // the width-7 format
+    row.lStrikePrice = -1;
+    page = texts(&row, kPrintOrderRow, sizeof row);
+    EXPECT_EQ(find(page, "STRIKE PRICE").x, -1);
+    EXPECT_EQ(find(page, "OPTION TYPE").x, -1);
+
+    HostCMOrder cm(2074);
+    cm.I16(188, 2);
+    gApp.m_bTabularSlip = 1;
+    page = texts(cm.b.data(), kPrintCMOrder, cm.b.size());
+    EXPECT_EQ(find(page, "ORDER MODIFICATION SLIP").y, 2 * 93);
+    EXPECT_EQ(find(page, " : PRO").x, 14 * 50);
+    EXPECT_EQ(find(page, "DELTA EQ").y, 14 * 93);
+    EXPECT_EQ(Docs().back().name, "RAZEVuro - Order Confirmation Slip");
+
+    recorder->fail = {"CreateDC"};
+    platform::ClearMessageBoxRecords();
+    const size_t before = Docs().size();
+    CPrintThrdHndlr::PostRecord(kPrintOrderRow, reinterpret_cast<const uint8_t*>(&row), sizeof row);
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(Docs().size(), before);
+    EXPECT_TRUE(WaitFor([] { return nettest::BoxCount("Error - cannot start print job") == 1; }));
+}
