@@ -12,6 +12,7 @@
 #include "session/windowtypes.h"
 #include "testhost/masterfiles.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -28,13 +29,7 @@ std::string SdDate(int32_t seconds) {
 
 class SecurityDescriptorTest : public WatchMenuFixture {
 protected:
-    void DoubleClick(int position) {
-        QWidget* view = grid->ClientWidget();
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, RowPoint(position));
-        platform::PumpMessages();
-        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, RowPoint(position));
-        platform::PumpMessages();
-    }
+    void DoubleClick(int position) { DoubleClickAt(grid->ClientWidget(), RowPoint(position)); }
     CSecurityDescriptorWnd* Shown() {
         CSecurityDescriptorWnd* popup = watch->GetDescriptorPopup();
         return popup != nullptr && popup->IsWindowVisible() ? popup : nullptr;
