@@ -341,6 +341,7 @@ int CMarketWatch::ShowContractDescriptor(int row) {
     if (!popup->CreatePopup(kDescriptorStyle, rect, this, kDescriptorId)) return 0;
     popup->SetGrid(m_pGrid.get());
     popup->SetOwnerWnd(this);
+    popup->SetHideRequest([this] { HideDescriptorPopup(); });
     if (twoLeg) popup->ShowSpreadDescriptor(token1, token2);
     else popup->ShowDescriptor(token1);
     popup->ShowWindow(SW_SHOW);

@@ -753,6 +753,51 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(movement);
 
+        DialogTemplate shortDescriptor;
+        shortDescriptor.id = IDD_SHORT_DESCRIPTOR;
+        shortDescriptor.caption = "Short Descriptor";
+        shortDescriptor.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+        shortDescriptor.fontFace = "Tahoma";
+        shortDescriptor.fontPoints = 8;
+        shortDescriptor.cx = 380;
+        shortDescriptor.cy = 236;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+            const DWORD button = WS_VISIBLE | WS_TABSTOP;
+            shortDescriptor.controls = {
+                {"Button", -1, "Short Descriptor", WS_VISIBLE | BS_GROUPBOX, 5, 2, 370, 34},
+                {"ComboBox", IDC_SD_NAME, "",
+                 WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_UPPERCASE | CBS_AUTOHSCROLL, 10, 15, 90, 100},
+                {"Static", -1, "For Market", label, 230, 17, 40, 8},
+                {"ComboBox", IDC_SD_MARKET, "", combo | CBS_SORT, 272, 15, 96, 60},
+                {"Button", -1, "Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 5, 38, 370, 36},
+                {"Static", -1, "Market", label, 10, 47, 44, 8},
+                {"ComboBox", 1034, "", combo | WS_DISABLED, 10, 57, 44, 60},
+                {"Static", -1, "Instrument", label, 58, 47, 50, 8},
+                {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 58, 57, 50, 100},
+                {"Static", -1, "Symbol", label, 112, 47, 56, 8},
+                {"Edit", 1040, "", edit, 112, 57, 56, 12},
+                {"Static", -1, "Series", label, 172, 47, 30, 8},
+                {"Edit", 1041, "", edit, 172, 57, 30, 12},
+                {"Static", -1, "Expiry Date", label, 206, 47, 56, 8},
+                {"Edit", 1042, "", edit, 206, 57, 56, 12},
+                {"Static", -1, "Strike Price", label, 266, 47, 50, 8},
+                {"Edit", 1043, "", edit, 266, 57, 50, 12},
+                {"Static", -1, "Option Type", label, 320, 47, 50, 8},
+                {"ComboBox", 1044, "", combo, 320, 57, 50, 80},
+                {"SysListView32", IDC_SD_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 5, 78, 370, 118},
+                {"Static", IDC_SD_STATUS, "", WS_VISIBLE | SS_LEFT, 5, 199, 370, 9},
+                {"Button", IDC_SD_SEARCH, "&Search", button | BS_DEFPUSHBUTTON, 72, 216, 50, 14},
+                {"Button", IDC_SD_SAVE, "Sa&ve", button, 132, 216, 50, 14},
+                {"Button", IDC_SD_PRINT, "&Print", button, 192, 216, 50, 14},
+                {"Button", IDC_SD_EXIT, "E&xit", button, 252, 216, 50, 14},
+            };
+        }
+        t.push_back(shortDescriptor);
+
         // The net position page: its controls by the ids the engine addresses.
         DialogTemplate netPosition;
         netPosition.id = IDD_NET_POSITION;

@@ -191,6 +191,16 @@ inline constexpr int IDC_MM_SEARCH = 1104;
 inline constexpr int IDC_MM_STATUS = 1105;
 inline constexpr int IDC_MM_EXIT = 1106;
 inline constexpr int IDC_MM_SAVE = 3;
+// The Short Descriptor dialog: the contract fields (1034 ... 1047), the name box and the list.
+inline constexpr UINT IDD_SHORT_DESCRIPTOR = 8;
+inline constexpr int IDC_SD_NAME = 1035;
+inline constexpr int IDC_SD_MARKET = 1085;
+inline constexpr int IDC_SD_SEARCH = 1059;
+inline constexpr int IDC_SD_SAVE = 1068;
+inline constexpr int IDC_SD_PRINT = 1103;
+inline constexpr int IDC_SD_EXIT = 1070;
+inline constexpr int IDC_SD_LIST = 1073;
+inline constexpr int IDC_SD_STATUS = 1075;
 // The Order Entry Default dialog: per market the order window's defaults, and the session's
 // order-entry options.
 inline constexpr UINT IDD_ORDER_ENTRY_DEFAULT = 165;

@@ -28,6 +28,7 @@
 #include "depth/mbo.h"
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
+#include "inquiry/marketmovement.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -1047,6 +1048,49 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
     return picture;
 }
 
+// ---- the market movement ----
+// The market movement of the watch's first future, selected by a click on its row: the dialog
+// chosen from the menu, Search clicked, the host's day of twelve intervals listed.
+std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    const int shown = FillRows(watch, 8);
+    CGridCtrl* grid = watch->GetGrid();
+    int row = -1;
+    int32_t token = 0;
+    for (int p = 0; p < shown && row < 0; ++p) {
+        const int r = watch->RowAtPosition(p);
+        if (grid->GetItemText(r, 0).rfind("FUT", 0) != 0) continue;
+        row = r;
+        token = grid->GetRowData(r, kMwAttrToken);
+    }
+    if (row < 0) return Fail("no future reached the watch");
+    Settle(300);
+    ClickCell(grid, row, 1, Qt::LeftButton);
+    // A day from 09:15 in quarter hours: orders entered, trades rising then easing, open interest building.
+    const int32_t open = 1'000'000'000 - 1'000'000'000 % 86400 + 33300;
+    s.host->SetMovementDay(open, 15);
+    for (int i = 0; i < 12; ++i) {
+        const int32_t price = 10000 + 35 * i - (i > 7 ? 60 * (i - 7) : 0);
+        s.host->RecordMovement(token, {open + 900 * i + 120, 40 + 7 * i, 35 + 5 * (i % 4), 10 + 3 * i, price, 5000 + 150 * i});
+    }
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal([&] { ChooseMenuItem(s, ID_MARKET_MOVEMENT); }, [&](CDialog* dialog, QWidget* box) {
+        auto* movement = dynamic_cast<CMarketMovement*>(dialog);
+        if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(resources::IDC_MM_SEARCH)->GetSafeWidget())) b->click();
+        auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(resources::IDC_MM_LIST));
+        if (movement != nullptr && list != nullptr &&
+            RunUntil([&] { return !movement->IsPending() && list->GetItemCount() > 0; }, 5000)) {
+            Settle(300);
+            picture = GrabWithBox(s, box);
+        }
+        dialog->EndDialog(IDOK);
+    });
+    if (!opened || !picture) return Fail("the market movement did not list the host's day");
+    return picture;
+}
+// ---- end the market movement ----
 
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
@@ -1530,6 +1574,7 @@ const std::vector<ShotState>& ShotStates() {
         {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
         {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
+        {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
     };
     return states;
 }

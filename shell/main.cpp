@@ -19,6 +19,7 @@
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "inquiry/shortdescriptor.h"
 #include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
+    CShortDescriptor::Install();
     InstallClientMasterDialogs();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();

@@ -229,8 +229,8 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
     Put32(m, 176, c.basePrice);
     for (size_t i = 1; i < 4; ++i) Put32(m, 176 + 4 * i, 36 + static_cast<int32_t>(i));
     if (c.admissionDate != 0) Put32(m, 188, c.admissionDate);
-    Put32(m, 192, 50);       // band: low, high
-    Put32(m, 196, 500000);
+    Put32(m, 192, c.downloadBandLow);
+    Put32(m, 196, c.downloadBandHigh);
     Put32(m, 200, 42);
     Put32(m, 204, c.expulsionDate != 0 ? c.expulsionDate : 43);
     Put32(m, 208, c.expulsionDate != 0 ? c.readmissionDate : 44);
@@ -244,10 +244,10 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
     PutText(m, 240, "REMARK", 10);
     Put32(m, 250, c.assetToken);
     // Flag word B, little-endian: bits 0x01 and 0x04, and the request indicators 0x8000 exercise,
-    // 0x4000 do-not-exercise and 0x2000 position liquidation.
+    // 0x4000 do-not-exercise and 0x2000 position liquidation; 0x0800 corporate adjusted.
     m[262] = 0x05;
     m[263] = static_cast<uint8_t>((c.exerciseFlags[0] == 'Y' ? 0x80 : 0) | (c.exerciseFlags[1] == 'Y' ? 0x40 : 0) |
-                                  (c.exerciseFlags[2] == 'Y' ? 0x20 : 0));
+                                  (c.exerciseFlags[2] == 'Y' ? 0x20 : 0) | (c.corporateAdjusted ? 0x08 : 0));
     Put32(m, 264, c.changeTime);
     m[268] = static_cast<uint8_t>(c.deleteFlag);
     PutText(m, 269, "STANDARD CONTRACT", 25);

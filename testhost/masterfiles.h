@@ -64,6 +64,10 @@ struct ContractLine {
     int32_t basePrice = 10000;          // hundredths
     int32_t bandLow = 5000;             // the day's price band, hundredths
     int32_t bandHigh = 15000;
+    // The band the security download carries (hundredths), and its corporate-adjusted flag.
+    int32_t downloadBandLow = 50;
+    int32_t downloadBandHigh = 500000;
+    bool corporateAdjusted = false;
     // Exchange seconds; 0 none.
     int32_t admissionDate = 0;
     int32_t expulsionDate = 0;

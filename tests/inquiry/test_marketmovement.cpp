@@ -212,6 +212,71 @@ TEST_F(MarketMovementTest, AContractThatDoesNotExistIsRefusedWithABeep) {
 }
 
 
+// A contract the host's master marks suspended in the normal market, by its broadcast: the status
+// with a beep, and nothing is sent.
+TEST_F(MarketMovementTest, ASuspendedContractIsRefusedWithABeep) {
+    marketEdit = [](testhost::HostMarket& m) { m.statusChanges.push_back({kMmFuture, {3, 3, 3, 3}, 1}); };
+    ASSERT_NO_FATAL_FAILURE(LogOnWithTheFutureSelected());
+    ASSERT_TRUE(PumpUntil([] {
+        ldb_security_info s{};
+        return gApp.m_pDB->GetSecurityByToken(kMmFuture, &s) == 0 && s.MarketTypes[0].iStatus == 3;
+    }));
+    EXPECT_TRUE(WithDialog([&](CMarketMovement& d) {
+        Click(d, IDC_MM_SEARCH);
+        EXPECT_EQ(Text(d, IDC_MM_STATUS), "Security/Contract is suspended in the normal market.");
+        EXPECT_EQ(beeps, 1);
+        EXPECT_FALSE(d.IsPending());
+        EXPECT_TRUE(d.GetDlgItem(IDC_MM_SEARCH)->IsWindowEnabled());
+    }));
+    platform::PumpMessages();
+    EXPECT_TRUE(Requests().empty());
+}
+
+// An option's report names its strike and option type after the expiry.
+TEST_F(MarketMovementTest, AnOptionsReportNamesItsStrikeAndOptionType) {
+    // An option of the host's market expiring at 14:30, as the terminal keys a contract.
+    marketEdit = [](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts)
+            if (c.instrument.rfind("OPT", 0) == 0) {
+                c.expiry = c.expiry - c.expiry % 86400 + 52200;
+                break;
+            }
+    };
+    ASSERT_NO_FATAL_FAILURE(LogOnWithRows(2));
+    // The option in the third row, as the watch takes a contract.
+    std::vector<ldb_security_info> all;
+    gApp.m_pDB->ReadAllSecurityRecords(all);
+    const auto found = std::find_if(all.begin(), all.end(), [](const ldb_security_info& c) {
+        return std::string(c.cInstrumentName).rfind("OPT", 0) == 0 && c.lExpiryDate % 86400 == 52200;
+    });
+    ASSERT_NE(found, all.end());
+    const int position = 2;
+    ASSERT_EQ(watch->AddContractToRow(CMarketWatch::DescribeContract(*found), watch->RowAtPosition(position), 1, 0, 1, 0, 1), 0);
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier, RowPoint(position));
+    platform::PumpMessages();
+    const int32_t option = RowToken(position);
+    host.SetMovementDay(kMmOpen, 15);
+    host.RecordMovement(option, {kMmOpen + 60, 10, 20, 1, 500, 700});
+    const fs::path saved = fs::temp_directory_path() / ("mm-option-" + std::to_string(::getpid()) + ".txt");
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) { return platform::FileDialogAnswer{true, saved.string(), 1}; });
+    auto contractLine = [&] {
+        std::ifstream in(saved, std::ios::binary);
+        std::string line;
+        for (int i = 0; i < 4 && std::getline(in, line);) ++i;
+        return line;
+    };
+    EXPECT_TRUE(WithDialog([&](CMarketMovement& d) {
+        ASSERT_TRUE(SearchAndWait(d));
+        ASSERT_EQ(List(d)->GetItemCount(), 1) << Text(d, IDC_MM_STATUS);
+        const std::string head = "Market : NORMAL\tInst. Name :" + Text(d, 1047) + "\tSymbol: " + Text(d, 1040) + "\t";
+        Click(d, IDC_MM_SAVE);
+        EXPECT_EQ(contractLine(), head + "Exp.Dt : " + Text(d, 1042) + "\tStr.Pr :" + Text(d, 1043) + "\tOpt.Type :" +
+                                      Text(d, 1044));
+    }));
+    platform::SetFileDialogHook(nullptr);
+    fs::remove(saved);
+}
+
 // Save writes the CO report byte for byte; a path that cannot be opened gets a status instead of
 // nothing. Print hands the print view the title, the header lines and the list's lines.
 TEST_F(MarketMovementTest, SaveWritesTheReportAndPrintFillsThePrintView) {

@@ -41,4 +41,12 @@ inline void TypeText(const std::string& text) {
     dealerkeys::Type(at->window(), QString::fromStdString(text));
 }
 
+// A double click as the dealer makes it: a click, then the double click, at the same point.
+inline void DoubleClickAt(QWidget* view, QPoint at) {
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    platform::PumpMessages();
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    platform::PumpMessages();
+}
+
 }  // namespace mwtest

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ protected:
         // The order-entry futures expire at 14:30, so that their texts find them again.
         spec.orderEntryContracts = true;
         host.SetMarket(testhost::BuildHostMarket(spec));
+        if (marketEdit) host.EditMarket(marketEdit);
     }
     int32_t RowToken(int position) const { return grid->GetRowData(watch->RowAtPosition(position), kMwAttrToken); }
     QPoint RowPoint(int position) const {
@@ -94,6 +96,8 @@ protected:
     }
 
     testhost::MarketSpec spec;
+    // What a test changes in the host's market before the logon downloads it.
+    std::function<void(testhost::HostMarket&)> marketEdit;
     std::vector<int32_t> tokens;
     CMarketWatch* watch = nullptr;
     CGridCtrl* grid = nullptr;

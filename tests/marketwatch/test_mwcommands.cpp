@@ -210,9 +210,10 @@ TEST_F(WatchMenus, TheContextMenuCommandsActOnTheRowsAndTheWatch) {
              EXPECT_EQ(gApp.GetWindow(WT_SECURITY_DESCRIPTOR, 0), popup);
              EXPECT_EQ(popup->GetMarket(), 1);
              EXPECT_EQ(popup->GetKind(), 1);
-             ASSERT_FALSE(popup->Lines().empty());
-             EXPECT_NE(popup->Lines()[0].find(grid->GetItemText(watch->RowAtPosition(1), 1)), std::string::npos);
-             EXPECT_NE(popup->Lines()[1].find(std::to_string(RowToken(1))), std::string::npos);
+             EXPECT_EQ(popup->Cell(1, 2), "RLOT");
+             ldb_security_info s{};
+             ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(RowToken(1), &s), 0);
+             EXPECT_EQ(popup->Cell(1, 3), std::to_string(s.lRegularLot));
              EXPECT_EQ(grid->GetRowDisplayIndex(grid->GetSelectedRow()), 1);
              RECT r{};
              popup->GetWindowRect(&r);

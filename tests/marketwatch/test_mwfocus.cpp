@@ -179,13 +179,7 @@ protected:
     }
     // A double-click on a row in the mouse's order: the first click selects the row before the
     // double-click arrives (the test's double-click alone delivers it ahead of its own press).
-    void DoubleClick(int position) {
-        QWidget* view = grid->ClientWidget();
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, RowPoint(position));
-        platform::PumpMessages();
-        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, RowPoint(position));
-        platform::PumpMessages();
-    }
+    void DoubleClick(int position) { DoubleClickAt(grid->ClientWidget(), RowPoint(position)); }
     static COpeningStandIn* StandInOf(int type) { return dynamic_cast<COpeningStandIn*>(gApp.GetWindow(type, 0)); }
     // The common inquiry window the logon made, hidden and free.
     static CRecordingInquiry* Inquiry() {
