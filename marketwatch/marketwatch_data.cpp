@@ -249,6 +249,26 @@ const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& se
     return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
 }
 
+// The burst's result sets, nodes and messages, fetched ahead in two passes before the first
+// reader (the burst's index of rewritten records): their cache misses then overlap instead of
+// each read waiting for its own, one after another. Only reads the memory.
+void PrefetchMwBurst(const std::vector<MSG>& burst) {
+    const auto carriesSet = [](const MSG& d) { return d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA; };
+    for (const MSG& d : burst) {
+        if (carriesSet(d) && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
+        if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
+    }
+    for (const MSG& d : burst) {
+        if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr) {
+            __builtin_prefetch(msg);
+            __builtin_prefetch(msg + 64);
+        }
+        const CMWResultSet* set = carriesSet(d) ? MwResultSetOf(d.wParam) : nullptr;
+        if (const auto* results = set != nullptr ? set->Results() : nullptr; results != nullptr && !results->empty())
+            __builtin_prefetch(results->data());
+    }
+}
+
 }  // namespace
 
 // ---- the burst ----
@@ -274,6 +294,7 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;
         BurstState state;
+        PrefetchMwBurst(burst);
         IndexRows(state);
         MarkRewritten(burst, state);
         m_pBurst = &state;
