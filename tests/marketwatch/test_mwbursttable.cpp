@@ -25,8 +25,11 @@ TEST(MwBurstTable, ABurstFindsItsOwnKeysOnlyAcrossGrowth) {
             ASSERT_NE(table.Find(key), nullptr) << k;
             EXPECT_EQ(*table.Find(key), k + 1);
         }
-        table.At(0) += 2;  // a new key starts from a fresh value
-        EXPECT_EQ(*table.Find(0), 2);
+        // A key of the last burst starts again from a fresh value.
+        const uint64_t kept = 0xFFFF000000000000ull;
+        EXPECT_EQ(table.Find(kept), nullptr);
+        table.At(kept) += 2;
+        EXPECT_EQ(*table.Find(kept), 2);
     }
 }
 
