@@ -925,12 +925,18 @@ WatchSlice SendToWatches(WatchRig& rig, int mix, int burst, Going going) {
     gApp.m_bImpVolatility = bench::feed::AnalyticsOn(mix) ? 1 : 0;
     gApp.m_bOptionGreeks = bench::feed::AnalyticsOn(mix) ? 1 : 0;
     const std::vector<const testhost::Bytes*> ring = RingOf(rig.datagrams[mix], burst);
-    const auto* channel = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
+    const CNetworkWindow* channel = rig.broadcast;
     const int heldBefore = bench::feed::NodesHeld();
     const int routedBefore = channel->GetRoutedCount();
     const auto routed = [&] { return static_cast<long>(channel->GetRoutedCount() - routedBefore); };
     const auto handled = [&] { return routed() / kPacketsPerDatagram; };
-    const auto gate = [&] { return bench::feed::NodesHeld() - heldBefore <= bench::feed::kMostNodesHeld; };
+    // Above the bound the sender sleeps until a quarter of it was given back (or a moment passed).
+    const auto gate = [&] {
+        const int over = bench::feed::NodesHeld() - heldBefore - bench::feed::kMostNodesHeld;
+        if (over <= 0) return true;
+        bench::feed::NodeReleases::Wait(over + bench::feed::kMostNodesHeld / 4, std::chrono::microseconds(200));
+        return false;
+    };
     const DWORD tids[] = {rig.channel->ThreadId(), rig.server->ThreadId(), rig.storeThread->ThreadId(),
                           rig.handlers->ThreadId()};
     const auto stagesNs = [&](uint64_t* ns) {

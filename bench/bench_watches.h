@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -222,14 +224,62 @@ inline testhost::MarketSpec Spec() {
     return spec;
 }
 
-// Nodes of the message pools that someone holds: posts on their way or being handled.
-inline int NodesHeld() {
-    CZPMemoryMgr* mgr = GetZPMemoryMgr();
-    int held = 0;
-    for (int id : {mgr->GetPoolId128(), mgr->GetPoolId512(), mgr->GetPoolId1024()})
-        if (CMsgPoolMgr* pool = mgr->GetPool(id)) held += pool->GetCreatedCount() - pool->GetUnheldCount();
-    return held;
-}
+// Nodes of the message pools that someone holds: posts on their way or being handled. The pools'
+// own count (each thread counts its takes and give-backs): asking costs the channel nothing.
+inline int NodesHeld() { return static_cast<int>(CountHeldPoolNodes()); }
+
+// A wait for the deliveries' nodes to be given back, woken by the give-backs themselves (the
+// pools' freed hook), not by asking again and again: the waiter names how many it waits for; the
+// give-back that brings it to none wakes the waiter (a thread blocked in Wait, or the GUI thread
+// in its loop). One waiter at a time.
+class NodeReleases {
+public:
+    NodeReleases() { SetPoolNodeFreedHook(&Freed); }
+    ~NodeReleases() { SetPoolNodeFreedHook(nullptr); }
+    NodeReleases(const NodeReleases&) = delete;
+    NodeReleases& operator=(const NodeReleases&) = delete;
+
+    // Blocks until count more nodes were given back, at most most (the other things the caller
+    // waits for, a socket's room, come with no wake of their own).
+    static void Wait(long count, std::chrono::microseconds most) {
+        std::unique_lock<std::mutex> lock(Lock());
+        Wanted().store(std::max(count, 1L));
+        Cv().wait_for(lock, most, [] { return Wanted().load() <= 0; });
+        Wanted().store(0);
+    }
+    // The thread's loop is woken once count more nodes were given back (WakeThread).
+    static void WakeAfter(long count, DWORD thread) {
+        WakeThreadId().store(thread);
+        Wanted().store(std::max(count, 1L));
+    }
+
+private:
+    static std::atomic<long>& Wanted() {
+        static std::atomic<long> wanted{0};
+        return wanted;
+    }
+    static std::atomic<DWORD>& WakeThreadId() {
+        static std::atomic<DWORD> thread{0};
+        return thread;
+    }
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::condition_variable& Cv() {
+        static std::condition_variable cv;
+        return cv;
+    }
+    static void Freed(const POOL_NODE*) {
+        if (Wanted().load(std::memory_order_relaxed) <= 0 || Wanted().fetch_sub(1) != 1) return;
+        if (const DWORD thread = WakeThreadId().exchange(0)) {
+            platform::WakeThread(thread);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(Lock());
+        Cv().notify_all();
+    }
+};
 
 // The store windows on worker thread 4, as the program keeps them: the market watch's, and with
 // inquiries the inquiry store, which writes the market-by-price pictures.
@@ -286,6 +336,9 @@ struct Rig {
     std::vector<std::unique_ptr<CMarketWatch, platform::WindowDeleter>> watches;
     std::vector<testhost::Bytes> datagrams[kMixes];
     int channelSocket = -1;
+    // The broadcast channel's window, taken once (asking the session for it locks its table).
+    CNetworkWindow* broadcast = nullptr;
+    NodeReleases releases;
     const char* error = nullptr;
 
     void Make() {
@@ -460,8 +513,8 @@ struct Rig {
         for (int type : {WT_MARKET_WATCH_THREAD_HANDLER, WT_UI_HELPER_THREAD_HANDLER})
             ::SendMessage(handlers->GetThreadWindowHandle(), WM_THREAD_CREATE_HANDLER, static_cast<WPARAM>(type), 0);
         channel->CreateBroadcastWindow();
-        auto* window = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
-        const auto* udp = window ? dynamic_cast<const CUDP*>(window->GetTransport()) : nullptr;
+        broadcast = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
+        const auto* udp = broadcast ? dynamic_cast<const CUDP*>(broadcast->GetTransport()) : nullptr;
         channelSocket = udp ? udp->GetSocket() : -1;
         if (channelSocket < 0) error = "the broadcast channel has no socket";
     }
@@ -481,10 +534,7 @@ struct Rig {
         return quoted;
     }
 
-    int Routed() const {
-        auto* window = dynamic_cast<CNetworkWindow*>(gApp.GetChannelWindow(3));
-        return window ? window->GetRoutedCount() : 0;
-    }
+    int Routed() const { return broadcast ? broadcast->GetRoutedCount() : 0; }
     // Room for a burst of burst datagrams in the channel's receive buffer, by the system's own
     // accounting.
     bool RoomForBurst(int burst) const {
@@ -517,14 +567,19 @@ inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams
     const DWORD tids[3] = {rig.channel->ThreadId(), rig.handlers->ThreadId(), rig.storeThread->ThreadId()};
     uint64_t before[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
     std::atomic<long> sent{0};
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, finished{false};
+    const DWORD gui = GetCurrentThreadId();
     const auto t0 = std::chrono::steady_clock::now();
     std::thread sender([&] {
         std::vector<const testhost::Bytes*> burst(kBurst);
         long at = 0;
         while (std::chrono::steady_clock::now() - t0 < sliceMs) {
-            if (NodesHeld() - heldBefore > kMostNodesHeld || !rig.RoomForBurst(kBurst)) {
-                std::this_thread::yield();
+            // Held back until the deliveries on their way are a quarter below the bound, or the
+            // socket has room again (the channel's reading gives nodes back as well).
+            const int over = NodesHeld() - heldBefore - kMostNodesHeld;
+            if (over > 0 || !rig.RoomForBurst(kBurst)) {
+                NodeReleases::Wait(over > 0 ? over + kMostNodesHeld / 4 : 2 * kPacketsPerDatagram,
+                                   std::chrono::microseconds(200));
                 continue;
             }
             for (int i = 0; i < kBurst; ++i)
@@ -534,28 +589,40 @@ inline Slice RunPipeline(Rig& rig, const std::vector<testhost::Bytes>& datagrams
             sent += went;
         }
         done = true;
+        // The GUI thread learns of the end, and now and then looks whether a lost datagram
+        // left the channel quiet.
+        while (!finished) {
+            platform::WakeThread(gui);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
-    // The GUI thread applies while the sender sends, and until the last delivery was released.
-    // The pools' count walks every node under the lock the channel takes its nodes with: it is
-    // asked at most every 100 us, or the benchmark's polling would slow what it measures.
-    auto idleSince = std::chrono::steady_clock::now(), askedAt = idleSince;
+    // The GUI thread's whole loop, as a modal box runs it: it sleeps until a post comes, the
+    // sender's wake-up, or the give-back of the last node still held.
+    auto idleSince = std::chrono::steady_clock::now();
     int lastRouted = routedBefore;
-    while (true) {
-        platform::PumpMessages();
+    platform::RunModalLoop([&] {
+        if (!done) return false;
         const int routed = rig.Routed();
         const auto now = std::chrono::steady_clock::now();
         if (routed != lastRouted) {
             lastRouted = routed;
             idleSince = now;
         }
-        if (!done || now - askedAt < std::chrono::microseconds(100)) continue;
-        askedAt = now;
-        if (routed - routedBefore >= sent * packets && NodesHeld() <= heldBefore) break;
-        // A datagram lost on the way: nothing moves for a while.
-        if (now - idleSince > std::chrono::milliseconds(300) && NodesHeld() <= heldBefore) break;
-    }
+        for (;;) {
+            const int held = NodesHeld() - heldBefore;
+            if (held <= 0) {
+                if (routed - routedBefore >= sent * packets) return true;
+                // A datagram lost on the way: nothing moves for a while.
+                return now - idleSince > std::chrono::milliseconds(300);
+            }
+            NodeReleases::WakeAfter(held, gui);
+            // Given back before the wake was armed: not counted by it.
+            if (NodesHeld() - heldBefore >= held) return false;
+        }
+    });
     Slice s;
     s.wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    finished = true;
     sender.join();
     const uint64_t after[4] = {CpuOf(tids[0]), CpuOf(tids[1]), CpuOf(tids[2]), bench::ThreadCpuNs()};
     for (int i = 0; i < 4; ++i) s.stageNs[i] = static_cast<double>(after[i] - before[i]);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "ldb/razevurodb.h"
@@ -707,6 +708,18 @@ protected:
     static constexpr size_t kMostKeptParticipants = 4096;
     std::mutex m_KeptParticipantsLock;
     std::map<std::pair<int32_t, std::string>, KeptParticipant> m_KeptParticipants;
+    // Asset records found by token, each with the asset table's stamp it was read under (every
+    // trade of a future reads its underlying's price; a write of the table makes them old).
+    struct KeptAsset {
+        uint64_t stamp = 0;
+        ldb_asset_info rec{};
+    };
+    static constexpr size_t kMostKeptAssets = 4096;
+    std::mutex m_KeptAssetsLock;
+    std::unordered_map<int32_t, KeptAsset> m_KeptAssets;
+    // The stored asset of token, whole: 0, the engine's flag when it is absent, LDB_LOCKFAIL when
+    // the read lock is refused.
+    int ReadAssetKept(int32_t token, ldb_asset_info* out);
     void* m_pApp;
     // The error-line ring that WriteErrorLinesToLog writes out (nothing fills it).
     char m_szErrorLines[5][50] = {};

@@ -8,12 +8,40 @@ constexpr int kAssetType = ldbrec::kAsset;
 constexpr int kKeyAssetToken = 10017;
 }  // namespace
 
+int CRDMDB::ReadAssetKept(int32_t token, ldb_asset_info* out) {
+    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
+    // 0 while a write of the table is open (read then, keep nothing).
+    const uint64_t stamp = ctx != nullptr ? m_AppDb.RecordTypeStamp(kAssetType, ctx) : 0;
+    if (stamp != 0) {
+        std::lock_guard<std::mutex> g(m_KeptAssetsLock);
+        auto it = m_KeptAssets.find(token);
+        if (it != m_KeptAssets.end() && it->second.stamp == stamp) {
+            *out = it->second.rec;
+            return 0;
+        }
+    }
+    CReadLock lock(m_AppDb, ctx, kAssetType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_asset_info rec{};
+    const int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyAssetToken, &token, &rec, ctx);
+    if (flag != 0) return flag;
+    *out = rec;
+    if (stamp != 0) {
+        std::lock_guard<std::mutex> g(m_KeptAssetsLock);
+        if (m_KeptAssets.size() >= kMostKeptAssets) m_KeptAssets.clear();
+        m_KeptAssets[token] = {stamp, rec};
+    }
+    return 0;
+}
+
 int CRDMDB::GetAssetInfoFromDB(int32_t assetToken, ldb_asset_info* rec) {
     m_AppDb.TraceCall("GetAssetInfoFromDB");
     ldb_asset_info tmp{};
-    const int rc = ReadByKey(LDB_COMMON, kAssetType, kKeyAssetToken, &assetToken, &tmp);
-    if (rc == LDB_OK && rec != nullptr) *rec = tmp;
-    return rc;
+    const int rc = ReadAssetKept(assetToken, &tmp);
+    if (rc == LDB_LOCKFAIL) return rc;
+    if (rc != 0) return LDB_ABSENT;
+    if (rec != nullptr) *rec = tmp;
+    return LDB_OK;
 }
 
 int CRDMDB::GetIRFDataFromAssetInfo(std::vector<ldb_asset_info>& assets) {

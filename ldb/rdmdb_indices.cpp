@@ -477,11 +477,8 @@ int CRDMDB::WriteDealPriceFromAssetBcast(ldb_asset_info rec) {
 
 int CRDMDB::ReadAssetInfo(int32_t token, ldb_asset_info* out) {
     m_AppDb.TraceCall("ReadAssetInfo");
-    DB_CONTEXT* ctx = GetDBContext(LDB_COMMON);
-    CReadLock lock(m_AppDb, ctx, kAssetType);
-    if (!lock.Granted()) return LDB_LOCKFAIL;
     ldb_asset_info rec{};
-    const int16_t flag = m_AppDb.FindKeyAndRead(ctx->number, kKeyAssetToken, &token, &rec, ctx);
+    const int flag = ReadAssetKept(token, &rec);
     if (flag == 0 && out != nullptr) {
         out->lDealPrice = rec.lDealPrice;
         out->lBidPrice = rec.lBidPrice;

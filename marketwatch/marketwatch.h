@@ -18,6 +18,7 @@
 
 #include "controls/zpoledroptarget.h"
 #include "core/utility.h"
+#include "marketwatch/mwbursttable.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
 #include "shell/mdichildview.h"
@@ -123,6 +124,8 @@ struct MW_COLUMN {
 // To a watch: offer the focused row's contract to the open order window (wParam 1: a spread order).
 inline constexpr UINT WM_ORDER_FROM_WATCH = WM_USER + 232;
 // ---- end the focused row's hand-overs ----
+
+class CMWResultSet;
 
 class CMarketWatch : public CMDIChildView, public IMarketWatchView, public IColourBlockWindow {
 public:
@@ -552,8 +555,17 @@ private:
     };
     struct BurstState {
         std::vector<RowRef> byToken, bySecond;  // by key, then display position
-        std::unordered_set<const void*> rewritten;
+        std::vector<const void*> rewritten;     // sorted
     };
+    // MarkRewritten's look at the burst from its end: which quotes, index values and pairs come
+    // later. Kept from burst to burst (nothing is pumped while it runs, so no burst nests in it).
+    struct LaterInBurst {
+        bool full = false;  // a traded price and a result: it writes every cell the rows show of it
+        bool analytics = false;
+    };
+    mutable CMwBurstTable<LaterInBurst> m_LaterQuotes;
+    mutable CMwBurstTable<const CMWResultSet*> m_LaterIndex;
+    mutable CMwBurstTable<bool> m_LaterPairs;
     void IndexRows(BurstState& burst) const;
     void MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const;
     // The index's rows of the key, in display order; none outside a burst.

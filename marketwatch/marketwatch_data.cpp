@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,10 +232,6 @@ void ForEachRecord(const uint8_t* msg, size_t length, int market, F&& f) {
 
 // The records of a CO market-by-price or market-watch broadcast that a later one of the burst
 // rewrites whole: the same token (and book), every cell of the earlier one written again.
-struct LaterQuote {
-    bool full = false;  // a traded price and a result: it writes every cell the rows show of it
-    bool analytics = false;
-};
 uint64_t QuoteKey(int16_t code, int32_t token, int book) {
     return (static_cast<uint64_t>(static_cast<uint16_t>(code)) << 48) |
            (static_cast<uint64_t>(static_cast<uint16_t>(book)) << 32) | static_cast<uint32_t>(token);
@@ -247,6 +241,26 @@ uint64_t QuoteKey(int16_t code, int32_t token, int book) {
 const std::map<int32_t, MW_OPTION_GREEKS>* IndexAnalytics(const CMWResultSet& set) {
     const auto* rows = set.Results();
     return rows != nullptr && !rows->empty() ? &rows->front().mapAnalytics : nullptr;
+}
+
+// The burst's result sets, nodes and messages, fetched ahead in two passes before the first
+// reader (the burst's index of rewritten records): their cache misses then overlap instead of
+// each read waiting for its own, one after another. Only reads the memory.
+void PrefetchMwBurst(const std::vector<MSG>& burst) {
+    const auto carriesSet = [](const MSG& d) { return d.message == WM_HOST_DATA || d.message == WM_UNDERLYING_DATA; };
+    for (const MSG& d : burst) {
+        if (carriesSet(d) && d.wParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.wParam));
+        if (d.lParam != 0) __builtin_prefetch(reinterpret_cast<const void*>(d.lParam));
+    }
+    for (const MSG& d : burst) {
+        if (const uint8_t* msg = d.lParam != 0 ? MwMessageOf(d.lParam) : nullptr) {
+            __builtin_prefetch(msg);
+            __builtin_prefetch(msg + 64);
+        }
+        const CMWResultSet* set = carriesSet(d) ? MwResultSetOf(d.wParam) : nullptr;
+        if (const auto* results = set != nullptr ? set->Results() : nullptr; results != nullptr && !results->empty())
+            __builtin_prefetch(results->data());
+    }
 }
 
 }  // namespace
@@ -274,6 +288,7 @@ LRESULT CMarketWatch::OnDeliveries(UINT msg, WPARAM wParam, LPARAM lParam) {
         // A burst taken in a loop nested in another's handler gets its own index.
         BurstState* const outer = m_pBurst;
         BurstState state;
+        PrefetchMwBurst(burst);
         IndexRows(state);
         MarkRewritten(burst, state);
         m_pBurst = &state;
@@ -336,15 +351,18 @@ std::pair<const CMarketWatch::RowRef*, const CMarketWatch::RowRef*> CMarketWatch
 }
 
 bool CMarketWatch::Rewritten(const void* record) const {
-    return m_pBurst != nullptr && m_pBurst->rewritten.count(record) != 0;
+    return m_pBurst != nullptr && std::binary_search(m_pBurst->rewritten.begin(), m_pBurst->rewritten.end(), record);
 }
 
 void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState& burst) const {
     if (deliveries.size() < 2) return;
-    std::unordered_map<uint64_t, LaterQuote> later;
+    CMwBurstTable<LaterInBurst>& later = m_LaterQuotes;
     // An index value is rewritten by a later one of its underlying whose analytics cover its own.
-    std::unordered_map<int32_t, const CMWResultSet*> laterIndex;
-    std::unordered_set<uint64_t> laterPairs;
+    CMwBurstTable<const CMWResultSet*>& laterIndex = m_LaterIndex;
+    CMwBurstTable<bool>& laterPairs = m_LaterPairs;
+    later.Begin();
+    laterIndex.Begin();
+    laterPairs.Begin();
     for (auto d = deliveries.rbegin(); d != deliveries.rend(); ++d) {
         if (d->message != WM_HOST_DATA && d->message != WM_UNDERLYING_DATA) continue;
         const CMWResultSet* set = MwResultSetOf(d->wParam);
@@ -357,18 +375,18 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             const int32_t asset = I32(msg + kHostHeaderLength);
             const auto* mine = IndexAnalytics(*set);
             if (mine == nullptr || results->front().lToken != asset) continue;
-            const auto found = laterIndex.find(asset);
-            if (found != laterIndex.end()) {
-                const CMWResultSet& next = *found->second;
+            const uint64_t assetKey = static_cast<uint32_t>(asset);
+            if (const CMWResultSet* const* found = laterIndex.Find(assetKey)) {
+                const CMWResultSet& next = **found;
                 const auto* theirs = IndexAnalytics(next);
                 const bool covers = std::includes(theirs->begin(), theirs->end(), mine->begin(), mine->end(),
                                                   [](const auto& a, const auto& b) { return a.first < b.first; });
                 if (covers && (next.Results()->front().dYield > 0 || results->front().dYield <= 0)) {
-                    burst.rewritten.insert(msg);
+                    burst.rewritten.push_back(msg);
                     continue;
                 }
             }
-            laterIndex[asset] = set;
+            laterIndex.At(assetKey) = set;
             continue;
         }
         const int16_t code = HeaderField(msg, 10);
@@ -378,8 +396,8 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             for (auto r = spreads->rbegin(); r != spreads->rend(); ++r) {
                 const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(r->lLeg1Token)) << 32) |
                                      static_cast<uint32_t>(r->lLeg2Token);
-                if (laterPairs.count(key) != 0) burst.rewritten.insert(&*r);
-                else if (code == TC_MBP_BCAST) laterPairs.insert(key);
+                if (laterPairs.Find(key) != nullptr) burst.rewritten.push_back(&*r);
+                else if (code == TC_MBP_BCAST) laterPairs.At(key) = true;
             }
         }
         if (code != TC_MBP_BCAST && code != TC_MARKET_WATCH_BCAST) continue;
@@ -392,17 +410,18 @@ void CMarketWatch::MarkRewritten(const std::vector<MSG>& deliveries, BurstState&
             const int kind = code == TC_MBP_BCAST ? KindOfBook(book) : kContractKind;
             const int index = kind != 0 && token != 0 ? FindResultIndex(token, kind, results) : -1;
             if (index < 0) continue;
-            LaterQuote mine;
+            LaterInBurst mine;
             mine.analytics = !(*results)[static_cast<size_t>(index)].mapAnalytics.empty();
             mine.full = code == TC_MARKET_WATCH_BCAST || I32(record + 12) != 0;
-            LaterQuote& next = later[QuoteKey(code, token, book)];
+            LaterInBurst& next = later.At(QuoteKey(code, token, book));
             if (next.full && (next.analytics || !mine.analytics)) {
-                burst.rewritten.insert(record);
+                burst.rewritten.push_back(record);
                 continue;
             }
             next = mine;
         }
     }
+    std::sort(burst.rewritten.begin(), burst.rewritten.end());
 }
 
 bool CMarketWatch::IsMarkedColumn(int column) {

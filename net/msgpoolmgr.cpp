@@ -45,6 +45,26 @@ void ReturnToPool(POOL_LINK* link, POOL_NODE* const* nodes, int count) {
     for (int i = 0; i < count; ++i) FreeOrphanNode(nodes[i]);
 }
 
+// Nodes handed out and given back by one thread, each written by that thread alone (a plain store,
+// no locked add), read by CountHeldPoolNodes. A thread's counts move to the retired ones when it
+// ends, under the list's lock.
+struct HeldShard {
+    std::atomic<uint64_t> taken{0};
+    std::atomic<uint64_t> given{0};
+};
+std::mutex g_heldShardsLock;
+std::vector<HeldShard*>& HeldShards() {
+    static auto* shards = new std::vector<HeldShard*>;
+    return *shards;
+}
+// Counts of ended threads, and of a thread's last takes and give-backs after its cache went.
+std::atomic<uint64_t> g_retiredTaken{0};
+std::atomic<uint64_t> g_retiredGiven{0};
+
+inline void BumpOwnCount(std::atomic<uint64_t>& count) {
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 // Free nodes kept by one thread, per pool: the thread that releases a node's last hold keeps it,
 // and the thread that takes one takes it from its own cache, so the hot path shares no lock.
 // Nodes move to and from the pools in batches.
@@ -61,7 +81,12 @@ struct NodeCache {
     int next = 0;  // the entry replaced when a ninth pool comes
     // The entry used last: a thread mostly takes and gives back nodes of one pool in a row.
     Entry* last = &entries[0];
+    HeldShard held;
 
+    NodeCache() {
+        std::lock_guard<std::mutex> guard(g_heldShardsLock);
+        HeldShards().push_back(&held);
+    }
     ~NodeCache();
     Entry& For(POOL_LINK* link) {
         if (last->link == link) return *last;
@@ -96,10 +121,27 @@ thread_local bool t_cacheGone = false;  // trivially destroyed: still readable a
 
 NodeCache::~NodeCache() {
     for (Entry& e : entries) Flush(e, 0);
+    {
+        std::lock_guard<std::mutex> guard(g_heldShardsLock);
+        auto& shards = HeldShards();
+        shards.erase(std::remove(shards.begin(), shards.end(), &held), shards.end());
+        g_retiredTaken.fetch_add(held.taken.load(std::memory_order_relaxed), std::memory_order_release);
+        g_retiredGiven.fetch_add(held.given.load(std::memory_order_relaxed), std::memory_order_release);
+    }
     t_cacheGone = true;
 }
 
 NodeCache* Cache() { return t_cacheGone ? nullptr : &t_cache; }
+
+void CountTakenNode(NodeCache* cache) {
+    if (cache) BumpOwnCount(cache->held.taken);
+    else g_retiredTaken.fetch_add(1, std::memory_order_release);
+}
+
+void CountGivenNode(NodeCache* cache) {
+    if (cache) BumpOwnCount(cache->held.given);
+    else g_retiredGiven.fetch_add(1, std::memory_order_release);
+}
 
 // A node marked secret loses its bytes before anything else can see it again.
 void WipeIfMarked(POOL_NODE* node) {
@@ -295,9 +337,10 @@ int EndSharedPoolNodeRelease(POOL_NODE* node, int32_t before) {
 
 void GivePoolNodeBack(POOL_NODE* node) {
     WipeIfMarked(node);
+    NodeCache* cache = Cache();
+    CountGivenNode(cache);
     if (auto hook = g_freedHook.load(std::memory_order_relaxed)) hook(node);
     if (node->bOrphan.load(std::memory_order_acquire) && FreeOrphanNode(node)) return;
-    NodeCache* cache = Cache();
     if (!cache) {
         ReturnToPool(node->pLink, &node, 1);  // the thread is ending: straight back
         return;
@@ -312,7 +355,10 @@ POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
     if (!cache) {
         // The thread is ending (its cache is gone): straight from the pool, with all its holders.
         POOL_NODE* node = pool.Take(keep);
-        if (node) node->nRefs.store(holders, std::memory_order_relaxed);
+        if (node) {
+            node->nRefs.store(holders, std::memory_order_relaxed);
+            CountTakenNode(nullptr);
+        }
         return node;
     }
     NodeCache::Entry& e = cache->For(pool.GetLink());
@@ -331,8 +377,20 @@ POOL_NODE* TakeCachedPoolNode(CMsgPoolMgr& pool, int keep, int holders) {
         Clear(node, keep);
         // Nobody else reaches the node before the taker posts it.
         node->nRefs.store(holders, std::memory_order_relaxed);
+        CountTakenNode(cache);
         return node;
     }
+}
+
+// Every give-back read before any take: a give-back counted comes after its node's take (the node
+// reached its last holder through a post), so that take is seen too and no held node is missed.
+long CountHeldPoolNodes() {
+    std::lock_guard<std::mutex> guard(g_heldShardsLock);
+    uint64_t given = g_retiredGiven.load(std::memory_order_acquire);
+    for (const HeldShard* s : HeldShards()) given += s->given.load(std::memory_order_acquire);
+    uint64_t taken = g_retiredTaken.load(std::memory_order_acquire);
+    for (const HeldShard* s : HeldShards()) taken += s->taken.load(std::memory_order_acquire);
+    return static_cast<long>(taken - given);
 }
 
 void FlushPoolNodeCache(const int* poolIds, int count) {

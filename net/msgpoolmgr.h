@@ -23,6 +23,10 @@ size_t CountOrphanNodes();
 void SetPoolNodeHolders(POOL_NODE* node, int holders);
 // Called with each node whose last hold was released (tests; null: none).
 void SetPoolNodeFreedHook(void (*hook)(const POOL_NODE* node));
+// Nodes handed out by TakeCachedPoolNode and not given back yet by their last holder, over every
+// pool: messages on their way or being handled. Each thread counts its own takes and give-backs,
+// so the count costs the hot path no shared write; reading it never undercounts a node still held.
+long CountHeldPoolNodes();
 
 class CMsgPoolMgr;
 

@@ -1,7 +1,9 @@
 // Indices from the download and the index broadcast, the broadcast map's renaming, index values
 // for the graph, assets and their broadcast prices, and the spread market's pair lookup.
 #include <cstring>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "tests/ldb/master_fixture.h"
 
@@ -219,6 +221,64 @@ TEST_F(IndexTest, AssetPricesChangeOnlyStoredAssets) {
     ASSERT_EQ(LDB_OK, m_db.GetAssetByName("SKAVIR", &stored));
     EXPECT_EQ(stored.lAssetToken, 3);
     EXPECT_EQ(stored.lIrfDate, 99);
+}
+
+// An asset read is kept between reads (a future's every trade reads its underlying's price):
+// each writer of the table, on this thread or another with its own connection, shows at the very
+// next read of both readers.
+TEST_F(IndexTest, AnAssetReadAgainShowsEveryWriteOfTheTable) {
+    ldb_asset_info a{};
+    a.lAssetToken = 7;
+    Set(a.cAssetName, "GAVR");
+    ASSERT_EQ(LDB_OK, m_db.InitialiseAssetDB(a, 0));
+    const auto written = [](int32_t deal, int32_t volatility) {
+        ldb_asset_info r{};
+        r.lAssetToken = 7;
+        r.lDealPrice = deal;
+        r.lVolatility = volatility;
+        return r;
+    };
+    struct Write {
+        const char* name;
+        std::function<int(CRDMDB&)> write;
+        int32_t deal, volatility;
+        bool elsewhere;
+    };
+    const Write writes[] = {
+        {"deal price", [&](CRDMDB& db) { return db.WriteDealPriceFromAssetBcast(written(1250, 0)); }, 1250, 0, false},
+        {"whole asset", [&](CRDMDB& db) { return db.WriteAssetInfo(written(1300, 0)); }, 1300, 0, false},
+        {"volatility", [&](CRDMDB& db) { return db.UpdtAssetDBOnVolDomForIntRateBcast(written(0, 42)); }, 1300, 42, false},
+        {"deal price, download thread", [&](CRDMDB& db) { return db.WriteDealPriceFromAssetBcast(written(1400, 0)); },
+         1400, 42, true},
+        {"master again", [&](CRDMDB& db) { return db.InitialiseAssetDB(a, 0); }, 0, 0, false},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        ldb_asset_info before{};
+        ASSERT_EQ(LDB_OK, m_db.GetAssetInfoFromDB(7, &before));
+        ASSERT_EQ(0, m_db.ReadAssetInfo(7, &before));
+        int rc = -99;
+        if (w.elsewhere) {
+            std::thread download([&] {
+                m_db.OpenDatabase(nullptr, nullptr, 0, "ComRiziDOZA", "s", nullptr, nullptr, LDB_COMMON);
+                rc = w.write(m_db);
+                m_db.CloseDatabase(LDB_COMMON);
+            });
+            download.join();
+        } else {
+            rc = w.write(m_db);
+        }
+        ASSERT_EQ(LDB_OK, rc);
+        ldb_asset_info whole{}, read{};
+        ASSERT_EQ(LDB_OK, m_db.GetAssetInfoFromDB(7, &whole));
+        EXPECT_EQ(w.deal, whole.lDealPrice);
+        EXPECT_EQ(w.volatility, whole.lVolatility);
+        ASSERT_EQ(0, m_db.ReadAssetInfo(7, &read));
+        EXPECT_EQ(w.deal, read.lDealPrice);
+    }
+    ldb_asset_info none{};
+    EXPECT_EQ(LDB_ABSENT, m_db.GetAssetInfoFromDB(8, &none));
+    EXPECT_NE(0, m_db.ReadAssetInfo(8, &none));
 }
 
 TEST_F(IndexTest, ASpreadMarketPairIsFoundInEitherOrder) {

@@ -89,6 +89,37 @@ TEST(ZPMemoryMgr, ANodeGoesBackOnceWhenItsLastHolderLetsGo) {
     EXPECT_EQ(mgr.GetPool(mgr.GetPoolId128())->GetUnheldCount(), mgr.GetPool(mgr.GetPoolId128())->GetCreatedCount());
 }
 
+// The held count that a waiter asks instead of walking the pools: a node counts from its take
+// to its last holder's release, whichever threads take and release it, also after the taking
+// thread ended; a second release changes nothing.
+TEST(ZPMemoryMgr, TheHeldCountFollowsEachNodeFromItsTakeToItsLastRelease) {
+    CZPMemoryMgr mgr;
+    CMsgPoolMgr* pool = mgr.GetPool(mgr.GetPoolId128());
+    const long base = CountHeldPoolNodes();
+    const auto walked = [&] { return pool->GetCreatedCount() - pool->GetUnheldCount(); };
+    const int walkedBase = walked();
+    const char data[16] = "held";
+    std::vector<POOL_NODE*> shared;
+    for (int i = 0; i < 3; ++i) shared.push_back(mgr.AllocateShared(data, sizeof data, 2));
+    std::vector<POOL_NODE*> fromEndedThread;
+    std::thread([&] {
+        for (int i = 0; i < 4; ++i) fromEndedThread.push_back(mgr.Allocate(20));
+    }).join();
+    EXPECT_EQ(CountHeldPoolNodes(), base + 7);
+    EXPECT_EQ(walked(), walkedBase + 7);
+    // One hold of each shared node let go elsewhere: all still held.
+    std::thread([&] {
+        for (POOL_NODE* n : shared) ReleasePoolNodeHold(n);
+    }).join();
+    EXPECT_EQ(CountHeldPoolNodes(), base + 7);
+    for (POOL_NODE* n : shared) ReleasePoolNodeHold(n);
+    for (POOL_NODE* n : fromEndedThread) mgr.Free(n);
+    EXPECT_EQ(CountHeldPoolNodes(), base);
+    mgr.Free(fromEndedThread.front());  // a second release
+    EXPECT_EQ(CountHeldPoolNodes(), base);
+    EXPECT_EQ(walked(), walkedBase);
+}
+
 TEST(ZPMemoryMgr, AReusedBlockHoldsNothingOfItsLastMessageBehindTheNewLength) {
     CZPMemoryMgr mgr;
     for (int capacity : {128, 512, 1024}) {
