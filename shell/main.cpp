@@ -11,6 +11,7 @@
 #include "controls/controlmakers.h"
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
+#include "depth/tbillmbp.h"
 #include "depth/mbo.h"
 #include "depth/mbocm.h"
 #include "depth/mbpfo.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();
+    C91TBillMBP::Register();
     CMBPFO::Register();
     CMBO::Register();
     CMBOCM::Register();
