@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/gridctrl.h"
+#include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "session/appregistry.h"
 #include "shell/mdichild.h"
@@ -113,3 +114,66 @@ std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RE
     grid->SetNotifyRDblClk(1);
     return grid;
 }
+
+// The filled rows of a ladder: from row 0 up to the first whose column 0 is no number but 0.
+int FilledLadderRows(CGridCtrl& ladder) {
+    int n = 0;
+    for (; n < ladder.GetRowCount(); ++n) {
+        int32_t v = 0;
+        if (ladder.GetItemInt(n, 0, &v) == 0 || v == 0) break;
+    }
+    return n;
+}
+
+// An arrow key in a ladder: Left and Right cross to the other ladder's best row; Up and Down move
+// through the filled rows of both, from the last buy row on to the best sell row and back.
+int NavigateLadderKeys(CGridCtrl& buyLadder, CGridCtrl& sellLadder, bool fromBuy, UINT key) {
+    CGridCtrl* buy = &buyLadder;
+    CGridCtrl* sell = &sellLadder;
+    auto selectRow = [](CGridCtrl* g, int row) { g->SelectRow(row, 1, -1, -1); };
+    const int nb = FilledLadderRows(*buy), ns = FilledLadderRows(*sell);
+    if (key == VK_LEFT || key == VK_RIGHT) {
+        if (key == VK_LEFT && !fromBuy && nb > 0) {
+            selectRow(buy, 0);
+            sell->SelectRow(-1, 1, -1, -1);
+            buy->SetFocus();
+        } else if (key == VK_RIGHT && fromBuy && ns > 0) {
+            selectRow(sell, 0);
+            buy->SelectRow(-1, 1, -1, -1);
+            sell->SetFocus();
+        }
+        return 0;
+    }
+    const bool onBuy = buy->GetSelectedRow() >= 0;
+    CGridCtrl* current = onBuy ? buy : sell;
+    const int row = current->GetSelectedRow();
+    CGridCtrl* target = nullptr;
+    int targetRow = -1;
+    if (buy->GetSelectedRow() < 0 && sell->GetSelectedRow() < 0) {
+        selectRow(buy, 0);
+        target = buy;
+        targetRow = 0;
+    } else if (!onBuy && row == 0 && key == VK_UP) {
+        if (nb == 0) return 0;
+        target = buy;
+        targetRow = nb - 1;
+    } else if (onBuy && ((row == nb - 1 && key == VK_DOWN) || (row == 0 && key == VK_UP))) {
+        if (ns == 0) return 0;
+        target = sell;
+        targetRow = 0;
+    } else if (!onBuy && row == ns - 1 && key == VK_DOWN) {
+        if (nb == 0) return 0;
+        target = buy;
+        targetRow = 0;
+    } else {
+        target = current;
+        targetRow = key == VK_DOWN ? (row + 1 < current->GetRowCount() ? row + 1 : row) : (row > 0 ? row - 1 : row);
+    }
+    int32_t v = 0;
+    if (target->GetItemInt(targetRow, 0, &v) == 0 || v == 0) return 0;
+    selectRow(target, targetRow);
+    if (target != current) current->SelectRow(-1, 1, -1, -1);
+    target->SetFocus();
+    return 0;
+}
+

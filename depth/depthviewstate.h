@@ -60,3 +60,8 @@ BOOL StoreDepthSettings(const std::string& name, const std::string& value);
 // Whether a log-off of this reason (WM_SAVE_USER_SETTINGS's lParam) keeps the windows' settings:
 // the save decisions 1, 2, 4 and 6.
 bool DepthSavesAtLogOff(LPARAM reason);
+// The filled rows of a ladder (column 0 a number other than 0, from row 0 on).
+int FilledLadderRows(CGridCtrl& ladder);
+// An arrow key (VK_LEFT .. VK_DOWN) in the buy ladder (fromBuy) or the sell ladder: the selection
+// moved through both ladders' filled rows. Always 0 (the grid's own handling stops).
+int NavigateLadderKeys(CGridCtrl& buy, CGridCtrl& sell, bool fromBuy, UINT key);

@@ -293,62 +293,10 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     return TRUE;
 }
 
-int CMBP::FilledRows(CGridCtrl* ladder) const {
-    int n = 0;
-    for (; n < ladder->GetRowCount(); ++n) {
-        int32_t v = 0;
-        if (ladder->GetItemInt(n, 0, &v) == 0 || v == 0) break;
-    }
-    return n;
-}
+int CMBP::FilledRows(CGridCtrl* ladder) const { return FilledLadderRows(*ladder); }
 
 int CMBP::NavigateLadders(UINT id, UINT key) {
-    CGridCtrl* buy = Grid(kMbpBuyGrid);
-    CGridCtrl* sell = Grid(kMbpSellGrid);
-    const int nb = FilledRows(buy), ns = FilledRows(sell);
-    if (key == VK_LEFT || key == VK_RIGHT) {
-        if (key == VK_LEFT && id == kMbpSellGrid && nb > 0) {
-            SelectRow(buy, 0);
-            sell->SelectRow(-1, 1, -1, -1);
-            buy->SetFocus();
-        } else if (key == VK_RIGHT && id == kMbpBuyGrid && ns > 0) {
-            SelectRow(sell, 0);
-            buy->SelectRow(-1, 1, -1, -1);
-            sell->SetFocus();
-        }
-        return 0;
-    }
-    const bool onBuy = buy->GetSelectedRow() >= 0;
-    CGridCtrl* current = onBuy ? buy : sell;
-    const int row = current->GetSelectedRow();
-    CGridCtrl* target = nullptr;
-    int targetRow = -1;
-    if (buy->GetSelectedRow() < 0 && sell->GetSelectedRow() < 0) {
-        SelectRow(buy, 0);
-        target = buy;
-        targetRow = 0;
-    } else if (!onBuy && row == 0 && key == VK_UP) {
-        if (nb == 0) return 0;
-        target = buy;
-        targetRow = nb - 1;
-    } else if (onBuy && ((row == nb - 1 && key == VK_DOWN) || (row == 0 && key == VK_UP))) {
-        if (ns == 0) return 0;
-        target = sell;
-        targetRow = 0;
-    } else if (!onBuy && row == ns - 1 && key == VK_DOWN) {
-        if (nb == 0) return 0;
-        target = buy;
-        targetRow = 0;
-    } else {
-        target = current;
-        targetRow = key == VK_DOWN ? (row + 1 < current->GetRowCount() ? row + 1 : row) : (row > 0 ? row - 1 : row);
-    }
-    int32_t v = 0;
-    if (target->GetItemInt(targetRow, 0, &v) == 0 || v == 0) return 0;
-    SelectRow(target, targetRow);
-    if (target != current) current->SelectRow(-1, 1, -1, -1);
-    target->SetFocus();
-    return 0;
+    return NavigateLadderKeys(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), id == kMbpBuyGrid, key);
 }
 
 void CMBP::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
