@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
@@ -83,11 +81,7 @@ int CCCILMBP::OnCreate(CREATESTRUCT* cs) {
     const float x = CcilX();
     const int r = CcilReferenceWidth();
     const int l = static_cast<int>(10 * x);
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                          f->family().toStdString().c_str());
-    else
-        m_font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateDepthFont(m_font);
     struct Place {
         UINT id;
         int rows, cols;
@@ -191,11 +185,7 @@ void CCCILMBP::OnPaint() {
 
 HBRUSH CCCILMBP::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (nCtlColor != CTLCOLOR_STATIC || dc == nullptr || wnd == nullptr) return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    dc->SetBkMode(TRANSPARENT);
-    const bool divider = wnd->GetDlgCtrlID() == 0;
-    dc->SetTextColor(divider ? m_Colours.c[0] : m_Colours.c[1]);
-    m_pBrush = std::make_unique<CBrush>(divider ? m_Colours.c[1] : m_Colours.c[0]);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return DepthStaticColours(dc, wnd->GetDlgCtrlID() == 0, m_Colours.c[0], m_Colours.c[1], m_pBrush);
 }
 
 // ---- showing an asset ----
@@ -395,15 +385,8 @@ void CCCILMBP::FillLevelRow(int index) {
 void CCCILMBP::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kCcilCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kCcilCmdHighlight, m_bHighlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kCcilCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
     const bool header = Grid(kCcilBuyGrid)->IsHeaderVisible() || Grid(kCcilSellGrid)->IsHeaderVisible();
-    menu.AppendMenu(MF_STRING, kCcilCmdHeader, header ? "Hide &Header" : "Show &Header");
-    const uint8_t captionState = GetFrame() != nullptr ? GetFrame()->Layout().cCaptionState : 2;
-    if (captionState != 2 && captionState != 3)
-        menu.AppendMenu(MF_STRING, kCcilCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+    AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, header, kCcilCmdHeader);
     CMenu columns;
     columns.CreatePopupMenu();
     const struct {
@@ -418,16 +401,7 @@ void CCCILMBP::ShowContextMenu() {
     for (const auto& i : items)
         columns.AppendMenu(MF_STRING | (Grid(i.grid)->GetColumnWidth(i.column) != 0 ? MF_CHECKED : 0), i.id, i.text);
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kCcilCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kCcilCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kCcilCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kCcilCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(0, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    TrackLadderMenu(menu, this, true);
 }
 
 BOOL CCCILMBP::OnCommand(WPARAM wParam, LPARAM lParam) {

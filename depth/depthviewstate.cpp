@@ -3,11 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCursor>
+
 #include "controls/gridctrl.h"
+#include "platform/dc.h"
 #include "platform/keys.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "printing/printview.h"
 #include "session/appregistry.h"
+#include "session/appsession.h"
+#include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/mdichildview.h"
 
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     std::vector<uint8_t> out(sizeof block.flags);
@@ -177,3 +185,44 @@ int NavigateLadderKeys(CGridCtrl& buyLadder, CGridCtrl& sellLadder, bool fromBuy
     return 0;
 }
 
+void CreateDepthFont(CFont& font) {
+    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
+        font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
+                        f->family().toStdString().c_str());
+    else
+        font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+}
+
+HBRUSH DepthStaticColours(CDC* dc, bool divider, COLORREF background, COLORREF text, std::unique_ptr<CBrush>& brush) {
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(divider ? background : text);
+    brush = std::make_unique<CBrush>(divider ? text : background);
+    return static_cast<HBRUSH>(brush->GetSafeHandle());
+}
+
+void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int32_t highlight, int32_t gridLines,
+                          bool headerShown, UINT headerCommand) {
+    if (withConfig) menu.AppendMenu(MF_STRING, 51, "System Config&uration");
+    menu.AppendMenu(MF_STRING, 58, highlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 52, gridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
+    menu.AppendMenu(MF_STRING, headerCommand, headerShown ? "Hide &Header" : "Show &Header");
+    const uint8_t captionState = view.GetFrame() != nullptr ? view.GetFrame()->Layout().cCaptionState : 2;
+    if (captionState != 2 && captionState != 3)
+        menu.AppendMenu(MF_STRING, 55, view.HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+}
+
+void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy) {
+    menu.AppendMenu(MF_SEPARATOR);
+    if (printAndCopy) {
+        const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
+        menu.AppendMenu(MF_STRING | printing, 56, "Print P&review");
+        menu.AppendMenu(MF_STRING | printing, 57, "&Print");
+    }
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 53, "&Export");
+    if (printAndCopy) menu.AppendMenu(MF_STRING, 54, "&Copy");
+    const QPoint at = QCursor::pos();
+    menu.TrackPopupMenu(0, at.x(), at.y(), owner);
+    menu.DestroyMenu();
+}

@@ -105,13 +105,7 @@ int CMBP::OnCreate(CREATESTRUCT* cs) {
     return 0;
 }
 
-void CMBP::CreateViewFont() {
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                          f->family().toStdString().c_str());
-    else
-        m_font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-}
+void CMBP::CreateViewFont() { CreateDepthFont(m_font); }
 
 void CMBP::SetToolTip(CGridCtrl* grid, int column, const std::string& text) {
     if (!SessionExists() || gApp.m_pTip == nullptr || grid == nullptr) return;
@@ -215,11 +209,7 @@ void CMBP::OnPaint() {
 
 HBRUSH CMBP::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (nCtlColor != CTLCOLOR_STATIC || dc == nullptr || wnd == nullptr) return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    dc->SetBkMode(TRANSPARENT);
-    const bool divider = wnd->GetDlgCtrlID() == 0;
-    dc->SetTextColor(divider ? m_Colours.c[0] : m_Colours.c[1]);
-    m_pBrush = std::make_unique<CBrush>(divider ? m_Colours.c[1] : m_Colours.c[0]);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return DepthStaticColours(dc, wnd->GetDlgCtrlID() == 0, m_Colours.c[0], m_Colours.c[1], m_pBrush);
 }
 
 // ---- change marks ----

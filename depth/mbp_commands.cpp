@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
@@ -65,15 +63,8 @@ std::vector<std::string> MbpBlock(CGridCtrl* g, int header, const std::string& s
 void CMBP::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kMbpCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kMbpCmdHighlight, m_bHighlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
     const bool header = Grid(kMbpBuyGrid)->IsHeaderVisible() || Grid(kMbpSellGrid)->IsHeaderVisible();
-    menu.AppendMenu(MF_STRING, kMbpCmdHeader, header ? "Hide &Header" : "Show &Header");
-    const uint8_t captionState = GetFrame() != nullptr ? GetFrame()->Layout().cCaptionState : 2;
-    if (captionState != 2 && captionState != 3)
-        menu.AppendMenu(MF_STRING, kMbpCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+    AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, header, kMbpCmdHeader);
     CMenu columns;
     columns.CreatePopupMenu();
     const char* names[6] = {"&No of Buy Order", "&Buy Order Qty", "&Buy Order Price",
@@ -84,16 +75,7 @@ void CMBP::ShowContextMenu() {
         columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kMbpCmdBuyColumn0 + i, names[i]);
     }
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kMbpCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kMbpCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kMbpCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(0, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    TrackLadderMenu(menu, this, true);
 }
 
 BOOL CMBP::OnCommand(WPARAM wParam, LPARAM lParam) {

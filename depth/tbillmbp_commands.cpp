@@ -1,8 +1,6 @@
 // The treasury-bill market-by-price window: its menu and the commands it handles itself, the header
 // toggle, frame defaults, view-state restore, its order columns and its report layout. The rest of
 // the commands, the keys and the reports are the base's.
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "depth/depthviewstate.h"
@@ -26,15 +24,8 @@ float TBillCmdX() { return SessionExists() ? gApp.m_fXFactor : 1.0f; }
 void C91TBillMBP::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kMbpCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kMbpCmdHighlight, m_bHighlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
     const bool header = Grid(kMbpBuyGrid)->IsHeaderVisible() || Grid(kMbpSellGrid)->IsHeaderVisible();
-    menu.AppendMenu(MF_STRING, kTBillCmdHeader, header ? "Hide &Header" : "Show &Header");
-    const uint8_t captionState = GetFrame() != nullptr ? GetFrame()->Layout().cCaptionState : 2;
-    if (captionState != 2 && captionState != 3)
-        menu.AppendMenu(MF_STRING, kMbpCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+    AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, header, kTBillCmdHeader);
     CMenu columns;
     columns.CreatePopupMenu();
     const char* names[10] = {"&No of Buy Order",  "&Buy Order Qty", "&Buy Val Price",  "&Buy Yield",
@@ -45,12 +36,7 @@ void C91TBillMBP::ShowContextMenu() {
         columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kTBillCmdBuyColumn0 + i, names[i]);
     }
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdExport, "&Export");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(0, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    TrackLadderMenu(menu, this, false);
 }
 
 void C91TBillMBP::OnMenuCommand(UINT id) {

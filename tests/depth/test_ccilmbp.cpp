@@ -4,13 +4,7 @@
 // commands through its real context menu and its reports.
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "depth/ccilmbp.h"
-#include "platform/commondlg.h"
-#include "platform/menu.h"
 #include "tests/depth/mbp_fixture.h"
 
 using namespace mbptest;
@@ -99,25 +93,7 @@ protected:
         return w;
     }
     std::vector<std::string> RightClick(CCCILMBP* w, const std::string& choose = {}) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& item : request.items) {
-                const bool separator = item.text.empty() && item.id == 0;
-                const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-                if (!choose.empty() && item.text == choose) chosen = item.id;
-            }
-            return chosen;
-        });
-        CGridCtrl* ladder = w->Grid(kCcilBuyGrid);
-        const RECT r = ladder->GetCellRect(0, 1);
-        QTest::mouseClick(ladder->ClientWidget(), Qt::RightButton, Qt::NoModifier,
-                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        shelltest::Settle(50);
-        return shown;
+        return ContextMenuAt(w->Grid(kCcilBuyGrid), 0, 1, choose);
     }
     // A ladder as "orders/quantity/price/yield" per row.
     static std::vector<std::string> Ladder(CCCILMBP* w, UINT id) {
@@ -229,17 +205,7 @@ TEST_F(CcilMbp, CommandsAndExports) {
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-ccil-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest&) {
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick(w, "&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    auto exportTo = [&](const std::filesystem::path& path) { return ExportThroughMenu(w->Grid(kCcilBuyGrid), path); };
     const struct {
         const char* name;
         const char *cell, *half;

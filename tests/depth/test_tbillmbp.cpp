@@ -4,16 +4,10 @@
 // its commands through its real context menu, its view state, orders and reports.
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "depth/tbillmbp.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "orderentry/otinitiatorimpl.h"
-#include "platform/commondlg.h"
-#include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "tests/depth/mbp_fixture.h"
@@ -114,26 +108,8 @@ protected:
         const RECT r = g->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
-    // The menu a right click on the buy ladder opens, flattened ("  " before a sub-menu's items,
-    // "-" a separator, "[x] " a checked item); the item named choose is chosen.
     std::vector<std::string> RightClick(CMBP* w, const std::string& choose = {}) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& item : request.items) {
-                const bool separator = item.text.empty() && item.id == 0;
-                const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-                if (!choose.empty() && item.text == choose) chosen = item.id;
-            }
-            return chosen;
-        });
-        CGridCtrl* ladder = w->Grid(kMbpBuyGrid);
-        QTest::mouseClick(ladder->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(ladder, 0, 1));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        shelltest::Settle(50);
-        return shown;
+        return ContextMenuAt(w->Grid(kMbpBuyGrid), 0, 1, choose);
     }
     static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
     static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
@@ -384,17 +360,7 @@ TEST_F(TBillMbp, ReportsStackThePanel) {
     ASSERT_NE(w, nullptr);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-tbill-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest&) {
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick(w, "&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    auto exportTo = [&](const std::filesystem::path& path) { return ExportThroughMenu(w->Grid(kMbpBuyGrid), path); };
     auto lines = [](const std::string& text) {
         std::vector<std::string> out;
         size_t at = 0;
