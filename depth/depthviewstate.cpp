@@ -3,11 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCursor>
+
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
+#include "platform/dc.h"
+#include "platform/keys.h"
+#include "platform/menu.h"
 #include "platform/msgbox.h"
+#include "printing/printview.h"
 #include "session/appregistry.h"
+#include "session/appsession.h"
+#include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "shell/mdichildview.h"
 
 std::vector<uint8_t> PackDepthViewBlock(const DEPTH_VIEW_BLOCK& block) {
     std::vector<uint8_t> out(sizeof block.flags);
@@ -93,4 +102,108 @@ std::string LadderSettingsText(CMDIChild* frame, const CGridCore& buy, const CGr
 std::unique_ptr<CGridCtrl> CreateDepthGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,
                                            int columns, UINT options, CFont* font, COLORREF text, COLORREF background) {
     return CreateWindowGrid(parent, id, rect, style, rows, columns, options, font, text, background);
+}
+
+// The filled rows of a ladder: from row 0 up to the first whose column 0 is no number but 0.
+int FilledLadderRows(CGridCtrl& ladder) {
+    int n = 0;
+    for (; n < ladder.GetRowCount(); ++n) {
+        int32_t v = 0;
+        if (ladder.GetItemInt(n, 0, &v) == 0 || v == 0) break;
+    }
+    return n;
+}
+
+// An arrow key in a ladder: Left and Right cross to the other ladder's best row; Up and Down move
+// through the filled rows of both, from the last buy row on to the best sell row and back.
+int NavigateLadderKeys(CGridCtrl& buyLadder, CGridCtrl& sellLadder, bool fromBuy, UINT key) {
+    CGridCtrl* buy = &buyLadder;
+    CGridCtrl* sell = &sellLadder;
+    auto selectRow = [](CGridCtrl* g, int row) { g->SelectRow(row, 1, -1, -1); };
+    const int nb = FilledLadderRows(*buy), ns = FilledLadderRows(*sell);
+    if (key == VK_LEFT || key == VK_RIGHT) {
+        if (key == VK_LEFT && !fromBuy && nb > 0) {
+            selectRow(buy, 0);
+            sell->SelectRow(-1, 1, -1, -1);
+            buy->SetFocus();
+        } else if (key == VK_RIGHT && fromBuy && ns > 0) {
+            selectRow(sell, 0);
+            buy->SelectRow(-1, 1, -1, -1);
+            sell->SetFocus();
+        }
+        return 0;
+    }
+    const bool onBuy = buy->GetSelectedRow() >= 0;
+    CGridCtrl* current = onBuy ? buy : sell;
+    const int row = current->GetSelectedRow();
+    CGridCtrl* target = nullptr;
+    int targetRow = -1;
+    if (buy->GetSelectedRow() < 0 && sell->GetSelectedRow() < 0) {
+        selectRow(buy, 0);
+        target = buy;
+        targetRow = 0;
+    } else if (!onBuy && row == 0 && key == VK_UP) {
+        if (nb == 0) return 0;
+        target = buy;
+        targetRow = nb - 1;
+    } else if (onBuy && ((row == nb - 1 && key == VK_DOWN) || (row == 0 && key == VK_UP))) {
+        if (ns == 0) return 0;
+        target = sell;
+        targetRow = 0;
+    } else if (!onBuy && row == ns - 1 && key == VK_DOWN) {
+        if (nb == 0) return 0;
+        target = buy;
+        targetRow = 0;
+    } else {
+        target = current;
+        targetRow = key == VK_DOWN ? (row + 1 < current->GetRowCount() ? row + 1 : row) : (row > 0 ? row - 1 : row);
+    }
+    int32_t v = 0;
+    if (target->GetItemInt(targetRow, 0, &v) == 0 || v == 0) return 0;
+    selectRow(target, targetRow);
+    if (target != current) current->SelectRow(-1, 1, -1, -1);
+    target->SetFocus();
+    return 0;
+}
+
+void CreateDepthFont(CFont& font) {
+    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
+        font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
+                        f->family().toStdString().c_str());
+    else
+        font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+}
+
+HBRUSH DepthStaticColours(CDC* dc, bool divider, COLORREF background, COLORREF text, std::unique_ptr<CBrush>& brush) {
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(divider ? background : text);
+    brush = std::make_unique<CBrush>(divider ? text : background);
+    return static_cast<HBRUSH>(brush->GetSafeHandle());
+}
+
+void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int32_t highlight, int32_t gridLines,
+                          bool headerShown, UINT headerCommand) {
+    if (withConfig) menu.AppendMenu(MF_STRING, 51, "System Config&uration");
+    menu.AppendMenu(MF_STRING, 58, highlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 52, gridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
+    menu.AppendMenu(MF_STRING, headerCommand, headerShown ? "Hide &Header" : "Show &Header");
+    const uint8_t captionState = view.GetFrame() != nullptr ? view.GetFrame()->Layout().cCaptionState : 2;
+    if (captionState != 2 && captionState != 3)
+        menu.AppendMenu(MF_STRING, 55, view.HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+}
+
+void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy) {
+    menu.AppendMenu(MF_SEPARATOR);
+    if (printAndCopy) {
+        const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
+        menu.AppendMenu(MF_STRING | printing, 56, "Print P&review");
+        menu.AppendMenu(MF_STRING | printing, 57, "&Print");
+    }
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 53, "&Export");
+    if (printAndCopy) menu.AppendMenu(MF_STRING, 54, "&Copy");
+    const QPoint at = QCursor::pos();
+    menu.TrackPopupMenu(0, at.x(), at.y(), owner);
+    menu.DestroyMenu();
 }

@@ -15,6 +15,10 @@ class CGridCore;
 class CGridCtrl;
 class CWidgetWnd;
 class CMDIChild;
+class CMDIChildView;
+class CMenu;
+class CDC;
+class CBrush;
 
 struct DEPTH_VIEW_BLOCK {
     std::array<int32_t, 4> flags{};
@@ -60,3 +64,21 @@ BOOL StoreDepthSettings(const std::string& name, const std::string& value);
 // Whether a log-off of this reason (WM_SAVE_USER_SETTINGS's lParam) keeps the windows' settings:
 // the save decisions 1, 2, 4 and 6.
 bool DepthSavesAtLogOff(LPARAM reason);
+// The filled rows of a ladder (column 0 a number other than 0, from row 0 on).
+int FilledLadderRows(CGridCtrl& ladder);
+// An arrow key (VK_LEFT .. VK_DOWN) in the buy ladder (fromBuy) or the sell ladder: the selection
+// moved through both ladders' filled rows. Always 0 (the grid's own handling stops).
+int NavigateLadderKeys(CGridCtrl& buy, CGridCtrl& sell, bool fromBuy, UINT key);
+// The depth windows' grid font: entry 3 of the session's table (Arial 14 without a session).
+void CreateDepthFont(CFont& font);
+// A static control of a depth window: transparent, the window's text on its background; the
+// divider the other way round. The brush is made anew each time (kept in brush).
+HBRUSH DepthStaticColours(CDC* dc, bool divider, COLORREF background, COLORREF text, std::unique_ptr<CBrush>& brush);
+// The first items of a ladder window's context menu: [51 configuration], 58 highlight, a separator,
+// 52 grid lines, the header command, and 55 caption unless the frame's caption state is 2 or 3.
+void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int32_t highlight, int32_t gridLines,
+                          bool headerShown, UINT headerCommand);
+// The rest of a ladder window's context menu, then the menu tracked at the cursor: a separator,
+// 56 print preview and 57 print (grayed while printing), a separator, 53 export and 54 copy; or,
+// without print and copy, two separators and export.
+void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy);

@@ -107,11 +107,7 @@ int CMBO::OnCreate(CREATESTRUCT* cs) {
     RECT client{};
     GetClientRect(&client);
     const int w = std::max<int>(client.right - client.left, GetSystemMetrics(SM_CXSCREEN) - 2 * GetSystemMetrics(SM_CXFRAME));
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                          f->family().toStdString().c_str());
-    else
-        m_font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateDepthFont(m_font);
     struct Place {
         UINT id;
         int rows, cols;
@@ -253,11 +249,7 @@ void CMBO::OnPaint() {
 
 HBRUSH CMBO::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (nCtlColor != CTLCOLOR_STATIC || dc == nullptr || wnd == nullptr) return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    dc->SetBkMode(TRANSPARENT);
-    const bool divider = wnd == GetLabel(1);
-    dc->SetTextColor(divider ? m_Colours.c[0] : m_Colours.c[1]);
-    m_pBrush = std::make_unique<CBrush>(divider ? m_Colours.c[1] : m_Colours.c[0]);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return DepthStaticColours(dc, wnd == GetLabel(1), m_Colours.c[0], m_Colours.c[1], m_pBrush);
 }
 
 // ---- the hand-over: each key is taken only while unset, so a window keeps its book until Escape ----

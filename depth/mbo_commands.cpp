@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
@@ -43,14 +41,8 @@ std::vector<std::string> MboBlock(CGridCtrl* g, int header, const std::string& s
 void CMBO::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kMboCmdHighlight, m_bHighlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMboCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
     const bool header = Grid(kMboBuyGrid)->IsHeaderVisible() || Grid(kMboSellGrid)->IsHeaderVisible();
-    menu.AppendMenu(MF_STRING, kMboCmdHeader, header ? "Hide &Header" : "Show &Header");
-    const uint8_t captionState = GetFrame() != nullptr ? GetFrame()->Layout().cCaptionState : 2;
-    if (captionState != 2 && captionState != 3)
-        menu.AppendMenu(MF_STRING, kMboCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+    AppendLadderMenuHead(menu, *this, false, m_bHighlight, m_bGridLines, header, kMboCmdHeader);
     CMenu columns;
     columns.CreatePopupMenu();
     const char* names[10] = {"&Buy Trader Ids",    "&Buy Order Sp. Terms", "&Buy Order Qty",   "&Buy Min Fill Qty",
@@ -61,16 +53,7 @@ void CMBO::ShowContextMenu() {
         columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kMboCmdBuyColumn0 + i, names[i]);
     }
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kMboCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kMboCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMboCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kMboCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(0, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    TrackLadderMenu(menu, this, true);
 }
 
 BOOL CMBO::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -39,7 +39,9 @@ void CMBP::Register() {
     CAppFactory::RegisterViewClass("CMBP", [] { return static_cast<CMDIChildView*>(new CMBP()); });
 }
 
-CMBP::CMBP() : CMDIChildView(WT_MBP, 0, 0), m_Colours(kMbpDefaultColours) {
+CMBP::CMBP() : CMBP(WT_MBP) {}
+
+CMBP::CMBP(int windowType) : CMDIChildView(windowType, 0, 0), m_Colours(kMbpDefaultColours) {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int buy[3] = {MbpScaled(30, x), MbpScaled(60, x), MbpScaled(80, x)};
     for (int i = 0; i < 3; ++i) {
@@ -56,7 +58,7 @@ CMBP::~CMBP() {
 }
 
 COLORREF* CMBP::GetColourBlock(int kind, size_t* bytes) {
-    return kind == WT_MBP ? ColourBlockOf(m_Colours, bytes) : nullptr;
+    return kind == m_nWindowType ? ColourBlockOf(m_Colours, bytes) : nullptr;
 }
 
 CGridCtrl* CMBP::Grid(UINT id) const { return id < m_Grids.size() ? m_Grids[id].get() : nullptr; }
@@ -68,11 +70,7 @@ int CMBP::OnCreate(CREATESTRUCT* cs) {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int w = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int l = MbpScaled(10, x);
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                          f->family().toStdString().c_str());
-    else
-        m_font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateViewFont();
     struct Place {
         UINT id;
         int rows, cols;
@@ -106,6 +104,8 @@ int CMBP::OnCreate(CREATESTRUCT* cs) {
                 m_Colours.c[1], 0);
     return 0;
 }
+
+void CMBP::CreateViewFont() { CreateDepthFont(m_font); }
 
 void CMBP::SetToolTip(CGridCtrl* grid, int column, const std::string& text) {
     if (!SessionExists() || gApp.m_pTip == nullptr || grid == nullptr) return;
@@ -209,11 +209,7 @@ void CMBP::OnPaint() {
 
 HBRUSH CMBP::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
     if (nCtlColor != CTLCOLOR_STATIC || dc == nullptr || wnd == nullptr) return CMDIChildView::OnCtlColor(dc, wnd, nCtlColor);
-    dc->SetBkMode(TRANSPARENT);
-    const bool divider = wnd->GetDlgCtrlID() == 0;
-    dc->SetTextColor(divider ? m_Colours.c[0] : m_Colours.c[1]);
-    m_pBrush = std::make_unique<CBrush>(divider ? m_Colours.c[1] : m_Colours.c[0]);
-    return static_cast<HBRUSH>(m_pBrush->GetSafeHandle());
+    return DepthStaticColours(dc, wnd->GetDlgCtrlID() == 0, m_Colours.c[0], m_Colours.c[1], m_pBrush);
 }
 
 // ---- change marks ----
@@ -272,6 +268,12 @@ void CMBP::ShowMarketInfo() {
     // 8. Underlying value.
     m_Record.lUnderlyingShown = m_Underlying.lValue;
     price(prices, 4, m_Underlying.lValue);
+    ShowTitleLines();
+}
+
+// The title and contract lines.
+void CMBP::ShowTitleLines() {
+    char text[64];
     // 9, 10. Title line.
     char time[16] = {};
     CUtility::SecondsToTimeText(0, time);
@@ -289,7 +291,7 @@ void CMBP::ShowMarketInfo() {
     if (m_Record.strInstrument.rfind("FUT", 0) == 0) {
         contract->SetItemText(0, 2, "    ", 1);
     } else {
-        CUtility::FormatPrice(m_Record.lStrike, text, d, 1);
+        CUtility::FormatPrice(m_Record.lStrike, text, GetPricePrecision(), 1);
         contract->SetItemText(0, 2, text, 1);
     }
     contract->SetItemText(0, 3, m_Record.strOptionType == "XX" ? "  " : m_Record.strOptionType, 1);

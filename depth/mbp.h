@@ -127,9 +127,26 @@ public:
     virtual void ShowContextMenu();
     virtual void OpenOrderWindow(int side, int32_t extra);
     virtual void OnMenuCommand(UINT id);
+    virtual void InitGrids();
 
+    // What sets one window's reports apart: the two panel lines side by side (or stacked), and the
+    // separators in front of the sell totals (empty: the destination's group separator, the print's).
+    struct ReportShape {
+        bool bPanelStacked = false;
+        std::string strExportTotals;
+        std::string strPrintCaption = std::string(17, ' ') + "|" + std::string(7, ' ');
+        std::string strPrintTotals = "\t\t        |     ";
+    };
+    virtual ReportShape GetReportShape() const { return {}; }
+    // Where the order requests read a ladder's price and quantity, and the requester kinds of a
+    // request filled for the order keys and of one opened from a ladder row.
+    struct OrderColumns {
+        int nBuyPrice = 2, nBuyQuantity = 1, nSellPrice = 0, nSellQuantity = 1;
+        int16_t nKeysRequester = 3, nLadderRequester = 4;
+    };
+    virtual OrderColumns GetOrderColumns() const { return {}; }
     // The report lines (clipboard and file share them; separators by destination).
-    std::vector<std::string> ReportLines(const std::string& cell, const std::string& group) const;
+    std::vector<std::string> ReportLines(const std::string& cell, const std::string& group, bool exporting = false) const;
     std::vector<std::string> PrintLines() const;
     void CopyToClipboard();
     void ExportToFile();
@@ -138,6 +155,10 @@ public:
     std::string SettingsText() const;
 
 protected:
+    // A derived window of its own type.
+    explicit CMBP(int windowType);
+    // The window's font (entry 3 of the session's table).
+    void CreateViewFont();
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnTimer(UINT id) override;
@@ -149,7 +170,6 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) override;
 
-private:
     struct LevelSide {
         int32_t lQuantity = 0;
         int32_t lPrice = 0;
@@ -199,16 +219,17 @@ private:
     void SetBatchPaint(int on);
     void ShowTotals(int market);
     void ShowMarketInfoCM();
+    void ShowTitleLines();
     void ShowLadderRowCM(int index);
     void DrawLadderRow(int index, int market);
     bool ReadContract(int32_t token);
-    void InitGrids();
     void ApplyHighlight(int on);
     void ApplyColours();
     void SetToolTip(CGridCtrl* grid, int column, const std::string& text);
     void MarkCompare(CGridCtrl* grid, int column, double now, double old);
     int32_t OldPrice(CGridCtrl* grid, int row, int column) const;
     void Publish();
+    void PanelLines(const ReportShape& shape, std::vector<std::string>& out) const;
     // Notifications of the grids.
     BOOL OnGridNotify(UINT id, const void* note, LRESULT* result);
     int NavigateLadders(UINT id, UINT key);
@@ -216,8 +237,8 @@ private:
     void SelectRow(CGridCtrl* grid, int row);
     void ClearSelection(CGridCtrl* grid);
     void ToggleColumn(CGridCtrl* ladder, int column);
-    void ToggleHeaders();
-    int DefaultWidth(bool buy, int column) const;
+    virtual void ToggleHeaders();
+    virtual int DefaultWidth(bool buy, int column) const;
 
     COLOR_MBP m_Colours;
     int32_t m_nAnswerInWireOrder = 1;
@@ -240,4 +261,7 @@ private:
     CFont m_font;
     std::unique_ptr<CBrush> m_pBrush;
     bool m_bPublishedVisible = false;
+    // The statistics cell that shows the underlying's value.
+    UINT m_nUnderlyingGrid = kMbpPricesGrid;
+    int m_nUnderlyingColumn = 4;
 };

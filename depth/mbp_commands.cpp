@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "core/utility.h"
@@ -65,15 +63,8 @@ std::vector<std::string> MbpBlock(CGridCtrl* g, int header, const std::string& s
 void CMBP::ShowContextMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kMbpCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kMbpCmdHighlight, m_bHighlight == 1 ? "Disable &HighLight" : "Enable &HighLight");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");
     const bool header = Grid(kMbpBuyGrid)->IsHeaderVisible() || Grid(kMbpSellGrid)->IsHeaderVisible();
-    menu.AppendMenu(MF_STRING, kMbpCmdHeader, header ? "Hide &Header" : "Show &Header");
-    const uint8_t captionState = GetFrame() != nullptr ? GetFrame()->Layout().cCaptionState : 2;
-    if (captionState != 2 && captionState != 3)
-        menu.AppendMenu(MF_STRING, kMbpCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
+    AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, header, kMbpCmdHeader);
     CMenu columns;
     columns.CreatePopupMenu();
     const char* names[6] = {"&No of Buy Order", "&Buy Order Qty", "&Buy Order Price",
@@ -84,21 +75,12 @@ void CMBP::ShowContextMenu() {
         columns.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), kMbpCmdBuyColumn0 + i, names[i]);
     }
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kMbpCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kMbpCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMbpCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kMbpCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(0, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    TrackLadderMenu(menu, this, true);
 }
 
 BOOL CMBP::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
-    if (lParam == 0 && id >= 51 && id <= 67) {
+    if (lParam == 0 && HandlesCommand(id)) {
         OnMenuCommand(id);
         return TRUE;
     }
@@ -293,62 +275,10 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     return TRUE;
 }
 
-int CMBP::FilledRows(CGridCtrl* ladder) const {
-    int n = 0;
-    for (; n < ladder->GetRowCount(); ++n) {
-        int32_t v = 0;
-        if (ladder->GetItemInt(n, 0, &v) == 0 || v == 0) break;
-    }
-    return n;
-}
+int CMBP::FilledRows(CGridCtrl* ladder) const { return FilledLadderRows(*ladder); }
 
 int CMBP::NavigateLadders(UINT id, UINT key) {
-    CGridCtrl* buy = Grid(kMbpBuyGrid);
-    CGridCtrl* sell = Grid(kMbpSellGrid);
-    const int nb = FilledRows(buy), ns = FilledRows(sell);
-    if (key == VK_LEFT || key == VK_RIGHT) {
-        if (key == VK_LEFT && id == kMbpSellGrid && nb > 0) {
-            SelectRow(buy, 0);
-            sell->SelectRow(-1, 1, -1, -1);
-            buy->SetFocus();
-        } else if (key == VK_RIGHT && id == kMbpBuyGrid && ns > 0) {
-            SelectRow(sell, 0);
-            buy->SelectRow(-1, 1, -1, -1);
-            sell->SetFocus();
-        }
-        return 0;
-    }
-    const bool onBuy = buy->GetSelectedRow() >= 0;
-    CGridCtrl* current = onBuy ? buy : sell;
-    const int row = current->GetSelectedRow();
-    CGridCtrl* target = nullptr;
-    int targetRow = -1;
-    if (buy->GetSelectedRow() < 0 && sell->GetSelectedRow() < 0) {
-        SelectRow(buy, 0);
-        target = buy;
-        targetRow = 0;
-    } else if (!onBuy && row == 0 && key == VK_UP) {
-        if (nb == 0) return 0;
-        target = buy;
-        targetRow = nb - 1;
-    } else if (onBuy && ((row == nb - 1 && key == VK_DOWN) || (row == 0 && key == VK_UP))) {
-        if (ns == 0) return 0;
-        target = sell;
-        targetRow = 0;
-    } else if (!onBuy && row == ns - 1 && key == VK_DOWN) {
-        if (nb == 0) return 0;
-        target = buy;
-        targetRow = 0;
-    } else {
-        target = current;
-        targetRow = key == VK_DOWN ? (row + 1 < current->GetRowCount() ? row + 1 : row) : (row > 0 ? row - 1 : row);
-    }
-    int32_t v = 0;
-    if (target->GetItemInt(targetRow, 0, &v) == 0 || v == 0) return 0;
-    SelectRow(target, targetRow);
-    if (target != current) current->SelectRow(-1, 1, -1, -1);
-    target->SetFocus();
-    return 0;
+    return NavigateLadderKeys(*Grid(kMbpBuyGrid), *Grid(kMbpSellGrid), id == kMbpBuyGrid, key);
 }
 
 void CMBP::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
@@ -412,7 +342,8 @@ void CMBP::HideView() {
 BOOL CMBP::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     if (request == nullptr) return 0;
     const int code = MbpInstrumentCode(m_Contract);
-    request->nRequester = 3;
+    const OrderColumns cols = GetOrderColumns();
+    request->nRequester = cols.nKeysRequester;
     request->nMarket = code > 200 ? 1 : 0;
     MbpCmdPut(request->cBook, MbpCmdText(m_Contract.cMarketLetter, sizeof m_Contract.cMarketLetter));
     MbpCmdPut(request->cInstrument, MbpCmdText(m_Contract.cInstrumentName, sizeof m_Contract.cInstrumentName));
@@ -427,12 +358,12 @@ BOOL CMBP::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
     std::string price, quantity;
     long q = 0;
     if (request->nSide == 2) {
-        price = MbpTrimLeft(Grid(kMbpBuyGrid)->GetItemText(0, 2));
-        Grid(kMbpBuyGrid)->GetItemLong(0, 1, &q);
+        price = MbpTrimLeft(Grid(kMbpBuyGrid)->GetItemText(0, cols.nBuyPrice));
+        Grid(kMbpBuyGrid)->GetItemLong(0, cols.nBuyQuantity, &q);
         quantity = std::to_string(q);
     } else if (request->nSide == 1) {
-        price = MbpTrimLeft(Grid(kMbpSellGrid)->GetItemText(0, 0));
-        Grid(kMbpSellGrid)->GetItemLong(0, 1, &q);
+        price = MbpTrimLeft(Grid(kMbpSellGrid)->GetItemText(0, cols.nSellPrice));
+        Grid(kMbpSellGrid)->GetItemLong(0, cols.nSellQuantity, &q);
         quantity = std::to_string(q);
     }
     if (price.empty() && quantity.empty()) return 0;
@@ -445,10 +376,13 @@ void CMBP::OpenOrderWindow(int side, int32_t extra) {
     CGridCtrl* ladder = Grid(side == 2 ? kMbpBuyGrid : kMbpSellGrid);
     const int row = ladder->GetSelectedRow();
     if (row < 0) return;
+    const OrderColumns cols = GetOrderColumns();
+    const int priceColumn = side == 2 ? cols.nBuyPrice : cols.nSellPrice;
+    const int quantityColumn = side == 2 ? cols.nBuyQuantity : cols.nSellQuantity;
     ORDER_ACTION_REQUEST r{};
     r.nSide = static_cast<int16_t>(side);
     r.nAction = kActionNewOrder;
-    r.nRequester = kRequesterDepth;
+    r.nRequester = cols.nLadderRequester;
     MbpCmdPut(r.cBook, MbpCmdText(m_Contract.cMarketLetter, sizeof m_Contract.cMarketLetter));
     MbpCmdPut(r.cInstrument, MbpCmdText(m_Contract.cInstrumentName, sizeof m_Contract.cInstrumentName));
     MbpCmdPut(r.cSymbol, MbpCmdText(m_Contract.cSymbol, sizeof m_Contract.cSymbol));
@@ -456,16 +390,16 @@ void CMBP::OpenOrderWindow(int side, int32_t extra) {
     MbpCmdPut(r.cExpiryDate, MbpCmdText(m_Contract.cExpiryDate, sizeof m_Contract.cExpiryDate));
     MbpCmdPut(r.cStrikePrice, MbpCmdText(m_Contract.cStrikePrice, sizeof m_Contract.cStrikePrice));
     MbpCmdPut(r.cOptionType, MbpCmdText(m_Contract.cOptionType, sizeof m_Contract.cOptionType));
-    const std::string price = MbpTrimLeft(ladder->GetItemText(row, side == 2 ? 2 : 0));
+    const std::string price = MbpTrimLeft(ladder->GetItemText(row, priceColumn));
     long quantity = 0;
     if (MbpInstrumentCode(m_Contract) > 200) {
         for (int i = 0; i <= row; ++i) {
             long q = 0;
-            ladder->GetItemLong(i, 1, &q);
+            ladder->GetItemLong(i, quantityColumn, &q);
             quantity += q;
         }
     } else {
-        ladder->GetItemLong(row, 1, &quantity);
+        ladder->GetItemLong(row, quantityColumn, &quantity);
     }
     const std::string qty = std::to_string(quantity);
     MbpCmdPut(r.cPrice, price);
@@ -552,7 +486,8 @@ int CMBP::GetNumericId() { return 5000 + (SessionExists() ? gApp.GetWindowCount(
 // ---- reports ----
 
 // Lines of two grids, paired while both have lines.
-std::vector<std::string> CMBP::ReportLines(const std::string& cell, const std::string& group) const {
+std::vector<std::string> CMBP::ReportLines(const std::string& cell, const std::string& group, bool exporting) const {
+    const ReportShape shape = GetReportShape();
     std::vector<std::string> out;
     out.push_back(std::string(47, ' ') + "MARKET  BY  PRICE  REPORT");
     auto pairs = [&](UINT a, UINT b, int header, const std::string& sep, auto&& sink) {
@@ -563,24 +498,37 @@ std::vector<std::string> CMBP::ReportLines(const std::string& cell, const std::s
         out.push_back(std::string(23, ' ') + a);
         out.push_back(b);
     });
-    pairs(kMbpPricesGrid, kMbpStatsGrid, 1, "  ", [&](const std::string& a, const std::string& b) {
-        out.push_back(std::string(14, ' ') + a + "\t      " + b);
-    });
+    PanelLines(shape, out);
     pairs(kMbpBuyGrid, kMbpSellGrid, 1, cell, [&](const std::string& a, const std::string& b) {
         out.emplace_back();
         out.push_back(a + " " + group + b);
     });
+    const std::string& totals = exporting && !shape.strExportTotals.empty() ? shape.strExportTotals : group;
     pairs(kMbpBuyTotalsGrid, kMbpSellTotalsGrid, 0, cell, [&](const std::string& a, const std::string& b) {
         out.emplace_back();
         out.emplace_back();
-        out.push_back(std::string(9, ' ') + a + group + b);
+        out.push_back(std::string(9, ' ') + a + totals + b);
     });
     out.emplace_back();
     out.push_back(std::string(47, ' ') + "End of MARKET  BY  PRICE  REPORT");
     return out;
 }
 
+// The prices and statistics lines: side by side, or one below the other.
+void CMBP::PanelLines(const ReportShape& shape, std::vector<std::string>& out) const {
+    const std::vector<std::string> prices = MbpBlock(Grid(kMbpPricesGrid), 1, "  ");
+    const std::vector<std::string> stats = MbpBlock(Grid(kMbpStatsGrid), 1, "  ");
+    if (shape.bPanelStacked) {
+        for (const std::vector<std::string>* block : {&prices, &stats})
+            for (const std::string& line : *block) out.push_back(std::string(14, ' ') + line);
+        return;
+    }
+    for (size_t i = 0; i < prices.size() && i < stats.size(); ++i)
+        out.push_back(std::string(14, ' ') + prices[i] + "\t      " + stats[i]);
+}
+
 std::vector<std::string> CMBP::PrintLines() const {
+    const ReportShape shape = GetReportShape();
     std::vector<std::string> out{"MARKET  BY  PRICE  REPORT", "End of MARKET  BY  PRICE  REPORT"};
     auto pairs = [&](UINT a, UINT b, int header, const std::string& sepA, const std::string& sepB, auto&& sink) {
         const std::vector<std::string> la = MbpBlock(Grid(a), header, sepA), lb = MbpBlock(Grid(b), header, sepB);
@@ -590,9 +538,7 @@ std::vector<std::string> CMBP::PrintLines() const {
         out.push_back(std::string(23, ' ') + a);
         out.push_back(b);
     });
-    pairs(kMbpPricesGrid, kMbpStatsGrid, 1, "  ", "  ", [&](const std::string& a, const std::string& b) {
-        out.push_back(std::string(14, ' ') + a + "\t      " + b);
-    });
+    PanelLines(shape, out);
     pairs(kMbpBuyGrid, kMbpSellGrid, 1, "  ", "  ", [&](const std::string& a, const std::string& b) {
         out.emplace_back();
         out.push_back(std::string(9, ' ') + a + "\t|   " + b);
@@ -600,11 +546,11 @@ std::vector<std::string> CMBP::PrintLines() const {
     out.emplace_back();
     const bool carry = !MbpTrimLeft(Grid(kMbpBuyTotalsGrid)->GetItemText(0, 0)).empty();
     const std::string cost = carry ? "Cost of Carry" : std::string(13, ' ');
-    out.push_back(std::string(12, ' ') + cost + std::string(5, ' ') + "Total Buy" + std::string(17, ' ') + "|" +
-                  std::string(7, ' ') + " Total Sell  " + cost);
+    out.push_back(std::string(12, ' ') + cost + std::string(5, ' ') + "Total Buy" + shape.strPrintCaption +
+                  " Total Sell  " + cost);
     pairs(kMbpBuyTotalsGrid, kMbpSellTotalsGrid, 0, "   ", "  ", [&](const std::string& a, const std::string& b) {
         out.emplace_back();
-        out.push_back(std::string(17, ' ') + a + "\t\t        |     " + b);
+        out.push_back(std::string(17, ' ') + a + shape.strPrintTotals + b);
     });
     return out;
 }
@@ -617,7 +563,7 @@ void CMBP::CopyToClipboard() {
 void CMBP::ExportToFile() {
     report::Export(this, "MBPDataExport", [this](ReportLayout layout) {
         const ReportSeparators sep = ReportSeparatorsOf(layout);
-        return ReportLines(sep.cell, sep.group);
+        return ReportLines(sep.cell, sep.group, true);
     });
 }
 

@@ -91,7 +91,7 @@ void CMBP::SetContract(const INQUIRY_CONTRACT& contract, int32_t answerInWireOrd
     const char* underlying = cash     ? "No Underlying Asset"
                              : future ? (name == "FUTCUR" ? "Underlying Asset Value" : "Underlying Asset LTP")
                                       : (name == "OPTIDX" ? "Underlying Index Value" : "Underlying Asset LTP");
-    SetToolTip(Grid(kMbpPricesGrid), 4, underlying);
+    SetToolTip(Grid(m_nUnderlyingGrid), m_nUnderlyingColumn, underlying);
 }
 
 // The UI helper forwards 7208 by what the window publishes: token, book type, visibility.
@@ -102,7 +102,7 @@ void CMBP::Publish() {
     view.nMarketType = m_nBookTypeFilter;
     view.cVisible = IsFrameVisible() ? 1 : 0;
     m_bPublishedVisible = view.cVisible != 0;
-    gApp.PublishWindowView(WT_MBP, GetSafeHwnd(), view);
+    gApp.PublishWindowView(m_nWindowType, GetSafeHwnd(), view);
 }
 
 // ---- messages ----
@@ -188,7 +188,8 @@ LRESULT CMBP::OnHostData(WPARAM wParam, LPARAM lParam) {
         case TC_MBP_RESP:
         case TC_MARKET_DEPTH_BCAST: {
             const bool answer = header.nTransactionCode == TC_MBP_RESP;
-            if (answer && market == 1) {
+            // The three-column sell ladder's widths (a derived window keeps its own).
+            if (answer && market == 1 && m_nWindowType == WT_MBP) {
                 CGridCtrl* sell = Grid(kMbpSellGrid);
                 const float x = gApp.m_fXFactor;
                 sell->SetColumnWidth(0, static_cast<int>(80 * x), 1);
@@ -388,19 +389,20 @@ LRESULT CMBP::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
     ldb_asset_info rec{};
     if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAssetInfo(asset, &rec) != 0 || rec.lAssetToken != m_Underlying.lAssetId)
         return 1;
-    CGridCtrl* prices = Grid(kMbpPricesGrid);
-    const double old = std::atof(prices->GetItemText(0, 4).c_str());
+    CGridCtrl* prices = Grid(m_nUnderlyingGrid);
+    const int column = m_nUnderlyingColumn;
+    const double old = std::atof(prices->GetItemText(0, column).c_str());
     m_Record.lUnderlyingShown = spot;
     const int cmp = CUtility::CompareRounded2(spot / 100.0, old);
     const int entry = cmp == 1 ? 2 : cmp == -1 ? 1 : 0;
-    prices->SetItemBkColorIndex(0, 4, entry);
-    prices->SetItemTextColorIndex(0, 4, entry);
+    prices->SetItemBkColorIndex(0, column, entry);
+    prices->SetItemTextColorIndex(0, column, entry);
     std::string fmt;
     BuildFloatFormat(fmt, 7, GetPricePrecision(), 1);
     char text[64];
     std::snprintf(text, sizeof text, fmt.c_str(), spot / 100.0);
     m_Underlying.lValue = spot;
-    prices->SetItemText(0, 4, text, 1);
+    prices->SetItemText(0, column, text, 1);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "config/saveusertheme.h"
 #include "config/theme.h"
 #include "controls/controlmakers.h"
+#include "depth/ccilmbp.h"
 #include "depth/depthrecords.h"
 #include "depth/mbp.h"
 #include "depth/mbo.h"
@@ -16,6 +17,7 @@
 #include "depth/mbpfo.h"
 #include "depth/spdmbp.h"
 #include "depth/spdmbpdetails.h"
+#include "depth/tbillmbp.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();
+    C91TBillMBP::Register();
+    CCCILMBP::Register();
     CMBPFO::Register();
     CMBO::Register();
     CMBOCM::Register();

@@ -214,10 +214,24 @@ Bytes BuildIndex(const IndexValue& index, int32_t now) {
 Bytes BuildAssetData(const AssetQuote& quote, int32_t now) {
     Bytes m = Message(kCodeAssetData, kBody + kAssetDataBody, now);
     Put32(m, kBody, quote.token);
-    Put32(m, kBody + 18, quote.buyPrice);
-    Put32(m, kBody + 22, quote.buyYield);
-    Put32(m, kBody + 118, quote.sellPrice);
-    Put32(m, kBody + 122, quote.sellYield);
+    auto side = [&](size_t at, const AssetLevelQuote (&levels)[5], int32_t bestPrice, int32_t bestYield) {
+        for (int i = 0; i < 5; ++i) {
+            AssetLevelQuote l = levels[i];
+            if (i == 0 && l.price == 0 && l.yield == 0) {
+                l.price = bestPrice;
+                l.yield = bestYield;
+            }
+            const size_t o = at + 20 * static_cast<size_t>(i);
+            Put32(m, o, l.orders);
+            Put32(m, o + 4, l.price);
+            Put32(m, o + 8, l.yield);
+            const uint64_t q = static_cast<uint64_t>(l.quantity);
+            WriteBE32(m.data() + o + 12, static_cast<uint32_t>(q >> 32));
+            WriteBE32(m.data() + o + 16, static_cast<uint32_t>(q));
+        }
+    };
+    side(kBody + 14, quote.buy, quote.buyPrice, quote.buyYield);
+    side(kBody + 114, quote.sell, quote.sellPrice, quote.sellYield);
     return m;
 }
 

@@ -62,7 +62,7 @@ inline constexpr int16_t kQuoteLengthCM = 410;
 inline constexpr int kDepth = 5;
 // Bodies of the one-record messages: 7213 up to its close at 32, 7214 up to its sell yield at 122.
 inline constexpr size_t kIndexBody = 36;
-inline constexpr size_t kAssetDataBody = 126;
+inline constexpr size_t kAssetDataBody = 214;
 
 struct DepthLevel {
     int32_t quantity = 0;
@@ -115,18 +115,31 @@ struct IndexValue {
 };
 
 // An interest-rate asset's quotes: prices in hundredths, yields as the host sends them.
+// One price level of an asset's book (7214): orders, price and yield (hundredths), quantity in units.
+struct AssetLevelQuote {
+    int32_t orders = 0;
+    int32_t price = 0;
+    int32_t yield = 0;
+    int64_t quantity = 0;
+};
+
+// An asset's prices and yields: the best level's price and yield, and five levels a side (a best
+// level without a price or yield of its own takes the best fields).
 struct AssetQuote {
     int32_t token = 0;
     int32_t buyPrice = 0;
     int32_t buyYield = 0;
     int32_t sellPrice = 0;
     int32_t sellYield = 0;
+    AssetLevelQuote buy[5];
+    AssetLevelQuote sell[5];
 };
 
 // The messages (header numbers in network order, log time at 4 = now).
 // 7213: token 0, buy 4, sell 8, value 12, name 26, close 32.
 Bytes BuildIndex(const IndexValue& index, int32_t now);
-// 7214: token 0, buy price 18, buy yield 22, sell price 118, sell yield 122.
+// 7214: token 0, five buy levels from 14 and five sell levels from 114, 20 bytes each (orders,
+// price, yield, 64-bit quantity): the best buy price at 18, its yield at 22, the best sell's at 118, 122.
 Bytes BuildAssetData(const AssetQuote& quote, int32_t now);
 Bytes BuildMarketByPrice(const std::vector<TokenMarketData>& records, FeedLayout layout, int32_t now);
 // One 7201 record per token, in the order of first appearance: each of its records (kinds 1 to 3)

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "inquiry/cominquirywnd.h"
 #include "ldb/inqdbhandler.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
 #include "ldb/razevurodb.h"
 #include "platform/msgbox.h"
 #include "session/windowtypes.h"
@@ -49,6 +54,46 @@ inline std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The menu a right click on a cell of a depth window's grid opens, flattened ("  " before a
+// sub-menu's items, "-" a separator, "[x] " a checked item); the item named choose is chosen.
+inline std::vector<std::string> ContextMenuAt(CGridCtrl* grid, int row, int column, const std::string& choose = {}) {
+    std::vector<std::string> shown;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+        UINT chosen = 0;
+        for (const platform::PopupMenuItem& item : request.items) {
+            const bool separator = item.text.empty() && item.id == 0;
+            const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
+            shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
+            if (!choose.empty() && item.text == choose) chosen = item.id;
+        }
+        return chosen;
+    });
+    const RECT r = grid->GetCellRect(row, column);
+    QTest::mouseClick(grid->ClientWidget(), Qt::RightButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
+    shelltest::Settle(50);
+    return shown;
+}
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "&Export" from the grid's menu, the Save As dialog answered with path; what the file holds then.
+inline std::string ExportThroughMenu(CGridCtrl* grid, const std::filesystem::path& path) {
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest&) {
+        return platform::FileDialogAnswer{true, path.string(), 1};
+    });
+    ContextMenuAt(grid, 0, 1, "&Export");
+    platform::SetFileDialogHook(nullptr);
+    return FileBytes(path);
 }
 
 class MbpFixture : public shelltest::WithMenuCommands<MarketWatchFixture> {

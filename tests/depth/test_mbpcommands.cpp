@@ -51,26 +51,9 @@ protected:
         const RECT r = g->GetCellRect(row, column);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
-    // The menu a right click on a ladder cell opens, flattened ("  " before a sub-menu's items, "-"
-    // for a separator, "[x] " before a checked item); the item named choose is chosen.
+    // The menu a right click on a ladder cell opens; the item named choose is chosen.
     std::vector<std::string> RightClick(CMBP* w, const std::string& choose = {}) {
-        std::vector<std::string> shown;
-        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
-            UINT chosen = 0;
-            for (const platform::PopupMenuItem& item : request.items) {
-                const bool separator = item.text.empty() && item.id == 0;
-                const std::string mark = (item.flags & MF_CHECKED) ? "[x] " : "";
-                shown.push_back(std::string(static_cast<size_t>(2 * item.depth), ' ') + (separator ? "-" : mark + item.text));
-                if (!choose.empty() && item.text == choose) chosen = item.id;
-            }
-            return chosen;
-        });
-        CGridCtrl* ladder = w->Grid(kMbpBuyGrid);
-        QTest::mouseClick(ladder->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(ladder, 0, 1));
-        platform::PumpMessages();
-        platform::SetPopupMenuHook(nullptr);
-        shelltest::Settle(50);
-        return shown;
+        return ContextMenuAt(w->Grid(kMbpBuyGrid), 0, 1, choose);
     }
 };
 

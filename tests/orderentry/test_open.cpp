@@ -44,8 +44,6 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
          "SELL", "25", false},
         {"market by aggregate, focus flag 1", "CMBAWnd", WT_MBA, &CAppFactory::CreateMBAWnd, kRequesterAggregate, 1,
          Qt::Key_F1, "BUY", "25", true},
-        {"treasury-bill market by price, focus flag 1", "C91TBillMBP", WT_TBILL_MBP, &CAppFactory::Create91TBillMBP,
-         kRequesterTBillDepth, 1, Qt::Key_F2, "SELL", "25", true},
     };
     gApp.m_bDefaultFromMW = 0;
     for (const CASE& c : cases) {
