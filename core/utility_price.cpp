@@ -53,6 +53,16 @@ int FixedDigits(bool negative, uint64_t units, unsigned hundredths, int width, i
     return pad + length;
 }
 
+// printf's reading of a field: decimals -1 (any negative) is six, a negative width none. A field
+// wider or finer than the buffer holds leaves out empty.
+bool FixedFieldFits(int& width, int& decimals, char* out) {
+    if (decimals < 0) decimals = 6;
+    if (width < 0) width = 0;
+    if (width <= kFixedMaxWidth && decimals <= kFixedMaxDecimals) return true;
+    out[0] = '\0';
+    return false;
+}
+
 // Prints value as "%*.*f" unless it lies above limit, or its text would be longer than the text
 // of the limit itself (a large negative value), which would not fit the caller's field.
 void FormatBounded(char* buffer, int width, int decimals, double value, double limit) {
@@ -92,12 +102,7 @@ double IndexQuoteToPrice(double quote) { return 0.25 * quote + 75.0; }
 // ---- display texts ----
 
 int CUtility::FormatHundredths(int64_t hundredths, int width, int decimals, char* out) {
-    if (decimals < 0) decimals = 6;
-    if (width < 0) width = 0;
-    if (width > kFixedMaxWidth || decimals > kFixedMaxDecimals) {
-        out[0] = '\0';
-        return -1;
-    }
+    if (!FixedFieldFits(width, decimals, out)) return -1;
     const bool negative = hundredths < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
     const auto cents = static_cast<unsigned>(magnitude % 100);
@@ -107,12 +112,7 @@ int CUtility::FormatHundredths(int64_t hundredths, int width, int decimals, char
 }
 
 int CUtility::FormatFixed(double value, int width, int decimals, char* out) {
-    if (decimals < 0) decimals = 6;
-    if (width < 0) width = 0;
-    if (width > kFixedMaxWidth || decimals > kFixedMaxDecimals) {
-        out[0] = '\0';
-        return -1;
-    }
+    if (!FixedFieldFits(width, decimals, out)) return -1;
     // Exact when the double is the nearest one to a count of hundredths (a whole value always) and
     // small enough that printf's further decimals are zeros; -0 keeps its sign through printf.
     if (std::fabs(value) < kFixedExactUnits && !(value == 0 && std::signbit(value)) && decimals <= 6) {
