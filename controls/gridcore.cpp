@@ -359,16 +359,31 @@ void CGridCore::MarkCell(int row, int column, int count) {
 int CGridCore::WriteText(int row, int column, std::string text, int mark) {
     if (!CellInRange(row, column)) return 0;
     Cell(row, column).SetText(std::move(text));
-    MarkCell(row, column, mark ? m_highlightTicks : 0);
-    const RECT rc = GetVisibleCellRect(row, column, 0);
-    if (CRect(rc).IsRectEmpty()) return 1;
-    if (m_batch) QueueCellRect(row, column, rc);
-    else if (m_optAutoUpdate && m_host) m_host->DrawCell(row, column, rc);
+    AfterWrite(row, column, mark);
     return 1;
+}
+
+// A batch finds the cells' places when it ends, the view's client area asked once.
+void CGridCore::AfterWrite(int row, int column, int mark) {
+    MarkCell(row, column, mark ? m_highlightTicks : 0);
+    if (m_batch) {
+        QueueCell(row, column);
+        return;
+    }
+    if (!m_optAutoUpdate || !m_host) return;
+    const RECT rc = GetVisibleCellRect(row, column, 0);
+    if (!CRect(rc).IsRectEmpty()) m_host->DrawCell(row, column, rc);
 }
 
 int CGridCore::SetItemText(int row, int column, const std::string& text, int mark) {
     return WriteText(row, column, text, mark);
+}
+
+int CGridCore::SetItemNumberText(int row, int column, const std::string& text, double number, int mark) {
+    if (!CellInRange(row, column)) return 0;
+    Cell(row, column).SetText(text, number);
+    AfterWrite(row, column, mark);
+    return 1;
 }
 int CGridCore::SetItemChar(int row, int column, char c, int mark) {
     return WriteText(row, column, std::string(1, c), mark);
@@ -701,10 +716,11 @@ void CGridCore::DecayChangeMarks() {
         const RECT rc = GetVisibleCellRect(row, column, 0);
         if (CRect(rc).IsRectEmpty()) continue;
         if (m_batch) QueueCell(row, column);
-        else if (m_host) m_host->InvalidateArea(&rc);
+        else m_decayRects.push_back(rc);
         changed = true;
     }
     m_marked.resize(keep);
+    InvalidateJoined(m_decayRects);
     if (changed && m_optAutoUpdate) {
         if (m_batch) FlushCellQueue();
         else if (m_host) m_host->UpdateNow();
@@ -727,6 +743,7 @@ int CGridCore::SetBatchPaint(int on, int limit) {
         m_queueLimit = limit >= 0 && limit <= 200 ? limit : 200;
     } else {
         FlushRectQueue();
+        FlushCellQueue();
         m_queueLimit = 200;
     }
     return old;
@@ -746,19 +763,50 @@ int CGridCore::QueueCell(int row, int column) {
     return 1;
 }
 
+// A batch asks for one repaint, not one per cell: each request costs the window system a
+// region merge, and a picture of the depth ladders changes most of their cells.
 void CGridCore::FlushRectQueue() {
-    std::vector<GCRECT> queue;
-    queue.swap(m_rectQueue);
-    for (const GCRECT& q : queue)
-        if (!CRect(q.rect).IsRectEmpty() && m_host) m_host->DrawCell(q.row, q.column, q.rect);
+    std::vector<RECT> rects;
+    for (const GCRECT& q : m_rectQueue)
+        if (!CRect(q.rect).IsRectEmpty()) rects.push_back(q.rect);
+    m_rectQueue.clear();
+    InvalidateJoined(rects);
 }
 
 void CGridCore::FlushCellQueue() {
-    std::vector<GCCELL> queue;
-    queue.swap(m_cellQueue);
-    for (const GCCELL& q : queue) {
-        if (!CellInRange(q.row, q.column)) continue;
-        const RECT rc = GetVisibleCellRect(q.row, q.column, 0);
-        if (!CRect(rc).IsRectEmpty() && m_host) m_host->DrawCell(q.row, q.column, rc);
+    if (m_cellQueue.empty() || !m_host) {
+        m_cellQueue.clear();
+        return;
     }
+    std::vector<RECT> rects;
+    const ViewPositions& v = View();
+    for (const GCCELL& q : m_cellQueue) {
+        const RECT rc = VisibleCellRectIn(v, q.row, q.column);
+        if (!CRect(rc).IsRectEmpty()) rects.push_back(rc);
+    }
+    m_cellQueue.clear();
+    InvalidateJoined(rects);
+}
+
+void CGridCore::InvalidateJoined(std::vector<RECT>& rects) {
+    if (rects.empty()) return;
+    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    // Cells of one row, and rows with no untouched row between them, become one rectangle: the
+    // few cells it takes in beside them cost less to draw again than a request each.
+    size_t joined = 0;
+    const int gap = LineH();
+    for (size_t i = 1; i < rects.size(); ++i) {
+        RECT& last = rects[joined];
+        const RECT& r = rects[i];
+        if (r.top <= last.bottom + gap) {
+            last.left = std::min(last.left, r.left);
+            last.right = std::max(last.right, r.right);
+            last.bottom = std::max(last.bottom, r.bottom);
+        } else {
+            rects[++joined] = r;
+        }
+    }
+    rects.resize(joined + 1);
+    if (m_host) m_host->InvalidateAreas(rects);
+    rects.clear();
 }

@@ -88,6 +88,12 @@ struct GRIDCELL {
         text = std::move(value);
         parsed = 0;
     }
+    // A text whose number the writer knows (what atof reads of it): the readers take it unread.
+    void SetText(std::string value, double known) {
+        text = std::move(value);
+        number = known;
+        parsed = kParsedNumber;
+    }
     // The text read as atof and atol read it, parsed at the first call after each write.
     double Number() const {
         if (!(parsed & kParsedNumber)) {
@@ -147,6 +153,10 @@ public:
     virtual RECT ClientRect() const = 0;
     // null: the whole client area.
     virtual void InvalidateArea(const RECT* rect) = 0;
+    // A batch's rectangles, invalidated together: one repaint request for all of them.
+    virtual void InvalidateAreas(const std::vector<RECT>& rects) {
+        for (const RECT& r : rects) InvalidateArea(&r);
+    }
     virtual void UpdateNow() = 0;
     // Draws one cell at once (the cell setters with auto update, queue flushes, decay).
     virtual void DrawCell(int row, int column, const RECT& rect) = 0;
@@ -216,6 +226,9 @@ public:
 
     // ---- cells ----
     int SetItemText(int row, int column, const std::string& text, int mark = 0);
+    // text formatted from number, which must be what atof reads of text: GetItemDouble returns it
+    // without reading the text again (a feed reads every price it rewrites).
+    int SetItemNumberText(int row, int column, const std::string& text, double number, int mark = 0);
     int SetItemChar(int row, int column, char c, int mark = 0);
     int SetItemShort(int row, int column, int16_t value, int mark = 0);
     int SetItemShort(int row, int column, uint16_t value, int mark = 0);
@@ -288,6 +301,8 @@ public:
     int QueueCell(int row, int column);
     void FlushRectQueue();
     void FlushCellQueue();
+    // Invalidates the cells' rectangles, those that touch top to bottom joined into one.
+    void InvalidateJoined(std::vector<RECT>& rects);
 
     // ---- rows and columns ----
     int SetColumnWidth(int column, int width, int updateHeader = 1);
@@ -687,6 +702,7 @@ protected:
     int m_headerVisible = 0, m_headerHeight = 15, m_headerLeft = 0, m_headerRight = 0;
     std::vector<GCCELL> m_cellQueue;
     std::vector<GCRECT> m_rectQueue;
+    std::vector<RECT> m_decayRects;  // the marks that ended in one decay, kept for its allocation
     int m_batch = 0, m_queueLimit = 200;
     // Cells with a running mark, as (row << 32 | column).
     std::vector<uint64_t> m_marked;
@@ -704,6 +720,8 @@ private:
         std::vector<int> rowY, colX;
     };
     const ViewPositions& View() const;
+    // The cell's rectangle in the view v; shown (when given) set when the cell lies in it.
+    RECT VisibleCellRectIn(const ViewPositions& v, int row, int column, bool* shown = nullptr) const;
     void ClearSelectionFrame();
     mutable ViewPositions m_view;
     // The paint's strokes and cell texts, the texts' layouts kept from paint to paint.
@@ -712,6 +730,7 @@ private:
     GRIDCELL NewCell() const { return GRIDCELL(m_defaultText); }
     void MarkCell(int row, int column, int count);
     int WriteText(int row, int column, std::string text, int mark);
+    void AfterWrite(int row, int column, int mark);
     void RecomputeTotals();
     void RecomputeFrozenWidth();
     void RebuildPositions();

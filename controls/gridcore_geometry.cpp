@@ -399,18 +399,27 @@ const CGridCore::ViewPositions& CGridCore::View() const {
 }
 
 RECT CGridCore::GetVisibleCellRect(int row, int column, int invalidate) {
+    if (!CellInRange(row, column) || !m_host) return RECT{0, 0, 0, 0};
+    const int p = m_rowPos[static_cast<size_t>(row)] - m_topRow, q = m_colPos[static_cast<size_t>(column)] - m_leftCol;
+    if (p < 0 || q < 0) return RECT{0, 0, 0, 0};
+    bool shown = false;
+    const RECT rc = VisibleCellRectIn(View(), row, column, &shown);
+    if (invalidate && shown) InvalidateAndUpdate(&rc);
+    return rc;
+}
+
+RECT CGridCore::VisibleCellRectIn(const ViewPositions& v, int row, int column, bool* shown) const {
     const RECT none{0, 0, 0, 0};
-    if (!CellInRange(row, column) || !m_host) return none;
+    if (!CellInRange(row, column)) return none;
     const int p = m_rowPos[static_cast<size_t>(row)] - m_topRow, q = m_colPos[static_cast<size_t>(column)] - m_leftCol;
     if (p < 0 || q < 0) return none;
-    const ViewPositions& v = View();
     if (p >= static_cast<int>(v.rowY.size()) || q >= static_cast<int>(v.colX.size())) return none;
     const int x = v.colX[static_cast<size_t>(q)], y = v.rowY[static_cast<size_t>(p)];
     const RECT rc{x, y, x + m_colWidths[static_cast<size_t>(column)], y + m_rowHeights[static_cast<size_t>(row)]};
     const RECT& client = v.client;
     if (rc.left > client.right || rc.right < client.left || rc.top > client.bottom || rc.bottom < client.top)
         return none;
-    if (invalidate) InvalidateAndUpdate(&rc);
+    if (shown) *shown = true;
     return rc;
 }
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
@@ -239,6 +240,17 @@ RECT CGridCtrl::ClientRect() const {
 
 void CGridCtrl::InvalidateArea(const RECT* rect) {
     CWidgetWnd::InvalidateRect(rect, FALSE);
+}
+
+void CGridCtrl::InvalidateAreas(const std::vector<RECT>& rects) {
+    QWidget* p = PaintWidget();
+    if (rects.size() == 1 || p == nullptr || !platform::IsGuiThread()) {
+        for (const RECT& r : rects) InvalidateArea(&r);
+        return;
+    }
+    QRegion region;
+    for (const RECT& r : rects) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    p->update(region);
 }
 
 // Painting waits for the event loop's next pass, which draws every rectangle invalidated

@@ -105,6 +105,7 @@ private:
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam) override;
     RECT ClientRect() const override;
     void InvalidateArea(const RECT* rect) override;
+    void InvalidateAreas(const std::vector<RECT>& rects) override;
     void UpdateNow() override;
     void DrawCell(int row, int column, const RECT& rect) override;
     int TextWidth(const std::string& text, const CFont* font) override;

@@ -551,6 +551,14 @@ public:
     static void FormatPriceField(int32_t price, char* buffer, int decimals, int16_t mode);
     // "%8.2f" up to 999999.99.
     static void FormatPrice8(double price, char* buffer);
+    // The text snprintf's "%*.*f" gives a count of hundredths (32 bits) as units (decimals -1:
+    // six), its digits written straight from the count when it has 2 decimals or more or none to
+    // round: the feed paths format every changed price this way. Returns the length; -1 (and "")
+    // when the text would not fit, out holding kFixedTextSize characters.
+    static constexpr int kFixedTextSize = 64;
+    static int FormatHundredths(int64_t hundredths, int width, int decimals, char* out);
+    // The same of a value in units: without printf when it is whole or lies on a hundredth.
+    static int FormatFixed(double value, int width, int decimals, char* out);
     // "%9.0f" of an amount in units, up to 999999999.
     static void FormatAmount(double amount, char* buffer);
     // price / 100 (an "FUTIRT" quote turned into its price first) times the multiplier, divided

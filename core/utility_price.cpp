@@ -21,18 +21,60 @@ constexpr int kOverflowTextLength = 3;
 
 void WriteOverflow(char* buffer) { std::memcpy(buffer, "***", kOverflowTextLength + 1); }
 
-// Prints value with format unless it lies above limit, or its text would be longer than the
-// text of the limit itself (a large negative value), which would not fit the caller's field.
-void FormatBounded(char* buffer, const char* format, double value, double limit) {
+// The widest field and the most decimals a fixed text takes; beyond them it does not fit.
+constexpr int kFixedMaxWidth = 48;
+constexpr int kFixedMaxDecimals = 40;
+// Above this a value's decimals are no longer exact to six places in a double.
+constexpr double kFixedExactUnits = 1e9;
+
+// Digits of units, a point and the hundredths padded with zeros to decimals, right-aligned in
+// width: what "%*.*f" prints of an exact value. decimals < 2 only when hundredths is 0.
+int FixedDigits(bool negative, uint64_t units, unsigned hundredths, int width, int decimals, char* out) {
+    char body[CUtility::kFixedTextSize];
+    char* end = body + sizeof body;
+    char* p = end;
+    if (decimals > 0) {
+        p -= decimals;
+        std::memset(p, '0', static_cast<size_t>(decimals));
+        p[0] = static_cast<char>('0' + hundredths / 10);
+        if (decimals > 1) p[1] = static_cast<char>('0' + hundredths % 10);
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    if (negative) *--p = '-';
+    const int length = static_cast<int>(end - p);
+    const int pad = width > length ? width - length : 0;
+    std::memset(out, ' ', static_cast<size_t>(pad));
+    std::memcpy(out + pad, p, static_cast<size_t>(length));
+    out[pad + length] = '\0';
+    return pad + length;
+}
+
+// printf's reading of a field: decimals -1 (any negative) is six, a negative width none. A field
+// wider or finer than the buffer holds leaves out empty.
+bool FixedFieldFits(int& width, int& decimals, char* out) {
+    if (decimals < 0) decimals = 6;
+    if (width < 0) width = 0;
+    if (width <= kFixedMaxWidth && decimals <= kFixedMaxDecimals) return true;
+    out[0] = '\0';
+    return false;
+}
+
+// Prints value as "%*.*f" unless it lies above limit, or its text would be longer than the text
+// of the limit itself (a large negative value), which would not fit the caller's field.
+void FormatBounded(char* buffer, int width, int decimals, double value, double limit) {
     if (!(value <= limit)) {  // also NaN
         WriteOverflow(buffer);
         return;
     }
-    char text[400];
-    char widest[400];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    const int w = std::snprintf(widest, sizeof widest, format, limit);
-    if (n < 0 || n >= static_cast<int>(sizeof text) || n > w) {
+    char text[CUtility::kFixedTextSize];
+    char widest[CUtility::kFixedTextSize];
+    const int n = CUtility::FormatFixed(value, width, decimals, text);
+    const int w = CUtility::FormatFixed(limit, width, decimals, widest);
+    if (n < 0 || n > w) {
         WriteOverflow(buffer);
         return;
     }
@@ -59,16 +101,41 @@ double IndexQuoteToPrice(double quote) { return 0.25 * quote + 75.0; }
 
 // ---- display texts ----
 
+int CUtility::FormatHundredths(int64_t hundredths, int width, int decimals, char* out) {
+    if (!FixedFieldFits(width, decimals, out)) return -1;
+    const bool negative = hundredths < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    const auto cents = static_cast<unsigned>(magnitude % 100);
+    if (decimals >= 2 || cents == 0) return FixedDigits(negative, magnitude / 100, cents, width, decimals, out);
+    // Rounding to fewer decimals: printf's rounding of the double, ties and all.
+    return std::snprintf(out, kFixedTextSize, "%*.*f", width, decimals, static_cast<double>(hundredths) / 100.0);
+}
+
+int CUtility::FormatFixed(double value, int width, int decimals, char* out) {
+    if (!FixedFieldFits(width, decimals, out)) return -1;
+    // Exact when the double is the nearest one to a count of hundredths (a whole value always) and
+    // small enough that printf's further decimals are zeros; -0 keeps its sign through printf.
+    if (std::fabs(value) < kFixedExactUnits && !(value == 0 && std::signbit(value)) && decimals <= 6) {
+        const double scaled = std::nearbyint(value * 100.0);
+        const auto count = static_cast<int64_t>(scaled);
+        if (static_cast<double>(count) / 100.0 == value && (decimals >= 2 || count % 100 == 0))
+            return FormatHundredths(count, width, decimals, out);
+    }
+    const int n = std::snprintf(out, kFixedTextSize, "%*.*f", width, decimals, value);
+    if (n < 0 || n >= kFixedTextSize) {
+        out[0] = '\0';
+        return -1;
+    }
+    return n;
+}
+
 void CUtility::FormatPrice(double price, char* buffer, int decimals, int16_t mode) {
     if (!buffer) return;
     const double value = price / 100.0;
-    if (mode == 0) {
-        FormatBounded(buffer, "%10.2f", value, 999999.99);
-    } else if (mode == 1) {
-        std::string format;
-        BuildFloatFormat(format, 7, decimals, FALSE);
-        FormatBounded(buffer, format.c_str(), value, 9999999.99);
-    }
+    if (mode == 0)
+        FormatBounded(buffer, 10, 2, value, 999999.99);
+    else if (mode == 1)
+        FormatBounded(buffer, 7, decimals, value, 9999999.99);
 }
 
 void CUtility::FormatPriceField(int32_t price, char* buffer, int decimals, int16_t mode) {
@@ -77,12 +144,12 @@ void CUtility::FormatPriceField(int32_t price, char* buffer, int decimals, int16
 
 void CUtility::FormatPrice8(double price, char* buffer) {
     if (!buffer) return;
-    FormatBounded(buffer, "%8.2f", price / 100.0, 999999.99);
+    FormatBounded(buffer, 8, 2, price / 100.0, 999999.99);
 }
 
 void CUtility::FormatAmount(double amount, char* buffer) {
     if (!buffer) return;
-    FormatBounded(buffer, "%9.0f", amount, 999999999.0);
+    FormatBounded(buffer, 9, 0, amount, 999999999.0);
 }
 
 // ---- scaling and rounding ----

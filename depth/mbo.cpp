@@ -423,10 +423,8 @@ void CMBO::ClearMarketBlock() {
 // ---- drawing ----
 
 std::string CMBO::PriceText(int32_t hundredths) const {
-    std::string fmt;
-    BuildFloatFormat(fmt, 7, GetPricePrecision(), 1);
-    char text[64];
-    std::snprintf(text, sizeof text, fmt.c_str(), hundredths / 100.0);
+    char text[CUtility::kFixedTextSize];
+    CUtility::FormatHundredths(hundredths, 7, GetPricePrecision(), text);
     return text;
 }
 

@@ -223,31 +223,44 @@ void CMBP::MarkCompare(CGridCtrl* grid, int column, double now, double old) {
 
 // A price cell's number in hundredths, rounded to the nearest (a truncated 2.01 reads 200).
 int32_t CMBP::OldPrice(CGridCtrl* grid, int row, int column) const {
-    return CUtility::ToHundredths(std::atof(grid->GetItemText(row, column).c_str()));
+    return CUtility::ToHundredths(ShownNumber(grid, row, column));
+}
+
+double CMBP::ShownNumber(CGridCtrl* grid, int row, int column) {
+    double number = 0;
+    grid->GetItemDouble(row, column, &number);
+    return number;
+}
+
+// A text of two decimals or more holds the price exactly, so the cell keeps it as its number; a
+// rounded or overflowing text is read from the text when asked.
+void CMBP::PutPrice(CGridCtrl* grid, int row, int column, const char* text, int32_t hundredths, int decimals) {
+    if ((decimals >= 2 || decimals < 0) && text[0] != '\0' && std::strcmp(text, "***") != 0)
+        grid->SetItemNumberText(row, column, text, hundredths / 100.0, 1);
+    else
+        grid->SetItemText(row, column, text, 1);
 }
 
 // ---- the panel ----
 
 void CMBP::ShowMarketInfo() {
     const int d = GetPricePrecision();
-    std::string fmt;
-    BuildFloatFormat(fmt, -1, d, 1);
-    char text[64];
+    char text[CUtility::kFixedTextSize];
     CGridCtrl* prices = Grid(kMbpPricesGrid);
     CGridCtrl* stats = Grid(kMbpStatsGrid);
     // 1. Status letter.
-    std::snprintf(text, sizeof text, "%c", m_Record.cStatusLetter);
-    prices->SetItemText(0, 0, text, 1);
+    prices->SetItemText(0, 0, std::string(1, m_Record.cStatusLetter), 1);
     if (m_Record.cStatusLetter == ' ') SetToolTip(prices, 0, "");
     // 2. Total traded quantity.
-    MarkCompare(stats, 3, m_Record.lVolume, std::atol(stats->GetItemText(0, 3).c_str()));
-    std::snprintf(text, sizeof text, "%d", m_Record.lVolume);
-    stats->SetItemText(0, 3, text, 1);
+    long shownVolume = 0;
+    stats->GetItemLong(0, 3, &shownVolume);
+    MarkCompare(stats, 3, m_Record.lVolume, shownVolume);
+    stats->SetItemText(0, 3, std::to_string(m_Record.lVolume), 1);
     // 3. High, low, last; 4. average.
     auto price = [&](CGridCtrl* g, int column, int32_t value) {
         MarkCompare(g, column, value, OldPrice(g, 0, column));
-        std::snprintf(text, sizeof text, fmt.c_str(), value / 100.0);
-        g->SetItemText(0, column, text, 1);
+        CUtility::FormatHundredths(value, 7, d, text);
+        PutPrice(g, 0, column, text, value, d);
     };
     price(prices, 1, m_Record.lHigh);
     price(prices, 2, m_Record.lLow);
@@ -255,16 +268,14 @@ void CMBP::ShowMarketInfo() {
     price(stats, 2, m_Record.lAverage);
     // 5. Total traded value.
     const double value = CUtility::ScaleByMultiplier(m_Record.lVolume * m_Reads.multiplier, m_Record.lAverage, 1);
-    MarkCompare(stats, 4, value, std::atof(stats->GetItemText(0, 4).c_str()));
-    std::snprintf(text, sizeof text, "%.2f", value);
+    MarkCompare(stats, 4, value, ShownNumber(stats, 0, 4));
+    CUtility::FormatFixed(value, 0, 2, text);
     stats->SetItemText(0, 4, text, 1);
     // 6. Net change indicator; 7. percentage change.
-    std::snprintf(text, sizeof text, "%c", m_Record.cNetChange);
-    stats->SetItemText(0, 0, text, 1);
-    MarkCompare(stats, 1, m_Record.lPercentChange,
-                static_cast<int32_t>(std::atof(stats->GetItemText(0, 1).c_str()) * 100));
-    std::snprintf(text, sizeof text, "%.2f", m_Record.lPercentChange / 100.0);
-    stats->SetItemText(0, 1, text, 1);
+    stats->SetItemText(0, 0, std::string(1, m_Record.cNetChange), 1);
+    MarkCompare(stats, 1, m_Record.lPercentChange, static_cast<int32_t>(ShownNumber(stats, 0, 1) * 100));
+    CUtility::FormatHundredths(m_Record.lPercentChange, 0, 2, text);
+    PutPrice(stats, 0, 1, text, m_Record.lPercentChange, 2);
     // 8. Underlying value.
     m_Record.lUnderlyingShown = m_Underlying.lValue;
     price(prices, 4, m_Underlying.lValue);
@@ -304,14 +315,14 @@ void CMBP::ShowTitleLines() {
 void CMBP::ShowMarketInfoCM() {
     const int keep = GetPricePrecision();
     ShowMarketInfo();
-    char text[64];
+    char text[CUtility::kFixedTextSize];
     CGridCtrl* prices = Grid(kMbpPricesGrid);
     for (int c = 1; c <= 3; ++c) {
         const int32_t v = c == 1 ? m_Record.lHigh : c == 2 ? m_Record.lLow : m_Record.lLast;
-        std::snprintf(text, sizeof text, "%.2f", v / 100.0);
+        CUtility::FormatHundredths(v, 0, 2, text);
         prices->SetItemText(0, c, text, 1);
     }
-    std::snprintf(text, sizeof text, "%.2f", m_Record.lAverage / 100.0);
+    CUtility::FormatHundredths(m_Record.lAverage, 0, 2, text);
     Grid(kMbpStatsGrid)->SetItemText(0, 2, text, 1);
     prices->SetItemText(0, 4, "0.00", 1);
     if (m_Record.strInstrument.rfind("FUT", 0) != 0) {
@@ -345,8 +356,7 @@ void CMBP::DrawLadderRow(int index, int market) {
         g->SetItemTextColorIndex(r, priceCol, 3);
         g->SetItemText(r, priceCol, "ATO", 1);
     } else {
-        const std::string cell = g->GetItemText(r, priceCol);
-        const double number = std::atof(cell.c_str());
+        const double number = ShownNumber(g, r, priceCol);
         const int32_t old = market == 1 ? CUtility::ToHundredths(number) : static_cast<int32_t>(number * 100);
         // A buy price that rises and a sell price that falls are the better moves.
         const bool better = sell ? s.lPrice < old : s.lPrice > old;
@@ -354,12 +364,11 @@ void CMBP::DrawLadderRow(int index, int market) {
         g->SetItemBkColorIndex(r, priceCol, entry);
         g->SetItemTextColorIndex(r, priceCol, entry);
         CUtility::FormatPrice(s.lPrice, text, GetPricePrecision(), 1);
-        g->SetItemText(r, priceCol, text, 1);
+        PutPrice(g, r, priceCol, text, s.lPrice, GetPricePrecision());
     }
     CUtility::FormatAmount(s.lQuantity, text);
     g->SetItemText(r, 1, text, 1);
-    std::snprintf(text, sizeof text, "%d", s.nOrders);
-    g->SetItemText(r, ordersCol, text, 1);
+    g->SetItemText(r, ordersCol, std::to_string(s.nOrders), 1);
 }
 
 bool CMBP::ReadContract(int32_t token) {

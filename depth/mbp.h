@@ -228,6 +228,9 @@ protected:
     void SetToolTip(CGridCtrl* grid, int column, const std::string& text);
     void MarkCompare(CGridCtrl* grid, int column, double now, double old);
     int32_t OldPrice(CGridCtrl* grid, int row, int column) const;
+    // What atof reads of a cell's text; a price written by PutPrice is read without parsing.
+    static double ShownNumber(CGridCtrl* grid, int row, int column);
+    static void PutPrice(CGridCtrl* grid, int row, int column, const char* text, int32_t hundredths, int decimals);
     void Publish();
     void PanelLines(const ReportShape& shape, std::vector<std::string>& out) const;
     // Notifications of the grids.

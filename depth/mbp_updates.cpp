@@ -325,11 +325,9 @@ int CMBP::ApplyUnderlyingBroadcast(const std::vector<depth::MbpRecord>& records)
     const int32_t old = OldPrice(prices, 0, 4);
     m_Record.lUnderlyingShown = m_Underlying.lValue;
     if (old != 0) MarkCompare(prices, 4, m_Underlying.lValue, old);
-    std::string fmt;
-    BuildFloatFormat(fmt, 7, GetPricePrecision(), 1);
-    char text[64];
-    std::snprintf(text, sizeof text, fmt.c_str(), m_Underlying.lValue / 100.0);
-    prices->SetItemText(0, 4, text, 1);
+    char text[CUtility::kFixedTextSize];
+    CUtility::FormatHundredths(m_Underlying.lValue, 7, GetPricePrecision(), text);
+    PutPrice(prices, 0, 4, text, m_Underlying.lValue, GetPricePrecision());
     return 1;
 }
 
@@ -391,18 +389,16 @@ LRESULT CMBP::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
         return 1;
     CGridCtrl* prices = Grid(m_nUnderlyingGrid);
     const int column = m_nUnderlyingColumn;
-    const double old = std::atof(prices->GetItemText(0, column).c_str());
+    const double old = ShownNumber(prices, 0, column);
     m_Record.lUnderlyingShown = spot;
     const int cmp = CUtility::CompareRounded2(spot / 100.0, old);
     const int entry = cmp == 1 ? 2 : cmp == -1 ? 1 : 0;
     prices->SetItemBkColorIndex(0, column, entry);
     prices->SetItemTextColorIndex(0, column, entry);
-    std::string fmt;
-    BuildFloatFormat(fmt, 7, GetPricePrecision(), 1);
-    char text[64];
-    std::snprintf(text, sizeof text, fmt.c_str(), spot / 100.0);
+    char text[CUtility::kFixedTextSize];
+    CUtility::FormatHundredths(spot, 7, GetPricePrecision(), text);
     m_Underlying.lValue = spot;
-    prices->SetItemText(0, column, text, 1);
+    PutPrice(prices, 0, column, text, spot, GetPricePrecision());
     return 1;
 }
 
@@ -410,20 +406,18 @@ LRESULT CMBP::OnUnderlyingData(WPARAM wParam, LPARAM lParam) {
 
 void CMBP::ShowTotals(int market) {
     const int code = m_Reads.instrumentCode;
-    char text[64];
+    char text[CUtility::kFixedTextSize];
     if (code >= 201 && code <= 1000 && !(market == 1 && m_Record.strInstrument == "FUTIRT")) {
         auto carry = [&](CGridCtrl* g, int column, int32_t price, const char* stars) {
-            const double old = std::atof(g->GetItemText(0, column).c_str());
+            const double old = ShownNumber(g, 0, column);
             int16_t valid = 0;
             const double cost = ComputeCarryCost(m_Display, price, &valid);
+            // A cost of -0.00 reads as 0.00. Market 0 too shows two decimals: the width-7 whole
+            // form failed the number test.
             if (valid == 0)
                 std::snprintf(text, sizeof text, "%s", stars);
-            else if (market == 1)
-                // A cost of -0.00 reads as 0.00.
-                std::snprintf(text, sizeof text, "%.2f", std::trunc(cost * 100) / 100 + 0.0);
             else
-                // Market 0 too shows two decimals: the width-7 whole form failed the number test.
-                std::snprintf(text, sizeof text, "%.2f", std::trunc(cost * 100) / 100 + 0.0);
+                CUtility::FormatFixed(std::trunc(cost * 100) / 100 + 0.0, 0, 2, text);
             MarkCompare(g, column, std::atof(text), old);
             g->SetItemText(0, column, IsNumberText(text) ? std::string(text) : std::string(stars), 1);
         };
@@ -431,21 +425,17 @@ void CMBP::ShowTotals(int market) {
         carry(Grid(kMbpSellTotalsGrid), 1, m_Shown[0].sell.lPrice, "  ***");
     }
     CGridCtrl* buy = Grid(kMbpBuyTotalsGrid);
-    MarkCompare(buy, 1, m_Record.dTotalBuy, std::atof(buy->GetItemText(0, 1).c_str()));
-    if (m_Record.nBuyTotalFlag == 1) {
-        std::snprintf(text, sizeof text, "*       %12.0f", m_Record.dTotalBuy);
-    } else {
-        if (m_Record.dTotalBuy >= 1e12) m_Record.dTotalBuy = 0;
-        std::snprintf(text, sizeof text, "%12.0f", m_Record.dTotalBuy);
-    }
-    buy->SetItemText(0, 1, text, 1);
+    MarkCompare(buy, 1, m_Record.dTotalBuy, ShownNumber(buy, 0, 1));
+    // A total the host marks with its flag is shown after a star.
+    auto total = [&](double quantity, bool starred) {
+        CUtility::FormatFixed(quantity, 12, 0, text);
+        return starred ? "*       " + std::string(text) : std::string(text);
+    };
+    if (m_Record.nBuyTotalFlag != 1 && m_Record.dTotalBuy >= 1e12) m_Record.dTotalBuy = 0;
+    buy->SetItemText(0, 1, total(m_Record.dTotalBuy, m_Record.nBuyTotalFlag == 1), 1);
     CGridCtrl* sell = Grid(kMbpSellTotalsGrid);
-    MarkCompare(sell, 0, m_Record.dTotalSell, std::atof(sell->GetItemText(0, 0).c_str()));
-    if (m_Record.nSellTotalFlag == 1)
-        std::snprintf(text, sizeof text, "*       %12.0f", m_Record.dTotalSell);
-    else
-        std::snprintf(text, sizeof text, "%12.0f", m_Record.dTotalSell);
-    sell->SetItemText(0, 0, text, 1);
+    MarkCompare(sell, 0, m_Record.dTotalSell, ShownNumber(sell, 0, 0));
+    sell->SetItemText(0, 0, total(m_Record.dTotalSell, m_Record.nSellTotalFlag == 1), 1);
 }
 
 double CMBP::ComputeCarryCost(const INQUIRY_CONTRACT& contract, int32_t price, int16_t* valid) {

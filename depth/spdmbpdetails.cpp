@@ -326,9 +326,7 @@ void CSpdMBPDetails::FillLadders() {
         const int p = gApp.m_Utility.GetSymbolPrecision(DepthText(m_Legs[0].cSymbol, sizeof m_Legs[0].cSymbol));
         if (p >= 0) decimals = p;
     }
-    std::string fmt;
-    BuildFloatFormat(fmt, -1, decimals, 1);
-    char text[64];
+    char text[CUtility::kFixedTextSize];
     auto side = [&](CGridCtrl* ladder, const SPREAD_MBP_DATA::Row* rows, bool buy) {
         int empty = 0;
         for (int r = 0; r < 5; ++r)
@@ -341,14 +339,14 @@ void CSpdMBPDetails::FillLadders() {
             }
             ladder->SetItemText(r, ordersCol, std::to_string(rows[r].nOrders));
             ladder->SetItemText(r, 1, std::to_string(rows[r].lQuantity));
-            std::snprintf(text, sizeof text, fmt.c_str(), rows[r].lPriceDifference / 100.0);
+            CUtility::FormatHundredths(rows[r].lPriceDifference, 7, decimals, text);
             ladder->SetItemText(r, diffCol, text);
         }
     };
     side(m_pBuy.get(), m_Data.Buy, true);
     side(m_pSell.get(), m_Data.Sell, false);
     auto difference = [&](int label, const char* name, int32_t value) {
-        std::snprintf(text, sizeof text, fmt.c_str(), value / 100.0);
+        CUtility::FormatHundredths(value, 7, decimals, text);
         SetLabel(label, std::string(name) + "   " + text);
     };
     difference(kSpdOpen, "Open PD", m_Data.lOpenPriceDifference);

@@ -53,6 +53,12 @@ public:
     }
     RECT ClientRect() const override { return client; }
     void InvalidateArea(const RECT* r) override { calls.push_back("invalidate " + (r ? RectText(*r) : std::string("all"))); }
+    // One entry per request, its rectangles in order.
+    void InvalidateAreas(const std::vector<RECT>& rects) override {
+        std::string call = "invalidate";
+        for (const RECT& r : rects) call += " " + RectText(r);
+        calls.push_back(call);
+    }
     void UpdateNow() override { ++updates; }
     void DrawCell(int row, int column, const RECT& r) override {
         calls.push_back("draw " + std::to_string(row) + "," + std::to_string(column) + " " + RectText(r));

@@ -180,6 +180,7 @@ TEST(GridCells, NumbersReadFromACellFollowEveryWriteOfItsText) {
         {"double", [&] { c.SetItemDouble(1, 1, 2.5); }, 1, 1, 2.5},
         {"long", [&] { c.SetItemLong(1, 1, 9L); }, 1, 1, 9},
         {"char", [&] { c.SetItemChar(1, 1, '4'); }, 1, 1, 4},
+        {"text with its number", [&] { c.SetItemNumberText(1, 1, "  -3.25", -3.25); }, 1, 1, -3.25},
         {"default text of a row", [&] { c.SetDefaultText("11", 1, 1); }, 1, 1, 11},
         {"default text of a column", [&] { c.SetDefaultText("12", 1, 2); }, 1, 1, 12},
         {"default text of all", [&] { c.SetDefaultText("13", 0, 3); }, 1, 1, 13},
@@ -271,15 +272,37 @@ TEST(GridCells, BatchModeQueuesCellsAndDrawsThemWhenFullOrEnded) {
     c.SetItemText(0, 0, "a");
     EXPECT_TRUE(g.host.Take().empty());
     c.SetItemText(0, 1, "b");  // limit 0: the one queued before is drawn first
-    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"draw 0,0 0,15,72,31"}));
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"invalidate 0,15,72,31"}));
     c.SetBatchPaint(0);
-    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"draw 0,1 73,15,145,31"}));
+    EXPECT_EQ(g.host.Take(), (std::vector<std::string>{"invalidate 73,15,145,31"}));
     // Cells out of view are neither drawn nor queued.
     c.SetBatchPaint(1, 10);
     g.host.client = RECT{0, 0, 100, 20};
     c.SetItemText(2, 2, "c");
     c.SetBatchPaint(0);
     EXPECT_TRUE(g.host.Take().empty());
+}
+
+// A picture rewrites most of a ladder: its cells go to the window in one request, the cells of
+// touching rows as one rectangle, rows apart as their own; the marks' ending likewise.
+TEST(GridCells, ABatchAndADecayEachAskForOneRepaint) {
+    Grid g(6, 3, kLines | GO_HEADERVISIBLE | GO_AUTOUPDATE);
+    CGridCore& c = g.core;
+    c.SetHighlightTicks(1);
+    c.SetBatchPaint(1, 200);
+    c.SetItemText(1, 1, "b", 1);
+    c.SetItemText(0, 0, "a", 1);
+    c.SetItemText(4, 2, "d", 1);
+    c.SetItemText(0, 2, "c", 1);
+    EXPECT_TRUE(g.host.Take().empty());
+    c.SetBatchPaint(0);
+    const std::vector<std::string> once{"invalidate 0,15,218,48 146,83,218,99"};
+    EXPECT_EQ(g.host.Take(), once);
+    c.DecayChangeMarks();
+    EXPECT_EQ(g.host.Take(), once);
+    c.SetBatchPaint(1, 200);
+    c.SetBatchPaint(0);
+    EXPECT_TRUE(g.host.Take().empty());  // an empty batch asks for nothing
 }
 
 TEST(GridColumns, FrozenColumnsStayWhileTheOthersMove) {

@@ -1,8 +1,11 @@
 // Prices, precision and rounding of the helper object.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/utility.h"
 
@@ -65,6 +68,44 @@ TEST(PriceFormat, Price8AndAmounts) {
     EXPECT_STREQ(buf, "       42");
     CUtility::FormatAmountInt(1000000000, buf);
     EXPECT_STREQ(buf, "***");
+}
+
+// The feed paths' formatting writes digits itself; every text must still be printf's, rounding
+// of fewer decimals (ties to even on the double) included.
+TEST(PriceFormat, FixedTextsArePrintfsTexts) {
+    auto printed = [](double value, int width, int decimals) {
+        char text[CUtility::kFixedTextSize];
+        std::snprintf(text, sizeof text, "%*.*f", width, decimals < 0 ? 6 : decimals, value);
+        return std::string(text);
+    };
+    std::vector<int64_t> counts{0, 1, -1, 5, -5, 15, 25, 50, -50, 150, 250, 350, 995, -995, 1005, 12345, -12345,
+                                99999999, 999999999, -999999999, INT32_MAX, INT32_MIN};
+    for (int64_t h = -30011; h <= 30011; h += 7) counts.push_back(h);
+    char text[CUtility::kFixedTextSize];
+    for (int64_t h : counts)
+        for (int width : {0, 7, 12})
+            for (int decimals : {-1, 0, 1, 2, 3, 4, 6}) {
+                const std::string want = printed(static_cast<double>(h) / 100.0, width, decimals);
+                const int n = CUtility::FormatHundredths(h, width, decimals, text);
+                ASSERT_EQ(text, want) << h << " width " << width << " decimals " << decimals;
+                ASSERT_EQ(n, static_cast<int>(want.size()));
+                CUtility::FormatFixed(static_cast<double>(h) / 100.0, width, decimals, text);
+                ASSERT_EQ(text, want) << h << " as units";
+                CUtility::FormatFixed(static_cast<double>(h), width, decimals, text);
+                ASSERT_EQ(text, printed(static_cast<double>(h), width, decimals)) << h << " whole";
+            }
+    // Values off the hundredths, signed zero, beyond the exact range and not numbers: printf's.
+    for (double v : {1.23456, 2.675, 0.125, -0.125, 1.005, -0.0, 1e9 + 0.25, 1e15, -1e20, 3e9 + 0.01,
+                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        for (int decimals : {0, 1, 2, 6}) {
+            CUtility::FormatFixed(v, 9, decimals, text);
+            EXPECT_EQ(text, printed(v, 9, decimals)) << v << " decimals " << decimals;
+        }
+    // A text that would not fit the buffer is refused, empty.
+    EXPECT_EQ(CUtility::FormatHundredths(1, 7, 500, text), -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(CUtility::FormatFixed(1.5, 100, 2, text), -1);
+    EXPECT_STREQ(text, "");
 }
 
 TEST(PriceScale, Table) {
