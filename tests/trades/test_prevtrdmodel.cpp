@@ -12,6 +12,7 @@
 #include "core/wire.h"
 #include "ldb/rdmdb.h"
 #include "platform/sound.h"
+#include "testhost/marketdata.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/prevtrdmodel.h"
 
@@ -481,6 +482,143 @@ TEST_F(PrevTradesModelTest, CapitalMarketChecksBeforeReadingOrSending) {
     PUT(selection.cSymbol, "SYMBOL");
     walk.StartInquiry(Filter("ALL", "26", "2"), 1);
     EXPECT_EQ(Message(walk), 57603);
+}
+
+}  // namespace
+
+namespace {
+
+// A 1060 as the terminal sends it (header in host order, body in network order).
+testhost::Bytes PrevTradesRequest(int32_t token, const std::string& member, int16_t branch, int32_t user,
+                                  const std::string& account, char direction = ' ', int32_t keyTime = 0,
+                                  int32_t keyFill = 0, char side = '1', int32_t start = 0, int32_t end = 0) {
+    testhost::Bytes r(90, 0);
+    const int16_t code = 1060, length = 90;
+    std::memcpy(r.data() + 10, &code, 2);
+    std::memcpy(r.data() + 38, &length, 2);
+    WriteBE32(r.data() + 40, static_cast<uint32_t>(token));
+    WriteBE16(r.data() + 44, 1);
+    for (size_t i = 0; i < 5; ++i) r[46 + i] = i < member.size() ? static_cast<uint8_t>(member[i]) : ' ';
+    WriteBE16(r.data() + 52, static_cast<uint16_t>(branch));
+    WriteBE32(r.data() + 54, static_cast<uint32_t>(user));
+    for (size_t i = 0; i < 10; ++i) r[58 + i] = i < account.size() ? static_cast<uint8_t>(account[i]) : ' ';
+    WriteBE32(r.data() + 70, static_cast<uint32_t>(end));
+    WriteBE32(r.data() + 74, static_cast<uint32_t>(start));
+    if (keyFill == 0) {
+        std::memset(r.data() + 78, ' ', 8);
+    } else {
+        WriteBE32(r.data() + 78, static_cast<uint32_t>(keyTime));
+        WriteBE32(r.data() + 82, static_cast<uint32_t>(keyFill));
+    }
+    r[86] = static_cast<uint8_t>(side);
+    r[87] = '0';
+    r[88] = static_cast<uint8_t>(direction);
+    r[89] = '0';
+    return r;
+}
+
+// The host's 1061 to the asker's requests, as a table of askers and filters.
+TEST_F(PrevTradesModelTest, TheHostAnswersPreviousTradesWithinTheAskersScope) {
+    LogOnAs("25", "Deal@025");
+    ASSERT_FALSE(HasFatalFailure());
+    const Made clients = MakeTrades(futures[0], 5, 2);
+    const Made own = MakeTrades(futures[0], 1, 0, "M0001");
+    ASSERT_FALSE(HasFatalFailure());
+    // Buys before sells, each by time and fill number (trade numbers rise with time).
+    std::vector<int32_t> buys = clients.buys;
+    buys.push_back(own.buys[0]);
+
+    struct Answer {
+        int error = 0;
+        int32_t buyCount = 0, sellCount = 0;
+        Page rows;
+        std::vector<std::pair<int32_t, int32_t>> keys;  // the row keys: (time, fill)
+    };
+    auto ask = [&](const testhost::Bytes& request) {
+        Answer a;
+        const size_t before = Own(1061).size();
+        EXPECT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, request.data(),
+                                                static_cast<WORD>(request.size())));
+        if (!PumpUntil([&] { return Own(1061).size() > before; })) {
+            ADD_FAILURE() << "no answer";
+            return a;
+        }
+        const testhost::Bytes m = Own(1061).back();
+        a.error = ReadBE16(m.data() + 12);
+        if (a.error != 0) return a;
+        a.buyCount = static_cast<int32_t>(ReadBE32(m.data() + 84));
+        a.sellCount = static_cast<int32_t>(ReadBE32(m.data() + 88));
+        const int n = ReadBE16(m.data() + 92);
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* r = m.data() + 94 + 68 * i;
+            a.rows.push_back((r[8] == '1' ? "B" : "S") + std::to_string(ReadBE32(r + 10)));
+            a.keys.emplace_back(static_cast<int32_t>(ReadBE32(r + 26)), static_cast<int32_t>(ReadBE32(r + 30)));
+        }
+        return a;
+    };
+    const int32_t t = futures[0].token;
+    const Page first = Of(buys, "B", 0, 4);
+    const Page last = Join(Of(buys, "B", 4, 2), Of(clients.sells, "S", 0, 2));
+    const Answer home = ask(PrevTradesRequest(t, "M0001", 1, 25, "ALL"));
+    EXPECT_EQ(home.rows, first);
+    EXPECT_EQ(home.buyCount, 6);
+    EXPECT_EQ(home.sellCount, 2);
+    ASSERT_EQ(home.keys.size(), 4u);
+    const Answer end = ask(PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'E'));
+    ASSERT_EQ(end.keys.size(), 4u);
+
+    struct Case {
+        const char* what;
+        testhost::Bytes request;
+        int error;
+        Page rows;
+        int32_t buyCount;
+    };
+    const int32_t now = testhost::HostNow();
+    const std::vector<Case> cases = {
+        {"another user", PrevTradesRequest(t, "M0001", 1, 26, "ALL"), 16148, {}, 0},
+        {"another branch", PrevTradesRequest(t, "M0001", 2, 0, "ALL"), 16148, {}, 0},
+        {"another member", PrevTradesRequest(t, "M0002", 1, 25, "ALL"), 16148, {}, 0},
+        {"all clients", PrevTradesRequest(t, "M0001", 1, 25, "ALL CLIENT"), 0, Of(clients.buys, "B", 0, 4), 5},
+        {"one account", PrevTradesRequest(t, "M0001", 1, 25, "CLIENT1"), 0, Of(clients.buys, "B", 0, 4), 5},
+        {"the member's own", PrevTradesRequest(t, "M0001", 1, 25, "M0001"), 0, Of(own.buys, "B", 0, 1), 1},
+        {"after every trade", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', now + 60, now + 120), 0, {}, 0},
+        {"around them", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', now - 3600, now + 60), 0, first, 6},
+        {"Page Down", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'D', home.keys[3].first, home.keys[3].second), 0, last, 6},
+        {"Page Down past the end", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'D', end.keys[3].first, end.keys[3].second, '2'), 0, {}, 6},
+        {"Page Up", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'U', end.keys[0].first, end.keys[0].second), 0, first, 6},
+        {"Page Up past the top", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'U', home.keys[0].first, home.keys[0].second), 0, {}, 6},
+        {"End", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'E'), 0, last, 6},
+        {"Home", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'H'), 0, first, 6},
+    };
+    for (const Case& c : cases) {
+        const Answer a = ask(c.request);
+        EXPECT_EQ(a.error, c.error) << c.what;
+        EXPECT_EQ(a.rows, c.rows) << c.what;
+        if (c.error == 0 && !c.rows.empty()) EXPECT_EQ(a.buyCount, c.buyCount) << c.what;
+    }
+}
+
+// 1140 gets the token's market data in 1141.
+TEST_F(PrevTradesModelTest, TheHostAnswersTheStatistics) {
+    LogOnAs("25", "Deal@025");
+    ASSERT_FALSE(HasFatalFailure());
+    Trade(futures[0], 1, 100, "CLIENT1", false, 10050);
+    testhost::Bytes r(48, 0);
+    const int16_t code = 1140, length = 48;
+    std::memcpy(r.data() + 10, &code, 2);
+    std::memcpy(r.data() + 38, &length, 2);
+    WriteBE32(r.data() + 40, static_cast<uint32_t>(futures[0].token));
+    WriteBE16(r.data() + 44, 1);
+    ASSERT_TRUE(gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(1), WM_SEND_TO_HOST, 0, r.data(), 48));
+    ASSERT_TRUE(PumpUntil([&] { return !Own(1141).empty(); }));
+    const testhost::Bytes m = Own(1141).back();
+    ASSERT_EQ(m.size(), 62u);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(m.data() + 40)), futures[0].token);
+    EXPECT_EQ(ReadBE32(m.data() + 46), 10050u);
+    EXPECT_EQ(ReadBE32(m.data() + 50), 100u);
+    EXPECT_GT(ReadBE32(m.data() + 54), 0u);
+    EXPECT_EQ(ReadBE32(m.data() + 58), static_cast<uint32_t>(host.MarketData(futures[0].token).volume));
 }
 
 }  // namespace
