@@ -15,14 +15,6 @@
 
 namespace {
 
-// The auction row holds the order row's fields at the same places: read through that layout.
-ldb_order_info PrevTrdOrderRowOf(const ldb_auction_order_info& row) {
-    ldb_order_info out{};
-    static_assert(offsetof(ldb_order_info, iAddlFlags) + sizeof(int16_t) <= sizeof(ldb_auction_order_info));
-    std::memcpy(&out, &row, offsetof(ldb_order_info, iAddlFlags) + sizeof(int16_t));
-    return out;
-}
-
 void PrevTrdPutText(char* at, const char* text, size_t width) {
     const size_t n = strnlen(text, width);
     std::memcpy(at, text, n);
@@ -47,7 +39,7 @@ int CPrimaryOTInq::OnRow(const ldb_order_info& row, int mode, int zero) {
 }
 
 int CPrimaryOTInq::OnRow(const ldb_auction_order_info& row, int mode, int zero) {
-    m_LastRead = PrevTrdOrderRowOf(row);
+    m_LastRead = OrderRowOf(row);
     return OnPageRecordCM(m_LastRead, mode, zero);
 }
 
@@ -69,7 +61,7 @@ bool CPrimaryOTInq::CountsRow(const ldb_order_key_g& key, const ldb_order_info& 
 }
 
 bool CPrimaryOTInq::CountsRow(const ldb_order_key_g& key, const ldb_auction_order_info& row) {
-    return IsCapitalMarket() && IsTradeInFilterCM(key, PrevTrdOrderRowOf(row)) != 0;
+    return IsCapitalMarket() && IsTradeInFilterCM(key, OrderRowOf(row)) != 0;
 }
 
 void CPrimaryOTInq::ClearPage() {
@@ -108,18 +100,28 @@ int16_t CPrimaryOTInq::MarketTypeToBookCode(int marketType) {
     }
 }
 
-int CPrimaryOTInq::ReadBoundaryTradeFO(const ldb_order_key_trade& key, ldb_order_info* rec) {
+ldb_order_info CPrimaryOTInq::OrderRowOf(const ldb_auction_order_info& row) {
+    ldb_order_info out{};
+    static_assert(offsetof(ldb_order_info, iAddlFlags) + sizeof(int16_t) <= sizeof(ldb_auction_order_info));
+    std::memcpy(&out, &row, offsetof(ldb_order_info, iAddlFlags) + sizeof(int16_t));
+    return out;
+}
+
+// The first trade after the key going forward, the last before it going back; 0 unread.
+template <typename Row>
+int CPrimaryOTInq::ReadBoundaryTrade(const ldb_order_key_trade& key, Row* rec) {
     if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
     if (m_bForward || m_bFirst || m_bReadForward) return gApp.m_pDB->GetTradeGT(&key, rec, 1);
     if (m_bBackward || m_bLast) return gApp.m_pDB->GetTradeLT(&key, rec, 1);
     return 0;
 }
 
+int CPrimaryOTInq::ReadBoundaryTradeFO(const ldb_order_key_trade& key, ldb_order_info* rec) {
+    return ReadBoundaryTrade(key, rec);
+}
+
 int CPrimaryOTInq::ReadBoundaryTradeCM(const ldb_order_key_trade& key, ldb_auction_order_info* rec) {
-    if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
-    if (m_bForward || m_bFirst || m_bReadForward) return gApp.m_pDB->GetTradeGT(&key, rec, 1);
-    if (m_bBackward || m_bLast) return gApp.m_pDB->GetTradeLT(&key, rec, 1);
-    return 0;
+    return ReadBoundaryTrade(key, rec);
 }
 
 void CPrimaryOTInq::BuildContractText() {

@@ -195,6 +195,8 @@ public:
     int ReadBoundaryTradeFO(const ldb_order_key_trade& key, ldb_order_info* rec);
     int ReadBoundaryTradeCM(const ldb_order_key_trade& key, ldb_auction_order_info* rec);
     void BuildContractText();
+    // The auction row holds the order row's fields at the same places: read through that layout.
+    static ldb_order_info OrderRowOf(const ldb_auction_order_info& row);
 
     // ---- members the window and the display read ----
     CWnd* m_pTradesWnd = nullptr;
@@ -232,6 +234,8 @@ public:
 
 protected:
     virtual bool IsCapitalMarket() const = 0;
+    template <typename Row>
+    int ReadBoundaryTrade(const ldb_order_key_trade& key, Row* rec);
     // The last record a scan read (the end-of-keys callbacks and the statistics take it).
     ldb_order_info m_LastRead{};
 };

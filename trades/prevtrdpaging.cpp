@@ -101,47 +101,42 @@ int CPrevTrdEngine::Scan(int mode) {
     return gApp.m_pDB->GetDisplayRecordsFromDB(mode, &row, this, 1);
 }
 
-int CPrevTrdEngine::ReadGT(const ldb_order_key_trade& key, ldb_order_info* rec) {
+namespace {
+
+// A read of the market's store; an auction row comes back in the order row's layout.
+template <typename Read>
+int PrevTrdRead(bool auction, ldb_order_info* rec, Read read) {
     if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
-    if (!IsCapitalMarket()) return gApp.m_pDB->GetTradeGT(&key, rec, 1);
+    if (!auction) return read(rec);
     ldb_auction_order_info row{};
-    const int rc = gApp.m_pDB->GetTradeGT(&key, &row, 1);
-    if (rc == LDB_OK) std::memcpy(rec, &row, offsetof(ldb_order_info, cPAN));
+    const int rc = read(&row);
+    if (rc == LDB_OK) *rec = CPrimaryOTInq::OrderRowOf(row);
     return rc;
+}
+
+}  // namespace
+
+int CPrevTrdEngine::ReadGT(const ldb_order_key_trade& key, ldb_order_info* rec) {
+    return PrevTrdRead(IsCapitalMarket(), rec, [&](auto* r) { return gApp.m_pDB->GetTradeGT(&key, r, 1); });
 }
 
 int CPrevTrdEngine::ReadLT(const ldb_order_key_trade& key, ldb_order_info* rec) {
-    if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
-    if (!IsCapitalMarket()) return gApp.m_pDB->GetTradeLT(&key, rec, 1);
-    ldb_auction_order_info row{};
-    const int rc = gApp.m_pDB->GetTradeLT(&key, &row, 1);
-    if (rc == LDB_OK) std::memcpy(rec, &row, offsetof(ldb_order_info, cPAN));
-    return rc;
+    return PrevTrdRead(IsCapitalMarket(), rec, [&](auto* r) { return gApp.m_pDB->GetTradeLT(&key, r, 1); });
 }
 
 int CPrevTrdEngine::ReadNext(ldb_order_info* rec) {
-    if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
-    if (!IsCapitalMarket()) return gApp.m_pDB->GetTradeNext(nullptr, rec, 1);
-    ldb_auction_order_info row{};
-    const int rc = gApp.m_pDB->GetTradeNext(nullptr, &row, 1);
-    if (rc == LDB_OK) std::memcpy(rec, &row, offsetof(ldb_order_info, cPAN));
-    return rc;
+    return PrevTrdRead(IsCapitalMarket(), rec, [&](auto* r) { return gApp.m_pDB->GetTradeNext(nullptr, r, 1); });
 }
 
 int CPrevTrdEngine::ReadPrev(ldb_order_info* rec) {
-    if (!SessionExists() || gApp.m_pDB == nullptr) return LDB_ABSENT;
-    if (!IsCapitalMarket()) return gApp.m_pDB->GetTradePrev(nullptr, rec, 1);
-    ldb_auction_order_info row{};
-    const int rc = gApp.m_pDB->GetTradePrev(nullptr, &row, 1);
-    if (rc == LDB_OK) std::memcpy(rec, &row, offsetof(ldb_order_info, cPAN));
-    return rc;
+    return PrevTrdRead(IsCapitalMarket(), rec, [&](auto* r) { return gApp.m_pDB->GetTradePrev(nullptr, r, 1); });
 }
 
 int CPrevTrdEngine::ReadBoundary(const ldb_order_key_trade& key, ldb_order_info* rec) {
     if (!IsCapitalMarket()) return ReadBoundaryTradeFO(key, rec);
     ldb_auction_order_info row{};
     const int rc = ReadBoundaryTradeCM(key, &row);
-    if (rc == LDB_OK) std::memcpy(rec, &row, offsetof(ldb_order_info, cPAN));
+    if (rc == LDB_OK) *rec = OrderRowOf(row);
     return rc;
 }
 

@@ -48,25 +48,6 @@ protected:
         platform::SetSoundHook(nullptr);
         TradesFixture::TearDown();
     }
-    void LogOnAs(const char* user, const char* password) {
-        Type(kLogonUserIdField, user);
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, password);
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-    }
-    void LogOnAsControl() {
-        Type(kLogonUserIdField, "30");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Ctrl@030");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
-        Type(kLogonDealerIdField, "25\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
-    }
-
     // The header's record for contract c, as the inquiry window's header holds it.
     static INQUIRY_CONTRACT Contract(const testhost::ContractLine& c, const char* letter = "N") {
         INQUIRY_CONTRACT s{};
@@ -118,12 +99,6 @@ protected:
         const int id = m.m_nMessageId;
         if (id != -1) m.m_nMessageId = 0;
         return id;
-    }
-    std::vector<testhost::Bytes> Requests(int16_t code) const {
-        std::vector<testhost::Bytes> out;
-        for (const auto& f : host.Received())
-            if (f.Code() == code) out.push_back(f.body);
-        return out;
     }
     // The dealer's trades of the fixture: quantities and prices vary so that totals tell them apart.
     struct Made {
@@ -190,7 +165,7 @@ TEST_F(PrevTradesModelTest, PagesOfAContractBuysBeforeSellsBothWays) {
         EXPECT_EQ(Message(model), s.message) << s.key;
     }
     // Nothing of the local road went to the host.
-    EXPECT_TRUE(Requests(1060).empty());
+    EXPECT_TRUE(Received(1060).empty());
 
     CFOPrevTrd small;
     selection = Contract(futures[1]);
@@ -311,10 +286,10 @@ TEST_F(PrevTradesModelTest, StatisticsFromTheStoreOrElseAskedOfTheHost) {
         EXPECT_EQ(model.m_TradeStats.lToken, futures[0].token);
         EXPECT_EQ(model.m_TradeStats.lLastTradedPrice, info.LastTradedPrice);
         EXPECT_EQ(model.m_TradeStats.lTotalTradedQty, info.VolTradedToday);
-        EXPECT_TRUE(Requests(1140).empty());
+        EXPECT_TRUE(Received(1140).empty());
     } else {
-        ASSERT_TRUE(PumpUntil([&] { return !Requests(1140).empty(); }));
-        const testhost::Bytes r = Requests(1140).front();
+        ASSERT_TRUE(PumpUntil([&] { return !Received(1140).empty(); }));
+        const testhost::Bytes r = Received(1140).front();
         ASSERT_EQ(r.size(), 48u);
         EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 40)), futures[0].token);
         EXPECT_EQ(ReadBE16(r.data() + 44), 1);
@@ -355,7 +330,7 @@ TEST_F(PrevTradesModelTest, TheWalkOverTheContractsWithTrades) {
     EXPECT_EQ(std::string(selection.cSymbol), two[1].symbol);
     EXPECT_EQ(std::string(selection.cExpiryDate), Expiry(two[1].expiry));
     EXPECT_EQ(Rows(model), Of(second.buys, "B", 0, 1));
-    EXPECT_TRUE(Requests(1060).empty());
+    EXPECT_TRUE(Received(1060).empty());
 
     // Another user's walk is not the dealer's to make.
     CFOPrevTrd other;
@@ -378,8 +353,8 @@ TEST_F(PrevTradesModelTest, AControlUserAsksTheHostAndPagesByDirection) {
     ASSERT_EQ(model.StartInquiry(Filter("PRO", "25", "1"), 1), 1);
     EXPECT_EQ(model.m_nMessageId, -1);
     EXPECT_EQ(model.m_bRequestPending, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Requests(1060).size() == 1; }));
-    const testhost::Bytes first = Requests(1060)[0];
+    ASSERT_TRUE(PumpUntil([&] { return Received(1060).size() == 1; }));
+    const testhost::Bytes first = Received(1060)[0];
     ASSERT_EQ(first.size(), 90u);
     EXPECT_EQ(static_cast<int32_t>(ReadBE32(first.data() + 40)), futures[0].token);
     EXPECT_EQ(ReadBE16(first.data() + 44), 1);
@@ -401,10 +376,10 @@ TEST_F(PrevTradesModelTest, AControlUserAsksTheHostAndPagesByDirection) {
                                          {&CPrimaryOTInq::ShowLastPage, 'E'},
                                          {&CPrimaryOTInq::ShowPreviousPage, 'U'},
                                          {&CPrimaryOTInq::ShowNextPage, 'D'}}) {
-        const size_t before = Requests(1060).size();
+        const size_t before = Received(1060).size();
         EXPECT_EQ((model.*k.op)(), 0) << k.direction;
-        ASSERT_TRUE(PumpUntil([&] { return Requests(1060).size() == before + 1; })) << k.direction;
-        const testhost::Bytes r = Requests(1060).back();
+        ASSERT_TRUE(PumpUntil([&] { return Received(1060).size() == before + 1; })) << k.direction;
+        const testhost::Bytes r = Received(1060).back();
         EXPECT_EQ(r[88], k.direction);
         // The page is empty until the window puts the host's rows in: the host starts from the top.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 78), 8), "        ") << k.direction;
@@ -448,8 +423,11 @@ TEST_F(PrevTradesModelTest, TheRoadByUserType) {
             model.ShowPreviousPage();
             model.ShowFirstPage();
             platform::PumpMessages();
-            if (c.sends) ASSERT_TRUE(PumpUntil([&] { return Requests(1060).size() >= 2; }));
-            else EXPECT_TRUE(Requests(1060).empty());
+            if (c.sends) {
+                ASSERT_TRUE(PumpUntil([&] { return Received(1060).size() >= 2; }));
+            } else {
+                EXPECT_TRUE(Received(1060).empty());
+            }
             EXPECT_EQ(beeps > 0, c.beeps);
             if (c.beeps) EXPECT_EQ(beeps, 3);
         }
@@ -473,8 +451,8 @@ TEST_F(PrevTradesModelTest, CapitalMarketChecksBeforeReadingOrSending) {
                                        &CPrimaryOTInq::ShowFirstPage, &CPrimaryOTInq::ShowLastPage})
         (model.*op)();
     platform::PumpMessages();
-    EXPECT_TRUE(Requests(1060).empty());
-    EXPECT_TRUE(Requests(1140).empty());
+    EXPECT_TRUE(Received(1060).empty());
+    EXPECT_TRUE(Received(1140).empty());
     EXPECT_TRUE(Rows(model).empty());
 
     CCMPrevTrd walk;
@@ -595,7 +573,9 @@ TEST_F(PrevTradesModelTest, TheHostAnswersPreviousTradesWithinTheAskersScope) {
         const Answer a = ask(c.request);
         EXPECT_EQ(a.error, c.error) << c.what;
         EXPECT_EQ(a.rows, c.rows) << c.what;
-        if (c.error == 0 && !c.rows.empty()) EXPECT_EQ(a.buyCount, c.buyCount) << c.what;
+        if (c.error == 0 && !c.rows.empty()) {
+            EXPECT_EQ(a.buyCount, c.buyCount) << c.what;
+        }
     }
 }
 
