@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kPrevTrdContractRows = 20000;
 constexpr int kPrevTrdOtherRows = 20000;
-constexpr int32_t kPrevTrdExpiry = 1500000000;
+// A contract's expiry as its date text keys it (the exchange's expiry time of day); set in main.
+int32_t kPrevTrdExpiry = 0;
 constexpr int32_t kPrevTrdToken = 1001;
 
 void PrevTrdPut(char* field, size_t width, const char* text) {
@@ -113,7 +114,10 @@ PREVTRD_FILTER PrevTrdFilter() {
 void BM_PrevTradesPageDown(benchmark::State& state) {
     CFOPrevTrd model;
     model.StartInquiry(PrevTrdFilter(), 1);
-    if (model.m_nRows != 4) state.SkipWithError("the first page is not full");
+    if (model.m_nRows != 4) {
+        std::printf("the first page holds %d rows (message %d)\n", model.m_nRows, model.m_nMessageId);
+        state.SkipWithError("the first page is not full");
+    }
     int64_t pages = 0;
     for (auto _ : state) {
         model.ShowNextPage();
@@ -179,6 +183,9 @@ int main(int argc, char** argv) {
     if (!home.Ok()) return 1;
     bench::MessageThread thread(argc, argv);
     bench::StartInterfaceSession();
+    char date[16] = {};
+    CUtility::SecondsToDateText(1500000000, date);
+    kPrevTrdExpiry = CUtility::ExpiryTextToSeconds(date);
     CRDMDB db;
     TFS_HANDLE tfs = bench::OpenDatabases(db, home.Path() / "db");
     FillPrevTrdStore(db);

@@ -11,6 +11,7 @@
 
 #include "core/wire.h"
 #include "ldb/rdmdb.h"
+#include "platform/msgbox.h"
 #include "platform/sound.h"
 #include "testhost/marketdata.h"
 #include "tests/trades/trades_fixture.h"
@@ -166,6 +167,13 @@ TEST_F(PrevTradesModelTest, PagesOfAContractBuysBeforeSellsBothWays) {
     }
     // Nothing of the local road went to the host.
     EXPECT_TRUE(Received(1060).empty());
+    // No display window of type 34 exists yet to take the page.
+    platform::ClearMessageBoxRecords();
+    EXPECT_EQ(model.ShowTradesWindowFO(model.m_ContractText, model.m_Totals, model.m_TradeStats, model.m_FORows,
+                                       model.m_nSecurityStatus, 1),
+              0);
+    ASSERT_EQ(platform::MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxRecords()[0].text, "Can not display more tasks");
 
     CFOPrevTrd small;
     selection = Contract(futures[1]);
@@ -428,8 +436,8 @@ TEST_F(PrevTradesModelTest, TheRoadByUserType) {
             } else {
                 EXPECT_TRUE(Received(1060).empty());
             }
-            EXPECT_EQ(beeps > 0, c.beeps);
-            if (c.beeps) EXPECT_EQ(beeps, 3);
+            // Each of the three page keys beeps once for an inquiry user.
+            EXPECT_EQ(beeps, c.beeps ? 3 : 0);
         }
         SignOff();
         ASSERT_FALSE(HasFatalFailure());
