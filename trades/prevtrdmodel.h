@@ -317,6 +317,7 @@ protected:
     // The page operations' common start: -1 the local part runs, else the host part's result.
     int PageRoad(int direction, bool* needsHost);
     int HostPart(int direction, bool needsHost);
+    int FinishLocalPage(int direction);
     int StartInquiryCM();
     int LocalStart(bool needsHost, int16_t userType, const ldb_security_info& security);
     void MoveShortPageUp();

@@ -577,11 +577,7 @@ int CPrevTrdEngine::ShowFirstPage() {
     }
     ClearRows();
     Scan(3);
-    SetLastSellFromPage();
-    ComputeTotals();
-    LoadContractStatus(m_LastRead);
-    if (LocalStoreCovers() || IsCapitalMarket()) return 1;
-    return HostPart(3, false);
+    return FinishLocalPage(3);
 }
 
 int CPrevTrdEngine::ShowLastPage() {
@@ -616,12 +612,7 @@ int CPrevTrdEngine::ShowLastPage() {
     ClearRows();
     Scan(4);
     MoveShortPageUp();
-    RecomputeBoundaryKeys();
-    BuildContractText();
-    ComputeTotals();
-    LoadContractStatus(m_LastRead);
-    if (LocalStoreCovers() || IsCapitalMarket()) return 1;
-    return HostPart(4, false);
+    return FinishLocalPage(4);
 }
 
 // A page read backwards fills from row 3 up: a short one moves to the top.
@@ -671,12 +662,7 @@ int CPrevTrdEngine::ShowNextPage() {
         return 0;
     }
     if (m_nRows < 4 && m_bAllContracts == 0) m_bAtEnd = 1;
-    RecomputeBoundaryKeys();
-    BuildContractText();
-    ComputeTotals();
-    LoadContractStatus(m_LastRead);
-    if (LocalStoreCovers() || IsCapitalMarket()) return 1;
-    return HostPart(2, false);
+    return FinishLocalPage(2);
 }
 
 int CPrevTrdEngine::ShowPreviousPage() {
@@ -734,11 +720,18 @@ int CPrevTrdEngine::ShowPreviousPage() {
     ClearRows();
     Scan(5);
     if (!m_bReadForward) MoveShortPageUp();
+    return FinishLocalPage(1);
+}
+
+// After a local page: its keys, the contract's text, totals and statistics; then the host, unless
+// the local store covers the user (a capital-market page never goes on to the host).
+int CPrevTrdEngine::FinishLocalPage(int direction) {
     RecomputeBoundaryKeys();
+    BuildContractText();
     ComputeTotals();
     LoadContractStatus(m_LastRead);
     if (LocalStoreCovers() || IsCapitalMarket()) return 1;
-    return HostPart(1, false);
+    return HostPart(direction, false);
 }
 
 // ---- the walk from contract to contract ----

@@ -2,6 +2,7 @@
 // real row store after a real logon, paged and totalled as the previous trades window asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +119,18 @@ protected:
             (side == 1 ? m.buyQty : m.sellQty) += qty;
             (side == 1 ? m.buyValue : m.sellValue) += qty * (price / 100.0);
         }
+        // The log shows a trade from the host's message; its row is stored on the message server's
+        // thread: wait for every row before a page reads the store.
+        std::vector<int32_t> fills = m.buys;
+        fills.insert(fills.end(), m.sells.begin(), m.sells.end());
+        EXPECT_TRUE(PumpUntil([&] {
+            std::vector<ldb_order_info> rows;
+            if (gApp.m_pDB->GetDisplayRecordsForPrvTrdVList(rows) != 0) return false;
+            size_t stored = 0;
+            for (int32_t f : fills)
+                stored += std::any_of(rows.begin(), rows.end(), [f](const ldb_order_info& r) { return r.lFillNumber == f; });
+            return stored == fills.size();
+        }));
         return m;
     }
 
