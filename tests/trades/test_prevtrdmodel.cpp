@@ -213,6 +213,7 @@ TEST_F(PrevTradesModelTest, TotalsAndFilters) {
     struct Case {
         const char* account;
         char cover;
+        char openClose;
         size_t rows;
         int32_t buyCount, sellCount;
         int64_t buyQty, sellQty;
@@ -220,20 +221,28 @@ TEST_F(PrevTradesModelTest, TotalsAndFilters) {
     };
     const double allBuy = clients.buyValue + own.buyValue, allSell = clients.sellValue + own.sellValue;
     const std::vector<Case> cases = {
-        {"ALL", 'A', 4, 4, 3, clients.buyQty + own.buyQty, clients.sellQty + own.sellQty, allBuy, allSell},
-        {"ALL CLIENT", 'A', 4, 3, 2, clients.buyQty, clients.sellQty, clients.buyValue, clients.sellValue},
-        {"PRO", 'A', 2, 1, 1, own.buyQty, own.sellQty, own.buyValue, own.sellValue},
-        {"CLIENT1", 'A', 4, 3, 2, clients.buyQty, clients.sellQty, clients.buyValue, clients.sellValue},
+        {"ALL", 'A', 'A', 4, 4, 3, clients.buyQty + own.buyQty, clients.sellQty + own.sellQty, allBuy, allSell},
+        {"ALL CLIENT", 'A', 'A', 4, 3, 2, clients.buyQty, clients.sellQty, clients.buyValue, clients.sellValue},
+        {"PRO", 'A', 'A', 2, 1, 1, own.buyQty, own.sellQty, own.buyValue, own.sellValue},
+        {"CLIENT1", 'A', 'A', 4, 3, 2, clients.buyQty, clients.sellQty, clients.buyValue, clients.sellValue},
         // The host's trades are all uncovered: a covered page is empty, the totals are not filtered.
-        {"ALL", 'V', 0, 4, 3, clients.buyQty + own.buyQty, clients.sellQty + own.sellQty, allBuy, allSell},
+        {"ALL", 'V', 'A', 0, 4, 3, clients.buyQty + own.buyQty, clients.sellQty + own.sellQty, allBuy, allSell},
+        // ... and all open: 'O' passes them, 'C' none, in the page and the totals alike.
+        {"ALL", 'A', 'O', 4, 4, 3, clients.buyQty + own.buyQty, clients.sellQty + own.sellQty, allBuy, allSell},
+        {"ALL", 'A', 'C', 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         CFOPrevTrd model;
         selection = Contract(futures[0]);
         PREVTRD_FILTER f = Filter(c.account);
         f.cCoverUncover = c.cover;
+        f.cOpenClose = c.openClose;
         ASSERT_EQ(model.StartInquiry(f, 1), 1) << c.account;
-        EXPECT_EQ(Rows(model).size(), c.rows) << c.account << " " << c.cover;
+        EXPECT_EQ(Rows(model).size(), c.rows) << c.account << " " << c.cover << " " << c.openClose;
+        if (c.buyQty == 0) {
+            EXPECT_EQ(model.m_Totals.nBuyCount + model.m_Totals.nSellCount, 0) << c.openClose;
+            continue;
+        }
         const PRVTRD_TOTALS& t = model.m_Totals;
         EXPECT_EQ(t.nBuyCount, c.buyCount) << c.account;
         EXPECT_EQ(t.nSellCount, c.sellCount) << c.account;
@@ -490,7 +499,8 @@ namespace {
 // A 1060 as the terminal sends it (header in host order, body in network order).
 testhost::Bytes PrevTradesRequest(int32_t token, const std::string& member, int16_t branch, int32_t user,
                                   const std::string& account, char direction = ' ', int32_t keyTime = 0,
-                                  int32_t keyFill = 0, char side = '1', int32_t start = 0, int32_t end = 0) {
+                                  int32_t keyFill = 0, char side = '1', int32_t start = 0, int32_t end = 0,
+                                  char openClose = '0') {
     testhost::Bytes r(90, 0);
     const int16_t code = 1060, length = 90;
     std::memcpy(r.data() + 10, &code, 2);
@@ -510,7 +520,7 @@ testhost::Bytes PrevTradesRequest(int32_t token, const std::string& member, int1
         WriteBE32(r.data() + 82, static_cast<uint32_t>(keyFill));
     }
     r[86] = static_cast<uint8_t>(side);
-    r[87] = '0';
+    r[87] = static_cast<uint8_t>(openClose);
     r[88] = static_cast<uint8_t>(direction);
     r[89] = '0';
     return r;
@@ -583,6 +593,8 @@ TEST_F(PrevTradesModelTest, TheHostAnswersPreviousTradesWithinTheAskersScope) {
         {"the member's own", PrevTradesRequest(t, "M0001", 1, 25, "M0001"), 0, Of(own.buys, "B", 0, 1), 1},
         {"after every trade", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', now + 60, now + 120), 0, {}, 0},
         {"around them", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', now - 3600, now + 60), 0, first, 6},
+        {"opening trades", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', 0, 0, '1'), 0, first, 6},
+        {"closing trades", PrevTradesRequest(t, "M0001", 1, 25, "ALL", ' ', 0, 0, '1', 0, 0, '2'), 0, {}, 0},
         {"Page Down", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'D', home.keys[3].first, home.keys[3].second), 0, last, 6},
         {"Page Down past the end", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'D', end.keys[3].first, end.keys[3].second, '2'), 0, {}, 6},
         {"Page Up", PrevTradesRequest(t, "M0001", 1, 25, "ALL", 'U', end.keys[0].first, end.keys[0].second), 0, first, 6},
