@@ -338,12 +338,33 @@ void CPrevTrdEngine::ComputeTotals() {
     key.iCALevel = IsCapitalMarket() ? 0 : static_cast<int16_t>(std::atoi(PrevTrdCut(Selection().cCorpActionLevel, 3).c_str()));
     key.iMarketType = static_cast<int16_t>(MarketType());
     key.iLatestStatus = 2;
-    if (IsCapitalMarket()) {
-        ldb_auction_order_info row{};
-        gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
+    // The stamp is taken before the scan: a write ending during it moves the stamp again.
+    PrevTrdKeptTotals basis;
+    basis.stamp = gApp.m_pDB->TradeRowsStamp(1, IsCapitalMarket());
+    std::memcpy(&basis.key, &key, sizeof key);
+    std::memcpy(&basis.filter, &m_Filter, sizeof m_Filter);
+    basis.user = RequestUser();
+    basis.branch = RequestBranch();
+    basis.auction = IsCapitalMarket() ? AuctionNumber() : 0;
+    if (KeptTotalsServe(basis)) {
+        m_Buy = m_KeptTotals.buy;
+        m_Sell = m_KeptTotals.sell;
     } else {
-        ldb_order_info row{};
-        gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
+        int flag = 0;
+        if (IsCapitalMarket()) {
+            ldb_auction_order_info row{};
+            flag = gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
+        } else {
+            ldb_order_info row{};
+            flag = gApp.m_pDB->GetTotalRecordsFromDB(&key, &row, this, 1);
+        }
+        // Totals of a refused lock are no totals: nothing is kept of them.
+        m_KeptTotals = PrevTrdKeptTotals{};
+        if (flag == 0 && basis.stamp != 0) {
+            m_KeptTotals = basis;
+            m_KeptTotals.buy = m_Buy;
+            m_KeptTotals.sell = m_Sell;
+        }
     }
     m_Totals.nBuyCount = m_Buy.nTrades;
     m_Totals.nBuyQty = static_cast<int32_t>(m_Buy.nQuantity);
@@ -353,6 +374,13 @@ void CPrevTrdEngine::ComputeTotals() {
     m_Totals.nSellQty = static_cast<int32_t>(m_Sell.nQuantity);
     m_Totals.dSellValue = m_Sell.dValue;
     m_Totals.dSellAverage = m_Sell.dAveragePrice;
+}
+
+bool CPrevTrdEngine::KeptTotalsServe(const PrevTrdKeptTotals& basis) const {
+    const PrevTrdKeptTotals& kept = m_KeptTotals;
+    return kept.stamp != 0 && kept.stamp == basis.stamp && std::memcmp(&kept.key, &basis.key, sizeof kept.key) == 0 &&
+           std::memcmp(&kept.filter, &basis.filter, sizeof kept.filter) == 0 && kept.user == basis.user &&
+           kept.branch == basis.branch && kept.auction == basis.auction;
 }
 
 void CPrevTrdEngine::FillTradeStats(const ldb_market_info& info, int marketType) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,6 +283,60 @@ TEST_F(PrevTradesModelTest, TotalsAndFilters) {
     ASSERT_EQ(timed.StartInquiry(f, 1), 1);
     EXPECT_EQ(Message(timed), 0);
     EXPECT_EQ(timed.m_Totals.nBuyCount + timed.m_Totals.nSellCount, 7);
+}
+
+// Pages of one inquiry count the totals once; a trade stored since, another filter or another
+// contract counts them again.
+TEST_F(PrevTradesModelTest, TotalsFollowTheStoreTheFilterAndTheContractBetweenPages) {
+    LogOnAs("25", "Deal@025");
+    ASSERT_FALSE(HasFatalFailure());
+    const Made a = MakeTrades(futures[0], 5, 0);
+    const Made b = MakeTrades(futures[1], 2, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    CFOPrevTrd model;
+    Made later;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<Made()> expected;
+    };
+    auto start = [&](const testhost::ContractLine& c, const char* account) {
+        selection = Contract(c);
+        ASSERT_EQ(model.StartInquiry(Filter(account), 1), 1);
+    };
+    auto sum = [](const Made& x, const Made& y) {
+        Made m = x;
+        m.buys.insert(m.buys.end(), y.buys.begin(), y.buys.end());
+        m.sells.insert(m.sells.end(), y.sells.begin(), y.sells.end());
+        m.buyQty += y.buyQty, m.sellQty += y.sellQty, m.buyValue += y.buyValue, m.sellValue += y.sellValue;
+        return m;
+    };
+    const std::vector<Step> steps = {
+        {"start", [&] { start(futures[0], "ALL"); }, [&] { return a; }},
+        {"PgDn", [&] { model.ShowNextPage(); }, [&] { return a; }},
+        {"PgUp after two more trades",
+         [&] {
+             later = MakeTrades(futures[0], 0, 2);
+             model.ShowPreviousPage();
+         },
+         [&] { return sum(a, later); }},
+        {"End", [&] { model.ShowLastPage(); }, [&] { return sum(a, later); }},
+        {"another account", [&] { start(futures[0], "PRO"); }, [] { return Made{}; }},
+        {"another contract", [&] { start(futures[1], "ALL"); }, [&] { return b; }},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        ASSERT_FALSE(HasFatalFailure()) << s.what;
+        const Made m = s.expected();
+        const PRVTRD_TOTALS& t = model.m_Totals;
+        EXPECT_EQ(t.nBuyCount, static_cast<int32_t>(m.buys.size())) << s.what;
+        EXPECT_EQ(t.nSellCount, static_cast<int32_t>(m.sells.size())) << s.what;
+        EXPECT_EQ(t.nBuyQty, m.buyQty) << s.what;
+        EXPECT_EQ(t.nSellQty, m.sellQty) << s.what;
+        EXPECT_NEAR(t.dBuyValue, m.buyValue, 1e-6) << s.what;
+        EXPECT_NEAR(t.dSellValue, m.sellValue, 1e-6) << s.what;
+    }
 }
 
 // An option of strike 0.29 is keyed 29 hundredths, not 28: its trades are found.
