@@ -1,9 +1,9 @@
 // The previous-trades model's Page Down over one contract of 20,000 stored trades (10,000 buys,
-// 10,000 sells) in a store of 40,000 trade rows: the page scan of four rows and the totals scan,
-// which reads from the contract's first row to the end of the store at every page. Beside it, in
-// the same run, a bare walk of the same contract's rows four at a time with GetTradeGT and
-// GetTradeNext (aim: within 2 x; the totals scan is expected to miss it, and the ratio says by
-// how much).
+// 10,000 sells) in a store of 40,000 trade rows: the page scan of four rows, with the totals kept
+// from the inquiry's start (no trade row is written between the pages; a write would cost one
+// scan from the contract's first row to the end of the store). Beside it, in the same run, a bare
+// walk of the same contract's rows four at a time with GetTradeGT and GetTradeNext (aim: within
+// 2 x).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
