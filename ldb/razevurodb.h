@@ -583,6 +583,9 @@ public:
     // freeing the lock, or of the refused lock.
     virtual int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
                                       int16_t index) = 0;
+    // The stamp of the stored order and trade rows (the auction rows with auction): it moves after
+    // every write of them ends; 0 while one is open or unknown (keep nothing read then).
+    virtual uint64_t TradeRowsStamp(int16_t index, bool auction) = 0;
     // Rewrites of a whole row: 0, -4 (RewriteOrdTrdLDB: the flag of a refused lock;
     // RewriteOrderInfoLDB: 1 for any failure). Without ownTransaction the caller's current row
     // is overwritten under the caller's lock and transaction.

@@ -305,6 +305,7 @@ public:
     int GetTradesData(ldb_order_key_proclient key, std::vector<ldb_order_info>& rows) override;
     int GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* row, ITradeTotals* totals,
                               int16_t index) override;
+    uint64_t TradeRowsStamp(int16_t index, bool auction) override;
     int RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,
                                      int ownTransaction) override;
     int RewriteOrdTrdLDB(ldb_order_key_a key, const ldb_order_info* row, int16_t index) override;

@@ -330,6 +330,11 @@ int CRDMDB::GetTotalRecordsFromDB(const ldb_order_key_g* key, ldb_order_info* ro
     return AddTradeTotals(key, row, totals, index);
 }
 
+uint64_t CRDMDB::TradeRowsStamp(int16_t index, bool auction) {
+    DB_CONTEXT* ctx = GetDBContext(index);
+    return ctx != nullptr ? m_AppDb.RecordTypeStamp(auction ? ldbrec::kAuctionOrder : ldbrec::kOrder, ctx) : 0;
+}
+
 int CRDMDB::RewriteOrdTrdLDB_Ptr_sIndexB(const ldb_order_key_a* key, const ldb_order_info* row, int16_t index,
                                          int ownTransaction) {
     m_AppDb.TraceCall("RewriteOrdTrdLDB_Ptr_sIndexB");

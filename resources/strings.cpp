@@ -138,6 +138,11 @@ const std::map<UINT, std::string>& StringTable() {
         {65187, "ALL Books available for own User Id only."}, {65090, "\" No Outstanding Orders.\""},
         {65088, "First page is being viewed."}, {61235, "End of list."},
         {65109, "Host Request Could Not Be Sent "},
+        // The previous trades inquiry's models.
+        {65271, "Enter Valid End Time"}, {65278, "Start time must be less than the current time"},
+        {65095, "Start Time must be less than the End Time"}, {65289, "Enter Valid Start Time"},
+        {65099, "Enter Account No"}, {65097, "Invalid Combination Of terms"}, {57603, "Symbol input is required."},
+        {65329, "No trades available for this auction number."},
         // The outstanding orders window.
         {65125, "No Outstanding Orders"}, {65207, " "}, {65121, "Please Log In Appropriate Market Segment "},
         {65270, "V/U"},

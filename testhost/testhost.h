@@ -863,6 +863,8 @@ private:
     MovementDesk& MovementDeskLocked() const;
     // Answers 1100; false for another request or a form the host does not serve.
     bool AnswerMovementLocked(const Bytes& request);
+    // Answers 1060 (the previous trades of a token the asker may see) and 1140 (its market data).
+    bool AnswerPrevTradesLocked(const Bytes& request);
     void RecordMovementLocked(int32_t token, const MovementEvent& event);
     // ---- end market movement ----
     // ---- depth answers (testhost_depth.cpp) ----

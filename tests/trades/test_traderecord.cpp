@@ -25,15 +25,6 @@ void Put(char (&field)[N], const std::string& text) {
 
 class TradeRecord : public TradesFixture {
 protected:
-    void LogOnAs(const char* user, const char* password) {
-        Type(kLogonUserIdField, user);
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, password);
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return Log() != nullptr && Log()->GetLoadCount() > 0; }));
-        platform::ClearMessageBoxRecords();
-    }
     // The dealer's order sent by the terminal, with its participant and PAN, met by user 7's (or,
     // with bothOwn, by a second order of the dealer's, of the other side, with panOther).
     int32_t TerminalTrade(const testhost::ContractLine& c, int16_t side, int32_t quantity, const char* account,
@@ -89,12 +80,6 @@ protected:
         for (const auto& f : host.Received())
             if (f.Code() == 5440 || f.Code() == 5445) ++n;
         return n;
-    }
-    std::vector<testhost::Bytes> Received(int16_t code) const {
-        std::vector<testhost::Bytes> out;
-        for (const auto& f : host.Received())
-            if (f.Code() == code) out.push_back(f.body);
-        return out;
     }
     // A record of the common masters the host does not download (debarred clients, a suspended
     // participant), added as their maintenance stores it.

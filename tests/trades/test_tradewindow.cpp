@@ -81,14 +81,8 @@ protected:
     int32_t Lot(const testhost::ContractLine& c) const { return c.regularLot > 0 ? c.regularLot : 1; }
 
     void LogOnAs(const char* user, const char* password) {
-        Type(kLogonUserIdField, user);
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, password);
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return Log() != nullptr && Log()->GetLoadCount() > 0; }));
+        TradesFixture::LogOnAs(user, password);
         ASSERT_NE(Window(), nullptr);
-        platform::ClearMessageBoxRecords();
     }
     // The trade log's row of the trade and side picked, then Shift+F5 (modify) or Shift+F4.
     void OpenFromLog(int32_t trade, const char* side, bool modify) {

@@ -163,6 +163,34 @@ protected:
     static CPrevTradesVListWnd* Log() { return dynamic_cast<CPrevTradesVListWnd*>(gApp.GetWindow(WT_PREVIOUS_TRADES_LIST, 0)); }
     static CTradeWindowStandIn* TradeWindow() { return dynamic_cast<CTradeWindowStandIn*>(gApp.GetWindow(WT_TRADE_WINDOW, 0)); }
 
+    // A user of M0001 logs on by keystrokes; returns once the log has loaded.
+    void LogOnAs(const char* user, const char* password) {
+        Type(kLogonUserIdField, user);
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, password);
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return Log() != nullptr && Log()->GetLoadCount() > 0; }));
+        platform::ClearMessageBoxRecords();
+    }
+    // The CONTROL user 30 logs on by keystrokes and names dealer 25.
+    void LogOnAsControl() {
+        Type(kLogonUserIdField, "30");
+        Type(kLogonMemberIdField, "m0001");
+        Type(kLogonPasswordField, "Ctrl@030");
+        Type(kLogonPasswordField, "\r");
+        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
+        Type(kLogonDealerIdField, "25\r");
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
+        ASSERT_TRUE(PumpUntil([] { return gApp.m_bBroadcastHold.load() == 0; }));
+    }
+    // The requests of a code the host received (network order), oldest first.
+    std::vector<testhost::Bytes> Received(int16_t code) const {
+        std::vector<testhost::Bytes> out;
+        for (const auto& f : host.Received())
+            if (f.Code() == code) out.push_back(f.body);
+        return out;
+    }
     // Logs on and waits for the end of the message download to load the log.
     void LogOnAndLoad() {
         LogOn();
