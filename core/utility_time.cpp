@@ -160,12 +160,18 @@ void CUtility::FormatDateTimeShort(int32_t x, char* date, char* time, BOOL withS
 }
 
 void CUtility::SecondsToTimeText(int32_t x, char* out) {
+    struct tm tmv {};
     if (x == 0) {
         const std::string text = ClockText();
-        PutText(out, 9, "%s", text.c_str());
+        if (!text.empty()) {
+            PutText(out, 9, "%s", text.c_str());
+            return;
+        }
+        // Before the clock's first tick its text is empty: its time now.
+        ExchangeTm(SessionExists() ? gApp.m_Clock.ComputeExchangeTime() : platform::NowSeconds(), &tmv);
+        PutText(out, 9, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
         return;
     }
-    struct tm tmv {};
     ExchangeTm(CalendarOf(x), &tmv);
     PutText(out, 9, "%02d:%02d:%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
 }
