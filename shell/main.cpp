@@ -35,6 +35,8 @@
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingordersinq.h"
+#include "orderstatus/activityloginq.h"
+#include "orderstatus/spdactivitylog.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/tradewindow.h"
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     COutstandingOrdersInq::Register();
+    CActivityLogInq::Register();
+    CSpdActivityLog::Register();
     CPrevTradesVListWnd::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();
