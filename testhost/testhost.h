@@ -833,6 +833,8 @@ private:
     bool AnswerInquiryLocked(const Bytes& request);
     // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
     bool AnswerOutstandingLocked(const Bytes& request);
+    // The activity log inquiry 1050 (testhost_activitylog.cpp); false for another request.
+    bool AnswerActivityLogLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);
