@@ -397,6 +397,9 @@ void CActivityLogHelperFO::ConvertLocalRecord(const ldb_order_info& r, ACTIVITY_
     case 11: case 12: case 13: case 17: case 18:
         row->lQuantity = r.lFillQty;
         row->lPrice = r.lFillPrice;
+        // A trade row keeps the trade record's own code ("TR"); the log names a trade by its side,
+        // as the host's log does, so that it shows as a trade with its number.
+        if (!IsTradeActivity(row->cActivity)) std::memcpy(row->cActivity, buy ? "B " : "S ", 2);
         break;
     default: break;
     }

@@ -9,6 +9,7 @@
 // row it pages from; the key is the activity's place in the host's message log.
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <tuple>
 
 #include "testhost/orderdesk.h"
@@ -118,6 +119,7 @@ bool CTestHost::AnswerActivityLogLocked(const Bytes& request) {
 
     // The log: what was sent about the orders of the contract.
     std::vector<Activity> log;
+    std::set<double> ofContract;
     auto sameContract = [&](const Bytes& m, size_t instrument, size_t symbol, size_t expiry, size_t strike, size_t option) {
         return fields::TextAt(m, instrument, 6) == contract->instrument && fields::TextAt(m, symbol, 10) == contract->symbol &&
                fields::I32(m, expiry) == contract->expiry && fields::I32(m, strike) == contract->strike &&
@@ -128,8 +130,10 @@ bool CTestHost::AnswerActivityLogLocked(const Bytes& request) {
         const Bytes& m = om.msg;
         const int16_t code = om.Code();
         if (fields::I16(m, 12) != 0) continue;
+        // An order carries its token (the contract's texts may be blank); a trade its order's.
         if ((code == 2073 || code == 2074 || code == 2075) && m.size() >= o::kRegularLength &&
-            sameContract(m, o::kInstrumentName, o::kSymbol, o::kExpiryDate, o::kStrikePrice, o::kOptionType)) {
+            fields::I32(m, o::kFirstBodyByte + 14) == token) {
+            ofContract.insert(fields::GetDouble(m, o::kOrderNumber));
             Activity a;
             a.number = fields::GetDouble(m, o::kOrderNumber);
             a.time = fields::I32(m, o::kLastModified);
@@ -163,7 +167,8 @@ bool CTestHost::AnswerActivityLogLocked(const Bytes& request) {
             fields::Put32(r, 62, a.time);
             log.push_back(std::move(a));
         } else if (code == 2222 && m.size() >= kTradeLength &&
-                   sameContract(m, t::kInstrument, t::kSymbol, t::kExpiry, t::kStrike, t::kOptionType)) {
+                   (ofContract.count(fields::GetDouble(m, t::kOrderNumber)) != 0 ||
+                    sameContract(m, t::kInstrument, t::kSymbol, t::kExpiry, t::kStrike, t::kOptionType))) {
             Activity a;
             a.number = fields::GetDouble(m, t::kOrderNumber);
             a.time = fields::I32(m, t::kActivityTime);
