@@ -87,43 +87,118 @@ TEST_F(ActivityLogTest, APreviousPageNearTheTopShowsTheFirstPage) {
 TEST_F(ActivityLogTest, TheCellsOfEachKindOfActivity) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const testhost::ContractLine& f = futures[0];
-    auto place = [&](auto&& fill) {
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
+    // Each order through the order helper; its number once its first row is stored.
+    auto place = [&](const std::function<void(ORDER_INFO&)>& fill) {
         ORDER_INFO o = orderstest::NewClientOrder(f);
-        std::strcpy(o.cQuantity, "50");
+        put(o.cQuantity, "100");
         fill(o);
         const size_t before = Own(2073).size();
         EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
-        EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; })) << host.OrderFaults().size();
+        EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; })) << [&] {
+            std::string why;
+            for (const std::string& x : host.OrderFaults()) why += x + "; ";
+            for (const auto& b : Boxes()) why += b + "; ";
+            return why;
+        }();
+        if (Own(2073).size() <= before) return 0.0;
         const double number = std::bit_cast<double>(ReadBE64(Own(2073).back().data() + 98));
         EXPECT_TRUE(PumpUntil([&] { return !RowKinds(number).empty(); }));
         return number;
     };
-    // DAY with all-or-none and a disclosed quantity; GTC; GTD with its date.
-    place([](ORDER_INFO& o) {
-        std::strcpy(o.cPrice, "95.00");
-        o.iValidity = 1;
+    const std::string gtd = ExpiryText(f);
+    place([&](ORDER_INFO& o) { put(o.cPrice, "95.00"), put(o.cDisclosedVol, "50"); });
+    place([&](ORDER_INFO& o) { put(o.cPrice, "95.05"), o.iValidity = 3; });
+    place([&](ORDER_INFO& o) { put(o.cPrice, "95.10"), o.iValidity = 4, put(o.cGoodTillDate, gtd); });
+    place([&](ORDER_INFO& o) { put(o.cPrice, "95.15"), o.iTermsFlag = 1; });
+    place([&](ORDER_INFO& o) { put(o.cPrice, "95.20"), o.iTermsFlag = 2, put(o.cMinFillQty, "50"); });
+    // A stop-loss sell at the market once its trigger is touched.
+    place([&](ORDER_INFO& o) {
+        o.iBuySell = 2;
+        o.iBookType = 3;
+        o.iStopLossKind = 4;
+        o.cOrderKind = 'M';
+        put(o.cPrice, "MARKET");
+        put(o.cTriggerPrice, "90.00");
     });
-    place([](ORDER_INFO& o) {
-        std::strcpy(o.cPrice, "95.50");
-        o.iValidity = 2;
+    // A sell that meets the first buy: the trade.
+    const double seller = place([&](ORDER_INFO& o) {
+        o.iBuySell = 2;
+        put(o.cPrice, "95.20");
+        put(o.cQuantity, "50");
     });
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int16_t k : RowKinds(seller))
+            if (k >= 11) return true;
+        return false;
+    }));
     ASSERT_TRUE(ShowLogOf(f)) << LogStatus();
-    ASSERT_GE(Rows().size(), 2u);
-    struct Expect {
-        int row;
+    std::vector<std::vector<std::string>> shown;
+    auto page = [&] {
+        for (int r = 0; r < 4; ++r) {
+            if (DataCell(r, 1).empty()) continue;
+            std::vector<std::string> cells;
+            for (int c = 0; c < kAlqColumns; ++c) cells.push_back(DataCell(r, c));
+            shown.push_back(cells);
+        }
+    };
+    page();
+    ClickResults();
+    for (int i = 0; i < 3; ++i) {
+        LogKey(Qt::Key_PageDown);
+        page();
+    }
+    // Columns: 3 side, 7 quantity, 8 price, 9 duration or trade number, 10 GTD, 11 DQ, 12 terms,
+    // 13 min fill, 14 trigger, 15 activity, 17 order type.
+    struct Row {
         const char* side;
         const char* price;
         const char* duration;
+        std::string gtd, dq, terms, minFill, trigger;
+        const char* activity;
     };
-    for (const Expect& e : {Expect{0, "B", "95.00", "DAY"}}) {
-        SCOPED_TRACE(e.row);
-        EXPECT_EQ(DataCell(e.row, 0), "25");
-        EXPECT_EQ(DataCell(e.row, 2), "C");
-        EXPECT_EQ(DataCell(e.row, 3), e.side);
-        EXPECT_EQ(DataCell(e.row, 7), "50");
-        EXPECT_EQ(DataCell(e.row, 8), e.price);
-        EXPECT_EQ(DataCell(e.row, 9), e.duration);
+    const Row expected[] = {
+        {"B", "95.00", "DAY", "", "50", "", "", "", ""},
+        {"B", "95.05", "GTC", "", "", "", "", "", ""},
+        {"B", "95.10", "GTD", gtd, "", "", "", "", ""},
+        {"B", "95.15", "DAY", "", "", "AON", "", "", ""},
+        {"B", "95.20", "DAY", "", "", "MF", "50", "", ""},
+        {"S", "MARKET", "DAY", "", "", "", "", "90.00", ""},
+        {"S", "95.20", "DAY", "", "", "", "", "", ""},
+    };
+    std::vector<std::vector<std::string>> entries;
+    for (const auto& c : shown)
+        if (c[15].empty()) entries.push_back(c);
+    ASSERT_EQ(entries.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const Row& e = expected[i];
+        const std::vector<std::string>& c = entries[i];
+        EXPECT_EQ(c[0], "25");
+        EXPECT_EQ(c[2], "C");
+        EXPECT_EQ(c[3], e.side);
+        EXPECT_EQ(c[8], e.price);
+        EXPECT_EQ(c[9], e.duration);
+        EXPECT_EQ(c[10], e.gtd);
+        EXPECT_EQ(c[11], e.dq);
+        EXPECT_EQ(c[12], e.terms);
+        EXPECT_EQ(c[13], e.minFill);
+        EXPECT_EQ(c[14], e.trigger);
+        EXPECT_EQ(c[15], "");
     }
+    // The trades after them: each order's trade with its number under "Duration/Trade No".
+    int trades = 0;
+    for (const auto& c : shown)
+        if (c[15] == "B" || c[15] == "S") {
+            ++trades;
+            EXPECT_EQ(c[8], "95.20");
+            EXPECT_FALSE(c[9].empty());
+            EXPECT_EQ(c[7], "50");
+        }
+    EXPECT_EQ(trades, 2);
 }
 
 // A 1051 the window did not ask for (its helper reads locally) changes nothing.
