@@ -366,7 +366,8 @@ void CSpdActivityLog::FillBody(bool filtered) {
         bool keep = true;
         if (filter == "PRO") keep = rowAccount == broker;
         else if (filter == "CLIENT A/C") keep = !account.empty() && account != broker && account == rowAccount;
-        else if (filter == "ALL CLIENTS") keep = rowAccount != broker;
+        // The ten-character field holds the item "ALL CLIENTS" cut to "ALL CLIENT".
+        else if (filter == "ALL CLIENTS" || filter == "ALL CLIENT") keep = rowAccount != broker;
         if (keep) kept.push_back(row.get());
     }
     body->SetRowCount(std::max(static_cast<int>(kept.size()), kSalMinRows));
