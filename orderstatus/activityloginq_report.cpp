@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "orderstatus/activityloginq.h"
-#include "platform/menu.h"
+#include "orderstatus/logmenu.h"
 #include "printing/printview.h"
 #include "printing/reportoutput.h"
 #include "session/appsession.h"
@@ -135,33 +133,12 @@ void CActivityLogInq::ShowPage() {
 // ---- menu and commands ----
 
 void CActivityLogInq::ShowContextMenu() {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kAlqCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kAlqCmdHeader, Grid(kAlqDataGrid)->IsHeaderVisible() ? "Hide &Header" : "Show &Header");
-    menu.AppendMenu(MF_STRING, kAlqCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kAlqCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kAlqCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kAlqCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kAlqCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    actlog::ShowMenu(this, kAlqCmdConfig, Grid(kAlqDataGrid)->IsHeaderVisible() != 0, HasFrameCaption() != 0);
 }
 
 void CActivityLogInq::OnMenuCommand(UINT id) {
     switch (id) {
-    case kAlqCmdConfig:
-        if (SessionExists()) {
-            gApp.m_nConfigWindowType = m_nWindowType;
-            gApp.m_nConfigWindowSlot = CUtility::FindWindowSlot(m_nWindowType, this);
-            gApp.m_nConfigMode = 2;
-            if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
-        }
-        return;
+    case kAlqCmdConfig: actlog::ShowConfiguration(m_nWindowType, this); return;
     case kAlqCmdHeader: {
         CGridCtrl* data = Grid(kAlqDataGrid);
         data->ShowHeader(data->IsHeaderVisible() ? 0 : 1);

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <QCursor>
-
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
@@ -21,8 +19,8 @@
 #include "inquiry/cominquirywnd.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
+#include "orderstatus/logmenu.h"
 #include "platform/keys.h"
-#include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/sysmetrics.h"
 #include "printing/printview.h"
@@ -519,33 +517,12 @@ void CSpdActivityLog::OnRButtonDown(UINT flags, CPoint point) {
 // ---- menu ----
 
 void CSpdActivityLog::ShowContextMenu() {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kSalCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_STRING, kSalCmdHeader, Grid(kSalBodyGrid)->IsHeaderVisible() ? "Hide &Header" : "Show &Header");
-    menu.AppendMenu(MF_STRING, kSalCmdCaption, HasFrameCaption() ? "Hide &Caption" : "Show &Caption");
-    menu.AppendMenu(MF_SEPARATOR);
-    const UINT printing = CPrintView::Get().IsPrinting() ? MF_GRAYED : 0;
-    menu.AppendMenu(MF_STRING | printing, kSalCmdPreview, "Print P&review");
-    menu.AppendMenu(MF_STRING | printing, kSalCmdPrint, "&Print");
-    menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kSalCmdExport, "&Export");
-    menu.AppendMenu(MF_STRING, kSalCmdCopy, "&Copy");
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    actlog::ShowMenu(this, kSalCmdConfig, Grid(kSalBodyGrid)->IsHeaderVisible() != 0, HasFrameCaption() != 0);
 }
 
 void CSpdActivityLog::OnMenuCommand(UINT id) {
     switch (id) {
-    case kSalCmdConfig:
-        if (SessionExists()) {
-            gApp.m_nConfigWindowType = m_nWindowType;
-            gApp.m_nConfigWindowSlot = CUtility::FindWindowSlot(m_nWindowType, this);
-            gApp.m_nConfigMode = 2;
-            if (VEVARORADEre* app = AfxGetApp()) app->ShowSystemConfiguration();
-        }
-        return;
+    case kSalCmdConfig: actlog::ShowConfiguration(m_nWindowType, this); return;
     case kSalCmdHeader: {
         CGridCtrl* body = Grid(kSalBodyGrid);
         body->ShowHeader(body->IsHeaderVisible() ? 0 : 1);

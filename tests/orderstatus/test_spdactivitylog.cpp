@@ -238,8 +238,22 @@ TEST_F(SpdActivityLogTest, TheFilterAndTheOutputs) {
     // Copy: the lines in view, TAB-separated, each with CR LF.
     std::string copied;
     platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
-    w->SendMessage(WM_COMMAND, kSalCmdCopy, 0);
+    // The right button on the body opens the window's menu.
+    std::vector<std::string> offered;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& req) -> UINT {
+        UINT chosen = 0;
+        for (const platform::PopupMenuItem& item : req.items) {
+            offered.push_back(item.text);
+            if (item.text == "&Copy") chosen = item.id;
+        }
+        return chosen;
+    });
+    QTest::mouseClick(body->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(body, 0, 1));
+    platform::PumpMessages();
+    platform::SetPopupMenuHook(nullptr);
     platform::ClearClipboardHook();
+    EXPECT_EQ(offered, (std::vector<std::string>{"System Config&uration", "Hide &Header", "Show &Caption", "", "Print P&review",
+                                                 "&Print", "", "&Export", "&Copy"}));
     const std::string title = std::string(39, ' ') + "SPREAD  ACTIVITY  LOG  REPORT\r\n";
     EXPECT_EQ(copied.rfind(title + "\r\n" + std::string(12, ' ') + "N\t", 0), 0u) << copied.substr(0, 120);
     const std::string ending = "\r\n\r\n" + std::string(36, ' ') + "End of SPREAD ACTIVITY  LOG  REPORT\r\n";
