@@ -165,7 +165,9 @@ TEST_F(SpdActivityLogTest, TheSpreadsActivitiesShowWithTheirCodes) {
             EXPECT_NE(Body(r, 7).empty(), Body(r, 8).empty());
             EXPECT_EQ(Body(r, 2), "50");
         }
-        if (status == "SOC") EXPECT_EQ(Body(r, 2), "100") << "the cancelled quantity";
+        if (status == "SOC") {
+            EXPECT_EQ(Body(r, 2), "100") << "the cancelled quantity";
+        }
         EXPECT_EQ(Body(r, 9), "DAY");
         EXPECT_EQ(Body(r, 10).size(), 8u);
         EXPECT_EQ(Body(r, 6), "CLIAB12");
