@@ -39,6 +39,7 @@
 #include "orderentry/orderwindow.h"
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
+#include "orderstatus/activityloginq.h"
 #include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
@@ -1495,6 +1496,98 @@ std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
 }
 // ---- end the outstanding orders ----
 
+// ---- the activity logs ----
+// The first future among the watch's rows (filled with the host's contracts), and its position.
+const testhost::ContractLine* WatchFuture(CMarketWatch* watch, const testhost::HostMarket& market, int* position) {
+    for (int p = 0; p < 8; ++p) {
+        const int32_t token = watch->GetRowToken(watch->RowAtPosition(p));
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) {
+                *position = p;
+                return &c;
+            }
+    }
+    return nullptr;
+}
+
+// Dealer 25's orders on the watch's first future, sent as the order window sends them and stored
+// from the host's confirmations; F7 over the row opens the activity log with the contract filled
+// in, and Enter shows the first page read from the local database.
+std::optional<QPixmap> TakeActivityLog(ShotContext& s) {
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (watch == nullptr || gApp.m_pDB == nullptr || FillRows(watch, 8) == 0) return Fail("the market watch did not fill");
+    int position = 0;
+    const testhost::ContractLine* future = WatchFuture(watch, market, &position);
+    if (future == nullptr) return Fail("no future among the watch's rows");
+    const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
+    const int32_t base = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
+    COTHostHelperFO* helper = COTHostHelperFO::Get();
+    if (helper == nullptr) return Fail("the order helper is not there");
+    // The dealer's orders as the order window sends them.
+    auto put = [](auto& field, const std::string& text) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    };
+    char expiry[16] = {};
+    CUtility::FormatDateTime(future->expiry, expiry, nullptr);
+    const struct {
+        int16_t side;
+        int32_t steps, volume;
+        int16_t validity;
+        const char* account;
+    } orders[] = {{1, -2, 100, 1, "CLI401"}, {2, 3, 50, 3, "CLI402"}, {1, -3, 150, 1, "OWN"}};
+    for (const auto& r : orders) {
+        ORDER_INFO o{};
+        o.nAction = kActionNew;
+        o.iBookType = kBookRegularLot;
+        o.iBuySell = r.side;
+        o.lToken = future->token;
+        put(o.cInstrumentName, future->instrument);
+        put(o.cSymbol, future->symbol);
+        put(o.cExpiryDate, expiry);
+        put(o.cStrikePrice, "-1");
+        put(o.cOptionType, "XX");
+        const int32_t price = base + r.steps * 10 * tick;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
+        put(o.cPrice, text);
+        put(o.cTriggerPrice, kNoTrigger);
+        put(o.cQuantity, std::to_string(r.volume));
+        put(o.cDisclosedVol, kNoDisclosed);
+        put(o.cMinFillQty, kNoMinFill);
+        put(o.cGoodTillDate, kNoDate);
+        put(o.cAccountNumber, r.account);
+        put(o.cParticipant, kNoParticipant);
+        put(o.cOpBrokerId, kNoCounterParty);
+        put(o.cOERemarks, kNoRemarks);
+        o.cOrderKind = 'L';
+        o.cOpenClose = 'O';
+        o.iProClient = static_cast<int16_t>(std::string(r.account) == "OWN" ? 1 : 2);
+        o.iValidity = r.validity;
+        if (helper->SendOrderRequest(&o, nullptr) != 1) return Fail("an order was not sent");
+        Settle(600);
+    }
+    Settle(1500);
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(position), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F7, Qt::NoModifier);
+    CActivityLogInq* window = nullptr;
+    if (!RunUntil([&] {
+            window = dynamic_cast<CActivityLogInq*>(gApp.GetWindow(WT_ACTIVITY_LOG_INQUIRY, 0));
+            return window != nullptr && window->GetFrame() != nullptr && window->GetFrame()->IsWindowVisible();
+        }, 20000))
+        return Fail("F7 did not open the activity log");
+    Settle(300);
+    PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    if (!RunUntil([&] { return window->IsEntryMode() == 0; }, 20000)) return Fail("Enter did not show the activity log");
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the activity logs ----
+
 }  // namespace
 
 // ---- the net position ----
@@ -1574,6 +1667,7 @@ const std::vector<ShotState>& ShotStates() {
         {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
         {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
+        {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
     };
     return states;
