@@ -159,6 +159,61 @@ TEST_F(ActivityLogHostTest, AnInquiryUserPagesTheHostsHistoryWithTheRequestsByte
     EXPECT_EQ(std::string(helper.m_Rows[0].cContinuation, 8), firstKey);
 }
 
+// The host's flags word becomes the row's duration, terms and price type.
+TEST_F(ActivityLogHostTest, TheHostsFlagsBecomeTheRowsTerms) {
+    struct Case {
+        const char* name;
+        uint16_t flags;
+        bool market;
+        uint16_t rowFlags;
+        char priceType;
+    };
+    const Case cases[] = {
+        {"IOC with GTC", orderreq::kFlagIoc | orderreq::kFlagGtc, false, kActGtc, ' '},
+        {"DAY with IOC", orderreq::kFlagIoc | orderreq::kFlagDay, false, kActDay, ' '},
+        {"at the opening", orderreq::kFlagDay | orderreq::kFlagAtOpen, false, kActDay, '1'},
+        {"market IOC", orderreq::kFlagIoc, true, kActIoc, '2'},
+        {"all or none", orderreq::kFlagDay | orderreq::kFlagAllOrNone | orderreq::kFlagMinFill, false,
+         kActDay | kActAllOrNone | kActMinFill, ' '},
+    };
+    std::vector<double> numbers;
+    for (const Case& c : cases) {
+        testhost::OrderSpec o;
+        o.token = futures[0].token;
+        o.side = 2;
+        o.volume = 50;
+        o.price = 14000;
+        o.market = c.market;
+        o.flags = c.flags;
+        o.userId = 25;
+        o.brokerId = "M0001";
+        o.account = "CLIENT1";
+        o.proClient = 1;
+        numbers.push_back(host.PlaceOrder(o));
+        EXPECT_NE(numbers.back(), 0) << c.name << " " << ::testing::PrintToString(host.OrderFaults());
+    }
+    ASSERT_NO_FATAL_FAILURE(LogOnAs(50, "Inqy@050", 3));
+    ASSERT_EQ(helper.Start(Filter("25")), 0);
+    ASSERT_EQ(Await(0), 0);
+    std::vector<ACTIVITY_ROW> entries;
+    for (int page = 0; page < 4; ++page) {
+        for (int i = 0; i < helper.m_nRowCount; ++i)
+            if (std::string(helper.m_Rows[i].cActivity, 2) == "  ") entries.push_back(helper.m_Rows[i]);
+        if (helper.m_nRowCount < 4) break;
+        ASSERT_EQ(helper.RequestPage(kActPageNext), 0);
+        ASSERT_EQ(Await(page + 1), 0);
+    }
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(entries[i].dOrderNumber, numbers[i]);
+        EXPECT_EQ(entries[i].iFlags, cases[i].rowFlags);
+        EXPECT_EQ(entries[i].cPriceType, cases[i].priceType);
+        // A sell's price as sent; a market order's 0.
+        EXPECT_EQ(entries[i].lPrice, cases[i].market ? 0 : 14000);
+    }
+}
+
 TEST_F(ActivityLogHostTest, TheForChoiceTravelsAsTheAccountAndSelectsTheOrders) {
     const std::vector<double> clients = PlaceAtHost(2, "CLIENT1", 1);
     const std::vector<double> own = PlaceAtHost(1, "M0001", 2);
