@@ -174,6 +174,32 @@ TEST_F(SpdActivityLogTest, TheSpreadsActivitiesShowWithTheirCodes) {
     }
 }
 
+// F7 over a spread row of the market watch opens the spread activity log's road, not window 37:
+// the common inquiry window of kind 8 with both legs, whose Enter shows the pair's log.
+TEST_F(SpdActivityLogTest, F7OnASpreadRowOpensTheSpreadActivityLog) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double s1 = SendSpread(1, 100, 250);
+    ASSERT_NE(s1, 0);
+    CMarketWatch* watch = Watch(0);
+    CGridCtrl* grid = watch->GetGrid();
+    const TOKEN_ITEM_SPD_DATA pair{futures[0].token, futures[1].token, 1};
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    ASSERT_TRUE(CMarketWatch::PostListItems(watch->GetSafeHwnd(), WM_MW_ADD_SPREADS, &pair, 1));
+    ASSERT_TRUE(PumpUntil([&] { return (grid->GetRowData(watch->RowAtPosition(0), kMwAttrKind) & 0xF) == 5; }));
+    grid->SelectRow(watch->RowAtPosition(0), 1);
+    grid->SetFocus();
+    platform::PumpMessages();
+    PressOnWatch(Qt::Key_F7);
+    ASSERT_TRUE(PumpUntil([] { return Common() != nullptr && Common()->GetFrame()->IsWindowVisible(); }));
+    EXPECT_EQ(Common()->GetKind(), INQ_SPREAD_ACTIVITY_LOG);
+    EXPECT_FALSE(LogShown()) << "not the activity log of one contract";
+    EXPECT_EQ(Common()->EntryText(IC_SYMBOL), futures[0].symbol);
+    EXPECT_EQ(Common()->EntryText(IC_LEG2_EXPIRY), ExpiryText(futures[1]));
+    CommonKey(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([] { return SpdShown(); })) << Common()->GetStatusText();
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{" /" + N(s1)}));
+}
+
 TEST_F(SpdActivityLogTest, TheFilterAndTheOutputs) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const double s1 = SendSpread(1, 100, 250);
