@@ -1,6 +1,10 @@
 #include "controls/windowgrid.h"
 
+#include <QFont>
+
 #include "controls/gridctrl.h"
+#include "platform/gdi.h"
+#include "session/appsession.h"
 
 std::unique_ptr<CGridCtrl> CreateWindowGrid(CWidgetWnd* parent, UINT id, const RECT& rect, DWORD style, int rows,
                                             int columns, UINT options, CFont* font, COLORREF text, COLORREF background) {
@@ -25,4 +29,12 @@ std::unique_ptr<CGridCtrl> CreateWindowGrid(CWidgetWnd* parent, UINT id, const R
     grid->SetNotifyLDblClk(1);
     grid->SetNotifyRDblClk(1);
     return grid;
+}
+
+void CreateGridFont(CFont& font) {
+    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
+        font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
+                        f->family().toStdString().c_str());
+    else
+        font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }

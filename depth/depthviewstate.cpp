@@ -167,11 +167,7 @@ int NavigateLadderKeys(CGridCtrl& buyLadder, CGridCtrl& sellLadder, bool fromBuy
 }
 
 void CreateDepthFont(CFont& font) {
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        font.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                        f->family().toStdString().c_str());
-    else
-        font.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateGridFont(font);
 }
 
 HBRUSH DepthStaticColours(CDC* dc, bool divider, COLORREF background, COLORREF text, std::unique_ptr<CBrush>& brush) {

@@ -15,9 +15,11 @@
 #include "controls/gstatic.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
+#include "orderentry/clientdialogs.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"
 #include "platform/gdi.h"
+#include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
@@ -975,6 +977,32 @@ void CComInquiryWnd::EnableUserIdFields(int member, int branch, int user, bool m
     EnableEntry(member, m);
     EnableEntry(branch, b);
     EnableEntry(user, u);
+}
+
+bool CComInquiryWnd::OpenClientPick(const MSG* msg, int field, int market) {
+    if (msg == nullptr || msg->message != WM_KEYDOWN || msg->wParam != VK_DOWN || GetKeyState(VK_CONTROL) >= 0) return false;
+    CWidgetWnd* edit = GetControl(field);
+    if (edit == nullptr || msg->hwnd != edit->GetSafeHwnd()) return false;
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientDetails(m_nWindowType, market, GetSafeHwnd());
+    return true;
+}
+
+void CComInquiryWnd::TakeClientPick(WPARAM wParam, LPARAM lParam, int field) {
+    if (wParam != 1 && lParam != 0) {
+        const void* data = nullptr;
+        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
+            const size_t length = HIWORD(wParam);
+            std::string account(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length ? length : 10));
+            account = account.substr(0, 10);
+            while (!account.empty() && account.back() == ' ') account.pop_back();
+            if (!account.empty()) SetEntry(field, account);
+        }
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        if (CGEdit* edit = Entry(field)) edit->SetSel(0, -1);
+    } else if (lParam != 0) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+    }
+    FocusEntry(field);
 }
 
 void CComInquiryWnd::InitUserIdFieldsCM(int member, int branch, int user) {

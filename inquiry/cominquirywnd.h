@@ -149,6 +149,11 @@ public:
     // behalf of another dealer.
     bool FillUserIdFields(const CMarketSession& s, int member, int branch, int user);
     void EnableUserIdFields(int member, int branch, int user, bool m, bool b, bool u);
+    // The pick-a-client dialog of an account field: Ctrl+Down in the field opens it, modally, for
+    // the window's type and market (true: the key was taken); its close (WM_CLIENT_DETAILS_CLOSED)
+    // puts a picked account, up to 10 characters, into the field and gives the field the focus.
+    bool OpenClientPick(const MSG* msg, int field, int market);
+    void TakeClientPick(WPARAM wParam, LPARAM lParam, int field);
 
     // ---- Enter and the start (cominquirywnd_start.cpp) ----
     int ReadLeg1Fields();

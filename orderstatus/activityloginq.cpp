@@ -14,7 +14,6 @@
 #include "core/systime.h"
 #include "core/utility.h"
 #include "core/wire.h"
-#include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "platform/keys.h"
@@ -149,11 +148,7 @@ void CActivityLogInq::ResetForList() {
 
 bool CActivityLogInq::CreateGrids() {
     const float x = AlqXFactor();
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_GridFont.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                              f->family().toStdString().c_str());
-    else
-        m_GridFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateGridFont(m_GridFont);
     m_Grids[kAlqHeaderGrid] = CreateWindowGrid(this, kAlqHeaderGrid, RECT{0, 0, 10, 10}, 0x40010000, 1,
                                                kAlqHeaderColumns, 0x1, &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
     m_Grids[kAlqDataGrid] = CreateWindowGrid(this, kAlqDataGrid, RECT{0, 0, 10, 10}, 0x40010000, 4, kAlqColumns,
@@ -593,33 +588,8 @@ void CActivityLogInq::HideView() {
 
 BOOL CActivityLogInq::PreTranslateMessage(MSG* msg) {
     // Ctrl+Down in the "For" field opens the client list and does not step the field's own list.
-    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN && m_bEntryMode && GetKeyState(VK_CONTROL) < 0) {
-        CWidgetWnd* field = GetControl(kAlqForField);
-        if (field != nullptr && msg->hwnd == field->GetSafeHwnd()) {
-            if (IClientDialogs* dialogs = GetClientDialogs())
-                dialogs->ShowClientDetails(WT_ACTIVITY_LOG_INQUIRY, m_nMarketIndex, GetSafeHwnd());
-            return TRUE;
-        }
-    }
+    if (m_bEntryMode && OpenClientPick(msg, kAlqForField, m_nMarketIndex)) return TRUE;
     return CComInquiryWnd::PreTranslateMessage(msg);
-}
-
-void CActivityLogInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
-    if (wParam != 1 && lParam != 0) {
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-            const size_t length = HIWORD(wParam);
-            std::string account(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length ? length : 10));
-            account = account.substr(0, 10);
-            while (!account.empty() && account.back() == ' ') account.pop_back();
-            if (!account.empty()) SetEntry(kAlqForField, account);
-        }
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        if (CGEdit* edit = Entry(kAlqForField)) edit->SetSel(0, -1);
-    } else if (lParam != 0) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-    }
-    FocusEntry(kAlqForField);
 }
 
 // ---- the order request ----
@@ -716,7 +686,7 @@ LRESULT CActivityLogInq::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         CComInquiryWnd::WindowProc(msg, wParam, lParam);
         OnColoursChanged();
         return 1;
-    case WM_CLIENT_DETAILS_CLOSED: OnClientDetailsClosed(wParam, lParam); return 1;
+    case WM_CLIENT_DETAILS_CLOSED: TakeClientPick(wParam, lParam, kAlqForField); return 1;
     case WM_COMMAND:
         if (lParam == 0 && HIWORD(wParam) == 0 && LOWORD(wParam) >= kAlqCmdConfig && LOWORD(wParam) <= kAlqCmdCopy) {
             OnMenuCommand(LOWORD(wParam));

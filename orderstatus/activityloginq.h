@@ -118,7 +118,6 @@ private:
     LRESULT OnAnswer(WPARAM wParam, LPARAM lParam);
     void OnPageKey(UINT key);
     BOOL OnGridNotify(UINT id, const GRIDNOTIFY* note, LRESULT* result);
-    void OnClientDetailsClosed(WPARAM wParam, LPARAM lParam);
     void OnColoursChanged();
     void DeleteActivityHelper();
     int DefaultWidth(int column) const;

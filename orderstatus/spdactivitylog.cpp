@@ -158,11 +158,7 @@ int CSpdActivityLog::OnCreate(CREATESTRUCT* cs) {
     if (CMDIChild* frame = GetFrame()) frame->SetWindowText("Spread Activity Log");
     CreateLabel(kSalCaptionPrefix, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, RECT{10, 2, sw - 10, 20}, this, 2, m_Colours.c[1],
                 m_Colours.c[0], 1);
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_GridFont.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                              f->family().toStdString().c_str());
-    else
-        m_GridFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateGridFont(m_GridFont);
     m_Grids[kSalHeaderGrid] = CreateWindowGrid(this, kSalHeaderGrid, RECT{2, 20, sw - 2, 35}, 0x50010000, 1,
                                                kSalHeaderColumns, 0x1, &m_GridFont, m_Colours.c[1], m_Colours.c[0]);
     m_Grids[kSalBodyGrid] = CreateWindowGrid(this, kSalBodyGrid, RECT{2, 60, sw - 2, 194}, 0x50010000, kSalMinRows,

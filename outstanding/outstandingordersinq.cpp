@@ -13,7 +13,6 @@
 #include "controls/windowgrid.h"
 #include "core/ctrlnotify.h"
 #include "core/utility.h"
-#include "orderentry/clientdialogs.h"
 #include "orderentry/orderwindow.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
@@ -174,11 +173,7 @@ void COutstandingOrdersInq::CreateFilterBar() {
 
 bool COutstandingOrdersInq::CreateGrids() {
     const float x = OsqXFactor();
-    if (const QFont* f = SessionExists() ? gApp.m_pFont[3] : nullptr)
-        m_GridFont.CreateFont(f->pixelSize() > 0 ? f->pixelSize() : 14, 0, 0, 0, f->weight(), 0, 0, 0, 0, 0, 0, 0, 0,
-                              f->family().toStdString().c_str());
-    else
-        m_GridFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CreateGridFont(m_GridFont);
     // Widths x times the scale in single precision, truncated; the order number's is fixed.
     const int base[8] = {20, 40, 15, 15, 50, 0, 50, 75};
     for (int c = 0; c < 8; ++c) m_DefaultWidths[static_cast<size_t>(c)] = c == 5 ? 120 : OsqScaled(base[c], x);
@@ -1032,34 +1027,11 @@ BOOL COutstandingOrdersInq::PreTranslateMessage(MSG* msg) {
     // Ctrl+Down in the "For" field opens the client list and nothing else: the field's own list
     // would first step to its next item, and a cancelled pick would leave "ALL CLIENTS" where the
     // dealer's account was.
-    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_DOWN && m_nViewState == 0 &&
-        GetKeyState(VK_CONTROL) < 0) {
-        CWidgetWnd* account = GetControl(kOsqAccountField);
-        if (account != nullptr && msg->hwnd == account->GetSafeHwnd()) {
-            if (IClientDialogs* dialogs = GetClientDialogs())
-                dialogs->ShowClientDetails(WT_OUTSTANDING_ORDERS_INQUIRY, gApp.m_nMarket.load() == 0 ? 0 : 1, GetSafeHwnd());
-            return TRUE;
-        }
-    }
+    if (m_nViewState == 0 && OpenClientPick(msg, kOsqAccountField, gApp.m_nMarket.load() == 0 ? 0 : 1)) return TRUE;
     return CComInquiryWnd::PreTranslateMessage(msg);
 }
 
-void COutstandingOrdersInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
-    if (wParam != 1 && lParam != 0) {
-        const void* data = nullptr;
-        if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
-            const size_t length = HIWORD(wParam);
-            std::string account(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length ? length : 10));
-            account = OsqTrimRight(account.substr(0, 10));
-            if (!account.empty()) SetEntry(kOsqAccountField, account);
-        }
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-        if (CGEdit* edit = Entry(kOsqAccountField)) edit->SetSel(0, -1);
-    } else if (lParam != 0) {
-        gApp.m_Utility.ReleaseMessage(lParam, 1);
-    }
-    FocusEntry(kOsqAccountField);
-}
+void COutstandingOrdersInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) { TakeClientPick(wParam, lParam, kOsqAccountField); }
 
 // ---- frame ----
 
