@@ -979,6 +979,28 @@ void CComInquiryWnd::EnableUserIdFields(int member, int branch, int user, bool m
     EnableEntry(user, u);
 }
 
+bool CComInquiryWnd::CreateFilterField(int control, int mode, int limit, DWORD style, const std::string& caption,
+                                       int label, DWORD labelAlign) {
+    constexpr int kEntryFont = 8;
+    GEDIT_CREATE c;
+    c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | style;
+    c.parent = this;
+    c.id = static_cast<UINT>(control);
+    c.inputMode = mode;
+    c.keyNotify = 1;
+    c.listSubMode = -1;
+    if (!CreateEdit(c)) return false;
+    if (CGEdit* edit = Entry(control)) {
+        edit->SetInputMode(mode);
+        if (mode == GEM_ITEMLIST) edit->SetListWrap(TRUE);
+        if (QFont* font = SessionExists() ? gApp.m_pFont[kEntryFont] : nullptr) edit->SetFont(*font);
+    }
+    if (limit > 0) LimitControlText(control, limit);
+    CreateLabel(caption, WS_CHILD | WS_VISIBLE | labelAlign | SS_NOPREFIX, RECT{}, this, kEntryFont, m_Colours.c[1],
+                m_Colours.c[0], label);
+    return true;
+}
+
 bool CComInquiryWnd::OpenClientPick(const MSG* msg, int field, int market) {
     if (msg == nullptr || msg->message != WM_KEYDOWN || msg->wParam != VK_DOWN || GetKeyState(VK_CONTROL) >= 0) return false;
     CWidgetWnd* edit = GetControl(field);

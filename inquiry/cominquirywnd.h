@@ -149,6 +149,10 @@ public:
     // behalf of another dealer.
     bool FillUserIdFields(const CMarketSession& s, int member, int branch, int user);
     void EnableUserIdFields(int member, int branch, int user, bool m, bool b, bool u);
+    // A field of a derived window's filter bar: a key-notifying entry in the input mode (item
+    // lists wrap round) with a text limit (0: none), in the entries' font, and its caption label.
+    bool CreateFilterField(int control, int mode, int limit, DWORD style, const std::string& caption, int label,
+                           DWORD labelAlign);
     // The pick-a-client dialog of an account field: Ctrl+Down in the field opens it, modally, for
     // the window's type and market (true: the key was taken); its close (WM_CLIENT_DETAILS_CLOSED)
     // puts a picked account, up to 10 characters, into the field and gives the field the focus.

@@ -110,25 +110,10 @@ void CActivityLogInq::CreateFilterBar() {
         {GEM_ALNUM, 5, ES_UPPERCASE}, {GEM_DIGITS, 3, 0}, {GEM_DIGITS, 5, 0},
         {GEM_ITEMLIST, 10, ES_UPPERCASE | ES_READONLY}, {GEM_ITEMLIST, 0, ES_READONLY},
     };
-    for (int i = 0; i < 5; ++i) {
-        GEDIT_CREATE c;
-        c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | fields[i].style;
-        c.parent = this;
-        c.id = static_cast<UINT>(kAlqMemberField + i);
-        c.inputMode = fields[i].mode;
-        c.keyNotify = 1;
-        c.listSubMode = -1;
-        if (!CreateEdit(c)) continue;
-        if (CGEdit* edit = Entry(kAlqMemberField + i)) {
-            edit->SetInputMode(fields[i].mode);
-            if (fields[i].mode == GEM_ITEMLIST) edit->SetListWrap(TRUE);
-            if (QFont* font = SessionExists() ? gApp.m_pFont[kAlqFontEntry] : nullptr) edit->SetFont(*font);
-        }
-        if (fields[i].limit > 0) LimitControlText(kAlqMemberField + i, fields[i].limit);
-        const DWORD align = i == 0 ? SS_CENTER : 0;
-        CreateLabel(kAlqCaptions[i], WS_CHILD | WS_VISIBLE | align | SS_NOPREFIX, RECT{}, this, kAlqFontEntry,
-                    m_Colours.c[1], m_Colours.c[0], kAlqFirstFilterLabel + i);
-    }
+    // The member's caption centred, the others from the left.
+    for (int i = 0; i < 5; ++i)
+        CreateFilterField(kAlqMemberField + i, fields[i].mode, fields[i].limit, fields[i].style, kAlqCaptions[i],
+                          kAlqFirstFilterLabel + i, i == 0 ? SS_CENTER : 0);
     for (int i = kAlqMemberField; i <= kAlqDealerField; ++i) EnableEntry(i, false);
     ResetForList();
     ClearEditItems(kAlqPositionField);

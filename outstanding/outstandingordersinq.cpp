@@ -36,7 +36,6 @@ constexpr UINT kOsqStrLogInMarket = 65121;
 constexpr UINT kOsqStrAuctionLetter = 61570;
 constexpr UINT kOsqStatusText = WM_USER + 231;
 constexpr int kOsqNumericIdBase = 28000;
-constexpr int kOsqFontEntry = 8;
 
 // Rows of the window.
 constexpr int kOsqCaptionTop = 30, kOsqCaptionHeight = 16;
@@ -134,24 +133,9 @@ void COutstandingOrdersInq::CreateFilterBar() {
         {GEM_DIGITS, 0, 0},               {GEM_ITEMLIST, 10, ES_UPPERCASE | ES_READONLY},
         {GEM_ITEMLIST, 0, ES_READONLY},   {GEM_ITEMLIST, 0, ES_READONLY},
     };
-    for (int i = 0; i < 6; ++i) {
-        GEDIT_CREATE c;
-        c.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | fields[i].style;
-        c.parent = this;
-        c.id = static_cast<UINT>(kOsqMemberField + i);
-        c.inputMode = fields[i].mode;
-        c.keyNotify = 1;
-        c.listSubMode = -1;
-        if (!CreateEdit(c)) continue;
-        if (CGEdit* edit = Entry(kOsqMemberField + i)) {
-            edit->SetInputMode(fields[i].mode);
-            if (fields[i].mode == GEM_ITEMLIST) edit->SetListWrap(TRUE);
-            if (QFont* font = SessionExists() ? gApp.m_pFont[kOsqFontEntry] : nullptr) edit->SetFont(*font);
-        }
-        if (fields[i].limit > 0) LimitControlText(kOsqMemberField + i, fields[i].limit);
-        CreateLabel(kOsqFilterCaptions[i], WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, RECT{}, this, kOsqFontEntry,
-                    m_Colours.c[1], m_Colours.c[0], kOsqFirstFilterLabel + i);
-    }
+    for (int i = 0; i < 6; ++i)
+        CreateFilterField(kOsqMemberField + i, fields[i].mode, fields[i].limit, fields[i].style, kOsqFilterCaptions[i],
+                          kOsqFirstFilterLabel + i, SS_CENTER);
     // The member, branch and user of the market the terminal works in.
     if (SessionExists()) {
         const CMarketSession& s = gApp.m_MarketSession[gApp.m_nMarket.load() == 0 ? 0 : 1];

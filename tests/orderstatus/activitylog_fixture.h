@@ -63,30 +63,11 @@ protected:
         QTest::mouseClick(g->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(g, 0, 1));
         platform::PumpMessages();
     }
-    void LogKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        mwtest::Press(key, mods, Log()->GetFrame()->GetSafeWidget());
-        platform::PumpMessages();
-    }
-    int LogFocus() const {
-        CWidgetWnd* focus = CWidgetWnd::GetFocus();
-        for (int i = 0; i < kAlqFieldCount; ++i)
-            if (focus != nullptr && focus == Log()->GetControl(i)) return i;
-        return -1;
-    }
-    void LogTabTo(int control) {
-        for (int i = 0; i < 40 && LogFocus() != control; ++i) LogKey(Qt::Key_Tab);
-        ASSERT_EQ(LogFocus(), control);
-    }
-    void LogStepTo(int control, const std::string& text) {
-        ASSERT_NO_FATAL_FAILURE(LogTabTo(control));
-        for (int i = 0; i < 40 && Log()->FieldText(control) != text; ++i) LogKey(Qt::Key_Down);
-        ASSERT_EQ(Log()->FieldText(control), text);
-    }
-    void LogTypeInto(int control, const std::string& text) {
-        ASSERT_NO_FATAL_FAILURE(LogTabTo(control));
-        dealerkeys::Type(Log()->GetFrame()->GetSafeWidget(), QString::fromStdString(text));
-        platform::PumpMessages();
-    }
+    void LogKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { KeyIn(key, mods, Log()); }
+    static int LogFocus() { return FocusedEntry(Log()); }
+    void LogTabTo(int control) { TabTo(control, Log()); }
+    void LogStepTo(int control, const std::string& text) { StepTo(control, text, Log()); }
+    void LogTypeInto(int control, const std::string& text) { TypeInto(control, text, Log()); }
     // F7, the contract typed, the filter stepped, Enter; true once the results or a status show.
     bool ShowLogOf(const testhost::ContractLine& c, const std::string& forText = "ALL") {
         if (!OpenLog()) return false;

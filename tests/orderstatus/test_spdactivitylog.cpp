@@ -51,29 +51,10 @@ protected:
             if (r->dOrderNumber == number) out.push_back(*r);
         return out;
     }
-    // The common window's key (its keyboard is in its frame).
-    void CommonKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        mwtest::Press(key, mods, Common()->GetFrame()->GetSafeWidget());
-        platform::PumpMessages();
-    }
-    int CommonFocus() const {
-        CWidgetWnd* focus = CWidgetWnd::GetFocus();
-        for (int i = 0; i < kInquiryControlCount; ++i)
-            if (focus != nullptr && focus == Common()->GetControl(i)) return i;
-        return -1;
-    }
-    void CommonType(int control, const std::string& text) {
-        for (int i = 0; i < 40 && CommonFocus() != control; ++i) CommonKey(Qt::Key_Tab);
-        ASSERT_EQ(CommonFocus(), control);
-        dealerkeys::Type(Common()->GetFrame()->GetSafeWidget(), QString::fromStdString(text));
-        platform::PumpMessages();
-    }
-    void CommonStep(int control, const std::string& text) {
-        for (int i = 0; i < 40 && CommonFocus() != control; ++i) CommonKey(Qt::Key_Tab);
-        ASSERT_EQ(CommonFocus(), control);
-        for (int i = 0; i < 40 && Common()->EntryText(control) != text; ++i) CommonKey(Qt::Key_Down);
-        ASSERT_EQ(Common()->EntryText(control), text);
-    }
+    // The common window's keys and fields.
+    void CommonKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { KeyIn(key, mods, Common()); }
+    void CommonType(int control, const std::string& text) { TypeInto(control, text, Common()); }
+    void CommonStep(int control, const std::string& text) { StepTo(control, text, Common()); }
     // Alt+F2, both legs, Enter; true once window 39 shows.
     bool ShowSpreadLog() {
         PressOnWatch(Qt::Key_F2, Qt::AltModifier);

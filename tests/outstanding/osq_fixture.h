@@ -122,28 +122,32 @@ protected:
         PressOnWatch(Qt::Key_F3);
         return PumpUntil([] { return Shown(); });
     }
-    void KeyIn(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        mwtest::Press(key, mods, Window()->GetFrame()->GetSafeWidget());
+    // Keys and fields of an inquiry window as the dealer uses them: the outstanding orders window's
+    // unless another is named.
+    void KeyIn(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, CComInquiryWnd* in = nullptr) {
+        mwtest::Press(key, mods, (in != nullptr ? in : Window())->GetFrame()->GetSafeWidget());
         platform::PumpMessages();
     }
-    int FocusedEntry() const {
+    static int FocusedEntry(CComInquiryWnd* in = nullptr) {
+        CComInquiryWnd* w = in != nullptr ? in : Window();
         CWidgetWnd* focus = CWidgetWnd::GetFocus();
-        for (int i = 0; i < kOsqFieldCount; ++i)
-            if (focus != nullptr && focus == Window()->GetControl(i)) return i;
+        for (int i = 0; i < w->GetControlCount(); ++i)
+            if (focus != nullptr && focus == w->GetControl(i)) return i;
         return -1;
     }
-    void TabTo(int control) {
-        for (int i = 0; i < 40 && FocusedEntry() != control; ++i) KeyIn(Qt::Key_Tab);
-        ASSERT_EQ(FocusedEntry(), control);
+    void TabTo(int control, CComInquiryWnd* in = nullptr) {
+        for (int i = 0; i < 40 && FocusedEntry(in) != control; ++i) KeyIn(Qt::Key_Tab, Qt::NoModifier, in);
+        ASSERT_EQ(FocusedEntry(in), control);
     }
-    void StepTo(int control, const std::string& text) {
-        ASSERT_NO_FATAL_FAILURE(TabTo(control));
-        for (int i = 0; i < 40 && Window()->FieldText(control) != text; ++i) KeyIn(Qt::Key_Down);
-        ASSERT_EQ(Window()->FieldText(control), text);
+    void StepTo(int control, const std::string& text, CComInquiryWnd* in = nullptr) {
+        CComInquiryWnd* w = in != nullptr ? in : Window();
+        ASSERT_NO_FATAL_FAILURE(TabTo(control, in));
+        for (int i = 0; i < 40 && w->EntryText(control) != text; ++i) KeyIn(Qt::Key_Down, Qt::NoModifier, in);
+        ASSERT_EQ(w->EntryText(control), text);
     }
-    void TypeInto(int control, const std::string& text) {
-        ASSERT_NO_FATAL_FAILURE(TabTo(control));
-        dealerkeys::Type(Window()->GetFrame()->GetSafeWidget(), QString::fromStdString(text));
+    void TypeInto(int control, const std::string& text, CComInquiryWnd* in = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(TabTo(control, in));
+        dealerkeys::Type((in != nullptr ? in : Window())->GetFrame()->GetSafeWidget(), QString::fromStdString(text));
         platform::PumpMessages();
     }
     static std::string ExpiryText(const testhost::ContractLine& c) {
