@@ -42,21 +42,6 @@ protected:
         PressOnWatch(Qt::Key_F7);
         return PumpUntil([] { return LogShown(); });
     }
-    // The CONTROL user 30 of the member on his own account (no dealer named): a host reader.
-    void LogOnControlUser() {
-        Type(kLogonUserIdField, "30");
-        Type(kLogonMemberIdField, "m0001");
-        Type(kLogonPasswordField, "Ctrl@030");
-        Type(kLogonPasswordField, "\r");
-        ASSERT_TRUE(PumpUntil([&] { return logon->IsFieldEnabled(kLogonDealerIdField); }));
-        Type(kLogonDealerIdField, "\r");
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bLoggedOn == 1; })) << logon->GetStatusText();
-        ASSERT_TRUE(PumpUntil([] { return Watch(0) != nullptr && gApp.m_bBroadcastHold.load() == 0; }));
-        ASSERT_TRUE(PumpUntil([] { return gApp.m_bDownloadRunning.load() == 0; }));
-        QCoreApplication::processEvents();
-        platform::PumpMessages();
-        AfterLogOn();
-    }
     // The dealer clicks into the results (Enter hands the keyboard back to the market watch).
     void ClickResults() {
         CGridCtrl* g = LogGrid(kAlqDataGrid);
