@@ -4,7 +4,12 @@
 // answers the window must refuse.
 #include "tests/orderstatus/activitylog_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "tests/common/mutations.h"
 
@@ -199,6 +204,98 @@ TEST_F(ActivityLogTest, TheCellsOfEachKindOfActivity) {
             EXPECT_EQ(c[7], "50");
         }
     EXPECT_EQ(trades, 2);
+}
+
+// The right-button menu of the results: a column hidden and shown, the copy and the exports of
+// both grids with the report titles, the preview.
+TEST_F(ActivityLogTest, TheMenuCopiesExportsAndPrintsThePage) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double a = Place(futures[0], 1, "99.00", 50);
+    ASSERT_TRUE(ShowLogOf(futures[0])) << LogStatus();
+    CGridCtrl* data = LogGrid(kAlqDataGrid);
+    auto choose = [&](const std::string& text) {
+        std::vector<std::string> offered;
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& req) -> UINT {
+            UINT id = 0;
+            for (const platform::PopupMenuItem& item : req.items) {
+                offered.push_back(item.text);
+                if (item.text == text) id = item.id;
+            }
+            return id;
+        });
+        QTest::mouseClick(data->ClientWidget(), Qt::RightButton, Qt::NoModifier, CellPoint(data, 0, 1));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+        return offered;
+    };
+    // The data grid's header menu hides a column; the window keeps its width to show it again.
+    const int width = data->GetColumnWidth(6);
+    for (int expected : {0, width}) {
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& req) -> UINT {
+            for (const platform::PopupMenuItem& item : req.items)
+                if (item.text.find("Participant") != std::string::npos) return item.id;
+            return 0;
+        });
+        data->OnHeaderNotify(NM_RCLICK, -1, 0);
+        platform::SetPopupMenuHook(nullptr);
+        EXPECT_EQ(data->GetColumnWidth(6), expected);
+    }
+    std::string copied;
+    platform::SetClipboardHook({[&](const std::string& text) { copied = text; }, [] { return std::string(); }});
+    EXPECT_EQ(choose("&Copy"), (std::vector<std::string>{"System Config&uration", "Hide &Header", "Show &Caption", "",
+                                                         "Print P&review", "&Print", "", "&Export", "&Copy"}));
+    platform::ClearClipboardHook();
+    std::vector<std::string> lines;
+    for (size_t from = 0, at; (at = copied.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(copied.substr(from, at - from));
+    // Title, the header grid's line, the data grid's titles and four rows, each after an empty
+    // line, and the closing line.
+    ASSERT_EQ(lines.size(), 15u) << copied;
+    EXPECT_EQ(lines[0], std::string(47, ' ') + "ACTIVITY  LOG  REPORT");
+    EXPECT_EQ(lines[2].rfind(std::string(12, ' ') + "N\t", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[4].rfind("User Id", 0), 0u) << "the report's titles: " << lines[4];
+    EXPECT_NE(lines[4].find("COL Order Type"), std::string::npos);
+    EXPECT_NE(lines[6].find(N(a)), std::string::npos);
+    EXPECT_EQ(lines[14], std::string(47, ' ') + "End of ACTIVITY  LOG  REPORT");
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-alq-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"log.txt", "log.CSV"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+            EXPECT_EQ(r.fileName, "Activity Log Data Export");
+            return platform::FileDialogAnswer{true, path, 1};
+        });
+        choose("&Export");
+        platform::SetFileDialogHook(nullptr);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        const std::string text = read.str();
+        const std::string separator = std::string(name).back() == 't' ? std::string(7, ' ') : std::string("      ,");
+        EXPECT_EQ(text.rfind(std::string(47, ' ') + "ACTIVITY  LOG  REPORT\r\n\r\n" + std::string(12, ' ') + "N" + separator, 0), 0u)
+            << text.substr(0, 100);
+        EXPECT_NE(text.find("User Id"), std::string::npos);
+        const std::string ending = "\r\n\r\n  End of ACTIVITY  LOG  REPORT\r\n";
+        ASSERT_GE(text.size(), ending.size());
+        EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    int previews = 0;
+    std::vector<std::string> listed;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        listed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    choose("Print P&review");
+    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    platform::SetPrintPreviewHook(nullptr);
+    ASSERT_GE(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "ACTIVITY LOG  REPORT");
+    EXPECT_EQ(listed[1], "End of ACTIVITY LOG  REPORT");
 }
 
 // A 1051 the window did not ask for (its helper reads locally) changes nothing.
