@@ -181,6 +181,36 @@ TEST_F(SpdActivityLogTest, F7OnASpreadRowOpensTheSpreadActivityLog) {
     EXPECT_EQ(Statuses(), (std::vector<std::string>{" /" + N(s1)}));
 }
 
+// Ten activities give ten rows; scrolled to the end, the copy takes the rows in view and the
+// export every row.
+TEST_F(SpdActivityLogTest, TheCopyTakesTheRowsInViewAndTheExportEveryRow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    std::vector<double> n;
+    for (int i = 0; i < 10; ++i) {
+        n.push_back(SendSpread(1, 50, 100 + 5 * i));
+        ASSERT_NE(n.back(), 0);
+    }
+    ASSERT_TRUE(ShowSpreadLog());
+    CSpdActivityLog* w = Spd();
+    CGridCtrl* body = w->Grid(kSalBodyGrid);
+    EXPECT_EQ(body->GetRowCount(), 10);
+    QTest::mouseClick(body->ClientWidget(), Qt::LeftButton, Qt::NoModifier, CellPoint(body, 0, 1));
+    platform::PumpMessages();
+    SpdKey(Qt::Key_End);
+    ASSERT_GT(body->GetTopRow(), 0) << "the frame shows fewer than ten rows";
+    const std::vector<std::string> copied = w->CopyLines();
+    auto has = [](const std::vector<std::string>& lines, double number) {
+        for (const std::string& l : lines)
+            if (l.find(N(number)) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(copied, n[9]));
+    EXPECT_FALSE(has(copied, n[0])) << "scrolled out of view";
+    const std::vector<std::string> exported = w->ExportLines("      ,");
+    for (double number : n) EXPECT_TRUE(has(exported, number)) << N(number);
+    EXPECT_EQ(exported.size(), 1u + 2 + 2 * 11 + 2);
+}
+
 TEST_F(SpdActivityLogTest, TheFilterAndTheOutputs) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const double s1 = SendSpread(1, 100, 250);
