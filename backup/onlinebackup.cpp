@@ -151,8 +151,10 @@ int CMktOnlineBackup::FolderExists(const std::string& path) {
 }
 
 int CMktOnlineBackup::EnsureIndividualDatabase() {
+    // The run reads the "CO" rows alone: their database open on the main thread (at logon, or by
+    // the dialog for the user typed there while logged off) is all it needs.
+    if (gApp.m_bIndividualDbOpen[0][kBackupMarket].load() != 0) return 1;
     const int market = gApp.m_MarketSession[kBackupMarket].m_bActive.Load() != 0 ? kBackupMarket : 0;
-    if (gApp.m_bIndividualDbOpen[0][static_cast<size_t>(market)].load() != 0) return 1;
     if (!gApp.OpenIndividualDatabase(market)) {
         AfxMessageBox(kBackupDatabaseError, MB_OK | MB_ICONERROR);
         return 0;

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "orders/orderrequest.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
 #include "tests/orders/order_app_fixture.h"
@@ -400,6 +401,230 @@ TEST_F(OnlineBackupTest, TheCriteriaPickTheRows) {
         EXPECT_EQ(orders, k.orders) << k.what;
         EXPECT_EQ(numbers("TRADECO.TXT"), k.trades) << k.what;
     }
+}
+
+// The stored row of an order (its latest state) or of its trade, as the dispatcher kept it.
+ldb_order_info StoredRow(double number, bool trade) {
+    LdbOrderList rows;
+    EXPECT_EQ(gApp.m_pDB->GetOrderTradeInfo(rows, 1), 0);
+    for (const auto& r : rows)
+        if (r && r->dOrderNumber == number &&
+            (trade ? r->iOrderTradeStatus >= 11 : r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0))
+            return *r;
+    ADD_FAILURE() << "no stored " << (trade ? "trade" : "order") << " of " << number;
+    return {};
+}
+
+// A golden line with the values the host gave the row put in: {N} the order number, {F} the trade
+// number (8 wide), {X} the expiry date, {E} the entry, {M} the last activity, {T} the trade time
+// and {A} the first entry, each of those times 20 wide ("Nil" when none).
+std::string Golden(std::string text, const ldb_order_info& row) {
+    auto at = [](int32_t seconds) {
+        if (seconds == 0) return std::string("Nil") + std::string(17, ' ');
+        char date[16] = {}, time[16] = {};
+        CUtility::FormatDateTimeShort(seconds, date, time, TRUE);
+        return std::string(date) + " " + time;
+    };
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.0f", row.dOrderNumber);
+    char expiry[16] = {};
+    CUtility::FormatDateTime(row.lExpiryDate, expiry, nullptr);
+    const std::pair<const char*, std::string> values[] = {
+        {"{N}", number},
+        {"{F}", (std::to_string(row.lFillNumber) + "        ").substr(0, 8)},
+        {"{X}", expiry},
+        {"{E}", at(row.lEntryDateTime)},
+        {"{M}", at(row.lLastModified)},
+        {"{T}", at(row.lActivityTime)},
+        {"{A}", at(row.lFirstEntryTime)},
+    };
+    for (const auto& [key, value] : values)
+        for (size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, std::strlen(key), value);
+    return text + "\n";
+}
+
+// The lines of a file, each with its "\n".
+std::vector<std::string> WholeLines(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (size_t from = 0; from < bytes.size();) {
+        const size_t end = bytes.find('\n', from);
+        out.push_back(bytes.substr(from, end == std::string::npos ? std::string::npos : end - from + 1));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return out;
+}
+
+class BackupGoldenTest : public OnlineBackupTest {
+protected:
+    testhost::OrderSpec Spec(const testhost::ContractLine& c, int16_t side, int32_t price, int16_t book = 1) {
+        testhost::OrderSpec s;
+        s.token = c.token;
+        s.side = side;
+        s.volume = 50;
+        s.price = price;
+        s.book = book;
+        s.userId = 25;
+        s.brokerId = "M0001";
+        s.account = "CLIENT1";
+        s.proClient = 1;
+        s.instrument = c.instrument;
+        s.symbol = c.symbol;
+        s.optionType = c.optionType;
+        s.expiry = c.expiry;
+        s.strike = c.strike;
+        return s;
+    }
+    double Place(const testhost::OrderSpec& s) {
+        const double number = host.PlaceOrder(s);
+        EXPECT_GT(number, 0);
+        return number;
+    }
+    // Another member's order against the dealer's.
+    void Meet(const testhost::ContractLine& c, int16_t side, int32_t price) {
+        testhost::OrderSpec s = Spec(c, side, price);
+        s.userId = 7;
+        s.brokerId = "M0002";
+        s.account = "OTHER01";
+        EXPECT_GT(host.PlaceOrder(s), 0);
+    }
+    // The one line of a file that names number in its field, compared whole.
+    static std::string LineOf(const std::vector<std::string>& lines, const std::string& field, size_t index) {
+        for (const std::string& l : lines)
+            if (Fields(l.substr(0, l.size() - 1)).size() > index && Fields(l.substr(0, l.size() - 1))[index] == field)
+                return l;
+        return "(no line)";
+    }
+    std::vector<std::string> Whole(const std::string& name) const { return WholeLines(ReadBytes(folder / name)); }
+};
+
+TEST_F(BackupGoldenTest, OrderAndTradeLinesOfTheHostsRowsWhole) {
+    // A contract name of exactly 25 characters meets its comma.
+    const std::string longName = "WESTERLY CANAL INDEX CALL";
+    ASSERT_EQ(longName.size(), 25u);
+    host.EditMarket([&](testhost::HostMarket& m) { m.FindContract(option.token)->name = longName; });
+    testhost::ContractLine stops;  // a second future, where the stop orders trade
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == future.instrument && c.token != future.token && stops.token == 0) stops = c;
+    ASSERT_NE(stops.token, 0);
+    LogOn();
+
+    const double regular = Place(Spec(future, 1, 9050));
+    testhost::OrderSpec aon = Spec(future, 2, 10950, 2);
+    aon.flags = orderreq::kFlagDay | orderreq::kFlagAllOrNone;
+    const double allOrNone = Place(aon);
+    testhost::OrderSpec negotiated = Spec(future, 1, 9000, 4);
+    negotiated.counterBroker = "M0002";
+    const double counter = Place(negotiated);
+    testhost::OrderSpec stop = Spec(option, 2, 9900, 3);
+    stop.trigger = 9950;
+    const double stopLoss = Place(stop);
+    testhost::OrderSpec touched = Spec(option, 1, 9800, 3);
+    touched.trigger = 9800;
+    touched.flags = orderreq::kFlagDay | orderreq::kFlagMarketIfTouched;
+    const double ifTouched = Place(touched);
+    // Trades: a regular sell, a stop-loss sell set off by other members' trade, then a
+    // market-if-touched buy the last price has reached.
+    const double sold = Place(Spec(future, 2, 10000));
+    Meet(future, 1, 10000);
+    Meet(stops, 1, 10000);
+    testhost::OrderSpec stopSell = Spec(stops, 2, 10000, 3);
+    stopSell.trigger = 10000;
+    const double stopTrade = Place(stopSell);
+    testhost::OrderSpec third = Spec(stops, 2, 10000);
+    third.userId = 8;
+    third.brokerId = "M0003";
+    third.account = "OTHER02";
+    ASSERT_GT(host.PlaceOrder(third), 0);  // trades with the other buy: the stop is set off
+    Meet(stops, 1, 10000);                 // and meets the triggered stop
+    testhost::OrderSpec mitBuy = Spec(stops, 1, 10000, 3);
+    mitBuy.trigger = 10000;
+    mitBuy.flags = orderreq::kFlagDay | orderreq::kFlagMarketIfTouched;
+    const double mitTrade = Place(mitBuy);
+    Meet(stops, 2, 10000);
+    WaitForRows(6, 3);
+    // An order another terminal of branch 7 entered for the dealer: the host's own orders all
+    // carry his branch.
+    ldb_order_info otherBranch = StoredRow(regular, false);
+    otherBranch.dOrderNumber = regular + 100;
+    otherBranch.iUsrBranchNo = 7;
+    ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&otherBranch, 1), 0);
+
+    // Fields 5 and 6 of a future beside the option's strike and type; the buy's price unsigned;
+    // "ST " with AON 49; "NT " ending with the counter broker; "SL " and "MT "; the option's
+    // 25-character name meeting its comma; every other order ending "Nil" and three blanks.
+    const std::string futureName = "ALPHA FUT 0              ";
+    const std::string stopsName = "ALPHA FUT 1              ";
+    const std::string tail = "OPEN ,UNCOVER,{A},Nil                     ,{E},";
+    struct Row {
+        double number;
+        std::string order;
+    };
+    const auto orderRows = [&](const std::string& branch) {
+        return std::vector<Row>{
+            {regular, "{N},1 ,FUTIDX,ALPHA     ,{X},           ,  ," + futureName + ",1 ,RL ,1 ,25   ," + branch +
+                          ",1,0        ,0        ,50       ,50       ,0        ,0,0        ,      90.50,M0001,0,"
+                          "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {allOrNone, "{N},1 ,FUTIDX,ALPHA     ,{X},           ,  ," + futureName + ",2 ,ST ,1 ,25   ," + branch +
+                            ",2,0        ,0        ,50       ,50       ,0        ,49,0        ,     109.50,M0001,0,"
+                            "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {counter, "{N},1 ,FUTIDX,ALPHA     ,{X},           ,  ," + futureName + ",4 ,NT ,1 ,25   ," + branch +
+                          ",1,0        ,0        ,50       ,50       ,0        ,0,0        ,      90.00,M0001,0,"
+                          "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "M0002"},
+            {stopLoss, "{N},1 ,OPTIDX,ALPHA     ,{X},    1000.00,CE,WESTERLY CANAL INDEX CALL,3 ,SL ,1 ,25   ," + branch +
+                           ",2,0        ,0        ,50       ,50       ,0        ,48,0        ,      99.00,M0001,0,"
+                           "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {ifTouched, "{N},1 ,OPTIDX,ALPHA     ,{X},    1000.00,CE,WESTERLY CANAL INDEX CALL,3 ,MT ,1 ,25   ," + branch +
+                            ",1,0        ,0        ,50       ,50       ,0        ,48,0        ,      98.00,M0001,0,"
+                            "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {sold, "{N},4 ,FUTIDX,ALPHA     ,{X},           ,  ," + futureName + ",1 ,RL ,1 ,25   ," + branch +
+                       ",2,0        ,0        ,0        ,50       ,0        ,0,50       ,     100.00,M0001,0,"
+                       "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {stopTrade, "{N},4 ,FUTIDX,ALPHA     ,{X},           ,  ," + stopsName + ",3 ,SL ,1 ,25   ," + branch +
+                            ",2,0        ,0        ,0        ,50       ,0        ,48,50       ,     100.00,M0001,0,"
+                            "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+            {mitTrade, "{N},4 ,FUTIDX,ALPHA     ,{X},           ,  ," + stopsName + ",3 ,MT ,1 ,25   ," + branch +
+                           ",1,0        ,0        ,0        ,50       ,0        ,48,50       ,     100.00,M0001,0,"
+                           "Nil                 ,0,1,CLIENT1   ,Nil         ," + tail + "Nil   "},
+        };
+    };
+    // Logged on, the branch is the session's; logged off, the row's own.
+    auto checkOrders = [&](const char* state, const std::string& ownBranch, const std::string& otherRowBranch) {
+        std::vector<std::string> want;
+        for (const Row& r : orderRows(ownBranch)) want.push_back(Golden(r.order, StoredRow(r.number, false)));
+        std::string other = orderRows(otherRowBranch)[0].order;
+        want.push_back(Golden(other, StoredRow(regular + 100, false)));
+        std::vector<std::string> got = Whole("ORDERCO.TXT");
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << state;
+    };
+
+    ASSERT_EQ(Run(Only({kBackupOrder, kBackupTrade}), AnyRecord()), 0) << (boxes.empty() ? "" : boxes.front());
+    checkOrders("logged on", "1  ", "1  ");
+    // Trades: user and branch from the row; "SL " and "MT " with the book kept as stored.
+    const std::string tradeTail = "OPEN ,UNCOVER,{T},{M},{N},Nil  ,{A}";
+    const struct {
+        double order;
+        std::string line;
+    } trades[] = {
+        {sold, "{F},11,FUTIDX,ALPHA     ,{X},           ,  ," + futureName +
+                   ",1 ,RL ,1 ,25   ,1  ,2,50       ,     100.00,1,CLIENT1   ,Nil         ," + tradeTail},
+        {stopTrade, "{F},11,FUTIDX,ALPHA     ,{X},           ,  ," + stopsName +
+                        ",3 ,SL ,1 ,25   ,1  ,2,50       ,     100.00,1,CLIENT1   ,Nil         ," + tradeTail},
+        {mitTrade, "{F},11,FUTIDX,ALPHA     ,{X},           ,  ," + stopsName +
+                       ",3 ,MT ,1 ,25   ,1  ,1,50       ,     100.00,1,CLIENT1   ,Nil         ," + tradeTail},
+    };
+    std::vector<std::string> wantTrades;
+    for (const auto& t : trades) wantTrades.push_back(Golden(t.line, StoredRow(t.order, true)));
+    EXPECT_EQ(Whole("TRADECO.TXT"), wantTrades);
+
+    SignOff();
+    // As the dialog does while the terminal awaits a logon: the masters and the typed user's rows.
+    if (gApp.m_bCommonDbOpen[0] == 0) ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
+    ASSERT_EQ(gApp.OpenUserDatabase(1, 25), 1);
+    ASSERT_EQ(Run(Only({kBackupOrder}), AnyRecord()), 0) << (boxes.empty() ? "" : boxes.front());
+    checkOrders("logged off", "1  ", "7  ");
 }
 
 TEST(BackupBlanks, MakeBlanksGivesExactlyTheCount) {
