@@ -418,7 +418,8 @@ ldb_order_info StoredRow(double number, bool trade) {
 // A golden line with the values the host gave the row put in: {N} the order number, {F} the trade
 // number (8 wide), {X} the expiry date, {E} the entry, {M} the last activity, {T} the trade time
 // and {A} the first entry, each of those times 20 wide ("Nil" when none).
-std::string Golden(std::string text, const ldb_order_info& row) {
+template <class Row>
+std::string Golden(std::string text, const Row& row) {
     auto at = [](int32_t seconds) {
         if (seconds == 0) return std::string("Nil") + std::string(17, ' ');
         char date[16] = {}, time[16] = {};
@@ -625,6 +626,132 @@ TEST_F(BackupGoldenTest, OrderAndTradeLinesOfTheHostsRowsWhole) {
     ASSERT_EQ(gApp.OpenUserDatabase(1, 25), 1);
     ASSERT_EQ(Run(Only({kBackupOrder}), AnyRecord()), 0) << (boxes.empty() ? "" : boxes.front());
     checkOrders("logged off", "1  ", "7  ");
+}
+
+TEST_F(BackupGoldenTest, AnAdministratorsRunSelectsByOwnerAndUserAndNamesTheBroker) {
+    // The logon refuses an administrator ("Admin user not supported."): the dealer's session
+    // takes the administrator's type once his rows are stored.
+    LogOn();
+    testhost::OrderSpec own = Spec(future, 1, 9050);
+    own.proClient = 2;
+    own.account = "CLIENT9";  // the member's own order, whatever its account says
+    const double pro = Place(own);
+    testhost::OrderSpec client = Spec(future, 1, 9000);
+    client.account = "M0001";  // a client's order under an account like the member id
+    const double forClient = Place(client);
+    const double sold = Place(Spec(future, 2, 10000));
+    Meet(future, 1, 10000);
+    WaitForRows(3, 1);
+    gApp.m_MarketSession[1].m_nUserType = kUserTypeAdmin;
+    ASSERT_TRUE(gApp.IsAdminLoggedOn());
+
+    const auto n = [](double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return std::string(text);
+    };
+    const struct {
+        const char* client;
+        const char* user;
+        std::vector<std::string> orders;
+        size_t trades;
+    } cases[] = {
+        {"All", "25", {n(pro), n(forClient), n(sold)}, 1},
+        {"Pro", "25", {n(pro)}, 0},
+        {"All Clients", "25", {n(forClient), n(sold)}, 1},
+        {"All", " 26 ", {}, 0},  // another user's rows only
+    };
+    for (const auto& c : cases) {
+        BACKUP_CRITERIA k = AnyRecord();
+        SetBackupText(k.cClientAc, c.client);
+        SetBackupText(k.cUserId, c.user);
+        SetBackupText(k.cBranchId, "1");
+        fs::remove(folder / "ORDERCO.TXT");
+        fs::remove(folder / "TRADECO.TXT");
+        Run(Only({kBackupOrder, kBackupTrade}), k);
+        std::vector<std::string> orders;
+        for (const std::string& line : Target("ORDERCO.TXT")) orders.push_back(Fields(line)[0]);
+        std::sort(orders.begin(), orders.end());
+        EXPECT_EQ(orders, c.orders) << c.client << " " << c.user;
+        EXPECT_EQ(Target("TRADECO.TXT").size(), c.trades) << c.client << " " << c.user;
+    }
+    // The administrator's trade line names the member's broker in field 25.
+    BACKUP_CRITERIA k = AnyRecord();
+    SetBackupText(k.cUserId, "25");
+    SetBackupText(k.cBranchId, "1");
+    ASSERT_EQ(Run(Only({kBackupTrade}), k), 0);
+    EXPECT_EQ(Whole("TRADECO.TXT"),
+              std::vector<std::string>{Golden("{F},11,FUTIDX,ALPHA     ,{X},           ,  ,ALPHA FUT 0              ,1 ,RL ,"
+                                              "1 ,25   ,1  ,2,50       ,     100.00,1,CLIENT1   ,Nil         ,OPEN ,"
+                                              "UNCOVER,{T},{M},{N},M0001,{A}",
+                                              StoredRow(sold, true))});
+}
+
+// The dealer's stored auction rows.
+std::vector<ldb_auction_order_info> AuctionRows() {
+    LdbAuctionOrderList rows;
+    std::vector<ldb_auction_order_info> out;
+    if (gApp.m_pDB->GetAuctionOrderTradeInfo(rows, 1) != 0) return out;
+    for (const auto& r : rows)
+        if (r) out.push_back(*r);
+    return out;
+}
+
+TEST_F(BackupGoldenTest, AuctionLinesFollowTheNormalMarketsAndAreKeyedInGS) {
+    testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+    spec.rateAndAuctionContracts = true;
+    market = testhost::BuildHostMarket(spec);
+    host.SetMarket(market);
+    const testhost::ContractLine* auction = nullptr;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.series == "GS") auction = &c;
+    ASSERT_NE(auction, nullptr);
+    testhost::ContractLine normal;
+    for (const testhost::ContractLine& c : market.contracts)
+        if (c.instrument == "FUTIDX" && normal.token == 0) normal = c;
+    LogOn();
+    const double regular = Place(Spec(normal, 1, 9050));
+    const double bid = Place(Spec(*auction, 1, 5100, 7));
+    WaitForRows(1, 0);
+    ASSERT_TRUE(PumpUntil([] { return !AuctionRows().empty(); }));
+    // What the test host cannot make: an auction order with a trigger, and an auction trade.
+    const ldb_auction_order_info held = AuctionRows().front();
+    ldb_auction_order_info triggered = held;
+    triggered.dOrderNumber = bid + 100;
+    triggered.lTriggerPrice = 5000;
+    ASSERT_EQ(gApp.m_pDB->AddAuctionOrderTradeRecord(&triggered, 1), 0);
+    ldb_auction_order_info trade = held;
+    trade.dOrderNumber = bid + 200;
+    trade.iOrderTradeStatus = 11;
+    trade.lFillNumber = 77;
+    trade.lFillQty = 50;
+    trade.lFillPrice = 5100;
+    trade.lActivityTime = trade.lEntryDateTime;
+    ASSERT_EQ(gApp.m_pDB->AddAuctionOrderTradeRecord(&trade, 1), 0);
+
+    ASSERT_EQ(Run(Only({kBackupOrder, kBackupTrade}), AnyRecord()), 0) << (boxes.empty() ? "" : boxes.front());
+    // Normal-market lines first; an auction line has no expiry, writes the strike as stored and
+    // its price kind as a number, and a trigger makes its book 3.
+    const std::string quantities = ",1,0        ,0        ,50       ,50       ,0        ,0,0        ,";
+    const std::string tail = ",0,1,CLIENT1   ,Nil         ,OPEN ,UNCOVER,{A},Nil                     ,{E},Nil   ";
+    const std::vector<std::string> orders = {
+        Golden("{N},1 ,FUTIDX,ALPHA     ,{X},           ,  ,ALPHA FUT 0              ,1 ,RL ,1 ,25   ,1  " + quantities +
+                   "      90.50,M0001,0,Nil                 " + tail,
+               StoredRow(regular, false)),
+        Golden("{N},1 ,EQUITY,KESTRA    ,         ,      -0.01,XX,KESTRA LIMITED           ,7 ,AU ,4 ,25   ,1  " +
+                   quantities + "      51.00,M0001,48,Nil                 " + tail,
+               held),
+        Golden("{N},1 ,EQUITY,KESTRA    ,         ,      -0.01,XX,KESTRA LIMITED           ,3 ,SL ,4 ,25   ,1  " +
+                   quantities + "      51.00,M0001,48,Nil                 " + tail,
+               triggered),
+    };
+    EXPECT_EQ(Whole("ORDERCO.TXT"), orders);
+    // The trade's contract is found under series "GS": its name is on the line.
+    EXPECT_EQ(Whole("TRADECO.TXT"),
+              std::vector<std::string>{Golden("77      ,11,EQUITY,KESTRA    ,         ,      -0.01,XX,KESTRA LIMITED "
+                                              "          ,7 ,AU ,4 ,25   ,1  ,1,50       ,      51.00,1,CLIENT1   ,"
+                                              "Nil         ,OPEN ,UNCOVER,{T},{M},{N},Nil  ,{A}",
+                                              trade)});
 }
 
 TEST(BackupBlanks, MakeBlanksGivesExactlyTheCount) {
