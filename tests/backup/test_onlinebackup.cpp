@@ -754,6 +754,105 @@ TEST_F(BackupGoldenTest, AuctionLinesFollowTheNormalMarketsAndAreKeyedInGS) {
                                               trade)});
 }
 
+TEST_F(BackupGoldenTest, GiveUpsStatusesAndTheExpiryPickTheRows) {
+    // The future expires on 05 Mar 2024 at the exchange's expiry time of day.
+    const int32_t expiry = CUtility::ExpiryTextToSeconds("05MAR2024");
+    host.EditMarket([&](testhost::HostMarket& m) { m.FindContract(future.token)->expiry = expiry; });
+    future.expiry = expiry;
+    LogOn();
+    // Four trades of the dealer's buys: given up to PARTC (17), refused for PARTD (18), left
+    // alone, and given up to a participant named as his own broker.
+    std::vector<int32_t> fills;
+    std::vector<double> orders;
+    for (int i = 0; i < 4; ++i) {
+        orders.push_back(Place(Spec(future, 1, 10000)));
+        Meet(future, 2, 10000);
+        fills.push_back(host.Trades().back().fillNumber);
+    }
+    WaitForRows(0, 4);
+    const struct {
+        int index;
+        int16_t code;
+        const char* participant;
+    } giveUps[] = {{0, 4506, "PARTC"}, {1, 4507, "PARTD"}, {3, 4506, "M0001"}};
+    for (const auto& g : giveUps) {
+        testhost::GiveUpSpec spec;
+        spec.code = g.code;
+        spec.orderNumber = orders[static_cast<size_t>(g.index)];
+        spec.tradeNumber = fills[static_cast<size_t>(g.index)];
+        spec.token = future.token;
+        spec.quantity = 50;
+        spec.price = 10000;
+        spec.brokerId = "M0002";
+        spec.side = 1;
+        spec.participant = g.participant;
+        ASSERT_TRUE(host.SendGiveUp(spec));
+    }
+    const auto latestStatus = [](int32_t fill) {
+        LdbOrderList rows;
+        gApp.m_pDB->GetOrderTradeInfo(rows, 1);
+        for (const auto& r : rows)
+            if (r && r->lFillNumber == fill && r->iLatestStatus != 0) return static_cast<int>(r->iOrderTradeStatus);
+        return 0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return latestStatus(fills[0]) == 17 && latestStatus(fills[1]) == 18 &&
+                                       latestStatus(fills[3]) == 17; }));
+    // What the host never stores: rows of statuses 9 and 10.
+    const ldb_order_info order = StoredRow(orders[0], false);
+    double extra = orders.back() + 100;
+    for (int16_t status : {9, 10}) {
+        ldb_order_info odd = order;
+        odd.dOrderNumber = ++extra;
+        odd.iOrderTradeStatus = status;
+        ASSERT_EQ(gApp.m_pDB->AddOrderTradeRecord(&odd, 1), 0);
+    }
+
+    const auto n = [](double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return std::string(text);
+    };
+    const auto f = [&](int i) { return (std::to_string(fills[static_cast<size_t>(i)]) + "        ").substr(0, 8); };
+    std::vector<std::string> allOrders;
+    for (double o : orders) allOrders.push_back(n(o));
+    struct Case {
+        const char* what;
+        int giveUp, confirm;
+        const char* participant;
+        const char* expiry;
+        std::vector<std::string> orders, trades;
+    };
+    const std::vector<Case> cases = {
+        {"everything: statuses 9 and 10 never", 0, 0, "", "", allOrders, {f(0), f(1), f(2), f(3)}},
+        {"Give Up: a participant other than the broker", 1, 0, "", "", allOrders, {f(0), f(1), f(2)}},
+        {"Give Up to PARTC", 1, 0, "PARTC", "", allOrders, {f(0)}},
+        {"Give Up and Confirm: 17 only", 1, 1, "", "", allOrders, {f(0)}},
+        // The criteria's date is taken at the expiry time of day, 14:30, where the contract's lies.
+        {"expiry 05MAR2024", 0, 0, "", "05MAR2024", allOrders, {f(0), f(1), f(2), f(3)}},
+        {"expiry 06MAR2024", 0, 0, "", "06MAR2024", {}, {}},
+    };
+    for (const Case& c : cases) {
+        BACKUP_CRITERIA k = AnyRecord();
+        SetBackupText(k.cParticipant, c.participant);
+        SetBackupText(k.cExpiryDate, c.expiry);
+        BACKUP_CATEGORIES categories = Only({kBackupOrder, kBackupTrade});
+        categories[kBackupTrade].nOptionA = c.giveUp;
+        categories[kBackupTrade].nOptionB = c.confirm;
+        fs::remove(folder / "ORDERCO.TXT");
+        fs::remove(folder / "TRADECO.TXT");
+        Run(categories, k);
+        std::vector<std::string> gotOrders, gotTrades;
+        for (const std::string& line : Target("ORDERCO.TXT")) gotOrders.push_back(Fields(line)[0]);
+        for (const std::string& line : Target("TRADECO.TXT")) gotTrades.push_back(Fields(line)[0]);
+        std::sort(gotOrders.begin(), gotOrders.end());
+        std::sort(gotTrades.begin(), gotTrades.end());
+        std::vector<std::string> wantTrades = c.trades;
+        std::sort(wantTrades.begin(), wantTrades.end());
+        EXPECT_EQ(gotOrders, c.orders) << c.what;
+        EXPECT_EQ(gotTrades, wantTrades) << c.what;
+    }
+}
+
 TEST(BackupBlanks, MakeBlanksGivesExactlyTheCount) {
     std::string s = "x";
     EXPECT_EQ(CMktOnlineBackup::MakeBlanks(s, 0), "");
