@@ -283,4 +283,42 @@ TEST_F(ExerciseBackupTest, OnlyTheCurrentStateOfARequestHasALine) {
     EXPECT_EQ(SplitLines(ReadBytes(fs::path(folder) / "EXOP.TXT")), lines);
 }
 
+TEST_F(ExerciseBackupTest, EachChoiceOfTheExerciseCategoryTakesItsKindOfRequest) {
+    const auto options = Contracts("OPTIDX");
+    LogOn();
+    std::vector<double> numbers;
+    for (int16_t choice : {1, 2}) {  // exercise, don't exercise
+        EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 100, ExPlOwner::Pro);
+        rec.iExerciseChoice = choice;
+        const double before = LastNumber();
+        Send(rec, 4000);
+        ASSERT_TRUE(PumpUntil([&] { return LastNumber() != 0 && LastNumber() != before; }));
+        numbers.push_back(LastNumber());
+    }
+    auto requestNumbers = [&] {
+        std::vector<double> out;
+        for (const std::string& l : SplitLines(ReadBytes(fs::path(folder) / "EXOP.TXT")))
+            out.push_back(std::strtod(l.substr(1, l.find(',') - 1).c_str(), nullptr));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        int exercise, dontExercise;
+        std::vector<double> requests;
+    } cases[] = {
+        {"Exercise Request", 1, 0, {numbers[0]}},
+        {"Don't Exercise Request", 0, 1, {numbers[1]}},
+        {"both", 1, 1, {numbers[0], numbers[1]}},
+    };
+    for (const auto& c : cases) {
+        BACKUP_CATEGORIES categories = OnlyCategories({kBackupExercise});
+        categories[kBackupExercise].nOptionA = c.exercise;
+        categories[kBackupExercise].nOptionB = c.dontExercise;
+        fs::remove(fs::path(folder) / "EXOP.TXT");
+        EXPECT_EQ(RunBackup(folder, categories, AnyRecord()), 0) << c.what;
+        EXPECT_EQ(requestNumbers(), c.requests) << c.what;
+    }
+}
+
 }  // namespace
