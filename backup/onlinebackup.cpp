@@ -416,7 +416,7 @@ int CFOOnlineBackup::CopyToTarget() {
         const std::string target = CUtility::UserFilePath(TargetPath(category));
         if (target.empty()) return BackupWriteCode(category);
         std::string next;
-        if (m_bScheduledRun != 0) {
+        if (m_bScheduledRun != 0 && m_bStartTargets == 0) {
             std::error_code ec;
             bool ok = true;
             if (fs::exists(target, ec)) next = ReadWholeFile(target, &ok);

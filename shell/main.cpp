@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/onlinebackupdlg.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
 #include "config/theme.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     COrderEntryDefault::Install();
     CMarketMovement::Install();
     CShortDescriptor::Install();
+    COnlineBackUp::Install();
     InstallClientMasterDialogs();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();

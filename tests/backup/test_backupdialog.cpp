@@ -1,0 +1,222 @@
+// The "OnLineBackUp" dialog as the dealer meets it: dealer 25 logs on through the logon window,
+// Alt+F7 goes through the frame's keys, the form is filled by clicks and typing, and its runs
+// back up the rows the test host's orders and trades left.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backup/onlinebackupdlg.h"
+#include "core/utility.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "resources/commandids.h"
+#include "resources/resources.h"
+#include "testhost/orderbook.h"
+#include "tests/backup/backup_run.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/orders/order_app_fixture.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace backuptest;
+using namespace resources;
+
+class BackupDialogTest : public shelltest::WithMenuCommands<orderstest::OrderAppFixture> {
+protected:
+    void SetUp() override {
+        WithMenuCommands::SetUp();
+        if (HasFatalFailure()) return;
+        app->InstallMessageFilter();
+        COnlineBackUp::Install();
+        folder = platform::RuntimeRoot() / "chosen";
+        fs::create_directories(folder);
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+        // The master keys a contract's expiry at the expiry time of day, as the rows name it.
+        for (testhost::ContractLine& c : market.contracts) {
+            if (c.expiry <= 0) continue;
+            char date[16] = {};
+            CUtility::FormatDateTime(c.expiry, date, nullptr);
+            c.expiry = CUtility::ExpiryTextToSeconds(date);
+        }
+        host.SetMarket(market);
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
+    }
+    void TearDown() override {
+        if (COnlineBackUp* d = COnlineBackUp::Instance()) {
+            d->KillTimer(COnlineBackUp::kTimerId);
+            d->DestroyWindow();
+        }
+        platform::PumpMessages();
+        platform::SetMessageBoxHook(nullptr);
+        platform::ClearFakeClock();
+        VEVARORADEre::SetCommandTarget(ID_ONLINE_BACKUP, {});
+        WithMenuCommands::TearDown();
+    }
+
+    // Alt+F7 in the main window; the dialog there is afterwards.
+    COnlineBackUp* PressAltF7() {
+        QApplication::setActiveWindow(main->MainWindow());
+        EXPECT_TRUE(dealerkeys::Press(main->MainWindow(), Qt::Key_F7, Qt::AltModifier));
+        platform::PumpMessages();
+        return COnlineBackUp::Instance();
+    }
+    QWidget* W(int id) const { return d->GetDlgItem(id)->GetSafeWidget(); }
+    void Click(int id) {
+        auto* b = qobject_cast<QAbstractButton*>(W(id));
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        platform::PumpMessages();
+    }
+    void ClickCategory(int row) {
+        auto* list = qobject_cast<QListWidget*>(W(IDC_OB_CATEGORIES));
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        platform::PumpMessages();
+    }
+    // Replaces a field's text by typing.
+    void TypeInto(int id, const std::string& text) {
+        QWidget* w = W(id);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        ASSERT_TRUE(dealerkeys::Type(w, QString::fromStdString(text)));
+        platform::PumpMessages();
+    }
+    std::string Text(int id) const {
+        std::string text;
+        d->GetDlgItemText(id, text);
+        return text;
+    }
+    std::vector<std::string> Categories() const {
+        std::vector<std::string> out;
+        auto* list = qobject_cast<QListWidget*>(W(IDC_OB_CATEGORIES));
+        for (int i = 0; list != nullptr && i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    }
+    bool Enabled(int id) const { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    double Place(int16_t side, int32_t price, int32_t userId = 25) {
+        testhost::OrderSpec s;
+        s.token = future.token;
+        s.side = side;
+        s.volume = 50;
+        s.price = price;
+        s.userId = userId;
+        s.brokerId = userId == 25 ? "M0001" : "M0002";
+        s.account = userId == 25 ? "CLIENT1" : "OTHER01";
+        s.proClient = 1;
+        s.instrument = future.instrument;
+        s.symbol = future.symbol;
+        s.optionType = future.optionType;
+        s.expiry = future.expiry;
+        s.strike = future.strike;
+        const double n = host.PlaceOrder(s);
+        EXPECT_GT(n, 0);
+        return n;
+    }
+    void WaitForRows(size_t orders, size_t trades) {
+        ASSERT_TRUE(PumpUntil([&] {
+            LdbOrderList rows;
+            if (gApp.m_pDB->GetOrderTradeInfo(rows, 1) != 0) return false;
+            size_t o = 0, t = 0;
+            for (const auto& r : rows) {
+                if (r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0) ++o;
+                if (r->iOrderTradeStatus >= 11) ++t;
+            }
+            return o >= orders && t >= trades;
+        }));
+    }
+    // Orders and Trade included with every side, into the chosen folder.
+    void ChooseOrdersAndTrades() {
+        TypeInto(IDC_OB_FOLDER, folder.string());
+        for (int row : {0, 1}) {  // Trade, Order
+            ClickCategory(row);
+            Click(IDC_OB_INCLUDE);
+            for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+        }
+    }
+
+    COnlineBackUp* d = nullptr;
+    fs::path folder;
+    std::vector<std::string> boxes;
+    int answer = IDYES;
+    testhost::ContractLine future;
+};
+
+TEST_F(BackupDialogTest, AltF7OpensTheFormOfTheLoggedOnDealerOnce) {
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsWindowVisible());
+    std::string caption;
+    d->GetWindowText(caption);
+    EXPECT_EQ(caption, "OnLineBackUp");
+    EXPECT_EQ(Categories(), (std::vector<std::string>{"Trade", "Order", "Spread"}));
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{IDC_OB_MEMBER, "M0001"}, {IDC_OB_USER, "25"}, {IDC_OB_BRANCH, "1"}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(Text(f.id), f.text) << f.id;
+        EXPECT_FALSE(Enabled(f.id)) << f.id;
+    }
+    EXPECT_EQ(Text(IDC_OB_START_TIME), "09:00");
+    EXPECT_EQ(Text(IDC_OB_FORMAT), "ASCII");
+    EXPECT_EQ(Text(IDC_OB_START), "Start");
+    EXPECT_FALSE(Enabled(IDC_OB_START));
+    EXPECT_EQ(PressAltF7(), d);  // the same dialog again
+}
+
+TEST_F(BackupDialogTest, OkBacksUpTheDealersRowsAndAsksBeforeReplacingAFile) {
+    LogOn();
+    const double resting = Place(1, 9050);
+    const double sold = Place(2, 10000);
+    Place(1, 10000, 7);
+    WaitForRows(2, 1);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    ChooseOrdersAndTrades();
+    boxes.clear();  // the logon's own
+    Click(IDOK);
+    EXPECT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText();
+    const std::vector<std::string> orders = SplitLines(ReadBytes(folder / "ORDERCO.TXT"));
+    const std::vector<std::string> trades = SplitLines(ReadBytes(folder / "TRADECO.TXT"));
+    ASSERT_EQ(orders.size(), 2u);
+    ASSERT_EQ(trades.size(), 1u);
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.0f", resting);
+    EXPECT_TRUE(orders[0].rfind(number, 0) == 0 || orders[1].rfind(number, 0) == 0);
+    std::snprintf(number, sizeof number, "%16.0f", sold);
+    EXPECT_EQ(Fields(trades[0])[23], number);
+    EXPECT_TRUE(boxes.empty());
+
+    // Both files are there: No keeps them byte for byte, Yes replaces them.
+    const std::string before = ReadBytes(folder / "ORDERCO.TXT") + ReadBytes(folder / "TRADECO.TXT");
+    fs::remove(folder / "ORDERCO.TXT");
+    std::ofstream(folder / "ORDERCO.TXT") << "kept\n";
+    answer = IDNO;
+    Click(IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], (folder / "ORDERCO.TXT").string() + "  file already exists. Delete the old File?");
+    EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT"), "kept\n");
+    answer = IDYES;
+    boxes.clear();
+    Click(IDOK);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT") + ReadBytes(folder / "TRADECO.TXT"), before);
+}
+
+}  // namespace
