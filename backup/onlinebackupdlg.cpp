@@ -9,6 +9,7 @@
 #include "backup/backuplines.h"
 #include "backup/onlinebackup.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "platform/clock.h"
@@ -53,10 +54,11 @@ const char* ResultText(int code) {
     }
 }
 
-// The application clock's time "HH:MM:SS".
+// The application clock's time now, "HH:MM:SS" (its shown text is up to a second old, and a
+// run's window must end where the next one begins).
 std::string ClockTime() {
     char text[16] = {};
-    CUtility::SecondsToTimeText(0, text);
+    CUtility::SecondsToTimeText(static_cast<int32_t>(gApp.m_Clock.ComputeExchangeTime() - kExchangeEpochOffset), text);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +218,91 @@ TEST_F(BackupDialogTest, OkBacksUpTheDealersRowsAndAsksBeforeReplacingAFile) {
     Click(IDOK);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT") + ReadBytes(folder / "TRADECO.TXT"), before);
+}
+
+TEST_F(BackupDialogTest, ThePeriodicBackupAppendsEachTicksNewLinesOnce) {
+    LogOn();
+    // From here the clocks move only when the test says: the timer falls due by them.
+    platform::FakeClock clock;
+    clock.tickCount = GetTickCount();
+    GetLocalTime(&clock.localTime);
+    clock.localTime.wMilliseconds = 400;  // a tick a whole minute on falls 0.4 s into its second
+    clock.seconds = platform::NowSeconds();
+    platform::SetFakeClock(clock);
+    const double a = Place(1, 9050);
+    WaitForRows(1, 0);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    TypeInto(IDC_OB_FOLDER, folder.string());
+    ClickCategory(1);  // Order
+    Click(IDC_OB_INCLUDE);
+    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    Click(IDC_OB_PERIODIC);
+    EXPECT_TRUE(Enabled(IDC_OB_START));
+    EXPECT_FALSE(Enabled(IDOK));
+
+    // A period of nothing is refused.
+    auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
+    ASSERT_NE(picker, nullptr);
+    SYSTEMTIME period{};
+    GetLocalTime(&period);
+    period.wHour = period.wMinute = 0;
+    picker->SetTime(&period);
+    Click(IDC_OB_START);
+    EXPECT_EQ(d->StatusText(), "Please enter a time interval");
+    EXPECT_EQ(Text(IDC_OB_START), "Start");
+    period.wMinute = 1;
+    picker->SetTime(&period);
+    Click(IDC_OB_START);
+    EXPECT_EQ(Text(IDC_OB_START), "Stop");
+    EXPECT_FALSE(fs::exists(folder / "ORDERCO.TXT"));  // no run at the start itself
+
+    // Each tick adds the lines of what came since the last; none twice, not even an order
+    // stamped in the very second a tick ends.
+    const auto numbers = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : SplitLines(ReadBytes(folder / "ORDERCO.TXT"))) out.push_back(Fields(l)[0]);
+        return out;
+    };
+    const auto n = [](double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%16.0f", number);
+        return std::string(text);
+    };
+    platform::AdvanceFakeClock(59700);
+    EXPECT_FALSE(fs::exists(folder / "ORDERCO.TXT"));
+    const double b = Place(2, 10950);  // stamped in the second the first tick ends
+    WaitForRows(2, 0);
+    platform::AdvanceFakeClock(300);
+    ASSERT_EQ(numbers().size(), 2u) << d->StatusText();
+    const std::string first = ReadBytes(folder / "ORDERCO.TXT");
+    platform::AdvanceFakeClock(1000);
+    const double c = Place(1, 9000);
+    WaitForRows(3, 0);
+    platform::AdvanceFakeClock(59000);
+    platform::AdvanceFakeClock(60000);  // a third tick with nothing new
+    const std::vector<std::string> all = numbers();
+    EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT").rfind(first, 0), 0u);
+    ASSERT_EQ(all.size(), 3u);
+    std::vector<std::string> firstTwo(all.begin(), all.begin() + 2);
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::string>{n(a), n(b)}));
+    EXPECT_EQ(all[2], n(c));
+    EXPECT_TRUE(boxes.empty() || boxes.front().find("Self Trade") != std::string::npos);
+
+    // Exit while the timer runs hides the dialog; Alt+F7 shows it again, still running.
+    Click(IDCANCEL);
+    EXPECT_FALSE(d->IsWindowVisible());
+    EXPECT_EQ(PressAltF7(), d);
+    EXPECT_TRUE(d->IsWindowVisible());
+    EXPECT_EQ(Text(IDC_OB_START), "Stop");
+    Click(IDC_OB_START);
+    EXPECT_EQ(Text(IDC_OB_START), "Start");
+    const std::string stopped = ReadBytes(folder / "ORDERCO.TXT");
+    Place(1, 8950);
+    WaitForRows(4, 0);
+    platform::AdvanceFakeClock(120000);
+    EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT"), stopped);
 }
 
 }  // namespace
