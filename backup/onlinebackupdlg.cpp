@@ -186,7 +186,8 @@ BOOL COnlineBackUp::OnInitDialog() {
     }
     PrepareForMarket();
     if (CoActive()) RestoreOptions();
-    return TRUE;
+    // Awaiting a logon the focus was put in User ID: the framework is to leave it there.
+    return AwaitingLogon() ? FALSE : TRUE;
 }
 
 void COnlineBackUp::PrepareForMarket() {
@@ -205,7 +206,7 @@ void COnlineBackUp::PrepareForMarket() {
     }
     Enable(1034, true);
     Enable(1044, true);
-    FillOptionTypeCombo(0);
+    FillOptionTypeCombo(controls::CSF_ALL);
     FillInstrumentCombo(controls::CSF_ALL | controls::CSF_FUTURES);
     Enable(1047, false);
     const std::string marketName = Text(IDC_OB_LOGIN_MARKET);
@@ -515,7 +516,7 @@ void COnlineBackUp::OnSelChangeInstrumentHere() {
         SetText(1041, "GS");
         Enable(1041, false);
     } else if (instrument != "ALL" && type > controls::kLastFuturesCode) {
-        FillOptionTypeCombo(0);
+        FillOptionTypeCombo(controls::CSF_ALL);
     }
     SetStatusText("");
 }

@@ -305,4 +305,80 @@ TEST_F(BackupDialogTest, ThePeriodicBackupAppendsEachTicksNewLinesOnce) {
     EXPECT_EQ(ReadBytes(folder / "ORDERCO.TXT"), stopped);
 }
 
+TEST_F(BackupDialogTest, TheFormFollowsWhoIsLoggedOn) {
+    LogOn();
+    // The logon refuses an administrator: the dealer's session takes the administrator's type.
+    gApp.m_MarketSession[1].m_nUserType = kUserTypeAdmin;
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Categories(), std::vector<std::string>{"Trade"});
+    EXPECT_EQ(Text(IDC_OB_MEMBER), "M0001");
+    EXPECT_FALSE(Enabled(IDC_OB_MEMBER));
+    for (int id : {IDC_OB_USER, IDC_OB_BRANCH}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+        EXPECT_EQ(Text(id), "") << id;
+    }
+    Click(IDCANCEL);
+    EXPECT_EQ(COnlineBackUp::Instance(), nullptr);  // closed, not hidden: no timer runs
+    gApp.m_MarketSession[1].m_nUserType = 0;
+
+    // Awaiting a logon: the dealer names the user whose database is backed up.
+    SignOff();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->GetDlgItem(IDC_OB_BRANCH)->IsWindowVisible());
+    EXPECT_FALSE(d->GetDlgItem(IDC_OB_BRANCH_LABEL)->IsWindowVisible());
+    for (int id : {IDC_OB_MEMBER, IDC_OB_USER}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+        EXPECT_EQ(Text(id), "") << id;
+    }
+    EXPECT_EQ(d->GetSafeWidget()->focusWidget(), W(IDC_OB_USER));  // the dialog's own focus
+    EXPECT_FALSE(Enabled(IDC_OB_PERIODIC));
+}
+
+TEST_F(BackupDialogTest, LoggedOffATypedUserIdNamesTheDatabase) {
+    LogOn();
+    const double resting = Place(1, 9050);
+    WaitForRows(1, 0);
+    SignOff();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    TypeInto(IDC_OB_FOLDER, folder.string());
+    ClickCategory(1);  // Order
+    Click(IDC_OB_INCLUDE);
+    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    const struct {
+        const char* user;
+        const char* status;
+    } cases[] = {
+        {"", "User Id must be entered"},
+        {"26", "User database does not exists."},
+    };
+    for (const auto& c : cases) {
+        TypeInto(IDC_OB_USER, c.user);
+        Click(IDOK);
+        EXPECT_EQ(d->StatusText(), c.status) << c.user;
+        EXPECT_FALSE(fs::exists(folder / "ORDERCO.TXT")) << c.user;
+    }
+    TypeInto(IDC_OB_USER, "25");
+    boxes.clear();
+    Click(IDOK);
+    EXPECT_EQ(d->StatusText().rfind("Last Backup taken at ", 0), 0u) << d->StatusText() << (boxes.empty() ? "" : boxes.back());
+    const std::vector<std::string> lines = SplitLines(ReadBytes(folder / "ORDERCO.TXT"));
+    ASSERT_EQ(lines.size(), 1u);
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.0f", resting);
+    EXPECT_EQ(Fields(lines[0])[0], number);
+    // The run let the typed user's database go again.
+    EXPECT_EQ(gApp.m_bIndividualDbOpen[0][1].load(), 0);
+}
+
+TEST_F(BackupDialogTest, ARestrictedUserIsRefused) {
+    host.AddLogonUser(25, "Deal@025", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
+    LogOn();
+    boxes.clear();
+    EXPECT_EQ(PressAltF7(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+}
+
 }  // namespace
