@@ -199,9 +199,9 @@ void COnlineBackUp::PrepareForMarket() {
     FillMarketTypeCombo(0, 0x2);
     if (auto* type = dynamic_cast<CComboBox*>(GetDlgItem(1034))) {
         type->ResetContent();
-        type->AddString(CUtility::LoadStringText(61538));
-        type->AddString(CUtility::LoadStringText(61541));
-        type->InsertString(0, CUtility::LoadStringText(61537));
+        type->AddString(BackupString(61538));
+        type->AddString(BackupString(61541));
+        type->InsertString(0, BackupString(61537));
         type->SetCurSel(0);
     }
     Enable(1034, true);
@@ -323,7 +323,7 @@ void COnlineBackUp::FillBookTypeCombo() {
             first = last = 5;
         }
     }
-    for (int i = first; i <= last; ++i) book->AddString(CUtility::LoadStringText(ids[i]));
+    for (int i = first; i <= last; ++i) book->AddString(BackupString(ids[i]));
     book->SetCurSel(0);
     Enable(IDC_OB_BOOK_TYPE, enabled);
 }

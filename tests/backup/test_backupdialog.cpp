@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
 #include "core/utility.h"
+#include "core/wire.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -379,6 +382,151 @@ TEST_F(BackupDialogTest, ARestrictedUserIsRefused) {
     boxes.clear();
     EXPECT_EQ(PressAltF7(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
+    LogOn();
+    Place(1, 9050);
+    WaitForRows(1, 0);
+    char tomorrow[16] = {};
+    CUtility::SecondsToDateText(static_cast<int32_t>(gApp.m_Clock.ComputeExchangeTime() - kExchangeEpochOffset + 86400),
+                                tomorrow);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::string shown;  // the status line, or the box
+        bool box;
+    };
+    const auto set = [&](int id, const std::string& text) { d->SetDlgItemText(id, text); };
+    const std::vector<Case> cases = {
+        {"no folder", [&] { TypeInto(IDC_OB_FOLDER, ""); }, "Directory Field is empty", false},
+        {"no client", [&] { TypeInto(IDC_OB_CLIENT, ""); }, "Client I/D has to be entered", false},
+        {"start date", [&] { TypeInto(IDC_OB_START_DATE, "31FEX2026"); }, "Start date is invalid. Type date as DDMMMYYYY", false},
+        {"end date", [&] { TypeInto(IDC_OB_END_DATE, "1"); }, "END date is invalid. Type date as DDMMMYYYY", false},
+        {"start time", [&] { set(IDC_OB_START_TIME, "9:7x"); }, "Start time is invalid. Type time as HH:MM", false},
+        {"end time", [&] { set(IDC_OB_END_TIME, "x"); }, "End time is invalid. Type time as HH:MM", false},
+        {"spread beside orders",
+         [&] {
+             ClickCategory(2);
+             Click(IDC_OB_INCLUDE);
+         },
+         "Backup for Spread is not obtainable with Order and/or Trade or Ex and/or PL.", true},
+        {"no such folder", [&] { TypeInto(IDC_OB_FOLDER, (folder / "none").string()); }, "Directory does not exist", true},
+        {"a start after now", [&] { TypeInto(IDC_OB_START_DATE, tomorrow); },
+         "Start Date and Time must be Less than Current Date and Time", false},
+        {"an end after now", [&] { TypeInto(IDC_OB_END_DATE, tomorrow); },
+         "End Date and Time must be Less than Current Date and Time", false},
+        {"a start after the end",
+         [&] {
+             TypeInto(IDC_OB_START_TIME, "1200");
+             TypeInto(IDC_OB_END_TIME, "1000");
+         },
+         "Start Date and Time must be Less than End Date and Time", false},
+        {"order numbers backwards",
+         [&] {
+             TypeInto(IDC_OB_START_NO, "5");
+             TypeInto(IDC_OB_END_NO, "3");
+         },
+         "Order Start No. must be Less than Order End No.", false},
+        {"a trade start without an end",
+         [&] {
+             ClickCategory(0);
+             Click(IDC_OB_INCLUDE);
+             Click(IDC_OB_OPEN_BUY);
+             TypeInto(IDC_OB_START_NO, "5");
+         },
+         "Trade Start No. must be Less than Trade End No.", false},
+        {"an unknown participant",
+         [&] {
+             ClickCategory(0);
+             Click(IDC_OB_INCLUDE);
+             Click(IDC_OB_OPEN_BUY);
+             Click(IDC_OB_OPTION_A);
+             TypeInto(IDC_OB_PARTICIPANT, "NOSUCH");
+         },
+         "ParticipantID is Invalid", false},
+    };
+    for (const Case& c : cases) {
+        gApp.m_BackupSettings = ONLINE_BACKUP_OPTIONS{};  // a fresh form each time
+        d = PressAltF7();
+        ASSERT_NE(d, nullptr) << c.what;
+        TypeInto(IDC_OB_FOLDER, folder.string());
+        ClickCategory(1);  // Order
+        Click(IDC_OB_INCLUDE);
+        for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+        c.edit();
+        boxes.clear();
+        Click(IDOK);
+        if (c.box) {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.shown}) << c.what;
+        } else {
+            EXPECT_EQ(d->StatusText(), c.shown) << c.what;
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(folder / "ORDERCO.TXT")) << c.what;
+        Click(IDCANCEL);
+        ASSERT_EQ(COnlineBackUp::Instance(), nullptr) << c.what;
+    }
+}
+
+TEST_F(BackupDialogTest, TheTimeMaskTakesWhatATimeCanHold) {
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    const struct {
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"0930", "09:30"}, {"2359", "23:59"}, {"3", ""},   {"24", "2"},
+        {"1a2", "12"},     {"126", "12"},     {"1261", "12:1"}, {"12345", "12:34"},
+    };
+    for (const auto& c : cases) {
+        TypeInto(IDC_OB_START_TIME, c.keys);
+        EXPECT_EQ(Text(IDC_OB_START_TIME), c.shown) << c.keys;
+    }
+}
+
+TEST_F(BackupDialogTest, MarketTypesOfferTheSpreadAndTheirBookTypes) {
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    auto* type = qobject_cast<QComboBox*>(W(1034));
+    auto* book = qobject_cast<QComboBox*>(W(IDC_OB_BOOK_TYPE));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(book, nullptr);
+    const auto items = [](QComboBox* c) {
+        std::vector<std::string> out;
+        for (int i = 0; i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+        return out;
+    };
+    EXPECT_EQ(items(type), (std::vector<std::string>{"ALL", "NORMAL", "AUCTION"}));
+    const struct {
+        int index;
+        std::vector<std::string> categories;
+        std::vector<std::string> books;
+        bool booksEnabled;
+    } cases[] = {
+        {2, {"Trade", "Order"}, {"Auction"}, false},
+        {1, {"Trade", "Order", "Spread"}, {"ALL", "Regular Lot", "Special Terms", "Stop Loss", "Negotiated"}, true},
+        {0, {"Trade", "Order", "Spread"}, {"ALL"}, false},
+        {0, {"Trade", "Order", "Spread"}, {"ALL"}, false},  // "Spread" added once
+    };
+    for (const auto& c : cases) {
+        // Chosen by the arrow keys, as a dealer does.
+        W(1034)->setFocus();
+        while (type->currentIndex() != c.index) {
+            QTest::keyClick(W(1034), type->currentIndex() < c.index ? Qt::Key_Down : Qt::Key_Up);
+            platform::PumpMessages();
+        }
+        if (c.index == 0 && type->currentIndex() == 0) {  // chosen again: down and back up
+            QTest::keyClick(W(1034), Qt::Key_Down);
+            QTest::keyClick(W(1034), Qt::Key_Up);
+        }
+        platform::PumpMessages();
+        EXPECT_EQ(Categories(), c.categories) << c.index;
+        EXPECT_EQ(items(book), c.books) << c.index;
+        EXPECT_EQ(Enabled(IDC_OB_BOOK_TYPE), c.booksEnabled) << c.index;
+    }
 }
 
 }  // namespace
