@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
+#include "session/appregistry.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
 #include "tests/common/dealer_keys.h"
@@ -527,6 +528,50 @@ TEST_F(BackupDialogTest, MarketTypesOfferTheSpreadAndTheirBookTypes) {
         EXPECT_EQ(items(book), c.books) << c.index;
         EXPECT_EQ(Enabled(IDC_OB_BOOK_TYPE), c.booksEnabled) << c.index;
     }
+}
+
+TEST_F(BackupDialogTest, TheFormComesBackAfterASignOffAndANewLogon) {
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    TypeInto(IDC_OB_FOLDER, folder.string());
+    ClickCategory(1);  // Order
+    Click(IDC_OB_INCLUDE);
+    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_OPEN_SELL}) Click(id);
+    TypeInto(IDC_OB_CLIENT, "Pro");
+    Click(IDC_OB_APPEND_DATE);
+    Click(IDOK);  // nothing to back up, but the choices are kept
+    const auto stored = [](const char* name) {
+        std::string value;
+        CAppRegistry().ReadUserValue(name, value, 1);
+        return value;
+    };
+    EXPECT_EQ(stored("OnlBkpCategory"), "1");
+    EXPECT_EQ(stored("OnlBkpOrder"), "1;1;0;1;0;0.000000;0.000000;ORDERCO.TXT");
+    EXPECT_EQ(stored("OnlBkpSaveOptions"), "Pro;0;0;1;ALL;1;" + folder.string());
+    EXPECT_EQ(stored("OnlBkpContract").rfind("ALL;ALL;", 0), 0u) << stored("OnlBkpContract");
+    Click(IDCANCEL);
+    ASSERT_EQ(COnlineBackUp::Instance(), nullptr);
+
+    SignOff();
+    gApp.m_BackupSettings = ONLINE_BACKUP_OPTIONS{};  // only the logon's loading brings them back
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Text(IDC_OB_FOLDER), folder.string());
+    EXPECT_EQ(Text(IDC_OB_CLIENT), "Pro");
+    EXPECT_TRUE(d->IsDlgButtonChecked(IDC_OB_APPEND_DATE));
+    auto* list = qobject_cast<QListWidget*>(W(IDC_OB_CATEGORIES));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(Text(IDC_OB_INCLUDE), "Order");
+    const struct {
+        int id;
+        bool checked;
+    } boxesShown[] = {{IDC_OB_INCLUDE, true},    {IDC_OB_OPEN_BUY, true},   {IDC_OB_CLOSE_BUY, false},
+                      {IDC_OB_OPEN_SELL, true}, {IDC_OB_CLOSE_SELL, false}};
+    for (const auto& b : boxesShown) EXPECT_EQ(d->IsDlgButtonChecked(b.id) != 0, b.checked) << b.id;
+    EXPECT_EQ(Text(IDC_OB_START_NO), "");
 }
 
 }  // namespace
