@@ -574,4 +574,41 @@ TEST_F(BackupDialogTest, TheFormComesBackAfterASignOffAndANewLogon) {
     EXPECT_EQ(Text(IDC_OB_START_NO), "");
 }
 
+TEST_F(BackupDialogTest, TheCloseBoxDuringAPeriodicBackupWhileLoggedOffKeepsTheTicksWriting) {
+    LogOn();
+    const double resting = Place(1, 9050);
+    WaitForRows(1, 0);
+    platform::FakeClock clock;
+    clock.tickCount = GetTickCount();
+    GetLocalTime(&clock.localTime);
+    clock.seconds = platform::NowSeconds();
+    platform::SetFakeClock(clock);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    TypeInto(IDC_OB_FOLDER, folder.string());
+    ClickCategory(1);  // Order
+    Click(IDC_OB_INCLUDE);
+    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    Click(IDC_OB_PERIODIC);
+    Click(IDC_OB_START);
+    ASSERT_TRUE(d->TimerRunning());
+    // The dealer signs off with the periodic backup running, then the close box lets the
+    // databases go and hides the dialog; the timer runs on.
+    SignOff();
+    ASSERT_EQ(COnlineBackUp::Instance(), d);
+    d->SendMessage(WM_CLOSE, 0, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(COnlineBackUp::Instance(), d);
+    EXPECT_FALSE(d->IsWindowVisible());
+    EXPECT_EQ(gApp.m_bCommonDbOpen[0].load(), 0);
+    // The tick opens again what its run reads: the user's rows and the contracts' names.
+    platform::AdvanceFakeClock(60000);
+    const std::vector<std::string> lines = SplitLines(ReadBytes(folder / "ORDERCO.TXT"));
+    ASSERT_EQ(lines.size(), 1u) << d->StatusText();
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.0f", resting);
+    EXPECT_EQ(Fields(lines[0])[0], number);
+    EXPECT_EQ(Fields(lines[0])[7].rfind("ALPHA FUT", 0), 0u);
+}
+
 }  // namespace
