@@ -114,35 +114,31 @@ protected:
     }
     bool Enabled(int id) const { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     double Place(int16_t side, int32_t price, int32_t userId = 25) {
-        testhost::OrderSpec s;
-        s.token = future.token;
-        s.side = side;
-        s.volume = 50;
-        s.price = price;
-        s.userId = userId;
-        s.brokerId = userId == 25 ? "M0001" : "M0002";
-        s.account = userId == 25 ? "CLIENT1" : "OTHER01";
-        s.proClient = 1;
-        s.instrument = future.instrument;
-        s.symbol = future.symbol;
-        s.optionType = future.optionType;
-        s.expiry = future.expiry;
-        s.strike = future.strike;
+        testhost::OrderSpec s = DealerOrder(future, side, price);
+        if (userId != 25) {
+            s.userId = userId;
+            s.brokerId = "M0002";
+            s.account = "OTHER01";
+        }
         const double n = host.PlaceOrder(s);
         EXPECT_GT(n, 0);
         return n;
     }
-    void WaitForRows(size_t orders, size_t trades) {
-        ASSERT_TRUE(PumpUntil([&] {
-            LdbOrderList rows;
-            if (gApp.m_pDB->GetOrderTradeInfo(rows, 1) != 0) return false;
-            size_t o = 0, t = 0;
-            for (const auto& r : rows) {
-                if (r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0) ++o;
-                if (r->iOrderTradeStatus >= 11) ++t;
-            }
-            return o >= orders && t >= trades;
-        }));
+    void WaitForRows(size_t orders, size_t trades) { ASSERT_TRUE(DealerRowsReach(orders, trades)); }
+    // From here the clocks move only when the test says: the timer falls due by them.
+    static void FreezeClock(WORD milliseconds) {
+        platform::FakeClock clock;
+        clock.tickCount = GetTickCount();
+        GetLocalTime(&clock.localTime);
+        clock.localTime.wMilliseconds = milliseconds;
+        clock.seconds = platform::NowSeconds();
+        platform::SetFakeClock(clock);
+    }
+    // The Order category included with every side.
+    void ChooseOrders() {
+        ClickCategory(1);
+        Click(IDC_OB_INCLUDE);
+        for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
     }
     // Orders and Trade included with every side, into the chosen folder.
     void ChooseOrdersAndTrades() {
@@ -226,21 +222,13 @@ TEST_F(BackupDialogTest, OkBacksUpTheDealersRowsAndAsksBeforeReplacingAFile) {
 
 TEST_F(BackupDialogTest, ThePeriodicBackupAppendsEachTicksNewLinesOnce) {
     LogOn();
-    // From here the clocks move only when the test says: the timer falls due by them.
-    platform::FakeClock clock;
-    clock.tickCount = GetTickCount();
-    GetLocalTime(&clock.localTime);
-    clock.localTime.wMilliseconds = 400;  // a tick a whole minute on falls 0.4 s into its second
-    clock.seconds = platform::NowSeconds();
-    platform::SetFakeClock(clock);
+    FreezeClock(400);  // a tick a whole minute on falls 0.4 s into its second
     const double a = Place(1, 9050);
     WaitForRows(1, 0);
     d = PressAltF7();
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
-    ClickCategory(1);  // Order
-    Click(IDC_OB_INCLUDE);
-    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    ChooseOrders();
     Click(IDC_OB_PERIODIC);
     EXPECT_TRUE(Enabled(IDC_OB_START));
     EXPECT_FALSE(Enabled(IDOK));
@@ -348,9 +336,7 @@ TEST_F(BackupDialogTest, LoggedOffATypedUserIdNamesTheDatabase) {
     d = PressAltF7();
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
-    ClickCategory(1);  // Order
-    Click(IDC_OB_INCLUDE);
-    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    ChooseOrders();
     const struct {
         const char* user;
         const char* status;
@@ -452,9 +438,7 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
         d = PressAltF7();
         ASSERT_NE(d, nullptr) << c.what;
         TypeInto(IDC_OB_FOLDER, folder.string());
-        ClickCategory(1);  // Order
-        Click(IDC_OB_INCLUDE);
-        for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+        ChooseOrders();
         c.edit();
         boxes.clear();
         Click(IDOK);
@@ -578,17 +562,11 @@ TEST_F(BackupDialogTest, TheCloseBoxDuringAPeriodicBackupWhileLoggedOffKeepsTheT
     LogOn();
     const double resting = Place(1, 9050);
     WaitForRows(1, 0);
-    platform::FakeClock clock;
-    clock.tickCount = GetTickCount();
-    GetLocalTime(&clock.localTime);
-    clock.seconds = platform::NowSeconds();
-    platform::SetFakeClock(clock);
+    FreezeClock(0);
     d = PressAltF7();
     ASSERT_NE(d, nullptr);
     TypeInto(IDC_OB_FOLDER, folder.string());
-    ClickCategory(1);  // Order
-    Click(IDC_OB_INCLUDE);
-    for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) Click(id);
+    ChooseOrders();
     Click(IDC_OB_PERIODIC);
     Click(IDC_OB_START);
     ASSERT_TRUE(d->TimerRunning());

@@ -62,20 +62,9 @@ protected:
     // its answer reached the dealer.
     double Order(const testhost::ContractLine& c, int16_t side, int32_t price, const std::string& account = "CLIENT1",
                  int16_t book = 1) {
-        testhost::OrderSpec own;
-        own.token = c.token;
-        own.side = side;
-        own.volume = 50;
-        own.price = price;
-        own.book = book;
-        own.userId = 25;
-        own.brokerId = "M0001";
+        testhost::OrderSpec own = DealerOrder(c, side, price, book);
         own.account = account;
-        own.instrument = c.instrument;
-        own.symbol = c.symbol;
-        own.optionType = c.optionType;
-        own.expiry = c.expiry;
-        own.strike = c.strike;
+        own.proClient = 2;
         const double number = host.PlaceOrder(own);
         EXPECT_GT(number, 0);
         return number;
@@ -99,19 +88,7 @@ protected:
         EXPECT_GT(host.PlaceOrder(other), 0);
     }
     // Waits until the dealer's rows hold n orders and t trades.
-    void WaitForRows(size_t orders, size_t trades) {
-        ASSERT_TRUE(PumpUntil([&] {
-            LdbOrderList rows;
-            if (gApp.m_pDB->GetOrderTradeInfo(rows, 1) != 0) return false;
-            size_t o = 0, t = 0;
-            for (const auto& r : rows) {
-                if (r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0) ++o;
-                if (r->iOrderTradeStatus >= 11) ++t;
-            }
-            return o >= orders && t >= trades;
-        }));
-
-    }
+    void WaitForRows(size_t orders, size_t trades) { ASSERT_TRUE(DealerRowsReach(orders, trades)); }
 
     int Run(const BACKUP_CATEGORIES& categories, BACKUP_CRITERIA criteria, bool scheduled = false) {
         boxes.clear();  // the run's own boxes only
@@ -459,22 +436,7 @@ std::vector<std::string> WholeLines(const std::string& bytes) {
 class BackupGoldenTest : public OnlineBackupTest {
 protected:
     testhost::OrderSpec Spec(const testhost::ContractLine& c, int16_t side, int32_t price, int16_t book = 1) {
-        testhost::OrderSpec s;
-        s.token = c.token;
-        s.side = side;
-        s.volume = 50;
-        s.price = price;
-        s.book = book;
-        s.userId = 25;
-        s.brokerId = "M0001";
-        s.account = "CLIENT1";
-        s.proClient = 1;
-        s.instrument = c.instrument;
-        s.symbol = c.symbol;
-        s.optionType = c.optionType;
-        s.expiry = c.expiry;
-        s.strike = c.strike;
-        return s;
+        return DealerOrder(c, side, price, book);
     }
     double Place(const testhost::OrderSpec& s) {
         const double number = host.PlaceOrder(s);
