@@ -399,6 +399,8 @@ TEST_F(BackupDialogTest, EachRefusalOfTheFormInItsOrder) {
          },
          "Backup for Spread is not obtainable with Order and/or Trade or Ex and/or PL.", true},
         {"no such folder", [&] { TypeInto(IDC_OB_FOLDER, (folder / "none").string()); }, "Directory does not exist", true},
+        {"a file name leaving the folder", [&] { TypeInto(IDC_OB_FILE_NAME, "..\\ORDERCO.TXT"); },
+         "The file name must be a plain file name.", false},
         {"a start after now", [&] { TypeInto(IDC_OB_START_DATE, tomorrow); },
          "Start Date and Time must be Less than Current Date and Time", false},
         {"an end after now", [&] { TypeInto(IDC_OB_END_DATE, tomorrow); },
