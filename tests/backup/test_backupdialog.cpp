@@ -591,4 +591,39 @@ TEST_F(BackupDialogTest, TheCloseBoxDuringAPeriodicBackupWhileLoggedOffKeepsTheT
     EXPECT_EQ(Fields(lines[0])[7].rfind("ALPHA FUT", 0), 0u);
 }
 
+TEST_F(BackupDialogTest, TheTradeCategoryOffersGiveUpThenConfirmAndTheParticipant) {
+    LogOn();
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    const auto state = [&] {
+        std::string out;
+        for (int id : {IDC_OB_OPEN_BUY, IDC_OB_OPTION_A, IDC_OB_OPTION_B, IDC_OB_PARTICIPANT})
+            out += Enabled(id) ? (d->IsDlgButtonChecked(id) ? "X" : "e") : "-";
+        return out + "|" + Text(IDC_OB_PARTICIPANT);
+    };
+    EXPECT_EQ(Text(IDC_OB_OPTION_A), "Give Up");
+    EXPECT_EQ(Text(IDC_OB_OPTION_B), "Confirm");
+    const struct {
+        std::function<void()> act;
+        const char* after;  // open buy, give up, confirm, participant: - disabled, e enabled, X checked
+    } steps[] = {
+        {[] {}, "----|"},
+        {[&] { Click(IDC_OB_INCLUDE); }, "ee--|"},
+        {[&] { Click(IDC_OB_OPTION_A); }, "eXee|"},
+        {[&] {
+             Click(IDC_OB_OPTION_B);
+             TypeInto(IDC_OB_PARTICIPANT, "PART100");
+         },
+         "eXXe|PART100"},
+        {[&] { Click(IDC_OB_OPTION_A); }, "ee--|"},  // Confirm and the participant go with Give Up
+        {[&] { Click(IDC_OB_INCLUDE); }, "----|"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].act();
+        EXPECT_EQ(state(), steps[i].after) << "step " << i;
+    }
+    EXPECT_EQ(d->Categories()[kBackupTrade].nOptionA, 0);
+    EXPECT_EQ(d->Categories()[kBackupTrade].nOptionB, 0);
+}
+
 }  // namespace
