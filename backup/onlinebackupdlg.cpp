@@ -1,6 +1,5 @@
 #include "backup/onlinebackupdlg.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +69,6 @@ std::string Today() {
 
 // A decimal text as a 32-bit trade number: the nearest limit beyond the range.
 int32_t TradeNumber(const std::string& text) {
-    errno = 0;
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
@@ -426,7 +424,7 @@ BOOL COnlineBackUp::OnCommand(WPARAM wParam, LPARAM lParam) {
             SetStatusText("");
             return TRUE;
         }
-        case 1047: OnSelChangeInstrumentHere(); return TRUE;
+        case 1047: OnSelChangeInstrument(); return TRUE;
         case 1034: OnSelChangeMarketType(); return TRUE;
         case IDC_OB_LOGIN_MARKET:
             PrepareForMarket();
@@ -486,26 +484,26 @@ void COnlineBackUp::OnSelChangeMarketType() {
             i->AddString("ALL");
             i->SetCurSel(0);
         }
-        OnSelChangeInstrument();
+        CDialogTemplate::OnSelChangeInstrument();
         Enable(1047, false);
         addSpread();
     } else if (type == "NORMAL") {
         FillInstrumentCombo(controls::CSF_ALL | controls::CSF_FUTURES | controls::CSF_OPTIONS);
         Enable(1047, true);
-        OnSelChangeInstrument();
+        CDialogTemplate::OnSelChangeInstrument();
         addSpread();
     } else {
         FillInstrumentCombo(controls::CSF_CASH);
         Enable(1047, true);
+        CDialogTemplate::OnSelChangeInstrument();
         OnSelChangeInstrument();
-        OnSelChangeInstrumentHere();
         if (list != nullptr)
             if (const int at = list->FindStringExact(-1, "Spread"); at >= 0) list->DeleteString(at);
     }
     FillBookTypeCombo();
 }
 
-void COnlineBackUp::OnSelChangeInstrumentHere() {
+void COnlineBackUp::OnSelChangeInstrument() {
     const std::string instrument = Text(1047);
     if (instrument == "ALL")
         if (auto* option = dynamic_cast<CComboBox*>(GetDlgItem(1044))) option->SetCurSel(0);
@@ -997,7 +995,7 @@ void COnlineBackUp::RestoreOptions() {
     };
     if (enabled(1047)) {
         SelectBeginning(1047, o.cInstrument);
-        OnSelChangeInstrumentHere();
+        OnSelChangeInstrument();
     }
     const std::pair<int, const char*> fields[] = {{1040, o.cSymbol}, {1041, o.cSeries}, {1042, o.cExpiryDate},
                                                   {1043, o.cStrikePrice}};

@@ -51,7 +51,8 @@ private:
     void ShowCategoryControls(const std::string& name);
     void OnSelChangeCategory();
     void OnSelChangeMarketType();
-    void OnSelChangeInstrumentHere();
+    // The form's own handling of a new instrument, after the base's.
+    void OnSelChangeInstrument();
     void OnCategoryCheck();
     void OnSideCheck(int id);
     void OnOptionACheck();
