@@ -584,7 +584,9 @@ TEST_F(BackupGoldenTest, OrderAndTradeLinesOfTheHostsRowsWhole) {
 
     SignOff();
     // As the dialog does while the terminal awaits a logon: the masters and the typed user's rows.
-    if (gApp.m_bCommonDbOpen[0] == 0) ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
+    if (gApp.m_bCommonDbOpen[0] == 0) {
+        ASSERT_EQ(gApp.OpenCommonDatabase(1), 1);
+    }
     ASSERT_EQ(gApp.OpenUserDatabase(1, 25), 1);
     ASSERT_EQ(Run(Only({kBackupOrder}), AnyRecord()), 0) << (boxes.empty() ? "" : boxes.front());
     checkOrders("logged off", "1  ", "7  ");
