@@ -90,6 +90,8 @@ std::string BackupText(const char (&field)[N]) {
 // 1 "Regular Lot", 2 "Special Terms", 3 "Stop Loss", 4 "Negotiated", 5 "Odd Lot", 6 "Retail Debt",
 // 7 "Auction"; any other text 0.
 int GetBookTypeCode(const std::string& bookType);
+// A string of the book and market type texts, from whichever table holds it.
+std::string BackupString(unsigned int id);
 
 // The default (and temporary) file name of a category: "TRADECO.TXT", "ORDERCO.TXT",
 // "SPREADCO.TXT", "EXOP.TXT", "PLOP.TXT".

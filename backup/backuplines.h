@@ -8,6 +8,7 @@
 #include "backup/onlinebackup.h"
 #include "core/utility.h"
 #include "ldb/records.h"
+#include "session/appsession.h"
 #include <cstring>
 
 namespace backuplines {
@@ -39,6 +40,10 @@ private:
 };
 
 inline std::string BackupNumber(long long value) { return std::to_string(value); }
+
+// No logon has completed: the terminal awaits one (the logon window stays built while a session
+// runs, so its flag cannot tell).
+inline bool BackupAwaitingLogon() { return gApp.m_bLoggedOn == 0; }
 
 inline std::string BackupOrderNumber(double number) {
     char text[64];

@@ -151,8 +151,10 @@ int CMktOnlineBackup::FolderExists(const std::string& path) {
 }
 
 int CMktOnlineBackup::EnsureIndividualDatabase() {
+    // The run reads the "CO" rows alone: their database open on the main thread (at logon, or by
+    // the dialog for the user typed there while logged off) is all it needs.
+    if (gApp.m_bIndividualDbOpen[0][kBackupMarket].load() != 0) return 1;
     const int market = gApp.m_MarketSession[kBackupMarket].m_bActive.Load() != 0 ? kBackupMarket : 0;
-    if (gApp.m_bIndividualDbOpen[0][static_cast<size_t>(market)].load() != 0) return 1;
     if (!gApp.OpenIndividualDatabase(market)) {
         AfxMessageBox(kBackupDatabaseError, MB_OK | MB_ICONERROR);
         return 0;
@@ -414,7 +416,7 @@ int CFOOnlineBackup::CopyToTarget() {
         const std::string target = CUtility::UserFilePath(TargetPath(category));
         if (target.empty()) return BackupWriteCode(category);
         std::string next;
-        if (m_bScheduledRun != 0) {
+        if (m_bScheduledRun != 0 && m_bStartTargets == 0) {
             std::error_code ec;
             bool ok = true;
             if (fs::exists(target, ec)) next = ReadWholeFile(target, &ok);

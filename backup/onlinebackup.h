@@ -66,6 +66,9 @@ public:
 
     BACKUP_CRITERIA* m_pCriteria = nullptr;  // the dialog's, for the run
     int m_bScheduledRun = 0;                 // set by the dialog around a timer run
+    // A timer run that starts the files again (the first after the dialog opened): its targets
+    // are replaced, not extended, once the new content is complete.
+    int m_bStartTargets = 0;
     int m_bSpread = 0;
     int m_nExPLMode = 0;
     int m_nOrderTradeMode = 0;

@@ -38,7 +38,7 @@ int CFOOnlineBackup::WriteExerciseLine(const ldb_expl_info& row) {
     line.Left(BackupNumber(row.iMarketType), 2);
     line.Left(BackupNumber(row.lQuantity), 9);
     line.Left(NilWhenEmpty(BackupText(row.cTMId)), 5);
-    const std::string branch = gApp.m_bLogonWindowBuilt != 0
+    const std::string branch = BackupAwaitingLogon()
                                    ? BackupNumber(row.iBranchId)
                                    : (m_pCriteria != nullptr ? BackupText(m_pCriteria->cBranchId) : std::string());
     line.Left(branch, 3);

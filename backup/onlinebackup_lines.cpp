@@ -44,7 +44,7 @@ void BackupContractFields(CBackupLine& line, const Row& row, const std::string& 
 template <class Row>
 std::string BackupOrderLineOf(Row& row, const std::string& name, bool auction, const std::string& memberId) {
     const CMarketSession& session = gApp.m_MarketSession[kBackupMarket];
-    const bool loggedOff = gApp.m_bLogonWindowBuilt != 0;
+    const bool loggedOff = BackupAwaitingLogon();
     const int decimals = gApp.m_Utility.GetSymbolPrecision(BackupText(row.cSymbol));
     if (auction && row.lTriggerPrice != 0) row.iBookType = 3;
     CBackupLine line;

@@ -59,7 +59,7 @@ void SpreadQuantities(CBackupLine& line, const SPD_LEG& leg) {
 
 void CFOOnlineBackup::WriteSpreadOrderLine(ldb_spd_order_info row, const std::string (&names)[3]) {
     const CMarketSession& session = gApp.m_MarketSession[kBackupMarket];
-    const bool loggedOff = gApp.m_bLogonWindowBuilt != 0;
+    const bool loggedOff = BackupAwaitingLogon();
     const SPD_LEG legs[3] = {GetSpreadLeg(row, 0), GetSpreadLeg(row, 1), GetSpreadLeg(row, 2)};
     const int kind = row.iOrderType;
     if (legs[0].lTrigger != 0) row.iBookType = 3;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <atomic>
 
+#include "platform/messages.h"
+
 namespace {
 
 struct FakeState {
@@ -115,12 +117,15 @@ void SetFakeClock(const FakeClock& clock) {
 }
 
 void AdvanceFakeClock(DWORD ms) {
-    FakeState& f = fake();
-    std::lock_guard lock(f.mutex);
-    if (!f.active.load(std::memory_order_relaxed)) return;
-    f.tick += ms;
-    f.localMs += ms;
-    f.epochMs += ms;
+    {
+        FakeState& f = fake();
+        std::lock_guard lock(f.mutex);
+        if (!f.active.load(std::memory_order_relaxed)) return;
+        f.tick += ms;
+        f.localMs += ms;
+        f.epochMs += ms;
+    }
+    RunFakeClockTimers();
 }
 
 void ClearFakeClock() {

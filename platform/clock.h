@@ -24,7 +24,8 @@ struct FakeClock {
 
 // From now on every thread reads the fake clock instead of the real ones.
 void SetFakeClock(const FakeClock& clock);
-// Moves the three fake clocks forward together; nothing when no fake clock is set.
+// Moves the three fake clocks forward together, then runs the calling thread's window timers the
+// tick passed (platform::RunFakeClockTimers); nothing when no fake clock is set.
 void AdvanceFakeClock(DWORD ms);
 void ClearFakeClock();
 bool FakeClockActive();

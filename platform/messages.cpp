@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/clock.h"
 #include "platform/queueprobe.h"
 
 #include <sys/syscall.h>
@@ -79,6 +80,9 @@ struct TimerState {
     // Elapsed and not yet delivered: WM_TIMER is made from it only when no post is waiting, and
     // a timer that elapses again meanwhile is still one message.
     uint64_t dueSince = 0;  // 0: not due; else the order in which timers became due
+    // Set while a fake clock runs: the timer also falls due when the fake tick passes fakeNext.
+    UINT period = 0;
+    DWORD fakeNext = 0;
 };
 
 struct ThreadQueue {
@@ -656,8 +660,30 @@ bool SetTimerHere(ThreadQueue& q, HWND hwnd, UINT id, UINT elapse) {
         return false;
     }
     q.timersByQt[qtId] = key;
-    q.timers[key] = TimerState{qtId, 0};
+    TimerState state{qtId, 0};
+    if (platform::FakeClockActive()) {
+        state.period = std::max<UINT>(elapse, 1);
+        state.fakeNext = GetTickCount() + state.period;
+    }
+    q.timers[key] = state;
     return true;
+}
+
+// The timers of q that the fake tick has passed become due (once, however many periods passed)
+// and their next time moves past the tick; true when any did.
+bool MarkFakeTimersDue(ThreadQueue& q) {
+    const DWORD now = GetTickCount();
+    bool any = false;
+    for (auto& [key, t] : q.timers) {
+        if (t.period == 0 || static_cast<int32_t>(now - t.fakeNext) < 0) continue;
+        while (static_cast<int32_t>(now - t.fakeNext) >= 0) t.fakeNext += t.period;
+        if (t.dueSince == 0) {
+            t.dueSince = ++q.dueCounter;
+            ++q.dueCount;
+        }
+        any = true;
+    }
+    return any;
 }
 
 // Stops the timer and drops its undelivered WM_TIMER.
@@ -922,6 +948,12 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace platform {
+
+void RunFakeClockTimers() {
+    if (!tState.q || !FakeClockActive()) return;
+    ThreadQueue& q = *tState.q;
+    if (MarkFakeTimersDue(q)) RunQueue(q, 0);
+}
 
 BOOL PostNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ThreadQueue* q = tState.q.get();

@@ -39,6 +39,11 @@ class CWnd;
 
 namespace platform {
 
+// While a fake clock is set: the calling thread's window timers whose period the fake tick has
+// passed get their WM_TIMER, after the messages waiting before them. AdvanceFakeClock calls it;
+// call AdvanceFakeClock from a test's own code, not from inside a handler.
+void RunFakeClockTimers();
+
 // Posts released by release (memory carried in lParam) get look(lParam) called on their thread
 // while the post before them is handled: a hint that fetches that memory ahead, which reads it
 // at most and never changes it. One pair for the process; null look: none.

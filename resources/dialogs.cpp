@@ -944,6 +944,93 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(onlinePrint);
 
+        DialogTemplate onlineBackup;
+        onlineBackup.id = IDD_ONLINE_BACKUP;
+        onlineBackup.caption = "OnLineBackUp";
+        onlineBackup.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT;
+        onlineBackup.fontFace = "MS Sans Serif";
+        onlineBackup.fontPoints = 8;
+        onlineBackup.cx = 420;
+        onlineBackup.cy = 268;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+            const DWORD check = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+            onlineBackup.controls = {
+                {"Static", -1, "Login Market", label, 7, 7, 50, 8},
+                {"ComboBox", IDC_OB_LOGIN_MARKET, "", list, 60, 5, 50, 60},
+                {"Button", -1, "Security / Contract Descriptor", WS_VISIBLE | BS_GROUPBOX, 5, 20, 410, 36},
+                {"Static", -1, "Market Type", label, 10, 29, 50, 8},
+                {"ComboBox", 1034, "", list | WS_DISABLED, 10, 39, 56, 60},
+                {"Static", -1, "Instrument", label, 70, 29, 50, 8},
+                {"ComboBox", 1047, "", list | CBS_UPPERCASE, 70, 39, 56, 100},
+                {"Static", -1, "Symbol", label, 130, 29, 56, 8},
+                {"Edit", 1040, "", edit | ES_UPPERCASE, 130, 39, 60, 12},
+                {"Static", -1, "Series", label, 194, 29, 30, 8},
+                {"Edit", 1041, "", edit | ES_UPPERCASE, 194, 39, 30, 12},
+                {"Static", -1, "Expiry Date", label, 228, 29, 56, 8},
+                {"Edit", 1042, "", edit | ES_UPPERCASE, 228, 39, 60, 12},
+                {"Static", -1, "Strike Price", label, 292, 29, 50, 8},
+                {"Edit", 1043, "", edit | ES_UPPERCASE, 292, 39, 56, 12},
+                {"Static", -1, "Option Type", label, 352, 29, 50, 8},
+                {"ComboBox", 1044, "", list, 352, 39, 56, 80},
+                {"Static", -1, " &Member ID:", label, 7, 62, 44, 8},
+                {"Edit", IDC_OB_MEMBER, "", edit | ES_UPPERCASE, 52, 60, 40, 12},
+                {"Static", -1, " &User ID:", label, 98, 62, 36, 8},
+                {"Edit", IDC_OB_USER, "", edit | ES_NUMBER, 136, 60, 36, 12},
+                {"Static", IDC_OB_BRANCH_LABEL, " &Branch ID:", label, 178, 62, 40, 8},
+                {"Edit", IDC_OB_BRANCH, "", edit | ES_NUMBER, 220, 60, 30, 12},
+                {"Static", -1, " &Cli A/C No: ", label, 256, 62, 46, 8},
+                {"ComboBox", IDC_OB_CLIENT, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                 304, 60, 70, 100},
+                {"Static", -1, " &Start Date", label, 7, 80, 44, 8},
+                {"Edit", IDC_OB_START_DATE, "", edit | ES_UPPERCASE, 52, 78, 50, 12},
+                {"Static", -1, " &End Date", label, 108, 80, 40, 8},
+                {"Edit", IDC_OB_END_DATE, "", edit | ES_UPPERCASE, 150, 78, 50, 12},
+                {"Static", -1, " &Start Time", label, 206, 80, 44, 8},
+                {"Edit", IDC_OB_START_TIME, "", edit, 252, 78, 30, 12},
+                {"Static", -1, " &End Time", label, 288, 80, 40, 8},
+                {"Edit", IDC_OB_END_TIME, "", edit, 330, 78, 30, 12},
+                {"Static", -1, "Book Type", label, 7, 98, 44, 8},
+                {"ComboBox", IDC_OB_BOOK_TYPE, "", list, 52, 96, 80, 80},
+                {"Static", -1, " Category", label, 7, 116, 44, 8},
+                {"ListBox", IDC_OB_CATEGORIES, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 7, 126,
+                 80, 60},
+                {"Button", IDC_OB_GROUP, "", WS_VISIBLE | BS_GROUPBOX, 94, 112, 320, 78},
+                {"Button", IDC_OB_INCLUDE, "", check, 100, 124, 80, 10},
+                {"Button", IDC_OB_OPEN_BUY, "Open Buy", check, 100, 138, 50, 10},
+                {"Button", IDC_OB_CLOSE_BUY, "Close Buy", check, 154, 138, 50, 10},
+                {"Button", IDC_OB_OPEN_SELL, "Open Sell", check, 208, 138, 50, 10},
+                {"Button", IDC_OB_CLOSE_SELL, "Close Sell", check, 262, 138, 50, 10},
+                {"Button", IDC_OB_OPTION_A, "Check1", WS_TABSTOP | BS_AUTOCHECKBOX, 100, 152, 50, 10},
+                {"Button", IDC_OB_OPTION_B, "Check2", WS_TABSTOP | BS_AUTOCHECKBOX, 154, 152, 50, 10},
+                {"Static", IDC_OB_PARTICIPANT_LABEL, "Participant", SS_LEFT, 208, 153, 40, 8},
+                {"Edit", IDC_OB_PARTICIPANT, "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, 250, 151, 60, 12},
+                {"Static", -1, "Start No", label, 100, 170, 30, 8},
+                {"Edit", IDC_OB_START_NO, "", edit | ES_NUMBER, 132, 168, 70, 12},
+                {"Static", -1, "End No", label, 208, 170, 26, 8},
+                {"Edit", IDC_OB_END_NO, "", edit | ES_NUMBER, 236, 168, 70, 12},
+                {"Static", -1, "FileName", label, 7, 196, 34, 8},
+                {"Edit", IDC_OB_FILE_NAME, "", edit, 44, 194, 90, 12},
+                {"Button", IDC_OB_APPEND_DATE, "Append date to FileName", check, 140, 195, 100, 10},
+                {"Static", -1, " Format", label, 246, 196, 28, 8},
+                {"Edit", IDC_OB_FORMAT, "", edit | WS_DISABLED, 276, 194, 40, 12},
+                {"Edit", IDC_OB_FOLDER, "", edit, 7, 212, 250, 12},
+                {"Button", IDC_OB_BROWSE, " ...", WS_VISIBLE | WS_TABSTOP, 260, 211, 20, 14},
+                {"Button", IDC_OB_PERIODIC, "Check3", check, 7, 230, 46, 10},
+                {"SysDateTimePick32", IDC_OB_PERIOD, "", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | DTS_TIMEFORMAT, 56, 228,
+                 50, 12},
+                {"Button", IDC_OB_START, "Start", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 110, 227, 40, 14},
+                {"Button", IDC_OB_ALL_BUY, "All Buy", check, 300, 212, 50, 10},
+                {"Button", IDC_OB_ALL_SELL, "All Sell", check, 354, 212, 50, 10},
+                {"Static", IDC_OB_STATUS, "", WS_VISIBLE | SS_CENTER | SS_SUNKEN, 7, 246, 406, 10},
+                {"Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 300, 227, 50, 14},
+                {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 356, 227, 50, 14},
+            };
+        }
+        t.push_back(onlineBackup);
+
         return t;
     }();
     return table;

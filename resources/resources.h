@@ -275,6 +275,44 @@ const char* FindString(UINT id);
 inline constexpr UINT IDD_EXPL_ENTRY = 196;
 inline constexpr UINT IDD_EXPL_STATUS = 197;
 inline constexpr UINT IDD_EXPL_OFFLINE = 198;
+// The online backup dialog "OnLineBackUp": its controls keep the contract fields' ids (1034,
+// 1040 ... 1044, 1047) and the ids below.
+inline constexpr UINT IDD_ONLINE_BACKUP = 199;
+inline constexpr int IDC_OB_LOGIN_MARKET = 1171;
+inline constexpr int IDC_OB_MEMBER = 1176;
+inline constexpr int IDC_OB_USER = 1175;
+inline constexpr int IDC_OB_BRANCH = 1177;
+inline constexpr int IDC_OB_BRANCH_LABEL = 1178;
+inline constexpr int IDC_OB_CLIENT = 1091;
+inline constexpr int IDC_OB_START_DATE = 1085;
+inline constexpr int IDC_OB_END_DATE = 1086;
+inline constexpr int IDC_OB_START_TIME = 1089;
+inline constexpr int IDC_OB_END_TIME = 1090;
+inline constexpr int IDC_OB_BOOK_TYPE = 1169;
+inline constexpr int IDC_OB_CATEGORIES = 1170;
+inline constexpr int IDC_OB_GROUP = 1172;
+inline constexpr int IDC_OB_INCLUDE = 1173;
+inline constexpr int IDC_OB_OPEN_BUY = 1179;
+inline constexpr int IDC_OB_CLOSE_BUY = 1180;
+inline constexpr int IDC_OB_OPEN_SELL = 1181;
+inline constexpr int IDC_OB_CLOSE_SELL = 1183;
+inline constexpr int IDC_OB_OPTION_A = 1184;
+inline constexpr int IDC_OB_OPTION_B = 1185;
+inline constexpr int IDC_OB_PARTICIPANT_LABEL = 1192;
+inline constexpr int IDC_OB_PARTICIPANT = 1095;
+inline constexpr int IDC_OB_START_NO = 1187;
+inline constexpr int IDC_OB_END_NO = 1188;
+inline constexpr int IDC_OB_FILE_NAME = 1189;
+inline constexpr int IDC_OB_APPEND_DATE = 1186;
+inline constexpr int IDC_OB_FOLDER = 1092;
+inline constexpr int IDC_OB_BROWSE = 1094;
+inline constexpr int IDC_OB_FORMAT = 1093;
+inline constexpr int IDC_OB_PERIODIC = 1106;
+inline constexpr int IDC_OB_PERIOD = 1105;
+inline constexpr int IDC_OB_START = 1035;
+inline constexpr int IDC_OB_ALL_BUY = 1087;
+inline constexpr int IDC_OB_ALL_SELL = 1191;
+inline constexpr int IDC_OB_STATUS = 1174;
 
 // The Online Print dialog: whether confirmation slips print as the answers arrive, and their format.
 inline constexpr UINT IDD_ONLINE_PRINT = 169;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "depth/mbo.h"
+#include "backup/onlinebackupdlg.h"
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
@@ -1093,6 +1095,80 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
 }
 // ---- end the market movement ----
 
+// ---- the online backup ----
+// The dealer's orders of the day, one of them traded, backed up by OK in the "OnLineBackUp"
+// dialog (Alt+F7) into a folder of the run, the Order category shown with its sides chosen and
+// the status line saying when.
+std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    std::vector<ldb_security_info> all;
+    if (gApp.m_pDB == nullptr || gApp.m_pDB->ReadAllSecurityRecords(all) <= 0) return Fail("no contracts were loaded");
+    const ldb_security_info* future = nullptr;
+    for (const ldb_security_info& c : all)
+        if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && future == nullptr) future = &c;
+    if (future == nullptr) return Fail("the host's market has no futures");
+    // Prices at the contract's base price as the host keeps it, on its ticks.
+    int32_t middle = 10000;
+    int32_t tick = 5;
+    s.host->EditMarket([&](testhost::HostMarket& m) {
+        if (const testhost::ContractLine* c = m.FindContract(future->lToken)) {
+            tick = std::max(1, c->tickSize);
+            middle = c->basePrice / tick * tick;
+        }
+    });
+    const struct {
+        int32_t user;
+        int16_t side;
+        int32_t price;
+    } orders[] = {{7, 2, middle}, {25, 1, middle}, {25, 1, middle - 4 * tick}};
+    for (const auto& o : orders) {
+        testhost::OrderSpec spec;
+        spec.token = future->lToken;
+        spec.side = o.side;
+        spec.volume = 50;
+        spec.price = o.price;
+        spec.userId = o.user;
+        spec.brokerId = o.user == 25 ? "M0001" : "M0002";
+        spec.account = o.user == 25 ? "CLIENT1" : "OTHER01";
+        spec.proClient = 1;
+        spec.instrument = future->cInstrumentName;
+        spec.symbol = future->cSymbol;
+        spec.optionType = future->cOptionType;
+        spec.expiry = future->lExpiryDate;
+        spec.strike = future->lStrikePrice;
+        if (s.host->PlaceOrder(spec) <= 0) return Fail("the host refused an order");
+    }
+    if (!RunUntil([] {
+            LdbOrderList rows;
+            return gApp.m_pDB->GetOrderTradeInfo(rows, 1) == 0 && rows.size() >= 2;
+        }, 5000))
+        return Fail("the dealer's orders were not stored");
+    ChooseMenuItem(s, ID_ONLINE_BACKUP);
+    Settle(200);
+    COnlineBackUp* dialog = COnlineBackUp::Instance();
+    if (dialog == nullptr) return Fail("the online backup did not open");
+    const std::string folder = (platform::RuntimeRoot() / "backup").string();
+    std::filesystem::create_directories(folder);
+    dialog->SetDlgItemText(resources::IDC_OB_FOLDER, folder);
+    auto click = [&](int id) {
+        if (auto* b = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(id)->GetSafeWidget())) b->click();
+        Settle(50);
+    };
+    if (auto* list = dynamic_cast<QListWidget*>(dialog->GetDlgItem(resources::IDC_OB_CATEGORIES)->GetSafeWidget())) {
+        list->setCurrentRow(1);  // Order
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(resources::IDC_OB_CATEGORIES, LBN_SELCHANGE), 0);
+    }
+    click(resources::IDC_OB_INCLUDE);
+    for (int id : {resources::IDC_OB_OPEN_BUY, resources::IDC_OB_CLOSE_BUY, resources::IDC_OB_OPEN_SELL,
+                   resources::IDC_OB_CLOSE_SELL})
+        click(id);
+    click(IDOK);
+    Settle(300);
+    if (dialog->StatusText().rfind("Last Backup taken at ", 0) != 0) return Fail("the backup was not taken");
+    return GrabWithBox(s, dialog->GetSafeWidget());
+}
+// ---- end the online backup ----
+
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
 // below them, its context menu open over a contract row the dealer right-clicked. The menu is
@@ -1748,6 +1824,7 @@ const std::vector<ShotState>& ShotStates() {
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
+        {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
     };
     return states;
 }

@@ -388,7 +388,7 @@ public:
     // The main menu (menu resource 143), loaded by the main frame when it is made.
     CMenu m_Menu;
     // The online backup's options, read at logon.
-    BACKUP_SETTINGS m_BackupSettings;
+    ONLINE_BACKUP_OPTIONS m_BackupSettings;
     // Frame and view bookkeeping of the shell: the return-focus flag (0 on a click, focus or show
     // of a view, 1 from the order keys or an Escape that empties the focus list), the head-frame
     // flag (an Escape left a frame that hands on the focus at the head of the focus list), the

@@ -107,67 +107,113 @@ void ParseCrossCurrency(const std::string& value, int32_t* flag, std::string* te
     if (text) *text = value.substr(colon + 1);
 }
 
-void ResetBackupSettings(BACKUP_SETTINGS* settings) {
-    if (settings != nullptr) *settings = BACKUP_SETTINGS{};
+void ResetBackupSettings(ONLINE_BACKUP_OPTIONS* options) {
+    if (options != nullptr) *options = ONLINE_BACKUP_OPTIONS{};
 }
 
-void ParseBackupContract(const std::string& value, BACKUP_CONTRACT* c) {
-    if (c == nullptr || value.empty()) return;
+void ParseBackupContract(const std::string& value, ONLINE_BACKUP_OPTIONS* o) {
+    if (o == nullptr || value.empty()) return;
     const std::vector<std::string> f = Fields(value, 7);
-    ldbtext::SetField(c->t1, f[0]);  // the first one even when empty
-    CopyIfNotEmpty(c->t2, f[1]);
-    CopyIfNotEmpty(c->t3, f[2]);
-    CopyIfNotEmpty(c->t4, f[3]);
-    CopyIfNotEmpty(c->t5, f[4]);
-    CopyIfNotEmpty(c->t6, f[5]);
-    CopyIfNotEmpty(c->t7, f[6]);
+    ldbtext::SetField(o->cMarketType, f[0]);  // the first one even when empty
+    CopyIfNotEmpty(o->cInstrument, f[1]);
+    CopyIfNotEmpty(o->cSymbol, f[2]);
+    CopyIfNotEmpty(o->cSeries, f[3]);
+    CopyIfNotEmpty(o->cExpiryDate, f[4]);
+    CopyIfNotEmpty(o->cStrikePrice, f[5]);
+    CopyIfNotEmpty(o->cOptionType, f[6]);
 }
 
-void ParseBackupSaveOptions(const std::string& value, BACKUP_SAVE_OPTIONS* o) {
+void ParseBackupSaveOptions(const std::string& value, ONLINE_BACKUP_OPTIONS* o) {
     if (o == nullptr) return;
     if (value.empty()) {
-        o->n3 = 1;
+        o->nPeriodMinutes = 1;
         return;
     }
     const std::vector<std::string> f = Fields(value, 7);
-    ldbtext::SetField(o->t1, f[0]);
-    o->n1 = DecimalValue(f[1]);
-    o->nLoaded = 1;
-    o->n2 = DecimalValue(f[2]);
-    o->n3 = f[3].empty() ? 1 : DecimalValue(f[3]);
-    ldbtext::SetField(o->t2, f[4]);
-    o->n4 = DecimalValue(f[5]);
-    o->rest = f[6];
+    ldbtext::SetField(o->cClient, f[0]);
+    o->nPeriodic = DecimalValue(f[1]);
+    o->bPeriodSet = 1;
+    o->nPeriodHours = DecimalValue(f[2]);
+    o->nPeriodMinutes = f[3].empty() ? 1 : DecimalValue(f[3]);
+    ldbtext::SetField(o->cBookType, f[4]);
+    o->nAppendDate = DecimalValue(f[5]);
+    o->strFolder = f[6];
 }
 
-void ParseBackupTrade(const std::string& value, BACKUP_TRADE_FILTER* t) {
+namespace {
+
+// The five flags and the two numbers that open the Trade and Order values.
+void ParseCategoryHead(const std::vector<std::string>& f, BACKUP_CATEGORY_OPTIONS* c) {
+    c->nSelected = DecimalValue(f[0]);
+    c->nOpenBuy = DecimalValue(f[1]);
+    c->nCloseBuy = DecimalValue(f[2]);
+    c->nOpenSell = DecimalValue(f[3]);
+    c->nCloseSell = DecimalValue(f[4]);
+    c->dStartNo = RealValue(f[5]);
+    c->dEndNo = RealValue(f[6]);
+}
+
+// A number as "%lf" writes it (six decimals).
+std::string Real(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%lf", value);
+    return text;
+}
+
+std::string CategoryHead(const BACKUP_CATEGORY_OPTIONS& c) {
+    std::string text;
+    for (int32_t flag : {c.nSelected, c.nOpenBuy, c.nCloseBuy, c.nOpenSell, c.nCloseSell}) text += std::to_string(flag) + ";";
+    return text + Real(c.dStartNo) + ";" + Real(c.dEndNo);
+}
+
+}  // namespace
+
+void ParseBackupTrade(const std::string& value, BACKUP_CATEGORY_OPTIONS* t) {
     if (t == nullptr || value.empty()) return;
     const std::vector<std::string> f = Fields(value, 11);
-    for (size_t i = 0; i < 5; ++i) t->n[i] = DecimalValue(f[i]);
-    t->d[0] = RealValue(f[5]);
-    t->d[1] = RealValue(f[6]);
-    ldbtext::SetField(t->text, f[7]);
-    t->m[0] = DecimalValue(f[8]);
-    t->m[1] = DecimalValue(f[9]);
-    ldbtext::SetField(t->rest, f[10]);
+    ParseCategoryHead(f, t);
+    ldbtext::SetField(t->cFileName, f[7]);
+    t->nOptionA = DecimalValue(f[8]);
+    t->nOptionB = DecimalValue(f[9]);
+    ldbtext::SetField(t->cParticipant, f[10]);
 }
 
-void ParseBackupOrder(const std::string& value, BACKUP_ORDER_FILTER* o) {
+void ParseBackupOrder(const std::string& value, BACKUP_CATEGORY_OPTIONS* o) {
     if (o == nullptr || value.empty()) return;
     const std::vector<std::string> f = Fields(value, 8);
-    for (size_t i = 0; i < 5; ++i) o->n[i] = DecimalValue(f[i]);
-    o->d[0] = RealValue(f[5]);
-    o->d[1] = RealValue(f[6]);
-    ldbtext::SetField(o->text, f[7]);
+    ParseCategoryHead(f, o);
+    ldbtext::SetField(o->cFileName, f[7]);
 }
 
-void ParseBackupSpread(const std::string& value, BACKUP_SPREAD_FILTER* s) {
+void ParseBackupSpread(const std::string& value, BACKUP_CATEGORY_OPTIONS* s) {
     if (s == nullptr || value.empty()) return;
     const std::vector<std::string> f = Fields(value, 4);
-    s->n = DecimalValue(f[0]);
-    s->d[0] = RealValue(f[1]);
-    s->d[1] = RealValue(f[2]);
-    ldbtext::SetField(s->text, f[3]);
+    s->nSelected = DecimalValue(f[0]);
+    s->dStartNo = RealValue(f[1]);
+    s->dEndNo = RealValue(f[2]);
+    ldbtext::SetField(s->cFileName, f[3]);
+}
+
+std::string FormatBackupContract(const ONLINE_BACKUP_OPTIONS& o) {
+    return std::string(o.cMarketType) + ";" + o.cInstrument + ";" + o.cSymbol + ";" + o.cSeries + ";" + o.cExpiryDate +
+           ";" + o.cStrikePrice + ";" + o.cOptionType;
+}
+
+std::string FormatBackupSaveOptions(const ONLINE_BACKUP_OPTIONS& o) {
+    return std::string(o.cClient) + ";" + std::to_string(o.nPeriodic) + ";" + std::to_string(o.nPeriodHours) + ";" +
+           std::to_string(o.nPeriodMinutes) + ";" + o.cBookType + ";" + std::to_string(o.nAppendDate) + ";" +
+           o.strFolder;
+}
+
+std::string FormatBackupTrade(const BACKUP_CATEGORY_OPTIONS& t) {
+    return CategoryHead(t) + ";" + t.cFileName + ";" + std::to_string(t.nOptionA) + ";" + std::to_string(t.nOptionB) +
+           ";" + t.cParticipant;
+}
+
+std::string FormatBackupOrder(const BACKUP_CATEGORY_OPTIONS& o) { return CategoryHead(o) + ";" + o.cFileName; }
+
+std::string FormatBackupSpread(const BACKUP_CATEGORY_OPTIONS& s) {
+    return std::to_string(s.nSelected) + ";" + Real(s.dStartNo) + ";" + Real(s.dEndNo) + ";" + s.cFileName;
 }
 
 double ReadMppFile(const std::string& windowsPath) {
@@ -262,15 +308,27 @@ void LoadOrderEntrySettings(int market, const std::function<void()>& openDefault
 }
 
 void LoadBackupSettings(int market) {
-    BACKUP_SETTINGS& s = gApp.m_BackupSettings;
+    ONLINE_BACKUP_OPTIONS& s = gApp.m_BackupSettings;
     ResetBackupSettings(&s);
     CAppRegistry reg;
-    ParseBackupContract(UserValue(reg, "OnlBkpContract", market), &s.contract);
-    ParseBackupSaveOptions(UserValue(reg, "OnlBkpSaveOptions", market), &s.saveOptions);
+    ParseBackupContract(UserValue(reg, "OnlBkpContract", market), &s);
+    ParseBackupSaveOptions(UserValue(reg, "OnlBkpSaveOptions", market), &s);
     s.nCategory = DecimalValue(UserValue(reg, "OnlBkpCategory", market));
     ParseBackupTrade(UserValue(reg, "OnlBkpTrade", market), &s.trade);
     ParseBackupOrder(UserValue(reg, "OnlBkpOrder", market), &s.order);
     ParseBackupSpread(UserValue(reg, "OnlBkpSpread", market), &s.spread);
+}
+
+void SaveBackupSettings(const ONLINE_BACKUP_OPTIONS& s, int market) {
+    CAppRegistry reg;
+    const auto m = static_cast<int16_t>(market);
+    // A failed write is not reported: the options are kept for the session all the same.
+    reg.WriteUserValue("OnlBkpCategory", std::to_string(s.nCategory).c_str(), m);
+    reg.WriteUserValue("OnlBkpTrade", FormatBackupTrade(s.trade).c_str(), m);
+    reg.WriteUserValue("OnlBkpOrder", FormatBackupOrder(s.order).c_str(), m);
+    reg.WriteUserValue("OnlBkpSpread", FormatBackupSpread(s.spread).c_str(), m);
+    reg.WriteUserValue("OnlBkpContract", FormatBackupContract(s).c_str(), m);
+    reg.WriteUserValue("OnlBkpSaveOptions", FormatBackupSaveOptions(s).c_str(), m);
 }
 
 void LoadMppValue() {

@@ -40,13 +40,21 @@ int32_t ParseSlicingFlag(const std::string& value);
 // "Cross Currency Value" ("flag:text"): without a ':' the flag is 0 and the text empty.
 void ParseCrossCurrency(const std::string& value, int32_t* flag, std::string* text);
 
-// The online backup's options before they are read: zeroed, the save options' fourth field 1.
-void ResetBackupSettings(BACKUP_SETTINGS* settings);
-void ParseBackupContract(const std::string& value, BACKUP_CONTRACT* contract);
-void ParseBackupSaveOptions(const std::string& value, BACKUP_SAVE_OPTIONS* options);
-void ParseBackupTrade(const std::string& value, BACKUP_TRADE_FILTER* filter);
-void ParseBackupOrder(const std::string& value, BACKUP_ORDER_FILTER* filter);
-void ParseBackupSpread(const std::string& value, BACKUP_SPREAD_FILTER* filter);
+// The online backup's options before they are read: texts empty, numbers 0, no period, minutes 1.
+void ResetBackupSettings(ONLINE_BACKUP_OPTIONS* options);
+// The six values, each cut at ';' in the order of its format (the last field runs to the end);
+// an empty value leaves its part as it was.
+void ParseBackupContract(const std::string& value, ONLINE_BACKUP_OPTIONS* options);     // "%s;%s;%s;%s;%s;%s;%s"
+void ParseBackupSaveOptions(const std::string& value, ONLINE_BACKUP_OPTIONS* options);  // "%s;%d;%d;%d;%s;%d;%s"
+void ParseBackupTrade(const std::string& value, BACKUP_CATEGORY_OPTIONS* trade);   // "%d;%d;%d;%d;%d;%lf;%lf;%s;%d;%d;%s"
+void ParseBackupOrder(const std::string& value, BACKUP_CATEGORY_OPTIONS* order);   // "%d;%d;%d;%d;%d;%lf;%lf;%s"
+void ParseBackupSpread(const std::string& value, BACKUP_CATEGORY_OPTIONS* spread); // "%d;%lf;%lf;%s"
+// The same values written, in the same formats.
+std::string FormatBackupContract(const ONLINE_BACKUP_OPTIONS& options);
+std::string FormatBackupSaveOptions(const ONLINE_BACKUP_OPTIONS& options);
+std::string FormatBackupTrade(const BACKUP_CATEGORY_OPTIONS& trade);
+std::string FormatBackupOrder(const BACKUP_CATEGORY_OPTIONS& order);
+std::string FormatBackupSpread(const BACKUP_CATEGORY_OPTIONS& spread);
 
 // The MPP file's first line as a number: 0.0 for a missing file or an empty or unreadable line.
 double ReadMppFile(const std::string& windowsPath);
@@ -66,6 +74,9 @@ void LoadOrderEntrySettings(int market, const std::function<void()>& openDefault
 
 // Resets, then reads the online backup's six values of the market's user.
 void LoadBackupSettings(int market);
+// Writes the six values under the market's user: "OnlBkpCategory", "OnlBkpTrade", "OnlBkpOrder",
+// "OnlBkpSpread", "OnlBkpContract", "OnlBkpSaveOptions".
+void SaveBackupSettings(const ONLINE_BACKUP_OPTIONS& options, int market);
 
 // The MPP value of market 1 from the user's folder.
 void LoadMppValue();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/onlinebackupdlg.h"
 #include "config/customizegrid.h"
 #include "config/saveusertheme.h"
 #include "config/theme.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     COrderEntryDefault::Install();
     CMarketMovement::Install();
     CShortDescriptor::Install();
+    COnlineBackUp::Install();
     InstallClientMasterDialogs();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "backup/onlinebackup.h"
+#include "ldb/razevurodb.h"
+#include "session/appsession.h"
+#include "testhost/masterfiles.h"
+#include "testhost/orderbook.h"
+#include "tests/common/pump_until.h"
 
 namespace backuptest {
 
@@ -76,6 +81,41 @@ inline int RunBackup(const std::string& folder, const BACKUP_CATEGORIES& categor
     writer.m_bScheduledRun = 0;
     return result;
 }
+// An order of dealer 25 for his client CLIENT1 on contract c, entered at the host as from another
+// of his terminals.
+inline testhost::OrderSpec DealerOrder(const testhost::ContractLine& c, int16_t side, int32_t price, int16_t book = 1) {
+    testhost::OrderSpec s;
+    s.token = c.token;
+    s.side = side;
+    s.volume = 50;
+    s.price = price;
+    s.book = book;
+    s.userId = 25;
+    s.brokerId = "M0001";
+    s.account = "CLIENT1";
+    s.proClient = 1;
+    s.instrument = c.instrument;
+    s.symbol = c.symbol;
+    s.optionType = c.optionType;
+    s.expiry = c.expiry;
+    s.strike = c.strike;
+    return s;
+}
+
+// True once the dealer's rows hold at least `orders` orders (their latest rows) and `trades` trades.
+inline bool DealerRowsReach(size_t orders, size_t trades) {
+    return PumpUntil([&] {
+        LdbOrderList rows;
+        if (gApp.m_pDB->GetOrderTradeInfo(rows, 1) != 0) return false;
+        size_t o = 0, t = 0;
+        for (const auto& r : rows) {
+            if (r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0) ++o;
+            if (r->iOrderTradeStatus >= 11) ++t;
+        }
+        return o >= orders && t >= trades;
+    });
+}
+
 inline BACKUP_CATEGORIES OnlyCategories(std::initializer_list<int> selected) {
     BACKUP_CATEGORIES c = AllChoices();
     for (int i : selected) c[static_cast<size_t>(i)].nSelected = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "backup/onlinebackup.h"
+#include "core/utility.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "tests/backup/backup_run.h"
@@ -29,6 +31,29 @@ std::string SpreadLineOf(const std::vector<std::string>& lines, double number) {
     return {};
 }
 
+// A spread's golden line with the host's values put in: {N} its number, {X1} to {X3} its legs'
+// expiry dates, {M} and {E} its last change and entry.
+std::string SpreadGolden(std::string text, const ldb_spd_order_info& row) {
+    auto at = [](int32_t seconds) {
+        char date[16] = {}, time[16] = {};
+        CUtility::FormatDateTimeShort(seconds, date, time, TRUE);
+        return std::string(date) + " " + time;
+    };
+    auto day = [&](int leg) {
+        char date[16] = {};
+        CUtility::FormatDateTime(GetSpreadLeg(row, leg).lExpiryDate, date, nullptr);
+        return std::string(date);
+    };
+    char number[32];
+    std::snprintf(number, sizeof number, "%16.0f", row.dOrderNumber);
+    const std::pair<const char*, std::string> values[] = {{"{N}", number},    {"{X1}", day(0)},
+                                                          {"{X2}", day(1)},   {"{X3}", day(2)},
+                                                          {"{M}", at(row.lLastModified)}, {"{E}", at(row.lEntryDateTime)}};
+    for (const auto& [key, value] : values)
+        for (size_t p; (p = text.find(key)) != std::string::npos;) text.replace(p, std::strlen(key), value);
+    return text;
+}
+
 class SpreadBackupTest : public spreadtest::SpreadAppTest {
 protected:
     void SetUp() override {
@@ -42,7 +67,23 @@ protected:
         platform::SetMessageBoxHook(nullptr);
         SpreadAppTest::TearDown();
     }
+    // An option of strike 2.30, for the criteria's strike "2.3".
+    void BeforeLogOn() override {
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.instrument.rfind("OPT", 0) == 0 && option.token == 0) option = c;
+        ASSERT_NE(option.token, 0);
+        option.strike = 230;
+        host.EditMarket([&](testhost::HostMarket& m) { m.FindContract(option.token)->strike = 230; });
+    }
+    // The spread numbers of a run's file, in file order.
+    std::vector<double> Numbers() const {
+        std::vector<double> out;
+        for (const std::string& l : SplitLines(ReadBytes(fs::path(folder) / "SPREADCO.TXT")))
+            out.push_back(std::strtod(Fields(l).at(1).c_str(), nullptr));
+        return out;
+    }
     std::string folder;
+    testhost::ContractLine option;
 };
 
 TEST_F(SpreadBackupTest, EachKindOfSpreadOrderHasItsLine) {
@@ -79,6 +120,65 @@ TEST_F(SpreadBackupTest, EachKindOfSpreadOrderHasItsLine) {
     EXPECT_EQ(two[46], " 100.50      ");
     EXPECT_EQ(three[62], " 101.00      ");
     EXPECT_EQ(three[65], "UNCOVER");
+
+    // Whole lines: a two-leg order ends with leg 2's cover text; a three-leg order's line goes
+    // on after a comma with leg 3.
+    const std::string head =
+        ",5 ,FUTIDX,ALPHA     ,{X1},           ,  ,ALPHA FUT 0              ,1 ,RL ,1 ,25   ,1  ,1,0        ,0        "
+        ",100      ,100      ,0        ,0, 100.00      ,M0001,0,1,1,CLIAB12   ,PARTICIPANT ,OPEN ,UNCOVER,{M},SPREAD NOTE "
+        "            ,{E},FUTIDX,ALPHA     ,{X2},           ,  ,ALPHA FUT 1              ,25   ,2,0        ,0        "
+        ",100      ,100      ,0        , 100.50      ,0,OPEN ,UNCOVER";
+    const std::string bytes = ReadBytes(fs::path(folder) / "SPREADCO.TXT");
+    const struct {
+        double number;
+        std::string line;
+    } whole[] = {
+        {twoLegs, "2 ,{N}" + head + "\n"},
+        {threeLegs, "3 ,{N}" + head +
+                        ",FUTIDX,BETA      ,{X3},           ,  ,BETA FUT 0               ,1,0        ,0        ,100      "
+                        ",100      ,0        , 101.00      ,0,OPEN ,UNCOVER\n"},
+    };
+    for (const auto& w : whole) {
+        const std::string want = SpreadGolden(w.line, StoredSpread(w.number));
+        EXPECT_EQ(SpreadLineOf(lines, w.number) + "\n", want);
+        EXPECT_NE(("\n" + bytes).find("\n" + want), std::string::npos) << want;
+    }
+}
+
+TEST_F(SpreadBackupTest, TheCriteriaMatchAnyLegByItsBeginning) {
+    const double futuresOnly = Send(Spread(1, 100, 5), 2124);
+    MULTI_LEG_ORDER withOption = Combination({{1, 10000}, {2, 500}}, 100);
+    withOption.Legs[1] = Leg(option, 2, 100, 500);
+    const double optionLeg = Send(withOption, 2125);
+    ASSERT_NE(futuresOnly, 0);
+    ASSERT_NE(optionLeg, 0);
+    ASSERT_TRUE(PumpUntil([&] { return StoredSpread(optionLeg).dOrderNumber == optionLeg; }));
+    ASSERT_EQ(GetSpreadLeg(StoredSpread(optionLeg), 1).lStrikePrice, 230);
+
+    const struct {
+        const char* what;
+        const char* instrument;
+        const char* optionType;
+        const char* strike;
+        std::vector<double> spreads;
+    } cases[] = {
+        {"any contract", "ALL", "XX", "", {futuresOnly, optionLeg}},
+        {"\"OPT\" begins the option leg's instrument", "OPT", "XX", "", {optionLeg}},
+        {"\"FUT\" begins a leg of both", "FUT", "XX", "", {futuresOnly, optionLeg}},
+        {"\"A\" begins \"ALL\": any option type", "ALL", "A", "", {futuresOnly, optionLeg}},
+        {"the option leg's type", "ALL", option.optionType.c_str(), "", {optionLeg}},
+        {"strike \"2.3\" is 230 hundredths", "ALL", "XX", "2.3", {optionLeg}},
+        {"strike \"2.31\"", "ALL", "XX", "2.31", {}},
+    };
+    for (const auto& c : cases) {
+        BACKUP_CRITERIA k = AnyRecord();
+        SetBackupText(k.cInstrument, c.instrument);
+        SetBackupText(k.cOptionType, c.optionType);
+        SetBackupText(k.cStrikePrice, c.strike);
+        fs::remove(fs::path(folder) / "SPREADCO.TXT");
+        RunBackup(folder, OnlyCategories({kBackupSpread}), k);
+        EXPECT_EQ(Numbers(), c.spreads) << c.what;
+    }
 }
 
 TEST_F(SpreadBackupTest, ALegLookupRefusedOnItsLockFailsTheSpreadAsAMissingLegDoes) {
@@ -181,6 +281,44 @@ TEST_F(ExerciseBackupTest, OnlyTheCurrentStateOfARequestHasALine) {
     EXPECT_EQ(RunBackup(folder, OnlyCategories({kBackupExercise}), AnyRecord()), 47);
     CFOOnlineBackup::SetContractReadForTests(nullptr);
     EXPECT_EQ(SplitLines(ReadBytes(fs::path(folder) / "EXOP.TXT")), lines);
+}
+
+TEST_F(ExerciseBackupTest, EachChoiceOfTheExerciseCategoryTakesItsKindOfRequest) {
+    const auto options = Contracts("OPTIDX");
+    LogOn();
+    std::vector<double> numbers;
+    for (int16_t choice : {1, 2}) {  // exercise, don't exercise
+        EXPL_ENTRY_DATA rec = Entry(options[0], kExPlKindExercise, 100, ExPlOwner::Pro);
+        rec.iExerciseChoice = choice;
+        const double before = LastNumber();
+        Send(rec, 4000);
+        ASSERT_TRUE(PumpUntil([&] { return LastNumber() != 0 && LastNumber() != before; }));
+        numbers.push_back(LastNumber());
+    }
+    auto requestNumbers = [&] {
+        std::vector<double> out;
+        for (const std::string& l : SplitLines(ReadBytes(fs::path(folder) / "EXOP.TXT")))
+            out.push_back(std::strtod(l.substr(1, l.find(',') - 1).c_str(), nullptr));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        int exercise, dontExercise;
+        std::vector<double> requests;
+    } cases[] = {
+        {"Exercise Request", 1, 0, {numbers[0]}},
+        {"Don't Exercise Request", 0, 1, {numbers[1]}},
+        {"both", 1, 1, {numbers[0], numbers[1]}},
+    };
+    for (const auto& c : cases) {
+        BACKUP_CATEGORIES categories = OnlyCategories({kBackupExercise});
+        categories[kBackupExercise].nOptionA = c.exercise;
+        categories[kBackupExercise].nOptionB = c.dontExercise;
+        fs::remove(fs::path(folder) / "EXOP.TXT");
+        EXPECT_EQ(RunBackup(folder, categories, AnyRecord()), 0) << c.what;
+        EXPECT_EQ(requestNumbers(), c.requests) << c.what;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/workerthread.h"
@@ -513,6 +514,36 @@ TEST(Timers, WmTimerWaitsForPostedMessagesAndPeekSeesTheDueTimer) {
     EXPECT_EQ(w.timersWhilePostsWaited, 0);
     EXPECT_TRUE(w.peeked);
     EXPECT_TRUE(w.takenOnce);
+}
+
+TEST(Timers, AFakeClockRunsTheTimersItsTickPasses) {
+    platform::FakeClock clock;
+    clock.tickCount = 1000;
+    platform::SetFakeClock(clock);
+    MsgRecorder w;
+    w.CreateHidden();
+    HWND h = w.GetSafeHwnd();
+    ASSERT_NE(::SetTimer(h, 1240, 60000), 0u);  // a minute: real time never reaches it here
+    ::PostMessage(h, kMsgRecord, 1, 0);
+    const struct {
+        DWORD advance;
+        int timers;  // WM_TIMERs so far
+    } steps[] = {
+        {59999, 0},
+        {1, 1},       // the minute: one, after the post that waited before it
+        {180000, 2},  // three periods passed: still one message
+        {59999, 2},   // the next falls a minute after the last period passed
+        {1, 3},
+    };
+    for (const auto& step : steps) {
+        platform::AdvanceFakeClock(step.advance);
+        EXPECT_EQ(w.timerCount.load(), step.timers) << step.advance;
+    }
+    EXPECT_EQ(w.seen, std::vector<int>{1});
+    ASSERT_TRUE(::KillTimer(h, 1240));
+    platform::AdvanceFakeClock(600000);
+    EXPECT_EQ(w.timerCount.load(), 3);
+    platform::ClearFakeClock();
 }
 
 TEST(Timers, PeekWithAnotherRangeOrWindowDoesNotSeeTheTimer) {

@@ -150,71 +150,71 @@ TEST(UserSettingsParse, ClientDetailFieldsWidthsAndRemainder) {
 }
 
 TEST(UserSettingsParse, OnlineBackupValuesInTheOrderOfTheirFormats) {
-    BACKUP_SETTINGS s;
+    ONLINE_BACKUP_OPTIONS s;
     s.nCategory = 4;
-    s.saveOptions.n3 = 9;
-    std::strcpy(s.contract.t1, "X");
+    s.nPeriodMinutes = 9;
+    std::strcpy(s.cMarketType, "X");
     ResetBackupSettings(&s);
     EXPECT_EQ(s.nCategory, 0);
-    EXPECT_EQ(s.saveOptions.n3, 1);
-    EXPECT_STREQ(s.contract.t1, "");
+    EXPECT_EQ(s.nPeriodMinutes, 1);
+    EXPECT_STREQ(s.cMarketType, "");
 
     // Contract: the first field always, later ones only when not empty, the last the remainder.
-    std::strcpy(s.contract.t2, "KEEP");
-    ParseBackupContract(";;OPTIDX;CE;NIVRA123456789;28DEC2026;XX;extra", &s.contract);
-    EXPECT_STREQ(s.contract.t1, "");
-    EXPECT_STREQ(s.contract.t2, "KEEP");
-    EXPECT_STREQ(s.contract.t3, "OPTIDX");
-    EXPECT_STREQ(s.contract.t4, "CE");
-    EXPECT_STREQ(s.contract.t5, "NIVRA123456");  // 12 bytes: 11 characters
-    EXPECT_STREQ(s.contract.t6, "28DEC2026");
-    EXPECT_STREQ(s.contract.t7, "XX");           // "XX;extra" cut to 2 characters
-    ParseBackupContract("FUTIDX", &s.contract);
-    EXPECT_STREQ(s.contract.t1, "FUTIDX");
-    EXPECT_STREQ(s.contract.t3, "OPTIDX");
+    std::strcpy(s.cInstrument, "KEEP");
+    ParseBackupContract(";;OPTIDX;CE;NIVRA123456789;28DEC2026;XX;extra", &s);
+    EXPECT_STREQ(s.cMarketType, "");
+    EXPECT_STREQ(s.cInstrument, "KEEP");
+    EXPECT_STREQ(s.cSymbol, "OPTIDX");
+    EXPECT_STREQ(s.cSeries, "CE");
+    EXPECT_STREQ(s.cExpiryDate, "NIVRA123456");  // 12 bytes: 11 characters
+    EXPECT_STREQ(s.cStrikePrice, "28DEC2026");
+    EXPECT_STREQ(s.cOptionType, "XX;");          // "XX;extra" cut to 3 characters
+    ParseBackupContract("FUTIDX", &s);
+    EXPECT_STREQ(s.cMarketType, "FUTIDX");
+    EXPECT_STREQ(s.cSymbol, "OPTIDX");
 
     // Save options: the loaded flag is set, an empty fourth field is 1.
-    ParseBackupSaveOptions("", &s.saveOptions);
-    EXPECT_EQ(s.saveOptions.nLoaded, 0);
-    EXPECT_EQ(s.saveOptions.n3, 1);
-    ParseBackupSaveOptions("C:\\bkp;2;3;;file.txt;5;a;b", &s.saveOptions);
-    EXPECT_STREQ(s.saveOptions.t1, "C:\\bkp");
-    EXPECT_EQ(s.saveOptions.n1, 2);
-    EXPECT_EQ(s.saveOptions.nLoaded, 1);
-    EXPECT_EQ(s.saveOptions.n2, 3);
-    EXPECT_EQ(s.saveOptions.n3, 1);
-    EXPECT_STREQ(s.saveOptions.t2, "file.txt");
-    EXPECT_EQ(s.saveOptions.n4, 5);
-    EXPECT_EQ(s.saveOptions.rest, "a;b");
-    ParseBackupSaveOptions("x;y;z;0", &s.saveOptions);
-    EXPECT_EQ(s.saveOptions.n1, 0);
-    EXPECT_EQ(s.saveOptions.n3, 0);
-    EXPECT_EQ(s.saveOptions.n4, 0);
+    ParseBackupSaveOptions("", &s);
+    EXPECT_EQ(s.bPeriodSet, 0);
+    EXPECT_EQ(s.nPeriodMinutes, 1);
+    ParseBackupSaveOptions("C:\\bkp;2;3;;file.txt;5;a;b", &s);
+    EXPECT_STREQ(s.cClient, "C:\\bkp");
+    EXPECT_EQ(s.nPeriodic, 2);
+    EXPECT_EQ(s.bPeriodSet, 1);
+    EXPECT_EQ(s.nPeriodHours, 3);
+    EXPECT_EQ(s.nPeriodMinutes, 1);
+    EXPECT_STREQ(s.cBookType, "file.txt");
+    EXPECT_EQ(s.nAppendDate, 5);
+    EXPECT_EQ(s.strFolder, "a;b");
+    ParseBackupSaveOptions("x;y;z;0", &s);
+    EXPECT_EQ(s.nPeriodic, 0);
+    EXPECT_EQ(s.nPeriodMinutes, 0);
+    EXPECT_EQ(s.nAppendDate, 0);
 
     ParseBackupTrade("1;2;3;4;5;1.5;2.25;AQZ;6;7;tail;more", &s.trade);
-    EXPECT_EQ(s.trade.n[4], 5);
-    EXPECT_EQ(s.trade.d[0], 1.5);
-    EXPECT_EQ(s.trade.d[1], 2.25);
-    EXPECT_STREQ(s.trade.text, "AQZ");
-    EXPECT_EQ(s.trade.m[0], 6);
-    EXPECT_EQ(s.trade.m[1], 7);
-    EXPECT_STREQ(s.trade.rest, "tail;more");
+    EXPECT_EQ(s.trade.nCloseSell, 5);
+    EXPECT_EQ(s.trade.dStartNo, 1.5);
+    EXPECT_EQ(s.trade.dEndNo, 2.25);
+    EXPECT_STREQ(s.trade.cFileName, "AQZ");
+    EXPECT_EQ(s.trade.nOptionA, 6);
+    EXPECT_EQ(s.trade.nOptionB, 7);
+    EXPECT_STREQ(s.trade.cParticipant, "tail;more");
     ParseBackupTrade("9", &s.trade);  // short: the missing fields are zero
-    EXPECT_EQ(s.trade.n[0], 9);
-    EXPECT_EQ(s.trade.n[1], 0);
-    EXPECT_EQ(s.trade.d[0], 0.0);
-    EXPECT_STREQ(s.trade.text, "");
+    EXPECT_EQ(s.trade.nSelected, 9);
+    EXPECT_EQ(s.trade.nOpenBuy, 0);
+    EXPECT_EQ(s.trade.dStartNo, 0.0);
+    EXPECT_STREQ(s.trade.cFileName, "");
     ParseBackupTrade("", &s.trade);  // empty: untouched
-    EXPECT_EQ(s.trade.n[0], 9);
+    EXPECT_EQ(s.trade.nSelected, 9);
 
     ParseBackupOrder("1;0;1;0;1;10.5;nan;text;with;semicolons", &s.order);
-    EXPECT_EQ(s.order.d[0], 10.5);
-    EXPECT_EQ(s.order.d[1], 0.0);
-    EXPECT_STREQ(s.order.text, "text;with;semicolons");
+    EXPECT_EQ(s.order.dStartNo, 10.5);
+    EXPECT_EQ(s.order.dEndNo, 0.0);
+    EXPECT_STREQ(s.order.cFileName, "text;with;semicolons");
     ParseBackupSpread("3;0.5;abc;" + std::string(400, 'z'), &s.spread);
-    EXPECT_EQ(s.spread.n, 3);
-    EXPECT_EQ(s.spread.d[1], 0.0);
-    EXPECT_EQ(std::strlen(s.spread.text), 256u);
+    EXPECT_EQ(s.spread.nSelected, 3);
+    EXPECT_EQ(s.spread.dEndNo, 0.0);
+    EXPECT_EQ(std::strlen(s.spread.cFileName), 256u);
 }
 
 class UserSettingsTest : public SettingsFixture {
@@ -340,15 +340,69 @@ TEST_F(UserSettingsTest, OnlineBackupOptionsAreResetAtEveryLogonThenRead) {
     Store(1, 25, "OnlBkpSpread", "2;1.5;2.5;ALL");
     LoadBackupSettings(1);
     EXPECT_EQ(gApp.m_BackupSettings.nCategory, 3);
-    EXPECT_EQ(gApp.m_BackupSettings.spread.n, 2);
-    EXPECT_STREQ(gApp.m_BackupSettings.spread.text, "ALL");
-    EXPECT_EQ(gApp.m_BackupSettings.saveOptions.n3, 1);
+    EXPECT_EQ(gApp.m_BackupSettings.spread.nSelected, 2);
+    EXPECT_STREQ(gApp.m_BackupSettings.spread.cFileName, "ALL");
+    EXPECT_EQ(gApp.m_BackupSettings.nPeriodMinutes, 1);
     Store(1, 25, "OnlBkpCategory", "");
     Store(1, 25, "OnlBkpSpread", "");
     LoadBackupSettings(1);
     EXPECT_EQ(gApp.m_BackupSettings.nCategory, 0);
-    EXPECT_EQ(gApp.m_BackupSettings.spread.n, 0);
-    EXPECT_STREQ(gApp.m_BackupSettings.spread.text, "");
+    EXPECT_EQ(gApp.m_BackupSettings.spread.nSelected, 0);
+    EXPECT_STREQ(gApp.m_BackupSettings.spread.cFileName, "");
+}
+
+TEST_F(UserSettingsTest, OnlineBackupOptionsAreWrittenInTheirFormatsAndReadBackWhole) {
+    ONLINE_BACKUP_OPTIONS o;
+    std::strcpy(o.cMarketType, "NORMAL");
+    std::strcpy(o.cInstrument, "OPTIDX");
+    std::strcpy(o.cSymbol, "NORVIK");
+    std::strcpy(o.cSeries, "XX");
+    std::strcpy(o.cExpiryDate, "28DEC2026");
+    std::strcpy(o.cStrikePrice, "2.3");
+    std::strcpy(o.cOptionType, "CE");
+    std::strcpy(o.cClient, "All Clients");  // 11 characters: the whole text
+    o.nPeriodic = 1;
+    o.nPeriodHours = 2;
+    o.nPeriodMinutes = 15;
+    std::strcpy(o.cBookType, "Special Terms");
+    o.nAppendDate = 1;
+    o.strFolder = "D:\\Back;up";  // the last field may hold ';'
+    o.nCategory = 1;
+    o.trade = {1, 1, 0, 1, 0, 12.0, 0.0, 1, 1, {}, {}};
+    std::strcpy(o.trade.cFileName, "TRADES.TXT");
+    std::strcpy(o.trade.cParticipant, "PARTICIPANT1");
+    o.order = {1, 0, 1, 0, 1, 1000000000000001.0, 1000000000000009.0, 0, 0, {}, {}};
+    std::strcpy(o.order.cFileName, "ORDERCO.TXT");
+    o.spread.nSelected = 0;
+    std::strcpy(o.spread.cFileName, "SPREADCO.TXT");
+    SaveBackupSettings(o, 1);
+
+    const struct {
+        const char* name;
+        const char* text;
+    } values[] = {
+        {"OnlBkpCategory", "1"},
+        {"OnlBkpTrade", "1;1;0;1;0;12.000000;0.000000;TRADES.TXT;1;1;PARTICIPANT1"},
+        {"OnlBkpOrder", "1;0;1;0;1;1000000000000001.000000;1000000000000009.000000;ORDERCO.TXT"},
+        {"OnlBkpSpread", "0;0.000000;0.000000;SPREADCO.TXT"},
+        {"OnlBkpContract", "NORMAL;OPTIDX;NORVIK;XX;28DEC2026;2.3;CE"},
+        {"OnlBkpSaveOptions", "All Clients;1;2;15;Special Terms;1;D:\\Back;up"},
+    };
+    for (const auto& v : values) EXPECT_EQ(StoredValue(UserKey(1, 25), v.name), v.text) << v.name;
+
+    gApp.m_BackupSettings = ONLINE_BACKUP_OPTIONS{};
+    LoadBackupSettings(1);
+    const ONLINE_BACKUP_OPTIONS& r = gApp.m_BackupSettings;
+    EXPECT_EQ(FormatBackupContract(r), FormatBackupContract(o));
+    EXPECT_EQ(FormatBackupSaveOptions(r), FormatBackupSaveOptions(o));
+    EXPECT_EQ(FormatBackupTrade(r.trade), FormatBackupTrade(o.trade));
+    EXPECT_EQ(FormatBackupOrder(r.order), FormatBackupOrder(o.order));
+    EXPECT_EQ(FormatBackupSpread(r.spread), FormatBackupSpread(o.spread));
+    EXPECT_EQ(r.nCategory, 1);
+    EXPECT_EQ(r.bPeriodSet, 1);
+    EXPECT_EQ(r.order.dStartNo, 1000000000000001.0);
+    EXPECT_STREQ(r.cClient, "All Clients");
+    EXPECT_STREQ(r.cBookType, "Special Terms");
 }
 
 TEST_F(UserSettingsTest, MppValueAndPriceDifferenceFile) {

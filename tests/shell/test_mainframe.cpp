@@ -276,7 +276,7 @@ TEST_F(MainFrameTest, ALogonBuildsTheWorkingSetInOrderAndRelaysFinished) {
     // self-trade-prevention option is asked about once and written back.
     EXPECT_EQ(gApp.m_bOrderConfirmation, 1);
     EXPECT_EQ(gApp.m_bDefaultFromMW, 1);
-    EXPECT_EQ(gApp.m_BackupSettings.saveOptions.n3, 1);
+    EXPECT_EQ(gApp.m_BackupSettings.nPeriodMinutes, 1);
     // No dialog can change the option yet: the box says the default and offers nothing.
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().front(), "Self Trade Prevention Option is set to 'Cancel Passive Order' by default.");
