@@ -21,6 +21,8 @@
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "inquiry/mktinq.h"
+#include "inquiry/mktinqfo.h"
 #include "inquiry/shortdescriptor.h"
 #include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
     CMBOCM::Register();
     CSpdMBP::Register();
     CSpdMBPDetails::Register();
+    CMktInq::Register();
+    CMktInqFO::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
