@@ -50,12 +50,13 @@ int CMktInqFO::StartInquiry(INQUIRY_CONTRACT contract, int32_t* answeredLocally)
     // 3-4.
     ldb_market_info market{};
     ldb_openinterest_info openInterest{};
+    ldb_yearhilo_info year{};
     const int16_t type = static_cast<int16_t>(CUtility::GetMarketTypeFromLetter(MktInqField(m_Contract.cMarketLetter, 2)));
-    if (LoadFromLocalStore(&market, &openInterest) == 1) {
+    if (LoadFromLocalStore(&market, &openInterest, &year) == 1) {
         // Without a life-time high the stored picture is not whole: the host answers.
         if (openInterest.lRest[0] == -1) return SendRequest(type) != 0 ? 1 : 0;
         if (answeredLocally != nullptr) *answeredLocally = 1;
-        BuildLocalAnswer(market, openInterest);
+        BuildLocalAnswer(market, openInterest, year);
         ShowResult();
         return 1;
     }
@@ -64,14 +65,13 @@ int CMktInqFO::StartInquiry(INQUIRY_CONTRACT contract, int32_t* answeredLocally)
     return SendRequest(type) != 0 ? 1 : 0;
 }
 
-int CMktInqFO::LoadFromLocalStore(ldb_market_info* market, ldb_openinterest_info* openInterest) {
+int CMktInqFO::LoadFromLocalStore(ldb_market_info* market, ldb_openinterest_info* openInterest, ldb_yearhilo_info* year) {
     CRazeVuroDB* db = MktInqDb();
     if (db == nullptr) return 0;
     const int book = CUtility::GetBookTypeFromMarketText(MktInqField(m_Contract.cMarketLetter, 2));
     if (db->GetMarketInfoRecordB(m_Contract.lToken, book, market) != 0) return 0;
     if (db->GetOpenInterest(m_Contract.lToken, openInterest) != 0) return 0;
-    ldb_yearhilo_info year{};
-    return db->GetYearHighLow(m_Contract.lToken, &year) == 0 ? 1 : 0;
+    return db->GetYearHighLow(m_Contract.lToken, year) == 0 ? 1 : 0;
 }
 
 int CMktInqFO::SendRequest(int16_t marketType) {
@@ -89,7 +89,8 @@ int CMktInqFO::SendRequest(int16_t marketType) {
                                        sizeof request);
 }
 
-void CMktInqFO::BuildLocalAnswer(const ldb_market_info& market, const ldb_openinterest_info& openInterest) {
+void CMktInqFO::BuildLocalAnswer(const ldb_market_info& market, const ldb_openinterest_info& openInterest,
+                                 const ldb_yearhilo_info& year) {
     m_Answer.fill(0);
     uint8_t* a = m_Answer.data();
     HOST_MSG_HEADER header{};
@@ -109,8 +110,8 @@ void CMktInqFO::BuildLocalAnswer(const ldb_market_info& market, const ldb_openin
     put32(72, market.OpenPrice);
     put32(76, market.HighPrice);
     put32(80, market.LowPrice);
-    put32(84, market.lMarketValueA);
-    put32(88, market.lMarketValueB);
+    put32(84, year.lYearHigh);
+    put32(88, year.lYearLow);
     // The stored depth and order entries keep the broadcast's byte order: copied as they are.
     // Levels: quantity, price; five buy levels, then five sell.
     std::memcpy(a + 92, market.OrderEntries[0], 4);

@@ -33,9 +33,12 @@ public:
     // The 46-byte 1000 posted to market 1's channel; nonzero when posted.
     int SendRequest(int16_t marketType);
     // 1 when the market picture, the open interest and the year high and low are all stored.
-    int LoadFromLocalStore(ldb_market_info* market, ldb_openinterest_info* openInterest);
-    // The answer from the stored records, in the host's wire form.
-    void BuildLocalAnswer(const ldb_market_info& market, const ldb_openinterest_info& openInterest);
+    int LoadFromLocalStore(ldb_market_info* market, ldb_openinterest_info* openInterest, ldb_yearhilo_info* year);
+    // The answer from the stored records, in the host's wire form. The life-time prices come from
+    // the year high and low, which the window stores from the host's answers: no broadcast fills
+    // the market picture's own fields for them.
+    void BuildLocalAnswer(const ldb_market_info& market, const ldb_openinterest_info& openInterest,
+                          const ldb_yearhilo_info& year);
     ldb_contract_key BuildContractKey(const INQUIRY_CONTRACT& contract) const { return ContractKey(contract); }
     // The contract's status in the book of its market letter; -1 when the master has no such contract.
     int16_t GetSecurityStatus() const;
