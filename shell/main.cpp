@@ -24,6 +24,7 @@
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
 #include "inquiry/shortdescriptor.h"
+#include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     CSpdMBPDetails::Register();
     CMktInq::Register();
     CMktInqFO::Register();
+    CSnapQuote::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
