@@ -1,4 +1,4 @@
-// The market inquiry as a dealer meets it: logged on against the test host on loopback, F11 through
+// The market inquiry and the snap quote as a dealer meets them: logged on against the test host on loopback, F11 through
 // the frame's accelerators, the contract typed into the common inquiry window, Enter; the host's
 // 1001 on the real channel, or the answer the local database holds, shown in the market inquiry
 // window.
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +19,12 @@
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/mktinq.h"
 #include "inquiry/mktinqfo.h"
+#include "inquiry/snapquote.h"
 #include "ldb/razevurodb.h"
 #include "ldb/rdmdb.h"
+#include "platform/clipboard.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "session/windowtypes.h"
@@ -133,8 +139,8 @@ protected:
     void TypeInto(int control, const std::string& text) {
         ASSERT_NO_FATAL_FAILURE(TabTo(control));
         // The entry's own text goes first, as the dealer selects it and types over it.
-        for (size_t i = 0; i < 12; ++i) KeyIn(Qt::Key_Backspace);
-        for (size_t i = 0; i < 12; ++i) KeyIn(Qt::Key_Delete);
+        for (size_t i = 0; i < 16; ++i) KeyIn(Qt::Key_Backspace);
+        for (size_t i = 0; i < 16; ++i) KeyIn(Qt::Key_Delete);
         dealerkeys::Type(inquiry->GetFrame()->GetSafeWidget(), QString::fromStdString(text));
         platform::PumpMessages();
     }
@@ -472,4 +478,247 @@ TEST_F(MarketInquiry, PrintEscapeAndColours) {
     Press(Qt::Key_Escape, Qt::NoModifier, window->GetGrid()->GetSafeWidget());
     platform::PumpMessages();
     EXPECT_TRUE(PumpUntil([&] { return !window->GetFrame()->IsWindowVisible(); }));
+}
+
+namespace {
+
+// The snap quote on the same logon: F9 through the frame's accelerators, the contract typed into
+// its header, Enter.
+class SnapQuote : public MarketInquiry {
+protected:
+    void SetUp() override {
+        MarketInquiry::SetUp();
+        if (HasFatalFailure()) return;
+        CSnapQuote::Register();
+    }
+    void TearDown() override {
+        platform::ClearClipboardHook();
+        platform::SetFileDialogHook(nullptr);
+        platform::SetPopupMenuHook(nullptr);
+        MarketInquiry::TearDown();
+        CAppFactory::UnregisterClass("CSnapQuote");
+    }
+    // F9 on the frame; the keys then go to the snap quote's header.
+    bool OpenSnap() {
+        Press(Qt::Key_F9, Qt::NoModifier, main->MainWindow());
+        if (!PumpUntil([&] {
+                snap = dynamic_cast<CSnapQuote*>(gApp.GetWindow(WT_SNAP_QUOTE, 0));
+                return snap != nullptr && snap->GetFrame()->IsWindowVisible() && snap->GetKind() == INQ_SNAP_QUOTE;
+            }))
+            return false;
+        inquiry = snap;
+        return true;
+    }
+    // The contract typed and Enter pressed; nothing pumped after the key.
+    void TypeContract(int32_t token) {
+        const testhost::ContractLine& c = Contract(token);
+        ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, c.instrument));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, c.symbol));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_EXPIRY, Expiry(token)));
+        if (c.instrument.compare(0, 3, "OPT") == 0) {
+            char strike[16];
+            std::snprintf(strike, sizeof strike, "%.2f", c.strike / 100.0);
+            ASSERT_NO_FATAL_FAILURE(TypeInto(IC_STRIKE, strike));
+            ASSERT_NO_FATAL_FAILURE(StepTo(IC_OPTTYPE, c.optionType));
+        }
+        before = QuoteRequests().size();
+        Press(Qt::Key_Return, Qt::NoModifier, snap->GetFrame()->GetSafeWidget());
+    }
+    bool RowShown() { return PumpUntil([&] { return snap->IsRowShown(); }); }
+    std::vector<testhost::Bytes> QuoteRequests() const {
+        std::vector<testhost::Bytes> out;
+        for (const auto& f : host.Received())
+            if (f.body.size() >= 40 && ReadBE16(f.body.data() + 10) == 1120) out.push_back(f.body);
+        return out;
+    }
+    std::vector<std::string> Row() const {
+        std::vector<std::string> cells;
+        for (int c = 0; c < CSnapQuote::kColumns; ++c) cells.push_back(snap->Cell(c));
+        return cells;
+    }
+    void Close() {
+        if (snap->IsRowShown() || snap->IsShortNameMode()) snap->HideView();
+        platform::PumpMessages();
+    }
+    std::string ValueDate(int32_t token) const {
+        char text[16] = {};
+        CUtility::FormatDateTime(Contract(token).valueDate, text, nullptr);
+        return text;
+    }
+
+    CSnapQuote* snap = nullptr;
+    size_t before = 0;
+};
+
+}  // namespace
+
+// A contract whose picture and open interest are stored is quoted at once, nothing sent, and the
+// row goes after the market's display time.
+TEST_F(SnapQuote, AStoredPictureIsQuotedAtOnceAndGoesAfterTheDisplayTime) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
+    ASSERT_NO_FATAL_FAILURE(StoreLocally(kFuture, [](ldb_market_info&, ldb_openinterest_info&) {}));
+    gApp.m_nQuoteDisplayTime[1] = 1;
+    ASSERT_TRUE(OpenSnap());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kFuture));
+    EXPECT_TRUE(snap->IsRowShown()) << "shown within the key's handling";
+    EXPECT_EQ(QuoteRequests().size(), before);
+    EXPECT_EQ(Row(), (std::vector<std::string>{"FUTIDX", "ALPHA", Expiry(kFuture), "", "", ValueDate(kFuture), " ", "75",
+                                               "204.50", "205.50", "60", "205.00", "+", "4400"}));
+    EXPECT_EQ(snap->GetDisplayMilliseconds(), 1000);
+    EXPECT_FALSE(snap->GetControl(IC_SYMBOL)->IsWindowVisible()) << "the row replaces the header";
+    std::string tip;
+    EXPECT_EQ(snap->GetCellTip(11, &tip), 1);
+    EXPECT_EQ(tip, "Last Trade Price: 205.00");
+    EXPECT_EQ(snap->GetCellTip(6, &tip), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !snap->GetFrame()->IsWindowVisible(); }, 5000)) << "the display time ends it";
+}
+
+// A contract without a stored picture is asked of the host (1120 at its offsets); a suspended one
+// spans "SUSPENDED" over columns 5 to 13 until an active quote takes the span away; the host's
+// error text is shown without its trailing blanks and full stop.
+TEST_F(SnapQuote, TheHostQuotesAndRefuses) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
+    host.RecordTrade(kCall, 15, 50);
+    host.SetOpenInterest(kCall, 700);
+    host.EditMarketData(kCall, 1, [](testhost::TokenMarketData& d) { d.status = 3; });
+    ASSERT_TRUE(OpenSnap());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kCall));
+    EXPECT_EQ(snap->GetStatusText(), "Your request is being processed..");
+    ASSERT_TRUE(RowShown());
+    ASSERT_EQ(QuoteRequests().size(), before + 1);
+    const testhost::Bytes request = QuoteRequests().back();
+    ASSERT_EQ(request.size(), 46u);
+    EXPECT_EQ(ReadBE32(request.data() + 40), static_cast<uint32_t>(kCall));
+    EXPECT_EQ(ReadBE16(request.data() + 44), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request.data() + 8), 2), "AL");
+    EXPECT_TRUE(host.OrderFaults().empty()) << host.OrderFaults().front();
+    EXPECT_EQ(snap->Cell(5), "SUSPENDED");
+    EXPECT_EQ(snap->GetGrid()->GetRowSpanColumn(0), 5);
+    EXPECT_EQ(snap->Cell(3), "   2.01");
+    EXPECT_EQ(snap->Cell(4), "CE");
+    Close();
+
+    host.EditMarketData(kCall, 1, [](testhost::TokenMarketData& d) {
+        d.status = 2;
+        d.marked = true;
+    });
+    ASSERT_TRUE(OpenSnap());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kCall));
+    ASSERT_TRUE(PumpUntil([&] { return snap->IsRowShown() && snap->GetGrid()->GetRowSpanColumn(0) < 0; }));
+    EXPECT_EQ(snap->Cell(6), "#");
+    EXPECT_EQ(snap->Cell(11), "0.15");
+    EXPECT_EQ(snap->Cell(13), "700");
+    EXPECT_EQ(snap->Cell(12), "-") << "below the close";
+    Close();
+
+    // A contract of the local master the host does not know.
+    ldb_security_info s{};
+    ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kFuture, &s), 0);
+    s.lToken = 1999;
+    s.lExpiryDate += 86400 * 400;
+    auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
+    ASSERT_NE(db, nullptr);
+    DB_CONTEXT* ctx = db->GetDBContext(LDB_COMMON);
+    CRDMAppDatabase& engine = db->AppDatabase();
+    ASSERT_EQ(engine.BeginTransaction(ctx), 0);
+    ASSERT_EQ(engine.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx), 0);
+    ASSERT_EQ(engine.FillNewRecord(ldbrec::kSecurity, ctx->number, &s, ctx), 0);
+    ASSERT_EQ(engine.EndTransaction(ctx), 0);
+    ASSERT_TRUE(OpenSnap());
+    ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, "FUTIDX"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "ALPHA"));
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(s.lExpiryDate, expiry);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_EXPIRY, expiry));
+    KeyIn(Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return snap->GetStatusText() == "Security not found. Please check the contract"; }))
+        << snap->GetStatusText();
+    EXPECT_FALSE(snap->IsRowShown());
+    EXPECT_TRUE(snap->GetControl(IC_SYMBOL)->IsWindowVisible()) << "the header stays";
+}
+
+// Escape in the header turns to short names: a name the descriptors hold is quoted, an unknown
+// one and one whose contract left the master are refused; Escape again hides the window.
+TEST_F(SnapQuote, ShortNames) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
+    ASSERT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, kFuture, "NEARALPHA", 1), 0);
+    ASSERT_EQ(gApp.m_pDB->AddOrRewriteSecDes(1, 4242, "GONE", 1), 0);
+    ASSERT_TRUE(OpenSnap());
+    KeyIn(Qt::Key_Escape);
+    ASSERT_TRUE(snap->IsShortNameMode());
+    EXPECT_TRUE(snap->GetFrame()->IsWindowVisible());
+    EXPECT_FALSE(snap->GetControl(IC_INSTRUMENT)->IsWindowVisible());
+    for (const char* name : {"NOSUCHNAME", "GONE"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, name));
+        KeyIn(Qt::Key_Return);
+        EXPECT_EQ(snap->GetStatusText(), " Short Descriptor Does Not Exist");
+        EXPECT_FALSE(snap->IsRowShown());
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "NEARALPHA1234567"));
+    EXPECT_EQ(snap->EntryText(IC_SYMBOL).size(), 15u) << "no sixteenth character";
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "NEARALPHA"));
+    before = QuoteRequests().size();
+    KeyIn(Qt::Key_Return);
+    ASSERT_TRUE(RowShown());
+    ASSERT_EQ(QuoteRequests().size(), before + 1);
+    EXPECT_EQ(ReadBE32(QuoteRequests().back().data() + 40), static_cast<uint32_t>(kFuture));
+    EXPECT_EQ(snap->Cell(0), "FUTIDX");
+    EXPECT_EQ(snap->Cell(2), Expiry(kFuture));
+    // Escape from the row: hidden, and the header is back for the next time.
+    snap->GetGrid()->SetFocus();
+    platform::PumpMessages();
+    Press(Qt::Key_Escape, Qt::NoModifier, snap->GetGrid()->GetSafeWidget());
+    EXPECT_TRUE(PumpUntil([&] { return !snap->GetFrame()->IsWindowVisible(); }));
+    EXPECT_FALSE(snap->IsShortNameMode());
+}
+
+// The context menu by state; Copy puts the row TAB-separated without a header on the clipboard;
+// Export writes the CSV with its header line.
+TEST_F(SnapQuote, MenuCopyAndExport) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
+    ASSERT_NO_FATAL_FAILURE(StoreLocally(kFuture, [](ldb_market_info&, ldb_openinterest_info&) {}));
+    gApp.m_nQuoteDisplayTime[1] = 60;
+    std::vector<std::vector<std::string>> menus;
+    UINT choose = 0;
+    platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
+        std::vector<std::string> items;
+        for (const auto& i : r.items) items.push_back(i.text.empty() ? "-" : i.text);
+        menus.push_back(items);
+        return choose;
+    });
+    ASSERT_TRUE(OpenSnap());
+    snap->SendMessage(WM_RBUTTONDOWN, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kFuture));
+    ASSERT_TRUE(RowShown());
+    snap->SendMessage(WM_RBUTTONDOWN, 0, 0);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"System Config&uration", "-", "&Show Caption"}));
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"System Config&uration", "-", "&Show Caption", "-", "Hide &Grid", "-",
+                                                  "&Copy", "-", "&Export"}));
+    std::string clip;
+    platform::SetClipboardHook({[&](const std::string& text) { clip = text; }, [&] { return clip; }});
+    choose = CSnapQuote::kCmdCopy;
+    snap->SendMessage(WM_RBUTTONDOWN, 0, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(clip.rfind("FUTIDX\tALPHA\t", 0), 0u) << clip;
+    EXPECT_EQ(clip.find("Instrument Name"), std::string::npos) << "no header line";
+
+    const std::string path = (std::filesystem::temp_directory_path() / "i6-snap-export.csv").string();
+    std::filesystem::remove(path);
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        EXPECT_EQ(r.fileName, "SnapQuoteDataExport");
+        EXPECT_EQ(r.filter, "Comma Separated Value Files (*.csv)|*.csv||");
+        return platform::FileDialogAnswer{true, path, 1};
+    });
+    choose = CSnapQuote::kCmdExport;
+    snap->SendMessage(WM_RBUTTONDOWN, 0, 0);
+    platform::PumpMessages();
+    std::ifstream in(path);
+    std::string header, row;
+    std::getline(in, header);
+    std::getline(in, row);
+    EXPECT_NE(header.find("Instrument Name"), std::string::npos) << header;
+    EXPECT_EQ(row.rfind("FUTIDX,ALPHA,", 0), 0u) << row;
+    std::filesystem::remove(path);
 }
