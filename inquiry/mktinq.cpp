@@ -320,6 +320,16 @@ void CMktInq::OnMenuCommand(UINT id) {
 
 void CMktInq::LayoutGrid() {
     const float xf = SessionExists() ? gApp.m_fXFactor : 1.0f;
+    // The grid spans the window as it is now (its frame may have been sized since it was made);
+    // eight rows fit between the caption and the bottom.
+    RECT client{};
+    GetClientRect(&client);
+    if (client.right > client.left) {
+        const int left = client.left + static_cast<int>(20 * xf) + 4 - static_cast<int>(15 * xf);
+        const int right = client.right - static_cast<int>(20 * xf) - 6 + static_cast<int>(12 * xf);
+        m_pGrid->MoveWindow(left, 20, std::max(right - left, 10), 126);
+    }
+    for (int r = 0; r < kRows; ++r) m_pGrid->SetRowHeight(r, 15);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) m_pGrid->SetItemText(r, c, "", 0);
     m_pGrid->SetHorzLineWidth(1);

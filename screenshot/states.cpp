@@ -29,6 +29,7 @@
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "inquiry/mktinq.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -1092,6 +1093,41 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
 }
 // ---- end the market movement ----
 
+// ---- the market inquiry ----
+// The market inquiry of the watch's first future, selected by a click on its row: the menu's
+// Market Inquiry (F11) opens the inquiry header on it, Enter asks the host, and the answer's grid
+// shows.
+std::optional<QPixmap> TakeMarketInquiry(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    const int shown = FillRows(watch, 8);
+    CGridCtrl* grid = watch->GetGrid();
+    int row = -1;
+    for (int p = 0; p < shown && row < 0; ++p)
+        if (grid->GetItemText(watch->RowAtPosition(p), 0).rfind("FUT", 0) == 0) row = watch->RowAtPosition(p);
+    if (row < 0) return Fail("no future reached the watch");
+    Settle(300);
+    ClickCell(grid, row, 1, Qt::LeftButton);
+    if (!ChooseMenuItem(s, ID_MARKET_INQUIRY)) return Fail("Inquiry > Market Inquiry is not enabled");
+    // The header waits for Enter; with "Disable Inquiry" on it starts on the selected contract itself.
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    auto answered = [] {
+        auto* w = dynamic_cast<CMktInq*>(gApp.GetWindow(WT_MARKET_INQUIRY, 0));
+        return w != nullptr && w->GetFrame() != nullptr && w->GetFrame()->IsWindowVisible() && !w->Cell(0, 1).empty();
+    };
+    auto headerShown = [&] { return inquiry != nullptr && inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); };
+    if (!RunUntil([&] { return answered() || headerShown(); }, 5000)) return Fail("Market Inquiry opened nothing");
+    if (!answered()) {
+        Settle(200);
+        PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+    if (!RunUntil(answered, 10000)) return Fail("the market inquiry did not show the host's answer");
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the market inquiry ----
+
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
 // below them, its context menu open over a contract row the dealer right-clicked. The menu is
@@ -1575,6 +1611,7 @@ const std::vector<ShotState>& ShotStates() {
         {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
+        {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
     };
     return states;
 }
