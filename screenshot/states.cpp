@@ -1049,26 +1049,34 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
     return picture;
 }
 
+// Logged on, the watch filled, its first future clicked: that future's token, or 0 (with the
+// failure said) when there is none.
+int32_t SelectFirstFuture(ShotContext& s) {
+    if (!LogOn(s)) return 0;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) {
+        Fail("the market watch did not open");
+        return 0;
+    }
+    const int shown = FillRows(watch, 8);
+    CGridCtrl* grid = watch->GetGrid();
+    for (int p = 0; p < shown; ++p) {
+        const int r = watch->RowAtPosition(p);
+        if (grid->GetItemText(r, 0).rfind("FUT", 0) != 0) continue;
+        Settle(300);
+        ClickCell(grid, r, 1, Qt::LeftButton);
+        return grid->GetRowData(r, kMwAttrToken);
+    }
+    Fail("no future reached the watch");
+    return 0;
+}
+
 // ---- the market movement ----
 // The market movement of the watch's first future, selected by a click on its row: the dialog
 // chosen from the menu, Search clicked, the host's day of twelve intervals listed.
 std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
-    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
-    const int shown = FillRows(watch, 8);
-    CGridCtrl* grid = watch->GetGrid();
-    int row = -1;
-    int32_t token = 0;
-    for (int p = 0; p < shown && row < 0; ++p) {
-        const int r = watch->RowAtPosition(p);
-        if (grid->GetItemText(r, 0).rfind("FUT", 0) != 0) continue;
-        row = r;
-        token = grid->GetRowData(r, kMwAttrToken);
-    }
-    if (row < 0) return Fail("no future reached the watch");
-    Settle(300);
-    ClickCell(grid, row, 1, Qt::LeftButton);
+    const int32_t token = SelectFirstFuture(s);
+    if (token == 0) return std::nullopt;
     // A day from 09:15 in quarter hours: orders entered, trades rising then easing, open interest building.
     const int32_t open = 1'000'000'000 - 1'000'000'000 % 86400 + 33300;
     s.host->SetMovementDay(open, 15);
@@ -1098,17 +1106,7 @@ std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
 // Market Inquiry (F11) opens the inquiry header on it, Enter asks the host, and the answer's grid
 // shows.
 std::optional<QPixmap> TakeMarketInquiry(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
-    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
-    const int shown = FillRows(watch, 8);
-    CGridCtrl* grid = watch->GetGrid();
-    int row = -1;
-    for (int p = 0; p < shown && row < 0; ++p)
-        if (grid->GetItemText(watch->RowAtPosition(p), 0).rfind("FUT", 0) == 0) row = watch->RowAtPosition(p);
-    if (row < 0) return Fail("no future reached the watch");
-    Settle(300);
-    ClickCell(grid, row, 1, Qt::LeftButton);
+    if (SelectFirstFuture(s) == 0) return std::nullopt;
     if (!ChooseMenuItem(s, ID_MARKET_INQUIRY)) return Fail("Inquiry > Market Inquiry is not enabled");
     // The header waits for Enter; with "Disable Inquiry" on it starts on the selected contract itself.
     auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));

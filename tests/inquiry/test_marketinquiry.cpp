@@ -183,10 +183,11 @@ protected:
         return shown;
     }
     static CMktInq* Window() { return dynamic_cast<CMktInq*>(gApp.GetWindow(WT_MARKET_INQUIRY, 0)); }
-    std::vector<testhost::Bytes> Requests() const {
+    // The requests of a code the host has taken (1000 the market inquiry's unless said).
+    std::vector<testhost::Bytes> Requests(uint16_t code = 1000) const {
         std::vector<testhost::Bytes> out;
         for (const auto& f : host.Received())
-            if (f.body.size() >= 40 && ReadBE16(f.body.data() + 10) == 1000) out.push_back(f.body);
+            if (f.body.size() >= 40 && ReadBE16(f.body.data() + 10) == code) out.push_back(f.body);
         return out;
     }
     // The value cell after a label.
@@ -525,12 +526,7 @@ protected:
         Press(Qt::Key_Return, Qt::NoModifier, snap->GetFrame()->GetSafeWidget());
     }
     bool RowShown() { return PumpUntil([&] { return snap->IsRowShown(); }); }
-    std::vector<testhost::Bytes> QuoteRequests() const {
-        std::vector<testhost::Bytes> out;
-        for (const auto& f : host.Received())
-            if (f.body.size() >= 40 && ReadBE16(f.body.data() + 10) == 1120) out.push_back(f.body);
-        return out;
-    }
+    std::vector<testhost::Bytes> QuoteRequests() const { return Requests(1120); }
     std::vector<std::string> Row() const {
         std::vector<std::string> cells;
         for (int c = 0; c < CSnapQuote::kColumns; ++c) cells.push_back(snap->Cell(c));
