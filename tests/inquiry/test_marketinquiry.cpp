@@ -198,6 +198,17 @@ protected:
         ADD_FAILURE() << "no label " << label;
         return {};
     }
+    // A record of the common database added as its writers add one: own transaction, write lock.
+    static void AddCommonRecord(int rectype, const void* rec) {
+        auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
+        ASSERT_NE(db, nullptr);
+        DB_CONTEXT* ctx = db->GetDBContext(LDB_COMMON);
+        CRDMAppDatabase& engine = db->AppDatabase();
+        ASSERT_EQ(engine.BeginTransaction(ctx), 0);
+        ASSERT_EQ(engine.LockRecordType(rectype, ctx->number, "w", ctx), 0);
+        ASSERT_EQ(engine.FillNewRecord(rectype, ctx->number, rec, ctx), 0);
+        ASSERT_EQ(engine.EndTransaction(ctx), 0);
+    }
     // A market picture, open interest and year high and low stored as the broadcasts and the
     // inquiries would leave them; the open interest's life-time high as the test gives it.
     void StoreLocally(int32_t token, const std::function<void(ldb_market_info&, ldb_openinterest_info&)>& edit) {
@@ -234,14 +245,7 @@ protected:
         ldb_openinterest_info stored{};
         if (gApp.m_pDB->GetOpenInterest(token, &stored) != 0) {
             // A whole record, life-time high included, as no writer of the terminal makes one.
-            auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
-            ASSERT_NE(db, nullptr);
-            DB_CONTEXT* ctx = db->GetDBContext(LDB_COMMON);
-            CRDMAppDatabase& engine = db->AppDatabase();
-            ASSERT_EQ(engine.BeginTransaction(ctx), 0);
-            ASSERT_EQ(engine.LockRecordType(ldbrec::kOpenInterest, ctx->number, "w", ctx), 0);
-            ASSERT_EQ(engine.FillNewRecord(ldbrec::kOpenInterest, ctx->number, &oi, ctx), 0);
-            ASSERT_EQ(engine.EndTransaction(ctx), 0);
+            ASSERT_NO_FATAL_FAILURE(AddCommonRecord(ldbrec::kOpenInterest, &oi));
         } else {
             ASSERT_EQ(gApp.m_pDB->UpdateOpenInterest(token, &oi, 1), 0);
             // The opening figure of a record already there.
@@ -612,14 +616,7 @@ TEST_F(SnapQuote, TheHostQuotesAndRefuses) {
     ASSERT_EQ(gApp.m_pDB->GetSecurityByToken(kFuture, &s), 0);
     s.lToken = 1999;
     s.lExpiryDate += 86400 * 400;
-    auto* db = dynamic_cast<CRDMDB*>(gApp.m_pDB);
-    ASSERT_NE(db, nullptr);
-    DB_CONTEXT* ctx = db->GetDBContext(LDB_COMMON);
-    CRDMAppDatabase& engine = db->AppDatabase();
-    ASSERT_EQ(engine.BeginTransaction(ctx), 0);
-    ASSERT_EQ(engine.LockRecordType(ldbrec::kSecurity, ctx->number, "w", ctx), 0);
-    ASSERT_EQ(engine.FillNewRecord(ldbrec::kSecurity, ctx->number, &s, ctx), 0);
-    ASSERT_EQ(engine.EndTransaction(ctx), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCommonRecord(ldbrec::kSecurity, &s));
     ASSERT_TRUE(OpenSnap());
     ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, "FUTIDX"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "ALPHA"));
