@@ -25,6 +25,7 @@
 #include "platform/clipboard.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
+#include "platform/paths.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "session/windowtypes.h"
@@ -448,7 +449,7 @@ TEST_F(MarketInquiry, RatesAreKeptAndTheDerivedFiguresFollowTheModel) {
 }
 
 // Print Preview from the context menu fills the print view with the grid's rows; Escape in the
-// grid hides the window; a scheme's colours reach the grid.
+// grid hides the window; a scheme file's colours reach the grid.
 TEST_F(MarketInquiry, PrintEscapeAndColours) {
     ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
     host.RecordTrade(kFuture, 10500, 10);
@@ -470,13 +471,27 @@ TEST_F(MarketInquiry, PrintEscapeAndColours) {
     EXPECT_EQ(lines[4].rfind("INST.", 0), 0u) << lines[4];
     EXPECT_NE(lines[4].find("  FUTIDX"), std::string::npos) << lines[4];
 
-    COLORREF* block = window->GetColourBlock(WT_MARKET_INQUIRY, nullptr);
-    ASSERT_NE(block, nullptr);
-    block[0] = RGB(10, 20, 30);
-    block[1] = RGB(200, 100, 0);
-    block[2] = RGB(0, 100, 200);
-    window->SendMessage(WM_COLOURS_CHANGED, 0, 0);
-    EXPECT_EQ(window->GetGrid()->GetBkColor(), RGB(10, 20, 30));
+    // A scheme file with the window's record (kind 11: background, values, labels), loaded as the
+    // colour configuration loads it.
+    std::vector<uint8_t> file;
+    auto put = [&file](uint32_t v) {
+        uint8_t w[4];
+        WriteLE32(w, v);
+        file.insert(file.end(), w, w + 4);
+    };
+    for (uint32_t v : {11u, 0u, static_cast<uint32_t>(RGB(10, 20, 30)), static_cast<uint32_t>(RGB(200, 100, 0)),
+                       static_cast<uint32_t>(RGB(0, 100, 200))})
+        put(v);
+    gApp.m_strColorScheme = "Inquiry";
+    const auto path = platform::MapPath(CUtility::GetPath(static_cast<int16_t>(gApp.m_nDefaultMarket), 1) + "\\Inquiry.zcf");
+    ASSERT_TRUE(path.has_value());
+    std::filesystem::create_directories(path->parent_path());
+    std::ofstream(*path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    CColorScheme scheme;
+    scheme.LoadSchemeFile(-1, -1);
+    EXPECT_TRUE(PumpUntil([&] { return window->GetGrid()->GetBkColor() == RGB(10, 20, 30); }));
+    EXPECT_EQ(window->GetColours().c[CMktInq::kValueText], RGB(200, 100, 0));
+    EXPECT_EQ(window->GetGrid()->GetTextColor(), RGB(0, 100, 200)) << "the labels' colour";
 
     window->GetGrid()->SetFocus();
     platform::PumpMessages();
