@@ -102,7 +102,17 @@ bool CTestHost::AnswerMarketInquiryLocked(const Bytes& request) {
     const int32_t oi[7] = {d.openInterestOpen, d.openInterestClose,    d.openInterest,       d.openInterestHigh,
                            d.openInterestLow,  d.openInterestLifeHigh, d.openInterestLifeLow};
     for (size_t i = 0; i < 7; ++i) qf::Put32(m, 116 + 4 * i, oi[i]);
+    if (m_nCutMarketInquiry > 0 && m_nCutMarketInquiry < kInquiryAnswerLength) {
+        m.resize(static_cast<size_t>(m_nCutMarketInquiry));
+        qf::Put16(m, 38, m_nCutMarketInquiry);
+        m_nCutMarketInquiry = 0;
+    }
     return send(m);
+}
+
+void CTestHost::CutNextMarketInquiry(int16_t length) {
+    std::lock_guard guard(m_lock);
+    m_nCutMarketInquiry = length;
 }
 
 }  // namespace testhost

@@ -269,7 +269,7 @@ protected:
 
 // A future the local database knows nothing of: the 46-byte 1000 at its offsets, the host's 1001
 // in the grid, and the answer's life-time prices and open interest kept (a new open-interest
-// record without a life-time high, so the next inquiry asks the host again).
+// record without a life-time high, so the next inquiry asks the host again); an answer cut short.
 TEST_F(MarketInquiry, TheHostAnswersAndTheFiguresAreKept) {
     ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
     for (int16_t side : {1, 2}) {
@@ -331,6 +331,19 @@ TEST_F(MarketInquiry, TheHostAnswersAndTheFiguresAreKept) {
     EXPECT_EQ(oi.lOpenInterest, 6000);
     EXPECT_EQ(oi.lValue8, 5000);
     EXPECT_EQ(oi.lRest[0], -1) << "a new record has no life-time high";
+
+    // An answer cut short is not read past its bytes: nothing new is shown, the dealer is told.
+    host.CutNextMarketInquiry(100);
+    window->HideView();
+    platform::PumpMessages();
+    Press(Qt::Key_F11, Qt::NoModifier, main->MainWindow());
+    ASSERT_TRUE(PumpUntil([&] { return inquiry->GetFrame()->IsWindowVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, "FUTIDX"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, "ALPHA"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IC_EXPIRY, Expiry(kFuture)));
+    KeyIn(Qt::Key_Return);
+    EXPECT_TRUE(PumpUntil([&] { return inquiry->GetStatusText() == "Data not available"; })) << inquiry->GetStatusText();
+    EXPECT_FALSE(window->GetFrame()->IsWindowVisible());
 
     // Picture, open interest and year all stored, but no life-time high: the host again.
     ldb_market_info picture{};
