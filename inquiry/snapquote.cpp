@@ -468,9 +468,9 @@ void CSnapQuote::FillQuoteRow(int market) {
     SetPrecision(decimals);
     // 2. The market's display time, else the first logged-on market's.
     int seconds = 0;
-    if (SqActive(market)) seconds = gApp.m_nQuoteDisplayTime[static_cast<size_t>(market)];
-    else if (SqActive(0)) seconds = gApp.m_nQuoteDisplayTime[0];
-    else if (SqActive(1)) seconds = gApp.m_nQuoteDisplayTime[1];
+    if (SqActive(market)) seconds = gApp.m_MarketSession[static_cast<size_t>(market)].m_nQuoteDisplayTime;
+    else if (SqActive(0)) seconds = gApp.m_MarketSession[0].m_nQuoteDisplayTime;
+    else if (SqActive(1)) seconds = gApp.m_MarketSession[1].m_nQuoteDisplayTime;
     m_nDisplayMs = std::max(0, seconds) * 1000;
     SetTimer(kDisplayTimer, static_cast<UINT>(m_nDisplayMs));
     // 3.

@@ -637,11 +637,6 @@ private:
     mutable std::mutex m_workingDayLock;
     std::vector<int32_t> m_WorkingDays;
     int32_t m_nWorkingDayCount = 0;
-
-public:
-    // Seconds a snap quote stays shown, per market. No logon answer's field for it is known, so
-    // it keeps its default until one is.
-    std::array<int16_t, 2> m_nQuoteDisplayTime{10, 10};
 };
 
 // The session object. CreateSession builds it (once, at the start of main, right after Qt's

@@ -585,7 +585,7 @@ protected:
 TEST_F(SnapQuote, AStoredPictureIsQuotedAtOnceAndGoesAfterTheDisplayTime) {
     ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
     ASSERT_NO_FATAL_FAILURE(StoreLocally(kFuture, [](ldb_market_info&, ldb_openinterest_info&) {}));
-    gApp.m_nQuoteDisplayTime[1] = 1;
+    gApp.m_MarketSession[1].m_nQuoteDisplayTime = 1;
     ASSERT_TRUE(OpenSnap());
     ASSERT_NO_FATAL_FAILURE(TypeContract(kFuture));
     EXPECT_TRUE(snap->IsRowShown()) << "shown within the key's handling";
@@ -699,7 +699,7 @@ TEST_F(SnapQuote, ShortNames) {
 TEST_F(SnapQuote, MenuCopyAndExport) {
     ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
     ASSERT_NO_FATAL_FAILURE(StoreLocally(kFuture, [](ldb_market_info&, ldb_openinterest_info&) {}));
-    gApp.m_nQuoteDisplayTime[1] = 60;
+    gApp.m_MarketSession[1].m_nQuoteDisplayTime = 60;
     std::vector<std::vector<std::string>> menus;
     UINT choose = 0;
     platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& r) {
