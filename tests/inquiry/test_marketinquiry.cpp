@@ -743,3 +743,26 @@ TEST_F(SnapQuote, MenuCopyAndExport) {
     EXPECT_EQ(row.rfind("FUTIDX,ALPHA,", 0), 0u) << row;
     std::filesystem::remove(path);
 }
+
+// A window that finished with the inquiry windows (WM_USER+206) hides the snap quote while it shows
+// its header, in short-name mode too, and leaves a shown row alone.
+TEST_F(SnapQuote, TheHideRequestLeavesAShownRow) {
+    ASSERT_NO_FATAL_FAILURE(LogOnToTheMarket());
+    ASSERT_NO_FATAL_FAILURE(StoreLocally(kFuture, [](ldb_market_info&, ldb_openinterest_info&) {}));
+    ASSERT_TRUE(OpenSnap());
+    EXPECT_EQ(snap->SendMessage(WM_HIDE_INQUIRY, 0, 0), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !snap->GetFrame()->IsWindowVisible(); }));
+    ASSERT_TRUE(OpenSnap());
+    KeyIn(Qt::Key_Escape);
+    ASSERT_TRUE(snap->IsShortNameMode());
+    EXPECT_EQ(snap->SendMessage(WM_HIDE_INQUIRY, 0, 0), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !snap->GetFrame()->IsWindowVisible(); }));
+    EXPECT_FALSE(snap->IsShortNameMode());
+    ASSERT_TRUE(OpenSnap());
+    ASSERT_NO_FATAL_FAILURE(TypeContract(kFuture));
+    ASSERT_TRUE(RowShown());
+    EXPECT_EQ(snap->SendMessage(WM_HIDE_INQUIRY, 0, 0), 0);
+    platform::PumpMessages();
+    EXPECT_TRUE(snap->GetFrame()->IsWindowVisible());
+    EXPECT_TRUE(snap->IsRowShown());
+}
