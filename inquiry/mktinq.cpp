@@ -89,7 +89,7 @@ std::string MiHundredths(double value) {
     return s;
 }
 
-// "-1" shows as "ATO" on the best price cells.
+// A price: width 7 with the window's decimals, "***" when too wide.
 std::string MiPrice(int32_t hundredths, int decimals) {
     char text[64] = {};
     CUtility::FormatPrice(static_cast<double>(hundredths), text, decimals, 1);
@@ -242,12 +242,11 @@ void CMktInq::OnPaint() {
     dc.FillSolidRect(r, m_Colours.c[kBackground]);
 }
 
-HBRUSH CMktInq::OnCtlColor(CDC* dc, CWidgetWnd* wnd, UINT nCtlColor) {
+HBRUSH CMktInq::OnCtlColor(CDC* dc, CWidgetWnd*, UINT nCtlColor) {
     if (nCtlColor == CTLCOLOR_STATIC && dc != nullptr) {
         dc->SetTextColor(m_Colours.c[kLabelText]);
         dc->SetBkMode(TRANSPARENT);
     }
-    (void)wnd;
     return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
