@@ -1,10 +1,12 @@
 #include "inquiry/primaryinquiry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "core/utility.h"
 #include "platform/resource.h"
 #include "session/appsession.h"
 
@@ -32,4 +34,27 @@ void CPrimaryInquiry::FillRequestKey(const INQUIRY_CONTRACT& contract, DEPTH_REQ
 
 void CPrimaryInquiry::FillRequestKey(const INQUIRY_CONTRACT& contract, DEPTH_REQUEST& request) {
     FillRequestKey(contract, request.Key);
+}
+
+ldb_contract_key CPrimaryInquiry::ContractKey(const INQUIRY_CONTRACT& contract) {
+    ldb_contract_key key{};
+    auto copy = [](char* to, size_t width, const char* from, size_t fromWidth) {
+        std::memcpy(to, from, std::min(width - 1, strnlen(from, fromWidth)));
+    };
+    copy(key.cInstrumentName, sizeof key.cInstrumentName, contract.cInstrumentName, sizeof contract.cInstrumentName);
+    copy(key.cSymbol, sizeof key.cSymbol, contract.cSymbol, sizeof contract.cSymbol);
+    copy(key.cSeries, sizeof key.cSeries, contract.cSeries, sizeof contract.cSeries);
+    copy(key.cOptionType, sizeof key.cOptionType, contract.cOptionType, sizeof contract.cOptionType);
+    const std::string expiry(contract.cExpiryDate, strnlen(contract.cExpiryDate, sizeof contract.cExpiryDate));
+    const std::string strike(contract.cStrikePrice, strnlen(contract.cStrikePrice, sizeof contract.cStrikePrice));
+    if (expiry.compare(0, 2, "-1") == 0) {
+        key.lExpiryDate = -1;
+    } else {
+        key.lExpiryDate = CUtility::AddExpiryTimeOfDay(
+            CUtility::DateTimeTextToSeconds(nullptr, nullptr, nullptr, expiry.c_str(), nullptr, nullptr, nullptr, nullptr));
+    }
+    const bool future = std::strncmp(contract.cInstrumentName, "FUT", 3) == 0;
+    key.lStrikePrice = strike.compare(0, 2, "-1") == 0 || future ? -1 : CUtility::ToHundredths(std::atof(strike.c_str()));
+    key.iCALevel = 99;
+    return key;
 }

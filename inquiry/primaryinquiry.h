@@ -89,6 +89,10 @@ public:
     // the other bytes 40-47 of a 1010 or 1020 request.
     static void FillRequestKey(const INQUIRY_CONTRACT& contract, DEPTH_REQUEST_KEY& key);
     static void FillRequestKey(const INQUIRY_CONTRACT& contract, DEPTH_REQUEST& request);
+    // The security master's key of the contract: an expiry text beginning "-1" is -1, else its
+    // day at the expiry time; a strike text beginning "-1", or any strike of a future, is -1, else
+    // its value in hundredths, rounded; level 99 finds the contract's latest corporate-action level.
+    static ldb_contract_key ContractKey(const INQUIRY_CONTRACT& contract);
 
 protected:
     int32_t m_nKind = -1;

@@ -129,6 +129,8 @@ const std::map<UINT, std::string>& StringTable() {
         {61219, "Invalid Instrument Name"}, {61220, "Function Not Available"},
         {61226, "\"All fields must be entered \""}, {61227, "Symbol"}, {61229, "Strike"},
         {61230, "Not a valid contract"}, {61444, "Your request is being processed.."},
+        // The market inquiry and the snap quote.
+        {61487, "pre-opening at"}, {65087, "S"}, {61520, "SUSPENDED"},
         // The market movement dialog.
         {61538, "NORMAL"},
         {65081, "Capital Market Data not available in the current logged on Futures & Options market."},

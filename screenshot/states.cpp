@@ -31,6 +31,7 @@
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "inquiry/mktinq.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
@@ -1051,26 +1052,34 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
     return picture;
 }
 
+// Logged on, the watch filled, its first future clicked: that future's token, or 0 (with the
+// failure said) when there is none.
+int32_t SelectFirstFuture(ShotContext& s) {
+    if (!LogOn(s)) return 0;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) {
+        Fail("the market watch did not open");
+        return 0;
+    }
+    const int shown = FillRows(watch, 8);
+    CGridCtrl* grid = watch->GetGrid();
+    for (int p = 0; p < shown; ++p) {
+        const int r = watch->RowAtPosition(p);
+        if (grid->GetItemText(r, 0).rfind("FUT", 0) != 0) continue;
+        Settle(300);
+        ClickCell(grid, r, 1, Qt::LeftButton);
+        return grid->GetRowData(r, kMwAttrToken);
+    }
+    Fail("no future reached the watch");
+    return 0;
+}
+
 // ---- the market movement ----
 // The market movement of the watch's first future, selected by a click on its row: the dialog
 // chosen from the menu, Search clicked, the host's day of twelve intervals listed.
 std::optional<QPixmap> TakeMarketMovement(ShotContext& s) {
-    if (!LogOn(s)) return std::nullopt;
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
-    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
-    const int shown = FillRows(watch, 8);
-    CGridCtrl* grid = watch->GetGrid();
-    int row = -1;
-    int32_t token = 0;
-    for (int p = 0; p < shown && row < 0; ++p) {
-        const int r = watch->RowAtPosition(p);
-        if (grid->GetItemText(r, 0).rfind("FUT", 0) != 0) continue;
-        row = r;
-        token = grid->GetRowData(r, kMwAttrToken);
-    }
-    if (row < 0) return Fail("no future reached the watch");
-    Settle(300);
-    ClickCell(grid, row, 1, Qt::LeftButton);
+    const int32_t token = SelectFirstFuture(s);
+    if (token == 0) return std::nullopt;
     // A day from 09:15 in quarter hours: orders entered, trades rising then easing, open interest building.
     const int32_t open = 1'000'000'000 - 1'000'000'000 % 86400 + 33300;
     s.host->SetMovementDay(open, 15);
@@ -1168,6 +1177,30 @@ std::optional<QPixmap> TakeOnlineBackup(ShotContext& s) {
     return GrabWithBox(s, dialog->GetSafeWidget());
 }
 // ---- end the online backup ----
+// ---- the market inquiry ----
+// The market inquiry of the watch's first future, selected by a click on its row: the menu's
+// Market Inquiry (F11) opens the inquiry header on it, Enter asks the host, and the answer's grid
+// shows.
+std::optional<QPixmap> TakeMarketInquiry(ShotContext& s) {
+    if (SelectFirstFuture(s) == 0) return std::nullopt;
+    if (!ChooseMenuItem(s, ID_MARKET_INQUIRY)) return Fail("Inquiry > Market Inquiry is not enabled");
+    // The header waits for Enter; with "Disable Inquiry" on it starts on the selected contract itself.
+    auto* inquiry = dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0));
+    auto answered = [] {
+        auto* w = dynamic_cast<CMktInq*>(gApp.GetWindow(WT_MARKET_INQUIRY, 0));
+        return w != nullptr && w->GetFrame() != nullptr && w->GetFrame()->IsWindowVisible() && !w->Cell(0, 1).empty();
+    };
+    auto headerShown = [&] { return inquiry != nullptr && inquiry->GetFrame() != nullptr && inquiry->GetFrame()->IsWindowVisible(); };
+    if (!RunUntil([&] { return answered() || headerShown(); }, 5000)) return Fail("Market Inquiry opened nothing");
+    if (!answered()) {
+        Settle(200);
+        PressKey(FocusOr(s), Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+    if (!RunUntil(answered, 10000)) return Fail("the market inquiry did not show the host's answer");
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the market inquiry ----
 
 // ---- the market watch's context menu ----
 // The watch with spread, cross-currency and asset rows quoted from the host's feed and contracts
@@ -1825,6 +1858,7 @@ const std::vector<ShotState>& ShotStates() {
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
+        {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
     };
     return states;
 }

@@ -163,6 +163,8 @@ public:
     // 1: the outstanding orders' regular lot also lists special-terms orders. No logon answer sets
     // it yet (the system information's field for it is not known), so it stays 0.
     int16_t m_nSpecialTermsFlag = 0;
+    // How long a snap quote's row stays shown, in seconds. No logon answer is known to carry it.
+    int16_t m_nQuoteDisplayTime = 10;
 
     // ---- the order rules' values by name: the one mapping over what the logon stores ----
     // Sign-on. The member class is the CONTROL user type (1, 2) a dealer was named for, 0

@@ -22,7 +22,10 @@
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
+#include "inquiry/mktinq.h"
+#include "inquiry/mktinqfo.h"
 #include "inquiry/shortdescriptor.h"
+#include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
     CMBOCM::Register();
     CSpdMBP::Register();
     CSpdMBPDetails::Register();
+    CMktInq::Register();
+    CMktInqFO::Register();
+    CSnapQuote::Register();
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();

@@ -78,6 +78,8 @@ void TokenMarketData::Trade(int32_t price, int32_t quantity, int32_t time) {
     volume += quantity;
     high = std::max(high, price);
     low = low == 0 ? price : std::min(low, price);
+    lifeHigh = lifeHigh == -1 ? price : std::max(lifeHigh, price);
+    lifeLow = lifeLow == -1 ? price : std::min(lifeLow, price);
 }
 
 void TokenMarketData::SetOpenInterest(int32_t value) {
@@ -85,6 +87,9 @@ void TokenMarketData::SetOpenInterest(int32_t value) {
     openInterest = value;
     openInterestHigh = std::max(openInterestHigh, value);
     openInterestLow = std::min(openInterestLow, value);
+    if (openInterestOpen == -1) openInterestOpen = value;
+    openInterestLifeHigh = openInterestLifeHigh == -1 ? value : std::max(openInterestLifeHigh, value);
+    openInterestLifeLow = openInterestLifeLow == -1 ? value : std::min(openInterestLifeLow, value);
 }
 
 uint8_t TokenMarketData::IndicatorByte() const {

@@ -90,9 +90,19 @@ struct TokenMarketData {
     int32_t openInterestLow = 0;
     DepthLevel buy[kDepth];   // best first
     DepthLevel sell[kDepth];
-    // Applies a trade: last price and quantity, volume, and the day's open, high and low.
+    // What the host keeps from its start on; -1 while it has none. The market inquiry carries them.
+    int32_t lifeHigh = -1;               // prices
+    int32_t lifeLow = -1;
+    int32_t openInterestOpen = -1;       // the day's first open interest
+    int32_t openInterestClose = -1;      // yesterday's, which only a test sets
+    int32_t openInterestLifeHigh = -1;
+    int32_t openInterestLifeLow = -1;
+    // The snap quote's indicator mark (bit 0x20 of its indicator byte).
+    bool marked = false;
+    // Applies a trade: last price and quantity, volume, the day's open, high and low, and the
+    // life-time range.
     void Trade(int32_t price, int32_t quantity, int32_t time);
-    // A new open interest and the day's range of it.
+    // A new open interest, the day's range of it and its life-time range.
     void SetOpenInterest(int32_t value);
     // The indicator's first byte: 0x80 when the last price is above the close, 0x40 below.
     uint8_t IndicatorByte() const;

@@ -674,7 +674,8 @@ void CTestHost::ReadFrames() {
              AnswerActivityLogLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
-             AnswerMovementLocked(frame.body) || AnswerNetPositionLocked(frame.body) ||
+             AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||
+             AnswerNetPositionLocked(frame.body) ||
              AnswerPrevTradesLocked(frame.body))) {
             if (m_conn == -1) return;
             continue;

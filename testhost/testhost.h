@@ -709,6 +709,20 @@ public:
     // The next answered request gets one faulty message instead of its series.
     void SetMovementFault(MovementFault fault);
     // ---- end market movement ----
+    // ---- market inquiry and snap quote (testhost_marketinquiry.cpp) ----
+    // With answerOrders on, a market inquiry 1000 (46 bytes: token 40, market type 44; header
+    // bytes 8-9 the symbol's first two characters, 0 after a one-character one) is answered with
+    // the 144-byte 1001 of the token's regular-lot state: status, trade, prices, the best levels of
+    // its book, and the life-time prices and open-interest figures (-1 where the host has none).
+    // A snap quote 1120 of the CO form (46 bytes, the same fields) gets the 78-byte 1121: status,
+    // the indicator byte (IndicatorByte's direction bits, 0x20 while the token is marked), the best
+    // levels, the last price and the open interest. A token the host does not know gets error
+    // kErrorUnknownToken with its text: 1001 at 54 (kHostErrorTextLength), 1121 at 54 (81
+    // characters, blank-padded). Another form or a wrong field is recorded in OrderFaults() and not
+    // answered. The states are EditMarketData's (marked, the life-time figures, the status).
+    // The next answered market inquiry is sent cut to the given length (its header saying so).
+    void CutNextMarketInquiry(int16_t length);
+    // ---- end market inquiry and snap quote ----
     // ---- net positions (testhost_netposition.cpp) ----
     // 1771 (80 bytes, checked at its offsets) of the signed-on user is answered with 1772 pages:
     // per token above the continuation token at 58, ascending, the net quantity and value (bought
@@ -865,6 +879,8 @@ private:
     MovementDesk& MovementDeskLocked() const;
     // Answers 1100; false for another request or a form the host does not serve.
     bool AnswerMovementLocked(const Bytes& request);
+    // Answers 1000 and 1120 (testhost_marketinquiry.cpp); false for another request or a wrong form.
+    bool AnswerMarketInquiryLocked(const Bytes& request);
     // Answers 1060 (the previous trades of a token the asker may see) and 1140 (its market data).
     bool AnswerPrevTradesLocked(const Bytes& request);
     void RecordMovementLocked(int32_t token, const MovementEvent& event);
@@ -975,6 +991,7 @@ private:
     // The order-depth feed (SetOrderDepthFeed): the last 7200 body sent of each token, book and auction.
     bool m_bOrderDepthFeed = false;
     bool m_bHoldDepthAnswers = false;
+    int16_t m_nCutMarketInquiry = 0;
     std::vector<Bytes> m_heldDepthAnswers;
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;

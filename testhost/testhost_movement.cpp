@@ -148,6 +148,9 @@ bool CTestHost::AnswerMovementLocked(const Bytes& request) {
     int32_t oi = 0, oiOpen = 0, oiHigh = 0, oiLow = 0;
     bool oiSeen = false;
     for (const MovementEvent& e : day) {
+        // The day is one day: what the books did on another (a clock far from the set open) is
+        // not this day's, and would make a series without end.
+        if (e.time >= open + kMovementDaySeconds) continue;
         const int32_t at = std::max<int32_t>(0, (e.time - open) / length);
         while (static_cast<int32_t>(rows.size()) <= at) {
             MovementRecord r;

@@ -160,6 +160,19 @@ TEST(HostMovement, BooksOrdersAndTradesMakeTheDay) {
     EXPECT_EQ(I32At(answers[0], 60), 10100);
 }
 
+// A day set years before the host's clock: the books' trades of today are another day's and stay
+// out, so the series is the set day's three intervals and its totals, not years of empty ones.
+TEST(HostMovement, TradesOfAnotherDayStayOutOfTheSetDay) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    RecordDay(x.host, 3);
+    x.host.RecordTrade(kToken, 10100, 25);
+    const std::vector<Bytes> records = MovementRecords(AskMovement(x, MovementRequest(kToken)));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(NumberAt(records.back(), 26), 2 + 3 + 4);
+    EXPECT_EQ(I32At(records.back(), 34), 10200);
+}
+
 TEST(HostMovement, UnknownTokenGetsTheErrorAndItsText) {
     Exchange x;
     ASSERT_TRUE(x.started);
