@@ -36,7 +36,9 @@
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
+#include "trades/prevtrades.h"
 #include "trades/prevtradesvlistwnd.h"
+#include "trades/previoustradesinq.h"
 #include "trades/tradewindow.h"
 #include "trades/trdmodstatus.h"
 #include "platform/crash.h"
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     COutstandingVListWnd::Register();
     COutstandingOrdersInq::Register();
     CPrevTradesVListWnd::Register();
+    CPreviousTradesInq::Register();
+    CPrevTrades::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();
     CComInquiryWnd::Register();
