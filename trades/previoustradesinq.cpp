@@ -256,10 +256,11 @@ void CPreviousTradesInq::EnableFilterFields(int market) {
     EnableEntry(kPtqTypeField, true);
     if (market == 1) SelectEditItem(kPtqPositionField, "ALL", 1, 0);
     if (!SessionExists()) return;
-    // Who may ask for whom, by the user type of the current market.
-    const int16_t type = gApp.m_MarketSession[gApp.m_nMarket.load() == 0 ? 0 : 1].m_nUserType;
+    // Who may ask for whom, by the user type of the current market; a logon on behalf of a dealer
+    // names whom it asks for, as the header's own user fields allow.
+    const CMarketSession& s = gApp.m_MarketSession[gApp.m_nMarket.load() == 0 ? 0 : 1];
     bool member = true, branch = true, dealer = true;
-    switch (type) {
+    switch (s.m_bOnBehalf != 0 ? kUserTypeControl0 : s.m_nUserType) {
     case 0:
     case 3: member = branch = dealer = false; break;
     case 5: member = branch = false; break;

@@ -8,7 +8,6 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "core/wire.h"
 #include "platform/menu.h"
 #include "printing/printview.h"
 #include "session/appsession.h"
@@ -44,7 +43,7 @@ LRESULT CPreviousTradesInq::OnHostData(WPARAM wParam, LPARAM lParam) {
     const auto* msg = static_cast<const uint8_t*>(data);
     const size_t length = HIWORD(wParam);
     const int market = static_cast<int>(wParam & 0xFF);
-    const int16_t code = length >= 40 ? static_cast<int16_t>(ReadBE16(msg + 10)) : 0;
+    const int16_t code = PrevTrdTransactionCode(msg, length);
     if ((code == kPtdTradesAnswer || code == kPtdStatsAnswer) && PrevTrdErrorCode(msg, length) != 0) {
         const std::string text = PrevTrdErrorText(msg, length, market);
         gApp.m_Utility.ReleaseMessage(lParam, 1);

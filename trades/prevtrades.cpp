@@ -12,7 +12,6 @@
 
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "core/wire.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"
@@ -214,10 +213,19 @@ void CPrevTrades::OnPageKey(UINT key) {
     case VK_NEXT: m_pModel->ShowNextPage(); break;
     default: return;
     }
-    if (m_pModel != nullptr && m_pModel->m_nMessageId != 0 && m_pModel->m_nMessageId != -1) {
-        ShowStatus(::LoadString(static_cast<UINT>(m_pModel->m_nMessageId)));
+    const int id = m_pModel->m_nMessageId;
+    if (id == -1) return;
+    if (id != 0) {
+        ShowStatus(::LoadString(static_cast<UINT>(id)));
         m_pModel->m_nMessageId = 0;
+        return;
     }
+    // The model paged its own members: the window shows the new page.
+    CPrimaryOTInq& m = *m_pModel;
+    if (m_nMarket == 1)
+        DisplayResultFO(m.m_ContractText, m.m_Totals, m.m_TradeStats, m.m_FORows, m.m_nSecurityStatus, 0);
+    else
+        DisplayResultCM(m.m_ContractText, m.m_Totals, m.m_TradeStats, m.m_CMRows, 0);
 }
 
 int32_t CPrevTrades::TradeNumberAt(int row) const {
@@ -386,7 +394,7 @@ LRESULT CPrevTrades::OnHostData(WPARAM wParam, LPARAM lParam) {
         const int market = static_cast<int>(wParam & 0xFF);
         int32_t token = 0;
         PRVTRD_STATS stats{};
-        const bool stats1141 = length >= 40 && static_cast<int16_t>(ReadBE16(msg + 10)) == kPtwStatsAnswer;
+        const bool stats1141 = PrevTrdTransactionCode(msg, length) == kPtwStatsAnswer;
         if (stats1141 && PrevTrdParseStats(msg, length, market, &token, &stats)) {
             const int32_t shown = m_Grids.SummaryToken();
             if (market == 0 ? static_cast<int16_t>(token) == static_cast<int16_t>(shown) : token == shown)

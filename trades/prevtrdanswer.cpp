@@ -131,7 +131,17 @@ bool PrevTrdParseStats(const uint8_t* msg, size_t length, int market, int32_t* t
 }
 
 int16_t PrevTrdErrorCode(const uint8_t* msg, size_t length) {
-    return msg != nullptr && length >= 40 ? PrevTrdI16(msg, 12) : 0;
+    if (msg == nullptr || length < 40) return 0;
+    int16_t code = 0;
+    std::memcpy(&code, msg + 12, sizeof code);
+    return code;
+}
+
+int16_t PrevTrdTransactionCode(const uint8_t* msg, size_t length) {
+    if (msg == nullptr || length < 40) return 0;
+    int16_t code = 0;
+    std::memcpy(&code, msg + 10, sizeof code);
+    return code;
 }
 
 std::string PrevTrdErrorText(const uint8_t* msg, size_t length, int market) {

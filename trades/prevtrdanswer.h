@@ -1,6 +1,7 @@
 // The host's previous-trades answers as bytes: 1061 (a page of a contract's trades with its totals
 // and market data, in the derivatives or the capital-market record format) and 1141 (the market
-// data alone). Bytes in, records out: nothing here touches a window, so the parsers are tested on
+// data alone). The channel has turned the header to host order; the body is in wire order. Bytes
+// in, records out: nothing here touches a window, so the parsers are tested on
 // bytes alone. Every read stays inside the message as delivered: the record count is cut to the
 // records present, and the error text to the message.
 #pragma once
@@ -57,7 +58,9 @@ bool PrevTrdParseFO(const uint8_t* msg, size_t length, const char* brokerId, dou
 bool PrevTrdParseCM(const uint8_t* msg, size_t length, PRVTRD_ANSWER* out);
 // 1141 of a channel market (0 or 1): false for another market, an error code or a short message.
 bool PrevTrdParseStats(const uint8_t* msg, size_t length, int market, int32_t* token, PRVTRD_STATS* out);
-// The host's error code (header offset 12); 0 for a message shorter than the header.
+// The header's transaction code (offset 10) and error code (offset 12), in host order as the channel
+// delivers the header; 0 for a message shorter than the header.
+int16_t PrevTrdTransactionCode(const uint8_t* msg, size_t length);
 int16_t PrevTrdErrorCode(const uint8_t* msg, size_t length);
 // The host's text of an error answer up to its first "." (kept), at most 128 bytes and within the
 // message, as plain text (no control characters).

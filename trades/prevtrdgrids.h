@@ -98,7 +98,7 @@ public:
     void SetSummaryToken(int32_t token);
     int32_t SummaryToken() const;
     void ShowMarketStats(const PRVTRD_STATS& stats, int precision);
-    // The derivatives rows; accountByKind: the account of client trades, else the member (type 34).
+    // The derivatives rows; accountByKind: the member's id in place of a pro trade's account (type 34).
     void ShowRowsFO(const PRVTRD_ROW_FO* rows, const char* filterBroker, int precision, bool accountByKind);
     void ShowRowsCM(const PRVTRD_ROW_CM* rows, int precision, const char* orderFormat);
     // The totals as given (counts and quantities, the values with 2 decimals unless valuePrecision).
