@@ -91,6 +91,7 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
     EXPECT_FALSE(Cell(kPrevTrdSummaryGrid, 0, 11).empty());
 
     struct Step {
+        const char* name;
         Qt::Key key;
         TradeList page;
         std::string status;
@@ -98,15 +99,15 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
     const TradeList second = Join(Of(m.buys, "B", 4, 1), Of(m.sells, "S", 0, 2));
     const TradeList lastFour = Join(Of(m.buys, "B", 3, 2), Of(m.sells, "S", 0, 2));
     const Step steps[] = {
-        {Qt::Key_PageDown, second, ""},
-        {Qt::Key_PageDown, second, "End of list."},
-        {Qt::Key_PageUp, first, ""},
-        {Qt::Key_PageUp, first, "First page is being viewed."},
-        {Qt::Key_End, lastFour, ""},
-        {Qt::Key_Home, first, ""},
+        {"Page Down", Qt::Key_PageDown, second, ""},
+        {"Page Down at the end", Qt::Key_PageDown, second, "End of list."},
+        {"Page Up", Qt::Key_PageUp, first, ""},
+        {"Page Up at the top", Qt::Key_PageUp, first, "First page is being viewed."},
+        {"End", Qt::Key_End, lastFour, ""},
+        {"Home", Qt::Key_Home, first, ""},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(s.key)));
+        SCOPED_TRACE(s.name);
         KeyInTrades(s.key);
         EXPECT_EQ(Trades(), s.page);
         EXPECT_EQ(Status(), s.status);
@@ -231,13 +232,21 @@ TEST_F(PreviousTrades, TheControlUserPagesTheHostsAnswers) {
         if (om.Code() == 1061) answer = om.msg;
     ASSERT_FALSE(answer.empty());
     HostHeader(answer, 1061);
+    auto answers = [&] {
+        size_t n = 0;
+        for (const testhost::OrderMessage& om : host.OrderMessages()) n += om.Code() == 1061 ? 1 : 0;
+        return n;
+    };
+    const size_t before = answers();
+    const TradeList shown = Trades();
+    KeyInTrades(Qt::Key_Home);     // a wait begins ...
+    model->m_bRequestPending = 0;  // ... and ends before the host's answer comes
+    ASSERT_TRUE(PumpUntil([&] { return answers() > before; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Trades(), shown) << "the host's late answer was not taken";
     const int held = HeldNodes();
-    KeyInTrades(Qt::Key_Home);  // a wait begins ...
-    model->m_bRequestPending = 0;  // ... and ends before this answer comes
-    platform::PumpMessages();
-    const TradeList before = Trades();
     Deliver(answer, 1);
-    EXPECT_EQ(Trades(), before);
+    EXPECT_EQ(Trades(), shown);
     EXPECT_EQ(HeldNodes(), held);
 
     // Another member's trades: the host's refusal, its first sentence, the form back.
