@@ -191,7 +191,8 @@ TEST_F(PreviousTrades, TradesArePickedForTheTradeWindow) {
     EXPECT_EQ(Window()->IsResultShown(), 1) << "Escape went to the trade window";
 }
 
-// The CONTROL user asks the host: the 1061 page with the host's totals (rounded, not multiplied);
+// The CONTROL user asks the host: the 1061 page with the host's totals (rounded, not multiplied;
+// the average divided by the contract's multiplier);
 // TradeList Down sends the key and side of the page's last row; a refusal shows its first sentence
 // with the filter form back; an answer nobody waits for is released unread.
 TEST_F(PreviousTrades, TheControlUserPagesTheHostsAnswers) {
@@ -205,7 +206,9 @@ TEST_F(PreviousTrades, TheControlUserPagesTheHostsAnswers) {
     ASSERT_EQ(Requests(1060).size(), 1u);
     EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
     EXPECT_EQ(Row(kPrevTrdTotalsGrid)[0], "5");
+    const double multiplier = Multiplier(futures[0].symbol);
     EXPECT_EQ(Row(kPrevTrdTotalsGrid)[2], Fixed(PrevTrdRoundHundredths(m.buyValue, true)));
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[3], Fixed(m.buyValue / static_cast<double>(m.buyQty) / multiplier));
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcUserId), "25");
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcParticipant), "") << "the member's own participant";
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcGiveUp), "");
