@@ -18,12 +18,10 @@
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/resource.h"
-#include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
-#include "shell/layoutblock.h"
 #include "shell/mdichild.h"
 #include "trades/tradewindow.h"
 
@@ -815,27 +813,8 @@ void CPreviousTradesInq::OnClientDetailsClosed(WPARAM wParam, LPARAM lParam) {
 // ---- frame ----
 
 void CPreviousTradesInq::SetFrameState() {
-    CMDIChild* frame = GetFrame();
-    if (frame == nullptr) return;
     const float x = PtqScale();
-    LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, static_cast<int>(193.0f * x), GetSystemMetrics(SM_CXSCREEN),
-                           static_cast<int>(201.0f * x + 150.0f + 5.0f)};
-    layout.nMinTrackWidth = 700;
-    layout.nMinTrackHeight = 203;
-    layout.nMaxTrackWidth = 700;
-    layout.nMaxTrackHeight = 203;
-    layout.cMoveRule = 2;
-    layout.cSizingRule = 0;
-    layout.cVisibility = 0;
-    layout.cCaptionState = 0;
-    layout.cTabState = 2;
-    layout.cViewFlag = 0;
-    layout.cZOrderLevel = 30;
-    layout.cSelectedTab = 0;
-    layout.cMaxTitle = 60;
-    frame->SetWindowText("Previous Trades");
-    SetTitle("Previous Trades");
+    CPrevTrdGrids::SetFrameLayout(this, static_cast<int>(193.0f * x), static_cast<int>(201.0f * x + 150.0f + 5.0f), 30, 0);
 }
 
 int CPreviousTradesInq::GetNumericId() {

@@ -118,6 +118,9 @@ private:
     void PlaceGrids();
     void OnAnswer1061(const uint8_t* msg, size_t length, int market);
     void OnAnswer1141(const uint8_t* msg, size_t length, int market);
+    // The page of derivatives-form rows in a layout's summary (both displays of the CO channel).
+    void DisplayRowsPage(const char* contractText, const PRVTRD_TOTALS& totals, const PRVTRD_STATS& stats,
+                         const PRVTRD_ROW_FO* rows, int16_t status, PrevTrdSummaryTips layout);
 
     int m_bHostTotals = 0;
     std::unique_ptr<CPrimaryOTInq> m_pModel;

@@ -4,11 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "core/utility.h"
-#include "platform/menu.h"
 #include "printing/printview.h"
 #include "session/appsession.h"
 #include "shell/app.h"
@@ -132,31 +129,17 @@ void CPreviousTradesInq::ShowHostError(const std::string& text) {
 
 void CPreviousTradesInq::DisplayResultFO(const char* contractText, PRVTRD_TOTALS& totals, const PRVTRD_STATS& stats,
                                          const PRVTRD_ROW_FO* rows, int16_t status) {
-    m_Grids.Clear();
-    ShowStatusMessage(0);
-    int precision = 2;
-    double multiplier = 1;
-    CPrevTrdGrids::SymbolPrecision(PtdSymbolOf(contractText), &precision, &multiplier);
-    SetPrecision(precision);
-    m_Grids.SetSummaryToken(stats.lToken);
-    m_Grids.ShowMarketStats(stats, precision);
-    m_Grids.ShowContract(contractText, status, PrevTrdSummaryTips::Derivatives);
-    m_Grids.ShowRowsFO(rows, m_pModel ? m_pModel->m_Filter.cBrokerId : nullptr, precision, false);
-    // A page the model totalled holds the values before the contract's multiplier; the host's not.
-    PRVTRD_TOTALS shown = totals;
-    if (m_bHostTotals == 0) {
-        shown.dBuyValue *= multiplier;
-        shown.dSellValue *= multiplier;
-    }
-    shown.dBuyValue = PrevTrdRoundHundredths(shown.dBuyValue, true);
-    shown.dSellValue = PrevTrdRoundHundredths(shown.dSellValue, true);
-    m_Grids.ShowTotals(shown, precision);
-    m_bHostTotals = 0;
-    ShowModelMessage();
+    DisplayRowsPage(contractText, totals, stats, rows, status, PrevTrdSummaryTips::Derivatives);
 }
 
 void CPreviousTradesInq::DisplayResultCMOnCO(const char* contractText, PRVTRD_TOTALS& totals, const PRVTRD_STATS& stats,
                                              const PRVTRD_ROW_FO* rows, int16_t status) {
+    DisplayRowsPage(contractText, totals, stats, rows, status, PrevTrdSummaryTips::CapitalOnCO);
+}
+
+void CPreviousTradesInq::DisplayRowsPage(const char* contractText, const PRVTRD_TOTALS& totals,
+                                         const PRVTRD_STATS& stats, const PRVTRD_ROW_FO* rows, int16_t status,
+                                         PrevTrdSummaryTips layout) {
     m_Grids.Clear();
     ShowStatusMessage(0);
     int precision = 2;
@@ -165,15 +148,19 @@ void CPreviousTradesInq::DisplayResultCMOnCO(const char* contractText, PRVTRD_TO
     SetPrecision(precision);
     m_Grids.SetSummaryToken(stats.lToken);
     m_Grids.ShowMarketStats(stats, precision);
-    m_Grids.ShowContract(contractText, status, PrevTrdSummaryTips::CapitalOnCO);
+    m_Grids.ShowContract(contractText, status, layout);
     m_Grids.ShowRowsFO(rows, m_pModel ? m_pModel->m_Filter.cBrokerId : nullptr, precision, false);
+    // A page the model totalled holds the values before the contract's multiplier; the host's not.
+    // The shown values only: a page shown again is not multiplied twice.
     PRVTRD_TOTALS shown = totals;
     if (m_bHostTotals == 0) {
         shown.dBuyValue *= multiplier;
         shown.dSellValue *= multiplier;
     }
-    shown.dBuyValue = PrevTrdRoundHundredths(shown.dBuyValue, false);
-    shown.dSellValue = PrevTrdRoundHundredths(shown.dSellValue, false);
+    // The derivatives display rounds a negative value away from zero; the capital market's adds.
+    const bool away = layout == PrevTrdSummaryTips::Derivatives;
+    shown.dBuyValue = PrevTrdRoundHundredths(shown.dBuyValue, away);
+    shown.dSellValue = PrevTrdRoundHundredths(shown.dSellValue, away);
     m_Grids.ShowTotals(shown, precision);
     m_bHostTotals = 0;
     ShowModelMessage();
@@ -211,22 +198,7 @@ void CPreviousTradesInq::ShowReportTitle() {
 
 // ---- the right-button menu ----
 
-void CPreviousTradesInq::ShowGridMenu() {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, 51, "System Config&uration");
-    menu.AppendMenu(MF_SEPARATOR);
-    m_Grids.AppendGridItems(menu, 52, HasFrameCaption() != 0);
-    CMenu columns;
-    columns.CreatePopupMenu();
-    m_Grids.AppendColumnItems(columns, m_nMarket);
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    m_Grids.AppendOutputItems(menu);
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
-    menu.DestroyMenu();
-}
+void CPreviousTradesInq::ShowGridMenu() { m_Grids.TrackMenu(this, 51, 52, HasFrameCaption() != 0, m_nMarket); }
 
 void CPreviousTradesInq::OnGridMenuCommand(UINT id) {
     RECT client{};

@@ -8,23 +8,18 @@
 #include <cstring>
 #include <ctime>
 
-#include <QCursor>
-
 #include "controls/gridctrl.h"
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "orderentry/otinitiator.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
-#include "platform/menu.h"
 #include "printing/printview.h"
-#include "platform/sysmetrics.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
 #include "shell/appcommands.h"
 #include "shell/appfactory.h"
-#include "shell/layoutblock.h"
 #include "shell/mdichild.h"
 #include "trades/prevtrdanswer.h"
 #include "trades/tradewindow.h"
@@ -345,20 +340,7 @@ void CPrevTrades::OnActivatePane(int) {
 // ---- the menu ----
 
 void CPrevTrades::ShowGridMenu() {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, kPrevTrdCmdConfig, "System Config&uration");
-    menu.AppendMenu(MF_SEPARATOR);
-    m_Grids.AppendGridItems(menu, kPrevTrdCmdCaption, HasFrameCaption() != 0);
-    CMenu columns;
-    columns.CreatePopupMenu();
-    m_Grids.AppendColumnItems(columns, m_nMarket);
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
-    menu.AppendMenu(MF_SEPARATOR);
-    m_Grids.AppendOutputItems(menu);
-    const QPoint at = QCursor::pos();
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), this);
-    menu.DestroyMenu();
+    m_Grids.TrackMenu(this, kPrevTrdCmdConfig, kPrevTrdCmdCaption, HasFrameCaption() != 0, m_nMarket);
 }
 
 void CPrevTrades::OnGridMenuCommand(UINT id) {
@@ -445,27 +427,8 @@ BOOL CPrevTrades::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
 // ---- frame ----
 
 void CPrevTrades::SetFrameState() {
-    CMDIChild* frame = GetFrame();
-    if (frame == nullptr) return;
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
-    LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, static_cast<int>(306.0f * x), GetSystemMetrics(SM_CXSCREEN),
-                           static_cast<int>(306.0f * x + 150.0f + 5.0f)};
-    layout.nMinTrackWidth = 700;
-    layout.nMinTrackHeight = 203;
-    layout.nMaxTrackWidth = 700;
-    layout.nMaxTrackHeight = 203;
-    layout.cMoveRule = 2;
-    layout.cSizingRule = 0;
-    layout.cVisibility = 0;
-    layout.cCaptionState = 0;
-    layout.cTabState = 2;
-    layout.cViewFlag = 1;
-    layout.cZOrderLevel = 20;
-    layout.cSelectedTab = 0;
-    layout.cMaxTitle = 60;
-    frame->SetWindowText("Previous Trades");
-    SetTitle("Previous Trades");
+    CPrevTrdGrids::SetFrameLayout(this, static_cast<int>(306.0f * x), static_cast<int>(306.0f * x + 150.0f + 5.0f), 20, 1);
 }
 
 int CPrevTrades::GetNumericId() {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCursor>
+
 #include "controls/gridctrl.h"
 #include "controls/razevurotip.h"
 #include "controls/windowgrid.h"
@@ -16,7 +18,11 @@
 #include "printing/reportoutput.h"
 #include "trades/prevtrdanswer.h"
 #include "session/appsession.h"
+#include "platform/sysmetrics.h"
 #include "shell/app.h"
+#include "shell/layoutblock.h"
+#include "shell/mdichild.h"
+#include "shell/mdichildview.h"
 
 namespace {
 
@@ -373,6 +379,46 @@ void CPrevTrdGrids::ShowTotals(const PRVTRD_TOTALS& t, int precision, int valueP
 }
 
 // ---- menu and commands ----
+
+void CPrevTrdGrids::TrackMenu(CWidgetWnd* owner, UINT configCommand, UINT captionCommand, bool captionShown,
+                              int market) const {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, configCommand, "System Config&uration");
+    menu.AppendMenu(MF_SEPARATOR);
+    AppendGridItems(menu, captionCommand, captionShown);
+    CMenu columns;
+    columns.CreatePopupMenu();
+    AppendColumnItems(columns, market);
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&columns), "&Columns Visible");
+    menu.AppendMenu(MF_SEPARATOR);
+    AppendOutputItems(menu);
+    const QPoint at = QCursor::pos();
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x(), at.y(), owner);
+    menu.DestroyMenu();
+}
+
+void CPrevTrdGrids::SetFrameLayout(CMDIChildView* view, int top, int bottom, uint8_t zOrder, uint8_t viewFlag) {
+    CMDIChild* frame = view->GetFrame();
+    if (frame == nullptr) return;
+    LAYOUT_BLOCK& layout = frame->Layout();
+    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), bottom};
+    layout.nMinTrackWidth = 700;
+    layout.nMinTrackHeight = 203;
+    layout.nMaxTrackWidth = 700;
+    layout.nMaxTrackHeight = 203;
+    layout.cMoveRule = 2;
+    layout.cSizingRule = 0;
+    layout.cVisibility = 0;
+    layout.cCaptionState = 0;
+    layout.cTabState = 2;
+    layout.cViewFlag = viewFlag;
+    layout.cZOrderLevel = zOrder;
+    layout.cSelectedTab = 0;
+    layout.cMaxTitle = 60;
+    frame->SetWindowText("Previous Trades");
+    view->SetTitle("Previous Trades");
+}
 
 void CPrevTrdGrids::AppendGridItems(CMenu& menu, UINT captionCommand, bool captionShown) const {
     menu.AppendMenu(MF_STRING, kPrevTrdCmdGridLines, m_bGridLines == 1 ? "Hide &Grid Lines" : "Show &Grid Lines");

@@ -19,6 +19,7 @@
 #include "trades/prevtrdmodel.h"
 
 class CGridCtrl;
+class CMDIChildView;
 class CMenu;
 class CWidgetWnd;
 
@@ -105,8 +106,9 @@ public:
     void ShowTotals(const PRVTRD_TOTALS& totals, int precision, int valuePrecision = 2);
 
     // ---- menu and commands ----
-    // The grid items of the right-button menu between the configuration and caption items the
-    // window appends itself; market: 0 capital market, 1 derivatives.
+    // The right-button menu at the cursor, its commands sent to owner: the configuration and
+    // caption items carry the window's own commands; market: 0 capital market, 1 derivatives.
+    void TrackMenu(CWidgetWnd* owner, UINT configCommand, UINT captionCommand, bool captionShown, int market) const;
     void AppendGridItems(CMenu& menu, UINT captionCommand, bool captionShown) const;
     void AppendOutputItems(CMenu& menu) const;
     void AppendColumnItems(CMenu& columns, int market) const;
@@ -115,6 +117,9 @@ public:
     int DefaultWidth(int inquiryColumn) const;
     void ToggleColumn(int inquiryColumn);
     bool GridLines() const { return m_bGridLines != 0; }
+
+    // The frame's placement and caption (both windows: 700 x 203, "Previous Trades").
+    static void SetFrameLayout(CMDIChildView* view, int top, int bottom, uint8_t zOrder, uint8_t viewFlag);
 
     // ---- the report ----
     // The three grids' visible lines, each after an empty line and behind 12 blanks.
