@@ -120,6 +120,14 @@ TEST_F(PreviousTrades, TheWatchContractsTradesShowAtOnceAndPage) {
 TEST_F(PreviousTrades, TheFilterFormEnterAndEscape) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const Made m = MakeTrades(futures[1], 3, 1);
+    // "DisablePrimary" on, but the watch's selection names no symbol: the form, nothing started.
+    gApp.m_bDisablePrimary = 1;
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Window()->IsResultShown(), 0);
+    EXPECT_EQ(FocusedEntry(), IC_INSTRUMENT);
+    KeyIn(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
+    gApp.m_bDisablePrimary = 0;
     ASSERT_NO_FATAL_FAILURE(WatchRows({futures[0].token}));
     ASSERT_TRUE(Open());
     EXPECT_EQ(Window()->IsResultShown(), 0);
