@@ -199,9 +199,9 @@ TEST_F(PreviousTrades, TradesArePickedForTheTradeWindow) {
     EXPECT_EQ(Window()->IsResultShown(), 1) << "Escape went to the trade window";
 }
 
-// The CONTROL user asks the host: the 1061 page with the host's totals (rounded, not multiplied;
-// the average divided by the contract's multiplier);
-// TradeList Down sends the key and side of the page's last row; a refusal shows its first sentence
+// The CONTROL user asks the host: the 1061 page with the host's totals (the turnover, shown
+// rounded and not multiplied again; the average divided back by the contract's multiplier);
+// Page Down sends the key and side of the page's last row; a refusal shows its first sentence
 // with the filter form back; an answer nobody waits for is released unread.
 TEST_F(PreviousTrades, TheControlUserPagesTheHostsAnswers) {
     ASSERT_NO_FATAL_FAILURE(LogOnControl());
@@ -213,10 +213,15 @@ TEST_F(PreviousTrades, TheControlUserPagesTheHostsAnswers) {
     ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
     ASSERT_EQ(Requests(1060).size(), 1u);
     EXPECT_EQ(Trades(), Of(m.buys, "B", 0, 4));
+    // The host's values are the turnover with the contract's multiplier, as the local page shows
+    // them; the averages are prices: 450 bought for 45,047.50 x 100, 100.11 on average.
+    ASSERT_EQ(Multiplier(futures[0].symbol), 100);
     EXPECT_EQ(Row(kPrevTrdTotalsGrid)[0], "5");
-    const double multiplier = Multiplier(futures[0].symbol);
-    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[2], Fixed(PrevTrdRoundHundredths(m.buyValue, true)));
-    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[3], Fixed(m.buyValue / static_cast<double>(m.buyQty) / multiplier));
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[1], "450");
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[2], "4504750.00");
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[3], "100.11");
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[6], Fixed(PrevTrdRoundHundredths(m.sellValue * 100, true)));
+    EXPECT_EQ(Row(kPrevTrdTotalsGrid)[7], Fixed(m.sellValue / static_cast<double>(m.sellQty)));
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcUserId), "25");
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcParticipant), "") << "the member's own participant";
     EXPECT_EQ(Cell(kPrevTrdTradeGrid, 0, kPtcGiveUp), "");
