@@ -7,8 +7,12 @@
 #include <random>
 #include <sstream>
 
+#include "limits/clientdetails.h"
+#include "limits/clientdialogsimpl.h"
+#include "orderentry/clientdialogs.h"
 #include "platform/keys.h"
 #include "printing/printview.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
@@ -557,6 +561,179 @@ TEST_F(PreviousTrades, TheDisplayWindowLetsGoOfADeletedModel) {
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     platform::PumpMessages();
     EXPECT_EQ(Initiated().size(), initiated);
+}
+
+// The report of an empty page (a contract without trades: the host's answer of no records) and of
+// a full one, byte for byte: the copy (TAB, CR LF), the exports ("TXT": seven blanks; ".csv": six
+// blanks and a comma) and what print and preview hand the print view (six blanks). A grid gives
+// the cells inside its width, each padded to its column's longest text; the buys' values are the
+// turnover with the contract's multiplier.
+TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(LogOnControl());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ptq-report-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    struct Outputs {
+        std::string copy, txt, csv;
+        std::vector<std::string> print, preview;
+    };
+    auto outputs = [&] {
+        Outputs o;
+        platform::SetClipboardHook({[&](const std::string& text) { o.copy = text; }, [] { return std::string(); }});
+        RightClick("&Copy");
+        for (const char* name : {"page.TXT", "page.csv"}) {
+            const std::filesystem::path path = dir / name;
+            platform::SetFileDialogHook([&](const platform::FileDialogRequest&) {
+                return platform::FileDialogAnswer{true, path.string(), 1};
+            });
+            RightClick("&Export");
+            platform::SetFileDialogHook(nullptr);
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            (name[5] == 'T' ? o.txt : o.csv) = text.str();
+        }
+        // While the print view prints, the menu offers neither print item.
+        std::vector<std::string> whilePrinting;
+        platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
+            EXPECT_EQ(r.title, "PREVIOUS TRADES REPORT");
+            if (whilePrinting.empty()) whilePrinting = RightClick();
+            return IDCANCEL;
+        });
+        RightClick("&Print");
+        o.print = CPrintView::Get().m_Lines;
+        RightClick("Print P&review");
+        o.preview = CPrintView::Get().m_Lines;
+        platform::SetPrintPreviewHook(nullptr);
+        EXPECT_NE(std::find(whilePrinting.begin(), whilePrinting.end(), "(g) &Print"), whilePrinting.end());
+        EXPECT_NE(std::find(whilePrinting.begin(), whilePrinting.end(), "(g) Print P&review"), whilePrinting.end());
+        return o;
+    };
+    using Rows = std::vector<std::vector<std::string>>;
+    auto join = [](const std::vector<std::string>& cells, const std::string& separator) {
+        std::string line = std::string(12, ' ');
+        for (size_t i = 0; i < cells.size(); ++i) line += (i != 0 ? separator : "") + cells[i];
+        return line;
+    };
+    auto report = [&](const Rows& rows, const std::string& separator) {
+        std::string text = std::string(47, ' ') + "PREVIOUS TRADES  REPORT\r\n";
+        for (const auto& row : rows) text += "\r\n" + join(row, separator) + "\r\n";
+        return text + "\r\n" + std::string(47, ' ') + "End of PREVIOUS TRADES  REPORT\r\n";
+    };
+    auto printed = [&](const Rows& rows) {
+        std::vector<std::string> lines{"PREVIOUS TRADES REPORT", "End of PREVIOUS TRADES  REPORT", ""};
+        for (const auto& row : rows) {
+            lines.emplace_back();
+            lines.push_back(join(row, std::string(6, ' ')));
+        }
+        return lines;
+    };
+    auto enter = [&](const testhost::ContractLine& c) {
+        ASSERT_TRUE(Shown());
+        ASSERT_NO_FATAL_FAILURE(TypeContract(c));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(kPtqMemberField, "M0001"));
+        KeyIn(Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([] { return Window()->IsResultShown() == 1; })) << Status();
+    };
+    // The summary's eleven cells, the trade grid's first ten (the time lies past its width) and the
+    // totals' first seven.
+    const std::vector<std::string> noTrade(10, "");
+    const Rows empty{{"N", "FUTIDX", futures[1].symbol, "", ExpiryText(futures[1]), "", "", "O", "0.00", "0", ""},
+                     noTrade,
+                     noTrade,
+                     noTrade,
+                     noTrade,
+                     {"0", "0", "0.00", "0.00", "0", "0", "0.00"}};
+
+    ASSERT_TRUE(Open());
+    ASSERT_NO_FATAL_FAILURE(enter(futures[1]));
+    const Outputs none = outputs();
+
+    // Two buys of 50 at 100.00 and 100 at 100.05, a sell of 150 at 100.10.
+    const Made m = MakeTrades(futures[0], 2, 1, false);
+    KeyInTrades(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(enter(futures[0]));
+    ASSERT_EQ(Trades().size(), 3u);
+    const std::string time = Cell(kPrevTrdSummaryGrid, 0, 10);
+    EXPECT_EQ(time.size(), 5u) << time;
+    auto order = [&](int32_t fill, int16_t side) {
+        for (const testhost::HostTrade& t : host.Trades())
+            if (t.fillNumber == fill) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.0f", side == 1 ? t.buyOrder : t.sellOrder);
+                return std::string(text);
+            }
+        return std::string("?");
+    };
+    const std::vector<int32_t> fills{m.buys[0], m.buys[1], m.sells[0]};
+    size_t tradeWidth = 0;
+    for (int32_t f : fills) tradeWidth = std::max(tradeWidth, std::to_string(f).size());
+    auto padded = [](const std::string& text, size_t width) {
+        return text + std::string(width - std::min(width, text.size()), ' ');
+    };
+    Rows full{{"N", "FUTIDX", futures[0].symbol, "", ExpiryText(futures[0]), "", "", "O", "100.10", "150", time}};
+    const char* const qty[] = {"50 ", "100", "150"};
+    const char* const price[] = {"100.00", "100.05", "100.10"};
+    for (size_t i = 0; i < 3; ++i)
+        full.push_back({i < 2 ? "B" : "S", "O", "U", "", "25", order(fills[i], i < 2 ? 1 : 2), "CLIENT1",
+                        padded(std::to_string(fills[i]), tradeWidth), qty[i], price[i]});
+    full.push_back({" ", " ", " ", "", "  ", std::string(16, ' '), std::string(7, ' '), std::string(tradeWidth, ' '),
+                    "   ", std::string(6, ' ')});
+    full.push_back({"2", "150", "1500500.00", "100.03", "1", "150", "1501500.00"});
+    const Outputs page = outputs();
+
+    const struct {
+        const char* name;
+        const Outputs& got;
+        const Rows& rows;
+    } cases[] = {{"empty", none, empty}, {"full", page, full}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got.copy, report(c.rows, "\t"));
+        EXPECT_EQ(c.got.txt, report(c.rows, std::string(7, ' ')));
+        EXPECT_EQ(c.got.csv, report(c.rows, std::string(6, ' ') + ","));
+        EXPECT_EQ(c.got.print, printed(c.rows));
+        EXPECT_EQ(c.got.preview, printed(c.rows));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Ctrl+Down in the "For" field opens the pick-a-client dialog without stepping the field's list;
+// OK puts the chosen client there, Cancel leaves the field as it was.
+TEST_F(PreviousTrades, CtrlDownInForPicksAClient) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    InstallClientMasterDialogs();
+    oetest::AddClientAccount("PICK1", "PART100", "ABCDE1234F");
+    ASSERT_TRUE(Open());
+    std::string whilePicking;
+    auto pick = [&](int button) {
+        return modaltest::WithModalDialog<CClientDetails>(
+            [&] {
+                Window()->GetControl(kPtqAccountField)->SetFocus();
+                platform::PumpMessages();
+                KeyIn(Qt::Key_Down, Qt::ControlModifier);
+            },
+            [&](CClientDetails& d) {
+                QApplication::setActiveWindow(d.GetSafeWidget());
+                platform::PumpMessages();
+                whilePicking = Window()->FieldText(kPtqAccountField);
+                CWidgetWnd* b = d.GetDlgItem(button);
+                ASSERT_NE(b, nullptr);
+                QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
+                platform::PumpMessages();
+            });
+    };
+    ASSERT_TRUE(pick(IDOK));
+    EXPECT_EQ(whilePicking, "ALL") << "Ctrl+Down only opens the list";
+    ASSERT_TRUE(PumpUntil([] { return Window()->FieldText(kPtqAccountField) == "PICK1"; }))
+        << Window()->FieldText(kPtqAccountField);
+    QApplication::setActiveWindow(main->MainWindow());
+    platform::PumpMessages();
+    EXPECT_EQ(FocusedEntry(), kPtqAccountField);
+    ASSERT_TRUE(pick(IDCANCEL));
+    platform::PumpMessages();
+    EXPECT_EQ(whilePicking, "PICK1");
+    EXPECT_EQ(Window()->FieldText(kPtqAccountField), "PICK1") << "a cancelled pick keeps the dealer's account";
+    InstallClientDialogs(nullptr);
 }
 
 }  // namespace
