@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,21 @@ protected:
             return n == fills.size();
         }));
         return m;
+    }
+    // Export from the grid menu to path, as the save dialog answers; the file's bytes (none when
+    // it could not be written).
+    std::string ExportTo(const std::filesystem::path& path) {
+        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+            EXPECT_EQ(r.fileName, "PrevTrdDataExport");
+            EXPECT_EQ(r.defExt, ".csv.txt");
+            return platform::FileDialogAnswer{true, path.string(), 1};
+        });
+        RightClick("&Export");
+        platform::SetFileDialogHook(nullptr);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
     std::vector<testhost::Bytes> Requests(int16_t code) const {
         std::vector<testhost::Bytes> out;

@@ -7,12 +7,11 @@
 #include <random>
 #include <sstream>
 
-#include "limits/clientdetails.h"
 #include "limits/clientdialogsimpl.h"
 #include "orderentry/clientdialogs.h"
 #include "platform/keys.h"
 #include "printing/printview.h"
-#include "tests/common/modal_dialog.h"
+#include "tests/common/client_pick.h"
 #include "tests/common/mutations.h"
 #include "tests/prevtrades/ptq_fixture.h"
 #include "trades/prevtrdanswer.h"
@@ -455,21 +454,8 @@ TEST_F(PreviousTrades, TheGridMenuAndTheReport) {
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ptq-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            EXPECT_EQ(r.fileName, "PrevTrdDataExport");
-            EXPECT_EQ(r.defExt, ".csv.txt");
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick("&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    const std::string txt = exportTo(dir / "trades.TXT");
-    const std::string csv = exportTo(dir / "trades.csv");
+    const std::string txt = ExportTo(dir / "trades.TXT");
+    const std::string csv = ExportTo(dir / "trades.csv");
     EXPECT_NE(txt.find(std::to_string(m.buys[0]) + std::string(7, ' ')), std::string::npos) << txt;
     EXPECT_EQ(txt.find(","), std::string::npos);
     EXPECT_NE(csv.find(std::string(6, ' ') + ","), std::string::npos) << csv;
@@ -489,7 +475,7 @@ TEST_F(PreviousTrades, TheGridMenuAndTheReport) {
     // An export to a folder that is not there: a box naming the file.
     platform::ClearMessageBoxRecords();
     const std::filesystem::path nowhere = dir / "gone" / "trades.txt";
-    exportTo(nowhere);
+    ExportTo(nowhere);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find(nowhere.string()), std::string::npos) << Boxes()[0];
     std::filesystem::remove_all(dir);
@@ -580,18 +566,8 @@ TEST_F(PreviousTrades, TheReportOfAnEmptyAndAFullPageByteForByte) {
         Outputs o;
         platform::SetClipboardHook({[&](const std::string& text) { o.copy = text; }, [] { return std::string(); }});
         RightClick("&Copy");
-        for (const char* name : {"page.TXT", "page.csv"}) {
-            const std::filesystem::path path = dir / name;
-            platform::SetFileDialogHook([&](const platform::FileDialogRequest&) {
-                return platform::FileDialogAnswer{true, path.string(), 1};
-            });
-            RightClick("&Export");
-            platform::SetFileDialogHook(nullptr);
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            (name[5] == 'T' ? o.txt : o.csv) = text.str();
-        }
+        o.txt = ExportTo(dir / "page.TXT");
+        o.csv = ExportTo(dir / "page.csv");
         // While the print view prints, the menu offers neither print item.
         std::vector<std::string> whilePrinting;
         platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord& r) {
@@ -706,21 +682,13 @@ TEST_F(PreviousTrades, CtrlDownInForPicksAClient) {
     ASSERT_TRUE(Open());
     std::string whilePicking;
     auto pick = [&](int button) {
-        return modaltest::WithModalDialog<CClientDetails>(
+        return modaltest::PickClient(
             [&] {
                 Window()->GetControl(kPtqAccountField)->SetFocus();
                 platform::PumpMessages();
                 KeyIn(Qt::Key_Down, Qt::ControlModifier);
             },
-            [&](CClientDetails& d) {
-                QApplication::setActiveWindow(d.GetSafeWidget());
-                platform::PumpMessages();
-                whilePicking = Window()->FieldText(kPtqAccountField);
-                CWidgetWnd* b = d.GetDlgItem(button);
-                ASSERT_NE(b, nullptr);
-                QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
-                platform::PumpMessages();
-            });
+            [] { return Window()->FieldText(kPtqAccountField); }, button, &whilePicking);
     };
     ASSERT_TRUE(pick(IDOK));
     EXPECT_EQ(whilePicking, "ALL") << "Ctrl+Down only opens the list";
