@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +33,7 @@
 #include "platform/printpreview.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
+#include "tests/common/export_dialog.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/orderentry/orderentry_fixture.h"
@@ -333,17 +332,7 @@ protected:
     // Export from the grid menu to path, as the save dialog answers; the file's bytes (none when
     // it could not be written).
     std::string ExportTo(const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            EXPECT_EQ(r.fileName, "PrevTrdDataExport");
-            EXPECT_EQ(r.defExt, ".csv.txt");
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick("&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return exporttest::ExportThroughDialog(path, "PrevTrdDataExport", [&] { RightClick("&Export"); });
     }
     std::vector<testhost::Bytes> Requests(int16_t code) const {
         std::vector<testhost::Bytes> out;
