@@ -520,11 +520,26 @@ TEST_F(PreviousTrades, TheDisplayWindowLetsGoOfADeletedModel) {
         mwtest::Press(key, mods, display->GetFrame()->GetSafeWidget());
         platform::PumpMessages();
     };
-    press(Qt::Key_7);
-    press(Qt::Key_Return);
-    press(Qt::Key_Enter, Qt::KeypadModifier);
+    // Digits of the main keyboard and the keypad Enter (flags 0x11C) go to the trade window; the
+    // keypad's digits and the main Enter do not.
     using K = CTradeKeysStandIn::Key;
-    EXPECT_EQ(CTradeKeysStandIn::Keys(), (std::vector<K>{{'7', 0}, {VK_RETURN, 0}}));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<K> handed;
+    } keys[] = {
+        {"a digit", Qt::Key_7, Qt::NoModifier, {{'7', 0}}},
+        {"a keypad digit", Qt::Key_7, Qt::KeypadModifier, {}},
+        {"the main Enter", Qt::Key_Return, Qt::NoModifier, {}},
+        {"the keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, {{VK_RETURN, 0}}},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        CTradeKeysStandIn::Keys().clear();
+        press(k.key, k.mods);
+        EXPECT_EQ(CTradeKeysStandIn::Keys(), k.handed);
+    }
     press(Qt::Key_PageDown);
     EXPECT_EQ(cell(kPrevTrdTradeGrid, 0, 6), std::to_string(m.buys[4])) << "the model pages the window";
 
