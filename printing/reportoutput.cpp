@@ -57,22 +57,25 @@ bool AskExportPath(CWidgetWnd* owner, const std::string& fileName, std::string* 
     return true;
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool namePath) {
     const std::string text = JoinReportLines(lines);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file != nullptr && std::fclose(file) != 0) written = false;
     if (written) return true;
     CUtility::LogApplicationError("Report export to " + path + (file == nullptr ? " could not be opened" : " was not written whole"));
-    AfxMessageBox(kReportFileOpenText, MB_OK);
+    if (namePath)
+        AfxMessageBox("The report could not be written to " + path + ".", MB_OK | MB_ICONWARNING);
+    else
+        AfxMessageBox(kReportFileOpenText, MB_OK);
     return false;
 }
 
 bool Export(CWidgetWnd* owner, const std::string& fileName,
-            const std::function<std::vector<std::string>(ReportLayout)>& buildLines) {
+            const std::function<std::vector<std::string>(ReportLayout)>& buildLines, bool namePath) {
     std::string path;
     if (!AskExportPath(owner, fileName, &path)) return false;
-    return WriteLines(path, buildLines(ReportLayoutOfPath(path)));
+    return WriteLines(path, buildLines(ReportLayoutOfPath(path)), namePath);
 }
 
 bool Copy(CWidgetWnd* owner, const std::vector<std::string>& lines) {

@@ -40,12 +40,12 @@ std::string ExportFolder();
 // cancelled.
 bool AskExportPath(CWidgetWnd* owner, const std::string& fileName, std::string* path);
 // The lines, each followed by CR LF, replacing the file. A file that cannot be opened or written
-// whole is logged and shows kReportFileOpenText; false then.
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines);
+// whole is logged and shows kReportFileOpenText, or with namePath a box naming the file; false then.
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, bool namePath = false);
 // The export in one: the dialog, the lines built for the chosen path's layout, the file. False when
 // cancelled or not written.
 bool Export(CWidgetWnd* owner, const std::string& fileName,
-            const std::function<std::vector<std::string>(ReportLayout)>& buildLines);
+            const std::function<std::vector<std::string>(ReportLayout)>& buildLines, bool namePath = false);
 // The lines, each followed by CR LF, on the clipboard as CF_TEXT for owner's window. False when the
 // clipboard could not be opened (nothing changes then).
 bool Copy(CWidgetWnd* owner, const std::vector<std::string>& lines);

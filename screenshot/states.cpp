@@ -44,6 +44,7 @@
 #include "orders/othosthelperfo.h"
 #include "orderstatus/activityloginq.h"
 #include "outstanding/outstandingordersinq.h"
+#include "trades/previoustradesinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -1774,6 +1775,91 @@ std::optional<QPixmap> TakeSpreadActivityLog(ShotContext& s) {
     return Grab(s);
 }
 // ---- end the activity logs ----
+// ---- the previous trades ----
+// The CONTROL user 30 logs on for dealer 25, who has traded the future of a watch row with another
+// member at the host; F8 over that row ("Disable Inquiry" on) asks the host at once (1060) and the
+// window shows the host's page: the contract's summary, four trades and the buy and sell totals.
+std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
+    CMDIChildView* logon = LogonWindow();
+    if (logon == nullptr) return Fail("the logon window did not open");
+    TypeInto(logon->GetControl(kLogonUserIdField), "30");
+    TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
+    TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
+    CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
+    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
+        return Fail("the logon asked for no dealer");
+    TypeInto(dealer, "25\r");
+    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
+    Settle(1500);
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    const testhost::ContractLine* future = nullptr;
+    int position = 0;
+    for (; position < 8 && future == nullptr; ++position) {
+        const int32_t token = watch->GetRowToken(watch->RowAtPosition(position));
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) future = &c;
+    }
+    if (future == nullptr) return Fail("no future among the watch's rows");
+    --position;
+    const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
+    const int32_t base = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
+    // Dealer 25's orders for his clients, each met by another member's at its price (the host's own
+    // resting orders withdrawn, so that each pair meets only itself).
+    s.host->SetRestingDepth(0);
+    Settle(300);
+    const struct {
+        int16_t side;
+        int32_t volume, steps;
+        const char* account;
+    } trades[] = {{1, 50, -2, "CLI401"}, {1, 100, -1, "CLI402"}, {1, 150, 0, "CLI401"},
+                  {1, 200, 1, "CLI403"}, {2, 100, 2, "CLI402"},  {2, 50, 3, "CLI401"}};
+    for (const auto& t : trades) {
+        testhost::OrderSpec own;
+        own.token = future->token;
+        own.side = t.side;
+        own.volume = t.volume;
+        own.price = base + t.steps * 10 * tick;
+        own.userId = 25;
+        own.brokerId = "M0001";
+        own.account = t.account;
+        // The contract as the dealer's terminal names it, which the trade messages repeat.
+        own.instrument = future->instrument;
+        own.symbol = future->symbol;
+        own.optionType = future->optionType;
+        own.expiry = future->expiry;
+        own.strike = future->strike;
+        if (s.host->PlaceOrder(own) <= 0) return Fail("the host refused the dealer's order");
+        testhost::OrderSpec other = own;
+        other.side = t.side == 1 ? 2 : 1;
+        other.userId = 7;
+        other.brokerId = "M0002";
+        other.account = "OTHER01";
+        if (s.host->PlaceOrder(other) <= 0) return Fail("the host refused the other member's order");
+    }
+    if (gApp.m_bDisablePrimary == 0) PressKey(FocusOr(s), Qt::Key_P, Qt::ControlModifier);
+    Settle(300);
+    if (gApp.m_bDisablePrimary == 0) return Fail("Ctrl+P did not switch \"Disable Inquiry\" on");
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(position), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F8, Qt::NoModifier);
+    auto* window = dynamic_cast<CPreviousTradesInq*>(gApp.GetWindow(WT_PREVIOUS_TRADES_INQUIRY, 0));
+    const auto shown = [&] {
+        return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible() &&
+               window->IsResultShown() == 1 && !window->Grid(kPrevTrdTradeGrid)->GetItemText(0, kPtcTradeNumber).empty();
+    };
+    if (!RunUntil(shown, 20000))
+        return Fail(("F8 did not show the host's page of previous trades: " +
+                     (window != nullptr ? window->GetStatusText() + " / " + std::to_string(window->IsResultShown()) : std::string()))
+                        .c_str());
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the previous trades ----
 
 }  // namespace
 
@@ -1859,6 +1945,7 @@ const std::vector<ShotState>& ShotStates() {
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
+        {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;
 }

@@ -42,7 +42,9 @@
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/spdactivitylog.h"
 #include "outstanding/outstandingvlistwnd.h"
+#include "trades/prevtrades.h"
 #include "trades/prevtradesvlistwnd.h"
+#include "trades/previoustradesinq.h"
 #include "trades/tradewindow.h"
 #include "trades/trdmodstatus.h"
 #include "platform/crash.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
     CActivityLogInq::Register();
     CSpdActivityLog::Register();
     CPrevTradesVListWnd::Register();
+    CPreviousTradesInq::Register();
+    CPrevTrades::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();
     CComInquiryWnd::Register();

@@ -126,6 +126,12 @@ ContractLine* HostMarket::FindContract(int32_t token) {
     return nullptr;
 }
 
+int32_t HostMarket::MultiplierOf(const ContractLine& c) const {
+    for (const HostAsset& a : assets)
+        if (a.token == c.assetToken) return a.multiplier;
+    return c.multiplier;
+}
+
 HostSpread* HostMarket::FindSpread(int32_t token1, int32_t token2) {
     for (HostSpread& s : spreads)
         if (s.token1 == token1 && s.token2 == token2) return &s;
@@ -173,15 +179,18 @@ HostMarket BuildHostMarket(const MarketSpec& spec) {
         h.instruments.push_back({202, "FUTIRT", "FUTURES ON INTEREST RATE", spec.changeTime, 'N'});
         // The auction book's contract is kept by the download only as an asset.
         for (const ContractLine& c : g.contracts)
-            if (c.series == "GS") h.assets.push_back(HostAsset{c.symbol, c.token, 2, 0, 1000, 0});
+            if (c.series == "GS") h.assets.push_back(HostAsset{c.symbol, c.token, 2, 0, c.multiplier, 0});
     }
     for (const ContractLine& c : g.contracts) {
         if (c.token >= 1001) break;
-        h.assets.push_back(HostAsset{c.symbol, c.token, 2, 1500 + c.token, 100, static_cast<int16_t>(650 + c.token)});
+        h.assets.push_back(
+            HostAsset{c.symbol, c.token, 2, 1500 + c.token, c.multiplier, static_cast<int16_t>(650 + c.token)});
         h.indexMap.push_back(HostIndexMapEntry{c.symbol + " INDEX", c.symbol, 'Y', c.token});
     }
     h.assetTime = spec.changeTime;
     AddOrderEntryMarket(h, spec);
+    // One multiplier per contract, the one the terminal keeps: its asset's.
+    for (ContractLine& c : h.contracts) c.multiplier = h.MultiplierOf(c);
     return h;
 }
 

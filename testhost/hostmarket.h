@@ -74,6 +74,9 @@ struct HostMarket {
     std::vector<HostStatusChange> statusChanges;
 
     ContractLine* FindContract(int32_t token);
+    // The price multiplier the terminal keeps for the contract: its asset's value B (the
+    // contract's own when its asset is not in the list). The host's values use it.
+    int32_t MultiplierOf(const ContractLine& c) const;
     HostSpread* FindSpread(int32_t token1, int32_t token2);
     HostParticipant* FindParticipant(const std::string& id);
 };

@@ -251,6 +251,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
             fut.optionType = "XX";
             fut.changeTime = spec.changeTime;
             fut.name = fut.symbol + " FUT " + std::to_string(e);
+            fut.multiplier = m.contracts[static_cast<size_t>(a)].multiplier;
             futuresOf[static_cast<size_t>(a)].push_back(m.contracts.size());
             m.contracts.push_back(fut);
             for (int s = 0; s < spec.strikes; ++s) {
@@ -285,6 +286,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         irf.bandLow = 9000;
         irf.bandHigh = 9999;
         irf.name = "NIVRA RATE FUT";
+        irf.multiplier = m.contracts.front().multiplier;
         m.contracts.push_back(irf);
         // A security of the auction market (tokens below 1001 belong to it).
         ContractLine auc;
@@ -311,6 +313,7 @@ GeneratedMarket GenerateMarket(const MarketSpec& spec) {
         gs.basePrice = 5000;
         gs.bandLow = 4000;
         gs.bandHigh = 6000;
+        gs.multiplier = 1000;
         m.contracts.push_back(gs);
     }
     for (const auto& list : futuresOf)

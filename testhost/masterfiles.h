@@ -82,7 +82,9 @@ struct ContractLine {
     // retail-debt markets; the auction market's status is marketType4Status.
     char eligibility[4] = {'1', '1', '0', '0'};
     int16_t status[3] = {2, 2, 2};
-    int32_t multiplier = 1000;
+    // The price multiplier: the asset list's value B of the contract's asset, which the terminal
+    // keeps as the contract's (a derivative takes its underlying's).
+    int32_t multiplier = 100;
     int32_t changeTime = 0;
     int marketType4Status = 2;  // field 23; "2" marks an underlying as an asset
     std::string name;

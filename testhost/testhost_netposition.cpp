@@ -168,7 +168,8 @@ bool CTestHost::AnswerNetPositionLocked(const Bytes& request) {
                     }
             if (contract == nullptr) continue;
             const int32_t quantity = I32(m.msg, t::kFillQty);
-            const double value = static_cast<double>(I32(m.msg, t::kFillPrice)) * quantity * contract->multiplier / 100.0;
+            // Hundredths of a rupee: price in hundredths x quantity x the multiplier the terminal keeps.
+            const double value = static_cast<double>(I32(m.msg, t::kFillPrice)) * quantity * m_pMarket->MultiplierOf(*contract);
             NetPosDesk::Total& total = totals[contract->token];
             total.quantity += side == 1 ? quantity : -quantity;
             total.value += side == 1 ? value : -value;

@@ -179,11 +179,13 @@ bool CTestHost::AnswerPrevTradesLocked(const Bytes& request) {
     ptf::Put32(m, 48, data.lastTime);
     ptf::Put32(m, 52, data.volume);
     ptf::Put32(m, 56, data.lastPrice);
+    const double multiplier = m_pMarket && contract != nullptr ? m_pMarket->MultiplierOf(*contract) : 1;
     int32_t buyQty = 0, sellQty = 0, buys = 0, sells = 0;
     double buyValue = 0, sellValue = 0;
     for (const PrevTradeSide& s : trades) {
         const int32_t qty = ptf::I32(*s.msg, t::kFillQty);
-        const double value = static_cast<double>(qty) * ptf::I32(*s.msg, t::kFillPrice);
+        // The turnover in hundredths, with the multiplier the terminal keeps for the contract.
+        const double value = static_cast<double>(qty) * ptf::I32(*s.msg, t::kFillPrice) * multiplier;
         if (s.side == 1) buyQty += qty, buyValue += value, ++buys;
         else sellQty += qty, sellValue += value, ++sells;
     }

@@ -31,6 +31,15 @@ CPrimaryOTInq::CPrimaryOTInq() {
     std::memset(&m_SavedFirstRow, 0, sizeof m_SavedFirstRow);
 }
 
+CPrimaryOTInq::~CPrimaryOTInq() {
+    if (m_pTradesWnd == nullptr || !SessionExists()) return;
+    // Only a window still in the table: a display window gone first has cleared the pointer.
+    for (int slot = 0; slot < gApp.GetSlotCount(WT_PREVIOUS_TRADES); ++slot) {
+        if (gApp.GetWindow(WT_PREVIOUS_TRADES, slot) != m_pTradesWnd) continue;
+        if (auto* display = dynamic_cast<IPrevTradesDisplay*>(m_pTradesWnd)) display->ModelGone(this);
+    }
+}
+
 ldb_order_key_prevtrade& CPrimaryOTInq::KeyValue() { return IsCapitalMarket() ? m_CMKey : m_FOKey; }
 
 int CPrimaryOTInq::OnRow(const ldb_order_info& row, int mode, int zero) {

@@ -118,6 +118,8 @@ public:
                           const PRVTRD_STATS& stats, const PRVTRD_ROW_FO* rows, int16_t status, int flag) = 0;
     virtual void ShowPageCM(class CPrimaryOTInq* model, const char* contractText, const PRVTRD_TOTALS& totals,
                             const PRVTRD_STATS& stats, const PRVTRD_ROW_CM* rows, int16_t status) = 0;
+    // The model is being deleted: the window lets go of it (its keys then page nothing).
+    virtual void ModelGone(const class CPrimaryOTInq* model) = 0;
 };
 
 // Wire offsets of request 1060 (90 bytes) and 1140 (48 bytes), the header included.
@@ -144,7 +146,8 @@ inline constexpr size_t kStatsAuction = 46;
 class CPrimaryOTInq : public IPrevTradeModel, public ITradeTotals {
 public:
     CPrimaryOTInq();
-    ~CPrimaryOTInq() override = default;
+    // Lets go of the display window that holds this model, when it still exists.
+    ~CPrimaryOTInq() override;
 
     // ---- the eight pairs: the derivatives variant, then the capital market's ----
     virtual int OnPageRecordFO(const ldb_order_info& rec, int mode, int countOnly) = 0;

@@ -128,8 +128,9 @@ TEST_F(UploadTest, SampleFilesLoadWithTheirLogLines) {
     EXPECT_STREQ(s.cOptionType, opt.optionType.c_str());
     EXPECT_EQ(s.lRegularLot, 50);
     EXPECT_EQ(s.lTickSize, 5);
-    EXPECT_EQ(s.lPriceMultiplier, 1000);
-    EXPECT_EQ(s.lMasterFileNumberJ, 1000);
+    // The contract file's multiplier, the same as the logon download's (its asset's).
+    EXPECT_EQ(s.lPriceMultiplier, 100);
+    EXPECT_EQ(s.lMasterFileNumberJ, 100);
     EXPECT_EQ(s.iPricePrecision, 2);
     EXPECT_EQ(s.lLastUpdateTime, m_spec.changeTime);
     EXPECT_EQ(s.iRecordKind, 15);

@@ -14,7 +14,7 @@
 #include "orderentry/clientdialogs.h"
 #include "orderentry/otinitiator.h"
 #include "platform/controls.h"
-#include "tests/common/modal_dialog.h"
+#include "tests/common/client_pick.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/orderentry/orderstatus_standin.h"
 #include "tests/outstanding/osq_fixture.h"
@@ -196,16 +196,8 @@ TEST_F(OutstandingKeys, CtrlDownInTheAccountPicksAClient) {
     ASSERT_NO_FATAL_FAILURE(TabTo(kOsqAccountField));
     std::string whilePicking;
     auto pick = [&](int button) {
-        return modaltest::WithModalDialog<CClientDetails>([&] { KeyIn(Qt::Key_Down, Qt::ControlModifier); },
-                                                          [&](CClientDetails& d) {
-                                                              QApplication::setActiveWindow(d.GetSafeWidget());
-                                                              platform::PumpMessages();
-                                                              whilePicking = Window()->FieldText(kOsqAccountField);
-                                                              CWidgetWnd* b = d.GetDlgItem(button);
-                                                              ASSERT_NE(b, nullptr);
-                                                              QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
-                                                              platform::PumpMessages();
-                                                          });
+        return modaltest::PickClient([&] { KeyIn(Qt::Key_Down, Qt::ControlModifier); },
+                                     [] { return Window()->FieldText(kOsqAccountField); }, button, &whilePicking);
     };
     ASSERT_TRUE(pick(IDOK));
     EXPECT_EQ(whilePicking, "ALL") << "Ctrl+Down only opens the list";

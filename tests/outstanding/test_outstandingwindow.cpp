@@ -1,16 +1,14 @@
 // The outstanding orders window in the running terminal: F3, the filter bar and Enter, the pages
 // from the local database and from the host, the keys, the order actions and the outputs.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "platform/commondlg.h"
 #include "platform/keys.h"
 #include "platform/printpreview.h"
 #include "printing/reportoutput.h"
 #include "resources/commandids.h"
 #include <unistd.h>
 
+#include "tests/common/export_dialog.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
@@ -413,17 +411,7 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
         }
     } removed{dir};
     auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            EXPECT_EQ(r.fileName, "OutStandingOrdersDataExport");
-            EXPECT_EQ(r.defExt, ".csv.txt");
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick("&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return exporttest::ExportThroughDialog(path, "OutStandingOrdersDataExport", [&] { RightClick("&Export"); });
     };
     const std::string txt = exportTo(dir / "orders.TXT");
     const std::string csv = exportTo(dir / "orders.csv");

@@ -233,7 +233,10 @@ TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
                 if (t.token == tokens[i]) c = &t;
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(lines[3 * i].substr(0, c->instrument.size() + 1), c->instrument + " ") << i;
-            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * c->multiplier / 100.0;
+            MULTPREC mp{};
+            gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+            ASSERT_EQ(mp.lMultiplier, c->multiplier) << "the host's multiplier is the terminal's";
+            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * mp.lMultiplier;
             char line2[128];
             std::snprintf(line2, sizeof line2, "%s%9d   %9.2f", std::string(63, ' ').c_str(), c->regularLot,
                           hundredths < 100000 ? 0.0 : -static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(
