@@ -207,3 +207,57 @@ void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy) {
     menu.TrackPopupMenu(0, at.x(), at.y(), owner);
     menu.DestroyMenu();
 }
+
+bool HandleLadderMouse(const LADDER_MOUSE& l, UINT id, const GRIDNOTIFY& note, LRESULT* result) {
+    auto focusOnShow = [&](uint8_t v) {
+        if (CMDIChild* frame = l.view->GetFrame()) frame->SetFocusOnShow(v);
+    };
+    auto clear = [](CGridCtrl* g) { g->SelectRow(-1, 0, -1, -1); };
+    const UINT code = note.hdr.code;
+    const bool ladder = id == static_cast<UINT>(l.buy->GetDlgCtrlID()) || id == static_cast<UINT>(l.sell->GetDlgCtrlID());
+    *result = 1;
+    if (code == GN_RBUTTONDOWN) {
+        if (l.showMenu) l.showMenu();
+        focusOnShow(2);
+        l.view->SetFocus();
+    }
+    if (code == GN_COLUMNMENU && ladder && l.toggleColumn) {
+        l.toggleColumn(id == static_cast<UINT>(l.buy->GetDlgCtrlID()) ? l.buy : l.sell, note.column);
+        *result = 0;
+        return true;
+    }
+    if (code == GN_HEADERCLICK) {
+        *result = 0;
+        return true;
+    }
+    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
+    if (!ladder || !button) return false;
+    const bool fromBuy = id == static_cast<UINT>(l.buy->GetDlgCtrlID());
+    CGridCtrl* self = fromBuy ? l.buy : l.sell;
+    CGridCtrl* other = fromBuy ? l.sell : l.buy;
+    const bool left = code == GN_LBUTTONDOWN || code == GN_LDBLCLK;
+    if (!l.selectOnClick) {
+        focusOnShow(2);
+        clear(other);
+        self->SetFocus();
+        return true;
+    }
+    // A left click in the sell ladder leaves the focus where the order window will want it.
+    if (fromBuy || !left) {
+        focusOnShow(2);
+        clear(other);
+        self->SetFocus();
+    } else {
+        focusOnShow(1);
+        clear(other);
+    }
+    self->SelectRow(note.row, 1, -1, -1);
+    if (!l.openOrder) return true;
+    const int side = fromBuy ? 2 : 1;
+    if (code == GN_LBUTTONDOWN) l.openOrder(side, 1);
+    if (code == GN_LDBLCLK) {
+        if (fromBuy) focusOnShow(1);
+        l.openOrder(side, -1);
+    }
+    return true;
+}

@@ -200,49 +200,15 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     auto focusOnShow = [&](uint8_t v) {
         if (frame) frame->SetFocusOnShow(v);
     };
-    *result = 1;
+    LADDER_MOUSE ladders;
+    ladders.buy = buy;
+    ladders.sell = sell;
+    ladders.view = this;
+    ladders.showMenu = [this] { ShowContextMenu(); };
+    ladders.toggleColumn = [this](CGridCtrl* g, int column) { ToggleColumn(g, column); };
+    ladders.openOrder = [this](int side, int32_t click) { OpenOrderWindow(side, click); };
+    if (HandleLadderMouse(ladders, id, *note, result)) return TRUE;
     const UINT code = note->hdr.code;
-    if (code == GN_RBUTTONDOWN) {
-        ShowContextMenu();
-        focusOnShow(2);
-        SetFocus();
-    }
-    if (code == GN_COLUMNMENU && (id == kMbpBuyGrid || id == kMbpSellGrid)) {
-        ToggleColumn(Grid(id), note->column);
-        *result = 0;
-        return TRUE;
-    }
-    if (code == GN_HEADERCLICK) {
-        *result = 0;
-        return TRUE;
-    }
-    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
-    if (id == kMbpBuyGrid && button) {
-        focusOnShow(2);
-        ClearSelection(sell);
-        buy->SetFocus();
-        SelectRow(buy, note->row);
-        if (code == GN_LBUTTONDOWN) OpenOrderWindow(2, 1);
-        if (code == GN_LDBLCLK) {
-            focusOnShow(1);
-            OpenOrderWindow(2, -1);
-        }
-        return TRUE;
-    }
-    if (id == kMbpSellGrid && button) {
-        if (code == GN_LBUTTONDOWN || code == GN_LDBLCLK) {
-            focusOnShow(1);
-            ClearSelection(buy);
-        } else {
-            focusOnShow(2);
-            ClearSelection(buy);
-            sell->SetFocus();
-        }
-        SelectRow(sell, note->row);
-        if (code == GN_LBUTTONDOWN) OpenOrderWindow(1, 1);
-        if (code == GN_LDBLCLK) OpenOrderWindow(1, -1);
-        return TRUE;
-    }
     if (code != GN_KEYDOWN) return TRUE;
     const UINT key = static_cast<UINT>(note->extra);
     if (id == kMbpBuyGrid || id == kMbpSellGrid) {
