@@ -211,13 +211,15 @@ CActiveSec::CActiveSec(const std::string& caption, CWidgetWnd* parent, UINT sele
 }
 
 CActiveSec::~CActiveSec() {
+    if (GetPageCount() > 0) RemovePage(m_pPage.get());
     if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_ACTIVE_SECURITIES, this);
     if (SessionExists()) gApp.ClearDialog(this);
 }
 
 BOOL CActiveSec::OnInitDialog() {
-    const BOOL result = CPropertySheet::OnInitDialog();
+    // Listed before the page's first request goes, so that its answer finds the sheet.
     m_bRegistered = SessionExists() && gApp.RegisterWindow(WT_ACTIVE_SECURITIES, this) >= 0;
+    const BOOL result = CPropertySheet::OnInitDialog();
     CWidgetWnd* apply = GetDlgItem(static_cast<int>(ID_APPLY_NOW));
     CWidgetWnd* cancel = GetDlgItem(IDCANCEL);
     CWidgetWnd* ok = GetDlgItem(IDOK);

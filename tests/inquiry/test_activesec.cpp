@@ -129,7 +129,7 @@ TEST_F(ActiveSecurityList, CtrlSListsTheMostActiveContracts) {
     EXPECT_TRUE(host.OrderFaults().empty());
 
     CtrlS();
-    platform::PumpMessages();
+    shelltest::Settle(100);
     EXPECT_EQ(Sent(), 1u) << "shown again, nothing sent";
     EXPECT_EQ(Rows(), rows);
 }
@@ -149,13 +149,13 @@ TEST_F(ActiveSecurityList, SeveralMessagesAppendAndRefreshReplaces) {
 
     host.HoldMostActive(true);
     Click(IDOK);
-    EXPECT_EQ(Sent(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return Sent() == 2; }));
     EXPECT_EQ(Status(), "Sending Request To Host...");
     EXPECT_FALSE(Enabled(IDOK));
     EXPECT_FALSE(Enabled(static_cast<int>(ID_APPLY_NOW)));
     EXPECT_TRUE(Enabled(IDCANCEL)) << "an unanswered request leaves Cancel usable";
     Sheet()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    platform::PumpMessages();
+    shelltest::Settle(100);
     EXPECT_EQ(Sent(), 2u) << "Refresh while pending sends nothing";
     host.RecordTrade(futures[0].token, 1000, 1);  // the first future's value now 20.00
     host.SetMostActivePerMessage(10);
@@ -173,8 +173,9 @@ TEST_F(ActiveSecurityList, ErrorsAndAnOverstatedCount) {
     host.RecordTrade(future.token, 10000, 2);
     host.FailNextMostActive(16000, "Most active list not available.");
     CtrlS();
-    ASSERT_TRUE(PumpUntil([] { return Sheet() != nullptr && Status() == "Most active list not available."; }));
-    EXPECT_EQ(Sheet()->Page()->m_bRequestPending, 0);
+    ASSERT_NE(Sheet(), nullptr);
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(Status(), "Most active list not available.");
     EXPECT_TRUE(Enabled(IDOK));
     host.OverstateNextMostActiveCount(200);
     Click(IDOK);
@@ -215,6 +216,6 @@ TEST_F(ActiveSecurityList, PrintThenCancelAndOpenAgain) {
     CtrlS();
     ASSERT_NE(Sheet(), nullptr);
     ASSERT_TRUE(Answered());
-    EXPECT_EQ(Sent(), 2u) << "a new sheet sends again";
+    EXPECT_TRUE(PumpUntil([&] { return Sent() == 2; })) << "a new sheet sends again";
     EXPECT_EQ(gApp.GetWindow(WT_ACTIVE_SECURITIES, 0), Sheet());
 }
