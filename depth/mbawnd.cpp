@@ -356,6 +356,9 @@ void CMBAWnd::OnSelectionChange(UINT id) {
     default: break;
     }
     if (m_bDisplayCleared == 0) ClearDisplay();
+    // A strike or a target being typed puts the rows away but keeps the request: the contract's
+    // next broadcast fills them again.
+    if (id == kMbaStrike || id == kMbaCumQty || id == kMbaCumValue || id == kMbaWap) return;
     ResetRequest();
 }
 

@@ -58,3 +58,118 @@ TEST_F(MbaWindow, WithoutAWatchSelectionTheContractIsNotValid) {
     platform::PumpMessages();
     EXPECT_TRUE(Requests({1020, 1680, 1682, 1684, 1686, 1688}).empty());
 }
+
+// The views one by one, chosen in the view list and sent with Enter: each request's bytes as the
+// host reads them, and its answer in the grids.
+TEST_F(MbaWindow, EachViewSendsItsRequestAndShowsItsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return !Cell(kMbaBuyGrid, 0, 2).empty(); }));
+    struct CASE {
+        const char* view;
+        int16_t code;
+        size_t length;
+        const char* side;      // "" for the standard views
+        int target;            // the entry of the target
+        const char* text;
+        std::vector<std::string> buy, sell;
+        const char* status;
+    };
+    const CASE cases[] = {
+        {"Std Cum Qty", 1680, 46, "", -1, "", kBuyRows, kSellRows, "Insufficient Records."},
+        {"Std Cum Value", 1682, 46, "", -1, "", kBuyRows, kSellRows, "Insufficient Records."},
+        {"User Defined Cum Qty", 1684, 64, "Buy", kMbaCumQty, "150", {"0.1199|14990|99.93|150|99.90"}, {}, ""},
+        {"User Defined Cum Value", 1686, 64, "Sell", kMbaCumValue, "5005", {}, {"100.10|50|100.10|5005|0.0499"}, ""},
+        {"User Defined WAP", 1688, 64, "Buy", kMbaWap, "99.90", {"0.1799|29960|99.87|300|99.80"}, {}, ""},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.view);
+        ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, c.view));
+        EXPECT_TRUE(Rows(kMbaBuyGrid).empty()) << "a new view puts the rows away";
+        EXPECT_TRUE(Mba()->GetLabel(kMbaHintLabel)->IsWindowVisible());
+        if (*c.side) ASSERT_NO_FATAL_FAILURE(Choose(kMbaSide, c.side));
+        if (c.target >= 0) ASSERT_NO_FATAL_FAILURE(Type(c.target, c.text));
+        host.ClearReceived();
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return !Requests({c.code}).empty(); }));
+        const testhost::Bytes r = Requests({c.code}).front();
+        ASSERT_EQ(r.size(), c.length);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 40)), kFuture);
+        EXPECT_EQ(ReadBE16(r.data() + 44), 1);
+        if (c.length == 64) {
+            EXPECT_EQ(ReadBE16(r.data() + 46), std::string(c.side) == "Buy" ? 1 : 2);
+            EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 48)), c.code == 1684 ? 150 : 0);
+            EXPECT_EQ(std::bit_cast<double>(ReadBE64(r.data() + 52)), c.code == 1686 ? 500500.0 : 0.0);
+            EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 60)), c.code == 1688 ? 9990 : 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Rows(kMbaBuyGrid).empty() || !Rows(kMbaSellGrid).empty(); }));
+        EXPECT_EQ(Rows(kMbaBuyGrid), c.buy);
+        EXPECT_EQ(Rows(kMbaSellGrid), c.sell);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_FALSE(Mba()->GetLabel(kMbaHintLabel)->IsWindowVisible());
+    }
+    EXPECT_TRUE(host.OrderFaults().empty());
+}
+
+// The broadcasts each view takes: 7208 while "Best Five Prices" is current, 7215 while "Std Cum
+// Qty" is; a changed view forgets the request until Enter; the rows move with their marks.
+TEST_F(MbaWindow, BroadcastsFollowTheirViewOnly) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 2, 4) == "99.80"; }));
+    host.SetMarketDataFeed(true);
+    Rest(kFuture, 1, 100, 9995);  // a second buy level
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 1, 4) == "99.95"; }));
+    EXPECT_EQ(Rows(kMbaBuyGrid)[1], "0.0799|14995|99.97|150|99.95");
+    EXPECT_EQ(MarkOf(kMbaBuyGrid, 1, 2), "increment") << "a buy WAP that rose, 99.93 -> 99.97";
+    EXPECT_EQ(MarkOf(kMbaBuyGrid, 1, 0), "increment") << "an impact cost that fell";
+    EXPECT_EQ(MarkOf(kMbaBuyGrid, 2, 2), "increment") << "99.87 -> 99.94";
+    EXPECT_EQ(MarkOf(kMbaBuyGrid, 0, 2), "plain") << "unchanged";
+    Rest(kFuture, 2, 100, 10015);  // a second sell level
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaSellGrid, 1, 0) == "100.15"; }));
+    EXPECT_EQ(Rows(kMbaSellGrid)[1], "100.15|150|100.13|15020|0.0799");
+    EXPECT_EQ(MarkOf(kMbaSellGrid, 1, 2), "increment") << "a sell WAP that fell, 100.18 -> 100.13";
+    EXPECT_EQ(MarkOf(kMbaSellGrid, 1, 4), "increment") << "an impact cost that fell";
+
+    ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, "Std Cum Qty"));
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty());
+    EXPECT_EQ(Trim(Mba()->LabelText(kMbaHintLabel)), "Press Enter for Enquiry.");
+    EXPECT_TRUE(Mba()->GetLabel(kMbaHintLabel)->IsWindowVisible());
+    Rest(kFuture, 1, 50, 9970);
+    shelltest::Settle(300);
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty()) << "no request is current: 7208 and 7215 pass by";
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([] { return Rows(kMbaBuyGrid).size() == 5; }));
+    EXPECT_EQ(Cell(kMbaBuyGrid, 4, 4), "99.70");
+    Rest(kFuture, 1, 50, 9985);  // a level above 99.80 pushes 99.70 out: the 7215 shows it
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 4, 4) == "99.80"; }));
+    EXPECT_EQ(Cell(kMbaBuyGrid, 3, 4), "99.85");
+    EXPECT_EQ(Mba()->GetCurrentView(), 2);
+}
+
+// Typing in the strike of an option puts the rows away but keeps the request: the next 7208 of
+// the contract fills them again.
+TEST_F(MbaWindow, TypingInTheStrikeKeepsTheRequest) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    Rest(kCall, 1, 50, 10000);
+    Rest(kCall, 2, 50, 10020);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(1));
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.00"; }));
+    EXPECT_TRUE(Mba()->GetControl(kMbaStrike)->IsWindowEnabled());
+    const std::string strike = Mba()->EntryText(kMbaStrike);
+    CWidgetWnd* e = Mba()->GetControl(kMbaStrike);
+    QTest::mouseClick(e->GetSafeWidget(), Qt::LeftButton);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Backspace);
+    QTest::keyClick(e->GetSafeWidget(), strike.back());
+    platform::PumpMessages();
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty());
+    EXPECT_TRUE(Mba()->GetLabel(kMbaHintLabel)->IsWindowVisible());
+    host.SetMarketDataFeed(true);
+    Rest(kCall, 1, 50, 10005);
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.05"; }));
+    EXPECT_EQ(Cell(kMbaBuyGrid, 1, 4), "100.00");
+    EXPECT_EQ(Mba()->EntryText(kMbaStrike), strike);
+}
