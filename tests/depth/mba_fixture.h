@@ -3,6 +3,8 @@
 // with the keys, the host answering from its books and broadcasting while its feed is on.
 #pragma once
 
+#include <functional>
+
 #include "controls/gedit.h"
 #include "depth/mbawnd.h"
 #include "tests/depth/mbp_fixture.h"
@@ -32,6 +34,7 @@ protected:
         market = testhost::GenerateMarket(spec);
         testhost::HostMarket hm = testhost::BuildHostMarket(spec);
         for (testhost::HostAsset& a : hm.assets) a.multiplier = 1;
+        if (editMarket) editMarket(hm);
         host.SetMarket(hm);
         ASSERT_TRUE(LogOn());
         watch = Watch(0);
@@ -46,6 +49,8 @@ protected:
         broadcast.Open(host);
         QApplication::setActiveWindow(main->MainWindow());
     }
+    // Changes to the host's market before the logon.
+    std::function<void(testhost::HostMarket&)> editMarket;
     static CMBAWnd* Mba() { return dynamic_cast<CMBAWnd*>(gApp.GetWindow(WT_MBA, 0)); }
     static bool Shown() { return Mba() != nullptr && Mba()->GetFrame() != nullptr && Mba()->GetFrame()->IsWindowVisible(); }
     // Ctrl+Shift+F6 over a watch row (none: -1, no row selected).

@@ -173,3 +173,92 @@ TEST_F(MbaWindow, TypingInTheStrikeKeepsTheRequest) {
     EXPECT_EQ(Cell(kMbaBuyGrid, 1, 4), "100.00");
     EXPECT_EQ(Mba()->EntryText(kMbaStrike), strike);
 }
+
+// The entry checks, one table: each refused Enter shows its text on the status line, focuses its
+// entry and sends nothing; the passing ones send.
+TEST_F(MbaWindow, TheEntryChecks) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return !Rows(kMbaBuyGrid).empty(); }));
+    struct CASE {
+        const char* view;
+        int entry;
+        const char* text;
+        const char* status;  // empty: the request goes
+        int16_t code;
+    };
+    const CASE cases[] = {
+        {"User Defined Cum Qty", kMbaCumQty, "0", "QUANTITY must be entered.", 1684},
+        {"User Defined Cum Qty", kMbaCumQty, "160", "Quantity should be a multiple of Regular Lot.", 1684},
+        {"User Defined Cum Qty", kMbaCumQty, "150", "", 1684},
+        {"User Defined Cum Value", kMbaCumValue, "0", "VALUE must be entered", 1686},
+        {"User Defined WAP", kMbaWap, "0", "WAP must be entered.", 1688},
+        {"User Defined WAP", kMbaWap, "214748.37", "WAP is exceeding the maximum limit.", 1688},
+        {"User Defined WAP", kMbaWap, "6000", "WAP should be within operating range.", 1688},
+        {"User Defined WAP", kMbaWap, "100", "", 1688},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.text);
+        if (Mba()->EntryText(kMbaView) != c.view) ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, c.view));
+        ASSERT_NO_FATAL_FAILURE(Type(c.entry, c.text));
+        host.ClearReceived();
+        Key(Qt::Key_Return);
+        if (*c.status) {
+            EXPECT_EQ(Status(), c.status);
+            EXPECT_EQ(FocusedEntry(), c.entry);
+            shelltest::Settle(100);
+            EXPECT_TRUE(Requests({c.code}).empty());
+        } else {
+            EXPECT_TRUE(PumpUntil([&] { return Requests({c.code}).size() == 1; }));
+        }
+    }
+}
+
+// Neither the contract nor the market has a lot: the quantity goes unchecked against it, with no
+// division by zero.
+TEST_F(MbaWindow, BothLotsZeroLeaveTheQuantityUnchecked) {
+    editMarket = [](testhost::HostMarket& hm) { hm.FindContract(kSecondFuture)->regularLot = 0; };
+    testhost::SystemInfoValues v;
+    v.defaultLot = 0;
+    host.SetSystemInfo(v);
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kSecondFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(2));
+    ASSERT_TRUE(PumpUntil([] { return !Rows(kMbaBuyGrid).empty(); }));
+    ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, "User Defined Cum Qty"));
+    ASSERT_NO_FATAL_FAILURE(Type(kMbaCumQty, "160"));
+    host.ClearReceived();
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return Requests({1684}).size() == 1; }));
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(Requests({1684})[0].data() + 48)), 160);
+}
+
+// The host's refusals: 17036 for a contract it does not aggregate ends the handling with its text.
+TEST_F(MbaWindow, AContractTheHostDoesNotAggregate) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    Rest(kCall, 1, 50, 10000);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(1));
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.00"; }));
+    ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, "Std Cum Qty"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([] { return Status() == "MBA Inquiry is not allowed for selected contract."; }));
+    EXPECT_TRUE(Rows(kMbaBuyGrid).empty());
+}
+
+// A request that cannot be posted (market 1's channel window gone) says so at once instead of
+// waiting for an answer.
+TEST_F(MbaWindow, ARequestThatCannotGoIsShownAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return !Rows(kMbaBuyGrid).empty(); }));
+    CWnd* channel = gApp.GetChannelWindow(1);
+    ASSERT_NE(channel, nullptr);
+    gApp.SetChannelWindow(1, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, "Std Cum Qty"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Status(), "Request could not be sent to host.");
+    EXPECT_EQ(Mba()->GetCurrentView(), -1) << "nothing to wait for";
+    gApp.SetChannelWindow(1, channel);
+}
