@@ -178,8 +178,9 @@ void CMBA::ComputeImpactCosts() {
 void CMBA::PutPriceText(char (&text)[13], int32_t price) const {
     char buffer[32] = {};
     CUtility::FormatPrice(static_cast<double>(price), buffer, m_nPrecision, 1);
+    // Blank-filled, the formatted text written over it with its terminator when that fits.
     std::memset(text, ' ', sizeof text);
-    std::memcpy(text, buffer, std::min(sizeof text, strnlen(buffer, sizeof buffer)));
+    std::memcpy(text, buffer, std::min(sizeof text, strnlen(buffer, sizeof buffer) + 1));
 }
 
 // ---- messages ----

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QCursor>
+
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
 #include "core/utility.h"
@@ -136,6 +138,7 @@ BOOL CMBAWnd::OnGridNotify(UINT id, const void* data, LRESULT* result) {
         }
     } else if (key >= VK_LEFT && key <= VK_DOWN) {
         MoveSelectionByKey(id, key);
+        *result = 0;  // the grid's own movement stops
     }
     return TRUE;
 }
@@ -293,7 +296,12 @@ void CMBAWnd::ShowContextMenu() {
     menu.CreatePopupMenu();
     AppendLadderMenuHead(menu, *this, true, m_bHighlight, m_bGridLines, m_pBuy->IsHeaderVisible() || m_pSell->IsHeaderVisible(),
                          kMbaCmdHeader);
-    TrackLadderMenu(menu, this, false);
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kMbaCmdExport, "&Export");
+    menu.AppendMenu(MF_STRING, kMbaCmdCopy, "&Copy");
+    const QPoint at = QCursor::pos();
+    menu.TrackPopupMenu(0, at.x(), at.y(), this);
+    menu.DestroyMenu();
 }
 
 void CMBAWnd::SetGridLines(int on) {
