@@ -147,6 +147,15 @@ TEST_F(MbaWindow, BroadcastsFollowTheirViewOnly) {
     ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 4, 4) == "99.80"; }));
     EXPECT_EQ(Cell(kMbaBuyGrid, 3, 4), "99.85");
     EXPECT_EQ(Mba()->GetCurrentView(), 2);
+    // "Std Cum Value" follows the 7216s.
+    ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, "Std Cum Value"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 4, 4) == "99.80"; }));
+    Rest(kFuture, 1, 50, 9975);  // below the fifth level: nothing shown changes
+    Rest(kFuture, 1, 50, 10005); // a better bid: every row moves down
+    ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 0, 4) == "100.05"; }));
+    EXPECT_EQ(Cell(kMbaBuyGrid, 4, 4), "99.85");
+    EXPECT_EQ(Mba()->GetCurrentView(), 3);
 }
 
 // Typing in the strike of an option puts the rows away but keeps the request: the next 7208 of

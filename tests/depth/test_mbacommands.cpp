@@ -256,3 +256,43 @@ TEST_F(MbaOrderWindow, EscapeClosesTheOrderWindowFirst) {
     ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
     EXPECT_TRUE(Rows(kMbaBuyGrid).empty());
 }
+
+// F1 and F2 with the window's keyboard ("Ord Entry Default From Market Watch" off): the form takes
+// the window's contract and the opposite grid's selected row (row 0 when none), price and
+// cumulative quantity.
+TEST_F(MbaOrderWindow, OrderKeysFillTheFormFromTheOppositeGrid) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return Rows(kMbaBuyGrid).size() == 3; }));
+    if (gApp.m_bDefaultFromMW != 0) Press(Qt::Key_D, Qt::ControlModifier, Mba()->Grid(kMbaBuyGrid)->GetSafeWidget());
+    ASSERT_EQ(gApp.m_bDefaultFromMW, 0);
+    struct CASE {
+        Qt::Key key;
+        const char *side, *price, *decimals, *quantity;
+        int buyRow;  // selected in the buy grid first (-1 none)
+    };
+    const CASE cases[] = {
+        {Qt::Key_F1, "BUY", "100", "10", "50", -1},
+        {Qt::Key_F2, "SELL", "99", "90", "150", 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.side);
+        CGridCtrl* buy = Mba()->Grid(kMbaBuyGrid);
+        Mba()->Grid(kMbaSellGrid)->SelectRow(-1, 0, -1, -1);
+        buy->SelectRow(c.buyRow, 1, -1, -1);
+        buy->SetFocus();
+        platform::PumpMessages();
+        Press(c.key, Qt::NoModifier, buy->GetSafeWidget());
+        ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+        platform::PumpMessages();
+        EXPECT_EQ(Order()->FieldText(FLD_BUYSELL), c.side);
+        EXPECT_EQ(Order()->FieldText(FLD_INSTRUMENT), "FUTIDX");
+        EXPECT_EQ(Order()->FieldText(FLD_SYMBOL), Mba()->EntryText(kMbaSymbol));
+        EXPECT_EQ(Order()->FieldText(FLD_PRICE), c.price);
+        EXPECT_EQ(Order()->FieldText(FLD_PRICEDEC), c.decimals);
+        EXPECT_EQ(Order()->FieldText(FLD_QUANTITY), c.quantity);
+        Order()->GetFrame()->ShowChild(SW_HIDE);
+        platform::PumpMessages();
+    }
+}
