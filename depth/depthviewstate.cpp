@@ -7,6 +7,7 @@
 
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
+#include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
@@ -14,6 +15,7 @@
 #include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "session/windowtypes.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
@@ -259,5 +261,28 @@ bool HandleLadderMouse(const LADDER_MOUSE& l, UINT id, const GRIDNOTIFY& note, L
         if (fromBuy) focusOnShow(1);
         l.openOrder(side, -1);
     }
+    return true;
+}
+
+void SetDepthFrameDefaults(CMDIChild& frame, const RECT& rect, const std::string& title) {
+    LAYOUT_BLOCK& layout = frame.Layout();
+    layout.rcWindow = rect;
+    layout.cSizingRule = 0;
+    layout.cMoveRule = 2;
+    layout.cZOrderLevel = 20;
+    layout.cCaptionState = 0;
+    layout.cSelectedTab = 0;
+    layout.cVisibility = 0;
+    layout.cViewFlag = 1;
+    layout.cMaxTitle = 25;
+    frame.SetFocusOnShow(2);
+    frame.SetWindowText(title);
+}
+
+bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message) {
+    CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW);
+    if (order == nullptr) return false;
+    if (CMDIChild* frame = view.GetFrame()) frame->SetFocusOnShow(1);
+    order->SendMessage(message, VK_ESCAPE, 0);
     return true;
 }

@@ -104,3 +104,10 @@ struct LADDER_MOUSE {
 // double click selects the row in its ladder, clears the other and may open an order window.
 // true when it handled the notification (result set); keys and other codes are the window's.
 bool HandleLadderMouse(const LADDER_MOUSE& ladders, UINT id, const GRIDNOTIFY& note, LRESULT* result);
+// The frame defaults every depth window shares: at rect, sizing rule 0, moved by rule 2, z-order
+// level 20, caption state, tab and visibility 0, view flag 1, a title of at most 25, focus on show
+// 2, and the title text. The track sizes are each window's own.
+void SetDepthFrameDefaults(CMDIChild& frame, const RECT& rect, const std::string& title);
+// Escape while an order entry window is shown belongs to it: the frame's focus-on-show becomes 1
+// and the order window is sent the key with message. False (nothing done) when none is shown.
+bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message);

@@ -128,9 +128,7 @@ BOOL CMBAWnd::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     } else if (key == VK_RETURN) {
         OpenOrderWindow(buy ? 2 : 1, -1);
     } else if (key == VK_ESCAPE) {
-        if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-            FocusOnShow(1);
-            order->SendMessage(WM_AGGREGATE_ESCAPE, VK_ESCAPE, 0);
+        if (PassEscapeToOrderWindow(*this, WM_AGGREGATE_ESCAPE)) {
             *result = 0;
         } else {
             ClearSelection(self);
@@ -277,9 +275,7 @@ BOOL CMBAWnd::FillOrderRequest(ORDER_ACTION_REQUEST* request) {
 // ---- Escape ----
 
 void CMBAWnd::HideView() {
-    if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-        FocusOnShow(1);
-        order->SendMessage(WM_AGGREGATE_ESCAPE, VK_ESCAPE, 0);
+    if (PassEscapeToOrderWindow(*this, WM_AGGREGATE_ESCAPE)) {
         if (CMDIChild* frame = GetFrame()) frame->SetFocus();
         return;
     }
@@ -394,18 +390,7 @@ void CMBAWnd::SetFrameState() {
     if (frame == nullptr) return;
     const int w = GetSystemMetrics(SM_CXSCREEN);
     const int top = static_cast<int>(125 * (SessionExists() ? gApp.m_fYFactor : 1.0f));
-    LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, w, top + 255};
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
-    layout.cMaxTitle = 25;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText("Market By Aggregate");
+    SetDepthFrameDefaults(*frame, RECT{0, top, w, top + 255}, "Market By Aggregate");
     m_State = MBA_VIEW_STATE{};
 }
 

@@ -221,9 +221,7 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
         } else if (key == VK_RETURN) {
             OpenOrderWindow(id == kMbpBuyGrid ? 2 : 1, -1);
         } else if (key == VK_ESCAPE) {
-            if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-                focusOnShow(1);
-                order->SendMessage(kMbpOrderHideKey, VK_ESCAPE, 0);
+            if (PassEscapeToOrderWindow(*this, kMbpOrderHideKey)) {
                 *result = 0;
             } else {
                 ClearSelection(self);
@@ -288,9 +286,7 @@ void CMBP::OnRButtonDown(UINT flags, CPoint point) {
 // ---- Escape ----
 
 void CMBP::HideView() {
-    if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(1);
-        order->SendMessage(kMbpOrderHideKey, VK_ESCAPE, 0);
+    if (PassEscapeToOrderWindow(*this, kMbpOrderHideKey)) {
         if (GetFrame()) GetFrame()->SetFocus();
         return;
     }
@@ -385,22 +381,13 @@ void CMBP::SetFrameState() {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int top = static_cast<int>(159 * y);
     const int slot = SessionExists() ? CUtility::FindWindowSlot(WT_MBP, this) : 0;
+    SetDepthFrameDefaults(*frame, slot == 1 ? RECT{s / 2, top, s, top + 208} : RECT{0, top, s / 2, top + 208},
+                          "Market By Price");
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = slot == 1 ? RECT{s / 2, top, s, top + 208} : RECT{0, top, s / 2, top + 208};
     layout.nMinTrackWidth = s - 410;
     layout.nMinTrackHeight = 50;
     layout.nMaxTrackWidth = s - 410;
     layout.nMaxTrackHeight = 203;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
-    layout.cMaxTitle = 25;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText("Market By Price");
     m_State.nBuyHeader = m_State.nSellHeader = x < 1 ? 1 : 0;
     m_State.nGridLines = 0;
     m_State.nHighlight = 1;

@@ -659,7 +659,8 @@ public:
     // WAP against the mid price (percent x 10000) and price, with the count and the mid price;
     // 1684/1686/1688 (64: side 46, quantity 48, value 52, WAP 60) with 1685/1687/1689 (72): the
     // first level of the side whose quantity, value or WAP reaches the target. With the market
-    // data feed on (CO layout), each change of a book broadcasts the token's 7215 and 7216 (298).
+    // data feed on (CO layout) and SetAggregateFeed on, each change of a book broadcasts the token's
+    // 7215 and 7216 (298).
     // Options are not aggregated (error kErrorNotAggregated); a book thinner than five levels a side,
     // or a target no level reaches, gets kErrorInsufficientRecords with the rows it has.
     // 1070 (40 bytes, "A " at 8-9) is answered with 1071: the contracts traded today, the largest
@@ -667,6 +668,8 @@ public:
     // quantity, trades, open, high, low, open interest; at most SetMostActivePerMessage records
     // (10) a message, so that a longer list comes in several.
     void SetMostActivePerMessage(int records);
+    // The aggregate broadcasts beside the market data feed (off by default).
+    void SetAggregateFeed(bool on);
     // The next 1070 is answered with this error code and text (at 54) alone.
     void FailNextMostActive(int16_t error, const std::string& text);
     // While on, 1070s are kept unanswered; turning it off answers them, from the trades as they are then.
@@ -1009,6 +1012,7 @@ private:
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
     // The last 7215 and 7216 body sent of each token.
     std::map<std::pair<int32_t, int16_t>, Bytes> m_lastAggregate;
+    bool m_bAggregateFeed = false;
     int m_nMostActivePerMessage = 10;
     int16_t m_nMostActiveError = 0;
     std::string m_strMostActiveError;

@@ -169,7 +169,14 @@ bool CTestHost::AnswerAggregateLocked(const Bytes& request) {
     return send(m);
 }
 
+void CTestHost::SetAggregateFeed(bool on) {
+    std::lock_guard guard(m_lock);
+    m_bAggregateFeed = on;
+    m_lastAggregate.clear();
+}
+
 void CTestHost::BroadcastAggregateChangesLocked() {
+    if (!m_bAggregateFeed) return;
     std::set<int32_t> tokens;
     for (int32_t t : BooksLocked().BookTokens())
         if (t > 0) tokens.insert(t);

@@ -23,6 +23,7 @@
 #include "inquiry/cominquirywnd.h"
 #include "ldb/inqdbhandler.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "orderentry/otinitiator.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
 #include "ldb/razevurodb.h"
@@ -77,6 +78,26 @@ inline std::vector<std::string> ContextMenuAt(CGridCtrl* grid, int row, int colu
     platform::SetPopupMenuHook(nullptr);
     shelltest::Settle(50);
     return shown;
+}
+
+// The order requests a depth window hands the initiator, kept in place of opening order windows.
+inline std::vector<ORDER_ACTION_REQUEST>& RecordedOrderRequests() {
+    static std::vector<ORDER_ACTION_REQUEST> requests;
+    return requests;
+}
+class CRecordingInitiator : public COTInitiator {
+public:
+    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { RecordedOrderRequests().push_back(request); }
+};
+// From SetUp to TearDown the initiator is the recording one.
+inline void InstallRecordingInitiator() {
+    RecordedOrderRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CRecordingInitiator(); });
+}
+inline void RemoveRecordingInitiator() {
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker(nullptr);
 }
 
 inline std::string FileBytes(const std::filesystem::path& path) {

@@ -120,6 +120,7 @@ TEST_F(MbaWindow, BroadcastsFollowTheirViewOnly) {
     ASSERT_NO_FATAL_FAILURE(OpenOver(0));
     ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 2, 4) == "99.80"; }));
     host.SetMarketDataFeed(true);
+    host.SetAggregateFeed(true);
     Rest(kFuture, 1, 100, 9995);  // a second buy level
     ASSERT_TRUE(PumpUntil([] { return Cell(kMbaBuyGrid, 1, 4) == "99.95"; }));
     EXPECT_EQ(Rows(kMbaBuyGrid)[1], "0.0799|14995|99.97|150|99.95");
@@ -220,6 +221,8 @@ TEST_F(MbaWindow, TheEntryChecks) {
             EXPECT_TRUE(Requests({c.code}).empty());
         } else {
             EXPECT_TRUE(PumpUntil([&] { return Requests({c.code}).size() == 1; }));
+            // The answer selects its first row: wait for it before the next click.
+            EXPECT_TRUE(PumpUntil([] { return !Rows(kMbaBuyGrid).empty(); }));
         }
     }
 }

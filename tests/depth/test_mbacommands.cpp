@@ -17,27 +17,19 @@ using namespace mbatest;
 
 namespace {
 
-std::vector<ORDER_ACTION_REQUEST> gMbaRequests;
-class CMbaRecordingInitiator : public COTInitiator {
-public:
-    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { gMbaRequests.push_back(request); }
-};
-COTInitiator* MakeMbaRecordingInitiator() { return new CMbaRecordingInitiator(); }
+std::vector<ORDER_ACTION_REQUEST>& gMbaRequests = RecordedOrderRequests();
 
 class MbaCommands : public MbaFixture {
 protected:
     void SetUp() override {
         MbaFixture::SetUp();
-        gMbaRequests.clear();
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(MakeMbaRecordingInitiator);
+        InstallRecordingInitiator();
     }
     void TearDown() override {
         platform::SetPopupMenuHook(nullptr);
         platform::SetFileDialogHook(nullptr);
         platform::ClearClipboardHook();
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
+        RemoveRecordingInitiator();
         MbaFixture::TearDown();
     }
     // The window on RestBook's rows of the first future.
