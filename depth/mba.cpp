@@ -284,27 +284,12 @@ int CMBA::ParseMbpLevels(const int32_t (&quantity)[10], const int32_t (&price)[1
 int CMBA::ParseLevels(const depth::MbaLevels& levels) {
     if (levels.lToken != m_lToken) return 0;
     const int n = std::clamp<int>(levels.nCount, 0, 5);
-    for (int side = 1; side <= 2; ++side) {
+    for (int16_t side = 1; side <= 2; ++side) {
         for (int i = 0; i < n; ++i) {
             const depth::MbaSide& s = side == 1 ? levels.Buy[i] : levels.Sell[i];
             if (s.lCumQuantity <= 0) break;
-            MBA_ROW& r = m_pRows[i];
-            r.nSide = static_cast<int16_t>(side);
-            if (side == 1) {
-                PutPriceText(r.cBuyPriceText, s.lPrice);
-                r.lBuyCumQuantity = s.lCumQuantity;
-                r.dBuyValue = RoundToUnits(s.dCumValue);
-                r.lBuyImpact = s.lImpact;
-                r.lBuyWap = s.lWap;
-                ++m_nBuyRows;
-            } else {
-                PutPriceText(r.cSellPriceText, s.lPrice);
-                r.lSellCumQuantity = s.lCumQuantity;
-                r.dSellValue = RoundToUnits(s.dCumValue);
-                r.lSellImpact = s.lImpact;
-                r.lSellWap = s.lWap;
-                ++m_nSellRows;
-            }
+            PutAggregate(m_pRows[i], side, s);
+            ++(side == 1 ? m_nBuyRows : m_nSellRows);
         }
     }
     m_pRows[0].lMidPrice = levels.lTrailing[2];
@@ -315,25 +300,27 @@ int CMBA::ParseSingle(const depth::MbaSingle& single) {
     if (single.lToken != m_lToken) return 0;
     MBA_ROW& r = m_pRows[0];
     r = MBA_ROW{};
-    const depth::MbaSide& a = single.Aggregate;
-    if (single.nSide == 1) {
-        r.nSide = 1;
+    const int16_t side = single.nSide == 1 ? 1 : 2;
+    PutAggregate(r, side, single.Aggregate);
+    (side == 1 ? r.lBuyPrice : r.lSellPrice) = single.Aggregate.lPrice;
+    (side == 1 ? m_nBuyRows : m_nSellRows) = single.Aggregate.lCumQuantity > 0 ? 1 : 0;
+    return 1;
+}
+
+// One side of a host aggregate into a row: the value as whole units, the price as its text.
+void CMBA::PutAggregate(MBA_ROW& r, int16_t side, const depth::MbaSide& a) const {
+    r.nSide = side;
+    if (side == 1) {
+        PutPriceText(r.cBuyPriceText, a.lPrice);
         r.lBuyCumQuantity = a.lCumQuantity;
         r.dBuyValue = RoundToUnits(a.dCumValue);
-        r.lBuyWap = a.lWap;
         r.lBuyImpact = a.lImpact;
-        r.lBuyPrice = a.lPrice;
-        PutPriceText(r.cBuyPriceText, a.lPrice);
-        m_nBuyRows = a.lCumQuantity > 0 ? 1 : 0;
+        r.lBuyWap = a.lWap;
     } else {
-        r.nSide = 2;
+        PutPriceText(r.cSellPriceText, a.lPrice);
         r.lSellCumQuantity = a.lCumQuantity;
         r.dSellValue = RoundToUnits(a.dCumValue);
-        r.lSellWap = a.lWap;
         r.lSellImpact = a.lImpact;
-        r.lSellPrice = a.lPrice;
-        PutPriceText(r.cSellPriceText, a.lPrice);
-        m_nSellRows = a.lCumQuantity > 0 ? 1 : 0;
+        r.lSellWap = a.lWap;
     }
-    return 1;
 }

@@ -141,6 +141,7 @@ private:
     int ParseLevels(const depth::MbaLevels& levels);
     int ParseSingle(const depth::MbaSingle& single);
     void PutPriceText(char (&text)[13], int32_t price) const;
+    void PutAggregate(MBA_ROW& row, int16_t side, const depth::MbaSide& aggregate) const;
 
     MBA_REQUEST_PARAMS m_Params;
     int16_t m_nBookType = -1;

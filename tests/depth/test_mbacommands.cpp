@@ -201,23 +201,7 @@ TEST_F(MbaCommands, CopyAndExports) {
 namespace {
 
 // The terminal's own order window and initiator.
-class MbaOrderWindow : public MbaFixture {
-protected:
-    void SetUp() override {
-        MbaFixture::SetUp();
-        DeleteOTInitiator();
-        COrderWindow::Register();
-        COTInitiatorImpl::Install();
-    }
-    void TearDown() override {
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
-        MbaFixture::TearDown();
-        CAppFactory::UnregisterClass("COrderWindow");
-    }
-    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
-    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
-};
+using MbaOrderWindow = WithOrderWindow<MbaFixture>;
 
 }  // namespace
 

@@ -50,24 +50,7 @@ protected:
 };
 
 // The terminal's own order window and initiator, as the depth window meets them.
-class MbpOrderWindow : public MbpFixture {
-protected:
-    void SetUp() override {
-        MbpFixture::SetUp();
-        DeleteOTInitiator();
-        COrderWindow::Register();
-        COTInitiatorImpl::Install();
-    }
-    void TearDown() override {
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
-        MbpFixture::TearDown();
-        CAppFactory::UnregisterClass("COrderWindow");
-    }
-    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
-    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
-    static std::string Form(int field) { return Order()->FieldText(field); }
-};
+using MbpOrderWindow = WithOrderWindow<MbpFixture>;
 
 }  // namespace
 
