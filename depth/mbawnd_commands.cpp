@@ -61,7 +61,7 @@ BOOL CMBAWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     SetStatusText("");
     if (id == kMbaWap) UpdatePrecision();
     if ((key == VK_BACK || key == VK_DELETE) && m_bDisplayCleared == 0) ClearDisplay();
-    if (key == VK_TAB && TabToGrid(static_cast<int>(id), (note->keyFlags & MK_SHIFT) != 0 || GetKeyState(VK_SHIFT) < 0)) {
+    if (key == VK_TAB && TabToGrid(static_cast<int>(id), GetKeyState(VK_SHIFT) < 0)) {
         *result = 1;
         return TRUE;
     }

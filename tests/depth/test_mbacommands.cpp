@@ -141,6 +141,30 @@ TEST_F(MbaCommands, KeysMoveThroughTheFilledRowsOfBothGrids) {
     }
 }
 
+// Tab from the last enabled entry goes to the buy grid's first row; Shift+Tab from the instrument
+// entry to the sell grid's.
+TEST_F(MbaCommands, TabLeavesTheEntriesForTheGrids) {
+    ASSERT_NO_FATAL_FAILURE(OpenBookRows());
+    QTest::mouseClick(Mba()->GetControl(kMbaView)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    ASSERT_EQ(FocusedEntry(), kMbaView) << "\"Best Five Prices\" leaves the entries after it disabled";
+    Press(Qt::Key_Tab, Qt::NoModifier, Mba()->GetControl(kMbaView)->GetSafeWidget());
+    platform::PumpMessages();
+    EXPECT_EQ(CWidgetWnd::GetFocus(), static_cast<CWidgetWnd*>(Buy()));
+    EXPECT_EQ(Buy()->GetSelectedRow(), 0);
+    QTest::mouseClick(Mba()->GetControl(kMbaInstrument)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    ASSERT_EQ(FocusedEntry(), kMbaInstrument);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(CWidgetWnd::GetFocus(), static_cast<CWidgetWnd*>(Sell()));
+    EXPECT_EQ(Sell()->GetSelectedRow(), 0);
+    QTest::mouseClick(Mba()->GetControl(kMbaInstrument)->GetSafeWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    Press(Qt::Key_Tab, Qt::NoModifier, Mba()->GetControl(kMbaInstrument)->GetSafeWidget());
+    platform::PumpMessages();
+    EXPECT_EQ(FocusedEntry(), kMbaSymbol) << "an enabled entry follows: the ordinary Tab";
+}
+
 // The menu's header command lowers both grids by 15 pixels and puts them back; the grid lines and
 // highlight commands toggle their flags.
 TEST_F(MbaCommands, TheMenuAndItsCommands) {
