@@ -494,44 +494,14 @@ BOOL CCCILMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     const auto* note = static_cast<const GRIDNOTIFY*>(data);
     CGridCtrl* buy = Grid(kCcilBuyGrid);
     CGridCtrl* sell = Grid(kCcilSellGrid);
-    auto focusOnShow = [&](uint8_t v) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(v);
-    };
-    *result = 1;
+    LADDER_MOUSE ladders;
+    ladders.buy = buy;
+    ladders.sell = sell;
+    ladders.view = this;
+    ladders.showMenu = [this] { ShowContextMenu(); };
+    ladders.toggleColumn = [this](CGridCtrl* g, int column) { ToggleColumn(g, column); };
+    if (HandleLadderMouse(ladders, id, *note, result)) return TRUE;
     const UINT code = note->hdr.code;
-    if (code == GN_RBUTTONDOWN) {
-        ShowContextMenu();
-        focusOnShow(2);
-        SetFocus();
-    }
-    if (code == GN_COLUMNMENU && (id == kCcilBuyGrid || id == kCcilSellGrid)) {
-        ToggleColumn(Grid(id), note->column);
-        *result = 0;
-        return TRUE;
-    }
-    if (code == GN_HEADERCLICK) {
-        *result = 0;
-        return TRUE;
-    }
-    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
-    if (id == kCcilBuyGrid && button) {
-        focusOnShow(2);
-        ClearSelection(sell);
-        buy->SetFocus();
-        buy->SelectRow(note->row, 1, -1, -1);
-        return TRUE;
-    }
-    if (id == kCcilSellGrid && button) {
-        ClearSelection(buy);
-        if (code == GN_LBUTTONDOWN || code == GN_LDBLCLK) {
-            focusOnShow(1);
-        } else {
-            focusOnShow(2);
-            sell->SetFocus();
-        }
-        sell->SelectRow(note->row, 1, -1, -1);
-        return TRUE;
-    }
     if (code != GN_KEYDOWN || (id != kCcilBuyGrid && id != kCcilSellGrid)) return TRUE;
     const UINT key = static_cast<UINT>(note->extra);
     CGridCtrl* self = Grid(id);
@@ -584,22 +554,12 @@ void CCCILMBP::SetFrameState() {
     if (frame == nullptr) return;
     const int s = GetSystemMetrics(SM_CXSCREEN);
     const int top = static_cast<int>(159 * (SessionExists() ? gApp.m_fYFactor : 1.0f));
+    SetDepthFrameDefaults(*frame, RECT{0, top, s / 2 + 200, top + 155}, kCcilTitle);
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, s / 2 + 200, top + 155};
     layout.nMinTrackWidth = s - 410;
     layout.nMinTrackHeight = 50;
     layout.nMaxTrackWidth = s / 2 + 200;
     layout.nMaxTrackHeight = 150;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
-    layout.cMaxTitle = 25;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText(kCcilTitle);
     m_nBuyHeader = m_nSellHeader = 1;
     m_bGridLines = 0;
     m_bHighlight = 1;

@@ -7,6 +7,7 @@
 
 #include "controls/gridctrl.h"
 #include "controls/windowgrid.h"
+#include "core/utility.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
 #include "platform/menu.h"
@@ -14,6 +15,7 @@
 #include "printing/printview.h"
 #include "session/appregistry.h"
 #include "session/appsession.h"
+#include "session/windowtypes.h"
 #include "shell/layoutblock.h"
 #include "shell/mdichild.h"
 #include "shell/mdichildview.h"
@@ -202,4 +204,81 @@ void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy) {
     const QPoint at = QCursor::pos();
     menu.TrackPopupMenu(0, at.x(), at.y(), owner);
     menu.DestroyMenu();
+}
+
+bool HandleLadderMouse(const LADDER_MOUSE& l, UINT id, const GRIDNOTIFY& note, LRESULT* result) {
+    auto focusOnShow = [&](uint8_t v) {
+        if (CMDIChild* frame = l.view->GetFrame()) frame->SetFocusOnShow(v);
+    };
+    auto clear = [](CGridCtrl* g) { g->SelectRow(-1, 0, -1, -1); };
+    const UINT code = note.hdr.code;
+    const bool ladder = id == static_cast<UINT>(l.buy->GetDlgCtrlID()) || id == static_cast<UINT>(l.sell->GetDlgCtrlID());
+    *result = 1;
+    if (code == GN_RBUTTONDOWN) {
+        if (l.showMenu) l.showMenu();
+        focusOnShow(2);
+        l.view->SetFocus();
+    }
+    if (code == GN_COLUMNMENU && ladder && l.toggleColumn) {
+        l.toggleColumn(id == static_cast<UINT>(l.buy->GetDlgCtrlID()) ? l.buy : l.sell, note.column);
+        *result = 0;
+        return true;
+    }
+    if (code == GN_HEADERCLICK) {
+        *result = 0;
+        return true;
+    }
+    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
+    if (!ladder || !button) return false;
+    const bool fromBuy = id == static_cast<UINT>(l.buy->GetDlgCtrlID());
+    CGridCtrl* self = fromBuy ? l.buy : l.sell;
+    CGridCtrl* other = fromBuy ? l.sell : l.buy;
+    const bool left = code == GN_LBUTTONDOWN || code == GN_LDBLCLK;
+    if (!l.selectOnClick) {
+        focusOnShow(2);
+        clear(other);
+        self->SetFocus();
+        return true;
+    }
+    // A left click in the sell ladder leaves the focus where the order window will want it.
+    if (fromBuy || !left) {
+        focusOnShow(2);
+        clear(other);
+        self->SetFocus();
+    } else {
+        focusOnShow(1);
+        clear(other);
+    }
+    self->SelectRow(note.row, 1, -1, -1);
+    if (!l.openOrder) return true;
+    const int side = fromBuy ? 2 : 1;
+    if (code == GN_LBUTTONDOWN) l.openOrder(side, 1);
+    if (code == GN_LDBLCLK) {
+        if (fromBuy) focusOnShow(1);
+        l.openOrder(side, -1);
+    }
+    return true;
+}
+
+void SetDepthFrameDefaults(CMDIChild& frame, const RECT& rect, const std::string& title) {
+    LAYOUT_BLOCK& layout = frame.Layout();
+    layout.rcWindow = rect;
+    layout.cSizingRule = 0;
+    layout.cMoveRule = 2;
+    layout.cZOrderLevel = 20;
+    layout.cCaptionState = 0;
+    layout.cSelectedTab = 0;
+    layout.cVisibility = 0;
+    layout.cViewFlag = 1;
+    layout.cMaxTitle = 25;
+    frame.SetFocusOnShow(2);
+    frame.SetWindowText(title);
+}
+
+bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message) {
+    CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW);
+    if (order == nullptr) return false;
+    if (CMDIChild* frame = view.GetFrame()) frame->SetFocusOnShow(1);
+    order->SendMessage(message, VK_ESCAPE, 0);
+    return true;
 }

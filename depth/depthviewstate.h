@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class CMDIChildView;
 class CMenu;
 class CDC;
 class CBrush;
+struct GRIDNOTIFY;
 
 struct DEPTH_VIEW_BLOCK {
     std::array<int32_t, 4> flags{};
@@ -82,3 +84,30 @@ void AppendLadderMenuHead(CMenu& menu, CMDIChildView& view, bool withConfig, int
 // 56 print preview and 57 print (grayed while printing), a separator, 53 export and 54 copy; or,
 // without print and copy, two separators and export.
 void TrackLadderMenu(CMenu& menu, CWidgetWnd* owner, bool printAndCopy);
+
+// What the mouse half of a ladder window's grid notifications asks of the window.
+struct LADDER_MOUSE {
+    CGridCtrl* buy = nullptr;
+    CGridCtrl* sell = nullptr;
+    CMDIChildView* view = nullptr;
+    std::function<void()> showMenu;
+    std::function<void(CGridCtrl*, int column)> toggleColumn;
+    // Side (1 buy, 2 sell) and click flag (1 single, -1 double) of the order window a click on the
+    // other side's row opens; empty: a click only selects.
+    std::function<void(int side, int32_t click)> openOrder;
+    // false: a click focuses its ladder and clears the other, selecting nothing itself.
+    bool selectOnClick = true;
+};
+// A ladder grid's mouse notification as every depth window takes it: the right button shows the
+// context menu (focus-on-show 2, focus to the view) and then counts as a click; the column menu
+// hides or shows a ladder's column and a header click does nothing (result 0 both); a click or
+// double click selects the row in its ladder, clears the other and may open an order window.
+// true when it handled the notification (result set); keys and other codes are the window's.
+bool HandleLadderMouse(const LADDER_MOUSE& ladders, UINT id, const GRIDNOTIFY& note, LRESULT* result);
+// The frame defaults every depth window shares: at rect, sizing rule 0, moved by rule 2, z-order
+// level 20, caption state, tab and visibility 0, view flag 1, a title of at most 25, focus on show
+// 2, and the title text. The track sizes are each window's own.
+void SetDepthFrameDefaults(CMDIChild& frame, const RECT& rect, const std::string& title);
+// Escape while an order entry window is shown belongs to it: the frame's focus-on-show becomes 1
+// and the order window is sent the key with message. False (nothing done) when none is shown.
+bool PassEscapeToOrderWindow(CMDIChildView& view, UINT message);

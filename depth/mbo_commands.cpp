@@ -154,36 +154,19 @@ BOOL CMBO::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CMBO::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     const auto* note = static_cast<const GRIDNOTIFY*>(data);
-    CGridCtrl* buy = Grid(kMboBuyGrid);
-    CGridCtrl* sell = Grid(kMboSellGrid);
-    auto focusOnShow = [&](uint8_t v) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(v);
-    };
-    *result = 1;
+    LADDER_MOUSE ladders;
+    ladders.buy = Grid(kMboBuyGrid);
+    ladders.sell = Grid(kMboSellGrid);
+    ladders.view = this;
+    ladders.showMenu = [this] { ShowContextMenu(); };
+    ladders.toggleColumn = [this](CGridCtrl* g, int column) { ToggleColumn(g, column); };
+    ladders.selectOnClick = false;
+    if (HandleLadderMouse(ladders, id, *note, result)) return TRUE;
     const UINT code = note->hdr.code;
-    if (code == GN_RBUTTONDOWN) {
-        ShowContextMenu();
-        focusOnShow(2);
-        SetFocus();
-    }
-    if (code == GN_COLUMNMENU && (id == kMboBuyGrid || id == kMboSellGrid)) {
-        ToggleColumn(Grid(id), note->column);
-        *result = 0;
-        return TRUE;
-    }
-    if (code == GN_HEADERCLICK) {
-        *result = 0;
-        return TRUE;
-    }
-    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
     if (id == kMboBuyGrid || id == kMboSellGrid) {
         CGridCtrl* self = Grid(id);
-        CGridCtrl* other = id == kMboBuyGrid ? sell : buy;
-        if (button) {
-            focusOnShow(2);
-            ClearSelection(other);
-            self->SetFocus();
-        } else if (code == GN_KEYDOWN) {
+        CGridCtrl* other = id == kMboBuyGrid ? ladders.sell : ladders.buy;
+        if (code == GN_KEYDOWN) {
             const UINT key = static_cast<UINT>(note->extra);
             if (key == VK_TAB) {
                 ClearSelection(self);
@@ -198,8 +181,8 @@ BOOL CMBO::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     }
     if (code == GN_KEYDOWN && static_cast<UINT>(note->extra) == VK_ESCAPE)
         HideView();
-    else
-        focusOnShow(2);
+    else if (GetFrame())
+        GetFrame()->SetFocusOnShow(2);
     return TRUE;
 }
 
@@ -272,22 +255,12 @@ void CMBO::SetFrameState() {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const float y = SessionExists() ? gApp.m_fYFactor : 1.0f;
     const int top = static_cast<int>(100 * y);
+    SetDepthFrameDefaults(*frame, RECT{0, top, s, top + 208}, "Market By Order");
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, top, s, top + 208};
     layout.nMinTrackWidth = s / 2;
     layout.nMinTrackHeight = 50;
     layout.nMaxTrackWidth = s;
     layout.nMaxTrackHeight = 203;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
-    layout.cMaxTitle = 25;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText("Market By Order");
     m_State.nBuyHeader = m_State.nSellHeader = x < 1 ? 1 : 0;
     m_State.nGridLines = 0;
     m_State.nHighlight = 1;

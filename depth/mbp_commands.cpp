@@ -200,49 +200,15 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
     auto focusOnShow = [&](uint8_t v) {
         if (frame) frame->SetFocusOnShow(v);
     };
-    *result = 1;
+    LADDER_MOUSE ladders;
+    ladders.buy = buy;
+    ladders.sell = sell;
+    ladders.view = this;
+    ladders.showMenu = [this] { ShowContextMenu(); };
+    ladders.toggleColumn = [this](CGridCtrl* g, int column) { ToggleColumn(g, column); };
+    ladders.openOrder = [this](int side, int32_t click) { OpenOrderWindow(side, click); };
+    if (HandleLadderMouse(ladders, id, *note, result)) return TRUE;
     const UINT code = note->hdr.code;
-    if (code == GN_RBUTTONDOWN) {
-        ShowContextMenu();
-        focusOnShow(2);
-        SetFocus();
-    }
-    if (code == GN_COLUMNMENU && (id == kMbpBuyGrid || id == kMbpSellGrid)) {
-        ToggleColumn(Grid(id), note->column);
-        *result = 0;
-        return TRUE;
-    }
-    if (code == GN_HEADERCLICK) {
-        *result = 0;
-        return TRUE;
-    }
-    const bool button = code == GN_LBUTTONDOWN || code == GN_RBUTTONDOWN || code == GN_LDBLCLK || code == GN_RDBLCLK;
-    if (id == kMbpBuyGrid && button) {
-        focusOnShow(2);
-        ClearSelection(sell);
-        buy->SetFocus();
-        SelectRow(buy, note->row);
-        if (code == GN_LBUTTONDOWN) OpenOrderWindow(2, 1);
-        if (code == GN_LDBLCLK) {
-            focusOnShow(1);
-            OpenOrderWindow(2, -1);
-        }
-        return TRUE;
-    }
-    if (id == kMbpSellGrid && button) {
-        if (code == GN_LBUTTONDOWN || code == GN_LDBLCLK) {
-            focusOnShow(1);
-            ClearSelection(buy);
-        } else {
-            focusOnShow(2);
-            ClearSelection(buy);
-            sell->SetFocus();
-        }
-        SelectRow(sell, note->row);
-        if (code == GN_LBUTTONDOWN) OpenOrderWindow(1, 1);
-        if (code == GN_LDBLCLK) OpenOrderWindow(1, -1);
-        return TRUE;
-    }
     if (code != GN_KEYDOWN) return TRUE;
     const UINT key = static_cast<UINT>(note->extra);
     if (id == kMbpBuyGrid || id == kMbpSellGrid) {
@@ -255,9 +221,7 @@ BOOL CMBP::OnGridNotify(UINT id, const void* data, LRESULT* result) {
         } else if (key == VK_RETURN) {
             OpenOrderWindow(id == kMbpBuyGrid ? 2 : 1, -1);
         } else if (key == VK_ESCAPE) {
-            if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-                focusOnShow(1);
-                order->SendMessage(kMbpOrderHideKey, VK_ESCAPE, 0);
+            if (PassEscapeToOrderWindow(*this, kMbpOrderHideKey)) {
                 *result = 0;
             } else {
                 ClearSelection(self);
@@ -322,9 +286,7 @@ void CMBP::OnRButtonDown(UINT flags, CPoint point) {
 // ---- Escape ----
 
 void CMBP::HideView() {
-    if (CWnd* order = CUtility::GetTopWindowOfKind(WT_ORDER_WINDOW)) {
-        if (GetFrame()) GetFrame()->SetFocusOnShow(1);
-        order->SendMessage(kMbpOrderHideKey, VK_ESCAPE, 0);
+    if (PassEscapeToOrderWindow(*this, kMbpOrderHideKey)) {
         if (GetFrame()) GetFrame()->SetFocus();
         return;
     }
@@ -419,22 +381,13 @@ void CMBP::SetFrameState() {
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
     const int top = static_cast<int>(159 * y);
     const int slot = SessionExists() ? CUtility::FindWindowSlot(WT_MBP, this) : 0;
+    SetDepthFrameDefaults(*frame, slot == 1 ? RECT{s / 2, top, s, top + 208} : RECT{0, top, s / 2, top + 208},
+                          "Market By Price");
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = slot == 1 ? RECT{s / 2, top, s, top + 208} : RECT{0, top, s / 2, top + 208};
     layout.nMinTrackWidth = s - 410;
     layout.nMinTrackHeight = 50;
     layout.nMaxTrackWidth = s - 410;
     layout.nMaxTrackHeight = 203;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
-    layout.cMaxTitle = 25;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText("Market By Price");
     m_State.nBuyHeader = m_State.nSellHeader = x < 1 ? 1 : 0;
     m_State.nGridLines = 0;
     m_State.nHighlight = 1;

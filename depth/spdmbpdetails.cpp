@@ -499,20 +499,11 @@ void CSpdMBPDetails::SetFrameState() {
     CMDIChild* frame = GetFrame();
     if (frame == nullptr) return;
     const float x = SessionExists() ? gApp.m_fXFactor : 1.0f;
+    SetDepthFrameDefaults(*frame, RECT{0, 114, SpdScaled(650, x), 294}, "Spread MBP");
     LAYOUT_BLOCK& layout = frame->Layout();
-    layout.rcWindow = RECT{0, 114, SpdScaled(650, x), 294};
     layout.nMinTrackWidth = layout.nMaxTrackWidth = 644;
     layout.nMinTrackHeight = layout.nMaxTrackHeight = 145;
-    layout.cSizingRule = 0;
-    layout.cMoveRule = 2;
-    layout.cZOrderLevel = 20;
-    layout.cCaptionState = 0;
-    layout.cSelectedTab = 0;
-    layout.cVisibility = 0;
-    layout.cViewFlag = 1;
     layout.cMaxTitle = 20;
-    frame->SetFocusOnShow(2);
-    frame->SetWindowText("Spread MBP");
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
 }
 

@@ -798,6 +798,24 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(shortDescriptor);
 
+        // The active security list's page.
+        DialogTemplate activeSec;
+        activeSec.id = IDD_FO_ACTIVE_SEC;
+        activeSec.caption = "CO";
+        activeSec.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        activeSec.fontFace = "MS Sans Serif";
+        activeSec.fontPoints = 8;
+        activeSec.cx = 520;
+        activeSec.cy = 220;
+        activeSec.controls = {
+            {"SysListView32", IDC_ACTIVE_LIST, "",
+             WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 7, 506, 180},
+            {"Static", IDC_ACTIVE_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 192, 250, 8},
+            {"Static", IDC_ACTIVE_NOTE, "Options value calculated as (premium + strike price) * quantity.",
+             WS_VISIBLE | SS_LEFT, 7, 204, 300, 8},
+        };
+        t.push_back(activeSec);
+
         // The net position page: its controls by the ids the engine addresses.
         DialogTemplate netPosition;
         netPosition.id = IDD_NET_POSITION;

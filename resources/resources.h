@@ -168,6 +168,11 @@ inline constexpr int IDC_BUY_BACK_SYMBOL = 1101;
 inline constexpr int IDC_BUY_BACK_SERIES = 1102;
 // The net position page ("CO"); its control ids are in positions/netposition.h.
 inline constexpr UINT IDD_NET_POSITION = 176;
+// The active security list's "CO" page: the list, its status line and the note under it.
+inline constexpr UINT IDD_FO_ACTIVE_SEC = 174;
+inline constexpr int IDC_ACTIVE_STATUS = 1088;
+inline constexpr int IDC_ACTIVE_LIST = 1089;
+inline constexpr int IDC_ACTIVE_NOTE = 1174;
 // The Save Theme dialog: the prompt and the theme name.
 inline constexpr UINT IDD_SAVE_THEME = 172;
 inline constexpr int IDC_SAVE_THEME_LABEL = 1034;

@@ -28,6 +28,7 @@
 #include "core/wire.h"
 #include "depth/mbo.h"
 #include "backup/onlinebackupdlg.h"
+#include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
@@ -439,6 +440,39 @@ std::optional<QPixmap> TakeMbp(ShotContext& s) {
         return false;
     };
     if (!RunUntil(moved, 60000)) return Fail("the host's feed did not move the window's book");
+    return Grab(s);
+}
+
+// The market by aggregate of the watch's first row that Ctrl+Shift+F6 opens: the best five prices of
+// the host's busy book aggregated level by level, the picture taken once both sides show levels and the feed has added some.
+std::optional<QPixmap> TakeMba(ShotContext& s) {
+    if (!LogOn(s)) return std::nullopt;
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    watch->GetGrid()->SelectRow(watch->RowAtPosition(0), 1);
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* mba = dynamic_cast<CMBAWnd*>(gApp.GetWindow(WT_MBA, 0));
+    const auto filled = [&] {
+        if (mba == nullptr || mba->GetFrame() == nullptr || !mba->GetFrame()->IsWindowVisible()) return false;
+        const auto text = [&](UINT id, int row, int column) {
+            const std::string t = mba->Grid(id)->GetItemText(row, column);
+            return t.find_first_not_of(' ') != std::string::npos;
+        };
+        return text(kMbaBuyGrid, 0, 4) && text(kMbaSellGrid, 0, 0);
+    };
+    if (!RunUntil(filled, 60000))
+        return Fail(("Ctrl+Shift+F6 did not show three levels a side of the first row's book" +
+                     (mba != nullptr ? " (" + mba->EntryText(kMbaInstrument) + " " + mba->EntryText(kMbaSymbol) + ": " +
+                                           mba->LabelText(kMbaStatusLabel) + ")"
+                                     : std::string()))
+                        .c_str());
+    // The host's members keep adding to the book: a few more levels while the feed runs.
+    RunUntil([&] { return mba->Aggregate().GetBuyRows() >= 4 && mba->Aggregate().GetSellRows() >= 4; }, 20000);
+    Settle(500);
     return Grab(s);
 }
 
@@ -1918,6 +1952,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-window", "the order window that F1 opens after the logon, in the buy colours", TakeOrderWindow},
         {"inquiry", "the market by price inquiry that F6 opens over a watch row, prefilled, with \"Disable Inquiry\" off", TakeInquiry},
         {"mbp", "the market by price window that F6 opens beside the watch, following the host's feed", TakeMbp},
+        {"mba", "the market by aggregate that Ctrl+Shift+F6 opens over a watch row: the best five prices of a busy book", TakeMba},
         {"mbo", "the market by order of an auction book that F5 opens, its auction line above the held orders", TakeMbo},
         {"order-quick-cancel", "the quick-cancellation form that Shift+F3 opens for a dealer", TakeOrderQuickCancel},
         {"trades", "the order and trade lines of a buy order the host confirmed and traded, in the second pane", TakeTrades},

@@ -12,6 +12,7 @@
 #include "controls/controlmakers.h"
 #include "depth/ccilmbp.h"
 #include "depth/depthrecords.h"
+#include "depth/mbawnd.h"
 #include "depth/mbp.h"
 #include "depth/mbo.h"
 #include "depth/mbocm.h"
@@ -19,6 +20,7 @@
 #include "depth/spdmbp.h"
 #include "depth/spdmbpdetails.h"
 #include "depth/tbillmbp.h"
+#include "inquiry/activesec.h"
 #include "inquiry/assetwindow.h"
 #include "inquiry/cominquirywnd.h"
 #include "inquiry/marketmovement.h"
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();
+    CMBAWnd::Register();
     C91TBillMBP::Register();
     CCCILMBP::Register();
     CMBPFO::Register();
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     COTInitiatorImpl::Install();
     COrderEntryDefault::Install();
     CMarketMovement::Install();
+    CActiveSec::Install();
     CShortDescriptor::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();

@@ -106,6 +106,7 @@ std::vector<Bytes> CDemoMarket::OpenMessages(int32_t now) const {
 
 void CDemoMarket::Open(CTestHost& host) {
     host.SetMarketDataFeed(true, FeedLayout::CO);
+    host.SetAggregateFeed(true);
     std::vector<MarketQuote> quotes;
     for (const Quote& q : m_quotes) quotes.push_back(MakerQuote(q));
     host.QuoteMarket(quotes);

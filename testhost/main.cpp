@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
         "with 1023 from the leg pair's spread book; an unknown token gets error 16012 and an empty book\n"
         "16273, with the text at 54. Header bytes 8-9 of 1010 and 1020 other than the first two letters\n"
         "of the contract's symbol are reported on stderr.\n"
+        "It answers the market-by-aggregate requests from its books: 1680 and 1682 with 1681 and 1683 (per\n"
+        "level of each side the cumulative quantity, WAP, value and impact cost against the mid price),\n"
+        "1684, 1686 and 1688 with 1685, 1687 and 1689 (the first level whose cumulative quantity, value or\n"
+        "WAP reaches the target). Options are not aggregated (error 17036); a book thinner than five\n"
+        "levels, or a target no level reaches, gets 17037 with the rows it has. The most active contracts\n"
+        "1070 are answered with 1071 from the day's trades, the largest traded value first, ten a message.\n"
         "It keeps per user three trade permissions, each with a stamp that changes at every change:\n"
         "trade modification and trade cancellation (5277/5278 and 5738/5739, kind \"TX\" at 8 for\n"
         "cancellation) and COL (5298/5299, 5744/5745); a change refused gets 16070 (no change), 16273\n"
@@ -152,7 +158,8 @@ int main(int argc, char** argv) {
                                   "Broadcast the market-by-price picture (7208, CO layout, stream 8) of every "
                                   "contract whose book changes, after each change of the books, and the index "
                                   "value (7213) of every underlying each second, with the prices and yields (7214) "
-                                  "of the interest-rate assets.");
+                                  "of the interest-rate assets; and the market-by-aggregate pictures (7215, 7216) "
+                                  "of every changed book it aggregates.");
     parser.addOption(marketData);
     parser.addOption(depth);
     parser.addOption(freeze);
@@ -269,6 +276,7 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(marketData)) {
         host.SetMarketDataFeed(true);
+        host.SetAggregateFeed(true);
         host.SetIndexSchedule(1000);
     }
     host.SetRestingDepth(restingDepth);

@@ -76,6 +76,8 @@ void TokenMarketData::Trade(int32_t price, int32_t quantity, int32_t time) {
     lastQuantity = quantity;
     lastTime = time;
     volume += quantity;
+    ++trades;
+    tradedValue += static_cast<double>(price) * quantity;
     high = std::max(high, price);
     low = low == 0 ? price : std::min(low, price);
     lifeHigh = lifeHigh == -1 ? price : std::max(lifeHigh, price);

@@ -46,6 +46,13 @@ inline constexpr int16_t kSecurityOpenLength = 60;
 // A depth answer's header error code for a book with no orders and no trade today.
 inline constexpr int16_t kErrorNoDepth = 16273;
 inline constexpr const char* kDepthTextUnknownToken = "Security not found. Please check the contract.";
+// The aggregate views: contracts the host does not aggregate (options), a book thinner than five
+// levels a side, or a target no level reaches.
+inline constexpr int16_t kErrorNotAggregated = 17036;
+inline constexpr int16_t kErrorInsufficientRecords = 17037;
+inline constexpr const char* kAggregateTextNotAggregated = "Aggregates are not kept for this contract.";
+inline constexpr int16_t kCodeAggregateQtyBroadcast = 7215;
+inline constexpr int16_t kCodeAggregateValueBroadcast = 7216;
 inline constexpr const char* kDepthTextNoDepth = "No orders in the book for this contract.";
 
 // Record sizes of the layouts.
@@ -88,6 +95,8 @@ struct TokenMarketData {
     int32_t openInterest = 0;
     int32_t openInterestHigh = 0;  // the day's
     int32_t openInterestLow = 0;
+    int32_t trades = 0;        // today's
+    double tradedValue = 0;    // today's, the sum of price x quantity in hundredths
     DepthLevel buy[kDepth];   // best first
     DepthLevel sell[kDepth];
     // What the host keeps from its start on; -1 while it has none. The market inquiry carries them.

@@ -673,6 +673,7 @@ void CTestHost::ReadFrames() {
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerActivityLogLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
+             AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
              AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||
              AnswerNetPositionLocked(frame.body) ||

@@ -652,6 +652,31 @@ public:
     // While on, the answers to 1010, 1020 and 1022 are kept back; turning it off sends them in order.
     void HoldDepthAnswers(bool on);
     // ---- end depth answers ----
+    // ---- market by aggregate and the most active contracts (testhost_aggregate.cpp) ----
+    // With answerOrders on, 1680/1682 (46 bytes: token 40, book 44) are answered with 1681/1683
+    // (300): per level of the token's book, each side's cumulative quantity, WAP, cumulative value
+    // (quantity x price x the contract's multiplier, a double in hundredths), impact cost of the
+    // WAP against the mid price (percent x 10000) and price, with the count and the mid price;
+    // 1684/1686/1688 (64: side 46, quantity 48, value 52, WAP 60) with 1685/1687/1689 (72): the
+    // first level of the side whose quantity, value or WAP reaches the target. With the market
+    // data feed on (CO layout) and SetAggregateFeed on, each change of a book broadcasts the token's
+    // 7215 and 7216 (298).
+    // Options are not aggregated (error kErrorNotAggregated); a book thinner than five levels a side,
+    // or a target no level reaches, gets kErrorInsufficientRecords with the rows it has.
+    // 1070 (40 bytes, "A " at 8-9) is answered with 1071: the contracts traded today, the largest
+    // traded value first (an option's counts its strike): token, value (double, hundredths),
+    // quantity, trades, open, high, low, open interest; at most SetMostActivePerMessage records
+    // (10) a message, so that a longer list comes in several.
+    void SetMostActivePerMessage(int records);
+    // The aggregate broadcasts beside the market data feed (off by default).
+    void SetAggregateFeed(bool on);
+    // The next 1070 is answered with this error code and text (at 54) alone.
+    void FailNextMostActive(int16_t error, const std::string& text);
+    // While on, 1070s are kept unanswered; turning it off answers them, from the trades as they are then.
+    void HoldMostActive(bool on);
+    // The next 1071's count claims extra records more than it holds.
+    void OverstateNextMostActiveCount(int16_t extra);
+    // ---- end market by aggregate ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
     // 80/84, high, low and last at 148, 152, 156), LZO-packed on the "CO" stream; false when
@@ -891,6 +916,16 @@ private:
     // The 1011 (trailer at 276) or the 430-byte 7200 (trailer at 396) of a book; empty for a token
     // the host does not know.
     Bytes BuildOrderDepthLocked(int32_t token, int16_t book, int16_t auction, bool broadcast);
+    // ---- market by aggregate (testhost_aggregate.cpp) ----
+    bool AnswerAggregateLocked(const Bytes& request);
+    bool AnswerMostActiveLocked(const Bytes& request);
+    void SendMostActiveLocked();
+    bool BuildAggregateLevelsLocked(int32_t token, Bytes& m, bool broadcast);
+    void BroadcastAggregateChangesLocked();
+    int32_t AggregateMultiplierLocked(int32_t token) const;
+    bool AggregatedLocked(int32_t token) const;
+    // The tokens of the feed's states that traded today.
+    std::vector<int32_t> TradedTokensLocked() const;
     // The 7200s of the books whose picture changed since the last sent (order-depth feed only).
     void BroadcastOrderDepthChangesLocked();
     // ---- end depth answers ----
@@ -994,6 +1029,15 @@ private:
     int16_t m_nCutMarketInquiry = 0;
     std::vector<Bytes> m_heldDepthAnswers;
     std::map<std::tuple<int32_t, int16_t, int16_t>, Bytes> m_lastOrderDepth;
+    // The last 7215 and 7216 body sent of each token.
+    std::map<std::pair<int32_t, int16_t>, Bytes> m_lastAggregate;
+    bool m_bAggregateFeed = false;
+    int m_nMostActivePerMessage = 10;
+    int16_t m_nMostActiveError = 0;
+    std::string m_strMostActiveError;
+    int16_t m_nMostActiveCountOver = 0;
+    bool m_bHoldMostActive = false;
+    int m_nHeldMostActive = 0;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
     mutable std::unique_ptr<MovementDesk, MovementDeskDeleter> m_pMovementDesk;
     mutable std::unique_ptr<NetPosDesk, NetPosDeskDeleter> m_pNetPosDesk;

@@ -158,7 +158,17 @@ void CTestHost::BroadcastBookChangesLocked() {
         msgs.push_back(msg);
     }
     BroadcastLocked(msgs, StreamOf(feed.layout));
-    if (feed.layout == FeedLayout::CO) BroadcastOrderDepthChangesLocked();
+    if (feed.layout == FeedLayout::CO) {
+        BroadcastOrderDepthChangesLocked();
+        BroadcastAggregateChangesLocked();
+    }
+}
+
+std::vector<int32_t> CTestHost::TradedTokensLocked() const {
+    std::vector<int32_t> out;
+    for (const auto& [key, state] : FeedDeskLocked().states)
+        if (key.second == 1 && state.volume > 0) out.push_back(key.first);
+    return out;
 }
 
 bool CTestHost::AnswerRefreshLocked(const Bytes& request) {

@@ -23,6 +23,9 @@
 #include "inquiry/cominquirywnd.h"
 #include "ldb/inqdbhandler.h"
 #include "marketwatch/marketwatch_cells.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiator.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "platform/commondlg.h"
 #include "platform/menu.h"
 #include "ldb/razevurodb.h"
@@ -77,6 +80,26 @@ inline std::vector<std::string> ContextMenuAt(CGridCtrl* grid, int row, int colu
     platform::SetPopupMenuHook(nullptr);
     shelltest::Settle(50);
     return shown;
+}
+
+// The order requests a depth window hands the initiator, kept in place of opening order windows.
+inline std::vector<ORDER_ACTION_REQUEST>& RecordedOrderRequests() {
+    static std::vector<ORDER_ACTION_REQUEST> requests;
+    return requests;
+}
+class CRecordingInitiator : public COTInitiator {
+public:
+    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { RecordedOrderRequests().push_back(request); }
+};
+// From SetUp to TearDown the initiator is the recording one.
+inline void InstallRecordingInitiator() {
+    RecordedOrderRequests().clear();
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker([]() -> COTInitiator* { return new CRecordingInitiator(); });
+}
+inline void RemoveRecordingInitiator() {
+    DeleteOTInitiator();
+    InstallOTInitiatorMaker(nullptr);
 }
 
 inline std::string FileBytes(const std::filesystem::path& path) {
@@ -228,6 +251,27 @@ protected:
     CGridCtrl* grid = nullptr;
     std::unique_ptr<CSecurityListStandIn> list;
     CLoopbackBroadcast broadcast;
+};
+
+// A depth fixture with the terminal's own order window and initiator, as the depth windows meet them.
+template <class Base>
+class WithOrderWindow : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        DeleteOTInitiator();
+        COrderWindow::Register();
+        COTInitiatorImpl::Install();
+    }
+    void TearDown() override {
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(nullptr);
+        Base::TearDown();
+        CAppFactory::UnregisterClass("COrderWindow");
+    }
+    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
+    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
+    static std::string Form(int field) { return Order()->FieldText(field); }
 };
 
 }  // namespace mbptest

@@ -23,28 +23,20 @@ using namespace mbptest;
 
 namespace {
 
-std::vector<ORDER_ACTION_REQUEST> gMbpRequests;
-class CMbpRecordingInitiator : public COTInitiator {
-public:
-    void InitiateOrderWindow(ORDER_ACTION_REQUEST request) override { gMbpRequests.push_back(request); }
-};
-COTInitiator* MakeMbpRecordingInitiator() { return new CMbpRecordingInitiator(); }
+std::vector<ORDER_ACTION_REQUEST>& gMbpRequests = RecordedOrderRequests();
 
 class MbpCommands : public MbpFixture {
 protected:
     void SetUp() override {
         MbpFixture::SetUp();
-        gMbpRequests.clear();
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(MakeMbpRecordingInitiator);
+        InstallRecordingInitiator();
     }
     void TearDown() override {
         platform::SetPopupMenuHook(nullptr);
         platform::SetFileDialogHook(nullptr);
         platform::ClearClipboardHook();
         platform::SetPrintPreviewHook(nullptr);
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
+        RemoveRecordingInitiator();
         MbpFixture::TearDown();
     }
     static QPoint CellPoint(CGridCtrl* g, int row, int column) {
@@ -58,24 +50,7 @@ protected:
 };
 
 // The terminal's own order window and initiator, as the depth window meets them.
-class MbpOrderWindow : public MbpFixture {
-protected:
-    void SetUp() override {
-        MbpFixture::SetUp();
-        DeleteOTInitiator();
-        COrderWindow::Register();
-        COTInitiatorImpl::Install();
-    }
-    void TearDown() override {
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
-        MbpFixture::TearDown();
-        CAppFactory::UnregisterClass("COrderWindow");
-    }
-    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
-    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
-    static std::string Form(int field) { return Order()->FieldText(field); }
-};
+using MbpOrderWindow = WithOrderWindow<MbpFixture>;
 
 }  // namespace
 
