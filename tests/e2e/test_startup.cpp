@@ -277,8 +277,7 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
         int datagrams = 0;
         QDeadlineTimer deadline(demo ? kStartDeadlineMs : 1500);
         std::set<int16_t> codes;
-        // The open, prices, trades and index values; the market watch of every contract comes now
-        // and then besides.
+        // The open, prices, trades and index values.
         const std::set<int16_t> living = {6511, 7202, 7208, 7213};
         const auto seenAll = [&] {
             return std::includes(codes.begin(), codes.end(), living.begin(), living.end());
@@ -300,7 +299,9 @@ TEST(Startup, TheDemoHostSendsALivingMarketAndTheTestsHostStaysQuiet) {
             continue;
         }
         EXPECT_TRUE(seenAll());
-        for (int16_t code : codes) EXPECT_TRUE(living.count(code) == 1 || code == 7201) << code;
+        // Besides: the watch of every contract (7201) and the market by aggregate's two broadcasts.
+        const std::set<int16_t> besides = {7201, 7215, 7216};
+        for (int16_t code : codes) EXPECT_TRUE(living.count(code) == 1 || besides.count(code) == 1) << code;
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(Code(messages.front()), 6511);  // the open comes first
         for (const QByteArray& m : messages) {
