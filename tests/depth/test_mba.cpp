@@ -88,8 +88,8 @@ TEST_F(MbaWindow, EachViewSendsItsRequestAndShowsItsAnswer) {
         ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, c.view));
         EXPECT_TRUE(Rows(kMbaBuyGrid).empty()) << "a new view puts the rows away";
         EXPECT_TRUE(Mba()->GetLabel(kMbaHintLabel)->IsWindowVisible());
-        if (*c.side) ASSERT_NO_FATAL_FAILURE(Choose(kMbaSide, c.side));
-        if (c.target >= 0) ASSERT_NO_FATAL_FAILURE(Type(c.target, c.text));
+        if (*c.side) { ASSERT_NO_FATAL_FAILURE(Choose(kMbaSide, c.side)); }
+        if (c.target >= 0) { ASSERT_NO_FATAL_FAILURE(Type(c.target, c.text)); }
         host.ClearReceived();
         Key(Qt::Key_Return);
         ASSERT_TRUE(PumpUntil([&] { return !Requests({c.code}).empty(); }));
@@ -210,7 +210,7 @@ TEST_F(MbaWindow, TheEntryChecks) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.text);
-        if (Mba()->EntryText(kMbaView) != c.view) ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, c.view));
+        if (Mba()->EntryText(kMbaView) != c.view) { ASSERT_NO_FATAL_FAILURE(Choose(kMbaView, c.view)); }
         ASSERT_NO_FATAL_FAILURE(Type(c.entry, c.text));
         host.ClearReceived();
         Key(Qt::Key_Return);

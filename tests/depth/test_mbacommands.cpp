@@ -217,7 +217,7 @@ TEST_F(MbaCommands, CopyAndExports) {
         EXPECT_NE(bytes.find(std::string(47, ' ') + "End of MARKET  BY  AGGREGATE REPORT\r\n"), std::string::npos);
         EXPECT_EQ(bytes.find("\t "), std::string::npos);
         EXPECT_NE(bytes.find(text ? "      |      " : "      ,"), std::string::npos);
-        if (!text) EXPECT_EQ(bytes.find("      |      "), std::string::npos);
+        if (!text) { EXPECT_EQ(bytes.find("      |      "), std::string::npos); }
     }
     std::filesystem::remove_all(dir);
 }

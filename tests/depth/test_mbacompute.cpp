@@ -141,7 +141,7 @@ TEST(MbaComputation, BestFivePricesAggregatedFromTheLevels) {
         EXPECT_EQ(rows[c.row].lBuyWap, c.buyWap);
         EXPECT_EQ(rows[c.row].lBuyImpact, c.buyImpact);
         EXPECT_EQ(rows[c.row].dBuyValue, c.buyValue);
-        if (c.row == 1) EXPECT_EQ(rows[0].lBuyCumQuantity, c.buy[0].quantity > 0 ? c.buy[0].quantity : 0);
+        if (c.row == 1) { EXPECT_EQ(rows[0].lBuyCumQuantity, c.buy[0].quantity > 0 ? c.buy[0].quantity : 0); }
     }
 }
 

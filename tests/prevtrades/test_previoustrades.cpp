@@ -337,7 +337,7 @@ TEST(PreviousTradesAnswers, MutatedAnswersStayInsideTheirBytes) {
     cases += robust::ForEachMutation(seed(42, 3), fields, rng, 300, [](const robust::Bytes& b) {
         const robust::Exact e(b);
         PRVTRD_ANSWER a;
-        if (PrevTrdParseCM(e.data.get(), e.size, &a)) EXPECT_LE(94 + 42 * static_cast<size_t>(a.nRows), e.size);
+        if (PrevTrdParseCM(e.data.get(), e.size, &a)) { EXPECT_LE(94 + 42 * static_cast<size_t>(a.nRows), e.size); }
         EXPECT_LE(PrevTrdErrorText(e.data.get(), e.size, 0).size(), 128u);
     });
     EXPECT_GT(cases, 1000);
