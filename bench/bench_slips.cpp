@@ -43,6 +43,9 @@ bench::HostFrames* gSlipFrames = nullptr;
 CMsgServerTH* gSlipHandler = nullptr;
 CCountingPane* gSlipPanes = nullptr;  // the two message windows
 int64_t gSlipPass = 0;
+// The documents in the spool folder after the last pass. The slips stay, as in a day's run: a
+// folder emptied between passes would time the file system's reuse of what was deleted.
+int64_t gSpooled = 0;
 
 // The documents the file printer holds (the raw one-line slips and the PDF pages).
 int64_t SpooledDocuments() {
@@ -80,12 +83,14 @@ void RunSlips(benchmark::State& state, int print, int tabular) {
             gApp.m_Utility.PostToWindow(gSlipHandler->GetSafeHwnd(), WM_HOST_DATA, 1, message, static_cast<WORD>(body));
         }
         const int64_t shownBefore = gSlipPanes[0].texts + gSlipPanes[1].texts;
+        const int64_t spooledBefore = gSpooled;
         platform::PumpMessages();
         const auto burst = static_cast<int64_t>(gSlipFrames->frames.size());
         messages += burst;
         state.PauseTiming();
         const int64_t shown = gSlipPanes[0].texts + gSlipPanes[1].texts - shownBefore;
-        const int64_t slips = SpooledDocuments();
+        gSpooled = SpooledDocuments();
+        const int64_t slips = gSpooled - spooledBefore;
         const int64_t expected = print != 0 ? burst : 0;
         if (shown != burst || slips != expected) {
             const std::string what = "pass " + std::to_string(gSlipPass) + ": " + std::to_string(shown) + " of " +
@@ -93,12 +98,8 @@ void RunSlips(benchmark::State& state, int print, int tabular) {
                                      " slips spooled where " + std::to_string(expected) + " were due";
             std::fprintf(stderr, "%s\n", what.c_str());
             state.SkipWithError(what.c_str());
-            std::error_code ec;
-            std::filesystem::remove_all(platform::SpoolFolder(), ec);
             break;
         }
-        std::error_code ec;
-        std::filesystem::remove_all(platform::SpoolFolder(), ec);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(messages);
