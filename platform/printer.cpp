@@ -120,16 +120,18 @@ std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName
         const std::filesystem::path path = folder / (number + name + extension);
         const std::filesystem::path partial = path.string() + ".part";
         if (std::filesystem::exists(path, ec)) continue;
-        const int opened = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const auto create = [&] { return ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+        int opened = create();
+        // The folder is made when it is missing (the first slip, or after it was cleared).
+        if (opened < 0 && errno == ENOENT && !folderMade) {
+            folderMade = true;
+            std::filesystem::create_directories(folder, ec);
+            opened = create();
+        }
         if (opened >= 0) {
             if (fd != nullptr) *fd = opened;
             else ::close(opened);
             return path;
-        }
-        // The folder is made when it is missing (the first slip, or after it was cleared).
-        if (errno == ENOENT && !folderMade) {
-            folderMade = std::filesystem::create_directories(folder, ec) || std::filesystem::is_directory(folder, ec);
-            if (folderMade) continue;
         }
         if (errno != EEXIST) return std::nullopt;
     }

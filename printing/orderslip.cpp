@@ -1,6 +1,8 @@
 #include "printing/orderslip.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +38,55 @@ void SlipText(char (&field)[N], const void* source, size_t n) {
     std::memcpy(field, text.data(), len);
     field[len] = '\0';
     CUtility::TrimRight(field);
+}
+
+// Where the two markets' confirmations hold the fields the slip takes from both.
+struct ConfirmationLayout {
+    size_t buySell, orderNumber, brokerId, symbol, book, volume, disclosed, terms, minFill, price, trigger,
+        goodTill, proClient, account, opBroker, settlement, participant, remarks, remarksLength;
+    // The entry time, or for the codes of lateCodes the time of the last change.
+    size_t entryTime, changeTime;
+    int16_t lateCodes[6];
+    uint16_t OT_ORDER_SLIP_INFO::*termsField;
+};
+constexpr ConfirmationLayout kCMConfirmation{
+    .buySell = 94, .orderNumber = 74, .brokerId = 146, .symbol = 54, .book = 92, .volume = 104, .disclosed = 96,
+    .terms = 140, .minFill = 132, .price = 116, .trigger = 120, .goodTill = 124, .proClient = 188, .account = 82,
+    .opBroker = 68, .settlement = 190, .participant = 176, .remarks = 151, .remarksLength = 25, .entryTime = 128,
+    .changeTime = 136, .lateCodes = {9002, 2075, 2042, 2072, 2076, 2077},
+    .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCM};
+constexpr ConfirmationLayout kConfirmation{
+    .buySell = 118, .orderNumber = 98, .brokerId = 172, .symbol = 64, .book = 116, .volume = 128, .disclosed = 120,
+    .terms = 164, .minFill = 156, .price = 140, .trigger = 144, .goodTill = 148, .proClient = 214, .account = 106,
+    .opBroker = 86, .settlement = 216, .participant = 202, .remarks = 177, .remarksLength = 24, .entryTime = 152,
+    .changeTime = 160, .lateCodes = {9002, 2075, 2231, 2042, 2072, 2076},
+    .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCO};
+
+// The record zeroed, then the fields both confirmations carry.
+void FillFromLayout(const uint8_t* m, const ConfirmationLayout& at, OT_ORDER_SLIP_INFO* s) {
+    *s = OT_ORDER_SLIP_INFO{};
+    s->nTranscode = SlipCode(m);
+    s->iBuySell = SlipBE16(m, at.buySell);
+    s->dOrderNumber = SlipBEDouble(m, at.orderNumber);
+    SlipText(s->cBrokerId, m + at.brokerId, 5);
+    SlipText(s->cSymbol, m + at.symbol, 10);
+    s->iBookType = SlipBE16(m, at.book);
+    s->lVolume = SlipBE32(m, at.volume);
+    s->lDisclosedVol = SlipBE32(m, at.disclosed);
+    s->*at.termsField = SlipTerms(m, at.terms);
+    s->lMinFillQty = SlipBE32(m, at.minFill);
+    s->lPrice = SlipBE32(m, at.price);
+    s->lTriggerPrice = SlipBE32(m, at.trigger);
+    s->lGoodTillDate = SlipBE32(m, at.goodTill);
+    s->iProClient = SlipBE16(m, at.proClient);
+    SlipText(s->cAccountNumber, m + at.account, 10);
+    SlipText(s->cOpBrokerId, m + at.opBroker, 5);
+    s->iSettlementPeriod = SlipBE16(m, at.settlement);
+    SlipText(s->cParticipant, m + at.participant, 12);
+    const bool late = std::find(std::begin(at.lateCodes), std::end(at.lateCodes), s->nTranscode) !=
+                      std::end(at.lateCodes);
+    s->lOrderTime = SlipBE32(m, late ? at.changeTime : at.entryTime);
+    SlipText(s->cOERemarks, m + at.remarks, at.remarksLength);
 }
 
 int16_t CodeOfRowStatus(int16_t status) {
@@ -112,66 +163,20 @@ std::string Str(const char* field) { return field; }
 namespace orderslip {
 
 void FillFromCMConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
-    *s = OT_ORDER_SLIP_INFO{};
-    s->nTranscode = SlipCode(m);
-    s->iBuySell = SlipBE16(m, 94);
-    s->dOrderNumber = SlipBEDouble(m, 74);
-    SlipText(s->cBrokerId, m + 146, 5);
-    SlipText(s->cSymbol, m + 54, 10);
+    FillFromLayout(m, kCMConfirmation, s);
     SlipText(s->cSeries, m + 64, 2);
-    s->iBookType = SlipBE16(m, 92);
-    s->lVolume = SlipBE32(m, 104);
-    s->lDisclosedVol = SlipBE32(m, 96);
-    s->iOrderTermsCM = SlipTerms(m, 140);
-    s->lMinFillQty = SlipBE32(m, 132);
-    s->lPrice = SlipBE32(m, 116);
-    s->lTriggerPrice = SlipBE32(m, 120);
-    s->lGoodTillDate = SlipBE32(m, 124);
-    s->iProClient = SlipBE16(m, 188);
-    SlipText(s->cAccountNumber, m + 82, 10);
-    SlipText(s->cOpBrokerId, m + 68, 5);
     s->iAuctionNumber = SlipBE16(m, 66);
     s->cAuctionParticipantType = static_cast<char>(m[40]);
-    s->iSettlementPeriod = SlipBE16(m, 190);
-    SlipText(s->cParticipant, m + 176, 12);
-    switch (s->nTranscode) {
-    case 9002: case 2075: case 2042: case 2072: case 2076: case 2077: s->lOrderTime = SlipBE32(m, 136); break;
-    default: s->lOrderTime = SlipBE32(m, 128); break;
-    }
-    SlipText(s->cOERemarks, m + 151, 25);
 }
 
 void FillFromConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
-    *s = OT_ORDER_SLIP_INFO{};
-    s->nTranscode = SlipCode(m);
-    s->iBuySell = SlipBE16(m, 118);
-    s->dOrderNumber = SlipBEDouble(m, 98);
-    SlipText(s->cBrokerId, m + 172, 5);
-    SlipText(s->cSymbol, m + 64, 10);
+    FillFromLayout(m, kConfirmation, s);
     SlipText(s->cInstrumentName, m + 58, 6);
     s->lExpiryDate = SlipBE32(m, 74);
     s->lStrikePrice = SlipBE32(m, 78);
     SlipText(s->cOptionType, m + 82, 2);
     s->cOpenClose = static_cast<char>(m[201]);
     s->cCoverUncover = 'U';
-    s->iBookType = SlipBE16(m, 116);
-    s->lVolume = SlipBE32(m, 128);
-    s->lDisclosedVol = SlipBE32(m, 120);
-    s->iOrderTermsCO = SlipTerms(m, 164);
-    s->lMinFillQty = SlipBE32(m, 156);
-    s->lPrice = SlipBE32(m, 140);
-    s->lTriggerPrice = SlipBE32(m, 144);
-    s->lGoodTillDate = SlipBE32(m, 148);
-    s->iProClient = SlipBE16(m, 214);
-    SlipText(s->cAccountNumber, m + 106, 10);
-    SlipText(s->cOpBrokerId, m + 86, 5);
-    s->iSettlementPeriod = SlipBE16(m, 216);
-    SlipText(s->cParticipant, m + 202, 12);
-    switch (s->nTranscode) {
-    case 9002: case 2075: case 2231: case 2042: case 2072: case 2076: s->lOrderTime = SlipBE32(m, 160); break;
-    default: s->lOrderTime = SlipBE32(m, 152); break;
-    }
-    SlipText(s->cOERemarks, m + 177, 24);
     const uint8_t boc = m[218] & 3;
     s->iBocCol = boc == 3 ? 3 : boc == 2 ? 1 : boc == 1 ? 2 : 0;
 }

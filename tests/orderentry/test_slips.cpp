@@ -4,6 +4,7 @@
 // channel and the message server's dispatch on thread 3 to the print window, which prints into the
 // file printer's spool folder.
 #include <QAbstractButton>
+#include <QTimer>
 
 #include <bit>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "messages/messagewindow.h"
 #include "net/slipposter.h"
 #include "orders/othosthelperfo.h"
 #include "platform/dialog.h"
@@ -20,6 +22,7 @@
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace oetest {
@@ -45,6 +48,8 @@ protected:
         OrderEntryFixture::SetUp();
         if (HasFatalFailure()) return;
         WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+        // The logon makes the real message window.
+        CMessageWindow::Register();
         ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
@@ -58,6 +63,7 @@ protected:
     void TearDown() override {
         if (Order() != nullptr) Order()->live = false;
         OrderEntryFixture::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
         DeleteOTHostHelperFO();
         InstallSlipPoster(nullptr);
     }
@@ -168,6 +174,56 @@ TEST_F(SlipPrintTest, WithoutAPrinterEachSlipShowsTheErrorOnce) {
     EXPECT_TRUE(PumpUntil([&] { return errors() == 2; }));
     Settle();
     EXPECT_EQ(errors(), 2);
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+// The print error's box waits on the GUI thread while thread 3 goes on: with the first slip's box
+// unanswered, the host's next confirmation reaches the message window, and its own slip shows its
+// own box.
+TEST_F(SlipPrintTest, TheNextConfirmationIsShownWhileThePrintErrorWaits) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    WriteProfileString("windows", "device", "");
+    int errors = 0;
+    int heldWhenShown = -1;
+    std::vector<int> boxThreads;
+    std::string second;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        if (r.text != "Error - cannot start print job") return (r.type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK;
+        // Asked on the GUI thread, not on thread 3 that printed.
+        boxThreads.push_back(r.threadIndex);
+        if (++errors > 1) return IDOK;
+        // Meanwhile the dealer's order placed from elsewhere is confirmed by the host.
+        QTimer::singleShot(0, [&] {
+            testhost::OrderSpec spec;
+            spec.token = kSlipAurivaToken;
+            spec.volume = 100;
+            spec.price = 9900;
+            spec.userId = 25;
+            spec.brokerId = "M0001";
+            spec.account = "CLIVA1";
+            spec.proClient = 1;
+            char number[32];
+            std::snprintf(number, sizeof number, "%.0f", host.PlaceOrder(spec));
+            second = number;
+            const auto shown = [&] {
+                for (const std::string& line : orderstest::ShownPaneLines())
+                    if (line.find(second) != std::string::npos) return true;
+                return false;
+            };
+            if (PumpUntil(shown)) heldWhenShown = static_cast<int>(platform::HeldMessageBoxCount());
+            PumpUntil([&] { return errors == 2; });
+            platform::AnswerHeldMessageBox(IDOK);
+        });
+        return platform::kHoldMessageBox;
+    });
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return errors == 2 && platform::HeldMessageBoxCount() == 0; })) << errors;
+    EXPECT_NE(second, "0");
+    EXPECT_EQ(heldWhenShown, 1) << second << ::testing::PrintToString(orderstest::ShownPaneLines());
+    EXPECT_EQ(Own(2073).size(), 2u);
+    Settle();
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(boxThreads, (std::vector<int>{0, 0}));
     EXPECT_TRUE(platform::SpooledDocuments().empty());
 }
 
