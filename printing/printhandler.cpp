@@ -142,13 +142,23 @@ void COTPrintHandler::PrintRecord(int kind, const uint8_t* record) {
         PrintOrderRowSlip(&row);
         break;
     }
-    case kPrintCMTrade: NotPrinted("CM trade confirmation"); break;
-    case kPrintCMTradeRow: NotPrinted("CM trade row"); break;
-    case kPrintTrade: NotPrinted("trade confirmation"); break;
-    case kPrintTradeRow: NotPrinted("trade row"); break;
+    case kPrintCMTrade: PrintCMTradeSlip(record); break;
+    case kPrintCMTradeRow: {
+        ldb_order_info row;
+        std::memcpy(&row, record, sizeof row);
+        PrintCMTradeRowSlip(&row);
+        break;
+    }
+    case kPrintTrade: PrintTradeSlip(record); break;
+    case kPrintTradeRow: {
+        ldb_order_info row;
+        std::memcpy(&row, record, sizeof row);
+        PrintTradeRowSlip(&row);
+        break;
+    }
     case kPrintSpread: NotPrinted("spread order confirmation"); break;
     case kPrintSpreadRow: NotPrinted("spread order row"); break;
-    case kPrintCMSideTrade: NotPrinted("CM two-sided trade"); break;
+    case kPrintCMSideTrade: PrintCMSideTradeSlip(record); break;
     case kPrintGiveUp: NotPrinted("give-up confirmation"); break;
     case kPrintGiveUpRow: NotPrinted("give-up row"); break;
     case kPrintExerciseRow: NotPrinted("exercise row"); break;

@@ -19,6 +19,7 @@
 #include "printing/printhelper.h"
 
 struct OT_ORDER_SLIP_INFO;
+struct OT_TRADE_SLIP_INFO;
 struct ldb_order_info;
 
 inline constexpr UINT WM_PRINT_RECORD = WM_USER + 1000;
@@ -114,6 +115,18 @@ public:
     void PrintOrderOneLine(const OT_ORDER_SLIP_INFO& slip);
     void PrintOrderTabular(const OT_ORDER_SLIP_INFO& slip);
 
+    // The trade kinds.
+    void PrintTradeSlip(const uint8_t* msg);
+    void PrintTradeRowSlip(const ldb_order_info* row);
+    void PrintCMTradeRowSlip(const ldb_order_info* row);
+    void PrintCMTradeSlip(const uint8_t* msg);
+    void PrintCMSideTradeSlip(const uint8_t* msg);
+    // The trade formatters.
+    void PrintTradeOneLine(const OT_TRADE_SLIP_INFO& slip);
+    void PrintCMTradeOneLine(const OT_TRADE_SLIP_INFO& slip);
+    void PrintTradeTabular(const OT_TRADE_SLIP_INFO& slip);
+    void PrintCMTradeTabular(const OT_TRADE_SLIP_INFO& slip);
+
     // The light (300) and bold (700) slip fonts: height 0, fixed pitch, no face.
     void CreateSlipFonts(CFont* light, CFont* bold);
     // "Error - cannot start print job", shown on the GUI thread; returns at once.
@@ -126,6 +139,7 @@ private:
     void NotPrinted(const char* what);
     // The market's tabular or one-line formatter, as the switch says now.
     void PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
+    void PrintTrade(const OT_TRADE_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
 
     std::list<OT_PRINT_INFO> m_PrintQueue;
 };

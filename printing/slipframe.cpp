@@ -1,6 +1,9 @@
 #include "printing/slipframe.h"
 
+#include <cstdio>
+
 #include "core/utility.h"
+#include "platform/resource.h"
 #include "printing/printhandler.h"
 
 namespace slipframe {
@@ -18,6 +21,20 @@ std::string Printable(const std::string& text) {
     }
     return out;
 }
+
+std::string Padded(const char* format, const std::string& text) {
+    char out[128];
+    std::snprintf(out, sizeof out, format, text.c_str());
+    return out;
+}
+
+std::string Fixed(const char* format, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string Caption(UINT id) { return LoadString(id); }
 
 CTabularSlip::CTabularSlip(COTPrintHandler& handler, const std::string& document) : m_handler(handler) {
     COTPrintHelper& helper = handler.m_PrintHelper;
@@ -48,6 +65,10 @@ void CTabularSlip::Title(int line, const std::string& title) {
     underline.CreateFont(2, m_cw * 9 / 10, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0x51, "");
     m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * (line + 1), std::string(title.size(), '_'), &underline);
     underline.DeleteObject();
+}
+
+void CTabularSlip::EmptyLine(int line) {
+    if (m_started) m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * line, "", &m_bold);
 }
 
 void CTabularSlip::Text(int line, int column, bool bold, const std::string& text) {

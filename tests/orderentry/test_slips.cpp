@@ -111,6 +111,25 @@ protected:
         std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(msg.data() + 98)));
         return number;
     }
+    // Another member's sell of 100 at 100.00 resting at the host, which the dealer's order meets.
+    void RestingSell() {
+        testhost::OrderSpec sell;
+        sell.token = kSlipAurivaToken;
+        sell.side = 2;
+        sell.volume = 100;
+        sell.price = 10000;
+        sell.userId = 41;
+        sell.brokerId = "M0002";
+        ASSERT_NE(host.PlaceOrder(sell), 0.0);
+    }
+    // The spooled slip that begins with start, "<none>" when there is none.
+    static std::string SlipStarting(const std::string& start) {
+        for (const auto& file : platform::SpooledDocuments()) {
+            const std::string slip = SlipFileBytes(file);
+            if (slip.rfind(start, 0) == 0) return slip;
+        }
+        return "<none>";
+    }
     static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
 };
 
@@ -345,6 +364,96 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
             << SlipFileBytes(files[i]);
+}
+
+
+// The dealer's buy meets a resting sell: the host's fill (2222) prints a one-line trade slip with
+// the host's fill number and quantity, and the entry time and pro/client of the order's row that
+// the print window reads on thread 3 (the host's trade message carries neither).
+TEST_F(SlipPrintTest, AFillPrintsATradeSlipWithTheStoredOrdersTimeAndClient) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    RestingSell();
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
+    ASSERT_TRUE(WaitSpooled(2));  // the order's slip and the fill's
+    const testhost::Bytes fill = Own(2222).front();
+    const std::string slip = SlipStarting("\n\rTRADE CONFIRMATION SLIP Trade No: " +
+                                          std::to_string(ReadBE32(fill.data() + 96)) + " ");
+    EXPECT_NE(slip.find(" UNCOVERED Bought Qty: 100 in\n\r"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("\rRemarks:                          UserId: 25    Branch: "), std::string::npos) << slip;
+    char entered[16] = {};
+    CUtility::SecondsToTimeText(static_cast<int32_t>(ReadBE32(Own(2073).front().data() + 152)), entered);
+    EXPECT_NE(slip.find("\rOrder Number:" + NumberOf(Own(2073).front()) + " at:" + entered + " CPId :"),
+              std::string::npos)
+        << slip;
+    EXPECT_NE(slip.find(" for CLI\n\r"), std::string::npos) << slip;
+    EXPECT_EQ(slip.substr(slip.size() - 4), "\n\r\n\r");
+}
+
+// The host's changes of that fill print their own slips: a modification with the new quantity,
+// a cancellation, the two refusals, and the participant trade without order time and remarks.
+TEST_F(SlipPrintTest, ChangesOfAFillPrintTheirTitles) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    RestingSell();
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
+    ASSERT_TRUE(WaitSpooled(2));
+    const auto fill = static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
+    struct Case {
+        int16_t code;
+        std::string start;
+        std::vector<std::string> pieces;
+        std::vector<std::string> absent = {};
+    };
+    const std::string number = " Trade No: " + std::to_string(fill) + " ";
+    const std::vector<Case> cases = {
+        {2287, "\n\rTRADE MODIFICATION SLIP" + number, {" Bought Qty: 50 in\n\r"}},
+        {2282, "\n\rTRADE CANCELLATION SLIP" + number, {" Bought Qty: 100 in\n\r"}},
+        {2286, "\n\rTRADE CANCELLATION REJECTION SLIP" + number, {}},
+        {2288, "\n\rTRADE MODIFICATION REJECTION SLIP" + number, {}},
+        {4508, "\n\rPARTICIPANT TRADE SLIP" + number, {" for CLI\n\r", "\rA/C:CLIVA1 Participant:PARTQ "},
+         {"\rRemarks:"}},
+    };
+    size_t spooled = platform::SpooledDocuments().size();
+    for (const Case& c : cases) {
+        if (c.code == 4508) {
+            ASSERT_TRUE(host.SendParticipantNotice(4508, fill, "PARTQ"));
+        } else {
+            testhost::TradeNotice notice;
+            notice.code = c.code;
+            notice.fillNumber = fill;
+            notice.side = 1;
+            notice.newQuantity = c.code == 2287 ? 50 : 0;
+            ASSERT_TRUE(host.SendTradeNotice(notice)) << c.code;
+        }
+        ASSERT_TRUE(WaitSpooled(++spooled)) << c.code;
+        const std::string slip = SlipStarting(c.start);
+        ASSERT_NE(slip, "<none>") << c.code;
+        for (const std::string& piece : c.pieces) EXPECT_NE(slip.find(piece), std::string::npos) << c.code << slip;
+        for (const std::string& piece : c.absent) EXPECT_EQ(slip.find(piece), std::string::npos) << c.code << slip;
+    }
+    // The participant trade's fourth line has no order time, and no fifth line follows.
+    const std::string participant = SlipStarting("\n\rPARTICIPANT TRADE SLIP");
+    const size_t fourth = participant.find("\rOrder Number:");
+    ASSERT_NE(fourth, std::string::npos);
+    EXPECT_EQ(participant.substr(participant.find("\n\r", fourth)), "\n\r\n\r") << participant;
+    EXPECT_EQ(participant.substr(fourth, participant.find(" CPId :", fourth) - fourth).find(" at:"), std::string::npos)
+        << participant;
+}
+
+// Tabular, the fill is a one-page PDF of its own document name.
+TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR));
+    RestingSell();
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
+    ASSERT_TRUE(WaitSpooled(2));
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].filename().string(), "000002-ZORTCO - Trade Confirmation Slip.pdf");
+    const std::string pdf = SlipFileBytes(files[1]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }
 
 }  // namespace oetest

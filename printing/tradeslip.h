@@ -1,0 +1,63 @@
+// The trade confirmation slip: its record, filled from a host trade message (body in network
+// order), a local trade row or the CM market's trade records, and the texts its formatters print.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/wintypes.h"
+
+struct ldb_order_info;
+
+struct OT_TRADE_SLIP_INFO {
+    int16_t nTranscode;
+    char cInstrumentName[7];
+    char cSymbol[11];
+    char cSeries[3];
+    int32_t lExpiryDate;
+    int32_t lStrikePrice;  // negative: no strike
+    char cOptionType[3];
+    double dOrderNumber;
+    int32_t lTradeNumber;
+    int32_t lVolume;
+    int32_t lPrice;
+    int16_t iBuySell;
+    char cAccountNumber[11];
+    int16_t iBookType;
+    int32_t lOrderTime;
+    int32_t lTradeTime;
+    char cOERemarks[26];
+    char cParticipant[13];
+    char cOpBrokerId[6];
+    int16_t iProClient;
+    char cOpenClose;
+    int32_t lUserId;
+    int16_t iBranchId;
+    char cCoverUncover;
+};
+
+namespace tradeslip {
+
+// 4508 to 4510: a participant trade (no look-up, fewer fields).
+bool IsParticipantTrade(int16_t code);
+// The code of a local trade row's status (11 to 16); 0 for another status.
+int16_t CodeOfRowStatus(int16_t status);
+std::string TitleOf(int16_t code, bool cm);
+// The tabular caption of the trade time: "TRADE MOD TIME", "TRADE CXL TIME" or "TRADE TIME".
+UINT TradeTimeCaption(int16_t code);
+
+// The fillings: the record zeroed, then set from the source. The CO trade message's order time,
+// pro/client and remarks come from the order's stored row (orderRow; null: none found, or a
+// participant trade). The CM records take what they lack from a stored row (zeroed: none).
+void FillFromTrade(const uint8_t* msg, const uint8_t* orderRow, bool spreadRow, OT_TRADE_SLIP_INFO* slip);
+void FillFromRow(const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
+void FillFromCMRow(const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
+void FillFromCMTrade(const uint8_t* msg, const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
+void FillFromCMSideTrade(const uint8_t* msg, const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
+
+// The CM market letter of a book type: "N" for 1 to 4, "L", "D", "A"; empty outside 1 to 7.
+std::string CMMarketLetter(int16_t book);
+// The CM value: quantity × price / 100 formed in 64 bits, as "%.2f".
+std::string CMValue(int32_t quantity, int32_t price);
+
+}  // namespace tradeslip
