@@ -326,3 +326,162 @@ TEST_F(PrintWindowTest, TabularSlipsPlaceTheirTextsByLineAndColumn) {
     EXPECT_EQ(Docs().size(), before);
     EXPECT_TRUE(WaitFor([] { return nettest::BoxCount("Error - cannot start print job") == 1; }));
 }
+
+namespace {
+
+// A trade message of the CO market (296 bytes): header code in host order, body big-endian.
+struct HostTrade {
+    std::vector<uint8_t> b = std::vector<uint8_t>(296, 0);
+    explicit HostTrade(int16_t code) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[40], 3003);
+        I32(54, 25);   // user
+        Text(58, "ACC01");
+        I16(68, 1);    // buy
+        I32(96, 777);  // trade number
+        I32(100, 10);
+        I32(104, 12345);
+        Text(136, "FUTIDX");
+        Text(142, "GAMMA");
+        I32(156, -1);  // no strike
+        Text(160, "CE");
+        b[164] = 'O';
+        b[166] = '1';
+        I32(168, 8);   // a modification's new quantity
+        Text(182, "PARTA");
+    }
+    HostTrade& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostTrade& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostTrade& Text(size_t at, const std::string& t) { std::memcpy(&b[at], t.data(), t.size()); return *this; }
+};
+
+// The CM market's trade confirmation (150 bytes).
+struct HostCMTrade {
+    std::vector<uint8_t> b = std::vector<uint8_t>(150, 0);
+    explicit HostCMTrade(int16_t code) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[40], 4004);
+        std::memcpy(&b[129], "DELTA", 5);
+        std::memcpy(&b[139], "EQ", 2);
+        WriteBE32(&b[94], 55);
+        WriteBE32(&b[98], 10);
+        WriteBE32(&b[102], 2500);
+        WriteBE16(&b[66], 2);
+        WriteBE16(&b[142], 1);
+    }
+};
+
+// A local trade row of either market.
+ldb_order_info TradeRow(int16_t status) {
+    ldb_order_info row = Row(status, 1, 0);
+    row.iLatestStatus = 2;
+    const auto put = [&row](size_t at, int32_t v) { std::memcpy(reinterpret_cast<uint8_t*>(&row) + at, &v, 4); };
+    put(176, 901);  // trade number
+    put(180, 10);
+    put(184, 12345);
+    return row;
+}
+
+}  // namespace
+
+// The trade slips' value texts over host bytes and local rows, as printed (no local database here:
+// precision 2, multiplier 1000, and no stored order row).
+TEST_F(PrintWindowTest, TradeSlipValueTexts) {
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> pieces;
+        std::vector<std::string> absent = {};
+    };
+    const auto row = [](ldb_order_info r) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        return std::vector<uint8_t>(p, p + sizeof r);
+    };
+    ldb_order_info whole = TradeRow(11);
+    const int16_t branch = 1234;
+    const int32_t user = -12345;
+    std::memcpy(reinterpret_cast<uint8_t*>(&whole) + 260, &branch, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&whole) + 268, &user, 4);
+    std::memcpy(whole.cOERemarks, "AB\x1b\x0c" "CD", 6);
+    ldb_order_info big = TradeRow(11);
+    const int32_t bigQuantity = 100000, bigPrice = 300000000;
+    std::memcpy(reinterpret_cast<uint8_t*>(&big) + 180, &bigQuantity, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&big) + 184, &bigPrice, 4);
+    const std::vector<Case> cases = {
+        {"CO fill", kPrintTrade, HostTrade(2222).b,
+         {"\n\rTRADE CONFIRMATION SLIP Trade No: 777 OPEN UNCOVERED Bought Qty: 10 in\n\r",
+          " @ Price:  123.45 Amt:1234500.00 for PRO\n\r", "\rA/C:ACC01 Participant:PARTA at:", "\rOrder Number:3003 at:",
+          " UserId: 25    Branch: "},
+         {" CE "}},
+        {"CO modification", kPrintTrade, HostTrade(2287).b, {"TRADE MODIFICATION SLIP", " Qty: 8 in"}},
+        {"CO strike", kPrintTrade, HostTrade(2222).I32(156, 50000).b, {"  500.00 CE @ Price:"}},
+        {"CO book 7", kPrintTrade, HostTrade(2222).Text(166, "7").b, {"FUTIDX GAMMA  @ Price:"}},
+        {"CO 5439", kPrintTrade, HostTrade(5439).b, {"\n\rTRADE REJECTION SLIP Trade No:"}},
+        {"CO 5570", kPrintTrade, HostTrade(5570).b, {"\n\rTRADE REJECTION SLIP Trade No:"}},
+        {"CO participant", kPrintTrade, HostTrade(4508).b, {"PARTICIPANT TRADE SLIP", " for CLI\n\r", "\rOrder Number:3003 CPId :"},
+         {"\rRemarks:"}},
+        {"CM 5570", kPrintCMTrade, HostCMTrade(5570).b,
+         {"\n\rTrade No: 55 Sold Qty: 10 in DELTA EQ N @ Price: 25.00 Amt:\n\r", "\r250.00 for A/C:", " TRADE MODIFICATION SLIP\n\r"}},
+        {"CO row status 14", kPrintTradeRow, row(TradeRow(14)), {"\n\rTRADE REJECTION SLIP Trade No: 901 "}},
+        {"CO row whole numbers", kPrintTradeRow, row(whole), {" UserId: -12345 Branch: 1234\n\r", "\rRemarks:AB  CD "}},
+        {"CM row value in 64 bits", kPrintCMTradeRow, row(big), {"\r300000000000.00 for A/C:"}},
+        {"CM row book 9", kPrintCMTradeRow, row([] { ldb_order_info r = TradeRow(12); r.iBookType = 9; return r; }()),
+         {" in DELTA EQ  @ Price: 123.45", "TRADE MODIFICATION SLIP"}},
+    };
+    gApp.m_bOfflineTabularSlip = 0;
+    gApp.m_bTabularSlip = 0;
+    for (const Case& c : cases) {
+        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
+        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
+        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
+        EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
+    }
+}
+
+// The tabular trade slips: the CO title on line 2 after an empty line 1, the trade time captioned
+// by the code, a participant trade without order time and remarks; the CM title on line 1.
+TEST_F(PrintWindowTest, TabularTradeSlipsPlaceTheirTexts) {
+    gApp.m_bTabularSlip = 1;
+    const auto page = [&](const std::vector<uint8_t>& record, int kind) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kind, record.data(), record.size());
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
+                                                                           : std::vector<platform::RecordedText>{};
+    };
+    const auto at = [](const std::vector<platform::RecordedText>& texts, const std::string& text) {
+        for (const auto& t : texts)
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    };
+    auto texts = page(HostTrade(2287).b, kPrintTrade);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Trade Confirmation Slip");
+    EXPECT_EQ(at(texts, ""), (std::pair{604, 93}));
+    EXPECT_EQ(at(texts, "TRADE MODIFICATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(at(texts, "TRADE MOD TIME"), (std::pair{50 * 50, 7 * 93}));
+    EXPECT_EQ(at(texts, "TRADE NO."), (std::pair{4 * 50, 7 * 93}));
+    EXPECT_EQ(at(texts, " : 777"), (std::pair{14 * 50, 7 * 93}));
+    EXPECT_EQ(at(texts, "COUNTER MEMBER"), (std::pair{50 * 50, 8 * 93}));
+    EXPECT_EQ(at(texts, "ORDER TIME").second, 6 * 93);
+    EXPECT_EQ(at(texts, "REMARKS").second, 26 * 93);
+    EXPECT_EQ(at(texts, "N"), (std::pair{55 * 50, 24 * 93}));
+    EXPECT_EQ(at(texts, "STRIKE PRICE").first, -1);
+
+    texts = page(HostTrade(4508).Text(166, "7").b, kPrintTrade);
+    EXPECT_EQ(at(texts, "PARTICIPANT TRADE SLIP").second, 2 * 93);
+    EXPECT_EQ(at(texts, "TRADE TIME").second, 7 * 93);
+    EXPECT_EQ(at(texts, "ORDER TIME").first, -1);
+    EXPECT_EQ(at(texts, "REMARKS").first, -1);
+    EXPECT_EQ(at(texts, " : CLI"), (std::pair{19 * 50, 9 * 93}));
+    EXPECT_EQ(at(texts, "A"), (std::pair{55 * 50, 24 * 93}));
+
+    texts = page(HostCMTrade(2282).b, kPrintCMTrade);
+    EXPECT_EQ(Docs().back().name, "RAZEVuro - Trade Confirmation Slip");
+    EXPECT_EQ(at(texts, "TRADE CANCELLATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(at(texts, "TRADE CXL TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(at(texts, "DELTA EQ"), (std::pair{14 * 50, 13 * 93}));
+    EXPECT_EQ(at(texts, "250.00"), (std::pair{60 * 50, 13 * 93}));
+}
