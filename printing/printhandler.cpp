@@ -156,8 +156,8 @@ void COTPrintHandler::PrintRecord(int kind, const uint8_t* record) {
         PrintTradeRowSlip(&row);
         break;
     }
-    case kPrintSpread: NotPrinted("spread order confirmation"); break;
-    case kPrintSpreadRow: NotPrinted("spread order row"); break;
+    case kPrintSpread: PrintSpreadSlip(record); break;
+    case kPrintSpreadRow: PrintSpreadRowSlip(record); break;
     case kPrintCMSideTrade: PrintCMSideTradeSlip(record); break;
     case kPrintGiveUp: NotPrinted("give-up confirmation"); break;
     case kPrintGiveUpRow: NotPrinted("give-up row"); break;

@@ -20,6 +20,7 @@
 
 struct OT_ORDER_SLIP_INFO;
 struct OT_TRADE_SLIP_INFO;
+struct OT_SPREAD_SLIP_INFO;
 struct ldb_order_info;
 
 inline constexpr UINT WM_PRINT_RECORD = WM_USER + 1000;
@@ -127,6 +128,12 @@ public:
     void PrintTradeTabular(const OT_TRADE_SLIP_INFO& slip);
     void PrintCMTradeTabular(const OT_TRADE_SLIP_INFO& slip);
 
+    // The spread and multi-leg kinds (a host message of 480 bytes, a local spread row of 384).
+    void PrintSpreadSlip(const uint8_t* msg);
+    void PrintSpreadRowSlip(const uint8_t* row);
+    void PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& slip);
+    void PrintSpreadTabular(const OT_SPREAD_SLIP_INFO& slip);
+
     // The light (300) and bold (700) slip fonts: height 0, fixed pitch, no face.
     void CreateSlipFonts(CFont* light, CFont* bold);
     // "Error - cannot start print job", shown on the GUI thread; returns at once.
@@ -140,6 +147,7 @@ private:
     // The market's tabular or one-line formatter, as the switch says now.
     void PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
     void PrintTrade(const OT_TRADE_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
+    void PrintSpread(const OT_SPREAD_SLIP_INFO& slip, const std::atomic<int32_t>& tabular);
 
     std::list<OT_PRINT_INFO> m_PrintQueue;
 };

@@ -67,8 +67,8 @@ void CTabularSlip::Title(int line, const std::string& title) {
     underline.DeleteObject();
 }
 
-void CTabularSlip::EmptyLine(int line) {
-    if (m_started) m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * line, "", &m_bold);
+void CTabularSlip::AtTitleX(int line, const std::string& text) {
+    if (m_started) m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * line, text, &m_bold);
 }
 
 void CTabularSlip::Text(int line, int column, bool bold, const std::string& text) {

@@ -83,8 +83,8 @@ public:
     bool Started() const { return m_started; }
     // The title at x 604 on line in the bold font, a row of as many underscores on the next line.
     void Title(int line, const std::string& title);
-    // An empty bold text at the title's x on line (a line kept empty).
-    void EmptyLine(int line);
+    // A bold text at the title's x on line (empty: a line kept empty).
+    void AtTitleX(int line, const std::string& text);
     // text at column × character width, line × line height.
     void Text(int line, int column, bool bold, const std::string& text);
 

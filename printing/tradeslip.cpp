@@ -392,7 +392,7 @@ void COTPrintHandler::PrintTradeTabular(const OT_TRADE_SLIP_INFO& s) {
     slipframe::CTabularSlip page(*this, "ZORTCO - Trade Confirmation Slip");
     if (!page.Started()) return;
     const COTradeTexts t = CO(s, ReadSecurityValues(s.cSymbol));
-    page.EmptyLine(1);
+    page.AtTitleX(1, "");
     page.Title(2, t.title);
     page.Text(4, 60, true, Caption(65000));
     page.Text(4, 65, false, " : " + t.today);

@@ -485,3 +485,139 @@ TEST_F(PrintWindowTest, TabularTradeSlipsPlaceTheirTexts) {
     EXPECT_EQ(at(texts, "DELTA EQ"), (std::pair{14 * 50, 13 * 93}));
     EXPECT_EQ(at(texts, "250.00"), (std::pair{60 * 50, 13 * 93}));
 }
+
+namespace {
+
+// A multi-leg order message (480 bytes): two or three legs, big-endian body.
+struct HostSpread {
+    std::vector<uint8_t> b = std::vector<uint8_t>(480, 0);
+    HostSpread(int16_t code, int16_t secondSide) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[98], 5005);
+        Text(172, "M0001");
+        I16(214, 1);
+        Text(106, "ACC01");
+        I32(316, -250);  // the price difference
+        I16(116, 1);
+        const size_t legs[3][6] = {{58, 64, 78, 132, 140, 118}, {324, 330, 344, 374, 382, 360}, {404, 410, 424, 454, 462, 440}};
+        const char* symbols[3] = {"GAMMA", "DELTA", "SIGMA"};
+        for (int i = 0; i < 3; ++i) {
+            Text(legs[i][0], "FUTIDX");
+            Text(legs[i][1], symbols[i]);
+            I32(legs[i][2], -1);
+            I32(legs[i][3], 100 * (i + 1));
+            I32(legs[i][4], 1050 * (i + 1));
+            I16(legs[i][5], i == 1 ? secondSide : 1);
+        }
+        b[164] = 0x08;  // DAY on the first leg
+    }
+    HostSpread& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostSpread& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostSpread& Text(size_t at, const std::string& t) { std::memcpy(&b[at], t.data(), t.size()); return *this; }
+};
+
+// A local spread order row (384 bytes).
+std::vector<uint8_t> SpreadRow(int16_t status, int16_t kind) {
+    std::vector<uint8_t> r(384, 0);
+    const auto put16 = [&r](size_t at, int16_t v) { std::memcpy(&r[at], &v, 2); };
+    const auto put32 = [&r](size_t at, int32_t v) { std::memcpy(&r[at], &v, 4); };
+    put16(0, status);
+    const double number = 6006;
+    std::memcpy(&r[8], &number, 8);
+    put16(16, kind);
+    std::memcpy(&r[25], "GAMMA", 5);
+    std::memcpy(&r[107], "DELTA", 5);
+    put32(40, -1);
+    put32(124, -1);
+    put32(208, -1);
+    put32(72, -1050);  // a buy leg, stored negated
+    put16(84, 1);
+    put32(156, 1050);  // a sell leg
+    put16(168, 2);
+    put16(308, 1);
+    return r;
+}
+
+}  // namespace
+
+// The spread and multi-leg slips' texts over host messages and local spread rows, as printed.
+TEST_F(PrintWindowTest, SpreadSlipValueTexts) {
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> pieces;
+        std::vector<std::string> absent = {};
+    };
+    const std::vector<Case> cases = {
+        {"buy spread", kPrintSpread, HostSpread(2124, 1).b,
+         {"\n\r BUY SPREAD ORDER CONFIRMATION SLIP for order no.:5005\n\r  of TM:M0001\n\r",
+          "\r FIRST LEG OF SPREAD ORDER :CLOSE UNCOVERED BUY Order on \n\r", " AND \n\r",
+          "\r SECOND LEG OF SPREAD ORDER :", "\r For Qty:200       @ Price Diff:   -2.50\n\r", " IOC/DAY:DAY "},
+         {"@Price:"}},
+        {"sell spread", kPrintSpread, HostSpread(2124, 2).b, {"\n\r SELL SPREAD ORDER CONFIRMATION SLIP"}},
+        {"other side", kPrintSpread, HostSpread(2124, 3).b, {"\n\r SPREAD ORDER CONFIRMATION SLIP"}},
+        {"cancelled spread", kPrintSpread, HostSpread(2130, 1).b, {"\n\rSPREAD ORDER CANCELLATION SLIP for"}},
+        {"2L", kPrintSpread, HostSpread(2125, 2).b,
+         {" 2L ORDER CONFIRMATION SLIP", " for Qty:100       @Price:  10.50\n\r", " for Qty:200       @Price:  21.00\n\r"},
+         {"Price Diff"}},
+        {"3L refused", kPrintSpread, HostSpread(2156, 1).b,
+         {"\n\r 3L ORDER REJECTION SLIP", " SECOND LEG OF 3L ORDER :", "\r AND \n\r\r THIRD LEG OF 3L ORDER :",
+          " SIGMA 01JAN1980", " RL for Qty:300       @Price:  31.50\n\r"}},
+        {"2133", kPrintSpread, HostSpread(2133, 1).b, {"\n\r for order no.:5005", "\r\r", " @ Price Diff: "},
+         {"LEG OF"}},
+        {"9004", kPrintSpread, HostSpread(9004, 1).b, {"\n\r for order no.:5005"}, {"LEG OF"}},
+        {"strike 0", kPrintSpread, HostSpread(2125, 1).I32(78, 0).Text(82, "CE").b, {"    0.00 CE for Qty:"}},
+        {"row 2L, both legs 10.50", kPrintSpreadRow, SpreadRow(1, 2),
+         {" 2L ORDER CONFIRMATION SLIP", " for Qty:0         @Price:  10.50\n\r"}, {"-10.50"}},
+        {"row status 2 kind 3", kPrintSpreadRow, SpreadRow(2, 3), {"\n\r 3L ORDER MODIFCATION SLIP for"}},
+    };
+    gApp.m_bTabularSlip = 0;
+    gApp.m_bOfflineTabularSlip = 0;
+    for (const Case& c : cases) {
+        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
+        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
+        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
+    }
+    // A row of status 3 prints nothing.
+    const auto row = SpreadRow(3, 1);
+    const size_t before = Docs().size();
+    CPrintThrdHndlr::PostRecord(kPrintSpreadRow, row.data(), row.size());
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(Docs().size(), before);
+}
+
+// The tabular spread slip: "@ a PRICE DIFF:" two lines below the second leg's values, the remarks
+// row after the order type row; a 2L slip's legs show price and quantity.
+TEST_F(PrintWindowTest, TabularSpreadSlipsPlaceTheirTexts) {
+    gApp.m_bTabularSlip = 1;
+    const auto page = [&](const std::vector<uint8_t>& record) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kPrintSpread, record.data(), record.size());
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
+                                                                           : std::vector<platform::RecordedText>{};
+    };
+    const auto at = [](const std::vector<platform::RecordedText>& texts, const std::string& text) {
+        for (const auto& t : texts)
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    };
+    auto texts = page(HostSpread(2124, 1).b);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Order Confirmation Slip");
+    EXPECT_EQ(at(texts, " BUY SPREAD ORDER CONFIRMATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(at(texts, " FIRST LEG OF SPREAD ORDER :"), (std::pair{10 * 50, 16 * 93}));
+    EXPECT_EQ(at(texts, "AND"), (std::pair{604, 26 * 93}));
+    EXPECT_EQ(at(texts, "SECOND LEG OF SPREAD ORDER"), (std::pair{604, 27 * 93}));
+    EXPECT_EQ(at(texts, "@ a PRICE DIFF:"), (std::pair{4 * 50, 37 * 93}));
+    EXPECT_EQ(at(texts, "  -2.50"), (std::pair{21 * 50, 37 * 93}));
+    EXPECT_EQ(at(texts, "ORDER TYPE :"), (std::pair{29 * 50, 39 * 93}));
+    EXPECT_EQ(at(texts, "REMARKS"), (std::pair{4 * 50, 41 * 93}));
+
+    texts = page(HostSpread(2125, 1).b);
+    EXPECT_EQ(at(texts, "  21.00"), (std::pair{16 * 50, 35 * 93}));
+    EXPECT_EQ(at(texts, "@ a PRICE DIFF:").first, -1);
+    EXPECT_EQ(at(texts, "REMARKS"), (std::pair{4 * 50, 37 * 93}));
+}
