@@ -159,8 +159,8 @@ void COTPrintHandler::PrintRecord(int kind, const uint8_t* record) {
     case kPrintSpread: PrintSpreadSlip(record); break;
     case kPrintSpreadRow: PrintSpreadRowSlip(record); break;
     case kPrintCMSideTrade: PrintCMSideTradeSlip(record); break;
-    case kPrintGiveUp: NotPrinted("give-up confirmation"); break;
-    case kPrintGiveUpRow: NotPrinted("give-up row"); break;
+    case kPrintGiveUp: PrintGiveUpSlip(record); break;
+    case kPrintGiveUpRow: PrintGiveUpRowSlip(record); break;
     case kPrintExerciseRow: NotPrinted("exercise row"); break;
     default: break;
     }

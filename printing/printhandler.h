@@ -21,6 +21,7 @@
 struct OT_ORDER_SLIP_INFO;
 struct OT_TRADE_SLIP_INFO;
 struct OT_SPREAD_SLIP_INFO;
+struct OT_GIVEUP_SLIP_INFO;
 struct ldb_order_info;
 
 inline constexpr UINT WM_PRINT_RECORD = WM_USER + 1000;
@@ -134,6 +135,12 @@ public:
     void PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& slip);
     void PrintSpreadTabular(const OT_SPREAD_SLIP_INFO& slip);
 
+    // The give-up kinds (a host message of 122 bytes, a local give-up row of 88).
+    void PrintGiveUpSlip(const uint8_t* msg);
+    void PrintGiveUpRowSlip(const uint8_t* row);
+    void PrintGiveUpOneLine(const OT_GIVEUP_SLIP_INFO& slip);
+    void PrintGiveUpTabular(const OT_GIVEUP_SLIP_INFO& slip);
+
     // The light (300) and bold (700) slip fonts: height 0, fixed pitch, no face.
     void CreateSlipFonts(CFont* light, CFont* bold);
     // "Error - cannot start print job", shown on the GUI thread; returns at once.
@@ -148,6 +155,7 @@ private:
     void PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
     void PrintTrade(const OT_TRADE_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
     void PrintSpread(const OT_SPREAD_SLIP_INFO& slip, const std::atomic<int32_t>& tabular);
+    void PrintGiveUp(const OT_GIVEUP_SLIP_INFO& slip, const std::atomic<int32_t>& tabular);
 
     std::list<OT_PRINT_INFO> m_PrintQueue;
 };

@@ -62,22 +62,6 @@ std::string Today() {
     return text;
 }
 
-// The CO slips' security values: precision p and multiplier m (2 and 1000 for a symbol the local
-// database does not hold).
-struct SecurityValues {
-    int precision = 2;
-    int32_t multiplier = 1000;
-};
-SecurityValues ReadSecurityValues(const char* symbol) {
-    SecurityValues v;
-    if (gApp.m_pDB == nullptr) return v;
-    ldb_security_info rec{};
-    gApp.m_pDB->GetSymbolPrecision(symbol, &rec);
-    v.precision = rec.iPricePrecision;
-    v.multiplier = rec.lPriceMultiplier;
-    return v;
-}
-
 // The texts both CO formatters print.
 struct COTradeTexts {
     std::string title, side, tabularSide, openClose, cover, proClient, expiry, strike, price, amount, orderNumber;
@@ -86,7 +70,7 @@ struct COTradeTexts {
     bool hasStrike = false;
 };
 
-COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const SecurityValues& v) {
+COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const tradeslip::SecurityValues& v) {
     COTradeTexts t;
     t.participant = tradeslip::IsParticipantTrade(s.nTranscode);
     t.title = tradeslip::TitleOf(s.nTranscode, false);
@@ -95,19 +79,13 @@ COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const SecurityValues& v) {
     t.openClose = s.cOpenClose == 'O' ? "OPEN" : "CLOSE";
     t.cover = s.cCoverUncover == 'U' ? "UNCOVERED" : "COVERED";
     t.proClient = t.participant || s.iProClient == 1 ? "CLI" : "PRO";
-    if (s.iBookType != 7) {
-        char date[16] = {};
-        CUtility::FormatDateTime(s.lExpiryDate, date, nullptr);
-        t.expiry = date;
-    }
-    std::string format;
-    BuildFloatFormat(format, 7, v.precision, FALSE);
-    t.hasStrike = s.lStrikePrice / 100.0 >= 0;
-    if (t.hasStrike) t.strike = Fixed(format.c_str(), s.lStrikePrice / 100.0);
-    t.price = Fixed(format.c_str(), s.lPrice / 100.0);
-    const double amount = CUtility::ScalePrice(static_cast<double>(s.lVolume) * v.multiplier, s.lPrice,
-                                               s.cInstrumentName, 0);
-    t.amount = Fixed("%.2lf", amount);
+    const tradeslip::ContractTexts c =
+        tradeslip::ContractTextsOf(v, s.cInstrumentName, s.iBookType, s.lExpiryDate, s.lStrikePrice, s.lPrice, s.lVolume);
+    t.expiry = c.expiry;
+    t.hasStrike = c.hasStrike;
+    t.strike = c.strike;
+    t.price = c.price;
+    t.amount = c.amount;
     t.orderNumber = Fixed("%.0f", s.dOrderNumber);
     t.orderTime = TimeText(s.lOrderTime);
     t.tradeTime = TimeText(s.lTradeTime);
@@ -118,6 +96,33 @@ COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const SecurityValues& v) {
 }  // namespace
 
 namespace tradeslip {
+
+SecurityValues ReadSecurityValues(const char* symbol) {
+    SecurityValues v;
+    if (gApp.m_pDB == nullptr) return v;
+    ldb_security_info rec{};
+    gApp.m_pDB->GetSymbolPrecision(symbol, &rec);
+    v.precision = rec.iPricePrecision;
+    v.multiplier = rec.lPriceMultiplier;
+    return v;
+}
+
+ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, int16_t book, int32_t expiry,
+                              int32_t strike, int32_t price, int32_t quantity) {
+    ContractTexts t;
+    if (book != 7) {
+        char date[16] = {};
+        CUtility::FormatDateTime(expiry, date, nullptr);
+        t.expiry = date;
+    }
+    std::string format;
+    BuildFloatFormat(format, 7, v.precision, FALSE);
+    t.hasStrike = strike / 100.0 >= 0;
+    if (t.hasStrike) t.strike = Fixed(format.c_str(), strike / 100.0);
+    t.price = Fixed(format.c_str(), price / 100.0);
+    t.amount = Fixed("%.2lf", CUtility::ScalePrice(static_cast<double>(quantity) * v.multiplier, price, instrument, 0));
+    return t;
+}
 
 bool IsParticipantTrade(int16_t code) { return code >= 4508 && code <= 4510; }
 
@@ -351,7 +356,7 @@ void COTPrintHandler::PrintCMSideTradeSlip(const uint8_t* msg) {
 // ---- the formatters ----
 
 void COTPrintHandler::PrintTradeOneLine(const OT_TRADE_SLIP_INFO& s) {
-    const COTradeTexts t = CO(s, ReadSecurityValues(s.cSymbol));
+    const COTradeTexts t = CO(s, tradeslip::ReadSecurityValues(s.cSymbol));
     std::vector<std::string> lines;
     lines.push_back("\n\r" + t.title + " Trade No: " + Num(s.lTradeNumber) + " " + t.openClose + " " + t.cover + " " +
                     t.side + " Qty: " + Num(s.lVolume) + " in\n\r");
@@ -391,7 +396,7 @@ void COTPrintHandler::PrintTradeTabular(const OT_TRADE_SLIP_INFO& s) {
     using slipframe::Caption;
     slipframe::CTabularSlip page(*this, "ZORTCO - Trade Confirmation Slip");
     if (!page.Started()) return;
-    const COTradeTexts t = CO(s, ReadSecurityValues(s.cSymbol));
+    const COTradeTexts t = CO(s, tradeslip::ReadSecurityValues(s.cSymbol));
     page.AtTitleX(1, "");
     page.Title(2, t.title);
     page.Text(4, 60, true, Caption(65000));

@@ -55,6 +55,23 @@ void FillFromCMRow(const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
 void FillFromCMTrade(const uint8_t* msg, const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
 void FillFromCMSideTrade(const uint8_t* msg, const ldb_order_info& row, OT_TRADE_SLIP_INFO* slip);
 
+// The CO slips' security values: precision p and multiplier m (2 and 1000 for a symbol the local
+// database does not hold), read from the common database on the calling thread.
+struct SecurityValues {
+    int precision = 2;
+    int32_t multiplier = 1000;
+};
+SecurityValues ReadSecurityValues(const char* symbol);
+
+// A CO contract's texts: the expiry (empty for book 7), the strike (none when negative), price and
+// strike in "%7.<p>f", and the amount price × quantity × m rounded to two decimals.
+struct ContractTexts {
+    std::string expiry, strike, price, amount;
+    bool hasStrike = false;
+};
+ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, int16_t book, int32_t expiry,
+                              int32_t strike, int32_t price, int32_t quantity);
+
 // The CM market letter of a book type: "N" for 1 to 4, "L", "D", "A"; empty outside 1 to 7.
 std::string CMMarketLetter(int16_t book);
 // The CM value: quantity × price / 100 formed in 64 bits, as "%.2f".

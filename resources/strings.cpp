@@ -120,6 +120,8 @@ const std::map<UINT, std::string>& StringTable() {
         {65039, "TRADE NO."}, {65040, "TRADE MOD TIME"}, {65041, "TRADE CXL TIME"}, {65042, "TRADE TIME"},
         {65043, "TRADE DETAILS"}, {65044, "COUNTER MEMBER"}, {65045, "VALUE"}, {65046, "MKT"}, {65047, "Usr"},
         {65048, "Br"},
+        // Give-up slips.
+        {5064, "GIVEUP TIME"}, {65241, "PRO/CLI"},
         {65320, "The Account is debarred from trading for the "},
         {65321, "The debarred clients could not be read. Please try again."},
         // Multi-leg and spread orders.

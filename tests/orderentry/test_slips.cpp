@@ -441,6 +441,30 @@ TEST_F(SlipPrintTest, ChangesOfAFillPrintTheirTitles) {
         << participant;
 }
 
+// A give-up of the dealer's fill: approved and rejected, each with "CLI" and empty remarks, the
+// host's trade number, quantity and price.
+TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    RestingSell();
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
+    ASSERT_TRUE(WaitSpooled(2));
+    const auto fill = static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
+    const std::string number = " Trade No: " + std::to_string(fill) + " ";
+    size_t spooled = 2;
+    for (const auto& [code, title] : {std::pair{int16_t{4502}, "GIVEUP TRADE APPROVAL CONFIRMATION SLIP"},
+                                      std::pair{int16_t{4505}, "GIVEUP TRADE REJECTION CONFIRMATION SLIP"}}) {
+        ASSERT_TRUE(host.SendGiveUpOfFill(code, fill, "PARTG"));
+        ASSERT_TRUE(WaitSpooled(++spooled)) << code;
+        const std::string slip = SlipStarting("\n\r" + std::string(title) + number);
+        EXPECT_NE(slip.find(" UNCOVERED Bought\n\r\rQty: 100 in FUTBLN AURIVA "), std::string::npos) << slip;
+        EXPECT_NE(slip.find(" @ Price:  100.00 Amt:"), std::string::npos) << slip;
+        EXPECT_NE(slip.find("\rCLI Participant:PARTG at:"), std::string::npos) << slip;
+        EXPECT_NE(slip.find("\rOrder Number:" + NumberOf(Own(2073).front()) + " Remarks:\n\r\n\r"), std::string::npos)
+            << slip;
+    }
+}
+
 // Tabular, the fill is a one-page PDF of its own document name.
 TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
     ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR));
