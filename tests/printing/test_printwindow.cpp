@@ -621,3 +621,59 @@ TEST_F(PrintWindowTest, TabularSpreadSlipsPlaceTheirTexts) {
     EXPECT_EQ(at(texts, "@ a PRICE DIFF:").first, -1);
     EXPECT_EQ(at(texts, "REMARKS"), (std::pair{4 * 50, 37 * 93}));
 }
+
+// Give-up slips: a book-7 message and row leave the expiry empty and print the market letter "A"
+// (tabular); a symbol without a security record multiplies the amount by 1000; the row's status
+// gives the title; the tabular page carries "CLI" and the participant under its caption.
+TEST_F(PrintWindowTest, GiveUpSlipTexts) {
+    std::vector<uint8_t> msg(122, 0);
+    const int16_t code = 4506, book = 7;
+    std::memcpy(&msg[10], &code, 2);
+    std::memcpy(&msg[54], "FUTIDX", 6);
+    std::memcpy(&msg[60], "GAMMA", 5);
+    WriteBE32(&msg[70], 1000);
+    WriteBE32(&msg[74], static_cast<uint32_t>(-1));
+    WriteBE32(&msg[50], 4242);
+    WriteBE32(&msg[82], 10);
+    WriteBE32(&msg[86], 12345);
+    WriteBE16(&msg[96], 2);
+    std::memcpy(&msg[98], &book, 2);  // the book in host order
+    std::memcpy(&msg[107], "PARTG", 5);
+    gApp.m_bTabularSlip = 0;
+    std::string slip = OneLine(kPrintGiveUp, msg.data(), msg.size());
+    EXPECT_TRUE(Has(slip, "\n\rGIVEUP TRADE APPROVAL CONFIRMATION SLIP Trade No: 4242 CLOSE UNCOVERED Sold\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, "\rQty: 10 in FUTIDX GAMMA  @ Price:  123.45 Amt:1234500.00 for \n\r")) << slip;
+
+    std::vector<uint8_t> row(88, 0);
+    std::memcpy(&row[19], "GAMMA", 5);
+    const int32_t expiry = 1000, strike = -1, tradeNumber = 77;
+    std::memcpy(&row[32], &expiry, 4);
+    std::memcpy(&row[36], &strike, 4);
+    std::memcpy(&row[8], &tradeNumber, 4);
+    std::memcpy(&row[62], &book, 2);
+    row[84] = 'R';
+    row[70] = 'C';
+    CPrintThrdHndlr::PostGiveUpRowSlip(row.data());
+    ASSERT_TRUE(Drained());
+    slip = Docs().back().data;
+    EXPECT_TRUE(Has(slip, "\n\rGIVEUP TRADE REJECTION CONFIRMATION SLIP Trade No: 77 CLOSE COVERED Sold\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, " GAMMA  @ Price:")) << slip;
+
+    gApp.m_bTabularSlip = 1;
+    const size_t before = Docs().size();
+    CPrintThrdHndlr::PostRecord(kPrintGiveUp, msg.data(), msg.size());
+    ASSERT_TRUE(Drained());
+    ASSERT_EQ(Docs().size(), before + 1);
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Participant Trade Slip");
+    const auto texts = Docs().back().pages.at(0);
+    const auto at = [&](const std::string& text) {
+        for (const auto& t : texts)
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    };
+    EXPECT_EQ(at("GIVEUP TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(at("CLI"), (std::pair{14 * 50, 20 * 93}));
+    EXPECT_EQ(at("A"), (std::pair{55 * 50, 18 * 93}));
+    EXPECT_EQ(at("PARTG"), (std::pair{4 * 50, 26 * 93}));
+    EXPECT_EQ(at("STRIKE PRICE").first, -1);
+}
