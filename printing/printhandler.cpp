@@ -119,7 +119,7 @@ void COTPrintHandler::PrintQueuedSlips() {
         case kQueueCMSideTrade: PrintRecord(kPrintCMSideTrade, info.record); break;
         case kQueueSpread: PrintRecord(kPrintSpread, info.record); break;
         case kQueueGiveUp: PrintRecord(kPrintGiveUp, info.record); break;
-        case kQueueExercise: NotPrinted("exercise confirmation"); break;
+        case kQueueExercise: PrintExerciseSlip(info.record); break;
         default: break;
         }
     }
@@ -161,13 +161,9 @@ void COTPrintHandler::PrintRecord(int kind, const uint8_t* record) {
     case kPrintCMSideTrade: PrintCMSideTradeSlip(record); break;
     case kPrintGiveUp: PrintGiveUpSlip(record); break;
     case kPrintGiveUpRow: PrintGiveUpRowSlip(record); break;
-    case kPrintExerciseRow: NotPrinted("exercise row"); break;
+    case kPrintExerciseRow: PrintExerciseRowSlip(record); break;
     default: break;
     }
-}
-
-void COTPrintHandler::NotPrinted(const char* what) {
-    CUtility::LogApplicationError(std::string("No slip printed for a ") + what + ": its slip is not made yet");
 }
 
 void COTPrintHandler::CreateSlipFonts(CFont* light, CFont* bold) {

@@ -122,6 +122,8 @@ const std::map<UINT, std::string>& StringTable() {
         {65048, "Br"},
         // Give-up slips.
         {5064, "GIVEUP TIME"}, {65241, "PRO/CLI"},
+        // Exercise slips.
+        {61660, "PARTICIPANT"},
         {65320, "The Account is debarred from trading for the "},
         {65321, "The debarred clients could not be read. Please try again."},
         // Multi-leg and spread orders.
