@@ -677,3 +677,76 @@ TEST_F(PrintWindowTest, GiveUpSlipTexts) {
     EXPECT_EQ(at("PARTG"), (std::pair{4 * 50, 26 * 93}));
     EXPECT_EQ(at("STRIKE PRICE").first, -1);
 }
+
+namespace {
+
+// An exercise confirmation (160 bytes) as the host sends it: body big-endian.
+std::vector<uint8_t> HostExercise(int16_t kind, int16_t flag, int16_t marketType) {
+    std::vector<uint8_t> m(160, 0);
+    const int16_t code = 4002;
+    std::memcpy(&m[10], &code, 2);
+    std::memcpy(&m[46], "OPTIDX", 6);
+    std::memcpy(&m[52], "GAMMA     ", 10);
+    WriteBE32(&m[62], 1000);
+    WriteBE32(&m[66], 50000);
+    std::memcpy(&m[70], "CE", 2);
+    WriteBE16(&m[74], static_cast<uint16_t>(kind));
+    PutBEDouble(&m[76], 31);
+    WriteBE16(&m[84], static_cast<uint16_t>(marketType));
+    std::memcpy(&m[86], "ACC01", 5);
+    WriteBE32(&m[96], 75);
+    WriteBE16(&m[100], 2);
+    WriteBE16(&m[102], static_cast<uint16_t>(flag));
+    WriteBE16(&m[108], 7);
+    WriteBE16(&m[110], 25);
+    std::memcpy(&m[112], "M0001", 5);
+    return m;
+}
+
+}  // namespace
+
+// Exercise slips: the market type's texts in both formats, the request line of each flag, the
+// tabular request type, and an own-account request that hides the account on one line only.
+TEST_F(PrintWindowTest, ExerciseSlipTexts) {
+    gApp.m_bOnlinePrint = 1;
+    const auto post = [&](const std::vector<uint8_t>& m) {
+        const size_t before = Docs().size();
+        OnThread3([&] { CPrintThrdHndlr::PostExerciseSlip(m.data(), m.size()); });
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 ? docs.back() : platform::RecordedDocument{};
+    };
+    gApp.m_bTabularSlip = 0;
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(1000, expiry);
+    const char* letters[] = {"N market", "O market", "S market", "A market", ""};
+    for (int16_t type = 1; type <= 5; ++type) {
+        const std::string slip = post(HostExercise(1, 1, type)).data;
+        EXPECT_TRUE(Has(slip, std::string(" OPTIDX GAMMA ") + expiry + "  500.00 CE " + letters[type - 1] + "\n\r"))
+            << slip;
+    }
+    std::string slip = post(HostExercise(1, 2, 1)).data;
+    EXPECT_TRUE(Has(slip, "\n\r\n\rDon't Exercise Request:E31 of TM:M0001 \n\r")) << slip;
+    EXPECT_TRUE(Has(slip, " N market \n\rFor Qty:75 For PRO For Participant: For UserID:25 Branch:7\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, "EXERCISE REQUEST CONFIRMATION SLIP at:")) << slip;
+    slip = post(HostExercise(1, 3, 1)).data;
+    EXPECT_EQ(slip.rfind("\n\rFor Qty:75 ", 0), 0u) << slip;
+
+    gApp.m_bTabularSlip = 1;
+    const auto doc = post(HostExercise(1, 2, 4));
+    EXPECT_EQ(doc.name, " ");
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const auto at = [&](const std::string& text) {
+        for (const auto& t : doc.pages[0])
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    };
+    EXPECT_EQ(at("EXERCISE REQUEST CONFIRMATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(at("DON'T EXERCISE "), (std::pair{16 * 50, 3 * 93}));
+    EXPECT_EQ(at(": E31"), (std::pair{44 * 50, 3 * 93}));
+    EXPECT_EQ(at(" : 25   "), (std::pair{14 * 50, 5 * 93}));
+    EXPECT_EQ(at(" : 7  "), (std::pair{65 * 50, 5 * 93}));
+    EXPECT_EQ(at(": ACC01"), (std::pair{67 * 50, 7 * 93}));
+    EXPECT_EQ(at("Auction"), (std::pair{24 * 50, 16 * 93}));
+    EXPECT_EQ(at(" 500.00"), (std::pair{55 * 50, 13 * 93}));
+}
