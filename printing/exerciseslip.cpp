@@ -93,9 +93,7 @@ void COTPrintHandler::FormatExerciseTexts(EXPL_SLIP_TEXTS* t, std::array<uint8_t
     t->account = Field(r + 86, 10, true);
     t->proClient = RowField<int16_t>(r, 100) == 1 ? "CLI" : "PRO";
     t->remarks = Field(r + 117, 30, false);
-    char time[16] = {};
-    CUtility::SecondsToTimeText(RowField<int32_t>(r, 104), time);
-    t->requestTime = Cut(time, 10);
+    t->requestTime = Cut(slipframe::TimeText(RowField<int32_t>(r, 104)), 10);
     t->symbol = symbol;
     t->instrument = Field(r + 46, 6, false);
     t->optionType = Field(r + 70, 2, false);
@@ -170,8 +168,7 @@ void COTPrintHandler::PrintExerciseTabular(std::array<uint8_t, 160> record) {
     EXPL_SLIP_TEXTS t;
     FormatExerciseTexts(&t, record);
     const bool request = Kind(r) == 1;
-    char today[16] = {};
-    CUtility::SecondsToDateText(0, today);
+    const std::string today = slipframe::Today();
     page.Title(1, exerciseslip::TitleOf(slipframe::Code(r), Kind(r)));
     page.Text(3, 4, true, "REQUEST TYPE");
     // Another kind or flag has no request type.

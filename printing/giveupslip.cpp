@@ -74,7 +74,7 @@ void FillFromRow(const uint8_t* r, OT_GIVEUP_SLIP_INFO* s) {
 namespace {
 
 struct GiveUpTexts {
-    std::string title, openClose, cover, giveUpTime, today, orderNumber;
+    std::string title, openClose, cover, giveUpTime, today, orderNumber;  // the one-line slip's
     tradeslip::ContractTexts contract;
 };
 
@@ -83,12 +83,8 @@ GiveUpTexts TextsOf(const OT_GIVEUP_SLIP_INFO& s, const tradeslip::SecurityValue
     t.title = giveupslip::TitleOf(s.nTranscode);
     t.openClose = s.cOpenClose == 'O' ? "OPEN" : "CLOSE";
     t.cover = s.cCoverUncover == 'U' ? "UNCOVERED" : "COVERED";
-    char time[16] = {};
-    CUtility::SecondsToTimeText(s.lGiveUpTime, time);
-    t.giveUpTime = time;
-    char today[16] = {};
-    CUtility::SecondsToDateText(0, today);
-    t.today = today;
+    t.giveUpTime = slipframe::TimeText(s.lGiveUpTime);
+    t.today = slipframe::Today();
     t.orderNumber = slipframe::Fixed("%.0f", s.dOrderNumber);
     t.contract =
         tradeslip::ContractTextsOf(v, s.cInstrumentName, s.iBookType, s.lExpiryDate, s.lStrikePrice, s.lPrice, s.lVolume);
@@ -148,30 +144,8 @@ void COTPrintHandler::PrintGiveUpTabular(const OT_GIVEUP_SLIP_INFO& s) {
     page.Text(7, 4, true, Caption(65039));
     page.Text(7, 14, false, " : " + slipframe::Num(s.lTradeNumber));
     page.Text(8, 4, true, Caption(65043));
-    page.Text(9, 4, true, Caption(65032));
-    page.Text(9, 19, true, Caption(65033));
-    page.Text(9, 34, true, Caption(65034));
-    page.Text(10, 4, false, s.cInstrumentName);
-    page.Text(10, 19, false, s.cSymbol);
-    page.Text(10, 34, false, c.expiry);
-    if (c.hasStrike) {
-        page.Text(9, 44, true, Caption(65035));
-        page.Text(9, 59, true, Caption(65036));
-        page.Text(10, 44, false, c.strike);
-        page.Text(10, 59, false, s.cOptionType);
-    }
-    page.Text(12, 4, true, Caption(65037));
-    page.Text(12, 25, false, t.openClose);
-    page.Text(14, 4, true, Caption(65038));
-    page.Text(14, 32, false, t.cover);
-    const int columns[] = {4, 14, 29, 39, 55};
-    const UINT captions[] = {65006, 65008, 65012, 65045, 65046};
-    const std::string values[] = {s.iBuySell == 1 ? "BUY" : "SELL", c.price, slipframe::Num(s.lVolume), c.amount,
-                                  Caption(s.iBookType == 7 ? 61546 : 61543)};
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        page.Text(16, columns[i], true, Caption(captions[i]));
-        page.Text(18, columns[i], false, values[i]);
-    }
+    tradeslip::PrintTabularDeal(page, {9, 19, 12, 14, 16}, s.cInstrumentName, s.cSymbol, s.cOptionType, c,
+                                s.cOpenClose, s.cCoverUncover, s.iBuySell, s.lVolume, s.iBookType);
     page.Text(20, 4, true, Caption(65241));
     page.Text(20, 14, false, "CLI");
     page.Text(22, 4, true, Caption(65029));

@@ -113,18 +113,6 @@ void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, bool co) {
 }
 
 
-const char* BookText(int16_t book, bool mit) {
-    switch (book) {
-    case 1: return "RL";
-    case 2: return "ST";
-    case 3: return mit ? "MT" : "SL";
-    case 4: return "NT";
-    case 5: return "OL";
-    case 6: return "RD";
-    case 7: return "AU";
-    default: return "";  // a book the slip does not know prints nothing
-    }
-}
 
 std::string Str(const char* field) { return field; }
 
@@ -202,7 +190,7 @@ OrderSlipTexts TextsOf(const OT_ORDER_SLIP_INFO& s, bool co) {
     OrderSlipTexts t;
     t.title = TitleOf(s.nTranscode);
     t.side = s.iBuySell == 1 ? "BUY" : "SELL";
-    t.book = BookText(s.iBookType, co && has(b.mit));
+    t.book = slipframe::BookAbbreviation(s.iBookType, co && has(b.mit));
     if (has(b.mkt)) t.price = "MKT";
     else if (has(b.ato)) t.price = "ATO";
     else if (s.lPrice != 0 || s.iBookType != 7) t.price = price(s.lPrice);
@@ -238,12 +226,8 @@ OrderSlipTexts TextsOf(const OT_ORDER_SLIP_INFO& s, bool co) {
     t.openClose = s.cOpenClose == 'O' ? "OPEN" : "CLOSE";
     t.cover = s.cCoverUncover == 'U' ? "UNCOVERED" : "COVERED";
     t.orderType = CUtility::GetBocColText(static_cast<int16_t>(s.iBocCol), "None");
-    char time[16] = {};
-    CUtility::SecondsToTimeText(s.lOrderTime, time);
-    t.orderTime = time;
-    char today[16] = {};
-    CUtility::SecondsToDateText(0, today);
-    t.printDate = today;
+    t.orderTime = slipframe::TimeText(s.lOrderTime);
+    t.printDate = slipframe::Today();
     return t;
 }
 

@@ -34,6 +34,31 @@ std::string Fixed(const char* format, double v) {
     return text;
 }
 
+std::string TimeText(int32_t seconds) {
+    char text[16] = {};
+    CUtility::SecondsToTimeText(seconds, text);
+    return text;
+}
+
+std::string Today() {
+    char text[16] = {};
+    CUtility::SecondsToDateText(0, text);
+    return text;
+}
+
+std::string BookAbbreviation(int16_t book, bool mit) {
+    switch (book) {
+    case 1: return "RL";
+    case 2: return "ST";
+    case 3: return mit ? "MT" : "SL";
+    case 4: return "NT";
+    case 5: return "OL";
+    case 6: return "RD";
+    case 7: return "AU";
+    default: return "";  // a book the slip does not know prints nothing
+    }
+}
+
 std::string Caption(UINT id) { return LoadString(id); }
 
 CTabularSlip::CTabularSlip(COTPrintHandler& handler, const std::string& document) : m_handler(handler) {

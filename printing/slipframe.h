@@ -68,6 +68,12 @@ std::string Padded(const char* format, const std::string& text);
 // v through a printf format of one floating value ("%.2f", "%.0f").
 std::string Fixed(const char* format, double v);
 inline std::string Num(long v) { return std::to_string(v); }
+// The time of exchange seconds ("HH:MM:SS"; 0: the clock's time now), and today's date.
+std::string TimeText(int32_t seconds);
+std::string Today();
+// The book type's abbreviation ("RL" ... "AU", "MT" for a market-if-touched stop book); empty
+// outside 1 to 7.
+std::string BookAbbreviation(int16_t book, bool mit);
 // A caption of the string table.
 std::string Caption(UINT id);
 

@@ -74,18 +74,6 @@ std::string FirstLegHeading(Family f) {
     return "";  // a code of no family has no heading
 }
 
-std::string BookAbbreviation(int16_t book, bool mit) {
-    switch (book) {
-    case 1: return "RL";
-    case 2: return "ST";
-    case 3: return mit ? "MT" : "SL";
-    case 4: return "NT";
-    case 5: return "OL";
-    case 6: return "RD";
-    case 7: return "AU";
-    default: return "";
-    }
-}
 
 }  // namespace
 
@@ -230,8 +218,7 @@ void COTPrintHandler::PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& s) {
     };
     const auto heading = [](const LegTexts& t) { return t.openClose + " " + t.cover + " " + t.side + " Order on \n\r"; };
     const uint16_t terms = s.Leg[0].iOrderTerms;
-    char time[16] = {};
-    CUtility::SecondsToTimeText(s.lOrderTime, time);
+    const std::string time = slipframe::TimeText(s.lOrderTime);
     std::vector<std::string> lines;
     lines.push_back("\n\r" + spreadslip::TitleOf(s) + " for order no.:" + slipframe::Fixed("%.0f", s.dOrderNumber) +
                     "\n\r  of TM:" + s.cBrokerId + "\n\r");
@@ -261,7 +248,7 @@ void COTPrintHandler::PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& s) {
         lines.push_back("\r AND \n\r");
         lines.push_back("\r THIRD LEG OF 3L ORDER :" + heading(third));
         lines.push_back("\r" + third.contract + " " +
-                        BookAbbreviation(s.iBookType, (terms & spreadslip::kMit) != 0) + legPart(third) + "\n\r");
+                        slipframe::BookAbbreviation(s.iBookType, (terms & spreadslip::kMit) != 0) + legPart(third) + "\n\r");
     }
     slipframe::PrintOneLine(*this, std::move(lines));
 }
@@ -273,18 +260,16 @@ void COTPrintHandler::PrintSpreadTabular(const OT_SPREAD_SLIP_INFO& s) {
     const LegTexts first = LegOf(s, 0);
     slipframe::CTabularSlip page(*this, "ZORTCO - Order Confirmation Slip");
     if (!page.Started()) return;
-    char time[16] = {};
-    CUtility::SecondsToTimeText(s.lOrderTime, time);
-    char today[16] = {};
-    CUtility::SecondsToDateText(0, today);
+    const std::string time = slipframe::TimeText(s.lOrderTime);
+    const std::string today = slipframe::Today();
     page.AtTitleX(1, "");
     page.Title(2, spreadslip::TitleOf(s));
     page.Text(4, 54, true, Caption(65000));
-    page.Text(4, 59, false, std::string(" : ") + today);
+    page.Text(4, 59, false, " : " + today);
     page.Text(5, 4, true, Caption(65001));
     page.Text(5, 14, false, " : " + slipframe::Fixed("%.0f", s.dOrderNumber));
     page.Text(6, 4, true, Caption(65002));
-    page.Text(6, 14, false, std::string(" : ") + time);
+    page.Text(6, 14, false, " : " + time);
     page.Text(7, 4, true, "TM ID");
     page.Text(7, 14, false, std::string(" : ") + s.cBrokerId);
     page.Text(8, 4, true, Caption(65004));

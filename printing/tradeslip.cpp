@@ -20,6 +20,8 @@ using slipframe::CopyText;
 using slipframe::Fixed;
 using slipframe::Num;
 using slipframe::RowField;
+using slipframe::TimeText;
+using slipframe::Today;
 
 namespace {
 
@@ -50,24 +52,11 @@ void FillFromCMStoredRow(const ldb_order_info& row, OT_TRADE_SLIP_INFO* s) {
 }
 
 
-std::string TimeText(int32_t seconds) {
-    char text[16] = {};
-    CUtility::SecondsToTimeText(seconds, text);
-    return text;
-}
-
-std::string Today() {
-    char text[16] = {};
-    CUtility::SecondsToDateText(0, text);
-    return text;
-}
-
 // The texts both CO formatters print.
 struct COTradeTexts {
-    std::string title, side, tabularSide, openClose, cover, proClient, expiry, strike, price, amount, orderNumber;
-    std::string orderTime, tradeTime, today;
+    std::string title, side, openClose, cover, proClient, orderNumber, orderTime, tradeTime, today;
+    tradeslip::ContractTexts contract;
     bool participant = false;
-    bool hasStrike = false;
 };
 
 COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const tradeslip::SecurityValues& v) {
@@ -75,17 +64,11 @@ COTradeTexts CO(const OT_TRADE_SLIP_INFO& s, const tradeslip::SecurityValues& v)
     t.participant = tradeslip::IsParticipantTrade(s.nTranscode);
     t.title = tradeslip::TitleOf(s.nTranscode, false);
     t.side = s.iBuySell == 1 ? "Bought" : "Sold";
-    t.tabularSide = s.iBuySell == 1 ? "BUY" : "SELL";
     t.openClose = s.cOpenClose == 'O' ? "OPEN" : "CLOSE";
     t.cover = s.cCoverUncover == 'U' ? "UNCOVERED" : "COVERED";
     t.proClient = t.participant || s.iProClient == 1 ? "CLI" : "PRO";
-    const tradeslip::ContractTexts c =
+    t.contract =
         tradeslip::ContractTextsOf(v, s.cInstrumentName, s.iBookType, s.lExpiryDate, s.lStrikePrice, s.lPrice, s.lVolume);
-    t.expiry = c.expiry;
-    t.hasStrike = c.hasStrike;
-    t.strike = c.strike;
-    t.price = c.price;
-    t.amount = c.amount;
     t.orderNumber = Fixed("%.0f", s.dOrderNumber);
     t.orderTime = TimeText(s.lOrderTime);
     t.tradeTime = TimeText(s.lTradeTime);
@@ -122,6 +105,36 @@ ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, i
     t.price = Fixed(format.c_str(), price / 100.0);
     t.amount = Fixed("%.2lf", CUtility::ScalePrice(static_cast<double>(quantity) * v.multiplier, price, instrument, 0));
     return t;
+}
+
+void PrintTabularDeal(slipframe::CTabularSlip& page, const TabularDealLines& at, const char* instrument,
+                      const char* symbol, const char* optionType, const ContractTexts& c, char openClose, char cover,
+                      int16_t side, int32_t volume, int16_t book) {
+    using slipframe::Caption;
+    page.Text(at.contract, 4, true, Caption(65032));
+    page.Text(at.contract, at.symbolColumn, true, Caption(65033));
+    page.Text(at.contract, 34, true, Caption(65034));
+    page.Text(at.contract + 1, 4, false, instrument);
+    page.Text(at.contract + 1, at.symbolColumn, false, symbol);
+    page.Text(at.contract + 1, 34, false, c.expiry);
+    if (c.hasStrike) {
+        page.Text(at.contract, 44, true, Caption(65035));
+        page.Text(at.contract, 59, true, Caption(65036));
+        page.Text(at.contract + 1, 44, false, c.strike);
+        page.Text(at.contract + 1, 59, false, optionType);
+    }
+    page.Text(at.openClose, 4, true, Caption(65037));
+    page.Text(at.openClose, 25, false, openClose == 'O' ? "OPEN" : "CLOSE");
+    page.Text(at.cover, 4, true, Caption(65038));
+    page.Text(at.cover, 32, false, cover == 'U' ? "UNCOVERED" : "COVERED");
+    const int columns[] = {4, 14, 29, 39, 55};
+    const UINT captions[] = {65006, 65008, 65012, 65045, 65046};
+    const std::string values[] = {side == 1 ? "BUY" : "SELL", c.price, Num(volume), c.amount,
+                                  Caption(book == 7 ? 61546 : 61543)};
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        page.Text(at.deal, columns[i], true, Caption(captions[i]));
+        page.Text(at.deal + 2, columns[i], false, values[i]);
+    }
 }
 
 bool IsParticipantTrade(int16_t code) { return code >= 4508 && code <= 4510; }
@@ -360,9 +373,10 @@ void COTPrintHandler::PrintTradeOneLine(const OT_TRADE_SLIP_INFO& s) {
     std::vector<std::string> lines;
     lines.push_back("\n\r" + t.title + " Trade No: " + Num(s.lTradeNumber) + " " + t.openClose + " " + t.cover + " " +
                     t.side + " Qty: " + Num(s.lVolume) + " in\n\r");
-    std::string second = "\r" + std::string(s.cInstrumentName) + " " + s.cSymbol + " " + t.expiry;
-    if (t.hasStrike) second += " " + t.strike + " " + s.cOptionType;
-    lines.push_back(second + " @ Price: " + t.price + " Amt:" + t.amount + " for " + t.proClient + "\n\r");
+    const tradeslip::ContractTexts& c = t.contract;
+    std::string second = "\r" + std::string(s.cInstrumentName) + " " + s.cSymbol + " " + c.expiry;
+    if (c.hasStrike) second += " " + c.strike + " " + s.cOptionType;
+    lines.push_back(second + " @ Price: " + c.price + " Amt:" + c.amount + " for " + t.proClient + "\n\r");
     lines.push_back("\rA/C:" + std::string(s.cAccountNumber) + " Participant:" + s.cParticipant + " at:" +
                     t.tradeTime + " on " + t.today + "\n\r");
     std::string fourth = "\rOrder Number:" + t.orderNumber;
@@ -422,30 +436,8 @@ void COTPrintHandler::PrintTradeTabular(const OT_TRADE_SLIP_INFO& s) {
     page.Text(10, 50, true, Caption(65048));
     page.Text(10, 65, false, " : " + Num(s.iBranchId));
     page.Text(12, 4, true, Caption(65043));
-    page.Text(15, 4, true, Caption(65032));
-    page.Text(15, 22, true, Caption(65033));
-    page.Text(15, 34, true, Caption(65034));
-    page.Text(16, 4, false, s.cInstrumentName);
-    page.Text(16, 22, false, s.cSymbol);
-    page.Text(16, 34, false, t.expiry);
-    if (t.hasStrike) {
-        page.Text(15, 44, true, Caption(65035));
-        page.Text(15, 59, true, Caption(65036));
-        page.Text(16, 44, false, t.strike);
-        page.Text(16, 59, false, s.cOptionType);
-    }
-    page.Text(18, 4, true, Caption(65037));
-    page.Text(18, 25, false, t.openClose);
-    page.Text(20, 4, true, Caption(65038));
-    page.Text(20, 32, false, t.cover);
-    const int columns[] = {4, 14, 29, 39, 55};
-    const UINT captions[] = {65006, 65008, 65012, 65045, 65046};
-    const std::string values[] = {t.tabularSide, t.price, Num(s.lVolume), t.amount,
-                                  Caption(s.iBookType == 7 ? 61546 : 61543)};
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        page.Text(22, columns[i], true, Caption(captions[i]));
-        page.Text(24, columns[i], false, values[i]);
-    }
+    tradeslip::PrintTabularDeal(page, {15, 22, 18, 20, 22}, s.cInstrumentName, s.cSymbol, s.cOptionType, t.contract,
+                                s.cOpenClose, s.cCoverUncover, s.iBuySell, s.lVolume, s.iBookType);
     page.Text(26, 4, true, Caption(65029));
     page.Text(28, 4, false, s.cParticipant);
     if (!t.participant) {

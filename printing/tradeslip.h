@@ -7,6 +7,10 @@
 
 #include "platform/wintypes.h"
 
+namespace slipframe {
+class CTabularSlip;
+}
+
 struct ldb_order_info;
 
 struct OT_TRADE_SLIP_INFO {
@@ -71,6 +75,16 @@ struct ContractTexts {
 };
 ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, int16_t book, int32_t expiry,
                               int32_t strike, int32_t price, int32_t quantity);
+
+// The CO tabular slips' shared rows: the contract's captions on line and values below (strike and
+// option type only when printed), "Status (Open/Close)" and "Status (Covered/Uncovered)" on their
+// lines, and the deal's captions ("BUY/SELL" ... "MKT") on dealLine with their values two below.
+struct TabularDealLines {
+    int contract, symbolColumn, openClose, cover, deal;
+};
+void PrintTabularDeal(slipframe::CTabularSlip& page, const TabularDealLines& at, const char* instrument,
+                      const char* symbol, const char* optionType, const ContractTexts& c, char openClose, char cover,
+                      int16_t side, int32_t volume, int16_t book);
 
 // The CM market letter of a book type: "N" for 1 to 4, "L", "D", "A"; empty outside 1 to 7.
 std::string CMMarketLetter(int16_t book);

@@ -124,6 +124,22 @@ protected:
         return Docs().back().data;
     }
 
+    // The one page of the document a WM_PRINT_RECORD of kind draws (empty when there is none).
+    std::vector<platform::RecordedText> Page(int kind, const std::vector<uint8_t>& record) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kind, record.data(), record.size());
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
+                                                                           : std::vector<platform::RecordedText>{};
+    }
+    // Where text stands on a page; (-1, -1) when it is not there.
+    static std::pair<int, int> At(const std::vector<platform::RecordedText>& texts, const std::string& text) {
+        for (const auto& t : texts)
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    }
+
     std::unique_ptr<CProbedThread> thread;
     HWND print = nullptr;
     long blocksBefore = 0;
@@ -443,47 +459,34 @@ TEST_F(PrintWindowTest, TradeSlipValueTexts) {
 // by the code, a participant trade without order time and remarks; the CM title on line 1.
 TEST_F(PrintWindowTest, TabularTradeSlipsPlaceTheirTexts) {
     gApp.m_bTabularSlip = 1;
-    const auto page = [&](const std::vector<uint8_t>& record, int kind) {
-        const size_t before = Docs().size();
-        CPrintThrdHndlr::PostRecord(kind, record.data(), record.size());
-        EXPECT_TRUE(Drained());
-        const auto docs = Docs();
-        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
-                                                                           : std::vector<platform::RecordedText>{};
-    };
-    const auto at = [](const std::vector<platform::RecordedText>& texts, const std::string& text) {
-        for (const auto& t : texts)
-            if (t.text == text) return std::pair{t.x, t.y};
-        return std::pair{-1, -1};
-    };
-    auto texts = page(HostTrade(2287).b, kPrintTrade);
+    auto texts = Page(kPrintTrade, HostTrade(2287).b);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(Docs().back().name, "ZORTCO - Trade Confirmation Slip");
-    EXPECT_EQ(at(texts, ""), (std::pair{604, 93}));
-    EXPECT_EQ(at(texts, "TRADE MODIFICATION SLIP"), (std::pair{604, 2 * 93}));
-    EXPECT_EQ(at(texts, "TRADE MOD TIME"), (std::pair{50 * 50, 7 * 93}));
-    EXPECT_EQ(at(texts, "TRADE NO."), (std::pair{4 * 50, 7 * 93}));
-    EXPECT_EQ(at(texts, " : 777"), (std::pair{14 * 50, 7 * 93}));
-    EXPECT_EQ(at(texts, "COUNTER MEMBER"), (std::pair{50 * 50, 8 * 93}));
-    EXPECT_EQ(at(texts, "ORDER TIME").second, 6 * 93);
-    EXPECT_EQ(at(texts, "REMARKS").second, 26 * 93);
-    EXPECT_EQ(at(texts, "N"), (std::pair{55 * 50, 24 * 93}));
-    EXPECT_EQ(at(texts, "STRIKE PRICE").first, -1);
+    EXPECT_EQ(At(texts, ""), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "TRADE MODIFICATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(At(texts, "TRADE MOD TIME"), (std::pair{50 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "TRADE NO."), (std::pair{4 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, " : 777"), (std::pair{14 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "COUNTER MEMBER"), (std::pair{50 * 50, 8 * 93}));
+    EXPECT_EQ(At(texts, "ORDER TIME").second, 6 * 93);
+    EXPECT_EQ(At(texts, "REMARKS").second, 26 * 93);
+    EXPECT_EQ(At(texts, "N"), (std::pair{55 * 50, 24 * 93}));
+    EXPECT_EQ(At(texts, "STRIKE PRICE").first, -1);
 
-    texts = page(HostTrade(4508).Text(166, "7").b, kPrintTrade);
-    EXPECT_EQ(at(texts, "PARTICIPANT TRADE SLIP").second, 2 * 93);
-    EXPECT_EQ(at(texts, "TRADE TIME").second, 7 * 93);
-    EXPECT_EQ(at(texts, "ORDER TIME").first, -1);
-    EXPECT_EQ(at(texts, "REMARKS").first, -1);
-    EXPECT_EQ(at(texts, " : CLI"), (std::pair{19 * 50, 9 * 93}));
-    EXPECT_EQ(at(texts, "A"), (std::pair{55 * 50, 24 * 93}));
+    texts = Page(kPrintTrade, HostTrade(4508).Text(166, "7").b);
+    EXPECT_EQ(At(texts, "PARTICIPANT TRADE SLIP").second, 2 * 93);
+    EXPECT_EQ(At(texts, "TRADE TIME").second, 7 * 93);
+    EXPECT_EQ(At(texts, "ORDER TIME").first, -1);
+    EXPECT_EQ(At(texts, "REMARKS").first, -1);
+    EXPECT_EQ(At(texts, " : CLI"), (std::pair{19 * 50, 9 * 93}));
+    EXPECT_EQ(At(texts, "A"), (std::pair{55 * 50, 24 * 93}));
 
-    texts = page(HostCMTrade(2282).b, kPrintCMTrade);
+    texts = Page(kPrintCMTrade, HostCMTrade(2282).b);
     EXPECT_EQ(Docs().back().name, "RAZEVuro - Trade Confirmation Slip");
-    EXPECT_EQ(at(texts, "TRADE CANCELLATION SLIP"), (std::pair{604, 93}));
-    EXPECT_EQ(at(texts, "TRADE CXL TIME"), (std::pair{50 * 50, 6 * 93}));
-    EXPECT_EQ(at(texts, "DELTA EQ"), (std::pair{14 * 50, 13 * 93}));
-    EXPECT_EQ(at(texts, "250.00"), (std::pair{60 * 50, 13 * 93}));
+    EXPECT_EQ(At(texts, "TRADE CANCELLATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "TRADE CXL TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(At(texts, "DELTA EQ"), (std::pair{14 * 50, 13 * 93}));
+    EXPECT_EQ(At(texts, "250.00"), (std::pair{60 * 50, 13 * 93}));
 }
 
 namespace {
@@ -591,35 +594,22 @@ TEST_F(PrintWindowTest, SpreadSlipValueTexts) {
 // row after the order type row; a 2L slip's legs show price and quantity.
 TEST_F(PrintWindowTest, TabularSpreadSlipsPlaceTheirTexts) {
     gApp.m_bTabularSlip = 1;
-    const auto page = [&](const std::vector<uint8_t>& record) {
-        const size_t before = Docs().size();
-        CPrintThrdHndlr::PostRecord(kPrintSpread, record.data(), record.size());
-        EXPECT_TRUE(Drained());
-        const auto docs = Docs();
-        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
-                                                                           : std::vector<platform::RecordedText>{};
-    };
-    const auto at = [](const std::vector<platform::RecordedText>& texts, const std::string& text) {
-        for (const auto& t : texts)
-            if (t.text == text) return std::pair{t.x, t.y};
-        return std::pair{-1, -1};
-    };
-    auto texts = page(HostSpread(2124, 1).b);
+    auto texts = Page(kPrintSpread, HostSpread(2124, 1).b);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(Docs().back().name, "ZORTCO - Order Confirmation Slip");
-    EXPECT_EQ(at(texts, " BUY SPREAD ORDER CONFIRMATION SLIP"), (std::pair{604, 2 * 93}));
-    EXPECT_EQ(at(texts, " FIRST LEG OF SPREAD ORDER :"), (std::pair{10 * 50, 16 * 93}));
-    EXPECT_EQ(at(texts, "AND"), (std::pair{604, 26 * 93}));
-    EXPECT_EQ(at(texts, "SECOND LEG OF SPREAD ORDER"), (std::pair{604, 27 * 93}));
-    EXPECT_EQ(at(texts, "@ a PRICE DIFF:"), (std::pair{4 * 50, 37 * 93}));
-    EXPECT_EQ(at(texts, "  -2.50"), (std::pair{21 * 50, 37 * 93}));
-    EXPECT_EQ(at(texts, "ORDER TYPE :"), (std::pair{29 * 50, 39 * 93}));
-    EXPECT_EQ(at(texts, "REMARKS"), (std::pair{4 * 50, 41 * 93}));
+    EXPECT_EQ(At(texts, " BUY SPREAD ORDER CONFIRMATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(At(texts, " FIRST LEG OF SPREAD ORDER :"), (std::pair{10 * 50, 16 * 93}));
+    EXPECT_EQ(At(texts, "AND"), (std::pair{604, 26 * 93}));
+    EXPECT_EQ(At(texts, "SECOND LEG OF SPREAD ORDER"), (std::pair{604, 27 * 93}));
+    EXPECT_EQ(At(texts, "@ a PRICE DIFF:"), (std::pair{4 * 50, 37 * 93}));
+    EXPECT_EQ(At(texts, "  -2.50"), (std::pair{21 * 50, 37 * 93}));
+    EXPECT_EQ(At(texts, "ORDER TYPE :"), (std::pair{29 * 50, 39 * 93}));
+    EXPECT_EQ(At(texts, "REMARKS"), (std::pair{4 * 50, 41 * 93}));
 
-    texts = page(HostSpread(2125, 1).b);
-    EXPECT_EQ(at(texts, "  21.00"), (std::pair{16 * 50, 35 * 93}));
-    EXPECT_EQ(at(texts, "@ a PRICE DIFF:").first, -1);
-    EXPECT_EQ(at(texts, "REMARKS"), (std::pair{4 * 50, 37 * 93}));
+    texts = Page(kPrintSpread, HostSpread(2125, 1).b);
+    EXPECT_EQ(At(texts, "  21.00"), (std::pair{16 * 50, 35 * 93}));
+    EXPECT_EQ(At(texts, "@ a PRICE DIFF:").first, -1);
+    EXPECT_EQ(At(texts, "REMARKS"), (std::pair{4 * 50, 37 * 93}));
 }
 
 // Give-up slips: a book-7 message and row leave the expiry empty and print the market letter "A"
@@ -660,22 +650,13 @@ TEST_F(PrintWindowTest, GiveUpSlipTexts) {
     EXPECT_TRUE(Has(slip, " GAMMA  @ Price:")) << slip;
 
     gApp.m_bTabularSlip = 1;
-    const size_t before = Docs().size();
-    CPrintThrdHndlr::PostRecord(kPrintGiveUp, msg.data(), msg.size());
-    ASSERT_TRUE(Drained());
-    ASSERT_EQ(Docs().size(), before + 1);
+    const auto texts = Page(kPrintGiveUp, msg);
     EXPECT_EQ(Docs().back().name, "ZORTCO - Participant Trade Slip");
-    const auto texts = Docs().back().pages.at(0);
-    const auto at = [&](const std::string& text) {
-        for (const auto& t : texts)
-            if (t.text == text) return std::pair{t.x, t.y};
-        return std::pair{-1, -1};
-    };
-    EXPECT_EQ(at("GIVEUP TIME"), (std::pair{50 * 50, 6 * 93}));
-    EXPECT_EQ(at("CLI"), (std::pair{14 * 50, 20 * 93}));
-    EXPECT_EQ(at("A"), (std::pair{55 * 50, 18 * 93}));
-    EXPECT_EQ(at("PARTG"), (std::pair{4 * 50, 26 * 93}));
-    EXPECT_EQ(at("STRIKE PRICE").first, -1);
+    EXPECT_EQ(At(texts, "GIVEUP TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(At(texts, "CLI"), (std::pair{14 * 50, 20 * 93}));
+    EXPECT_EQ(At(texts, "A"), (std::pair{55 * 50, 18 * 93}));
+    EXPECT_EQ(At(texts, "PARTG"), (std::pair{4 * 50, 26 * 93}));
+    EXPECT_EQ(At(texts, "STRIKE PRICE").first, -1);
 }
 
 namespace {
@@ -736,17 +717,13 @@ TEST_F(PrintWindowTest, ExerciseSlipTexts) {
     const auto doc = post(HostExercise(1, 2, 4));
     EXPECT_EQ(doc.name, " ");
     ASSERT_EQ(doc.pages.size(), 1u);
-    const auto at = [&](const std::string& text) {
-        for (const auto& t : doc.pages[0])
-            if (t.text == text) return std::pair{t.x, t.y};
-        return std::pair{-1, -1};
-    };
-    EXPECT_EQ(at("EXERCISE REQUEST CONFIRMATION SLIP"), (std::pair{604, 93}));
-    EXPECT_EQ(at("DON'T EXERCISE "), (std::pair{16 * 50, 3 * 93}));
-    EXPECT_EQ(at(": E31"), (std::pair{44 * 50, 3 * 93}));
-    EXPECT_EQ(at(" : 25   "), (std::pair{14 * 50, 5 * 93}));
-    EXPECT_EQ(at(" : 7  "), (std::pair{65 * 50, 5 * 93}));
-    EXPECT_EQ(at(": ACC01"), (std::pair{67 * 50, 7 * 93}));
-    EXPECT_EQ(at("Auction"), (std::pair{24 * 50, 16 * 93}));
-    EXPECT_EQ(at(" 500.00"), (std::pair{55 * 50, 13 * 93}));
+    const auto& texts = doc.pages[0];
+    EXPECT_EQ(At(texts, "EXERCISE REQUEST CONFIRMATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "DON'T EXERCISE "), (std::pair{16 * 50, 3 * 93}));
+    EXPECT_EQ(At(texts, ": E31"), (std::pair{44 * 50, 3 * 93}));
+    EXPECT_EQ(At(texts, " : 25   "), (std::pair{14 * 50, 5 * 93}));
+    EXPECT_EQ(At(texts, " : 7  "), (std::pair{65 * 50, 5 * 93}));
+    EXPECT_EQ(At(texts, ": ACC01"), (std::pair{67 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "Auction"), (std::pair{24 * 50, 16 * 93}));
+    EXPECT_EQ(At(texts, " 500.00"), (std::pair{55 * 50, 13 * 93}));
 }
