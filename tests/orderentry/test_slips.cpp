@@ -111,8 +111,11 @@ protected:
         std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(msg.data() + 98)));
         return number;
     }
-    // Another member's sell of 100 at 100.00 resting at the host, which the dealer's order meets.
-    void RestingSell() {
+    // Printing switched on in the format formatId; another member's sell of 100 at 100.00 resting
+    // at the host; the dealer's order meets it. The host's fill number (0 when it did not fill), once
+    // the order's slip and the fill's are spooled.
+    int32_t Fill(int formatId) {
+        if (!SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, formatId)) return 0;
         testhost::OrderSpec sell;
         sell.token = kSlipAurivaToken;
         sell.side = 2;
@@ -120,7 +123,9 @@ protected:
         sell.price = 10000;
         sell.userId = 41;
         sell.brokerId = "M0002";
-        ASSERT_NE(host.PlaceOrder(sell), 0.0);
+        if (host.PlaceOrder(sell) == 0.0 || !PlaceOrder()) return 0;
+        if (!PumpUntil([&] { return !Own(2222).empty(); }) || !WaitSpooled(2)) return 0;
+        return static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
     }
     // The spooled slip that begins with start, "<none>" when there is none.
     static std::string SlipStarting(const std::string& start) {
@@ -371,14 +376,9 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
 // the host's fill number and quantity, and the entry time and pro/client of the order's row that
 // the print window reads on thread 3 (the host's trade message carries neither).
 TEST_F(SlipPrintTest, AFillPrintsATradeSlipWithTheStoredOrdersTimeAndClient) {
-    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
-    RestingSell();
-    ASSERT_TRUE(PlaceOrder());
-    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
-    ASSERT_TRUE(WaitSpooled(2));  // the order's slip and the fill's
-    const testhost::Bytes fill = Own(2222).front();
-    const std::string slip = SlipStarting("\n\rTRADE CONFIRMATION SLIP Trade No: " +
-                                          std::to_string(ReadBE32(fill.data() + 96)) + " ");
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    const std::string slip = SlipStarting("\n\rTRADE CONFIRMATION SLIP Trade No: " + std::to_string(fill) + " ");
     EXPECT_NE(slip.find(" UNCOVERED Bought Qty: 100 in\n\r"), std::string::npos) << slip;
     EXPECT_NE(slip.find("\rRemarks:                          UserId: 25    Branch: "), std::string::npos) << slip;
     char entered[16] = {};
@@ -393,12 +393,8 @@ TEST_F(SlipPrintTest, AFillPrintsATradeSlipWithTheStoredOrdersTimeAndClient) {
 // The host's changes of that fill print their own slips: a modification with the new quantity,
 // a cancellation, the two refusals, and the participant trade without order time and remarks.
 TEST_F(SlipPrintTest, ChangesOfAFillPrintTheirTitles) {
-    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
-    RestingSell();
-    ASSERT_TRUE(PlaceOrder());
-    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
-    ASSERT_TRUE(WaitSpooled(2));
-    const auto fill = static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
     struct Case {
         int16_t code;
         std::string start;
@@ -444,12 +440,8 @@ TEST_F(SlipPrintTest, ChangesOfAFillPrintTheirTitles) {
 // A give-up of the dealer's fill: approved and rejected, each with "CLI" and empty remarks, the
 // host's trade number, quantity and price.
 TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
-    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
-    RestingSell();
-    ASSERT_TRUE(PlaceOrder());
-    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
-    ASSERT_TRUE(WaitSpooled(2));
-    const auto fill = static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
     const std::string number = " Trade No: " + std::to_string(fill) + " ";
     size_t spooled = 2;
     for (const auto& [code, title] : {std::pair{int16_t{4502}, "GIVEUP TRADE APPROVAL CONFIRMATION SLIP"},
@@ -467,11 +459,7 @@ TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
 
 // Tabular, the fill is a one-page PDF of its own document name.
 TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
-    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_TABULAR));
-    RestingSell();
-    ASSERT_TRUE(PlaceOrder());
-    ASSERT_TRUE(PumpUntil([&] { return !Own(2222).empty(); }));
-    ASSERT_TRUE(WaitSpooled(2));
+    ASSERT_NE(Fill(resources::IDC_ONLINE_PRINT_TABULAR), 0);
     const auto files = platform::SpooledDocuments();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1].filename().string(), "000002-ZORTCO - Trade Confirmation Slip.pdf");
