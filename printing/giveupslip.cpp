@@ -133,12 +133,7 @@ void COTPrintHandler::PrintGiveUpTabular(const OT_GIVEUP_SLIP_INFO& s) {
     const tradeslip::ContractTexts& c = t.contract;
     slipframe::CTabularSlip page(*this, "ZORTCO - Participant Trade Slip");
     if (!page.Started()) return;
-    page.AtTitleX(1, "");
-    page.Title(2, t.title);
-    page.Text(4, 60, true, Caption(65000));
-    page.Text(4, 65, false, " : " + t.today);
-    page.Text(6, 4, true, Caption(65001));
-    page.Text(6, 14, false, " : " + t.orderNumber);
+    tradeslip::PrintTabularHeading(page, t.title, t.today, t.orderNumber);
     page.Text(6, 50, true, Caption(5064));
     page.Text(6, 65, false, " : " + t.giveUpTime);
     page.Text(7, 4, true, Caption(65039));

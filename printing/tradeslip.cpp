@@ -107,6 +107,17 @@ ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, i
     return t;
 }
 
+void PrintTabularHeading(slipframe::CTabularSlip& page, const std::string& title, const std::string& today,
+                         const std::string& orderNumber) {
+    using slipframe::Caption;
+    page.AtTitleX(1, "");
+    page.Title(2, title);
+    page.Text(4, 60, true, Caption(65000));
+    page.Text(4, 65, false, " : " + today);
+    page.Text(6, 4, true, Caption(65001));
+    page.Text(6, 14, false, " : " + orderNumber);
+}
+
 void PrintTabularDeal(slipframe::CTabularSlip& page, const TabularDealLines& at, const char* instrument,
                       const char* symbol, const char* optionType, const ContractTexts& c, char openClose, char cover,
                       int16_t side, int32_t volume, int16_t book) {
@@ -411,12 +422,7 @@ void COTPrintHandler::PrintTradeTabular(const OT_TRADE_SLIP_INFO& s) {
     slipframe::CTabularSlip page(*this, "ZORTCO - Trade Confirmation Slip");
     if (!page.Started()) return;
     const COTradeTexts t = CO(s, tradeslip::ReadSecurityValues(s.cSymbol));
-    page.AtTitleX(1, "");
-    page.Title(2, t.title);
-    page.Text(4, 60, true, Caption(65000));
-    page.Text(4, 65, false, " : " + t.today);
-    page.Text(6, 4, true, Caption(65001));
-    page.Text(6, 14, false, " : " + t.orderNumber);
+    tradeslip::PrintTabularHeading(page, t.title, t.today, t.orderNumber);
     if (!t.participant) {
         page.Text(6, 50, true, Caption(65002));
         page.Text(6, 65, false, " : " + t.orderTime);

@@ -76,6 +76,10 @@ struct ContractTexts {
 ContractTexts ContractTextsOf(const SecurityValues& v, const char* instrument, int16_t book, int32_t expiry,
                               int32_t strike, int32_t price, int32_t quantity);
 
+// The CO tabular slips' heading: line 1 kept empty, the title on line 2, today's date on line 4
+// and the order number on line 6.
+void PrintTabularHeading(slipframe::CTabularSlip& page, const std::string& title, const std::string& today,
+                         const std::string& orderNumber);
 // The CO tabular slips' shared rows: the contract's captions on line and values below (strike and
 // option type only when printed), "Status (Open/Close)" and "Status (Covered/Uncovered)" on their
 // lines, and the deal's captions ("BUY/SELL" ... "MKT") on dealLine with their values two below.

@@ -86,6 +86,17 @@ ldb_order_info Row(int16_t status, int16_t side, int32_t price) {
     return row;
 }
 
+// A one-line slip's case: a record of a direct kind, the pieces its slip holds and those it lacks.
+struct SlipCase {
+    const char* what;
+    int kind;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> pieces;
+    std::vector<std::string> absent = {};
+};
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
 class PrintWindowTest : public PrintingFixture {
 protected:
     void SetUp() override {
@@ -124,6 +135,15 @@ protected:
         return Docs().back().data;
     }
 
+    // Each case's one-line slip, as printed, closed by the frame's "\n\r".
+    void ExpectOneLines(const std::vector<SlipCase>& cases) {
+        for (const SlipCase& c : cases) {
+            const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
+            for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
+            for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
+            EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
+        }
+    }
     // The one page of the document a WM_PRINT_RECORD of kind draws (empty when there is none).
     std::vector<platform::RecordedText> Page(int kind, const std::vector<uint8_t>& record) {
         const size_t before = Docs().size();
@@ -144,8 +164,6 @@ protected:
     HWND print = nullptr;
     long blocksBefore = 0;
 };
-
-bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 }  // namespace
 
@@ -239,19 +257,12 @@ TEST_F(PrintWindowTest, OrderSlipValueTexts) {
     gApp.m_Utility.m_mapSymbolPrec["QUAD"] = 4;
     char date1000[16] = {};
     CUtility::SecondsToDateText(1000, date1000);
-    struct Case {
-        const char* what;
-        int kind;
-        std::vector<uint8_t> bytes;
-        std::vector<std::string> pieces;  // each must appear
-        std::vector<std::string> absent = {};
-    };
     const auto row = [](ldb_order_info r) {
         const auto* p = reinterpret_cast<const uint8_t*>(&r);
         return std::vector<uint8_t>(p, p + sizeof r);
     };
     ldb_order_info goodTill = Row(1, 2, 12345);
-    std::vector<Case> cases = {
+    std::vector<SlipCase> cases = {
         {"buy row, price kept negated", 1, row(Row(1, 1, -12345)), {"@Price:123.45 (", "BUY Order:8080 "}},
         {"sell row", 1, row(Row(1, 2, 12345)), {"@Price:123.45 (", "SELL Order:8080 "}},
         {"rejected row", 1, row(Row(3, 2, 1)), {"ORDER REJECTION SLIP at:"}},
@@ -275,12 +286,7 @@ TEST_F(PrintWindowTest, OrderSlipValueTexts) {
     };
     goodTill.lGoodTillDate = 5;
     cases.push_back({"row good till 5", 1, row(goodTill), {"Dur:5 Days"}});
-    for (const Case& c : cases) {
-        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
-        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
-        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
-        EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
-    }
+    ExpectOneLines(cases);
 }
 
 // The tabular page: the title on line 2 at x 604 in the bold font with its underscores on line 3,
@@ -403,13 +409,6 @@ ldb_order_info TradeRow(int16_t status) {
 // The trade slips' value texts over host bytes and local rows, as printed (no local database here:
 // precision 2, multiplier 1000, and no stored order row).
 TEST_F(PrintWindowTest, TradeSlipValueTexts) {
-    struct Case {
-        const char* what;
-        int kind;
-        std::vector<uint8_t> bytes;
-        std::vector<std::string> pieces;
-        std::vector<std::string> absent = {};
-    };
     const auto row = [](ldb_order_info r) {
         const auto* p = reinterpret_cast<const uint8_t*>(&r);
         return std::vector<uint8_t>(p, p + sizeof r);
@@ -424,7 +423,7 @@ TEST_F(PrintWindowTest, TradeSlipValueTexts) {
     const int32_t bigQuantity = 100000, bigPrice = 300000000;
     std::memcpy(reinterpret_cast<uint8_t*>(&big) + 180, &bigQuantity, 4);
     std::memcpy(reinterpret_cast<uint8_t*>(&big) + 184, &bigPrice, 4);
-    const std::vector<Case> cases = {
+    const std::vector<SlipCase> cases = {
         {"CO fill", kPrintTrade, HostTrade(2222).b,
          {"\n\rTRADE CONFIRMATION SLIP Trade No: 777 OPEN UNCOVERED Bought Qty: 10 in\n\r",
           " @ Price:  123.45 Amt:1234500.00 for PRO\n\r", "\rA/C:ACC01 Participant:PARTA at:", "\rOrder Number:3003 at:",
@@ -447,12 +446,7 @@ TEST_F(PrintWindowTest, TradeSlipValueTexts) {
     };
     gApp.m_bOfflineTabularSlip = 0;
     gApp.m_bTabularSlip = 0;
-    for (const Case& c : cases) {
-        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
-        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
-        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
-        EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
-    }
+    ExpectOneLines(cases);
 }
 
 // The tabular trade slips: the CO title on line 2 after an empty line 1, the trade time captioned
@@ -545,14 +539,7 @@ std::vector<uint8_t> SpreadRow(int16_t status, int16_t kind) {
 
 // The spread and multi-leg slips' texts over host messages and local spread rows, as printed.
 TEST_F(PrintWindowTest, SpreadSlipValueTexts) {
-    struct Case {
-        const char* what;
-        int kind;
-        std::vector<uint8_t> bytes;
-        std::vector<std::string> pieces;
-        std::vector<std::string> absent = {};
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SlipCase> cases = {
         {"buy spread", kPrintSpread, HostSpread(2124, 1).b,
          {"\n\r BUY SPREAD ORDER CONFIRMATION SLIP for order no.:5005\n\r  of TM:M0001\n\r",
           "\r FIRST LEG OF SPREAD ORDER :CLOSE UNCOVERED BUY Order on \n\r", " AND \n\r",
@@ -577,11 +564,7 @@ TEST_F(PrintWindowTest, SpreadSlipValueTexts) {
     };
     gApp.m_bTabularSlip = 0;
     gApp.m_bOfflineTabularSlip = 0;
-    for (const Case& c : cases) {
-        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
-        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
-        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
-    }
+    ExpectOneLines(cases);
     // A row of status 3 prints nothing.
     const auto row = SpreadRow(3, 1);
     const size_t before = Docs().size();
