@@ -3,7 +3,9 @@
 // the message windows) with printing off, with one-line slips and with tabular slips, both on the
 // file printer (raw documents and PDF pages in the spool folder). Each slip is posted to the print
 // window and printed before the next message's turn, as on thread 3. Messages per second and each
-// printing burst as a ratio to the same burst with printing off.
+// printing burst as a ratio to the same burst with printing off. Every pass counts what it made: a
+// confirmation that did not reach the message windows, or a slip missing from the spool folder,
+// fails the benchmark instead of making its figure.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -38,7 +41,20 @@ constexpr int kSlipBurst = 2000;
 
 bench::HostFrames* gSlipFrames = nullptr;
 CMsgServerTH* gSlipHandler = nullptr;
+CCountingPane* gSlipPanes = nullptr;  // the two message windows
 int64_t gSlipPass = 0;
+// The documents in the spool folder after the last pass. The slips stay, as in a day's run: a
+// folder emptied between passes would time the file system's reuse of what was deleted.
+int64_t gSpooled = 0;
+
+// The documents the file printer holds (the raw one-line slips and the PDF pages).
+int64_t SpooledDocuments() {
+    int64_t count = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(platform::SpoolFolder(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file()) ++count;
+    return count;
+}
 
 void RunSlips(benchmark::State& state, int print, int tabular) {
     gApp.m_bOnlinePrint = print;
@@ -66,11 +82,24 @@ void RunSlips(benchmark::State& state, int print, int tabular) {
             ++index;
             gApp.m_Utility.PostToWindow(gSlipHandler->GetSafeHwnd(), WM_HOST_DATA, 1, message, static_cast<WORD>(body));
         }
+        const int64_t shownBefore = gSlipPanes[0].texts + gSlipPanes[1].texts;
+        const int64_t spooledBefore = gSpooled;
         platform::PumpMessages();
-        messages += static_cast<int64_t>(gSlipFrames->frames.size());
+        const auto burst = static_cast<int64_t>(gSlipFrames->frames.size());
+        messages += burst;
         state.PauseTiming();
-        std::error_code ec;
-        std::filesystem::remove_all(platform::SpoolFolder(), ec);
+        const int64_t shown = gSlipPanes[0].texts + gSlipPanes[1].texts - shownBefore;
+        gSpooled = SpooledDocuments();
+        const int64_t slips = gSpooled - spooledBefore;
+        const int64_t expected = print != 0 ? burst : 0;
+        if (shown != burst || slips != expected) {
+            const std::string what = "pass " + std::to_string(gSlipPass) + ": " + std::to_string(shown) + " of " +
+                                     std::to_string(burst) + " confirmations shown, " + std::to_string(slips) +
+                                     " slips spooled where " + std::to_string(expected) + " were due";
+            std::fprintf(stderr, "%s\n", what.c_str());
+            state.SkipWithError(what.c_str());
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(messages);
@@ -138,17 +167,20 @@ int main(int argc, char** argv) {
             if (ReadBE16(f.data() + kFramePrefixLength + 10) == 2073) frames.frames.push_back(std::move(f));
         gSlipFrames = &frames;
         COTHostHelperFO::Get()->SetRowStore(std::make_unique<bench::CNoRowStore>());
-        CMsgServerTH handler(CMessageServer::GetPublishedProcessor());
-        handler.CreateHidden("message server thread handler");
-        gSlipHandler = &handler;
+        // The message server first: it publishes the processor the thread handler dispatches with
+        // (a handler made before it has none, and drops every message).
         CMessageServer server;
         server.CreateHidden("message server");
         gApp.RegisterWindow(WT_MESSAGE_SERVER, &server);
+        CMsgServerTH handler(CMessageServer::GetPublishedProcessor());
+        handler.CreateHidden("message server thread handler");
+        gSlipHandler = &handler;
         CCountingPane panes[2];
         for (CCountingPane& pane : panes) {
             pane.CreateHidden("message window");
             gApp.RegisterWindow(WT_MESSAGE_WINDOW, &pane);
         }
+        gSlipPanes = panes;
         // The print window, here on the dispatching thread as on thread 3.
         CPrintThrdHndlr print;
         print.CreateHidden("Thread Handler", WT_PRINT_THREAD_HANDLER);
@@ -160,6 +192,7 @@ int main(int argc, char** argv) {
         for (CCountingPane& pane : panes) gApp.UnregisterWindow(WT_MESSAGE_WINDOW, &pane);
         gApp.UnregisterWindow(WT_MESSAGE_SERVER, &server);
         gSlipHandler = nullptr;
+        gSlipPanes = nullptr;
         gSlipFrames = nullptr;
     }
     DeleteOTHostHelperFO();

@@ -403,6 +403,12 @@ public:
     virtual int GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
                                      int16_t index) = 0;
     virtual int FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) = 0;
+    // The trade rows of one trade number (key 8070 from {trade number, 2, 0}) of the market's
+    // individual database: the first into row (0; else LDB_ABSENT, LDB_LOCKFAIL), or every one
+    // appended to rows (0 when any was read; LDB_ABSENT none; LDB_LOCKFAIL lock refused).
+    virtual int ReadTradeRowByTradeNo(const ldb_order_key_fill* key, ldb_order_info* row, int16_t index) = 0;
+    virtual int ReadTradeRowsByTradeNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
+                                       int16_t index) = 0;
     // 0 numbers added; -2 none; -3 lock refused.
     virtual int GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;
     virtual int GetAllAuctionOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) = 0;

@@ -192,6 +192,9 @@ public:
     int GetAllTradesOfContract(const ldb_order_key_g* key, std::vector<ldb_order_info>& rows) override;
     int GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
                                      int16_t index) override;
+    int ReadTradeRowByTradeNo(const ldb_order_key_fill* key, ldb_order_info* row, int16_t index) override;
+    int ReadTradeRowsByTradeNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows,
+                               int16_t index) override;
     int FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) override;
     int GetAllOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) override;
     int GetAllAuctionOrderNumbers(std::vector<double>& numbers, int selector, int16_t index) override;

@@ -185,6 +185,44 @@ int CRDMDB::GetAllRowsFromFillNo(const ldb_order_key_fill* key, std::vector<ldb_
     return rows.size() > before ? LDB_OK : LDB_ABSENT;
 }
 
+namespace {
+// The trade rows of key's trade number, from {trade number, 2, 0} on, each handed to fn until it
+// answers false. LDB_OK when any was found.
+template <typename Fn>
+int WalkTradeNumber(CRDMAppDatabase& app, DB_CONTEXT* ctx, const ldb_order_key_fill* key, Fn fn) {
+    if (key == nullptr) return LDB_ABSENT;
+    CReadLock lock(app, ctx, kOrderType);
+    if (!lock.Granted()) return LDB_LOCKFAIL;
+    ldb_order_key_fill k{key->lFillNumber, 2, 0};
+    ldb_order_info row{};
+    bool any = false;
+    WalkFrom(app, ctx, kKeyFill, app.FindKeyOrNextAndRead(ctx->number, kKeyFill, &k, &row, ctx), row,
+             [&](const ldb_order_info& r) {
+                 if (r.lFillNumber != key->lFillNumber || r.iLatestStatus != 2) return false;
+                 any = true;
+                 return fn(r);
+             });
+    return any ? LDB_OK : LDB_ABSENT;
+}
+}  // namespace
+
+int CRDMDB::ReadTradeRowByTradeNo(const ldb_order_key_fill* key, ldb_order_info* row, int16_t index) {
+    m_AppDb.TraceCall("ReadTradeRowByTradeNo");
+    if (row == nullptr) return LDB_ABSENT;
+    return WalkTradeNumber(m_AppDb, GetDBContext(index), key, [&](const ldb_order_info& r) {
+        *row = r;
+        return false;
+    });
+}
+
+int CRDMDB::ReadTradeRowsByTradeNo(const ldb_order_key_fill* key, std::vector<ldb_order_info>& rows, int16_t index) {
+    m_AppDb.TraceCall("ReadTradeRowsByTradeNo");
+    return WalkTradeNumber(m_AppDb, GetDBContext(index), key, [&](const ldb_order_info& r) {
+        rows.push_back(r);
+        return true;
+    });
+}
+
 int CRDMDB::FillModifiedTradeAccounts(std::vector<ldb_order_info>& rows) {
     m_AppDb.TraceCall("FillModifiedTradeAccounts");
     DB_CONTEXT* ctx = GetDBContext(1);

@@ -12,6 +12,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -106,26 +107,67 @@ int NextSpoolNumber(const std::filesystem::path& folder) {
 // A new spool document "<number>-<name><extension>": its working file "<final>.part" is created
 // empty (so that no other writer takes the number) and renamed to the final name when the
 // document is complete, so a reader never sees half a slip. The final path; nullopt when the
-// folder cannot be made or written.
-std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName, const char* extension) {
+// folder cannot be made or written. With fd, the working file stays open for writing there.
+std::optional<std::filesystem::path> ReserveSpoolFile(const std::string& docName, const char* extension,
+                                                      int* fd = nullptr) {
     const std::filesystem::path folder = platform::SpoolFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     const std::string name = CleanDocumentName(docName);
+    std::error_code ec;
+    bool folderMade = false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char number[16];
         std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
         const std::filesystem::path path = folder / (number + name + extension);
         const std::filesystem::path partial = path.string() + ".part";
         if (std::filesystem::exists(path, ec)) continue;
-        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        const auto create = [&] { return ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+        int opened = create();
+        // The folder is made when it is missing (the first slip, or after it was cleared).
+        if (opened < 0 && errno == ENOENT && !folderMade) {
+            folderMade = true;
+            std::filesystem::create_directories(folder, ec);
+            opened = create();
+        }
+        if (opened >= 0) {
+            if (fd != nullptr) *fd = opened;
+            else ::close(opened);
             return path;
         }
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
+}
+
+// An unnamed file in the spool folder (O_TMPFILE), named by NameSpoolFile when its document is
+// complete: a reader never sees half a slip, and a failed one leaves nothing behind. -1 where the
+// file system or the process has no such files (then the ".part" reservation serves).
+int OpenUnnamedSpoolFile() {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!linkable) return -1;
+    const std::filesystem::path folder = platform::SpoolFolder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    }
+    return fd;
+}
+
+// Links the unnamed file into the spool folder under the next free number. False when it could
+// not be named (the file then goes with its descriptor).
+bool NameSpoolFile(int fd, const std::string& docName, const char* extension) {
+    const std::filesystem::path folder = platform::SpoolFolder();
+    const std::string name = CleanDocumentName(docName);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%06d-", NextSpoolNumber(folder));
+        const std::filesystem::path path = folder / (number + name + extension);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 // The output file a caller's port names: under the data folder, else nullopt.
@@ -345,6 +387,8 @@ struct SpoolHandle {
     std::FILE* file = nullptr;
     std::filesystem::path target;
     std::filesystem::path partial;
+    std::string docName;
+    bool unnamed = false;  // an O_TMPFILE file, named when complete
     bool writeFailed = false;
     // CUPS.
     int job = 0;
@@ -359,7 +403,7 @@ void AbandonDocument(SpoolHandle* h) {
         if (h->file) std::fclose(h->file);
         h->file = nullptr;
         std::error_code ec;
-        std::filesystem::remove(h->partial, ec);
+        if (!h->unnamed) std::filesystem::remove(h->partial, ec);
     } else if (h->kind == SpoolKind::Cups) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, h->name.c_str(), h->job, 0);
     }
@@ -374,14 +418,17 @@ std::string GetProfileString(const char* section, const char* key, const char* d
     HKEY k = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
         DWORD type = 0;
-        DWORD size = 0;
-        std::string value;
-        LONG rc = RegQueryValueEx(k, key, nullptr, &type, nullptr, &size);
-        if (rc == ERROR_SUCCESS && type == REG_SZ) {
-            value.resize(size);
+        // Most values fit the first read (each slip reads the device); a longer one is read again
+        // whole at its size.
+        std::string value(256, '\0');
+        auto size = static_cast<DWORD>(value.size());
+        LONG rc = RegQueryValueEx(k, key, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+        if (rc == ERROR_MORE_DATA && type == REG_SZ) {
+            value.assign(size, '\0');
             rc = RegQueryValueEx(k, key, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
-            value.resize(strnlen(value.data(), std::min<size_t>(size, value.size())));
         }
+        if (rc == ERROR_SUCCESS && type == REG_SZ)
+            value.resize(strnlen(value.data(), std::min<size_t>(size, value.size())));
         RegCloseKey(k);
         if (rc == ERROR_SUCCESS && type == REG_SZ) return value;
     }
@@ -485,20 +532,29 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, const DOC_INFO_1* info) {
         h->inDocument = true;
         return static_cast<DWORD>(h->doc + 1);
     case SpoolKind::File: {
-        const std::optional<std::filesystem::path> target = ReserveSpoolFile(name, ".prn");
-        if (!target) return 0;
-        h->target = *target;
-        h->partial = *target;
-        h->partial += ".part";
-        h->file = std::fopen(h->partial.c_str(), "wbe");
+        h->docName = name;
+        int fd = OpenUnnamedSpoolFile();
+        h->unnamed = fd >= 0;
+        if (!h->unnamed) {
+            const std::optional<std::filesystem::path> target = ReserveSpoolFile(name, ".prn", &fd);
+            if (!target) return 0;
+            h->target = *target;
+            h->partial = *target;
+            h->partial += ".part";
+        }
+        // Written through the descriptor that made it: opening the file again truncating would
+        // have it written back to the disk when closed, a wait for the disk on each slip.
+        h->file = ::fdopen(fd, "wb");
         if (h->file == nullptr) {
+            ::close(fd);
             std::error_code ec;
-            std::filesystem::remove(h->partial, ec);
+            if (!h->unnamed) std::filesystem::remove(h->partial, ec);
             return 0;
         }
         h->writeFailed = false;
         h->inDocument = true;
-        return static_cast<DWORD>(std::atoi(h->target.filename().c_str()));
+        static std::atomic<DWORD> jobs{0};
+        return ++jobs;
     }
     case SpoolKind::Cups: {
         const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, h->name.c_str(), name.c_str(), 0, nullptr);
@@ -554,17 +610,21 @@ BOOL EndDocPrinter(HANDLE printer) {
         h->inDocument = false;
         return TRUE;
     case SpoolKind::File: {
-        const bool flushed = std::fflush(h->file) == 0 && ::fsync(::fileno(h->file)) == 0;
+        // Flushed to the system, not forced to the disk: a slip is a printout, and waiting for the
+        // disk on each one would hold up the thread that dispatches orders and trades.
+        bool done = std::fflush(h->file) == 0 && !h->writeFailed;
+        if (done && h->unnamed) done = NameSpoolFile(::fileno(h->file), h->docName, ".prn");
         const bool closed = std::fclose(h->file) == 0;
         h->file = nullptr;
         std::error_code ec;
-        if (!flushed || !closed || h->writeFailed) {
+        if (!done || !closed) {
             h->inDocument = true;
             AbandonDocument(h);
             return FALSE;
         }
-        std::filesystem::rename(h->partial, h->target, ec);
         h->inDocument = false;
+        if (h->unnamed) return TRUE;
+        std::filesystem::rename(h->partial, h->target, ec);
         if (ec) {
             std::filesystem::remove(h->partial, ec);
             return FALSE;

@@ -1,6 +1,7 @@
 #include "printing/orderslip.h"
 
-#include <bit>
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -14,28 +15,54 @@
 
 namespace {
 
-int16_t SlipBE16(const uint8_t* msg, size_t at) { return static_cast<int16_t>(ReadBE16(msg + at)); }
-int32_t SlipBE32(const uint8_t* msg, size_t at) { return static_cast<int32_t>(ReadBE32(msg + at)); }
-double SlipBEDouble(const uint8_t* msg, size_t at) { return std::bit_cast<double>(ReadBE64(msg + at)); }
-// The two bytes as they stand, read little-endian (the terms' bit fields).
-uint16_t SlipTerms(const uint8_t* msg, size_t at) { return static_cast<uint16_t>(msg[at] | (msg[at + 1] << 8)); }
-int16_t SlipCode(const uint8_t* msg) {
-    int16_t code = 0;
-    std::memcpy(&code, msg + 10, sizeof code);
-    return code;
-}
+// Where the two markets' confirmations hold the fields the slip takes from both.
+struct ConfirmationLayout {
+    size_t buySell, orderNumber, brokerId, symbol, book, volume, disclosed, terms, minFill, price, trigger,
+        goodTill, proClient, account, opBroker, settlement, participant, remarks, remarksLength;
+    // The entry time, or for the codes of lateCodes the time of the last change.
+    size_t entryTime, changeTime;
+    int16_t lateCodes[6];
+    uint16_t OT_ORDER_SLIP_INFO::*termsField;
+};
+constexpr ConfirmationLayout kCMConfirmation{
+    .buySell = 94, .orderNumber = 74, .brokerId = 146, .symbol = 54, .book = 92, .volume = 104, .disclosed = 96,
+    .terms = 140, .minFill = 132, .price = 116, .trigger = 120, .goodTill = 124, .proClient = 188, .account = 82,
+    .opBroker = 68, .settlement = 190, .participant = 176, .remarks = 151, .remarksLength = 25, .entryTime = 128,
+    .changeTime = 136, .lateCodes = {9002, 2075, 2042, 2072, 2076, 2077},
+    .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCM};
+constexpr ConfirmationLayout kConfirmation{
+    .buySell = 118, .orderNumber = 98, .brokerId = 172, .symbol = 64, .book = 116, .volume = 128, .disclosed = 120,
+    .terms = 164, .minFill = 156, .price = 140, .trigger = 144, .goodTill = 148, .proClient = 214, .account = 106,
+    .opBroker = 86, .settlement = 216, .participant = 202, .remarks = 177, .remarksLength = 24, .entryTime = 152,
+    .changeTime = 160, .lateCodes = {9002, 2075, 2231, 2042, 2072, 2076},
+    .termsField = &OT_ORDER_SLIP_INFO::iOrderTermsCO};
 
-// n bytes of text (up to a NUL) into a field, control bytes blanked, trailing blanks cut.
-template <size_t N>
-void SlipText(char (&field)[N], const void* source, size_t n) {
-    const auto* src = static_cast<const char*>(source);
-    const size_t take = std::min(n, N - 1);
-    size_t len = 0;
-    while (len < take && src[len] != '\0') ++len;
-    const std::string text = slipframe::Printable(std::string(src, len));
-    std::memcpy(field, text.data(), len);
-    field[len] = '\0';
-    CUtility::TrimRight(field);
+// The record zeroed, then the fields both confirmations carry.
+void FillFromLayout(const uint8_t* m, const ConfirmationLayout& at, OT_ORDER_SLIP_INFO* s) {
+    using namespace slipframe;
+    *s = OT_ORDER_SLIP_INFO{};
+    s->nTranscode = Code(m);
+    s->iBuySell = BE16(m, at.buySell);
+    s->dOrderNumber = BEDouble(m, at.orderNumber);
+    CopyText(s->cBrokerId, m + at.brokerId, 5);
+    CopyText(s->cSymbol, m + at.symbol, 10);
+    s->iBookType = BE16(m, at.book);
+    s->lVolume = BE32(m, at.volume);
+    s->lDisclosedVol = BE32(m, at.disclosed);
+    s->*at.termsField = Terms(m, at.terms);
+    s->lMinFillQty = BE32(m, at.minFill);
+    s->lPrice = BE32(m, at.price);
+    s->lTriggerPrice = BE32(m, at.trigger);
+    s->lGoodTillDate = BE32(m, at.goodTill);
+    s->iProClient = BE16(m, at.proClient);
+    CopyText(s->cAccountNumber, m + at.account, 10);
+    CopyText(s->cOpBrokerId, m + at.opBroker, 5);
+    s->iSettlementPeriod = BE16(m, at.settlement);
+    CopyText(s->cParticipant, m + at.participant, 12);
+    const bool late = std::find(std::begin(at.lateCodes), std::end(at.lateCodes), s->nTranscode) !=
+                      std::end(at.lateCodes);
+    s->lOrderTime = BE32(m, late ? at.changeTime : at.entryTime);
+    CopyText(s->cOERemarks, m + at.remarks, at.remarksLength);
 }
 
 int16_t CodeOfRowStatus(int16_t status) {
@@ -56,7 +83,7 @@ void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, bool co) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&row);
     s->nTranscode = CodeOfRowStatus(row.iOrderTradeStatus);
     s->dOrderNumber = row.dOrderNumber;
-    SlipText(s->cSymbol, row.cSymbol, sizeof row.cSymbol);
+    slipframe::CopyText(s->cSymbol, row.cSymbol, sizeof row.cSymbol);
     // The row's remaining disclosed and total quantities stand at 60 and 64.
     std::memcpy(&s->lDisclosedVol, bytes + 60, 4);
     std::memcpy(&s->lVolume, bytes + 64, 4);
@@ -65,13 +92,13 @@ void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, bool co) {
     s->lTriggerPrice = row.iBuySell != 2 ? -row.lTriggerPrice : row.lTriggerPrice;
     s->lGoodTillDate = row.lGoodTillDate;
     s->lMinFillQty = row.lMinFillQty;
-    SlipText(s->cBrokerId, row.cBrokerId, sizeof row.cBrokerId);
-    SlipText(s->cOpBrokerId, row.cOpBrokerId, sizeof row.cOpBrokerId);
+    slipframe::CopyText(s->cBrokerId, row.cBrokerId, sizeof row.cBrokerId);
+    slipframe::CopyText(s->cOpBrokerId, row.cOpBrokerId, sizeof row.cOpBrokerId);
     s->iBuySell = row.iBuySell;
     s->iProClient = row.iProClient;
-    SlipText(s->cAccountNumber, row.cAccountNumber, sizeof row.cAccountNumber);
+    slipframe::CopyText(s->cAccountNumber, row.cAccountNumber, sizeof row.cAccountNumber);
     s->iBookType = row.iBookType;
-    SlipText(s->cOERemarks, row.cOERemarks, sizeof row.cOERemarks);
+    slipframe::CopyText(s->cOERemarks, row.cOERemarks, sizeof row.cOERemarks);
     s->iSettlementPeriod = row.iSettlementPeriod;
     uint16_t terms = 0;
     if (row.cTermsCharA == '1') terms |= bits.aon;
@@ -85,25 +112,7 @@ void FillFromAnyRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s, bool co) {
     else s->iOrderTermsCM = terms;
 }
 
-std::string Fmt(const char* format, double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
-std::string Num(long v) { return std::to_string(v); }
 
-const char* BookText(int16_t book, bool mit) {
-    switch (book) {
-    case 1: return "RL";
-    case 2: return "ST";
-    case 3: return mit ? "MT" : "SL";
-    case 4: return "NT";
-    case 5: return "OL";
-    case 6: return "RD";
-    case 7: return "AU";
-    default: return "";  // a book the slip does not know prints nothing
-    }
-}
 
 std::string Str(const char* field) { return field; }
 
@@ -112,66 +121,20 @@ std::string Str(const char* field) { return field; }
 namespace orderslip {
 
 void FillFromCMConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
-    *s = OT_ORDER_SLIP_INFO{};
-    s->nTranscode = SlipCode(m);
-    s->iBuySell = SlipBE16(m, 94);
-    s->dOrderNumber = SlipBEDouble(m, 74);
-    SlipText(s->cBrokerId, m + 146, 5);
-    SlipText(s->cSymbol, m + 54, 10);
-    SlipText(s->cSeries, m + 64, 2);
-    s->iBookType = SlipBE16(m, 92);
-    s->lVolume = SlipBE32(m, 104);
-    s->lDisclosedVol = SlipBE32(m, 96);
-    s->iOrderTermsCM = SlipTerms(m, 140);
-    s->lMinFillQty = SlipBE32(m, 132);
-    s->lPrice = SlipBE32(m, 116);
-    s->lTriggerPrice = SlipBE32(m, 120);
-    s->lGoodTillDate = SlipBE32(m, 124);
-    s->iProClient = SlipBE16(m, 188);
-    SlipText(s->cAccountNumber, m + 82, 10);
-    SlipText(s->cOpBrokerId, m + 68, 5);
-    s->iAuctionNumber = SlipBE16(m, 66);
+    FillFromLayout(m, kCMConfirmation, s);
+    slipframe::CopyText(s->cSeries, m + 64, 2);
+    s->iAuctionNumber = slipframe::BE16(m, 66);
     s->cAuctionParticipantType = static_cast<char>(m[40]);
-    s->iSettlementPeriod = SlipBE16(m, 190);
-    SlipText(s->cParticipant, m + 176, 12);
-    switch (s->nTranscode) {
-    case 9002: case 2075: case 2042: case 2072: case 2076: case 2077: s->lOrderTime = SlipBE32(m, 136); break;
-    default: s->lOrderTime = SlipBE32(m, 128); break;
-    }
-    SlipText(s->cOERemarks, m + 151, 25);
 }
 
 void FillFromConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
-    *s = OT_ORDER_SLIP_INFO{};
-    s->nTranscode = SlipCode(m);
-    s->iBuySell = SlipBE16(m, 118);
-    s->dOrderNumber = SlipBEDouble(m, 98);
-    SlipText(s->cBrokerId, m + 172, 5);
-    SlipText(s->cSymbol, m + 64, 10);
-    SlipText(s->cInstrumentName, m + 58, 6);
-    s->lExpiryDate = SlipBE32(m, 74);
-    s->lStrikePrice = SlipBE32(m, 78);
-    SlipText(s->cOptionType, m + 82, 2);
+    FillFromLayout(m, kConfirmation, s);
+    slipframe::CopyText(s->cInstrumentName, m + 58, 6);
+    s->lExpiryDate = slipframe::BE32(m, 74);
+    s->lStrikePrice = slipframe::BE32(m, 78);
+    slipframe::CopyText(s->cOptionType, m + 82, 2);
     s->cOpenClose = static_cast<char>(m[201]);
     s->cCoverUncover = 'U';
-    s->iBookType = SlipBE16(m, 116);
-    s->lVolume = SlipBE32(m, 128);
-    s->lDisclosedVol = SlipBE32(m, 120);
-    s->iOrderTermsCO = SlipTerms(m, 164);
-    s->lMinFillQty = SlipBE32(m, 156);
-    s->lPrice = SlipBE32(m, 140);
-    s->lTriggerPrice = SlipBE32(m, 144);
-    s->lGoodTillDate = SlipBE32(m, 148);
-    s->iProClient = SlipBE16(m, 214);
-    SlipText(s->cAccountNumber, m + 106, 10);
-    SlipText(s->cOpBrokerId, m + 86, 5);
-    s->iSettlementPeriod = SlipBE16(m, 216);
-    SlipText(s->cParticipant, m + 202, 12);
-    switch (s->nTranscode) {
-    case 9002: case 2075: case 2231: case 2042: case 2072: case 2076: s->lOrderTime = SlipBE32(m, 160); break;
-    default: s->lOrderTime = SlipBE32(m, 152); break;
-    }
-    SlipText(s->cOERemarks, m + 177, 24);
     const uint8_t boc = m[218] & 3;
     s->iBocCol = boc == 3 ? 3 : boc == 2 ? 1 : boc == 1 ? 2 : 0;
 }
@@ -179,11 +142,11 @@ void FillFromConfirmation(const uint8_t* m, OT_ORDER_SLIP_INFO* s) {
 void FillFromCMRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     *s = OT_ORDER_SLIP_INFO{};
     FillFromAnyRow(row, s, false);
-    SlipText(s->cSeries, row.cSeries, sizeof row.cSeries);
+    slipframe::CopyText(s->cSeries, row.cSeries, sizeof row.cSeries);
     const int16_t st = row.iOrderTradeStatus;
     s->lOrderTime = st == 5 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
-    if (row.iBuySell == 1) SlipText(s->cParticipant, row.cBuyParticipant, sizeof row.cBuyParticipant);
-    else SlipText(s->cParticipant, row.cSellParticipant, sizeof row.cSellParticipant);
+    if (row.iBuySell == 1) slipframe::CopyText(s->cParticipant, row.cBuyParticipant, sizeof row.cBuyParticipant);
+    else slipframe::CopyText(s->cParticipant, row.cSellParticipant, sizeof row.cSellParticipant);
     s->iAuctionNumber = row.iAuxKeyField;
     if (s->lTriggerPrice != 0) s->iOrderTermsCM |= kTermsCM.stopLoss;
 }
@@ -191,13 +154,13 @@ void FillFromCMRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
 void FillFromRow(const ldb_order_info& row, OT_ORDER_SLIP_INFO* s) {
     *s = OT_ORDER_SLIP_INFO{};
     FillFromAnyRow(row, s, true);
-    SlipText(s->cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
+    slipframe::CopyText(s->cInstrumentName, row.cInstrumentName, sizeof row.cInstrumentName);
     s->lExpiryDate = row.iBookType == 7 ? 0 : row.lExpiryDate;
     s->lStrikePrice = row.lStrikePrice;
-    SlipText(s->cOptionType, row.cOptionType, sizeof row.cOptionType);
+    slipframe::CopyText(s->cOptionType, row.cOptionType, sizeof row.cOptionType);
     const int16_t st = row.iOrderTradeStatus;
     s->lOrderTime = st == 5 || st == 6 || st == 7 || st == 8 ? row.lLastModified : row.lFirstEntryTime;
-    SlipText(s->cParticipant, row.cParticipant, sizeof row.cParticipant);
+    slipframe::CopyText(s->cParticipant, row.cParticipant, sizeof row.cParticipant);
     s->cOpenClose = row.cOpenClose;
     s->cCoverUncover = row.cCoverUncover;
     s->iBocCol = static_cast<uint16_t>(row.iAddlFlags);
@@ -222,12 +185,12 @@ OrderSlipTexts TextsOf(const OT_ORDER_SLIP_INFO& s, bool co) {
     const auto has = [&](uint16_t bit) { return bit != 0 && (terms & bit) != 0; };
     std::string coFormat;
     if (co) BuildFloatFormat(coFormat, -1, gApp.m_Utility.GetSymbolPrecision(s.cSymbol), TRUE);
-    const auto price = [&](int32_t hundredths) { return Fmt(co ? coFormat.c_str() : "%.2f", hundredths / 100.0); };
+    const auto price = [&](int32_t hundredths) { return slipframe::Fixed(co ? coFormat.c_str() : "%.2f", hundredths / 100.0); };
 
     OrderSlipTexts t;
     t.title = TitleOf(s.nTranscode);
     t.side = s.iBuySell == 1 ? "BUY" : "SELL";
-    t.book = BookText(s.iBookType, co && has(b.mit));
+    t.book = slipframe::BookAbbreviation(s.iBookType, co && has(b.mit));
     if (has(b.mkt)) t.price = "MKT";
     else if (has(b.ato)) t.price = "ATO";
     else if (s.lPrice != 0 || s.iBookType != 7) t.price = price(s.lPrice);
@@ -241,18 +204,18 @@ OrderSlipTexts TextsOf(const OT_ORDER_SLIP_INFO& s, bool co) {
         CUtility::SecondsToDateText(s.lGoodTillDate, date);
         t.duration = date;
     } else {
-        t.duration = Num(s.lGoodTillDate) + " Days";
+        t.duration = slipframe::Num(s.lGoodTillDate) + " Days";
     }
-    t.disclosed = s.lDisclosedVol != 0 ? Num(s.lDisclosedVol) : "None ";
-    t.minFill = has(b.mf) && s.lMinFillQty != 0 ? Num(s.lMinFillQty) : "None ";
+    t.disclosed = s.lDisclosedVol != 0 ? slipframe::Num(s.lDisclosedVol) : "None ";
+    t.minFill = has(b.mf) && s.lMinFillQty != 0 ? slipframe::Num(s.lMinFillQty) : "None ";
     t.aon = has(b.aon);
-    t.quantity = Num(s.lVolume);
-    t.orderNumber = Fmt("%.0f", s.dOrderNumber);
+    t.quantity = slipframe::Num(s.lVolume);
+    t.orderNumber = slipframe::Fixed("%.0f", s.dOrderNumber);
     t.counterParty = s.iBookType == 4 ? Str(s.cOpBrokerId) : "";
-    t.auctionNumber = s.iBookType == 7 ? Num(s.iAuctionNumber) : "";
+    t.auctionNumber = s.iBookType == 7 ? slipframe::Num(s.iAuctionNumber) : "";
     if (s.iBookType == 7 && s.cAuctionParticipantType != 0)
         t.participantType = slipframe::Printable(std::string(1, s.cAuctionParticipantType));
-    t.settlement = Num(s.iSettlementPeriod);
+    t.settlement = slipframe::Num(s.iSettlementPeriod);
     if (s.iBookType != 7) {
         char date[16] = {};
         CUtility::FormatDateTime(s.lExpiryDate, date, nullptr);
@@ -263,12 +226,8 @@ OrderSlipTexts TextsOf(const OT_ORDER_SLIP_INFO& s, bool co) {
     t.openClose = s.cOpenClose == 'O' ? "OPEN" : "CLOSE";
     t.cover = s.cCoverUncover == 'U' ? "UNCOVERED" : "COVERED";
     t.orderType = CUtility::GetBocColText(static_cast<int16_t>(s.iBocCol), "None");
-    char time[16] = {};
-    CUtility::SecondsToTimeText(s.lOrderTime, time);
-    t.orderTime = time;
-    char today[16] = {};
-    CUtility::SecondsToDateText(0, today);
-    t.printDate = today;
+    t.orderTime = slipframe::TimeText(s.lOrderTime);
+    t.printDate = slipframe::Today();
     return t;
 }
 
@@ -278,11 +237,6 @@ using orderslip::OrderSlipTexts;
 
 namespace {
 
-std::string Padded(const char* format, const std::string& text) {
-    char out[128];
-    std::snprintf(out, sizeof out, format, text.c_str());
-    return out;
-}
 
 std::string ProClientText(int16_t proClient) { return proClient == 1 ? "CLI" : proClient == 2 ? "PRO" : ""; }
 
@@ -291,16 +245,14 @@ std::string TabularProClient(int16_t proClient) {
     return proClient == 1 || proClient == 2 ? " : " + ProClientText(proClient) : "";
 }
 
-std::string Caption(UINT id) { return LoadString(id); }
-
 // Both markets' tabular slips: the title, the print date, the order number and time.
 void TabularOrderHeading(slipframe::CTabularSlip& page, const OrderSlipTexts& t) {
     page.Title(2, t.title);
-    page.Text(4, 54, true, Caption(65000));
+    page.Text(4, 54, true, slipframe::Caption(65000));
     page.Text(4, 59, false, " : " + t.printDate);
-    page.Text(5, 4, true, Caption(65001));
+    page.Text(5, 4, true, slipframe::Caption(65001));
     page.Text(5, 14, false, " : " + t.orderNumber);
-    page.Text(6, 4, true, Caption(65002));
+    page.Text(6, 4, true, slipframe::Caption(65002));
     page.Text(6, 14, false, " : " + t.orderTime);
 }
 
@@ -347,14 +299,14 @@ void COTPrintHandler::PrintCMOrderOneLine(const OT_ORDER_SLIP_INFO& s) {
     const OrderSlipTexts t = orderslip::TextsOf(s, false);
     std::vector<std::string> lines;
     lines.push_back("\n\r" + t.side + " Order:" + t.orderNumber + " of TM:" + s.cBrokerId + " " + s.cSymbol + " " +
-                    s.cSeries + " " + t.book + " for Qty:" + Padded("%-9s", t.quantity) + "\n\r");
+                    s.cSeries + " " + t.book + " for Qty:" + slipframe::Padded("%-9s", t.quantity) + "\n\r");
     lines.push_back("\r(DQ:" + t.disclosed + "MF/AON:" + (t.aon ? std::string("AON") : t.minFill) + ") @Price:" +
                     t.price + " (Trg:" + t.trigger + ") Dur:" + t.duration + " \n\r");
     lines.push_back("\rfor " + ProClientText(s.iProClient) + " A/C:" + s.cAccountNumber + " CPId:" + t.counterParty +
                     " AucNo:" + t.auctionNumber + " Part Type:" + t.participantType + " Sett Period:" + t.settlement +
                     " \n\r");
     lines.push_back("\rSettlor:" + std::string(s.cParticipant) + " " + t.title + " at:" + t.orderTime + " \n\r");
-    lines.push_back("\rRemarks:" + Padded("%-25s", s.cOERemarks) + "\n\r");
+    lines.push_back("\rRemarks:" + slipframe::Padded("%-25s", s.cOERemarks) + "\n\r");
     slipframe::PrintOneLine(*this, std::move(lines));
 }
 
@@ -367,8 +319,8 @@ void COTPrintHandler::PrintOrderOneLine(const OT_ORDER_SLIP_INFO& s) {
                          s.cSymbol + " " + t.expiry;
     if (t.hasStrike) second += " " + t.strike + " " + s.cOptionType;
     lines.push_back(second + " " + t.book + " \n\r");
-    lines.push_back("\rfor Qty:" + Padded("%-9s", t.quantity) + "(DQ:" + t.disclosed + "MF/AON:" +
-                    (t.aon ? std::string("AON") : t.minFill) + ") @Price:" + Padded("%9s", t.price) +
+    lines.push_back("\rfor Qty:" + slipframe::Padded("%-9s", t.quantity) + "(DQ:" + t.disclosed + "MF/AON:" +
+                    (t.aon ? std::string("AON") : t.minFill) + ") @Price:" + slipframe::Padded("%9s", t.price) +
                     " (Trg:" + t.trigger + ") \n\r");
     lines.push_back("\rDur:" + t.duration + " OrdType:" + t.orderType + " for A/C:" + s.cAccountNumber +
                     " CPId:" + t.counterParty + " Participant:" + s.cParticipant + "\n\r");
@@ -381,27 +333,27 @@ void COTPrintHandler::PrintCMOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     if (!page.Started()) return;
     const OrderSlipTexts t = orderslip::TextsOf(s, false);
     TabularOrderHeading(page, t);
-    page.Text(7, 4, true, Caption(65003));
+    page.Text(7, 4, true, slipframe::Caption(65003));
     page.Text(7, 14, false, TabularProClient(s.iProClient));
-    page.Text(7, 24, true, Caption(65004));
+    page.Text(7, 24, true, slipframe::Caption(65004));
     page.Text(7, 31, false, " : " + std::string(s.cAccountNumber));
-    page.Text(9, 4, true, Caption(65005));
+    page.Text(9, 4, true, slipframe::Caption(65005));
     const int heads11[][2] = {{4, 65006}, {14, 65007}, {40, 65008}, {50, 65012}, {60, 65009}, {70, 65010}};
-    for (const auto& h : heads11) page.Text(11, h[0], true, Caption(static_cast<UINT>(h[1])));
-    page.Text(12, 70, true, Caption(65011));
+    for (const auto& h : heads11) page.Text(11, h[0], true, slipframe::Caption(static_cast<UINT>(h[1])));
+    page.Text(12, 70, true, slipframe::Caption(65011));
     page.Text(14, 4, false, t.side);
     page.Text(14, 14, false, std::string(s.cSymbol) + " " + s.cSeries);
     page.Text(14, 40, false, t.price);
     page.Text(14, 50, false, t.quantity);
     page.Text(14, 60, false, t.book);
     page.Text(14, 69, false, t.duration);
-    page.Text(16, 4, true, Caption(65013));
+    page.Text(16, 4, true, slipframe::Caption(65013));
     const int heads18[][2] = {{4, 65014},  {14, 65015}, {24, 65016}, {34, 65017},
                               {44, 65018}, {54, 65019}, {64, 65020}, {74, 65021}};
-    for (const auto& h : heads18) page.Text(18, h[0], true, Caption(static_cast<UINT>(h[1])));
+    for (const auto& h : heads18) page.Text(18, h[0], true, slipframe::Caption(static_cast<UINT>(h[1])));
     const int heads19[][2] = {{4, 65022}, {14, 65023}, {24, 65024}, {44, 65025}, {54, 65026}, {64, 65027}};
-    for (const auto& h : heads19) page.Text(19, h[0], true, Caption(static_cast<UINT>(h[1])));
-    page.Text(20, 4, true, Caption(65028));
+    for (const auto& h : heads19) page.Text(19, h[0], true, slipframe::Caption(static_cast<UINT>(h[1])));
+    page.Text(20, 4, true, slipframe::Caption(65028));
     page.Text(22, 4, false, t.trigger);
     page.Text(22, 14, false, t.disclosed);
     page.Text(22, 24, false, t.minFill);
@@ -410,8 +362,8 @@ void COTPrintHandler::PrintCMOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     page.Text(22, 54, false, t.participantType);
     page.Text(22, 64, false, t.settlement);
     page.Text(22, 74, false, t.counterParty);
-    page.Text(24, 4, true, Caption(65029));
-    page.Text(24, 24, true, Caption(65030));
+    page.Text(24, 4, true, slipframe::Caption(65029));
+    page.Text(24, 24, true, slipframe::Caption(65030));
     page.Text(26, 4, false, s.cParticipant);
     page.Text(26, 24, false, s.cOERemarks);
 }
@@ -421,17 +373,17 @@ void COTPrintHandler::PrintOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     if (!page.Started()) return;
     const OrderSlipTexts t = orderslip::TextsOf(s, true);
     TabularOrderHeading(page, t);
-    page.Text(7, 4, true, Caption(65004));
+    page.Text(7, 4, true, slipframe::Caption(65004));
     page.Text(7, 14, false, " : " + std::string(s.cAccountNumber));
-    page.Text(8, 4, true, Caption(65031));
+    page.Text(8, 4, true, slipframe::Caption(65031));
     page.Text(8, 19, false, TabularProClient(s.iProClient));
-    page.Text(10, 4, true, Caption(65005));
-    page.Text(12, 4, true, Caption(65032));
-    page.Text(12, 22, true, Caption(65033));
-    page.Text(12, 34, true, Caption(65034));
+    page.Text(10, 4, true, slipframe::Caption(65005));
+    page.Text(12, 4, true, slipframe::Caption(65032));
+    page.Text(12, 22, true, slipframe::Caption(65033));
+    page.Text(12, 34, true, slipframe::Caption(65034));
     if (t.hasStrike) {
-        page.Text(12, 44, true, Caption(65035));
-        page.Text(12, 59, true, Caption(65036));
+        page.Text(12, 44, true, slipframe::Caption(65035));
+        page.Text(12, 59, true, slipframe::Caption(65036));
     }
     page.Text(13, 4, false, s.cInstrumentName);
     page.Text(13, 22, false, s.cSymbol);
@@ -440,17 +392,17 @@ void COTPrintHandler::PrintOrderTabular(const OT_ORDER_SLIP_INFO& s) {
         page.Text(13, 44, false, t.strike);
         page.Text(13, 59, false, s.cOptionType);
     }
-    page.Text(15, 4, true, Caption(65037));
+    page.Text(15, 4, true, slipframe::Caption(65037));
     page.Text(15, 25, false, t.openClose);
-    page.Text(17, 4, true, Caption(65038));
+    page.Text(17, 4, true, slipframe::Caption(65038));
     page.Text(17, 32, false, t.cover);
-    page.Text(19, 4, true, Caption(65006));
-    page.Text(19, 16, true, Caption(65008));
-    page.Text(19, 29, true, Caption(65012));
-    page.Text(19, 39, true, Caption(65009));
-    page.Text(19, 49, true, Caption(65010));
+    page.Text(19, 4, true, slipframe::Caption(65006));
+    page.Text(19, 16, true, slipframe::Caption(65008));
+    page.Text(19, 29, true, slipframe::Caption(65012));
+    page.Text(19, 39, true, slipframe::Caption(65009));
+    page.Text(19, 49, true, slipframe::Caption(65010));
     page.Text(19, 59, true, "ORDER");
-    page.Text(20, 49, true, Caption(65011));
+    page.Text(20, 49, true, slipframe::Caption(65011));
     page.Text(20, 59, true, "TYPE");
     page.Text(22, 4, false, t.side);
     page.Text(22, 16, false, t.price);
@@ -458,20 +410,20 @@ void COTPrintHandler::PrintOrderTabular(const OT_ORDER_SLIP_INFO& s) {
     page.Text(22, 39, false, t.book);
     page.Text(22, 49, false, t.duration);
     page.Text(22, 59, false, t.orderType);
-    page.Text(24, 4, true, Caption(65013));
+    page.Text(24, 4, true, slipframe::Caption(65013));
     const int heads26[][2] = {{4, 65014}, {14, 65015}, {24, 65016}, {34, 65017}, {44, 65021}};
-    for (const auto& h : heads26) page.Text(26, h[0], true, Caption(static_cast<UINT>(h[1])));
-    page.Text(27, 4, true, Caption(65022));
-    page.Text(27, 14, true, Caption(65023));
-    page.Text(27, 24, true, Caption(65024));
-    page.Text(28, 4, true, Caption(65028));
+    for (const auto& h : heads26) page.Text(26, h[0], true, slipframe::Caption(static_cast<UINT>(h[1])));
+    page.Text(27, 4, true, slipframe::Caption(65022));
+    page.Text(27, 14, true, slipframe::Caption(65023));
+    page.Text(27, 24, true, slipframe::Caption(65024));
+    page.Text(28, 4, true, slipframe::Caption(65028));
     page.Text(30, 4, false, t.trigger);
     page.Text(30, 14, false, t.disclosed);
     page.Text(30, 24, false, t.minFill);
     page.Text(30, 34, false, t.aon ? "YES" : "NO");
     page.Text(30, 44, false, t.counterParty);
-    page.Text(32, 4, true, Caption(65029));
-    page.Text(32, 24, true, Caption(65030));
+    page.Text(32, 4, true, slipframe::Caption(65029));
+    page.Text(32, 24, true, slipframe::Caption(65030));
     page.Text(34, 4, false, s.cParticipant);
     page.Text(34, 24, false, s.cOERemarks);
 }

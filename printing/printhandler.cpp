@@ -119,7 +119,7 @@ void COTPrintHandler::PrintQueuedSlips() {
         case kQueueCMSideTrade: PrintRecord(kPrintCMSideTrade, info.record); break;
         case kQueueSpread: PrintRecord(kPrintSpread, info.record); break;
         case kQueueGiveUp: PrintRecord(kPrintGiveUp, info.record); break;
-        case kQueueExercise: NotPrinted("exercise confirmation"); break;
+        case kQueueExercise: PrintExerciseSlip(info.record); break;
         default: break;
         }
     }
@@ -142,22 +142,28 @@ void COTPrintHandler::PrintRecord(int kind, const uint8_t* record) {
         PrintOrderRowSlip(&row);
         break;
     }
-    case kPrintCMTrade: NotPrinted("CM trade confirmation"); break;
-    case kPrintCMTradeRow: NotPrinted("CM trade row"); break;
-    case kPrintTrade: NotPrinted("trade confirmation"); break;
-    case kPrintTradeRow: NotPrinted("trade row"); break;
-    case kPrintSpread: NotPrinted("spread order confirmation"); break;
-    case kPrintSpreadRow: NotPrinted("spread order row"); break;
-    case kPrintCMSideTrade: NotPrinted("CM two-sided trade"); break;
-    case kPrintGiveUp: NotPrinted("give-up confirmation"); break;
-    case kPrintGiveUpRow: NotPrinted("give-up row"); break;
-    case kPrintExerciseRow: NotPrinted("exercise row"); break;
+    case kPrintCMTrade: PrintCMTradeSlip(record); break;
+    case kPrintCMTradeRow: {
+        ldb_order_info row;
+        std::memcpy(&row, record, sizeof row);
+        PrintCMTradeRowSlip(&row);
+        break;
+    }
+    case kPrintTrade: PrintTradeSlip(record); break;
+    case kPrintTradeRow: {
+        ldb_order_info row;
+        std::memcpy(&row, record, sizeof row);
+        PrintTradeRowSlip(&row);
+        break;
+    }
+    case kPrintSpread: PrintSpreadSlip(record); break;
+    case kPrintSpreadRow: PrintSpreadRowSlip(record); break;
+    case kPrintCMSideTrade: PrintCMSideTradeSlip(record); break;
+    case kPrintGiveUp: PrintGiveUpSlip(record); break;
+    case kPrintGiveUpRow: PrintGiveUpRowSlip(record); break;
+    case kPrintExerciseRow: PrintExerciseRowSlip(record); break;
     default: break;
     }
-}
-
-void COTPrintHandler::NotPrinted(const char* what) {
-    CUtility::LogApplicationError(std::string("No slip printed for a ") + what + ": its slip is not made yet");
 }
 
 void COTPrintHandler::CreateSlipFonts(CFont* light, CFont* bold) {

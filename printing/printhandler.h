@@ -7,6 +7,7 @@
 // and is freed after handling, whether or not anything printed.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,10 @@
 #include "printing/printhelper.h"
 
 struct OT_ORDER_SLIP_INFO;
+struct OT_TRADE_SLIP_INFO;
+struct OT_SPREAD_SLIP_INFO;
+struct OT_GIVEUP_SLIP_INFO;
+struct EXPL_SLIP_TEXTS;
 struct ldb_order_info;
 
 inline constexpr UINT WM_PRINT_RECORD = WM_USER + 1000;
@@ -114,6 +119,39 @@ public:
     void PrintOrderOneLine(const OT_ORDER_SLIP_INFO& slip);
     void PrintOrderTabular(const OT_ORDER_SLIP_INFO& slip);
 
+    // The trade kinds.
+    void PrintTradeSlip(const uint8_t* msg);
+    void PrintTradeRowSlip(const ldb_order_info* row);
+    void PrintCMTradeRowSlip(const ldb_order_info* row);
+    void PrintCMTradeSlip(const uint8_t* msg);
+    void PrintCMSideTradeSlip(const uint8_t* msg);
+    // The trade formatters.
+    void PrintTradeOneLine(const OT_TRADE_SLIP_INFO& slip);
+    void PrintCMTradeOneLine(const OT_TRADE_SLIP_INFO& slip);
+    void PrintTradeTabular(const OT_TRADE_SLIP_INFO& slip);
+    void PrintCMTradeTabular(const OT_TRADE_SLIP_INFO& slip);
+
+    // The spread and multi-leg kinds (a host message of 480 bytes, a local spread row of 384).
+    void PrintSpreadSlip(const uint8_t* msg);
+    void PrintSpreadRowSlip(const uint8_t* row);
+    void PrintSpreadOneLine(const OT_SPREAD_SLIP_INFO& slip);
+    void PrintSpreadTabular(const OT_SPREAD_SLIP_INFO& slip);
+
+    // The give-up kinds (a host message of 122 bytes, a local give-up row of 88).
+    void PrintGiveUpSlip(const uint8_t* msg);
+    void PrintGiveUpRowSlip(const uint8_t* row);
+    void PrintGiveUpOneLine(const OT_GIVEUP_SLIP_INFO& slip);
+    void PrintGiveUpTabular(const OT_GIVEUP_SLIP_INFO& slip);
+
+    // The exercise kinds: a host confirmation of 160 bytes (body big-endian), a local exercise row
+    // of 112; the formatters and the text block take the record by value (numbers in host order,
+    // expiry and strike big-endian).
+    void PrintExerciseSlip(const uint8_t* msg);
+    void PrintExerciseRowSlip(const uint8_t* row);
+    void PrintExerciseOneLine(std::array<uint8_t, 160> record);
+    void PrintExerciseTabular(std::array<uint8_t, 160> record);
+    void FormatExerciseTexts(EXPL_SLIP_TEXTS* texts, std::array<uint8_t, 160> record);
+
     // The light (300) and bold (700) slip fonts: height 0, fixed pitch, no face.
     void CreateSlipFonts(CFont* light, CFont* bold);
     // "Error - cannot start print job", shown on the GUI thread; returns at once.
@@ -122,10 +160,12 @@ public:
     COTPrintHelper m_PrintHelper;
 
 private:
-    // The kinds whose slips are not made yet: logged, nothing printed.
-    void NotPrinted(const char* what);
     // The market's tabular or one-line formatter, as the switch says now.
     void PrintOrder(const OT_ORDER_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
+    void PrintTrade(const OT_TRADE_SLIP_INFO& slip, bool cm, const std::atomic<int32_t>& tabular);
+    void PrintSpread(const OT_SPREAD_SLIP_INFO& slip, const std::atomic<int32_t>& tabular);
+    void PrintGiveUp(const OT_GIVEUP_SLIP_INFO& slip, const std::atomic<int32_t>& tabular);
+    void PrintExercise(const std::array<uint8_t, 160>& record, const std::atomic<int32_t>& tabular);
 
     std::list<OT_PRINT_INFO> m_PrintQueue;
 };

@@ -1,6 +1,9 @@
 #include "printing/slipframe.h"
 
+#include <cstdio>
+
 #include "core/utility.h"
+#include "platform/resource.h"
 #include "printing/printhandler.h"
 
 namespace slipframe {
@@ -18,6 +21,45 @@ std::string Printable(const std::string& text) {
     }
     return out;
 }
+
+std::string Padded(const char* format, const std::string& text) {
+    char out[128];
+    std::snprintf(out, sizeof out, format, text.c_str());
+    return out;
+}
+
+std::string Fixed(const char* format, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string TimeText(int32_t seconds) {
+    char text[16] = {};
+    CUtility::SecondsToTimeText(seconds, text);
+    return text;
+}
+
+std::string Today() {
+    char text[16] = {};
+    CUtility::SecondsToDateText(0, text);
+    return text;
+}
+
+std::string BookAbbreviation(int16_t book, bool mit) {
+    switch (book) {
+    case 1: return "RL";
+    case 2: return "ST";
+    case 3: return mit ? "MT" : "SL";
+    case 4: return "NT";
+    case 5: return "OL";
+    case 6: return "RD";
+    case 7: return "AU";
+    default: return "";  // a book the slip does not know prints nothing
+    }
+}
+
+std::string Caption(UINT id) { return LoadString(id); }
 
 CTabularSlip::CTabularSlip(COTPrintHandler& handler, const std::string& document) : m_handler(handler) {
     COTPrintHelper& helper = handler.m_PrintHelper;
@@ -48,6 +90,10 @@ void CTabularSlip::Title(int line, const std::string& title) {
     underline.CreateFont(2, m_cw * 9 / 10, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0x51, "");
     m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * (line + 1), std::string(title.size(), '_'), &underline);
     underline.DeleteObject();
+}
+
+void CTabularSlip::AtTitleX(int line, const std::string& text) {
+    if (m_started) m_handler.m_PrintHelper.PrintText(kTitleX, m_lh * line, text, &m_bold);
 }
 
 void CTabularSlip::Text(int line, int column, bool bold, const std::string& text) {

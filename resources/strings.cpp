@@ -120,6 +120,14 @@ const std::map<UINT, std::string>& StringTable() {
         {65030, "REMARKS"}, {65031, "PRO/CLI Status"}, {65032, "INSTRUMENT NAME"}, {65033, "SYMBOL"},
         {65034, "EXPIRY DATE"}, {65035, "STRIKE PRICE"}, {65036, "OPTION TYPE"}, {65037, "Status (Open/Close)"},
         {65038, "Status (Covered/Uncovered)"},
+        // Trade slips.
+        {65039, "TRADE NO."}, {65040, "TRADE MOD TIME"}, {65041, "TRADE CXL TIME"}, {65042, "TRADE TIME"},
+        {65043, "TRADE DETAILS"}, {65044, "COUNTER MEMBER"}, {65045, "VALUE"}, {65046, "MKT"}, {65047, "Usr"},
+        {65048, "Br"},
+        // Give-up slips.
+        {5064, "GIVEUP TIME"}, {65241, "PRO/CLI"},
+        // Exercise slips.
+        {61660, "PARTICIPANT"},
         {65320, "The Account is debarred from trading for the "},
         {65321, "The debarred clients could not be read. Please try again."},
         // Multi-leg and spread orders.

@@ -687,7 +687,10 @@ std::optional<QPixmap> TakeOrderComplete(ShotContext& s) {
 
 // A dealer's order confirmed at the test host and printed as a tabular slip on the file printer
 // (printing switched on in the Online Print dialog, Ctrl+O); the slip's PDF page as a picture.
-std::optional<QPixmap> TakeSlipOrder(ShotContext& s) {
+// The dealer's futures order printed as a tabular slip on the file printer, its PDF page as a
+// picture: the order's confirmation, or (traded) the trade's, another member's sell resting at the
+// order's price at the host.
+std::optional<QPixmap> TakeSlip(ShotContext& s, bool traded) {
     WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
     CMDIChildView* order = ValidatedFuturesOrder(s);
     if (order == nullptr) return std::nullopt;
@@ -702,6 +705,20 @@ std::optional<QPixmap> TakeSlipOrder(ShotContext& s) {
         Settle(100);
     }
     if (gApp.m_bOnlinePrint.load() == 0) return Fail("printing was not switched on");
+    if (traded) {
+        // The order's contract: the first future of the loaded securities, as the order took it.
+        std::vector<ldb_security_info> all;
+        gApp.m_pDB->ReadAllSecurityRecords(all);
+        testhost::OrderSpec sell;
+        for (const ldb_security_info& c : all)
+            if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && sell.token == 0) sell.token = c.lToken;
+        sell.side = 2;
+        sell.volume = 2500;
+        sell.price = 10025;
+        sell.userId = 41;
+        sell.brokerId = "M0002";
+        if (s.host->PlaceOrder(sell) == 0) return Fail("the host refused the resting sell");
+    }
     constexpr quint32 kRightControl = 0xffe4;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0, kRightControl, 0);
     QCoreApplication::sendEvent(order->GetSafeWidget(), &press);
@@ -712,7 +729,9 @@ std::optional<QPixmap> TakeSlipOrder(ShotContext& s) {
     std::filesystem::path pdf;
     if (!RunUntil([&] {
             for (const auto& f : platform::SpooledDocuments())
-                if (f.extension() == ".pdf") pdf = f;
+                if (f.extension() == ".pdf" &&
+                    f.filename().string().find(traded ? "Trade Confirmation" : "Order Confirmation") != std::string::npos)
+                    pdf = f;
             return !pdf.empty();
         }, 10000))
         return Fail("no slip was printed");
@@ -725,6 +744,9 @@ std::optional<QPixmap> TakeSlipOrder(ShotContext& s) {
     if (page.isNull()) return Fail("the slip's page could not be read");
     return page;
 }
+
+std::optional<QPixmap> TakeSlipOrder(ShotContext& s) { return TakeSlip(s, false); }
+std::optional<QPixmap> TakeSlipTrade(ShotContext& s) { return TakeSlip(s, true); }
 
 // Shift+F2 after the logon: the modification by order number, with a number typed in.
 std::optional<QPixmap> TakeOrderByNumber(ShotContext& s) {
@@ -1964,6 +1986,7 @@ const std::vector<ShotState>& ShotStates() {
         {"order-confirm", "a typed futures order validated with the keypad Enter, waiting for the Confirm key", TakeOrderConfirm},
         {"order-complete", "the validated futures order confirmed with the right Ctrl key and sent to the host", TakeOrderComplete},
         {"slip-order", "the order's confirmation printed as a tabular slip on the file printer, its PDF page", TakeSlipOrder},
+        {"slip-trade", "the order traded at the host, its trade printed as a tabular slip on the file printer, its PDF page", TakeSlipTrade},
         {"multileg-bsp", "the multi-leg order window that Ctrl+F3 opens on a spread row, as a buy spread", TakeMultiLegSpread},
         {"multileg-3l", "the multi-leg order window as a three-leg combination", TakeMultiLegThreeLeg},
         {"dealer", "a dealer's road: the live watch, an order from its first row by F1 and the keypad Enter, traded at the host", TakeDealer},

@@ -563,6 +563,10 @@ public:
     // A give-up message of 122 bytes: the answers 4501 and 4504, the trades 4502 and 4505 to
     // 4507, the price updates 4511 and 4512.
     bool SendGiveUp(const GiveUpSpec& spec);
+    // A give-up (code 4502, 4505, 4506 or 4507) of a fill of the signed-on user: the contract, order
+    // number, quantity, price, side, book and time are those of the user's trade record of the fill.
+    // False when the user has no such fill.
+    bool SendGiveUpOfFill(int16_t code, int32_t fillNumber, const std::string& participant);
     // 4508 to 4510 of a fill of the signed-on user, in the layout of its trade confirmation, with
     // the participant at 182 (and, for 4510, at 194).
     bool SendParticipantNotice(int16_t code, int32_t fillNumber, const std::string& participant);
@@ -878,6 +882,7 @@ private:
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);
     bool SendTradeNoticeLocked(const TradeNotice& notice);
+    bool SendGiveUpLocked(const GiveUpSpec& spec);
     // Whether the user may see and cancel the orders of branch and user (0: any).
     bool InOrderScopeLocked(int32_t asker, int16_t branch, int32_t user) const;
     // Market data (testhost_marketdata.cpp).

@@ -98,6 +98,45 @@ bool CTestHost::SendOutage(int16_t state) {
 
 bool CTestHost::SendGiveUp(const GiveUpSpec& spec) {
     std::lock_guard guard(m_lock);
+    return SendGiveUpLocked(spec);
+}
+
+bool CTestHost::SendGiveUpOfFill(int16_t code, int32_t fillNumber, const std::string& participant) {
+    std::lock_guard guard(m_lock);
+    if (m_nSignedOnUser == 0) return false;
+    const OrderDesk& desk = OrderDeskLocked();
+    const auto trade = std::find_if(desk.messages.rbegin(), desk.messages.rend(), [&](const OrderMessage& m) {
+        return m.userId == m_nSignedOnUser && m.Code() == 2222 && I32(m.msg, host_trade::kFillNumber) == fillNumber;
+    });
+    if (trade == desk.messages.rend() || !desk.market) return false;
+    const Bytes& t = trade->msg;
+    const auto text = [&t](size_t at, size_t n) {
+        std::string s(reinterpret_cast<const char*>(t.data() + at), n);
+        s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
+        return s;
+    };
+    GiveUpSpec spec;
+    spec.code = code;
+    for (const ContractLine& c : desk.market->contracts)
+        if (c.instrument == text(host_trade::kInstrument, 6) && c.symbol == text(host_trade::kSymbol, 10) &&
+            c.expiry == I32(t, host_trade::kExpiry) && c.strike == I32(t, host_trade::kStrike) &&
+            c.optionType == text(host_trade::kOptionType, 2))
+            spec.token = c.token;
+    spec.orderNumber = GetDouble(t, host_trade::kOrderNumber);
+    spec.tradeNumber = fillNumber;
+    spec.quantity = I32(t, host_trade::kFillQty);
+    spec.price = I32(t, host_trade::kFillPrice);
+    spec.brokerId = text(host_trade::kCounterBroker, 5);
+    spec.side = I16(t, host_trade::kSide);
+    spec.book = static_cast<int16_t>(t[host_trade::kBookDigit] - '0');
+    spec.tradeTime = I32(t, host_trade::kActivityTime);
+    spec.openClose = static_cast<char>(t[host_trade::kOpenClose]);
+    spec.cover = static_cast<char>(t[host_trade::kCoverUncover]);
+    spec.participant = participant;
+    return SendGiveUpLocked(spec);
+}
+
+bool CTestHost::SendGiveUpLocked(const GiveUpSpec& spec) {
     if (m_nSignedOnUser == 0) return false;
     const OrderDesk& desk = OrderDeskLocked();
     const ContractLine* contract = nullptr;

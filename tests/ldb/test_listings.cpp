@@ -98,6 +98,30 @@ TEST_F(ListingsTest, RowsFromAFillNumberReadOnlyMarketZero) {
     EXPECT_TRUE(rows.empty());
 }
 
+// The trade rows of one trade number, the slips' look-up: trade rows only, in key order, the first
+// alone or all of them; another number's rows and the order rows stay out.
+TEST_F(ListingsTest, TradeRowsOfATradeNumber) {
+    AddRow(Row(10, 2, 11, 5, 7));
+    AddRow(Row(11, 2, 12, 3, 7));
+    AddRow(Row(12, 2, 11, 1, 8));
+    AddRow(Row(13, 1, 1, 0, 7));  // an order row of the same fill number
+    const ldb_order_key_fill key{7, 2, 0};
+    ldb_order_info first{};
+    EXPECT_EQ(m_db.ReadTradeRowByTradeNo(&key, &first, kMarket), LDB_OK);
+    EXPECT_EQ(first.dOrderNumber, 11);  // the earlier activity first
+    std::vector<ldb_order_info> rows;
+    EXPECT_EQ(m_db.ReadTradeRowsByTradeNo(&key, rows, kMarket), LDB_OK);
+    EXPECT_EQ(Numbers(rows), (std::vector<double>{11, 10}));
+    const ldb_order_key_fill none{9, 2, 0};
+    EXPECT_EQ(m_db.ReadTradeRowByTradeNo(&none, &first, kMarket), LDB_ABSENT);
+    rows.clear();
+    EXPECT_EQ(m_db.ReadTradeRowsByTradeNo(&none, rows, kMarket), LDB_ABSENT);
+    m_db.CloseDatabase(kMarket);
+    EXPECT_EQ(m_db.ReadTradeRowsByTradeNo(&key, rows, kMarket), LDB_LOCKFAIL);
+    EXPECT_TRUE(rows.empty());
+    ASSERT_EQ(m_db.OpenDatabase(nullptr, nullptr, 0, "User7", "s", nullptr, nullptr, kMarket), LDB_OK);
+}
+
 TEST_F(ListingsTest, OrderAndFillNumbers) {
     AddRow(Row(10, 2, 11, 1, 7));
     AddRow(Row(11, 2, 11, 2, 7));

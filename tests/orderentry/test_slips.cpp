@@ -4,6 +4,7 @@
 // channel and the message server's dispatch on thread 3 to the print window, which prints into the
 // file printer's spool folder.
 #include <QAbstractButton>
+#include <QTimer>
 
 #include <bit>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/wire.h"
+#include "messages/messagewindow.h"
 #include "net/slipposter.h"
 #include "orders/othosthelperfo.h"
 #include "platform/dialog.h"
@@ -20,6 +22,7 @@
 #include "resources/resources.h"
 #include "testhost/orderbook.h"
 #include "tests/orderentry/orderentry_fixture.h"
+#include "tests/orders/order_app_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace oetest {
@@ -45,6 +48,8 @@ protected:
         OrderEntryFixture::SetUp();
         if (HasFatalFailure()) return;
         WriteProfileString("windows", "device", "ZORTCO File Printer,FILE,");
+        // The logon makes the real message window.
+        CMessageWindow::Register();
         ASSERT_TRUE(UseTradedFutures(kSlipAurivaToken, kSlipConfirmQuantity));
         ASSERT_TRUE(LogOn());
         platform::ClearMessageBoxRecords();
@@ -58,6 +63,7 @@ protected:
     void TearDown() override {
         if (Order() != nullptr) Order()->live = false;
         OrderEntryFixture::TearDown();
+        CAppFactory::UnregisterClass("CMessageWindow");
         DeleteOTHostHelperFO();
         InstallSlipPoster(nullptr);
     }
@@ -104,6 +110,30 @@ protected:
         char number[32];
         std::snprintf(number, sizeof number, "%.0f", std::bit_cast<double>(ReadBE64(msg.data() + 98)));
         return number;
+    }
+    // Printing switched on in the format formatId; another member's sell of 100 at 100.00 resting
+    // at the host; the dealer's order meets it. The host's fill number (0 when it did not fill), once
+    // the order's slip and the fill's are spooled.
+    int32_t Fill(int formatId) {
+        if (!SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, formatId)) return 0;
+        testhost::OrderSpec sell;
+        sell.token = kSlipAurivaToken;
+        sell.side = 2;
+        sell.volume = 100;
+        sell.price = 10000;
+        sell.userId = 41;
+        sell.brokerId = "M0002";
+        if (host.PlaceOrder(sell) == 0.0 || !PlaceOrder()) return 0;
+        if (!PumpUntil([&] { return !Own(2222).empty(); }) || !WaitSpooled(2)) return 0;
+        return static_cast<int32_t>(ReadBE32(Own(2222).front().data() + 96));
+    }
+    // The spooled slip that begins with start, "<none>" when there is none.
+    static std::string SlipStarting(const std::string& start) {
+        for (const auto& file : platform::SpooledDocuments()) {
+            const std::string slip = SlipFileBytes(file);
+            if (slip.rfind(start, 0) == 0) return slip;
+        }
+        return "<none>";
     }
     static bool WaitSpooled(size_t n) { return PumpUntil([n] { return platform::SpooledDocuments().size() >= n; }); }
 };
@@ -168,6 +198,56 @@ TEST_F(SlipPrintTest, WithoutAPrinterEachSlipShowsTheErrorOnce) {
     EXPECT_TRUE(PumpUntil([&] { return errors() == 2; }));
     Settle();
     EXPECT_EQ(errors(), 2);
+    EXPECT_TRUE(platform::SpooledDocuments().empty());
+}
+
+// The print error's box waits on the GUI thread while thread 3 goes on: with the first slip's box
+// unanswered, the host's next confirmation reaches the message window, and its own slip shows its
+// own box.
+TEST_F(SlipPrintTest, TheNextConfirmationIsShownWhileThePrintErrorWaits) {
+    ASSERT_TRUE(SwitchPrinting(resources::IDC_ONLINE_PRINT_ENABLED, resources::IDC_ONLINE_PRINT_ONE_LINE));
+    WriteProfileString("windows", "device", "");
+    int errors = 0;
+    int heldWhenShown = -1;
+    std::vector<int> boxThreads;
+    std::string second;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        if (r.text != "Error - cannot start print job") return (r.type & 0xF) == MB_YESNO ? yesNoAnswer : IDOK;
+        // Asked on the GUI thread, not on thread 3 that printed.
+        boxThreads.push_back(r.threadIndex);
+        if (++errors > 1) return IDOK;
+        // Meanwhile the dealer's order placed from elsewhere is confirmed by the host.
+        QTimer::singleShot(0, [&] {
+            testhost::OrderSpec spec;
+            spec.token = kSlipAurivaToken;
+            spec.volume = 100;
+            spec.price = 9900;
+            spec.userId = 25;
+            spec.brokerId = "M0001";
+            spec.account = "CLIVA1";
+            spec.proClient = 1;
+            char number[32];
+            std::snprintf(number, sizeof number, "%.0f", host.PlaceOrder(spec));
+            second = number;
+            const auto shown = [&] {
+                for (const std::string& line : orderstest::ShownPaneLines())
+                    if (line.find(second) != std::string::npos) return true;
+                return false;
+            };
+            if (PumpUntil(shown)) heldWhenShown = static_cast<int>(platform::HeldMessageBoxCount());
+            PumpUntil([&] { return errors == 2; });
+            platform::AnswerHeldMessageBox(IDOK);
+        });
+        return platform::kHoldMessageBox;
+    });
+    ASSERT_TRUE(PlaceOrder());
+    ASSERT_TRUE(PumpUntil([&] { return errors == 2 && platform::HeldMessageBoxCount() == 0; })) << errors;
+    EXPECT_NE(second, "0");
+    EXPECT_EQ(heldWhenShown, 1) << second << ::testing::PrintToString(orderstest::ShownPaneLines());
+    EXPECT_EQ(Own(2073).size(), 2u);
+    Settle();
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(boxThreads, (std::vector<int>{0, 0}));
     EXPECT_TRUE(platform::SpooledDocuments().empty());
 }
 
@@ -289,6 +369,103 @@ TEST_F(SlipPrintTest, ModificationCancellationAndRefusalPrintTheirTitles) {
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(SlipFileBytes(files[i]).rfind(std::string("\n\rORDER ") + titles[i] + " SLIP at:", 0), 0u)
             << SlipFileBytes(files[i]);
+}
+
+
+// The dealer's buy meets a resting sell: the host's fill (2222) prints a one-line trade slip with
+// the host's fill number and quantity, and the entry time and pro/client of the order's row that
+// the print window reads on thread 3 (the host's trade message carries neither).
+TEST_F(SlipPrintTest, AFillPrintsATradeSlipWithTheStoredOrdersTimeAndClient) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    const std::string slip = SlipStarting("\n\rTRADE CONFIRMATION SLIP Trade No: " + std::to_string(fill) + " ");
+    EXPECT_NE(slip.find(" UNCOVERED Bought Qty: 100 in\n\r"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("\rRemarks:                          UserId: 25    Branch: "), std::string::npos) << slip;
+    char entered[16] = {};
+    CUtility::SecondsToTimeText(static_cast<int32_t>(ReadBE32(Own(2073).front().data() + 152)), entered);
+    EXPECT_NE(slip.find("\rOrder Number:" + NumberOf(Own(2073).front()) + " at:" + entered + " CPId :"),
+              std::string::npos)
+        << slip;
+    EXPECT_NE(slip.find(" for CLI\n\r"), std::string::npos) << slip;
+    EXPECT_EQ(slip.substr(slip.size() - 4), "\n\r\n\r");
+}
+
+// The host's changes of that fill print their own slips: a modification with the new quantity,
+// a cancellation, the two refusals, and the participant trade without order time and remarks.
+TEST_F(SlipPrintTest, ChangesOfAFillPrintTheirTitles) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    struct Case {
+        int16_t code;
+        std::string start;
+        std::vector<std::string> pieces;
+        std::vector<std::string> absent = {};
+    };
+    const std::string number = " Trade No: " + std::to_string(fill) + " ";
+    const std::vector<Case> cases = {
+        {2287, "\n\rTRADE MODIFICATION SLIP" + number, {" Bought Qty: 50 in\n\r"}},
+        {2282, "\n\rTRADE CANCELLATION SLIP" + number, {" Bought Qty: 100 in\n\r"}},
+        {2286, "\n\rTRADE CANCELLATION REJECTION SLIP" + number, {}},
+        {2288, "\n\rTRADE MODIFICATION REJECTION SLIP" + number, {}},
+        {4508, "\n\rPARTICIPANT TRADE SLIP" + number, {" for CLI\n\r", "\rA/C:CLIVA1 Participant:PARTQ "},
+         {"\rRemarks:"}},
+    };
+    size_t spooled = platform::SpooledDocuments().size();
+    for (const Case& c : cases) {
+        if (c.code == 4508) {
+            ASSERT_TRUE(host.SendParticipantNotice(4508, fill, "PARTQ"));
+        } else {
+            testhost::TradeNotice notice;
+            notice.code = c.code;
+            notice.fillNumber = fill;
+            notice.side = 1;
+            notice.newQuantity = c.code == 2287 ? 50 : 0;
+            ASSERT_TRUE(host.SendTradeNotice(notice)) << c.code;
+        }
+        ASSERT_TRUE(WaitSpooled(++spooled)) << c.code;
+        const std::string slip = SlipStarting(c.start);
+        ASSERT_NE(slip, "<none>") << c.code;
+        for (const std::string& piece : c.pieces) EXPECT_NE(slip.find(piece), std::string::npos) << c.code << slip;
+        for (const std::string& piece : c.absent) EXPECT_EQ(slip.find(piece), std::string::npos) << c.code << slip;
+    }
+    // The participant trade's fourth line has no order time, and no fifth line follows.
+    const std::string participant = SlipStarting("\n\rPARTICIPANT TRADE SLIP");
+    const size_t fourth = participant.find("\rOrder Number:");
+    ASSERT_NE(fourth, std::string::npos);
+    EXPECT_EQ(participant.substr(participant.find("\n\r", fourth)), "\n\r\n\r") << participant;
+    EXPECT_EQ(participant.substr(fourth, participant.find(" CPId :", fourth) - fourth).find(" at:"), std::string::npos)
+        << participant;
+}
+
+// A give-up of the dealer's fill: approved and rejected, each with "CLI" and empty remarks, the
+// host's trade number, quantity and price.
+TEST_F(SlipPrintTest, AGiveUpOfAFillPrintsItsApprovalAndRejection) {
+    const int32_t fill = Fill(resources::IDC_ONLINE_PRINT_ONE_LINE);
+    ASSERT_NE(fill, 0);
+    const std::string number = " Trade No: " + std::to_string(fill) + " ";
+    size_t spooled = 2;
+    for (const auto& [code, title] : {std::pair{int16_t{4502}, "GIVEUP TRADE APPROVAL CONFIRMATION SLIP"},
+                                      std::pair{int16_t{4505}, "GIVEUP TRADE REJECTION CONFIRMATION SLIP"}}) {
+        ASSERT_TRUE(host.SendGiveUpOfFill(code, fill, "PARTG"));
+        ASSERT_TRUE(WaitSpooled(++spooled)) << code;
+        const std::string slip = SlipStarting("\n\r" + std::string(title) + number);
+        EXPECT_NE(slip.find(" UNCOVERED Bought\n\r\rQty: 100 in FUTBLN AURIVA "), std::string::npos) << slip;
+        EXPECT_NE(slip.find(" @ Price:  100.00 Amt:"), std::string::npos) << slip;
+        EXPECT_NE(slip.find("\rCLI Participant:PARTG at:"), std::string::npos) << slip;
+        EXPECT_NE(slip.find("\rOrder Number:" + NumberOf(Own(2073).front()) + " Remarks:\n\r\n\r"), std::string::npos)
+            << slip;
+    }
+}
+
+// Tabular, the fill is a one-page PDF of its own document name.
+TEST_F(SlipPrintTest, ATabularTradeSlipIsAPdfPage) {
+    ASSERT_NE(Fill(resources::IDC_ONLINE_PRINT_TABULAR), 0);
+    const auto files = platform::SpooledDocuments();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].filename().string(), "000002-ZORTCO - Trade Confirmation Slip.pdf");
+    const std::string pdf = SlipFileBytes(files[1]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }
 
 }  // namespace oetest

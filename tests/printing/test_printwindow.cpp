@@ -86,6 +86,17 @@ ldb_order_info Row(int16_t status, int16_t side, int32_t price) {
     return row;
 }
 
+// A one-line slip's case: a record of a direct kind, the pieces its slip holds and those it lacks.
+struct SlipCase {
+    const char* what;
+    int kind;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> pieces;
+    std::vector<std::string> absent = {};
+};
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
 class PrintWindowTest : public PrintingFixture {
 protected:
     void SetUp() override {
@@ -124,12 +135,35 @@ protected:
         return Docs().back().data;
     }
 
+    // Each case's one-line slip, as printed, closed by the frame's "\n\r".
+    void ExpectOneLines(const std::vector<SlipCase>& cases) {
+        for (const SlipCase& c : cases) {
+            const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
+            for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
+            for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
+            EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
+        }
+    }
+    // The one page of the document a WM_PRINT_RECORD of kind draws (empty when there is none).
+    std::vector<platform::RecordedText> Page(int kind, const std::vector<uint8_t>& record) {
+        const size_t before = Docs().size();
+        CPrintThrdHndlr::PostRecord(kind, record.data(), record.size());
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 && docs.back().pages.size() == 1 ? docs.back().pages[0]
+                                                                           : std::vector<platform::RecordedText>{};
+    }
+    // Where text stands on a page; (-1, -1) when it is not there.
+    static std::pair<int, int> At(const std::vector<platform::RecordedText>& texts, const std::string& text) {
+        for (const auto& t : texts)
+            if (t.text == text) return std::pair{t.x, t.y};
+        return std::pair{-1, -1};
+    }
+
     std::unique_ptr<CProbedThread> thread;
     HWND print = nullptr;
     long blocksBefore = 0;
 };
-
-bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 }  // namespace
 
@@ -223,19 +257,12 @@ TEST_F(PrintWindowTest, OrderSlipValueTexts) {
     gApp.m_Utility.m_mapSymbolPrec["QUAD"] = 4;
     char date1000[16] = {};
     CUtility::SecondsToDateText(1000, date1000);
-    struct Case {
-        const char* what;
-        int kind;
-        std::vector<uint8_t> bytes;
-        std::vector<std::string> pieces;  // each must appear
-        std::vector<std::string> absent = {};
-    };
     const auto row = [](ldb_order_info r) {
         const auto* p = reinterpret_cast<const uint8_t*>(&r);
         return std::vector<uint8_t>(p, p + sizeof r);
     };
     ldb_order_info goodTill = Row(1, 2, 12345);
-    std::vector<Case> cases = {
+    std::vector<SlipCase> cases = {
         {"buy row, price kept negated", 1, row(Row(1, 1, -12345)), {"@Price:123.45 (", "BUY Order:8080 "}},
         {"sell row", 1, row(Row(1, 2, 12345)), {"@Price:123.45 (", "SELL Order:8080 "}},
         {"rejected row", 1, row(Row(3, 2, 1)), {"ORDER REJECTION SLIP at:"}},
@@ -259,12 +286,7 @@ TEST_F(PrintWindowTest, OrderSlipValueTexts) {
     };
     goodTill.lGoodTillDate = 5;
     cases.push_back({"row good till 5", 1, row(goodTill), {"Dur:5 Days"}});
-    for (const Case& c : cases) {
-        const std::string slip = OneLine(c.kind, c.bytes.data(), c.bytes.size());
-        for (const std::string& piece : c.pieces) EXPECT_TRUE(Has(slip, piece)) << c.what << ": " << slip;
-        for (const std::string& piece : c.absent) EXPECT_FALSE(Has(slip, piece)) << c.what << ": " << slip;
-        EXPECT_EQ(slip.substr(slip.size() < 4 ? 0 : slip.size() - 4), "\n\r\n\r") << c.what;
-    }
+    ExpectOneLines(cases);
 }
 
 // The tabular page: the title on line 2 at x 604 in the bold font with its underscores on line 3,
@@ -325,4 +347,366 @@ TEST_F(PrintWindowTest, TabularSlipsPlaceTheirTextsByLineAndColumn) {
     ASSERT_TRUE(Drained());
     EXPECT_EQ(Docs().size(), before);
     EXPECT_TRUE(WaitFor([] { return nettest::BoxCount("Error - cannot start print job") == 1; }));
+}
+
+namespace {
+
+// A trade message of the CO market (296 bytes): header code in host order, body big-endian.
+struct HostTrade {
+    std::vector<uint8_t> b = std::vector<uint8_t>(296, 0);
+    explicit HostTrade(int16_t code) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[40], 3003);
+        I32(54, 25);   // user
+        Text(58, "ACC01");
+        I16(68, 1);    // buy
+        I32(96, 777);  // trade number
+        I32(100, 10);
+        I32(104, 12345);
+        Text(136, "FUTIDX");
+        Text(142, "GAMMA");
+        I32(156, -1);  // no strike
+        Text(160, "CE");
+        b[164] = 'O';
+        b[166] = '1';
+        I32(168, 8);   // a modification's new quantity
+        Text(182, "PARTA");
+    }
+    HostTrade& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostTrade& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostTrade& Text(size_t at, const std::string& t) { std::memcpy(&b[at], t.data(), t.size()); return *this; }
+};
+
+// The CM market's trade confirmation (150 bytes).
+struct HostCMTrade {
+    std::vector<uint8_t> b = std::vector<uint8_t>(150, 0);
+    explicit HostCMTrade(int16_t code) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[40], 4004);
+        std::memcpy(&b[129], "DELTA", 5);
+        std::memcpy(&b[139], "EQ", 2);
+        WriteBE32(&b[94], 55);
+        WriteBE32(&b[98], 10);
+        WriteBE32(&b[102], 2500);
+        WriteBE16(&b[66], 2);
+        WriteBE16(&b[142], 1);
+    }
+};
+
+// A local trade row of either market.
+ldb_order_info TradeRow(int16_t status) {
+    ldb_order_info row = Row(status, 1, 0);
+    row.iLatestStatus = 2;
+    const auto put = [&row](size_t at, int32_t v) { std::memcpy(reinterpret_cast<uint8_t*>(&row) + at, &v, 4); };
+    put(176, 901);  // trade number
+    put(180, 10);
+    put(184, 12345);
+    return row;
+}
+
+}  // namespace
+
+// The trade slips' value texts over host bytes and local rows, as printed (no local database here:
+// precision 2, multiplier 1000, and no stored order row).
+TEST_F(PrintWindowTest, TradeSlipValueTexts) {
+    const auto row = [](ldb_order_info r) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        return std::vector<uint8_t>(p, p + sizeof r);
+    };
+    ldb_order_info whole = TradeRow(11);
+    const int16_t branch = 1234;
+    const int32_t user = -12345;
+    std::memcpy(reinterpret_cast<uint8_t*>(&whole) + 260, &branch, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&whole) + 268, &user, 4);
+    std::memcpy(whole.cOERemarks, "AB\x1b\x0c" "CD", 6);
+    ldb_order_info big = TradeRow(11);
+    const int32_t bigQuantity = 100000, bigPrice = 300000000;
+    std::memcpy(reinterpret_cast<uint8_t*>(&big) + 180, &bigQuantity, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&big) + 184, &bigPrice, 4);
+    const std::vector<SlipCase> cases = {
+        {"CO fill", kPrintTrade, HostTrade(2222).b,
+         {"\n\rTRADE CONFIRMATION SLIP Trade No: 777 OPEN UNCOVERED Bought Qty: 10 in\n\r",
+          " @ Price:  123.45 Amt:1234500.00 for PRO\n\r", "\rA/C:ACC01 Participant:PARTA at:", "\rOrder Number:3003 at:",
+          " UserId: 25    Branch: "},
+         {" CE "}},
+        {"CO modification", kPrintTrade, HostTrade(2287).b, {"TRADE MODIFICATION SLIP", " Qty: 8 in"}},
+        {"CO strike", kPrintTrade, HostTrade(2222).I32(156, 50000).b, {"  500.00 CE @ Price:"}},
+        {"CO book 7", kPrintTrade, HostTrade(2222).Text(166, "7").b, {"FUTIDX GAMMA  @ Price:"}},
+        {"CO 5439", kPrintTrade, HostTrade(5439).b, {"\n\rTRADE REJECTION SLIP Trade No:"}},
+        {"CO 5570", kPrintTrade, HostTrade(5570).b, {"\n\rTRADE REJECTION SLIP Trade No:"}},
+        {"CO participant", kPrintTrade, HostTrade(4508).b, {"PARTICIPANT TRADE SLIP", " for CLI\n\r", "\rOrder Number:3003 CPId :"},
+         {"\rRemarks:"}},
+        {"CM 5570", kPrintCMTrade, HostCMTrade(5570).b,
+         {"\n\rTrade No: 55 Sold Qty: 10 in DELTA EQ N @ Price: 25.00 Amt:\n\r", "\r250.00 for A/C:", " TRADE MODIFICATION SLIP\n\r"}},
+        {"CO row status 14", kPrintTradeRow, row(TradeRow(14)), {"\n\rTRADE REJECTION SLIP Trade No: 901 "}},
+        {"CO row whole numbers", kPrintTradeRow, row(whole), {" UserId: -12345 Branch: 1234\n\r", "\rRemarks:AB  CD "}},
+        {"CM row value in 64 bits", kPrintCMTradeRow, row(big), {"\r300000000000.00 for A/C:"}},
+        {"CM row book 9", kPrintCMTradeRow, row([] { ldb_order_info r = TradeRow(12); r.iBookType = 9; return r; }()),
+         {" in DELTA EQ  @ Price: 123.45", "TRADE MODIFICATION SLIP"}},
+    };
+    gApp.m_bOfflineTabularSlip = 0;
+    gApp.m_bTabularSlip = 0;
+    ExpectOneLines(cases);
+}
+
+// The tabular trade slips: the CO title on line 2 after an empty line 1, the trade time captioned
+// by the code, a participant trade without order time and remarks; the CM title on line 1.
+TEST_F(PrintWindowTest, TabularTradeSlipsPlaceTheirTexts) {
+    gApp.m_bTabularSlip = 1;
+    auto texts = Page(kPrintTrade, HostTrade(2287).b);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Trade Confirmation Slip");
+    EXPECT_EQ(At(texts, ""), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "TRADE MODIFICATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(At(texts, "TRADE MOD TIME"), (std::pair{50 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "TRADE NO."), (std::pair{4 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, " : 777"), (std::pair{14 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "COUNTER MEMBER"), (std::pair{50 * 50, 8 * 93}));
+    EXPECT_EQ(At(texts, "ORDER TIME").second, 6 * 93);
+    EXPECT_EQ(At(texts, "REMARKS").second, 26 * 93);
+    EXPECT_EQ(At(texts, "N"), (std::pair{55 * 50, 24 * 93}));
+    EXPECT_EQ(At(texts, "STRIKE PRICE").first, -1);
+
+    texts = Page(kPrintTrade, HostTrade(4508).Text(166, "7").b);
+    EXPECT_EQ(At(texts, "PARTICIPANT TRADE SLIP").second, 2 * 93);
+    EXPECT_EQ(At(texts, "TRADE TIME").second, 7 * 93);
+    EXPECT_EQ(At(texts, "ORDER TIME").first, -1);
+    EXPECT_EQ(At(texts, "REMARKS").first, -1);
+    EXPECT_EQ(At(texts, " : CLI"), (std::pair{19 * 50, 9 * 93}));
+    EXPECT_EQ(At(texts, "A"), (std::pair{55 * 50, 24 * 93}));
+
+    texts = Page(kPrintCMTrade, HostCMTrade(2282).b);
+    EXPECT_EQ(Docs().back().name, "RAZEVuro - Trade Confirmation Slip");
+    EXPECT_EQ(At(texts, "TRADE CANCELLATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "TRADE CXL TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(At(texts, "DELTA EQ"), (std::pair{14 * 50, 13 * 93}));
+    EXPECT_EQ(At(texts, "250.00"), (std::pair{60 * 50, 13 * 93}));
+}
+
+namespace {
+
+// A multi-leg order message (480 bytes): two or three legs, big-endian body.
+struct HostSpread {
+    std::vector<uint8_t> b = std::vector<uint8_t>(480, 0);
+    HostSpread(int16_t code, int16_t secondSide) {
+        std::memcpy(&b[10], &code, 2);
+        PutBEDouble(&b[98], 5005);
+        Text(172, "M0001");
+        I16(214, 1);
+        Text(106, "ACC01");
+        I32(316, -250);  // the price difference
+        I16(116, 1);
+        const size_t legs[3][6] = {{58, 64, 78, 132, 140, 118}, {324, 330, 344, 374, 382, 360}, {404, 410, 424, 454, 462, 440}};
+        const char* symbols[3] = {"GAMMA", "DELTA", "SIGMA"};
+        for (int i = 0; i < 3; ++i) {
+            Text(legs[i][0], "FUTIDX");
+            Text(legs[i][1], symbols[i]);
+            I32(legs[i][2], -1);
+            I32(legs[i][3], 100 * (i + 1));
+            I32(legs[i][4], 1050 * (i + 1));
+            I16(legs[i][5], i == 1 ? secondSide : 1);
+        }
+        b[164] = 0x08;  // DAY on the first leg
+    }
+    HostSpread& I16(size_t at, int16_t v) { WriteBE16(&b[at], static_cast<uint16_t>(v)); return *this; }
+    HostSpread& I32(size_t at, int32_t v) { WriteBE32(&b[at], static_cast<uint32_t>(v)); return *this; }
+    HostSpread& Text(size_t at, const std::string& t) { std::memcpy(&b[at], t.data(), t.size()); return *this; }
+};
+
+// A local spread order row (384 bytes).
+std::vector<uint8_t> SpreadRow(int16_t status, int16_t kind) {
+    std::vector<uint8_t> r(384, 0);
+    const auto put16 = [&r](size_t at, int16_t v) { std::memcpy(&r[at], &v, 2); };
+    const auto put32 = [&r](size_t at, int32_t v) { std::memcpy(&r[at], &v, 4); };
+    put16(0, status);
+    const double number = 6006;
+    std::memcpy(&r[8], &number, 8);
+    put16(16, kind);
+    std::memcpy(&r[25], "GAMMA", 5);
+    std::memcpy(&r[107], "DELTA", 5);
+    put32(40, -1);
+    put32(124, -1);
+    put32(208, -1);
+    put32(72, -1050);  // a buy leg, stored negated
+    put16(84, 1);
+    put32(156, 1050);  // a sell leg
+    put16(168, 2);
+    put16(308, 1);
+    return r;
+}
+
+}  // namespace
+
+// The spread and multi-leg slips' texts over host messages and local spread rows, as printed.
+TEST_F(PrintWindowTest, SpreadSlipValueTexts) {
+    const std::vector<SlipCase> cases = {
+        {"buy spread", kPrintSpread, HostSpread(2124, 1).b,
+         {"\n\r BUY SPREAD ORDER CONFIRMATION SLIP for order no.:5005\n\r  of TM:M0001\n\r",
+          "\r FIRST LEG OF SPREAD ORDER :CLOSE UNCOVERED BUY Order on \n\r", " AND \n\r",
+          "\r SECOND LEG OF SPREAD ORDER :", "\r For Qty:200       @ Price Diff:   -2.50\n\r", " IOC/DAY:DAY "},
+         {"@Price:"}},
+        {"sell spread", kPrintSpread, HostSpread(2124, 2).b, {"\n\r SELL SPREAD ORDER CONFIRMATION SLIP"}},
+        {"other side", kPrintSpread, HostSpread(2124, 3).b, {"\n\r SPREAD ORDER CONFIRMATION SLIP"}},
+        {"cancelled spread", kPrintSpread, HostSpread(2130, 1).b, {"\n\rSPREAD ORDER CANCELLATION SLIP for"}},
+        {"2L", kPrintSpread, HostSpread(2125, 2).b,
+         {" 2L ORDER CONFIRMATION SLIP", " for Qty:100       @Price:  10.50\n\r", " for Qty:200       @Price:  21.00\n\r"},
+         {"Price Diff"}},
+        {"3L refused", kPrintSpread, HostSpread(2156, 1).b,
+         {"\n\r 3L ORDER REJECTION SLIP", " SECOND LEG OF 3L ORDER :", "\r AND \n\r\r THIRD LEG OF 3L ORDER :",
+          " SIGMA 01JAN1980", " RL for Qty:300       @Price:  31.50\n\r"}},
+        {"2133", kPrintSpread, HostSpread(2133, 1).b, {"\n\r for order no.:5005", "\r\r", " @ Price Diff: "},
+         {"LEG OF"}},
+        {"9004", kPrintSpread, HostSpread(9004, 1).b, {"\n\r for order no.:5005"}, {"LEG OF"}},
+        {"strike 0", kPrintSpread, HostSpread(2125, 1).I32(78, 0).Text(82, "CE").b, {"    0.00 CE for Qty:"}},
+        {"row 2L, both legs 10.50", kPrintSpreadRow, SpreadRow(1, 2),
+         {" 2L ORDER CONFIRMATION SLIP", " for Qty:0         @Price:  10.50\n\r"}, {"-10.50"}},
+        {"row status 2 kind 3", kPrintSpreadRow, SpreadRow(2, 3), {"\n\r 3L ORDER MODIFCATION SLIP for"}},
+    };
+    gApp.m_bTabularSlip = 0;
+    gApp.m_bOfflineTabularSlip = 0;
+    ExpectOneLines(cases);
+    // A row of status 3 prints nothing.
+    const auto row = SpreadRow(3, 1);
+    const size_t before = Docs().size();
+    CPrintThrdHndlr::PostRecord(kPrintSpreadRow, row.data(), row.size());
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(Docs().size(), before);
+}
+
+// The tabular spread slip: "@ a PRICE DIFF:" two lines below the second leg's values, the remarks
+// row after the order type row; a 2L slip's legs show price and quantity.
+TEST_F(PrintWindowTest, TabularSpreadSlipsPlaceTheirTexts) {
+    gApp.m_bTabularSlip = 1;
+    auto texts = Page(kPrintSpread, HostSpread(2124, 1).b);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Order Confirmation Slip");
+    EXPECT_EQ(At(texts, " BUY SPREAD ORDER CONFIRMATION SLIP"), (std::pair{604, 2 * 93}));
+    EXPECT_EQ(At(texts, " FIRST LEG OF SPREAD ORDER :"), (std::pair{10 * 50, 16 * 93}));
+    EXPECT_EQ(At(texts, "AND"), (std::pair{604, 26 * 93}));
+    EXPECT_EQ(At(texts, "SECOND LEG OF SPREAD ORDER"), (std::pair{604, 27 * 93}));
+    EXPECT_EQ(At(texts, "@ a PRICE DIFF:"), (std::pair{4 * 50, 37 * 93}));
+    EXPECT_EQ(At(texts, "  -2.50"), (std::pair{21 * 50, 37 * 93}));
+    EXPECT_EQ(At(texts, "ORDER TYPE :"), (std::pair{29 * 50, 39 * 93}));
+    EXPECT_EQ(At(texts, "REMARKS"), (std::pair{4 * 50, 41 * 93}));
+
+    texts = Page(kPrintSpread, HostSpread(2125, 1).b);
+    EXPECT_EQ(At(texts, "  21.00"), (std::pair{16 * 50, 35 * 93}));
+    EXPECT_EQ(At(texts, "@ a PRICE DIFF:").first, -1);
+    EXPECT_EQ(At(texts, "REMARKS"), (std::pair{4 * 50, 37 * 93}));
+}
+
+// Give-up slips: a book-7 message and row leave the expiry empty and print the market letter "A"
+// (tabular); a symbol without a security record multiplies the amount by 1000; the row's status
+// gives the title; the tabular page carries "CLI" and the participant under its caption.
+TEST_F(PrintWindowTest, GiveUpSlipTexts) {
+    std::vector<uint8_t> msg(122, 0);
+    const int16_t code = 4506, book = 7;
+    std::memcpy(&msg[10], &code, 2);
+    std::memcpy(&msg[54], "FUTIDX", 6);
+    std::memcpy(&msg[60], "GAMMA", 5);
+    WriteBE32(&msg[70], 1000);
+    WriteBE32(&msg[74], static_cast<uint32_t>(-1));
+    WriteBE32(&msg[50], 4242);
+    WriteBE32(&msg[82], 10);
+    WriteBE32(&msg[86], 12345);
+    WriteBE16(&msg[96], 2);
+    std::memcpy(&msg[98], &book, 2);  // the book in host order
+    std::memcpy(&msg[107], "PARTG", 5);
+    gApp.m_bTabularSlip = 0;
+    std::string slip = OneLine(kPrintGiveUp, msg.data(), msg.size());
+    EXPECT_TRUE(Has(slip, "\n\rGIVEUP TRADE APPROVAL CONFIRMATION SLIP Trade No: 4242 CLOSE UNCOVERED Sold\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, "\rQty: 10 in FUTIDX GAMMA  @ Price:  123.45 Amt:1234500.00 for \n\r")) << slip;
+
+    std::vector<uint8_t> row(88, 0);
+    std::memcpy(&row[19], "GAMMA", 5);
+    const int32_t expiry = 1000, strike = -1, tradeNumber = 77;
+    std::memcpy(&row[32], &expiry, 4);
+    std::memcpy(&row[36], &strike, 4);
+    std::memcpy(&row[8], &tradeNumber, 4);
+    std::memcpy(&row[62], &book, 2);
+    row[84] = 'R';
+    row[70] = 'C';
+    CPrintThrdHndlr::PostGiveUpRowSlip(row.data());
+    ASSERT_TRUE(Drained());
+    slip = Docs().back().data;
+    EXPECT_TRUE(Has(slip, "\n\rGIVEUP TRADE REJECTION CONFIRMATION SLIP Trade No: 77 CLOSE COVERED Sold\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, " GAMMA  @ Price:")) << slip;
+
+    gApp.m_bTabularSlip = 1;
+    const auto texts = Page(kPrintGiveUp, msg);
+    EXPECT_EQ(Docs().back().name, "ZORTCO - Participant Trade Slip");
+    EXPECT_EQ(At(texts, "GIVEUP TIME"), (std::pair{50 * 50, 6 * 93}));
+    EXPECT_EQ(At(texts, "CLI"), (std::pair{14 * 50, 20 * 93}));
+    EXPECT_EQ(At(texts, "A"), (std::pair{55 * 50, 18 * 93}));
+    EXPECT_EQ(At(texts, "PARTG"), (std::pair{4 * 50, 26 * 93}));
+    EXPECT_EQ(At(texts, "STRIKE PRICE").first, -1);
+}
+
+namespace {
+
+// An exercise confirmation (160 bytes) as the host sends it: body big-endian.
+std::vector<uint8_t> HostExercise(int16_t kind, int16_t flag, int16_t marketType) {
+    std::vector<uint8_t> m(160, 0);
+    const int16_t code = 4002;
+    std::memcpy(&m[10], &code, 2);
+    std::memcpy(&m[46], "OPTIDX", 6);
+    std::memcpy(&m[52], "GAMMA     ", 10);
+    WriteBE32(&m[62], 1000);
+    WriteBE32(&m[66], 50000);
+    std::memcpy(&m[70], "CE", 2);
+    WriteBE16(&m[74], static_cast<uint16_t>(kind));
+    PutBEDouble(&m[76], 31);
+    WriteBE16(&m[84], static_cast<uint16_t>(marketType));
+    std::memcpy(&m[86], "ACC01", 5);
+    WriteBE32(&m[96], 75);
+    WriteBE16(&m[100], 2);
+    WriteBE16(&m[102], static_cast<uint16_t>(flag));
+    WriteBE16(&m[108], 7);
+    WriteBE16(&m[110], 25);
+    std::memcpy(&m[112], "M0001", 5);
+    return m;
+}
+
+}  // namespace
+
+// Exercise slips: the market type's texts in both formats, the request line of each flag, the
+// tabular request type, and an own-account request that hides the account on one line only.
+TEST_F(PrintWindowTest, ExerciseSlipTexts) {
+    gApp.m_bOnlinePrint = 1;
+    const auto post = [&](const std::vector<uint8_t>& m) {
+        const size_t before = Docs().size();
+        OnThread3([&] { CPrintThrdHndlr::PostExerciseSlip(m.data(), m.size()); });
+        EXPECT_TRUE(Drained());
+        const auto docs = Docs();
+        return docs.size() == before + 1 ? docs.back() : platform::RecordedDocument{};
+    };
+    gApp.m_bTabularSlip = 0;
+    char expiry[16] = {};
+    CUtility::SecondsToDateText(1000, expiry);
+    const char* letters[] = {"N market", "O market", "S market", "A market", ""};
+    for (int16_t type = 1; type <= 5; ++type) {
+        const std::string slip = post(HostExercise(1, 1, type)).data;
+        EXPECT_TRUE(Has(slip, std::string(" OPTIDX GAMMA ") + expiry + "  500.00 CE " + letters[type - 1] + "\n\r"))
+            << slip;
+    }
+    std::string slip = post(HostExercise(1, 2, 1)).data;
+    EXPECT_TRUE(Has(slip, "\n\r\n\rDon't Exercise Request:E31 of TM:M0001 \n\r")) << slip;
+    EXPECT_TRUE(Has(slip, " N market \n\rFor Qty:75 For PRO For Participant: For UserID:25 Branch:7\n\r")) << slip;
+    EXPECT_TRUE(Has(slip, "EXERCISE REQUEST CONFIRMATION SLIP at:")) << slip;
+    slip = post(HostExercise(1, 3, 1)).data;
+    EXPECT_EQ(slip.rfind("\n\rFor Qty:75 ", 0), 0u) << slip;
+
+    gApp.m_bTabularSlip = 1;
+    const auto doc = post(HostExercise(1, 2, 4));
+    EXPECT_EQ(doc.name, " ");
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const auto& texts = doc.pages[0];
+    EXPECT_EQ(At(texts, "EXERCISE REQUEST CONFIRMATION SLIP"), (std::pair{604, 93}));
+    EXPECT_EQ(At(texts, "DON'T EXERCISE "), (std::pair{16 * 50, 3 * 93}));
+    EXPECT_EQ(At(texts, ": E31"), (std::pair{44 * 50, 3 * 93}));
+    EXPECT_EQ(At(texts, " : 25   "), (std::pair{14 * 50, 5 * 93}));
+    EXPECT_EQ(At(texts, " : 7  "), (std::pair{65 * 50, 5 * 93}));
+    EXPECT_EQ(At(texts, ": ACC01"), (std::pair{67 * 50, 7 * 93}));
+    EXPECT_EQ(At(texts, "Auction"), (std::pair{24 * 50, 16 * 93}));
+    EXPECT_EQ(At(texts, " 500.00"), (std::pair{55 * 50, 13 * 93}));
 }
