@@ -34,6 +34,7 @@
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
+#include "orderstatus/orderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "trades/prevtradesvlistwnd.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     CMultiLegOrderWindow::Register();
     COutstandingVListWnd::Register();
     COutstandingOrdersInq::Register();
+    COrderStatusWin::Register();
     CPrevTradesVListWnd::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();

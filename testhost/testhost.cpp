@@ -671,6 +671,7 @@ void CTestHost::ReadFrames() {
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
+             AnswerOrderStatusLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
              AnswerMovementLocked(frame.body) || AnswerNetPositionLocked(frame.body) ||

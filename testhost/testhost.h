@@ -833,6 +833,8 @@ private:
     bool AnswerInquiryLocked(const Bytes& request);
     // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
     bool AnswerOutstandingLocked(const Bytes& request);
+    // 1030: the order status of one order (testhost_orderstatus.cpp).
+    bool AnswerOrderStatusLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);
