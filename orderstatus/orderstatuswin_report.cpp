@@ -168,6 +168,12 @@ void COrderStatusWin::SetFrameState() {
     layout.nMinTrackWidth = layout.nMaxTrackWidth = 700;
     layout.nMinTrackHeight = layout.nMaxTrackHeight = 203;
     layout.cZOrderLevel = 20;
+    layout.cVisibility = 0;
+    layout.cTabState = 2;
+    layout.cCaptionState = 0;
+    layout.cSelectedTab = 0;
+    layout.cSizingRule = 0;
+    layout.cMoveRule = 2;
     frame->SetWindowText("Order Status");
     if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
 }
