@@ -170,5 +170,92 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
     }
 }
 
+// The trades of dealer 25's buy order on the second future, bought from a simulated member's
+// sells at the given prices (hundredths), each of the given quantity.
+class OrderStatusTrades : public OrderStatusWindow {
+protected:
+    void SetUp() override {
+        OrderStatusWindow::SetUp();
+        if (HasFatalFailure()) return;
+        // A contract trading around 11.00, so that the trades can be at 10.00 and 12.00.
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.token == futures[1].token) {
+                c.basePrice = 1100;
+                c.bandLow = 500;
+                c.bandHigh = 1500;
+                futures[1] = c;
+            }
+        host.SetMarket(market);
+    }
+    double BoughtFrom(const std::vector<std::pair<int32_t, int32_t>>& sells) {
+        int32_t total = 0;
+        int32_t top = 0;
+        for (const auto& [price, quantity] : sells) {
+            HostOrder(futures[1], 2, price, quantity);
+            total += quantity;
+            top = std::max(top, price);
+        }
+        const size_t before = host.Trades().size();
+        ORDER_INFO o = orderstest::NewClientOrder(futures[1]);
+        Put(o.cQuantity, std::to_string(total));
+        char price[16];
+        std::snprintf(price, sizeof price, "%.2f", top / 100.0);
+        Put(o.cPrice, price);
+        const double number = PlaceOrder(o);
+        EXPECT_TRUE(PumpUntil([&] { return host.Trades().size() >= before + sells.size(); }));
+        // The last trade stored with the order.
+        EXPECT_TRUE(PumpUntil([&] { return RowOf(number).lVolFilledToday == total; }));
+        return number;
+    }
+    static std::vector<std::string> TradeNumbers(int first, int last) {
+        std::vector<std::string> out;
+        for (int i = first; i <= last; ++i) out.push_back(std::to_string(Status()->Activities()[static_cast<size_t>(i)].lFillNumber));
+        return out;
+    }
+};
+
+TEST_F(OrderStatusTrades, SevenTradesPageByThreeWithPageUpEndAndHome) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = BoughtFrom(std::vector<std::pair<int32_t, int32_t>>(7, {1100, 50}));
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    ASSERT_EQ(Status()->Activities().size(), 7u);
+    EXPECT_EQ(ShownTrades(), TradeNumbers(0, 2));
+    EXPECT_EQ(Cell(kOstTradeGrid, 0, 0), "50");
+    EXPECT_EQ(Cell(kOstTradeGrid, 0, 1), "11.00");
+    EXPECT_EQ(Cell(kOstTotalsGrid, 0, 1), "350");
+    EXPECT_EQ(Cell(kOstTotalsGrid, 0, 3), "0");
+    EXPECT_EQ(Cell(kOstTotalsGrid, 0, 5), "11.00");
+    struct Step {
+        Qt::Key key;
+        int first, last;
+        const char* line;
+    } steps[] = {{Qt::Key_PageDown, 3, 5, ""},  {Qt::Key_PageDown, 6, 6, ""},  {Qt::Key_PageDown, 6, 6, "End of list."},
+                 {Qt::Key_PageUp, 3, 5, ""},    {Qt::Key_Home, 0, 2, ""},      {Qt::Key_PageUp, 0, 2, "First page is being viewed."},
+                 {Qt::Key_End, 4, 6, ""},       {Qt::Key_End, 4, 6, ""},       {Qt::Key_Home, 0, 2, ""}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        KeyInTrades(s.key);
+        EXPECT_EQ(ShownTrades(), TradeNumbers(s.first, s.last));
+        EXPECT_EQ(Line(), s.line);
+    }
+}
+
+TEST_F(OrderStatusTrades, AFewTradesAreOnePageAndTheirAverageIsWeightedByQuantity) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = BoughtFrom({{1000, 100}, {1200, 300}});
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    EXPECT_EQ(ShownTrades(), TradeNumbers(0, 1));
+    EXPECT_EQ(Cell(kOstTradeGrid, 0, 1), "10.00");
+    EXPECT_EQ(Cell(kOstTradeGrid, 1, 1), "12.00");
+    EXPECT_EQ(Cell(kOstTradeGrid, 2, 0), "");
+    EXPECT_EQ(Cell(kOstTotalsGrid, 0, 5), "11.50");
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 8), "") << "trades listed: no TRD";
+    KeyInTrades(Qt::Key_End);
+    EXPECT_EQ(ShownTrades(), TradeNumbers(0, 1)) << "End does nothing";
+    KeyInTrades(Qt::Key_PageDown);
+    EXPECT_EQ(Line(), "End of list.");
+    EXPECT_EQ(ShownTrades(), TradeNumbers(0, 1));
+}
+
 }  // namespace
 }  // namespace osttest
