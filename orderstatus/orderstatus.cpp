@@ -74,6 +74,12 @@ int COrderStatus::SymbolPrecision(const char* symbol, size_t width) {
     return p >= 0 ? p : 2;
 }
 
+int16_t COrderStatus::SessionUserType(int market) {
+    if (!SessionExists() || market < 0 || market > 1) return 0;
+    const CMarketSession& s = gApp.m_MarketSession[static_cast<size_t>(market)];
+    return s.m_nLogonType == 1 || s.m_nLogonType == 2 ? static_cast<int16_t>(s.m_nLogonType) : s.m_nUserType;
+}
+
 void COrderStatus::SetStatusRecord(const ORDER_STATUS_RECORD& record) { m_Record = record; }
 
 void COrderStatus::FormatPriceOf(int32_t price, char* text) {
@@ -241,7 +247,7 @@ std::vector<uint8_t> COrderStatusFO::BuildStatusRequest(double orderNumber, char
     std::memcpy(m.data() + 38, &length, 2);
     if (SessionExists()) {
         const CMarketSession& s = gApp.m_MarketSession[1];
-        WriteBE16(m.data() + w::kUserType, static_cast<uint16_t>(s.m_nUserType));
+        WriteBE16(m.data() + w::kUserType, static_cast<uint16_t>(SessionUserType(1)));
         const std::string broker = s.GetShared().strBrokerId;
         std::memcpy(m.data() + w::kBrokerId, broker.data(), std::min<size_t>(broker.size(), 5));
         // The host's format has the user id in 16 bits.
@@ -281,7 +287,7 @@ int COrderStatusFO::CheckStatusAnswer(const uint8_t* msg, size_t length) {
         return -1;
     }
     ORDER_STATUS_RECORD record{};
-    record.nUserType = SessionExists() ? gApp.m_MarketSession[1].m_nUserType : 0;
+    record.nUserType = SessionUserType(1);
     record.nMarketIndex = 1;
     ldb_order_info& r = record.row;
     r.iBookType = OsBe16(msg, w::kBookType);

@@ -155,6 +155,9 @@ public:
     void GetColOrderTypeText(char* text) const;
 
     const ORDER_STATUS_RECORD& Record() const { return m_Record; }
+    // The user type a market's status comes by: a CONTROL user's own type also while it acts on
+    // behalf of a dealer, else the session's user type.
+    static int16_t SessionUserType(int market);
     // The symbol's decimals (2 when unknown).
     static int SymbolPrecision(const char* symbol, size_t width);
 

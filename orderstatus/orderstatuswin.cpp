@@ -405,10 +405,12 @@ void COrderStatusWin::OnDefaultAction() {
         SetFocusFlags(1, true);
         m_bMenuShown = 0;
     } else if (result == static_cast<int>(kOrderStatusSent)) {
+        m_nState = 1;
+        // The keyboard stays with the window, where Escape can end the wait.
+        SetFocus();
         marketEdit->EnableWindow(FALSE);
         numberEdit->EnableWindow(FALSE);
         ShowStatus(::LoadString(kOrderStatusSent));
-        m_nState = 1;
     } else if (result > 0) {
         ShowStatus(::LoadString(static_cast<UINT>(result)));
     } else {
@@ -418,7 +420,7 @@ void COrderStatusWin::OnDefaultAction() {
 
 int COrderStatusWin::Fetch(int market, double orderNumber) {
     ORDER_STATUS_RECORD record{};
-    record.nUserType = SessionExists() ? gApp.m_MarketSession[static_cast<size_t>(market)].m_nUserType : 0;
+    record.nUserType = COrderStatus::SessionUserType(market);
     record.nMarketIndex = static_cast<int16_t>(market);
     m_dQueried = orderNumber;
     UINT error = 0;
@@ -702,6 +704,7 @@ void COrderStatusWin::OnKeyDown(UINT nChar, UINT repeat, UINT flags) {
 
 void COrderStatusWin::OnSetFocus(CWidgetWnd* oldWnd) {
     CWidgetWnd::OnSetFocus(oldWnd);
+    if (m_bWaiting != 0) return;
     if (m_nState == 1) {
         SetFocusFlags(1, true);
         gApp.m_Utility.FocusDefaultWindow();

@@ -63,6 +63,11 @@ protected:
         dealerkeys::Press(edit->GetSafeWidget(), key, mods);
         platform::PumpMessages();
     }
+    // A key pressed where the keyboard is in the window (its edits may be disabled).
+    static void KeyInWindow(Qt::Key key) {
+        dealerkeys::Press(Status()->GetFrame()->GetSafeWidget(), key, Qt::NoModifier);
+        platform::PumpMessages();
+    }
     // The number typed over the field's text, then Enter.
     static void Query(const std::string& number) {
         CWidgetWnd* edit = Status()->GetControl(kOstNumberEdit);
