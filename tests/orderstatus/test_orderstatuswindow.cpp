@@ -170,6 +170,42 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
     }
 }
 
+// The window remembers the last number: an opening with a full order number replaces it, an
+// opening without one (0) keeps it, and a number typed and asked for becomes it.
+TEST_F(OrderStatusWindow, TheRememberedNumberFollowsFullNumbersAndQueries) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const std::vector<double> n = PlaceFour();
+    ASSERT_TRUE(ShowOrdersOf(futures[0])) << Status();
+    ASSERT_TRUE(FocusResults());
+    KeyIn(Qt::Key_F12, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([] { return StatusShown(); }));
+    EXPECT_EQ(NumberField(), NumberText(n[0]));
+    EXPECT_EQ(NumberText(n[0]).size(), 16u);
+    KeyInNumber(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    // From the market watch: no order number; the remembered one stays.
+    // Escape back to the filter, and again to hide the outstanding orders window.
+    ASSERT_TRUE(FocusResults());
+    KeyIn(Qt::Key_Escape);
+    KeyIn(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !Shown(); }));
+    // The dealer clicks back into the market watch.
+    QTest::mouseClick(Watch(0)->GetGrid()->ClientWidget(), Qt::LeftButton);
+    platform::PumpMessages();
+    ASSERT_TRUE(OpenStatus());
+    EXPECT_EQ(NumberField(), NumberText(n[0]));
+    Query(NumberText(n[3]));
+    ASSERT_TRUE(PumpUntil([] { return Status()->GetState() == 1; })) << Line();
+    EXPECT_EQ(Status()->RememberedNumber(1), n[3]);
+    KeyInTrades(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([] { return !StatusShown(); }));
+    ASSERT_TRUE(OpenStatus());
+    EXPECT_EQ(NumberField(), NumberText(n[3]));
+    // The field takes 16 characters at most.
+    Query("12345678901234567890");
+    EXPECT_EQ(NumberField().size(), 16u);
+}
+
 // The trades of dealer 25's buy order on the second future, bought from a simulated member's
 // sells at the given prices (hundredths), each of the given quantity.
 class OrderStatusTrades : public OrderStatusWindow {
