@@ -170,7 +170,7 @@ bool COrderStatusWin::CreateGrids() {
         g->SetNotifyToolTip(1);
         if (trades) g->SetNotifyHeaderClick(1);
         for (int r = 0; r < p.rows; ++r)
-            for (int c = 0; c < p.columns; ++c) g->SetItemAlign(r, c, 2);
+            for (int c = 0; c < p.columns; ++c) g->SetItemAlign(r, c, 6);  // centred
     }
     const int contract[8] = {19, 18, 55, 190, 26, 80, 85, 25};
     for (int c = 0; c < 8; ++c) Grid(kOstContractGrid)->SetColumnWidth(c, contract[c], 1);

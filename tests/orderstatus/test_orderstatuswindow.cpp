@@ -4,7 +4,18 @@
 // from the outstanding orders window's selection.
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
 #include "orders/order.h"
+#include "platform/clipboard.h"
+#include "platform/commondlg.h"
+#include "platform/menu.h"
+#include "platform/msgbox.h"
+#include "platform/printpreview.h"
+#include "printing/printview.h"
 #include "tests/orderstatus/ost_fixture.h"
 
 namespace osttest {
@@ -274,6 +285,143 @@ TEST_F(OrderStatusTrades, SevenTradesPageByThreeWithPageUpEndAndHome) {
         EXPECT_EQ(ShownTrades(), TradeNumbers(s.first, s.last));
         EXPECT_EQ(Line(), s.line);
     }
+}
+
+// A grid cell centred in a column of width characters, as the grid's block text centres it (an odd
+// blank on the left).
+std::string Centred(const std::string& text, size_t width) {
+    if (text.size() >= width) return text;
+    const size_t d = width - text.size();
+    return std::string(d / 2 + d % 2, ' ') + text + std::string(d / 2, ' ');
+}
+
+// The report lines built from what the grids show, with the layout's separators.
+std::vector<std::string> ExpectedReport(const std::string& cell, const std::string& suffix) {
+    const COrderStatusWin* w = dynamic_cast<COrderStatusWin*>(gApp.GetWindow(WT_ORDER_STATUS, 0));
+    auto row = [&](UINT grid, int r, int columns) {
+        std::string line;
+        for (int c = 0; c < columns; ++c) line += (c > 0 ? cell : "") + w->Grid(grid)->GetItemText(r, c);
+        return line;
+    };
+    std::vector<std::string> out{std::string(47, ' ') + "Order Status", "", std::string(12, ' ') + row(kOstContractGrid, 0, 8),
+                                 "    " + row(kOstOrderGrid, 0, 9), "", "    " + row(kOstTermsGrid, 0, 11), ""};
+    const char* titles[4] = {"Trd Qty", "Trd Price", "Trd Time", "Trd No"};
+    size_t widths[4];
+    for (int c = 0; c < 4; ++c) {
+        widths[c] = std::strlen(titles[c]);
+        for (int r = 0; r < 3; ++r) widths[c] = std::max(widths[c], w->Grid(kOstTradeGrid)->GetItemText(r, c).size());
+    }
+    std::vector<std::string> trades;
+    std::string header;
+    for (int c = 0; c < 4; ++c) header += (c > 0 ? cell : "") + Centred(titles[c], widths[c]);
+    trades.push_back(header);
+    for (int r = 0; r < 3; ++r) {
+        std::string line;
+        for (int c = 0; c < 4; ++c)
+            line += (c > 0 ? cell : "") + Centred(w->Grid(kOstTradeGrid)->GetItemText(r, c), widths[c]);
+        trades.push_back(line);
+    }
+    for (size_t i = 0; i < trades.size(); ++i) {
+        out.push_back("");
+        out.push_back("     " + trades[i] + (i + 1 < trades.size() ? suffix : ""));
+    }
+    out.insert(out.end(), {"", "", row(kOstTotalsGrid, 0, 6), "", std::string(47, ' ') + "END OF REPORT"});
+    return out;
+}
+
+std::string WithCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return text;
+}
+
+// Copy, the two exports and the print preview from the right-button menu of the trade grid.
+TEST_F(OrderStatusTrades, CopyExportAndPrintTakeTheReportLines) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double number = BoughtFrom({{1000, 100}, {1200, 300}});
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    std::vector<std::string> menu;
+    auto choose = [&](const std::string& item) {
+        menu.clear();
+        platform::SetPopupMenuHook([&](const platform::PopupMenuRequest& request) -> UINT {
+            UINT chosen = 0;
+            for (const platform::PopupMenuItem& i : request.items) {
+                menu.push_back(i.text.empty() && i.id == 0 ? "-" : i.text);
+                if (i.text == item) chosen = i.id;
+            }
+            return chosen;
+        });
+        CGridCtrl* g = Status()->Grid(kOstTradeGrid);
+        const RECT r = g->GetCellRect(0, 1);
+        QTest::mouseClick(g->ClientWidget(), Qt::RightButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        platform::PumpMessages();
+        platform::SetPopupMenuHook(nullptr);
+    };
+    std::string clipboard;
+    platform::SetClipboardHook({[&](const std::string& text) { clipboard = text; }, [&] { return clipboard; }});
+    choose("Copy");
+    EXPECT_EQ(menu, (std::vector<std::string>{"System Configuration", "Preview", "Print", "Export", "Copy", "-",
+                                              "Show caption", "Hide Header"}));
+    EXPECT_EQ(clipboard, WithCrLf(ExpectedReport("\t", "\t")));
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-ost-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Removed {
+        std::filesystem::path p;
+        ~Removed() {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    } removed{dir};
+    auto exportTo = [&](const std::filesystem::path& path) {
+        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+            EXPECT_EQ(r.fileName, "OSDataExport");
+            EXPECT_EQ(r.defExt, ".csv.txt");
+            EXPECT_EQ(r.filter, "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||");
+            return platform::FileDialogAnswer{true, path.string(), 1};
+        });
+        choose("Export");
+        platform::SetFileDialogHook(nullptr);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(exportTo(dir / "status.TXT"), WithCrLf(ExpectedReport(std::string(7, ' '), std::string(12, ' '))));
+    EXPECT_EQ(exportTo(dir / "status.csv"), WithCrLf(ExpectedReport("      ,", "      ,")));
+    // A file that cannot be written shows the report helper's box.
+    platform::ClearMessageBoxRecords();
+    EXPECT_EQ(exportTo(dir / "missing" / "status.txt"), "");
+    EXPECT_FALSE(Boxes().empty());
+
+    std::vector<std::string> listed;
+    int previews = 0;
+    platform::SetPrintPreviewHook([&](const platform::PrintPreviewRecord&) {
+        ++previews;
+        listed = CPrintView::Get().m_Lines;
+        return 0;
+    });
+    choose("Preview");
+    ASSERT_TRUE(PumpUntil([&] { return previews == 1; }));
+    platform::SetPrintPreviewHook(nullptr);
+    ASSERT_GE(listed.size(), 4u);
+    EXPECT_EQ(listed[0], "Order Status");
+    EXPECT_EQ(listed[1], "END OF REPORT");
+    const std::vector<std::string> lines = Status()->PrintLines();
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), listed.end() - static_cast<long>(lines.size())));
+    EXPECT_EQ(lines[1], std::string(12, ' ') + Status()->Grid(kOstContractGrid)->GetItemText(0, 0) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 1) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 2) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 3) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 4) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 5) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 6) + std::string(6, ' ') +
+                            Status()->Grid(kOstContractGrid)->GetItemText(0, 7));
+    // The header item hides and shows the trade grid's header.
+    choose("Hide Header");
+    EXPECT_FALSE(Status()->Grid(kOstTradeGrid)->IsHeaderVisible());
+    choose("Show Header");
+    EXPECT_TRUE(Status()->Grid(kOstTradeGrid)->IsHeaderVisible());
 }
 
 TEST_F(OrderStatusTrades, AFewTradesAreOnePageAndTheirAverageIsWeightedByQuantity) {
