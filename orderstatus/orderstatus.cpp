@@ -321,6 +321,10 @@ int COrderStatusFO::CheckStatusAnswer(const uint8_t* msg, size_t length) {
     r.iProClient = OsBe16(msg, w::kProClient);
     std::memcpy(r.cParticipant, msg + w::kParticipant, 12);
     r.cCoverUncover = ' ';
+    // The host answers only for the member's own orders, and its answer names no member: without
+    // the member's id every order would read as another member's in the pro/client text.
+    const std::string own = OsOwnBroker();
+    std::memcpy(r.cBrokerId, own.data(), std::min(own.size(), sizeof r.cBrokerId - 1));
     m_Record = record;
     return 1;
 }
