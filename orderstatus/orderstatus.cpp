@@ -38,15 +38,21 @@ bool OsIsTradeKind(int16_t kind) { return kind == 11 || kind == 12 || kind == 17
 int32_t OsBe32(const uint8_t* m, size_t at) { return static_cast<int32_t>(ReadBE32(m + at)); }
 int16_t OsBe16(const uint8_t* m, size_t at) { return static_cast<int16_t>(ReadBE16(m + at)); }
 
+// Instrument, symbol, expiry, strike and option type from one record into another.
+template <class To, class From>
+void OsCopyContract(To& to, const From& from) {
+    std::memcpy(to.cInstrumentName, from.cInstrumentName, sizeof to.cInstrumentName);
+    std::memcpy(to.cSymbol, from.cSymbol, sizeof to.cSymbol);
+    to.lExpiryDate = from.lExpiryDate;
+    to.lStrikePrice = from.lStrikePrice;
+    std::memcpy(to.cOptionType, from.cOptionType, sizeof to.cOptionType);
+}
+
 // The activity-log key of a row: where a backward walk goes on from.
 ldb_order_key_activity OsActivityKey(const ldb_order_info& r) {
     ldb_order_key_activity key{};
-    std::memcpy(key.cInstrumentName, r.cInstrumentName, sizeof key.cInstrumentName);
-    std::memcpy(key.cSymbol, r.cSymbol, sizeof key.cSymbol);
+    OsCopyContract(key, r);
     std::memcpy(key.cSeries, r.cSeries, sizeof key.cSeries);
-    key.lExpiryDate = r.lExpiryDate;
-    key.lStrikePrice = r.lStrikePrice;
-    std::memcpy(key.cOptionType, r.cOptionType, sizeof key.cOptionType);
     key.iCALevel = r.iCALevel;
     key.iMarketType = r.iMarketType;
     key.dOrderNumber = r.dOrderNumber;
@@ -294,12 +300,8 @@ int COrderStatusFO::CheckStatusAnswer(const uint8_t* msg, size_t length) {
     const int32_t token = OsBe32(msg, w::kToken);
     ldb_security_info sec{};
     if (SessionExists() && gApp.m_pDB != nullptr && gApp.m_pDB->GetSecInfo(token, &sec) == 0) {
-        std::memcpy(r.cInstrumentName, sec.cInstrumentName, sizeof r.cInstrumentName);
-        std::memcpy(r.cSymbol, sec.cSymbol, sizeof r.cSymbol);
+        OsCopyContract(r, sec);
         std::memcpy(r.cSeries, sec.cSeries, sizeof r.cSeries);
-        r.lExpiryDate = sec.lExpiryDate;
-        r.lStrikePrice = sec.lStrikePrice;
-        std::memcpy(r.cOptionType, sec.cOptionType, sizeof r.cOptionType);
     }
     r.lPrice = OsBe32(msg, w::kPrice);
     r.lTriggerPrice = OsBe32(msg, w::kTrigger);
@@ -455,11 +457,7 @@ void CMultiLegOrderStatus::GetLegDetails(int leg, const ldb_spd_order_info& row,
     if (detail == nullptr || leg < 0 || leg > 2) return;
     const SPD_LEG l = GetSpreadLeg(row, leg);
     LEG_DETAIL d{};
-    std::memcpy(d.cInstrumentName, l.cInstrumentName, sizeof d.cInstrumentName);
-    std::memcpy(d.cSymbol, l.cSymbol, sizeof d.cSymbol);
-    d.lExpiryDate = l.lExpiryDate;
-    d.lStrikePrice = l.lStrikePrice;
-    std::memcpy(d.cOptionType, l.cOptionType, sizeof d.cOptionType);
+    OsCopyContract(d, l);
     d.iCALevel = l.iCALevel;
     for (int i = 0; i < 4; ++i) d.lValues[i] = l.lQuantities[i];
     d.lPrice = l.lPrice;

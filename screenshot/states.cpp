@@ -1429,21 +1429,27 @@ std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
 // ---- end the order log ----
 
 // ---- the outstanding orders ----
-// The CONTROL user 30 logs on for dealer 25, whose orders rest in the host's book on the future of
-// the watch's first row; F3 over that row ("Disable Inquiry" on) asks the host at once (1040) and
-// the window shows the host's page: buys best first beside the sells, the totals under them.
-std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
+// The CONTROL user 30 of member M0001 logs on for dealer 25 through the logon window; the failure's
+// text, or null once logged on.
+const char* LogOnControlForDealer() {
     CMDIChildView* logon = LogonWindow();
-    if (logon == nullptr) return Fail("the logon window did not open");
+    if (logon == nullptr) return "the logon window did not open";
     TypeInto(logon->GetControl(kLogonUserIdField), "30");
     TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
     TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
     CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
-    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
-        return Fail("the logon asked for no dealer");
+    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000)) return "the logon asked for no dealer";
     TypeInto(dealer, "25\r");
-    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
+    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return "the logon did not complete";
     Settle(1500);
+    return nullptr;
+}
+
+// The CONTROL user 30 logs on for dealer 25, whose orders rest in the host's book on the future of
+// the watch's first row; F3 over that row ("Disable Inquiry" on) asks the host at once (1040) and
+// the window shows the host's page: buys best first beside the sells, the totals under them.
+std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
@@ -1502,17 +1508,7 @@ std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
 // status window, the order number is typed and Enter asks the host (1030), whose 1031 fills the
 // contract, order, terms, trades and totals.
 std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
-    CMDIChildView* logon = LogonWindow();
-    if (logon == nullptr) return Fail("the logon window did not open");
-    TypeInto(logon->GetControl(kLogonUserIdField), "30");
-    TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
-    TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
-    CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
-    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
-        return Fail("the logon asked for no dealer");
-    TypeInto(dealer, "25\r");
-    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
-    Settle(1500);
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");

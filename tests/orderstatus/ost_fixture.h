@@ -14,7 +14,6 @@
 
 #include "controls/gedit.h"
 #include "controls/gridctrl.h"
-#include "ldb/razevurodb.h"
 #include "orderstatus/orderstatuswin.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/outstanding/osq_fixture.h"
@@ -103,42 +102,36 @@ protected:
         return out;
     }
 
-    // Dealer 25's order as the order window would send it, confirmed and stored; its number.
-    double PlaceOrder(ORDER_INFO o) {
-        const size_t before = Own(2073).size();
-        EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
-        EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; })) << [&] {
-            std::string why;
-            for (const std::string& f : host.OrderFaults()) why += f + "; ";
-            return why;
-        }();
-        if (Own(2073).size() <= before) return 0;
-        const double number = std::bit_cast<double>(ReadBE64(Own(2073).back().data() + 98));
-        EXPECT_TRUE(PumpUntil([&] { return RowOf(number).dOrderNumber == number; }));
-        return number;
-    }
-    // The order's own row in the local database (zero when there is none).
-    static ldb_order_info RowOf(double number) {
-        ldb_order_info row{};
-        if (gApp.m_pDB == nullptr || gApp.m_pDB->GetOrderInfo(ldb_order_key_a{number, 1, 0, 0}, &row, 1) != 0) return {};
-        return row;
-    }
     template <size_t N>
     static void Put(char (&field)[N], const std::string& text) {
         std::memset(field, 0, N);
         std::memcpy(field, text.data(), std::min(text.size(), N - 1));
     }
-    // A simulated member's order on the host's side that meets the dealer's.
-    void HostOrder(const testhost::ContractLine& c, int16_t side, int32_t price, int32_t volume) {
+    // An order as a member's terminal places it on the host's side.
+    static testhost::OrderSpec Spec(const testhost::ContractLine& c, int16_t side, int32_t volume, int32_t price,
+                                    int32_t user, const char* broker, const char* account) {
         testhost::OrderSpec spec;
         spec.token = c.token;
         spec.side = side;
-        spec.price = price;
         spec.volume = volume;
-        spec.userId = testhost::COrderBooks::kSimulatedUser;
-        spec.brokerId = testhost::COrderBooks::kSimulatedBroker;
-        spec.account = "SIMACC";
-        EXPECT_GT(host.PlaceOrder(spec), 0);
+        spec.price = price;
+        spec.userId = user;
+        spec.brokerId = broker;
+        spec.account = account;
+        return spec;
+    }
+    // Dealer 25's order, and another member's.
+    static testhost::OrderSpec DealerSpec(const testhost::ContractLine& c, int16_t side, int32_t volume, int32_t price) {
+        return Spec(c, side, volume, price, 25, "M0001", "CLIENT1");
+    }
+    static testhost::OrderSpec OtherMemberSpec(const testhost::ContractLine& c, int16_t side, int32_t volume, int32_t price) {
+        return Spec(c, side, volume, price, 7, "M0002", "OTHER01");
+    }
+    // A simulated member's order on the host's side that meets the dealer's.
+    void HostOrder(const testhost::ContractLine& c, int16_t side, int32_t price, int32_t volume) {
+        EXPECT_GT(host.PlaceOrder(Spec(c, side, volume, price, testhost::COrderBooks::kSimulatedUser,
+                                       testhost::COrderBooks::kSimulatedBroker, "SIMACC")),
+                  0);
     }
 };
 

@@ -14,16 +14,8 @@ namespace {
 class OrderStatusHost : public OstFixture {
 protected:
     // Dealer 25's order at the host (the CONTROL user places none of its own).
-    double HostPlaced(int16_t side, int32_t price, int32_t volume, const char* account = "CLIENT1") {
-        testhost::OrderSpec s;
-        s.token = futures[0].token;
-        s.side = side;
-        s.volume = volume;
-        s.price = price;
-        s.userId = 25;
-        s.brokerId = "M0001";
-        s.account = account;
-        const double number = host.PlaceOrder(s);
+    double HostPlaced(int16_t side, int32_t price, int32_t volume) {
+        const double number = host.PlaceOrder(DealerSpec(futures[0], side, volume, price));
         EXPECT_GT(number, 0);
         return number;
     }
@@ -47,17 +39,7 @@ protected:
 TEST_F(OrderStatusHost, TheControlUserWaitsForTheHostAndSeesItsRecordAndTrades) {
     ASSERT_NO_FATAL_FAILURE(LogOnControl());
     const double number = HostPlaced(1, 10000, 150);
-    for (int32_t q : {50, 50}) {
-        testhost::OrderSpec s;
-        s.token = futures[0].token;
-        s.side = 2;
-        s.volume = q;
-        s.price = 10000;
-        s.userId = testhost::COrderBooks::kSimulatedUser;
-        s.brokerId = testhost::COrderBooks::kSimulatedBroker;
-        s.account = "SIMACC";
-        ASSERT_GT(host.PlaceOrder(s), 0);
-    }
+    for (int32_t q : {50, 50}) HostOrder(futures[0], 2, 10000, q);
     ASSERT_EQ(host.Trades().size(), 2u);
     host.ClearReceived();
     host.SetAnswerOrders(false);
@@ -116,15 +98,7 @@ TEST_F(OrderStatusHost, ARefusalShowsTheHostsTextToItsPointAndReturnsToEntry) {
     EXPECT_TRUE(Status()->GetControl(kOstNumberEdit)->IsWindowEnabled());
     EXPECT_FALSE(Status()->Grid(kOstOrderGrid)->IsWindowVisible());
     // Another member's order is refused the same way.
-    testhost::OrderSpec s;
-    s.token = futures[0].token;
-    s.side = 1;
-    s.volume = 50;
-    s.price = 9000;
-    s.userId = 7;
-    s.brokerId = "M0002";
-    s.account = "OTHER01";
-    const double other = host.PlaceOrder(s);
+    const double other = host.PlaceOrder(OtherMemberSpec(futures[0], 1, 50, 9000));
     ASSERT_GT(other, 0);
     ASSERT_TRUE(AskHost(other));
     ASSERT_TRUE(PumpUntil([] { return !Status()->IsWaiting(); }));
@@ -190,17 +164,7 @@ TEST_F(OrderStatusHost, EscapeDuringAWaitResetsAndALateAnswerIsDropped) {
 TEST_F(OrderStatusHost, AnAnswerCutShortOfItsTradesIsDropped) {
     ASSERT_NO_FATAL_FAILURE(LogOnControl());
     const double number = HostPlaced(1, 10000, 100);
-    for (int i = 0; i < 2; ++i) {
-        testhost::OrderSpec s;
-        s.token = futures[0].token;
-        s.side = 2;
-        s.volume = 50;
-        s.price = 10000;
-        s.userId = testhost::COrderBooks::kSimulatedUser;
-        s.brokerId = testhost::COrderBooks::kSimulatedBroker;
-        s.account = "SIMACC";
-        ASSERT_GT(host.PlaceOrder(s), 0);
-    }
+    for (int i = 0; i < 2; ++i) HostOrder(futures[0], 2, 10000, 50);
     ASSERT_TRUE(ShowStatusOf(number)) << Line();
     ASSERT_EQ(Answers().size(), 1u);
     const robust::Bytes seed = Answers()[0];

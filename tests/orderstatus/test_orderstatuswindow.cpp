@@ -4,18 +4,14 @@
 // from the outstanding orders window's selection.
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "orders/order.h"
 #include "platform/clipboard.h"
-#include "platform/commondlg.h"
 #include "platform/menu.h"
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "tests/common/export_file.h"
 #include "tests/orderstatus/ost_fixture.h"
 
 namespace osttest {
@@ -78,26 +74,15 @@ TEST_F(OrderStatusWindow, EachOrdersCellsAreThoseItWasPlacedWith) {
         std::vector<Expected> cells;
     };
     auto modify = [this](double number) {
-        testhost::OrderSpec spec;
+        testhost::OrderSpec spec = DealerSpec(futures[0], 1, 150, 9850);
         spec.code = 2040;
         spec.orderNumber = number;
-        spec.token = futures[0].token;
-        spec.side = 1;
-        spec.volume = 150;
-        spec.price = 9850;
-        spec.userId = 25;
-        spec.brokerId = "M0001";
-        spec.account = "CLIENT1";
         EXPECT_GT(host.PlaceOrder(spec), 0);
     };
     auto cancel = [this](double number) {
-        testhost::OrderSpec spec;
+        testhost::OrderSpec spec = DealerSpec(futures[0], 1, 0, 0);
         spec.code = 2070;
         spec.orderNumber = number;
-        spec.token = futures[0].token;
-        spec.side = 1;
-        spec.userId = 25;
-        spec.brokerId = "M0001";
         EXPECT_GT(host.PlaceOrder(spec), 0);
     };
     const std::vector<Case> cases = {
@@ -364,34 +349,13 @@ TEST_F(OrderStatusTrades, CopyExportAndPrintTakeTheReportLines) {
                                               "Show caption", "Hide Header"}));
     EXPECT_EQ(clipboard, WithCrLf(ExpectedReport("\t", "\t")));
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-ost-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    struct Removed {
-        std::filesystem::path p;
-        ~Removed() {
-            std::error_code ec;
-            std::filesystem::remove_all(p, ec);
-        }
-    } removed{dir};
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            EXPECT_EQ(r.fileName, "OSDataExport");
-            EXPECT_EQ(r.defExt, ".csv.txt");
-            EXPECT_EQ(r.filter, "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||");
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        choose("Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(exportTo(dir / "status.TXT"), WithCrLf(ExpectedReport(std::string(7, ' '), std::string(12, ' '))));
-    EXPECT_EQ(exportTo(dir / "status.csv"), WithCrLf(ExpectedReport("      ,", "      ,")));
+    const ExportFolder folder;
+    auto exportTo = [&](const std::string& name) { return folder.Export(name, "OSDataExport", [&] { choose("Export"); }); };
+    EXPECT_EQ(exportTo("status.TXT"), WithCrLf(ExpectedReport(std::string(7, ' '), std::string(12, ' '))));
+    EXPECT_EQ(exportTo("status.csv"), WithCrLf(ExpectedReport("      ,", "      ,")));
     // A file that cannot be written shows the report helper's box.
     platform::ClearMessageBoxRecords();
-    EXPECT_EQ(exportTo(dir / "missing" / "status.txt"), "");
+    EXPECT_EQ(exportTo("missing/status.txt"), "");
     EXPECT_FALSE(Boxes().empty());
 
     std::vector<std::string> listed;

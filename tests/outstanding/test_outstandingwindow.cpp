@@ -11,6 +11,7 @@
 #include "resources/commandids.h"
 #include <unistd.h>
 
+#include "tests/common/export_file.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
@@ -403,30 +404,12 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     EXPECT_NE(lines[4].find("\tUser\t"), std::string::npos) << lines[4];
     EXPECT_NE(lines[6].find(" \t"), std::string::npos) << lines[6];
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-osq-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    struct Removed {
-        std::filesystem::path p;
-        ~Removed() {
-            std::error_code ec;
-            std::filesystem::remove_all(p, ec);
-        }
-    } removed{dir};
-    auto exportTo = [&](const std::filesystem::path& path) {
-        platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
-            EXPECT_EQ(r.fileName, "OutStandingOrdersDataExport");
-            EXPECT_EQ(r.defExt, ".csv.txt");
-            return platform::FileDialogAnswer{true, path.string(), 1};
-        });
-        RightClick("&Export");
-        platform::SetFileDialogHook(nullptr);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+    const ExportFolder folder;
+    auto exportTo = [&](const std::string& name) {
+        return folder.Export(name, "OutStandingOrdersDataExport", [&] { RightClick("&Export"); });
     };
-    const std::string txt = exportTo(dir / "orders.TXT");
-    const std::string csv = exportTo(dir / "orders.csv");
+    const std::string txt = exportTo("orders.TXT");
+    const std::string csv = exportTo("orders.csv");
     EXPECT_EQ(txt.rfind(std::string(47, ' ') + "OUTSTANDING  ORDERS  REPORT\r\n", 0), 0u);
     EXPECT_NE(txt.find("      |      "), std::string::npos) << "the text layout's side separator";
     EXPECT_EQ(txt.find("      ,"), std::string::npos);
@@ -462,7 +445,7 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
 
     // A file that cannot be opened: the box, and nothing else.
     platform::ClearMessageBoxRecords();
-    exportTo(dir / "no-such-folder" / "orders.csv");
+    exportTo("no-such-folder/orders.csv");
     EXPECT_EQ(Boxes(), std::vector<std::string>{kReportFileOpenText});
 
     // The preview: landscape, the heading, both sides one under the other.
