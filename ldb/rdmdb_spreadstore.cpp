@@ -239,7 +239,7 @@ int CRDMDB::GetSpdTradeData(std::vector<LEG_TRD>& legs, const ldb_spd_order_info
             entry.lFillQty = row.lFillQty;
             entry.lFillPrice = row.lFillPrice;
             entry.lActivityTime = row.lActivityTime;
-            std::memcpy(entry.cMarker, row.cActivity, strnlen(row.cActivity, sizeof row.cActivity));
+            std::memcpy(entry.cActivity, row.cActivity, strnlen(row.cActivity, sizeof row.cActivity));
             legs.push_back(entry);
             found = true;
         }

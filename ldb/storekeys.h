@@ -162,9 +162,14 @@ struct LEG_TRD {
     int32_t lFillQty;
     int32_t lFillPrice;
     int32_t lActivityTime;
-    char cMarker[16];
+    char cActivity[4];        // the trade row's activity text ("TC" a cancelled trade)
+    // Elements 0, 1 and 2 also carry the quantities of legs 1, 2 and 3.
+    int32_t lLegTraded;
+    int32_t lLegOutstanding;
+    int32_t lLegTotal;
 };
 static_assert(sizeof(LEG_TRD) == 40);
+static_assert(offsetof(LEG_TRD, cActivity) == 24);
 
 // The multi-leg order status (GetSpdTradeData): decides which leg a trade belongs to and takes
 // the per-leg totals. Its call-backs run while the trade rows' read lock is held; they may read

@@ -152,6 +152,9 @@ const std::map<UINT, std::string>& StringTable() {
         {65187, "ALL Books available for own User Id only."}, {65090, "\" No Outstanding Orders.\""},
         {65088, "First page is being viewed."}, {61235, "End of list."},
         {65109, "Host Request Could Not Be Sent "},
+        // The order status window.
+        {65114, "Order Status not available."}, {65115, "Order Status"}, {65113, "Order Number is required."},
+        {61260, "Request Failed.     Please Log Into CD Market For this Enquiry."},
         // The previous trades inquiry's models.
         {65271, "Enter Valid End Time"}, {65278, "Start time must be less than the current time"},
         {65095, "Start Time must be less than the End Time"}, {65289, "Enter Valid Start Time"},

@@ -44,6 +44,7 @@
 #include "orders/order.h"
 #include "orders/othosthelperfo.h"
 #include "orderstatus/activityloginq.h"
+#include "orderstatus/orderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "trades/previoustradesinq.h"
 #include "outstanding/outstandingvlistwnd.h"
@@ -1595,21 +1596,27 @@ std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
 // ---- end the order log ----
 
 // ---- the outstanding orders ----
-// The CONTROL user 30 logs on for dealer 25, whose orders rest in the host's book on the future of
-// the watch's first row; F3 over that row ("Disable Inquiry" on) asks the host at once (1040) and
-// the window shows the host's page: buys best first beside the sells, the totals under them.
-std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
+// The CONTROL user 30 of member M0001 logs on for dealer 25 through the logon window; the failure's
+// text, or null once logged on.
+const char* LogOnControlForDealer() {
     CMDIChildView* logon = LogonWindow();
-    if (logon == nullptr) return Fail("the logon window did not open");
+    if (logon == nullptr) return "the logon window did not open";
     TypeInto(logon->GetControl(kLogonUserIdField), "30");
     TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
     TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
     CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
-    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
-        return Fail("the logon asked for no dealer");
+    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000)) return "the logon asked for no dealer";
     TypeInto(dealer, "25\r");
-    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
+    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return "the logon did not complete";
     Settle(1500);
+    return nullptr;
+}
+
+// The CONTROL user 30 logs on for dealer 25, whose orders rest in the host's book on the future of
+// the watch's first row; F3 over that row ("Disable Inquiry" on) asks the host at once (1040) and
+// the window shows the host's page: buys best first beside the sells, the totals under them.
+std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
@@ -1849,6 +1856,15 @@ std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
     Settle(1500);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
+// ---- the order status ----
+// The CONTROL user 30 logs on for dealer 25, whose buy order on the host's first future traded
+// at the host (the simulated members' asks, another member's sells); Shift+F12 opens the order
+// status window, the order number is typed and Enter asks the host (1030), whose 1031 fills the
+// contract, order, terms, trades and totals.
+std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(300);
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
@@ -1916,6 +1932,65 @@ std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
     return Grab(s);
 }
 // ---- end the previous trades ----
+    for (const testhost::ContractLine& c : market.contracts)
+        if (future == nullptr && c.instrument.rfind("FUT", 0) == 0) future = &c;
+    if (future == nullptr) return Fail("the host's market has no future");
+    const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
+    const int32_t price = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
+    testhost::OrderSpec buy;
+    buy.token = future->token;
+    buy.side = 1;
+    buy.volume = 150;
+    // A few ticks over the simulated members' first asks: it trades at once.
+    buy.price = price + 3 * tick;
+    buy.userId = 25;
+    buy.brokerId = "M0001";
+    buy.account = "CLI401";
+    const double number = s.host->PlaceOrder(buy);
+    if (number <= 0) return Fail("the host refused the dealer's order");
+    for (int32_t volume : {50, 50}) {
+        testhost::OrderSpec sell;
+        sell.token = future->token;
+        sell.side = 2;
+        sell.volume = volume;
+        sell.price = price + 3 * tick;
+        sell.userId = 7;
+        sell.brokerId = "M0002";
+        sell.account = "OTHER01";
+        if (s.host->PlaceOrder(sell) <= 0) return Fail("the host refused the other member's order");
+    }
+    const auto traded = [&] {
+        int n = 0;
+        for (const testhost::HostTrade& t : s.host->Trades()) n += t.buyOrder == number ? 1 : 0;
+        return n;
+    };
+    if (!RunUntil([&] { return traded() >= 1; }, 20000))
+        return Fail(("the dealer's order did not trade: " + std::to_string(traded())).c_str());
+    watch->GetGrid()->SetFocus();
+    Settle(200);
+    PressKey(FocusOr(s), Qt::Key_F12, Qt::ShiftModifier);
+    auto* window = dynamic_cast<COrderStatusWin*>(gApp.GetWindow(WT_ORDER_STATUS, 0));
+    if (!RunUntil([&] {
+            window = dynamic_cast<COrderStatusWin*>(gApp.GetWindow(WT_ORDER_STATUS, 0));
+            return window != nullptr && window->GetFrame() && window->GetFrame()->IsWindowVisible();
+        }, 20000))
+        return Fail("Shift+F12 did not open the order status window");
+    CWidgetWnd* field = window->GetControl(kOstNumberEdit);
+    field->SetFocus();
+    field->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f\r", number);
+    TypeInto(field, text);
+    const auto shown = [&] {
+        return window->GetState() == 1 && !window->IsWaiting() && window->Grid(kOstOrderGrid)->IsWindowVisible() &&
+               !window->Activities().empty();
+    };
+    if (!RunUntil(shown, 20000))
+        return Fail(("Enter did not show the host's order status: \"" + window->StatusText() + "\"").c_str());
+    Settle(500);
+    return Grab(s);
+}
+// ---- end the order status ----
 
 }  // namespace
 
@@ -1997,6 +2072,7 @@ const std::vector<ShotState>& ShotStates() {
         {"client-master", "the client master after an upload of invented clients, one row selected", TakeClientMaster},
         {"trade-window", "both sides of a trade fetched for modification in the trade window (Shift+F5 on the trade log)", TakeTradeWindow},
         {"outstanding-orders", "dealer 25's resting orders asked of the host by the CONTROL user: F3 over a watch row with \"Disable Inquiry\" on", TakeOutstandingOrders},
+        {"order-status", "a traded order of dealer 25 asked of the host by the CONTROL user: Shift+F12, the number, Enter", TakeOrderStatus},
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},

@@ -40,6 +40,7 @@
 #include "orderentry/otinitiatorimpl.h"
 #include "orders/orderentrydefault.h"
 #include "orders/othosthelperfo.h"
+#include "orderstatus/orderstatuswin.h"
 #include "outstanding/outstandingordersinq.h"
 #include "orderstatus/activityloginq.h"
 #include "orderstatus/spdactivitylog.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     COutstandingOrdersInq::Register();
     CActivityLogInq::Register();
     CSpdActivityLog::Register();
+    COrderStatusWin::Register();
     CPrevTradesVListWnd::Register();
     CPreviousTradesInq::Register();
     CPrevTrades::Register();

@@ -413,7 +413,7 @@ void COrderBooks::NewOrder(Order x, bool echo, int32_t now, std::vector<OrderMes
         }
         if (m_freeze == FreezeHandling::Reject) {
             out->push_back({x.user, x.Answer(2173, 0, 0, now)});
-            m_finished[x.number] = 2;
+            Finish(x, 2);
             return;
         }
         out->push_back({x.user, x.Answer(2171, 0, 0, now)});
@@ -437,7 +437,7 @@ bool COrderBooks::RejectFreeze(double orderNumber, int32_t now, std::vector<Orde
     auto it = m_frozen.find(orderNumber);
     if (it == m_frozen.end()) return false;
     out->push_back({it->second.user, it->second.Answer(2173, 0, 0, now)});
-    m_finished[orderNumber] = 2;
+    Finish(it->second, 2);
     m_frozen.erase(it);
     return true;
 }
@@ -453,12 +453,12 @@ void COrderBooks::Enter(Order x, int32_t now, std::vector<OrderMessage>* out) {
             // The unfilled rest of an IOC order goes; so does a market order's, which has no
             // price to rest at.
             out->push_back({x.user, x.Answer(2075, 0, 0, now, x.Ioc() ? ' ' : kModifierExchange)});
-            m_finished[x.number] = 2;
+            Finish(x, 2);
         } else {
             Rest(std::move(x));
         }
     } else {
-        m_finished[x.number] = 1;
+        Finish(x, 1);
     }
     Settle(token, now, out);
 }
@@ -512,7 +512,7 @@ void COrderBooks::Match(Order& x, int32_t now, std::vector<OrderMessage>* out, b
         return;
     }
     for (Order& m : book.orders)
-        if (m.remaining <= 0) m_finished[m.number] = 1;
+        if (m.remaining <= 0) Finish(m, 1);
     RemoveFinished(book);
     real = std::move(book);
     x = std::move(taker);
@@ -527,7 +527,7 @@ bool COrderBooks::MatchNegotiated(Order& x, int32_t now, std::vector<OrderMessag
         if (m.price != x.price || m.remaining != x.remaining) continue;
         book.last = m.price;
         Fill(x, m, x.remaining, m.price, now, out);
-        m_finished[m.number] = 1;
+        Finish(m, 1);
         RemoveFinished(book);
         return true;
     }
@@ -566,7 +566,7 @@ bool COrderBooks::MatchResting(int32_t token, int32_t now, std::vector<OrderMess
             const size_t trades = m_trades.size();
             Match(taker, now, out, true);
             if (taker.remaining <= 0) {
-                m_finished[taker.number] = 1;
+                Finish(taker, 1);
             } else {
                 Book& after = m_books[token];
                 after.orders.insert(after.orders.begin() + std::min<std::ptrdiff_t>(at, std::ssize(after.orders)),
@@ -612,7 +612,7 @@ void COrderBooks::Fill(Order& taker, Order& maker, int32_t quantity, int32_t pri
     }
     const Order& buy = taker.side == 1 ? taker : maker;
     const Order& sell = taker.side == 1 ? maker : taker;
-    m_trades.push_back({fill, taker.token, price, quantity, buy.number, sell.number, buy.user, sell.user});
+    m_trades.push_back({fill, taker.token, price, quantity, buy.number, sell.number, buy.user, sell.user, now});
     m_tradeRecords[fill] = TradeInquiryRecord(buy, sell, fill, quantity, price);
     out->push_back({taker.user, taker.TradeRecord(2222, fill, quantity, price, now, &maker)});
     out->push_back({maker.user, maker.TradeRecord(2222, fill, quantity, price, now, &taker)});
@@ -691,10 +691,10 @@ void COrderBooks::TriggerStops(int32_t token, int32_t now, std::vector<OrderMess
         out->push_back({x.user, x.TradeRecord(2212, 0, 0, 0, now, nullptr)});
         Match(x, now, out);
         if (x.remaining <= 0) {
-            m_finished[x.number] = 1;
+            Finish(x, 1);
         } else if (x.Ioc() || x.market) {
             out->push_back({x.user, x.Answer(2075, 0, 0, now, x.Ioc() ? ' ' : kModifierExchange)});
-            m_finished[x.number] = 2;
+            Finish(x, 2);
         } else {
             Rest(std::move(x));
         }
@@ -743,7 +743,7 @@ void COrderBooks::Modify(const Bytes& request, int32_t userId, int32_t now, std:
             out->push_back({userId, changed.Answer(2074, 0, 0, now)});
             Match(changed, now, out);
             if (changed.remaining > 0) Rest(std::move(changed));
-            else m_finished[changed.number] = 1;
+            else Finish(changed, 1);
             Settle(token, now, out);
             return;
         }
@@ -793,7 +793,7 @@ void COrderBooks::EndDay(int32_t nextDay, int32_t now, std::vector<OrderMessage>
             if (!expires) continue;
             m.lastModified = now;
             out->push_back({m.user, m.Answer(2075, 0, 0, now, kModifierExchange)});
-            m_finished[m.number] = 2;
+            Finish(m, 2);
             m.remaining = 0;
         }
         RemoveFinished(book);
@@ -944,6 +944,23 @@ std::optional<LiveOrder> COrderBooks::OrderRecord(double orderNumber, int16_t co
     return LiveOrder{*entry, x->Answer(code, 0, 0, now)};
 }
 
+void COrderBooks::Finish(const Order& x, int16_t how) {
+    m_finished[x.number] = how;
+    m_kept.insert_or_assign(x.number, x);
+}
+
+std::optional<LiveOrder> COrderBooks::LastRecord(double orderNumber, int32_t now, int16_t* finished) const {
+    if (finished) *finished = 0;
+    if (std::optional<LiveOrder> live = OrderRecord(orderNumber, 0, now)) return live;
+    const auto kept = m_kept.find(orderNumber);
+    if (kept == m_kept.end()) return std::nullopt;
+    const Order& m = kept->second;
+    if (finished) *finished = m_finished.at(orderNumber);
+    return LiveOrder{{m.number, m.user, m.broker, m.token, m.book, m.side, m.price, m.trigger, m.remaining, m.filled,
+                      m.market, false, m.AllOrNone(), m.minFill},
+                     m.Answer(0, 0, 0, now)};
+}
+
 std::optional<LiveOrder> COrderBooks::ChangePrice(double orderNumber, int32_t price, int32_t now) {
     Order* x = FindLive(orderNumber);
     if (!x) return std::nullopt;
@@ -962,7 +979,7 @@ bool COrderBooks::CancelOrder(double orderNumber, int32_t now, std::vector<Order
     Book& book = m_books[gone.token];
     book.orders.erase(std::find_if(book.orders.begin(), book.orders.end(),
                                    [&](const Order& m) { return m.number == gone.number; }));
-    m_finished[gone.number] = 2;
+    Finish(gone, 2);
     out->push_back({gone.user, gone.Answer(2075, 0, 0, now)});
     return true;
 }

@@ -155,6 +155,7 @@ struct HostTrade {
     double sellOrder = 0;
     int32_t buyUser = 0;
     int32_t sellUser = 0;
+    int32_t time = 0;  // exchange seconds
 };
 
 // A live order with the record the host shows of it (the order response layout, code 0).
@@ -254,6 +255,9 @@ public:
     std::vector<LiveOrder> LiveOrders(int32_t now) const;
     // The record of a live or frozen order under code, as the host shows it.
     std::optional<LiveOrder> OrderRecord(double orderNumber, int16_t code, int32_t now) const;
+    // The last record of an order the host confirmed, live or finished (traded in full, cancelled);
+    // finished: 0 live, 1 traded in full, 2 cancelled.
+    std::optional<LiveOrder> LastRecord(double orderNumber, int32_t now, int16_t* finished = nullptr) const;
     // The exchange changes a live order's price (a stop-loss order's trigger) in its book: the
     // order's record under code 2012 with the new value. None when no such order lives.
     std::optional<LiveOrder> ChangePrice(double orderNumber, int32_t price, int32_t now);
@@ -288,6 +292,8 @@ private:
     bool MatchNegotiated(Order& o, int32_t now, std::vector<OrderMessage>* out);
     void Fill(Order& taker, Order& maker, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
     void Rest(Order o);
+    // The order leaves the books (1 traded in full, 2 cancelled); its last state is kept.
+    void Finish(const Order& x, int16_t how);
     void RemoveFinished(Book& book);
     void TriggerStops(int32_t token, int32_t now, std::vector<OrderMessage>* out);
     void Replenish(int32_t now, std::vector<OrderMessage>* out);
@@ -298,6 +304,7 @@ private:
     std::map<int32_t, Book> m_books;  // by token; odd lots under the negated token
     std::map<double, Order> m_frozen;
     std::map<double, int16_t> m_finished;  // order number -> 1 traded in full, 2 cancelled
+    std::map<double, Order> m_kept;        // the last state of each finished order
     std::map<int32_t, ContractLine> m_contracts;
     std::map<int16_t, std::deque<OrderRefusal>> m_scripts;
     std::vector<HostTrade> m_trades;

@@ -672,6 +672,7 @@ void CTestHost::ReadFrames() {
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerActivityLogLocked(frame.body) ||
+             AnswerOrderStatusLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||

@@ -878,6 +878,8 @@ private:
     bool AnswerOutstandingLocked(const Bytes& request);
     // The activity log inquiry 1050 (testhost_activitylog.cpp); false for another request.
     bool AnswerActivityLogLocked(const Bytes& request);
+    // 1030: the order status of one order (testhost_orderstatus.cpp).
+    bool AnswerOrderStatusLocked(const Bytes& request);
     bool AnswerSpreadLocked(const Bytes& request);
     // A trade request (testhost_trades.cpp); false for another request.
     bool AnswerTradeRequestLocked(const Bytes& request);

@@ -247,7 +247,7 @@ TEST_F(SpreadStoreTest, TradesOfAMultiLegOrderByLeg) {
     EXPECT_STREQ("LEG1", legs[0].cLegName);
     EXPECT_STREQ("LEG2", legs[1].cLegName);
     EXPECT_STREQ("LEG3", legs[4].cLegName);
-    EXPECT_STREQ("TC", legs[3].cMarker);
+    EXPECT_STREQ("TC", legs[3].cActivity);
     EXPECT_EQ(300, legs[2].lFillPrice);
     // The "TC" trade is listed but adds nothing; a modified trade's earlier quantity comes from the status.
     EXPECT_EQ((FakeLegStatus::Totals{10, 10 + 1000, -1}), status.leg[0]);

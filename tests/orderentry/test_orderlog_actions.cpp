@@ -14,11 +14,11 @@
 
 #include "core/wire.h"
 #include "orders/order.h"
+#include "orderstatus/orderstatuswin.h"
 #include "outstanding/outstandingvlistwnd.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "tests/common/dealer_keys.h"
-#include "tests/orderentry/orderstatus_standin.h"
 #include "tests/orderentry/live_order.h"
 #include "tests/orders/spread_leg.h"
 #include "testhost/hostmarket.h"
@@ -27,16 +27,38 @@
 namespace oetest {
 namespace {
 
+// The spread order status window (type 41) until it is built: it keeps the requests the initiator
+// posts it (WM_OPEN_WINDOW with the request in a pool node).
+class CSpreadStatusStandIn : public CMDIChildView {
+public:
+    CSpreadStatusStandIn() : CMDIChildView(WT_SPREAD_ORDER_STATUS) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_OPEN_WINDOW && lParam != 0) {
+            const void* data = nullptr;
+            if (gApp.m_Utility.LockMessage(lParam, &data, 1) && data != nullptr) {
+                ORDER_ACTION_REQUEST r{};
+                std::memcpy(&r, data, sizeof r);
+                Requests().push_back(r);
+            }
+            gApp.m_Utility.ReleaseMessage(lParam, 1);
+            return 0;
+        }
+        return CMDIChildView::WindowProc(msg, wParam, lParam);
+    }
+    static std::vector<ORDER_ACTION_REQUEST>& Requests() {
+        static std::vector<ORDER_ACTION_REQUEST> requests;
+        return requests;
+    }
+};
+
 class OrderLogActions : public LiveOrderEntry<OrderEntryFixture> {
 protected:
     void SetUp() override {
         COutstandingVListWnd::Register();
-        COrderStatusStandIn::Requests().clear();
-        CAppFactory::RegisterViewClass("COrderStatusWin",
-                                       [] { return static_cast<CMDIChildView*>(new COrderStatusStandIn(WT_ORDER_STATUS)); });
-        CAppFactory::RegisterViewClass("CSpdOrderStatusWin", [] {
-            return static_cast<CMDIChildView*>(new COrderStatusStandIn(WT_SPREAD_ORDER_STATUS));
-        });
+        CSpreadStatusStandIn::Requests().clear();
+        COrderStatusWin::Register();
+        CAppFactory::RegisterViewClass("CSpdOrderStatusWin",
+                                       [] { return static_cast<CMDIChildView*>(new CSpreadStatusStandIn()); });
         LiveOrderEntry<OrderEntryFixture>::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([] { return Log() != nullptr && Log()->IsLoaded(); }));
@@ -172,22 +194,23 @@ TEST_F(OrderLogActions, TheMenuAndTheOrderKeysActOnTheSelectedOrder) {
     ClickLine(LineOf(sp));
     choice = COutstandingVListWnd::kMenuStatus;
     ClickLine(LineOf(sp), Qt::RightButton);
-    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, sp);
+    ASSERT_TRUE(PumpUntil([] { return !CSpreadStatusStandIn::Requests().empty(); }));
+    EXPECT_EQ(CSpreadStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
+    EXPECT_EQ(CSpreadStatusStandIn::Requests().back().dOrderNumber, sp);
 
     // The order keys through the application: the status key on a spread line sends 0, the
     // spread status key its number.
-    COrderStatusStandIn::Requests().clear();
     PressInLog(Qt::Key_F12, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionOrderStatus);
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, 0);
-    COrderStatusStandIn::Requests().clear();
+    auto status = [] { return dynamic_cast<COrderStatusWin*>(gApp.GetWindow(WT_ORDER_STATUS, 0)); };
+    ASSERT_TRUE(PumpUntil([&] { return status() != nullptr && status()->GetFrame()->IsWindowVisible(); }));
+    EXPECT_EQ(status()->GetControl(kOstNumberEdit)->GetWindowTextString(), "") << "no number, none remembered";
+    dealerkeys::Press(status()->GetFrame()->GetSafeWidget(), Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !status()->GetFrame()->IsWindowVisible(); }));
+    CSpreadStatusStandIn::Requests().clear();
     PressInLog(Qt::Key_F8, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([] { return !COrderStatusStandIn::Requests().empty(); }));
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
-    EXPECT_EQ(COrderStatusStandIn::Requests().back().dOrderNumber, sp);
+    ASSERT_TRUE(PumpUntil([] { return !CSpreadStatusStandIn::Requests().empty(); }));
+    EXPECT_EQ(CSpreadStatusStandIn::Requests().back().nAction, kActionSpreadOrderStatus);
+    EXPECT_EQ(CSpreadStatusStandIn::Requests().back().dOrderNumber, sp);
 
     // The fault: the selection stays on its order when a line above it leaves, and the order keys
     // act on that order, not on the one that moved into its place (nor on the first line).

@@ -3,5 +3,5 @@
 #include "tests/common/pinned_screen.h"
 
 namespace {
-const PinnedScreen kOutstandingScreen("zortco-outstanding-screen-");
+const PinnedScreen kOrderStatusScreen("zortco-orderstatus-screen-");
 }  // namespace

@@ -17,6 +17,7 @@
 #include "controls/gridctrl.h"
 #include "core/wire.h"
 #include "inquiry/cominquirywnd.h"
+#include "ldb/razevurodb.h"
 #include "orders/othosthelperfo.h"
 #include "outstanding/outstandingordersinq.h"
 #include "platform/clipboard.h"
@@ -210,6 +211,11 @@ protected:
         std::memset(o.cAccountNumber, 0, sizeof o.cAccountNumber);
         std::memcpy(o.cAccountNumber, account, std::strlen(account));
         if (std::string(account) == "M0001") o.iProClient = 1;
+        return PlaceOrder(o);
+    }
+    // Dealer 25's order as the order window sends it, through the order helper, confirmed by the
+    // host and stored with its own row; its number.
+    double PlaceOrder(ORDER_INFO o) {
         const size_t before = Own(2073).size();
         EXPECT_EQ(COTHostHelperFO::Get()->SendOrderRequest(&o, nullptr), 1);
         EXPECT_TRUE(PumpUntil([&] { return Own(2073).size() > before; })) << [&] {
@@ -219,8 +225,14 @@ protected:
         }();
         if (Own(2073).size() <= before) return 0;
         const double number = std::bit_cast<double>(ReadBE64(Own(2073).back().data() + 98));
-        EXPECT_TRUE(PumpUntil([&] { return StoredOrder(number); }));
+        EXPECT_TRUE(PumpUntil([&] { return RowOf(number).dOrderNumber == number; }));
         return number;
+    }
+    // The order's own row in the local database (zero when there is none).
+    static ldb_order_info RowOf(double number) {
+        ldb_order_info row{};
+        if (gApp.m_pDB == nullptr || gApp.m_pDB->GetOrderInfo(ldb_order_key_a{number, 1, 0, 0}, &row, 1) != 0) return {};
+        return row;
     }
     static bool StoredOrder(double number) {
         std::vector<ldb_order_info> rows;

@@ -13,10 +13,10 @@
 #include "marketwatch/marketwatch.h"
 #include "orderentry/clientdialogs.h"
 #include "orderentry/otinitiator.h"
+#include "orderstatus/orderstatuswin.h"
 #include "platform/controls.h"
 #include "tests/common/client_pick.h"
 #include "tests/marketwatch/securitylist_standin.h"
-#include "tests/orderentry/orderstatus_standin.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
@@ -119,12 +119,9 @@ TEST_F(OutstandingKeys, WithTheOrderWindowOpenTheResultsKeysGoToIt) {
     EXPECT_EQ(Order()->defaultActions, enters + 1);
 }
 
-// Shift+F12 asks the order-status window for the selected order.
-TEST_F(OutstandingKeys, ShiftF12AsksTheStatusOfTheSelectedOrder) {
-    oetest::COrderStatusStandIn::Requests().clear();
-    CAppFactory::RegisterViewClass("COrderStatusWin", [] {
-        return static_cast<CMDIChildView*>(new oetest::COrderStatusStandIn(WT_ORDER_STATUS));
-    });
+// Shift+F12 opens the order status window on the selected order; Enter there shows it.
+TEST_F(OutstandingKeys, ShiftF12OpensTheStatusOfTheSelectedOrder) {
+    COrderStatusWin::Register();
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
     const std::vector<double> n = PlaceFour();
     ASSERT_TRUE(ShowOrdersOf(futures[0])) << Status();
@@ -132,15 +129,18 @@ TEST_F(OutstandingKeys, ShiftF12AsksTheStatusOfTheSelectedOrder) {
     KeyIn(Qt::Key_Up);
     ASSERT_EQ(Grid(kOsqSellGrid)->GetSelectedRow(), 0);
     KeyIn(Qt::Key_F12, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([] { return !oetest::COrderStatusStandIn::Requests().empty(); }));
-    OsqFixture::Settle();
-    ASSERT_EQ(oetest::COrderStatusStandIn::Requests().size(), 1u);
-    const ORDER_ACTION_REQUEST& r = oetest::COrderStatusStandIn::Requests()[0];
-    EXPECT_EQ(r.nAction, kActionOrderStatus);
-    EXPECT_EQ(r.dOrderNumber, n[3]);
-    EXPECT_EQ(r.lFetchAtOnce, 1);
-    EXPECT_EQ(r.nRequester, kRequesterCommand);
+    auto status = [] { return dynamic_cast<COrderStatusWin*>(gApp.GetWindow(WT_ORDER_STATUS, 0)); };
+    ASSERT_TRUE(PumpUntil([&] { return status() != nullptr && status()->GetFrame()->IsWindowVisible(); }));
+    EXPECT_EQ(status()->GetControl(kOstNumberEdit)->GetWindowTextString(), NumberText(n[3]));
+    EXPECT_EQ(status()->GetState(), 0);
     EXPECT_FALSE(OrderShown());
+    CWidgetWnd* edit = status()->GetControl(kOstNumberEdit);
+    edit->SetFocus();
+    platform::PumpMessages();
+    dealerkeys::Press(edit->GetSafeWidget(), Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(PumpUntil([&] { return status()->GetState() == 1 && status()->Grid(kOstOrderGrid)->IsWindowVisible(); }));
+    EXPECT_EQ(Trim(status()->Grid(kOstOrderGrid)->GetItemText(0, 0)), NumberText(n[3]));
+    EXPECT_EQ(Trim(status()->Grid(kOstOrderGrid)->GetItemText(0, 5)), "101.00");
 }
 
 // The header's tips name the order columns; the header's column menu hides and shows a column once

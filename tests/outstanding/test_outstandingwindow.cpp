@@ -1,14 +1,17 @@
 // The outstanding orders window in the running terminal: F3, the filter bar and Enter, the pages
 // from the local database and from the host, the keys, the order actions and the outputs.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "platform/commondlg.h"
 #include "platform/keys.h"
 #include "platform/printpreview.h"
 #include "printing/reportoutput.h"
 #include "resources/commandids.h"
 #include <unistd.h>
 
-#include "tests/common/export_dialog.h"
+#include "tests/common/export_file.h"
 #include "tests/outstanding/osq_fixture.h"
 
 namespace osqtest {
@@ -401,20 +404,12 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
     EXPECT_NE(lines[4].find("\tUser\t"), std::string::npos) << lines[4];
     EXPECT_NE(lines[6].find(" \t"), std::string::npos) << lines[6];
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zortco-osq-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    struct Removed {
-        std::filesystem::path p;
-        ~Removed() {
-            std::error_code ec;
-            std::filesystem::remove_all(p, ec);
-        }
-    } removed{dir};
-    auto exportTo = [&](const std::filesystem::path& path) {
-        return exporttest::ExportThroughDialog(path, "OutStandingOrdersDataExport", [&] { RightClick("&Export"); });
+    const ExportFolder folder;
+    auto exportTo = [&](const std::string& name) {
+        return folder.Export(name, "OutStandingOrdersDataExport", [&] { RightClick("&Export"); });
     };
-    const std::string txt = exportTo(dir / "orders.TXT");
-    const std::string csv = exportTo(dir / "orders.csv");
+    const std::string txt = exportTo("orders.TXT");
+    const std::string csv = exportTo("orders.csv");
     EXPECT_EQ(txt.rfind(std::string(47, ' ') + "OUTSTANDING  ORDERS  REPORT\r\n", 0), 0u);
     EXPECT_NE(txt.find("      |      "), std::string::npos) << "the text layout's side separator";
     EXPECT_EQ(txt.find("      ,"), std::string::npos);
@@ -450,7 +445,7 @@ TEST_F(OutstandingWindow, TheOutputsCarryThePage) {
 
     // A file that cannot be opened: the box, and nothing else.
     platform::ClearMessageBoxRecords();
-    exportTo(dir / "no-such-folder" / "orders.csv");
+    exportTo("no-such-folder/orders.csv");
     EXPECT_EQ(Boxes(), std::vector<std::string>{kReportFileOpenText});
 
     // The preview: landscape, the heading, both sides one under the other.

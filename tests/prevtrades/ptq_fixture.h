@@ -33,7 +33,7 @@
 #include "platform/printpreview.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
-#include "tests/common/export_dialog.h"
+#include "tests/common/export_file.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/securitylist_standin.h"
 #include "tests/orderentry/orderentry_fixture.h"
@@ -332,7 +332,7 @@ protected:
     // Export from the grid menu to path, as the save dialog answers; the file's bytes (none when
     // it could not be written).
     std::string ExportTo(const std::filesystem::path& path) {
-        return exporttest::ExportThroughDialog(path, "PrevTrdDataExport", [&] { RightClick("&Export"); });
+        return ExportThroughDialog(path, "PrevTrdDataExport", [&] { RightClick("&Export"); });
     }
     std::vector<testhost::Bytes> Requests(int16_t code) const {
         std::vector<testhost::Bytes> out;
