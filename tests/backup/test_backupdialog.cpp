@@ -921,9 +921,8 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
     size_t fills = 0;
     Targets left;
     int round = 0;
-    // Half a period after the last tick: the dealer's resting buy, and a sell another member takes.
-    const auto placeRound = [&](BackupTerminal& t) {
-        platform::AdvanceFakeClock(30000);
+    // The dealer's resting buy, and a sell another member takes.
+    const auto placeOrders = [&] {
         ++round;
         orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 1, 9000 - 50 * round))));
         orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 2, 10000 + 50 * round))));
@@ -933,6 +932,11 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
         other.account = "OTHER01";
         host.PlaceOrder(other);
         ++fills;
+    };
+    // Those orders half a period after the last tick, stored before the next.
+    const auto placeRound = [&](BackupTerminal& t) {
+        platform::AdvanceFakeClock(30000);
+        placeOrders();
         ASSERT_TRUE(t.Told(orders, fills)) << t.Errors();
         platform::AdvanceFakeClock(30000);
     };
@@ -947,13 +951,16 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
         EXPECT_EQ(t.fills.size(), fills);
     };
     // A kill at the point the child names: the database whole with every row it told, the
-    // targets as the last completed run left them.
+    // targets as the last completed run left them. Later runs hold the orders placed meanwhile.
     const auto killedAt = [&](BackupTerminal& t, const std::string& point) {
         t.Send("stop-at " + point);
         placeRound(t);
         t.Send("tick");
         const std::string at = t.Next("at ");
         ASSERT_EQ(at.rfind(point, 0), 0u) << at << "\n" << t.Errors();
+        // The host trades on while the run stands there: what the terminal has no time to store
+        // comes back with the next logon's download.
+        placeOrders();
         t.Kill();
         const StoredRows stored = ReadUserDatabase(shared.path());
         EXPECT_EQ(stored.integrity, "ok") << point;
