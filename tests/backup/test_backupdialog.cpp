@@ -63,16 +63,8 @@ protected:
             boxes.push_back(r.text);
             return answer;
         });
-        // The master keys a contract's expiry at the expiry time of day, as the rows name it.
-        for (testhost::ContractLine& c : market.contracts) {
-            if (c.expiry <= 0) continue;
-            char date[16] = {};
-            CUtility::FormatDateTime(c.expiry, date, nullptr);
-            c.expiry = CUtility::ExpiryTextToSeconds(date);
-        }
+        future = ExpiriesAtTheirTimeOfDay(market);
         host.SetMarket(market);
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
     }
     void TearDown() override {
         if (COnlineBackUp* d = COnlineBackUp::Instance()) {
@@ -129,11 +121,7 @@ protected:
     bool Enabled(int id) const { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     double Place(int16_t side, int32_t price, int32_t userId = 25) {
         testhost::OrderSpec s = DealerOrder(future, side, price);
-        if (userId != 25) {
-            s.userId = userId;
-            s.brokerId = "M0002";
-            s.account = "OTHER01";
-        }
+        if (userId != 25) s = OtherMembersOrder(s);
         const double n = host.PlaceOrder(s);
         EXPECT_GT(n, 0);
         return n;
@@ -902,17 +890,8 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
     testhost::CTestHost host;
     ASSERT_TRUE(host.Start({})) << host.Error();
     testhost::HostMarket market = testhost::BuildHostMarket(orderstest::OrderAppMarketSpec());
-    // The contracts as the dialog tests' host has them (expiry at the expiry time of day).
-    for (testhost::ContractLine& c : market.contracts) {
-        if (c.expiry <= 0) continue;
-        char date[16] = {};
-        CUtility::FormatDateTime(c.expiry, date, nullptr);
-        c.expiry = CUtility::ExpiryTextToSeconds(date);
-    }
+    const testhost::ContractLine future = ExpiriesAtTheirTimeOfDay(market);  // as the terminals' fixture has them
     host.SetMarket(market);
-    testhost::ContractLine future;
-    for (const testhost::ContractLine& c : market.contracts)
-        if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
     ASSERT_NE(future.token, 0);
     const fs::path folder = shared.path() / "chosen";
 
@@ -926,11 +905,7 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
         ++round;
         orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 1, 9000 - 50 * round))));
         orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 2, 10000 + 50 * round))));
-        testhost::OrderSpec other = DealerOrder(future, 1, 10000 + 50 * round);
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        host.PlaceOrder(other);
+        host.PlaceOrder(OtherMembersOrder(DealerOrder(future, 1, 10000 + 50 * round)));
         ++fills;
     };
     // Those orders half a period after the last tick, stored before the next.
@@ -982,26 +957,29 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
         platform::SetFakeClock(fake);
     };
 
+    // The terminal's next n rounds, each backed up by a completed run.
+    const auto completedRounds = [&](BackupTerminal& t, int n) {
+        for (int i = 0; i < n && !HasFatalFailure(); ++i) {
+            placeRound(t);
+            if (!HasFatalFailure()) completedRun(t);
+        }
+    };
+    struct ClockBack {
+        ~ClockBack() { platform::ClearFakeClock(); }
+    } clockBack;
+
     {  // Killed while a run reads its rows.
         BackupTerminal t(shared.path(), host.Port());
         started(t, true);
+        completedRounds(t, 2);
         if (HasFatalFailure()) return;
-        for (int i = 0; i < 2; ++i) {
-            placeRound(t);
-            if (HasFatalFailure()) return;
-            completedRun(t);
-            if (HasFatalFailure()) return;
-        }
         killedAt(t, "read");
         if (HasFatalFailure()) return;
     }
     {  // A new terminal's first run writes the files again whole; killed while writing a target.
         BackupTerminal t(shared.path(), host.Port());
         started(t, false);
-        if (HasFatalFailure()) return;
-        placeRound(t);
-        if (HasFatalFailure()) return;
-        completedRun(t);
+        completedRounds(t, 1);
         if (HasFatalFailure()) return;
         killedAt(t, "write");
         if (HasFatalFailure()) return;
@@ -1009,16 +987,13 @@ TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrder
     {  // The next terminal's run completes with every order and trade once, and nothing beside.
         BackupTerminal t(shared.path(), host.Port());
         started(t, false);
+        completedRounds(t, 1);
         if (HasFatalFailure()) return;
-        placeRound(t);
-        if (HasFatalFailure()) return;
-        completedRun(t);
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"ORDERCO.TXT", "TRADECO.TXT"}));
     }
-    platform::ClearFakeClock();
     host.Stop();
 }
 
