@@ -66,13 +66,14 @@ const char* BackupEmptyMessage(int category) {
 
 constexpr const char* kBackupDatabaseError = "Error while opening  Individual database";
 
-std::mutex gBackupFreeSpaceLock;
+std::mutex gBackupHookLock;
 CFOOnlineBackup::FreeSpaceFn gBackupFreeSpace;
 CFOOnlineBackup::ContractReadFn gBackupContractRead;
+CFOOnlineBackup::TargetWrittenFn gBackupTargetWritten;
 
 std::optional<uint64_t> BackupFreeBytes(const std::string& folder) {
     {
-        std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+        std::lock_guard<std::mutex> lock(gBackupHookLock);
         if (gBackupFreeSpace) return gBackupFreeSpace(folder);
     }
     struct statvfs st {};
@@ -130,6 +131,14 @@ bool ReplaceBackupTarget(const std::string& target, const std::string& content) 
     if (fd < 0) return false;
     const bool written = WriteAllBytes(fd, content) && ::fsync(fd) == 0;
     ::close(fd);
+    if (written) {
+        CFOOnlineBackup::TargetWrittenFn told;
+        {
+            std::lock_guard<std::mutex> lock(gBackupHookLock);
+            told = gBackupTargetWritten;
+        }
+        if (told) told(target);
+    }
     std::error_code ec;
     if (!written || ::rename(fresh.c_str(), target.c_str()) != 0) {
         fs::remove(fresh, ec);
@@ -180,12 +189,17 @@ CFOOnlineBackup::CFOOnlineBackup() : m_strDataRoot(CUtility::GetPath(1, 0) + "\\
 CFOOnlineBackup::~CFOOnlineBackup() = default;
 
 void CFOOnlineBackup::SetFreeSpaceForTests(FreeSpaceFn fn) {
-    std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+    std::lock_guard<std::mutex> lock(gBackupHookLock);
     gBackupFreeSpace = std::move(fn);
 }
 
+void CFOOnlineBackup::SetTargetWrittenForTests(TargetWrittenFn fn) {
+    std::lock_guard<std::mutex> lock(gBackupHookLock);
+    gBackupTargetWritten = std::move(fn);
+}
+
 void CFOOnlineBackup::SetContractReadForTests(ContractReadFn fn) {
-    std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+    std::lock_guard<std::mutex> lock(gBackupHookLock);
     gBackupContractRead = std::move(fn);
 }
 
@@ -193,7 +207,7 @@ int CFOOnlineBackup::ReadContract(const ldb_contract_key* key, int32_t token, ld
     CRazeVuroDB* db = gApp.m_pDB;
     if (db == nullptr) return -1;
     {
-        std::lock_guard<std::mutex> lock(gBackupFreeSpaceLock);
+        std::lock_guard<std::mutex> lock(gBackupHookLock);
         if (gBackupContractRead) {
             std::string symbol;
             if (key != nullptr) symbol = BackupText(key->cSymbol);

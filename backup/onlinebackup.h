@@ -130,6 +130,10 @@ public:
     // Test equipment: the free bytes of the disk that holds a folder of this machine.
     using FreeSpaceFn = std::function<std::optional<uint64_t>(const std::string& folder)>;
     static void SetFreeSpaceForTests(FreeSpaceFn fn);
+    // Test equipment: told a target's path once its new content is on the disk beside it, just
+    // before that replaces it.
+    using TargetWrittenFn = std::function<void(const std::string& target)>;
+    static void SetTargetWrittenForTests(TargetWrittenFn fn);
 
     char m_cMarketType = 'X';  // 'X' all markets, 'N' normal, 'A' auction
     int m_bAppendDate = 0;

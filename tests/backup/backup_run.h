@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "backup/onlinebackup.h"
+#include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "session/appsession.h"
+#include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
 #include "tests/common/pump_until.h"
@@ -100,6 +102,29 @@ inline testhost::OrderSpec DealerOrder(const testhost::ContractLine& c, int16_t 
     s.expiry = c.expiry;
     s.strike = c.strike;
     return s;
+}
+
+// The same order from user 7 of another member, for the dealer's orders to trade against.
+inline testhost::OrderSpec OtherMembersOrder(testhost::OrderSpec s) {
+    s.userId = 7;
+    s.brokerId = "M0002";
+    s.account = "OTHER01";
+    return s;
+}
+
+// The master keys a contract's expiry at the expiry time of day, as the rows name it: the host's
+// contracts made so. Answers the first future.
+inline testhost::ContractLine ExpiriesAtTheirTimeOfDay(testhost::HostMarket& market) {
+    testhost::ContractLine future;
+    for (testhost::ContractLine& c : market.contracts) {
+        if (c.expiry > 0) {
+            char date[16] = {};
+            CUtility::FormatDateTime(c.expiry, date, nullptr);
+            c.expiry = CUtility::ExpiryTextToSeconds(date);
+        }
+        if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
+    }
+    return future;
 }
 
 // True once the dealer's rows hold at least `orders` orders (their latest rows) and `trades` trades.

@@ -3,21 +3,33 @@
 // back up the rows the test host's orders and trades left.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/onlinebackupdlg.h"
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/records.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -26,7 +38,9 @@
 #include "session/appregistry.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
+#include "tests/common/child_session.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/temp_home.h"
 #include "tests/orders/order_app_fixture.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -49,16 +63,8 @@ protected:
             boxes.push_back(r.text);
             return answer;
         });
-        // The master keys a contract's expiry at the expiry time of day, as the rows name it.
-        for (testhost::ContractLine& c : market.contracts) {
-            if (c.expiry <= 0) continue;
-            char date[16] = {};
-            CUtility::FormatDateTime(c.expiry, date, nullptr);
-            c.expiry = CUtility::ExpiryTextToSeconds(date);
-        }
+        future = ExpiriesAtTheirTimeOfDay(market);
         host.SetMarket(market);
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.instrument.rfind("FUT", 0) == 0 && future.token == 0) future = c;
     }
     void TearDown() override {
         if (COnlineBackUp* d = COnlineBackUp::Instance()) {
@@ -115,11 +121,7 @@ protected:
     bool Enabled(int id) const { return d->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     double Place(int16_t side, int32_t price, int32_t userId = 25) {
         testhost::OrderSpec s = DealerOrder(future, side, price);
-        if (userId != 25) {
-            s.userId = userId;
-            s.brokerId = "M0002";
-            s.account = "OTHER01";
-        }
+        if (userId != 25) s = OtherMembersOrder(s);
         const double n = host.PlaceOrder(s);
         EXPECT_GT(n, 0);
         return n;
@@ -624,6 +626,375 @@ TEST_F(BackupDialogTest, TheTradeCategoryOffersGiveUpThenConfirmAndTheParticipan
     }
     EXPECT_EQ(d->Categories()[kBackupTrade].nOptionA, 0);
     EXPECT_EQ(d->Categories()[kBackupTrade].nOptionB, 0);
+}
+
+// ---- a terminal killed during a periodic backup ----
+//
+// The host runs in the parent test's process and outlives the terminals; each terminal is this
+// program run again as a child (the real logon, dialog and timer) on one home folder. The child
+// tells each order and trade it stored and each run's end, and takes "tick" (one period of its
+// fake clock, so the timer runs a backup) and "stop-at read" / "stop-at write" (the next run
+// stops there, says so and waits to be killed) on its standard input.
+
+constexpr const char* kKillHomeVariable = "ZORTCO_BACKUP_KILL_HOME";
+constexpr const char* kKillPortVariable = "ZORTCO_BACKUP_KILL_PORT";
+constexpr const char* kKillTag = "backup-session: ";
+// A deadline against a hang, not a timed assertion: a sanitizer build logs on slowly.
+constexpr int kKillDeadlineMs = 120000;
+
+[[noreturn]] void WaitToBeKilled() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+class BackupKillSession : public BackupDialogTest {
+protected:
+    BackupKillSession() {
+        if (const char* shared = std::getenv(kKillHomeVariable)) {
+            std::error_code ec;
+            fs::remove_all(home.path(), ec);
+            ::setenv("ZORTCO_HOME", shared, 1);
+        }
+    }
+    void SetUp() override {
+        if (!Child()) GTEST_SKIP() << "a child of BackupAcrossAKill";
+        BackupDialogTest::SetUp();
+    }
+    void TearDown() override {
+        if (Child()) BackupDialogTest::TearDown();
+    }
+    void MoreChannelSettings(CNetEnvironment& env) override {
+        env.SetSetting(1, 0, "Interactive TCP Port", std::getenv(kKillPortVariable));
+    }
+    static bool Child() {
+        return std::getenv(kKillHomeVariable) != nullptr && std::getenv(kKillPortVariable) != nullptr;
+    }
+    static void Say(const std::string& line) {
+        std::printf("%s%s\n", kKillTag, line.c_str());
+        std::fflush(stdout);
+    }
+    // A box the options a new logon restored may have checked already.
+    void CheckOn(int id) {
+        if (!d->IsDlgButtonChecked(id)) Click(id);
+    }
+    // Each order and trade of the dealer not told before.
+    void TellNewRows() {
+        LdbOrderList rows;
+        if (gApp.m_pDB->GetOrderTradeInfo(rows, 1) != 0) return;
+        for (const auto& r : rows) {
+            if (r->iOrderTradeStatus <= 8 && r->iLatestStatus != 0 &&
+                toldOrders.insert(static_cast<int64_t>(r->dOrderNumber)).second)
+                Say("order " + std::to_string(static_cast<int64_t>(r->dOrderNumber)));
+            if (r->iOrderTradeStatus >= 11 && toldFills.insert(r->lFillNumber).second)
+                Say("fill " + std::to_string(r->lFillNumber));
+        }
+    }
+    std::set<int64_t> toldOrders;
+    std::set<int32_t> toldFills;
+};
+
+TEST_F(BackupKillSession, BacksUpEachTickUntilKilled) {
+    LogOn();
+    FreezeClock(0);
+    d = PressAltF7();
+    ASSERT_NE(d, nullptr);
+    TypeInto(IDC_OB_FOLDER, folder.string());
+    TypeInto(IDC_OB_START_TIME, "0000");  // the whole day, whenever the test runs
+    for (int row : {0, 1}) {              // Trade, Order
+        ClickCategory(row);
+        CheckOn(IDC_OB_INCLUDE);
+        for (int id : {IDC_OB_OPEN_BUY, IDC_OB_CLOSE_BUY, IDC_OB_OPEN_SELL, IDC_OB_CLOSE_SELL}) CheckOn(id);
+    }
+    CheckOn(IDC_OB_PERIODIC);
+    auto* picker = dynamic_cast<CDateTimeCtrl*>(d->GetDlgItem(IDC_OB_PERIOD));
+    ASSERT_NE(picker, nullptr);
+    SYSTEMTIME period{};
+    GetLocalTime(&period);
+    period.wHour = 0;
+    period.wMinute = 1;
+    picker->SetTime(&period);
+    Click(IDC_OB_START);
+    ASSERT_EQ(Text(IDC_OB_START), "Stop") << d->StatusText();
+    Say("clock " + std::to_string(gApp.m_Clock.ComputeExchangeTime()));
+
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    std::string input;
+    QDeadlineTimer deadline(10 * kKillDeadlineMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        platform::PumpMessages();
+        TellNewRows();
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;  // the parent has gone
+        if (got > 0) input.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            const std::string command = input.substr(0, end);
+            if (command == "tick") {
+                platform::AdvanceFakeClock(60000);
+                Say("ran " + d->StatusText());
+            } else if (command == "stop-at read") {
+                // Each run reads its rows' contracts as it selects them.
+                CFOOnlineBackup::SetContractReadForTests([](const std::string&) -> std::optional<int> {
+                    Say("at read");
+                    WaitToBeKilled();
+                });
+            } else if (command == "stop-at write") {
+                CFOOnlineBackup::SetTargetWrittenForTests([](const std::string& target) {
+                    Say("at write " + target);
+                    WaitToBeKilled();
+                });
+            }
+        }
+        if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// One terminal run as a child, with what it told.
+class BackupTerminal {
+public:
+    BackupTerminal(const fs::path& home, uint16_t port) {
+        childsession::Start(process, {{kKillHomeVariable, home.string()}, {kKillPortVariable, std::to_string(port)}},
+                            "BackupKillSession.BacksUpEachTickUntilKilled");
+    }
+    ~BackupTerminal() { Kill(); }
+    // The rest of the child's next line that starts with what, empty at the deadline or its end;
+    // the rows it tells on the way are kept.
+    std::string Next(const std::string& what) {
+        QDeadlineTimer deadline(kKillDeadlineMs);
+        const std::string wanted = kKillTag + what;
+        for (;;) {
+            while (process.canReadLine()) {
+                const std::string line = Keep();
+                if (line.rfind(wanted, 0) == 0) return line.substr(wanted.size());
+            }
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return {};
+            process.waitForReadyRead(50);
+        }
+    }
+    // Reads on until the child has told every one of the orders and count fills.
+    bool Told(const std::set<int64_t>& wantedOrders, size_t wantedFills) {
+        QDeadlineTimer deadline(kKillDeadlineMs);
+        const auto done = [&] {
+            return fills.size() >= wantedFills &&
+                   std::includes(orders.begin(), orders.end(), wantedOrders.begin(), wantedOrders.end());
+        };
+        while (!done() && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(50);
+            while (process.canReadLine()) Keep();
+        }
+        return done();
+    }
+    void Send(const std::string& command) {
+        process.write((command + "\n").c_str());
+        process.waitForBytesWritten(kKillDeadlineMs);
+    }
+    void Kill() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();  // SIGKILL
+        process.waitForFinished(kKillDeadlineMs);
+    }
+    // The child's next line; an order or a trade it tells is kept, anything else transcribed.
+    std::string Keep() {
+        const std::string line = process.readLine().trimmed().toStdString();
+        const std::string order = std::string(kKillTag) + "order ";
+        const std::string fill = std::string(kKillTag) + "fill ";
+        if (line.rfind(order, 0) == 0) orders.insert(std::stoll(line.substr(order.size())));
+        else if (line.rfind(fill, 0) == 0) fills.insert(std::stoi(line.substr(fill.size())));
+        else childsession::Transcript() += line + "\n";
+        return line;
+    }
+    std::string Errors() { return childsession::Transcript() + process.readAllStandardError().toStdString(); }
+
+    QProcess process;
+    std::set<int64_t> orders;
+    std::set<int32_t> fills;
+};
+
+// The per-user database as another process reads it: its integrity check's answer, and the
+// dealer's order numbers and fill numbers in its order records.
+struct StoredRows {
+    std::string integrity;
+    std::set<int64_t> orders;
+    std::set<int32_t> fills;
+};
+
+StoredRows ReadUserDatabase(const fs::path& home) {
+    StoredRows out;
+    fs::path file;
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        const std::string folder = e.path().parent_path().filename().string();
+        if (e.path().extension() == ".dbd" && folder.rfind("User", 0) == 0) file = e.path();
+    }
+    sqlite3* db = nullptr;
+    if (file.empty() || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        out.integrity = "no database at " + file.string();
+        return out;
+    }
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK)
+        while (sqlite3_step(q) == SQLITE_ROW) out.integrity += reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    const std::string sql = "SELECT data FROM r" + std::to_string(ldbrec::kOrder);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            ldb_order_info row{};
+            std::memcpy(&row, sqlite3_column_blob(q, 0),
+                        std::min(sizeof row, static_cast<size_t>(sqlite3_column_bytes(q, 0))));
+            if (row.iOrderTradeStatus >= 11) out.fills.insert(row.lFillNumber);
+            else out.orders.insert(static_cast<int64_t>(row.dOrderNumber));
+        }
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return out;
+}
+
+// The target files' bytes.
+struct Targets {
+    std::string orders;
+    std::string trades;
+    bool operator==(const Targets&) const = default;
+};
+
+Targets ReadTargets(const fs::path& folder) {
+    return {ReadBytes(folder / "ORDERCO.TXT"), ReadBytes(folder / "TRADECO.TXT")};
+}
+
+// The first fields of a file's lines, trimmed, each as often as it comes; "partial" for a line
+// not ended or with fewer fields than the file's first.
+std::multiset<std::string> FirstFields(const std::string& text) {
+    std::multiset<std::string> out;
+    if (!text.empty() && text.back() != '\n') out.insert("partial");
+    const std::vector<std::string> lines = SplitLines(text);
+    for (const std::string& line : lines) {
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.size() != Fields(lines.front()).size()) out.insert("partial");
+        std::string first = fields[0];
+        first.erase(0, first.find_first_not_of(' '));
+        first.erase(first.find_last_not_of(" \r") + 1);
+        out.insert(first);
+    }
+    return out;
+}
+
+template <class Number>
+std::multiset<std::string> AsTexts(const std::set<Number>& numbers) {
+    std::multiset<std::string> out;
+    for (Number n : numbers) out.insert(std::to_string(n));
+    return out;
+}
+
+TEST(BackupAcrossAKill, TheTargetsStayWholeAndTheNextTerminalsRunWritesEachOrderAndTradeOnce) {
+    TempHome shared;
+    testhost::CTestHost host;
+    ASSERT_TRUE(host.Start({})) << host.Error();
+    testhost::HostMarket market = testhost::BuildHostMarket(orderstest::OrderAppMarketSpec());
+    const testhost::ContractLine future = ExpiriesAtTheirTimeOfDay(market);  // as the terminals' fixture has them
+    host.SetMarket(market);
+    ASSERT_NE(future.token, 0);
+    const fs::path folder = shared.path() / "chosen";
+
+    // Everything the host gave the dealer, and what the last completed run left.
+    std::set<int64_t> orders;
+    size_t fills = 0;
+    Targets left;
+    int round = 0;
+    // The dealer's resting buy, and a sell another member takes.
+    const auto placeOrders = [&] {
+        ++round;
+        orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 1, 9000 - 50 * round))));
+        orders.insert(static_cast<int64_t>(host.PlaceOrder(DealerOrder(future, 2, 10000 + 50 * round))));
+        host.PlaceOrder(OtherMembersOrder(DealerOrder(future, 1, 10000 + 50 * round)));
+        ++fills;
+    };
+    // Those orders half a period after the last tick, stored before the next.
+    const auto placeRound = [&](BackupTerminal& t) {
+        platform::AdvanceFakeClock(30000);
+        placeOrders();
+        ASSERT_TRUE(t.Told(orders, fills)) << t.Errors();
+        platform::AdvanceFakeClock(30000);
+    };
+    // The next tick's run completes and leaves a line for each order and trade, each once.
+    const auto completedRun = [&](BackupTerminal& t) {
+        t.Send("tick");
+        const std::string status = t.Next("ran ");
+        ASSERT_EQ(status.rfind("Last Backup taken at ", 0), 0u) << status << "\n" << t.Errors();
+        left = ReadTargets(folder);
+        EXPECT_EQ(FirstFields(left.orders), AsTexts(orders)) << left.orders;
+        EXPECT_EQ(FirstFields(left.trades), AsTexts(t.fills)) << left.trades;
+        EXPECT_EQ(t.fills.size(), fills);
+    };
+    // A kill at the point the child names: the database whole with every row it told, the
+    // targets as the last completed run left them. Later runs hold the orders placed meanwhile.
+    const auto killedAt = [&](BackupTerminal& t, const std::string& point) {
+        t.Send("stop-at " + point);
+        placeRound(t);
+        t.Send("tick");
+        const std::string at = t.Next("at ");
+        ASSERT_EQ(at.rfind(point, 0), 0u) << at << "\n" << t.Errors();
+        // The host trades on while the run stands there: what the terminal has no time to store
+        // comes back with the next logon's download.
+        placeOrders();
+        t.Kill();
+        const StoredRows stored = ReadUserDatabase(shared.path());
+        EXPECT_EQ(stored.integrity, "ok") << point;
+        EXPECT_TRUE(std::includes(stored.orders.begin(), stored.orders.end(), t.orders.begin(), t.orders.end()))
+            << point;
+        EXPECT_TRUE(std::includes(stored.fills.begin(), stored.fills.end(), t.fills.begin(), t.fills.end())) << point;
+        EXPECT_TRUE(ReadTargets(folder) == left) << point;
+    };
+    const auto started = [&](BackupTerminal& t, bool first) {
+        ASSERT_TRUE(t.process.waitForStarted(kKillDeadlineMs));
+        const std::string clock = t.Next("clock ");
+        ASSERT_FALSE(clock.empty()) << t.Errors();
+        if (!first) return;
+        // The host's clock from here moves with the terminal's, a period a round.
+        platform::FakeClock fake;
+        fake.tickCount = GetTickCount();
+        GetLocalTime(&fake.localTime);
+        fake.seconds = std::stoll(clock);
+        platform::SetFakeClock(fake);
+    };
+
+    // The terminal's next n rounds, each backed up by a completed run.
+    const auto completedRounds = [&](BackupTerminal& t, int n) {
+        for (int i = 0; i < n && !HasFatalFailure(); ++i) {
+            placeRound(t);
+            if (!HasFatalFailure()) completedRun(t);
+        }
+    };
+    struct ClockBack {
+        ~ClockBack() { platform::ClearFakeClock(); }
+    } clockBack;
+
+    {  // Killed while a run reads its rows.
+        BackupTerminal t(shared.path(), host.Port());
+        started(t, true);
+        completedRounds(t, 2);
+        if (HasFatalFailure()) return;
+        killedAt(t, "read");
+        if (HasFatalFailure()) return;
+    }
+    {  // A new terminal's first run writes the files again whole; killed while writing a target.
+        BackupTerminal t(shared.path(), host.Port());
+        started(t, false);
+        completedRounds(t, 1);
+        if (HasFatalFailure()) return;
+        killedAt(t, "write");
+        if (HasFatalFailure()) return;
+    }
+    {  // The next terminal's run completes with every order and trade once, and nothing beside.
+        BackupTerminal t(shared.path(), host.Port());
+        started(t, false);
+        completedRounds(t, 1);
+        if (HasFatalFailure()) return;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"ORDERCO.TXT", "TRADECO.TXT"}));
+    }
+    host.Stop();
 }
 
 }  // namespace
