@@ -583,27 +583,12 @@ protected:
         Made m;
         std::vector<int32_t> prices;
         for (size_t i = 0; i < sides.size(); ++i) {
-            testhost::OrderSpec own;
+            testhost::OrderSpec own = crossedorders::DealerOrder(c, sides[i], 10 * static_cast<int32_t>(1 + i % 3),
+                                                                 5000 + 10 * static_cast<int32_t>(i));
             own.book = 7;
             own.auction = number;
-            own.token = token;
-            own.side = sides[i];
-            own.volume = 10 * static_cast<int32_t>(1 + i % 3);
-            own.price = 5000 + 10 * static_cast<int32_t>(i);
-            own.userId = 25;
-            own.brokerId = "M0001";
-            own.account = "CLIENT1";
-            own.instrument = c.instrument;
-            own.symbol = c.symbol;
-            own.optionType = c.optionType;
-            own.expiry = c.expiry;
-            own.strike = c.strike;
             EXPECT_GT(host.PlaceOrder(own), 0);
-            testhost::OrderSpec other = own;
-            other.side = own.side == 1 ? 2 : 1;
-            other.userId = 7;
-            other.brokerId = "M0002";
-            other.account = "OTHER01";
+            const testhost::OrderSpec other = crossedorders::CounterOrder(own);
             EXPECT_GT(host.PlaceOrder(other), 0);
             (own.side == 1 ? m.buyQty : m.sellQty) += own.volume;
             (own.side == 1 ? m.buyValue : m.sellValue) += own.volume * (own.price / 100.0);
