@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
+#include "tests/common/crossed_orders.h"
 #include "tests/orders/order_app_fixture.h"
 
 namespace {
@@ -61,20 +62,8 @@ protected:
     // its answer reached the dealer.
     double Order(const testhost::ContractLine& c, int16_t side, int32_t price, const std::string& account = "CLIENT1",
                  int16_t book = 1) {
-        testhost::OrderSpec own;
-        own.token = c.token;
-        own.side = side;
-        own.volume = 50;
-        own.price = price;
+        testhost::OrderSpec own = crossedorders::DealerOrder(c, side, 50, price, account);
         own.book = book;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = account;
-        own.instrument = c.instrument;
-        own.symbol = c.symbol;
-        own.optionType = c.optionType;
-        own.expiry = c.expiry;
-        own.strike = c.strike;
         const double number = host.PlaceOrder(own);
         EXPECT_GT(number, 0);
         return number;
@@ -82,19 +71,7 @@ protected:
     // The dealer's order met by another member's: both the order and its trade reach the rows.
     void Trade(const testhost::ContractLine& c, int16_t side, int32_t price) {
         Order(c, side, price);
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = 50;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.optionType = c.optionType;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
+        const testhost::OrderSpec other = crossedorders::CounterOrder(crossedorders::DealerOrder(c, side, 50, price));
         EXPECT_GT(host.PlaceOrder(other), 0);
     }
     // Waits until the dealer's rows hold n orders and t trades.
