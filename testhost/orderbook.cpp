@@ -676,18 +676,24 @@ int COrderBooks::CloseAuction(int32_t token, int16_t number, int32_t now, std::v
         if (m.remaining > 0 && m.InPool() == Pool::Auction && m.AuctionNumber() == number) held.push_back(&m);
     std::sort(held.begin(), held.end(), [](const Order* a, const Order* b) { return a->time < b->time; });
     // An order without a price takes its counter order's; two without one do not meet.
-    auto priceOf = [](const Order& earlier, const Order& later) { return earlier.price > 0 ? earlier.price : later.price; };
+    auto priceOf = [](const Order& earlier, const Order& later) {
+        return earlier.price > 0 ? earlier.price : later.price;
+    };
     int trades = 0;
     for (size_t i = 0; i < held.size(); ++i) {
         Order& taker = *held[i];
         while (taker.remaining > 0) {
+            // A priceless order comes first; of two at one price the earlier (held in time order).
+            auto better = [&taker](const Order& a, const Order& b) {
+                if (a.price == 0 || b.price == 0) return a.price == 0 && b.price != 0;
+                return taker.side == 1 ? a.price < b.price : a.price > b.price;
+            };
             Order* best = nullptr;
             for (size_t j = 0; j < i; ++j) {
                 Order& m = *held[j];
                 if (m.remaining <= 0 || m.side == taker.side || priceOf(m, taker) <= 0) continue;
                 if (taker.price > 0 && m.price > 0 && !taker.Crosses(m)) continue;
-                if (best == nullptr || (m.price != best->price && (taker.side == 1 ? m.price < best->price : m.price > best->price)))
-                    best = &m;
+                if (best == nullptr || better(m, *best)) best = &m;
             }
             if (best == nullptr) break;
             Fill(taker, *best, std::min(taker.remaining, best->remaining), priceOf(*best, taker), now, out);

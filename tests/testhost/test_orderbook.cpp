@@ -420,6 +420,13 @@ TEST(HostOrderBooks, AnAuctionsOrdersTradeAmongThemselvesWhenItCloses) {
     EXPECT_EQ(x.host.CloseAuction(kToken, 31), 0);
     EXPECT_EQ(x.host.CloseAuction(kToken, 32), 0);
     EXPECT_EQ(x.host.Trades().size(), 2u);
+
+    // An order without a price trades at its counter order's.
+    ASSERT_NE(x.Other(auction(Sell(50, 0), 33)), 0);
+    x.SendAndRead(auction(Buy(50, 10040), 33), 2);
+    ASSERT_EQ(x.host.CloseAuction(kToken, 33), 1);
+    EXPECT_EQ(x.host.Trades().back().price, 10040);
+    EXPECT_EQ(x.host.Trades().back().quantity, 50);
 }
 
 TEST(HostOrderBooks, AFrozenOrderWaitsForTheExchangesApprovalOrRefusal) {

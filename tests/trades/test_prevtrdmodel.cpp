@@ -604,7 +604,8 @@ protected:
             size_t stored = 0;
             ldb_order_key_trade first{};
             ldb_auction_order_info row{};
-            for (int rc = gApp.m_pDB->GetTradeGT(&first, &row, 1); rc == LDB_OK; rc = gApp.m_pDB->GetTradeNext(nullptr, &row, 1))
+            CRazeVuroDB& db = *gApp.m_pDB;
+            for (int rc = db.GetTradeGT(&first, &row, 1); rc == LDB_OK; rc = db.GetTradeNext(nullptr, &row, 1))
                 stored += row.iLatestStatus == 2 && std::count(fills.begin(), fills.end(), row.lFillNumber) > 0;
             return stored == fills.size();
         }));
