@@ -98,7 +98,7 @@ Bytes BuildOrderRequest(const OrderSpec& s) {
     Put32(m, o::kVolume, s.volume);
     Put32(m, o::kPrice, s.market ? 0 : s.price);
     Put32(m, o::kTriggerPrice, s.trigger);
-    Put32(m, o::kGoodTillDate, s.goodTill);
+    Put32(m, o::kGoodTillDate, s.book == 7 && s.auction != 0 ? s.auction : s.goodTill);
     Put32(m, o::kMinFillQty, s.minFill);
     PutTerms(m, o::kTermsByte0, static_cast<uint16_t>(s.flags | (s.market ? kFlagMarket : 0)));
     Put32(m, o::kTraderNum, s.userId);
@@ -150,6 +150,8 @@ struct COrderBooks::Order {
         }
     }
     bool Ioc() const { return flags & kFlagIoc; }
+    // The terminal sends an auction order's number where other orders carry their good-till date.
+    int16_t AuctionNumber() const { return book == 7 ? static_cast<int16_t>(I32(wire, o::kGoodTillDate)) : 0; }
     bool AllOrNone() const { return flags & kFlagAllOrNone; }
     // What the book shows of it: a disclosed order only its disclosed remainder.
     int32_t Visible() const { return disclosed > 0 ? std::min(disclosedRemaining, remaining) : remaining; }
@@ -663,6 +665,45 @@ void COrderBooks::TradeOutsideBooks(const Bytes& buy, double buyNumber, int32_t 
     Fill(b, s, quantity, price, now, out);
     m_books[b.token].last = price;
     Settle(b.token, now, out);
+}
+
+int COrderBooks::CloseAuction(int32_t token, int16_t number, int32_t now, std::vector<OrderMessage>* out) {
+    auto it = m_books.find(token);
+    if (it == m_books.end() || number == 0) return 0;
+    Book& book = it->second;
+    std::vector<Order*> held;
+    for (Order& m : book.orders)
+        if (m.remaining > 0 && m.InPool() == Pool::Auction && m.AuctionNumber() == number) held.push_back(&m);
+    std::sort(held.begin(), held.end(), [](const Order* a, const Order* b) { return a->time < b->time; });
+    // An order without a price takes its counter order's; two without one do not meet.
+    auto priceOf = [](const Order& earlier, const Order& later) {
+        return earlier.price > 0 ? earlier.price : later.price;
+    };
+    int trades = 0;
+    for (size_t i = 0; i < held.size(); ++i) {
+        Order& taker = *held[i];
+        while (taker.remaining > 0) {
+            // A priceless order comes first; of two at one price the earlier (held in time order).
+            auto better = [&taker](const Order& a, const Order& b) {
+                if (a.price == 0 || b.price == 0) return a.price == 0 && b.price != 0;
+                return taker.side == 1 ? a.price < b.price : a.price > b.price;
+            };
+            Order* best = nullptr;
+            for (size_t j = 0; j < i; ++j) {
+                Order& m = *held[j];
+                if (m.remaining <= 0 || m.side == taker.side || priceOf(m, taker) <= 0) continue;
+                if (taker.price > 0 && m.price > 0 && !taker.Crosses(m)) continue;
+                if (best == nullptr || better(m, *best)) best = &m;
+            }
+            if (best == nullptr) break;
+            Fill(taker, *best, std::min(taker.remaining, best->remaining), priceOf(*best, taker), now, out);
+            ++trades;
+        }
+    }
+    for (const Order* m : held)
+        if (m->remaining <= 0) m_finished[m->number] = 1;
+    RemoveFinished(book);
+    return trades;
 }
 
 void COrderBooks::RemoveFinished(Book& book) {

@@ -78,6 +78,7 @@ struct OrderSpec {
     int32_t disclosed = 0;
     int32_t minFill = 0;
     int32_t goodTill = 0;         // exchange seconds of a date, or a number of days below 1000
+    int16_t auction = 0;          // an auction order's (book 7) number: sent in the good-till field
     double orderNumber = 0;       // a modification's or cancellation's order
     int32_t userId = 0;
     std::string brokerId;         // the member, 5 characters
@@ -248,6 +249,11 @@ public:
     // (the remaining volume at 128 before the fill).
     void TradeOutsideBooks(const Bytes& buy, double buyNumber, int32_t buyUser, const Bytes& sell, double sellNumber,
                            int32_t sellUser, int32_t quantity, int32_t price, int32_t now, std::vector<OrderMessage>* out);
+
+    // The close of an auction: its held orders (book 7) of the token trade with each other, each in
+    // time order meeting the earlier orders of the other side, best price first, at the earlier
+    // order's price; a 2222 of book '7' with the auction number to each side. The trades made.
+    int CloseAuction(int32_t token, int16_t number, int32_t now, std::vector<OrderMessage>* out);
 
     std::vector<BookEntry> Orders(int32_t token) const;
     // Every order in the books (waiting stop orders and held auction orders too, not those held by

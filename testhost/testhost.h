@@ -489,6 +489,9 @@ public:
     // The exchange's decision on an order waiting for its freeze: 2171 and entry, or 2173.
     bool ApproveFreeze(double orderNumber);
     bool RejectFreeze(double orderNumber);
+    // The close of auction `number` on the token: its held orders trade with each other
+    // (COrderBooks::CloseAuction), each side's 2222 of book '7' sent. The trades made.
+    int CloseAuction(int32_t token, int16_t number);
     // How orders at or above their freeze quantity are handled from now on (held by default).
     void SetFreezeHandling(FreezeHandling handling);
     // The trade number the next fill of the books takes; the later ones count up from it.

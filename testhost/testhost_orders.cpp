@@ -175,6 +175,14 @@ bool CTestHost::ApproveFreeze(double orderNumber) {
     return done;
 }
 
+int CTestHost::CloseAuction(int32_t token, int16_t number) {
+    std::lock_guard guard(m_lock);
+    std::vector<OrderMessage> out;
+    const int trades = OrderDeskLocked().books.CloseAuction(token, number, HostNow(), &out);
+    SendOrderMessagesLocked(out);
+    return trades;
+}
+
 bool CTestHost::RejectFreeze(double orderNumber) {
     std::lock_guard guard(m_lock);
     std::vector<OrderMessage> out;

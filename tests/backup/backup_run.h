@@ -16,6 +16,7 @@
 #include "testhost/hostmarket.h"
 #include "testhost/masterfiles.h"
 #include "testhost/orderbook.h"
+#include "tests/common/crossed_orders.h"
 #include "tests/common/pump_until.h"
 
 namespace backuptest {
@@ -86,21 +87,9 @@ inline int RunBackup(const std::string& folder, const BACKUP_CATEGORIES& categor
 // An order of dealer 25 for his client CLIENT1 on contract c, entered at the host as from another
 // of his terminals.
 inline testhost::OrderSpec DealerOrder(const testhost::ContractLine& c, int16_t side, int32_t price, int16_t book = 1) {
-    testhost::OrderSpec s;
-    s.token = c.token;
-    s.side = side;
-    s.volume = 50;
-    s.price = price;
+    testhost::OrderSpec s = crossedorders::DealerOrder(c, side, 50, price);
     s.book = book;
-    s.userId = 25;
-    s.brokerId = "M0001";
-    s.account = "CLIENT1";
     s.proClient = 1;
-    s.instrument = c.instrument;
-    s.symbol = c.symbol;
-    s.optionType = c.optionType;
-    s.expiry = c.expiry;
-    s.strike = c.strike;
     return s;
 }
 

@@ -20,6 +20,7 @@
 #include "orders/orderrequest.h"
 #include "testhost/orderbook.h"
 #include "tests/backup/backup_run.h"
+#include "tests/common/crossed_orders.h"
 #include "tests/orders/order_app_fixture.h"
 
 namespace {
@@ -72,19 +73,7 @@ protected:
     // The dealer's order met by another member's: both the order and its trade reach the rows.
     void Trade(const testhost::ContractLine& c, int16_t side, int32_t price) {
         Order(c, side, price);
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = 50;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.optionType = c.optionType;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
+        const testhost::OrderSpec other = crossedorders::CounterOrder(crossedorders::DealerOrder(c, side, 50, price));
         EXPECT_GT(host.PlaceOrder(other), 0);
     }
     // Waits until the dealer's rows hold n orders and t trades.

@@ -33,6 +33,7 @@
 #include "platform/printpreview.h"
 #include "testhost/hostmarket.h"
 #include "testhost/orderbook.h"
+#include "tests/common/crossed_orders.h"
 #include "tests/common/export_file.h"
 #include "tests/marketwatch/mw_keys.h"
 #include "tests/marketwatch/securitylist_standin.h"
@@ -273,25 +274,9 @@ protected:
     // ---- trades ----
     // Dealer 25's order met at the host by user 7 of M0002: the trade's number once it is stored.
     int32_t Trade(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price) {
-        testhost::OrderSpec own;
-        own.token = c.token;
-        own.side = side;
-        own.volume = quantity;
-        own.price = price;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = "CLIENT1";
-        own.instrument = c.instrument;
-        own.symbol = c.symbol;
-        own.optionType = c.optionType;
-        own.expiry = c.expiry;
-        own.strike = c.strike;
+        const testhost::OrderSpec own = crossedorders::DealerOrder(c, side, quantity, price);
         EXPECT_GT(host.PlaceOrder(own), 0);
-        testhost::OrderSpec other = own;
-        other.side = side == 1 ? 2 : 1;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
+        const testhost::OrderSpec other = crossedorders::CounterOrder(own);
         const size_t before = host.Trades().size();
         EXPECT_GT(host.PlaceOrder(other), 0);
         if (host.Trades().size() <= before) {

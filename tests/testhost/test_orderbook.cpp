@@ -3,6 +3,8 @@
 // placed through the host's interface as another member's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/testhost/host_exchange.h"
 
 using namespace testhost;
@@ -365,6 +367,66 @@ TEST(HostOrderBooks, StopLossAndMarketIfTouchedTriggerWhenTheLastPriceReachesThe
     x.client->Drain(100);
     EXPECT_EQ(x.CodesFrom(6), (std::vector<int16_t>{2212, 2222}));
     EXPECT_EQ(I32At(x.client->messages[7], 104), 10150);
+}
+
+// An auction's held orders trade when it closes: each in time order meets the earlier orders of the
+// other side, at the earlier order's price; another auction's orders stay held.
+TEST(HostOrderBooks, AnAuctionsOrdersTradeAmongThemselvesWhenItCloses) {
+    Exchange x;
+    ASSERT_TRUE(x.started);
+    auto auction = [](OrderSpec s, int16_t number) {
+        s = InBook(s, 2004, 7);
+        s.auction = number;
+        return s;
+    };
+    x.SendAndRead(auction(Buy(100, 10010), 31), 2);
+    EXPECT_EQ(x.client->Codes(), (std::vector<int16_t>{2005, 2073}));
+    const double own = NumberAt(*x.Last(2073), 98);
+    const double lower = x.Other(auction(Sell(50, 10000), 31));
+    const double above = x.Other(auction(Sell(100, 10020), 31));  // above the dealer's buy
+    const double otherAuction = x.Other(auction(Sell(50, 9990), 32));
+    const double later = x.Other(auction(Buy(100, 10030), 31));
+    ASSERT_TRUE(lower != 0 && above != 0 && otherAuction != 0 && later != 0);
+    EXPECT_TRUE(x.host.Trades().empty());
+
+    ASSERT_EQ(x.host.CloseAuction(kToken, 31), 2);
+    const std::vector<HostTrade> trades = x.host.Trades();
+    ASSERT_EQ(trades.size(), 2u);
+    struct Expected {
+        double buy, sell;
+        int32_t quantity, price;
+    };
+    const Expected expected[] = {{own, lower, 50, 10010}, {later, above, 100, 10020}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(trades[i].buyOrder, expected[i].buy) << i;
+        EXPECT_EQ(trades[i].sellOrder, expected[i].sell) << i;
+        EXPECT_EQ(trades[i].quantity, expected[i].quantity) << i;
+        EXPECT_EQ(trades[i].price, expected[i].price) << i;
+    }
+    // The dealer's side: the auction book and the auction's number, where the terminal reads them.
+    ASSERT_TRUE(x.client->ReadCount(3));
+    const Bytes trade = *x.Last(2222);
+    EXPECT_EQ(trade[host_trade::kBookDigit], '7');
+    EXPECT_EQ(I32At(trade, host_trade::kGoodTill), 31);
+    EXPECT_EQ(NumberAt(trade, host_trade::kOrderNumber), own);
+    EXPECT_EQ(I32At(trade, host_trade::kFillQty), 50);
+    EXPECT_EQ(I32At(trade, host_trade::kRemaining), 50);
+
+    // What is left stays held: the dealer's rest and the other auction's order.
+    std::vector<std::pair<int32_t, int32_t>> held;
+    for (const BookEntry& e : x.host.BookOrders(kToken)) held.emplace_back(e.price, e.remaining);
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::pair<int32_t, int32_t>>{{9990, 50}, {10010, 50}}));
+    EXPECT_EQ(x.host.CloseAuction(kToken, 31), 0);
+    EXPECT_EQ(x.host.CloseAuction(kToken, 32), 0);
+    EXPECT_EQ(x.host.Trades().size(), 2u);
+
+    // An order without a price trades at its counter order's.
+    ASSERT_NE(x.Other(auction(Sell(50, 0), 33)), 0);
+    x.SendAndRead(auction(Buy(50, 10040), 33), 2);
+    ASSERT_EQ(x.host.CloseAuction(kToken, 33), 1);
+    EXPECT_EQ(x.host.Trades().back().price, 10040);
+    EXPECT_EQ(x.host.Trades().back().quantity, 50);
 }
 
 TEST(HostOrderBooks, AFrozenOrderWaitsForTheExchangesApprovalOrRefusal) {

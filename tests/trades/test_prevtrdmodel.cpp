@@ -547,6 +547,159 @@ TEST_F(PrevTradesModelTest, CapitalMarketChecksBeforeReadingOrSending) {
     EXPECT_EQ(Message(walk), 57603);
 }
 
+// The capital market's auctions: the market with the auction book's security "KESTRA" in series
+// "GS" and a second one, "ANVELO", whose symbol the walk takes first.
+class AuctionPrevTradesTest : public PrevTradesModelTest {
+protected:
+    static constexpr int32_t kKestra = 801;
+    static constexpr int32_t kAnvelo = 802;
+    void SetUp() override {
+        PrevTradesModelTest::SetUp();
+        if (HasFatalFailure()) return;
+        testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+        spec.rateAndAuctionContracts = true;
+        market = testhost::BuildHostMarket(spec);
+        for (testhost::ContractLine& c : market.contracts)
+            if (c.expiry > 0) c.expiry = CUtility::ExpiryTextToSeconds(Expiry(c.expiry).c_str());
+        auto kestra = std::find_if(market.contracts.begin(), market.contracts.end(),
+                                   [](const testhost::ContractLine& c) { return c.token == kKestra; });
+        ASSERT_NE(kestra, market.contracts.end());
+        testhost::ContractLine anvelo = *kestra;
+        anvelo.token = kAnvelo;
+        anvelo.symbol = "ANVELO";
+        anvelo.name = "ANVELO LIMITED";
+        market.contracts.push_back(anvelo);
+        market.assets.push_back(testhost::HostAsset{anvelo.symbol, anvelo.token, 2, 0, anvelo.multiplier, 0});
+        host.SetMarket(market);
+    }
+    const testhost::ContractLine& Security(int32_t token) const {
+        return *std::find_if(market.contracts.begin(), market.contracts.end(),
+                             [token](const testhost::ContractLine& c) { return c.token == token; });
+    }
+    // The dealer's auction orders of `number` on the security, each met by another member's order of
+    // the same quantity and price, and the auction closed: the dealer's trades, once stored.
+    Made Auction(int32_t token, int16_t number, const std::vector<int16_t>& sides) {
+        const testhost::ContractLine& c = Security(token);
+        Made m;
+        std::vector<int32_t> prices;
+        for (size_t i = 0; i < sides.size(); ++i) {
+            testhost::OrderSpec own = crossedorders::DealerOrder(c, sides[i], 10 * static_cast<int32_t>(1 + i % 3),
+                                                                 5000 + 10 * static_cast<int32_t>(i));
+            own.book = 7;
+            own.auction = number;
+            EXPECT_GT(host.PlaceOrder(own), 0);
+            const testhost::OrderSpec other = crossedorders::CounterOrder(own);
+            EXPECT_GT(host.PlaceOrder(other), 0);
+            (own.side == 1 ? m.buyQty : m.sellQty) += own.volume;
+            (own.side == 1 ? m.buyValue : m.sellValue) += own.volume * (own.price / 100.0);
+        }
+        const size_t before = host.Trades().size();
+        EXPECT_EQ(host.CloseAuction(token, number), static_cast<int>(sides.size()));
+        const std::vector<testhost::HostTrade> trades = host.Trades();
+        for (size_t i = before; i < trades.size(); ++i)
+            (trades[i].buyUser == 25 ? m.buys : m.sells).push_back(trades[i].fillNumber);
+        std::vector<int32_t> fills = m.buys;
+        fills.insert(fills.end(), m.sells.begin(), m.sells.end());
+        EXPECT_TRUE(PumpUntil([&] {
+            size_t stored = 0;
+            ldb_order_key_trade first{};
+            ldb_auction_order_info row{};
+            CRazeVuroDB& db = *gApp.m_pDB;
+            for (int rc = db.GetTradeGT(&first, &row, 1); rc == LDB_OK; rc = db.GetTradeNext(nullptr, &row, 1))
+                stored += row.iLatestStatus == 2 && std::count(fills.begin(), fills.end(), row.lFillNumber) > 0;
+            return stored == fills.size();
+        }));
+        return m;
+    }
+    // The header's record of an auction inquiry on the security.
+    INQUIRY_CONTRACT AuctionContract(int32_t token, const char* number) const {
+        INQUIRY_CONTRACT s = Contract(Security(token), "A");
+        PUT(s.cSeries, "GS");
+        PUT(s.cAuctionNumber, number);
+        return s;
+    }
+};
+
+// The close of an auction: each own side's 2222 of the auction book with the auction's number, and
+// only that auction's trades shown and counted.
+TEST_F(AuctionPrevTradesTest, AnAuctionsTradesAreShownAndCountedAnothersAreNot) {
+    LogOnAs("25", "Deal@025");
+    ASSERT_FALSE(HasFatalFailure());
+    const Made eleven = Auction(kKestra, 11, {1, 1, 2, 1, 1, 2});
+    const Made twelve = Auction(kKestra, 12, {1, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(eleven.buys.size(), 4u);
+    ASSERT_EQ(eleven.sells.size(), 2u);
+
+    // On the wire: the auction book's digit and the auction's number where the row store reads them.
+    const std::vector<testhost::Bytes> confirmations = Own(2222);
+    ASSERT_EQ(confirmations.size(), 8u);
+    for (size_t i = 0; i < confirmations.size(); ++i) {
+        EXPECT_EQ(confirmations[i][testhost::host_trade::kBookDigit], '7') << i;
+        EXPECT_EQ(ReadBE32(confirmations[i].data() + testhost::host_trade::kGoodTill), i < 6 ? 11u : 12u) << i;
+    }
+
+    CCMPrevTrd model;
+    selection = AuctionContract(kKestra, "11");
+    ASSERT_EQ(model.StartInquiry(Filter(), 1), 1);
+    EXPECT_EQ(Message(model), 0);
+    EXPECT_EQ(Rows(model), Of(eleven.buys, "B", 0, 4));
+    // The totals count this auction's trades only.
+    const PRVTRD_TOTALS t = model.m_Totals;
+    EXPECT_EQ(t.nBuyCount, 4);
+    EXPECT_EQ(t.nSellCount, 2);
+    EXPECT_EQ(t.nBuyQty, eleven.buyQty);
+    EXPECT_EQ(t.nSellQty, eleven.sellQty);
+    EXPECT_NEAR(t.dBuyValue, eleven.buyValue, 1e-6);
+    EXPECT_NEAR(t.dSellValue, eleven.sellValue, 1e-6);
+    EXPECT_NEAR(t.dBuyAverage, eleven.buyValue / static_cast<double>(eleven.buyQty), 1e-9);
+    model.ShowNextPage();
+    EXPECT_EQ(Rows(model), Of(eleven.sells, "S", 0, 2));
+    model.ShowNextPage();
+    EXPECT_EQ(Rows(model), Of(eleven.sells, "S", 0, 2));
+    EXPECT_EQ(Message(model), 61235);
+
+    CCMPrevTrd other;
+    selection = AuctionContract(kKestra, "12");
+    ASSERT_EQ(other.StartInquiry(Filter(), 1), 1);
+    EXPECT_EQ(Rows(other), Join(Of(twelve.buys, "B", 0, 1), Of(twelve.sells, "S", 0, 1)));
+    EXPECT_EQ(other.m_Totals.nBuyCount, 1);
+    EXPECT_EQ(other.m_Totals.nSellCount, 1);
+    EXPECT_EQ(other.m_Totals.nBuyQty, twelve.buyQty);
+    EXPECT_TRUE(Received(1060).empty());
+}
+
+// Without a symbol the walk takes the securities with trades by symbol (the auction store keeps
+// every trade in series "GS").
+TEST_F(AuctionPrevTradesTest, TheWalkWithoutASymbolTakesTheSecuritiesBySymbol) {
+    LogOnAs("25", "Deal@025");
+    ASSERT_FALSE(HasFatalFailure());
+    // Traded in the other order than the walk takes them.
+    const Made kestra = Auction(kKestra, 21, {1, 2});
+    const Made anvelo = Auction(kAnvelo, 21, {1, 1, 1, 1, 1});
+    ASSERT_FALSE(HasFatalFailure());
+
+    CCMPrevTrd model;
+    selection = AuctionContract(kKestra, "21");
+    PUT(selection.cSymbol, "");
+    PUT(selection.cSeries, "");
+    ASSERT_EQ(model.StartInquiry(Filter(), 1), 0);
+    EXPECT_EQ(Message(model), 0);
+    EXPECT_EQ(model.m_bAllContracts, 1);
+    EXPECT_EQ(std::string(selection.cSymbol), "ANVELO");
+    EXPECT_EQ(std::string(selection.cSeries), "GS");
+    EXPECT_EQ(Rows(model), Of(anvelo.buys, "B", 0, 4));
+    model.ShowNextPage();
+    EXPECT_EQ(Rows(model), Of(anvelo.buys, "B", 4, 1));
+    // Past the end of the first security: the next one.
+    model.ShowNextPage();
+    EXPECT_EQ(Message(model), 0);
+    EXPECT_EQ(std::string(selection.cSymbol), "KESTRA");
+    EXPECT_EQ(std::string(selection.cSeries), "GS");
+    EXPECT_EQ(Rows(model), Join(Of(kestra.buys, "B", 0, 1), Of(kestra.sells, "S", 0, 1)));
+    EXPECT_TRUE(Received(1060).empty());
+}
+
 }  // namespace
 
 namespace {

@@ -25,6 +25,7 @@
 #include "shell/app.h"
 #include "shell/appfactory.h"
 #include "shell/mdichild.h"
+#include "tests/common/crossed_orders.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/orders/order_app_fixture.h"
 #include "net/fomessage_fields.h"
@@ -237,28 +238,12 @@ protected:
     // his own): the trade's number, once the log holds the dealer's side(s).
     int32_t Trade(const testhost::ContractLine& c, int16_t side, int32_t quantity, const std::string& account = "CLIENT1",
                   bool bothOwn = false, int32_t price = 10000) {
-        testhost::OrderSpec own;
-        own.token = c.token;
-        own.side = side;
-        own.volume = quantity;
-        own.price = price;
-        own.userId = 25;
-        own.brokerId = "M0001";
-        own.account = account;
-        // The contract as the dealer's terminal names it, which the trade messages repeat.
-        own.instrument = c.instrument;
-        own.symbol = c.symbol;
-        own.optionType = c.optionType;
-        own.expiry = c.expiry;
-        own.strike = c.strike;
+        const testhost::OrderSpec own = crossedorders::DealerOrder(c, side, quantity, price, account);
         EXPECT_GT(host.PlaceOrder(own), 0);
-        testhost::OrderSpec other = own;
-        other.side = side == 1 ? 2 : 1;
-        if (!bothOwn) {
-            other.userId = 7;
-            other.brokerId = "M0002";
-            other.account = "OTHER01";
-        } else {
+        testhost::OrderSpec other = crossedorders::CounterOrder(own);
+        if (bothOwn) {
+            other.userId = own.userId;
+            other.brokerId = own.brokerId;
             other.account = "CLIOWN2";
         }
         const size_t before = host.Trades().size();
