@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ struct OwnOrder {
     int16_t proClient = 2;
     double* number = nullptr;  // set to the own order's number
     int32_t* fill = nullptr;   // set to the trade's fill number
+};
+
+// A selection picked in the sheet (with the account typed for A/C NO), the rows it shows as
+// RowWords gives them and the status line.
+struct NetPosPick {
+    int selection;
+    const char* account;
+    std::vector<std::string> rows;
+    std::string status;
 };
 
 class NetPositionTest : public expltest::ExPlFixture {
@@ -190,6 +200,53 @@ protected:
         std::string text;
         sheet.Page()->GetDlgItemText(id, text);
         return text;
+    }
+
+    // Each four-line row as "symbol expiry | bought line's words | sold line's words".
+    static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
+        auto words = [](const std::string& line) {
+            std::istringstream in(line);
+            std::vector<std::string> out;
+            for (std::string w; in >> w;) out.push_back(w);
+            return out;
+        };
+        auto join = [](const std::vector<std::string>& w, size_t from) {
+            std::string s;
+            for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
+            return s;
+        };
+        std::vector<std::string> rows;
+        for (size_t i = 0; i + 3 < lines.size(); i += 4)
+            rows.push_back(join(words(lines[i]), 1) + " | " + join(words(lines[i + 1]), 0) + " | " +
+                           join(words(lines[i + 2]), 0));
+        return rows;
+    }
+    static void PickSelection(CNetPosSheet& sheet, int index) {
+        auto* combo = dynamic_cast<CComboBox*>(sheet.Page()->GetDlgItem(netposctl::kSelection));
+        ASSERT_NE(combo, nullptr);
+        // A/C NO takes the keyboard to its account: the combo is focused for each key.
+        auto press = [&](Qt::Key key) {
+            combo->SetFocus();
+            platform::PumpMessages();
+            Key(sheet, key);
+        };
+        press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i) press(Qt::Key_Down);
+        platform::PumpMessages();
+        ASSERT_EQ(combo->GetCurSel(), index);
+    }
+
+    void PickAll(CNetPosSheet& sheet, const std::vector<NetPosPick>& picks) {
+        for (const NetPosPick& p : picks) {
+            PickSelection(sheet, p.selection);
+            ASSERT_FALSE(HasFatalFailure());
+            if (p.account != nullptr) {
+                Retype(sheet, netposctl::kAccount, p.account);
+                Key(sheet, Qt::Key_Return);
+            }
+            EXPECT_EQ(RowWords(ListLines(sheet)), p.rows) << p.selection << " " << (p.account ? p.account : "");
+            EXPECT_EQ(Item(sheet, netposctl::kStatus), p.status) << p.selection;
+        }
     }
 
     std::unique_ptr<CStartupObjects> statics;

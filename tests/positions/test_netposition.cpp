@@ -3,11 +3,17 @@
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "controls/gridctrl.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
 #include "shell/appcommands.h"
+#include "tests/marketwatch/mw_keys.h"
+#include "tests/marketwatch/securitylist_standin.h"
 #include "tests/positions/netpos_fixture.h"
 
 namespace {
 
+using netpostest::NetPosPick;
 using netpostest::NetPositionTest;
 
 TEST_F(NetPositionTest, AltF6OpensTheSheetWithItsButtonsAndEscapeClosesIt) {
@@ -361,6 +367,117 @@ TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) 
             EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
         }));
     EXPECT_TRUE(closed);
+}
+
+// The terminal with its real market watch, whose selected row names the contract of the
+// one-contract view.
+class NetPositionWithWatchTest : public NetPositionTest {
+protected:
+    void SetUp() override {
+        NetPositionTest::SetUp();
+        if (HasFatalFailure()) return;
+        CMarketWatch::Register();
+        CMktWatchDBHandler::Register();
+    }
+    void TearDown() override {
+        list.reset();
+        NetPositionTest::TearDown();
+        for (const char* name : {"CMarketWatch", "CMktWatchDBHandler"}) CAppFactory::UnregisterClass(name);
+    }
+    // The contracts set into the first watch from the security list, from row 0 on.
+    CMarketWatch* WatchWith(const std::vector<int32_t>& tokens) {
+        if (!PumpUntil([] { return gApp.GetWindow(WT_MARKET_WATCH, 0) != nullptr; })) return nullptr;
+        auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+        list = std::make_unique<mwtest::CSecurityListStandIn>();
+        if (watch == nullptr || !list->SetTo(watch, tokens, 0)) return nullptr;
+        list->Select({});
+        QApplication::setActiveWindow(main->MainWindow());
+        return watch;
+    }
+    std::unique_ptr<mwtest::CSecurityListStandIn> list;
+};
+
+// The contract view of the watch's selected row (picked with the mouse and the arrow keys): a
+// proprietary trade whose give-up the host refused meets both proprietary conditions and is
+// counted once; a client's trade of the same contract and a trade of the watch's other contract
+// stay apart as the selection and the contract say. Narrowed to the client's account, only the
+// client's trade; the dealer's selections offer no participant, so the view is narrowed by the
+// account that names one.
+TEST_F(NetPositionWithWatchTest, TheContractViewOfTheWatchsRowCountsATradeOnceAndNarrowsByAccount) {
+    host.EditMarket([](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts) {
+            c.bandLow = 1;
+            c.bandHigh = 100000000;
+        }
+    });
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_GE(futures.size(), 2u);
+    const testhost::ContractLine f1 = futures[0], f2 = futures[1];
+    for (const auto* c : {&f1, &f2}) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
+    }
+    int32_t fill = 0;
+    double number = 0;
+    DealerTrades(f1, 1, 100, 10000, {"", 25, 2, &number, &fill});  // proprietary: 1,000,000.00
+    DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});           // a client's: 505,000.00
+    DealerTrades(f2, 1, 50, 10200, {"", 25, 2});                  // the other contract
+    ASSERT_FALSE(HasFatalFailure());
+    testhost::GiveUpSpec rejected;
+    rejected.code = 4507;
+    rejected.orderNumber = number;
+    rejected.tradeNumber = fill;
+    rejected.token = f1.token;
+    rejected.quantity = 100;
+    rejected.price = 10000;
+    rejected.brokerId = "M0009";
+    rejected.side = 1;
+    rejected.participant = "PART100";
+    ASSERT_TRUE(host.SendGiveUp(rejected));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<ldb_order_info> rows;
+        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+        return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
+            return r.iLatestStatus == 2 && r.cExtraFlag == 'R' && r.iProClient == 2 && r.lFillQty == 100;
+        });
+    }));
+
+    CMarketWatch* watch = WatchWith({f1.token, f2.token});
+    ASSERT_NE(watch, nullptr);
+    CGridCtrl* grid = watch->GetGrid();
+    // A click on the second row, then Up to the first: the watch tells the selected contract.
+    const RECT cell = grid->GetCellRect(watch->RowAtPosition(1), 1);
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    platform::PumpMessages();
+    mwtest::Press(Qt::Key_Up, Qt::NoModifier, grid->GetSafeWidget());
+    ASSERT_EQ(grid->GetRowData(grid->GetSelectedRow(), kMwAttrToken), f1.token);
+
+    char e1[16] = {};
+    CUtility::SecondsToDateText(f1.expiry, e1);
+    const std::string r1 = f1.symbol + " " + e1 + " | ";
+    const std::vector<NetPosPick> picks = {
+        {kNpAll, nullptr, {r1 + "100 10.00 100.00 | 50 5.05 101.00 50 -4.95"}, ""},
+        // Counted twice it would read 200 20.00.
+        {kNpProprietary, nullptr, {r1 + "100 10.00 100.00 | 0 0.00 0.00 100 -10.00"}, ""},
+        {kNpAllClients, nullptr, {r1 + "0 0.00 0.00 | 50 5.05 101.00 -50 5.05"}, ""},
+        {kNpAccount, "CLIENT1", {r1 + "0 0.00 0.00 | 50 5.05 101.00 -50 5.05"}, ""},
+        {kNpAccount, "CLIENT2", {}, ""},
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Click(*sheet.Page(), netposctl::kContractRadio);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kContractRadio), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(RowWords(ListLines(sheet)), picks[0].rows);
+        // One contract has no grand totals.
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kTotalNet)->IsWindowEnabled());
+        PickAll(sheet, picks);
+    }));
 }
 
 // The exact arithmetic the rows rest on.

@@ -83,25 +83,6 @@ protected:
         });
         WidenBands();
     }
-    // Each four-line row as "symbol expiry | bought line's words | sold line's words".
-    static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
-        auto words = [](const std::string& line) {
-            std::istringstream in(line);
-            std::vector<std::string> out;
-            for (std::string w; in >> w;) out.push_back(w);
-            return out;
-        };
-        auto join = [](const std::vector<std::string>& w, size_t from) {
-            std::string s;
-            for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
-            return s;
-        };
-        std::vector<std::string> rows;
-        for (size_t i = 0; i + 3 < lines.size(); i += 4)
-            rows.push_back(join(words(lines[i]), 1) + " | " + join(words(lines[i + 1]), 0) + " | " +
-                           join(words(lines[i + 2]), 0));
-        return rows;
-    }
     void TearDown() override {
         platform::SetFileDialogHook(nullptr);
         platform::SetPrintPreviewHook(nullptr);
@@ -142,21 +123,6 @@ protected:
             return platform::FileDialogAnswer{ok, path, 1};
         });
     }
-    static void PickSelection(CNetPosSheet& sheet, int index) {
-        auto* combo = dynamic_cast<CComboBox*>(sheet.Page()->GetDlgItem(netposctl::kSelection));
-        ASSERT_NE(combo, nullptr);
-        // A/C NO takes the keyboard to its account: the combo is focused for each key.
-        auto press = [&](Qt::Key key) {
-            combo->SetFocus();
-            platform::PumpMessages();
-            Key(sheet, key);
-        };
-        press(Qt::Key_Home);
-        for (int i = 0; i < index; ++i) press(Qt::Key_Down);
-        platform::PumpMessages();
-        ASSERT_EQ(combo->GetCurSel(), index);
-    }
-
     fs::path folder = [] {
         fs::path p = fs::temp_directory_path() / ("netpos-report-" + std::to_string(::getpid()));
         fs::create_directories(p);
@@ -522,26 +488,8 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     MULTPREC mp{};
     gApp.m_Utility.GetSymbolMultPrec(rate[0].symbol, &mp);
     ASSERT_EQ(mp.lMultiplier, 100);
-    struct Pick {
-        int selection;
-        const char* account;
-        std::vector<std::string> rows;  // RowWords of the list
-        std::string status;
-    };
-    auto pickAll = [&](CNetPosSheet& sheet, const std::vector<Pick>& picks) {
-        for (const Pick& p : picks) {
-            PickSelection(sheet, p.selection);
-            ASSERT_FALSE(HasFatalFailure());
-            if (p.account != nullptr) {
-                Retype(sheet, netposctl::kAccount, p.account);
-                Key(sheet, Qt::Key_Return);
-            }
-            EXPECT_EQ(RowWords(ListLines(sheet)), p.rows) << p.selection << " " << (p.account ? p.account : "");
-            EXPECT_EQ(Item(sheet, netposctl::kStatus), p.status) << p.selection;
-        }
-    };
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
-        pickAll(sheet, {{kNpProprietary, nullptr, {}, LoadString(18101)},
+        PickAll(sheet, {{kNpProprietary, nullptr, {}, LoadString(18101)},
                         {kNpAllClients, nullptr, {}, LoadString(18102)},
                         {kNpAccount, "CLIENT1", {}, LoadString(18104)}});
     }));
@@ -596,7 +544,7 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     };
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
         EXPECT_EQ(RowWords(ListLines(sheet)), bySymbol(all));
-        pickAll(sheet, {{kNpProprietary, nullptr, bySymbol(pro), ""},
+        PickAll(sheet, {{kNpProprietary, nullptr, bySymbol(pro), ""},
                         {kNpAllClients, nullptr, clients, ""},
                         {kNpAccount, "CLIENT1", clients, ""},
                         {kNpAccount, "CLIENT2", {}, LoadString(18104)},
