@@ -186,3 +186,123 @@ TEST(PortfolioRows, KeysSortAsTextAndTypedRatesRoundToTheNearestHundredth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The valuation of one row given its inputs: each model's rates, the expiry day's two times, and
+// what the core's formulas are handed. The expected figures are the core's own for the inputs the
+// row must give it.
+TEST(PortfolioOptionRisk, EachModelIsGivenItsRatesAndTimes) {
+    auto option = [](const char* type, double years, double ltp) {
+        ST_NET_POS_DATA r;
+        r.strInstrument = "OPTCUR";
+        r.strSymbol = "ALPHA";
+        r.strStrike = "10000";  // 100.00
+        r.strOptionType = type;
+        r.dYearsToExpiry = years;
+        r.dLastTradedPrice = ltp;
+        return r;
+    };
+    struct Figures {
+        double sigma = 0, delta = 0, gamma = 0, theta = 0, vega = 0, rho = 0, price = 0;
+    };
+    auto blackScholes = [](const char* type, double r, double tPrice, double t, double ltp) {
+        Figures f;
+        f.sigma = std::string(type) == "CE" ? CUtility::GetCallImpliedVolatility(100, 100, r, tPrice, ltp)
+                                            : CUtility::GetPutImpliedVolatility(100, 100, r, tPrice, ltp);
+        CUtility::GetOptionGreeks(f.sigma, r, 100, 10000, t, type, &f.delta, &f.gamma, &f.theta, &f.vega, &f.rho, &f.price);
+        return f;
+    };
+    auto garman = [](const char* type, double rd, double rf, double t, double ltp) {
+        Figures f;
+        const bool call = std::string(type) == "CE";
+        f.sigma = call ? CUtility::GetCurrencyCallImpliedVolatility(100, 100, rd, rf, t, ltp)
+                       : CUtility::GetCurrencyPutImpliedVolatility(100, 100, rd, rf, t, ltp);
+        if (call)
+            CUtility::GetCurrencyCallGreeks(100, 100, rd, rf, t, f.sigma, &f.delta, &f.gamma, &f.theta, &f.vega, &f.rho, &f.price);
+        else
+            CUtility::GetCurrencyPutGreeks(100, 100, rd, rf, t, f.sigma, &f.delta, &f.gamma, &f.theta, &f.vega, &f.rho, &f.price);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        ST_NET_POS_DATA row;
+        int16_t model;
+        int32_t domestic, asset;
+        Figures expected;
+        bool priced;  // the search finds a volatility
+    };
+    const double day = 1.0 / 365;
+    const Case cases[] = {
+        {"Black & Scholes takes the rates' difference", option("CE", 0.25, 5.0), kPmBlackScholes, 750, 250,
+         blackScholes("CE", 0.05, 0.25, 0.25, 5.0), true},
+        {"equal rates give r = 0", option("PE", 0.25, 4.0), kPmBlackScholes, 750, 750,
+         blackScholes("PE", 0.0, 0.25, 0.25, 4.0), true},
+        {"the expiry day: time 0 for the search, one day for the rest", option("CE", 0.0, 1.0), kPmBlackScholes, 750, 250,
+         blackScholes("CE", 0.05, 0.0, day, 1.0), false},
+        {"Garman Kohlhagen takes both rates", option("PE", 0.25, 4.0), kPmGarmanKohlhagen, 750, 250,
+         garman("PE", 0.075, 0.025, 0.25, 4.0), true},
+        {"Garman Kohlhagen without a domestic rate gives zeros", option("CE", 0.25, 5.0), kPmGarmanKohlhagen, 0, 250,
+         Figures{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ST_NET_POS_DATA row = c.row;
+        CPortfolioPositionBuilder::ComputeGreeksFromPrice(row, c.model, 100.0, c.domestic, c.asset);
+        EXPECT_DOUBLE_EQ(row.dImpliedVolatility, c.expected.sigma * 100);
+        EXPECT_EQ(row.dImpliedVolatility > 0, c.priced);
+        EXPECT_DOUBLE_EQ(row.dDelta, c.expected.delta);
+        EXPECT_DOUBLE_EQ(row.dGamma, c.expected.gamma);
+        EXPECT_DOUBLE_EQ(row.dTheta, c.expected.theta);
+        EXPECT_DOUBLE_EQ(row.dVega, c.expected.vega);
+        EXPECT_DOUBLE_EQ(row.dRho, c.expected.rho);
+        // The computed price is not kept: the last price stays.
+        EXPECT_EQ(row.dLastTradedPrice, c.row.dLastTradedPrice);
+    }
+    // On the expiry day the sensitivities still come: one day is left to them.
+    ST_NET_POS_DATA expiring = option("CE", 0.0, 1.0);
+    expiring.dImpliedVolatility = 20;
+    CPortfolioPositionBuilder::ComputeGreeksFromVolatility(expiring, kPmBlackScholes, 100.0, 750, 250);
+    Figures atDay;
+    CUtility::GetOptionGreeks(0.2, 0.075, 100, 10000, day, "CE", &atDay.delta, &atDay.gamma, &atDay.theta, &atDay.vega,
+                              &atDay.rho, &atDay.price);
+    EXPECT_GT(expiring.dDelta, 0.0);
+    EXPECT_DOUBLE_EQ(expiring.dDelta, atDay.delta);
+    // The scenario keeps the volatility as entered and takes the model's price.
+    EXPECT_EQ(expiring.dImpliedVolatility, 20);
+    EXPECT_DOUBLE_EQ(expiring.dLastTradedPrice, atDay.price);
+
+    // A futures row gets no option figures.
+    ST_NET_POS_DATA future = option("XX", 0.25, 100.0);
+    future.strInstrument = "FUTCUR";
+    future.strStrike = "-1";
+    CPortfolioPositionBuilder::ComputeGreeksFromPrice(future, kPmBlackScholes, 100.0, 750, 250);
+    CPortfolioPositionBuilder::ComputeGreeksFromVolatility(future, kPmBlackScholes, 100.0, 750, 250);
+    EXPECT_EQ(future.dImpliedVolatility, 0.0);
+    EXPECT_EQ(future.dDelta, 0.0);
+    EXPECT_EQ(future.dLastTradedPrice, 100.0);
+}
+
+// Days to expiry are the year fraction times 365, truncated: three days show as 2.
+TEST(PortfolioOptionRisk, DaysToExpiryAreTruncatedNotRounded) {
+    int32_t today = 0;
+    ASSERT_EQ(CUtility::GetTodaySeconds(&today), 1);
+    struct Case {
+        int days;
+        int16_t shown;
+    } cases[] = {{0, 0}, {3, 2}, {4, 4}, {101, 100}, {100, 100}};
+    CPortfolioPositionBuilder builder;
+    for (const Case& c : cases) {
+        char date[16] = {};
+        CUtility::SecondsToDateText(today + c.days * 86400, date);
+        ST_NET_POS_DATA row;
+        row.strInstrument = "FUTCUR";
+        row.strExpiry = date;
+        builder.ComputeOptionRisk(row, kPmBlackScholes, 750, "SPOT");
+        EXPECT_EQ(row.iDaysToExpiry, c.shown) << c.days;
+        EXPECT_DOUBLE_EQ(row.dYearsToExpiry, c.days * 86400 / 31536000.0) << c.days;
+        EXPECT_EQ(row.dDelta, 0.0);
+    }
+}
+
+}  // namespace
