@@ -1,6 +1,7 @@
 // The portfolio monitor's rows: gathering, keying and completing them, and the participant's net
 // position asked of the host page by page.
 #include "positions/portfoliobuilder.h"
+#include "positions/portfolioparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kPmMarket = 1;
 constexpr int16_t kPmRequestCode = 1771;
 constexpr int16_t kPmAnswerCode = 1772;
 constexpr int16_t kPmRequestLength = 80;
@@ -28,20 +28,6 @@ constexpr int16_t kPmCostIndex = 1;
 // The security record's stored price, for a contract the market has not traded.
 constexpr size_t kPmStoredPriceOffset = 272;
 static_assert(offsetof(ldb_security_info, lFaceValue) == kPmStoredPriceOffset);
-
-std::string Field(const char* text, size_t width) { return NetPosFieldText(text, width); }
-
-template <size_t N>
-void CopyText(char (&to)[N], const std::string& from) {
-    std::memset(to, 0, N);
-    std::memcpy(to, from.data(), std::min(from.size(), N - 1));
-}
-
-std::string DateText(int32_t seconds) {
-    char date[16] = {};
-    CUtility::SecondsToDateText(seconds, date);
-    return date;
-}
 
 int32_t Multiplier(const std::string& symbol) {
     MULTPREC mp{};
@@ -139,7 +125,7 @@ void CPortfolioPositionBuilder::LoadPositions(const ST_PM_FILTER& filter, PmPosi
 int CPortfolioPositionBuilder::AddTodaysTrades(const ST_PM_FILTER& filter, PmPositionMap& map) {
     std::vector<ldb_order_info> trades;
     if (filter.nSelection == kPmParticipant) {
-        if (gApp.m_MarketSession[kPmMarket].m_nHostNetPositionFlag != 0) {
+        if (gApp.m_MarketSession[pmparts::kMarket].m_nHostNetPositionFlag != 0) {
             m_lContinuationToken = 0;
             m_nAnswerRows = 0;
             m_savedFilter = filter;
@@ -153,9 +139,9 @@ int CPortfolioPositionBuilder::AddTodaysTrades(const ST_PM_FILTER& filter, PmPos
         // The participant's approved give-ups that no later message took over.
         std::vector<ldb_gvup_info> giveUps;
         if (gApp.m_pDB != nullptr) gApp.m_pDB->GetGvUpInfo(giveUps, 1);
-        const std::string participant = Field(filter.cParticipant, sizeof filter.cParticipant);
+        const std::string participant = pmparts::Field(filter.cParticipant, sizeof filter.cParticipant);
         for (const ldb_gvup_info& g : giveUps) {
-            if (Field(g.cParticipant, sizeof g.cParticipant) != participant || g.cState != 'A' || g.cFrom4510 != 'N')
+            if (pmparts::Field(g.cParticipant, sizeof g.cParticipant) != participant || g.cState != 'A' || g.cFrom4510 != 'N')
                 continue;
             ldb_order_info t{};
             std::memcpy(t.cInstrumentName, g.cInstrumentName, sizeof t.cInstrumentName);
@@ -178,13 +164,13 @@ int CPortfolioPositionBuilder::AddTodaysTrades(const ST_PM_FILTER& filter, PmPos
 void CPortfolioPositionBuilder::AggregateTrades(const std::vector<ldb_order_info>& trades, PmPositionMap& map) {
     std::map<std::string, int32_t> multipliers;
     for (const ldb_order_info& t : trades) {
-        const std::string instrument = Field(t.cInstrumentName, sizeof t.cInstrumentName);
-        const std::string symbol = Field(t.cSymbol, sizeof t.cSymbol);
+        const std::string instrument = pmparts::Field(t.cInstrumentName, sizeof t.cInstrumentName);
+        const std::string symbol = pmparts::Field(t.cSymbol, sizeof t.cSymbol);
         ReadTransactionCost(instrument.c_str());
         auto m = multipliers.find(symbol);
         if (m == multipliers.end()) m = multipliers.emplace(symbol, Multiplier(symbol)).first;
-        ST_NET_POS_DATA& row = RowFor(map, instrument, symbol, DateText(t.lExpiryDate), t.lStrikePrice,
-                                      Field(t.cOptionType, sizeof t.cOptionType));
+        ST_NET_POS_DATA& row = RowFor(map, instrument, symbol, pmparts::DateText(t.lExpiryDate), t.lStrikePrice,
+                                      pmparts::Field(t.cOptionType, sizeof t.cOptionType));
         const int64_t hundredths = ValueHundredths(t.lFillPrice, t.lFillQty, m->second);
         const bool buy = t.iBuySell == 1;
         if (buy) {
@@ -202,19 +188,19 @@ void CPortfolioPositionBuilder::AggregateTrades(const std::vector<ldb_order_info
 int CPortfolioPositionBuilder::AddCumulativePositions(const ST_PM_FILTER& filter, PmPositionMap& map) {
     std::vector<ldb_netpos_info> all;
     if (gApp.m_pDB != nullptr) gApp.m_pDB->GetAllCummulativeNetPositionData(all);
-    const std::string account = Field(filter.cAccount, sizeof filter.cAccount);
-    const std::string participant = Field(filter.cParticipant, sizeof filter.cParticipant);
+    const std::string account = pmparts::Field(filter.cAccount, sizeof filter.cAccount);
+    const std::string participant = pmparts::Field(filter.cParticipant, sizeof filter.cParticipant);
     for (const ldb_netpos_info& r : all) {
         if (r.iBranch != filter.nBranchId || r.lUserId != filter.nUserId) continue;
         if (filter.nSelection == kPmProprietary && r.iValue != 2) continue;
         if (filter.nSelection == kPmClients &&
-            (r.iValue != 1 || (!account.empty() && account != Field(r.cAccount, sizeof r.cAccount))))
+            (r.iValue != 1 || (!account.empty() && account != pmparts::Field(r.cAccount, sizeof r.cAccount))))
             continue;
-        if (filter.nSelection == kPmParticipant && participant != Field(r.cParticipant, sizeof r.cParticipant)) continue;
-        const std::string instrument = Field(r.cInstrumentName, sizeof r.cInstrumentName);
+        if (filter.nSelection == kPmParticipant && participant != pmparts::Field(r.cParticipant, sizeof r.cParticipant)) continue;
+        const std::string instrument = pmparts::Field(r.cInstrumentName, sizeof r.cInstrumentName);
         ReadTransactionCost(instrument.c_str());
-        ST_NET_POS_DATA& row = RowFor(map, instrument, Field(r.cSymbol, sizeof r.cSymbol), DateText(r.lExpiryDate),
-                                      r.lStrikePrice, Field(r.cOptionType, sizeof r.cOptionType));
+        ST_NET_POS_DATA& row = RowFor(map, instrument, pmparts::Field(r.cSymbol, sizeof r.cSymbol), pmparts::DateText(r.lExpiryDate),
+                                      r.lStrikePrice, pmparts::Field(r.cOptionType, sizeof r.cOptionType));
         // Stored in lakhs; the rows count hundredths of a rupee.
         const int64_t bought = std::llround(r.dBuyValue * 10000000.0);
         const int64_t sold = std::llround(r.dSellValue * 10000000.0);
@@ -237,25 +223,24 @@ int CPortfolioPositionBuilder::FindContractToken(const std::string& instrument, 
                                                  const std::string& strike, ldb_security_info* sec) {
     if (gApp.m_pDB == nullptr) return LDB_ABSENT;
     ldb_contract_key key{};
-    CopyText(key.cInstrumentName, instrument);
-    CopyText(key.cSymbol, symbol);
+    pmparts::CopyText(key.cInstrumentName, instrument);
+    pmparts::CopyText(key.cSymbol, symbol);
     std::memcpy(key.cSeries, "XX", 2);
     if (expiry.empty()) {
         key.lExpiryDate = -1;
     } else {
-        key.lExpiryDate = CUtility::AddExpiryTimeOfDay(
-            CUtility::DateTimeTextToSeconds(nullptr, nullptr, nullptr, expiry.c_str(), nullptr, nullptr, nullptr, nullptr));
+        key.lExpiryDate = pmparts::ExpirySeconds(expiry);
     }
     key.lStrikePrice = std::atoi(strike.c_str());
-    CopyText(key.cOptionType, optionType);
+    pmparts::CopyText(key.cOptionType, optionType);
     ldb_security_info found{};
     const int rc = gApp.m_pDB->GetSecurityStatus(&key, &found);
     if (rc != 0) return rc;
     // The lookup may land on the next contract of the index: only the named one counts.
-    if (Field(found.cInstrumentName, sizeof found.cInstrumentName) != Field(key.cInstrumentName, sizeof key.cInstrumentName) ||
-        Field(found.cSymbol, sizeof found.cSymbol) != Field(key.cSymbol, sizeof key.cSymbol) ||
-        found.lExpiryDate / 86400 != key.lExpiryDate / 86400 || found.lStrikePrice != key.lStrikePrice ||
-        Field(found.cOptionType, sizeof found.cOptionType) != Field(key.cOptionType, sizeof key.cOptionType))
+    if (pmparts::Field(found.cInstrumentName, sizeof found.cInstrumentName) != pmparts::Field(key.cInstrumentName, sizeof key.cInstrumentName) ||
+        pmparts::Field(found.cSymbol, sizeof found.cSymbol) != pmparts::Field(key.cSymbol, sizeof key.cSymbol) ||
+        found.lExpiryDate / pmparts::kDay != key.lExpiryDate / pmparts::kDay || found.lStrikePrice != key.lStrikePrice ||
+        pmparts::Field(found.cOptionType, sizeof found.cOptionType) != pmparts::Field(key.cOptionType, sizeof key.cOptionType))
         return LDB_ABSENT;
     if (sec != nullptr) *sec = found;
     return 0;
@@ -306,7 +291,7 @@ void CPortfolioPositionBuilder::CompletePosition(ST_NET_POS_DATA& row, int16_t m
 // ---- the participant from the host ----
 
 bool CPortfolioPositionBuilder::SendNetPositionRequest(const ST_PM_FILTER& filter) {
-    const CMarketSession& s = gApp.m_MarketSession[kPmMarket];
+    const CMarketSession& s = gApp.m_MarketSession[pmparts::kMarket];
     std::string broker = s.GetShared().strBrokerId.substr(0, 5);
     broker.resize(5, ' ');
     std::memset(m_request, 0, sizeof m_request);
@@ -329,10 +314,10 @@ bool CPortfolioPositionBuilder::SendNetPositionRequest(const ST_PM_FILTER& filte
     body[27] = filter.nCumulative == 1 ? 'Y' : 'N';
     if (filter.nSelection == kPmParticipant) {
         std::memset(body + 28, ' ', 12);
-        const std::string participant = Field(filter.cParticipant, sizeof filter.cParticipant);
+        const std::string participant = pmparts::Field(filter.cParticipant, sizeof filter.cParticipant);
         std::memcpy(body + 28, participant.data(), std::min<size_t>(participant.size(), 12));
     }
-    HWND channel = gApp.GetChannelWindowHandle(kPmMarket);
+    HWND channel = gApp.GetChannelWindowHandle(pmparts::kMarket);
     return channel != nullptr &&
            gApp.m_Utility.PostToWindow(channel, WM_SEND_TO_HOST, 0, m_request, static_cast<WORD>(sizeof m_request)) != 0;
 }
@@ -349,7 +334,7 @@ int CPortfolioPositionBuilder::ParseNetPositionAnswer(const uint8_t* msg, size_t
         if (hostError == kPmErrorBranchManager)
             error = "Branch Manager can not view Net Position of Corporate Manager";
         else
-            CUtility::GetHostErrorTextString(msg, error, kPmMarket, TRUE, length);
+            CUtility::GetHostErrorTextString(msg, error, pmparts::kMarket, TRUE, length);
         m_nAnswerRows = 0;
         return -1;
     }
@@ -382,11 +367,11 @@ int CPortfolioPositionBuilder::ParseNetPositionAnswer(const uint8_t* msg, size_t
         ldb_security_info sec{};
         if (gApp.m_pDB == nullptr || gApp.m_pDB->GetSecInfo(token, &sec) != 0) continue;
         ST_NET_POS_DATA row;
-        row.strInstrument = Field(sec.cInstrumentName, sizeof sec.cInstrumentName);
-        row.strSymbol = Field(sec.cSymbol, sizeof sec.cSymbol);
-        row.strExpiry = DateText(sec.lExpiryDate);
+        row.strInstrument = pmparts::Field(sec.cInstrumentName, sizeof sec.cInstrumentName);
+        row.strSymbol = pmparts::Field(sec.cSymbol, sizeof sec.cSymbol);
+        row.strExpiry = pmparts::DateText(sec.lExpiryDate);
         row.strStrike = std::to_string(sec.lStrikePrice);
-        row.strOptionType = Field(sec.cOptionType, sizeof sec.cOptionType);
+        row.strOptionType = pmparts::Field(sec.cOptionType, sizeof sec.cOptionType);
         row.lNetQty = quantity;
         row.dNetValue = (std::isfinite(value) && std::fabs(value) >= 100000.0 ? -value : 0.0) / 100;
         rows.push_back(std::move(row));

@@ -68,6 +68,26 @@ struct ST_NET_POS_DATA {
 // Rows by the key text "%s%s%s%ld%s" of instrument, symbol, expiry text, strike and option type,
 // compared byte by byte (case-sensitive, ascending): the order the monitor shows them in.
 using PmPositionMap = std::map<std::string, ST_NET_POS_DATA>;
+// Cumulative records by "%s%s%s%ld%s%d%s%s" of the contract, pro/client, account and participant.
+using PmAccountMap = std::map<std::string, ldb_netpos_info>;
+
+// Upload refusals of a net-position line, in the order they are checked.
+enum PmUploadError : int {
+    kPmErrTooManyFields = 2200,
+    kPmErrContract = 2201,
+    kPmErrBuyQty = 2202,
+    kPmErrBuyValue = 2203,
+    kPmErrSellQty = 2204,
+    kPmErrSellValue = 2205,
+    kPmErrUser = 2206,
+    kPmErrBranch = 2207,
+    kPmErrProClient = 2208,
+    kPmErrAccount = 2209,
+    kPmErrParticipant = 2210,
+};
+
+// One square-off line: 230 characters and CR LF.
+inline constexpr size_t kPmSquareOffLine = 232;
 
 class CPortfolioPositionBuilder {
 public:
@@ -110,6 +130,27 @@ public:
                                             int32_t assetRate);
     // Values, cost and net figures of an edited scenario row; cost group 1 proprietary, 2 client.
     void RecomputeScenarioRow(ST_NET_POS_DATA& row, int participant, int costGroup);
+
+    // ---- the portfolio files ----
+    // Trades added per contract and account into records valued in lakhs.
+    static void AggregateTradesByAccount(const std::vector<ldb_order_info>& trades, PmAccountMap& map);
+    // The day's trades and the carried positions, one line per contract and account: 1 written,
+    // 0 the file cannot be opened.
+    int SaveNetPositionFile(const std::string& path);
+    // 0 stored; -1 unreadable, -2 no lines, -3 no result file, -4 some lines refused (nothing
+    // stored), -5 the store failed (the old set kept), -6 neither ".txt" nor ".csv".
+    int UploadNetPositionFile(const std::string& path);
+    // 1 accepted (rec filled), 0 refused (error set).
+    int ParseNetPositionLine(const std::vector<std::string>& fields, ldb_netpos_info* rec, int* error);
+    // Market orders closing the rows' net positions; duration 0 Day, 1 IOC. 0 written, 1 the
+    // file cannot be opened, 2 no line written, 3 no rows.
+    int16_t WriteSquareOffFile(const std::vector<ST_NET_POS_DATA>& rows, const ST_PM_FILTER& filter,
+                               const std::string& path, int duration);
+    // The square-off line of a record's net position (net not 0).
+    static std::string SquareOffLine(const ldb_netpos_info& rec, int32_t netQty, int duration);
+    // The user id and branch Save writes and Upload expects.
+    static int32_t SessionUserId();
+    static int32_t SessionBranch();
 
     int32_t AssetVolatility() const { return m_lAssetVolatility; }
     int32_t AssetRate() const { return m_lAssetRate; }

@@ -7,6 +7,7 @@
 #include "core/utility.h"
 #include "ldb/razevurodb.h"
 #include "positions/portfoliobuilder.h"
+#include "positions/portfolioparts.h"
 #include "session/appsession.h"
 
 namespace {
