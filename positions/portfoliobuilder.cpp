@@ -10,7 +10,7 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
-#include "ldb/razevurodb.h"
+#include "ldb/rdmdb.h"
 #include "ldb/storekeys.h"
 #include "platform/msgbox.h"
 #include "positions/netposition.h"

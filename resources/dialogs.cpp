@@ -944,6 +944,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(onlinePrint);
 
+        AddPortfolioDialogs(t);
         return t;
     }();
     return table;
