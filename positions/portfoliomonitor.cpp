@@ -882,7 +882,9 @@ void CPortfolioMonitorDlg::ApplyScenarioBuilderVisibility() {
         w->MoveWindow(r.left, r.top - d, r.right - r.left, r.bottom - r.top);
     }
     SetStatus("");
-    RECT window{};
-    GetWindowRect(&window);
-    MoveWindow(window.left, window.top, window.right - window.left, window.bottom - window.top - d);
+    // The frame keeps its place; its client area, and so the window, is d pixels shorter.
+    RECT client{};
+    GetClientRect(&client);
+    SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top - d,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }

@@ -1,0 +1,261 @@
+// The portfolio monitor as the dealer opens it (Ctrl+Shift+E) after trades made at the test host:
+// its rows and totals, sorting, stored column widths, the scenario list and the participant view.
+#include <QAbstractButton>
+#include <QTest>
+
+#include "platform/msgbox.h"
+#include "positions/portfoliomonitor.h"
+#include "session/appregistry.h"
+#include "tests/positions/portfolio_fixture.h"
+
+namespace {
+
+using portfoliotest::CostRecord;
+using portfoliotest::PortfolioTest;
+
+class PortfolioMonitorTest : public PortfolioTest {
+protected:
+    void SetUp() override {
+        PortfolioTest::SetUp();
+        if (HasFatalFailure()) return;
+        CPortfolioMonitorDlg::Install();
+        CPortfolioMonitorDlg::ResetRunSettings();
+    }
+    void TearDown() override {
+        platform::ClearMessageBoxHook();
+        VEVARORADEre::SetCommandTarget(ID_PORTFOLIO_MONITOR, {});
+        PortfolioTest::TearDown();
+    }
+    // Ctrl+Shift+E in the main frame; look() runs with the open monitor.
+    bool WithMonitor(const std::function<void(CPortfolioMonitorDlg&)>& look) {
+        return modaltest::WithModalDialog<CPortfolioMonitorDlg>(
+            [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }, look);
+    }
+    static std::string Item(CPortfolioMonitorDlg& d, int id) {
+        std::string text;
+        d.GetDlgItemText(id, text);
+        return text;
+    }
+    static std::vector<std::string> Row(CListCtrl& list, int item, int from, int to) {
+        std::vector<std::string> cells;
+        for (int c = from; c <= to; ++c) cells.push_back(list.GetItemText(item, c));
+        return cells;
+    }
+    static std::vector<std::string> Column(CListCtrl& list, int column) {
+        std::vector<std::string> cells;
+        for (int i = 0; i < list.GetItemCount(); ++i) cells.push_back(list.GetItemText(i, column));
+        return cells;
+    }
+    static void ClickHeader(CListCtrl& list, int column) {
+        NMLISTVIEW n{};
+        n.hdr.hwndFrom = list.GetSafeHwnd();
+        n.hdr.idFrom = static_cast<UINT_PTR>(list.GetDlgCtrlID());
+        n.hdr.code = LVN_COLUMNCLICK;
+        n.iItem = -1;
+        n.iSubItem = column;
+        list.GetParent()->SendMessage(WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n));
+    }
+    template <class W>
+    static void Click(W& owner, int id) {
+        CWidgetWnd* w = owner.GetDlgItem(id);
+        ASSERT_NE(w, nullptr) << id;
+        auto* b = dynamic_cast<QAbstractButton*>(w->GetSafeWidget());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        platform::PumpMessages();
+    }
+    static std::string Setting(const char* name) {
+        std::string value;
+        CAppRegistry().ReadUserValue(name, value, 1);
+        return value;
+    }
+};
+
+// The day's rows in key order with their texts in lakhs and four decimals, and the totals.
+TEST_F(PortfolioMonitorTest, CtrlShiftEShowsTheDaysRowsAndTotals) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(OpenMarketFeed());
+    const std::vector<testhost::ContractLine> f = Futures(2);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_EQ(f[0].instrument, "FUTIDX");
+    ASSERT_EQ(f[1].instrument, "FUTIDX");
+    ASSERT_NO_FATAL_FAILURE(StoreCosts({CostRecord("FUTIDX", 0.01, 0.02, 0.03, 0.04)}));
+    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});        // long 100 at 100.00
+    DealerTrades(f[1], 2, 50, 10000, {"CLIENT1", 25, 1});  // a client short 50 at 100.00
+    ASSERT_FALSE(HasFatalFailure());
+    MarketTrades(f[0], 50, 10100);
+    MarketTrades(f[1], 50, 10200);
+    ASSERT_FALSE(HasFatalFailure());
+    bool seen = false;
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        seen = true;
+        EXPECT_EQ(d.GetWindowTextString(), "Portfolio Monitor");
+        EXPECT_EQ(gApp.GetWindow(WT_PORTFOLIO_MONITOR, 0), &d);
+        CListCtrl& list = d.Positions();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        // Rows in key order: the expiry text is compared as text, day first.
+        const bool f1First = DateOf(f[1].expiry) < DateOf(f[0].expiry);
+        const int r0 = f1First ? 1 : 0, r1 = f1First ? 0 : 1;
+        // f[0]: 1,000,000.00 bought (cost 100.00), marked at 101.00: 1,010,000.00; profit 9,900.00.
+        EXPECT_EQ(Row(list, r0, 1, 17),
+                  (std::vector<std::string>{"FUTIDX", f[0].symbol, DateOf(f[0].expiry), "", "", "100", " 100.00",
+                                            "    10.00", "0", "   0.00", "     0.00", "100", "   -10.00", "    10.10",
+                                            "   0.0010", "     0.10", " 101.00"}));
+        // f[1]: 500,000.00 sold for a client (cost 200.00), marked at 102.00: loss 10,200.00.
+        EXPECT_EQ(Row(list, r1, 1, 17),
+                  (std::vector<std::string>{"FUTIDX", f[1].symbol, DateOf(f[1].expiry), "", "", "0", "   0.00",
+                                            "     0.00", "50", " 100.00", "     5.00", "-50", "     5.00", "    -5.10",
+                                            "   0.0020", "    -0.10", " 102.00"}));
+        EXPECT_EQ(list.GetItemText(0, 18), " 0.0000");
+        // Totals of the shown texts.
+        EXPECT_EQ(Item(d, 1263), "100");
+        EXPECT_EQ(Item(d, 1265), "    10.00");
+        EXPECT_EQ(Item(d, 1264), "50");
+        EXPECT_EQ(Item(d, 1262), "     5.00");
+        EXPECT_EQ(Item(d, 1267), "50");
+        EXPECT_EQ(Item(d, 1266), "    -5.00");
+        EXPECT_EQ(Item(d, 1268), "     5.00");
+        EXPECT_EQ(Item(d, 1270), "   0.0030");
+        EXPECT_EQ(Item(d, 1269), "     0.00");
+        EXPECT_EQ(Item(d, pmctl::kTmCode), "M0001");
+        EXPECT_EQ(Item(d, pmctl::kUser), "25");
+        // A today's view with rows: the square-off controls are on.
+        EXPECT_TRUE(d.GetDlgItem(pmctl::kGenerateFile)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(pmctl::kRefresh)->IsWindowEnabled());
+        // The proprietary view: the client's row goes.
+        auto* proCli = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kProCli));
+        ASSERT_NE(proCli, nullptr);
+        proCli->SetFocus();
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+        platform::PumpMessages();
+        ASSERT_EQ(proCli->GetCurSel(), 1);
+        EXPECT_EQ(list.GetItemCount(), 1);
+        EXPECT_EQ(Item(d, 1269), "     0.10");
+        d.GetDlgItem(pmctl::kExit)->SetFocus();
+        Click(d, pmctl::kExit);
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(gApp.GetWindow(WT_PORTFOLIO_MONITOR, 0), nullptr);
+}
+
+// Sorting both ways by symbol and by strike (futures as 0); the widths restored from the stored
+// text (0 hides a column, a short list leaves the rest); Escape keeps the stored settings, Exit
+// stores the widths and the builder's flag.
+TEST_F(PortfolioMonitorTest, SortingBothWaysAndTheStoredWidths) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> options = Contracts("OPTIDX");
+    std::vector<testhost::ContractLine> futures = Futures(1);
+    ASSERT_GE(options.size(), 1u);
+    ASSERT_EQ(futures.size(), 1u);
+    // An option of the other symbol, then the future.
+    const testhost::ContractLine* option = nullptr;
+    for (const testhost::ContractLine& o : options)
+        if (o.symbol != futures[0].symbol) option = &o;
+    ASSERT_NE(option, nullptr);
+    DealerTrades(futures[0], 1, futures[0].regularLot, 10000, {"", 25, 2});
+    DealerTrades(*option, 1, option->regularLot, option->basePrice, {"", 25, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    CAppRegistry().WriteUserValue("PMListColumns", "25,61,0,", 1);
+    CAppRegistry().WriteUserValue("SBListColumns", "33,", 1);
+    CAppRegistry().WriteUserValue("ShowHideSB", "1", 1);
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        CListCtrl& list = d.Positions();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        EXPECT_EQ(list.GetColumnWidth(0), 25);
+        EXPECT_EQ(list.GetColumnWidth(1), 61);
+        EXPECT_EQ(list.GetColumnWidth(2), 0);
+        EXPECT_EQ(list.GetColumnWidth(3), 70);
+        EXPECT_EQ(d.Scenario().GetColumnWidth(0), 33);
+        EXPECT_EQ(d.Scenario().GetColumnWidth(1), 70);
+        const std::string low = std::min(futures[0].symbol, option->symbol), high = std::max(futures[0].symbol, option->symbol);
+        ClickHeader(list, 2);
+        EXPECT_EQ(Column(list, 2), (std::vector<std::string>{low, high}));
+        ClickHeader(list, 2);
+        EXPECT_EQ(Column(list, 2), (std::vector<std::string>{high, low}));
+        // Strike: the future counts as 0, below any option's.
+        ClickHeader(list, 4);
+        EXPECT_EQ(Column(list, 1), (std::vector<std::string>{futures[0].instrument, option->instrument}));
+        ClickHeader(list, 4);
+        EXPECT_EQ(Column(list, 1), (std::vector<std::string>{option->instrument, futures[0].instrument}));
+        // A column that does not sort keeps the order.
+        ClickHeader(list, 8);
+        EXPECT_EQ(Column(list, 1), (std::vector<std::string>{option->instrument, futures[0].instrument}));
+        list.SetColumnWidth(5, 44);
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
+    }));
+    EXPECT_EQ(Setting("PMListColumns"), "25,61,0,");
+    EXPECT_EQ(Setting("SBListColumns"), "33,");
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        d.Positions().SetColumnWidth(5, 44);
+        Click(d, pmctl::kExit);
+    }));
+    const std::string stored = Setting("PMListColumns");
+    EXPECT_EQ(stored.rfind("25,61,0,70,55,44,55,", 0), 0u) << stored;
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), ','), 25);
+    EXPECT_EQ(Setting("ShowHideSB"), "1");
+}
+
+// Checking a row copies it into the scenario list and unchecking removes it; Clear All empties
+// the list; hiding and showing the builder gives the dialog back its size.
+TEST_F(PortfolioMonitorTest, TheScenarioListFollowsTheCheckedRows) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(2);
+    ASSERT_EQ(f.size(), 2u);
+    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
+    DealerTrades(f[1], 2, 50, 10000, {"", 25, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        CListCtrl& list = d.Positions();
+        CListCtrl& scenario = d.Scenario();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        list.SetCheck(0, TRUE);
+        platform::PumpMessages();
+        ASSERT_EQ(scenario.GetItemCount(), 1);
+        EXPECT_EQ(Row(scenario, 0, 0, 23), Row(list, 0, 1, 24));
+        EXPECT_EQ(Item(d, 1271), list.GetItemText(0, 6));
+        list.SetCheck(1, TRUE);
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemCount(), 2);
+        list.SetCheck(0, FALSE);
+        platform::PumpMessages();
+        ASSERT_EQ(scenario.GetItemCount(), 1);
+        EXPECT_EQ(scenario.GetItemText(0, 1), list.GetItemText(1, 2));
+        EXPECT_EQ(Item(d, 1271), list.GetItemText(1, 6));
+        EXPECT_NE(list.GetItemText(0, 6), list.GetItemText(1, 6));
+        Click(d, pmctl::kSelectAll);
+        EXPECT_EQ(scenario.GetItemCount(), 2);
+        Click(d, pmctl::kClearAll);
+        EXPECT_EQ(scenario.GetItemCount(), 0);
+        EXPECT_FALSE(list.GetCheck(0));
+        EXPECT_EQ(Item(d, 1271), "");
+
+        RECT before{};
+        d.GetWindowRect(&before);
+        Click(d, pmctl::kShowHide);
+        RECT hidden{};
+        d.GetWindowRect(&hidden);
+        EXPECT_EQ(hidden.bottom - hidden.top, before.bottom - before.top - 220);
+        EXPECT_FALSE(scenario.IsWindowVisible());
+        EXPECT_FALSE(d.GetDlgItem(pmctl::kAddContracts)->IsWindowEnabled());
+        EXPECT_EQ(Item(d, pmctl::kShowHide), "S&how Scenario Builder");
+        Click(d, pmctl::kShowHide);
+        RECT shown{};
+        d.GetWindowRect(&shown);
+        EXPECT_EQ(shown.bottom - shown.top, before.bottom - before.top);
+        EXPECT_TRUE(scenario.IsWindowVisible());
+        EXPECT_EQ(Item(d, pmctl::kShowHide), "&Hide Scenario Builder");
+        Click(d, pmctl::kShowHide);
+        Click(d, pmctl::kExit);
+    }));
+    // Stored hidden, the next monitor opens without the builder.
+    EXPECT_EQ(Setting("ShowHideSB"), "0");
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        EXPECT_FALSE(d.Scenario().IsWindowVisible());
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
+    }));
+}
+
+}  // namespace
