@@ -259,3 +259,122 @@ TEST_F(PortfolioMonitorTest, TheScenarioListFollowsTheCheckedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corporate manager of member type 4 views a participant: with the host's net-position flag the
+// rows come from 1771 pages (each request at its offsets, the next carrying the last token) and
+// the square-off controls stay off; without it, a cumulative participant view is refused by its
+// box and asks the host nothing.
+TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
+    host.SetNetPositionPageSize(2);
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(gApp.m_MarketSession[1].m_nHostNetPositionFlag, 0);
+    const std::vector<testhost::ContractLine> f = Futures(3);
+    ASSERT_EQ(f.size(), 3u);
+    for (const testhost::ContractLine& c : f) DealerTrades(c, 1, c.regularLot, 10000, {"", 20, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        auto* proCli = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kProCli));
+        ASSERT_NE(proCli, nullptr);
+        ASSERT_EQ(proCli->GetCount(), 4);
+        EXPECT_TRUE(host.NetPositionRequests().empty());
+        // PARTICIPANT by keys: the view is asked of the host at once.
+        for (int i = 0; i < 3; ++i) {
+            proCli->SetFocus();
+            dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+            platform::PumpMessages();
+        }
+        ASSERT_EQ(proCli->GetCurSel(), 3);
+        EXPECT_TRUE(d.GetDlgItem(pmctl::kParticipant)->IsWindowVisible());
+        EXPECT_EQ(Item(d, pmctl::kAccountLabel), "Participant ID");
+        ASSERT_TRUE(PumpUntil([&] { return d.Positions().GetItemCount() == 3 && host.NetPositionRequests().size() == 3; }))
+            << d.Positions().GetItemCount() << " rows, " << host.NetPositionRequests().size() << " requests";
+        platform::PumpMessages();
+        const std::vector<testhost::Bytes> requests = host.NetPositionRequests();
+        ASSERT_EQ(requests.size(), 3u);
+        std::vector<int32_t> tokens;
+        for (const testhost::ContractLine& c : f) tokens.push_back(c.token);
+        std::sort(tokens.begin(), tokens.end());
+        const int32_t continuation[] = {0, tokens[1], tokens[2]};
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const testhost::Bytes& r = requests[i];
+            SCOPED_TRACE(i);
+            ASSERT_EQ(r.size(), 80u);
+            EXPECT_EQ(std::string(r.begin() + 40, r.begin() + 45), "M0001");
+            EXPECT_EQ(std::string(r.begin() + 45, r.begin() + 50), "M0001");
+            EXPECT_EQ(ReadBE16(r.data() + 50), 4);
+            EXPECT_EQ(ReadBE16(r.data() + 52), gApp.m_MarketSession[1].GetShared().nBranchNumber);
+            EXPECT_EQ(ReadBE32(r.data() + 54), 20u);
+            EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 58)), continuation[i]);
+            EXPECT_EQ(std::string(r.begin() + 62, r.begin() + 68), std::string("A\0\0\0DN", 6));
+            EXPECT_EQ(std::string(r.begin() + 68, r.begin() + 80), std::string(12, ' '));
+        }
+        // The host's figures: one lot bought at 100.00; its value, read as paise, negated (the
+        // test host computes it as price x quantity x multiplier / 100).
+        for (int item = 0; item < 3; ++item) {
+            const testhost::ContractLine* c = nullptr;
+            for (const testhost::ContractLine& x : f)
+                if (x.symbol == d.Positions().GetItemText(item, 2) && DateOf(x.expiry) == d.Positions().GetItemText(item, 3))
+                    c = &x;
+            ASSERT_NE(c, nullptr) << item;
+            EXPECT_EQ(d.Positions().GetItemText(item, 12), std::to_string(c->regularLot));
+            char value[32];
+            const double hostValue = 10000.0 * c->regularLot * c->multiplier / 100.0;
+            std::snprintf(value, sizeof value, "%9.2f", -hostValue / 100.0 / 100000.0);
+            EXPECT_EQ(d.Positions().GetItemText(item, 13), value);
+        }
+        EXPECT_EQ(Item(d, pmctl::kStatus), "");
+        EXPECT_FALSE(d.GetDlgItem(pmctl::kGenerateFile)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(pmctl::kDay)->IsWindowEnabled());
+        // A participant with no trades: the host's empty page is the note.
+        d.GetDlgItem(pmctl::kParticipant)->SetFocus();
+        dealerkeys::Type(d.GetSafeWidget(), "PART100");
+        Click(d, pmctl::kGet);
+        ASSERT_TRUE(PumpUntil([&] { return Item(d, pmctl::kStatus) == "No positions available to display."; }));
+        const testhost::Bytes last = host.NetPositionRequests().back();
+        EXPECT_EQ(std::string(last.begin() + 68, last.begin() + 80), "PART100     ");
+        EXPECT_EQ(d.Positions().GetItemCount(), 0);
+        Click(d, pmctl::kExit);
+    }));
+}
+
+TEST_F(PortfolioMonitorTest, WithoutTheHostFlagACumulativeParticipantViewIsRefused) {
+    testhost::SystemInfoValues values;
+    values.flags = 0x3C;
+    host.SetSystemInfo(values);
+    testhost::SignOnValues corporate;
+    corporate.memberCategory = 4;
+    host.SetSignOnValues(20, corporate);
+    LogOnAs("20", "Corp@020");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gApp.m_MarketSession[1].m_nHostNetPositionFlag, 0);
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        auto* proCli = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kProCli));
+        ASSERT_NE(proCli, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            proCli->SetFocus();
+            dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+            platform::PumpMessages();
+        }
+        ASSERT_EQ(proCli->GetCurSel(), 3);
+        EXPECT_TRUE(boxes.empty());
+        Click(d, pmctl::kCumulative);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Cumulative Positions for Participant option is not allowed !"});
+        EXPECT_EQ(d.Positions().GetItemCount(), 0);
+        EXPECT_FALSE(d.GetDlgItem(pmctl::kGenerateFile)->IsWindowEnabled());
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
+    }));
+    EXPECT_TRUE(host.NetPositionRequests().empty());
+}
+
+}  // namespace
