@@ -23,13 +23,6 @@ using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 FilePtr Open(const std::string& path, const char* mode) { return FilePtr(std::fopen(path.c_str(), mode), &std::fclose); }
 
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -41,7 +34,7 @@ bool AlphaNumeric(const std::string& s) {
 
 std::string BrokerId() {
     std::string id = gApp.m_MarketSession[pmparts::kMarket].GetShared().strBrokerId;
-    return Trim(id.substr(0, std::min<size_t>(5, id.size())));
+    return pmparts::Trim(id.substr(0, std::min<size_t>(5, id.size())));
 }
 
 int InstrumentCode(const std::string& instrument) {
@@ -160,7 +153,7 @@ int CPortfolioPositionBuilder::ParseNetPositionLine(const std::vector<std::strin
     std::memcpy(expiry, f[2].data(), std::min<size_t>(f[2].size(), sizeof expiry - 1));
     r.lExpiryDate = pmparts::ExpirySeconds(expiry);
     const bool option = InstrumentCode(pmparts::Field(r.cInstrumentName, sizeof r.cInstrumentName)) > 1000;
-    r.lStrikePrice = option ? TextToHundredths(Trim(f[3])) : -1;
+    r.lStrikePrice = option ? TextToHundredths(pmparts::Trim(f[3])) : -1;
     pmparts::CopyText(r.cOptionType, f[4]);
     ldb_contract_key key{};
     std::memcpy(key.cInstrumentName, r.cInstrumentName, sizeof key.cInstrumentName);
@@ -172,7 +165,7 @@ int CPortfolioPositionBuilder::ParseNetPositionLine(const std::vector<std::strin
     key.iCALevel = 99;
     ldb_security_info sec{};
     if (gApp.m_pDB == nullptr || gApp.m_pDB->GetSecurityByContract(key, &sec, 0) != 0) return refuse(kPmErrContract);
-    for (int i = 5; i < kPmLineFields; ++i) f[i] = Trim(f[i]);
+    for (int i = 5; i < kPmLineFields; ++i) f[i] = pmparts::Trim(f[i]);
     auto quantity = [](const std::string& t) { return !t.empty() && CUtility::IsValidIntegerText(t.c_str(), 10) != 0; };
     // Save writes four decimals: they are read back whatever the symbol's own precision.
     auto value = [](const std::string& t) { return !t.empty() && CUtility::IsValidDecimalText(t.c_str(), 7, 4) != 0; };
@@ -302,7 +295,7 @@ int16_t CPortfolioPositionBuilder::WriteSquareOffFile(const std::vector<ST_NET_P
         pmparts::CopyText(key.cSymbol, row.strSymbol);
         std::memcpy(key.cSeries, "XX", 2);
         key.lExpiryDate = pmparts::ExpirySeconds(row.strExpiry);
-        key.lStrikePrice = option ? TextToHundredths(Trim(row.strStrike)) : -1;
+        key.lStrikePrice = option ? TextToHundredths(pmparts::Trim(row.strStrike)) : -1;
         pmparts::CopyText(key.cOptionType, option ? row.strOptionType : std::string("XX"));
         std::vector<ldb_order_info> read;
         if (gApp.m_pDB != nullptr) gApp.m_pDB->GetNetPosDetails(key, read, 1);

@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
+#include "positions/portfolioinputs.h"
 #include "positions/portfolioparts.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -97,12 +98,6 @@ int CompareNoCase(const std::string& a, const std::string& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::string TrimText(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 int32_t RowToken(LPARAM data, bool scenario) {
@@ -238,7 +233,7 @@ void CPortfolioMonitorDlg::InitFields() {
     }
     const CMarketSession& s = gApp.m_MarketSession[pmparts::kMarket];
     const std::string broker = s.GetShared().strBrokerId;
-    SetDlgItemText(pmctl::kTmCode, TrimText(broker.substr(0, std::min<size_t>(5, broker.size()))));
+    SetDlgItemText(pmctl::kTmCode, pmparts::Trim(broker.substr(0, std::min<size_t>(5, broker.size()))));
     SetDlgItemText(pmctl::kBranch, std::to_string(s.GetShared().nBranchNumber));
     SetDlgItemText(pmctl::kUser, std::to_string(s.m_nUserId.Load()));
     EnableSquareOffControls(false);
@@ -323,11 +318,11 @@ ST_PM_FILTER CPortfolioMonitorDlg::BuildFilter() const {
     const auto* proCli = dynamic_cast<CComboBox*>(GetDlgItem(pmctl::kProCli));
     f.nSelection = proCli != nullptr ? proCli->GetCurSel() : -1;
     if (f.nSelection == kPmClients) {
-        const std::string account = TrimText(Text(pmctl::kAccount));
+        const std::string account = pmparts::Trim(Text(pmctl::kAccount));
         if (!account.empty() && account != "ACCOUNT") pmparts::CopyText(f.cAccount, account.substr(0, 10));
     }
     if (f.nSelection == kPmParticipant) {
-        const std::string participant = TrimText(Text(pmctl::kParticipant));
+        const std::string participant = pmparts::Trim(Text(pmctl::kParticipant));
         if (!participant.empty()) pmparts::CopyText(f.cParticipant, participant.substr(0, 12));
         f.nCumulative = IsDlgButtonChecked(pmctl::kCumulative) == BST_CHECKED ? 1 : 0;
     }
@@ -340,7 +335,7 @@ int16_t CPortfolioMonitorDlg::Model() const {
 }
 
 int32_t CPortfolioMonitorDlg::DomesticRate() const {
-    const std::string text = TrimText(Text(pmctl::kDomesticRate));
+    const std::string text = pmparts::Trim(Text(pmctl::kDomesticRate));
     return text.empty() ? 0 : CPortfolioPositionBuilder::TextToHundredths(text);
 }
 
@@ -454,7 +449,7 @@ ST_NET_POS_DATA CPortfolioMonitorDlg::ReadPositionRow(CListCtrl& list, int item,
     r.strInstrument = list.GetItemText(item, first);
     r.strSymbol = list.GetItemText(item, first + 1);
     r.strExpiry = list.GetItemText(item, first + 2);
-    r.strStrike = TrimText(list.GetItemText(item, first + 3));
+    r.strStrike = pmparts::Trim(list.GetItemText(item, first + 3));
     r.strOptionType = list.GetItemText(item, first + 4);
     auto number = [&](int column) { return std::atof(list.GetItemText(item, first + column).c_str()); };
     r.lBuyQty = std::atoi(list.GetItemText(item, first + 5).c_str());
@@ -527,6 +522,9 @@ BOOL CPortfolioMonitorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case pmctl::kGenerateFile:
         if (code == BN_CLICKED) OnGenerateFile();
+        return TRUE;
+    case pmctl::kAddContracts:
+        if (code == BN_CLICKED) OnAddContracts();
         return TRUE;
     case pmctl::kShowHide:
         if (code != BN_CLICKED) break;
@@ -785,6 +783,10 @@ BOOL CPortfolioMonitorDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
             SortColumn(scenario, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
             return TRUE;
         }
+        if (header->code == LVN_KEYDOWN && scenario) {
+            if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 115) EditScenarioRow();  // F4
+            return TRUE;
+        }
         if (header->code == LVN_ITEMCHANGED && !scenario) {
             if (!m_bFilling) OnPositionItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam));
             return TRUE;
@@ -887,4 +889,87 @@ void CPortfolioMonitorDlg::ApplyScenarioBuilderVisibility() {
     GetClientRect(&client);
     SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top - d,
                  SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CPortfolioMonitorDlg::ShowScenarioNumbers(int item, const ST_NET_POS_DATA& row) {
+    const std::vector<std::string> cells = RowCells(row);
+    for (int c = 6; c < kPmColumns; ++c) m_scenario.SetItemText(item, c - 1, cells[static_cast<size_t>(c)]);
+}
+
+void CPortfolioMonitorDlg::EditScenarioRow() {
+    POSITION pos = m_scenario.GetFirstSelectedItemPosition();
+    const int item = pos != nullptr ? m_scenario.GetNextSelectedItem(pos) : -1;
+    if (item < 0) return;
+    ST_NET_POS_DATA row = ReadPositionRow(m_scenario, item, 0);
+    CPortfolioMonitorInputDlg input(row, this);
+    if (input.DoModal() != IDOK) return;
+    const ST_NET_POS_DATA& entered = input.m_output;
+    row.lBuyQty = entered.lBuyQty;
+    row.dBuyAvgPrice = entered.dBuyAvgPrice;
+    row.lSellQty = entered.lSellQty;
+    row.dSellAvgPrice = entered.dSellAvgPrice;
+    row.iDaysToExpiry = entered.iDaysToExpiry;
+    if (entered.dLastTradedPrice != 0 || entered.dImpliedVolatility != 0) {
+        row.dLastTradedPrice = entered.dLastTradedPrice;
+        row.dImpliedVolatility = entered.dImpliedVolatility;
+    }
+    // The shown strike (rupees) back to paise; a future's is -1.
+    row.strStrike = row.strStrike.empty() ? "-1" : std::to_string(CPortfolioPositionBuilder::TextToHundredths(row.strStrike));
+    if (row.strOptionType.empty()) row.strOptionType = "XX";
+    const int32_t domestic = DomesticRate();
+    const int32_t asset = AssetRateOfSymbol(row.strSymbol);
+    const int16_t model = Model();
+    const double s = m_builder.GetUnderlyingPrice(row, UnderlyingChoice());
+    row.dYearsToExpiry = row.iDaysToExpiry / 365.0;
+    if (CPortfolioMonitorInputDlg::GetInstrumentCode(row.strInstrument) > 1000) {
+        if (row.dImpliedVolatility != 0 && row.dLastTradedPrice == 0)
+            CPortfolioPositionBuilder::ComputeGreeksFromVolatility(row, model, s, domestic, asset);
+        else if (row.dLastTradedPrice != 0 && row.dImpliedVolatility == 0)
+            CPortfolioPositionBuilder::ComputeGreeksFromPrice(row, model, s, domestic, asset);
+    }
+    const auto* proCli = dynamic_cast<CComboBox*>(GetDlgItem(pmctl::kProCli));
+    const int choice = proCli != nullptr ? proCli->GetCurSel() : -1;
+    const int group = choice == 0 || choice == 1 ? 1 : choice == 2 || choice == 3 ? 2 : 0;
+    const int participant = choice == kPmParticipant && !pmparts::Trim(Text(pmctl::kParticipant)).empty() ? 1 : 0;
+    m_builder.RecomputeScenarioRow(row, participant, group);
+    ShowScenarioNumbers(item, row);
+    ShowTotals(true);
+}
+
+void CPortfolioMonitorDlg::CompleteAddedContract(ST_NET_POS_DATA& row) {
+    m_builder.CompleteHostPosition(row, Model(), DomesticRate(), UnderlyingChoice());
+}
+
+void CPortfolioMonitorDlg::OnAddContracts() {
+    CPortfolioMonitorAddContSB add(this);
+    if (add.DoModal() != IDOK || add.m_lToken == 0) return;
+    const int32_t token = add.m_lToken;
+    int item = -1;
+    for (int i = 0; i < m_scenario.GetItemCount() && item < 0; ++i)
+        if (static_cast<int32_t>(m_scenario.GetItemData(i)) == token) item = i;
+    if (item >= 0) {
+        const std::string strike =
+            add.m_strStrike == "-1" ? "" : Fixed(std::atof(add.m_strStrike.c_str()) / 100.0, add.m_strSymbol);
+        const std::string optionType = add.m_strOptionType == "XX" ? "" : add.m_strOptionType;
+        const std::string text = add.m_strInstrument + " " + add.m_strSymbol + " " + add.m_strExpiry + " " + strike + " " +
+                                 optionType + "\n";
+        if (MessageBox(GetSafeHwnd(), text + "Already Exist, Overwrite Values?", "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+    } else {
+        item = m_scenario.InsertItem(m_scenario.GetItemCount(), "");
+    }
+    ST_NET_POS_DATA row;
+    row.strInstrument = add.m_strInstrument;
+    row.strSymbol = add.m_strSymbol;
+    row.strExpiry = add.m_strExpiry;
+    row.strStrike = add.m_strStrike;
+    row.strOptionType = add.m_strOptionType;
+    CompleteAddedContract(row);
+    row.lToken = token;
+    const std::vector<std::string> cells = RowCells(row);
+    for (int c = 1; c <= 5; ++c) m_scenario.SetItemText(item, c - 1, cells[static_cast<size_t>(c)]);
+    ShowScenarioNumbers(item, row);
+    m_scenario.SetItemData(item, static_cast<DWORD_PTR>(token));
+    m_rowKeys[token] = row;
+    ShowTotals(true);
 }

@@ -97,6 +97,10 @@ private:
     void AddToScenario(int item);
     void RemoveFromScenario(int item);
     void ShowForeignRate();
+    void EditScenarioRow();
+    void OnAddContracts();
+    void CompleteAddedContract(ST_NET_POS_DATA& row);
+    void ShowScenarioNumbers(int item, const ST_NET_POS_DATA& row);
     void ApplyScenarioBuilderVisibility();
     void SetStatus(const std::string& text);
     std::string Text(int id) const;

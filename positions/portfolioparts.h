@@ -22,6 +22,13 @@ void CopyText(char (&to)[N], const std::string& from) {
     std::memcpy(to, from.data(), std::min(from.size(), N - 1));
 }
 
+// Blanks and tabs cut on both sides.
+inline std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
 inline std::string DateText(int32_t seconds) {
     char date[16] = {};
     CUtility::SecondsToDateText(seconds, date);

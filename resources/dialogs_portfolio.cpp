@@ -85,6 +85,61 @@ void AddPortfolioDialogs(std::vector<DialogTemplate>& t) {
         {"Button", 2, "E&xit", button, 466, 333, 50, 14},
     };
     t.push_back(monitor);
+
+    // A scenario row's figures, checked on Enter (the hidden default button).
+    DialogTemplate input;
+    input.id = IDD_PORTFOLIO_INPUT;
+    input.caption = "Portfolio Monitor";
+    input.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    input.fontFace = "MS Sans Serif";
+    input.fontPoints = 8;
+    input.cx = 236;
+    input.cy = 96;
+    input.controls = {
+        {"Static", -1, "Buy Qty", label, 5, 7, 50, 8},
+        {"Edit", 1213, "", edit, 60, 5, 50, 12},
+        {"Static", -1, "Buy Avg Price", label, 120, 7, 50, 8},
+        {"Edit", 1214, "", edit, 178, 5, 52, 12},
+        {"Static", -1, "Sell Qty", label, 5, 23, 50, 8},
+        {"Edit", 1215, "", edit, 60, 21, 50, 12},
+        {"Static", -1, "Sell Avg Price", label, 120, 23, 50, 8},
+        {"Edit", 1216, "", edit, 178, 21, 52, 12},
+        {"Static", -1, "LTP", label, 5, 39, 50, 8},
+        {"Edit", 1219, "", edit, 60, 37, 50, 12},
+        {"Static", -1, "Implied Volatility", label, 120, 39, 56, 8},
+        {"Edit", 1217, "", edit, 178, 37, 52, 12},
+        {"Static", -1, "Days to Expiry", label, 5, 55, 50, 8},
+        {"Edit", 1218, "", edit, 60, 53, 50, 12},
+        {"Static", 1105, "", label, 5, 72, 226, 9},
+        {"Button", 1035, "", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 1, 1},
+        {"Button", IDCANCEL, "Cancel", button, 180, 80, 50, 14},
+    };
+    t.push_back(input);
+
+    DialogTemplate add;
+    add.id = IDD_PORTFOLIO_ADD_CONTRACT;
+    add.caption = "Portfolio Monitor";
+    add.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    add.fontFace = "MS Sans Serif";
+    add.fontPoints = 8;
+    add.cx = 300;
+    add.cy = 62;
+    add.controls = {
+        {"Button", -1, "Add Contracts to Scenario Builder", WS_VISIBLE | BS_GROUPBOX, 5, 2, 290, 36},
+        {"Static", -1, "Instrument", label, 10, 11, 50, 8},
+        {"ComboBox", 1047, "", list, 10, 21, 50, 100},
+        {"Static", -1, "Symbol", label, 64, 11, 56, 8},
+        {"Edit", 1040, "", edit | ES_UPPERCASE, 64, 21, 56, 12},
+        {"Static", -1, "Expiry Date", label, 124, 11, 56, 8},
+        {"Edit", 1042, "", edit | ES_UPPERCASE, 124, 21, 56, 12},
+        {"Static", -1, "Strike price", label, 184, 11, 50, 8},
+        {"Edit", 1043, "", edit, 184, 21, 50, 12},
+        {"Static", -1, "Option type", label, 238, 11, 50, 8},
+        {"ComboBox", 1044, "", list, 238, 21, 50, 60},
+        {"Button", 1237, "&Add", button | BS_DEFPUSHBUTTON, 190, 43, 50, 14},
+        {"Button", IDCANCEL, "E&xit", button, 245, 43, 50, 14},
+    };
+    t.push_back(add);
 }
 
 }  // namespace resources

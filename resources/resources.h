@@ -169,6 +169,8 @@ inline constexpr int IDC_BUY_BACK_SERIES = 1102;
 // The net position page ("CO"); its control ids are in positions/netposition.h.
 inline constexpr UINT IDD_NET_POSITION = 176;
 inline constexpr UINT IDD_PORTFOLIO_MONITOR = 226;
+inline constexpr UINT IDD_PORTFOLIO_INPUT = 227;
+inline constexpr UINT IDD_PORTFOLIO_ADD_CONTRACT = 229;
 // The Save Theme dialog: the prompt and the theme name.
 inline constexpr UINT IDD_SAVE_THEME = 172;
 inline constexpr int IDC_SAVE_THEME_LABEL = 1034;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/msgbox.h"
+#include "positions/portfolioinputs.h"
 #include "positions/portfoliomonitor.h"
 #include "session/appregistry.h"
 #include "tests/positions/portfolio_fixture.h"
@@ -31,7 +32,7 @@ protected:
         return modaltest::WithModalDialog<CPortfolioMonitorDlg>(
             [&] { dealerkeys::Press(main->MainWindow(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }, look);
     }
-    static std::string Item(CPortfolioMonitorDlg& d, int id) {
+    static std::string Item(CWidgetWnd& d, int id) {
         std::string text;
         d.GetDlgItemText(id, text);
         return text;
@@ -375,6 +376,151 @@ TEST_F(PortfolioMonitorTest, WithoutTheHostFlagACumulativeParticipantViewIsRefus
         dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Escape);
     }));
     EXPECT_TRUE(host.NetPositionRequests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// F4 on a scenario row of a future: the entered quantities and prices give new values, cost,
+// mark to market and profit or loss, and no sensitivities; entered again with the price left
+// empty, the row keeps its price. A blank field is refused in the dialog's status line.
+TEST_F(PortfolioMonitorTest, F4RecomputesAScenarioRowFromTheEnteredFigures) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(1);
+    ASSERT_EQ(f.size(), 1u);
+    ASSERT_EQ(f[0].instrument, "FUTIDX");
+    ASSERT_NO_FATAL_FAILURE(StoreCosts({CostRecord("FUTIDX", 0.01, 0.02, 0.03, 0.04)}));
+    DealerTrades(f[0], 1, 100, 10000, {"", 25, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        CListCtrl& scenario = d.Scenario();
+        d.Positions().SetCheck(0, TRUE);
+        platform::PumpMessages();
+        ASSERT_EQ(scenario.GetItemCount(), 1);
+        auto edit = [&](const std::function<void(CPortfolioMonitorInputDlg&)>& fill) {
+            return modaltest::WithModalDialog<CPortfolioMonitorInputDlg>(
+                [&] {
+                    scenario.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                    scenario.SetFocus();
+                    platform::PumpMessages();
+                    dealerkeys::Press(d.GetSafeWidget(), Qt::Key_F4);
+                    platform::PumpMessages();
+                },
+                fill);
+        };
+        auto retype = [](CPortfolioMonitorInputDlg& in, int id, const std::string& text) {
+            CWidgetWnd* e = in.GetDlgItem(id);
+            ASSERT_NE(e, nullptr);
+            e->SetFocus();
+            platform::PumpMessages();
+            dealerkeys::Press(in.GetSafeWidget(), Qt::Key_End);
+            for (int i = 0; i < 12; ++i) dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Backspace);
+            if (!text.empty()) dealerkeys::Type(in.GetSafeWidget(), QString::fromStdString(text));
+        };
+        ASSERT_TRUE(edit([&](CPortfolioMonitorInputDlg& in) {
+            // The row's figures, and no volatility for a future.
+            EXPECT_EQ(Item(in, 1213), "100");
+            EXPECT_EQ(Item(in, 1214), "100.00");
+            EXPECT_FALSE(in.GetDlgItem(1217)->IsWindowEnabled());
+            retype(in, 1213, "200");
+            retype(in, 1214, "100.50");
+            retype(in, 1215, "");
+            dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Return);
+            platform::PumpMessages();
+            EXPECT_EQ(Item(in, 1105), "Sell Qty field cannot be blank.");
+            retype(in, 1215, "50");
+            retype(in, 1216, "101");
+            retype(in, 1219, "102");
+            retype(in, 1218, "30");
+            dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Return);
+        }));
+        platform::PumpMessages();
+        // 2,010,000.00 bought (cost 201.00), 505,000.00 sold (cost 101.00); 150 marked at 102.00
+        // is 1,530,000.00; profit 24,698.00.
+        EXPECT_EQ(Row(scenario, 0, 5, 23),
+                  (std::vector<std::string>{"200", " 100.50", "    20.10", "50", " 101.00", "     5.05", "150",
+                                            "   -15.05", "    15.30", "   0.0030", "     0.25", " 102.00", " 0.0000",
+                                            " 0.0000", " 0.0000", " 0.0000", " 0.0000", " 0.0000", "30"}));
+        EXPECT_EQ(Item(d, 1278), "     0.25");
+        // Again with the price left empty: it stays, the values follow the new quantity.
+        ASSERT_TRUE(edit([&](CPortfolioMonitorInputDlg& in) {
+            EXPECT_EQ(Item(in, 1219), "102.00");
+            retype(in, 1219, "");
+            retype(in, 1213, "100");
+            dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Return);
+        }));
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemText(0, 16), " 102.00");
+        EXPECT_EQ(scenario.GetItemText(0, 11), "50");
+        // Unchecking the row removes it with its edits.
+        d.Positions().SetCheck(0, FALSE);
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemCount(), 0);
+    }));
+}
+
+// Add Contracts names any contract of the master: it joins the list with its price and no
+// quantities; the same contract again asks before overwriting; an unknown one is refused.
+TEST_F(PortfolioMonitorTest, AddContractsAppendsAContractAndAsksBeforeOverwriting) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(1);
+    ASSERT_EQ(f.size(), 1u);
+    std::vector<std::string> boxes;
+    int answer = IDNO;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        auto add = [&](const std::string& symbol) {
+            return modaltest::WithModalDialog<CPortfolioMonitorAddContSB>(
+                [&] { Click(d, pmctl::kAddContracts); },
+                [&](CPortfolioMonitorAddContSB& a) {
+                    auto* instrument = dynamic_cast<CComboBox*>(a.GetDlgItem(1047));
+                    ASSERT_NE(instrument, nullptr);
+                    int at = -1;
+                    for (int i = 0; i < instrument->GetCount(); ++i) {
+                        std::string text;
+                        instrument->GetLBText(i, text);
+                        if (text == f[0].instrument) at = i;
+                    }
+                    ASSERT_GE(at, 0);
+                    instrument->SetFocus();
+                    dealerkeys::Press(a.GetSafeWidget(), Qt::Key_Home);
+                    for (int i = 0; i < at; ++i) dealerkeys::Press(a.GetSafeWidget(), Qt::Key_Down);
+                    platform::PumpMessages();
+                    EXPECT_FALSE(a.GetDlgItem(1043)->IsWindowEnabled());
+                    a.GetDlgItem(1040)->SetFocus();
+                    dealerkeys::Type(a.GetSafeWidget(), QString::fromStdString(symbol));
+                    a.GetDlgItem(1042)->SetFocus();
+                    dealerkeys::Type(a.GetSafeWidget(), QString::fromStdString(DateOf(f[0].expiry)));
+                    Click(a, 1237);
+                });
+        };
+        ASSERT_TRUE(add("NOSUCH"));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Invalid Contract"});
+        EXPECT_EQ(d.Scenario().GetItemCount(), 0);
+        boxes.clear();
+        ASSERT_TRUE(add(f[0].symbol));
+        ASSERT_EQ(d.Scenario().GetItemCount(), 1);
+        EXPECT_EQ(Row(d.Scenario(), 0, 0, 6),
+                  (std::vector<std::string>{f[0].instrument, f[0].symbol, DateOf(f[0].expiry), "", "", "0", "   0.00"}));
+        EXPECT_EQ(d.Scenario().GetItemText(0, 16), " 100.00");
+        EXPECT_EQ(static_cast<int32_t>(d.Scenario().GetItemData(0)), f[0].token);
+        // Again: the question names the contract; No keeps the row, Yes overwrites it.
+        ASSERT_TRUE(add(f[0].symbol));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], f[0].instrument + " " + f[0].symbol + " " + DateOf(f[0].expiry) + "  \nAlready Exist, Overwrite Values?");
+        EXPECT_EQ(d.Scenario().GetItemCount(), 1);
+        answer = IDYES;
+        ASSERT_TRUE(add(f[0].symbol));
+        EXPECT_EQ(d.Scenario().GetItemCount(), 1);
+        Click(d, pmctl::kClearAll);
+        EXPECT_EQ(d.Scenario().GetItemCount(), 0);
+    }));
 }
 
 }  // namespace
