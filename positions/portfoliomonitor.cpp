@@ -634,8 +634,8 @@ void CPortfolioMonitorDlg::OnHostData(WPARAM wParam, LPARAM lParam) {
                            : m_builder.ParseNetPositionAnswer(static_cast<const uint8_t*>(data), HIWORD(wParam), error, rows);
     gApp.m_Utility.ReleaseMessage(lParam, 1);
     if (result == -1) {
-        // The host's text, shown as plain text.
-        SetStatus(error);
+        // The host's text, shown as plain text; a message that is no page leaves the line alone.
+        if (!error.empty()) SetStatus(error);
     } else if (result == 0 && rows.empty()) {
         SetStatus(kPmNoPositions);
     } else if (result == 0) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,14 @@
 #include "tests/positions/netpos_fixture.h"
 
 namespace portfoliotest {
+
+// A file's bytes, as written.
+inline std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 // The four total percentages of an instrument's costs: pro buy, pro sell, client buy, client sell.
 inline ldb_transaction_cost_inst CostRecord(const std::string& instrument, double proBuy, double proSell,

@@ -15,13 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using portfoliotest::PortfolioTest;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using portfoliotest::ReadAll;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

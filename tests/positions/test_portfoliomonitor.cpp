@@ -1,8 +1,14 @@
 // The portfolio monitor as the dealer opens it (Ctrl+Shift+E) after trades made at the test host:
 // its rows and totals, sorting, stored column widths, the scenario list and the participant view.
 #include <QAbstractButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 #include <QTest>
 
+#include "platform/commondlg.h"
 #include "platform/msgbox.h"
 #include "positions/portfolioinputs.h"
 #include "positions/portfoliomonitor.h"
@@ -13,6 +19,7 @@ namespace {
 
 using portfoliotest::CostRecord;
 using portfoliotest::PortfolioTest;
+using portfoliotest::ReadAll;
 
 class PortfolioMonitorTest : public PortfolioTest {
 protected:
@@ -23,6 +30,7 @@ protected:
         CPortfolioMonitorDlg::ResetRunSettings();
     }
     void TearDown() override {
+        platform::SetFileDialogHook(nullptr);
         platform::ClearMessageBoxHook();
         VEVARORADEre::SetCommandTarget(ID_PORTFOLIO_MONITOR, {});
         PortfolioTest::TearDown();
@@ -521,6 +529,116 @@ TEST_F(PortfolioMonitorTest, AddContractsAppendsAContractAndAsksBeforeOverwritin
         Click(d, pmctl::kClearAll);
         EXPECT_EQ(d.Scenario().GetItemCount(), 0);
     }));
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The monitor's file buttons: Save asks first and writes where the dealer chose, Upload of that
+// file stores it and reports success, a file with a refused line reports it and stores nothing,
+// and Generate File writes the checked row's square-off line (IOC chosen).
+TEST_F(PortfolioMonitorTest, TheFileButtonsSaveUploadAndSquareOff) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<testhost::ContractLine> f = Futures(1);
+    ASSERT_EQ(f.size(), 1u);
+    DealerTrades(f[0], 1, 250, 10000, {"M0001", 25, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path folder = fs::temp_directory_path() / ("portfolio-buttons-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::vector<platform::FileDialogRequest> asked;
+    std::string answer;
+    platform::SetFileDialogHook([&](const platform::FileDialogRequest& r) {
+        asked.push_back(r);
+        return platform::FileDialogAnswer{true, answer, 1};
+    });
+    std::vector<std::string> boxes;
+    int reply = IDNO;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return reply;
+    });
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        answer = (folder / "NetPosition.csv").string();
+        // The question first: No saves nothing.
+        Click(d, pmctl::kSave);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Are all trading activities completed - including modifications / give up approvals/rejections?");
+        EXPECT_TRUE(asked.empty());
+        reply = IDYES;
+        Click(d, pmctl::kSave);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].open);
+        EXPECT_EQ(asked[0].fileName, "NetPosition");
+        EXPECT_EQ(Item(d, pmctl::kStatus), "Net Position data saved successfully.");
+        const std::string saved = ReadAll(folder / "NetPosition.csv");
+        EXPECT_EQ(saved, f[0].instrument + "," + f[0].symbol + "," + DateOf(f[0].expiry) +
+                             ",  -1.00,XX,250,25.0000,0,0.0000,25,1,PRO,M0001,M0001\n");
+        Click(d, pmctl::kUpload);
+        EXPECT_EQ(Item(d, pmctl::kStatus), "Net Position data uploaded successfully.");
+        std::vector<ldb_netpos_info> stored;
+        gApp.m_pDB->GetAllCummulativeNetPositionData(stored);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].lBuyQty, 250);
+        // A refused line: reported, nothing stored over the set.
+        answer = (folder / "Bad.txt").string();
+        std::ofstream(folder / "Bad.txt") << saved.substr(0, saved.size() - 1) << ",EXTRA\n";
+        Click(d, pmctl::kUpload);
+        EXPECT_EQ(Item(d, pmctl::kStatus), "Error in some records in file");
+        stored.clear();
+        gApp.m_pDB->GetAllCummulativeNetPositionData(stored);
+        ASSERT_EQ(stored.size(), 1u);
+        answer = (folder / "Other.dat").string();
+        Click(d, pmctl::kUpload);
+        EXPECT_EQ(Item(d, pmctl::kStatus), CUtility::GetUploadStatusText(16));
+        // Square off: nothing checked, then the row checked with IOC.
+        answer = (folder / "SquareOff.csv").string();
+        Click(d, pmctl::kGenerateFile);
+        EXPECT_EQ(Item(d, pmctl::kStatus), "No positions selected for Square Off.");
+        d.Positions().SetCheck(0, TRUE);
+        Click(d, pmctl::kIoc);
+        Click(d, pmctl::kGenerateFile);
+        EXPECT_EQ(Item(d, pmctl::kStatus), "Square Off completed successfully.");
+        const std::string line = ReadAll(folder / "SquareOff.csv");
+        ASSERT_EQ(line.size(), kPmSquareOffLine);
+        EXPECT_EQ(line.substr(23, 2), "2 ");
+        EXPECT_EQ(line.substr(70, 2), "5 ");
+        EXPECT_EQ(line.substr(126, 9), "250      ");
+        Click(d, pmctl::kExit);
+    }));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// The underlying of an option: the future of the chosen expiry, at its last price in the host's
+// market picture; an expiry without a future gives 0.
+TEST_F(PortfolioMonitorTest, TheUnderlyingIsTheFutureOfTheChosenExpiry) {
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(OpenMarketFeed());
+    const std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    const std::vector<testhost::ContractLine> options = Contracts("OPTIDX");
+    ASSERT_FALSE(futures.empty());
+    const testhost::ContractLine* option = nullptr;
+    for (const testhost::ContractLine& o : options)
+        if (o.symbol == futures[0].symbol) option = &o;
+    ASSERT_NE(option, nullptr);
+    MarketTrades(futures[0], futures[0].regularLot, 10150);
+    ASSERT_FALSE(HasFatalFailure());
+    ST_NET_POS_DATA row;
+    row.strInstrument = option->instrument;
+    row.strSymbol = option->symbol;
+    row.strExpiry = DateOf(option->expiry);
+    row.strStrike = std::to_string(option->strike);
+    row.strOptionType = option->optionType;
+    CPortfolioPositionBuilder builder;
+    EXPECT_DOUBLE_EQ(builder.GetUnderlyingPrice(row, DateOf(futures[0].expiry)), 101.50);
+    // The row's own contract gave it its underlying asset.
+    EXPECT_EQ(row.lUnderlyingToken, option->assetToken);
+    EXPECT_EQ(builder.GetUnderlyingPrice(row, "01JAN1999"), 0.0);
 }
 
 }  // namespace
