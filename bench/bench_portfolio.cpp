@@ -105,9 +105,16 @@ void PmbSummary(const bench::RateReporter::RateOf& rate) {
                     kPmbTrades, kPmbContracts, 1000.0 * kPmbTrades / load, bare / load);
 }
 
+// Five underlyings, ten expiries and ten strikes a side: 1,000 options.
+testhost::MarketSpec PmbMarket() {
+    testhost::MarketSpec spec = bench::FiveAssetMarket();
+    spec.strikes = 10;
+    return spec;
+}
+
 // The masters loaded, the stored trades, the dealer's session and the monitor made modeless.
 struct PmbRig {
-    bench::WatchSession session{testhost::GenerateMarket(bench::FiveAssetMarket()), bench::FiveAssetMarket()};
+    bench::WatchSession session{testhost::GenerateMarket(PmbMarket()), PmbMarket()};
     std::unique_ptr<CPortfolioMonitorDlg> dialog;
 
     PmbRig() {

@@ -46,6 +46,19 @@ PmGreeks Greeks(int16_t model, const std::string& optionType, double sigma, doub
     return g;
 }
 
+// A row's strike in rupees (K) and as the integer paise the Black & Scholes sensitivities take,
+// and the time the sensitivities use: one day on the expiry day.
+struct PmTerms {
+    double k;
+    int32_t strike;
+    double t;
+};
+
+PmTerms TermsOf(const ST_NET_POS_DATA& row) {
+    const double x = std::atof(row.strStrike.c_str());
+    return {x / 100.0, static_cast<int32_t>(x), row.dYearsToExpiry == 0.0 ? kPmOneDay : row.dYearsToExpiry};
+}
+
 void PutGreeks(ST_NET_POS_DATA& row, const PmGreeks& g) {
     row.dDelta = g.delta;
     row.dGamma = g.gamma;
@@ -104,14 +117,10 @@ void CPortfolioPositionBuilder::LoadAssetRates(int32_t underlyingToken) {
 void CPortfolioPositionBuilder::ComputeGreeksFromPrice(ST_NET_POS_DATA& row, int16_t model, double s,
                                                        int32_t domesticRate, int32_t assetRate) {
     if (StartsWith(row.strInstrument, "FUT")) return;
-    const double x = std::atof(row.strStrike.c_str());
-    const double k = x / 100.0;
-    const auto strike = static_cast<int32_t>(x);
+    const auto [k, strike, t] = TermsOf(row);
     const double p = row.dLastTradedPrice;
-    double t = row.dYearsToExpiry;
     // On the expiry day the volatility is searched at time 0 and the sensitivities use one day.
-    const double tPrice = t;
-    if (t == 0.0) t = kPmOneDay;
+    const double tPrice = row.dYearsToExpiry;
     double sigma = 0;
     const double r = (domesticRate - assetRate) / 10000.0;
     const double rd = domesticRate / 10000.0, rf = assetRate / 10000.0;
@@ -130,11 +139,7 @@ void CPortfolioPositionBuilder::ComputeGreeksFromPrice(ST_NET_POS_DATA& row, int
 void CPortfolioPositionBuilder::ComputeGreeksFromVolatility(ST_NET_POS_DATA& row, int16_t model, double s,
                                                             int32_t domesticRate, int32_t assetRate) {
     if (StartsWith(row.strInstrument, "FUT")) return;
-    const double x = std::atof(row.strStrike.c_str());
-    const double k = x / 100.0;
-    const auto strike = static_cast<int32_t>(x);
-    double t = row.dYearsToExpiry;
-    if (t == 0.0) t = kPmOneDay;
+    const auto [k, strike, t] = TermsOf(row);
     const double sigma = row.dImpliedVolatility / 100.0;
     // The scenario's Black & Scholes takes the domestic rate alone.
     const PmGreeks g = Greeks(model, row.strOptionType, sigma, s, k, strike, t, domesticRate / 10000.0,

@@ -97,23 +97,66 @@ protected:
         return out;
     }
 
+    // User 7 of member M0002's order of the contract, as the host's own books take it.
+    static testhost::OrderSpec OtherMembersOrder(const testhost::ContractLine& c, int16_t side, int32_t quantity,
+                                                 int32_t price) {
+        testhost::OrderSpec o;
+        o.token = c.token;
+        o.instrument = c.instrument;
+        o.symbol = c.symbol;
+        o.expiry = c.expiry;
+        o.strike = c.strike;
+        o.optionType = c.optionType;
+        o.side = side;
+        o.volume = quantity;
+        o.price = price;
+        o.userId = 7;
+        o.brokerId = "M0002";
+        o.account = "OTHER01";
+        return o;
+    }
+    // The host refuses the give-up of a trade of the dealer's (4507, participant PART100); returns
+    // once the trade is stored with the refusal's 'R'.
+    void RefuseGiveUp(const testhost::ContractLine& c, double orderNumber, int32_t fill, int16_t side,
+                      int32_t quantity, int32_t price) {
+        testhost::GiveUpSpec rejected;
+        rejected.code = 4507;
+        rejected.orderNumber = orderNumber;
+        rejected.tradeNumber = fill;
+        rejected.token = c.token;
+        rejected.quantity = quantity;
+        rejected.price = price;
+        rejected.brokerId = "M0009";
+        rejected.side = side;
+        rejected.participant = "PART100";
+        ASSERT_TRUE(host.SendGiveUp(rejected));
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ldb_order_info> rows;
+            gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+            return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
+                return r.iOrderTradeStatus == 18 && r.iLatestStatus == 2 && r.cExtraFlag == 'R' && r.lFillNumber == fill;
+            });
+        }));
+    }
+    // A corporate manager of member type 4 (user 20) logs on; without host queries his session
+    // sends no manager's query (nor a participant's) to the host.
+    void LogOnCorporateManager(bool hostQueries) {
+        if (!hostQueries) {
+            testhost::SystemInfoValues values;
+            values.flags = 0x3C;
+            host.SetSystemInfo(values);
+        }
+        testhost::SignOnValues corporate;
+        corporate.memberCategory = 4;
+        host.SetSignOnValues(20, corporate);
+        LogOnAs("20", "Corp@020");
+    }
+
     // Dealer 25 (member M0001; or the order's user and account) trades quantity at price against
     // user 7 of M0002 on the host's side; returns once the own trade row is stored.
     void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
                       const OwnOrder& order = OwnOrder{}) {
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
-        other.optionType = c.optionType;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = quantity;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
+        const testhost::OrderSpec other = OtherMembersOrder(c, side == 1 ? 2 : 1, quantity, price);
         ASSERT_GT(host.PlaceOrder(other), 0);
         testhost::OrderSpec own = other;
         own.side = side;

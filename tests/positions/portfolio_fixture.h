@@ -71,19 +71,7 @@ protected:
     // Two other members trade quantity at price: the host's market picture (its broadcast, which
     // the terminal stores) then shows price as the last; returns once it is stored.
     void MarketTrades(const testhost::ContractLine& c, int32_t quantity, int32_t price) {
-        testhost::OrderSpec sell;
-        sell.token = c.token;
-        sell.instrument = c.instrument;
-        sell.symbol = c.symbol;
-        sell.expiry = c.expiry;
-        sell.strike = c.strike;
-        sell.optionType = c.optionType;
-        sell.side = 2;
-        sell.volume = quantity;
-        sell.price = price;
-        sell.userId = 7;
-        sell.brokerId = "M0002";
-        sell.account = "OTHER01";
+        const testhost::OrderSpec sell = OtherMembersOrder(c, 2, quantity, price);
         ASSERT_GT(host.PlaceOrder(sell), 0);
         testhost::OrderSpec buy = sell;
         buy.side = 1;

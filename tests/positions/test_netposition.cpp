@@ -429,24 +429,9 @@ TEST_F(NetPositionWithWatchTest, TheContractViewOfTheWatchsRowCountsATradeOnceAn
     DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});           // a client's: 505,000.00
     DealerTrades(f2, 1, 50, 10200, {"", 25, 2});                  // the other contract
     ASSERT_FALSE(HasFatalFailure());
-    testhost::GiveUpSpec rejected;
-    rejected.code = 4507;
-    rejected.orderNumber = number;
-    rejected.tradeNumber = fill;
-    rejected.token = f1.token;
-    rejected.quantity = 100;
-    rejected.price = 10000;
-    rejected.brokerId = "M0009";
-    rejected.side = 1;
-    rejected.participant = "PART100";
-    ASSERT_TRUE(host.SendGiveUp(rejected));
-    ASSERT_TRUE(PumpUntil([&] {
-        std::vector<ldb_order_info> rows;
-        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
-        return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
-            return r.iLatestStatus == 2 && r.cExtraFlag == 'R' && r.iProClient == 2 && r.lFillQty == 100;
-        });
-    }));
+    // Its give-up refused: proprietary by both conditions.
+    RefuseGiveUp(f1, number, fill, 1, 100, 10000);
+    ASSERT_FALSE(HasFatalFailure());
 
     CMarketWatch* watch = WatchWith({f1.token, f2.token});
     ASSERT_NE(watch, nullptr);

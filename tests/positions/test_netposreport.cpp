@@ -106,16 +106,6 @@ protected:
             ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
         }
     }
-    // A corporate manager of member type 4 whose session sends no manager's query to the host.
-    void LogOnCorporateManagerWithoutHostQueries() {
-        testhost::SystemInfoValues values;
-        values.flags = 0x3C;
-        host.SetSystemInfo(values);
-        testhost::SignOnValues corporate;
-        corporate.memberCategory = 4;
-        host.SetSignOnValues(20, corporate);
-        LogOnAs("20", "Corp@020");
-    }
     // The next Save or Browse answers path; the request it saw is kept.
     void AnswerFileDialog(const std::string& path, bool ok = true) {
         platform::SetFileDialogHook([this, path, ok](const platform::FileDialogRequest& r) {
@@ -138,7 +128,7 @@ protected:
 // added), gives a contract held only as an open position its own row, and is saved as the golden
 // report of three-line rows (91 blanks, no "Grand Totals").
 TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocalDatabase) {
-    LogOnCorporateManagerWithoutHostQueries();
+    LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(gApp.m_MarketSession[1].m_nHostNetPositionFlag);
     testhost::ContractLine f1, f2;
@@ -194,7 +184,7 @@ TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocal
 // refused one, one a 4510 named and another participant's are left out). The give-up rows are
 // stored as the give-up messages store them.
 TEST_F(NetPosReportTest, AParticipantsPositionComesFromItsApprovedGiveUps) {
-    LogOnCorporateManagerWithoutHostQueries();
+    LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     testhost::ContractLine f1, f2;
     TwoExpiries(&f1, &f2);
@@ -500,24 +490,8 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});  // a client's: 505,000.00
     DealerTrades(f2, 1, 50, 10200, {"CLIENT2", 25, 1, &refused, &fill});  // 510,000.00
     ASSERT_FALSE(HasFatalFailure());
-    testhost::GiveUpSpec rejected;
-    rejected.code = 4507;
-    rejected.orderNumber = refused;
-    rejected.tradeNumber = fill;
-    rejected.token = f2.token;
-    rejected.quantity = 50;
-    rejected.price = 10200;
-    rejected.brokerId = "M0009";
-    rejected.side = 1;
-    rejected.participant = "PART100";
-    ASSERT_TRUE(host.SendGiveUp(rejected));
-    ASSERT_TRUE(PumpUntil([&] {
-        std::vector<ldb_order_info> rows;
-        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
-        return std::any_of(rows.begin(), rows.end(), [](const ldb_order_info& r) {
-            return r.iOrderTradeStatus == 18 && r.iLatestStatus == 2 && r.cExtraFlag == 'R';
-        });
-    }));
+    RefuseGiveUp(f2, refused, fill, 1, 50, 10200);
+    ASSERT_FALSE(HasFatalFailure());
     // A quote of 90.04 trades at (0.25 x 90.04 + 75) = 97.51: 10 x 97.51 x 100 = 97,510.00.
     DealerTrades(rate[0], 1, 10, 9004, {"", 25, 2});
     ASSERT_FALSE(HasFatalFailure());

@@ -64,15 +64,6 @@ protected:
         n.iSubItem = column;
         list.GetParent()->SendMessage(WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n));
     }
-    template <class W>
-    static void Click(W& owner, int id) {
-        CWidgetWnd* w = owner.GetDlgItem(id);
-        ASSERT_NE(w, nullptr) << id;
-        auto* b = dynamic_cast<QAbstractButton*>(w->GetSafeWidget());
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        platform::PumpMessages();
-    }
     static std::string Setting(const char* name) {
         std::string value;
         CAppRegistry().ReadUserValue(name, value, 1);
@@ -277,10 +268,7 @@ namespace {
 // box and asks the host nothing.
 TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
     host.SetNetPositionPageSize(2);
-    testhost::SignOnValues corporate;
-    corporate.memberCategory = 4;
-    host.SetSignOnValues(20, corporate);
-    LogOnAs("20", "Corp@020");
+    LogOnCorporateManager(true);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(gApp.m_MarketSession[1].m_nHostNetPositionFlag, 0);
     const std::vector<testhost::ContractLine> f = Futures(3);
@@ -353,13 +341,7 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
 }
 
 TEST_F(PortfolioMonitorTest, WithoutTheHostFlagACumulativeParticipantViewIsRefused) {
-    testhost::SystemInfoValues values;
-    values.flags = 0x3C;
-    host.SetSystemInfo(values);
-    testhost::SignOnValues corporate;
-    corporate.memberCategory = 4;
-    host.SetSignOnValues(20, corporate);
-    LogOnAs("20", "Corp@020");
+    LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gApp.m_MarketSession[1].m_nHostNetPositionFlag, 0);
     std::vector<std::string> boxes;
