@@ -47,24 +47,12 @@ void PmbFill(CRDMDB& db, const std::vector<ldb_security_info>& contracts) {
     app.LockRecordType(ldbrec::kOrder, ctx->number, "w", ctx);
     for (int n = 0; n < kPmbTrades; ++n) {
         const ldb_security_info& c = contracts[static_cast<size_t>(n) % contracts.size()];
-        ldb_order_info r{};
-        r.iOrderTradeStatus = 11;
-        r.iLatestStatus = 2;
-        r.dOrderNumber = 1100000000000000.0 + n;
-        std::memcpy(r.cInstrumentName, c.cInstrumentName, sizeof r.cInstrumentName - 1);
-        std::memcpy(r.cSymbol, c.cSymbol, sizeof r.cSymbol - 1);
-        r.lExpiryDate = c.lExpiryDate;
-        r.lStrikePrice = c.lStrikePrice;
-        std::memcpy(r.cOptionType, c.cOptionType, sizeof r.cOptionType - 1);
-        std::memcpy(r.cBrokerId, "M0001", 5);
+        ldb_order_info r = bench::TradeRowOf(c, n);
         r.iBuySell = n % 2 ? 1 : 2;
         r.iProClient = n % 3 ? 1 : 2;
         std::snprintf(r.cAccountNumber, sizeof r.cAccountNumber, "AC%d", n % 4);
-        r.cExtraFlag = 'P';
-        r.lFillNumber = 1000 + n;
         r.lFillQty = 50 * (1 + n % 10);
         r.lFillPrice = 500 + n % 97;
-        r.lActivityTime = 1400000000 + n;
         r.iUsrBranchNo = kPmbBranch;
         r.iTraderNum = kPmbDealer;
         app.FillNewRecord(ldbrec::kOrder, ctx->number, &r, ctx);
