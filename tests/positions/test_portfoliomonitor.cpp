@@ -624,3 +624,103 @@ TEST_F(PortfolioMonitorTest, TheUnderlyingIsTheFutureOfTheChosenExpiry) {
 }
 
 }  // namespace
+
+namespace {
+
+// An option's row valued on the future of the chosen expiry (Spot/Future = "Future"): its market
+// premium gives an implied volatility. F4 with a new volatility and the price left empty gives a
+// model price; with a new price and the volatility left empty, a new volatility; with both left
+// empty both stay as they were.
+TEST_F(PortfolioMonitorTest, F4OnAnOptionTakesANewVolatilityOrANewPrice) {
+    testhost::MarketSpec spec = orderstest::OrderAppMarketSpec();
+    spec.firstExpiry = testhost::MarketSpecAhead(30).firstExpiry;
+    host.SetMarket(testhost::BuildHostMarket(spec));
+    host.EditMarket([](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts) {
+            if (c.token >= 1001) c.expiry = c.expiry / expltest::kDay * expltest::kDay + 52200;
+            c.bandLow = 1;
+            c.bandHigh = 100000000;
+        }
+    });
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(OpenMarketFeed());
+    ASSERT_FALSE(gApp.m_LaterExpiryList.empty());
+    const std::string nearest = gApp.m_LaterExpiryList.front();
+    const testhost::ContractLine *option = nullptr, *future = nullptr;
+    const std::vector<testhost::ContractLine> options = Contracts("OPTIDX"), futures = Contracts("FUTIDX");
+    for (const testhost::ContractLine& o : options)
+        if (option == nullptr && o.optionType == "CE" && DateOf(o.expiry) == nearest) option = &o;
+    ASSERT_NE(option, nullptr);
+    for (const testhost::ContractLine& f : futures)
+        if (f.symbol == option->symbol && DateOf(f.expiry) == nearest) future = &f;
+    ASSERT_NE(future, nullptr);
+    // The future at the strike: the option is at the money, its premium 2% of the strike.
+    MarketTrades(*future, future->regularLot, option->strike);
+    const int32_t premium = option->strike / 50 / option->tickSize * option->tickSize;
+    DealerTrades(*option, 1, option->regularLot, premium, {"", 25, 2});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(PumpUntil([&] {
+        ldb_market_info m{};
+        return gApp.m_pDB->GetMarketInfo(option->token, &m) == 0 && m.LastTradedPrice == premium;
+    }));
+    ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
+        auto* spot = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kSpotFuture));
+        ASSERT_NE(spot, nullptr);
+        spot->SetFocus();
+        dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down);
+        platform::PumpMessages();
+        ASSERT_EQ(spot->GetCurSel(), 1);
+        EXPECT_TRUE(d.GetDlgItem(pmctl::kFutureExpiry)->IsWindowEnabled());
+        EXPECT_EQ(Item(d, pmctl::kFutureExpiry), nearest);
+        Click(d, pmctl::kGet);
+        CListCtrl& list = d.Positions();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        const double iv = std::atof(list.GetItemText(0, 18).c_str());
+        EXPECT_GT(iv, 1.0) << list.GetItemText(0, 18);
+        EXPECT_GT(std::atof(list.GetItemText(0, 19).c_str()), 0.3);  // an at-the-money call's delta
+        list.SetCheck(0, TRUE);
+        platform::PumpMessages();
+        CListCtrl& scenario = d.Scenario();
+        ASSERT_EQ(scenario.GetItemCount(), 1);
+        auto edit = [&](const std::string& ltp, const std::string& volatility) {
+            return modaltest::WithModalDialog<CPortfolioMonitorInputDlg>(
+                [&] {
+                    scenario.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                    scenario.SetFocus();
+                    platform::PumpMessages();
+                    dealerkeys::Press(d.GetSafeWidget(), Qt::Key_F4);
+                },
+                [&](CPortfolioMonitorInputDlg& in) {
+                    for (auto [id, text] : {std::pair{1219, ltp}, std::pair{1217, volatility}}) {
+                        in.GetDlgItem(id)->SetFocus();
+                        platform::PumpMessages();
+                        dealerkeys::Press(in.GetSafeWidget(), Qt::Key_End);
+                        for (int i = 0; i < 12; ++i) dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Backspace);
+                        if (!text.empty()) dealerkeys::Type(in.GetSafeWidget(), QString::fromStdString(text));
+                    }
+                    dealerkeys::Press(in.GetSafeWidget(), Qt::Key_Return);
+                });
+        };
+        const std::string price = scenario.GetItemText(0, 16);
+        // A new volatility: the model's price.
+        ASSERT_TRUE(edit("", "40"));
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemText(0, 17), "40.0000");
+        const double model = std::atof(scenario.GetItemText(0, 16).c_str());
+        EXPECT_GT(model, std::atof(price.c_str())) << scenario.GetItemText(0, 16);
+        // A new price: its volatility.
+        ASSERT_TRUE(edit(price, ""));
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemText(0, 16), price);
+        EXPECT_NEAR(std::atof(scenario.GetItemText(0, 17).c_str()), iv, 0.01);
+        // Both left empty: both stay.
+        const std::string volatility = scenario.GetItemText(0, 17);
+        ASSERT_TRUE(edit("", ""));
+        platform::PumpMessages();
+        EXPECT_EQ(scenario.GetItemText(0, 16), price);
+        EXPECT_EQ(scenario.GetItemText(0, 17), volatility);
+    }));
+}
+
+}  // namespace
