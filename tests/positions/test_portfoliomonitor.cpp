@@ -64,6 +64,17 @@ protected:
         n.iSubItem = column;
         list.GetParent()->SendMessage(WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n));
     }
+    // Message boxes answered with boxAnswer; their texts kept in boxes.
+    void RecordBoxes(int answer) {
+        boxAnswer = answer;
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return boxAnswer;
+        });
+    }
+    std::vector<std::string> boxes;
+    int boxAnswer = IDOK;
+
     static std::string Setting(const char* name) {
         std::string value;
         CAppRegistry().ReadUserValue(name, value, 1);
@@ -344,11 +355,7 @@ TEST_F(PortfolioMonitorTest, WithoutTheHostFlagACumulativeParticipantViewIsRefus
     LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gApp.m_MarketSession[1].m_nHostNetPositionFlag, 0);
-    std::vector<std::string> boxes;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
-        boxes.push_back(r.text);
-        return IDOK;
-    });
+    RecordBoxes(IDOK);
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         auto* proCli = dynamic_cast<CComboBox*>(d.GetDlgItem(pmctl::kProCli));
         ASSERT_NE(proCli, nullptr);
@@ -458,12 +465,7 @@ TEST_F(PortfolioMonitorTest, AddContractsAppendsAContractAndAsksBeforeOverwritin
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<testhost::ContractLine> f = Futures(1);
     ASSERT_EQ(f.size(), 1u);
-    std::vector<std::string> boxes;
-    int answer = IDNO;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
-        boxes.push_back(r.text);
-        return answer;
-    });
+    RecordBoxes(IDNO);
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         auto add = [&](const std::string& symbol) {
             return modaltest::WithModalDialog<CPortfolioMonitorAddContSB>(
@@ -505,7 +507,7 @@ TEST_F(PortfolioMonitorTest, AddContractsAppendsAContractAndAsksBeforeOverwritin
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], f[0].instrument + " " + f[0].symbol + " " + DateOf(f[0].expiry) + "  \nAlready Exist, Overwrite Values?");
         EXPECT_EQ(d.Scenario().GetItemCount(), 1);
-        answer = IDYES;
+        boxAnswer = IDYES;
         ASSERT_TRUE(add(f[0].symbol));
         EXPECT_EQ(d.Scenario().GetItemCount(), 1);
         Click(d, pmctl::kClearAll);
@@ -537,12 +539,7 @@ TEST_F(PortfolioMonitorTest, TheFileButtonsSaveUploadAndSquareOff) {
         asked.push_back(r);
         return platform::FileDialogAnswer{true, answer, 1};
     });
-    std::vector<std::string> boxes;
-    int reply = IDNO;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
-        boxes.push_back(r.text);
-        return reply;
-    });
+    RecordBoxes(IDNO);
     ASSERT_TRUE(WithMonitor([&](CPortfolioMonitorDlg& d) {
         answer = (folder / "NetPosition.csv").string();
         // The question first: No saves nothing.
@@ -550,7 +547,7 @@ TEST_F(PortfolioMonitorTest, TheFileButtonsSaveUploadAndSquareOff) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Are all trading activities completed - including modifications / give up approvals/rejections?");
         EXPECT_TRUE(asked.empty());
-        reply = IDYES;
+        boxAnswer = IDYES;
         Click(d, pmctl::kSave);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_FALSE(asked[0].open);
