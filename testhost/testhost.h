@@ -712,7 +712,7 @@ public:
     // ---- net positions (testhost_netposition.cpp) ----
     // 1771 (80 bytes, checked at its offsets) of the signed-on user is answered with 1772 pages:
     // per token above the continuation token at 58, ascending, the net quantity and value (bought
-    // minus sold, price x quantity x the contract's multiplier / 100 in hundredths) of the trades of
+    // minus sold, in hundredths of a rupee: price x quantity x the multiplier of the contract's asset) of the trades of
     // the member at 40, narrowed by the branch at 52 and user at 54 when not 0, by "PRO" or "CLI" at
     // 63 (a side whose account is empty or begins with its member id is PRO) and by the participant
     // at 68 when not blank; 'Y' at 67 adds the carried positions. At most the page size of records

@@ -167,8 +167,14 @@ bool CTestHost::AnswerNetPositionLocked(const Bytes& request) {
                         break;
                     }
             if (contract == nullptr) continue;
+            // The price multiplier is the contract's asset's, as the terminal takes it; the terminal
+            // keeps no contract whose asset it lacks.
+            const auto asset = std::find_if(m_pMarket->assets.begin(), m_pMarket->assets.end(),
+                                            [&](const HostAsset& a) { return a.token == contract->assetToken; });
+            if (asset == m_pMarket->assets.end()) continue;
             const int32_t quantity = I32(m.msg, t::kFillQty);
-            const double value = static_cast<double>(I32(m.msg, t::kFillPrice)) * quantity * contract->multiplier / 100.0;
+            // Hundredths of a rupee, as the terminal's own sums: price (hundredths) x quantity x multiplier.
+            const double value = static_cast<double>(I32(m.msg, t::kFillPrice)) * quantity * asset->multiplier;
             NetPosDesk::Total& total = totals[contract->token];
             total.quantity += side == 1 ? quantity : -quantity;
             total.value += side == 1 ? value : -value;

@@ -1,5 +1,7 @@
 // The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
+#include <map>
+
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
@@ -239,7 +241,9 @@ TEST_F(NetPositionTest, AFirmsPositionComesFromTheHostPageByPage) {
                 if (t.token == tokens[i]) c = &t;
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(lines[3 * i].substr(0, c->instrument.size() + 1), c->instrument + " ") << i;
-            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * c->multiplier / 100.0;
+            MULTPREC mp{};
+            gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+            const double hundredths = static_cast<double>(c->basePrice) * c->regularLot * mp.lMultiplier;
             char line2[128];
             std::snprintf(line2, sizeof line2, "%s%9d   %9.2f", std::string(63, ' ').c_str(), c->regularLot,
                           hundredths < 100000 ? 0.0 : -static_cast<double>(CNetPositionFO::PaiseToLakhHundredths(
@@ -298,6 +302,59 @@ TEST_F(NetPositionTest, ARepeatedPageEndsThePaging) {
         EXPECT_EQ(host.NetPositionRequests()[0][67], 'Y');
         EXPECT_EQ(ListCount(sheet), 6);
         EXPECT_EQ(Item(sheet, netposctl::kStatus), "End of list.");
+    }));
+}
+
+// The same trades seen twice by a corporate manager: his own view is built from the stored trades,
+// the firm's comes from the host's 1772 pages. Both show each contract's net quantity and net value
+// alike: a buy and a sell of more than a lakh (the sell on a half-way lakh) and a flat contract
+// whose small gain is 0.00 in both (under the host's floor of 1,000 rupees, under half a paisa of
+// a lakh locally).
+TEST_F(NetPositionTest, AHostRowAndTheSameTradesBuiltLocallyShowTheSameNetValue) {
+    LogOnCorporateManager(true);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) { return a.token < b.token; });
+    ASSERT_GE(futures.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(futures[i].symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << futures[i].symbol;
+    }
+    const netpostest::OwnOrder own{"CLIENT1", 20, 2};
+    DealerTrades(futures[0], 1, 150, 12345, own);  // bought 1,851,750.00: -18.52 lakhs net
+    DealerTrades(futures[1], 2, 100, 10005, own);  // sold 1,000,500.00: 10.005 lakhs, 10.01
+    DealerTrades(futures[2], 1, 50, 10000, own);  // flat, 250.00 gained: 0.00 both ways
+    DealerTrades(futures[2], 2, 50, 10005, own);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        ASSERT_EQ(Item(sheet, netposctl::kUser), "20");
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(sheet) == 12; })) << ListCount(sheet);
+        EXPECT_TRUE(host.NetPositionRequests().empty());
+        const std::vector<std::string> local = ListLines(sheet);
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == "End of list."; }));
+        const std::vector<std::string> fromHost = ListLines(sheet);
+        ASSERT_EQ(fromHost.size(), 9u);
+        // Local rows: the contract, the bought line, the sold line ending in "%9d   %9.2f" of the
+        // net quantity and value, a rule; the host's: the contract, that pair after 63 blanks, a rule.
+        std::map<std::string, std::string> localNet, hostNet;
+        for (size_t i = 0; i + 3 < local.size(); i += 4)
+            localNet[local[i].substr(0, 29)] = local[i + 2].substr(local[i + 2].size() - 21);
+        for (size_t i = 0; i + 2 < fromHost.size(); i += 3) {
+            EXPECT_EQ(fromHost[i + 1].substr(0, 63), std::string(63, ' '));
+            hostNet[fromHost[i].substr(0, 29)] = fromHost[i + 1].substr(63);
+        }
+        EXPECT_EQ(hostNet, localNet);
+        std::vector<std::string> values;
+        for (const auto& [contract, net] : localNet) values.push_back(net);
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<std::string>{"        0        0.00", "      150      -18.52",
+                                                    "     -100       10.01"}));
     }));
 }
 

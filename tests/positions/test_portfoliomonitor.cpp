@@ -322,8 +322,7 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
             EXPECT_EQ(std::string(r.begin() + 62, r.begin() + 68), std::string("A\0\0\0DN", 6));
             EXPECT_EQ(std::string(r.begin() + 68, r.begin() + 80), std::string(12, ' '));
         }
-        // The host's figures: one lot bought at 100.00; its value, read as paise, negated (the
-        // test host computes it as price x quantity x multiplier / 100).
+        // The host's figures: one lot bought at 100.00; its value in paise, negated.
         for (int item = 0; item < 3; ++item) {
             const testhost::ContractLine* c = nullptr;
             for (const testhost::ContractLine& x : f)
@@ -332,7 +331,9 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
             ASSERT_NE(c, nullptr) << item;
             EXPECT_EQ(d.Positions().GetItemText(item, 12), std::to_string(c->regularLot));
             char value[32];
-            const double hostValue = 10000.0 * c->regularLot * c->multiplier / 100.0;
+            MULTPREC mp{};
+            gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+            const double hostValue = 10000.0 * c->regularLot * mp.lMultiplier;
             std::snprintf(value, sizeof value, "%9.2f", -hostValue / 100.0 / 100000.0);
             EXPECT_EQ(d.Positions().GetItemText(item, 13), value);
         }
