@@ -884,11 +884,9 @@ void CPortfolioMonitorDlg::ApplyScenarioBuilderVisibility() {
         w->MoveWindow(r.left, r.top - d, r.right - r.left, r.bottom - r.top);
     }
     SetStatus("");
-    // The frame keeps its place; its client area, and so the window, is d pixels shorter.
-    RECT client{};
-    GetClientRect(&client);
-    SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top - d,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    RECT window{};
+    GetWindowRect(&window);
+    MoveWindow(window.left, window.top, window.right - window.left, window.bottom - window.top - d);
 }
 
 void CPortfolioMonitorDlg::ShowScenarioNumbers(int item, const ST_NET_POS_DATA& row) {

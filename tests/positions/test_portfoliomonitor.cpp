@@ -249,6 +249,9 @@ TEST_F(PortfolioMonitorTest, TheScenarioListFollowsTheCheckedRows) {
         RECT hidden{};
         d.GetWindowRect(&hidden);
         EXPECT_EQ(hidden.bottom - hidden.top, before.bottom - before.top - 220);
+        EXPECT_EQ(hidden.left, before.left);
+        EXPECT_EQ(hidden.top, before.top);
+        EXPECT_EQ(hidden.right - hidden.left, before.right - before.left);
         EXPECT_FALSE(scenario.IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(pmctl::kAddContracts)->IsWindowEnabled());
         EXPECT_EQ(Item(d, pmctl::kShowHide), "S&how Scenario Builder");
