@@ -37,24 +37,12 @@ void NpbFill(CRDMDB& db, const std::vector<ldb_security_info>& contracts) {
     app.LockRecordType(ldbrec::kOrder, ctx->number, "w", ctx);
     for (int n = 0; n < kNpbTrades; ++n) {
         const ldb_security_info& c = contracts[static_cast<size_t>(n) % contracts.size()];
-        ldb_order_info r{};
-        r.iOrderTradeStatus = 11;
-        r.iLatestStatus = 2;
-        r.dOrderNumber = 1100000000000000.0 + n;
-        std::memcpy(r.cInstrumentName, c.cInstrumentName, sizeof r.cInstrumentName - 1);
-        std::memcpy(r.cSymbol, c.cSymbol, sizeof r.cSymbol - 1);
-        r.lExpiryDate = c.lExpiryDate;
-        r.lStrikePrice = c.lStrikePrice;
-        std::memcpy(r.cOptionType, c.cOptionType, sizeof r.cOptionType - 1);
-        std::memcpy(r.cBrokerId, "M0001", 5);
+        ldb_order_info r = bench::TradeRowOf(c, n);
         r.iBuySell = n % 2 ? 1 : 2;
         r.iProClient = 1;
         std::snprintf(r.cAccountNumber, sizeof r.cAccountNumber, "AC%d", n % kNpbAccounts);
-        r.cExtraFlag = 'P';
-        r.lFillNumber = 1000 + n;
         r.lFillQty = 50 * (1 + n % 10);
         r.lFillPrice = 10000 + n % 977;
-        r.lActivityTime = 1400000000 + n;
         r.iUsrBranchNo = kNpbBranch;
         r.iTraderNum = kNpbDealer;
         app.FillNewRecord(ldbrec::kOrder, ctx->number, &r, ctx);

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -135,6 +136,25 @@ inline std::vector<ldb_security_info> FirstContracts(CRDMDB& db, size_t count) {
     for (const ldb_security_info& s : securities)
         if (s.lToken > 1000 && out.size() < count) out.push_back(s);
     return out;
+}
+
+// Trade row n of contract c as the dealer's trades are stored: kind 11, member M0001, a 'P'
+// give-up flag, fill number 1000 + n; the caller sets side, quantity, price, owner and account.
+inline ldb_order_info TradeRowOf(const ldb_security_info& c, int n) {
+    ldb_order_info r{};
+    r.iOrderTradeStatus = 11;
+    r.iLatestStatus = 2;
+    r.dOrderNumber = 1100000000000000.0 + n;
+    std::memcpy(r.cInstrumentName, c.cInstrumentName, sizeof r.cInstrumentName - 1);
+    std::memcpy(r.cSymbol, c.cSymbol, sizeof r.cSymbol - 1);
+    r.lExpiryDate = c.lExpiryDate;
+    r.lStrikePrice = c.lStrikePrice;
+    std::memcpy(r.cOptionType, c.cOptionType, sizeof r.cOptionType - 1);
+    std::memcpy(r.cBrokerId, "M0001", 5);
+    r.cExtraFlag = 'P';
+    r.lFillNumber = 1000 + n;
+    r.lActivityTime = 1400000000 + n;
+    return r;
 }
 
 // The next watch of the list, its rows the contracts in order, as the store keeps them.

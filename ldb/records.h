@@ -969,14 +969,28 @@ struct ldb_netpos_info {                // 10024
     int32_t lExpiryDate;
     int32_t lStrikePrice;
     char cOptionType[3];
-    uint8_t Middle[39];
-    int16_t iValue;
+    char cPadding2;
+    int32_t lBuyQty;
+    char cPadding3[4];
+    double dBuyValue;                   // lakhs
+    int32_t lSellQty;
+    char cPadding4[4];
+    double dSellValue;                  // lakhs
+    int32_t lUserId;
+    int16_t iBranch;
+    int16_t iValue;                     // pro/client: 1 client, 2 proprietary
     char cAccount[11];
     char cParticipant[13];
 };
 static_assert(sizeof(ldb_netpos_info) == 96);
 static_assert(offsetof(ldb_netpos_info, lExpiryDate) == 20);
 static_assert(offsetof(ldb_netpos_info, cOptionType) == 28);
+static_assert(offsetof(ldb_netpos_info, lBuyQty) == 32);
+static_assert(offsetof(ldb_netpos_info, dBuyValue) == 40);
+static_assert(offsetof(ldb_netpos_info, lSellQty) == 48);
+static_assert(offsetof(ldb_netpos_info, dSellValue) == 56);
+static_assert(offsetof(ldb_netpos_info, lUserId) == 64);
+static_assert(offsetof(ldb_netpos_info, iBranch) == 68);
 static_assert(offsetof(ldb_netpos_info, iValue) == 70);
 static_assert(offsetof(ldb_netpos_info, cAccount) == 72);
 static_assert(offsetof(ldb_netpos_info, cParticipant) == 83);

@@ -219,6 +219,14 @@ void CFOMessage::AddLocalMessage(const char* text, int wParam, int length) {
     SendRecordToWindow(&disposition, &rec, logTime, m_nMarket);
 }
 
+void CFOMessage::KeepDownloadEndLines() {
+    EndLines lines;
+    if (gApp.m_pDB != nullptr)
+        gApp.m_pDB->GetLastMessageLines(lines.refused, lines.accepted, 12, static_cast<int16_t>(m_nMarket));
+    std::lock_guard guard(m_endLinesLock);
+    m_endLines = std::move(lines);
+}
+
 int CFOMessage::OnMessageServerData(const uint8_t* msg, size_t length, MESSAGE_HOLDER* holder) {
     if (msg == nullptr || holder == nullptr || length < static_cast<size_t>(kHostHeaderLength)) return 0;
     if (HostI16(msg, 10) != 7031) {
@@ -226,11 +234,21 @@ int CFOMessage::OnMessageServerData(const uint8_t* msg, size_t length, MESSAGE_H
         PublishRecord(&disposition, &holder->record, msg);
         return 1;
     }
-    // End of the download: the windows show what the store now holds.
+    // End of the download: the windows show what the store held when it ended.
+    std::optional<EndLines> kept;
+    {
+        std::lock_guard guard(m_endLinesLock);
+        kept.swap(m_endLines);
+    }
     if (!(gApp.m_bDownloadRunning && gApp.CountActiveMarkets() > 1)) {
         std::vector<std::string> refused;
         std::vector<std::string> accepted;
-        if (gApp.m_pDB != nullptr) gApp.m_pDB->GetLastMessageLines(refused, accepted, 12, static_cast<int16_t>(m_nMarket));
+        if (kept) {
+            refused = std::move(kept->refused);
+            accepted = std::move(kept->accepted);
+        } else if (gApp.m_pDB != nullptr) {
+            gApp.m_pDB->GetLastMessageLines(refused, accepted, 12, static_cast<int16_t>(m_nMarket));
+        }
         for (int slot = 0; slot < 2; ++slot) {
             auto* view = dynamic_cast<IMessageAreaView*>(gApp.GetWindow(WT_MESSAGE_WINDOW, slot));
             if (view != nullptr) view->ReloadLines(slot == 0 ? refused : accepted, m_nMarket);

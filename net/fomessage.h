@@ -4,6 +4,11 @@
 // operations on the message server's thread (net/message.h tells the split).
 #pragma once
 
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "net/message.h"
 
 class CFOMessage : public CMessage {
@@ -75,6 +80,10 @@ public:
     // The interactive window's queue session when the message download began: the drain at its
     // end belongs to it (user-interface thread).
     void SetDownloadSession(WPARAM session) { m_nDownloadSession = session; }
+    // The store's last lines of both panes as the download ends, kept by the thread that stores
+    // the messages before it posts the end: what comes live after the end reaches the panes as its
+    // own post, so the end's reload must not read it from the store too (it would show twice).
+    void KeepDownloadEndLines();
 
 private:
     void LoadRejectionTexts();
@@ -98,4 +107,10 @@ private:
     int m_bOpen = 0;
     int m_bDownload = 0;
     WPARAM m_nDownloadSession = 0;
+    struct EndLines {
+        std::vector<std::string> refused;
+        std::vector<std::string> accepted;
+    };
+    std::mutex m_endLinesLock;
+    std::optional<EndLines> m_endLines;
 };

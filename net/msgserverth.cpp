@@ -140,6 +140,7 @@ void CFOMessageTH::EndOfStream(MESSAGE_AREA_RECORD*, int16_t* disposition) {
     gApp.m_nDownloadStreams = 0;
     m_LiveBeforeDownload.clear();
     m_pProcessor->SetDownloadFlag(0);
+    m_pProcessor->KeepDownloadEndLines();
     session.m_bDownloadComplete.Store(1);
     for (int type : {WT_PREVIOUS_TRADES_LIST, WT_OUTSTANDING_ORDERS_LIST}) {
         if (HWND first = gApp.GetWindowHandle(type, 0)) PostMessage(first, WM_DOWNLOAD_COMPLETE, 0, 0);

@@ -67,6 +67,34 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->accept(); }
 };
 
+// The frame a top-level window has around its client area; none before it was first shown, when
+// its frame is not known yet (and GetWindowRect reports the client area too).
+QMargins FrameMargins(const QWidget* w) {
+    if (!w->isWindow()) return {};
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// The client size of a window of the given outer size: a top-level window's size takes in its
+// frame, as GetWindowRect reports it; a child's is its own.
+QSize ClientSizeFor(const QWidget* w, const QSize& outer) {
+    const QMargins m = FrameMargins(w);
+    return {std::max(0, outer.width() - m.left() - m.right()), std::max(0, outer.height() - m.top() - m.bottom())};
+}
+
+// Places a window at an outer rectangle: a top-level window by its frame (moving a window to the
+// rectangle GetWindowRect gave keeps it where and as big as it was), a child by its own rectangle.
+void PlaceOuter(QWidget* w, const QRect& outer) {
+    if (!w->isWindow()) {
+        w->setGeometry(outer);
+        return;
+    }
+    w->resize(ClientSizeFor(w, outer.size()));
+    w->move(outer.topLeft());  // a top-level window's position is its frame's
+}
+
 thread_local std::vector<QEvent*> tForwarding;
 std::function<bool(MSG*)> gPreTranslateHook;
 
@@ -943,7 +971,7 @@ BOOL CWidgetWnd::EnableWindow(BOOL enable) {
 void CWidgetWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!platform::IsGuiThread()) return OnGui([&] { MoveWindow(x, y, width, height, repaint); });
     if (!m_widget) return;
-    m_widget->setGeometry(PlaceRect(QRect(x, y, std::max(0, width), std::max(0, height))));
+    PlaceOuter(m_widget, PlaceRect(QRect(x, y, std::max(0, width), std::max(0, height))));
     if (repaint) m_widget->update();
 }
 
@@ -955,9 +983,9 @@ BOOL CWidgetWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UI
     if (!platform::IsGuiThread()) return OnGui([&] { return SetWindowPos(insertAfter, x, y, cx, cy, flags); });
     if (!m_widget) return FALSE;
     QWidget* w = m_widget;
-    if (!(flags & SWP_NOMOVE) && !(flags & SWP_NOSIZE)) w->setGeometry(PlaceRect(QRect(x, y, std::max(0, cx), std::max(0, cy))));
+    if (!(flags & SWP_NOMOVE) && !(flags & SWP_NOSIZE)) PlaceOuter(w, PlaceRect(QRect(x, y, std::max(0, cx), std::max(0, cy))));
     else if (!(flags & SWP_NOMOVE)) w->move(x, y);
-    else if (!(flags & SWP_NOSIZE)) w->resize(PlaceRect(QRect(w->pos(), QSize(std::max(0, cx), std::max(0, cy)))).size());
+    else if (!(flags & SWP_NOSIZE)) w->resize(ClientSizeFor(w, PlaceRect(QRect(w->pos(), QSize(std::max(0, cx), std::max(0, cy)))).size()));
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_BOTTOM) {
             w->lower();

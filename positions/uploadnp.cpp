@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/utility.h"
+#include "ldb/rdmdb.h"
 #include "session/appsession.h"
 
 namespace {

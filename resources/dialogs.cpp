@@ -1049,6 +1049,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(onlineBackup);
 
+        AddPortfolioDialogs(t);
         return t;
     }();
     return table;

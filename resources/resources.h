@@ -173,6 +173,9 @@ inline constexpr UINT IDD_FO_ACTIVE_SEC = 174;
 inline constexpr int IDC_ACTIVE_STATUS = 1088;
 inline constexpr int IDC_ACTIVE_LIST = 1089;
 inline constexpr int IDC_ACTIVE_NOTE = 1174;
+inline constexpr UINT IDD_PORTFOLIO_MONITOR = 226;
+inline constexpr UINT IDD_PORTFOLIO_INPUT = 227;
+inline constexpr UINT IDD_PORTFOLIO_ADD_CONTRACT = 229;
 // The Save Theme dialog: the prompt and the theme name.
 inline constexpr UINT IDD_SAVE_THEME = 172;
 inline constexpr int IDC_SAVE_THEME_LABEL = 1034;

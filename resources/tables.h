@@ -10,6 +10,8 @@
 namespace resources {
 
 const std::vector<DialogTemplate>& DialogTable();
+// The portfolio monitor's templates, added to the table.
+void AddPortfolioDialogs(std::vector<DialogTemplate>& table);
 const std::vector<MenuTemplate>& MenuTable();
 const std::vector<AcceleratorTable>& AcceleratorTables();
 const std::map<UINT, std::string>& StringTable();

@@ -56,6 +56,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
+#include "positions/portfoliomonitor.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "trades/prevtradesvlistwnd.h"
@@ -1995,18 +1996,15 @@ std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
 }  // namespace
 
 // ---- the net position ----
-// The dealer's own net position (Alt+F6) after his orders traded at the host: two futures, one
-// bought and partly sold, one sold, with the grand totals.
-std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
-    TRADE_SHOT_START start = StartTradeShot(s);
-    if (start.fail != nullptr) return Fail(start.fail);
-    if (start.log == nullptr) return std::nullopt;
+// Two futures traded at the host with another member: one bought and partly sold, one sold. The
+// failure's text, or null once the trades reached the log.
+static const char* TradeTwoFutures(ShotContext& s, TRADE_SHOT_START& start) {
     std::vector<ldb_security_info> all;
     gApp.m_pDB->ReadAllSecurityRecords(all);
     std::vector<ldb_security_info> futures;
     for (const ldb_security_info& c : all)
         if (std::strncmp(c.cInstrumentName, "FUT", 3) == 0 && futures.size() < 2) futures.push_back(c);
-    if (futures.size() < 2) return Fail("the host's market has fewer than two futures");
+    if (futures.size() < 2) return "the host's market has fewer than two futures";
     struct Leg {
         const ldb_security_info* future;
         int16_t side;
@@ -2016,12 +2014,21 @@ std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
     const Leg legs[] = {{&futures[0], 1, 200, "AB1234"}, {&futures[0], 2, 50, "CD5678"}, {&futures[1], 2, 100, "AB1234"}};
     size_t traded = start.log->GetDisplayRows().size();
     for (const Leg& leg : legs) {
-        if (const char* failed = TradeWithAnotherMember(s, *leg.future, leg.side, leg.volume, leg.account, 1))
-            return Fail(failed);
+        if (const char* failed = TradeWithAnotherMember(s, *leg.future, leg.side, leg.volume, leg.account, 1)) return failed;
         ++traded;
         if (!RunUntil([&] { return start.log->GetDisplayRows().size() >= traded; }, 20000))
-            return Fail("the trades did not reach the log");
+            return "the trades did not reach the log";
     }
+    return nullptr;
+}
+
+// The dealer's own net position (Alt+F6) after his orders traded at the host: two futures, one
+// bought and partly sold, one sold, with the grand totals.
+std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    if (const char* failed = TradeTwoFutures(s, start)) return Fail(failed);
     Settle(300);
     std::optional<QPixmap> picture;
     const bool opened = WhileModal([&] { PressKey(FocusOr(s), Qt::Key_F6, Qt::AltModifier); },
@@ -2031,6 +2038,29 @@ std::optional<QPixmap> TakeNetPosition(ShotContext& s) {
                                        dialog->EndDialog(IDCANCEL);
                                    });
     if (!opened || !picture) return Fail("the net position did not open");
+    return picture;
+}
+
+// ---- the portfolio monitor ----
+// The portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host: the day's
+// positions with their totals, one row checked into the scenario builder.
+std::optional<QPixmap> TakePortfolioMonitor(ShotContext& s) {
+    TRADE_SHOT_START start = StartTradeShot(s);
+    if (start.fail != nullptr) return Fail(start.fail);
+    if (start.log == nullptr) return std::nullopt;
+    if (const char* failed = TradeTwoFutures(s, start)) return Fail(failed);
+    Settle(300);
+    std::optional<QPixmap> picture;
+    const bool opened = WhileModal(
+        [&] { PressKey(FocusOr(s), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); },
+        [&](CDialog* dialog, QWidget* box) {
+            auto* monitor = dynamic_cast<CPortfolioMonitorDlg*>(dialog);
+            if (monitor != nullptr && monitor->Positions().GetItemCount() > 0) monitor->Positions().SetCheck(0, TRUE);
+            Settle(400);
+            picture = GrabWithBox(s, box);
+            dialog->EndDialog(IDCANCEL);
+        });
+    if (!opened || !picture) return Fail("the portfolio monitor did not open");
     return picture;
 }
 
@@ -2076,6 +2106,7 @@ const std::vector<ShotState>& ShotStates() {
         {"net-position", "the dealer's own net position (Alt+F6) after his orders traded at the host, with the grand totals", TakeNetPosition},
         {"activity-log", "the activity log of a future of dealer 25 (F7 over its watch row, Enter): his orders read locally", TakeActivityLog},
         {"spread-activity-log", "the spread activity log of a pair of futures (F7 over the pair's watch row, Enter): dealer 25's spreads entered, changed and cancelled", TakeSpreadActivityLog},
+        {"portfolio-monitor", "the portfolio monitor (Ctrl+Shift+E) after the dealer's orders traded at the host, a row in the scenario builder", TakePortfolioMonitor},
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},

@@ -53,6 +53,7 @@
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
 #include "positions/netpossheet.h"
+#include "positions/portfoliomonitor.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     COTHostHelperFO::Install();
     CExPlHostHelperFO::Install();
     CNetPosSheet::Install();
+    CPortfolioMonitorDlg::Install();
     controls::InstallControlMakers();
     CCustomizeGrid::Install();
     CMessageWindow::Register();

@@ -151,3 +151,32 @@ TEST_F(MessageRoutingTest, TheDownloadOnlyAppendsAndItsEndReloadsBothPanesFromTh
     EXPECT_EQ(pane[0]->GetGrid()->GetItemText(0, 0), "");
     EXPECT_EQ(pane[1]->GetGrid()->GetItemText(0, 0), "");
 }
+
+// A message that comes live right behind the download's end is stored by thread 3 before the
+// user-interface thread reloads the panes for the end: the reload shows the store as it was at
+// the end, and the message its own post adds, once.
+TEST_F(MessageRoutingTest, AMessageRightBehindTheDownloadsEndIsShownOnce) {
+    host.StoreAreaMessage(1, Text("ORD", "downloaded order"));
+    gApp.m_MarketSession[1].m_nStartSequence = 0;
+    host.HoldDownloads(testhost::DownloadHold::End);
+    SendMessage(gApp.GetWindowHandle(WT_MESSAGE_SERVER, 0), WM_OPEN_WINDOW, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return host.HeldDownloads() == 1 && store->Count() == 1; }));
+    platform::PumpMessages();
+    ASSERT_EQ(gApp.m_bDownloadRunning.load(), 1);
+    // The end and the live message leave together; thread 3 stores the message while this thread
+    // has not yet taken the end's post.
+    ASSERT_EQ(host.ReleaseDownloads(), 1);
+    ASSERT_TRUE(host.SendHostMessage(Text("ORD", "live order")));
+    for (int i = 0; i < 500 && store->Count() < 2; ++i) QThread::msleep(10);
+    ASSERT_EQ(store->Count(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return !gApp.m_bDownloadRunning && Shows(pane[1], "live order"); }));
+    Settle(100);
+    int live = 0;
+    for (int back = 0; back < pane[1]->GetCount(); ++back)
+        live += pane[1]->GetRingLine(((pane[1]->GetHead() - 1 - back) % CMessageWindow::kRingLines +
+                                      CMessageWindow::kRingLines) % CMessageWindow::kRingLines)
+                    .find("live order") != std::string::npos;
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(pane[1]->GetCount(), 2);
+    EXPECT_TRUE(Shows(pane[1], "downloaded order"));
+}

@@ -24,10 +24,19 @@ TEST_F(PopupMessageTest, GrowsStepByStepToItsFullHeightAndStaysWithoutADisplayTi
     ASSERT_NE(popup.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(popup.UsesColours());
     ASSERT_TRUE(WaitFor([&] { return popup.GetGrownHeight() == 120; }));
+    // The window, frame included, takes the asked rectangle.
     RECT r{};
-    popup.GetClientRect(&r);
+    popup.GetWindowRect(&r);
     EXPECT_EQ(r.right - r.left, 200);
     EXPECT_EQ(r.bottom - r.top, 120);
+    // Dragged with Ctrl and Shift held: moved by the mouse's way, as big as before.
+    SendMessage(popup.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, At(5, 60));
+    SendMessage(popup.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL | MK_SHIFT, At(12, 63));
+    SendMessage(popup.GetSafeHwnd(), WM_LBUTTONUP, MK_CONTROL | MK_SHIFT, At(12, 63));
+    RECT dragged{};
+    popup.GetWindowRect(&dragged);
+    EXPECT_EQ(std::vector<LONG>({dragged.left, dragged.top, dragged.right, dragged.bottom}),
+              std::vector<LONG>({r.left + 7, r.top + 3, r.right + 7, r.bottom + 3}));
     Settle(100);
     EXPECT_TRUE(Open(popup));
     EXPECT_EQ(popup.GetGrownHeight(), 120);

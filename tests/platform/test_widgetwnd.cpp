@@ -294,6 +294,40 @@ TEST_F(Windows, SizeAndPaint) {
     EXPECT_NE(QColor(255, 0, 0), img.pixelColor(85, 35));  // outside the moved window
 }
 
+// A top-level window is placed by its window rectangle, frame included, as GetWindowRect gives
+// it: moving it there again, or sizing it by that rectangle, neither moves nor grows it.
+TEST_F(Windows, ATopLevelWindowMovedToItsWindowRectangleKeepsItsPlaceAndSize) {
+    RECT window{}, client{};
+    top.GetWindowRect(&window);
+    top.GetClientRect(&client);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    ASSERT_GT(width, client.right);  // the window has a frame
+    ASSERT_GT(height, client.bottom);
+    auto placed = [&](const RECT& want, int clientWidth, int clientHeight) {
+        RECT w{}, c{};
+        top.GetWindowRect(&w);
+        top.GetClientRect(&c);
+        EXPECT_EQ(std::vector<LONG>({w.left, w.top, w.right, w.bottom}),
+                  std::vector<LONG>({want.left, want.top, want.right, want.bottom}));
+        EXPECT_EQ(c.right, clientWidth);
+        EXPECT_EQ(c.bottom, clientHeight);
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        top.MoveWindow(&window);
+        placed(window, client.right, client.bottom);
+        top.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        placed(window, client.right, client.bottom);
+        ASSERT_TRUE(::MoveWindow(top.GetSafeHwnd(), window.left, window.top, width, height, TRUE));
+        placed(window, client.right, client.bottom);
+    }
+    // Moved and made shorter: the client area loses what the window lost.
+    const RECT moved{window.left + 10, window.top + 5, window.right + 10, window.bottom - 15};
+    top.SetWindowPos(nullptr, moved.left, moved.top, width, height - 20, SWP_NOZORDER);
+    placed(moved, client.right, client.bottom - 20);
+    EXPECT_EQ("size 0 0 " + std::to_string(client.right) + "," + std::to_string(client.bottom - 20), top.log.back());
+}
+
 TEST_F(Windows, FocusMovesWithSetAndKillFocus) {
     a.SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return CWidgetWnd::GetFocus() == &a; }));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ struct OwnOrder {
     int16_t proClient = 2;
     double* number = nullptr;  // set to the own order's number
     int32_t* fill = nullptr;   // set to the trade's fill number
+};
+
+// A selection picked in the sheet (with the account typed for A/C NO), the rows it shows as
+// RowWords gives them and the status line.
+struct NetPosPick {
+    int selection;
+    const char* account;
+    std::vector<std::string> rows;
+    std::string status;
 };
 
 class NetPositionTest : public expltest::ExPlFixture {
@@ -87,23 +97,66 @@ protected:
         return out;
     }
 
+    // User 7 of member M0002's order of the contract, as the host's own books take it.
+    static testhost::OrderSpec OtherMembersOrder(const testhost::ContractLine& c, int16_t side, int32_t quantity,
+                                                 int32_t price) {
+        testhost::OrderSpec o;
+        o.token = c.token;
+        o.instrument = c.instrument;
+        o.symbol = c.symbol;
+        o.expiry = c.expiry;
+        o.strike = c.strike;
+        o.optionType = c.optionType;
+        o.side = side;
+        o.volume = quantity;
+        o.price = price;
+        o.userId = 7;
+        o.brokerId = "M0002";
+        o.account = "OTHER01";
+        return o;
+    }
+    // The host refuses the give-up of a trade of the dealer's (4507, participant PART100); returns
+    // once the trade is stored with the refusal's 'R'.
+    void RefuseGiveUp(const testhost::ContractLine& c, double orderNumber, int32_t fill, int16_t side,
+                      int32_t quantity, int32_t price) {
+        testhost::GiveUpSpec rejected;
+        rejected.code = 4507;
+        rejected.orderNumber = orderNumber;
+        rejected.tradeNumber = fill;
+        rejected.token = c.token;
+        rejected.quantity = quantity;
+        rejected.price = price;
+        rejected.brokerId = "M0009";
+        rejected.side = side;
+        rejected.participant = "PART100";
+        ASSERT_TRUE(host.SendGiveUp(rejected));
+        ASSERT_TRUE(PumpUntil([&] {
+            std::vector<ldb_order_info> rows;
+            gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
+            return std::any_of(rows.begin(), rows.end(), [&](const ldb_order_info& r) {
+                return r.iOrderTradeStatus == 18 && r.iLatestStatus == 2 && r.cExtraFlag == 'R' && r.lFillNumber == fill;
+            });
+        }));
+    }
+    // A corporate manager of member type 4 (user 20) logs on; without host queries his session
+    // sends no manager's query (nor a participant's) to the host.
+    void LogOnCorporateManager(bool hostQueries) {
+        if (!hostQueries) {
+            testhost::SystemInfoValues values;
+            values.flags = 0x3C;
+            host.SetSystemInfo(values);
+        }
+        testhost::SignOnValues corporate;
+        corporate.memberCategory = 4;
+        host.SetSignOnValues(20, corporate);
+        LogOnAs("20", "Corp@020");
+    }
+
     // Dealer 25 (member M0001; or the order's user and account) trades quantity at price against
     // user 7 of M0002 on the host's side; returns once the own trade row is stored.
     void DealerTrades(const testhost::ContractLine& c, int16_t side, int32_t quantity, int32_t price,
                       const OwnOrder& order = OwnOrder{}) {
-        testhost::OrderSpec other;
-        other.token = c.token;
-        other.instrument = c.instrument;
-        other.symbol = c.symbol;
-        other.expiry = c.expiry;
-        other.strike = c.strike;
-        other.optionType = c.optionType;
-        other.side = side == 1 ? 2 : 1;
-        other.volume = quantity;
-        other.price = price;
-        other.userId = 7;
-        other.brokerId = "M0002";
-        other.account = "OTHER01";
+        const testhost::OrderSpec other = OtherMembersOrder(c, side == 1 ? 2 : 1, quantity, price);
         ASSERT_GT(host.PlaceOrder(other), 0);
         testhost::OrderSpec own = other;
         own.side = side;
@@ -190,6 +243,53 @@ protected:
         std::string text;
         sheet.Page()->GetDlgItemText(id, text);
         return text;
+    }
+
+    // Each four-line row as "symbol expiry | bought line's words | sold line's words".
+    static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
+        auto words = [](const std::string& line) {
+            std::istringstream in(line);
+            std::vector<std::string> out;
+            for (std::string w; in >> w;) out.push_back(w);
+            return out;
+        };
+        auto join = [](const std::vector<std::string>& w, size_t from) {
+            std::string s;
+            for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
+            return s;
+        };
+        std::vector<std::string> rows;
+        for (size_t i = 0; i + 3 < lines.size(); i += 4)
+            rows.push_back(join(words(lines[i]), 1) + " | " + join(words(lines[i + 1]), 0) + " | " +
+                           join(words(lines[i + 2]), 0));
+        return rows;
+    }
+    static void PickSelection(CNetPosSheet& sheet, int index) {
+        auto* combo = dynamic_cast<CComboBox*>(sheet.Page()->GetDlgItem(netposctl::kSelection));
+        ASSERT_NE(combo, nullptr);
+        // A/C NO takes the keyboard to its account: the combo is focused for each key.
+        auto press = [&](Qt::Key key) {
+            combo->SetFocus();
+            platform::PumpMessages();
+            Key(sheet, key);
+        };
+        press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i) press(Qt::Key_Down);
+        platform::PumpMessages();
+        ASSERT_EQ(combo->GetCurSel(), index);
+    }
+
+    void PickAll(CNetPosSheet& sheet, const std::vector<NetPosPick>& picks) {
+        for (const NetPosPick& p : picks) {
+            PickSelection(sheet, p.selection);
+            ASSERT_FALSE(HasFatalFailure());
+            if (p.account != nullptr) {
+                Retype(sheet, netposctl::kAccount, p.account);
+                Key(sheet, Qt::Key_Return);
+            }
+            EXPECT_EQ(RowWords(ListLines(sheet)), p.rows) << p.selection << " " << (p.account ? p.account : "");
+            EXPECT_EQ(Item(sheet, netposctl::kStatus), p.status) << p.selection;
+        }
     }
 
     std::unique_ptr<CStartupObjects> statics;

@@ -1,13 +1,21 @@
 // The net position window as the dealer opens it (Alt+F6) after trades made at the test host and
 // stored by the real dispatcher: the sheet's buttons and keys, and the rows to the paisa.
+#include <map>
+
 #include "platform/msgbox.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
+#include "controls/gridctrl.h"
+#include "marketwatch/marketwatch.h"
+#include "marketwatch/mktwatchdbhandler.h"
 #include "shell/appcommands.h"
+#include "tests/marketwatch/mw_keys.h"
+#include "tests/marketwatch/securitylist_standin.h"
 #include "tests/positions/netpos_fixture.h"
 
 namespace {
 
+using netpostest::NetPosPick;
 using netpostest::NetPositionTest;
 
 TEST_F(NetPositionTest, AltF6OpensTheSheetWithItsButtonsAndEscapeClosesIt) {
@@ -298,6 +306,59 @@ TEST_F(NetPositionTest, ARepeatedPageEndsThePaging) {
     }));
 }
 
+// The same trades seen twice by a corporate manager: his own view is built from the stored trades,
+// the firm's comes from the host's 1772 pages. Both show each contract's net quantity and net value
+// alike: a buy and a sell of more than a lakh (the sell on a half-way lakh) and a flat contract
+// whose small gain is 0.00 in both (under the host's floor of 1,000 rupees, under half a paisa of
+// a lakh locally).
+TEST_F(NetPositionTest, AHostRowAndTheSameTradesBuiltLocallyShowTheSameNetValue) {
+    LogOnCorporateManager(true);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) { return a.token < b.token; });
+    ASSERT_GE(futures.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(futures[i].symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << futures[i].symbol;
+    }
+    const netpostest::OwnOrder own{"CLIENT1", 20, 2};
+    DealerTrades(futures[0], 1, 150, 12345, own);  // bought 1,851,750.00: -18.52 lakhs net
+    DealerTrades(futures[1], 2, 100, 10005, own);  // sold 1,000,500.00: 10.005 lakhs, 10.01
+    DealerTrades(futures[2], 1, 50, 10000, own);  // flat, 250.00 gained: 0.00 both ways
+    DealerTrades(futures[2], 2, 50, 10005, own);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        ASSERT_EQ(Item(sheet, netposctl::kUser), "20");
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(sheet) == 12; })) << ListCount(sheet);
+        EXPECT_TRUE(host.NetPositionRequests().empty());
+        const std::vector<std::string> local = ListLines(sheet);
+        Retype(sheet, netposctl::kBranch, "");
+        Retype(sheet, netposctl::kUser, "");
+        Key(sheet, Qt::Key_Return);
+        Key(sheet, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return Item(sheet, netposctl::kStatus) == "End of list."; }));
+        const std::vector<std::string> fromHost = ListLines(sheet);
+        ASSERT_EQ(fromHost.size(), 9u);
+        // Local rows: the contract, the bought line, the sold line ending in "%9d   %9.2f" of the
+        // net quantity and value, a rule; the host's: the contract, that pair after 63 blanks, a rule.
+        std::map<std::string, std::string> localNet, hostNet;
+        for (size_t i = 0; i + 3 < local.size(); i += 4)
+            localNet[local[i].substr(0, 29)] = local[i + 2].substr(local[i + 2].size() - 21);
+        for (size_t i = 0; i + 2 < fromHost.size(); i += 3) {
+            EXPECT_EQ(fromHost[i + 1].substr(0, 63), std::string(63, ' '));
+            hostNet[fromHost[i].substr(0, 29)] = fromHost[i + 1].substr(63);
+        }
+        EXPECT_EQ(hostNet, localNet);
+        std::vector<std::string> values;
+        for (const auto& [contract, net] : localNet) values.push_back(net);
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<std::string>{"        0        0.00", "      150      -18.52",
+                                                    "     -100       10.01"}));
+    }));
+}
+
 // The host's refusals: a branch manager naming a corporate manager gets its fixed text; a dealer
 // of member type 3, whom the terminal lets ask for any member, is refused by the host.
 TEST_F(NetPositionTest, TheHostRefusesWhatTheUsersRightsDoNotCover) {
@@ -364,6 +425,102 @@ TEST_F(NetPositionTest, AnInquiryUsersSheetIsDisabledAndItsCloseBoxStillCloses) 
             EXPECT_FALSE(sheet.GetSafeWidget() != nullptr && sheet.GetSafeWidget()->isVisible());
         }));
     EXPECT_TRUE(closed);
+}
+
+// The terminal with its real market watch, whose selected row names the contract of the
+// one-contract view.
+class NetPositionWithWatchTest : public NetPositionTest {
+protected:
+    void SetUp() override {
+        NetPositionTest::SetUp();
+        if (HasFatalFailure()) return;
+        CMarketWatch::Register();
+        CMktWatchDBHandler::Register();
+    }
+    void TearDown() override {
+        list.reset();
+        NetPositionTest::TearDown();
+        for (const char* name : {"CMarketWatch", "CMktWatchDBHandler"}) CAppFactory::UnregisterClass(name);
+    }
+    // The contracts set into the first watch from the security list, from row 0 on.
+    CMarketWatch* WatchWith(const std::vector<int32_t>& tokens) {
+        if (!PumpUntil([] { return gApp.GetWindow(WT_MARKET_WATCH, 0) != nullptr; })) return nullptr;
+        auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+        list = std::make_unique<mwtest::CSecurityListStandIn>();
+        if (watch == nullptr || !list->SetTo(watch, tokens, 0)) return nullptr;
+        list->Select({});
+        QApplication::setActiveWindow(main->MainWindow());
+        return watch;
+    }
+    std::unique_ptr<mwtest::CSecurityListStandIn> list;
+};
+
+// The contract view of the watch's selected row (picked with the mouse and the arrow keys): a
+// proprietary trade whose give-up the host refused meets both proprietary conditions and is
+// counted once; a client's trade of the same contract and a trade of the watch's other contract
+// stay apart as the selection and the contract say. Narrowed to the client's account, only the
+// client's trade; the dealer's selections offer no participant, so the view is narrowed by the
+// account that names one.
+TEST_F(NetPositionWithWatchTest, TheContractViewOfTheWatchsRowCountsATradeOnceAndNarrowsByAccount) {
+    host.EditMarket([](testhost::HostMarket& m) {
+        for (testhost::ContractLine& c : m.contracts) {
+            c.bandLow = 1;
+            c.bandHigh = 100000000;
+        }
+    });
+    LogOn();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<testhost::ContractLine> futures = Contracts("FUTIDX");
+    std::sort(futures.begin(), futures.end(), [](const auto& a, const auto& b) {
+        return a.symbol != b.symbol ? a.symbol < b.symbol : a.expiry < b.expiry;
+    });
+    ASSERT_GE(futures.size(), 2u);
+    const testhost::ContractLine f1 = futures[0], f2 = futures[1];
+    for (const auto* c : {&f1, &f2}) {
+        MULTPREC mp{};
+        gApp.m_Utility.GetSymbolMultPrec(c->symbol, &mp);
+        ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
+    }
+    int32_t fill = 0;
+    double number = 0;
+    DealerTrades(f1, 1, 100, 10000, {"", 25, 2, &number, &fill});  // proprietary: 1,000,000.00
+    DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});           // a client's: 505,000.00
+    DealerTrades(f2, 1, 50, 10200, {"", 25, 2});                  // the other contract
+    ASSERT_FALSE(HasFatalFailure());
+    // Its give-up refused: proprietary by both conditions.
+    RefuseGiveUp(f1, number, fill, 1, 100, 10000);
+    ASSERT_FALSE(HasFatalFailure());
+
+    CMarketWatch* watch = WatchWith({f1.token, f2.token});
+    ASSERT_NE(watch, nullptr);
+    CGridCtrl* grid = watch->GetGrid();
+    // A click on the second row, then Up to the first: the watch tells the selected contract.
+    const RECT cell = grid->GetCellRect(watch->RowAtPosition(1), 1);
+    QTest::mouseClick(grid->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    platform::PumpMessages();
+    mwtest::Press(Qt::Key_Up, Qt::NoModifier, grid->GetSafeWidget());
+    ASSERT_EQ(grid->GetRowData(grid->GetSelectedRow(), kMwAttrToken), f1.token);
+
+    char e1[16] = {};
+    CUtility::SecondsToDateText(f1.expiry, e1);
+    const std::string r1 = f1.symbol + " " + e1 + " | ";
+    const std::vector<NetPosPick> picks = {
+        {kNpAll, nullptr, {r1 + "100 10.00 100.00 | 50 5.05 101.00 50 -4.95"}, ""},
+        // Counted twice it would read 200 20.00.
+        {kNpProprietary, nullptr, {r1 + "100 10.00 100.00 | 0 0.00 0.00 100 -10.00"}, ""},
+        {kNpAllClients, nullptr, {r1 + "0 0.00 0.00 | 50 5.05 101.00 -50 5.05"}, ""},
+        {kNpAccount, "CLIENT1", {r1 + "0 0.00 0.00 | 50 5.05 101.00 -50 5.05"}, ""},
+        {kNpAccount, "CLIENT2", {}, ""},
+    };
+    ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
+        Click(*sheet.Page(), netposctl::kContractRadio);
+        ASSERT_EQ(sheet.Page()->IsDlgButtonChecked(netposctl::kContractRadio), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(RowWords(ListLines(sheet)), picks[0].rows);
+        // One contract has no grand totals.
+        EXPECT_FALSE(sheet.Page()->GetDlgItem(netposctl::kTotalNet)->IsWindowEnabled());
+        PickAll(sheet, picks);
+    }));
 }
 
 // The exact arithmetic the rows rest on.

@@ -83,25 +83,6 @@ protected:
         });
         WidenBands();
     }
-    // Each four-line row as "symbol expiry | bought line's words | sold line's words".
-    static std::vector<std::string> RowWords(const std::vector<std::string>& lines) {
-        auto words = [](const std::string& line) {
-            std::istringstream in(line);
-            std::vector<std::string> out;
-            for (std::string w; in >> w;) out.push_back(w);
-            return out;
-        };
-        auto join = [](const std::vector<std::string>& w, size_t from) {
-            std::string s;
-            for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
-            return s;
-        };
-        std::vector<std::string> rows;
-        for (size_t i = 0; i + 3 < lines.size(); i += 4)
-            rows.push_back(join(words(lines[i]), 1) + " | " + join(words(lines[i + 1]), 0) + " | " +
-                           join(words(lines[i + 2]), 0));
-        return rows;
-    }
     void TearDown() override {
         platform::SetFileDialogHook(nullptr);
         platform::SetPrintPreviewHook(nullptr);
@@ -125,16 +106,6 @@ protected:
             ASSERT_EQ(mp.lMultiplier, 100) << c->symbol;
         }
     }
-    // A corporate manager of member type 4 whose session sends no manager's query to the host.
-    void LogOnCorporateManagerWithoutHostQueries() {
-        testhost::SystemInfoValues values;
-        values.flags = 0x3C;
-        host.SetSystemInfo(values);
-        testhost::SignOnValues corporate;
-        corporate.memberCategory = 4;
-        host.SetSignOnValues(20, corporate);
-        LogOnAs("20", "Corp@020");
-    }
     // The next Save or Browse answers path; the request it saw is kept.
     void AnswerFileDialog(const std::string& path, bool ok = true) {
         platform::SetFileDialogHook([this, path, ok](const platform::FileDialogRequest& r) {
@@ -142,21 +113,6 @@ protected:
             return platform::FileDialogAnswer{ok, path, 1};
         });
     }
-    static void PickSelection(CNetPosSheet& sheet, int index) {
-        auto* combo = dynamic_cast<CComboBox*>(sheet.Page()->GetDlgItem(netposctl::kSelection));
-        ASSERT_NE(combo, nullptr);
-        // A/C NO takes the keyboard to its account: the combo is focused for each key.
-        auto press = [&](Qt::Key key) {
-            combo->SetFocus();
-            platform::PumpMessages();
-            Key(sheet, key);
-        };
-        press(Qt::Key_Home);
-        for (int i = 0; i < index; ++i) press(Qt::Key_Down);
-        platform::PumpMessages();
-        ASSERT_EQ(combo->GetCurSel(), index);
-    }
-
     fs::path folder = [] {
         fs::path p = fs::temp_directory_path() / ("netpos-report-" + std::to_string(::getpid()));
         fs::create_directories(p);
@@ -172,7 +128,7 @@ protected:
 // added), gives a contract held only as an open position its own row, and is saved as the golden
 // report of three-line rows (91 blanks, no "Grand Totals").
 TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocalDatabase) {
-    LogOnCorporateManagerWithoutHostQueries();
+    LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(gApp.m_MarketSession[1].m_nHostNetPositionFlag);
     testhost::ContractLine f1, f2;
@@ -228,7 +184,7 @@ TEST_F(NetPosReportTest, AManagerWithoutHostQueriesSeesAnotherBranchFromTheLocal
 // refused one, one a 4510 named and another participant's are left out). The give-up rows are
 // stored as the give-up messages store them.
 TEST_F(NetPosReportTest, AParticipantsPositionComesFromItsApprovedGiveUps) {
-    LogOnCorporateManagerWithoutHostQueries();
+    LogOnCorporateManager(false);
     ASSERT_FALSE(HasFatalFailure());
     testhost::ContractLine f1, f2;
     TwoExpiries(&f1, &f2);
@@ -522,26 +478,8 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     MULTPREC mp{};
     gApp.m_Utility.GetSymbolMultPrec(rate[0].symbol, &mp);
     ASSERT_EQ(mp.lMultiplier, 100);
-    struct Pick {
-        int selection;
-        const char* account;
-        std::vector<std::string> rows;  // RowWords of the list
-        std::string status;
-    };
-    auto pickAll = [&](CNetPosSheet& sheet, const std::vector<Pick>& picks) {
-        for (const Pick& p : picks) {
-            PickSelection(sheet, p.selection);
-            ASSERT_FALSE(HasFatalFailure());
-            if (p.account != nullptr) {
-                Retype(sheet, netposctl::kAccount, p.account);
-                Key(sheet, Qt::Key_Return);
-            }
-            EXPECT_EQ(RowWords(ListLines(sheet)), p.rows) << p.selection << " " << (p.account ? p.account : "");
-            EXPECT_EQ(Item(sheet, netposctl::kStatus), p.status) << p.selection;
-        }
-    };
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
-        pickAll(sheet, {{kNpProprietary, nullptr, {}, LoadString(18101)},
+        PickAll(sheet, {{kNpProprietary, nullptr, {}, LoadString(18101)},
                         {kNpAllClients, nullptr, {}, LoadString(18102)},
                         {kNpAccount, "CLIENT1", {}, LoadString(18104)}});
     }));
@@ -552,24 +490,8 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     DealerTrades(f1, 2, 50, 10100, {"CLIENT1", 25, 1});  // a client's: 505,000.00
     DealerTrades(f2, 1, 50, 10200, {"CLIENT2", 25, 1, &refused, &fill});  // 510,000.00
     ASSERT_FALSE(HasFatalFailure());
-    testhost::GiveUpSpec rejected;
-    rejected.code = 4507;
-    rejected.orderNumber = refused;
-    rejected.tradeNumber = fill;
-    rejected.token = f2.token;
-    rejected.quantity = 50;
-    rejected.price = 10200;
-    rejected.brokerId = "M0009";
-    rejected.side = 1;
-    rejected.participant = "PART100";
-    ASSERT_TRUE(host.SendGiveUp(rejected));
-    ASSERT_TRUE(PumpUntil([&] {
-        std::vector<ldb_order_info> rows;
-        gApp.m_pDB->GetMultipleOrderTradeStatus(rows, 1);
-        return std::any_of(rows.begin(), rows.end(), [](const ldb_order_info& r) {
-            return r.iOrderTradeStatus == 18 && r.iLatestStatus == 2 && r.cExtraFlag == 'R';
-        });
-    }));
+    RefuseGiveUp(f2, refused, fill, 1, 50, 10200);
+    ASSERT_FALSE(HasFatalFailure());
     // A quote of 90.04 trades at (0.25 x 90.04 + 75) = 97.51: 10 x 97.51 x 100 = 97,510.00.
     DealerTrades(rate[0], 1, 10, 9004, {"", 25, 2});
     ASSERT_FALSE(HasFatalFailure());
@@ -596,7 +518,7 @@ TEST_F(NetPosReportTest, EachSelectionTakesItsTradesAndNamesWhatIsMissing) {
     };
     ASSERT_TRUE(WithSheet([&](CNetPosSheet& sheet) {
         EXPECT_EQ(RowWords(ListLines(sheet)), bySymbol(all));
-        pickAll(sheet, {{kNpProprietary, nullptr, bySymbol(pro), ""},
+        PickAll(sheet, {{kNpProprietary, nullptr, bySymbol(pro), ""},
                         {kNpAllClients, nullptr, clients, ""},
                         {kNpAccount, "CLIENT1", clients, ""},
                         {kNpAccount, "CLIENT2", {}, LoadString(18104)},
