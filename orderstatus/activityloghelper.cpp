@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace w = actlog_wire;
+namespace alw = actlog_wire;
 
 constexpr int16_t kMarketCO = 1;
 
@@ -121,16 +121,16 @@ void CActivityLogHelperFO::BuildRequest() {
     uint8_t* m = m_Request;
     std::memset(m, 0, sizeof m_Request);
     HOST_MSG_HEADER header{};
-    header.nTransactionCode = w::kRequestCode;
-    header.nMessageLength = static_cast<int16_t>(w::kRequestLength);
+    header.nTransactionCode = alw::kRequestCode;
+    header.nMessageLength = static_cast<int16_t>(alw::kRequestLength);
     std::memcpy(m, &header, sizeof header);
-    WriteBE32(m + w::kToken, static_cast<uint32_t>(m_Security.lToken));
-    WriteBE16(m + w::kBookType, static_cast<uint16_t>(m_nBookType));
+    WriteBE32(m + alw::kToken, static_cast<uint32_t>(m_Security.lToken));
+    WriteBE16(m + alw::kBookType, static_cast<uint16_t>(m_nBookType));
     const std::string member = ActText(m_Filter.cMemberCode, sizeof m_Filter.cMemberCode);
-    std::memset(m + w::kMember, ' ', 5);
-    std::memcpy(m + w::kMember, member.data(), std::min<size_t>(member.size(), 5));
-    WriteBE16(m + w::kBranch, static_cast<uint16_t>(std::atoi(ActText(m_Filter.cBranch, sizeof m_Filter.cBranch).c_str())));
-    WriteBE32(m + w::kUser, static_cast<uint32_t>(std::atoi(ActText(m_Filter.cUserId, sizeof m_Filter.cUserId).c_str())));
+    std::memset(m + alw::kMember, ' ', 5);
+    std::memcpy(m + alw::kMember, member.data(), std::min<size_t>(member.size(), 5));
+    WriteBE16(m + alw::kBranch, static_cast<uint16_t>(std::atoi(ActText(m_Filter.cBranch, sizeof m_Filter.cBranch).c_str())));
+    WriteBE32(m + alw::kUser, static_cast<uint32_t>(std::atoi(ActText(m_Filter.cUserId, sizeof m_Filter.cUserId).c_str())));
     // The account: "PRO" names the member's own orders by the member code; the bytes after the
     // text's NUL are zeros.
     std::string account = ActText(m_Filter.cFor, sizeof m_Filter.cFor);
@@ -138,13 +138,13 @@ void CActivityLogHelperFO::BuildRequest() {
         account = member;
         while (!account.empty() && account.back() == ' ') account.pop_back();
     }
-    if (account.empty()) std::memset(m + w::kAccount, ' ', 10);
-    else std::memcpy(m + w::kAccount, account.data(), std::min<size_t>(account.size(), 10));
+    if (account.empty()) std::memset(m + alw::kAccount, ' ', 10);
+    else std::memcpy(m + alw::kAccount, account.data(), std::min<size_t>(account.size(), 10));
     const int type = SessionExists() ? gApp.m_MarketSession[kMarketCO].m_nUserType : 0;
-    m[w::kUserType] = static_cast<uint8_t>('0' + std::clamp(type, 0, 9));
-    m[w::kPosition] = static_cast<uint8_t>(m_cPosition);
-    PutBEDouble(m + w::kContinuationNumber, 0.0);
-    std::memset(m + w::kContinuationKey, ' ', 8);
+    m[alw::kUserType] = static_cast<uint8_t>('0' + std::clamp(type, 0, 9));
+    m[alw::kPosition] = static_cast<uint8_t>(m_cPosition);
+    PutBEDouble(m + alw::kContinuationNumber, 0.0);
+    std::memset(m + alw::kContinuationKey, ' ', 8);
 }
 
 int CActivityLogHelperFO::RequestPage(int kind) {
@@ -153,20 +153,20 @@ int CActivityLogHelperFO::RequestPage(int kind) {
     const ACTIVITY_ROW* from = nullptr;
     switch (kind) {
     case kActPagePrevious:
-        m[w::kPageLetter] = 'U';
+        m[alw::kPageLetter] = 'U';
         if (m_nRowCount > 0) from = &m_Rows[0];
         break;
     case kActPageNext:
-        m[w::kPageLetter] = 'D';
-        if (m_nRowCount > 0) from = &m_Rows[std::min(m_nRowCount, w::kRowsPerPage) - 1];
+        m[alw::kPageLetter] = 'D';
+        if (m_nRowCount > 0) from = &m_Rows[std::min(m_nRowCount, alw::kRowsPerPage) - 1];
         break;
-    case kActPageFirst: m[w::kPageLetter] = 'H'; break;
-    case kActPageLast: m[w::kPageLetter] = 'E'; break;
+    case kActPageFirst: m[alw::kPageLetter] = 'H'; break;
+    case kActPageLast: m[alw::kPageLetter] = 'E'; break;
     default: return 0;
     }
     if (from != nullptr) {
-        PutBEDouble(m + w::kContinuationNumber, from->dOrderNumber);
-        std::memcpy(m + w::kContinuationKey, from->cContinuation, 8);
+        PutBEDouble(m + alw::kContinuationNumber, from->dOrderNumber);
+        std::memcpy(m + alw::kContinuationKey, from->cContinuation, 8);
     }
     if (!SessionExists() || !gApp.m_Utility.PostToWindow(gApp.GetChannelWindowHandle(kMarketCO), WM_SEND_TO_HOST, 0, m,
                                                         static_cast<WORD>(sizeof m_Request)))
@@ -232,8 +232,8 @@ int CActivityLogHelperFO::OnAnswer(const uint8_t* msg, size_t length) {
         return 1;
     }
     // The count must fit the page and the bytes received: a larger one would write past the rows.
-    const int16_t count = length >= w::kRecords ? BE16(msg + w::kCount) : -1;
-    if (count < 0 || count > w::kRowsPerPage || w::kRecords + w::kRecordLength * static_cast<size_t>(count) > length) {
+    const int16_t count = length >= alw::kRecords ? BE16(msg + alw::kCount) : -1;
+    if (count < 0 || count > alw::kRowsPerPage || alw::kRecords + alw::kRecordLength * static_cast<size_t>(count) > length) {
         CUtility::LogApplicationError("Activity log answer dropped: count " + std::to_string(count) + " in " +
                                       std::to_string(length) + " bytes");
         m_strErrorText = "Invalid answer from the host";
@@ -242,7 +242,7 @@ int CActivityLogHelperFO::OnAnswer(const uint8_t* msg, size_t length) {
     for (int i = 0; i < count; ++i) {
         m_nFillCursor = i;
         m_Rows[i] = ACTIVITY_ROW{};
-        ConvertHostRecord(msg + w::kRecords + w::kRecordLength * static_cast<size_t>(i), &m_Rows[i]);
+        ConvertHostRecord(msg + alw::kRecords + alw::kRecordLength * static_cast<size_t>(i), &m_Rows[i]);
     }
     m_nRowCount = count;
     return 0;
@@ -284,7 +284,7 @@ int CActivityLogHelperFO::ReadLocalPage(int kind) {
         if (m_nFirstRow < 0) return -1;
         m_nFillCursor = 3;
         from(m_Rows[m_nFirstRow]);
-        ACTIVITY_ROW kept[w::kRowsPerPage];
+        ACTIVITY_ROW kept[alw::kRowsPerPage];
         std::memcpy(kept, m_Rows, sizeof kept);
         matched = Scan(key, 0);
         // Fewer than a page before this one: the first page.
@@ -309,8 +309,8 @@ int CActivityLogHelperFO::ReadLocalPage(int kind) {
         key.lFillNumber = 2147483647;
         matched = Scan(key, 0);
         // A backward scan fills from row 3 down: a short page moves to the start.
-        if (matched > 0 && matched < w::kRowsPerPage)
-            std::memmove(&m_Rows[0], &m_Rows[w::kRowsPerPage - matched], sizeof(ACTIVITY_ROW) * static_cast<size_t>(matched));
+        if (matched > 0 && matched < alw::kRowsPerPage)
+            std::memmove(&m_Rows[0], &m_Rows[alw::kRowsPerPage - matched], sizeof(ACTIVITY_ROW) * static_cast<size_t>(matched));
         m_nRowCount = matched;
         break;
     }
@@ -354,7 +354,7 @@ int CActivityLogHelperFO::MatchLocalRecord(const ldb_order_info& r, const ldb_or
     else if (forText == "ALL CLIENT") match = r.iProClient == 1;
     else if (forText == "ALL") match = true;
     else match = ActText(r.cAccountNumber, sizeof r.cAccountNumber) == forText;
-    if (!match || m_nFillCursor < 0 || m_nFillCursor >= w::kRowsPerPage) return 3;
+    if (!match || m_nFillCursor < 0 || m_nFillCursor >= alw::kRowsPerPage) return 3;
     // 6.
     ConvertLocalRecord(r, &m_Rows[m_nFillCursor]);
     return 1;

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace w = order_status_wire;
+namespace osw = order_status_wire;
 
 constexpr int16_t kOsRecordModified = 2;
 constexpr int16_t kOsRecordCancelled = 5;
@@ -244,25 +244,25 @@ int COrderStatusFO::CanRequestStatus(int market, UINT* errorId) {
 }
 
 std::vector<uint8_t> COrderStatusFO::BuildStatusRequest(double orderNumber, char kind) {
-    std::vector<uint8_t> m(w::kRequestLength, 0);
+    std::vector<uint8_t> m(osw::kRequestLength, 0);
     m[8] = ' ';
     m[9] = ' ';
     const int16_t code = TC_ORDER_STATUS_REQ;
-    const int16_t length = static_cast<int16_t>(w::kRequestLength);
+    const int16_t length = static_cast<int16_t>(osw::kRequestLength);
     std::memcpy(m.data() + 10, &code, 2);
     std::memcpy(m.data() + 38, &length, 2);
     if (SessionExists()) {
         const CMarketSession& s = gApp.m_MarketSession[1];
-        WriteBE16(m.data() + w::kUserType, static_cast<uint16_t>(SessionUserType(1)));
+        WriteBE16(m.data() + osw::kUserType, static_cast<uint16_t>(SessionUserType(1)));
         const std::string broker = s.GetShared().strBrokerId;
-        std::memcpy(m.data() + w::kBrokerId, broker.data(), std::min<size_t>(broker.size(), 5));
+        std::memcpy(m.data() + osw::kBrokerId, broker.data(), std::min<size_t>(broker.size(), 5));
         // The host's format has the user id in 16 bits.
-        WriteBE16(m.data() + w::kUserId, static_cast<uint16_t>(s.m_nUserId.Load()));
+        WriteBE16(m.data() + osw::kUserId, static_cast<uint16_t>(s.m_nUserId.Load()));
     }
     const uint64_t bits = std::bit_cast<uint64_t>(orderNumber);
-    WriteBE32(m.data() + w::kOrderNumber, static_cast<uint32_t>(bits >> 32));
-    WriteBE32(m.data() + w::kOrderNumber + 4, static_cast<uint32_t>(bits));
-    m[w::kRequestKind] = static_cast<uint8_t>(kind);
+    WriteBE32(m.data() + osw::kOrderNumber, static_cast<uint32_t>(bits >> 32));
+    WriteBE32(m.data() + osw::kOrderNumber + 4, static_cast<uint32_t>(bits));
+    m[osw::kRequestKind] = static_cast<uint8_t>(kind);
     return m;
 }
 
@@ -276,9 +276,9 @@ int COrderStatusFO::SendStatusRequest(std::vector<ORDER_STATUS_ACTIVITY_REC>&, d
 }
 
 int COrderStatusFO::AnswerTradeCount(const uint8_t* msg, size_t length) {
-    if (msg == nullptr || length < w::kFirstTrade) return -1;
-    const int n = OsBe16(msg, w::kTradeCount);
-    if (n < 0 || length < w::kFirstTrade + w::kTradeLength * static_cast<size_t>(n)) return -1;
+    if (msg == nullptr || length < osw::kFirstTrade) return -1;
+    const int n = OsBe16(msg, osw::kTradeCount);
+    if (n < 0 || length < osw::kFirstTrade + osw::kTradeLength * static_cast<size_t>(n)) return -1;
     return n;
 }
 
@@ -296,32 +296,32 @@ int COrderStatusFO::CheckStatusAnswer(const uint8_t* msg, size_t length) {
     record.nUserType = SessionUserType(1);
     record.nMarketIndex = 1;
     ldb_order_info& r = record.row;
-    r.iBookType = OsBe16(msg, w::kBookType);
-    const int32_t token = OsBe32(msg, w::kToken);
+    r.iBookType = OsBe16(msg, osw::kBookType);
+    const int32_t token = OsBe32(msg, osw::kToken);
     ldb_security_info sec{};
     if (SessionExists() && gApp.m_pDB != nullptr && gApp.m_pDB->GetSecInfo(token, &sec) == 0) {
         OsCopyContract(r, sec);
         std::memcpy(r.cSeries, sec.cSeries, sizeof r.cSeries);
     }
-    r.lPrice = OsBe32(msg, w::kPrice);
-    r.lTriggerPrice = OsBe32(msg, w::kTrigger);
-    r.lMinFillQty = OsBe32(msg, w::kMinFill);
-    r.lGoodTillDate = OsBe32(msg, w::kGoodTill);
-    r.lVolFilledToday = OsBe32(msg, w::kFilledToday);
-    const uint8_t flags = msg[w::kTermsFlags];
-    if (flags & w::kBitAllOrNone) r.cTermsCharA = '1';
-    if (flags & w::kBitIoc) r.cTermsCharB = '1';
-    else if (flags & w::kBitDay) r.cTermsCharB = '0';
-    else if (flags & w::kBitGtc) r.cTermsCharB = '2';
-    if (flags & w::kBitBookFlag) r.iTermsFlag = 1;
-    r.iBuySell = static_cast<int16_t>(msg[w::kSide] >= '0' && msg[w::kSide] <= '9' ? msg[w::kSide] - '0' : 0);
-    r.cOpenClose = static_cast<char>(msg[w::kOpenClose]);
-    std::memcpy(r.cAccountNumber, msg + w::kAccount, 10);
-    r.lDisclosedVol = OsBe32(msg, w::kCarriedValue);
-    r.lVolume = OsBe32(msg, w::kVolume);
-    r.lTotalVolRemaining = OsBe32(msg, w::kRemaining);
-    r.iProClient = OsBe16(msg, w::kProClient);
-    std::memcpy(r.cParticipant, msg + w::kParticipant, 12);
+    r.lPrice = OsBe32(msg, osw::kPrice);
+    r.lTriggerPrice = OsBe32(msg, osw::kTrigger);
+    r.lMinFillQty = OsBe32(msg, osw::kMinFill);
+    r.lGoodTillDate = OsBe32(msg, osw::kGoodTill);
+    r.lVolFilledToday = OsBe32(msg, osw::kFilledToday);
+    const uint8_t flags = msg[osw::kTermsFlags];
+    if (flags & osw::kBitAllOrNone) r.cTermsCharA = '1';
+    if (flags & osw::kBitIoc) r.cTermsCharB = '1';
+    else if (flags & osw::kBitDay) r.cTermsCharB = '0';
+    else if (flags & osw::kBitGtc) r.cTermsCharB = '2';
+    if (flags & osw::kBitBookFlag) r.iTermsFlag = 1;
+    r.iBuySell = static_cast<int16_t>(msg[osw::kSide] >= '0' && msg[osw::kSide] <= '9' ? msg[osw::kSide] - '0' : 0);
+    r.cOpenClose = static_cast<char>(msg[osw::kOpenClose]);
+    std::memcpy(r.cAccountNumber, msg + osw::kAccount, 10);
+    r.lDisclosedVol = OsBe32(msg, osw::kCarriedValue);
+    r.lVolume = OsBe32(msg, osw::kVolume);
+    r.lTotalVolRemaining = OsBe32(msg, osw::kRemaining);
+    r.iProClient = OsBe16(msg, osw::kProClient);
+    std::memcpy(r.cParticipant, msg + osw::kParticipant, 12);
     r.cCoverUncover = ' ';
     // The host answers only for the member's own orders, and its answer names no member: without
     // the member's id every order would read as another member's in the pro/client text.
@@ -335,7 +335,7 @@ void COrderStatusFO::AddAnswerActivities(const uint8_t* msg, size_t length,
                                          std::vector<ORDER_STATUS_ACTIVITY_REC>& activities) {
     const int n = AnswerTradeCount(msg, length);
     for (int i = 0; i < n; ++i) {
-        const uint8_t* t = msg + w::kFirstTrade + w::kTradeLength * static_cast<size_t>(i);
+        const uint8_t* t = msg + osw::kFirstTrade + osw::kTradeLength * static_cast<size_t>(i);
         ORDER_STATUS_ACTIVITY_REC a{};
         a.lFillNumber = OsBe32(t, 0);
         a.lFillQty = OsBe32(t, 4);

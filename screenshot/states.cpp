@@ -1857,15 +1857,6 @@ std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
     Settle(1500);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
-// ---- the order status ----
-// The CONTROL user 30 logs on for dealer 25, whose buy order on the host's first future traded
-// at the host (the simulated members' asks, another member's sells); Shift+F12 opens the order
-// status window, the order number is typed and Enter asks the host (1030), whose 1031 fills the
-// contract, order, terms, trades and totals.
-std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
-    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
-    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
-    if (MarketWatchFrame() == nullptr || watch == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(300);
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
@@ -1933,6 +1924,19 @@ std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
     return Grab(s);
 }
 // ---- end the previous trades ----
+// ---- the order status ----
+// The CONTROL user 30 logs on for dealer 25, whose buy order on the host's first future traded
+// at the host (the simulated members' asks, another member's sells); Shift+F12 opens the order
+// status window, the order number is typed and Enter asks the host (1030), whose 1031 fills the
+// contract, order, terms, trades and totals.
+std::optional<QPixmap> TakeOrderStatus(ShotContext& s) {
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
+    auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
+    if (MarketWatchFrame() == nullptr || watch == nullptr) return Fail("the market watch did not open");
+    if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
+    Settle(300);
+    const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
+    const testhost::ContractLine* future = nullptr;
     for (const testhost::ContractLine& c : market.contracts)
         if (future == nullptr && c.instrument.rfind("FUT", 0) == 0) future = &c;
     if (future == nullptr) return Fail("the host's market has no future");
