@@ -63,9 +63,10 @@ protected:
         });
     }
     void TearDown() override {
+        // The message thread reads both while it runs: the base ends it first.
+        orderstest::OrderAppFixture::TearDown();
         InstallExPlHostHelperMaker(nullptr);
         InstallSlipPoster(nullptr);
-        orderstest::OrderAppFixture::TearDown();
     }
 
     // The logon, and its message download ended (a message sent meanwhile would come twice).
