@@ -219,14 +219,10 @@ LRESULT CIPAddressCtrl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case IPM_SETFOCUS: SetFieldFocus(static_cast<WORD>(wParam)); return 0;
     case IPM_ISBLANK: return IsBlank();
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS: {
-        const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-        NotifyCommand(EN_SETFOCUS);
-        return r;
-    }
+    case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         const LRESULT r = CWidgetWnd::DefWindowProc(msg, wParam, lParam);
-        NotifyCommand(EN_KILLFOCUS);
+        NotifyCommand(msg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
         return r;
     }
     default: return CWidgetWnd::DefWindowProc(msg, wParam, lParam);
