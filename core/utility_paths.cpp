@@ -101,14 +101,14 @@ std::string CUtility::DriveLetter(const char* field, size_t width) {
 
 std::string CUtility::GetLogDrive(int market) {
     if (!ValidMarket(market) || !SessionExists()) return {};
-    const CONFIG_RECORD& r = gApp.m_Config[market].m_Record;
-    return DriveLetter(r.LogDrive, sizeof r.LogDrive);
+    const std::string drive = gApp.m_Config[market].GetField("LogDrive");
+    return DriveLetter(drive.c_str(), drive.size() + 1);
 }
 
 std::string CUtility::GetReportDrive(int market) {
     if (!ValidMarket(market) || !SessionExists()) return {};
-    const CONFIG_RECORD& r = gApp.m_Config[market].m_Record;
-    return DriveLetter(r.ReportDrive, sizeof r.ReportDrive);
+    const std::string drive = gApp.m_Config[market].GetField("ReportDrive");
+    return DriveLetter(drive.c_str(), drive.size() + 1);
 }
 
 std::string CUtility::GetBackupDrive() {

@@ -241,9 +241,8 @@ int CUtility::GetBroadcastStreamId(int key, int mode) {
         if (SessionExists()) {
             int market = gApp.m_nDefaultMarket;
             if (market == 0 || market == 1) {
-                const CONFIG_RECORD& rec = gApp.m_Config[static_cast<size_t>(market)].m_Record;
-                const char* field = key == 0 ? rec.PrimaryMarketAddressX25 : rec.SecondaryMarketAddressX25;
-                text.assign(field, strnlen(field, sizeof rec.PrimaryMarketAddressX25));
+                text = gApp.m_Config[static_cast<size_t>(market)].GetField(key == 0 ? "PrimaryMarketAddressX25"
+                                                                                             : "SecondaryMarketAddressX25");
             }
         }
         return StreamIdFromAddressText(text, key == 0 ? 4 : 8);

@@ -86,9 +86,7 @@ void PostSignOffReset() {
 }
 
 std::string LocalAddress() {
-    return std::string(gApp.m_Config[kLogonMarketFO].m_Record.LocalAddress,
-                       strnlen(gApp.m_Config[kLogonMarketFO].m_Record.LocalAddress,
-                               sizeof gApp.m_Config[kLogonMarketFO].m_Record.LocalAddress));
+    return gApp.m_Config[kLogonMarketFO].GetField("LocalAddress");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string CNetEnvironment::GetSetting(int market, int record, const std::strin
         const CONFIG_FIELD* field = FindConfigField(name.c_str());
         if (field == nullptr || market < 0 || market > 1 || record < 0 || record > 1) return {};
         const CConfig& config = gApp.m_Config[static_cast<size_t>(market)];
-        return GetConfigField(record == 0 ? config.m_Record : config.GetReportConfig(), *field);
+        return record == 0 ? config.GetField(field->name) : GetConfigField(config.GetReportConfig(), *field);
     }
     std::lock_guard guard(m_lock);
     auto it = m_settings.find(Key(market, record, name));
@@ -54,7 +54,7 @@ void CNetEnvironment::SetSetting(int market, int record, const std::string& name
     if (SessionExists()) {
         const CONFIG_FIELD* field = FindConfigField(name.c_str());
         if (field == nullptr || market < 0 || market > 1 || record != 0) return;
-        SetConfigField(gApp.m_Config[static_cast<size_t>(market)].m_Record, *field, value);
+        gApp.m_Config[static_cast<size_t>(market)].SetField(field->name, value);
         return;
     }
     std::lock_guard guard(m_lock);

@@ -643,6 +643,7 @@ std::unique_ptr<CWidgetWnd> MakeControl(const std::string& className) {
     if (c == "scrollbar") return std::make_unique<CScrollBar>();
     if (c == "sysdatetimepick32") return std::make_unique<CDateTimeCtrl>();
     if (c == "sysmonthcal32") return std::make_unique<CMonthCalCtrl>();
+    if (c == "sysipaddress32") return std::make_unique<CIPAddressCtrl>();
     return nullptr;
 }
 
@@ -663,8 +664,11 @@ BOOL CreateControl(CWidgetWnd& control, const std::string& text, DWORD style, co
     else if (auto* sb = dynamic_cast<CScrollBar*>(&control)) ok = sb->Create(style, rect, parent, id);
     else if (auto* dt = dynamic_cast<CDateTimeCtrl*>(&control)) ok = dt->Create(style, rect, parent, id);
     else if (auto* mc = dynamic_cast<CMonthCalCtrl*>(&control)) ok = mc->Create(style, rect, parent, id);
+    else if (auto* ip = dynamic_cast<CIPAddressCtrl*>(&control)) ok = ip->Create(style, rect, parent, id);
     else ok = control.Create(text, style, rect, parent, id);
-    if (ok && !text.empty() && dynamic_cast<CEdit*>(&control)) control.SetWindowText(text);
+    if (ok && !text.empty() && (dynamic_cast<CEdit*>(&control) || dynamic_cast<CIPAddressCtrl*>(&control))) {
+        control.SetWindowText(text);
+    }
     return ok;
 }
 

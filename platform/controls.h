@@ -137,6 +137,9 @@ public:
     int FindString(int startAfter, const std::string& prefix) const;
     int FindStringExact(int startAfter, const std::string& text) const;
     int SelectString(int startAfter, const std::string& prefix);
+    // With DDL_DRIVES, adds one entry "[-c-]" per drive (platform/drives.h); the index of the last
+    // one added. The machine's files are not listed: without DDL_DRIVES it adds nothing (CB_ERR).
+    int Dir(UINT attr, const std::string& wildcard);
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
     int SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
@@ -496,6 +499,43 @@ private:
     int m_min = 0;
     int m_max = 0;
     UINT m_page = 0;
+};
+
+// The IP address control ("SysIPAddress32"): four fields of 0 to 255. Its text is "a.b.c.d";
+// setting "0.0.0.0" (or an empty text) leaves every field blank, and a blank field reads as 0, so
+// a blank control reads "0.0.0.0". A digit that fills a field, '.' or ' ' after a value, and the
+// arrows at a field's edge move between the fields. Typing reports EN_CHANGE; code is silent.
+class CIPAddressCtrl : public CWidgetWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWidgetWnd* parent, UINT id);
+    BOOL IsBlank() const;
+    void ClearAddress();
+    // The number of fields that are not blank.
+    int GetAddress(BYTE& b1, BYTE& b2, BYTE& b3, BYTE& b4) const;
+    int GetAddress(DWORD& address) const;
+    void SetAddress(DWORD address);
+    void SetAddress(BYTE b1, BYTE b2, BYTE b3, BYTE b4);
+    void SetFieldFocus(WORD field);
+    // A value outside the range is brought into it when it is read or the field is left.
+    void SetFieldRange(int field, BYTE low, BYTE high);
+
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void ApplyText() override;
+    std::string ReadText() const override;
+    UINT CtlColorKind() const override { return CTLCOLOR_EDIT; }
+    bool UsesBaseBackground() const override { return true; }
+    bool CanAdopt(QWidget* widget) const override;
+    void OnSubclassed() override;
+
+private:
+    void Connect();
+    // The field's value in its range, or -1 when it is blank.
+    int FieldValue(int field) const;
+    BYTE m_low[4] = {0, 0, 0, 0};
+    BYTE m_high[4] = {255, 255, 255, 255};
 };
 
 class CDateTimeCtrl : public CWidgetWnd {

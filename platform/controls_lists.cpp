@@ -10,9 +10,11 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/controls.h"
+#include "platform/drives.h"
 #include "platform/gdi.h"
 #include "platform/qtext.h"
 #include "platform/widgetwnd_internal.h"
@@ -217,6 +219,17 @@ int CComboBox::InsertString(int index, const std::string& text) {
     return index;
 }
 
+int CComboBox::Dir(UINT attr, const std::string& /*wildcard*/) {
+    if (Combo() == nullptr || (attr & DDL_DRIVES) == 0) return CB_ERR;
+    int last = CB_ERR;
+    for (const char letter : platform::DriveLetters()) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+        last = AddString(std::string("[-") + lower + "-]");
+        if (last < 0) return CB_ERR;
+    }
+    return last;
+}
+
 int CComboBox::DeleteString(int index) {
     QComboBox* c = Combo();
     if (c == nullptr || index < 0 || index >= c->count()) return CB_ERR;
@@ -365,6 +378,7 @@ LRESULT CComboBox::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_ADDSTRING: return AddString(str());
     case CB_INSERTSTRING: return InsertString(static_cast<int>(wParam), str());
     case CB_DELETESTRING: return DeleteString(static_cast<int>(wParam));
+    case CB_DIR: return Dir(static_cast<UINT>(wParam), str());
     case CB_RESETCONTENT: ResetContent(); return 0;
     case CB_GETCOUNT: return GetCount();
     case CB_GETCURSEL: return GetCurSel();

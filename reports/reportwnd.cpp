@@ -40,8 +40,8 @@ std::array<uint8_t, kReportRequestLength> BuildReportRequest(const REPORT_START_
     const std::string member = RecordText(start.szMemberId, sizeof start.szMemberId);
     PutText(request.data() + 106, member.data(), member.size(), 5);
     const int market = start.nMarket == 0 ? 0 : 1;
-    const auto& address = gApp.m_Config[static_cast<size_t>(market)].m_Record.LocalAddress;
-    PutText(request.data() + 184, address, strnlen(address, sizeof address), 14);
+    const std::string address = gApp.m_Config[static_cast<size_t>(market)].GetField("LocalAddress");
+    PutText(request.data() + 184, address.data(), address.size(), 14);
     return request;
 }
 

@@ -107,7 +107,8 @@ void CAppRegistry::SetFontDefaults() {
 
 int CAppRegistry::ReadUserConfiguration(int32_t flags[4], const std::string& userId, int market) {
     const std::string path = MarketUserPath(market);
-    if (!RegistryKeyExists(m_hRootKey, path)) {
+    // The user's own key decides: a market key holding other users gives this one no settings.
+    if (userId.empty() || !RegistryKeyExists(m_hRootKey, path + "\\" + userId)) {
         flags[0] = 1;
         flags[1] = 1;
         flags[2] = 0;

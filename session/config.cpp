@@ -61,14 +61,41 @@ CConfig::~CConfig() = default;
 
 int CConfig::ReadApplicationSettings(const std::string& configName) {
     CAppRegistry reg;
-    if (!reg.ReadConnectionSettings(m_Record, configName)) return 0;
+    CONFIG_RECORD record = GetRecord();
+    if (!reg.ReadConnectionSettings(record, configName)) return 0;
+    SetRecord(record);
     m_strConfigName = configName;
     return 1;
 }
 
 int CConfig::WriteApplicationSettings(const std::string& configName) {
     CAppRegistry reg;
-    return reg.WriteConnectionSettings(m_Record, configName.empty() ? m_strConfigName : configName);
+    CONFIG_RECORD record = GetRecord();
+    return reg.WriteConnectionSettings(record, configName.empty() ? m_strConfigName : configName);
+}
+
+CONFIG_RECORD CConfig::GetRecord() const {
+    std::lock_guard guard(m_RecordLock);
+    return m_Record;
+}
+
+void CConfig::SetRecord(const CONFIG_RECORD& record) {
+    std::lock_guard guard(m_RecordLock);
+    m_Record = record;
+}
+
+std::string CConfig::GetField(const char* name) const {
+    const CONFIG_FIELD* field = FindConfigField(name);
+    if (field == nullptr) return {};
+    std::lock_guard guard(m_RecordLock);
+    return GetConfigField(m_Record, *field);
+}
+
+void CConfig::SetField(const char* name, const std::string& text) {
+    const CONFIG_FIELD* field = FindConfigField(name);
+    if (field == nullptr) return;
+    std::lock_guard guard(m_RecordLock);
+    SetConfigField(m_Record, *field, text);
 }
 
 int CConfig::ReadUserSettings(const std::string& userId, int market) {
@@ -85,13 +112,14 @@ int CConfig::WriteUserSettings(const std::string& userId, int market) {
 }
 
 CONFIG_RECORD CConfig::GetReportConfig() const {
+    const CONFIG_RECORD record = GetRecord();
     CONFIG_RECORD report{};
     for (const char* name : {"InteractiveAddress", "LocalAddress", "EiconServerName"}) {
         const CONFIG_FIELD& field = *FindConfigField(name);
-        SetConfigField(report, field, GetConfigField(m_Record, field));
+        SetConfigField(report, field, GetConfigField(record, field));
     }
     const CONFIG_FIELD& callData = *FindConfigField("InteractiveCallData");
-    const std::string text = GetConfigField(m_Record, callData);
+    const std::string text = GetConfigField(record, callData);
     const size_t underscore = text.rfind('_');
     SetConfigField(report, callData, (underscore == std::string::npos ? std::string() : text.substr(0, underscore + 1)) + "rpt");
     return report;

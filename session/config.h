@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // The 424-byte connection record of a configuration; every width counts the terminating NUL.
@@ -74,9 +75,19 @@ public:
     // its last "_" followed by "rpt" ("rpt" alone when it has none); all else empty.
     CONFIG_RECORD GetReportConfig() const;
 
+    // The general page replaces the record on the GUI thread while the channels, the logon and the
+    // path helpers read it on theirs: those reads, and every change, go through these.
+    CONFIG_RECORD GetRecord() const;
+    void SetRecord(const CONFIG_RECORD& record);
+    // One value by its registry name; empty for a name that is no configuration value.
+    std::string GetField(const char* name) const;
+    void SetField(const char* name, const std::string& text);
+
     std::string m_strConfigName;
     std::string m_strUserId;
+    // Written only under m_RecordLock; the GUI thread may read it directly.
     CONFIG_RECORD m_Record{};
+    mutable std::mutex m_RecordLock;
     // Menu, toolbar and the two report-print flags.
     int32_t m_nUserFlags[4] = {0, 0, 0, 0};
 };

@@ -15,14 +15,19 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/drives.h"
 #include "platform/dc.h"
 #include "platform/keys.h"
+#include "platform/paths.h"
+#include "tests/common/temp_home.h"
 
 namespace {
 
@@ -322,6 +327,111 @@ TEST_F(Controls, EditableComboReportsTyping) {
     combo.SetWindowText("NI");
     EXPECT_EQ("NI", combo.GetWindowTextString());
     EXPECT_TRUE(parent.Take().empty());
+}
+
+TEST_F(Controls, ComboDirectoryListingAddsTheDrives) {
+    TempHome home;
+    std::filesystem::create_directories(platform::DataFolder() / "d");
+    CComboBox sorted, upper;
+    ASSERT_TRUE(sorted.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, RECT{10, 10, 200, 30}, &parent, 54));
+    ASSERT_TRUE(upper.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT | CBS_UPPERCASE, RECT{10, 40, 200, 60}, &parent, 55));
+    sorted.AddString("[-z-]");
+    EXPECT_EQ(1, parent.SendDlgItemMessage(54, CB_DIR, DDL_DRIVES, reinterpret_cast<LPARAM>("")));
+    std::vector<std::string> entries;
+    for (int i = 0; i < sorted.GetCount(); ++i) {
+        std::string t;
+        sorted.GetLBText(i, t);
+        entries.push_back(t);
+    }
+    EXPECT_EQ((std::vector<std::string>{"[-c-]", "[-d-]", "[-z-]"}), entries);
+    EXPECT_EQ(CB_ERR, sorted.GetCurSel());
+    EXPECT_EQ(1, upper.Dir(DDL_DRIVES | DDL_EXCLUSIVE, ""));
+    EXPECT_EQ(1, upper.FindStringExact(-1, "[-D-]"));
+    EXPECT_EQ(1, upper.SetCurSel(1));
+    EXPECT_EQ("[-D-]", upper.GetWindowTextString());
+    // Files are not listed.
+    EXPECT_EQ(CB_ERR, upper.Dir(0, "*.*"));
+    EXPECT_EQ(2, upper.GetCount());
+    EXPECT_TRUE(parent.Take().empty());
+}
+
+// Types the characters into whichever field has the focus, as a dealer's keys arrive.
+void TypeIntoFocus(const std::string& keys) {
+    for (char ch : keys) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(nullptr, f);
+        if (ch == '\b') QTest::keyClick(f, Qt::Key_Backspace);
+        else QTest::keyClick(f, ch);
+    }
+}
+
+TEST_F(Controls, IpAddressTyping) {
+    struct Case {
+        const char* keys;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"192168", "192.168.0.0"},    // a full field moves on by itself
+        {"1..2", "1.2.0.0"},          // a dot in a blank field does nothing
+        {"300x.5", "255.5.0.0"},      // over the range: its top; letters do not type
+        {"12.3\b\b\b", "1.0.0.0"},    // backspace at a field's start goes back a field
+        {"", "0.0.0.0"},
+    };
+    for (const Case& c : cases) {
+        CIPAddressCtrl ip;
+        ASSERT_TRUE(ip.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 10, 200, 32}, &parent, 71));
+        Focus(ip);
+        TypeIntoFocus(c.keys);
+        EXPECT_EQ(c.text, ip.GetWindowTextString()) << c.keys;
+        const std::vector<std::string> got = parent.Take();
+        const bool changed = std::find(got.begin(), got.end(), "cmd 71 768") != got.end();  // EN_CHANGE
+        EXPECT_EQ(*c.keys != 0, changed) << c.keys;
+        EXPECT_EQ(*c.keys == 0, ip.IsBlank() != FALSE) << c.keys;
+    }
+}
+
+TEST_F(Controls, IpAddressTextAndMessages) {
+    CIPAddressCtrl ip;
+    ASSERT_TRUE(ip.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 32}, &parent, 72));
+    auto shown = [&ip] {
+        QString all;
+        for (QLineEdit* f : ip.GetSafeWidget()->findChildren<QLineEdit*>()) all += f->text() + "|";
+        return all.toStdString();
+    };
+    struct Case {
+        const char* set;
+        const char* shown;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"10.20.30.40", "10|20|30|40|", "10.20.30.40"},
+        {"0.0.0.0", "||||", "0.0.0.0"},  // the unset address shows empty
+        {"", "||||", "0.0.0.0"},
+        {"1.2.3", "||||", "0.0.0.0"},
+        {"1.2.3.400", "||||", "0.0.0.0"},
+        {"1.2.3.4x", "||||", "0.0.0.0"},
+        {"0.0.0.9", "0|0|0|9|", "0.0.0.9"},
+    };
+    for (const Case& c : cases) {
+        ip.SetWindowText(c.set);
+        EXPECT_EQ(c.shown, shown()) << c.set;
+        EXPECT_EQ(c.read, ip.GetWindowTextString()) << c.set;
+    }
+    EXPECT_TRUE(parent.Take().empty());  // what code sets is silent
+
+    EXPECT_TRUE(parent.SendDlgItemMessage(72, IPM_SETADDRESS, 0, static_cast<LPARAM>(MAKEIPADDRESS(172, 16, 0, 9))));
+    DWORD address = 0;
+    EXPECT_EQ(4, parent.SendDlgItemMessage(72, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address)));
+    EXPECT_EQ(MAKEIPADDRESS(172, 16, 0, 9), address);
+    EXPECT_TRUE(parent.SendDlgItemMessage(72, IPM_SETRANGE, 0, MAKEIPRANGE(1, 126)));
+    EXPECT_EQ("126.16.0.9", ip.GetWindowTextString());
+    EXPECT_FALSE(parent.SendDlgItemMessage(72, IPM_ISBLANK, 0, 0));
+    parent.SendDlgItemMessage(72, IPM_CLEARADDRESS, 0, 0);
+    EXPECT_TRUE(parent.SendDlgItemMessage(72, IPM_ISBLANK, 0, 0));
+    BYTE b[4] = {9, 9, 9, 9};
+    EXPECT_EQ(0, ip.GetAddress(b[0], b[1], b[2], b[3]));
+    EXPECT_EQ(0, b[0] | b[1] | b[2] | b[3]);
 }
 
 TEST_F(Controls, ListBoxNotifiesOnlyWithLbsNotify) {
@@ -727,6 +837,7 @@ TEST(ControlClasses, TemplateClassNamesMakeTheirControls) {
     EXPECT_NE(nullptr, dynamic_cast<CDateTimeCtrl*>(platform::MakeControl("SysDateTimePick32").get()));
     EXPECT_NE(nullptr, dynamic_cast<CProgressCtrl*>(platform::MakeControl("msctls_progress32").get()));
     EXPECT_NE(nullptr, dynamic_cast<CSliderCtrl*>(platform::MakeControl("msctls_trackbar32").get()));
+    EXPECT_NE(nullptr, dynamic_cast<CIPAddressCtrl*>(platform::MakeControl("SysIPAddress32").get()));
     EXPECT_EQ(nullptr, platform::MakeControl("RichEdit20A"));
 }
 

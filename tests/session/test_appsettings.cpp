@@ -1,10 +1,14 @@
 // Application and user settings in the settings store.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "session/config.h"
+#include "net/netenvironment.h"
 #include "core/registry.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -101,12 +105,14 @@ TEST_F(AppSettingsTest, SuccessfulStartLoadsRecordsAndCreatesTemplates) {
     EXPECT_EQ(gApp.m_cSettingsTag[0], 'P');
     EXPECT_EQ(gApp.m_cSettingsTag[1], 'S');
 
-    // Template user of market 1 with its defaults; market 0's written from market 0's own flags.
+    // Template user of market 1 with its defaults; market 0's written from market 0's own flags,
+    // which its missing key set to the defaults 1, 1, 0, 0.
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Menu"), "1");
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "Toolbar"), "1");
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\0", "IntRptPrint"), "0");
-    EXPECT_EQ(StoredValue(kUsers + "\\0", "Menu"), "0");
-    EXPECT_EQ(StoredValue(kUsers + "\\0", "Toolbar"), "0");
+    EXPECT_EQ(StoredValue(kUsers + "\\0", "Menu"), "1");
+    EXPECT_EQ(StoredValue(kUsers + "\\0", "Toolbar"), "1");
+    EXPECT_EQ(StoredValue(kUsers + "\\0", "BstRptPrint"), "0");
 }
 
 TEST_F(AppSettingsTest, WriteConnectionKeepsOtherProtocolPairAndRefusesUnknownMarket) {
@@ -224,6 +230,17 @@ TEST_F(AppSettingsTest, ReadUserConfigurationDefaultsAndPartialValues) {
     EXPECT_EQ(gApp.m_strFontName, "Verdana");
     EXPECT_EQ(gApp.m_nFontSize, 15);
 
+    // The market's key holds other users but not this one: the same defaults, not the old flags.
+    Put(kUsers + "\\CO\\0", "Menu", "0");
+    int32_t other[4] = {9, 9, 9, 9};
+    gApp.m_strFontName = "X";
+    gApp.m_nResetView = 1;
+    EXPECT_EQ(reg.ReadUserConfiguration(other, "77", 1), 0);
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 0, 0}), std::vector<int32_t>(other, other + 4));
+    EXPECT_EQ(gApp.m_strFontName, "Verdana");
+    EXPECT_EQ(gApp.m_nResetView, 0);
+    EXPECT_FALSE(KeyExists(kUsers + "\\CO\\77"));  // a read creates nothing
+
     // "Menu" present, "Toolbar" empty: 0, flag 0 from "Menu", the rest left as they were.
     Put(kUsers + "\\CO\\5", "Menu", "0");
     Put(kUsers + "\\CO\\5", "Toolbar", "");
@@ -297,6 +314,33 @@ TEST_F(AppSettingsTest, SwitchOverFlagFiltersAndSaveModes) {
     EXPECT_EQ(reg.SaveUserSettings(1, 2), 1);
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "ColorScheme"), "Saved");
     EXPECT_EQ(StoredValue(kUsers + "\\CO\\8", "Toolbar"), "0");
+}
+
+// Choosing a configuration on the general page reloads the record on the GUI thread while the
+// channels read it on theirs: every read sees one configuration's value whole.
+TEST_F(AppSettingsTest, ReloadingAConfigurationWhileAChannelReadsIt) {
+    Put(kApp + "\\ALPHA", "Interactive IP Address", "127.0.0.1");
+    Put(kApp + "\\ALPHA", "LogDrive", "c");
+    Put(kApp + "\\BRAVO-LONGER-NAME", "Interactive IP Address", "127.100.200.254");
+    Put(kApp + "\\BRAVO-LONGER-NAME", "LogDrive", "d");
+    CConfig& config = gApp.m_Config[1];
+    ASSERT_EQ(1, config.ReadApplicationSettings("ALPHA"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, reads{0};
+    std::thread channel([&] {
+        const CNetEnvironment& env = GetNetEnvironment();
+        while (!stop.load()) {
+            const std::string ip = env.GetSetting(1, 0, "Interactive IP Address");
+            const std::string drive = CUtility::GetLogDrive(1);
+            if (ip != "127.0.0.1" && ip != "127.100.200.254") ++torn;
+            if (drive != "c" && drive != "d") ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 400 || reads.load() < 50; ++i) config.ReadApplicationSettings(i % 2 == 0 ? "BRAVO-LONGER-NAME" : "ALPHA");
+    stop = true;
+    channel.join();
+    EXPECT_EQ(0, torn.load());
 }
 
 }  // namespace
