@@ -13,10 +13,14 @@
 
 #include "inquiry/securitylist.h"
 #include "ldb/razevurodb.h"
+#include "orderentry/orderwindow.h"
+#include "orderentry/otinitiator.h"
+#include "orderentry/otinitiatorimpl.h"
 #include "platform/controls.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
+#include "shell/appfactory.h"
 #include "tests/common/dealer_keys.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
@@ -324,3 +328,46 @@ TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
     EXPECT_EQ(Cell(0, 5), Cell(static_cast<int>(chosen.size()), 5));
     EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
 }
+
+// F1 and F2 on the page open an empty buy or sell order window through the terminal's own
+// initiator (with no row selected: a selected row of a shown list is the initiator's to take).
+class SecurityListOrderKeys : public SecurityListTest {
+protected:
+    void SetUp() override {
+        SecurityListTest::SetUp();
+        if (HasFatalFailure()) return;
+        DeleteOTInitiator();
+        COrderWindow::Register();
+        COTInitiatorImpl::Install();
+    }
+    void TearDown() override {
+        DeleteOTInitiator();
+        InstallOTInitiatorMaker(nullptr);
+        SecurityListTest::TearDown();
+        CAppFactory::UnregisterClass("COrderWindow");
+    }
+    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
+    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
+    void PressAndExpectAnEmptyOrder(Qt::Key key, int16_t side) {
+        ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+        ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
+        Click(IDC_SL_SEARCH);
+        ASSERT_GT(Rows(), 0);
+        ListView()->setFocus();
+        QTest::keyClick(ListView(), key);
+        platform::PumpMessages();
+        ASSERT_TRUE(PumpUntil([] { return OrderShown() && Order()->GetRequest() != nullptr; }));
+        const ORDER_ACTION_REQUEST* r = Order()->GetRequest();
+        EXPECT_EQ(r->nSide, side);
+        EXPECT_EQ(r->nAction, kActionNewOrder);
+        EXPECT_EQ(r->nRequester, kRequesterSecurityList);
+        EXPECT_EQ(Order()->FieldText(FLD_SYMBOL), ::LoadString(61646)) << "the form without a contract";
+    }
+};
+
+TEST_F(SecurityListOrderKeys, F1OpensAnEmptyBuyOrder) { PressAndExpectAnEmptyOrder(Qt::Key_F1, 1); }
+
+TEST_F(SecurityListOrderKeys, F2OpensAnEmptySellOrder) { PressAndExpectAnEmptyOrder(Qt::Key_F2, 2); }
+
+
