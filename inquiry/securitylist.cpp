@@ -7,13 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
 
+#include "controls/zpoledropsource.h"
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "orderentry/otinitiator.h"
 #include "platform/controls.h"
+#include "platform/imagelist.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
@@ -41,6 +47,11 @@ constexpr const char* kSlPleaseWait = "   Please Wait  ...";
 constexpr const char* kSlNoRecords = "No records found.";
 constexpr const char* kSlNoneSelected = "No Securities Selected";
 constexpr const char* kSlNothingToPrint = "No Data avilable for Printing";
+constexpr const char* kSlNothingToMove = "No Security has been selected";
+// The drag's kind: the security list's own bits (36) with those of a market watch (7).
+constexpr int kSlDragKind = 39;
+constexpr int kSlDropKind = 36;
+constexpr int kSlDragImageRows = 6;
 constexpr int kSlFont = 6;
 constexpr int kSlMarketCO = 1;
 constexpr size_t kSlNameLength = 25;
@@ -112,6 +123,7 @@ CSecurityList::~CSecurityList() {
 
 // No contract stays selected, and no row data outlives its rows.
 void CSecurityList::ReleaseRows() {
+    m_DropTarget.Revoke();
     ClearCurrentRow();
     PublishCurrentRow();
     for (int id : {IDC_SL_LIST, IDC_SL_PORTFOLIO_LIST})
@@ -154,6 +166,7 @@ BOOL CSecurityList::OnInitDialog() {
                        IDC_SL_ELIGIBILITY, IDC_SL_LIST, IDC_SL_PORTFOLIO_LIST})
             if (CWidgetWnd* w = GetDlgItem(id)) w->SetFont(*font);
     if (auto* name = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME))) name->LimitText(10);
+    m_DropTarget.Register(this);
     InitPage();
     if (SessionExists() && !m_bRegistered) m_bRegistered = gApp.RegisterWindow(WT_SECURITY_LIST, this) >= 0;
     SetDefID(IDC_SL_SEARCH);
@@ -226,6 +239,7 @@ BOOL CSecurityList::OnCommand(WPARAM wParam, LPARAM lParam) {
         case IDC_SL_CLEAR_ALL: OnClearAll(); return TRUE;
         case IDC_SL_SET_TO_MW: OnSetToMarketWatch(); return TRUE;
         case IDC_SL_PRINT: PrintList(IDC_SL_LIST); return TRUE;
+        case IDC_SL_MOVE: MoveSelected(); return TRUE;
         case IDC_SL_PORTFOLIO_PRINT: PrintList(IDC_SL_PORTFOLIO_LIST); return TRUE;
         default: break;
         }
@@ -241,6 +255,10 @@ BOOL CSecurityList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         const int id = static_cast<int>(hdr->idFrom);
         if (id == IDC_SL_LIST && (hdr->code == NM_CLICK || hdr->code == LVN_KEYDOWN)) {
             OnSelectionChanged(hdr->code == NM_CLICK);
+            return TRUE;
+        }
+        if (id == IDC_SL_LIST && hdr->code == LVN_BEGINDRAG) {
+            OnBeginDrag();
             return TRUE;
         }
         if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_COLUMNCLICK) {
@@ -493,13 +511,48 @@ void CSecurityList::OnSelectionChanged(bool click) {
     if (!rows.empty()) {
         Enable(IDC_SL_CLEAR_ALL, true);
         Enable(IDC_SL_SET_TO_MW, true);
+        EnablePortfolioButtons();
         MakeCurrentRow(List(IDC_SL_LIST), rows.front());
     } else {
         Enable(IDC_SL_CLEAR_ALL, false);
         Enable(IDC_SL_SET_TO_MW, false);
+        const std::string name = PortfolioName();
+        if (name.size() > 1 && SessionExists() && gApp.m_pDB != nullptr) {
+            ldb_portf_info found{};
+            char key[11] = {};
+            SlPut(key, sizeof key, name);
+            if (gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind != 'E')
+                Enable(IDC_SL_MOVE_ALL, true);
+        }
         ClearCurrentRow();
     }
     PublishCurrentRow();
+}
+
+std::string CSecurityList::PortfolioName() const {
+    std::string name;
+    GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+    return name.substr(0, 19);
+}
+
+bool CSecurityList::IsExchangePortfolio(const std::string& name) const {
+    if (!SessionExists() || gApp.m_pDB == nullptr) return false;
+    ldb_portf_info found{};
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    return gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind == 'E';
+}
+
+void CSecurityList::EnablePortfolioButtons() {
+    const std::string name = PortfolioName();
+    if (name.size() <= 1) return;
+    for (int id : {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE, IDC_SL_REMOVE_ALL, IDC_SL_SAVE, IDC_SL_DELETE,
+                   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW})
+        Enable(id, true);
+    // An exchange's portfolio is shown and sent, never edited.
+    if (IsExchangePortfolio(name))
+        for (int id : {IDC_SL_MOVE_ALL, IDC_SL_REMOVE, IDC_SL_REMOVE_ALL, IDC_SL_MOVE, IDC_SL_DELETE, IDC_SL_SAVE})
+            Enable(id, false);
 }
 
 void CSecurityList::MakeCurrentRow(CListCtrl* list, int row) {
@@ -693,4 +746,112 @@ void CSecurityList::PrintList(int listId) {
         view.m_Lines.push_back(line);
     }
     view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+}
+
+// ---- to the portfolio list ----
+
+void CSecurityList::AppendPortfolioRow(const TOKEN_ITEM_DATA& item) {
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (portfolio == nullptr) return;
+    for (int r = 0; r < portfolio->GetItemCount(); ++r) {
+        const auto* held = reinterpret_cast<const TOKEN_ITEM_DATA*>(portfolio->GetItemData(r));
+        if (held != nullptr && held->lToken == item.lToken && held->iMarketIndex == item.iMarketIndex) return;
+    }
+    CListCtrl* securities = List(IDC_SL_LIST);
+    for (int r = 0; securities != nullptr && r < securities->GetItemCount(); ++r)
+        if (reinterpret_cast<const TOKEN_ITEM_DATA*>(securities->GetItemData(r)) == &item) MakeCurrentRow(securities, r);
+    if (m_lCurrentToken != item.lToken) return;  // no record: nothing to show
+    const CONTRACT_SELECTION& c = m_CurrentRow;
+    const std::string instrument = SlText(c.cInstrumentName, sizeof c.cInstrumentName);
+    const std::string series = SlText(c.cSeries, sizeof c.cSeries);
+    const std::string expiry = SlText(c.cExpiryDate, sizeof c.cExpiryDate);
+    const std::string strike = SlText(c.cStrikePrice, sizeof c.cStrikePrice);
+    const std::string option = SlText(c.cOptionType, sizeof c.cOptionType);
+    const int row = portfolio->InsertItem(portfolio->GetItemCount(), SlText(c.cMarketLetter, sizeof c.cMarketLetter));
+    if (row < 0) return;
+    portfolio->SetItemText(row, 1, instrument);
+    portfolio->SetItemText(row, 2, SlText(c.cSymbol, sizeof c.cSymbol));
+    portfolio->SetItemText(row, 3, series == "XX" ? "" : series);
+    portfolio->SetItemText(row, 4, expiry == "-1" ? "" : expiry);
+    portfolio->SetItemText(row, 5, strike == "-1" || SlIsFutures(instrument) ? "" : strike);
+    portfolio->SetItemText(row, 6, option == "XX" ? "" : option);
+    auto copy = std::make_unique<TOKEN_ITEM_DATA>(item);
+    portfolio->SetItemData(row, reinterpret_cast<DWORD_PTR>(copy.get()));
+    m_Items.push_back(std::move(copy));
+}
+
+void CSecurityList::MoveSelected() {
+    SlWaitCursor wait;
+    Enable(IDC_SL_REMOVE_ALL, true);
+    ClearCurrentRow();
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        SetStatus(kSlNothingToMove);
+        return;
+    }
+    CListCtrl* list = List(IDC_SL_LIST);
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (portfolio != nullptr) portfolio->SendMessage(WM_SETREDRAW, FALSE, 0);
+    for (int r : rows)
+        if (const auto* item = reinterpret_cast<const TOKEN_ITEM_DATA*>(list->GetItemData(r))) AppendPortfolioRow(*item);
+    if (portfolio != nullptr) portfolio->SendMessage(WM_SETREDRAW, TRUE, 0);
+}
+
+// ---- the drag ----
+
+void CSecurityList::OnBeginDrag() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (list == nullptr) return;
+    m_DropTarget.SetKindMask(kSlDropKind);
+    m_DropTarget.SetTargetWindow(portfolio);
+    list->SetFocus();
+
+    // The picture: up to six selected rows, columns 0 to 6, green on white (white transparent).
+    std::vector<std::string> lines;
+    for (int r : SelectedRows()) {
+        if (static_cast<int>(lines.size()) == kSlDragImageRows) break;
+        std::string line;
+        for (int c = 0; c <= 6; ++c) line += list->GetItemText(r, c) + " ";
+        lines.push_back(line);
+    }
+    CImageList image;
+    if (!lines.empty()) {
+        QFont font("Times New Roman");
+        font.setPointSize(7);
+        const QFontMetrics metrics(font);
+        int width = 1;
+        for (const std::string& l : lines) width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(l)));
+        const int lineHeight = metrics.height() + metrics.leading();
+        const int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
+        QPixmap picture(width, height);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setFont(font);
+            painter.setPen(QColor(0, 255, 0));
+            for (size_t i = 0; i < lines.size(); ++i)
+                painter.drawText(0, static_cast<int>(i) * lineHeight + metrics.ascent(), QString::fromStdString(lines[i]));
+        }
+        picture.setMask(picture.createMaskFromColor(Qt::white));
+        if (image.Create(width, height) && image.Add(picture) >= 0) image.BeginDrag(0, CPoint(0, height / 2));
+    }
+
+    m_DropTarget.m_bDroppedInside = false;
+    COleDataSource source;
+    source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(kSlDragKind));
+    CZPOleDropSource feedback;
+    source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &feedback);
+    CImageList::EndDrag();
+
+    // Onto the portfolio list: a Move, when Move is allowed now.
+    const bool onPortfolio = m_DropTarget.m_bDroppedInside;
+    m_DropTarget.m_bDroppedInside = false;
+    if (onPortfolio && GetDlgItem(IDC_SL_MOVE) != nullptr && GetDlgItem(IDC_SL_MOVE)->IsWindowEnabled()) MoveSelected();
+}
+
+BOOL CSecurityListDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
+    // Only the terminal's own drag of this list's kind, dropped inside the portfolio list, counts.
+    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
+    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
 }

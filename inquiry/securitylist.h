@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/proppagetemplate.h"
+#include "controls/zpoledroptarget.h"
 #include "core/utility.h"
 
 struct ldb_security_info;
@@ -22,6 +23,13 @@ struct TOKEN_ITEM_DATA {
     int16_t iMarketIndex = 0;  // 0 "N", 1 "O", 2 "D"
 };
 static_assert(sizeof(TOKEN_ITEM_DATA) == 8);
+
+// The page's drop target: it remembers whether the last drop fell inside its target window.
+class CSecurityListDropTarget : public CZPOleDropTarget {
+public:
+    BOOL OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+    bool m_bDroppedInside = false;
+};
 
 class CSecurityList : public CPropPageTemplate {
 public:
@@ -45,6 +53,10 @@ public:
     void OnSetToMarketWatch();
     // Either list into the print view's preview; nothing while it prints.
     void PrintList(int listId);
+    // The selected security rows appended to the portfolio list, none twice.
+    void MoveSelected();
+    // The drag of the selected rows: to a market watch or onto the portfolio list.
+    void OnBeginDrag();
     void OnClosePage();
     void SortList(int listId, int column);
     CListCtrl* List(int id) const;
@@ -70,12 +82,18 @@ private:
     void OpenOrderWindow(int16_t side);
     std::vector<int> SelectedRows() const;
     void ReleaseRows();
+    void AppendPortfolioRow(const TOKEN_ITEM_DATA& item);
+    // The portfolio buttons as the portfolio name allows them while rows are selected.
+    void EnablePortfolioButtons();
+    bool IsExchangePortfolio(const std::string& name) const;
+    std::string PortfolioName() const;
     void SetStatus(const std::string& text);
     void Enable(int id, bool on);
     char WantedEligibility() const;
     static int CompareRows(LPARAM a, LPARAM b, LPARAM page);
 
     std::vector<std::unique_ptr<TOKEN_ITEM_DATA>> m_Items;
+    CSecurityListDropTarget m_DropTarget;
     CONTRACT_SELECTION m_CurrentRow{};
     int32_t m_lCurrentToken = 0;
     int16_t m_nCurrentMarketIndex = 0;

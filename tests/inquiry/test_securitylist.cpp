@@ -16,7 +16,10 @@
 #include "orderentry/orderwindow.h"
 #include "orderentry/otinitiator.h"
 #include "orderentry/otinitiatorimpl.h"
+#include "controls/gridctrl.h"
 #include "platform/controls.h"
+#include "platform/imagelist.h"
+#include "platform/oledragdrop.h"
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
@@ -327,6 +330,79 @@ TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
     EXPECT_EQ(Cell(0, 8), "");
     EXPECT_EQ(Cell(0, 5), Cell(static_cast<int>(chosen.size()), 5));
     EXPECT_TRUE(Enabled(IDC_SL_SELECT_ALL));
+}
+
+// A drag of the selected row: dropped on a watch it fills the watch; dropped on the portfolio
+// list it moves the row there only while "&Move" is enabled (a portfolio name typed), never twice.
+// The image follows the cursor by its left edge, half-way down, and ends with the drag. (The
+// press that starts a drag selects the pressed row alone, so one row is dragged.)
+TEST_F(SecurityListTest, DragFillsTheWatchAndMovesOntoThePortfolioListOnlyWhileMoveIsEnabled) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, "OMRA OPT"));
+    Click(IDC_SL_SEARCH);
+    ASSERT_EQ(Rows(), 3);
+    ClickRow(2);
+    const std::vector<int32_t> chosen{TokenAt(2)};
+    CListCtrl* portfolio = page->List(IDC_SL_PORTFOLIO_LIST);
+    const auto portfolioTokens = [&] {
+        std::vector<int32_t> t;
+        for (int r = 0; r < portfolio->GetItemCount(); ++r)
+            t.push_back(reinterpret_cast<const TOKEN_ITEM_DATA*>(portfolio->GetItemData(r))->lToken);
+        return t;
+    };
+    // Where the drag ends, asked of the hook; the image as it was while the drag ran.
+    platform::DRAG_IMAGE image{};
+    HWND target = nullptr;
+    POINT at{0, 0};
+    platform::SetDragDropHook([&](const QMimeData&) {
+        image = platform::GetDragImage();
+        return platform::DragDropAnswer{target, at, true};
+    });
+    const auto drag = [&] {
+        QTreeView* v = ListView();
+        const QPoint from = v->visualRect(v->model()->index(2, 0)).center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(v->viewport(), from + QPoint(QApplication::startDragDistance() + 3, 0));
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(QApplication::startDragDistance() + 3, 0));
+        platform::PumpMessages();
+    };
+
+    target = watch->GetGrid()->GetSafeHwnd();
+    at = POINT{30, 40};
+    drag();
+    ASSERT_TRUE(PumpUntil([&] { return RowToken(0) == chosen[0]; }));
+    EXPECT_TRUE(image.dragging);
+    EXPECT_GT(image.size.cx, 0);
+    EXPECT_EQ(image.hotSpot.x, 0);
+    EXPECT_EQ(image.hotSpot.y, image.size.cy / 2);
+    EXPECT_FALSE(platform::GetDragImage().dragging) << "the image ends with the drag";
+
+    // Onto the portfolio list: without a portfolio name Move is disabled and nothing moves.
+    RECT r{};
+    portfolio->GetWindowRect(&r);
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    page->ScreenToClient(&centre);
+    target = page->GetSafeHwnd();
+    at = centre;
+    ASSERT_FALSE(Enabled(IDC_SL_MOVE));
+    drag();
+    EXPECT_TRUE(portfolioTokens().empty());
+
+    // A portfolio name typed and the rows chosen again: Move is enabled and the drop moves them.
+    auto* name = qobject_cast<QComboBox*>(W(IDC_SL_PORTFOLIO_NAME));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), "MINE"));
+    ClickRow(2);
+    ASSERT_TRUE(Enabled(IDC_SL_MOVE));
+    drag();
+    EXPECT_EQ(portfolioTokens(), chosen);
+    // The same rows again: none twice.
+    drag();
+    EXPECT_EQ(portfolioTokens(), chosen);
+    platform::SetDragDropHook(nullptr);
 }
 
 // F1 and F2 on the page open an empty buy or sell order window through the terminal's own
