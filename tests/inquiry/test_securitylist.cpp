@@ -256,6 +256,33 @@ TEST_F(SecurityListTest, RowsShowTheContractAndTheClickedRowIsTheSelectedContrac
     EXPECT_EQ(List()->GetSelectedCount(), 0u);
     EXPECT_FALSE(Enabled(IDC_SL_CLEAR_ALL));
     EXPECT_FALSE(Enabled(IDC_SL_SET_TO_MW));
+
+    Click(IDC_SL_SELECT_ALL);
+    EXPECT_EQ(List()->GetSelectedCount(), static_cast<UINT>(Rows()));
+    EXPECT_TRUE(Enabled(IDC_SL_CLEAR_ALL));
+    EXPECT_TRUE(Enabled(IDC_SL_SET_TO_MW));
+    gApp.m_Utility.GetSelectedContract(&c);
+    EXPECT_STREQ(c.cSymbol, "VELOR") << "the first selected row is the current one";
+}
+
+// A close of the page itself: the watch no longer finds it, no contract stays selected, and the
+// sheet keeps its object.
+TEST_F(SecurityListTest, ClosingThePageLeavesItsSlotsAndTheSelectedContract) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
+    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
+    Click(IDC_SL_SEARCH);
+    ClickRow(0);
+    ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page.get());
+    page->PostMessage(WM_CLOSE, 0, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(CSecurityList::Open(), nullptr);
+    EXPECT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), nullptr);
+    EXPECT_EQ(gApp.GetWindowCount(WT_SECURITY_LIST), 0);
+    EXPECT_EQ(page->GetSafeHwnd(), nullptr);
+    CONTRACT_SELECTION c{};
+    gApp.m_Utility.GetSelectedContract(&c);
+    EXPECT_STREQ(c.cSymbol, "");
 }
 
 // Strikes sort as numbers, and a second click on the heading sorts ascending again; Print hands
