@@ -18,6 +18,7 @@
 #include "ldb/records.h"
 #include "marketwatch/marketwatch.h"
 #include "orderentry/otinitiator.h"
+#include "platform/casefold.h"
 #include "platform/controls.h"
 #include "platform/imagelist.h"
 #include "printing/printview.h"
@@ -78,12 +79,8 @@ void SlPut(char* field, size_t size, const std::string& text) {
 }
 
 int SlCompareNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i])), y = std::toupper(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const std::string x = platform::FoldCase(a), y = platform::FoldCase(b);
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 bool SlIsFutures(const std::string& instrument) { return instrument.rfind("FUT", 0) == 0; }
@@ -104,6 +101,19 @@ std::string SlExpiryText(int32_t expiry) {
     char date[16] = {};
     CUtility::FormatDateTime(expiry, date, nullptr);
     return date;
+}
+
+// Columns 1 to 7 of a security row: "XX" and an expiry of -1 show empty, a future no strike.
+void SlRowTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
+                const std::string& series, int32_t expiry, int32_t strike, const std::string& option,
+                const std::string& name) {
+    list->SetItemText(row, 1, instrument);
+    list->SetItemText(row, 2, symbol);
+    list->SetItemText(row, 3, series == "XX" ? "" : series);
+    list->SetItemText(row, 4, SlExpiryText(expiry));
+    list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(strike, symbol));
+    list->SetItemText(row, 6, option == "XX" ? "" : option);
+    list->SetItemText(row, 7, name);
 }
 
 bool SlMarketActive(int market) {
@@ -326,8 +336,8 @@ std::vector<int> CSecurityList::SelectedRows() const {
 char CSecurityList::WantedEligibility() const {
     std::string text;
     GetDlgItemText(IDC_SL_ELIGIBILITY, text);
-    if (SlCompareNoCase(text, "ELIGIBLE") == 0) return '1';
-    if (SlCompareNoCase(text, "NOT ELIGIBLE") == 0) return '0';
+    if (platform::EqualsNoCase(text, "ELIGIBLE")) return '1';
+    if (platform::EqualsNoCase(text, "NOT ELIGIBLE")) return '0';
     return '2';
 }
 
@@ -353,18 +363,27 @@ void CSecurityList::OnSearch() {
     else SearchByFields();
 }
 
-void CSecurityList::SearchByName() {
-    SetStatus(kSlPleaseWait);
+int CSecurityList::MarketTypeCode() const {
     std::string typeText;
     GetDlgItemText(1034, typeText);
-    const int typeCode = CAppSession::GetMarketTypeCode(typeText);
+    return CAppSession::GetMarketTypeCode(typeText);
+}
+
+// The security name's first 25 characters as the database's name prefix; false when empty.
+bool CSecurityList::NamePrefix(ldb_security_name_prefix* prefix) const {
     std::string name;
     GetDlgItemText(IDC_SL_NAME, name);
     name = name.substr(0, kSlNameLength);
+    SlPut(prefix->cName, sizeof prefix->cName, name);
+    return !name.empty();
+}
+
+void CSecurityList::SearchByName() {
+    SetStatus(kSlPleaseWait);
+    const int typeCode = MarketTypeCode();
     LdbSecurityList records;
-    if (!name.empty()) {
-        ldb_security_name_prefix prefix{};
-        SlPut(prefix.cName, sizeof prefix.cName, name);
+    ldb_security_name_prefix prefix{};
+    if (NamePrefix(&prefix)) {
         gApp.m_pDB->GetMultipleSecurity(prefix, records);
     } else {
         gApp.m_pDB->GetMultipleSecurity(ldb_contract_key{}, records);
@@ -419,17 +438,11 @@ void CSecurityList::SearchByFields() {
         const std::string option = text(1044, 2);
         SlPut(key.cOptionType, sizeof key.cOptionType, option.empty() ? "  " : option);
     }
-    std::string typeText;
-    GetDlgItemText(1034, typeText);
-    const int typeCode = CAppSession::GetMarketTypeCode(typeText);
-    std::string name;
-    GetDlgItemText(IDC_SL_NAME, name);
-    name = name.substr(0, kSlNameLength);
+    const int typeCode = MarketTypeCode();
     LdbSecurityList records;
     int rc = 0;
-    if (!name.empty()) {
-        ldb_security_name_prefix prefix{};
-        SlPut(prefix.cName, sizeof prefix.cName, name);
+    ldb_security_name_prefix prefix{};
+    if (NamePrefix(&prefix)) {
         rc = gApp.m_pDB->GetMultipleSecBySelection(prefix, key, records);
     } else if (noStrike) {
         rc = gApp.m_pDB->GetMultipleSecBySelection(key, records, LdbNoStrike{});
@@ -459,13 +472,8 @@ void CSecurityList::AddRows(const std::vector<std::unique_ptr<ldb_security_info>
                 const std::string option = SlText(s.cOptionType, sizeof s.cOptionType);
                 const int row = list->InsertItem(list->GetItemCount(), kSlMarketLetters[i]);
                 if (row >= 0) {
-                    list->SetItemText(row, 1, instrument);
-                    list->SetItemText(row, 2, symbol);
-                    list->SetItemText(row, 3, series == "XX" ? "" : series);
-                    list->SetItemText(row, 4, SlExpiryText(s.lExpiryDate));
-                    list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(s.lStrikePrice, symbol));
-                    list->SetItemText(row, 6, option == "XX" ? "" : option);
-                    list->SetItemText(row, 7, SlText(s.cSecurityName, sizeof s.cSecurityName));
+                    SlRowTexts(list, row, instrument, symbol, series, s.lExpiryDate, s.lStrikePrice, option,
+                               SlText(s.cSecurityName, sizeof s.cSecurityName));
                     list->SetItemText(row, 8, held == '1' ? "ELIGIBLE" : held == '0' ? "NOT ELIGIBLE" : "");
                     auto item = std::make_unique<TOKEN_ITEM_DATA>();
                     item->lToken = s.lToken;
@@ -685,13 +693,8 @@ void CSecurityList::AddRowsFromWatch(LPARAM rows) {
         const std::string letter = SlText(r.cMarket, sizeof r.cMarket);
         const int row = list->InsertItem(at, letter);
         if (row < 0) continue;
-        list->SetItemText(row, 1, instrument);
-        list->SetItemText(row, 2, symbol);
-        list->SetItemText(row, 3, series == "XX" ? "" : series);
-        list->SetItemText(row, 4, SlExpiryText(r.lExpiryDate));
-        list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(r.lStrikePrice, symbol));
-        list->SetItemText(row, 6, option == "XX" ? "" : option);
-        list->SetItemText(row, 7, SlText(r.cSecurityName, sizeof r.cSecurityName));
+        SlRowTexts(list, row, instrument, symbol, series, r.lExpiryDate, r.lStrikePrice, option,
+                   SlText(r.cSecurityName, sizeof r.cSecurityName));
         auto item = std::make_unique<TOKEN_ITEM_DATA>();
         item->lToken = r.lToken;
         item->iMarketIndex = static_cast<int16_t>(CUtility::GetMarketTypeFromLetter(letter) - 1);

@@ -14,6 +14,7 @@
 #include "core/utility.h"
 
 struct ldb_security_info;
+struct ldb_security_name_prefix;
 class CListCtrl;
 
 // The item data of every row of the security and portfolio lists; the watch reads the token
@@ -90,6 +91,8 @@ private:
     void SetStatus(const std::string& text);
     void Enable(int id, bool on);
     char WantedEligibility() const;
+    int MarketTypeCode() const;
+    bool NamePrefix(ldb_security_name_prefix* prefix) const;
     static int CompareRows(LPARAM a, LPARAM b, LPARAM page);
 
     std::vector<std::unique_ptr<TOKEN_ITEM_DATA>> m_Items;

@@ -13,9 +13,6 @@
 
 #include "inquiry/securitylist.h"
 #include "ldb/razevurodb.h"
-#include "orderentry/orderwindow.h"
-#include "orderentry/otinitiator.h"
-#include "orderentry/otinitiatorimpl.h"
 #include "controls/gridctrl.h"
 #include "platform/controls.h"
 #include "platform/imagelist.h"
@@ -23,8 +20,8 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "resources/resources.h"
-#include "shell/appfactory.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/depth/mbp_fixture.h"
 #include "tests/marketwatch/mw_menu_fixture.h"
 
 using namespace mwtest;
@@ -125,6 +122,13 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         platform::PumpMessages();
         if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), QString::fromStdString(text)));
+    }
+    // The invented options listed: instrument OPTIDX, symbol VELOR, and the name when given.
+    void SearchOptions(const std::string& name = {}) {
+        ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
+        if (!name.empty()) ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, name));
+        Click(IDC_SL_SEARCH);
     }
     CListCtrl* List() const { return page->List(IDC_SL_LIST); }
     QTreeView* ListView() const { return qobject_cast<QTreeView*>(W(IDC_SL_LIST)); }
@@ -228,9 +232,7 @@ TEST_F(SecurityListTest, SearchesListTheMatchingContractsWithTheirCount) {
 // eligibility in words; clicking it makes it the session's selected contract.
 TEST_F(SecurityListTest, RowsShowTheContractAndTheClickedRowIsTheSelectedContract) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-    Click(IDC_SL_SEARCH);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions());
     const auto tokens = Tokens();
     const int row = static_cast<int>(std::find(tokens.begin(), tokens.end(), kFirstOption + 2) - tokens.begin());
     ASSERT_LT(row, Rows());
@@ -269,9 +271,7 @@ TEST_F(SecurityListTest, RowsShowTheContractAndTheClickedRowIsTheSelectedContrac
 // sheet keeps its object.
 TEST_F(SecurityListTest, ClosingThePageLeavesItsSlotsAndTheSelectedContract) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-    Click(IDC_SL_SEARCH);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions());
     ClickRow(0);
     ASSERT_EQ(gApp.GetWindow(WT_SECURITY_LIST, 0), page.get());
     page->PostMessage(WM_CLOSE, 0, 0);
@@ -289,10 +289,7 @@ TEST_F(SecurityListTest, ClosingThePageLeavesItsSlotsAndTheSelectedContract) {
 // the rows in their shown order to the preview, padded to the heading's widths.
 TEST_F(SecurityListTest, SortingByStrikeOrdersNumbersAscendingEveryClickAndPrintsTheRowsShown) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, "OMRA OPT"));
-    Click(IDC_SL_SEARCH);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
     ASSERT_EQ(Rows(), 3);
     for (int click = 0; click < 2; ++click) {
         ClickHeader(5);
@@ -323,10 +320,7 @@ TEST_F(SecurityListTest, SortingByStrikeOrdersNumbersAscendingEveryClickAndPrint
 // Set To MW with nothing selected says so; with rows selected the first visible watch adds them.
 TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, "OMRA OPT"));
-    Click(IDC_SL_SEARCH);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
     ASSERT_EQ(Rows(), 3);
     // Nothing selected: the button is disabled, F4 answers with the status.
     ListView()->setFocus();
@@ -365,10 +359,7 @@ TEST_F(SecurityListTest, SetToMarketWatchFillsTheWatchWithTheSelectedRows) {
 // press that starts a drag selects the pressed row alone, so one row is dragged.)
 TEST_F(SecurityListTest, DragFillsTheWatchAndMovesOntoThePortfolioListOnlyWhileMoveIsEnabled) {
     ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-    ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, "OMRA OPT"));
-    Click(IDC_SL_SEARCH);
+    ASSERT_NO_FATAL_FAILURE(SearchOptions("OMRA OPT"));
     ASSERT_EQ(Rows(), 3);
     ClickRow(2);
     const std::vector<int32_t> chosen{TokenAt(2)};
@@ -434,28 +425,11 @@ TEST_F(SecurityListTest, DragFillsTheWatchAndMovesOntoThePortfolioListOnlyWhileM
 
 // F1 and F2 on the page open an empty buy or sell order window through the terminal's own
 // initiator (with no row selected: a selected row of a shown list is the initiator's to take).
-class SecurityListOrderKeys : public SecurityListTest {
+class SecurityListOrderKeys : public mbptest::WithOrderWindow<SecurityListTest> {
 protected:
-    void SetUp() override {
-        SecurityListTest::SetUp();
-        if (HasFatalFailure()) return;
-        DeleteOTInitiator();
-        COrderWindow::Register();
-        COTInitiatorImpl::Install();
-    }
-    void TearDown() override {
-        DeleteOTInitiator();
-        InstallOTInitiatorMaker(nullptr);
-        SecurityListTest::TearDown();
-        CAppFactory::UnregisterClass("COrderWindow");
-    }
-    static COrderWindow* Order() { return dynamic_cast<COrderWindow*>(gApp.GetWindow(WT_ORDER_WINDOW, 0)); }
-    static bool OrderShown() { return Order() != nullptr && Order()->GetFrame()->IsWindowVisible(); }
     void PressAndExpectAnEmptyOrder(Qt::Key key, int16_t side) {
         ASSERT_NO_FATAL_FAILURE(LogOnAndOpen());
-        ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
-        ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-        Click(IDC_SL_SEARCH);
+        ASSERT_NO_FATAL_FAILURE(SearchOptions());
         ASSERT_GT(Rows(), 0);
         ListView()->setFocus();
         QTest::keyClick(ListView(), key);
