@@ -254,6 +254,10 @@ BOOL CSecurityList::OnCommand(WPARAM wParam, LPARAM lParam) {
         default: break;
         }
     }
+    if (id == IDC_SL_MARKET && code == CBN_SELCHANGE) {
+        OnMarketChanged();
+        return TRUE;
+    }
     const BOOL handled = CPropPageTemplate::OnCommand(wParam, lParam);
     if (id == 1047 && code == CBN_SELCHANGE) OnInstrumentChanged();
     return handled;
@@ -339,6 +343,23 @@ char CSecurityList::WantedEligibility() const {
     if (platform::EqualsNoCase(text, "ELIGIBLE")) return '1';
     if (platform::EqualsNoCase(text, "NOT ELIGIBLE")) return '0';
     return '2';
+}
+
+// Both lists start again for the market chosen; the page stays registered once.
+void CSecurityList::OnMarketChanged() {
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+    auto* market = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_MARKET));
+    if (SlMarketActive(kSlMarketCO) && SlMarketActive(0) && market != nullptr) {
+        const int chosen = market->GetCurSel() >= 0 ? static_cast<int>(market->GetItemData(market->GetCurSel())) : -1;
+        if (chosen != 0 && chosen != kSlMarketCO) return;
+        m_nMarket = chosen;
+        for (int id : {1044, IDC_SL_ELIGIBILITY})
+            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id))) combo->ResetContent();
+        for (int id : {1040, 1041, 1042, 1043}) SetDlgItemText(id, "");
+    } else if (SlMarketActive(kSlMarketCO)) {
+        m_nMarket = kSlMarketCO;
+    }
+    InitPage();
 }
 
 void CSecurityList::OnInstrumentChanged() {

@@ -76,6 +76,7 @@ private:
     void ClearRows(int listId);
     void OnSelectionChanged(bool click);
     void OnInstrumentChanged();
+    void OnMarketChanged();
     void MakeCurrentRow(CListCtrl* list, int row);
     void ClearCurrentRow();
     void PublishCurrentRow();
