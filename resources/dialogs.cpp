@@ -1050,6 +1050,7 @@ const std::vector<DialogTemplate>& DialogTable() {
         t.push_back(onlineBackup);
 
         AddPortfolioDialogs(t);
+        AddSecurityListDialogs(t);
         return t;
     }();
     return table;

@@ -168,6 +168,30 @@ inline constexpr int IDC_BUY_BACK_SYMBOL = 1101;
 inline constexpr int IDC_BUY_BACK_SERIES = 1102;
 // The net position page ("CO"); its control ids are in positions/netposition.h.
 inline constexpr UINT IDD_NET_POSITION = 176;
+// The security list page: its search, its list and the portfolio half.
+inline constexpr UINT IDD_SECURITY_LIST = 153;
+inline constexpr int IDC_SL_SEARCH = 1005;
+inline constexpr int IDC_SL_LIST = 1057;
+inline constexpr int IDC_SL_SELECT_ALL = 1014;
+inline constexpr int IDC_SL_CLEAR_ALL = 1013;
+inline constexpr int IDC_SL_SET_TO_MW = 1036;
+inline constexpr int IDC_SL_PRINT = 1003;
+inline constexpr int IDC_SL_STATUS = 1006;
+inline constexpr int IDC_SL_EXIT = 1004;
+inline constexpr int IDC_SL_SPREADS = 1035;
+inline constexpr int IDC_SL_MARKET = 1090;
+inline constexpr int IDC_SL_NAME = 1127;
+inline constexpr int IDC_SL_ELIGIBILITY = 1141;
+inline constexpr int IDC_SL_PORTFOLIO_NAME = 1017;
+inline constexpr int IDC_SL_PORTFOLIO_LIST = 1059;
+inline constexpr int IDC_SL_REMOVE = 1019;
+inline constexpr int IDC_SL_MOVE_ALL = 1020;
+inline constexpr int IDC_SL_MOVE = 1021;
+inline constexpr int IDC_SL_REMOVE_ALL = 1022;
+inline constexpr int IDC_SL_SAVE = 1023;
+inline constexpr int IDC_SL_DELETE = 1024;
+inline constexpr int IDC_SL_PORTFOLIO_PRINT = 1025;
+inline constexpr int IDC_SL_PORTFOLIO_TO_MW = 1026;
 // The active security list's "CO" page: the list, its status line and the note under it.
 inline constexpr UINT IDD_FO_ACTIVE_SEC = 174;
 inline constexpr int IDC_ACTIVE_STATUS = 1088;

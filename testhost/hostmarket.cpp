@@ -227,7 +227,8 @@ Bytes BuildSecurityRecordMessage(const ContractLine& c, int16_t code) {
     PutText(m, 92, "0-9999999", 12);
     const int16_t statuses[4] = {1, 2, 2, static_cast<int16_t>(c.marketType4Status)};
     for (size_t k = 0; k < 4; ++k) {
-        m[104 + 4 * k] = k == 0 ? 0x80 : 0x00;  // eligible in the normal market only
+        // Eligible in the normal market only, unless the contract is made not eligible there.
+        m[104 + 4 * k] = k == 0 && c.eligibility[0] != '0' ? 0x80 : 0x00;
         Put16(m, 106 + 4 * k, statuses[k]);
     }
     Put16(m, 120, 8);

@@ -1,0 +1,881 @@
+#include "inquiry/securitylist.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+
+#include "controls/zpoledropsource.h"
+#include "ldb/razevurodb.h"
+#include "ldb/records.h"
+#include "marketwatch/marketwatch.h"
+#include "orderentry/otinitiator.h"
+#include "platform/casefold.h"
+#include "platform/controls.h"
+#include "platform/imagelist.h"
+#include "printing/printview.h"
+#include "resources/resources.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+#include "shell/app.h"
+
+using namespace resources;
+
+namespace {
+
+// The wait cursor while a listing or a sort runs, the previous one back after it.
+class SlWaitCursor {
+public:
+    SlWaitCursor() : m_saved(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+    ~SlWaitCursor() { SetCursor(m_saved); }
+    SlWaitCursor(const SlWaitCursor&) = delete;
+    SlWaitCursor& operator=(const SlWaitCursor&) = delete;
+
+private:
+    HCURSOR m_saved;
+};
+
+constexpr const char* kSlAll = "ALL";
+constexpr const char* kSlPleaseWait = "   Please Wait  ...";
+constexpr const char* kSlNoRecords = "No records found.";
+constexpr const char* kSlNoneSelected = "No Securities Selected";
+constexpr const char* kSlNothingToPrint = "No Data avilable for Printing";
+constexpr const char* kSlNothingToMove = "No Security has been selected";
+// The drag's kind: the security list's own bits (36) with those of a market watch (7).
+constexpr int kSlDragKind = 39;
+constexpr int kSlDropKind = 36;
+constexpr int kSlDragImageRows = 6;
+constexpr int kSlFont = 6;
+constexpr int kSlMarketCO = 1;
+constexpr size_t kSlNameLength = 25;
+
+struct SlColumn {
+    const char* title;
+    int width;
+};
+constexpr SlColumn kSlColumns[] = {{"Mkt", 15},   {"Instru", 60}, {"Symbol", 90}, {"Ser", 30},         {"Expiry", 80},
+                                   {"Strike", 55}, {"Opt ", 40},   {"Name", 190},  {"Eligibility", 130}};
+constexpr SlColumn kSlPortfolioColumns[] = {{"Mkt", 15},    {"Instru", 60}, {"Symbol", 85}, {"Ser", 30},
+                                            {"Expiry", 80}, {"Strike", 55}, {"Opt", 30}};
+constexpr const char* kSlMarketLetters[] = {"N", "O", "D"};
+
+std::string SlPadded(const std::string& text, size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string SlText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+void SlPut(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+int SlCompareNoCase(const std::string& a, const std::string& b) {
+    const std::string x = platform::FoldCase(a), y = platform::FoldCase(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+bool SlIsFutures(const std::string& instrument) { return instrument.rfind("FUT", 0) == 0; }
+
+// The strike in the symbol's decimals, right-aligned in 7 characters.
+std::string SlStrikeText(int32_t strike, const std::string& symbol) {
+    int decimals = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(symbol) : 2;
+    if (decimals < 0) decimals = 2;
+    std::string format;
+    BuildFloatFormat(format, 7, decimals, FALSE);
+    char text[32] = {};
+    std::snprintf(text, sizeof text, format.c_str(), strike / 100.0);
+    return text;
+}
+
+std::string SlExpiryText(int32_t expiry) {
+    if (expiry == -1) return "";
+    char date[16] = {};
+    CUtility::FormatDateTime(expiry, date, nullptr);
+    return date;
+}
+
+// Columns 1 to 7 of a security row: "XX" and an expiry of -1 show empty, a future no strike.
+void SlRowTexts(CListCtrl* list, int row, const std::string& instrument, const std::string& symbol,
+                const std::string& series, int32_t expiry, int32_t strike, const std::string& option,
+                const std::string& name) {
+    list->SetItemText(row, 1, instrument);
+    list->SetItemText(row, 2, symbol);
+    list->SetItemText(row, 3, series == "XX" ? "" : series);
+    list->SetItemText(row, 4, SlExpiryText(expiry));
+    list->SetItemText(row, 5, SlIsFutures(instrument) ? "" : SlStrikeText(strike, symbol));
+    list->SetItemText(row, 6, option == "XX" ? "" : option);
+    list->SetItemText(row, 7, name);
+}
+
+bool SlMarketActive(int market) {
+    return SessionExists() && gApp.m_MarketSession[static_cast<size_t>(market)].m_bActive.Load() == 1;
+}
+
+}  // namespace
+
+CSecurityList::CSecurityList() : CPropPageTemplate(IDD_SECURITY_LIST, 0) {}
+
+CSecurityList::~CSecurityList() {
+    ReleaseRows();
+    if (!SessionExists()) return;
+    gApp.ClearDialog(this);
+    if (m_bRegistered) gApp.UnregisterWindow(WT_SECURITY_LIST, this);
+}
+
+// No contract stays selected, and no row data outlives its rows.
+void CSecurityList::ReleaseRows() {
+    m_DropTarget.Revoke();
+    ClearCurrentRow();
+    PublishCurrentRow();
+    for (int id : {IDC_SL_LIST, IDC_SL_PORTFOLIO_LIST})
+        if (CListCtrl* list = List(id)) list->DeleteAllItems();
+    m_Items.clear();
+}
+
+// A close of the page itself: its window goes and the watch no longer finds it; the sheet keeps
+// the object.
+void CSecurityList::OnClosePage() {
+    ReleaseRows();
+    if (SessionExists()) {
+        gApp.ClearDialog(this);
+        if (m_bRegistered) gApp.UnregisterWindow(WT_SECURITY_LIST, this);
+    }
+    m_bRegistered = false;
+    DestroyWindow();
+}
+
+CSecurityList* CSecurityList::Open() {
+    return SessionExists() ? dynamic_cast<CSecurityList*>(gApp.GetDialog(kDialogSlot)) : nullptr;
+}
+
+CListCtrl* CSecurityList::List(int id) const { return dynamic_cast<CListCtrl*>(GetDlgItem(id)); }
+
+void CSecurityList::Enable(int id, bool on) {
+    if (CWidgetWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
+}
+
+void CSecurityList::SetStatus(const std::string& text) { SetDlgItemText(IDC_SL_STATUS, text); }
+
+// ---- opening ----
+
+BOOL CSecurityList::OnInitDialog() {
+    CPropPageTemplate::OnInitDialog();
+    SetColumns();
+    if (SessionExists()) gApp.SetDialog(kDialogSlot, this, this);
+    if (QFont* font = SessionExists() ? gApp.m_pFont[kSlFont] : nullptr)
+        for (int id : {1034, 1047, 1040, 1041, 1042, 1043, 1044, IDC_SL_PORTFOLIO_NAME, IDC_SL_NAME,
+                       IDC_SL_ELIGIBILITY, IDC_SL_LIST, IDC_SL_PORTFOLIO_LIST})
+            if (CWidgetWnd* w = GetDlgItem(id)) w->SetFont(*font);
+    if (auto* name = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_PORTFOLIO_NAME))) name->LimitText(10);
+    m_DropTarget.Register(this);
+    InitPage();
+    if (SessionExists() && !m_bRegistered) m_bRegistered = gApp.RegisterWindow(WT_SECURITY_LIST, this) >= 0;
+    SetDefID(IDC_SL_SEARCH);
+    return TRUE;
+}
+
+void CSecurityList::SetColumns() {
+    auto set = [](CListCtrl* list, const SlColumn* columns, size_t count) {
+        if (list == nullptr) return;
+        while (list->GetColumnCount() > 0) list->DeleteColumn(0);
+        for (size_t i = 0; i < count; ++i)
+            list->InsertColumn(static_cast<int>(i), columns[i].title, LVCFMT_LEFT, columns[i].width);
+        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    };
+    set(List(IDC_SL_LIST), kSlColumns, std::size(kSlColumns));
+    set(List(IDC_SL_PORTFOLIO_LIST), kSlPortfolioColumns, std::size(kSlPortfolioColumns));
+}
+
+void CSecurityList::InitPage() {
+    for (int id : {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE, IDC_SL_REMOVE_ALL, IDC_SL_SAVE, IDC_SL_DELETE,
+                   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW, 1041, 1043, 1044})
+        Enable(id, false);
+    ClearRows(IDC_SL_LIST);
+    for (int id : {IDC_SL_SELECT_ALL, IDC_SL_CLEAR_ALL, IDC_SL_SET_TO_MW, IDC_SL_PRINT}) Enable(id, false);
+    if (auto* instrument = dynamic_cast<CComboBox*>(GetDlgItem(1047))) instrument->ResetContent();
+    auto* market = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_MARKET));
+    if (market != nullptr && SlMarketActive(kSlMarketCO)) {
+        if (!SlMarketActive(0)) m_nMarket = kSlMarketCO;
+        else if (market->GetCurSel() < 0) m_nMarket = gApp.m_nMarket.load();
+        market->ResetContent();
+        market->AddString(CAppSession::GetMarketName(kSlMarketCO));
+        market->SetItemData(0, kSlMarketCO);
+        market->SetCurSel(m_nMarket == kSlMarketCO ? 0 : -1);
+        if (m_nMarket == kSlMarketCO) FillContractDescriptor();
+    }
+    LimitContractFields();
+    ClearCurrentRow();
+    PublishCurrentRow();
+    for (int id : {1044, 1042, 1040, 1041}) Enable(id, false);
+}
+
+void CSecurityList::FillContractDescriptor() {
+    if (auto* type = dynamic_cast<CComboBox*>(GetDlgItem(1034))) {
+        type->ResetContent();
+        type->AddString(LoadString(61538));
+        type->SetCurSel(0);
+    }
+    FillInstrumentComboEx(controls::CSF_ALL | controls::CSF_FUTURES | controls::CSF_OPTIONS);
+    if (auto* option = dynamic_cast<CComboBox*>(GetDlgItem(1044))) {
+        option->ResetContent();
+        for (const char* o : {"ALL", "CA", "CE", "PA", "PE"}) option->AddString(o);
+        option->SetCurSel(-1);
+    }
+    if (auto* eligibility = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_ELIGIBILITY))) {
+        eligibility->ResetContent();
+        for (const char* e : {"ALL", "ELIGIBLE", "NOT ELIGIBLE"}) eligibility->AddString(e);
+        eligibility->SetCurSel(0);
+    }
+}
+
+// ---- commands and notifications ----
+
+BOOL CSecurityList::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_SL_SEARCH: OnSearch(); return TRUE;
+        case IDC_SL_SELECT_ALL: OnSelectAll(); return TRUE;
+        case IDC_SL_CLEAR_ALL: OnClearAll(); return TRUE;
+        case IDC_SL_SET_TO_MW: OnSetToMarketWatch(); return TRUE;
+        case IDC_SL_PRINT: PrintList(IDC_SL_LIST); return TRUE;
+        case IDC_SL_MOVE: MoveSelected(); return TRUE;
+        case IDC_SL_PORTFOLIO_PRINT: PrintList(IDC_SL_PORTFOLIO_LIST); return TRUE;
+        default: break;
+        }
+    }
+    if (id == IDC_SL_MARKET && code == CBN_SELCHANGE) {
+        OnMarketChanged();
+        return TRUE;
+    }
+    const BOOL handled = CPropPageTemplate::OnCommand(wParam, lParam);
+    if (id == 1047 && code == CBN_SELCHANGE) OnInstrumentChanged();
+    return handled;
+}
+
+BOOL CSecurityList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr != nullptr) {
+        const int id = static_cast<int>(hdr->idFrom);
+        if (id == IDC_SL_LIST && (hdr->code == NM_CLICK || hdr->code == LVN_KEYDOWN)) {
+            OnSelectionChanged(hdr->code == NM_CLICK);
+            return TRUE;
+        }
+        if (id == IDC_SL_LIST && hdr->code == LVN_BEGINDRAG) {
+            OnBeginDrag();
+            return TRUE;
+        }
+        if ((id == IDC_SL_LIST || id == IDC_SL_PORTFOLIO_LIST) && hdr->code == LVN_COLUMNCLICK) {
+            SortList(id, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+            return TRUE;
+        }
+    }
+    return CPropPageTemplate::OnNotify(wParam, lParam, result);
+}
+
+// F1 and F2 open an empty order window, F4 is Set To MW; the key goes on to the page either way.
+BOOL CSecurityList::PreTranslateMessage(MSG* msg) {
+    if (msg != nullptr && msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_F1) OpenOrderWindow(1);
+        else if (msg->wParam == VK_F1 + 1) OpenOrderWindow(2);
+        else if (msg->wParam == VK_F1 + 3) OnSetToMarketWatch();
+    }
+    return CPropPageTemplate::PreTranslateMessage(msg);
+}
+
+LRESULT CSecurityList::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SET_PORTFOLIO_ROWS) {
+        AddRowsFromWatch(lParam);
+        return 1;
+    }
+    if (msg == WM_CLOSE) {
+        OnClosePage();
+        return 0;
+    }
+    return CPropPageTemplate::WindowProc(msg, wParam, lParam);
+}
+
+void CSecurityList::OpenOrderWindow(int16_t side) {
+    COTInitiator* initiator = GetOTInitiator();
+    if (initiator == nullptr) return;
+    ORDER_ACTION_REQUEST request{};
+    request.nSide = side;
+    request.nAction = kActionNewOrder;
+    request.nRequester = kRequesterSecurityList;
+    initiator->InitiateOrderWindow(request);
+}
+
+// ---- the list ----
+
+void CSecurityList::ClearRows(int listId) {
+    CListCtrl* list = List(listId);
+    if (list == nullptr) return;
+    std::vector<const TOKEN_ITEM_DATA*> gone;
+    for (int r = 0; r < list->GetItemCount(); ++r) gone.push_back(reinterpret_cast<TOKEN_ITEM_DATA*>(list->GetItemData(r)));
+    list->DeleteAllItems();
+    std::erase_if(m_Items, [&](const std::unique_ptr<TOKEN_ITEM_DATA>& item) {
+        return std::find(gone.begin(), gone.end(), item.get()) != gone.end();
+    });
+}
+
+std::vector<int> CSecurityList::SelectedRows() const {
+    std::vector<int> rows;
+    CListCtrl* list = List(IDC_SL_LIST);
+    for (int r = list != nullptr ? list->GetNextItem(-1, LVNI_SELECTED) : -1; r >= 0;
+         r = list->GetNextItem(r, LVNI_SELECTED))
+        rows.push_back(r);
+    return rows;
+}
+
+char CSecurityList::WantedEligibility() const {
+    std::string text;
+    GetDlgItemText(IDC_SL_ELIGIBILITY, text);
+    if (platform::EqualsNoCase(text, "ELIGIBLE")) return '1';
+    if (platform::EqualsNoCase(text, "NOT ELIGIBLE")) return '0';
+    return '2';
+}
+
+// Both lists start again for the market chosen; the page stays registered once.
+void CSecurityList::OnMarketChanged() {
+    ClearRows(IDC_SL_PORTFOLIO_LIST);
+    auto* market = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SL_MARKET));
+    if (SlMarketActive(kSlMarketCO) && SlMarketActive(0) && market != nullptr) {
+        const int chosen = market->GetCurSel() >= 0 ? static_cast<int>(market->GetItemData(market->GetCurSel())) : -1;
+        if (chosen != 0 && chosen != kSlMarketCO) return;
+        m_nMarket = chosen;
+        for (int id : {1044, IDC_SL_ELIGIBILITY})
+            if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id))) combo->ResetContent();
+        for (int id : {1040, 1041, 1042, 1043}) SetDlgItemText(id, "");
+    } else if (SlMarketActive(kSlMarketCO)) {
+        m_nMarket = kSlMarketCO;
+    }
+    InitPage();
+}
+
+void CSecurityList::OnInstrumentChanged() {
+    SetDlgItemText(1040, "");
+    SetDlgItemText(1041, "");
+    ClearRows(IDC_SL_LIST);
+    for (int id : {IDC_SL_PRINT, IDC_SL_SELECT_ALL, IDC_SL_CLEAR_ALL, IDC_SL_SET_TO_MW}) Enable(id, false);
+    SetStatus("");
+}
+
+// ---- search ----
+
+void CSecurityList::OnSearch() {
+    SetStatus("");
+    ClearRows(IDC_SL_LIST);
+    Enable(IDC_SL_CLEAR_ALL, false);
+    if (!SessionExists() || gApp.m_pDB == nullptr) return;
+    std::string instrument;
+    GetDlgItemText(1047, instrument);
+    SlWaitCursor wait;
+    if (instrument == kSlAll) SearchByName();
+    else SearchByFields();
+}
+
+int CSecurityList::MarketTypeCode() const {
+    std::string typeText;
+    GetDlgItemText(1034, typeText);
+    return CAppSession::GetMarketTypeCode(typeText);
+}
+
+// The security name's first 25 characters as the database's name prefix; false when empty.
+bool CSecurityList::NamePrefix(ldb_security_name_prefix* prefix) const {
+    std::string name;
+    GetDlgItemText(IDC_SL_NAME, name);
+    name = name.substr(0, kSlNameLength);
+    SlPut(prefix->cName, sizeof prefix->cName, name);
+    return !name.empty();
+}
+
+void CSecurityList::SearchByName() {
+    SetStatus(kSlPleaseWait);
+    const int typeCode = MarketTypeCode();
+    LdbSecurityList records;
+    ldb_security_name_prefix prefix{};
+    if (NamePrefix(&prefix)) {
+        gApp.m_pDB->GetMultipleSecurity(prefix, records);
+    } else {
+        gApp.m_pDB->GetMultipleSecurity(ldb_contract_key{}, records);
+    }
+    // Outside the normal market only the securities of the first market have rows.
+    if (typeCode != 1)
+        std::erase_if(records, [](const std::unique_ptr<ldb_security_info>& s) { return s->lToken >= 1001; });
+    AddRows(records, typeCode, WantedEligibility());
+    FinishSearch();
+}
+
+void CSecurityList::SearchByFields() {
+    for (int id : {IDC_SL_PRINT, IDC_SL_SELECT_ALL, IDC_SL_CLEAR_ALL, IDC_SL_SET_TO_MW}) Enable(id, false);
+    SetStatus(kSlPleaseWait);
+    std::string instrument;
+    GetDlgItemText(1047, instrument);
+    ldb_contract_key key{};
+    SlPut(key.cInstrumentName, sizeof key.cInstrumentName, instrument.substr(0, 6));
+    const int code = GetSelectedInstrumentType();
+    auto text = [this](int id, size_t limit) {
+        std::string t;
+        if (CWidgetWnd* w = GetDlgItem(id); w != nullptr && w->IsWindowEnabled()) GetDlgItemText(id, t);
+        return t.substr(0, limit);
+    };
+    auto expiry = [&] {
+        const std::string date = text(1042, 11);
+        return date.empty() ? -1
+                            : CUtility::AddExpiryTimeOfDay(CUtility::DateTimeTextToSeconds(
+                                  nullptr, nullptr, nullptr, date.c_str(), nullptr, nullptr, nullptr, nullptr));
+    };
+    bool noStrike = false;
+    if (code >= 0 && code <= 200 && GetSelectedInstrumentType() != 0) {
+        SlPut(key.cSymbol, sizeof key.cSymbol, text(1040, 10));
+        SlPut(key.cSeries, sizeof key.cSeries, text(1041, 2));
+        key.lExpiryDate = -1;
+        key.lStrikePrice = -1;
+        SlPut(key.cOptionType, sizeof key.cOptionType, "XX");
+    } else if (code > 200 && code < 1000) {
+        SlPut(key.cSymbol, sizeof key.cSymbol, text(1040, 10));
+        SlPut(key.cSeries, sizeof key.cSeries, "XX");
+        key.lExpiryDate = expiry();
+        key.lStrikePrice = -1;
+        SlPut(key.cOptionType, sizeof key.cOptionType, "XX");
+    } else if (code > 1000) {
+        SlPut(key.cSymbol, sizeof key.cSymbol, text(1040, 10));
+        SlPut(key.cSeries, sizeof key.cSeries, "XX");
+        key.lExpiryDate = expiry();
+        const std::string strike = text(1043, 10);
+        noStrike = strike.empty();
+        // Hundredths rounded to the nearest: 1234.57 is 123457, not 123456.
+        key.lStrikePrice = noStrike ? -1 : static_cast<int32_t>(std::llround(std::atof(strike.c_str()) * 100.0));
+        const std::string option = text(1044, 2);
+        SlPut(key.cOptionType, sizeof key.cOptionType, option.empty() ? "  " : option);
+    }
+    const int typeCode = MarketTypeCode();
+    LdbSecurityList records;
+    int rc = 0;
+    ldb_security_name_prefix prefix{};
+    if (NamePrefix(&prefix)) {
+        rc = gApp.m_pDB->GetMultipleSecBySelection(prefix, key, records);
+    } else if (noStrike) {
+        rc = gApp.m_pDB->GetMultipleSecBySelection(key, records, LdbNoStrike{});
+    } else {
+        rc = gApp.m_pDB->GetMultipleSecBySelection(key, records);
+    }
+    if (rc != 0) records.clear();
+    AddRows(records, typeCode, WantedEligibility());
+    FinishSearch();
+}
+
+void CSecurityList::AddRows(const std::vector<std::unique_ptr<ldb_security_info>>& records, int marketTypeCode,
+                            char eligibility) {
+    CListCtrl* list = List(IDC_SL_LIST);
+    if (list == nullptr) return;
+    list->SendMessage(WM_SETREDRAW, FALSE, 0);
+    for (const auto& record : records) {
+        const ldb_security_info& s = *record;
+        if (s.lToken >= 1 && s.lToken <= 1000) continue;
+        for (int i = 0; i < 3; ++i) {
+            if (!(s.lToken > 1000 || marketTypeCode == 0 || marketTypeCode == i + 1)) continue;
+            const char held = s.MarketTypes[i].cEligibility;
+            if (eligibility == '2' || eligibility == held) {
+                const std::string instrument = SlText(s.cInstrumentName, sizeof s.cInstrumentName);
+                const std::string symbol = SlText(s.cSymbol, sizeof s.cSymbol);
+                const std::string series = SlText(s.cSeries, sizeof s.cSeries);
+                const std::string option = SlText(s.cOptionType, sizeof s.cOptionType);
+                const int row = list->InsertItem(list->GetItemCount(), kSlMarketLetters[i]);
+                if (row >= 0) {
+                    SlRowTexts(list, row, instrument, symbol, series, s.lExpiryDate, s.lStrikePrice, option,
+                               SlText(s.cSecurityName, sizeof s.cSecurityName));
+                    list->SetItemText(row, 8, held == '1' ? "ELIGIBLE" : held == '0' ? "NOT ELIGIBLE" : "");
+                    auto item = std::make_unique<TOKEN_ITEM_DATA>();
+                    item->lToken = s.lToken;
+                    item->iMarketIndex = static_cast<int16_t>(i);
+                    list->SetItemData(row, reinterpret_cast<DWORD_PTR>(item.get()));
+                    m_Items.push_back(std::move(item));
+                }
+            }
+            // A contract of the derivatives market has its normal-market row only.
+            if (s.lToken > 1000) break;
+        }
+    }
+}
+
+void CSecurityList::FinishSearch() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    if (list == nullptr) return;
+    const int rows = list->GetItemCount();
+    if (rows > 0) {
+        ClearCurrentRow();
+        PublishCurrentRow();
+        Enable(IDC_SL_PRINT, true);
+        Enable(IDC_SL_SELECT_ALL, true);
+    }
+    list->SendMessage(WM_SETREDRAW, TRUE, 0);
+    list->Invalidate();
+    if (rows > 0) list->SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+    list->SetFocus();
+    if (rows == 0) {
+        SetStatus(kSlNoRecords);
+    } else {
+        char text[48];
+        std::snprintf(text, sizeof text, "%ld records found.", static_cast<long>(rows));
+        SetStatus(text);
+    }
+}
+
+// ---- selection and the current row ----
+
+void CSecurityList::OnSelectionChanged(bool click) {
+    if (click) SetStatus("");
+    const std::vector<int> rows = SelectedRows();
+    if (!rows.empty()) {
+        Enable(IDC_SL_CLEAR_ALL, true);
+        Enable(IDC_SL_SET_TO_MW, true);
+        EnablePortfolioButtons();
+        MakeCurrentRow(List(IDC_SL_LIST), rows.front());
+    } else {
+        Enable(IDC_SL_CLEAR_ALL, false);
+        Enable(IDC_SL_SET_TO_MW, false);
+        const std::string name = PortfolioName();
+        if (name.size() > 1 && SessionExists() && gApp.m_pDB != nullptr) {
+            ldb_portf_info found{};
+            char key[11] = {};
+            SlPut(key, sizeof key, name);
+            if (gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind != 'E')
+                Enable(IDC_SL_MOVE_ALL, true);
+        }
+        ClearCurrentRow();
+    }
+    PublishCurrentRow();
+}
+
+std::string CSecurityList::PortfolioName() const {
+    std::string name;
+    GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+    return name.substr(0, 19);
+}
+
+bool CSecurityList::IsExchangePortfolio(const std::string& name) const {
+    if (!SessionExists() || gApp.m_pDB == nullptr) return false;
+    ldb_portf_info found{};
+    char key[11] = {};
+    SlPut(key, sizeof key, name);
+    return gApp.m_pDB->PortfolioExists(key, &found, static_cast<int16_t>(m_nMarket)) == 0 && found.cKind == 'E';
+}
+
+void CSecurityList::EnablePortfolioButtons() {
+    const std::string name = PortfolioName();
+    if (name.size() <= 1) return;
+    for (int id : {IDC_SL_REMOVE, IDC_SL_MOVE_ALL, IDC_SL_MOVE, IDC_SL_REMOVE_ALL, IDC_SL_SAVE, IDC_SL_DELETE,
+                   IDC_SL_PORTFOLIO_PRINT, IDC_SL_PORTFOLIO_TO_MW})
+        Enable(id, true);
+    // An exchange's portfolio is shown and sent, never edited.
+    if (IsExchangePortfolio(name))
+        for (int id : {IDC_SL_MOVE_ALL, IDC_SL_REMOVE, IDC_SL_REMOVE_ALL, IDC_SL_MOVE, IDC_SL_DELETE, IDC_SL_SAVE})
+            Enable(id, false);
+}
+
+void CSecurityList::MakeCurrentRow(CListCtrl* list, int row) {
+    const auto* item = list != nullptr ? reinterpret_cast<const TOKEN_ITEM_DATA*>(list->GetItemData(row)) : nullptr;
+    if (item == nullptr || !SessionExists() || gApp.m_pDB == nullptr) return;
+    ldb_security_info s{};
+    if (gApp.m_pDB->GetSecInfo(item->lToken, &s) != 0) return;  // the previous row stays
+    m_lCurrentToken = item->lToken;
+    m_nCurrentMarketIndex = item->iMarketIndex;
+    CONTRACT_SELECTION c{};
+    SlPut(c.cMarketLetter, sizeof c.cMarketLetter, CUtility::GetMarketTypeLetter(item->iMarketIndex + 1));
+    std::memcpy(c.cInstrumentName, s.cInstrumentName, sizeof c.cInstrumentName);
+    std::memcpy(c.cSymbol, s.cSymbol, sizeof c.cSymbol);
+    std::memcpy(c.cSeries, s.cSeries, sizeof c.cSeries);
+    SlPut(c.cExpiryDate, sizeof c.cExpiryDate, s.lExpiryDate == -1 ? "-1" : SlExpiryText(s.lExpiryDate));
+    const std::string instrument = SlText(s.cInstrumentName, sizeof s.cInstrumentName);
+    SlPut(c.cStrikePrice, sizeof c.cStrikePrice,
+          SlIsFutures(instrument) ? std::to_string(s.lStrikePrice)
+                                  : SlStrikeText(s.lStrikePrice, SlText(s.cSymbol, sizeof s.cSymbol)));
+    std::memcpy(c.cOptionType, s.cOptionType, sizeof c.cOptionType);
+    m_CurrentRow = c;
+}
+
+void CSecurityList::ClearCurrentRow() {
+    m_CurrentRow = CONTRACT_SELECTION{};
+    m_lCurrentToken = 0;
+    m_nCurrentMarketIndex = 0;
+}
+
+void CSecurityList::PublishCurrentRow() {
+    if (SessionExists()) gApp.m_Utility.SetSelectedContract(m_CurrentRow);
+}
+
+void CSecurityList::OnSelectAll() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    if (list == nullptr) return;
+    if (list->GetItemCount() == 0) {
+        Enable(IDC_SL_CLEAR_ALL, false);
+        ClearCurrentRow();
+        PublishCurrentRow();
+        return;
+    }
+    for (int r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetFocus();
+    OnSelectionChanged(false);
+}
+
+void CSecurityList::OnClearAll() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    if (list == nullptr) return;
+    for (int r : SelectedRows()) list->SetItemState(r, 0, LVIS_SELECTED);
+    Enable(IDC_SL_CLEAR_ALL, false);
+    Enable(IDC_SL_SET_TO_MW, false);
+    if (CWidgetWnd* all = GetDlgItem(IDC_SL_SELECT_ALL)) all->SetFocus();
+}
+
+// ---- sorting ----
+
+// Ascending by the clicked column, from the rows' own records; a row whose record is gone goes
+// after the others, and equal rows keep their order.
+int CSecurityList::CompareRows(LPARAM a, LPARAM b, LPARAM page) {
+    const auto* x = reinterpret_cast<const TOKEN_ITEM_DATA*>(a);
+    const auto* y = reinterpret_cast<const TOKEN_ITEM_DATA*>(b);
+    const auto* self = reinterpret_cast<const CSecurityList*>(page);
+    if (x == nullptr || y == nullptr || self == nullptr || !SessionExists() || gApp.m_pDB == nullptr) return 0;
+    ldb_security_info p{}, q{};
+    const bool hasP = gApp.m_pDB->GetSecurityByToken(x->lToken, &p) == 0;
+    const bool hasQ = gApp.m_pDB->GetSecurityByToken(y->lToken, &q) == 0;
+    if (!hasP || !hasQ) return hasP == hasQ ? 0 : (hasP ? -1 : 1);
+    auto number = [](int64_t m, int64_t n) { return m < n ? -1 : m > n ? 1 : 0; };
+    auto text = [](const char* m, size_t ms, const char* n, size_t ns) { return SlCompareNoCase(SlText(m, ms), SlText(n, ns)); };
+    switch (self->m_nSortColumn) {
+    case 0:
+        return SlCompareNoCase(CUtility::GetMarketTypeLetter(x->iMarketIndex + 1),
+                               CUtility::GetMarketTypeLetter(y->iMarketIndex + 1));
+    case 1: return text(p.cInstrumentName, sizeof p.cInstrumentName, q.cInstrumentName, sizeof q.cInstrumentName);
+    case 2: return text(p.cSymbol, sizeof p.cSymbol, q.cSymbol, sizeof q.cSymbol);
+    case 3: return text(p.cSeries, sizeof p.cSeries, q.cSeries, sizeof q.cSeries);
+    case 4: return number(p.lExpiryDate == -1 ? 0 : p.lExpiryDate, q.lExpiryDate == -1 ? 0 : q.lExpiryDate);
+    case 5: {
+        auto strike = [](const ldb_security_info& s) {
+            return s.lStrikePrice == -1 && SlIsFutures(SlText(s.cInstrumentName, sizeof s.cInstrumentName))
+                       ? 0
+                       : s.lStrikePrice;
+        };
+        return number(strike(p), strike(q));
+    }
+    case 6: return text(p.cOptionType, sizeof p.cOptionType, q.cOptionType, sizeof q.cOptionType);
+    case 7: return text(p.cSecurityName, sizeof p.cSecurityName, q.cSecurityName, sizeof q.cSecurityName);
+    default: return 0;
+    }
+}
+
+void CSecurityList::SortList(int listId, int column) {
+    CListCtrl* list = List(listId);
+    if (list == nullptr) return;
+    SlWaitCursor wait;
+    m_nSortColumn = column;
+    list->SortItems(&CSecurityList::CompareRows, reinterpret_cast<LPARAM>(this));
+}
+
+// ---- to the market watch ----
+
+void CSecurityList::OnSetToMarketWatch() {
+    SetStatus("");
+    if (SelectedRows().empty()) {
+        SetStatus(kSlNoneSelected);
+        return;
+    }
+    if (!SessionExists()) return;
+    for (int slot = 0; slot < gApp.GetSlotCount(WT_MARKET_WATCH); ++slot) {
+        const HWND watch = gApp.GetWindowHandle(WT_MARKET_WATCH, slot);
+        if (watch == nullptr || !::IsWindowVisible(watch)) continue;
+        ::PostMessage(watch, WM_ADD_SECURITIES_TO_MW, 0, 0);
+        return;
+    }
+}
+
+// Rows a market watch sends go to the top of the list, in its order.
+void CSecurityList::AddRowsFromWatch(LPARAM rows) {
+    const auto* from = reinterpret_cast<const std::vector<MWPORTFDATA>*>(rows);
+    CListCtrl* list = List(IDC_SL_LIST);
+    if (from == nullptr || list == nullptr) return;
+    int at = 0;
+    for (const MWPORTFDATA& r : *from) {
+        const std::string instrument = SlText(r.cInstrumentName, sizeof r.cInstrumentName);
+        const std::string symbol = SlText(r.cSymbol, sizeof r.cSymbol);
+        const std::string series = SlText(r.cSeries, sizeof r.cSeries);
+        const std::string option = SlText(r.cOptionType, sizeof r.cOptionType);
+        const std::string letter = SlText(r.cMarket, sizeof r.cMarket);
+        const int row = list->InsertItem(at, letter);
+        if (row < 0) continue;
+        SlRowTexts(list, row, instrument, symbol, series, r.lExpiryDate, r.lStrikePrice, option,
+                   SlText(r.cSecurityName, sizeof r.cSecurityName));
+        auto item = std::make_unique<TOKEN_ITEM_DATA>();
+        item->lToken = r.lToken;
+        item->iMarketIndex = static_cast<int16_t>(CUtility::GetMarketTypeFromLetter(letter) - 1);
+        list->SetItemData(row, reinterpret_cast<DWORD_PTR>(item.get()));
+        m_Items.push_back(std::move(item));
+        at = row + 1;
+    }
+    Enable(IDC_SL_SELECT_ALL, true);
+}
+
+// ---- printing ----
+
+void CSecurityList::PrintList(int listId) {
+    CPrintView& view = CPrintView::Get();
+    if (view.IsPrinting()) return;
+    CListCtrl* list = List(listId);
+    if (list == nullptr || list->GetItemCount() == 0) {
+        SetStatus(kSlNothingToPrint);
+        return;
+    }
+    SlWaitCursor wait;
+    const bool securities = listId == IDC_SL_LIST;
+    view.m_Lines.clear();
+    view.m_pFont = nullptr;  // the print font
+    if (securities) {
+        view.m_Lines.push_back(" Security List Print Info");
+    } else {
+        std::string name;
+        GetDlgItemText(IDC_SL_PORTFOLIO_NAME, name);
+        view.m_Lines.push_back(" Portfolio List Print Info" + std::string(16, ' ') + "     PORTFOLIO : " + name);
+    }
+    view.m_Lines.push_back("End of Report");
+    static constexpr size_t kSecurityWidths[] = {6, 12, 16, 8, 17, 14, 8};
+    static constexpr size_t kPortfolioWidths[] = {10, 16, 20, 12, 21, 18};
+    if (securities)
+        view.m_Lines.push_back(std::string("Mkt   ") + "Instr       " + "Symbol          " + "Ser     " +
+                               "Exp Date         " + "Str Price     " + "Opt     " + "Security Name     ");
+    else
+        view.m_Lines.push_back(std::string("Mkt       ") + "Instr           " + "Symbol              " +
+                               "Ser         " + "Exp Date             " + "Str Price         " + "Opt    ");
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        std::string line;
+        if (securities) {
+            for (size_t c = 0; c < std::size(kSecurityWidths); ++c)
+                line += SlPadded(list->GetItemText(row, static_cast<int>(c)), kSecurityWidths[c]);
+            line += list->GetItemText(row, 7);
+        } else {
+            for (size_t c = 0; c < std::size(kPortfolioWidths); ++c)
+                line += SlPadded(list->GetItemText(row, static_cast<int>(c)), kPortfolioWidths[c]);
+            line += list->GetItemText(row, 6);
+        }
+        view.m_Lines.push_back(line);
+    }
+    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+}
+
+// ---- to the portfolio list ----
+
+void CSecurityList::AppendPortfolioRow(const TOKEN_ITEM_DATA& item) {
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (portfolio == nullptr) return;
+    for (int r = 0; r < portfolio->GetItemCount(); ++r) {
+        const auto* held = reinterpret_cast<const TOKEN_ITEM_DATA*>(portfolio->GetItemData(r));
+        if (held != nullptr && held->lToken == item.lToken && held->iMarketIndex == item.iMarketIndex) return;
+    }
+    CListCtrl* securities = List(IDC_SL_LIST);
+    for (int r = 0; securities != nullptr && r < securities->GetItemCount(); ++r)
+        if (reinterpret_cast<const TOKEN_ITEM_DATA*>(securities->GetItemData(r)) == &item) MakeCurrentRow(securities, r);
+    if (m_lCurrentToken != item.lToken) return;  // no record: nothing to show
+    const CONTRACT_SELECTION& c = m_CurrentRow;
+    const std::string instrument = SlText(c.cInstrumentName, sizeof c.cInstrumentName);
+    const std::string series = SlText(c.cSeries, sizeof c.cSeries);
+    const std::string expiry = SlText(c.cExpiryDate, sizeof c.cExpiryDate);
+    const std::string strike = SlText(c.cStrikePrice, sizeof c.cStrikePrice);
+    const std::string option = SlText(c.cOptionType, sizeof c.cOptionType);
+    const int row = portfolio->InsertItem(portfolio->GetItemCount(), SlText(c.cMarketLetter, sizeof c.cMarketLetter));
+    if (row < 0) return;
+    portfolio->SetItemText(row, 1, instrument);
+    portfolio->SetItemText(row, 2, SlText(c.cSymbol, sizeof c.cSymbol));
+    portfolio->SetItemText(row, 3, series == "XX" ? "" : series);
+    portfolio->SetItemText(row, 4, expiry == "-1" ? "" : expiry);
+    portfolio->SetItemText(row, 5, strike == "-1" || SlIsFutures(instrument) ? "" : strike);
+    portfolio->SetItemText(row, 6, option == "XX" ? "" : option);
+    auto copy = std::make_unique<TOKEN_ITEM_DATA>(item);
+    portfolio->SetItemData(row, reinterpret_cast<DWORD_PTR>(copy.get()));
+    m_Items.push_back(std::move(copy));
+}
+
+void CSecurityList::MoveSelected() {
+    SlWaitCursor wait;
+    Enable(IDC_SL_REMOVE_ALL, true);
+    ClearCurrentRow();
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        SetStatus(kSlNothingToMove);
+        return;
+    }
+    CListCtrl* list = List(IDC_SL_LIST);
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (portfolio != nullptr) portfolio->SendMessage(WM_SETREDRAW, FALSE, 0);
+    for (int r : rows)
+        if (const auto* item = reinterpret_cast<const TOKEN_ITEM_DATA*>(list->GetItemData(r))) AppendPortfolioRow(*item);
+    if (portfolio != nullptr) portfolio->SendMessage(WM_SETREDRAW, TRUE, 0);
+}
+
+// ---- the drag ----
+
+void CSecurityList::OnBeginDrag() {
+    CListCtrl* list = List(IDC_SL_LIST);
+    CListCtrl* portfolio = List(IDC_SL_PORTFOLIO_LIST);
+    if (list == nullptr) return;
+    m_DropTarget.SetKindMask(kSlDropKind);
+    m_DropTarget.SetTargetWindow(portfolio);
+    list->SetFocus();
+
+    // The picture: up to six selected rows, columns 0 to 6, green on white (white transparent).
+    std::vector<std::string> lines;
+    for (int r : SelectedRows()) {
+        if (static_cast<int>(lines.size()) == kSlDragImageRows) break;
+        std::string line;
+        for (int c = 0; c <= 6; ++c) line += list->GetItemText(r, c) + " ";
+        lines.push_back(line);
+    }
+    CImageList image;
+    if (!lines.empty()) {
+        QFont font("Times New Roman");
+        font.setPointSize(7);
+        const QFontMetrics metrics(font);
+        int width = 1;
+        for (const std::string& l : lines) width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(l)));
+        const int lineHeight = metrics.height() + metrics.leading();
+        const int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
+        QPixmap picture(width, height);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            painter.setFont(font);
+            painter.setPen(QColor(0, 255, 0));
+            for (size_t i = 0; i < lines.size(); ++i)
+                painter.drawText(0, static_cast<int>(i) * lineHeight + metrics.ascent(), QString::fromStdString(lines[i]));
+        }
+        picture.setMask(picture.createMaskFromColor(Qt::white));
+        if (image.Create(width, height) && image.Add(picture) >= 0) image.BeginDrag(0, CPoint(0, height / 2));
+    }
+
+    m_DropTarget.m_bDroppedInside = false;
+    COleDataSource source;
+    source.CacheGlobalData(CZPOleDropSource::KindFormat(), CZPOleDropSource::MakeKindBlock(kSlDragKind));
+    CZPOleDropSource feedback;
+    source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &feedback);
+    CImageList::EndDrag();
+
+    // Onto the portfolio list: a Move, when Move is allowed now.
+    const bool onPortfolio = m_DropTarget.m_bDroppedInside;
+    m_DropTarget.m_bDroppedInside = false;
+    if (onPortfolio && GetDlgItem(IDC_SL_MOVE) != nullptr && GetDlgItem(IDC_SL_MOVE)->IsWindowEnabled()) MoveSelected();
+}
+
+BOOL CSecurityListDropTarget::OnDrop(CWidgetWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) {
+    // Only the terminal's own drag of this list's kind, dropped inside the portfolio list, counts.
+    m_bDroppedInside = OnDragOver(wnd, data, 0, point) != DROPEFFECT_NONE;
+    return CZPOleDropTarget::OnDrop(wnd, data, effect, point);
+}
