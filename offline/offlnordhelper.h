@@ -1,0 +1,91 @@
+// The offline order helper: owns the lines of an offline order file in memory, loads and saves the
+// file, turns order records into lines and back, and gives the list page one display row per line.
+// A file is outside input: every field is copied within its column and every line within its
+// record, whatever its length or bytes, and nothing of a line reaches a path, SQL or the log.
+// Everything runs on the thread of the offline order window; the helper takes no lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "offline/offlnrecords.h"
+#include "orders/order.h"
+
+// The spread order record of the multi-leg checks, as the offline files name it.
+using SPD_ORDER_INFO = MULTILEG_ORDER_REC;
+
+// Load results.
+inline constexpr int kOfflnLoaded = 0;
+inline constexpr int kOfflnCannotOpen = 1;
+inline constexpr int kOfflnUnknownContract = 2;
+
+class COfflnOrdHelper {
+public:
+    virtual ~COfflnOrdHelper() = default;
+
+    virtual OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) = 0;
+    virtual int SaveFile(const std::string& path) = 0;
+    virtual int RemoveLine(int32_t index) = 0;
+    virtual void ClearLines() = 0;
+    virtual int LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) = 0;
+    virtual int GetOrderInfo(int32_t index, ORDER_INFO* out) = 0;
+
+    // The state of a sending run.
+    int32_t m_nSendDelayMs = 0;      // the host's delay between two orders
+    std::string m_strMessage;        // text of the last string-resource message set
+    double m_dLastAnswer = 0;        // order number of the last accepted order, or the host's code
+    int32_t m_nLineCursor = 0;
+    int32_t m_nLastHanded = 0;       // index + 1 of the last line handed to the host
+    int32_t m_nAnswers = 0;          // answers received in the run
+    std::string m_strSavedPath;      // the last saved file: the result file while sending
+};
+
+class COfflnOrdHelperFO : public COfflnOrdHelper {
+public:
+    COfflnOrdHelperFO();
+    ~COfflnOrdHelperFO() override;
+
+    // Index -1 appends a line built from the record; the index of a held line replaces it (its
+    // leading column kept); any other index changes nothing and gives an all-zero row.
+    OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) override;
+    SPD_OFFLN_DISPLAY AddSpreadLine(const SPD_ORDER_INFO& order, int32_t index);
+    // 0 when every line was written (the path is then the last saved one), 1 when it could not be.
+    int SaveFile(const std::string& path) override;
+    int SaveSpreadFile(const std::string& path);
+    // 0 removed (the later lines move up), -1 no such line.
+    int RemoveLine(int32_t index) override;
+    int RemoveSpreadLine(int32_t index);
+    void ClearLines() override;
+    void ClearSpreadLines();
+    // Appends the file's lines and one row each: 0 loaded, 1 the file cannot be opened, 2 a line
+    // names a contract the local database does not hold (then no line and no row is left, and
+    // UnknownContractLine() tells which line it was, from 1).
+    int LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) override;
+    int LoadSpreadFile(const std::string& path, std::vector<SPD_OFFLN_DISPLAY>& rows);
+    // 1 with the line as a record, 0 (and a zeroed record) when there is no such line.
+    int GetOrderInfo(int32_t index, ORDER_INFO* out) override;
+    int GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out);
+
+    int UnknownContractLine() const { return m_nUnknownContractLine; }
+    const std::vector<OFF_LINE_ORDER_FO>& Lines() const { return m_Lines; }
+    const std::vector<SPD_OFF_LINE_ORDER>& SpreadLines() const { return m_SpreadLines; }
+
+    // 1 when every contract of the line is in the local database.
+    static int ContractExists(const OFF_LINE_ORDER_FO& line);
+    static int SpreadContractsExist(const SPD_OFF_LINE_ORDER& line);
+    // The line as a record; both always return 1.
+    static int OrderLineToOrderInfo(const OFF_LINE_ORDER_FO& line, ORDER_INFO* out);
+    static int SpreadLineToOrderRecord(const SPD_OFF_LINE_ORDER& line, SPD_ORDER_INFO* out);
+
+    int32_t m_nMessageId = 0;        // string-resource id of the last message
+    int32_t m_nErrorCode = 0;        // error code of the last check
+
+private:
+    std::unique_ptr<COrderFO> m_pRunOrder;   // the sending run's order object
+    std::unique_ptr<COrderFO> m_pOrder;      // the helper's own, for its whole life
+    std::vector<OFF_LINE_ORDER_FO> m_Lines;
+    std::vector<SPD_OFF_LINE_ORDER> m_SpreadLines;
+    int m_nUnknownContractLine = 0;
+};
