@@ -79,6 +79,25 @@ public:
     static int OrderLineToOrderInfo(const OFF_LINE_ORDER_FO& line, ORDER_INFO* out);
     static int SpreadLineToOrderRecord(const SPD_OFF_LINE_ORDER& line, SPD_ORDER_INFO* out);
 
+    // Column checks: 1 passed, 0 failed with m_nErrorCode set. The price checks may blank the
+    // surplus decimals of their column.
+    int ValidateOrderLine(OFF_LINE_ORDER_FO& line);
+    int ValidateSpreadLine(SPD_OFF_LINE_ORDER& line);
+    int CheckPriceText(OFF_LINE_ORDER_FO& line);
+    int CheckTriggerPriceText(OFF_LINE_ORDER_FO& line);
+    int CheckPriceDifferenceText(SPD_OFF_LINE_ORDER& line);
+    // Checks of a converted line against the local database and today's date.
+    int CheckLineAgainstContract(const OFF_LINE_ORDER_FO& line, const ORDER_INFO& order);
+    int CheckGoodTillDate(const OFF_LINE_ORDER_FO& line);
+    // 1 when the client master has no entry for the account or the entry has no PAN.
+    static int AccountLacksPan(const std::string& account);
+    static std::string GetAccountPan(const std::string& account);
+    // The error code of the kept message id (an id not listed is its own code).
+    void MapMessageToErrorCode();
+    // The text of an offline error code; empty for a code not listed.
+    static std::string GetErrorText(int code);
+    static std::string GetSpreadErrorText(int code);
+
     int32_t m_nMessageId = 0;        // string-resource id of the last message
     int32_t m_nErrorCode = 0;        // error code of the last check
 
