@@ -11,6 +11,9 @@
 #include "ldb/fieldtext.h"
 #include "ldb/rdmdb.h"
 #include "offline/offlnordhelper.h"
+#include "orderentry/clientdialogs.h"
+#include "platform/msgbox.h"
+#include "platform/resource.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 
@@ -421,4 +424,111 @@ std::string COfflnOrdHelperFO::GetSpreadErrorText(int code) {
         {18305, "Invalid Account No."}};
     const auto it = kTexts.find(code);
     return it == kTexts.end() ? std::string() : it->second;
+}
+
+void COfflnOrdHelperFO::TakeOrderRefusal(COrderFO& order) {
+    int field = -1;
+    m_nMessageId = order.GetErrorText(m_strMessage, &field);
+    MapMessageToErrorCode();
+}
+
+void COfflnOrdHelperFO::TakeMessage(int32_t messageId) {
+    m_nMessageId = messageId;
+    const char* text = resources::FindString(static_cast<UINT>(messageId));
+    m_strMessage = text != nullptr ? text : "";
+    MapMessageToErrorCode();
+}
+
+int COfflnOrdHelperFO::ValidateSpreadLineOnLoad(SPD_OFF_LINE_ORDER& line) {
+    const char* l = reinterpret_cast<const char*>(&line);
+    auto mark = [&] {
+        const std::string text = "ERR #" + std::to_string(m_nErrorCode);
+        std::memset(line.cErrorCode, ' ', sizeof line.cErrorCode);
+        std::memcpy(line.cErrorCode, text.data(), std::min(text.size(), sizeof line.cErrorCode));
+    };
+    if (ValidateSpreadLine(line) == 0) {
+        mark();
+        return 0;
+    }
+    auto refuse = [&](int32_t messageId) {
+        TakeMessage(messageId);
+        mark();
+        return 5;
+    };
+    SPD_ORDER_INFO order{};
+    SpreadLineToOrderRecord(line, &order);
+    if (m_pOrder->ValidateMultiLegAtLeg1(&order) != 0 || m_pOrder->ValidateMultiLegAtLeg2(&order) != 0) {
+        TakeOrderRefusal(*m_pOrder);
+        mark();
+        return 5;
+    }
+    LdbSpreadContractList combinations;
+    const MULTILEG_WINDOW_LEG& leg1 = order.Legs[0];
+    const MULTILEG_WINDOW_LEG& leg2 = order.Legs[1];
+    if (gApp.m_pDB != nullptr &&
+        gApp.m_pDB->GetSpreadCombinations(leg1.cInstrumentName, leg1.cSymbol, leg2.cSymbol, leg1.lExpiryDate,
+                                          leg2.lExpiryDate, combinations) == LDB_OK &&
+        !combinations.empty()) {
+        // In units with its decimals, as the multi-leg window reads it: cut to a whole number, a
+        // difference of 1.50 would be checked as 1.
+        const double priceDiff = std::atof(ldbtext::Text(leg1.cPrice).c_str());
+        if (const int id = m_pOrder->CheckSpreadPriceDiffRange(combinations.front().get(), priceDiff, order.lIocMark))
+            return refuse(id);
+    }
+    if (m_pOrder->CheckSpreadPriceDiffLimit() != 0) {
+        m_nErrorCode = 16204;
+        mark();
+        return 5;
+    }
+    const std::string own = gApp.m_MarketSession[kOfflnMarket].GetShared().strBrokerId;
+    const std::string account = ldbtext::Text(order.cAccount);
+    const std::string participant = ldbtext::Text(order.cParticipant);
+    const bool client = Trimmed(l, 176, 2) == "2";
+    if (client) {
+        if (account.empty() || strcasecmp(account.c_str(), resources::FindString(61659)) == 0) {
+            m_nErrorCode = 18305;
+            mark();
+            return 5;
+        }
+        if (strcasecmp(account.c_str(), own.c_str()) == 0) {
+            m_nErrorCode = 532;
+            mark();
+            return 5;
+        }
+        if (gApp.m_bDebarredClients != 0 && AccountNotDebarred(order, kOfflnMarket) == 0) return refuse(65320);
+    } else if (strcasecmp(participant.c_str(), own.c_str()) != 0) {
+        return refuse(10066);
+    }
+    if (strcasecmp(participant.c_str(), own.c_str()) != 0) {
+        ldb_participant_info info{};
+        if (gApp.m_pDB == nullptr || gApp.m_pDB->GetParticpantInfo(kOfflnMarket, participant.c_str(), &info) != LDB_OK)
+            return refuse(10007);
+        if (info.cParticipantStatus == 'S') return refuse(10008);
+    }
+    if (client) OfferClientMasterEntry(account);
+    return 1;
+}
+
+int COfflnOrdHelperFO::AccountNotDebarred(const SPD_ORDER_INFO& order, int market) {
+    CRazeVuroDB* db = gApp.m_pDB;
+    if (db == nullptr) return 1;
+    const std::string own = gApp.m_MarketSession[market].GetShared().strBrokerId;
+    for (const std::string& symbol :
+         {std::string("ALL"), ldbtext::Text(order.Legs[0].cSymbol), ldbtext::Text(order.Legs[1].cSymbol)}) {
+        ldb_debarredcli_info found{};
+        DEBARRED_QUERY query{};
+        ldbtext::SetField(query.cAccount, ldbtext::Text(order.cAccount));
+        ldbtext::SetField(query.cMemberId, own);
+        ldbtext::SetField(query.cSymbol, symbol);
+        query.pOut = &found;
+        if (db->GetClientInfo(query) == LDB_OK) return 0;
+    }
+    return 1;
+}
+
+void COfflnOrdHelperFO::OfferClientMasterEntry(const std::string& account) {
+    ldb_client_info entry{};
+    if (FindClientEntry(account, &entry) || gApp.m_nOrderEntryDefault2[kOfflnMarket] != 1) return;
+    if (AfxMessageBox(::LoadString(65189), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (IClientDialogs* dialogs = GetClientDialogs()) dialogs->ShowClientMaster(kOfflnMarket, account);
 }

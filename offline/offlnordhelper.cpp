@@ -347,6 +347,8 @@ int COfflnOrdHelperFO::LoadSpreadFile(const std::string& path, std::vector<SPD_O
             m_nUnknownContractLine = static_cast<int>(n) + 1;
             return kOfflnUnknownContract;
         }
+        // A line that fails is marked in its error column and loaded all the same.
+        ValidateSpreadLineOnLoad(line);
         m_SpreadLines.push_back(line);
         const char* l = reinterpret_cast<const char*>(&line);
         SPD_OFFLN_DISPLAY row{};

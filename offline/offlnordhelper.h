@@ -89,6 +89,13 @@ public:
     // Checks of a converted line against the local database and today's date.
     int CheckLineAgainstContract(const OFF_LINE_ORDER_FO& line, const ORDER_INFO& order);
     int CheckGoodTillDate(const OFF_LINE_ORDER_FO& line);
+    // The checks of a spread line at load: 1 passed, 0 a column check failed, 5 a later check
+    // failed; a failed line gets "ERR #" and its code in its error column.
+    int ValidateSpreadLineOnLoad(SPD_OFF_LINE_ORDER& line);
+    // 1 when no debarred-client record names the account for "ALL" or either leg's symbol.
+    static int AccountNotDebarred(const SPD_ORDER_INFO& order, int market);
+    // Offers to add an account the client master lacks (when the session asks for that check).
+    static void OfferClientMasterEntry(const std::string& account);
     // 1 when the client master has no entry for the account or the entry has no PAN.
     static int AccountLacksPan(const std::string& account);
     static std::string GetAccountPan(const std::string& account);
@@ -102,6 +109,9 @@ public:
     int32_t m_nErrorCode = 0;        // error code of the last check
 
 private:
+    // Keeps the order model's refusal as the message id and text and maps it to a code.
+    void TakeOrderRefusal(COrderFO& order);
+    void TakeMessage(int32_t messageId);
     std::unique_ptr<COrderFO> m_pRunOrder;   // the sending run's order object
     std::unique_ptr<COrderFO> m_pOrder;      // the helper's own, for its whole life
     std::vector<OFF_LINE_ORDER_FO> m_Lines;

@@ -1,9 +1,13 @@
 // The checks of offline order lines, against the local database of a real logon: the column checks
 // of a regular and a spread line step by step, the price texts, the good-till dates, the checks
 // against the contract, and the codes' texts.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "offline/offlnordhelper.h"
+#include "orderentry/clientdialogs.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace {
@@ -63,7 +67,7 @@ protected:
             s.Legs[i].lExpiryDate = legs[i]->expiry;
             s.Legs[i].lBuySell = i + 1;
             s.Legs[i].lQuantity = 100;
-            Put(s.Legs[i].cPrice, "1.50");
+            Put(s.Legs[i].cPrice, "0.05");
             s.Legs[i].cMarks[0] = 'O';
             s.Legs[i].cMarks[1] = 'U';
         }
@@ -277,6 +281,99 @@ TEST_F(OfflineChecksTest, CodesHaveTheirTexts) {
         helper.MapMessageToErrorCode();
         EXPECT_EQ(helper.m_nErrorCode, code) << id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class CRecordingClientDialogs : public IClientDialogs {
+public:
+    void ShowClientDetails(int, int, HWND) override {}
+    void ShowClientMaster(int market, const std::string& account) override {
+        masters.push_back(std::to_string(market) + ":" + account);
+    }
+    std::vector<std::string> masters;
+};
+
+// A spread file's lines are checked as they load: a failing line is marked in its error column, in
+// memory, in its display row and in the file, and loaded all the same.
+TEST_F(OfflineChecksTest, SpreadLinesAreMarkedAtLoad) {
+    AddClients();
+    ldb_client_info third{};
+    std::strcpy(third.cAccountNumber, "CLIENT3");
+    std::strcpy(third.cMemberId, "M0001");
+    std::strcpy(third.cPAN, "PQRST9876Z");
+    // The member's own id entered as an account, with a PAN, so that only the own-id check refuses it.
+    ldb_client_info own = third;
+    std::strcpy(own.cAccountNumber, gApp.m_MarketSession[1].GetShared().strBrokerId.c_str());
+    ASSERT_EQ(db->RestoreClients({third, own}), 0);
+    ldb_debarredcli_info debarred{};
+    std::strcpy(debarred.cAccountNumber, "CLIENT3");
+    std::strcpy(debarred.cMemberId, gApp.m_MarketSession[1].GetShared().strBrokerId.c_str());
+    std::strcpy(debarred.cSymbol, "ALL");
+    ASSERT_EQ(db->RestoreDebClients({debarred}), 0);
+    gApp.m_bDebarredClients = 1;
+
+    const SPD_OFF_LINE_ORDER good = GoodSpreadLine();
+    const Case cases[] = {
+        {"good", {}, 0},
+        {"no PAN", {{179, 10, "CLIENT2"}}, 18237},
+        {"debarred", {{179, 10, "CLIENT3"}}, 16695},
+        {"PRO for another participant", {{176, 2, "1"}, {179, 10, ""}, {190, 12, "PX001"}}, 542},
+        {"own member id as account", {{179, 10, gApp.m_MarketSession[1].GetShared().strBrokerId}}, 532},
+    };
+    std::string bytes;
+    for (const Case& k : cases) {
+        SPD_OFF_LINE_ORDER line = good;
+        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line - 1) + "\r\r\n";
+    }
+    const std::filesystem::path file = root / "spdbasket.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    COfflnOrdHelperFO helper;
+    std::vector<SPD_OFFLN_DISPLAY> rows;
+    ASSERT_EQ(helper.LoadSpreadFile(file.string(), rows), kOfflnLoaded);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    std::ifstream in(file, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const std::string mark = cases[n].code == 0 ? "" : "ERR #" + std::to_string(cases[n].code);
+        std::string padded = mark;
+        padded.resize(12, ' ');
+        EXPECT_EQ(At(&helper.SpreadLines()[n], 248, 12), padded);
+        EXPECT_EQ(std::string(rows[n].cRemark), padded);
+        EXPECT_EQ(after.substr(n * 263 + 248, 12), padded);
+    }
+}
+
+// An account missing from the client master is offered for adding while the session asks for
+// that check: Yes opens the client master with it, No or the check off does nothing.
+TEST_F(OfflineChecksTest, AMissingAccountIsOfferedToTheClientMaster) {
+    AddClients();
+    CRecordingClientDialogs dialogs;
+    InstallClientDialogs(&dialogs);
+    const size_t before = BoxTexts().size();
+    gApp.m_nOrderEntryDefault2[1] = 1;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO::OfferClientMasterEntry("CLIENT9");
+    COfflnOrdHelperFO::OfferClientMasterEntry("CLIENT1");
+    boxAnswer = IDNO;
+    COfflnOrdHelperFO::OfferClientMasterEntry("CLIENT8");
+    gApp.m_nOrderEntryDefault2[1] = 0;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO::OfferClientMasterEntry("CLIENT7");
+    InstallClientDialogs(nullptr);
+    EXPECT_EQ(dialogs.masters, std::vector<std::string>{"1:CLIENT9"});
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end()),
+              (std::vector<std::string>{
+                              "Account Number not present in the Client Master \n Add the Account Number in Client Master?",
+                              "Account Number not present in the Client Master \n Add the Account Number in Client Master?"}));
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ protected:
         if (HasFatalFailure()) return;
         folder = root / "offline";
         fs::create_directories(folder);
+        ldb_client_info client{};
+        std::strcpy(client.cAccountNumber, "CLIENT1");
+        std::strcpy(client.cName, "INVENTED CLIENT");
+        std::strcpy(client.cMemberId, "M0001");
+        std::strcpy(client.cPAN, "ABCDE1234F");
+        ASSERT_EQ(db->RestoreClients({client}), 0);
     }
 
     // A client order on contract c as the edit page fills it: own participant, no remarks.
@@ -81,7 +87,7 @@ protected:
             Put(g.cOptionType, "XX");
             g.lBuySell = side;
             g.lQuantity = 100;
-            Put(g.cPrice, "1.50");
+            Put(g.cPrice, "0.05");
             g.cMarks[0] = 'O';
             g.cMarks[1] = 'U';
         };
@@ -309,7 +315,7 @@ TEST_F(OfflineFileTest, SpreadLinesSaveLoadAndRewriteTheFile) {
     EXPECT_STREQ(row.cSymbol1, near.symbol.c_str());
     EXPECT_STREQ(row.cExpiry2, Expiry(far).c_str());
     EXPECT_STREQ(row.cQuantity1, "100");
-    EXPECT_STREQ(row.cPriceDiff, "1.50");
+    EXPECT_STREQ(row.cPriceDiff, "0.05");
     const std::string l = LineText(helper.SpreadLines()[0]);
     EXPECT_EQ(l.substr(0, 24), Pad("1", 13) + "," + Pad("1", 2) + "," + Pad("1", 2) + ",O,U,");
     EXPECT_EQ(l.substr(24, 2), "1 ");
@@ -317,7 +323,7 @@ TEST_F(OfflineFileTest, SpreadLinesSaveLoadAndRewriteTheFile) {
     EXPECT_EQ(l.substr(45, 10), Pad(Expiry(near), 10));
     EXPECT_EQ(l.substr(81, 9), Pad("100", 9));
     EXPECT_EQ(l.substr(152, 9), Pad("", 9));
-    EXPECT_EQ(l.substr(162, 13), Pad("1.50", 13));
+    EXPECT_EQ(l.substr(162, 13), Pad("0.05", 13));
     EXPECT_EQ(l.substr(176, 2), "2 ");
     EXPECT_EQ(l.substr(179, 10), Pad("CLIENT1", 10));
     EXPECT_EQ(l.substr(203, 24), Pad("", 24));
@@ -343,7 +349,7 @@ TEST_F(OfflineFileTest, SpreadLinesSaveLoadAndRewriteTheFile) {
     EXPECT_EQ(back.lSpreadKind, 1);
     EXPECT_EQ(back.Legs[1].lBuySell, 2);
     EXPECT_EQ(back.Legs[0].lQuantity, 100);
-    EXPECT_STREQ(back.Legs[1].cPrice, "1.50");
+    EXPECT_STREQ(back.Legs[1].cPrice, "0.05");
     EXPECT_EQ(back.lClientMark, 1);
 
     // Lines with text past their last field: the rewrite ends the file at its new end.
