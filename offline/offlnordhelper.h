@@ -16,6 +16,18 @@
 // The spread order record of the multi-leg checks, as the offline files name it.
 using SPD_ORDER_INFO = MULTILEG_ORDER_REC;
 
+// The run's messages: the delay request (9020) and its answer (9021).
+inline constexpr int16_t TC_DELAY_TIME_REQ = 9020;
+inline constexpr int16_t TC_DELAY_TIME_RESP = 9021;
+inline constexpr int kDelayTimeLength = 48;
+
+// Results of the run's operations, shared with the list page.
+inline constexpr int kOfflnNoLine = 4;
+inline constexpr int kOfflnRefused = 5;
+inline constexpr int kOfflnAwaitingAnswer = 6;
+inline constexpr int kOfflnAccepted = 7;
+inline constexpr int kOfflnDelayAnswer = 8;
+
 // Load results.
 inline constexpr int kOfflnLoaded = 0;
 inline constexpr int kOfflnCannotOpen = 1;
@@ -26,6 +38,11 @@ public:
     virtual ~COfflnOrdHelper() = default;
 
     virtual OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) = 0;
+    // A host message with its header in host order, `length` bytes of it present: 8 for the delay
+    // answer, 0 for any message the run does not take.
+    virtual int OnHostAnswer(const uint8_t* msg, int length) = 0;
+    // Asks the host for the delay between two orders (9020 opening a run): 1 posted, 0 not.
+    virtual int RequestDelayTime() = 0;
     virtual int SaveFile(const std::string& path) = 0;
     virtual int RemoveLine(int32_t index) = 0;
     virtual void ClearLines() = 0;
@@ -50,6 +67,8 @@ public:
     // Index -1 appends a line built from the record; the index of a held line replaces it (its
     // leading column kept); any other index changes nothing and gives an all-zero row.
     OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) override;
+    int OnHostAnswer(const uint8_t* msg, int length) override;
+    int RequestDelayTime() override;
     SPD_OFFLN_DISPLAY AddSpreadLine(const SPD_ORDER_INFO& order, int32_t index);
     // 0 when every line was written (the path is then the last saved one), 1 when it could not be.
     int SaveFile(const std::string& path) override;
