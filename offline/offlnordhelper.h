@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "offline/offlnrecords.h"
+#include "offline/offlnrun.h"
 #include "orders/order.h"
 
 // The spread order record of the multi-leg checks, as the offline files name it.
@@ -41,6 +42,13 @@ public:
     // A host message with its header in host order, `length` bytes of it present: 8 for the delay
     // answer, 0 for any message the run does not take.
     virtual int OnHostAnswer(const uint8_t* msg, int length) = 0;
+    // Ends the run: the result file closed and the host told the count of answers (9020). 0.
+    virtual int EndSending() = 0;
+    // One line of the run: 4 no such line, 5 refused (written into the result file unless it
+    // could not be posted), 6 handed to the host, its answer awaited.
+    virtual int SendOrderLine(int32_t index) = 0;
+    // Opens the last saved file as the run's result file: 0 begun, 1 cannot open, 4 no line.
+    virtual int BeginSending() = 0;
     // Asks the host for the delay between two orders (9020 opening a run): 1 posted, 0 not.
     virtual int RequestDelayTime() = 0;
     virtual int SaveFile(const std::string& path) = 0;
@@ -68,6 +76,12 @@ public:
     // leading column kept); any other index changes nothing and gives an all-zero row.
     OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) override;
     int OnHostAnswer(const uint8_t* msg, int length) override;
+    int EndSending() override;
+    int SendOrderLine(int32_t index) override;
+    int BeginSending() override;
+    int BeginSpreadSending();
+    // The sending flag: the session's and the request builders' offline marker together.
+    static void SetSending(bool on);
     int RequestDelayTime() override;
     SPD_OFFLN_DISPLAY AddSpreadLine(const SPD_ORDER_INFO& order, int32_t index);
     // 0 when every line was written (the path is then the last saved one), 1 when it could not be.
@@ -131,6 +145,10 @@ private:
     // Keeps the order model's refusal as the message id and text and maps it to a code.
     void TakeOrderRefusal(COrderFO& order);
     void TakeMessage(int32_t messageId);
+    void TakeMessageKeepingCode(int32_t messageId);
+    int Begin(const OfflnRunKind& kind, size_t lines);
+    void WriteLineError(int index, char* record, const OfflnRunKind& kind);
+    std::unique_ptr<COfflnRun> m_pRun;
     std::unique_ptr<COrderFO> m_pRunOrder;   // the sending run's order object
     std::unique_ptr<COrderFO> m_pOrder;      // the helper's own, for its whole life
     std::vector<OFF_LINE_ORDER_FO> m_Lines;

@@ -1,6 +1,9 @@
 // The sending run of an offline order file against the test host on loopback after a real logon.
 // Until the list page exists, a stand-in window of the offline order type takes the host's answers
 // as the routing table delivers them and hands them to the helper.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "offline/offlnordhelper.h"
@@ -66,4 +69,197 @@ TEST_F(OfflineRunTest, TheHostsDelayIsAskedForAndKept) {
     EXPECT_EQ(kept[0].count, 0);
 }
 
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class OfflineOrderRunTest : public OfflineRunTest {
+protected:
+    void SetUp() override {
+        OfflineRunTest::SetUp();
+        if (HasFatalFailure()) return;
+        ldb_client_info client{};
+        std::strcpy(client.cAccountNumber, "CLIENT1");
+        std::strcpy(client.cName, "INVENTED CLIENT");
+        std::strcpy(client.cMemberId, "M0001");
+        std::strcpy(client.cPAN, "ABCDE1234F");
+        ASSERT_EQ(db->RestoreClients({client}), 0);
+        result = root / "offlnres.txt";
+        // The host's books check orders against the same contracts and their bands.
+        testhost::HostMarket market;
+        market.contracts = m_market.contracts;
+        host.SetMarket(market);
+    }
+    void TearDown() override {
+        COfflnOrdHelperFO::SetSending(false);
+        OfflineRunTest::TearDown();
+    }
+    ORDER_INFO Line(int nth, const char* price) const {
+        ORDER_INFO o = NewClientOrder(Futures(nth));
+        Put(o.cParticipant, "");
+        Put(o.cMinFillQty, "");
+        Put(o.cTriggerPrice, "");
+        Put(o.cOERemarks, "");
+        Put(o.cPrice, price);
+        o.cCoverUncover = 'U';
+        return o;
+    }
+    // Sends line i and waits for its answer; the helper's result of the answer.
+    int SendAndWait(COfflnOrdHelperFO& helper, COfflineStandIn& standIn, int i) {
+        const size_t before = standIn.results.size();
+        const int sent = helper.SendOrderLine(i);
+        if (sent != kOfflnAwaitingAnswer) return sent;
+        if (!PumpUntil([&] {
+                for (size_t k = before; k < standIn.results.size(); ++k)
+                    if (standIn.results[k] == kOfflnAccepted || standIn.results[k] == kOfflnRefused) return true;
+                return false;
+            }))
+            return -1;
+        return standIn.results.back();
+    }
+    std::filesystem::path result;
+};
+
+// Three lines, the second priced outside the day's band: the order numbers at lines 0 and 2, the
+// host's code with NULs at line 1, every request marked as offline, and the closing 9020 counting
+// the three answers.
+TEST_F(OfflineOrderRunTest, ARegularRunWritesTheHostsAnswersIntoTheResultFile) {
+    CCreditDrain drain;
+    // The order model asks before sending a price far from the reference price: Yes.
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    helper.AddOrderLine(Line(0, "100.00"), -1);
+    // Above the day's band of its contract: the host's own refusal.
+    const std::string outside = std::to_string(Futures(1).bandHigh / 100 + 10) + ".00";
+    helper.AddOrderLine(Line(1, outside.c_str()), -1);
+    helper.AddOrderLine(Line(2, "100.00"), -1);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    const std::string saved = ReadFile(result);
+
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.RequestDelayTime(), 1);
+    ASSERT_EQ(helper.BeginSending(), 0);
+    EXPECT_EQ(SendAndWait(helper, standIn, 0), kOfflnAccepted);
+    const double first = helper.m_dLastAnswer;
+    EXPECT_EQ(SendAndWait(helper, standIn, 1), kOfflnRefused);
+    EXPECT_EQ(helper.m_nErrorCode, 0) << helper.m_strMessage;
+    const int bandCode = helper.m_dLastAnswer < 100000 ? static_cast<int>(helper.m_dLastAnswer) : 0;
+    EXPECT_EQ(SendAndWait(helper, standIn, 2), kOfflnAccepted);
+    EXPECT_EQ(helper.SendOrderLine(3), kOfflnNoLine);
+    EXPECT_EQ(helper.EndSending(), 0);
+    COfflnOrdHelperFO::SetSending(false);
+    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
+
+    const std::string after = ReadFile(result);
+    ASSERT_EQ(after.size(), saved.size());
+    char number[32] = {};
+    std::snprintf(number, sizeof number, "%.0lf", first);
+    std::string column = number;
+    column.resize(16, ' ');
+    EXPECT_EQ(after.substr(201, 16), column);
+    EXPECT_EQ(after.substr(218, 12), std::string(12, ' '));
+    std::string code = std::to_string(bandCode);
+    EXPECT_NE(bandCode, 0);
+    code.resize(12, '\0');
+    EXPECT_EQ(after.substr(233 + 218, 12), code);
+    EXPECT_NE(after.substr(2 * 233 + 201, 16), std::string(16, ' '));
+    // Nothing else of the file moved.
+    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(after.substr(n * 233, 201), saved.substr(n * 233, 201));
+
+    const auto runs = host.OfflineDelayRequests();
+    EXPECT_EQ(runs[1].flag[0], 0);
+    EXPECT_EQ(runs[1].flag[1], 0);
+    EXPECT_EQ(runs[1].count, 3);
+    const auto requests = OrderRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& r : requests) EXPECT_EQ(Be16(r, orderreq::kOfflineFlag), 1);
+}
+
+
+// Lines 2 and 5 of six sent, line 5 refused before sending: its "ERR #" at 5 x 233 and every other
+// byte of the file as saved; a PRO line without the "PRO PAN Value" is refused and posts nothing.
+TEST_F(OfflineOrderRunTest, LinesRefusedBeforeSendingAreMarkedInTheirPlace) {
+    CCreditDrain drain;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    for (int i = 0; i < 6; ++i) helper.AddOrderLine(Line(i % 3, "100.00"), -1);
+    ORDER_INFO pro = Line(0, "100.00");
+    pro.iProClient = 1;
+    Put(pro.cAccountNumber, "");
+    helper.AddOrderLine(pro, -1);
+    ORDER_INFO bad = Line(2, "100.00");
+    bad.cOpenClose = 'X';
+    helper.AddOrderLine(bad, 5);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    const std::string saved = ReadFile(result);
+    gApp.m_strProPan.clear();
+
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.BeginSending(), 0);
+    EXPECT_EQ(SendAndWait(helper, standIn, 2), kOfflnAccepted);
+    EXPECT_EQ(helper.SendOrderLine(5), kOfflnRefused);
+    EXPECT_EQ(helper.m_nErrorCode, 18011);
+    EXPECT_EQ(helper.SendOrderLine(6), kOfflnRefused);
+    EXPECT_EQ(helper.m_nErrorCode, 18237);
+    helper.EndSending();
+    COfflnOrdHelperFO::SetSending(false);
+    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 1; }));
+    EXPECT_EQ(host.OfflineDelayRequests()[0].count, 1);
+    EXPECT_EQ(OrderRequests().size(), 1u);
+
+    std::string expected = saved;
+    const std::string after = ReadFile(result);
+    ASSERT_EQ(after.size(), saved.size());
+    expected.replace(2 * 233 + 201, 16, after.substr(2 * 233 + 201, 16));
+    expected.replace(5 * 233 + 218, 12, "ERR #18011  ");
+    expected.replace(6 * 233 + 218, 12, "ERR #18237  ");
+    EXPECT_EQ(after, expected);
+    EXPECT_NE(after.substr(2 * 233 + 201, 16), std::string(16, ' '));
+}
+
+// Order answers that are not of the line in flight (before the first line, after a line's answer,
+// after the run) change no byte of the result file and give 0.
+TEST_F(OfflineOrderRunTest, AnswersOutsideTheLineInFlightWriteNothing) {
+    CCreditDrain drain;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    helper.AddOrderLine(Line(0, "100.00"), -1);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    // An order of the order window while the run's file is open: its answers come to the offline
+    // type as well, since the routing table sends the order answers there.
+    auto windowOrder = [&] {
+        COrderFO order;
+        COfflnOrdHelperFO other;
+        other.AddOrderLine(Line(1, "100.00"), -1);
+        ORDER_INFO o{};
+        other.GetOrderInfo(0, &o);
+        Put(o.cPan, "ABCDE1234F");
+        std::string refusal;
+        ASSERT_EQ(order.ValidateOrder(o), 1) << (order.GetErrorText(refusal, nullptr), refusal);
+        order.CopyPan(&o);
+        const size_t before = standIn.results.size();
+        ASSERT_NE(order.SendOrder(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return standIn.results.size() >= before + 2; }));
+        for (size_t k = before; k < standIn.results.size(); ++k) EXPECT_EQ(standIn.results[k], 0);
+    };
+    ASSERT_EQ(helper.BeginSending(), 0);
+    const std::string saved = ReadFile(result);
+    windowOrder();
+    EXPECT_EQ(ReadFile(result), saved);
+    EXPECT_EQ(SendAndWait(helper, standIn, 0), kOfflnAccepted);
+    const std::string answered = ReadFile(result);
+    windowOrder();
+    EXPECT_EQ(ReadFile(result), answered);
+    helper.EndSending();
+    windowOrder();
+    EXPECT_EQ(ReadFile(result), answered);
+}
 }  // namespace
