@@ -80,6 +80,7 @@ public:
     int SendOrderLine(int32_t index) override;
     int BeginSending() override;
     int BeginSpreadSending();
+    int SendSpreadLine(int32_t index);
     // The sending flag: the session's and the request builders' offline marker together.
     static void SetSending(bool on);
     int RequestDelayTime() override;

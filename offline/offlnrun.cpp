@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/utility.h"
@@ -25,6 +26,7 @@ constexpr int kOrderNumberAt = 98;
 constexpr int32_t kIdsInvalidValues = 10076;
 constexpr int32_t kIdsNotSent = 10077;
 constexpr int32_t kIdsNoPan = 65422;
+constexpr int kPostFailed = 61722;
 
 void PutText(char* record, OfflnColumn c, const std::string& text, char fill) {
     std::memset(record + c.offset, fill, static_cast<size_t>(c.width));
@@ -229,4 +231,65 @@ void COfflnOrdHelperFO::TakeMessageKeepingCode(int32_t messageId) {
     m_nMessageId = messageId;
     const char* text = resources::FindString(static_cast<UINT>(messageId));
     m_strMessage = text != nullptr ? text : "";
+}
+
+int COfflnOrdHelperFO::SendSpreadLine(int32_t index) {
+    if (!m_pRun || !m_pRun->IsOpen() || !m_pRunOrder || index < 0 ||
+        static_cast<size_t>(index) >= m_SpreadLines.size())
+        return kOfflnNoLine;
+    m_nLineCursor = index;
+    SPD_OFF_LINE_ORDER current = m_SpreadLines[static_cast<size_t>(index)];
+    char* l = reinterpret_cast<char*>(&current);
+    PutText(l, kSpreadRun.number, "", ' ');
+    // Marked when the file was loaded: skipped, its mark already in the file.
+    if (std::string(l + kSpreadRun.error.offset, static_cast<size_t>(kSpreadRun.error.width)) != std::string(12, ' ')) {
+        m_nErrorCode = 0;
+        return kOfflnRefused;
+    }
+    auto refuse = [&] {
+        WriteLineError(index, l, kSpreadRun);
+        return kOfflnRefused;
+    };
+    SPD_ORDER_INFO order{};
+    SpreadLineToOrderRecord(current, &order);
+    if (m_pRunOrder->ValidateMultiLegAtLeg1(&order) != 0 || m_pRunOrder->ValidateMultiLegAtLeg2(&order) != 0) {
+        TakeOrderRefusal(*m_pRunOrder);
+        return refuse();
+    }
+    LdbSpreadContractList combinations;
+    const MULTILEG_WINDOW_LEG& leg1 = order.Legs[0];
+    const MULTILEG_WINDOW_LEG& leg2 = order.Legs[1];
+    if (gApp.m_pDB != nullptr &&
+        gApp.m_pDB->GetSpreadCombinations(leg1.cInstrumentName, leg1.cSymbol, leg2.cSymbol, leg1.lExpiryDate,
+                                          leg2.lExpiryDate, combinations) == 0 &&
+        !combinations.empty()) {
+        const double priceDiff = std::atof(ldbtext::Text(leg1.cPrice).c_str());
+        if (const int id = m_pRunOrder->CheckSpreadPriceDiffRange(combinations.front().get(), priceDiff, order.lIocMark)) {
+            TakeMessage(id);
+            return refuse();
+        }
+    }
+    const std::string account = ldbtext::Text(order.cAccount);
+    const std::string pan = order.lClientMark != 0 ? GetAccountPan(account) : gApp.m_strProPan;
+    if (pan.empty()) {
+        TakeMessageKeepingCode(kIdsNoPan);
+        m_nErrorCode = 18237;
+        return refuse();
+    }
+    ldbtext::SetField(order.cPan, pan.substr(0, 10));
+    m_pRun->Handed(index, l);
+    const int sent = m_pRunOrder->ValidateAndSendMultiLegOrder(&order);
+    if (sent != 0) {
+        m_pRun->Handed(-1, l);
+        if (sent != kPostFailed) {
+            // Refused by the spread order's own checks: marked like every other refusal.
+            TakeOrderRefusal(*m_pRunOrder);
+            return refuse();
+        }
+        TakeMessageKeepingCode(kIdsNotSent);
+        m_nErrorCode = 0;
+        return kOfflnRefused;
+    }
+    m_nLastHanded = index + 1;
+    return kOfflnAwaitingAnswer;
 }

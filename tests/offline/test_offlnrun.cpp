@@ -88,7 +88,10 @@ protected:
         std::strcpy(client.cName, "INVENTED CLIENT");
         std::strcpy(client.cMemberId, "M0001");
         std::strcpy(client.cPAN, "ABCDE1234F");
-        ASSERT_EQ(db->RestoreClients({client}), 0);
+        ldb_client_info noPan = client;
+        std::strcpy(noPan.cAccountNumber, "CLIENT2");
+        noPan.cPAN[0] = '\0';
+        ASSERT_EQ(db->RestoreClients({client, noPan}), 0);
         result = root / "offlnres.txt";
         // The host's books check orders against the same contracts and their bands.
         testhost::HostMarket market;
@@ -261,5 +264,88 @@ TEST_F(OfflineOrderRunTest, AnswersOutsideTheLineInFlightWriteNothing) {
     helper.EndSending();
     windowOrder();
     EXPECT_EQ(ReadFile(result), answered);
+}
+
+// A spread run: each line answered by 2124 with its number at n x 263; a line marked when the file
+// was loaded is skipped with result 5 and code 0, nothing written.
+TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
+    CCreditDrain drain;
+    boxAnswer = IDYES;
+    const testhost::ContractLine* legs[2] = {};
+    for (const auto& a : m_market.contracts)
+        for (const auto& b : m_market.contracts)
+            if (legs[0] == nullptr && a.instrument == "FUTIDX" && b.instrument == "FUTIDX" && a.symbol == b.symbol &&
+                a.expiry < b.expiry) {
+                legs[0] = &a;
+                legs[1] = &b;
+            }
+    ASSERT_NE(legs[0], nullptr);
+    auto spread = [&](const char* account) {
+        SPD_ORDER_INFO s{};
+        for (int i = 0; i < 2; ++i) {
+            Put(s.Legs[i].cInstrumentName, legs[i]->instrument);
+            Put(s.Legs[i].cSymbol, legs[i]->symbol);
+            s.Legs[i].lExpiryDate = legs[i]->expiry;
+            s.Legs[i].lBuySell = i + 1;
+            s.Legs[i].lQuantity = legs[0]->regularLot;
+            Put(s.Legs[i].cPrice, "0.05");
+            s.Legs[i].cMarks[0] = 'O';
+            s.Legs[i].cMarks[1] = 'U';
+        }
+        s.lSpreadKind = 1;
+        s.lClientMark = 1;
+        Put(s.cAccount, account);
+        return s;
+    };
+    const std::filesystem::path basket = root / "spdbasket.txt";
+    {
+        COfflnOrdHelperFO maker;
+        maker.AddSpreadLine(spread("CLIENT1"), -1);
+        maker.AddSpreadLine(spread("CLIENT2"), -1);  // no PAN: marked at load
+        maker.AddSpreadLine(spread("CLIENT1"), -1);
+        ASSERT_EQ(maker.SaveSpreadFile(basket.string()), 0);
+    }
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    std::vector<SPD_OFFLN_DISPLAY> rows;
+    ASSERT_EQ(helper.LoadSpreadFile(basket.string(), rows), kOfflnLoaded);
+    const std::filesystem::path spreadResult = root / "spdofflnres.txt";
+    ASSERT_EQ(helper.SaveSpreadFile(spreadResult.string()), 0);
+    const std::string saved = ReadFile(spreadResult);
+
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.BeginSpreadSending(), 0);
+    auto sendAndWait = [&](int i) {
+        const size_t before = standIn.results.size();
+        const int sent = helper.SendSpreadLine(i);
+        if (sent != kOfflnAwaitingAnswer) return sent;
+        if (!PumpUntil([&] {
+                for (size_t k = before; k < standIn.results.size(); ++k)
+                    if (standIn.results[k] == kOfflnAccepted || standIn.results[k] == kOfflnRefused) return true;
+                return false;
+            }))
+            return -1;
+        return standIn.results.back();
+    };
+    EXPECT_EQ(sendAndWait(0), kOfflnAccepted) << helper.m_strMessage;
+    EXPECT_EQ(sendAndWait(1), kOfflnRefused);
+    EXPECT_EQ(helper.m_nErrorCode, 0);
+    EXPECT_EQ(sendAndWait(2), kOfflnAccepted) << helper.m_strMessage;
+    helper.EndSending();
+    COfflnOrdHelperFO::SetSending(false);
+    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 1; }));
+    EXPECT_EQ(host.OfflineDelayRequests()[0].count, 2);
+
+    const std::string after = ReadFile(spreadResult);
+    ASSERT_EQ(after.size(), 3u * 263u);
+    std::string expected = saved;
+    for (const size_t n : {0u, 2u}) {
+        const std::string number = after.substr(n * 263 + 231, 16);
+        EXPECT_NE(number, std::string(16, ' '));
+        EXPECT_GT(std::atof(number.c_str()), 0);
+        expected.replace(n * 263 + 231, 16, number);
+    }
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(after.substr(263 + 248, 12), "ERR #18237  ");
 }
 }  // namespace
