@@ -10,6 +10,7 @@
 #include "core/utility.h"
 #include "ldb/fieldtext.h"
 #include "offline/textmodefile.h"
+#include "platform/msgbox.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 
@@ -479,4 +480,115 @@ int COfflnOrdHelperFO::SpreadLineToOrderRecord(const SPD_OFF_LINE_ORDER& line, S
     SetField(o.cRemarks, Column(l, 203, 24));
     o.iOrderFlagWord = Number(l, 228, 2) == 1 ? 1 : 0;
     return 1;
+}
+
+// ---- old-format files ----
+
+namespace {
+
+std::string TrimBoth(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool EndsWithTxt(const std::string& path) {
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".txt") == 0;
+}
+
+// An old line's twelve fields as a converted line, with the first refusal's code (0 none).
+OFF_LINE_ORDER_FO ConvertOldLine(const std::string& text, int* code) {
+    struct OldField {
+        size_t max;
+        int tooLong, empty;
+        OfflnColumn column;
+    };
+    static const OldField kFields[12] = {
+        {1, 22014, 22000, {23, 2}},   {6, 22015, 22001, {26, 6}},   {10, 22016, 22002, {33, 10}},
+        {9, 22017, 22003, {44, 10}},  {10, 22018, 22004, {55, 11}}, {2, 22019, 22005, {67, 2}},
+        {12, 22020, 22006, {98, 13}}, {9, 22021, 22007, {126, 9}},  {1, 22009, 22008, {159, 2}},
+        {12, 22022, 22024, {146, 12}}, {10, 22023, 22011, {162, 10}}, {1, 22026, 22025, {198, 2}}};
+    *code = 0;
+    std::string stripped;
+    for (char c : text)
+        if (c != ',' && c != '\r' && c != '\n') stripped += c;
+    const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    if (TrimBoth(stripped).empty() || commas < 11) *code = 22012;
+    else if (commas > 11) *code = 22013;
+
+    OFF_LINE_ORDER_FO line{};
+    char* l = reinterpret_cast<char*>(&line);
+    for (const OfflnColumn& c : kOrderLineColumns) Put(l, c, {});
+    NewLead(line.cLead);
+    line.cOpenClose = 'O';
+    line.cCoverUncover = 'U';
+    Put(l, kOrderLineColumns[3], "1");
+    line.cMit = '0';
+    Put(l, kOrderLineColumns[11], "1");
+
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (int k = 0; k < 12; ++k) {
+        const size_t comma = k < 11 ? text.find(',', start) : std::string::npos;
+        if (start > text.size()) {
+            fields.emplace_back();
+        } else {
+            fields.push_back(TrimBoth(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        }
+        start = comma == std::string::npos ? text.size() + 1 : comma + 1;
+    }
+    const bool option = CUtility::GetSymbolIndex(fields[1]) > 1000;
+    const bool pro = fields[8] == "1";
+    for (size_t k = 0; k < 12 && *code == 0; ++k) {
+        const OldField& f = kFields[k];
+        const std::string& v = fields[k];
+        if (k == 10 && pro) {
+            if (!v.empty()) *code = 22010;
+            continue;
+        }
+        if (v.size() > f.max) {
+            *code = f.tooLong;
+            break;
+        }
+        Put(l, f.column, v);
+        if (k == 9 && pro) {
+            std::memcpy(l + f.column.offset, OwnMemberId().c_str(), std::min<size_t>(OwnMemberId().size(), 5));
+            continue;
+        }
+        if (k == 8 && v != "1" && v != "2" && !v.empty()) *code = 22009;
+        if (v.empty() && ((k != 4 && k != 5) || option)) *code = f.empty;
+    }
+    if (*code != 0) Put(l, kOrderLineColumns[25], "ERR #" + std::to_string(*code));
+    Frame(l, kOrderLineColumns, kOrderLineLength);
+    return line;
+}
+
+}  // namespace
+
+int COfflnOrdHelperFO::ConvertOldFile(const std::string& path, int32_t* count) {
+    *count = 0;
+    std::vector<std::string> texts;
+    if (!offlntext::ReadLines(path, texts)) return kOfflnCannotOpen;
+    if (!EndsWithTxt(path)) return kOfflnNotTxt;
+    const size_t slash = path.find_last_of('/');
+    const size_t point = path.find_last_of('.');
+    const std::string stem = point != std::string::npos && (slash == std::string::npos || point > slash)
+                                 ? path.substr(0, point)
+                                 : path;
+    std::string converted, kept;
+    bool anyError = false;
+    for (const std::string& text : texts) {
+        int code = 0;
+        const OFF_LINE_ORDER_FO line = ConvertOldLine(text, &code);
+        anyError = anyError || code != 0;
+        converted.append(reinterpret_cast<const char*>(&line), sizeof line);
+        kept += text + "\n";
+        ++*count;
+    }
+    if (!offlntext::WriteFile(stem + "_conv.txt", converted)) return kOfflnCannotOpen;
+    // The input goes back with CR LF line ends, through a sibling file: a failed write keeps it.
+    if (!offlntext::ReplaceFile(path, offlntext::ToDisk(kept.data(), kept.size()))) return kOfflnCannotOpen;
+    m_strSavedPath = path;
+    AfxMessageBox(anyError ? "Error in some of Record Fields" : "File Conversion complete", MB_OK);
+    return kOfflnLoaded;
 }

@@ -33,6 +33,7 @@ inline constexpr int kOfflnDelayAnswer = 8;
 inline constexpr int kOfflnLoaded = 0;
 inline constexpr int kOfflnCannotOpen = 1;
 inline constexpr int kOfflnUnknownContract = 2;
+inline constexpr int kOfflnNotTxt = 9;
 
 class COfflnOrdHelper {
 public:
@@ -56,6 +57,10 @@ public:
     virtual void ClearLines() = 0;
     virtual int LoadFile(const std::string& path, std::vector<OFFLN_DISPLAY>& rows) = 0;
     virtual int GetOrderInfo(int32_t index, ORDER_INFO* out) = 0;
+    // An old-format file (twelve comma-separated fields a line) converted into a regular file
+    // named after it with "_conv", the input rewritten with CR LF: 0 (count: lines converted),
+    // 1 the input cannot be read or rewritten, 9 its name does not end in ".txt".
+    virtual int ConvertOldFile(const std::string& path, int32_t* count) = 0;
 
     // The state of a sending run.
     int32_t m_nSendDelayMs = 0;      // the host's delay between two orders
@@ -100,6 +105,7 @@ public:
     int LoadSpreadFile(const std::string& path, std::vector<SPD_OFFLN_DISPLAY>& rows);
     // 1 with the line as a record, 0 (and a zeroed record) when there is no such line.
     int GetOrderInfo(int32_t index, ORDER_INFO* out) override;
+    int ConvertOldFile(const std::string& path, int32_t* count) override;
     int GetSpreadOrderInfo(int32_t index, SPD_ORDER_INFO* out);
 
     int UnknownContractLine() const { return m_nUnknownContractLine; }
