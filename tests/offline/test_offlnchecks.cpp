@@ -8,6 +8,7 @@
 
 #include "offline/offlnordhelper.h"
 #include "orderentry/clientdialogs.h"
+#include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace {
@@ -52,43 +53,16 @@ protected:
     }
 
     SPD_OFF_LINE_ORDER GoodSpreadLine() {
-        const testhost::ContractLine* legs[2] = {};
-        for (const auto& a : m_market.contracts)
-            for (const auto& b : m_market.contracts)
-                if (legs[0] == nullptr && a.instrument == "FUTIDX" && b.instrument == "FUTIDX" &&
-                    a.symbol == b.symbol && a.expiry < b.expiry) {
-                    legs[0] = &a;
-                    legs[1] = &b;
-                }
-        SPD_ORDER_INFO s{};
-        for (int i = 0; i < 2; ++i) {
-            Put(s.Legs[i].cInstrumentName, legs[i]->instrument);
-            Put(s.Legs[i].cSymbol, legs[i]->symbol);
-            s.Legs[i].lExpiryDate = legs[i]->expiry;
-            s.Legs[i].lBuySell = i + 1;
-            s.Legs[i].lQuantity = 100;
-            Put(s.Legs[i].cPrice, "0.05");
-            s.Legs[i].cMarks[0] = 'O';
-            s.Legs[i].cMarks[1] = 'U';
-        }
-        s.lSpreadKind = 1;
-        s.lClientMark = 1;
-        Put(s.cAccount, "CLIENT1");
+        const auto [near, far] = offlinetest::SpreadLegs(m_market);
         COfflnOrdHelperFO maker;
-        maker.AddSpreadLine(s, -1);
+        maker.AddSpreadLine(offlinetest::SpreadRecord(*near, *far, "CLIENT1", 100), -1);
         return maker.SpreadLines()[0];
     }
 
     void AddClients() {
-        auto client = [](const char* account, const char* pan) {
-            ldb_client_info c{};
-            std::strcpy(c.cAccountNumber, account);
-            std::strcpy(c.cName, "INVENTED CLIENT");
-            std::strcpy(c.cMemberId, "M0001");
-            std::strcpy(c.cPAN, pan);
-            return c;
-        };
-        ASSERT_EQ(db->RestoreClients({client("CLIENT1", "ABCDE1234F"), client("CLIENT2", "")}), 0);
+        ASSERT_EQ(db->RestoreClients({offlinetest::InventedClient("CLIENT1", "ABCDE1234F"),
+                                      offlinetest::InventedClient("CLIENT2", "")}),
+                  0);
     }
 
     struct Change {
@@ -100,6 +74,12 @@ protected:
         std::vector<Change> changes;
         int code;  // 0: passes
     };
+    // The good line with the case's changes.
+    template <typename Line>
+    static Line Changed(Line line, const Case& k) {
+        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        return line;
+    }
 };
 
 // Each column check of a regular line in its order; the first failure names its code.
@@ -144,8 +124,7 @@ TEST_F(OfflineChecksTest, RegularLineColumnsAreCheckedInOrder) {
     COfflnOrdHelperFO helper;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        OFF_LINE_ORDER_FO line = good;
-        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        OFF_LINE_ORDER_FO line = Changed(good, k);
         EXPECT_EQ(helper.ValidateOrderLine(line), k.code == 0 ? 1 : 0);
         EXPECT_EQ(helper.m_nErrorCode, k.code);
     }
@@ -205,8 +184,7 @@ TEST_F(OfflineChecksTest, ConvertedLinesAreCheckedAgainstTheContractAndToday) {
     COfflnOrdHelperFO helper;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        OFF_LINE_ORDER_FO line = good;
-        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        OFF_LINE_ORDER_FO line = Changed(good, k);
         ORDER_INFO order{};
         COfflnOrdHelperFO::OrderLineToOrderInfo(line, &order);
         helper.m_nErrorCode = 0;
@@ -244,8 +222,7 @@ TEST_F(OfflineChecksTest, SpreadLineColumnsAreCheckedInOrder) {
     COfflnOrdHelperFO helper;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        SPD_OFF_LINE_ORDER line = good;
-        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        SPD_OFF_LINE_ORDER line = Changed(good, k);
         EXPECT_EQ(helper.ValidateSpreadLine(line), k.code == 0 ? 1 : 0);
         EXPECT_EQ(helper.m_nErrorCode, k.code);
     }
@@ -300,10 +277,7 @@ public:
 // memory, in its display row and in the file, and loaded all the same.
 TEST_F(OfflineChecksTest, SpreadLinesAreMarkedAtLoad) {
     AddClients();
-    ldb_client_info third{};
-    std::strcpy(third.cAccountNumber, "CLIENT3");
-    std::strcpy(third.cMemberId, "M0001");
-    std::strcpy(third.cPAN, "PQRST9876Z");
+    const ldb_client_info third = offlinetest::InventedClient("CLIENT3", "PQRST9876Z");
     // The member's own id entered as an account, with a PAN, so that only the own-id check refuses it.
     ldb_client_info own = third;
     std::strcpy(own.cAccountNumber, gApp.m_MarketSession[1].GetShared().strBrokerId.c_str());
@@ -325,21 +299,16 @@ TEST_F(OfflineChecksTest, SpreadLinesAreMarkedAtLoad) {
     };
     std::string bytes;
     for (const Case& k : cases) {
-        SPD_OFF_LINE_ORDER line = good;
-        for (const Change& c : k.changes) Set(&line, c.offset, c.width, c.text);
+        SPD_OFF_LINE_ORDER line = Changed(good, k);
         bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line - 1) + "\r\r\n";
     }
     const std::filesystem::path file = root / "spdbasket.txt";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << bytes;
-    }
+    offlinetest::SetFileBytes(file, bytes);
     COfflnOrdHelperFO helper;
     std::vector<SPD_OFFLN_DISPLAY> rows;
     ASSERT_EQ(helper.LoadSpreadFile(file.string(), rows), kOfflnLoaded);
     ASSERT_EQ(rows.size(), std::size(cases));
-    std::ifstream in(file, std::ios::binary);
-    const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string after = offlinetest::FileBytes(file);
     for (size_t n = 0; n < std::size(cases); ++n) {
         SCOPED_TRACE(cases[n].name);
         const std::string mark = cases[n].code == 0 ? "" : "ERR #" + std::to_string(cases[n].code);

@@ -8,22 +8,14 @@
 
 #include "offline/offlnordhelper.h"
 #include "tests/common/mutations.h"
+#include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace {
 
 using namespace orderstest;
+using namespace offlinetest;
 namespace fs = std::filesystem;
-
-std::string ReadOld(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteOld(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 using OfflineConvertTest = OrderHostTest;
 
@@ -50,7 +42,7 @@ TEST_F(OfflineConvertTest, OldLinesConvertWithTheirFirstCode) {
     std::string input;
     for (const Case& k : cases) input += k.line + "\n";
     const fs::path file = root / "orders.txt";
-    WriteOld(file, input);
+    SetFileBytes(file, input);
     COfflnOrdHelperFO helper;
     int32_t count = 0;
     const size_t boxes = BoxTexts().size();
@@ -60,7 +52,7 @@ TEST_F(OfflineConvertTest, OldLinesConvertWithTheirFirstCode) {
     EXPECT_EQ(BoxTexts().back(), "Error in some of Record Fields");
     EXPECT_EQ(BoxTexts().size(), boxes + 1);
 
-    const std::string converted = ReadOld(root / "orders_conv.txt");
+    const std::string converted = FileBytes(root / "orders_conv.txt");
     ASSERT_EQ(converted.size(), std::size(cases) * 232u);
     for (size_t n = 0; n < std::size(cases); ++n) {
         SCOPED_TRACE(cases[n].name);
@@ -86,11 +78,11 @@ TEST_F(OfflineConvertTest, OldLinesConvertWithTheirFirstCode) {
     // The input holds the same lines, each ending CR LF.
     std::string crlf;
     for (const Case& k : cases) crlf += k.line + "\r\n";
-    EXPECT_EQ(ReadOld(file), crlf);
+    EXPECT_EQ(FileBytes(file), crlf);
 
     // The converted file loads as a regular file, its results blank again.
     std::vector<OFFLN_DISPLAY> rows;
-    WriteOld(root / "one.txt", converted.substr(0, 232));
+    SetFileBytes(root / "one.txt", converted.substr(0, 232));
     ASSERT_EQ(helper.LoadFile((root / "one.txt").string(), rows), kOfflnLoaded);
 }
 
@@ -98,23 +90,23 @@ TEST_F(OfflineConvertTest, NamesAndCleanFiles) {
     const std::string good = "1,FUTIDX,ALPHA,15JAN2032,,,100.00,50,2,PX001,CL01,0\n";
     COfflnOrdHelperFO helper;
     int32_t count = -1;
-    WriteOld(root / "orders", good);
+    SetFileBytes(root / "orders", good);
     EXPECT_EQ(helper.ConvertOldFile((root / "orders").string(), &count), kOfflnNotTxt);
-    EXPECT_EQ(ReadOld(root / "orders"), good);
+    EXPECT_EQ(FileBytes(root / "orders"), good);
     EXPECT_FALSE(fs::exists(root / "orders_conv.txt"));
     EXPECT_EQ(helper.ConvertOldFile((root / "missing").string(), &count), kOfflnCannotOpen);
     EXPECT_EQ(helper.ConvertOldFile((root / "missing.txt").string(), &count), kOfflnCannotOpen);
 
     // A rewrite that cannot be made (its temporary file's name taken by a folder) keeps the input.
-    WriteOld(root / "kept.txt", good);
+    SetFileBytes(root / "kept.txt", good);
     fs::create_directories(root / "kept.txt.new");
     EXPECT_EQ(helper.ConvertOldFile((root / "kept.txt").string(), &count), kOfflnCannotOpen);
-    EXPECT_EQ(ReadOld(root / "kept.txt"), good);
+    EXPECT_EQ(FileBytes(root / "kept.txt"), good);
 
-    WriteOld(root / "ORDERS.TXT", good + good);
+    SetFileBytes(root / "ORDERS.TXT", good + good);
     ASSERT_EQ(helper.ConvertOldFile((root / "ORDERS.TXT").string(), &count), kOfflnLoaded);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(ReadOld(root / "ORDERS_conv.txt").size(), 2u * 232u);
+    EXPECT_EQ(FileBytes(root / "ORDERS_conv.txt").size(), 2u * 232u);
     EXPECT_EQ(BoxTexts().back(), "File Conversion complete");
 }
 
@@ -126,11 +118,11 @@ TEST_F(OfflineConvertTest, MutatedOldFilesConvert) {
     std::mt19937 rng(104);
     const fs::path file = root / "old.txt";
     robust::ForEachMutation(robust::Bytes(seed.begin(), seed.end()), {}, rng, 150, [&](const robust::Bytes& b) {
-        WriteOld(file, std::string(b.begin(), b.end()));
+        SetFileBytes(file, std::string(b.begin(), b.end()));
         COfflnOrdHelperFO helper;
         int32_t count = 0;
         ASSERT_EQ(helper.ConvertOldFile(file.string(), &count), kOfflnLoaded);
-        EXPECT_EQ(ReadOld(root / "old_conv.txt").size(), static_cast<size_t>(count) * 232u);
+        EXPECT_EQ(FileBytes(root / "old_conv.txt").size(), static_cast<size_t>(count) * 232u);
     });
 }
 

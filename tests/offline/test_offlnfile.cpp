@@ -9,27 +9,19 @@
 
 #include "offline/offlnordhelper.h"
 #include "tests/common/mutations.h"
+#include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace {
 
 using namespace orderstest;
+using namespace offlinetest;
 namespace fs = std::filesystem;
 
 std::string Pad(const std::string& text, size_t width) {
     std::string s = text.substr(0, width);
     s.resize(width, ' ');
     return s;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 std::string LineText(const OFF_LINE_ORDER_FO& l) { return {reinterpret_cast<const char*>(&l), sizeof l}; }
@@ -42,12 +34,7 @@ protected:
         if (HasFatalFailure()) return;
         folder = root / "offline";
         fs::create_directories(folder);
-        ldb_client_info client{};
-        std::strcpy(client.cAccountNumber, "CLIENT1");
-        std::strcpy(client.cName, "INVENTED CLIENT");
-        std::strcpy(client.cMemberId, "M0001");
-        std::strcpy(client.cPAN, "ABCDE1234F");
-        ASSERT_EQ(db->RestoreClients({client}), 0);
+        ASSERT_EQ(db->RestoreClients({InventedClient("CLIENT1", "ABCDE1234F")}), 0);
     }
 
     // A client order on contract c as the edit page fills it: own participant, no remarks.
@@ -66,37 +53,18 @@ protected:
         return text;
     }
 
-    // Two futures of one underlying, nearer expiry first: the legs of a spread.
     std::pair<testhost::ContractLine, testhost::ContractLine> SpreadLegs() const {
-        for (const auto& a : m_market.contracts)
-            for (const auto& b : m_market.contracts)
-                if (a.instrument == "FUTIDX" && b.instrument == "FUTIDX" && a.symbol == b.symbol && a.expiry < b.expiry)
-                    return {a, b};
-        ADD_FAILURE() << "no spread";
-        return {};
+        const auto [near, far] = offlinetest::SpreadLegs(m_market);
+        if (near == nullptr) {
+            ADD_FAILURE() << "no spread";
+            return {};
+        }
+        return {*near, *far};
     }
 
     SPD_ORDER_INFO Spread() const {
         const auto [near, far] = SpreadLegs();
-        SPD_ORDER_INFO s{};
-        auto leg = [](MULTILEG_WINDOW_LEG& g, const testhost::ContractLine& c, int side) {
-            Put(g.cInstrumentName, c.instrument);
-            Put(g.cSymbol, c.symbol);
-            g.lExpiryDate = c.expiry;
-            g.lStrikePrice = -1;
-            Put(g.cOptionType, "XX");
-            g.lBuySell = side;
-            g.lQuantity = 100;
-            Put(g.cPrice, "0.05");
-            g.cMarks[0] = 'O';
-            g.cMarks[1] = 'U';
-        };
-        leg(s.Legs[0], near, 1);
-        leg(s.Legs[1], far, 2);
-        s.lSpreadKind = 1;
-        s.lClientMark = 1;
-        Put(s.cAccount, "CLIENT1");
-        return s;
+        return SpreadRecord(near, far, "CLIENT1", 100);
     }
 
     fs::path folder;
@@ -185,14 +153,14 @@ TEST_F(OfflineFileTest, SavedLinesLoadBackEqualWithBlankResults) {
     const fs::path first = folder / "basket.txt";
     ASSERT_EQ(helper.SaveFile(first.string()), 0);
     EXPECT_EQ(helper.m_strSavedPath, first.string());
-    const std::string bytes = ReadAll(first);
+    const std::string bytes = FileBytes(first);
     ASSERT_EQ(bytes.size(), 3u * 233u);
     for (size_t n = 0; n < 3; ++n) EXPECT_EQ(bytes.substr(n * 233 + 230, 3), "\r\r\n");
 
     // A result written into the file is not loaded back.
     std::string withResult = bytes;
     withResult.replace(201, 6, "123456");
-    WriteAll(first, withResult);
+    SetFileBytes(first, withResult);
     COfflnOrdHelperFO again;
     std::vector<OFFLN_DISPLAY> rows;
     ASSERT_EQ(again.LoadFile(first.string(), rows), kOfflnLoaded);
@@ -203,7 +171,7 @@ TEST_F(OfflineFileTest, SavedLinesLoadBackEqualWithBlankResults) {
     }
     const fs::path second = folder / "again.txt";
     ASSERT_EQ(again.SaveFile(second.string()), 0);
-    EXPECT_EQ(ReadAll(second), bytes);
+    EXPECT_EQ(FileBytes(second), bytes);
     // A folder that is not there: nothing written and the saved path kept.
     EXPECT_EQ(again.SaveFile((folder / "none" / "x.txt").string()), 1);
     EXPECT_EQ(again.m_strSavedPath, second.string());
@@ -217,14 +185,14 @@ TEST_F(OfflineFileTest, HandWrittenLinesLoadByTheirCommas) {
     const std::string plain = " ,O,U,1,0,1," + contract + "1,,,,100.00,,100,,,2,CL 01,REMARK,0";
     const std::string shifted = "1,O ,U,1,0,1," + contract + "1,,,,100.00,,100,,,2,CL 01,REMARK,0";
     const fs::path file = folder / "hand.txt";
-    WriteAll(file, plain + "\r\n" + shifted + "\n");
+    SetFileBytes(file, plain + "\r\n" + shifted + "\n");
     COfflnOrdHelperFO helper;
     std::vector<OFFLN_DISPLAY> rows;
     // The shifted line moves its contract a field on, where no contract is.
     ASSERT_EQ(helper.LoadFile(file.string(), rows), kOfflnUnknownContract);
     EXPECT_EQ(helper.UnknownContractLine(), 2);
 
-    WriteAll(file, plain + "\r\n");
+    SetFileBytes(file, plain + "\r\n");
     ASSERT_EQ(helper.LoadFile(file.string(), rows), kOfflnLoaded);
     ASSERT_EQ(rows.size(), 1u);
     const std::string l = LineText(helper.Lines()[0]);
@@ -243,7 +211,7 @@ TEST_F(OfflineFileTest, RefusedLoadsLeaveNoLine) {
     COfflnOrdHelperFO helper;
     helper.AddOrderLine(Order(Futures()), -1);
     ASSERT_EQ(helper.SaveFile((folder / "good.txt").string()), 0);
-    const std::string good = ReadAll(folder / "good.txt");
+    const std::string good = FileBytes(folder / "good.txt");
     std::string unknown = good.substr(0, 233);
     unknown.replace(33, 10, Pad("NOSUCHSYM", 10));
 
@@ -260,7 +228,7 @@ TEST_F(OfflineFileTest, RefusedLoadsLeaveNoLine) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        WriteAll(folder / "in.txt", k.bytes);
+        SetFileBytes(folder / "in.txt", k.bytes);
         std::vector<OFFLN_DISPLAY> rows(1);
         EXPECT_EQ(helper.LoadFile((folder / "in.txt").string(), rows), k.result);
         EXPECT_TRUE(helper.Lines().empty());
@@ -333,7 +301,7 @@ TEST_F(OfflineFileTest, SpreadLinesSaveLoadAndRewriteTheFile) {
     helper.AddSpreadLine(Spread(), -1);
     const fs::path file = folder / "spdbasket.txt";
     ASSERT_EQ(helper.SaveSpreadFile(file.string()), 0);
-    const std::string bytes = ReadAll(file);
+    const std::string bytes = FileBytes(file);
     ASSERT_EQ(bytes.size(), 2u * 263u);
     EXPECT_EQ(bytes.substr(260, 3), "\r\r\n");
 
@@ -355,21 +323,21 @@ TEST_F(OfflineFileTest, SpreadLinesSaveLoadAndRewriteTheFile) {
     // Lines with text past their last field: the rewrite ends the file at its new end.
     std::string longer;
     for (int n = 0; n < 2; ++n) longer += bytes.substr(static_cast<size_t>(n) * 263, 230) + std::string(80, 'Z') + "\r\n";
-    WriteAll(file, longer);
+    SetFileBytes(file, longer);
     again.ClearSpreadLines();
     rows.clear();
     ASSERT_EQ(again.LoadSpreadFile(file.string(), rows), kOfflnLoaded);
-    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_EQ(FileBytes(file), bytes);
 
     // A leg with a strike is no spread contract; the line is named.
     std::string strike = bytes;
     strike.replace(263 + 56, 4, "1000");
-    WriteAll(file, strike);
+    SetFileBytes(file, strike);
     again.ClearSpreadLines();
     EXPECT_EQ(again.LoadSpreadFile(file.string(), rows), kOfflnUnknownContract);
     EXPECT_EQ(again.UnknownContractLine(), 2);
     EXPECT_TRUE(rows.empty());
-    EXPECT_EQ(ReadAll(file), strike);
+    EXPECT_EQ(FileBytes(file), strike);
 }
 
 // Every mutation of a saved regular and a saved spread file loads to a result code, holding one row
@@ -384,9 +352,9 @@ TEST_F(OfflineFileTest, MutatedFilesLoadToAResultCode) {
     std::mt19937 rng(92);
     const fs::path file = folder / "mutated.txt";
     for (const bool spread : {false, true}) {
-        const std::string seed = ReadAll(folder / (spread ? "spdseed.txt" : "seed.txt"));
+        const std::string seed = FileBytes(folder / (spread ? "spdseed.txt" : "seed.txt"));
         robust::ForEachMutation(robust::Bytes(seed.begin(), seed.end()), {}, rng, 150, [&](const robust::Bytes& b) {
-            WriteAll(file, std::string(b.begin(), b.end()));
+            SetFileBytes(file, std::string(b.begin(), b.end()));
             COfflnOrdHelperFO helper;
             int result = 0;
             size_t rows = 0, lines = 0;

@@ -8,6 +8,7 @@
 
 #include "offline/offlnordhelper.h"
 #include "session/windowtypes.h"
+#include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
 namespace {
@@ -73,25 +74,16 @@ TEST_F(OfflineRunTest, TheHostsDelayIsAskedForAndKept) {
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using offlinetest::FileBytes;
 
 class OfflineOrderRunTest : public OfflineRunTest {
 protected:
     void SetUp() override {
         OfflineRunTest::SetUp();
         if (HasFatalFailure()) return;
-        ldb_client_info client{};
-        std::strcpy(client.cAccountNumber, "CLIENT1");
-        std::strcpy(client.cName, "INVENTED CLIENT");
-        std::strcpy(client.cMemberId, "M0001");
-        std::strcpy(client.cPAN, "ABCDE1234F");
-        ldb_client_info noPan = client;
-        std::strcpy(noPan.cAccountNumber, "CLIENT2");
-        noPan.cPAN[0] = '\0';
-        ASSERT_EQ(db->RestoreClients({client, noPan}), 0);
+        ASSERT_EQ(db->RestoreClients({offlinetest::InventedClient("CLIENT1", "ABCDE1234F"),
+                                      offlinetest::InventedClient("CLIENT2", "")}),
+                  0);
         result = root / "offlnres.txt";
         // The host's books check orders against the same contracts and their bands.
         testhost::HostMarket market;
@@ -112,10 +104,12 @@ protected:
         o.cCoverUncover = 'U';
         return o;
     }
-    // Sends line i and waits for its answer; the helper's result of the answer.
-    int SendAndWait(COfflnOrdHelperFO& helper, COfflineStandIn& standIn, int i) {
+    // Sends a line (send returns the helper's result) and waits for its answer; the helper's
+    // result of the answer, or of the send when nothing was handed to the host.
+    template <typename Send>
+    int SendAndWait(COfflineStandIn& standIn, Send send) {
         const size_t before = standIn.results.size();
-        const int sent = helper.SendOrderLine(i);
+        const int sent = send();
         if (sent != kOfflnAwaitingAnswer) return sent;
         if (!PumpUntil([&] {
                 for (size_t k = before; k < standIn.results.size(); ++k)
@@ -124,6 +118,9 @@ protected:
             }))
             return -1;
         return standIn.results.back();
+    }
+    int SendAndWait(COfflnOrdHelperFO& helper, COfflineStandIn& standIn, int i) {
+        return SendAndWait(standIn, [&] { return helper.SendOrderLine(i); });
     }
     std::filesystem::path result;
 };
@@ -143,7 +140,7 @@ TEST_F(OfflineOrderRunTest, ARegularRunWritesTheHostsAnswersIntoTheResultFile) {
     helper.AddOrderLine(Line(1, outside.c_str()), -1);
     helper.AddOrderLine(Line(2, "100.00"), -1);
     ASSERT_EQ(helper.SaveFile(result.string()), 0);
-    const std::string saved = ReadFile(result);
+    const std::string saved = FileBytes(result);
 
     COfflnOrdHelperFO::SetSending(true);
     ASSERT_EQ(helper.RequestDelayTime(), 1);
@@ -159,7 +156,7 @@ TEST_F(OfflineOrderRunTest, ARegularRunWritesTheHostsAnswersIntoTheResultFile) {
     COfflnOrdHelperFO::SetSending(false);
     ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
 
-    const std::string after = ReadFile(result);
+    const std::string after = FileBytes(result);
     ASSERT_EQ(after.size(), saved.size());
     char number[32] = {};
     std::snprintf(number, sizeof number, "%.0lf", first);
@@ -201,7 +198,7 @@ TEST_F(OfflineOrderRunTest, LinesRefusedBeforeSendingAreMarkedInTheirPlace) {
     bad.cOpenClose = 'X';
     helper.AddOrderLine(bad, 5);
     ASSERT_EQ(helper.SaveFile(result.string()), 0);
-    const std::string saved = ReadFile(result);
+    const std::string saved = FileBytes(result);
     gApp.m_strProPan.clear();
 
     COfflnOrdHelperFO::SetSending(true);
@@ -218,7 +215,7 @@ TEST_F(OfflineOrderRunTest, LinesRefusedBeforeSendingAreMarkedInTheirPlace) {
     EXPECT_EQ(OrderRequests().size(), 1u);
 
     std::string expected = saved;
-    const std::string after = ReadFile(result);
+    const std::string after = FileBytes(result);
     ASSERT_EQ(after.size(), saved.size());
     expected.replace(2 * 233 + 201, 16, after.substr(2 * 233 + 201, 16));
     expected.replace(5 * 233 + 218, 12, "ERR #18011  ");
@@ -254,16 +251,16 @@ TEST_F(OfflineOrderRunTest, AnswersOutsideTheLineInFlightWriteNothing) {
         for (size_t k = before; k < standIn.results.size(); ++k) EXPECT_EQ(standIn.results[k], 0);
     };
     ASSERT_EQ(helper.BeginSending(), 0);
-    const std::string saved = ReadFile(result);
+    const std::string saved = FileBytes(result);
     windowOrder();
-    EXPECT_EQ(ReadFile(result), saved);
+    EXPECT_EQ(FileBytes(result), saved);
     EXPECT_EQ(SendAndWait(helper, standIn, 0), kOfflnAccepted);
-    const std::string answered = ReadFile(result);
+    const std::string answered = FileBytes(result);
     windowOrder();
-    EXPECT_EQ(ReadFile(result), answered);
+    EXPECT_EQ(FileBytes(result), answered);
     helper.EndSending();
     windowOrder();
-    EXPECT_EQ(ReadFile(result), answered);
+    EXPECT_EQ(FileBytes(result), answered);
 }
 
 // A spread run: each line answered by 2124 with its number at n x 263; a line marked when the file
@@ -271,31 +268,10 @@ TEST_F(OfflineOrderRunTest, AnswersOutsideTheLineInFlightWriteNothing) {
 TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     CCreditDrain drain;
     boxAnswer = IDYES;
-    const testhost::ContractLine* legs[2] = {};
-    for (const auto& a : m_market.contracts)
-        for (const auto& b : m_market.contracts)
-            if (legs[0] == nullptr && a.instrument == "FUTIDX" && b.instrument == "FUTIDX" && a.symbol == b.symbol &&
-                a.expiry < b.expiry) {
-                legs[0] = &a;
-                legs[1] = &b;
-            }
-    ASSERT_NE(legs[0], nullptr);
+    const auto legs = offlinetest::SpreadLegs(m_market);
+    ASSERT_NE(legs.first, nullptr);
     auto spread = [&](const char* account) {
-        SPD_ORDER_INFO s{};
-        for (int i = 0; i < 2; ++i) {
-            Put(s.Legs[i].cInstrumentName, legs[i]->instrument);
-            Put(s.Legs[i].cSymbol, legs[i]->symbol);
-            s.Legs[i].lExpiryDate = legs[i]->expiry;
-            s.Legs[i].lBuySell = i + 1;
-            s.Legs[i].lQuantity = legs[0]->regularLot;
-            Put(s.Legs[i].cPrice, "0.05");
-            s.Legs[i].cMarks[0] = 'O';
-            s.Legs[i].cMarks[1] = 'U';
-        }
-        s.lSpreadKind = 1;
-        s.lClientMark = 1;
-        Put(s.cAccount, account);
-        return s;
+        return offlinetest::SpreadRecord(*legs.first, *legs.second, account, legs.first->regularLot);
     };
     const std::filesystem::path basket = root / "spdbasket.txt";
     {
@@ -311,22 +287,11 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     ASSERT_EQ(helper.LoadSpreadFile(basket.string(), rows), kOfflnLoaded);
     const std::filesystem::path spreadResult = root / "spdofflnres.txt";
     ASSERT_EQ(helper.SaveSpreadFile(spreadResult.string()), 0);
-    const std::string saved = ReadFile(spreadResult);
+    const std::string saved = FileBytes(spreadResult);
 
     COfflnOrdHelperFO::SetSending(true);
     ASSERT_EQ(helper.BeginSpreadSending(), 0);
-    auto sendAndWait = [&](int i) {
-        const size_t before = standIn.results.size();
-        const int sent = helper.SendSpreadLine(i);
-        if (sent != kOfflnAwaitingAnswer) return sent;
-        if (!PumpUntil([&] {
-                for (size_t k = before; k < standIn.results.size(); ++k)
-                    if (standIn.results[k] == kOfflnAccepted || standIn.results[k] == kOfflnRefused) return true;
-                return false;
-            }))
-            return -1;
-        return standIn.results.back();
-    };
+    auto sendAndWait = [&](int i) { return SendAndWait(standIn, [&] { return helper.SendSpreadLine(i); }); };
     EXPECT_EQ(sendAndWait(0), kOfflnAccepted) << helper.m_strMessage;
     EXPECT_EQ(sendAndWait(1), kOfflnRefused);
     EXPECT_EQ(helper.m_nErrorCode, 0);
@@ -336,7 +301,7 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 1; }));
     EXPECT_EQ(host.OfflineDelayRequests()[0].count, 2);
 
-    const std::string after = ReadFile(spreadResult);
+    const std::string after = FileBytes(spreadResult);
     ASSERT_EQ(after.size(), 3u * 263u);
     std::string expected = saved;
     for (const size_t n : {0u, 2u}) {
