@@ -313,4 +313,37 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     EXPECT_EQ(after, expected);
     EXPECT_EQ(after.substr(263 + 248, 12), "ERR #18237  ");
 }
+
+// The order model's question about a price far from the reference price, answered No, refuses the
+// line with 18064; once the sending flag is off, an order goes without the offline marker.
+TEST_F(OfflineOrderRunTest, ADealersNoToTheReferencePriceQuestionMarksTheLine) {
+    CCreditDrain drain;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    const std::string far = std::to_string(Futures(0).bandHigh / 100 + 10) + ".00";
+    helper.AddOrderLine(Line(0, far.c_str()), -1);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.BeginSending(), 0);
+    boxAnswer = IDNO;
+    EXPECT_EQ(helper.SendOrderLine(0), kOfflnRefused);
+    EXPECT_EQ(helper.m_nErrorCode, 18064);
+    EXPECT_EQ(FileBytes(result).substr(218, 12), "ERR #18064  ");
+    helper.EndSending();
+    COfflnOrdHelperFO::SetSending(false);
+    EXPECT_EQ(gApp.m_bOfflineEdit, 0);
+
+    COrderFO order;
+    COfflnOrdHelperFO other;
+    other.AddOrderLine(Line(1, "100.00"), -1);
+    ORDER_INFO o{};
+    other.GetOrderInfo(0, &o);
+    Put(o.cPan, "ABCDE1234F");
+    ASSERT_EQ(order.ValidateOrder(o), 1);
+    order.CopyPan(&o);
+    ASSERT_NE(order.SendOrder(), 0);
+    const auto requests = WaitForOrderRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(Be16(requests[0], orderreq::kOfflineFlag), 0);
+}
 }  // namespace
