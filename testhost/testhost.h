@@ -690,6 +690,9 @@ public:
     struct OfflineDelayRequest {
         uint8_t flag[2] = {};
         int32_t count = 0;
+        // Of a closing 9020: the order answers (2021, 2073, 2231, 2124, 2154) the host sent to the
+        // signed-on user since the opening one.
+        int32_t answersSent = 0;
     };
     std::vector<OfflineDelayRequest> OfflineDelayRequests() const;
     void SetOfflineDelay(int16_t seconds);
@@ -940,6 +943,7 @@ private:
     bool AnswerAggregateLocked(const Bytes& request);
     bool AnswerMostActiveLocked(const Bytes& request);
     bool AnswerOfflineDelayLocked(const Bytes& request);
+    void CountOfflineRunAnswerLocked(const Bytes& msg);
     void SendMostActiveLocked();
     bool BuildAggregateLevelsLocked(int32_t token, Bytes& m, bool broadcast);
     void BroadcastAggregateChangesLocked();
@@ -1060,6 +1064,8 @@ private:
     bool m_bHoldMostActive = false;
     std::vector<OfflineDelayRequest> m_offlineDelayRequests;
     int16_t m_nOfflineDelay = 0;
+    bool m_bOfflineRunOpen = false;
+    int32_t m_nOfflineRunAnswers = 0;
     int m_nHeldMostActive = 0;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
     mutable std::unique_ptr<MovementDesk, MovementDeskDeleter> m_pMovementDesk;

@@ -28,14 +28,30 @@ bool CTestHost::AnswerOfflineDelayLocked(const Bytes& request) {
     r.flag[0] = request[kRunFlag];
     r.flag[1] = request[kRunFlag + 1];
     r.count = f::I32(request, kRunCount);
+    const bool opening = r.flag[0] == 1 && r.flag[1] == 0;
+    if (!opening) r.answersSent = m_nOfflineRunAnswers;
+    m_bOfflineRunOpen = opening;
+    m_nOfflineRunAnswers = 0;
     m_offlineDelayRequests.push_back(r);
-    if (r.flag[0] == 1 && r.flag[1] == 0) {
+    if (opening) {
         Bytes m = BuildHostMessage(kCodeDelayAnswer, static_cast<int16_t>(kDelayLength));
         WriteBE16(m.data() + kDelaySeconds, static_cast<uint16_t>(m_nOfflineDelay));
         StampSequenceLocked(m);
         WriteFrameLocked(m, FrameFault::None);
     }
     return true;
+}
+
+void CTestHost::CountOfflineRunAnswerLocked(const Bytes& msg) {
+    if (!m_bOfflineRunOpen || msg.size() < 12) return;
+    switch (f::I16(msg, 10)) {
+    case 2021:
+    case 2073:
+    case 2231:
+    case 2124:
+    case 2154: ++m_nOfflineRunAnswers; break;
+    default: break;
+    }
 }
 
 std::vector<CTestHost::OfflineDelayRequest> CTestHost::OfflineDelayRequests() const {

@@ -176,6 +176,7 @@ TEST_F(OfflineOrderRunTest, ARegularRunWritesTheHostsAnswersIntoTheResultFile) {
     EXPECT_EQ(runs[1].flag[0], 0);
     EXPECT_EQ(runs[1].flag[1], 0);
     EXPECT_EQ(runs[1].count, 3);
+    EXPECT_EQ(runs[1].answersSent, 3);
     const auto requests = OrderRequests();
     ASSERT_EQ(requests.size(), 3u);
     for (const auto& r : requests) EXPECT_EQ(Be16(r, orderreq::kOfflineFlag), 1);
@@ -290,6 +291,7 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     const std::string saved = FileBytes(spreadResult);
 
     COfflnOrdHelperFO::SetSending(true);
+    ASSERT_EQ(helper.RequestDelayTime(), 1);
     ASSERT_EQ(helper.BeginSpreadSending(), 0);
     auto sendAndWait = [&](int i) { return SendAndWait(standIn, [&] { return helper.SendSpreadLine(i); }); };
     EXPECT_EQ(sendAndWait(0), kOfflnAccepted) << helper.m_strMessage;
@@ -298,8 +300,9 @@ TEST_F(OfflineOrderRunTest, ASpreadRunWritesTheNumbersAndSkipsMarkedLines) {
     EXPECT_EQ(sendAndWait(2), kOfflnAccepted) << helper.m_strMessage;
     helper.EndSending();
     COfflnOrdHelperFO::SetSending(false);
-    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 1; }));
-    EXPECT_EQ(host.OfflineDelayRequests()[0].count, 2);
+    ASSERT_TRUE(PumpUntil([&] { return host.OfflineDelayRequests().size() == 2; }));
+    EXPECT_EQ(host.OfflineDelayRequests()[1].count, 2);
+    EXPECT_EQ(host.OfflineDelayRequests()[1].answersSent, 2);
 
     const std::string after = FileBytes(spreadResult);
     ASSERT_EQ(after.size(), 3u * 263u);
