@@ -8,9 +8,11 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ldb/records.h"
 #include "offline/offlnordhelper.h"
+#include "orderentry/clientdialogs.h"
 #include "testhost/masterfiles.h"
 
 namespace offlinetest {
@@ -33,6 +35,16 @@ inline ldb_client_info InventedClient(const char* account, const char* pan) {
     std::strncpy(c.cPAN, pan, sizeof c.cPAN - 1);
     return c;
 }
+
+// The client dialogs the shell installs, recording which client master was opened for what.
+class CRecordingClientDialogs : public IClientDialogs {
+public:
+    void ShowClientDetails(int, int, HWND) override {}
+    void ShowClientMaster(int market, const std::string& account) override {
+        masters.push_back(std::to_string(market) + ":" + account);
+    }
+    std::vector<std::string> masters;
+};
 
 // Two futures of one underlying, the nearer expiry first; nulls when the market has none.
 inline std::pair<const testhost::ContractLine*, const testhost::ContractLine*> SpreadLegs(

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "offline/offlnordhelper.h"
-#include "orderentry/clientdialogs.h"
 #include "tests/offline/offline_fixture.h"
 #include "tests/orders/order_host_fixture.h"
 
@@ -264,15 +263,6 @@ TEST_F(OfflineChecksTest, CodesHaveTheirTexts) {
 
 namespace {
 
-class CRecordingClientDialogs : public IClientDialogs {
-public:
-    void ShowClientDetails(int, int, HWND) override {}
-    void ShowClientMaster(int market, const std::string& account) override {
-        masters.push_back(std::to_string(market) + ":" + account);
-    }
-    std::vector<std::string> masters;
-};
-
 // A spread file's lines are checked as they load: a failing line is marked in its error column, in
 // memory, in its display row and in the file, and loaded all the same.
 TEST_F(OfflineChecksTest, SpreadLinesAreMarkedAtLoad) {
@@ -324,7 +314,7 @@ TEST_F(OfflineChecksTest, SpreadLinesAreMarkedAtLoad) {
 // that check: Yes opens the client master with it, No or the check off does nothing.
 TEST_F(OfflineChecksTest, AMissingAccountIsOfferedToTheClientMaster) {
     AddClients();
-    CRecordingClientDialogs dialogs;
+    offlinetest::CRecordingClientDialogs dialogs;
     InstallClientDialogs(&dialogs);
     const size_t before = BoxTexts().size();
     gApp.m_nOrderEntryDefault2[1] = 1;

@@ -349,4 +349,29 @@ TEST_F(OfflineOrderRunTest, ADealersNoToTheReferencePriceQuestionMarksTheLine) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(Be16(requests[0], orderreq::kOfflineFlag), 0);
 }
+
+// A client line whose account the client master lacks, with the session's check on: the dealer is
+// asked, Yes opens the client master with the account, and the line, still without a PAN, is
+// refused with 18237 and posts nothing.
+TEST_F(OfflineOrderRunTest, AnAccountMissingFromTheClientMasterIsOfferedDuringTheRun) {
+    CCreditDrain drain;
+    offlinetest::CRecordingClientDialogs dialogs;
+    InstallClientDialogs(&dialogs);
+    gApp.m_nOrderEntryDefault2[1] = 1;
+    boxAnswer = IDYES;
+    COfflnOrdHelperFO helper;
+    COfflineStandIn standIn(helper);
+    ORDER_INFO o = Line(0, "100.00");
+    Put(o.cAccountNumber, "CLIENT9");
+    helper.AddOrderLine(o, -1);
+    ASSERT_EQ(helper.SaveFile(result.string()), 0);
+    ASSERT_EQ(helper.BeginSending(), 0);
+    EXPECT_EQ(helper.SendOrderLine(0), kOfflnRefused);
+    helper.EndSending();
+    InstallClientDialogs(nullptr);
+    EXPECT_EQ(dialogs.masters, std::vector<std::string>{"1:CLIENT9"});
+    EXPECT_EQ(helper.m_nErrorCode, 18237) << helper.m_strMessage;
+    EXPECT_EQ(FileBytes(result).substr(218, 12), "ERR #18237  ");
+    EXPECT_TRUE(OrderRequests().empty());
+}
 }  // namespace
