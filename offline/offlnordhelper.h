@@ -41,7 +41,8 @@ public:
 
     virtual OFFLN_DISPLAY AddOrderLine(ORDER_INFO order, int32_t index) = 0;
     // A host message with its header in host order, `length` bytes of it present: 8 for the delay
-    // answer, 0 for any message the run does not take.
+    // answer (at any time); 7 accepted or 5 refused for the answer of the line in flight, taken
+    // once and written into the result file; 0 for any other message, with nothing written.
     virtual int OnHostAnswer(const uint8_t* msg, int length) = 0;
     // Ends the run: the result file closed and the host told the count of answers (9020). 0.
     virtual int EndSending() = 0;
