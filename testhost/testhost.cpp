@@ -675,6 +675,7 @@ void CTestHost::ReadFrames() {
              AnswerOrderStatusLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||
+             AnswerOfflineDelayLocked(frame.body) ||
              AnswerExPlLocked(frame.body) || AnswerExPlInquiryLocked(frame.body) ||
              AnswerMovementLocked(frame.body) || AnswerMarketInquiryLocked(frame.body) ||
              AnswerNetPositionLocked(frame.body) ||

@@ -683,6 +683,19 @@ public:
     void HoldMostActive(bool on);
     // The next 1071's count claims extra records more than it holds.
     void OverstateNextMostActiveCount(int16_t extra);
+
+    // Offline order runs (testhost_offline.cpp). Every 9020 as received: its run flag (the two
+    // bytes at 40, 01 00 opening a run, 00 00 closing it) and its big-endian count at 42. An
+    // opening 9020 is answered by 9021 with the delay in seconds at 46; a closing one gets none.
+    struct OfflineDelayRequest {
+        uint8_t flag[2] = {};
+        int32_t count = 0;
+        // Of a closing 9020: the order answers (2021, 2073, 2231, 2124, 2154) the host sent to the
+        // signed-on user since the opening one.
+        int32_t answersSent = 0;
+    };
+    std::vector<OfflineDelayRequest> OfflineDelayRequests() const;
+    void SetOfflineDelay(int16_t seconds);
     // ---- end market by aggregate ----
     // ---- the spread book's broadcast (testhost_spreadfeed.cpp) ----
     // A spread book's 7211 (204 bytes: legs at 0 and 4, volume 16, best buy 30/34, best sell
@@ -929,6 +942,8 @@ private:
     // ---- market by aggregate (testhost_aggregate.cpp) ----
     bool AnswerAggregateLocked(const Bytes& request);
     bool AnswerMostActiveLocked(const Bytes& request);
+    bool AnswerOfflineDelayLocked(const Bytes& request);
+    void CountOfflineRunAnswerLocked(const Bytes& msg);
     void SendMostActiveLocked();
     bool BuildAggregateLevelsLocked(int32_t token, Bytes& m, bool broadcast);
     void BroadcastAggregateChangesLocked();
@@ -1047,6 +1062,10 @@ private:
     std::string m_strMostActiveError;
     int16_t m_nMostActiveCountOver = 0;
     bool m_bHoldMostActive = false;
+    std::vector<OfflineDelayRequest> m_offlineDelayRequests;
+    int16_t m_nOfflineDelay = 0;
+    bool m_bOfflineRunOpen = false;
+    int32_t m_nOfflineRunAnswers = 0;
     int m_nHeldMostActive = 0;
     mutable std::unique_ptr<ExPlDesk, ExPlDeskDeleter> m_pExPlDesk;
     mutable std::unique_ptr<MovementDesk, MovementDeskDeleter> m_pMovementDesk;

@@ -66,7 +66,10 @@ void CTestHost::SendOrderMessagesLocked(std::vector<OrderMessage>& messages) {
             // Kept for the user's message-area download with the sequence it has live.
             Bytes copy = m.msg;
             StampSequenceLocked(copy);
-            if (m.userId == m_nSignedOnUser && m_conn != -1) WriteFrameLocked(copy, FrameFault::None);
+            if (m.userId == m_nSignedOnUser && m_conn != -1) {
+                WriteFrameLocked(copy, FrameFault::None);
+                CountOfflineRunAnswerLocked(copy);
+            }
             m_userMessages[m.userId].push_back(std::move(copy));
         }
         desk.messages.push_back(std::move(m));

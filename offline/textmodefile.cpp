@@ -1,0 +1,61 @@
+#include "offline/textmodefile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace offlntext {
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return false;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t lf = bytes.find('\n', start);
+        const size_t end = lf == std::string::npos ? bytes.size() : lf;
+        size_t cut = end;
+        if (lf != std::string::npos && cut > start && bytes[cut - 1] == '\r') --cut;
+        lines.emplace_back(bytes, start, cut - start);
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    return true;
+}
+
+std::string ToDisk(const char* record, size_t length) {
+    std::string out;
+    out.reserve(length + 1);
+    for (size_t i = 0; i < length; ++i) {
+        if (record[i] == '\n') out += '\r';
+        out += record[i];
+    }
+    return out;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".new";
+    std::error_code ec;
+    if (!WriteFile(temporary, bytes)) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace offlntext

@@ -1,0 +1,67 @@
+// The host's side of an offline order run: the delay between two orders asked for at its start
+// (9020 answered by 9021), and the count of answers stated at its end (9020, no answer).
+#include "testhost/testhost.h"
+#include "testhost/wirefields.h"
+
+namespace testhost {
+
+namespace f = fields;
+
+namespace {
+
+constexpr int16_t kCodeDelayRequest = 9020;
+constexpr int16_t kCodeDelayAnswer = 9021;
+constexpr size_t kDelayLength = 48;
+constexpr size_t kRunFlag = 40;
+constexpr size_t kRunCount = 42;
+constexpr size_t kDelaySeconds = 46;
+
+}  // namespace
+
+bool CTestHost::AnswerOfflineDelayLocked(const Bytes& request) {
+    if (request.size() < 12 || f::I16(request, 10) != kCodeDelayRequest) return false;
+    if (request.size() != kDelayLength || f::I16(request, 38) != static_cast<int16_t>(kDelayLength)) {
+        OrderFaultLocked("offline delay request: length " + std::to_string(request.size()));
+        return false;
+    }
+    OfflineDelayRequest r;
+    r.flag[0] = request[kRunFlag];
+    r.flag[1] = request[kRunFlag + 1];
+    r.count = f::I32(request, kRunCount);
+    const bool opening = r.flag[0] == 1 && r.flag[1] == 0;
+    if (!opening) r.answersSent = m_nOfflineRunAnswers;
+    m_bOfflineRunOpen = opening;
+    m_nOfflineRunAnswers = 0;
+    m_offlineDelayRequests.push_back(r);
+    if (opening) {
+        Bytes m = BuildHostMessage(kCodeDelayAnswer, static_cast<int16_t>(kDelayLength));
+        WriteBE16(m.data() + kDelaySeconds, static_cast<uint16_t>(m_nOfflineDelay));
+        StampSequenceLocked(m);
+        WriteFrameLocked(m, FrameFault::None);
+    }
+    return true;
+}
+
+void CTestHost::CountOfflineRunAnswerLocked(const Bytes& msg) {
+    if (!m_bOfflineRunOpen || msg.size() < 12) return;
+    switch (f::I16(msg, 10)) {
+    case 2021:
+    case 2073:
+    case 2231:
+    case 2124:
+    case 2154: ++m_nOfflineRunAnswers; break;
+    default: break;
+    }
+}
+
+std::vector<CTestHost::OfflineDelayRequest> CTestHost::OfflineDelayRequests() const {
+    std::lock_guard guard(m_lock);
+    return m_offlineDelayRequests;
+}
+
+void CTestHost::SetOfflineDelay(int16_t seconds) {
+    std::lock_guard guard(m_lock);
+    m_nOfflineDelay = seconds;
+}
+
+}  // namespace testhost
