@@ -1,0 +1,223 @@
+// The multiple-trade dialog's requests: its own 234-byte layout of 5440 and 5445 as the host
+// receives it, and the batch held back against the send credit and sent as credit is granted.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "orders/ordertext.h"
+#include "resources/resources.h"
+#include "tests/orders/order_host_fixture.h"
+#include "tests/trades/trades_fixture.h"
+#include "trades/multipletradecxl.h"
+
+namespace {
+
+
+class MultipleTradeRequests : public tradestest::TradesFixture {
+protected:
+    void TearDown() override {
+        dialog.reset();
+        TradesFixture::TearDown();
+    }
+
+    // The per-trade record of one of the dealer's trades, as the dialog keeps it: the dealer's
+    // side carries account, participant, the member id and 'O'; the other side nothing.
+    static ORDER_INFO Record(const testhost::ContractLine& c, int16_t side, int32_t trade, int32_t quantity,
+                             int32_t price, const char* account) {
+        ORDER_INFO r{};
+        r.iTradeSide = side;
+        r.iBuySell = side;
+        ordertext::Put(r.cInstrumentName, c.instrument);
+        ordertext::Put(r.cSymbol, c.symbol);
+        ordertext::Put(r.cSeries, "XX");
+        ordertext::Put(r.cExpiryDate, Expiry(c.expiry));
+        char strike[32];
+        std::snprintf(strike, sizeof strike, "%.2f", c.strike / 100.0);
+        ordertext::Put(r.cStrikePrice, c.instrument.rfind("FUT", 0) == 0 ? std::string("-1") : std::string(strike));
+        ordertext::Put(r.cOptionType, c.optionType.empty() ? std::string("XX") : c.optionType);
+        ordertext::Put(r.cQuantity, std::to_string(quantity));
+        r.lTradeQuantity = quantity;
+        r.lTradePrice = price;
+        r.lTradeNumber = trade;
+        r.cOrderKind = '1';
+        if (side == 1) {
+            ordertext::Put(r.cAccountNumber, account);
+            ordertext::Put(r.cTradeParticipant1, "M0001");
+            ordertext::Put(r.cTradeText1, "M0001");
+            r.cOpenClose = 'O';
+        } else {
+            ordertext::Put(r.cOpAccountNumber, account);
+            ordertext::Put(r.cTradeParticipant2, "M0001");
+            ordertext::Put(r.cTradeText2, "M0001");
+            r.cTradeChar1 = 'O';
+        }
+        return r;
+    }
+
+    // The dialog made as the dealer's command makes it; it is then the window of type 70.
+    void OpenDialog() {
+        dialog = std::make_unique<CMultipleTradeCxl>();
+        ASSERT_TRUE(dialog->Create(resources::IDD_MULTIPLE_TRADE_CXL));
+        ASSERT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), dialog.get());
+    }
+    // The host withholds credit and grants this much.
+    void GrantOnly(int16_t credit) {
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(credit));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == credit; }));
+    }
+    static std::vector<int32_t> TradeNumbers(const std::vector<testhost::Bytes>& requests) {
+        std::vector<int32_t> out;
+        for (const testhost::Bytes& r : requests) out.push_back(orderstest::Be32(r, 72));
+        return out;
+    }
+
+    std::unique_ptr<CMultipleTradeCxl> dialog;
+};
+
+// The strike travels as the record's "-1" for a futures trade and as hundredths of the price text
+// for an option; the rest of the contract as the record names it.
+TEST(MultipleTradeRequestBytes, StrikeAndContractOfFuturesAndOptions) {
+    struct Case {
+        const char* instrument;
+        const char* strike;
+        const char* optionType;
+        int32_t wire;
+    } cases[] = {
+        {"FUTIDX", "-1", "XX", -1},
+        {"OPTIDX", "250.00", "CE", 25000},
+        {"OPTSTK", "2.01", "PE", 201},
+    };
+    for (const Case& c : cases) {
+        ORDER_INFO r{};
+        r.iTradeSide = 1;
+        ordertext::Put(r.cInstrumentName, c.instrument);
+        ordertext::Put(r.cSymbol, "ZEPHYR");
+        ordertext::Put(r.cExpiryDate, "26MAR2026");
+        ordertext::Put(r.cStrikePrice, c.strike);
+        ordertext::Put(r.cOptionType, c.optionType);
+        uint8_t m[kMultiTradeRequestLength];
+        BuildMultipleTradeRequest(m, kMultiTradeCancelCode, r);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(m + 64)), c.wire) << c.strike;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 44), 6), c.instrument);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 50), 10), "ZEPHYR    ");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 68), 2), c.optionType);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(m + 60)), CUtility::ExpiryTextToSeconds("26MAR2026"));
+    }
+}
+
+// A cancellation of a sell-side trade as the host receives it: blank buy fields, '2' and 'O', no
+// new volume, no PAN, and zeros where the trade window's request carries cover flags and blanks.
+TEST_F(MultipleTradeRequests, ACancellationOfASellSideTradeAsTheHostReceivesIt) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& o = options[0];
+    host.ClearReceived();
+    ASSERT_EQ(dialog->SendTradeCancelRequest(Record(o, 2, 123456789, 50, 10025, "CLISELL")), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Received(5440).empty(); }));
+    const testhost::Bytes r = Received(5440).front();
+    ASSERT_EQ(r.size(), kMultiTradeRequestLength);
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(r.data() + 38)), 234);
+    EXPECT_EQ(orderstest::Be32(r, 72), 123456789);
+    EXPECT_EQ(orderstest::Be32(r, 76), 50);
+    EXPECT_EQ(orderstest::Be32(r, 80), 10025);
+    EXPECT_EQ(r[84], '1');
+    EXPECT_EQ(r[85], ' ');
+    EXPECT_EQ(orderstest::Be32(r, 86), 0);
+    EXPECT_EQ(orderstest::Chars(r, 90, 5), "     ");
+    EXPECT_EQ(orderstest::Chars(r, 95, 5), "M0001");
+    EXPECT_EQ(orderstest::Be32(r, 100), 25);
+    EXPECT_EQ(r[104], '2');
+    EXPECT_EQ(r[105], 'O');
+    EXPECT_EQ(orderstest::Chars(r, 106, 10), std::string(10, ' '));
+    EXPECT_EQ(orderstest::Chars(r, 116, 10), "CLISELL   ");
+    EXPECT_EQ(orderstest::Chars(r, 126, 12), std::string(12, ' '));
+    EXPECT_EQ(orderstest::Chars(r, 138, 12), "M0001       ");
+    EXPECT_EQ(orderstest::Chars(r, 154, 20), std::string(20, ' '));
+    for (int i : {150, 151, 152, 153}) EXPECT_EQ(r[static_cast<size_t>(i)], 0) << i;
+    for (int i = 174; i < 234; ++i) EXPECT_EQ(r[static_cast<size_t>(i)], 0) << i;
+}
+
+// A modification carries the trade quantity as new volume and the new account's PAN on the
+// dealer's side only.
+TEST_F(MultipleTradeRequests, AModificationCarriesTheNewVolumeAndThePanOfTheDealersSide) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    ORDER_INFO r = Record(f, 1, 4711, 3 * f.regularLot, 9950, "NEWACC");
+    ordertext::Put(r.cTradePan1, "ABCDE1234F");
+    host.ClearReceived();
+    ASSERT_EQ(dialog->SendTradeModifyRequest(r), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Received(5445).empty(); }));
+    const testhost::Bytes m = Received(5445).front();
+    EXPECT_EQ(orderstest::Be32(m, 64), -1);
+    EXPECT_EQ(orderstest::Be32(m, 86), 3 * f.regularLot);
+    EXPECT_EQ(m[85], 'O');
+    EXPECT_EQ(m[104], '1');
+    EXPECT_EQ(m[105], ' ');
+    EXPECT_EQ(orderstest::Chars(m, 90, 5), "M0001");
+    EXPECT_EQ(orderstest::Chars(m, 95, 5), "     ");
+    EXPECT_EQ(orderstest::Chars(m, 106, 10), "NEWACC    ");
+    EXPECT_EQ(orderstest::Chars(m, 116, 10), std::string(10, ' '));
+    EXPECT_EQ(orderstest::Chars(m, 154, 10), "ABCDE1234F");
+    EXPECT_EQ(orderstest::Chars(m, 164, 10), std::string(10, ' '));
+}
+
+// With credit for two, a batch of five: two go at once, three wait in the dialog's queue and go
+// oldest first as the host grants credit; the grant reaches the dialog even when a window that
+// comes first in the channel's list is open.
+TEST_F(MultipleTradeRequests, ABatchBeyondTheCreditWaitsAndGoesOldestFirstOnTheGrants) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    CWnd first;
+    first.CreateHidden("first credit window");
+    gApp.RegisterWindow(17, &first);
+    GrantOnly(2);
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    const testhost::ContractLine& f = futures[0];
+    for (int32_t trade = 501; trade <= 505; ++trade)
+        EXPECT_EQ(dialog->SendTradeCancelRequest(Record(f, 1, trade, f.regularLot, 10000, "CLIBUY")), 1);
+    EXPECT_EQ(dialog->GetPendingCount(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+    EXPECT_EQ(TradeNumbers(Received(5440)), (std::vector<int32_t>{501, 502}));
+
+    ASSERT_TRUE(host.SendCredit(1));
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 3; }));
+    EXPECT_EQ(dialog->GetPendingCount(), 2);
+    ASSERT_TRUE(host.SendCredit(10));
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 5; }));
+    EXPECT_EQ(TradeNumbers(Received(5440)), (std::vector<int32_t>{501, 502, 503, 504, 505}));
+    EXPECT_EQ(dialog->GetPendingCount(), 0);
+    gApp.UnregisterWindow(17, &first);
+}
+
+// Closing the dialog discards what waits: a later grant sends nothing of it.
+TEST_F(MultipleTradeRequests, ClosingTheDialogDiscardsTheWaitingRequests) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    GrantOnly(0);
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    const testhost::ContractLine& f = futures[0];
+    EXPECT_EQ(dialog->SendTradeCancelRequest(Record(f, 1, 601, f.regularLot, 10000, "CLIBUY")), 1);
+    EXPECT_EQ(dialog->GetPendingCount(), 1);
+    dialog->DestroyWindow();
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+    ASSERT_TRUE(host.SendCredit(5));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 5; }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_TRUE(Received(5440).empty());
+}
+
+}  // namespace

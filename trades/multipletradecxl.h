@@ -1,0 +1,54 @@
+// CMultipleTradeCxl: the "Multiple Trade Cxl/Mod" dialog (template 218), with which a dealer of the
+// derivatives market cancels all trades of one order, or moves them to another account and
+// participant, in one go. While it runs it is the window of type 70, so that the channel's credit
+// grants and the contracts other windows hand over reach it.
+//
+// Its requests (5440, 5445) are its own 234-byte layout, not the trade window's: bytes 150..153 and
+// 174..233 stay zero, and the side fields come from the dealer's side alone. Requests beyond the
+// send credit wait in the dialog's own queue and leave, oldest first, as credit is granted; closing
+// the dialog discards them.
+#pragma once
+
+#include <cstdint>
+
+#include "net/pendingmsgq.h"
+#include "orders/order.h"
+#include "platform/dialog.h"
+
+inline constexpr uint16_t kMultiTradeRequestLength = 234;
+inline constexpr int16_t kMultiTradeCancelCode = 5440;
+inline constexpr int16_t kMultiTradeModifyCode = 5445;
+
+// The whole request for one per-trade record: header in host order (the channel turns it), body
+// numbers big-endian. New volume 0 for 5440, the record's quantity text for 5445.
+void BuildMultipleTradeRequest(uint8_t* request, int16_t code, const ORDER_INFO& record);
+
+class CMultipleTradeCxl : public CDialog {
+public:
+    explicit CMultipleTradeCxl(CWidgetWnd* parent = nullptr);
+    ~CMultipleTradeCxl() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // One request sent or queued: 1 when it went or waits in the queue, 0 when it was lost (the
+    // channel window is gone or the queue could not take it).
+    int SendTradeCancelRequest(ORDER_INFO record);
+    int SendTradeModifyRequest(ORDER_INFO record);
+    // The body of the request (offsets 40..233) from the record; the header is left as it is.
+    void FillTradeRequestBody(uint8_t* request, ORDER_INFO record);
+    // WM_SEND_CREDIT: queued requests go while the market has credit; 1.
+    LRESULT OnSendCredit(WPARAM wParam, LPARAM lParam);
+
+    int GetPendingCount() const { return m_PendingQueue.GetCount(); }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    int SendOrQueue(const uint8_t* request);
+    void LeaveWindowTable();
+
+    CPendingMsgQ m_PendingQueue;
+    bool m_bEntered = false;
+};
