@@ -6,16 +6,23 @@
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/razevurodb.h"
+#include "marketwatch/marketwatch.h"
+#include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
+#include "ldb/razevurodb.h"
+#include "resources/commandids.h"
 #include "resources/resources.h"
 #include "session/appsession.h"
 #include "session/windowtypes.h"
+#include "shell/app.h"
 
 using ordertext::Text;
 using orderreq::PutBlankPadded;
 using orderreq::PutHost16;
-using resources::IDD_MULTIPLE_TRADE_CXL;
+using namespace resources;
 
 namespace {
 
@@ -81,11 +88,194 @@ CMultipleTradeCxl::~CMultipleTradeCxl() {
     m_PendingQueue.DeleteList();
 }
 
+void CMultipleTradeCxl::Install() {
+    VEVARORADEre::SetCommandTarget(ID_MULTIPLE_TRADE_CANCEL, [](CWnd*, int) {
+        // Without a parent, as the other dealer dialogs of the menu.
+        CMultipleTradeCxl dialog;
+        return dialog.DoModal() != -1;
+    });
+}
+
+namespace {
+
+constexpr struct {
+    const char* heading;
+    int width;
+} kTradeColumns[] = {
+    {"Trade Number", 85}, {"Trade Price", 85}, {"Trade Quantity", 80},
+    {"Pro/Cli", 45},      {"Account", 90},     {"Participant", 100},
+};
+
+constexpr struct {
+    int id;
+    int limit;
+} kTextLimits[] = {
+    {IDC_MTC_SYMBOL, 10},      {IDC_MTC_EXPIRY, 11},      {IDC_MTC_STRIKE, 10},
+    {IDC_MTC_ACCOUNT, 10},     {IDC_MTC_PARTICIPANT, 12}, {IDC_MTC_NEW_ACCOUNT, 10},
+    {IDC_MTC_NEW_PARTICIPANT, 12},
+};
+
+constexpr int kOrderDetailFields[] = {IDC_MTC_ORDER_INSTRUMENT, IDC_MTC_ORDER_SYMBOL, IDC_MTC_ORDER_EXPIRY,
+                                      IDC_MTC_ORDER_STRIKE,     IDC_MTC_ORDER_OPTION_TYPE, IDC_MTC_ORDER_SIDE,
+                                      IDC_MTC_TRADED_QTY,       IDC_MTC_OUTSTANDING_QTY};
+
+constexpr int32_t kFirstListedKind = 201;  // kinds up to 200 are not traded here
+constexpr int32_t kFirstOptionKind = 1001;
+
+}  // namespace
+
 BOOL CMultipleTradeCxl::OnInitDialog() {
     CDialog::OnInitDialog();
     // The channel's credit grants and other windows' contracts find the dialog through the table.
     if (!m_bEntered && SessionExists()) m_bEntered = gApp.RegisterWindow(WT_MULTIPLE_TRADE_CANCEL, this) >= 0;
+    CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_MODIFICATION);
+    OnTradeModification();
+    if (auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES))) {
+        list->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
+        int column = 0;
+        for (const auto& c : kTradeColumns) list->InsertColumn(column++, c.heading, LVCFMT_CENTER, c.width);
+    }
+    SetDlgItemText(IDC_MTC_ACCOUNT, "");
+    SetDlgItemText(IDC_MTC_PARTICIPANT, "");
+    if (auto* numbers = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER))) numbers->ResetContent();
+    ClearSelection();
+    FillInstruments();
+    FillOptionTypes(true);
+    for (const auto& l : kTextLimits)
+        if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(l.id))) edit->LimitText(l.limit);
+    OnInstrumentChange();
+    AskForFocusedContract();
+    SetDlgItemText(IDC_MTC_ORDER_NUMBER, "");
     return TRUE;
+}
+
+BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == IDC_MTC_CANCELLATION && code == BN_CLICKED) {
+        OnTradeCancellation();
+        return TRUE;
+    }
+    if (id == IDC_MTC_MODIFICATION && code == BN_CLICKED) {
+        OnTradeModification();
+        return TRUE;
+    }
+    if (id == IDC_MTC_INSTRUMENT && code == CBN_SELCHANGE) {
+        OnInstrumentChange();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CMultipleTradeCxl::Enable(int id, bool on) {
+    if (CWidgetWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
+}
+
+void CMultipleTradeCxl::ClearOrderDetails() {
+    for (int id : kOrderDetailFields) SetDlgItemText(id, "");
+}
+
+void CMultipleTradeCxl::ClearSelection() {
+    for (int id : {IDC_MTC_NEW_ACCOUNT, IDC_MTC_NEW_PARTICIPANT}) {
+        SetDlgItemText(id, "");
+        Enable(id, false);
+    }
+    ClearOrderDetails();
+    if (auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES))) list->DeleteAllItems();
+    SetDlgItemText(IDC_MTC_STATUS, "");
+    Enable(IDC_MTC_CANCEL_TRADES, false);
+    Enable(IDC_MTC_MODIFY_TRADES, false);
+}
+
+void CMultipleTradeCxl::OnTradeCancellation() {
+    if (m_PendingQueue.GetCount() > 0) {
+        AfxMessageBox(kTextMtcQueuedForModification, MB_OK);
+        CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_MODIFICATION);
+        return;
+    }
+    ClearSelection();
+    m_nMode = kModeCancellation;
+}
+
+void CMultipleTradeCxl::OnTradeModification() {
+    if (m_PendingQueue.GetCount() > 0) {
+        AfxMessageBox(kTextMtcQueuedForCancellation, MB_OK);
+        CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_CANCELLATION);
+        return;
+    }
+    ClearSelection();
+    m_nMode = kModeModification;
+}
+
+void CMultipleTradeCxl::FillInstruments() {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT));
+    if (box == nullptr) return;
+    box->ResetContent();
+    box->SetItemData(box->AddString("ALL"), 0);
+    LdbInstrumentList instruments;
+    // An unreadable master (3) leaves "ALL" alone; otherwise the read ends with its last key's result.
+    if (SessionExists() && gApp.m_pDB != nullptr && gApp.m_pDB->ReadMultipleInstrument(instruments) != 3) {
+        for (const auto& i : instruments) {
+            if (!i || i->iInstrumentNumber < kFirstListedKind) continue;
+            const int at = box->AddString(Text(i->cInstrumentName));
+            box->SetItemData(at, static_cast<DWORD_PTR>(i->iInstrumentNumber));
+        }
+    }
+    box->SetCurSel(0);
+}
+
+void CMultipleTradeCxl::FillOptionTypes(bool on) {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_OPTION_TYPE));
+    if (box == nullptr) return;
+    box->ResetContent();
+    if (!on) return;
+    box->AddString("CE");
+    box->AddString("PE");
+    box->SetCurSel(0);
+}
+
+int32_t CMultipleTradeCxl::InstrumentKind() const {
+    auto* box = dynamic_cast<CComboBox*>(const_cast<CMultipleTradeCxl*>(this)->GetDlgItem(IDC_MTC_INSTRUMENT));
+    if (box == nullptr || box->GetCurSel() < 0) return 0;
+    return static_cast<int32_t>(box->GetItemData(box->GetCurSel()));
+}
+
+void CMultipleTradeCxl::OnInstrumentChange() {
+    const int32_t kind = InstrumentKind();
+    for (int id : {IDC_MTC_SYMBOL, IDC_MTC_EXPIRY, IDC_MTC_STRIKE}) SetDlgItemText(id, "");
+    Enable(IDC_MTC_SYMBOL, kind != 0);
+    Enable(IDC_MTC_EXPIRY, kind != 0);
+    const bool option = kind >= kFirstOptionKind;
+    Enable(IDC_MTC_STRIKE, option);
+    Enable(IDC_MTC_OPTION_TYPE, option);
+    FillOptionTypes(option);
+    if (auto* numbers = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER))) numbers->ResetContent();
+}
+
+void CMultipleTradeCxl::ResetContractFilter() {
+    if (auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT))) box->SetCurSel(0);
+    OnInstrumentChange();
+}
+
+void CMultipleTradeCxl::AskForFocusedContract() {
+    if (!SessionExists()) return;
+    const int type = gApp.IsOptionChainActive() == 1 ? WT_OPTION_CHAIN : WT_MARKET_WATCH;
+    CWnd* source = gApp.GetWindow(type, 0);
+    if (source != nullptr && CUtility::IsVisibleWindow(source)) source->SendMessage(WM_ORDER_FROM_WATCH, 0, 0);
+}
+
+void CMultipleTradeCxl::OnCancel() {
+    if (m_PendingQueue.GetCount() > 0) {
+        const char* question = m_nMode == kModeCancellation
+                                   ? "There are some trades still to be sent to the host for cancellation.\nDo you "
+                                     "still wish to abort the operation?"
+                                   : "There are some trades still to be sent to the host for modification.\nDo you "
+                                     "still wish to abort the operation?";
+        if (AfxMessageBox(question, MB_YESNO) != IDYES) return;
+    }
+    LeaveWindowTable();
+    m_PendingQueue.DeleteList();
+    CDialog::OnCancel();
 }
 
 void CMultipleTradeCxl::LeaveWindowTable() {

@@ -23,13 +23,32 @@ inline constexpr int16_t kMultiTradeModifyCode = 5445;
 // numbers big-endian. New volume 0 for 5440, the record's quantity text for 5445.
 void BuildMultipleTradeRequest(uint8_t* request, int16_t code, const ORDER_INFO& record);
 
+inline constexpr const char* kTextMtcQueuedForModification =
+    "There are some trades still to be sent to the host for modification.";
+inline constexpr const char* kTextMtcQueuedForCancellation =
+    "There are some trades still to be sent to the host for cancellation.";
+
 class CMultipleTradeCxl : public CDialog {
 public:
     explicit CMultipleTradeCxl(CWidgetWnd* parent = nullptr);
     ~CMultipleTradeCxl() override;
+    // Command 32869's target: runs the dialog modally (the command checks the user's rights).
+    static void Install();
+
+    enum Mode : int16_t { kModeCancellation = 1, kModeModification = 2 };
 
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // The radios: refused with a box while requests wait, else the selection is cleared.
+    void OnTradeCancellation();
+    void OnTradeModification();
+    // The contract fields that the selected instrument kind allows; the order-number list emptied.
+    void OnInstrumentChange();
+    void ResetContractFilter();
+    int16_t GetMode() const { return m_nMode; }
 
     // One request sent or queued: 1 when it went or waits in the queue, 0 when it was lost (the
     // channel window is gone or the queue could not take it).
@@ -48,7 +67,17 @@ protected:
 private:
     int SendOrQueue(const uint8_t* request);
     void LeaveWindowTable();
+    void Enable(int id, bool on);
+    // Order details, trade list and status line emptied; both action buttons and the new codes off.
+    void ClearSelection();
+    void ClearOrderDetails();
+    void FillInstruments();
+    void FillOptionTypes(bool on);
+    int32_t InstrumentKind() const;
+    // Sent to the watch or the option chain, whose focused contract comes back as WM_OPEN_WINDOW.
+    void AskForFocusedContract();
 
     CPendingMsgQ m_PendingQueue;
     bool m_bEntered = false;
+    int16_t m_nMode = kModeCancellation;
 };

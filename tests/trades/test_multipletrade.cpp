@@ -8,6 +8,9 @@
 #include "core/wire.h"
 #include "orders/ordertext.h"
 #include "resources/resources.h"
+#include "platform/controls.h"
+#include "resources/commandids.h"
+#include "tests/common/modal_dialog.h"
 #include "tests/orders/order_host_fixture.h"
 #include "tests/trades/trades_fixture.h"
 #include "trades/multipletradecxl.h"
@@ -218,6 +221,84 @@ TEST_F(MultipleTradeRequests, ClosingTheDialogDiscardsTheWaitingRequests) {
     ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 5; }));
     for (int i = 0; i < 20; ++i) platform::PumpMessages();
     EXPECT_TRUE(Received(5440).empty());
+}
+
+// The dialog as the dealer opens it: Shift+F6 in the main frame.
+class MultipleTradeDialog : public tradestest::TradesFixture {
+protected:
+    void SetUp() override {
+        TradesFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CMultipleTradeCxl::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_MULTIPLE_TRADE_CANCEL, {});
+        TradesFixture::TearDown();
+    }
+    bool WithDialog(const std::function<void(CMultipleTradeCxl&)>& look) {
+        return modaltest::WithModalDialog<CMultipleTradeCxl>(
+            [&] {
+                dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+                dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::ShiftModifier);
+            },
+            look);
+    }
+    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) {
+        std::vector<std::string> out;
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
+        for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
+            std::string text;
+            box->GetLBText(i, text);
+            out.push_back(text);
+        }
+        return out;
+    }
+    static bool IsEnabled(CMultipleTradeCxl& d, int id) {
+        CWidgetWnd* w = d.GetDlgItem(id);
+        return w != nullptr && w->IsWindowEnabled();
+    }
+};
+
+// Shift+F6 opens the dialog in modification mode as the window of type 70, with "ALL" and the
+// traded instruments to choose from and nothing to act on yet; closing it leaves the table.
+TEST_F(MultipleTradeDialog, ShiftF6OpensItInModificationModeAsTheWindowOfType70) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), &d);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeModification);
+        EXPECT_EQ(d.IsDlgButtonChecked(resources::IDC_MTC_MODIFICATION), 1u);
+        const std::vector<std::string> instruments = Entries(d, resources::IDC_MTC_INSTRUMENT);
+        ASSERT_FALSE(instruments.empty());
+        EXPECT_EQ(instruments.front(), "ALL");
+        EXPECT_NE(std::find(instruments.begin(), instruments.end(), futures[0].instrument), instruments.end());
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_OPTION_TYPE), (std::vector<std::string>{}));  // "ALL": no options
+        for (int id : {resources::IDC_MTC_CANCEL_TRADES, resources::IDC_MTC_MODIFY_TRADES, resources::IDC_MTC_NEW_ACCOUNT,
+                       resources::IDC_MTC_NEW_PARTICIPANT, resources::IDC_MTC_SYMBOL, resources::IDC_MTC_STRIKE})
+            EXPECT_FALSE(IsEnabled(d, id)) << id;
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetHeaderCtrl() != nullptr ? list->GetHeaderCtrl()->GetItemCount() : -1, 6);
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+}
+
+// An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
+TEST_F(MultipleTradeDialog, AnInquiryUsersShiftF6OpensNothing) {
+    host.AddLogonUser(41, "Inqu@041", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
+    LogOnAs("41", "Inqu@041");
+    if (HasFatalFailure()) return;
+    bool opened = false;
+    const bool looked = modaltest::WithModalDialog<CMultipleTradeCxl>(
+        [&] {
+            dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+            dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::ShiftModifier);
+            for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        },
+        [&](CMultipleTradeCxl&) { opened = true; });
+    EXPECT_FALSE(looked || opened);
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
 }
 
 }  // namespace
