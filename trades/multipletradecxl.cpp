@@ -3,15 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/utility.h"
 #include "core/wire.h"
+#include "ldb/ldb_order_info.h"
 #include "ldb/razevurodb.h"
 #include "marketwatch/marketwatch.h"
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "orders/orderrequest.h"
 #include "orders/ordertext.h"
+#include "ldb/ldb_order_info.h"
 #include "ldb/razevurodb.h"
 #include "resources/commandids.h"
 #include "resources/resources.h"
@@ -160,6 +163,14 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnTradeModification();
         return TRUE;
     }
+    if (id == IDC_MTC_GET_DETAILS && code == BN_CLICKED) {
+        OnGetDetails();
+        return TRUE;
+    }
+    if (id == IDC_MTC_CANCEL_TRADES && code == BN_CLICKED) {
+        OnCancelTrades();
+        return TRUE;
+    }
     if (id == IDC_MTC_INSTRUMENT && code == CBN_SELCHANGE) {
         OnInstrumentChange();
         return TRUE;
@@ -262,6 +273,249 @@ void CMultipleTradeCxl::AskForFocusedContract() {
     const int type = gApp.IsOptionChainActive() == 1 ? WT_OPTION_CHAIN : WT_MARKET_WATCH;
     CWnd* source = gApp.GetWindow(type, 0);
     if (source != nullptr && CUtility::IsVisibleWindow(source)) source->SendMessage(WM_ORDER_FROM_WATCH, 0, 0);
+}
+
+namespace {
+
+constexpr int16_t kRowOrder = 1;
+constexpr int16_t kRowTrade = 2;
+constexpr int16_t kTradeIsSpread = 2;
+constexpr int16_t kGiveUpApproved = 17;
+
+bool IsListedTradeStatus(int16_t status) { return status == 11 || status == 12 || status == 17 || status == 18; }
+
+std::string RowText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+std::string FieldText(const CWidgetWnd& dialog, int id) {
+    std::string text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string OwnMemberId() {
+    return SessionExists() ? Trimmed(gApp.m_MarketSession[kMarketCO].GetShared().strBrokerId.substr(0, 5)) : std::string();
+}
+
+std::string PriceText(int32_t hundredths, int precision, BOOL force7) {
+    std::string format;
+    BuildFloatFormat(format, -1, precision, force7);
+    char text[64];
+    std::snprintf(text, sizeof text, format.c_str(), hundredths / 100.0);
+    return text;
+}
+
+// The per-trade record of a trade row: the dealer's side carries the row's account and
+// participant, the member id and 'O'; the other side nothing.
+ORDER_INFO RecordOfTrade(const ldb_order_info& row) {
+    ORDER_INFO r{};
+    r.iTradeSide = row.iBuySell;
+    r.iBuySell = row.iBuySell;
+    ordertext::Put(r.cInstrumentName, RowText(row.cInstrumentName, sizeof row.cInstrumentName));
+    const std::string symbol = RowText(row.cSymbol, sizeof row.cSymbol);
+    ordertext::Put(r.cSymbol, symbol);
+    ordertext::Put(r.cSeries, "XX");
+    char date[16] = {};
+    CUtility::SecondsToDateText(row.lExpiryDate, date);
+    ordertext::Put(r.cExpiryDate, date);
+    const int precision = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(symbol) : 2;
+    ordertext::Put(r.cStrikePrice, std::strncmp(row.cInstrumentName, "FUT", 3) == 0
+                                       ? std::string("-1")
+                                       : PriceText(row.lStrikePrice, precision, FALSE));
+    ordertext::Put(r.cOptionType, RowText(row.cOptionType, sizeof row.cOptionType));
+    ordertext::Put(r.cQuantity, std::to_string(row.lFillQty));
+    r.lTradeQuantity = row.lFillQty;
+    r.lTradePrice = row.lFillPrice;
+    r.lTradeNumber = row.lFillNumber;
+    r.cOrderKind = static_cast<char>('0' + row.iMarketType % 10);
+    const std::string account = RowText(row.cAccountNumber, sizeof row.cAccountNumber);
+    const std::string participant = RowText(row.cParticipant, sizeof row.cParticipant);
+    const std::string member = SessionExists() ? gApp.m_MarketSession[kMarketCO].GetShared().strBrokerId : std::string();
+    if (row.iBuySell == 1) {
+        ordertext::Put(r.cAccountNumber, account);
+        ordertext::Put(r.cTradeParticipant1, participant);
+        ordertext::Put(r.cTradeText1, member);
+        r.cOpenClose = 'O';
+        r.cTradeChar1 = ' ';
+    } else {
+        ordertext::Put(r.cOpAccountNumber, account);
+        ordertext::Put(r.cTradeParticipant2, participant);
+        ordertext::Put(r.cTradeText2, member);
+        r.cTradeChar1 = 'O';
+        r.cOpenClose = ' ';
+    }
+    return r;
+}
+
+}  // namespace
+
+void CMultipleTradeCxl::ShowStatus(const std::string& text) { SetDlgItemText(IDC_MTC_STATUS, text); }
+
+void CMultipleTradeCxl::EnableSelection(bool on) {
+    for (int id : {IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_ACCOUNT, IDC_MTC_PARTICIPANT,
+                   IDC_MTC_ORDER_NUMBER, IDC_MTC_GET_DETAILS})
+        Enable(id, on);
+}
+
+bool CMultipleTradeCxl::ShowOrderDetails(const ldb_order_info& order) {
+    const std::string symbol = RowText(order.cSymbol, sizeof order.cSymbol);
+    const int precision = SessionExists() ? gApp.m_Utility.GetSymbolPrecision(symbol) : 2;
+    SetDlgItemText(IDC_MTC_ORDER_SIDE, order.iBuySell == 1 ? "BUY" : "SELL");
+    SetDlgItemText(IDC_MTC_ORDER_INSTRUMENT, RowText(order.cInstrumentName, sizeof order.cInstrumentName));
+    SetDlgItemText(IDC_MTC_ORDER_SYMBOL, symbol);
+    char date[16] = {};
+    CUtility::SecondsToDateText(order.lExpiryDate, date);
+    SetDlgItemText(IDC_MTC_ORDER_EXPIRY, date);
+    const bool futures = std::strncmp(order.cInstrumentName, "FUT", 3) == 0;
+    SetDlgItemText(IDC_MTC_ORDER_STRIKE, futures ? std::string() : PriceText(order.lStrikePrice, precision, TRUE));
+    const std::string optionType = RowText(order.cOptionType, sizeof order.cOptionType);
+    SetDlgItemText(IDC_MTC_ORDER_OPTION_TYPE, optionType == "XX" ? std::string() : optionType);
+    SetDlgItemText(IDC_MTC_TRADED_QTY, std::to_string(order.lVolFilledToday));
+    const std::string outstanding = order.iOrderTradeStatus == 5 ? std::string("0") : std::to_string(order.lTotalVolRemaining);
+    SetDlgItemText(IDC_MTC_OUTSTANDING_QTY, outstanding);
+    return outstanding == "0";
+}
+
+void CMultipleTradeCxl::OnGetDetails() {
+    if (m_PendingQueue.GetCount() > 0) {
+        AfxMessageBox("There are some trades still to be sent to the host \nfor cancellation/modification.", MB_OK);
+        return;
+    }
+    m_Trades.clear();
+    ClearOrderDetails();
+    ShowStatus("");
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES));
+    if (list != nullptr) list->DeleteAllItems();
+    const std::string account = Trimmed(FieldText(*this, IDC_MTC_ACCOUNT));
+    const std::string participant = Trimmed(FieldText(*this, IDC_MTC_PARTICIPANT));
+    const std::string own = OwnMemberId();
+    const std::string number = FieldText(*this, IDC_MTC_ORDER_NUMBER);
+    if (number.empty()) {
+        ShowStatus("Order number not entered");
+        Enable(IDC_MTC_CANCEL_TRADES, false);
+        Enable(IDC_MTC_MODIFY_TRADES, false);
+        return;
+    }
+    const double orderNumber = std::strtod(number.c_str(), nullptr);
+    bool found = false, matched = false, linked = false, spread = false, approved = false, pro = false;
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    ldb_order_key_a key{orderNumber, kRowTrade, 0, 0};
+    ldb_order_info row{};
+    // A read that fails ends the walk as if no row were left.
+    while (db != nullptr && db->GetGTOrder(key, &row, kMarketCO) == 0) {
+        if (row.iLatestStatus != kRowTrade || row.dOrderNumber != orderNumber) break;
+        key.lActivityTime = row.lActivityTime;
+        key.lFillNumber = row.lFillNumber;
+        if (!IsListedTradeStatus(row.iOrderTradeStatus)) continue;
+        found = true;
+        const std::string rowAccount = Trimmed(RowText(row.cAccountNumber, sizeof row.cAccountNumber));
+        const std::string rowParticipant = Trimmed(RowText(row.cParticipant, sizeof row.cParticipant));
+        if ((account.empty() || account == rowAccount) && (participant.empty() || participant == rowParticipant))
+            matched = true;
+        if (Trimmed(RowText(row.cBrokerId, 5)) != own) {
+            linked = true;
+            break;
+        }
+        if (row.iTradeIndicator == kTradeIsSpread) {
+            spread = true;
+            break;
+        }
+        if (row.iOrderTradeStatus == kGiveUpApproved) approved = true;
+        if (row.iProClient != 1) pro = true;
+        m_Trades.push_back(RecordOfTrade(row));
+        if (list != nullptr) {
+            const std::string symbol = RowText(row.cSymbol, sizeof row.cSymbol);
+            const int at = list->InsertItem(list->GetItemCount(), std::to_string(row.lFillNumber));
+            list->SetItemText(at, 1, PriceText(row.lFillPrice, gApp.m_Utility.GetSymbolPrecision(symbol), TRUE));
+            list->SetItemText(at, 2, std::to_string(row.lFillQty));
+            list->SetItemText(at, 3, row.iProClient == 1 ? "CLI" : "PRO");
+            list->SetItemText(at, 4, RowText(row.cAccountNumber, sizeof row.cAccountNumber));
+            list->SetItemText(at, 5, RowText(row.cParticipant, sizeof row.cParticipant));
+        }
+    }
+    ldb_order_info order{};
+    const bool orderFound = db != nullptr && db->GetOrderInfo(ldb_order_key_a{orderNumber, kRowOrder, 0, 0}, &order, kMarketCO) == 0;
+    bool fullyTraded = true;
+    if (orderFound && ((order.iOrderTradeStatus != 5 && order.iOrderTradeStatus != 6) || order.lVolFilledToday > 0))
+        fullyTraded = ShowOrderDetails(order);
+    if (!found) {
+        ShowStatus("No trade for the order number entered");
+        return;
+    }
+    const struct {
+        bool failed;
+        const char* text;
+        bool clearDetails;
+        bool clearList;
+    } checks[] = {
+        {!matched, "Order doesn't match with Account No/Particiant filter criteria", true, true},
+        {linked, "Facility is not available to cancel/modify close out order trades of linked TM", false, true},
+        {spread, "Facility is not available to cancel/modify spread order trades", false, true},
+        {!orderFound, "Facility is not available to cancel/modify 2L/3L order trades", false, true},
+        {!fullyTraded, "Trades can not be cancelled/ modified as order is not fully traded", false, false},
+        {approved, "Facility is not available to cancel/modify give up approved trades", false, false},
+        {pro && m_nMode == kModeModification, "Facility is not available to modify Pro order trades", false, false},
+    };
+    for (const auto& c : checks) {
+        if (!c.failed) continue;
+        for (int id : {IDC_MTC_NEW_ACCOUNT, IDC_MTC_NEW_PARTICIPANT}) {
+            SetDlgItemText(id, "");
+            Enable(id, false);
+        }
+        if (c.clearDetails) ClearOrderDetails();
+        if (c.clearList && list != nullptr) list->DeleteAllItems();
+        ShowStatus(c.text);
+        return;
+    }
+    ShowStatus("");
+    if (m_nMode == kModeCancellation) {
+        Enable(IDC_MTC_CANCEL_TRADES, true);
+        return;
+    }
+    Enable(IDC_MTC_MODIFY_TRADES, true);
+    Enable(IDC_MTC_NEW_ACCOUNT, true);
+    Enable(IDC_MTC_NEW_PARTICIPANT, true);
+    if (list != nullptr && list->GetItemCount() > 0) {
+        SetDlgItemText(IDC_MTC_NEW_ACCOUNT, list->GetItemText(0, 4));
+        SetDlgItemText(IDC_MTC_NEW_PARTICIPANT, list->GetItemText(0, 5));
+    }
+    if (CWidgetWnd* edit = GetDlgItem(IDC_MTC_NEW_ACCOUNT)) GotoDlgCtrl(edit);
+}
+
+void CMultipleTradeCxl::OnCancelTrades() {
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES));
+    if (list == nullptr || list->GetItemCount() == 0) {
+        if (CWidgetWnd* combo = GetDlgItem(IDC_MTC_ORDER_NUMBER)) GotoDlgCtrl(combo);
+        ShowStatus("No trades available for cancellation");
+        return;
+    }
+    EnableSelection(false);
+    if (AfxMessageBox("Do you want to Cancel all the trades for this order ?", MB_YESNO) != IDYES) {
+        EnableSelection(true);
+        return;
+    }
+    Enable(IDC_MTC_CANCEL_TRADES, false);
+    if (m_Trades.empty()) {
+        Enable(IDC_MTC_GET_DETAILS, true);
+        Enable(IDC_MTC_ORDER_NUMBER, true);
+        if (CWidgetWnd* combo = GetDlgItem(IDC_MTC_ORDER_NUMBER)) GotoDlgCtrl(combo);
+        ShowStatus("No trades available for cancellation");
+        return;
+    }
+    int lost = 0;
+    for (const ORDER_INFO& trade : m_Trades) lost += SendTradeCancelRequest(trade) == 1 ? 0 : 1;
+    // A request that did not go is said, never reported as sent.
+    if (lost == 0)
+        ShowStatus("Trades successfully sent to host for cancellation");
+    else
+        ShowStatus(std::to_string(lost) + " of " + std::to_string(m_Trades.size()) +
+                   " trades could not be sent to host for cancellation");
+    EnableSelection(true);
+    if (CWidgetWnd* radio = GetDlgItem(IDC_MTC_CANCELLATION)) GotoDlgCtrl(radio);
 }
 
 void CMultipleTradeCxl::OnCancel() {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "net/pendingmsgq.h"
 #include "orders/order.h"
@@ -50,6 +52,12 @@ public:
     void ResetContractFilter();
     int16_t GetMode() const { return m_nMode; }
 
+    // Get Details: the order's trades read and checked; the action of the mode enabled when all pass.
+    void OnGetDetails();
+    // One 5440 per listed trade, after the dealer's Yes.
+    void OnCancelTrades();
+    int GetTradeCount() const { return static_cast<int>(m_Trades.size()); }
+
     // One request sent or queued: 1 when it went or waits in the queue, 0 when it was lost (the
     // channel window is gone or the queue could not take it).
     int SendTradeCancelRequest(ORDER_INFO record);
@@ -77,7 +85,14 @@ private:
     // Sent to the watch or the option chain, whose focused contract comes back as WM_OPEN_WINDOW.
     void AskForFocusedContract();
 
+    // The selection controls, off while a batch is asked for and sent.
+    void EnableSelection(bool on);
+    // The order row shown; false when the order counts as not fully traded.
+    bool ShowOrderDetails(const struct ldb_order_info& order);
+    void ShowStatus(const std::string& text);
+
     CPendingMsgQ m_PendingQueue;
+    std::vector<ORDER_INFO> m_Trades;
     bool m_bEntered = false;
     int16_t m_nMode = kModeCancellation;
 };

@@ -1,5 +1,6 @@
 // The multiple-trade dialog's requests: its own 234-byte layout of 5440 and 5445 as the host
 // receives it, and the batch held back against the send credit and sent as credit is granted.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -223,6 +224,12 @@ TEST_F(MultipleTradeRequests, ClosingTheDialogDiscardsTheWaitingRequests) {
     EXPECT_TRUE(Received(5440).empty());
 }
 
+std::vector<int32_t> TradeNumbersOf(const std::vector<testhost::Bytes>& requests) {
+    std::vector<int32_t> out;
+    for (const testhost::Bytes& r : requests) out.push_back(orderstest::Be32(r, 72));
+    return out;
+}
+
 // The dialog as the dealer opens it: Shift+F6 in the main frame.
 class MultipleTradeDialog : public tradestest::TradesFixture {
 protected:
@@ -253,6 +260,47 @@ protected:
         }
         return out;
     }
+    static void Click(CMultipleTradeCxl& d, int id) {
+        CWidgetWnd* b = d.GetDlgItem(id);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    // The order number typed into its field, a key at a time, as the dealer types it.
+    static void TypeOrderNumber(CMultipleTradeCxl& d, const std::string& number) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+        d.SetDlgItemText(resources::IDC_MTC_ORDER_NUMBER, "");
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(number));
+    }
+    static std::string Status(CMultipleTradeCxl& d) {
+        std::string text;
+        d.GetDlgItemText(resources::IDC_MTC_STATUS, text);
+        return text;
+    }
+    // The dealer's order of `fills` lots, filled a lot at a time by another member: its number.
+    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills) {
+        testhost::OrderSpec own = crossedorders::DealerOrder(c, side, fills * c.regularLot, 10000, "CLIMTC");
+        own.proClient = 1;
+        EXPECT_GT(host.PlaceOrder(own), 0);
+        for (int i = 0; i < fills; ++i) {
+            testhost::OrderSpec other = crossedorders::CounterOrder(own);
+            other.volume = c.regularLot;
+            const size_t before = host.Trades().size();
+            EXPECT_GT(host.PlaceOrder(other), 0);
+            if (host.Trades().size() <= before) return 0;
+            const int32_t fill = host.Trades().back().fillNumber;
+            EXPECT_TRUE(PumpUntil([&] { return Holds(fill, side); }));
+        }
+        const testhost::HostTrade t = host.Trades().back();
+        return side == 1 ? t.buyOrder : t.sellOrder;
+    }
+    static std::string NumberText(double n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", n);
+        return text;
+    }
     static bool IsEnabled(CMultipleTradeCxl& d, int id) {
         CWidgetWnd* w = d.GetDlgItem(id);
         return w != nullptr && w->IsWindowEnabled();
@@ -282,6 +330,67 @@ TEST_F(MultipleTradeDialog, ShiftF6OpensItInModificationModeAsTheWindowOfType70)
     });
     EXPECT_TRUE(looked);
     EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+}
+
+// The road of a cancellation: the order's two trades listed by Get Details, the dealer's Yes, and
+// one 5440 per trade at the host. An empty number and an order without trades are refused.
+TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOnePerTrade) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double order = FilledOrder(f, 1, 2);
+    ASSERT_NE(order, 0);
+    std::vector<int32_t> fills;
+    for (const testhost::HostTrade& t : host.Trades())
+        if (t.buyOrder == order) fills.push_back(t.fillNumber);
+    ASSERT_EQ(fills.size(), 2u);
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return IDYES;
+    });
+    host.ClearReceived();
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_CANCELLATION);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeCancellation);
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "Order number not entered");
+        TypeOrderNumber(d, "99999");
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "No trade for the order number entered");
+
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "");
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        std::vector<std::string> listed = {list->GetItemText(0, 0), list->GetItemText(1, 0)};
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = {std::to_string(fills[0]), std::to_string(fills[1])};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(list->GetItemText(0, 3), "CLI");
+        EXPECT_EQ(list->GetItemText(0, 4), "CLIMTC");
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+
+        Click(d, resources::IDC_MTC_CANCEL_TRADES);
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for cancellation");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Do you want to Cancel all the trades for this order ?"});
+    std::vector<int32_t> sent = TradeNumbersOf(Received(5440));
+    std::sort(sent.begin(), sent.end());
+    std::sort(fills.begin(), fills.end());
+    EXPECT_EQ(sent, fills);
+    for (const testhost::Bytes& r : Received(5440)) {
+        EXPECT_EQ(r[104], '1');
+        EXPECT_EQ(orderstest::Chars(r, 106, 10), "CLIMTC    ");
+        EXPECT_EQ(orderstest::Be32(r, 76), f.regularLot);
+    }
 }
 
 // An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
