@@ -198,24 +198,21 @@ void CMultipleTradeCxl::ClearSelection() {
     Enable(IDC_MTC_MODIFY_TRADES, false);
 }
 
-void CMultipleTradeCxl::OnTradeCancellation() {
-    if (m_PendingQueue.GetCount() > 0) {
-        AfxMessageBox(kTextMtcQueuedForModification, MB_OK);
-        CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_MODIFICATION);
-        return;
-    }
-    ClearSelection();
-    m_nMode = kModeCancellation;
-}
+void CMultipleTradeCxl::OnTradeCancellation() { SwitchMode(kModeCancellation); }
 
-void CMultipleTradeCxl::OnTradeModification() {
+void CMultipleTradeCxl::OnTradeModification() { SwitchMode(kModeModification); }
+
+void CMultipleTradeCxl::SwitchMode(int16_t mode) {
     if (m_PendingQueue.GetCount() > 0) {
-        AfxMessageBox(kTextMtcQueuedForCancellation, MB_OK);
-        CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION, IDC_MTC_CANCELLATION);
+        // The requests that wait are of the mode the dealer is leaving: the radios go back to it.
+        const bool leavingModification = mode == kModeCancellation;
+        AfxMessageBox(leavingModification ? kTextMtcQueuedForModification : kTextMtcQueuedForCancellation, MB_OK);
+        CheckRadioButton(IDC_MTC_CANCELLATION, IDC_MTC_MODIFICATION,
+                         leavingModification ? IDC_MTC_MODIFICATION : IDC_MTC_CANCELLATION);
         return;
     }
     ClearSelection();
-    m_nMode = kModeModification;
+    m_nMode = mode;
 }
 
 void CMultipleTradeCxl::FillInstruments() {

@@ -76,6 +76,7 @@ private:
     int SendOrQueue(const uint8_t* request);
     void LeaveWindowTable();
     void Enable(int id, bool on);
+    void SwitchMode(int16_t mode);
     // Order details, trade list and status line emptied; both action buttons and the new codes off.
     void ClearSelection();
     void ClearOrderDetails();

@@ -393,6 +393,69 @@ TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOn
     }
 }
 
+// Credit for two and an order of five trades: two requests go, three wait; while they wait Get
+// Details and the radios are refused and Exit asks first; the grants send them oldest first.
+TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSendTheRest) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[1];
+    const double order = FilledOrder(f, 2, 5);
+    ASSERT_NE(order, 0);
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(2));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 2; }));
+    host.ClearReceived();
+    std::vector<std::string> boxes;
+    int answer = IDYES;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    std::vector<std::string> listed;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_CANCELLATION);
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_EQ(d.GetTradeCount(), 5);
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        for (int i = 0; i < list->GetItemCount(); ++i) listed.push_back(list->GetItemText(i, 0));
+        Click(d, resources::IDC_MTC_CANCEL_TRADES);
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for cancellation");
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+        EXPECT_EQ(d.GetPendingCount(), 3);
+
+        boxes.clear();
+        answer = IDNO;
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        Click(d, resources::IDC_MTC_MODIFICATION);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeCancellation);
+        EXPECT_EQ(d.IsDlgButtonChecked(resources::IDC_MTC_CANCELLATION), 1u);
+        EXPECT_EQ(list->GetItemCount(), 5);  // Get Details changed nothing
+        Click(d, IDCANCEL);                  // No: the dialog stays
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        EXPECT_EQ(boxes, (std::vector<std::string>{
+                             "There are some trades still to be sent to the host \nfor cancellation/modification.",
+                             kTextMtcQueuedForCancellation,
+                             "There are some trades still to be sent to the host for cancellation.\nDo you still "
+                             "wish to abort the operation?"}));
+
+        ASSERT_TRUE(host.SendCredit(10));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 5; }));
+        EXPECT_EQ(d.GetPendingCount(), 0);
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    std::vector<std::string> sent;
+    for (int32_t n : TradeNumbersOf(Received(5440))) sent.push_back(std::to_string(n));
+    EXPECT_EQ(sent, listed);  // in list order
+    for (const testhost::Bytes& r : Received(5440)) {
+        EXPECT_EQ(r[104], '2');
+        EXPECT_EQ(r[105], 'O');
+        EXPECT_EQ(orderstest::Chars(r, 106, 10), std::string(10, ' '));
+        EXPECT_EQ(orderstest::Chars(r, 116, 10), "CLIMTC    ");
+    }
+}
+
 // An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
 TEST_F(MultipleTradeDialog, AnInquiryUsersShiftF6OpensNothing) {
     host.AddLogonUser(41, "Inqu@041", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
