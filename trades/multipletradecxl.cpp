@@ -1,5 +1,6 @@
 #include "trades/multipletradecxl.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -167,6 +168,14 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnGetDetails();
         return TRUE;
     }
+    if (id == IDC_MTC_ORDER_NUMBER && code == CBN_SETFOCUS) {
+        OnOrderNumberSetFocus();
+        return TRUE;
+    }
+    if (id == IDC_MTC_ORDER_NUMBER && code == CBN_KILLFOCUS) {
+        ShowStatus("");
+        return TRUE;
+    }
     if (id == IDC_MTC_CANCEL_TRADES && code == BN_CLICKED) {
         OnCancelTrades();
         return TRUE;
@@ -298,6 +307,12 @@ std::string OwnMemberId() {
     return SessionExists() ? Trimmed(gApp.m_MarketSession[kMarketCO].GetShared().strBrokerId.substr(0, 5)) : std::string();
 }
 
+std::string NumberText(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    return text;
+}
+
 std::string PriceText(int32_t hundredths, int precision, BOOL force7) {
     std::string format;
     BuildFloatFormat(format, -1, precision, force7);
@@ -375,6 +390,89 @@ bool CMultipleTradeCxl::ShowOrderDetails(const ldb_order_info& order) {
     const std::string outstanding = order.iOrderTradeStatus == 5 ? std::string("0") : std::to_string(order.lTotalVolRemaining);
     SetDlgItemText(IDC_MTC_OUTSTANDING_QTY, outstanding);
     return outstanding == "0";
+}
+
+void CMultipleTradeCxl::OnOrderNumberSetFocus() {
+    ClearSelection();
+    if (InstrumentKind() == 0)
+        FillOrderNumbersByAccount();
+    else
+        FillOrderNumbersByContract();
+    for (int id : {IDC_MTC_NEW_ACCOUNT, IDC_MTC_NEW_PARTICIPANT, IDC_MTC_CANCEL_TRADES, IDC_MTC_MODIFY_TRADES})
+        Enable(id, false);
+}
+
+void CMultipleTradeCxl::ListOrderNumbers(const std::map<double, double>& numbers, const char* noneText) {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER));
+    if (box == nullptr) return;
+    for (const auto& [number, unused] : numbers) box->AddString(NumberText(number));
+    if (numbers.empty()) {
+        box->AddString("");
+        if (noneText != nullptr) ShowStatus(noneText);
+    }
+    box->SetCurSel(0);
+}
+
+void CMultipleTradeCxl::FillOrderNumbersByAccount() {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER));
+    if (box == nullptr) return;
+    const std::string account = FieldText(*this, IDC_MTC_ACCOUNT);
+    const std::string participant = FieldText(*this, IDC_MTC_PARTICIPANT);
+    box->ResetContent();
+    if (account.empty() && participant.empty()) {
+        ListOrderNumbers({}, nullptr);
+        return;
+    }
+    ldb_order_key_account key{};
+    key.iLatestStatus = kRowTrade;
+    ordertext::Put(key.cAccountNumber, account);
+    ordertext::Put(key.cParticipant, participant);
+    std::map<double, double> numbers;
+    if (SessionExists() && gApp.m_pDB != nullptr) gApp.m_pDB->GetOrderNoFormAccCPCode(key, numbers);
+    ListOrderNumbers(numbers, "No fully/partially traded order found for the specified Acc No/CP Code");
+}
+
+void CMultipleTradeCxl::FillOrderNumbersByContract() {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER));
+    auto* instruments = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT));
+    if (box == nullptr || instruments == nullptr) return;
+    box->ResetContent();
+    std::string instrument;
+    instruments->GetLBText(instruments->GetCurSel(), instrument);
+    const std::string expiry = FieldText(*this, IDC_MTC_EXPIRY);
+    const std::string strikeText = FieldText(*this, IDC_MTC_STRIKE);
+    std::string optionType;
+    if (auto* types = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_OPTION_TYPE)); types != nullptr && types->GetCurSel() >= 0)
+        types->GetLBText(types->GetCurSel(), optionType);
+    ldb_order_key_stoploss key{};
+    ordertext::Put(key.cInstrumentName, instrument);
+    ordertext::Put(key.cSymbol, FieldText(*this, IDC_MTC_SYMBOL));
+    ordertext::Put(key.cSeries, "XX");
+    int16_t year = 0, month = 0, day = 0;
+    key.lExpiryDate = CUtility::AddExpiryTimeOfDay(
+        CUtility::DateTimeTextToSeconds(&year, &month, &day, expiry.c_str(), nullptr, nullptr, nullptr, nullptr));
+    // Hundredths by rounding: "2.01" is 201, where truncating its x 1000 / 10 gave 200 and no order.
+    const int32_t strike = strikeText.empty() ? 0 : CUtility::ToHundredths(std::strtod(strikeText.c_str(), nullptr));
+    key.lStrikePrice = strike > 0 ? strike : instrument.rfind("FUT", 0) == 0 ? -1 : strike;
+    ordertext::Put(key.cOptionType, optionType.empty() ? std::string("XX") : optionType);
+    ldb_contract_key contract{};
+    std::memcpy(contract.cInstrumentName, key.cInstrumentName, sizeof contract.cInstrumentName);
+    std::memcpy(contract.cSymbol, key.cSymbol, sizeof contract.cSymbol);
+    std::memcpy(contract.cSeries, key.cSeries, sizeof contract.cSeries);
+    contract.lExpiryDate = key.lExpiryDate;
+    contract.lStrikePrice = key.lStrikePrice;
+    std::memcpy(contract.cOptionType, key.cOptionType, sizeof contract.cOptionType);
+    ldb_security_info security{};
+    CRazeVuroDB* db = SessionExists() ? gApp.m_pDB : nullptr;
+    if (db == nullptr || db->GetSecurityByContract(contract, &security, kMarketCO) != 0) {
+        ListOrderNumbers({}, "Not a valid contract");
+        return;
+    }
+    std::map<double, double> numbers;
+    db->GetOrderNoFormAccCPCode(ORDER_CONTRACT_REQUEST{key, FieldText(*this, IDC_MTC_ACCOUNT),
+                                                       FieldText(*this, IDC_MTC_PARTICIPANT), &numbers},
+                                numbers);
+    ListOrderNumbers(numbers, "No fully/partially traded order found for the specified Contract");
 }
 
 void CMultipleTradeCxl::OnGetDetails() {

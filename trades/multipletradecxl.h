@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ public:
 
     // Get Details: the order's trades read and checked; the action of the mode enabled when all pass.
     void OnGetDetails();
+    // The order-number list refilled on every focus gain: by account and participant under "ALL",
+    // else by the contract of the filter.
+    void OnOrderNumberSetFocus();
+    void FillOrderNumbersByAccount();
+    void FillOrderNumbersByContract();
     // One 5440 per listed trade, after the dealer's Yes.
     void OnCancelTrades();
     int GetTradeCount() const { return static_cast<int>(m_Trades.size()); }
@@ -91,6 +97,9 @@ private:
     // The order row shown; false when the order counts as not fully traded.
     bool ShowOrderDetails(const struct ldb_order_info& order);
     void ShowStatus(const std::string& text);
+    // The collected order numbers as the list's entries, the first selected; none: one empty entry
+    // and, when given, the text on the status line.
+    void ListOrderNumbers(const std::map<double, double>& numbers, const char* noneText);
 
     CPendingMsgQ m_PendingQueue;
     std::vector<ORDER_INFO> m_Trades;

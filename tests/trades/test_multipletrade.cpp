@@ -456,6 +456,71 @@ TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSen
     }
 }
 
+// The order-number list as the field gains the focus: by account under "ALL", by the contract
+// of the filter otherwise; a filter no trade matches says so and lists one empty entry.
+TEST_F(MultipleTradeDialog, TheOrderNumberListComesFromTheAccountOrTheContractFilter) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double order = FilledOrder(f, 1, 1);
+    ASSERT_NE(order, 0);
+    const auto typeInto = [](CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    };
+    const auto focusNumbers = [](CMultipleTradeCxl& d) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_MTC_ACCOUNT)->SetFocus();
+        platform::PumpMessages();
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+    };
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "");
+        typeInto(d, resources::IDC_MTC_ACCOUNT, "CLIMTC");
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        typeInto(d, resources::IDC_MTC_ACCOUNT, "X");  // "CLIMTCX": no trade of that account
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "No fully/partially traded order found for the specified Acc No/CP Code");
+
+        // The futures instrument picked with the keys: symbol and expiry name the contract.
+        d.SetDlgItemText(resources::IDC_MTC_ACCOUNT, "");
+        auto* instruments = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
+        ASSERT_NE(instruments, nullptr);
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        instruments->SetFocus();
+        platform::PumpMessages();
+        const auto chosen = [&] {
+            std::string name;
+            instruments->GetLBText(instruments->GetCurSel(), name);
+            return name;
+        };
+        while (chosen() != f.instrument) {
+            const int before = instruments->GetCurSel();
+            ASSERT_TRUE(dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down));
+            platform::PumpMessages();
+            ASSERT_NE(instruments->GetCurSel(), before) << "no instrument " << f.instrument;
+        }
+        EXPECT_TRUE(d.GetDlgItem(resources::IDC_MTC_SYMBOL)->IsWindowEnabled());
+        typeInto(d, resources::IDC_MTC_SYMBOL, f.symbol);
+        typeInto(d, resources::IDC_MTC_EXPIRY, Expiry(f.expiry));
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        d.SetDlgItemText(resources::IDC_MTC_SYMBOL, "");
+        typeInto(d, resources::IDC_MTC_SYMBOL, "NOSUCH");
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "Not a valid contract");
+    });
+    EXPECT_TRUE(looked);
+}
+
 // An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
 TEST_F(MultipleTradeDialog, AnInquiryUsersShiftF6OpensNothing) {
     host.AddLogonUser(41, "Inqu@041", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
