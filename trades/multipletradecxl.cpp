@@ -1,5 +1,7 @@
 #include "trades/multipletradecxl.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +176,20 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     if (id == IDC_MTC_ORDER_NUMBER && code == CBN_KILLFOCUS) {
         ShowStatus("");
+        return TRUE;
+    }
+    if (id == IDC_MTC_ORDER_NUMBER && code == CBN_EDITUPDATE) {
+        OnOrderNumberEditUpdate();
+        return TRUE;
+    }
+    if (id == IDC_MTC_STRIKE && code == EN_UPDATE) {
+        OnStrikePriceUpdate();
+        return TRUE;
+    }
+    if ((id == IDC_MTC_ACCOUNT || id == IDC_MTC_PARTICIPANT || id == IDC_MTC_NEW_ACCOUNT ||
+         id == IDC_MTC_NEW_PARTICIPANT) &&
+        code == EN_UPDATE) {
+        FilterAlphaNumeric(id);
         return TRUE;
     }
     if (id == IDC_MTC_CANCEL_TRADES && code == BN_CLICKED) {
@@ -473,6 +489,71 @@ void CMultipleTradeCxl::FillOrderNumbersByContract() {
                                                        FieldText(*this, IDC_MTC_PARTICIPANT), &numbers},
                                 numbers);
     ListOrderNumbers(numbers, "No fully/partially traded order found for the specified Contract");
+}
+
+void CMultipleTradeCxl::OnOrderNumberEditUpdate() {
+    auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER));
+    if (box == nullptr || m_bFiltering) return;
+    ShowStatus("");
+    const std::string text = FieldText(*this, IDC_MTC_ORDER_NUMBER);
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    const int removed = static_cast<int>(text.size() - digits.size());
+    if (removed == 0) return;
+    const int caret = std::max(0, static_cast<int>(HIWORD(box->GetEditSel())) - removed);
+    m_bFiltering = true;
+    SetDlgItemText(IDC_MTC_ORDER_NUMBER, digits);
+    box->SetEditSel(caret, caret);
+    m_bFiltering = false;
+}
+
+void CMultipleTradeCxl::FilterAlphaNumeric(int id) {
+    auto* edit = dynamic_cast<CEdit*>(GetDlgItem(id));
+    if (edit == nullptr || m_bFiltering) return;
+    ShowStatus("");
+    std::string text = FieldText(*this, id);
+    int start = 0, caret = 0;
+    edit->GetSel(start, caret);
+    if (caret <= 0 || caret > static_cast<int>(text.size())) return;
+    if (std::isalnum(static_cast<unsigned char>(text[static_cast<size_t>(caret - 1)]))) return;
+    text.erase(static_cast<size_t>(caret - 1), 1);
+    m_bFiltering = true;
+    SetDlgItemText(id, text);
+    edit->SetSel(caret - 1, caret - 1);
+    m_bFiltering = false;
+}
+
+void CMultipleTradeCxl::OnStrikePriceUpdate() {
+    auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_MTC_STRIKE));
+    if (edit == nullptr || m_bFiltering) return;
+    std::string text = FieldText(*this, IDC_MTC_STRIKE);
+    int start = 0, p = 0;
+    edit->GetSel(start, p);
+    if (p <= 0 || p > static_cast<int>(text.size())) return;
+    const char c = text[static_cast<size_t>(p - 1)];
+    const size_t point = text.find('.');
+    const int d = point == std::string::npos ? -1 : static_cast<int>(point);
+    m_bFiltering = true;
+    const auto put = [&](int caret) {
+        SetDlgItemText(IDC_MTC_STRIKE, text);
+        caret = std::min(caret, static_cast<int>(text.size()));
+        edit->SetSel(caret, caret);
+    };
+    // A negative strike keeps eight characters, a whole one seven.
+    if ((text[0] == '-' && text.size() > 8) || (d < 0 && text[0] != '-' && text.size() > 7)) {
+        text.resize(text[0] == '-' ? 8 : 7);
+        put(p);
+    }
+    bool accepted = (std::isdigit(static_cast<unsigned char>(c)) && (d == -1 || p - d <= 3)) ||
+                    (c == '.' && d == p - 1) || (c == '-' && p == 1);
+    if (accepted && c != '.' && p == 5 && d >= 4) accepted = false;
+    if (accepted && c == '.' && static_cast<int>(text.size()) - p > 2) accepted = false;
+    if (!accepted && p - 1 < static_cast<int>(text.size())) {
+        text.erase(static_cast<size_t>(p - 1), 1);
+        put(p);
+    }
+    m_bFiltering = false;
 }
 
 void CMultipleTradeCxl::OnGetDetails() {

@@ -60,6 +60,10 @@ public:
     void OnOrderNumberSetFocus();
     void FillOrderNumbersByAccount();
     void FillOrderNumbersByContract();
+    // The input filters, each on the character before the caret.
+    void OnOrderNumberEditUpdate();
+    void FilterAlphaNumeric(int id);
+    void OnStrikePriceUpdate();
     // One 5440 per listed trade, after the dealer's Yes.
     void OnCancelTrades();
     int GetTradeCount() const { return static_cast<int>(m_Trades.size()); }
@@ -104,5 +108,7 @@ private:
     CPendingMsgQ m_PendingQueue;
     std::vector<ORDER_INFO> m_Trades;
     bool m_bEntered = false;
+    // A filter's own rewrite of its field comes back as a notice: it is not filtered again.
+    bool m_bFiltering = false;
     int16_t m_nMode = kModeCancellation;
 };

@@ -274,6 +274,36 @@ protected:
         d.SetDlgItemText(resources::IDC_MTC_ORDER_NUMBER, "");
         dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(number));
     }
+    // The instrument picked with the Down key in its list, as the dealer picks it.
+    static void ChooseInstrument(CMultipleTradeCxl& d, const std::string& instrument) {
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
+        ASSERT_NE(box, nullptr);
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        box->SetFocus();
+        platform::PumpMessages();
+        const auto chosen = [&] {
+            std::string name;
+            box->GetLBText(box->GetCurSel(), name);
+            return name;
+        };
+        while (chosen() != instrument) {
+            const int before = box->GetCurSel();
+            ASSERT_TRUE(dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down));
+            platform::PumpMessages();
+            ASSERT_NE(box->GetCurSel(), before) << "no instrument " << instrument;
+        }
+    }
+    static void TypeInto(CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    }
+    static std::string Text(CMultipleTradeCxl& d, int id) {
+        std::string text;
+        d.GetDlgItemText(id, text);
+        return text;
+    }
     static std::string Status(CMultipleTradeCxl& d) {
         std::string text;
         d.GetDlgItemText(resources::IDC_MTC_STATUS, text);
@@ -491,22 +521,8 @@ TEST_F(MultipleTradeDialog, TheOrderNumberListComesFromTheAccountOrTheContractFi
 
         // The futures instrument picked with the keys: symbol and expiry name the contract.
         d.SetDlgItemText(resources::IDC_MTC_ACCOUNT, "");
-        auto* instruments = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
-        ASSERT_NE(instruments, nullptr);
-        QApplication::setActiveWindow(d.GetSafeWidget());
-        instruments->SetFocus();
-        platform::PumpMessages();
-        const auto chosen = [&] {
-            std::string name;
-            instruments->GetLBText(instruments->GetCurSel(), name);
-            return name;
-        };
-        while (chosen() != f.instrument) {
-            const int before = instruments->GetCurSel();
-            ASSERT_TRUE(dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down));
-            platform::PumpMessages();
-            ASSERT_NE(instruments->GetCurSel(), before) << "no instrument " << f.instrument;
-        }
+        ChooseInstrument(d, f.instrument);
+        if (::testing::Test::HasFatalFailure()) return;
         EXPECT_TRUE(d.GetDlgItem(resources::IDC_MTC_SYMBOL)->IsWindowEnabled());
         typeInto(d, resources::IDC_MTC_SYMBOL, f.symbol);
         typeInto(d, resources::IDC_MTC_EXPIRY, Expiry(f.expiry));
@@ -517,6 +533,38 @@ TEST_F(MultipleTradeDialog, TheOrderNumberListComesFromTheAccountOrTheContractFi
         focusNumbers(d);
         EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
         EXPECT_EQ(Status(d), "Not a valid contract");
+    });
+    EXPECT_TRUE(looked);
+}
+
+// What the dealer types is filtered at the caret: digits only in the order number, letters and
+// digits in the codes, and the strike's sign, point, decimals and length.
+TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        ChooseInstrument(d, options[0].instrument);
+        if (::testing::Test::HasFatalFailure()) return;
+        struct Case {
+            int field;
+            const char* typed;
+            const char* kept;
+        } cases[] = {
+            {resources::IDC_MTC_ORDER_NUMBER, "12a3-4", "1234"},
+            {resources::IDC_MTC_ACCOUNT, "ab-1 c", "AB1C"},
+            {resources::IDC_MTC_PARTICIPANT, "p.q_9", "PQ9"},
+            {resources::IDC_MTC_STRIKE, "12.345", "12.34"},     // a third decimal
+            {resources::IDC_MTC_STRIKE, "1.2.3", "1.23"},       // a second point
+            {resources::IDC_MTC_STRIKE, "12-3", "123"},         // a sign not first
+            {resources::IDC_MTC_STRIKE, "-12.5", "-12.5"},
+            {resources::IDC_MTC_STRIKE, "12345678", "1234567"},  // seven whole digits
+            {resources::IDC_MTC_STRIKE, "-12345678", "-1234567"},
+        };
+        for (const Case& c : cases) {
+            d.SetDlgItemText(c.field, "");
+            TypeInto(d, c.field, c.typed);
+            EXPECT_EQ(Text(d, c.field), c.kept) << c.typed;
+        }
     });
     EXPECT_TRUE(looked);
 }
