@@ -182,6 +182,10 @@ BOOL CMultipleTradeCxl::OnCommand(WPARAM wParam, LPARAM lParam) {
         OnOrderNumberEditUpdate();
         return TRUE;
     }
+    if (id == IDC_MTC_ORDER_NUMBER && code == CBN_EDITCHANGE) {
+        OnOrderNumberEditChange();
+        return TRUE;
+    }
     if (id == IDC_MTC_STRIKE && code == EN_UPDATE) {
         OnStrikePriceUpdate();
         return TRUE;
@@ -273,7 +277,7 @@ int32_t CMultipleTradeCxl::InstrumentKind() const {
     return static_cast<int32_t>(box->GetItemData(box->GetCurSel()));
 }
 
-void CMultipleTradeCxl::OnInstrumentChange() {
+void CMultipleTradeCxl::ApplyInstrumentKind() {
     const int32_t kind = InstrumentKind();
     for (int id : {IDC_MTC_SYMBOL, IDC_MTC_EXPIRY, IDC_MTC_STRIKE}) SetDlgItemText(id, "");
     Enable(IDC_MTC_SYMBOL, kind != 0);
@@ -282,12 +286,17 @@ void CMultipleTradeCxl::OnInstrumentChange() {
     Enable(IDC_MTC_STRIKE, option);
     Enable(IDC_MTC_OPTION_TYPE, option);
     FillOptionTypes(option);
+}
+
+void CMultipleTradeCxl::OnInstrumentChange() {
+    ApplyInstrumentKind();
     if (auto* numbers = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_ORDER_NUMBER))) numbers->ResetContent();
 }
 
 void CMultipleTradeCxl::ResetContractFilter() {
+    // The order-number list stays: the dealer may be typing in it.
     if (auto* box = dynamic_cast<CComboBox*>(GetDlgItem(IDC_MTC_INSTRUMENT))) box->SetCurSel(0);
-    OnInstrumentChange();
+    ApplyInstrumentKind();
 }
 
 void CMultipleTradeCxl::AskForFocusedContract() {
@@ -506,6 +515,16 @@ void CMultipleTradeCxl::OnOrderNumberEditUpdate() {
     SetDlgItemText(IDC_MTC_ORDER_NUMBER, digits);
     box->SetEditSel(caret, caret);
     m_bFiltering = false;
+}
+
+void CMultipleTradeCxl::OnOrderNumberEditChange() {
+    if (m_bFiltering) return;
+    ResetContractFilter();
+    SetDlgItemText(IDC_MTC_ACCOUNT, "");
+    SetDlgItemText(IDC_MTC_PARTICIPANT, "");
+    ClearOrderDetails();
+    if (auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_MTC_TRADES))) list->DeleteAllItems();
+    ShowStatus("");
 }
 
 void CMultipleTradeCxl::FilterAlphaNumeric(int id) {

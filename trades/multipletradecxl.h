@@ -62,6 +62,8 @@ public:
     void FillOrderNumbersByContract();
     // The input filters, each on the character before the caret.
     void OnOrderNumberEditUpdate();
+    // Typing a number starts a new selection: filters, details, list and status emptied.
+    void OnOrderNumberEditChange();
     void FilterAlphaNumeric(int id);
     void OnStrikePriceUpdate();
     // One 5440 per listed trade, after the dealer's Yes.
@@ -87,6 +89,8 @@ private:
     void LeaveWindowTable();
     void Enable(int id, bool on);
     void SwitchMode(int16_t mode);
+    // The contract fields that the selected instrument kind allows, emptied.
+    void ApplyInstrumentKind();
     // Order details, trade list and status line emptied; both action buttons and the new codes off.
     void ClearSelection();
     void ClearOrderDetails();

@@ -543,6 +543,10 @@ TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
     LogOnAs("25", "Deal@025");
     if (HasFatalFailure()) return;
     const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        // Typing a number resets the filters: the number first, then the strike's option.
+        d.SetDlgItemText(resources::IDC_MTC_ORDER_NUMBER, "");
+        TypeInto(d, resources::IDC_MTC_ORDER_NUMBER, "12a3-4");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ORDER_NUMBER), "1234");
         ChooseInstrument(d, options[0].instrument);
         if (::testing::Test::HasFatalFailure()) return;
         struct Case {
@@ -550,7 +554,6 @@ TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
             const char* typed;
             const char* kept;
         } cases[] = {
-            {resources::IDC_MTC_ORDER_NUMBER, "12a3-4", "1234"},
             {resources::IDC_MTC_ACCOUNT, "ab-1 c", "AB1C"},
             {resources::IDC_MTC_PARTICIPANT, "p.q_9", "PQ9"},
             {resources::IDC_MTC_STRIKE, "12.345", "12.34"},     // a third decimal
@@ -565,6 +568,12 @@ TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
             TypeInto(d, c.field, c.typed);
             EXPECT_EQ(Text(d, c.field), c.kept) << c.typed;
         }
+        // A number typed after them starts a new selection: "ALL", no strike, no account.
+        TypeInto(d, resources::IDC_MTC_ORDER_NUMBER, "5");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ORDER_NUMBER), "5");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_INSTRUMENT), "ALL");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_STRIKE));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
     });
     EXPECT_TRUE(looked);
 }
