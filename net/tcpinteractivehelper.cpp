@@ -175,10 +175,12 @@ void CTCPInteractiveHelper::OnCreditMessage(const uint8_t* body, int bodyLen) {
         told = type;
         break;
     }
-    // The order requests' queue is drained by the order entry window on the user-interface
-    // thread: it hears of every grant, whichever window was told first.
-    if (told != kOrderEntryWindowType)
-        if (HWND order = gApp.GetWindowHandle(kOrderEntryWindowType, 0)) tell(order);
+    // The windows that hold queues of their own (the order entry window, the give-up and the
+    // multiple-trade dialogs) hear of every grant, whichever window was told first: a batch must
+    // not wait for windows that happen to come earlier in the list to close.
+    for (int type : kQueueWindowTypes)
+        if (told != type)
+            if (HWND h = gApp.GetWindowHandle(type, 0)) tell(h);
 }
 
 void CTCPInteractiveHelper::LogReadFailure(int error, const char* text) {

@@ -74,9 +74,11 @@ public:
     const CVXPErrorDlg& GetDialog() const { return m_dlg; }
 
     // Window types told of a new credit, in order; only the first that has a window is told, and
-    // the order entry window (which drains the order requests' queue) always.
+    // the windows that drain queues of their own always: the order entry window (the order
+    // requests), the give-up trades and the multiple-trade dialogs.
     static constexpr int kCreditWindowTypes[9] = {17, 44, 51, 23, 70, 52, 79, 80, 20};
     static constexpr int kOrderEntryWindowType = 20;
+    static constexpr int kQueueWindowTypes[3] = {kOrderEntryWindowType, 23, 70};
 
 private:
     // Numbers the frame and writes it whole; credit lowered by 1. 1, or 0 after showing the error.

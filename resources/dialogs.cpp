@@ -424,6 +424,71 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(tradeModStatus);
 
+        DialogTemplate multipleTrades;
+        multipleTrades.id = IDD_MULTIPLE_TRADE_CXL;
+        multipleTrades.caption = "Multiple Trade Cxl/Mod";
+        multipleTrades.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        multipleTrades.fontFace = "MS Sans Serif";
+        multipleTrades.fontPoints = 8;
+        multipleTrades.cx = 372;
+        multipleTrades.cy = 318;
+        {
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+            const DWORD shown = WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
+            const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            multipleTrades.controls = {
+                {"Button", IDC_MTC_MODIFICATION, "Trade M&odification", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 60, 7, 80, 10},
+                {"Button", IDC_MTC_CANCELLATION, "&Trade Cancellation", WS_VISIBLE | BS_AUTORADIOBUTTON, 200, 7, 80, 10},
+                {"Static", -1, "Instrument", label, 7, 26, 40, 8},
+                {"ComboBox", IDC_MTC_INSTRUMENT, "", list | WS_GROUP, 50, 24, 60, 120},
+                {"Static", -1, "Symbol", label, 120, 26, 30, 8},
+                {"Edit", IDC_MTC_SYMBOL, "", edit, 152, 24, 60, 12},
+                {"Static", -1, "Expiry Date", label, 222, 26, 40, 8},
+                {"Edit", IDC_MTC_EXPIRY, "", edit, 266, 24, 60, 12},
+                {"Static", -1, "Strike Price", label, 7, 44, 40, 8},
+                {"Edit", IDC_MTC_STRIKE, "", edit, 50, 42, 60, 12},
+                {"Static", -1, "Option Type", label, 120, 44, 40, 8},
+                {"ComboBox", IDC_MTC_OPTION_TYPE, "", list, 164, 42, 48, 60},
+                {"Static", -1, "Account", label, 7, 62, 40, 8},
+                {"Edit", IDC_MTC_ACCOUNT, "", edit, 50, 60, 60, 12},
+                {"Static", -1, "Participant", label, 120, 62, 40, 8},
+                {"Edit", IDC_MTC_PARTICIPANT, "", edit, 164, 60, 62, 12},
+                {"Static", -1, "Order Number", label, 7, 80, 44, 8},
+                {"ComboBox", IDC_MTC_ORDER_NUMBER, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 54, 78, 90, 100},
+                {"Button", IDC_MTC_GET_DETAILS, "Get &Details", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 154, 77, 56, 14},
+                {"Button", -1, "Order Details", WS_VISIBLE | BS_GROUPBOX, 7, 96, 358, 50},
+                {"Static", -1, "Instrument", label, 12, 108, 36, 8},
+                {"Edit", IDC_MTC_ORDER_INSTRUMENT, "", shown, 50, 106, 52, 12},
+                {"Static", -1, "Symbol", label, 108, 108, 28, 8},
+                {"Edit", IDC_MTC_ORDER_SYMBOL, "", shown, 138, 106, 60, 12},
+                {"Static", -1, "Expiry Date", label, 204, 108, 38, 8},
+                {"Edit", IDC_MTC_ORDER_EXPIRY, "", shown, 242, 106, 50, 12},
+                {"Static", -1, "Strike Price", label, 12, 128, 36, 8},
+                {"Edit", IDC_MTC_ORDER_STRIKE, "", shown, 50, 126, 52, 12},
+                {"Static", -1, "Option Type", label, 108, 128, 40, 8},
+                {"Edit", IDC_MTC_ORDER_OPTION_TYPE, "", shown, 150, 126, 24, 12},
+                {"Static", -1, "Buy/Sell", label, 180, 128, 28, 8},
+                {"Edit", IDC_MTC_ORDER_SIDE, "", shown, 210, 126, 30, 12},
+                {"Static", -1, "Traded Qty", label, 296, 100, 54, 8},
+                {"Edit", IDC_MTC_TRADED_QTY, "", shown, 296, 108, 50, 12},
+                {"Static", -1, "Outstanding Qty", label, 296, 122, 54, 8},
+                {"Edit", IDC_MTC_OUTSTANDING_QTY, "", shown, 296, 130, 50, 12},
+                {"Static", -1, "New Account", label, 7, 154, 44, 8},
+                {"Edit", IDC_MTC_NEW_ACCOUNT, "", edit, 54, 152, 60, 12},
+                {"Static", -1, "New Participant", label, 124, 154, 54, 8},
+                {"Edit", IDC_MTC_NEW_PARTICIPANT, "", edit, 180, 152, 62, 12},
+                {"Button", -1, "Trade Details", WS_VISIBLE | BS_GROUPBOX, 7, 168, 358, 102},
+                {"SysListView32", IDC_MTC_TRADES, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 12, 178, 348, 88},
+                {"Static", IDC_MTC_STATUS, "", WS_VISIBLE | SS_LEFT, 7, 276, 358, 10},
+                {"Button", IDC_MTC_MODIFY_TRADES, "Modify Trades", WS_VISIBLE | WS_TABSTOP, 90, 294, 60, 14},
+                {"Button", IDC_MTC_CANCEL_TRADES, "&Cancel Trades", WS_VISIBLE | WS_TABSTOP, 156, 294, 60, 14},
+                {"Button", IDCANCEL, "E&xit", WS_VISIBLE | WS_TABSTOP, 222, 294, 60, 14},
+                {"Button", IDOK, "OK", WS_DISABLED, 310, 294, 40, 14},
+            };
+        }
+        t.push_back(multipleTrades);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

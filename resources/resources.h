@@ -122,6 +122,35 @@ inline constexpr int IDC_RESET_USER_CO = 1131;
 inline constexpr int IDC_RESET_USER_LABEL = 1129;
 inline constexpr int IDC_RESET_USER_ID = 1128;
 inline constexpr int IDC_RESET_USER_MESSAGE = 1116;
+// Multiple trade cancellation and modification (dialog 218): the mode radios, the contract and
+// account filters, the order number, the order's details, the new codes, the trade list, the
+// status line and the two action buttons.
+inline constexpr UINT IDD_MULTIPLE_TRADE_CXL = 218;
+inline constexpr int IDC_MTC_MODIFICATION = 1176;
+inline constexpr int IDC_MTC_CANCELLATION = 1175;
+inline constexpr int IDC_MTC_INSTRUMENT = 1047;
+inline constexpr int IDC_MTC_SYMBOL = 1040;
+inline constexpr int IDC_MTC_EXPIRY = 1042;
+inline constexpr int IDC_MTC_STRIKE = 1043;
+inline constexpr int IDC_MTC_OPTION_TYPE = 1048;
+inline constexpr int IDC_MTC_ACCOUNT = 1181;
+inline constexpr int IDC_MTC_PARTICIPANT = 1182;
+inline constexpr int IDC_MTC_ORDER_NUMBER = 1164;
+inline constexpr int IDC_MTC_GET_DETAILS = 1035;
+inline constexpr int IDC_MTC_ORDER_INSTRUMENT = 1180;
+inline constexpr int IDC_MTC_ORDER_SYMBOL = 1091;
+inline constexpr int IDC_MTC_ORDER_EXPIRY = 1044;
+inline constexpr int IDC_MTC_ORDER_STRIKE = 1045;
+inline constexpr int IDC_MTC_ORDER_OPTION_TYPE = 1169;
+inline constexpr int IDC_MTC_ORDER_SIDE = 1157;
+inline constexpr int IDC_MTC_TRADED_QTY = 1162;
+inline constexpr int IDC_MTC_OUTSTANDING_QTY = 1163;
+inline constexpr int IDC_MTC_NEW_ACCOUNT = 1177;
+inline constexpr int IDC_MTC_NEW_PARTICIPANT = 1178;
+inline constexpr int IDC_MTC_TRADES = 1158;
+inline constexpr int IDC_MTC_STATUS = 1165;
+inline constexpr int IDC_MTC_MODIFY_TRADES = 1179;
+inline constexpr int IDC_MTC_CANCEL_TRADES = 1166;
 // Trade modification status (dialog 222): the user list and the three groups' user id, status,
 // Check and Change; the status line.
 inline constexpr UINT IDD_TRADE_MOD_STATUS = 222;

@@ -386,7 +386,7 @@ void VEVARORADEre::RegisterMenuCommands() {
     });
     for (UINT id : {ID_ADVANCED_OPTION_CALCULATOR, ID_VOLATILITY_AND_RATES, ID_YIELD_CALCULATOR, ID_PRICE_YIELD_CALCULATOR,
                     ID_TICKER_SELECTION, ID_DB_SNAPSHOT, ID_SHORT_DESCRIPTOR, ID_OFFLINE_PRINT, ID_ONLINE_PRINT,
-                    ID_ORDER_ENTRY_DEFAULT, ID_MULTIPLE_TRADE_CANCEL, ID_PORTFOLIO_MONITOR, ID_TRADE_MOD_STATUS,
+                    ID_ORDER_ENTRY_DEFAULT, ID_PORTFOLIO_MONITOR, ID_TRADE_MOD_STATUS,
                     ID_GRAPHS_AND_CHARTS})
         reg(id, [id] { RunTarget(id); });
     // Ctrl+Tab between the outstanding-orders inquiry and the market watch asks whether the
@@ -426,6 +426,12 @@ void VEVARORADEre::RegisterMenuCommands() {
     reg(ID_GIVE_UP_TRADES, [] {
         if (!Allowed(WT_GIVE_UP_TRADE)) return;
         if (Co().m_bActive.Load() && Co().m_nUserCategory != 1 && Co().m_nUserCategory != 2) RunTarget(ID_GIVE_UP_TRADES);
+    });
+    // It cancels and moves trades as the trade window does: under the trade window's permission,
+    // and never for an inquiry user.
+    reg(ID_MULTIPLE_TRADE_CANCEL, [] {
+        if (!Allowed(WT_TRADE_WINDOW)) return;
+        if (Co().m_bActive.Load() && Co().m_nUserType != kUserTypeInquiry) RunTarget(ID_MULTIPLE_TRADE_CANCEL);
     });
     reg(ID_ORDER_LIMITS, [] {
         if (Allowed(WT_ORDER_LIMITS)) RunTarget(ID_ORDER_LIMITS);

@@ -66,7 +66,7 @@ COMMAND_RULE EvaluateCommandRule(UINT id, const COMMAND_STATE& s) {
     case 32865: return Checked(s.optionGreeks);
     case 32868:
     case 32885: return Enabled(co && (CategoryIs(s, 3) || CategoryIs(s, 4)) && TypeIs(s, 1, 4));
-    case 32869: return Enabled(co && !CategoryIs(s, 3));
+    case 32869: return Enabled(co && !CategoryIs(s, 3) && !TypeIs(s, 1, 3));
     case 32872: return Enabled(co && TypeIs(s, 1, 4));
     case 32878: return Enabled(TypeIs(s, 1, 4));
     // The kill switch is a derivatives right: without a CO session there is none.

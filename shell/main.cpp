@@ -49,6 +49,7 @@
 #include "trades/prevtradesvlistwnd.h"
 #include "trades/previoustradesinq.h"
 #include "trades/tradewindow.h"
+#include "trades/multipletradecxl.h"
 #include "trades/trdmodstatus.h"
 #include "platform/crash.h"
 #include "positions/explhosthelperfo.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     CPrevTrades::Register();
     CTradeWindow::Register();
     CTrdModStatus::Install();
+    CMultipleTradeCxl::Install();
     CComInquiryWnd::Register();
     CAssetWindow::Register();
     CMBP::Register();

@@ -165,8 +165,11 @@ TEST_F(Interactive, FramesAreNumberedFromOneAndAgainAfterAReconnect) {
 
 TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
     StartHostWithheldCredit(2);
-    CRecordingWnd* orders = Open(23);
-    CRecordingWnd* later = Open(20);
+    CRecordingWnd* first = Open(17);
+    CRecordingWnd* passedOver = Open(44);
+    CRecordingWnd* giveUps = Open(23);
+    CRecordingWnd* multipleTrades = Open(70);
+    CRecordingWnd* orders = Open(20);
     const int shown = CVXPErrorDlg::ShowCount();
     Request(2000, 100, 1);
     Request(2000, 100, 2);
@@ -185,17 +188,19 @@ TEST_F(Interactive, RequestWithoutCreditWaitsAndTheNextCreditReleasesIt) {
     Settle();
     EXPECT_EQ(Credit(), 4);
     EXPECT_EQ(gApp.m_Utility.GetSendCredit(kMarket), 5);
-    // The first window of the credit list that exists is told (type 23 before type 20), and the
-    // order entry window (type 20), which drains the order requests' queue, hears every grant too.
-    for (CRecordingWnd* told : {orders, later}) {
-        int grants = 0;
-        for (const auto& r : told->received)
+    // The first window of the credit list that exists is told (type 17), and the windows that
+    // drain queues of their own (types 23, 70 and 20) hear every grant too; the others do not.
+    const auto grants = [](CRecordingWnd* w) {
+        int n = 0;
+        for (const auto& r : w->received)
             if (r.msg == WM_SEND_CREDIT) {
-                ++grants;
+                ++n;
                 EXPECT_EQ(r.wParam, static_cast<WPARAM>(kMarket));
             }
-        EXPECT_EQ(grants, 2);
-    }
+        return n;
+    };
+    for (CRecordingWnd* told : {first, giveUps, multipleTrades, orders}) EXPECT_EQ(grants(told), 2);
+    EXPECT_EQ(grants(passedOver), 0);
 }
 
 TEST_F(Interactive, RequestsOnALinkWithoutCreditYetWaitForTheFirstCredit) {

@@ -71,6 +71,7 @@ TEST(CommandRules, EnablingByMarketsTypesAndCategories) {
         {"close-out not for category 0", 32868, coCorp, false},
         {"multiple trade cancel not for category 3", 32869, coCorpCat3, false},
         {"multiple trade cancel for CO", 32869, coDealer, true},
+        {"multiple trade cancel not for an inquiry user", 32869, coInquiry, false},
         // Rights of a market that is not logged on count for nothing: a CO corporate manager's
         // type left behind by a log-off grants no CO right to the CM session.
         {"no unlock from a logged-off CO session", 32878, With(true, 0, false, 4, 0), false},

@@ -1,0 +1,598 @@
+// The multiple-trade dialog's requests: its own 234-byte layout of 5440 and 5445 as the host
+// receives it, and the batch held back against the send credit and sent as credit is granted.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/wire.h"
+#include "orders/ordertext.h"
+#include "resources/resources.h"
+#include "platform/controls.h"
+#include "resources/commandids.h"
+#include "tests/common/modal_dialog.h"
+#include "tests/orders/order_host_fixture.h"
+#include "tests/trades/trades_fixture.h"
+#include "trades/multipletradecxl.h"
+
+namespace {
+
+
+class MultipleTradeRequests : public tradestest::TradesFixture {
+protected:
+    void TearDown() override {
+        dialog.reset();
+        TradesFixture::TearDown();
+    }
+
+    // The per-trade record of one of the dealer's trades, as the dialog keeps it: the dealer's
+    // side carries account, participant, the member id and 'O'; the other side nothing.
+    static ORDER_INFO Record(const testhost::ContractLine& c, int16_t side, int32_t trade, int32_t quantity,
+                             int32_t price, const char* account) {
+        ORDER_INFO r{};
+        r.iTradeSide = side;
+        r.iBuySell = side;
+        ordertext::Put(r.cInstrumentName, c.instrument);
+        ordertext::Put(r.cSymbol, c.symbol);
+        ordertext::Put(r.cSeries, "XX");
+        ordertext::Put(r.cExpiryDate, Expiry(c.expiry));
+        char strike[32];
+        std::snprintf(strike, sizeof strike, "%.2f", c.strike / 100.0);
+        ordertext::Put(r.cStrikePrice, c.instrument.rfind("FUT", 0) == 0 ? std::string("-1") : std::string(strike));
+        ordertext::Put(r.cOptionType, c.optionType.empty() ? std::string("XX") : c.optionType);
+        ordertext::Put(r.cQuantity, std::to_string(quantity));
+        r.lTradeQuantity = quantity;
+        r.lTradePrice = price;
+        r.lTradeNumber = trade;
+        r.cOrderKind = '1';
+        if (side == 1) {
+            ordertext::Put(r.cAccountNumber, account);
+            ordertext::Put(r.cTradeParticipant1, "M0001");
+            ordertext::Put(r.cTradeText1, "M0001");
+            r.cOpenClose = 'O';
+        } else {
+            ordertext::Put(r.cOpAccountNumber, account);
+            ordertext::Put(r.cTradeParticipant2, "M0001");
+            ordertext::Put(r.cTradeText2, "M0001");
+            r.cTradeChar1 = 'O';
+        }
+        return r;
+    }
+
+    // The dialog made as the dealer's command makes it; it is then the window of type 70.
+    void OpenDialog() {
+        dialog = std::make_unique<CMultipleTradeCxl>();
+        ASSERT_TRUE(dialog->Create(resources::IDD_MULTIPLE_TRADE_CXL));
+        ASSERT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), dialog.get());
+    }
+    // The host withholds credit and grants this much.
+    void GrantOnly(int16_t credit) {
+        host.SetAutoCredit(false);
+        ASSERT_TRUE(host.SendCredit(credit));
+        ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == credit; }));
+    }
+    static std::vector<int32_t> TradeNumbers(const std::vector<testhost::Bytes>& requests) {
+        std::vector<int32_t> out;
+        for (const testhost::Bytes& r : requests) out.push_back(orderstest::Be32(r, 72));
+        return out;
+    }
+
+    std::unique_ptr<CMultipleTradeCxl> dialog;
+};
+
+// The strike travels as the record's "-1" for a futures trade and as hundredths of the price text
+// for an option; the rest of the contract as the record names it.
+TEST(MultipleTradeRequestBytes, StrikeAndContractOfFuturesAndOptions) {
+    struct Case {
+        const char* instrument;
+        const char* strike;
+        const char* optionType;
+        int32_t wire;
+    } cases[] = {
+        {"FUTIDX", "-1", "XX", -1},
+        {"OPTIDX", "250.00", "CE", 25000},
+        {"OPTSTK", "2.01", "PE", 201},
+    };
+    for (const Case& c : cases) {
+        ORDER_INFO r{};
+        r.iTradeSide = 1;
+        ordertext::Put(r.cInstrumentName, c.instrument);
+        ordertext::Put(r.cSymbol, "ZEPHYR");
+        ordertext::Put(r.cExpiryDate, "26MAR2026");
+        ordertext::Put(r.cStrikePrice, c.strike);
+        ordertext::Put(r.cOptionType, c.optionType);
+        uint8_t m[kMultiTradeRequestLength];
+        BuildMultipleTradeRequest(m, kMultiTradeCancelCode, r);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(m + 64)), c.wire) << c.strike;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 44), 6), c.instrument);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 50), 10), "ZEPHYR    ");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m + 68), 2), c.optionType);
+        EXPECT_EQ(static_cast<int32_t>(ReadBE32(m + 60)), CUtility::ExpiryTextToSeconds("26MAR2026"));
+    }
+}
+
+// A cancellation of a sell-side trade as the host receives it: blank buy fields, '2' and 'O', no
+// new volume, no PAN, and zeros where the trade window's request carries cover flags and blanks.
+TEST_F(MultipleTradeRequests, ACancellationOfASellSideTradeAsTheHostReceivesIt) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& o = options[0];
+    host.ClearReceived();
+    ASSERT_EQ(dialog->SendTradeCancelRequest(Record(o, 2, 123456789, 50, 10025, "CLISELL")), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Received(5440).empty(); }));
+    const testhost::Bytes r = Received(5440).front();
+    ASSERT_EQ(r.size(), kMultiTradeRequestLength);
+    EXPECT_EQ(static_cast<int16_t>(ReadBE16(r.data() + 38)), 234);
+    EXPECT_EQ(orderstest::Be32(r, 72), 123456789);
+    EXPECT_EQ(orderstest::Be32(r, 76), 50);
+    EXPECT_EQ(orderstest::Be32(r, 80), 10025);
+    EXPECT_EQ(r[84], '1');
+    EXPECT_EQ(r[85], ' ');
+    EXPECT_EQ(orderstest::Be32(r, 86), 0);
+    EXPECT_EQ(orderstest::Chars(r, 90, 5), "     ");
+    EXPECT_EQ(orderstest::Chars(r, 95, 5), "M0001");
+    EXPECT_EQ(orderstest::Be32(r, 100), 25);
+    EXPECT_EQ(r[104], '2');
+    EXPECT_EQ(r[105], 'O');
+    EXPECT_EQ(orderstest::Chars(r, 106, 10), std::string(10, ' '));
+    EXPECT_EQ(orderstest::Chars(r, 116, 10), "CLISELL   ");
+    EXPECT_EQ(orderstest::Chars(r, 126, 12), std::string(12, ' '));
+    EXPECT_EQ(orderstest::Chars(r, 138, 12), "M0001       ");
+    EXPECT_EQ(orderstest::Chars(r, 154, 20), std::string(20, ' '));
+    for (int i : {150, 151, 152, 153}) EXPECT_EQ(r[static_cast<size_t>(i)], 0) << i;
+    for (int i = 174; i < 234; ++i) EXPECT_EQ(r[static_cast<size_t>(i)], 0) << i;
+}
+
+// A modification carries the trade quantity as new volume and the new account's PAN on the
+// dealer's side only.
+TEST_F(MultipleTradeRequests, AModificationCarriesTheNewVolumeAndThePanOfTheDealersSide) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    ORDER_INFO r = Record(f, 1, 4711, 3 * f.regularLot, 9950, "NEWACC");
+    ordertext::Put(r.cTradePan1, "ABCDE1234F");
+    host.ClearReceived();
+    ASSERT_EQ(dialog->SendTradeModifyRequest(r), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !Received(5445).empty(); }));
+    const testhost::Bytes m = Received(5445).front();
+    EXPECT_EQ(orderstest::Be32(m, 64), -1);
+    EXPECT_EQ(orderstest::Be32(m, 86), 3 * f.regularLot);
+    EXPECT_EQ(m[85], 'O');
+    EXPECT_EQ(m[104], '1');
+    EXPECT_EQ(m[105], ' ');
+    EXPECT_EQ(orderstest::Chars(m, 90, 5), "M0001");
+    EXPECT_EQ(orderstest::Chars(m, 95, 5), "     ");
+    EXPECT_EQ(orderstest::Chars(m, 106, 10), "NEWACC    ");
+    EXPECT_EQ(orderstest::Chars(m, 116, 10), std::string(10, ' '));
+    EXPECT_EQ(orderstest::Chars(m, 154, 10), "ABCDE1234F");
+    EXPECT_EQ(orderstest::Chars(m, 164, 10), std::string(10, ' '));
+}
+
+// With credit for two, a batch of five: two go at once, three wait in the dialog's queue and go
+// oldest first as the host grants credit; the grant reaches the dialog even when a window that
+// comes first in the channel's list is open.
+TEST_F(MultipleTradeRequests, ABatchBeyondTheCreditWaitsAndGoesOldestFirstOnTheGrants) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    CWnd first;
+    first.CreateHidden("first credit window");
+    gApp.RegisterWindow(17, &first);
+    GrantOnly(2);
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    const testhost::ContractLine& f = futures[0];
+    for (int32_t trade = 501; trade <= 505; ++trade)
+        EXPECT_EQ(dialog->SendTradeCancelRequest(Record(f, 1, trade, f.regularLot, 10000, "CLIBUY")), 1);
+    EXPECT_EQ(dialog->GetPendingCount(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+    EXPECT_EQ(TradeNumbers(Received(5440)), (std::vector<int32_t>{501, 502}));
+
+    ASSERT_TRUE(host.SendCredit(1));
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 3; }));
+    EXPECT_EQ(dialog->GetPendingCount(), 2);
+    ASSERT_TRUE(host.SendCredit(10));
+    ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 5; }));
+    EXPECT_EQ(TradeNumbers(Received(5440)), (std::vector<int32_t>{501, 502, 503, 504, 505}));
+    EXPECT_EQ(dialog->GetPendingCount(), 0);
+    gApp.UnregisterWindow(17, &first);
+}
+
+// Closing the dialog discards what waits: a later grant sends nothing of it.
+TEST_F(MultipleTradeRequests, ClosingTheDialogDiscardsTheWaitingRequests) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    OpenDialog();
+    if (HasFatalFailure()) return;
+    GrantOnly(0);
+    if (HasFatalFailure()) return;
+    host.ClearReceived();
+    const testhost::ContractLine& f = futures[0];
+    EXPECT_EQ(dialog->SendTradeCancelRequest(Record(f, 1, 601, f.regularLot, 10000, "CLIBUY")), 1);
+    EXPECT_EQ(dialog->GetPendingCount(), 1);
+    dialog->DestroyWindow();
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+    ASSERT_TRUE(host.SendCredit(5));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 5; }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_TRUE(Received(5440).empty());
+}
+
+std::vector<int32_t> TradeNumbersOf(const std::vector<testhost::Bytes>& requests) {
+    std::vector<int32_t> out;
+    for (const testhost::Bytes& r : requests) out.push_back(orderstest::Be32(r, 72));
+    return out;
+}
+
+// The dialog as the dealer opens it: Shift+F6 in the main frame.
+class MultipleTradeDialog : public tradestest::TradesFixture {
+protected:
+    void SetUp() override {
+        TradesFixture::SetUp();
+        if (HasFatalFailure()) return;
+        CMultipleTradeCxl::Install();
+    }
+    void TearDown() override {
+        VEVARORADEre::SetCommandTarget(ID_MULTIPLE_TRADE_CANCEL, {});
+        TradesFixture::TearDown();
+    }
+    bool WithDialog(const std::function<void(CMultipleTradeCxl&)>& look) {
+        return modaltest::WithModalDialog<CMultipleTradeCxl>(
+            [&] {
+                dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+                dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::ShiftModifier);
+            },
+            look);
+    }
+    static std::vector<std::string> Entries(CMultipleTradeCxl& d, int id) {
+        std::vector<std::string> out;
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
+        for (int i = 0; box != nullptr && i < box->GetCount(); ++i) {
+            std::string text;
+            box->GetLBText(i, text);
+            out.push_back(text);
+        }
+        return out;
+    }
+    static void Click(CMultipleTradeCxl& d, int id) {
+        CWidgetWnd* b = d.GetDlgItem(id);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+    }
+    // The order number typed into its field, a key at a time, as the dealer types it.
+    static void TypeOrderNumber(CMultipleTradeCxl& d, const std::string& number) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+        d.SetDlgItemText(resources::IDC_MTC_ORDER_NUMBER, "");
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(number));
+    }
+    // The instrument picked with the Down key in its list, as the dealer picks it.
+    static void ChooseInstrument(CMultipleTradeCxl& d, const std::string& instrument) {
+        auto* box = dynamic_cast<CComboBox*>(d.GetDlgItem(resources::IDC_MTC_INSTRUMENT));
+        ASSERT_NE(box, nullptr);
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        box->SetFocus();
+        platform::PumpMessages();
+        const auto chosen = [&] {
+            std::string name;
+            box->GetLBText(box->GetCurSel(), name);
+            return name;
+        };
+        while (chosen() != instrument) {
+            const int before = box->GetCurSel();
+            ASSERT_TRUE(dealerkeys::Press(d.GetSafeWidget(), Qt::Key_Down));
+            platform::PumpMessages();
+            ASSERT_NE(box->GetCurSel(), before) << "no instrument " << instrument;
+        }
+    }
+    static void TypeInto(CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    }
+    static std::string Text(CMultipleTradeCxl& d, int id) {
+        std::string text;
+        d.GetDlgItemText(id, text);
+        return text;
+    }
+    static std::string Status(CMultipleTradeCxl& d) {
+        std::string text;
+        d.GetDlgItemText(resources::IDC_MTC_STATUS, text);
+        return text;
+    }
+    // The dealer's order of `fills` lots, filled a lot at a time by another member: its number.
+    double FilledOrder(const testhost::ContractLine& c, int16_t side, int fills) {
+        testhost::OrderSpec own = crossedorders::DealerOrder(c, side, fills * c.regularLot, 10000, "CLIMTC");
+        own.proClient = 1;
+        EXPECT_GT(host.PlaceOrder(own), 0);
+        for (int i = 0; i < fills; ++i) {
+            testhost::OrderSpec other = crossedorders::CounterOrder(own);
+            other.volume = c.regularLot;
+            const size_t before = host.Trades().size();
+            EXPECT_GT(host.PlaceOrder(other), 0);
+            if (host.Trades().size() <= before) return 0;
+            const int32_t fill = host.Trades().back().fillNumber;
+            EXPECT_TRUE(PumpUntil([&] { return Holds(fill, side); }));
+        }
+        const testhost::HostTrade t = host.Trades().back();
+        return side == 1 ? t.buyOrder : t.sellOrder;
+    }
+    static std::string NumberText(double n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", n);
+        return text;
+    }
+    static bool IsEnabled(CMultipleTradeCxl& d, int id) {
+        CWidgetWnd* w = d.GetDlgItem(id);
+        return w != nullptr && w->IsWindowEnabled();
+    }
+};
+
+// Shift+F6 opens the dialog in modification mode as the window of type 70, with "ALL" and the
+// traded instruments to choose from and nothing to act on yet; closing it leaves the table.
+TEST_F(MultipleTradeDialog, ShiftF6OpensItInModificationModeAsTheWindowOfType70) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), &d);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeModification);
+        EXPECT_EQ(d.IsDlgButtonChecked(resources::IDC_MTC_MODIFICATION), 1u);
+        const std::vector<std::string> instruments = Entries(d, resources::IDC_MTC_INSTRUMENT);
+        ASSERT_FALSE(instruments.empty());
+        EXPECT_EQ(instruments.front(), "ALL");
+        EXPECT_NE(std::find(instruments.begin(), instruments.end(), futures[0].instrument), instruments.end());
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_OPTION_TYPE), (std::vector<std::string>{}));  // "ALL": no options
+        for (int id : {resources::IDC_MTC_CANCEL_TRADES, resources::IDC_MTC_MODIFY_TRADES, resources::IDC_MTC_NEW_ACCOUNT,
+                       resources::IDC_MTC_NEW_PARTICIPANT, resources::IDC_MTC_SYMBOL, resources::IDC_MTC_STRIKE})
+            EXPECT_FALSE(IsEnabled(d, id)) << id;
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetHeaderCtrl() != nullptr ? list->GetHeaderCtrl()->GetItemCount() : -1, 6);
+    });
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+}
+
+// The road of a cancellation: the order's two trades listed by Get Details, the dealer's Yes, and
+// one 5440 per trade at the host. An empty number and an order without trades are refused.
+TEST_F(MultipleTradeDialog, GetDetailsListsTheOrdersTradesAndCancelTradesSendsOnePerTrade) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double order = FilledOrder(f, 1, 2);
+    ASSERT_NE(order, 0);
+    std::vector<int32_t> fills;
+    for (const testhost::HostTrade& t : host.Trades())
+        if (t.buyOrder == order) fills.push_back(t.fillNumber);
+    ASSERT_EQ(fills.size(), 2u);
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return IDYES;
+    });
+    host.ClearReceived();
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_CANCELLATION);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeCancellation);
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "Order number not entered");
+        TypeOrderNumber(d, "99999");
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "No trade for the order number entered");
+
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        EXPECT_EQ(Status(d), "");
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        std::vector<std::string> listed = {list->GetItemText(0, 0), list->GetItemText(1, 0)};
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = {std::to_string(fills[0]), std::to_string(fills[1])};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(list->GetItemText(0, 3), "CLI");
+        EXPECT_EQ(list->GetItemText(0, 4), "CLIMTC");
+        ASSERT_TRUE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+
+        Click(d, resources::IDC_MTC_CANCEL_TRADES);
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for cancellation");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_CANCEL_TRADES));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Do you want to Cancel all the trades for this order ?"});
+    std::vector<int32_t> sent = TradeNumbersOf(Received(5440));
+    std::sort(sent.begin(), sent.end());
+    std::sort(fills.begin(), fills.end());
+    EXPECT_EQ(sent, fills);
+    for (const testhost::Bytes& r : Received(5440)) {
+        EXPECT_EQ(r[104], '1');
+        EXPECT_EQ(orderstest::Chars(r, 106, 10), "CLIMTC    ");
+        EXPECT_EQ(orderstest::Be32(r, 76), f.regularLot);
+    }
+}
+
+// Credit for two and an order of five trades: two requests go, three wait; while they wait Get
+// Details and the radios are refused and Exit asks first; the grants send them oldest first.
+TEST_F(MultipleTradeDialog, ABatchBeyondTheCreditHoldsTheDialogUntilTheGrantsSendTheRest) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[1];
+    const double order = FilledOrder(f, 2, 5);
+    ASSERT_NE(order, 0);
+    host.SetAutoCredit(false);
+    ASSERT_TRUE(host.SendCredit(2));
+    ASSERT_TRUE(PumpUntil([&] { return gApp.m_Utility.GetSendCredit(1) == 2; }));
+    host.ClearReceived();
+    std::vector<std::string> boxes;
+    int answer = IDYES;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRecord& r) {
+        boxes.push_back(r.text);
+        return answer;
+    });
+    std::vector<std::string> listed;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        Click(d, resources::IDC_MTC_CANCELLATION);
+        TypeOrderNumber(d, NumberText(order));
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        ASSERT_EQ(d.GetTradeCount(), 5);
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(resources::IDC_MTC_TRADES));
+        for (int i = 0; i < list->GetItemCount(); ++i) listed.push_back(list->GetItemText(i, 0));
+        Click(d, resources::IDC_MTC_CANCEL_TRADES);
+        EXPECT_EQ(Status(d), "Trades successfully sent to host for cancellation");
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 2; }));
+        EXPECT_EQ(d.GetPendingCount(), 3);
+
+        boxes.clear();
+        answer = IDNO;
+        Click(d, resources::IDC_MTC_GET_DETAILS);
+        Click(d, resources::IDC_MTC_MODIFICATION);
+        EXPECT_EQ(d.GetMode(), CMultipleTradeCxl::kModeCancellation);
+        EXPECT_EQ(d.IsDlgButtonChecked(resources::IDC_MTC_CANCELLATION), 1u);
+        EXPECT_EQ(list->GetItemCount(), 5);  // Get Details changed nothing
+        Click(d, IDCANCEL);                  // No: the dialog stays
+        EXPECT_TRUE(d.GetSafeWidget()->isVisible());
+        EXPECT_EQ(boxes, (std::vector<std::string>{
+                             "There are some trades still to be sent to the host \nfor cancellation/modification.",
+                             kTextMtcQueuedForCancellation,
+                             "There are some trades still to be sent to the host for cancellation.\nDo you still "
+                             "wish to abort the operation?"}));
+
+        ASSERT_TRUE(host.SendCredit(10));
+        ASSERT_TRUE(PumpUntil([&] { return Received(5440).size() == 5; }));
+        EXPECT_EQ(d.GetPendingCount(), 0);
+    });
+    platform::ClearMessageBoxHook();
+    EXPECT_TRUE(looked);
+    std::vector<std::string> sent;
+    for (int32_t n : TradeNumbersOf(Received(5440))) sent.push_back(std::to_string(n));
+    EXPECT_EQ(sent, listed);  // in list order
+    for (const testhost::Bytes& r : Received(5440)) {
+        EXPECT_EQ(r[104], '2');
+        EXPECT_EQ(r[105], 'O');
+        EXPECT_EQ(orderstest::Chars(r, 106, 10), std::string(10, ' '));
+        EXPECT_EQ(orderstest::Chars(r, 116, 10), "CLIMTC    ");
+    }
+}
+
+// The order-number list as the field gains the focus: by account under "ALL", by the contract
+// of the filter otherwise; a filter no trade matches says so and lists one empty entry.
+TEST_F(MultipleTradeDialog, TheOrderNumberListComesFromTheAccountOrTheContractFilter) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const testhost::ContractLine& f = futures[0];
+    const double order = FilledOrder(f, 1, 1);
+    ASSERT_NE(order, 0);
+    const auto typeInto = [](CMultipleTradeCxl& d, int id, const std::string& text) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(id)->SetFocus();
+        platform::PumpMessages();
+        dealerkeys::Type(d.GetSafeWidget(), QString::fromStdString(text));
+    };
+    const auto focusNumbers = [](CMultipleTradeCxl& d) {
+        QApplication::setActiveWindow(d.GetSafeWidget());
+        d.GetDlgItem(resources::IDC_MTC_ACCOUNT)->SetFocus();
+        platform::PumpMessages();
+        d.GetDlgItem(resources::IDC_MTC_ORDER_NUMBER)->SetFocus();
+        platform::PumpMessages();
+    };
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "");
+        typeInto(d, resources::IDC_MTC_ACCOUNT, "CLIMTC");
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        typeInto(d, resources::IDC_MTC_ACCOUNT, "X");  // "CLIMTCX": no trade of that account
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "No fully/partially traded order found for the specified Acc No/CP Code");
+
+        // The futures instrument picked with the keys: symbol and expiry name the contract.
+        d.SetDlgItemText(resources::IDC_MTC_ACCOUNT, "");
+        ChooseInstrument(d, f.instrument);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(d.GetDlgItem(resources::IDC_MTC_SYMBOL)->IsWindowEnabled());
+        typeInto(d, resources::IDC_MTC_SYMBOL, f.symbol);
+        typeInto(d, resources::IDC_MTC_EXPIRY, Expiry(f.expiry));
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{NumberText(order)});
+        d.SetDlgItemText(resources::IDC_MTC_SYMBOL, "");
+        typeInto(d, resources::IDC_MTC_SYMBOL, "NOSUCH");
+        focusNumbers(d);
+        EXPECT_EQ(Entries(d, resources::IDC_MTC_ORDER_NUMBER), std::vector<std::string>{""});
+        EXPECT_EQ(Status(d), "Not a valid contract");
+    });
+    EXPECT_TRUE(looked);
+}
+
+// What the dealer types is filtered at the caret: digits only in the order number, letters and
+// digits in the codes, and the strike's sign, point, decimals and length.
+TEST_F(MultipleTradeDialog, TheInputFiltersKeepOnlyWhatEachFieldTakes) {
+    LogOnAs("25", "Deal@025");
+    if (HasFatalFailure()) return;
+    const bool looked = WithDialog([&](CMultipleTradeCxl& d) {
+        // Typing a number resets the filters: the number first, then the strike's option.
+        d.SetDlgItemText(resources::IDC_MTC_ORDER_NUMBER, "");
+        TypeInto(d, resources::IDC_MTC_ORDER_NUMBER, "12a3-4");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ORDER_NUMBER), "1234");
+        ChooseInstrument(d, options[0].instrument);
+        if (::testing::Test::HasFatalFailure()) return;
+        struct Case {
+            int field;
+            const char* typed;
+            const char* kept;
+        } cases[] = {
+            {resources::IDC_MTC_ACCOUNT, "ab-1 c", "AB1C"},
+            {resources::IDC_MTC_PARTICIPANT, "p.q_9", "PQ9"},
+            {resources::IDC_MTC_STRIKE, "12.345", "12.34"},     // a third decimal
+            {resources::IDC_MTC_STRIKE, "1.2.3", "1.23"},       // a second point
+            {resources::IDC_MTC_STRIKE, "12-3", "123"},         // a sign not first
+            {resources::IDC_MTC_STRIKE, "-12.5", "-12.5"},
+            {resources::IDC_MTC_STRIKE, "12345678", "1234567"},  // seven whole digits
+            {resources::IDC_MTC_STRIKE, "-12345678", "-1234567"},
+        };
+        for (const Case& c : cases) {
+            d.SetDlgItemText(c.field, "");
+            TypeInto(d, c.field, c.typed);
+            EXPECT_EQ(Text(d, c.field), c.kept) << c.typed;
+        }
+        // A number typed after them starts a new selection: "ALL", no strike, no account.
+        TypeInto(d, resources::IDC_MTC_ORDER_NUMBER, "5");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ORDER_NUMBER), "5");
+        EXPECT_EQ(Text(d, resources::IDC_MTC_INSTRUMENT), "ALL");
+        EXPECT_FALSE(IsEnabled(d, resources::IDC_MTC_STRIKE));
+        EXPECT_EQ(Text(d, resources::IDC_MTC_ACCOUNT), "");
+    });
+    EXPECT_TRUE(looked);
+}
+
+// An inquiry user may not cancel or move trades: his Shift+F6 opens nothing.
+TEST_F(MultipleTradeDialog, AnInquiryUsersShiftF6OpensNothing) {
+    host.AddLogonUser(41, "Inqu@041", kUserTypeInquiry, "M0001", 1, "INQUIRY USER");
+    LogOnAs("41", "Inqu@041");
+    if (HasFatalFailure()) return;
+    bool opened = false;
+    const bool looked = modaltest::WithModalDialog<CMultipleTradeCxl>(
+        [&] {
+            dealerkeys::ActivateAsTheWindowManagerWould(main->MainWindow());
+            dealerkeys::Press(main->MainWindow(), Qt::Key_F6, Qt::ShiftModifier);
+            for (int i = 0; i < 20; ++i) platform::PumpMessages();
+        },
+        [&](CMultipleTradeCxl&) { opened = true; });
+    EXPECT_FALSE(looked || opened);
+    EXPECT_EQ(gApp.GetWindow(WT_MULTIPLE_TRADE_CANCEL, 0), nullptr);
+}
+
+}  // namespace
