@@ -684,9 +684,10 @@ public:
     // The next 1071's count claims extra records more than it holds.
     void OverstateNextMostActiveCount(int16_t extra);
 
-    // Offline order runs (testhost_offline.cpp). Every 9020 as received: its run flag (the two
-    // bytes at 40, 01 00 opening a run, 00 00 closing it) and its big-endian count at 42. An
-    // opening 9020 is answered by 9021 with the delay in seconds at 46; a closing one gets none.
+    // Offline runs of order and exercise files (testhost_offline.cpp). Every 9020 as received: its
+    // run flag (the two bytes at 40, 01 00 opening a run, 00 00 closing it) and its big-endian count
+    // at 42. An opening 9020 is answered by 9021 with the delay in seconds at 46; a closing one gets
+    // none.
     struct OfflineDelayRequest {
         uint8_t flag[2] = {};
         int32_t count = 0;
@@ -731,8 +732,6 @@ public:
     // Either inquiry of another length is an exercise fault, not answered. With repeat on, a next
     // page is the previous page again, as a faulty host would send it.
     void SetExPlRepeatPage(bool repeat);
-    // 9020 (48 bytes) is answered with 9021 carrying the delay in seconds at 46 (2 unless set).
-    void SetExPlDelay(int16_t seconds);
     // The state of a kept request: 1 entered, 2 modified, 3 cancelled; 0 unknown.
     int ExPlState(double number) const;
     std::vector<Bytes> ExPlRequests() const;
@@ -873,7 +872,7 @@ private:
     void CheckRequestNumberLocked(const Bytes& request, int32_t user);
     // An exercise request (testhost_exercise.cpp); false for another request.
     bool AnswerExPlLocked(const Bytes& request);
-    // 1782, 1784 and 9020; false for another request.
+    // 1782 and 1784; false for another request.
     bool AnswerExPlInquiryLocked(const Bytes& request);
     struct ExPlDesk;
     struct ExPlDeskDeleter {

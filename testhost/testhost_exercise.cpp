@@ -54,7 +54,6 @@ struct CTestHost::ExPlDesk {
     int32_t lastActivityTime = 0;
     bool repeatPage = false;
     std::vector<size_t> lastPage;  // indexes of the rows of the page sent last
-    int16_t delay = 2;
     void Record(const Bytes& record, int16_t activity, int32_t now) {
         lastActivityTime = std::max(now, lastActivityTime + 1);
         activities.push_back({record, activity, lastActivityTime});
@@ -242,11 +241,6 @@ void CTestHost::SetExPlRepeatPage(bool repeat) {
     ExPlDeskLocked().repeatPage = repeat;
 }
 
-void CTestHost::SetExPlDelay(int16_t seconds) {
-    std::lock_guard guard(m_lock);
-    ExPlDeskLocked().delay = seconds;
-}
-
 namespace {
 
 constexpr size_t kExPlPageRows = 5;
@@ -268,21 +262,14 @@ bool ExPlOwnerPasses(const Bytes& record, int16_t filter, const std::string& acc
 bool CTestHost::AnswerExPlInquiryLocked(const Bytes& request) {
     if (request.size() < 40) return false;
     const int16_t code = fields::I16(request, 10);
-    if (code != 1782 && code != 1784 && code != 9020) return false;
+    if (code != 1782 && code != 1784) return false;
     ExPlDesk& desk = ExPlDeskLocked();
     desk.requests.push_back(request);
     m_cv.notify_all();
-    const size_t expected = code == 1782 ? 82 : code == 1784 ? 118 : 48;
+    const size_t expected = code == 1782 ? 82 : 118;
     if (request.size() != expected || fields::I16(request, 38) != static_cast<int16_t>(expected)) {
         desk.faults.push_back("exercise inquiry " + std::to_string(code) + " of " + std::to_string(request.size()) +
                               " bytes");
-        return true;
-    }
-    if (code == 9020) {
-        Bytes answer = BuildHostMessage(9021, 48);
-        fields::Put16(answer, 46, desk.delay);
-        StampSequenceLocked(answer);
-        WriteFrameLocked(answer, FrameFault::None);
         return true;
     }
     // The rows the inquiry selects, in time order, each with its time.

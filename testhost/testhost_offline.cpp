@@ -1,5 +1,5 @@
-// The host's side of an offline order run: the delay between two orders asked for at its start
-// (9020 answered by 9021), and the count of answers stated at its end (9020, no answer).
+// The host's side of an offline run of an order or exercise file: the delay between two requests
+// asked for at its start (9020 answered by 9021), and the count of answers stated at its end (9020, no answer).
 #include "testhost/testhost.h"
 #include "testhost/wirefields.h"
 

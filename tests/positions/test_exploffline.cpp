@@ -131,7 +131,7 @@ protected:
 
 TEST_F(ExPlOfflineTest, ASampleFileIsMarkedInPlaceAndASecondRunSendsOnlyItsNumberedLines) {
     LogOn();
-    host.SetExPlDelay(1);
+    host.SetOfflineDelay(1);
     Fields refused = Of(options[0], "75");
     Fields future = Of(futures[0], "50");
     Fields noQuantity = Of(options[1], "");
@@ -170,7 +170,7 @@ TEST_F(ExPlOfflineTest, ASampleFileIsMarkedInPlaceAndASecondRunSendsOnlyItsNumbe
         [&](CExPLOffline& dlg) { EXPECT_EQ(1, dlg.DelaySeconds()); });
     const std::string marked = ReadFile();
     ASSERT_EQ(file.size(), marked.size());
-    EXPECT_EQ(1u, Sent(9020).size());
+    EXPECT_EQ(1u, host.OfflineDelayRequests().size());
     const auto entries = Sent(4000);
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(static_cast<uint32_t>(options[0].token), ReadBE32(entries[0].data() + 42));

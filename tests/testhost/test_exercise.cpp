@@ -120,8 +120,9 @@ TEST(HostExercise, ListingsComeFivePerPageFromThePagingKey) {
     x.SendRawAndRead(Listing(1782, kTokenOption, 'D', first.lastTime), 1);
     EXPECT_EQ(first.lastTime, ReadPage(*x.Last(1783)).lastTime);
 
-    x.host.SetExPlDelay(3);
+    x.host.SetOfflineDelay(3);
     Bytes delay = BuildHostMessage(9020, 48);
+    delay[40] = 1;  // opening a run, low byte first
     x.SendRawAndRead(delay, 1);
     EXPECT_EQ(3, I16At(*x.Last(9021), 46));
 }
