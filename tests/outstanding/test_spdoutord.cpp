@@ -1,0 +1,164 @@
+// The spread outstanding orders window reached as the dealer reaches it: dealer 25 logged on to the
+// test host, Ctrl+F11 on the market watch, the two legs typed into the common inquiry window and
+// Enter, which starts the inquiry helper of kind 5.
+#include "tests/outstanding/osq_fixture.h"
+
+#include <bit>
+
+#include "controls/gridctrl.h"
+#include "outstanding/spdoutord.h"
+#include "outstanding/spdoutorddetails.h"
+#include "tests/orders/spread_leg.h"
+
+namespace osqtest {
+namespace {
+
+class SpdOutOrdTest : public OsqFixture {
+protected:
+    void SetUp() override {
+        CSpdOutOrdDetails::Register();
+        OsqFixture::SetUp();
+    }
+    void TearDown() override {
+        OsqFixture::TearDown();
+        CAppFactory::UnregisterClass("CSpdOutOrdDetails");
+        CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
+    }
+
+    static CSpdOutOrdDetails* Details() {
+        return dynamic_cast<CSpdOutOrdDetails*>(gApp.GetWindow(WT_SPREAD_OUTSTANDING_DETAILS, 0));
+    }
+    static bool DetailsShown() {
+        return Details() != nullptr && Details()->GetFrame() != nullptr && Details()->GetFrame()->IsWindowVisible();
+    }
+    static CComInquiryWnd* Common() { return dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0)); }
+    static bool CommonShown() { return Common() != nullptr && Common()->GetFrame()->IsWindowVisible(); }
+
+    // Ctrl+F11, both legs typed, Enter.
+    void StartWith(const testhost::ContractLine& leg1, const testhost::ContractLine& leg2) {
+        PressOnWatch(Qt::Key_F11, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([] { return CommonShown(); }));
+        ASSERT_EQ(Common()->GetKind(), INQ_SPREAD_OUTSTANDING);
+        ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, leg1.instrument, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, leg1.symbol, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_EXPIRY, ExpiryText(leg1), Common()));
+        ASSERT_NO_FATAL_FAILURE(StepTo(IC_LEG2_INSTRUMENT, leg2.instrument, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_LEG2_SYMBOL, leg2.symbol, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_LEG2_EXPIRY, ExpiryText(leg2), Common()));
+        KeyIn(Qt::Key_Return, Qt::NoModifier, Common());
+    }
+    // A resting two-leg spread of dealer 25 on the first two futures, sent as the multi-leg window
+    // sends it: leg 2's side, the quantity and the price difference (hundredths); its number.
+    double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12") {
+        MULTI_LEG_ORDER o{};
+        o.lSpreadKind = leg2Side == 1 ? 0 : 1;
+        o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
+        o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
+        o.cClientMark = 1;
+        std::strcpy(o.cAccount, account);
+        std::strcpy(o.cParticipant, "PARTICIPANT");
+        const size_t before = Own(2124).size();
+        EXPECT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&o), 1);
+        EXPECT_TRUE(PumpUntil([&] { return Own(2124).size() > before; }));
+        if (Own(2124).size() <= before) return 0;
+        const double n = std::bit_cast<double>(ReadBE64(Own(2124).back().data() + 98));
+        EXPECT_TRUE(PumpUntil([&] { return Stored(n); }));
+        return n;
+    }
+    static bool Stored(double number) {
+        LdbSpreadOrderList all;
+        if (gApp.m_pDB == nullptr) return false;
+        gApp.m_pDB->GetSpreadInfo(all);
+        return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r->dOrderNumber == number; });
+    }
+    // A grid's filled rows, each as its cells 0 to 7 joined with "|".
+    static std::vector<std::string> Rows(int grid) {
+        std::vector<std::string> out;
+        CGridCtrl* g = Details()->Grid(grid);
+        for (int r = 0; r < g->GetRowCount(); ++r) {
+            if (Trim(g->GetItemText(r, 5)).empty()) continue;
+            std::string line;
+            for (int c = 0; c < 8; ++c) line += (c ? "|" : "") + Trim(g->GetItemText(r, c));
+            out.push_back(line);
+        }
+        return out;
+    }
+    static std::string N(double number) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.0f", number);
+        return text;
+    }
+    static std::pair<int32_t, int32_t> LegTokens() {
+        const int32_t leg1 = Details()->Legs()[0].lToken, leg2 = Details()->Legs()[1].lToken;  // packed: copied out
+        return {leg1, leg2};
+    }
+};
+
+TEST_F(SpdOutOrdTest, TwoLegsAndEnterOpenTheOneWindowAndASecondStartReusesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* first = Details();
+    std::string caption;
+    first->GetFrame()->GetWindowText(caption);
+    EXPECT_EQ(caption, "Spread Outstanding Orders");
+    EXPECT_EQ(LegTokens(), std::make_pair(futures[0].token, futures[1].token));
+    EXPECT_EQ(Trim(first->Legs()[1].cSymbol), futures[1].symbol);
+    // The common window is hidden and free for the next inquiry.
+    EXPECT_FALSE(CommonShown());
+
+    // Other legs: the same window takes them.
+    ASSERT_GE(futures.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[1], futures[2]));
+    ASSERT_TRUE(PumpUntil([&] { return !CommonShown() && LegTokens().first == futures[1].token; }))
+        << Common()->GetStatusText() << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Details(), first);
+    EXPECT_EQ(gApp.GetWindowCount(WT_SPREAD_OUTSTANDING_DETAILS), 1);
+    EXPECT_EQ(LegTokens(), std::make_pair(futures[1].token, futures[2].token));
+    EXPECT_TRUE(DetailsShown());
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// Dealer 25's own resting spreads come from the local database, by leg 2's side, with totals.
+TEST_F(SpdOutOrdTest, TheDealersRestingSpreadsListBySideWithTotals) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300, "CLICD34");
+    // Leg 1's buyers below its sellers, so that nothing trades.
+    const double s1 = RestSpread(2, 75, 100);
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(b1) + "|100|2.50",
+                                                            "25|CLICD34|PARTICIPANT|BOU|SOU|" + N(b2) + "|50|3.00"}));
+    EXPECT_EQ(Rows(kSooSellGrid), std::vector<std::string>{"25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(s1) + "|75|1.00"});
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "150");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "75");
+    // The legs on the first line; a future shows neither strike nor option type.
+    EXPECT_EQ(d->LabelText(2), futures[0].symbol);
+    EXPECT_EQ(d->LabelText(7), futures[1].symbol);
+    for (int label : {4, 5, 9, 10}) EXPECT_FALSE(d->LabelShown(label)) << label;
+    EXPECT_TRUE(d->LabelShown(3));
+    // A dealer's member, branch and user are fixed; the account starts at "ALL".
+    EXPECT_EQ(d->FieldText(kSooMemberField), "M0001");
+    EXPECT_EQ(d->FieldText(kSooUserField), "25");
+    EXPECT_EQ(d->FieldText(kSooAccountField), "ALL");
+    EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 0);
+    EXPECT_EQ(d->Grid(kSooSellGrid)->GetSelectedRow(), -1);
+}
+
+// A window that cannot be made (here its class is unknown to the factory) is told, not started.
+TEST_F(SpdOutOrdTest, AWindowThatCannotBeMadeSaysNoMoreTasks) {
+    CAppFactory::UnregisterClass("CSpdOutOrdDetails");
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "No more spread outstanding order tasks can be started.");
+    EXPECT_EQ(gApp.GetWindow(WT_SPREAD_OUTSTANDING_DETAILS, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace osqtest
