@@ -6,6 +6,8 @@
 #include <bit>
 
 #include "controls/gridctrl.h"
+#include "platform/sound.h"
+#include "tests/common/dealer_keys.h"
 #include "outstanding/spdoutord.h"
 #include "outstanding/spdoutorddetails.h"
 #include "tests/orders/spread_leg.h"
@@ -147,6 +149,75 @@ TEST_F(SpdOutOrdTest, TheDealersRestingSpreadsListBySideWithTotals) {
     EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
     EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 0);
     EXPECT_EQ(d->Grid(kSooSellGrid)->GetSelectedRow(), -1);
+}
+
+// A branch manager names dealer 25: the window asks the host (1240) and lists the answer's packets
+// (1241, two entries each here) as they come, the totals once the last has come.
+TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    std::vector<double> buys, sells;
+    for (int i = 0; i < 3; ++i) buys.push_back(RestSpread(1, 10 * (i + 1), 250 + 10 * i));
+    for (int i = 0; i < 2; ++i) sells.push_back(RestSpread(2, 5 * (i + 1), 100 - 10 * i, "CLICD34"));
+    ASSERT_TRUE(LogOff());
+    host.AddLogonUser(21, "Bran@021", 5, "M0001", 1, "BRANCH MANAGER");
+    host.SetSpreadDetailsPerPacket(2);
+    ASSERT_TRUE(LogOn(21, "Bran@021"));
+    ASSERT_NO_FATAL_FAILURE(AfterLogOn());
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    // Only the user is open to a branch manager.
+    EXPECT_FALSE(d->GetControl(kSooMemberField)->IsWindowEnabled());
+    EXPECT_FALSE(d->GetControl(kSooBranchField)->IsWindowEnabled());
+    ASSERT_TRUE(d->GetControl(kSooUserField)->IsWindowEnabled());
+    EXPECT_TRUE(Rows(kSooBuyGrid).empty());
+
+    // The user field retyped, then Enter twice: one request, the second key only beeps.
+    const size_t requestsBefore = Requests(1240).size();
+    d->GetControl(kSooUserField)->SetFocus();
+    platform::PumpMessages();
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    for (int i = 0; i < 5; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    dealerkeys::Type(d->GetFrame()->GetSafeWidget(), "25");
+    platform::PumpMessages();
+    ASSERT_EQ(d->FieldText(kSooUserField), "25");
+    int beeps = 0;
+    platform::SetSoundHook([&](const platform::SoundRecord& sound) {
+        if (sound.file.empty() && sound.beepType == MB_OK) ++beeps;
+        return TRUE;
+    });
+    // The answer is handed to the window only as its queue is pumped: both keys come first.
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+    EXPECT_EQ(d->StatusText(), "Sending message to host. Please Wait.");
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    EXPECT_EQ(beeps, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    platform::SetSoundHook(nullptr);
+    EXPECT_EQ(Requests(1240).size(), requestsBefore + 1);
+
+    // The request's bytes: the user type, both tokens, the member padded and ended, branch, user,
+    // account number and account.
+    const testhost::Bytes r = Requests(1240).back();
+    ASSERT_EQ(r.size(), 78u);
+    EXPECT_EQ(ReadBE16(r.data() + 38), 78);
+    EXPECT_EQ(ReadBE16(r.data() + 40), 5);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 44)), futures[0].token);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 48)), futures[1].token);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 54), 6), std::string("M0001\0", 6));
+    EXPECT_EQ(ReadBE16(r.data() + 60), 1);
+    EXPECT_EQ(ReadBE32(r.data() + 62), 25u);
+    EXPECT_EQ(ReadBE16(r.data() + 66), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 68), 10), "ALL       ");
+
+    // Three packets, the rows of all of them, the totals after the last.
+    EXPECT_EQ(Rows(kSooBuyGrid).size(), 3u);
+    EXPECT_EQ(Rows(kSooSellGrid).size(), 2u);
+    EXPECT_EQ(Rows(kSooBuyGrid).front(), "25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(buys[0]) + "|10|2.50");
+    EXPECT_EQ(Rows(kSooSellGrid).back(), "25|CLICD34|PARTICIPANT|BOU|SOU|" + N(sells[1]) + "|10|0.90");
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "60");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "15");
+    EXPECT_EQ(d->StatusText(), "");
 }
 
 // A window that cannot be made (here its class is unknown to the factory) is told, not started.
