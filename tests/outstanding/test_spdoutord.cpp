@@ -8,6 +8,7 @@
 #include "controls/gridctrl.h"
 #include "platform/sound.h"
 #include "tests/common/dealer_keys.h"
+#include "tests/common/mutations.h"
 #include "outstanding/spdoutord.h"
 #include "outstanding/spdoutorddetails.h"
 #include "tests/orders/spread_leg.h"
@@ -90,6 +91,59 @@ protected:
         std::snprintf(text, sizeof text, "%.0f", number);
         return text;
     }
+    // Branch manager 21 logged on, the window shown over the first two futures, its user field
+    // retyped to name another user.
+    void ManagerNaming(const std::string& user) {
+        host.AddLogonUser(21, "Bran@021", 5, "M0001", 1, "BRANCH MANAGER");
+        ASSERT_TRUE(LogOn(21, "Bran@021"));
+        ASSERT_NO_FATAL_FAILURE(AfterLogOn());
+        ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+        ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+        ASSERT_NO_FATAL_FAILURE(RetypeUser(user));
+    }
+    void RetypeUser(const std::string& user) {
+        CSpdOutOrdDetails* d = Details();
+        d->GetControl(kSooUserField)->SetFocus();
+        platform::PumpMessages();
+        QWidget* frame = d->GetFrame()->GetSafeWidget();
+        mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+        for (int i = 0; i < 5; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+        dealerkeys::Type(frame, QString::fromStdString(user));
+        platform::PumpMessages();
+        ASSERT_EQ(d->FieldText(kSooUserField), user);
+    }
+    // Enter in the user field; true once the window's request 1240 reached the host.
+    bool Refresh() {
+        const size_t before = Requests(1240).size();
+        Details()->GetControl(kSooUserField)->SetFocus();
+        platform::PumpMessages();
+        mwtest::Press(Qt::Key_Return, Qt::NoModifier, Details()->GetFrame()->GetSafeWidget());
+        return PumpUntil([&] { return Requests(1240).size() > before; });
+    }
+    // A packet of answer 1241 in network order: the entries (user 25, buy spreads of 10 at 1.00
+    // upwards), the count stated and the last-packet mark.
+    static testhost::Bytes Packet(int entries, int stated, int last) {
+        testhost::Bytes m = testhost::BuildHostMessage(1241, static_cast<int16_t>(52 + 48 * entries));
+        WriteBE16(m.data() + 48, static_cast<uint16_t>(stated));
+        WriteBE16(m.data() + 50, static_cast<uint16_t>(last));
+        for (int i = 0; i < entries; ++i) {
+            uint8_t* e = m.data() + 52 + 48 * i;
+            WriteBE32(e, 25);
+            WriteBE16(e + 4, 1);
+            e[6] = 'O';
+            e[7] = 'C';
+            const double number = 3000000000000001.0 + i;
+            uint64_t bits;
+            std::memcpy(&bits, &number, sizeof bits);
+            WriteBE32(e + 10, static_cast<uint32_t>(bits >> 32));
+            WriteBE32(e + 14, static_cast<uint32_t>(bits));
+            WriteBE32(e + 18, static_cast<uint32_t>(-(100 + i)));
+            WriteBE32(e + 22, 10);
+            std::memcpy(e + 26, "CLIEF56   ", 10);
+            std::memcpy(e + 36, "PARTY       ", 12);
+        }
+        return m;
+    }
     static std::pair<int32_t, int32_t> LegTokens() {
         const int32_t leg1 = Details()->Legs()[0].lToken, leg2 = Details()->Legs()[1].lToken;  // packed: copied out
         return {leg1, leg2};
@@ -159,12 +213,8 @@ TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
     for (int i = 0; i < 3; ++i) buys.push_back(RestSpread(1, 10 * (i + 1), 250 + 10 * i));
     for (int i = 0; i < 2; ++i) sells.push_back(RestSpread(2, 5 * (i + 1), 100 - 10 * i, "CLICD34"));
     ASSERT_TRUE(LogOff());
-    host.AddLogonUser(21, "Bran@021", 5, "M0001", 1, "BRANCH MANAGER");
     host.SetSpreadDetailsPerPacket(2);
-    ASSERT_TRUE(LogOn(21, "Bran@021"));
-    ASSERT_NO_FATAL_FAILURE(AfterLogOn());
-    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
-    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    ASSERT_NO_FATAL_FAILURE(ManagerNaming("21"));
     CSpdOutOrdDetails* d = Details();
     // Only the user is open to a branch manager.
     EXPECT_FALSE(d->GetControl(kSooMemberField)->IsWindowEnabled());
@@ -172,28 +222,11 @@ TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
     ASSERT_TRUE(d->GetControl(kSooUserField)->IsWindowEnabled());
     EXPECT_TRUE(Rows(kSooBuyGrid).empty());
 
-    // The user field retyped, then Enter twice: one request, the second key only beeps.
+    // The user field retyped, then Enter: one request.
     const size_t requestsBefore = Requests(1240).size();
-    d->GetControl(kSooUserField)->SetFocus();
-    platform::PumpMessages();
-    mwtest::Press(Qt::Key_End, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
-    for (int i = 0; i < 5; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
-    dealerkeys::Type(d->GetFrame()->GetSafeWidget(), "25");
-    platform::PumpMessages();
-    ASSERT_EQ(d->FieldText(kSooUserField), "25");
-    int beeps = 0;
-    platform::SetSoundHook([&](const platform::SoundRecord& sound) {
-        if (sound.file.empty() && sound.beepType == MB_OK) ++beeps;
-        return TRUE;
-    });
-    // The answer is handed to the window only as its queue is pumped: both keys come first.
-    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
-    EXPECT_TRUE(d->IsAwaitingAnswer());
-    EXPECT_EQ(d->StatusText(), "Sending message to host. Please Wait.");
-    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
-    EXPECT_EQ(beeps, 1);
+    ASSERT_NO_FATAL_FAILURE(RetypeUser("25"));
+    ASSERT_TRUE(Refresh());
     ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
-    platform::SetSoundHook(nullptr);
     EXPECT_EQ(Requests(1240).size(), requestsBefore + 1);
 
     // The request's bytes: the user type, both tokens, the member padded and ended, branch, user,
@@ -218,6 +251,65 @@ TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
     EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "60");
     EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "15");
     EXPECT_EQ(d->StatusText(), "");
+}
+
+// What the host sends is read within what arrived: a count beyond the bytes adds only the entries
+// that came, another code while the answer is awaited changes nothing, an error answer shows its
+// text, blanks the totals and keeps the rows.
+TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
+    ASSERT_NO_FATAL_FAILURE(ManagerNaming("25"));
+    CSpdOutOrdDetails* d = Details();
+    host.SetAnswerOrders(false);  // the test answers
+    // Enter again while the answer is awaited only beeps.
+    ASSERT_TRUE(Refresh());
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+    EXPECT_EQ(d->StatusText(), "Sending message to host. Please Wait.");
+    int beeps = 0;
+    platform::SetSoundHook([&](const platform::SoundRecord& sound) {
+        if (sound.file.empty() && sound.beepType == MB_OK) ++beeps;
+        return TRUE;
+    });
+    const size_t requests = Requests(1240).size();
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    platform::PumpMessages();
+    platform::SetSoundHook(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Requests(1240).size(), requests);
+    // Another code: the wait goes on, nothing is listed.
+    testhost::Bytes other = Packet(2, 2, 1);
+    WriteBE16(other.data() + 10, 1041);
+    ASSERT_TRUE(host.SendHostMessage(other));
+    // A count of 50 over two entries' bytes: two rows, the totals, the wait over.
+    ASSERT_TRUE(host.SendHostMessage(Packet(2, 50, 1)));
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIEF56|PARTY|BCU|SOU|3000000000000001|10|1.00",
+                                                            "25|CLIEF56|PARTY|BCU|SOU|3000000000000002|10|1.01"}));
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "20");
+    // Every edge value of the count, over one to three entries' bytes, each the last packet.
+    for (int entries = 1; entries <= 3; ++entries) {
+        for (uint32_t stated : robust::EdgeValues({48, 2, true}, static_cast<size_t>(entries))) {
+            SCOPED_TRACE(std::to_string(entries) + " entries, count " + std::to_string(stated));
+            ASSERT_TRUE(Refresh());
+            ASSERT_TRUE(host.SendHostMessage(Packet(entries, static_cast<int>(stated), 1)));
+            ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+            const size_t shown = std::min<size_t>(static_cast<uint16_t>(stated), static_cast<size_t>(entries));
+            EXPECT_EQ(Rows(kSooBuyGrid).size(), shown);
+        }
+    }
+    // An error answer after a first packet: its text (read within its 128 bytes, here without an
+    // end), the totals blank, the packet's row kept.
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(host.SendHostMessage(Packet(1, 1, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return Rows(kSooBuyGrid).size() == 1; }));
+    testhost::Bytes error = testhost::BuildHostMessage(1241, 54 + 128, 16275);
+    std::memset(error.data() + 54, 'X', 128);
+    std::memcpy(error.data() + 54, "Branch or User is outside the scope", 35);
+    ASSERT_TRUE(host.SendHostMessage(error));
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_EQ(d->StatusText(), "Branch or User is outside the scope" + std::string(128 - 35, 'X'));
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "");
+    EXPECT_EQ(Rows(kSooBuyGrid).size(), 1u);
 }
 
 // A window that cannot be made (here its class is unknown to the factory) is told, not started.
