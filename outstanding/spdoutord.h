@@ -78,18 +78,12 @@ inline constexpr size_t kErrorText = 54;    // error answers only
 inline constexpr size_t kErrorTextLength = 128;  // NUL-terminated within it, or cut there
 }  // namespace spread_details_answer
 
-class CSpdOutOrd : public CPrimaryInquiry {
+class CSpdOutOrd : public CSpreadWindowInquiry {
 public:
-    int HandleAnswer(const uint8_t*, int, int32_t) override { return 0; }
-    int ReservedSlot(INQUIRY_CONTRACT) override { return 0; }
     // Hands the two legs (size 188) to the one spread outstanding orders window, made when there
     // is none, and posts it WM_OPEN_WINDOW; 0 after "No more spread outstanding order tasks can be
     // started.".
     int StartSpreadInquiry(const INQUIRY_CONTRACT* legs, int size, int16_t* status) override;
-    // A one-contract start is not supported.
-    int StartInquiry(INQUIRY_CONTRACT, int32_t*) override { return 0; }
-    void StoreAnswer(const uint8_t*, int) override {}
-    int ShowResult() override { return 0; }
 
 private:
     INQUIRY_CONTRACT m_Legs[2]{};

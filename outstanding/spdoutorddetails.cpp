@@ -17,8 +17,11 @@
 #include "session/appsession.h"
 #include "session/windowtypes.h"
 #include "shell/app.h"
+#include "shell/appcommands.h"
 #include "shell/appfactory.h"
+#include "shell/layoutblock.h"
 #include "shell/mdichild.h"
+#include "platform/sysmetrics.h"
 
 namespace {
 
@@ -193,6 +196,11 @@ bool CSpdOutOrdDetails::CreateGrids() {
             g->SetItemAlign(0, c, kSooColumnTable[c].align);
         }
         g->SetRowHeight(0, kSooRowHeight);
+        g->SetNotifyKeyDown(1);
+        g->SetNotifyKeyUp(1);
+        g->SetNotifyRButtonDown(1);
+        g->SetNotifyLDblClk(1);
+        g->SetNotifyHeaderClick(1);
         g->SetNotifyLButtonDown(1);
         g->SetNotifyRDblClk(1);
         g->SetNotifyToolTip(1);
@@ -617,11 +625,43 @@ void CSpdOutOrdDetails::AddAnswerEntries(const uint8_t* packet, size_t length) {
     if (m_nLastPacket == 1) ShowTotals();
 }
 
+// ---- the frame ----
+
+void CSpdOutOrdDetails::SetFrameState() {
+    CMDIChild* frame = GetFrame();
+    if (frame == nullptr) return;
+    const float y = SessionExists() ? gApp.m_fYFactor : 1.0f;
+    const int top = static_cast<int>(95.0f * y);
+    LAYOUT_BLOCK& layout = frame->Layout();
+    layout.rcWindow = RECT{0, top, GetSystemMetrics(SM_CXSCREEN), top + 175};
+    layout.nMinTrackWidth = 700;
+    layout.nMinTrackHeight = 175;
+    layout.nMaxTrackWidth = 700;
+    layout.nMaxTrackHeight = 203;
+    layout.cMoveRule = 2;
+    layout.cSizingRule = 0;
+    layout.cZOrderLevel = 20;
+    layout.cVisibility = 0;
+    layout.cTabState = 2;
+    layout.cViewFlag = 0;
+    layout.cCaptionState = 1;
+    layout.cMaxTitle = 60;
+    layout.cSelectedTab = 0;
+    frame->SetWindowText("Spd Outstanding Orders Details");
+    if (SessionExists()) gApp.InsertWindowZOrder(frame, 20);
+}
+
+int CSpdOutOrdDetails::GetNumericId() {
+    return 31000 + (SessionExists() ? gApp.GetWindowCount(WT_SPREAD_OUTSTANDING_DETAILS) : 0);
+}
+
 LRESULT CSpdOutOrdDetails::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_OPEN_WINDOW: return OpenView(wParam, lParam);
     case WM_COLOURS_CHANGED: ApplyColours(); return 1;
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
+    case WM_ORDER_ROW_CHANGED: return OnOrderRowChanged(wParam, lParam);
+    case WM_SPREAD_OUTSTANDING_ACTION: OnSpreadOrderCommand(static_cast<int16_t>(wParam)); return 1;
     default: return CMDIChildView::WindowProc(msg, wParam, lParam);
     }
 }

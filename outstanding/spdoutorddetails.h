@@ -8,14 +8,17 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "inquiry/primaryinquiry.h"
 #include "ldb/storekeys.h"
 #include "platform/gdi.h"
 #include "session/colourblocks.h"
+#include "orders/outstandingview.h"
 #include "shell/mdichildview.h"
 
 class CGridCtrl;
+struct GRIDNOTIFY;
 
 // Control slots: the two grids, then the four filter fields.
 enum SooControl : int {
@@ -50,7 +53,7 @@ struct SPD_OUT_ORD_ROW {
     char cParticipant[13];
 };
 
-class CSpdOutOrdDetails : public CMDIChildView, public IColourBlockWindow {
+class CSpdOutOrdDetails : public CMDIChildView, public IColourBlockWindow, public IOutstandingOrdersView {
 public:
     CSpdOutOrdDetails();
     ~CSpdOutOrdDetails() override;
@@ -68,6 +71,18 @@ public:
     // Enter: lists again with the filter as typed, from the host for another user.
     void OnDefaultAction() override;
     COLORREF* GetColourBlock(int kind, size_t* bytes) override;
+    // The selected order and leg 1's contract, for the application's order keys.
+    BOOL FillOrderRequest(ORDER_ACTION_REQUEST* request) override;
+    void SetFrameState() override;
+    // 31000 and the count of open windows of the type.
+    int GetNumericId() override;
+    // Escape: the legs and rows go, the window hides.
+    void HideView() override;
+
+    // ---- what the order helper asks ----
+    int32_t GetFilterToken() const override { return 0; }
+    int GetViewState() const override { return kOutstandingViewResults; }
+    std::vector<int32_t> GetLegTokens() const override;
 
     // ---- state the tests read ----
     CGridCtrl* Grid(int id) const;
@@ -76,6 +91,7 @@ public:
     bool LabelShown(int label) const;
     int32_t TotalBuy() const { return m_lTotal[0]; }
     int32_t TotalSell() const { return m_lTotal[1]; }
+    bool IsCancellingAll() const { return m_bCancelAll; }
     bool IsAwaitingAnswer() const { return m_bSending || m_bAwaiting; }
     std::string StatusText() const { return LabelText(kSooStatusLabel); }
 
@@ -84,6 +100,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnPaint() override;
 
@@ -116,6 +133,23 @@ private:
     static int32_t LookupLegToken(const INQUIRY_CONTRACT& leg);
     void SelectFirstRow();
     void SetStatus(const std::string& text);
+    // ---- the order actions ----
+    BOOL OnGridNotify(int id, const GRIDNOTIFY* note, LRESULT* result);
+    void OnGridKeyDown(int id, UINT key, LRESULT* result);
+    void OnGridKeyUp(int id, UINT key);
+    // Arrows while an order window is open: the neighbouring order goes to it; false when the
+    // grid keeps the key.
+    bool ForwardArrowKey(int id, UINT key);
+    void OpenOrderWindow(int16_t action, double number, int32_t fetchAtOnce);
+    void OnSpreadOrderCommand(int16_t action);
+    double OrderNumberAt(int id, int row) const;
+    void CancelSelectedOrder();
+    void CancelAllOrders();
+    void CancelNextOrder();
+    void EndCancelAll();
+    // Fetches the spread order and sends its cancellation: 1 sent, 0 not found, -1 refused by the checks.
+    int SendCancellation(double number, int clientMark);
+    LRESULT OnOrderRowChanged(WPARAM wParam, LPARAM lParam);
     void SetLabelText(int label, const std::string& text);
     void SetControlText(int control, const std::string& text);
 
@@ -138,4 +172,10 @@ private:
     int16_t m_nLastPacket = 0;
     int16_t m_nErrorReason = 0;
     std::string m_strErrorText;
+    double m_dSelectedOrder = 0;
+    // Cancel-all: the orders in turn, the one whose report is awaited, the fields' enabled states.
+    bool m_bCancelAll = false;
+    size_t m_nCancelIndex = 0;
+    std::vector<double> m_CancelOrders;
+    std::array<bool, 4> m_SavedEnabled{};
 };

@@ -52,14 +52,15 @@ protected:
     }
     // A resting two-leg spread of dealer 25 on the first two futures, sent as the multi-leg window
     // sends it: leg 2's side, the quantity and the price difference (hundredths); its number.
-    double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12") {
+    double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12",
+                      const char* participant = "M0001") {
         MULTI_LEG_ORDER o{};
         o.lSpreadKind = leg2Side == 1 ? 0 : 1;
         o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
         o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
         o.cClientMark = 1;
         std::strcpy(o.cAccount, account);
-        std::strcpy(o.cParticipant, "PARTICIPANT");
+        std::strcpy(o.cParticipant, participant);
         const size_t before = Own(2124).size();
         EXPECT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&o), 1);
         EXPECT_TRUE(PumpUntil([&] { return Own(2124).size() > before; }));
@@ -186,9 +187,9 @@ TEST_F(SpdOutOrdTest, TheDealersRestingSpreadsListBySideWithTotals) {
     ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
     ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
     CSpdOutOrdDetails* d = Details();
-    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(b1) + "|100|2.50",
-                                                            "25|CLICD34|PARTICIPANT|BOU|SOU|" + N(b2) + "|50|3.00"}));
-    EXPECT_EQ(Rows(kSooSellGrid), std::vector<std::string>{"25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(s1) + "|75|1.00"});
+    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIAB12|M0001|BOU|SOU|" + N(b1) + "|100|2.50",
+                                                            "25|CLICD34|M0001|BOU|SOU|" + N(b2) + "|50|3.00"}));
+    EXPECT_EQ(Rows(kSooSellGrid), std::vector<std::string>{"25|CLIAB12|M0001|BOU|SOU|" + N(s1) + "|75|1.00"});
     EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "150");
     EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "75");
     // The legs on the first line; a future shows neither strike nor option type.
@@ -246,8 +247,8 @@ TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
     // Three packets, the rows of all of them, the totals after the last.
     EXPECT_EQ(Rows(kSooBuyGrid).size(), 3u);
     EXPECT_EQ(Rows(kSooSellGrid).size(), 2u);
-    EXPECT_EQ(Rows(kSooBuyGrid).front(), "25|CLIAB12|PARTICIPANT|BOU|SOU|" + N(buys[0]) + "|10|2.50");
-    EXPECT_EQ(Rows(kSooSellGrid).back(), "25|CLICD34|PARTICIPANT|BOU|SOU|" + N(sells[1]) + "|10|0.90");
+    EXPECT_EQ(Rows(kSooBuyGrid).front(), "25|CLIAB12|M0001|BOU|SOU|" + N(buys[0]) + "|10|2.50");
+    EXPECT_EQ(Rows(kSooSellGrid).back(), "25|CLICD34|M0001|BOU|SOU|" + N(sells[1]) + "|10|0.90");
     EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "60");
     EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "15");
     EXPECT_EQ(d->StatusText(), "");
@@ -310,6 +311,94 @@ TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
     EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "");
     EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "");
     EXPECT_EQ(Rows(kSooBuyGrid).size(), 1u);
+}
+
+// Delete cancels the selected spread at the host (2106 with both legs); the host's 2130 marks the
+// row "CXL", a refusal (2127) marks nothing.
+TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    ASSERT_TRUE(b1 != 0 && b2 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    CGridCtrl* buy = d->Grid(kSooBuyGrid);
+    ASSERT_EQ(buy->GetSelectedRow(), 0);
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+
+    // A refusal first: nothing marked.
+    host.ScriptOrderRefusal(2106, {16387, 12, 1, {}});
+    const size_t refused = Own(2127).size();
+    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Own(2127).size() > refused; })) << ::testing::PrintToString(Boxes());
+    platform::PumpMessages();
+    EXPECT_EQ(Trim(buy->GetItemText(0, 8)), "");
+
+    const size_t sent = Requests(2106).size();
+    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Trim(buy->GetItemText(0, 8)) == "CXL"; })) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(Requests(2106).size(), sent + 1);
+    const testhost::Bytes r = Requests(2106).back();
+    EXPECT_EQ(std::bit_cast<double>(ReadBE64(r.data() + 98)), b1);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 54)), futures[0].token);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 320)), futures[1].token);
+    EXPECT_EQ(Trim(buy->GetItemText(1, 8)), "");
+}
+
+// Ctrl+Delete cancels every listed spread, buys first, each after the report of the one before.
+// One the order checks refuse (here its participant is unknown) is passed over, not waited for.
+TEST_F(SpdOutOrdTest, CtrlDeleteCancelsTheRowsOneAfterAnother) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double refused = RestSpread(1, 50, 300, "CLIAB12", "NOSUCHPARTY");
+    const double b2 = RestSpread(1, 150, 310);
+    const double s1 = RestSpread(2, 50, 100);
+    ASSERT_NE(refused, 0);
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    const size_t sent = Requests(2106).size();
+    mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, d->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsCancellingAll(); })) << ::testing::PrintToString(Boxes());
+    std::vector<double> order;
+    for (size_t i = sent; i < Requests(2106).size(); ++i)
+        order.push_back(std::bit_cast<double>(ReadBE64(Requests(2106)[i].data() + 98)));
+    EXPECT_EQ(order, (std::vector<double>{b1, b2, s1}));
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)), "CXL");
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(1, 8)), "");
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(2, 8)), "CXL");
+    EXPECT_EQ(Trim(d->Grid(kSooSellGrid)->GetItemText(0, 8)), "CXL");
+    // The fields are as they were.
+    EXPECT_TRUE(d->GetControl(kSooAccountField)->IsWindowEnabled());
+    EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
+}
+
+// Home, End and the arrows at a grid's ends say where the dealer is.
+TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    for (int i = 0; i < 3; ++i) ASSERT_NE(RestSpread(1, 10, 250 + 10 * i), 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "End of Page");
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 2);
+    mwtest::Press(Qt::Key_Home, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "First Page being viewed");
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 0);
+    mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "");
+    // Escape hides the window and lets the legs go.
+    mwtest::Press(Qt::Key_Escape, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_FALSE(DetailsShown());
+    EXPECT_EQ(LegTokens(), std::make_pair(0, 0));
 }
 
 // A window that cannot be made (here its class is unknown to the factory) is told, not started.
