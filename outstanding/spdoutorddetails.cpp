@@ -165,7 +165,8 @@ void CSpdOutOrdDetails::CreateFields() {
         c.id = static_cast<UINT>(f.slot);
         c.inputMode = f.mode;
         c.keyNotify = 1;
-        c.listSubMode = -1;
+        // The account's items, or an account typed.
+        c.listSubMode = f.slot == kSooAccountField ? GEM_ALNUM : -1;
         if (!CreateEdit(c)) continue;
         if (auto* e = dynamic_cast<CGEdit*>(GetControl(f.slot))) {
             e->SetInputMode(f.mode);

@@ -58,7 +58,8 @@ protected:
         o.lSpreadKind = leg2Side == 1 ? 0 : 1;
         o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
         o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
-        o.cClientMark = 1;
+        // The member's own account is a pro order.
+        o.cClientMark = std::string(account) == "M0001" ? 0 : 1;
         std::strcpy(o.cAccount, account);
         std::strcpy(o.cParticipant, participant);
         const size_t before = Own(2124).size();
@@ -74,6 +75,13 @@ protected:
         if (gApp.m_pDB == nullptr) return false;
         gApp.m_pDB->GetSpreadInfo(all);
         return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r->dOrderNumber == number; });
+    }
+    static bool CancelledLocally(double number) {
+        LdbSpreadOrderList all;
+        if (gApp.m_pDB == nullptr) return false;
+        gApp.m_pDB->GetSpreadInfo(all);
+        return std::any_of(all.begin(), all.end(),
+                           [&](const auto& r) { return r->dOrderNumber == number && r->iOrderTradeStatus == 5; });
     }
     // A grid's filled rows, each as its cells 0 to 7 joined with "|".
     static std::vector<std::string> Rows(int grid) {
@@ -375,6 +383,54 @@ TEST_F(SpdOutOrdTest, CtrlDeleteCancelsTheRowsOneAfterAnother) {
     EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
 }
 
+// During a cancel-all only the report of the order in flight moves it on: a report of another
+// spread of the pair (one the account filter leaves out) skips nothing.
+TEST_F(SpdOutOrdTest, CtrlDeleteMovesOnOnlyForTheOrderInFlight) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    const double other = RestSpread(1, 50, 310, "CLICD34");
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && other != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    // Only the first account's spreads listed.
+    QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    for (int i = 0; i < 12; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+    dealerkeys::Type(frame, "CLIAB12");
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    ASSERT_EQ(Rows(kSooBuyGrid).size(), 2u);
+
+    // The host keeps its answers; the test sends the cancellation reports.
+    auto reportCancelled = [&](double number) {
+        for (const testhost::Bytes& m : Own(2124))
+            if (std::bit_cast<double>(ReadBE64(m.data() + 98)) == number) {
+                testhost::Bytes cancelled = m;
+                WriteBE16(cancelled.data() + 10, 2130);
+                return host.SendHostMessage(cancelled);
+            }
+        return false;
+    };
+    host.SetAnswerOrders(false);
+    const size_t sent = Requests(2106).size();
+    d->Grid(kSooBuyGrid)->SetFocus();
+    mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 1; }));
+    ASSERT_TRUE(reportCancelled(other));
+    // The report stored (its row written), then handed round.
+    ASSERT_TRUE(PumpUntil([&] { return CancelledLocally(other); }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_EQ(Requests(2106).size(), sent + 1);
+    EXPECT_TRUE(d->IsCancellingAll());
+    ASSERT_TRUE(reportCancelled(b1));
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 2; }));
+    EXPECT_EQ(std::bit_cast<double>(ReadBE64(Requests(2106).back().data() + 98)), b2);
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)), "CXL");
+}
+
 // Home, End and the arrows at a grid's ends say where the dealer is.
 TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
     ASSERT_NO_FATAL_FAILURE(LogOnDealer());
@@ -399,6 +455,60 @@ TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
     platform::PumpMessages();
     EXPECT_FALSE(DetailsShown());
     EXPECT_EQ(LegTokens(), std::make_pair(0, 0));
+}
+
+// The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
+// CLIENTS", read as "ALL CLIENT"), one account typed; "CLIENT A/C" alone asks for the account.
+TEST_F(SpdOutOrdTest, TheAccountFilter) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double a = RestSpread(1, 100, 250, "CLIAB12");
+    const double b = RestSpread(1, 50, 300, "CLICD34");
+    const double pro = RestSpread(2, 50, 100, "M0001");
+    ASSERT_TRUE(a != 0 && b != 0 && pro != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    auto listed = [&] {
+        std::vector<std::string> numbers;
+        for (int grid : {kSooBuyGrid, kSooSellGrid})
+            for (const std::string& row : Rows(grid)) numbers.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
+        return numbers;
+    };
+    struct Case {
+        const char* account;
+        bool item;  // one of the field's items, else typed
+        std::vector<std::string> rows;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"PRO", true, {"25|M0001"}, ""},
+        // The field holds ten characters: the item shows as it is read.
+        {"ALL CLIENT", true, {"25|CLIAB12", "25|CLICD34"}, ""},
+        {"CLIAB12", false, {"25|CLIAB12"}, ""},
+        {"CLIENT A/C", true, {}, "Please enter the Account Number"},
+        {"ALL", true, {"25|CLIAB12", "25|CLICD34", "25|M0001"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        // The dealer clicks into the field.
+        QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+        if (c.item) {
+            for (int i = 0; i < 8 && d->FieldText(kSooAccountField) != c.account; ++i)
+                mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
+        } else {
+            mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+            for (int i = 0; i < 12; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+            dealerkeys::Type(frame, c.account);
+        }
+        platform::PumpMessages();
+        ASSERT_EQ(d->FieldText(kSooAccountField), c.account);
+        mwtest::Press(Qt::Key_Return, Qt::NoModifier, frame);
+        platform::PumpMessages();
+        EXPECT_EQ(listed(), c.rows);
+        EXPECT_EQ(d->StatusText(), c.status);
+    }
 }
 
 // A window that cannot be made (here its class is unknown to the factory) is told, not started.
