@@ -98,3 +98,15 @@ protected:
     int32_t m_nKind = -1;
     const int32_t m_nAnswerInWireOrder = 1;
 };
+
+// A two-leg helper that only hands the legs to a window of its own (the spread windows): every
+// slot but the spread start answers nothing.
+class CSpreadWindowInquiry : public CPrimaryInquiry {
+public:
+    int HandleAnswer(const uint8_t*, int, int32_t) override { return 0; }
+    int ReservedSlot(INQUIRY_CONTRACT) override { return 0; }
+    // A one-contract start is not supported.
+    int StartInquiry(INQUIRY_CONTRACT, int32_t*) override { return 0; }
+    void StoreAnswer(const uint8_t*, int) override {}
+    int ShowResult() override { return 0; }
+};

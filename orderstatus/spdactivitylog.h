@@ -22,15 +22,10 @@
 class CGridCtrl;
 struct GRIDNOTIFY;
 
-class CSpdAL : public CPrimaryInquiry {
+class CSpdAL : public CSpreadWindowInquiry {
 public:
-    int HandleAnswer(const uint8_t*, int, int32_t) override { return 0; }
-    int ReservedSlot(INQUIRY_CONTRACT) override { return 0; }
     // Opens the window with the two legs (size 188); false after "Cannot display more tasks.".
     int StartSpreadInquiry(const INQUIRY_CONTRACT* legs, int size, int16_t* status) override;
-    int StartInquiry(INQUIRY_CONTRACT, int32_t*) override { return 0; }
-    void StoreAnswer(const uint8_t*, int) override {}
-    int ShowResult() override { return 0; }
 };
 
 enum SalGridId : UINT { kSalHeaderGrid = 1, kSalBodyGrid = 2 };

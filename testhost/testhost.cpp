@@ -299,6 +299,11 @@ void CTestHost::SetAutoCredit(bool on) {
     m_options.autoCredit = on;
 }
 
+void CTestHost::SetSpreadDetailsPerPacket(int count) {
+    std::lock_guard guard(m_lock);
+    m_options.spreadDetailsPerPacket = count;
+}
+
 void CTestHost::SetAnswerOrders(bool on) {
     std::lock_guard guard(m_lock);
     m_options.answerOrders = on;
@@ -671,7 +676,7 @@ void CTestHost::ReadFrames() {
         if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
-             AnswerActivityLogLocked(frame.body) ||
+             AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||
              AnswerOrderStatusLocked(frame.body) ||
              AnswerSpreadLocked(frame.body) || AnswerTradeRequestLocked(frame.body) || AnswerDepthLocked(frame.body) ||
              AnswerAggregateLocked(frame.body) || AnswerMostActiveLocked(frame.body) ||

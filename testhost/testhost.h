@@ -139,6 +139,8 @@ struct HostOptions {
     // Answer the refresh requests 1130 from the host's market data (off: the request handler gets
     // them, so a test can script its own answers).
     bool answerRefresh = false;
+    // Entries of the spread order details answer 1241 in one packet at most.
+    int spreadDetailsPerPacket = 20;
 };
 
 // How the host answers the next request of one logon code, in place of its own answer: an error
@@ -323,6 +325,8 @@ public:
     // Refused connections: the listening socket is closed until this is called with false.
     void SetRefuseConnections(bool refuse);
     void SetAutoCredit(bool on);
+    // Entries of one spread order details packet (1241) at most.
+    void SetSpreadDetailsPerPacket(int count);
     // Whether the order, inquiry, spread and trade requests are answered from the books (as the
     // option answerOrders at the start); off, they are only received.
     void SetAnswerOrders(bool on);
@@ -891,6 +895,8 @@ private:
     bool AnswerInquiryLocked(const Bytes& request);
     // The outstanding-orders inquiry 1040 (testhost_outstanding.cpp); false for another request.
     bool AnswerOutstandingLocked(const Bytes& request);
+    // The spread order details inquiry 1240 (testhost_spreaddetails.cpp); false for another request.
+    bool AnswerSpreadDetailsLocked(const Bytes& request);
     // The activity log inquiry 1050 (testhost_activitylog.cpp); false for another request.
     bool AnswerActivityLogLocked(const Bytes& request);
     // 1030: the order status of one order (testhost_orderstatus.cpp).

@@ -1,0 +1,526 @@
+// The spread outstanding orders window reached as the dealer reaches it: dealer 25 logged on to the
+// test host, Ctrl+F11 on the market watch, the two legs typed into the common inquiry window and
+// Enter, which starts the inquiry helper of kind 5.
+#include "tests/outstanding/osq_fixture.h"
+
+#include <bit>
+
+#include "controls/gridctrl.h"
+#include "platform/sound.h"
+#include "tests/common/dealer_keys.h"
+#include "tests/common/mutations.h"
+#include "outstanding/spdoutord.h"
+#include "outstanding/spdoutorddetails.h"
+#include "tests/orders/spread_leg.h"
+
+namespace osqtest {
+namespace {
+
+class SpdOutOrdTest : public OsqFixture {
+protected:
+    void SetUp() override {
+        CSpdOutOrdDetails::Register();
+        OsqFixture::SetUp();
+    }
+    void TearDown() override {
+        OsqFixture::TearDown();
+        CAppFactory::UnregisterClass("CSpdOutOrdDetails");
+        CComInquiryWnd::RegisterHelper(INQ_SPREAD_OUTSTANDING, nullptr);
+    }
+
+    static CSpdOutOrdDetails* Details() {
+        return dynamic_cast<CSpdOutOrdDetails*>(gApp.GetWindow(WT_SPREAD_OUTSTANDING_DETAILS, 0));
+    }
+    static bool DetailsShown() {
+        return Details() != nullptr && Details()->GetFrame() != nullptr && Details()->GetFrame()->IsWindowVisible();
+    }
+    static CComInquiryWnd* Common() { return dynamic_cast<CComInquiryWnd*>(gApp.GetWindow(WT_COMMON_INQUIRY, 0)); }
+    static bool CommonShown() { return Common() != nullptr && Common()->GetFrame()->IsWindowVisible(); }
+
+    // Ctrl+F11, both legs typed, Enter.
+    void StartWith(const testhost::ContractLine& leg1, const testhost::ContractLine& leg2) {
+        PressOnWatch(Qt::Key_F11, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([] { return CommonShown(); }));
+        ASSERT_EQ(Common()->GetKind(), INQ_SPREAD_OUTSTANDING);
+        ASSERT_NO_FATAL_FAILURE(StepTo(IC_INSTRUMENT, leg1.instrument, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_SYMBOL, leg1.symbol, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_EXPIRY, ExpiryText(leg1), Common()));
+        ASSERT_NO_FATAL_FAILURE(StepTo(IC_LEG2_INSTRUMENT, leg2.instrument, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_LEG2_SYMBOL, leg2.symbol, Common()));
+        ASSERT_NO_FATAL_FAILURE(TypeInto(IC_LEG2_EXPIRY, ExpiryText(leg2), Common()));
+        KeyIn(Qt::Key_Return, Qt::NoModifier, Common());
+    }
+    // A resting two-leg spread of dealer 25 on the first two futures, sent as the multi-leg window
+    // sends it: leg 2's side, the quantity and the price difference (hundredths); its number.
+    double RestSpread(int16_t leg2Side, int32_t quantity, int32_t difference, const char* account = "CLIAB12",
+                      const char* participant = "M0001") {
+        MULTI_LEG_ORDER o{};
+        o.lSpreadKind = leg2Side == 1 ? 0 : 1;
+        o.Legs[0] = spreadtest::HostLeg(futures[0], leg2Side == 1 ? 2 : 1, quantity, difference);
+        o.Legs[1] = spreadtest::HostLeg(futures[1], leg2Side, quantity, 0);
+        // The member's own account is a pro order.
+        o.cClientMark = std::string(account) == "M0001" ? 0 : 1;
+        std::strcpy(o.cAccount, account);
+        std::strcpy(o.cParticipant, participant);
+        const size_t before = Own(2124).size();
+        EXPECT_EQ(COTHostHelperFO::Get()->SendSpreadOrder(&o), 1);
+        EXPECT_TRUE(PumpUntil([&] { return Own(2124).size() > before; }));
+        if (Own(2124).size() <= before) return 0;
+        const double n = std::bit_cast<double>(ReadBE64(Own(2124).back().data() + 98));
+        EXPECT_TRUE(PumpUntil([&] { return Stored(n); }));
+        return n;
+    }
+    static bool Stored(double number) {
+        LdbSpreadOrderList all;
+        if (gApp.m_pDB == nullptr) return false;
+        gApp.m_pDB->GetSpreadInfo(all);
+        return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r->dOrderNumber == number; });
+    }
+    static bool CancelledLocally(double number) {
+        LdbSpreadOrderList all;
+        if (gApp.m_pDB == nullptr) return false;
+        gApp.m_pDB->GetSpreadInfo(all);
+        return std::any_of(all.begin(), all.end(),
+                           [&](const auto& r) { return r->dOrderNumber == number && r->iOrderTradeStatus == 5; });
+    }
+    // A grid's filled rows, each as its cells 0 to 7 joined with "|".
+    static std::vector<std::string> Rows(int grid) {
+        std::vector<std::string> out;
+        CGridCtrl* g = Details()->Grid(grid);
+        for (int r = 0; r < g->GetRowCount(); ++r) {
+            if (Trim(g->GetItemText(r, 5)).empty()) continue;
+            std::string line;
+            for (int c = 0; c < 8; ++c) line += (c ? "|" : "") + Trim(g->GetItemText(r, c));
+            out.push_back(line);
+        }
+        return out;
+    }
+    static std::string N(double number) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.0f", number);
+        return text;
+    }
+    // Branch manager 21 logged on, the window shown over the first two futures, its user field
+    // retyped to name another user.
+    void ManagerNaming(const std::string& user) {
+        host.AddLogonUser(21, "Bran@021", 5, "M0001", 1, "BRANCH MANAGER");
+        ASSERT_TRUE(LogOn(21, "Bran@021"));
+        ASSERT_NO_FATAL_FAILURE(AfterLogOn());
+        ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+        ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+        ASSERT_NO_FATAL_FAILURE(RetypeUser(user));
+    }
+    void RetypeUser(const std::string& user) {
+        CSpdOutOrdDetails* d = Details();
+        d->GetControl(kSooUserField)->SetFocus();
+        platform::PumpMessages();
+        QWidget* frame = d->GetFrame()->GetSafeWidget();
+        mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+        for (int i = 0; i < 5; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+        dealerkeys::Type(frame, QString::fromStdString(user));
+        platform::PumpMessages();
+        ASSERT_EQ(d->FieldText(kSooUserField), user);
+    }
+    // Enter in the user field; true once the window's request 1240 reached the host.
+    bool Refresh() {
+        const size_t before = Requests(1240).size();
+        Details()->GetControl(kSooUserField)->SetFocus();
+        platform::PumpMessages();
+        mwtest::Press(Qt::Key_Return, Qt::NoModifier, Details()->GetFrame()->GetSafeWidget());
+        return PumpUntil([&] { return Requests(1240).size() > before; });
+    }
+    // A packet of answer 1241 in network order: the entries (user 25, buy spreads of 10 at 1.00
+    // upwards), the count stated and the last-packet mark.
+    static testhost::Bytes Packet(int entries, int stated, int last) {
+        testhost::Bytes m = testhost::BuildHostMessage(1241, static_cast<int16_t>(52 + 48 * entries));
+        WriteBE16(m.data() + 48, static_cast<uint16_t>(stated));
+        WriteBE16(m.data() + 50, static_cast<uint16_t>(last));
+        for (int i = 0; i < entries; ++i) {
+            uint8_t* e = m.data() + 52 + 48 * i;
+            WriteBE32(e, 25);
+            WriteBE16(e + 4, 1);
+            e[6] = 'O';
+            e[7] = 'C';
+            const double number = 3000000000000001.0 + i;
+            uint64_t bits;
+            std::memcpy(&bits, &number, sizeof bits);
+            WriteBE32(e + 10, static_cast<uint32_t>(bits >> 32));
+            WriteBE32(e + 14, static_cast<uint32_t>(bits));
+            WriteBE32(e + 18, static_cast<uint32_t>(-(100 + i)));
+            WriteBE32(e + 22, 10);
+            std::memcpy(e + 26, "CLIEF56   ", 10);
+            std::memcpy(e + 36, "PARTY       ", 12);
+        }
+        return m;
+    }
+    static std::pair<int32_t, int32_t> LegTokens() {
+        const int32_t leg1 = Details()->Legs()[0].lToken, leg2 = Details()->Legs()[1].lToken;  // packed: copied out
+        return {leg1, leg2};
+    }
+};
+
+TEST_F(SpdOutOrdTest, TwoLegsAndEnterOpenTheOneWindowAndASecondStartReusesIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* first = Details();
+    std::string caption;
+    first->GetFrame()->GetWindowText(caption);
+    EXPECT_EQ(caption, "Spread Outstanding Orders");
+    EXPECT_EQ(LegTokens(), std::make_pair(futures[0].token, futures[1].token));
+    EXPECT_EQ(Trim(first->Legs()[1].cSymbol), futures[1].symbol);
+    // The common window is hidden and free for the next inquiry.
+    EXPECT_FALSE(CommonShown());
+
+    // Other legs: the same window takes them.
+    ASSERT_GE(futures.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[1], futures[2]));
+    ASSERT_TRUE(PumpUntil([&] { return !CommonShown() && LegTokens().first == futures[1].token; }))
+        << Common()->GetStatusText() << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Details(), first);
+    EXPECT_EQ(gApp.GetWindowCount(WT_SPREAD_OUTSTANDING_DETAILS), 1);
+    EXPECT_EQ(LegTokens(), std::make_pair(futures[1].token, futures[2].token));
+    EXPECT_TRUE(DetailsShown());
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// Dealer 25's own resting spreads come from the local database, by leg 2's side, with totals.
+TEST_F(SpdOutOrdTest, TheDealersRestingSpreadsListBySideWithTotals) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300, "CLICD34");
+    // Leg 1's buyers below its sellers, so that nothing trades.
+    const double s1 = RestSpread(2, 75, 100);
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIAB12|M0001|BOU|SOU|" + N(b1) + "|100|2.50",
+                                                            "25|CLICD34|M0001|BOU|SOU|" + N(b2) + "|50|3.00"}));
+    EXPECT_EQ(Rows(kSooSellGrid), std::vector<std::string>{"25|CLIAB12|M0001|BOU|SOU|" + N(s1) + "|75|1.00"});
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "150");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "75");
+    // The legs on the first line; a future shows neither strike nor option type.
+    EXPECT_EQ(d->LabelText(2), futures[0].symbol);
+    EXPECT_EQ(d->LabelText(7), futures[1].symbol);
+    for (int label : {4, 5, 9, 10}) EXPECT_FALSE(d->LabelShown(label)) << label;
+    EXPECT_TRUE(d->LabelShown(3));
+    // A dealer's member, branch and user are fixed; the account starts at "ALL".
+    EXPECT_EQ(d->FieldText(kSooMemberField), "M0001");
+    EXPECT_EQ(d->FieldText(kSooUserField), "25");
+    EXPECT_EQ(d->FieldText(kSooAccountField), "ALL");
+    EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 0);
+    EXPECT_EQ(d->Grid(kSooSellGrid)->GetSelectedRow(), -1);
+}
+
+// A branch manager names dealer 25: the window asks the host (1240) and lists the answer's packets
+// (1241, two entries each here) as they come, the totals once the last has come.
+TEST_F(SpdOutOrdTest, ABranchManagerNamingTheDealerListsTheHostsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    std::vector<double> buys, sells;
+    for (int i = 0; i < 3; ++i) buys.push_back(RestSpread(1, 10 * (i + 1), 250 + 10 * i));
+    for (int i = 0; i < 2; ++i) sells.push_back(RestSpread(2, 5 * (i + 1), 100 - 10 * i, "CLICD34"));
+    ASSERT_TRUE(LogOff());
+    host.SetSpreadDetailsPerPacket(2);
+    ASSERT_NO_FATAL_FAILURE(ManagerNaming("21"));
+    CSpdOutOrdDetails* d = Details();
+    // Only the user is open to a branch manager.
+    EXPECT_FALSE(d->GetControl(kSooMemberField)->IsWindowEnabled());
+    EXPECT_FALSE(d->GetControl(kSooBranchField)->IsWindowEnabled());
+    ASSERT_TRUE(d->GetControl(kSooUserField)->IsWindowEnabled());
+    EXPECT_TRUE(Rows(kSooBuyGrid).empty());
+
+    // The user field retyped, then Enter: one request.
+    const size_t requestsBefore = Requests(1240).size();
+    ASSERT_NO_FATAL_FAILURE(RetypeUser("25"));
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_EQ(Requests(1240).size(), requestsBefore + 1);
+
+    // The request's bytes: the user type, both tokens, the member padded and ended, branch, user,
+    // account number and account.
+    const testhost::Bytes r = Requests(1240).back();
+    ASSERT_EQ(r.size(), 78u);
+    EXPECT_EQ(ReadBE16(r.data() + 38), 78);
+    EXPECT_EQ(ReadBE16(r.data() + 40), 5);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 44)), futures[0].token);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 48)), futures[1].token);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 54), 6), std::string("M0001\0", 6));
+    EXPECT_EQ(ReadBE16(r.data() + 60), 1);
+    EXPECT_EQ(ReadBE32(r.data() + 62), 25u);
+    EXPECT_EQ(ReadBE16(r.data() + 66), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 68), 10), "ALL       ");
+
+    // Three packets, the rows of all of them, the totals after the last.
+    EXPECT_EQ(Rows(kSooBuyGrid).size(), 3u);
+    EXPECT_EQ(Rows(kSooSellGrid).size(), 2u);
+    EXPECT_EQ(Rows(kSooBuyGrid).front(), "25|CLIAB12|M0001|BOU|SOU|" + N(buys[0]) + "|10|2.50");
+    EXPECT_EQ(Rows(kSooSellGrid).back(), "25|CLICD34|M0001|BOU|SOU|" + N(sells[1]) + "|10|0.90");
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "60");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "15");
+    EXPECT_EQ(d->StatusText(), "");
+}
+
+// What the host sends is read within what arrived: a count beyond the bytes adds only the entries
+// that came, another code while the answer is awaited changes nothing, an error answer shows its
+// text, blanks the totals and keeps the rows.
+TEST_F(SpdOutOrdTest, AnswersAreReadWithinTheirBytesAndOnlyWhenAwaited) {
+    ASSERT_NO_FATAL_FAILURE(ManagerNaming("25"));
+    CSpdOutOrdDetails* d = Details();
+    host.SetAnswerOrders(false);  // the test answers
+    // Enter again while the answer is awaited only beeps.
+    ASSERT_TRUE(Refresh());
+    EXPECT_TRUE(d->IsAwaitingAnswer());
+    EXPECT_EQ(d->StatusText(), "Sending message to host. Please Wait.");
+    int beeps = 0;
+    platform::SetSoundHook([&](const platform::SoundRecord& sound) {
+        if (sound.file.empty() && sound.beepType == MB_OK) ++beeps;
+        return TRUE;
+    });
+    const size_t requests = Requests(1240).size();
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, d->GetFrame()->GetSafeWidget());
+    platform::PumpMessages();
+    platform::SetSoundHook(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Requests(1240).size(), requests);
+    // Another code: the wait goes on, nothing is listed.
+    testhost::Bytes other = Packet(2, 2, 1);
+    WriteBE16(other.data() + 10, 1041);
+    ASSERT_TRUE(host.SendHostMessage(other));
+    // A count of 50 over two entries' bytes: two rows, the totals, the wait over.
+    ASSERT_TRUE(host.SendHostMessage(Packet(2, 50, 1)));
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_EQ(Rows(kSooBuyGrid), (std::vector<std::string>{"25|CLIEF56|PARTY|BCU|SOU|3000000000000001|10|1.00",
+                                                            "25|CLIEF56|PARTY|BCU|SOU|3000000000000002|10|1.01"}));
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "20");
+    // Every edge value of the count, over one to three entries' bytes, each the last packet.
+    for (int entries = 1; entries <= 3; ++entries) {
+        for (uint32_t stated : robust::EdgeValues({48, 2, true}, static_cast<size_t>(entries))) {
+            SCOPED_TRACE(std::to_string(entries) + " entries, count " + std::to_string(stated));
+            ASSERT_TRUE(Refresh());
+            ASSERT_TRUE(host.SendHostMessage(Packet(entries, static_cast<int>(stated), 1)));
+            ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+            const size_t shown = std::min<size_t>(static_cast<uint16_t>(stated), static_cast<size_t>(entries));
+            EXPECT_EQ(Rows(kSooBuyGrid).size(), shown);
+        }
+    }
+    // An error answer after a first packet: its text (read within its 128 bytes, here without an
+    // end), the totals blank, the packet's row kept.
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(host.SendHostMessage(Packet(1, 1, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return Rows(kSooBuyGrid).size() == 1; }));
+    testhost::Bytes error = testhost::BuildHostMessage(1241, 54 + 128, 16275);
+    std::memset(error.data() + 54, 'X', 128);
+    std::memcpy(error.data() + 54, "Branch or User is outside the scope", 35);
+    ASSERT_TRUE(host.SendHostMessage(error));
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsAwaitingAnswer(); }));
+    EXPECT_EQ(d->StatusText(), "Branch or User is outside the scope" + std::string(128 - 35, 'X'));
+    EXPECT_EQ(d->LabelText(kSooTotalBuyLabel), "");
+    EXPECT_EQ(d->LabelText(kSooTotalSellLabel), "");
+    EXPECT_EQ(Rows(kSooBuyGrid).size(), 1u);
+}
+
+// Delete cancels the selected spread at the host (2106 with both legs); the host's 2130 marks the
+// row "CXL", a refusal (2127) marks nothing.
+TEST_F(SpdOutOrdTest, DeleteCancelsTheSelectedSpreadAndTheReportMarksIt) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    ASSERT_TRUE(b1 != 0 && b2 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    CGridCtrl* buy = d->Grid(kSooBuyGrid);
+    ASSERT_EQ(buy->GetSelectedRow(), 0);
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+
+    // A refusal first: nothing marked.
+    host.ScriptOrderRefusal(2106, {16387, 12, 1, {}});
+    const size_t refused = Own(2127).size();
+    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Own(2127).size() > refused; })) << ::testing::PrintToString(Boxes());
+    platform::PumpMessages();
+    EXPECT_EQ(Trim(buy->GetItemText(0, 8)), "");
+
+    const size_t sent = Requests(2106).size();
+    mwtest::Press(Qt::Key_Delete, Qt::NoModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Trim(buy->GetItemText(0, 8)) == "CXL"; })) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(Requests(2106).size(), sent + 1);
+    const testhost::Bytes r = Requests(2106).back();
+    EXPECT_EQ(std::bit_cast<double>(ReadBE64(r.data() + 98)), b1);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 54)), futures[0].token);
+    EXPECT_EQ(static_cast<int32_t>(ReadBE32(r.data() + 320)), futures[1].token);
+    EXPECT_EQ(Trim(buy->GetItemText(1, 8)), "");
+}
+
+// Ctrl+Delete cancels every listed spread, buys first, each after the report of the one before.
+// One the order checks refuse (here its participant is unknown) is passed over, not waited for.
+TEST_F(SpdOutOrdTest, CtrlDeleteCancelsTheRowsOneAfterAnother) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double refused = RestSpread(1, 50, 300, "CLIAB12", "NOSUCHPARTY");
+    const double b2 = RestSpread(1, 150, 310);
+    const double s1 = RestSpread(2, 50, 100);
+    ASSERT_NE(refused, 0);
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && s1 != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    const size_t sent = Requests(2106).size();
+    mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, d->GetFrame()->GetSafeWidget());
+    ASSERT_TRUE(PumpUntil([&] { return !d->IsCancellingAll(); })) << ::testing::PrintToString(Boxes());
+    std::vector<double> order;
+    for (size_t i = sent; i < Requests(2106).size(); ++i)
+        order.push_back(std::bit_cast<double>(ReadBE64(Requests(2106)[i].data() + 98)));
+    EXPECT_EQ(order, (std::vector<double>{b1, b2, s1}));
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)), "CXL");
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(1, 8)), "");
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(2, 8)), "CXL");
+    EXPECT_EQ(Trim(d->Grid(kSooSellGrid)->GetItemText(0, 8)), "CXL");
+    // The fields are as they were.
+    EXPECT_TRUE(d->GetControl(kSooAccountField)->IsWindowEnabled());
+    EXPECT_FALSE(d->GetControl(kSooUserField)->IsWindowEnabled());
+}
+
+// During a cancel-all only the report of the order in flight moves it on: a report of another
+// spread of the pair (one the account filter leaves out) skips nothing.
+TEST_F(SpdOutOrdTest, CtrlDeleteMovesOnOnlyForTheOrderInFlight) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double b1 = RestSpread(1, 100, 250);
+    const double b2 = RestSpread(1, 50, 300);
+    const double other = RestSpread(1, 50, 310, "CLICD34");
+    ASSERT_TRUE(b1 != 0 && b2 != 0 && other != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    // Only the first account's spreads listed.
+    QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    for (int i = 0; i < 12; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+    dealerkeys::Type(frame, "CLIAB12");
+    mwtest::Press(Qt::Key_Return, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    ASSERT_EQ(Rows(kSooBuyGrid).size(), 2u);
+
+    // The host keeps its answers; the test sends the cancellation reports.
+    auto reportCancelled = [&](double number) {
+        for (const testhost::Bytes& m : Own(2124))
+            if (std::bit_cast<double>(ReadBE64(m.data() + 98)) == number) {
+                testhost::Bytes cancelled = m;
+                WriteBE16(cancelled.data() + 10, 2130);
+                return host.SendHostMessage(cancelled);
+            }
+        return false;
+    };
+    host.SetAnswerOrders(false);
+    const size_t sent = Requests(2106).size();
+    d->Grid(kSooBuyGrid)->SetFocus();
+    mwtest::Press(Qt::Key_Delete, Qt::ControlModifier, frame);
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 1; }));
+    ASSERT_TRUE(reportCancelled(other));
+    // The report stored (its row written), then handed round.
+    ASSERT_TRUE(PumpUntil([&] { return CancelledLocally(other); }));
+    for (int i = 0; i < 20; ++i) platform::PumpMessages();
+    EXPECT_EQ(Requests(2106).size(), sent + 1);
+    EXPECT_TRUE(d->IsCancellingAll());
+    ASSERT_TRUE(reportCancelled(b1));
+    ASSERT_TRUE(PumpUntil([&] { return Requests(2106).size() == sent + 2; }));
+    EXPECT_EQ(std::bit_cast<double>(ReadBE64(Requests(2106).back().data() + 98)), b2);
+    EXPECT_EQ(Trim(d->Grid(kSooBuyGrid)->GetItemText(0, 8)), "CXL");
+}
+
+// Home, End and the arrows at a grid's ends say where the dealer is.
+TEST_F(SpdOutOrdTest, TheGridsEndsAreTold) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    for (int i = 0; i < 3; ++i) ASSERT_NE(RestSpread(1, 10, 250 + 10 * i), 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "End of Page");
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 2);
+    mwtest::Press(Qt::Key_Home, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "First Page being viewed");
+    EXPECT_EQ(d->Grid(kSooBuyGrid)->GetSelectedRow(), 0);
+    mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_EQ(d->StatusText(), "");
+    // Escape hides the window and lets the legs go.
+    mwtest::Press(Qt::Key_Escape, Qt::NoModifier, frame);
+    platform::PumpMessages();
+    EXPECT_FALSE(DetailsShown());
+    EXPECT_EQ(LegTokens(), std::make_pair(0, 0));
+}
+
+// The account field narrows the local list: "ALL", the member's own ("PRO"), every client ("ALL
+// CLIENTS", read as "ALL CLIENT"), one account typed; "CLIENT A/C" alone asks for the account.
+TEST_F(SpdOutOrdTest, TheAccountFilter) {
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    const double a = RestSpread(1, 100, 250, "CLIAB12");
+    const double b = RestSpread(1, 50, 300, "CLICD34");
+    const double pro = RestSpread(2, 50, 100, "M0001");
+    ASSERT_TRUE(a != 0 && b != 0 && pro != 0);
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([] { return DetailsShown(); })) << ::testing::PrintToString(Boxes());
+    CSpdOutOrdDetails* d = Details();
+    QWidget* frame = d->GetFrame()->GetSafeWidget();
+    auto listed = [&] {
+        std::vector<std::string> numbers;
+        for (int grid : {kSooBuyGrid, kSooSellGrid})
+            for (const std::string& row : Rows(grid)) numbers.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
+        return numbers;
+    };
+    struct Case {
+        const char* account;
+        bool item;  // one of the field's items, else typed
+        std::vector<std::string> rows;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"PRO", true, {"25|M0001"}, ""},
+        // The field holds ten characters: the item shows as it is read.
+        {"ALL CLIENT", true, {"25|CLIAB12", "25|CLICD34"}, ""},
+        {"CLIAB12", false, {"25|CLIAB12"}, ""},
+        {"CLIENT A/C", true, {}, "Please enter the Account Number"},
+        {"ALL", true, {"25|CLIAB12", "25|CLICD34", "25|M0001"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        // The dealer clicks into the field.
+        QTest::mouseClick(d->GetControl(kSooAccountField)->GetSafeWidget(), Qt::LeftButton);
+        platform::PumpMessages();
+        if (c.item) {
+            for (int i = 0; i < 8 && d->FieldText(kSooAccountField) != c.account; ++i)
+                mwtest::Press(Qt::Key_Down, Qt::NoModifier, frame);
+        } else {
+            mwtest::Press(Qt::Key_End, Qt::NoModifier, frame);
+            for (int i = 0; i < 12; ++i) mwtest::Press(Qt::Key_Backspace, Qt::NoModifier, frame);
+            dealerkeys::Type(frame, c.account);
+        }
+        platform::PumpMessages();
+        ASSERT_EQ(d->FieldText(kSooAccountField), c.account);
+        mwtest::Press(Qt::Key_Return, Qt::NoModifier, frame);
+        platform::PumpMessages();
+        EXPECT_EQ(listed(), c.rows);
+        EXPECT_EQ(d->StatusText(), c.status);
+    }
+}
+
+// A window that cannot be made (here its class is unknown to the factory) is told, not started.
+TEST_F(SpdOutOrdTest, AWindowThatCannotBeMadeSaysNoMoreTasks) {
+    CAppFactory::UnregisterClass("CSpdOutOrdDetails");
+    ASSERT_NO_FATAL_FAILURE(LogOnDealer());
+    ASSERT_NO_FATAL_FAILURE(StartWith(futures[0], futures[1]));
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "No more spread outstanding order tasks can be started.");
+    EXPECT_EQ(gApp.GetWindow(WT_SPREAD_OUTSTANDING_DETAILS, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace osqtest
