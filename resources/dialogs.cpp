@@ -424,6 +424,71 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(tradeModStatus);
 
+        DialogTemplate userLimits;
+        userLimits.id = IDD_USER_LIMITS;
+        userLimits.caption = "User Order Value Limit";
+        userLimits.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        userLimits.fontFace = "MS Sans Serif";
+        userLimits.fontPoints = 8;
+        userLimits.cx = 394;
+        userLimits.cy = 202;
+        userLimits.controls = {
+            {"Button", IDC_UL_CM, "CM", WS_GROUP | BS_AUTORADIOBUTTON, 300, 6, 30, 10},
+            {"Button", IDC_UL_CO, "CO", BS_AUTORADIOBUTTON, 336, 6, 30, 10},
+            {"Static", -1, "User Id", WS_VISIBLE | SS_LEFT, 10, 8, 30, 8},
+            {"ComboBox", IDC_UL_USERS, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 6, 70, 100},
+            {"Button", IDC_UL_ASK, "&OK", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 120, 5, 40, 14},
+            {"Static", -1, "User Id", WS_VISIBLE | SS_LEFT, 10, 26, 30, 8},
+            {"Edit", IDC_UL_USER_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 44, 24, 50, 12},
+            {"Static", -1, "User Name", WS_VISIBLE | SS_LEFT, 100, 26, 40, 8},
+            {"Edit", IDC_UL_USER_NAME, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 142, 24, 130, 12},
+            {"Static", -1, "Branch Id", WS_VISIBLE | SS_LEFT, 280, 26, 36, 8},
+            {"Edit", IDC_UL_BRANCH_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 318, 24, 40, 12},
+            {"Static", -1, "New Limit Value\n(Rs.in Lakhs)", WS_VISIBLE | SS_CENTER, 56, 40, 60, 16},
+            {"Static", -1, "Unlimited", WS_VISIBLE | SS_LEFT, 116, 44, 30, 8},
+            {"Static", -1, "Set Limit", WS_VISIBLE | SS_LEFT, 146, 44, 56, 8},
+            {"Static", -1, "Used Limit", WS_VISIBLE | SS_LEFT, 206, 44, 56, 8},
+            {"Static", -1, "Branch Set Limit", WS_VISIBLE | SS_LEFT, 266, 44, 60, 8},
+            {"Static", -1, "Branch Used Limit", WS_VISIBLE | SS_LEFT, 326, 44, 60, 8},
+            {"Button", IDC_UL_FUT_GROUP, "FUTURES", WS_VISIBLE | BS_GROUPBOX, 7, 56, 380, 40},
+            {"Static", -1, "Buy Limit", WS_VISIBLE | SS_LEFT, 14, 68, 40, 8},
+            {"Edit", IDC_UL_FUT_BUY_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 66, 60, 12},
+            {"Button", IDC_UL_FUT_BUY_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 68, 10, 10},
+            {"Edit", IDC_UL_FUT_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 66, 56, 12},
+            {"Static", -1, "Sell Limit", WS_VISIBLE | SS_LEFT, 14, 82, 40, 8},
+            {"Edit", IDC_UL_FUT_SELL_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 80, 60, 12},
+            {"Button", IDC_UL_FUT_SELL_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 82, 10, 10},
+            {"Edit", IDC_UL_FUT_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 80, 56, 12},
+            {"Button", IDC_UL_OPT_GROUP, "OPTIONS", WS_VISIBLE | BS_GROUPBOX, 7, 100, 380, 40},
+            {"Static", IDC_UL_OPT_BUY_LABEL, "Buy Limit", WS_VISIBLE | SS_LEFT, 14, 112, 40, 8},
+            {"Edit", IDC_UL_OPT_BUY_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 110, 60, 12},
+            {"Button", IDC_UL_OPT_BUY_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 112, 10, 10},
+            {"Edit", IDC_UL_OPT_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 110, 56, 12},
+            {"Static", IDC_UL_OPT_SELL_LABEL, "Sell Limit", WS_VISIBLE | SS_LEFT, 14, 126, 40, 8},
+            {"Edit", IDC_UL_OPT_SELL_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 124, 60, 12},
+            {"Button", IDC_UL_OPT_SELL_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 126, 10, 10},
+            {"Edit", IDC_UL_OPT_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 124, 56, 12},
+            {"Button", IDC_UL_MODIFY, "&Modify", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 120, 146, 50, 14},
+            {"Button", IDC_UL_PRINT, "&Print", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 180, 146, 50, 14},
+            {"Static", IDC_UL_STATUS, "", WS_VISIBLE | SS_LEFT, 10, 166, 376, 10},
+            {"Edit", IDC_UL_UPLOAD_FILE, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 182, 260, 12},
+            {"Button", IDC_UL_UPLOAD_BROWSE, "...", WS_VISIBLE | WS_TABSTOP, 274, 181, 20, 14},
+            {"Button", IDC_UL_UPLOAD, "Upload", WS_VISIBLE | WS_TABSTOP, 300, 181, 50, 14},
+        };
+        t.push_back(userLimits);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

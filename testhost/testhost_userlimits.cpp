@@ -80,8 +80,10 @@ bool CTestHost::SendUserLimitsUpdate(int32_t userId, const std::string& memberId
 
 Bytes CTestHost::BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId) {
     // Used values per segment and side: the open remainder and the traded quantity at their prices.
-    double used[2][2] = {};
-    double branchUsed[2][2] = {};
+    // -1: nothing used on that side, which the terminal shows as an empty field.
+    double used[2][2] = {{-1, -1}, {-1, -1}};
+    double branchUsed[2][2] = {{-1, -1}, {-1, -1}};
+    auto add = [](double& total, double value) { total = (total < 0 ? 0 : total) + value; };
     auto segmentOf = [this](int32_t token) {
         const ContractLine* c = m_pMarket ? m_pMarket->FindContract(token) : nullptr;
         return c != nullptr && c->instrument.rfind("OPT", 0) == 0 ? 1 : 0;
@@ -95,15 +97,15 @@ Bytes CTestHost::BuildUserLimitsLocked(int16_t code, const LogonUser& user, cons
         const BookEntry& e = o.entry;
         const double value = static_cast<double>(e.price) * e.remaining;
         const int side = e.side == 2 ? 1 : 0;
-        if (e.userId == user.userId) used[segmentOf(e.token)][side] += value;
-        if (inBranch(e.userId)) branchUsed[segmentOf(e.token)][side] += value;
+        if (e.userId == user.userId) add(used[segmentOf(e.token)][side], value);
+        if (inBranch(e.userId)) add(branchUsed[segmentOf(e.token)][side], value);
     }
     for (const HostTrade& t : books.TradeLog()) {
         const double value = static_cast<double>(t.price) * t.quantity;
-        if (t.buyUser == user.userId) used[segmentOf(t.token)][0] += value;
-        if (t.sellUser == user.userId) used[segmentOf(t.token)][1] += value;
-        if (inBranch(t.buyUser)) branchUsed[segmentOf(t.token)][0] += value;
-        if (inBranch(t.sellUser)) branchUsed[segmentOf(t.token)][1] += value;
+        if (t.buyUser == user.userId) add(used[segmentOf(t.token)][0], value);
+        if (t.sellUser == user.userId) add(used[segmentOf(t.token)][1], value);
+        if (inBranch(t.buyUser)) add(branchUsed[segmentOf(t.token)][0], value);
+        if (inBranch(t.sellUser)) add(branchUsed[segmentOf(t.token)][1], value);
     }
     const OrderValueLimits none;
     auto find = [&](int32_t id) -> const OrderValueLimits& {
@@ -179,7 +181,7 @@ bool CTestHost::AnswerUserLimitsLocked(const Bytes& request) {
             const double usedValue = OvlDouble(current, OvlEntry(segment, kUserUsedBuy + side));
             const double branchLimit = OvlDouble(current, OvlEntry(segment, kBranchBuyLimit + side));
             if (limit != kLimitUnlimited && limit < 0) return refuse(kOvlErrorBelowUsed, "Invalid limit value.");
-            if (limit != kLimitUnlimited && limit < usedValue)
+            if (limit != kLimitUnlimited && usedValue > 0 && limit < usedValue)
                 return refuse(kOvlErrorBelowUsed, "User limit is below the used value.");
             if (branchLimit != kLimitUnlimited && (limit == kLimitUnlimited || limit > branchLimit))
                 return refuse(kOvlErrorAboveBranch, "User limit exceeds the branch limit.");

@@ -199,7 +199,7 @@ TEST_F(UserLimitsWire, LimitsAreReadWithUsedValuesFromTheBooksAndModifiedWithOnl
     EXPECT_EQ(r.Futures.dValue[kUserUsedBuy], 10000.0 * 50);
     EXPECT_EQ(r.Futures.dValue[kBranchUsedBuy], 10000.0 * 50);
     EXPECT_EQ(r.Options.dValue[kBranchSellLimit], 500 * kLakh);
-    EXPECT_EQ(r.Options.dValue[kUserUsedBuy], 0.0);
+    EXPECT_EQ(r.Options.dValue[kUserUsedBuy], -1.0);  // nothing used
 
     helper.Record().Futures.dValue[kUserBuyLimit] = 60 * kLakh;
     helper.Record().Options.dValue[kUserSellLimit] = 100 * kLakh;
