@@ -11,11 +11,9 @@
 
 #include "limits/userlimitshelper.h"
 #include "session/windowtypes.h"
-#include "testhost/hostmarket.h"
-#include "testhost/masterfiles.h"
-#include "testhost/orderbook.h"
 #include "tests/common/recording_wnd.h"
 #include "tests/limits/limits_fixture.h"
+#include "tests/limits/userlimits_host.h"
 
 namespace {
 
@@ -93,15 +91,6 @@ protected:
         helper.RequestUserLimits(userId);
         return WaitAnswer(TC_USER_LIMITS_RESP);
     }
-    // The first futures and options tokens of the host's market.
-    void Tokens(int32_t* futures, int32_t* options) {
-        host.EditMarket([&](testhost::HostMarket& m) {
-            for (const testhost::ContractLine& c : m.contracts) {
-                if (*futures == 0 && c.instrument.rfind("FUT", 0) == 0) *futures = c.token;
-                if (*options == 0 && c.instrument.rfind("OPT", 0) == 0) *options = c.token;
-            }
-        });
-    }
 
     CUserLimitsHelperFO helper;
     std::unique_ptr<CRecordingWnd> page;
@@ -154,10 +143,8 @@ TEST_F(UserLimitsWire, AListOfMoreThanAHundredUsersIsRefused) {
 }
 
 TEST_F(UserLimitsWire, LimitsAreReadWithUsedValuesFromTheBooksAndModifiedWithOnlyTheUserLimitsChanged) {
-    int32_t futures = 0, options = 0;
-    Tokens(&futures, &options);
-    ASSERT_NE(futures, 0);
-    ASSERT_NE(options, 0);
+    ASSERT_NE(limitstest::FirstToken(host, "FUT"), 0);
+    ASSERT_NE(limitstest::FirstToken(host, "OPT"), 0);
     Limits branch;
     branch.limit[0][0] = 900 * kLakh;
     branch.limit[1][1] = 500 * kLakh;
@@ -166,14 +153,7 @@ TEST_F(UserLimitsWire, LimitsAreReadWithUsedValuesFromTheBooksAndModifiedWithOnl
     own.limit[0][0] = 40 * kLakh;
     host.SetOrderValueLimits("M0001", 1, 25, own);
     LogOnAs(20, "Corp@020");
-    testhost::OrderSpec buy;
-    buy.token = futures;
-    buy.side = 1;
-    buy.volume = 50;
-    buy.price = 10000;
-    buy.userId = 25;
-    buy.brokerId = "M0001";
-    ASSERT_GT(host.PlaceOrder(buy), 0);
+    ASSERT_GT(limitstest::RestFuturesBuy(host, 25), 0);
 
     ASSERT_EQ(helper.RequestUserLimits(25), 1);
     const testhost::Bytes request = WaitSent(TC_USER_LIMITS_REQ);

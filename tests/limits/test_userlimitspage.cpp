@@ -14,6 +14,7 @@
 #include "printing/printview.h"
 #include "session/windowtypes.h"
 #include "tests/limits/limits_fixture.h"
+#include "tests/limits/userlimits_host.h"
 
 namespace {
 
@@ -124,20 +125,8 @@ TEST_F(UserLimitsPage, RefusedModificationsSendNothingAndKeepTheRecordAsReceived
     own.limit[0][1] = 20 * kPageLakh;
     own.limit[1][0] = 30 * kPageLakh;
     host.SetOrderValueLimits("M0001", 1, 25, own);
-    int32_t futures = 0;
-    host.EditMarket([&](testhost::HostMarket& m) {
-        for (const testhost::ContractLine& c : m.contracts)
-            if (futures == 0 && c.instrument.rfind("FUT", 0) == 0) futures = c.token;
-    });
     Open(20, "Corp@020");
-    testhost::OrderSpec buy;
-    buy.token = futures;
-    buy.side = 1;
-    buy.volume = 50;
-    buy.price = 10000;
-    buy.userId = 25;
-    buy.brokerId = "M0001";
-    ASSERT_GT(host.PlaceOrder(buy), 0);   // 0.05 lakhs used on the futures buy side
+    ASSERT_GT(limitstest::RestFuturesBuy(host, 25), 0);
     ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_ASK); }));
     ReadUser("25");
     ASSERT_EQ(hand->Text(IDC_UL_FUT_BUY_USED), "0.05");
