@@ -201,6 +201,14 @@ TEST_F(UserLimitsPage, AnUnaskedUpdateIsIgnored) {
     EXPECT_EQ(hand->Text(IDC_UL_FUT_BUY_SET), "Unlimited");
 }
 
+TEST_F(UserLimitsPage, AUserListOfMoreThanAHundredIdsIsRefusedWithItsStringText) {
+    for (int32_t id = 1000; id < 1100; ++id) host.AddLogonUser(id, "Deal@xxx", 0, "M0001", 1, "DEALER MANY");
+    Open(20, "Corp@020");
+    ASSERT_TRUE(WaitStatus("Error - cannot start print job"));
+    EXPECT_EQ(dynamic_cast<QComboBox*>(hand->W(IDC_UL_USERS))->count(), 0);
+    EXPECT_FALSE(hand->Enabled(IDC_UL_ASK));
+}
+
 TEST_F(UserLimitsPage, ADealerSeesOnlyHisOwnLimitsWithTheEditsDisabled) {
     Open(25, "Deal@025");
     EXPECT_TRUE(hand->Enabled(IDC_UL_ASK));
