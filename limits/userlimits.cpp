@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/utility.h"
 #include "net/netmessages.h"
+#include "platform/commondlg.h"
 #include "platform/controls.h"
 #include "platform/resource.h"
 #include "printing/printview.h"
@@ -25,6 +28,58 @@ constexpr int kUlCoMarket = 1;
 constexpr int kUlStringListRefused = 11002;
 constexpr const char* kUlSending = "Sending Message To Host - Please wait.";
 constexpr const char* kUlModified = "Modify Successful";
+
+// Upload status texts (GetUploadStatusText) and line errors.
+enum : int {
+    kUpFailedToLoad = 1,
+    kUpFinished = 4,
+    kUpStopped = 5,
+    kUpRequestSent = 6,
+    kUpWaiting = 7,
+    kUpLinesProcessed = 8,
+    kUpLoading = 9,
+    kUpWriting = 10,
+    kUpPleaseWait = 11,
+    kUpWriteFailed = 13,
+    kUpNoFileName = 15,
+    kUpWrongExtension = 16,
+};
+constexpr int kUpFieldCount = 7;
+constexpr int kUpErrorTooManyFields = 33300;
+constexpr int kUpErrorMember = 16041;
+constexpr int kUpErrorBranch = 16054;
+constexpr int kUpErrorUser = 16001;
+constexpr int kUpErrorLimits[4] = {30020, 30022, 30025, 30026};
+constexpr int kUpErrorStopUpload = 16488;
+constexpr double kUpLargestLimit = 999999999.99;
+
+// The controls an upload disables and gives back as they were, in this order.
+constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           IDC_UL_FUT_BUY_NEW,
+                                    IDC_UL_FUT_SELL_NEW,  IDC_UL_FUT_BUY_UNLIMITED, IDC_UL_FUT_SELL_UNLIMITED,
+                                    IDC_UL_OPT_BUY_NEW,   IDC_UL_OPT_SELL_NEW,  IDC_UL_OPT_BUY_UNLIMITED,
+                                    IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_MODIFY,   IDC_UL_PRINT};
+static_assert(std::size(kUpSavedControls) == 12);
+
+std::string UpText(int code) { return CUtility::GetUploadStatusText(code); }
+
+std::string UpTrimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The file written beside itself and renamed over it: a failed write leaves the old file whole.
+bool UpWriteBack(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string part = path + ".part";
+    std::error_code ec;
+    if (CUtility::WriteFileLines(part, lines) != 1) {
+        std::filesystem::remove(CUtility::UserFilePath(part), ec);
+        return false;
+    }
+    std::filesystem::rename(CUtility::UserFilePath(part), CUtility::UserFilePath(path), ec);
+    if (ec) std::filesystem::remove(CUtility::UserFilePath(part), ec);
+    return !ec;
+}
 
 // One side of a segment as the page shows it: its controls and its entries of SEGMENT_LIMITS.
 struct UL_SIDE {
@@ -205,6 +260,8 @@ BOOL CUserLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
         case IDC_UL_ASK: OnAskLimits(); return TRUE;
         case IDC_UL_MODIFY: OnModify(); return TRUE;
         case IDC_UL_PRINT: PrintLimits(); return TRUE;
+        case IDC_UL_UPLOAD: OnUploadButton(); return TRUE;
+        case IDC_UL_UPLOAD_BROWSE: OnBrowse(); return TRUE;
         default: break;
         }
         for (const UL_SIDE& side : kUlSides)
@@ -247,10 +304,18 @@ void CUserLimits::OnAskLimits() {
 
 LRESULT CUserLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
+    if (msg == WM_UPLOAD_NEXT_LINE) {
+        OnUploadNextLine();
+        return 0;
+    }
     return CPropertyPage::WindowProc(msg, wParam, lParam);
 }
 
 LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
+    if (m_Upload.running) {
+        OnUploadAnswer(wParam, lParam);
+        return 1;
+    }
     const void* data = nullptr;
     if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !m_pHelper) {
         if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
@@ -416,8 +481,206 @@ void CUserLimits::PrintLimits() {
 }
 
 void CUserLimits::OnDestroy() {
+    EndUpload(kUpStopped);
     m_pHelper.reset();
     if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
     m_bRegistered = false;
     CPropertyPage::OnDestroy();
+}
+
+// ---- the file upload ----
+
+void CUserLimits::OnBrowse() {
+    CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
+                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
+    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_UL_UPLOAD_FILE, dialog.GetPathName());
+}
+
+void CUserLimits::OnUploadButton() {
+    if (m_Upload.running) {
+        EndUpload(kUpStopped);
+        return;
+    }
+    std::string path;
+    GetDlgItemText(IDC_UL_UPLOAD_FILE, path);
+    if (path.empty()) {
+        SetStatusText(UpText(kUpNoFileName));
+        return;
+    }
+    if (!LoadUploadFile(path)) return;
+    m_Upload.savedEnabled.clear();
+    for (int id : kUpSavedControls) {
+        m_Upload.savedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
+        GetDlgItem(id)->EnableWindow(FALSE);
+    }
+    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(FALSE);
+    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(FALSE);
+    SetDlgItemText(IDC_UL_UPLOAD, "Stop");
+}
+
+bool CUserLimits::LoadUploadFile(const std::string& path) {
+    if (m_Upload.running) return false;
+    m_Upload = LIMITS_UPLOAD_STATE{};
+    SetStatusText(UpText(kUpLoading) + " " + UpText(kUpPleaseWait));
+    if (CUtility::ReadFileLines(path, m_Upload.lines) != 1) {
+        m_Upload.lines.clear();
+        SetStatusText(UpText(kUpFailedToLoad));
+        return false;
+    }
+    if (!CUtility::HasFileExtension(path, {".txt", ".csv"})) {
+        m_Upload.lines.clear();
+        SetStatusText(UpText(kUpWrongExtension));
+        GetDlgItem(IDC_UL_UPLOAD_FILE)->SetFocus();
+        return false;
+    }
+    m_Upload.path = path;
+    m_Upload.running = true;
+    PostMessage(WM_UPLOAD_NEXT_LINE);
+    return true;
+}
+
+int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIMIT_UPLOAD* record) const {
+    if (given.size() > static_cast<size_t>(kUpFieldCount)) return kUpErrorTooManyFields;
+    std::vector<std::string> f;
+    for (const std::string& field : given) f.push_back(UpTrimmed(field));
+    f.resize(kUpFieldCount);
+    *record = USER_LIMIT_UPLOAD{};
+    const CMarketSession& session = gApp.m_MarketSession[kUlCoMarket];
+    if (f[0].size() > 5 || f[0] != session.m_strMember) return kUpErrorMember;
+    std::memcpy(record->cMemberId, f[0].data(), f[0].size());
+    int32_t branch = 0;
+    if (!CUtility::IsValidIntegerText(f[1].c_str(), 3) || !CUtility::ParseInteger(f[1].c_str(), &branch) ||
+        branch < 1 || branch > 999)
+        return kUpErrorBranch;
+    // A branch manager reaches his own branch only.
+    if (session.m_nUserType == kUserTypeBranchManager && branch != session.GetShared().nBranchNumber)
+        return kUpErrorBranch;
+    record->lBranchId = branch;
+    int32_t user = 0;
+    if (!CUtility::IsValidIntegerText(f[2].c_str(), 5) || !CUtility::ParseInteger(f[2].c_str(), &user) || user < 1 ||
+        user > 99999)
+        return kUpErrorUser;
+    record->lUserId = user;
+    double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
+    for (int i = 0; i < 4; ++i) {
+        std::string word = f[static_cast<size_t>(3 + i)];
+        std::string lower = word;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "unlimited") {
+            *limits[i] = kLimitUnlimited;
+            continue;
+        }
+        double value = 0;
+        if (!CUtility::IsValidDecimalText(word.c_str(), 9, 2) || !CUtility::ParseDouble(word.c_str(), &value) ||
+            value < 0 || value > kUpLargestLimit)
+            return kUpErrorLimits[i];
+        *limits[i] = value * kLimitUnitsPerLakh;
+    }
+    return 0;
+}
+
+void CUserLimits::OnUploadNextLine() {
+    if (!m_Upload.running) return;
+    const size_t count = m_Upload.lines.size();
+    if (m_Upload.index >= count) {
+        EndUpload(kUpFinished);
+        return;
+    }
+    std::string line = m_Upload.lines[m_Upload.index];
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+    CUtility::SplitCommaList(line, m_Upload.fields);
+    if (m_Upload.fields.empty()) {
+        AdvanceUpload();
+        return;
+    }
+    ++m_Upload.processed;
+    USER_LIMIT_UPLOAD record{};
+    const int error = ParseUploadLine(m_Upload.fields, &record);
+    if (error != 0) {
+        ++m_Upload.failed;
+        RecordLineResult(error);
+        AdvanceUpload();
+        return;
+    }
+    m_Upload.waitingUser = record.lUserId;
+    m_pHelper->SendUploadedLimits(record);
+    m_nLastRequest = 2;
+    char text[160];
+    std::snprintf(text, sizeof text, "%d of %d %s %s %s", static_cast<int>(m_Upload.index + 1), static_cast<int>(count),
+                  UpText(kUpLinesProcessed).c_str(), UpText(kUpRequestSent).c_str(), UpText(kUpWaiting).c_str());
+    SetStatusText(text);
+}
+
+void CUserLimits::AdvanceUpload() {
+    ++m_Upload.index;
+    PostMessage(WM_UPLOAD_NEXT_LINE);
+}
+
+void CUserLimits::OnUploadAnswer(WPARAM wParam, LPARAM lParam) {
+    const void* data = nullptr;
+    const bool locked = gApp.m_Utility.LockMessage(lParam, &data, 1) != 0;
+    const auto* m = static_cast<const uint8_t*>(data);
+    const size_t length = locked ? HIWORD(wParam) : 0;
+    int16_t code = 0;
+    int16_t error = 0;
+    if (locked && length >= static_cast<size_t>(kHostHeaderLength)) {
+        std::memcpy(&code, m + 10, 2);
+        std::memcpy(&error, m + 12, 2);
+    }
+    // Only the waiting line's own answer: one that names its user, or a refusal (whose text
+    // covers the user field) while the line waits.
+    bool own = false;
+    if (m_nLastRequest == 2 && code == TC_USER_LIMITS_MODIFY_RESP) {
+        if (error != 0)
+            own = true;
+        else if (length >= sizeof(USER_LIMIT_INFO))
+            own = static_cast<int32_t>(ReadBE32(m + offsetof(USER_LIMIT_INFO, lUserId))) == m_Upload.waitingUser;
+    }
+    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (!own) return;
+    if (error != 0) ++m_Upload.failed;
+    RecordLineResult(error);
+    m_nLastRequest = 0;
+    if (error == kUpErrorStopUpload) {
+        EndUpload(kUpStopped);
+        return;
+    }
+    AdvanceUpload();
+}
+
+void CUserLimits::RecordLineResult(int number) {
+    std::vector<std::string>& f = m_Upload.fields;
+    if (f.size() < 8) f.resize(8);
+    f[7] = number == 0 ? std::string("Success") : std::to_string(number);
+    std::string& line = m_Upload.lines[m_Upload.index];
+    const bool feed = !line.empty() && line.back() == '\n';
+    line = CUtility::JoinWithCommas(f) + (feed ? "\n" : "");
+    char text[128];
+    std::snprintf(text, sizeof text, "%d of %d %s", static_cast<int>(m_Upload.index + 1),
+                  static_cast<int>(m_Upload.lines.size()), UpText(kUpLinesProcessed).c_str());
+    SetStatusText(text);
+}
+
+void CUserLimits::EndUpload(int code) {
+    if (!m_Upload.running) return;
+    if (!m_Upload.lines.empty()) {
+        SetStatusText(UpText(kUpWriting) + " " + UpText(kUpPleaseWait));
+        if (!UpWriteBack(m_Upload.path, m_Upload.lines)) code = kUpWriteFailed;
+    }
+    const std::vector<BOOL> saved = m_Upload.savedEnabled;
+    const int processed = m_Upload.processed;
+    const int failed = m_Upload.failed;
+    m_Upload = LIMITS_UPLOAD_STATE{};
+    m_Upload.processed = processed;
+    m_Upload.failed = failed;
+    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_UL_UPLOAD) == nullptr) return;
+    for (size_t i = 0; i < saved.size() && i < std::size(kUpSavedControls); ++i)
+        GetDlgItem(kUpSavedControls[i])->EnableWindow(saved[i]);
+    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(TRUE);
+    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(TRUE);
+    SetDlgItemText(IDC_UL_UPLOAD, "Upload");
+    char text[200];
+    std::snprintf(text, sizeof text, "%s (%d Records Processed: %d Successful: %d Failed)", UpText(code).c_str(),
+                  processed, processed - failed, failed);
+    SetStatusText(text);
 }

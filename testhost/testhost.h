@@ -487,6 +487,9 @@ public:
     // A 5720 with the user's limits as they stand, under memberId when given (else the user's
     // own); false without a connection or such a user.
     bool SendUserLimitsUpdate(int32_t userId, const std::string& memberId = "");
+    // While held, the answers to 5730 wait; releasing sends those held, in order.
+    void HoldUserLimitsAnswers(bool hold);
+    size_t HeldUserLimitsAnswers() const;
 
     // ---- orders (testhost_orders.cpp, the books in orderbook.h) ----
     // The order requests 2000, 2020, 2080, 2006, 2010, 2004, 2040 and 2070 of the signed-on user
@@ -1035,6 +1038,8 @@ private:
     std::map<std::tuple<std::string, int16_t, int32_t>, OrderValueLimits> m_orderValueLimits;
     // A scripted refusal of the next 5730: error and text; error 0 none.
     std::pair<int16_t, std::string> m_userLimitsError{0, {}};
+    bool m_bHoldLimitAnswers = false;
+    std::vector<Bytes> m_heldLimitAnswers;
 
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;

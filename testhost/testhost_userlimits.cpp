@@ -67,6 +67,20 @@ void CTestHost::ScriptUserLimitsError(int16_t error, const std::string& text) {
     m_userLimitsError = {error, text};
 }
 
+void CTestHost::HoldUserLimitsAnswers(bool hold) {
+    std::lock_guard guard(m_lock);
+    m_bHoldLimitAnswers = hold;
+    if (hold) return;
+    std::vector<Bytes> held;
+    held.swap(m_heldLimitAnswers);
+    for (Bytes& m : held) SendLogonAnswerLocked(std::move(m), false);
+}
+
+size_t CTestHost::HeldUserLimitsAnswers() const {
+    std::lock_guard guard(m_lock);
+    return m_heldLimitAnswers.size();
+}
+
 bool CTestHost::SendUserLimitsUpdate(int32_t userId, const std::string& memberId) {
     Bytes m;
     {
@@ -137,10 +151,16 @@ bool CTestHost::AnswerUserLimitsLocked(const Bytes& request) {
     if (code != TC_USER_LIMITS_REQ && code != TC_USER_LIMITS_MODIFY_REQ) return false;
     const int16_t answerCode = code == TC_USER_LIMITS_REQ ? TC_USER_LIMITS_RESP : TC_USER_LIMITS_MODIFY_RESP;
     const std::string member = request.size() >= sizeof(USER_LIMIT_INFO) ? OvlMember(request) : std::string();
+    auto answer = [&](Bytes m) {
+        if (code == TC_USER_LIMITS_MODIFY_REQ && m_bHoldLimitAnswers)
+            m_heldLimitAnswers.push_back(std::move(m));
+        else
+            SendLogonAnswerLocked(std::move(m), false);
+    };
     auto refuse = [&](int16_t error, const std::string& text) {
         Bytes m = BuildErrorAnswer(answerCode, kOvlLength, error, text);
         std::memcpy(m.data() + offsetof(USER_LIMIT_INFO, cMemberId), member.data(), std::min<size_t>(member.size(), 5));
-        SendLogonAnswerLocked(m, false);
+        answer(std::move(m));
         return true;
     };
     if (request.size() < sizeof(USER_LIMIT_INFO)) return refuse(kOvlErrorMember, "Invalid message length.");
@@ -188,7 +208,7 @@ bool CTestHost::AnswerUserLimitsLocked(const Bytes& request) {
             wanted.limit[segment][side] = limit;
         }
     m_orderValueLimits[{user.memberId, user.branch, user.userId}] = wanted;
-    SendLogonAnswerLocked(BuildUserLimitsLocked(TC_USER_LIMITS_MODIFY_RESP, user, member), false);
+    answer(BuildUserLimitsLocked(TC_USER_LIMITS_MODIFY_RESP, user, member));
     return true;
 }
 
