@@ -12,8 +12,7 @@
 #include "limits/userlimitshelper.h"
 #include "session/windowtypes.h"
 #include "tests/common/recording_wnd.h"
-#include "tests/limits/limits_fixture.h"
-#include "tests/limits/userlimits_host.h"
+#include "tests/limits/userlimits_fixture.h"
 
 namespace {
 
@@ -30,18 +29,12 @@ size_t Entry(int segment, int entry) {
            8 * static_cast<size_t>(entry);
 }
 
-class UserLimitsWire : public limitstest::ClientMasterFixture {
+class UserLimitsWire : public limitstest::UserLimitsFixture {
 protected:
-    void SetUp() override {
-        logOnAtStart = false;
-        ClientMasterFixture::SetUp();
-        if (HasFatalFailure()) return;
-        host.AddLogonUser(50, "Brmg@050", 5, "M0001", 2, "BRANCH MANAGER FIFTY");
-    }
     void TearDown() override {
         if (page) gApp.UnregisterWindow(WT_USER_LIMITS, page.get());
         page.reset();
-        ClientMasterFixture::TearDown();
+        UserLimitsFixture::TearDown();
     }
     // Logged on as the user, with the page's stand-in as window type 54.
     void LogOnAs(int user, const std::string& password) {

@@ -13,8 +13,7 @@
 #include "platform/printpreview.h"
 #include "printing/printview.h"
 #include "session/windowtypes.h"
-#include "tests/limits/limits_fixture.h"
-#include "tests/limits/userlimits_host.h"
+#include "tests/limits/userlimits_fixture.h"
 
 namespace {
 
@@ -22,11 +21,10 @@ using namespace resources;
 using PageLimits = testhost::CTestHost::OrderValueLimits;
 constexpr double kPageLakh = kLimitUnitsPerLakh;
 
-class UserLimitsPage : public limitstest::ClientMasterFixture {
+class UserLimitsPage : public limitstest::UserLimitsPageFixture {
 protected:
     void SetUp() override {
-        logOnAtStart = false;
-        ClientMasterFixture::SetUp();
+        UserLimitsPageFixture::SetUp();
         if (HasFatalFailure()) return;
         previews = 0;
         platform::SetPrintPreviewHook([this](const platform::PrintPreviewRecord&) {
@@ -35,29 +33,10 @@ protected:
         });
     }
     void TearDown() override {
-        if (sheet) sheet->DestroyWindow();
-        platform::PumpMessages();
-        sheet.reset();
-        page.reset();
         platform::SetPrintPreviewHook({});
-        ClientMasterFixture::TearDown();
+        UserLimitsPageFixture::TearDown();
     }
-    void Open(int user, const std::string& password) {
-        ASSERT_TRUE(LogOn(user, password));
-        host.ClearReceived();
-        page = std::make_unique<CUserLimits>();
-        sheet = std::make_unique<CPropertySheet>("User/Branch Order Value Limits");
-        sheet->AddPage(page.get());
-        ASSERT_TRUE(sheet->Create(nullptr));
-        platform::PumpMessages();
-        hand = std::make_unique<limitstest::Hand>(*page);
-    }
-    size_t Sent(int16_t code) const {
-        size_t n = 0;
-        for (const auto& f : host.Received()) n += f.Code() == code ? 1 : 0;
-        return n;
-    }
-    std::string Status() const { return hand->Text(IDC_UL_STATUS); }
+    size_t Sent(int16_t code) const { return SentCount(code); }
     // The user chosen in the list by the Down key, then OK clicked; waits for the limits shown.
     void ReadUser(const std::string& id) {
         auto* combo = dynamic_cast<QComboBox*>(hand->W(IDC_UL_USERS));
@@ -77,9 +56,6 @@ protected:
         return PumpUntil([&] { return Status() == text; });
     }
 
-    std::unique_ptr<CUserLimits> page;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<limitstest::Hand> hand;
     int previews = 0;
 };
 

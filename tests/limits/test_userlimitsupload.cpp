@@ -10,7 +10,7 @@
 
 #include "limits/userlimits.h"
 #include "platform/paths.h"
-#include "tests/limits/limits_fixture.h"
+#include "tests/limits/userlimits_fixture.h"
 
 namespace {
 
@@ -24,28 +24,12 @@ std::string Unix(std::string text) {
     return text;
 }
 
-class UserLimitsUpload : public limitstest::ClientMasterFixture {
+class UserLimitsUpload : public limitstest::UserLimitsPageFixture {
 protected:
-    void SetUp() override {
-        logOnAtStart = false;
-        ClientMasterFixture::SetUp();
-        if (HasFatalFailure()) return;
-        host.AddLogonUser(50, "Brmg@050", 5, "M0001", 2, "BRANCH MANAGER FIFTY");
-    }
-    void TearDown() override {
-        if (sheet) sheet->DestroyWindow();
-        platform::PumpMessages();
-        sheet.reset();
-        page.reset();
-        ClientMasterFixture::TearDown();
-    }
+    // The page open and its upload controls enabled (after the user list came).
     void Open(int user = 20, const std::string& password = "Corp@020") {
-        ASSERT_TRUE(LogOn(user, password));
-        page = std::make_unique<CUserLimits>();
-        sheet = std::make_unique<CPropertySheet>("User/Branch Order Value Limits");
-        sheet->AddPage(page.get());
-        ASSERT_TRUE(sheet->Create(nullptr));
-        hand = std::make_unique<limitstest::Hand>(*page);
+        UserLimitsPageFixture::Open(user, password);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([&] { return hand->Enabled(IDC_UL_UPLOAD); }));
         host.ClearReceived();
     }
@@ -61,16 +45,7 @@ protected:
     bool Finished() {
         return PumpUntil([&] { return !page->IsUploading(); });
     }
-    std::string Status() const { return hand->Text(IDC_UL_STATUS); }
-    size_t Sent() const {
-        size_t n = 0;
-        for (const auto& f : host.Received()) n += f.Code() == TC_USER_LIMITS_MODIFY_REQ ? 1 : 0;
-        return n;
-    }
-
-    std::unique_ptr<CUserLimits> page;
-    std::unique_ptr<CPropertySheet> sheet;
-    std::unique_ptr<limitstest::Hand> hand;
+    size_t Sent() const { return SentCount(TC_USER_LIMITS_MODIFY_REQ); }
 };
 
 TEST_F(UserLimitsUpload, EachLineGetsItsResultAndTheFileComesBackWithThem) {

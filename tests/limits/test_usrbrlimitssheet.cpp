@@ -10,7 +10,7 @@
 #include "limits/userlimits.h"
 #include "limits/usrbrlimitssheet.h"
 #include "platform/resource.h"
-#include "tests/limits/limits_fixture.h"
+#include "tests/limits/userlimits_fixture.h"
 
 namespace {
 
@@ -27,14 +27,12 @@ const DialogTemplate* StandInTemplate(const char* caption) {
     return made.back().get();
 }
 
-class UsrBrLimitsSheet : public limitstest::ClientMasterFixture {
+class UsrBrLimitsSheet : public limitstest::UserLimitsFixture {
 protected:
     void SetUp() override {
-        logOnAtStart = false;
-        ClientMasterFixture::SetUp();
+        UserLimitsFixture::SetUp();
         if (HasFatalFailure()) return;
         CUsrBrLimitsSheet::Install();
-        host.AddLogonUser(50, "Brmg@050", 5, "M0001", 2, "BRANCH MANAGER FIFTY");
     }
     void TearDown() override {
         if (CUsrBrLimitsSheet* s = CUsrBrLimitsSheet::Kept()) s->DestroyWindow();
@@ -43,7 +41,7 @@ protected:
         CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Collateral, {});
         CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::User, {});
         VEVARORADEre::SetCommandTarget(ID_USER_BRANCH_LIMITS, {});
-        ClientMasterFixture::TearDown();
+        UserLimitsFixture::TearDown();
     }
     static void StandInPages(bool collateral) {
         CUsrBrLimitsSheet::RegisterPage(LimitsPageKind::Branch, [] {
