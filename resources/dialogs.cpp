@@ -489,6 +489,37 @@ const std::vector<DialogTemplate>& DialogTable() {
         };
         t.push_back(userLimits);
 
+        DialogTemplate ordPrcLimitsView;
+        ordPrcLimitsView.id = IDD_ORD_PRC_LIMITS_VIEW;
+        ordPrcLimitsView.caption = "Contract Descriptors";
+        ordPrcLimitsView.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        ordPrcLimitsView.fontFace = "MS Sans Serif";
+        ordPrcLimitsView.fontPoints = 8;
+        ordPrcLimitsView.cx = 420;
+        ordPrcLimitsView.cy = 236;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+            ordPrcLimitsView.controls = {
+                {"Static", -1, "Instrument", label, 7, 7, 50, 8},
+                {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 7, 17, 56, 100},
+                {"Static", -1, "Symbol", label, 68, 7, 56, 8},
+                {"Edit", 1040, "", edit, 68, 17, 60, 12},
+                {"Static", -1, "Expiry Date", label, 132, 7, 56, 8},
+                {"Edit", 1042, "", edit, 132, 17, 60, 12},
+                {"Static", -1, "Strike Price", label, 196, 7, 50, 8},
+                {"Edit", 1043, "", edit, 196, 17, 50, 12},
+                {"Static", -1, "Option Type", label, 250, 7, 50, 8},
+                {"ComboBox", 1044, "", combo, 250, 17, 50, 80},
+                {"Button", IDC_OPLV_SEARCH, "&Search", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 306, 16, 50, 14},
+                {"Button", IDC_OPLV_PRINT, "&Print", WS_VISIBLE | WS_TABSTOP, 362, 16, 50, 14},
+                {"SysListView32", IDC_OPLV_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 36, 406, 193},
+            };
+        }
+        t.push_back(ordPrcLimitsView);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

@@ -373,6 +373,12 @@ inline constexpr int IDC_UL_UPLOAD_FILE = 1168;
 inline constexpr int IDC_UL_UPLOAD_BROWSE = 1169;
 inline constexpr int IDC_UL_UPLOAD = 1170;
 
+// Contract Descriptors (dialog 191): the order price limits of each contract of an instrument.
+inline constexpr UINT IDD_ORD_PRC_LIMITS_VIEW = 191;
+inline constexpr int IDC_OPLV_SEARCH = 1104;
+inline constexpr int IDC_OPLV_PRINT = 1092;
+inline constexpr int IDC_OPLV_LIST = 1139;
+
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();
 
