@@ -520,6 +520,36 @@ const std::vector<DialogTemplate>& DialogTable() {
         }
         t.push_back(ordPrcLimitsView);
 
+        DialogTemplate ordPrcLimits;
+        ordPrcLimits.id = IDD_ORD_PRC_LIMITS;
+        ordPrcLimits.caption = "Order Price Limits";
+        ordPrcLimits.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        ordPrcLimits.fontFace = "MS Sans Serif";
+        ordPrcLimits.fontPoints = 8;
+        ordPrcLimits.cx = 250;
+        ordPrcLimits.cy = 140;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            ordPrcLimits.controls = {
+                {"Static", -1, "Instrument", label, 10, 10, 60, 8},
+                {"ComboBox", IDC_OPL_INSTRUMENT, "", combo | CBS_UPPERCASE, 90, 8, 70, 100},
+                {"Static", -1, "Buy or Sell", label, 10, 28, 70, 8},
+                {"ComboBox", IDC_OPL_SIDE, "", combo, 90, 26, 70, 60},
+                {"Static", -1, "Absolute or Percentage", label, 10, 46, 78, 8},
+                {"ComboBox", IDC_OPL_MODE, "", combo, 90, 44, 70, 60},
+                {"Static", -1, "Minimum ", label, 10, 64, 60, 8},
+                {"Edit", IDC_OPL_MINIMUM, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 90, 62, 70, 12},
+                {"Static", -1, "Maximum ", label, 10, 82, 60, 8},
+                {"Edit", IDC_OPL_MAXIMUM, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 90, 80, 70, 12},
+                {"Button", IDC_OPL_CHECK, "&Check Limit", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 170, 80, 70, 10},
+                {"Button", IDC_OPL_VIEW, "V&iew", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 60, 100, 50, 14},
+                {"Button", IDC_OPL_SET, "S&et", WS_VISIBLE | WS_TABSTOP, 120, 100, 50, 14},
+                {"Static", IDC_OPL_STATUS, "", label, 10, 122, 230, 10},
+            };
+        }
+        t.push_back(ordPrcLimits);
+
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;
         unlockUser.caption = "Unlock User";

@@ -373,6 +373,18 @@ inline constexpr int IDC_UL_UPLOAD_FILE = 1168;
 inline constexpr int IDC_UL_UPLOAD_BROWSE = 1169;
 inline constexpr int IDC_UL_UPLOAD = 1170;
 
+// Order Price Limits (page 190 of the limits sheet).
+inline constexpr UINT IDD_ORD_PRC_LIMITS = 190;
+inline constexpr int IDC_OPL_INSTRUMENT = 1014;
+inline constexpr int IDC_OPL_SIDE = 1002;
+inline constexpr int IDC_OPL_MODE = 1001;
+inline constexpr int IDC_OPL_MINIMUM = 1003;
+inline constexpr int IDC_OPL_MAXIMUM = 1004;
+inline constexpr int IDC_OPL_CHECK = 1009;
+inline constexpr int IDC_OPL_VIEW = 1010;
+inline constexpr int IDC_OPL_SET = 1011;
+inline constexpr int IDC_OPL_STATUS = 1017;
+
 // Contract Descriptors (dialog 191): the order price limits of each contract of an instrument.
 inline constexpr UINT IDD_ORD_PRC_LIMITS_VIEW = 191;
 inline constexpr int IDC_OPLV_SEARCH = 1104;
