@@ -30,14 +30,6 @@ constexpr UINT kOplStringSet = 15131;
 constexpr UINT kOplStringNotSet = 15132;
 constexpr WORD kOplMessageArea = 257;
 
-std::string OplFormat(double value, int decimals) {
-    std::string format;
-    BuildFloatFormat(format, 7, decimals, TRUE);
-    char text[48];
-    std::snprintf(text, sizeof text, format.c_str(), value);
-    return text;
-}
-
 // Hundredths of a typed value, rounded to the nearest: 2.01 is 201, not 200.
 int32_t OplHundredths(const std::string& text) {
     return static_cast<int32_t>(std::llround(std::atof(text.c_str()) * 100.0));
@@ -83,8 +75,8 @@ void COrdPrcLimits::ShowRecord(const ldb_pricelimit_info& record) {
     OplCombo(*this, IDC_OPL_MODE)->SetCurSel(record.cLimitType == 'Y' ? kOplModeAbsolute : 0);
     m_nDecimals = 2;
     m_bRestricting = true;
-    SetDlgItemText(IDC_OPL_MAXIMUM, OplFormat(record.lUpper / 100.0, 2));
-    SetDlgItemText(IDC_OPL_MINIMUM, OplFormat(record.lLower / 100.0, 2));
+    SetDlgItemText(IDC_OPL_MAXIMUM, FormatLimitPrice(record.lUpper / 100.0, 2));
+    SetDlgItemText(IDC_OPL_MINIMUM, FormatLimitPrice(record.lLower / 100.0, 2));
     m_bRestricting = false;
     CheckDlgButton(IDC_OPL_CHECK, record.iCheckLimit == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -214,7 +206,7 @@ void COrdPrcLimits::OnSet() {
                            (side == kOplSideBoth ? "BOTH Buy and Sell" : side == kOplSideBuy ? "BUY" : "SELL") +
                            " has been set as Max ";
         if (absolute) {
-            line += OplFormat(maximum, m_nDecimals) + " Min " + OplFormat(minimum, m_nDecimals);
+            line += FormatLimitPrice(maximum, m_nDecimals) + " Min " + FormatLimitPrice(minimum, m_nDecimals);
         } else {
             char text[64];
             std::snprintf(text, sizeof text, "%.2f%% Min %.2f%%", maximum, minimum);

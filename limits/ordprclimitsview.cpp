@@ -38,15 +38,15 @@ void OplvPut(char* to, size_t room, const std::string& text) {
     std::memcpy(to, text.data(), std::min(room, text.size()));
 }
 
-std::string OplvNumber(double value, int decimals) {
+}  // namespace
+
+std::string FormatLimitPrice(double value, int decimals) {
     std::string format;
     BuildFloatFormat(format, 7, decimals, TRUE);
     char text[48];
     std::snprintf(text, sizeof text, format.c_str(), value);
     return text;
 }
-
-}  // namespace
 
 COrdPrcLimitsView::COrdPrcLimitsView(CWidgetWnd* parent) : CDialogTemplate(IDD_ORD_PRC_LIMITS_VIEW, parent) {}
 
@@ -114,11 +114,11 @@ void COrdPrcLimitsView::ShowLimits(const std::string& instrument, const std::str
         list->SetItemText(item, 2, date);
         m_nDecimals = gApp.m_Utility.GetSymbolPrecision(rowSymbol);
         if (std::strncmp(r.cInstrumentName, "FUT", 3) != 0) {
-            list->SetItemText(item, 3, OplvNumber(r.lStrikePrice / 100.0, m_nDecimals));
+            list->SetItemText(item, 3, FormatLimitPrice(r.lStrikePrice / 100.0, m_nDecimals));
             list->SetItemText(item, 4, OplvText(r.cOptionType, sizeof r.cOptionType));
         }
         const int32_t prices[5] = {r.lBasePrice, r.lLimits[0], r.lLimits[1], r.lLimits[2], r.lLimits[3]};
-        for (int i = 0; i < 5; ++i) list->SetItemText(item, 5 + i, OplvNumber(prices[i] / 100.0, m_nDecimals));
+        for (int i = 0; i < 5; ++i) list->SetItemText(item, 5 + i, FormatLimitPrice(prices[i] / 100.0, m_nDecimals));
     }
 }
 

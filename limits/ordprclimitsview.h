@@ -10,6 +10,9 @@
 
 class CListCtrl;
 
+// A price as the limits pages show it: width 7 and the given decimals (BuildFloatFormat, forced).
+std::string FormatLimitPrice(double value, int decimals);
+
 class COrdPrcLimitsView : public CDialogTemplate {
 public:
     explicit COrdPrcLimitsView(CWidgetWnd* parent);

@@ -36,17 +36,11 @@ public:
     std::vector<std::pair<WORD, std::string>> texts;
 };
 
-class OrdPrcLimitsPage : public limitstest::UserLimitsFixture {
+class OrdPrcLimitsPage : public limitstest::PriceLimitsFixture {
 protected:
     void SetUp() override {
-        UserLimitsFixture::SetUp();
+        PriceLimitsFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(UseTradedFutures());
-        host.EditMarket([](testhost::HostMarket& m) {
-            for (testhost::ContractLine& c : m.contracts)
-                if (c.tickSize == 0) c.tickSize = 25;
-        });
-        ASSERT_TRUE(LogOn());
         // The stand-in takes the message server's place, to see what the page posts it.
         realServer = gApp.GetWindow(WT_MESSAGE_SERVER, 0);
         if (realServer != nullptr) gApp.UnregisterWindow(WT_MESSAGE_SERVER, realServer);
@@ -59,7 +53,7 @@ protected:
         if (server) gApp.UnregisterWindow(WT_MESSAGE_SERVER, server.get());
         server.reset();
         if (realServer != nullptr) gApp.RegisterWindow(WT_MESSAGE_SERVER, realServer);
-        UserLimitsFixture::TearDown();
+        PriceLimitsFixture::TearDown();
     }
     void Open() {
         page = std::make_unique<COrdPrcLimits>();

@@ -19,24 +19,16 @@ namespace {
 
 using namespace resources;
 
-class OrdPrcLimitsView : public limitstest::UserLimitsFixture {
+class OrdPrcLimitsView : public limitstest::PriceLimitsFixture {
 protected:
     void SetUp() override {
-        UserLimitsFixture::SetUp();
+        PriceLimitsFixture::SetUp();
         if (HasFatalFailure()) return;
-        // Contracts that have not expired (expired limits are purged as they are read), and every
-        // currency future with a tick, so that a setting applies to all of them.
-        ASSERT_TRUE(UseTradedFutures());
-        host.EditMarket([](testhost::HostMarket& m) {
-            for (testhost::ContractLine& c : m.contracts)
-                if (c.tickSize == 0) c.tickSize = 25;
-        });
         previews = 0;
         platform::SetPrintPreviewHook([this](const platform::PrintPreviewRecord&) {
             ++previews;
             return IDCANCEL;
         });
-        ASSERT_TRUE(LogOn());
         ldb_pricelimit_info last{};
         gApp.m_pDB->InitOrderPriceLimits(&last);
     }
@@ -45,7 +37,7 @@ protected:
         platform::PumpMessages();
         view.reset();
         platform::SetPrintPreviewHook({});
-        UserLimitsFixture::TearDown();
+        PriceLimitsFixture::TearDown();
     }
     static int Set(const char* instrument, int32_t lowerPercent, int32_t upperPercent) {
         ldb_pricelimit_info s{};

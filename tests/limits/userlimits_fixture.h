@@ -56,6 +56,23 @@ protected:
     }
 };
 
+// The order price limits: logged on to a market of contracts that have not expired (expired
+// limits are purged as they are read) and whose currency futures all have a tick, so that a
+// setting applies to every one of them.
+class PriceLimitsFixture : public UserLimitsFixture {
+protected:
+    void SetUp() override {
+        UserLimitsFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(UseTradedFutures());
+        host.EditMarket([](testhost::HostMarket& m) {
+            for (testhost::ContractLine& c : m.contracts)
+                if (c.tickSize == 0) c.tickSize = 25;
+        });
+        ASSERT_TRUE(LogOn());
+    }
+};
+
 // The page in a sheet of its own, driven by hand.
 class UserLimitsPageFixture : public UserLimitsFixture {
 protected:
