@@ -488,6 +488,131 @@ const std::vector<DialogTemplate>& DialogTable() {
             };
         }
         t.push_back(multipleTrades);
+        DialogTemplate userLimits;
+        userLimits.id = IDD_USER_LIMITS;
+        userLimits.caption = "User Order Value Limit";
+        userLimits.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        userLimits.fontFace = "MS Sans Serif";
+        userLimits.fontPoints = 8;
+        userLimits.cx = 394;
+        userLimits.cy = 202;
+        userLimits.controls = {
+            {"Button", IDC_UL_CM, "CM", WS_GROUP | BS_AUTORADIOBUTTON, 300, 6, 30, 10},
+            {"Button", IDC_UL_CO, "CO", BS_AUTORADIOBUTTON, 336, 6, 30, 10},
+            {"Static", -1, "User Id", WS_VISIBLE | SS_LEFT, 10, 8, 30, 8},
+            {"ComboBox", IDC_UL_USERS, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 6, 70, 100},
+            {"Button", IDC_UL_ASK, "&OK", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 120, 5, 40, 14},
+            {"Static", -1, "User Id", WS_VISIBLE | SS_LEFT, 10, 26, 30, 8},
+            {"Edit", IDC_UL_USER_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 44, 24, 50, 12},
+            {"Static", -1, "User Name", WS_VISIBLE | SS_LEFT, 100, 26, 40, 8},
+            {"Edit", IDC_UL_USER_NAME, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 142, 24, 130, 12},
+            {"Static", -1, "Branch Id", WS_VISIBLE | SS_LEFT, 280, 26, 36, 8},
+            {"Edit", IDC_UL_BRANCH_ID, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 318, 24, 40, 12},
+            {"Static", -1, "New Limit Value\n(Rs.in Lakhs)", WS_VISIBLE | SS_CENTER, 56, 40, 60, 16},
+            {"Static", -1, "Unlimited", WS_VISIBLE | SS_LEFT, 112, 44, 32, 8},
+            {"Static", -1, "Set Limit", WS_VISIBLE | SS_LEFT, 150, 44, 52, 8},
+            {"Static", -1, "Used Limit", WS_VISIBLE | SS_LEFT, 206, 44, 56, 8},
+            {"Static", -1, "Branch Set Limit", WS_VISIBLE | SS_LEFT, 266, 44, 60, 8},
+            {"Static", -1, "Branch Used Limit", WS_VISIBLE | SS_LEFT, 326, 44, 60, 8},
+            {"Button", IDC_UL_FUT_GROUP, "FUTURES", WS_VISIBLE | BS_GROUPBOX, 7, 56, 380, 40},
+            {"Static", -1, "Buy Limit", WS_VISIBLE | SS_LEFT, 14, 68, 40, 8},
+            {"Edit", IDC_UL_FUT_BUY_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 66, 60, 12},
+            {"Button", IDC_UL_FUT_BUY_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 68, 10, 10},
+            {"Edit", IDC_UL_FUT_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 66, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 66, 56, 12},
+            {"Static", -1, "Sell Limit", WS_VISIBLE | SS_LEFT, 14, 82, 40, 8},
+            {"Edit", IDC_UL_FUT_SELL_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 80, 60, 12},
+            {"Button", IDC_UL_FUT_SELL_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 82, 10, 10},
+            {"Edit", IDC_UL_FUT_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 80, 56, 12},
+            {"Edit", IDC_UL_FUT_BR_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 80, 56, 12},
+            {"Button", IDC_UL_OPT_GROUP, "OPTIONS", WS_VISIBLE | BS_GROUPBOX, 7, 100, 380, 40},
+            {"Static", IDC_UL_OPT_BUY_LABEL, "Buy Limit", WS_VISIBLE | SS_LEFT, 14, 112, 40, 8},
+            {"Edit", IDC_UL_OPT_BUY_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 110, 60, 12},
+            {"Button", IDC_UL_OPT_BUY_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 112, 10, 10},
+            {"Edit", IDC_UL_OPT_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_BUY_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 110, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_BUY_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 110, 56, 12},
+            {"Static", IDC_UL_OPT_SELL_LABEL, "Sell Limit", WS_VISIBLE | SS_LEFT, 14, 126, 40, 8},
+            {"Edit", IDC_UL_OPT_SELL_NEW, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 124, 60, 12},
+            {"Button", IDC_UL_OPT_SELL_UNLIMITED, "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 124, 126, 10, 10},
+            {"Edit", IDC_UL_OPT_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 146, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 206, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_SELL_SET, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 266, 124, 56, 12},
+            {"Edit", IDC_UL_OPT_BR_SELL_USED, "", WS_VISIBLE | WS_BORDER | ES_READONLY, 326, 124, 56, 12},
+            {"Button", IDC_UL_MODIFY, "&Modify", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 120, 146, 50, 14},
+            {"Button", IDC_UL_PRINT, "&Print", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 180, 146, 50, 14},
+            {"Static", IDC_UL_STATUS, "", WS_VISIBLE | SS_LEFT, 10, 166, 376, 10},
+            {"Edit", IDC_UL_UPLOAD_FILE, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 182, 260, 12},
+            {"Button", IDC_UL_UPLOAD_BROWSE, "...", WS_VISIBLE | WS_TABSTOP, 274, 181, 20, 14},
+            {"Button", IDC_UL_UPLOAD, "Upload", WS_VISIBLE | WS_TABSTOP, 300, 181, 50, 14},
+        };
+        t.push_back(userLimits);
+
+        DialogTemplate ordPrcLimitsView;
+        ordPrcLimitsView.id = IDD_ORD_PRC_LIMITS_VIEW;
+        ordPrcLimitsView.caption = "Contract Descriptors";
+        ordPrcLimitsView.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        ordPrcLimitsView.fontFace = "MS Sans Serif";
+        ordPrcLimitsView.fontPoints = 8;
+        ordPrcLimitsView.cx = 420;
+        ordPrcLimitsView.cy = 236;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            const DWORD edit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE;
+            ordPrcLimitsView.controls = {
+                {"Static", -1, "Instrument", label, 7, 7, 50, 8},
+                {"ComboBox", 1047, "", combo | CBS_SORT | CBS_UPPERCASE, 7, 17, 56, 100},
+                {"Static", -1, "Symbol", label, 68, 7, 56, 8},
+                {"Edit", 1040, "", edit, 68, 17, 60, 12},
+                {"Static", -1, "Expiry Date", label, 132, 7, 56, 8},
+                {"Edit", 1042, "", edit, 132, 17, 60, 12},
+                {"Static", -1, "Strike Price", label, 196, 7, 50, 8},
+                {"Edit", 1043, "", edit, 196, 17, 50, 12},
+                {"Static", -1, "Option Type", label, 250, 7, 50, 8},
+                {"ComboBox", 1044, "", combo, 250, 17, 50, 80},
+                {"Button", IDC_OPLV_SEARCH, "&Search", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 306, 16, 50, 14},
+                {"Button", IDC_OPLV_PRINT, "&Print", WS_VISIBLE | WS_TABSTOP, 362, 16, 50, 14},
+                {"SysListView32", IDC_OPLV_LIST, "",
+                 WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 36, 406, 193},
+            };
+        }
+        t.push_back(ordPrcLimitsView);
+
+        DialogTemplate ordPrcLimits;
+        ordPrcLimits.id = IDD_ORD_PRC_LIMITS;
+        ordPrcLimits.caption = "Order Price Limits";
+        ordPrcLimits.style = WS_CHILD | WS_CAPTION | DS_SETFONT;
+        ordPrcLimits.fontFace = "MS Sans Serif";
+        ordPrcLimits.fontPoints = 8;
+        ordPrcLimits.cx = 250;
+        ordPrcLimits.cy = 140;
+        {
+            const DWORD label = WS_VISIBLE | SS_LEFT;
+            const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            ordPrcLimits.controls = {
+                {"Static", -1, "Instrument", label, 10, 10, 60, 8},
+                {"ComboBox", IDC_OPL_INSTRUMENT, "", combo | CBS_UPPERCASE, 90, 8, 70, 100},
+                {"Static", -1, "Buy or Sell", label, 10, 28, 70, 8},
+                {"ComboBox", IDC_OPL_SIDE, "", combo, 90, 26, 70, 60},
+                {"Static", -1, "Absolute or Percentage", label, 10, 46, 78, 8},
+                {"ComboBox", IDC_OPL_MODE, "", combo, 90, 44, 70, 60},
+                {"Static", -1, "Minimum ", label, 10, 64, 60, 8},
+                {"Edit", IDC_OPL_MINIMUM, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 90, 62, 70, 12},
+                {"Static", -1, "Maximum ", label, 10, 82, 60, 8},
+                {"Edit", IDC_OPL_MAXIMUM, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 90, 80, 70, 12},
+                {"Button", IDC_OPL_CHECK, "&Check Limit", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 170, 80, 70, 10},
+                {"Button", IDC_OPL_VIEW, "V&iew", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 60, 100, 50, 14},
+                {"Button", IDC_OPL_SET, "S&et", WS_VISIBLE | WS_TABSTOP, 120, 100, 50, 14},
+                {"Static", IDC_OPL_STATUS, "", label, 10, 122, 230, 10},
+            };
+        }
+        t.push_back(ordPrcLimits);
 
         DialogTemplate unlockUser;
         unlockUser.id = IDD_UNLOCK_USER;

@@ -382,6 +382,68 @@ inline constexpr int IDC_ONLINE_PRINT_DISABLED = 1099;
 inline constexpr int IDC_ONLINE_PRINT_ONE_LINE = 1100;
 inline constexpr int IDC_ONLINE_PRINT_TABULAR = 1089;
 
+// User order value limits (page 194 of the user and branch limits sheet).
+inline constexpr UINT IDD_USER_LIMITS = 194;
+inline constexpr int IDC_UL_CM = 1096;
+inline constexpr int IDC_UL_CO = 1097;
+inline constexpr int IDC_UL_USERS = 1000;
+inline constexpr int IDC_UL_ASK = 1010;
+inline constexpr int IDC_UL_USER_ID = 1095;
+inline constexpr int IDC_UL_USER_NAME = 1007;
+inline constexpr int IDC_UL_BRANCH_ID = 1003;
+inline constexpr int IDC_UL_FUT_GROUP = 1025;
+inline constexpr int IDC_UL_OPT_GROUP = 1122;
+inline constexpr int IDC_UL_OPT_BUY_LABEL = 1136;
+inline constexpr int IDC_UL_OPT_SELL_LABEL = 1052;
+inline constexpr int IDC_UL_FUT_BUY_NEW = 1102;
+inline constexpr int IDC_UL_FUT_SELL_NEW = 1106;
+inline constexpr int IDC_UL_FUT_BUY_UNLIMITED = 1103;
+inline constexpr int IDC_UL_FUT_SELL_UNLIMITED = 1107;
+inline constexpr int IDC_UL_FUT_BUY_SET = 1104;
+inline constexpr int IDC_UL_FUT_SELL_SET = 1108;
+inline constexpr int IDC_UL_FUT_BUY_USED = 1105;
+inline constexpr int IDC_UL_FUT_SELL_USED = 1109;
+inline constexpr int IDC_UL_FUT_BR_BUY_SET = 1004;
+inline constexpr int IDC_UL_FUT_BR_SELL_SET = 1027;
+inline constexpr int IDC_UL_FUT_BR_BUY_USED = 1005;
+inline constexpr int IDC_UL_FUT_BR_SELL_USED = 1029;
+inline constexpr int IDC_UL_OPT_BUY_NEW = 1110;
+inline constexpr int IDC_UL_OPT_SELL_NEW = 1114;
+inline constexpr int IDC_UL_OPT_BUY_UNLIMITED = 1111;
+inline constexpr int IDC_UL_OPT_SELL_UNLIMITED = 1115;
+inline constexpr int IDC_UL_OPT_BUY_SET = 1112;
+inline constexpr int IDC_UL_OPT_SELL_SET = 1116;
+inline constexpr int IDC_UL_OPT_BUY_USED = 1113;
+inline constexpr int IDC_UL_OPT_SELL_USED = 1117;
+inline constexpr int IDC_UL_OPT_BR_BUY_SET = 1040;
+inline constexpr int IDC_UL_OPT_BR_SELL_SET = 1050;
+inline constexpr int IDC_UL_OPT_BR_BUY_USED = 1048;
+inline constexpr int IDC_UL_OPT_BR_SELL_USED = 1051;
+inline constexpr int IDC_UL_MODIFY = 1011;
+inline constexpr int IDC_UL_PRINT = 1092;
+inline constexpr int IDC_UL_STATUS = 1035;
+inline constexpr int IDC_UL_UPLOAD_FILE = 1168;
+inline constexpr int IDC_UL_UPLOAD_BROWSE = 1169;
+inline constexpr int IDC_UL_UPLOAD = 1170;
+
+// Order Price Limits (page 190 of the limits sheet).
+inline constexpr UINT IDD_ORD_PRC_LIMITS = 190;
+inline constexpr int IDC_OPL_INSTRUMENT = 1014;
+inline constexpr int IDC_OPL_SIDE = 1002;
+inline constexpr int IDC_OPL_MODE = 1001;
+inline constexpr int IDC_OPL_MINIMUM = 1003;
+inline constexpr int IDC_OPL_MAXIMUM = 1004;
+inline constexpr int IDC_OPL_CHECK = 1009;
+inline constexpr int IDC_OPL_VIEW = 1010;
+inline constexpr int IDC_OPL_SET = 1011;
+inline constexpr int IDC_OPL_STATUS = 1017;
+
+// Contract Descriptors (dialog 191): the order price limits of each contract of an instrument.
+inline constexpr UINT IDD_ORD_PRC_LIMITS_VIEW = 191;
+inline constexpr int IDC_OPLV_SEARCH = 1104;
+inline constexpr int IDC_OPLV_PRINT = 1092;
+inline constexpr int IDC_OPLV_LIST = 1139;
+
 // Makes these tables the window layer's resources (start-up, and tests that use them).
 void Install();
 

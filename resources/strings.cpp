@@ -56,6 +56,8 @@ const std::map<UINT, std::string>& StringTable() {
         {15124, "Futures Sell User Order value limit for user No. "},
         {15125, "Options Buy User Order value limit for user No. "},
         {15126, "Options Sell User Order value limit for user No. "},
+        {15131, "Price Limit Set"},
+        {15132, "Price Limit Not Set"},
         // The order request's refusals and prompts (validation of single orders).
         {8600, "This functionality is not available for inquiry user."},
         {10000, "Trading member is not active."},

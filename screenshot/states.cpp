@@ -36,6 +36,8 @@
 #include "ldb/razevurodb.h"
 #include "ldb/records.h"
 #include "logon/logonwnd.h"
+#include "limits/userlimits.h"
+#include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/messagewindow.h"
 #include "messages/onlinefilter.h"
@@ -1111,6 +1113,39 @@ std::optional<QPixmap> TakeClientMaster(ShotContext& s) {
     return picture;
 }
 
+// ---- the user order value limits ----
+// The dealer's own limits: Ctrl+Shift+L's menu item, then OK on his id, answered by the host from
+// its limits table (a branch limit and his futures buy limit set there).
+std::optional<QPixmap> TakeUserLimits(ShotContext& s) {
+    testhost::CTestHost::OrderValueLimits branch;
+    branch.limit[0][0] = 500 * kLimitUnitsPerLakh;
+    branch.limit[0][1] = 500 * kLimitUnitsPerLakh;
+    branch.limit[1][0] = 250 * kLimitUnitsPerLakh;
+    s.host->SetOrderValueLimits("M0001", 1, 0, branch);
+    testhost::CTestHost::OrderValueLimits own;
+    own.limit[0][0] = 120 * kLimitUnitsPerLakh;
+    own.limit[0][1] = 80.5 * kLimitUnitsPerLakh;
+    own.limit[1][0] = 40 * kLimitUnitsPerLakh;
+    s.host->SetOrderValueLimits("M0001", 1, 25, own);
+    if (!LogOn(s)) return std::nullopt;
+    ChooseMenuItem(s, ID_USER_BRANCH_LIMITS);
+    if (!RunUntil([] { return CUsrBrLimitsSheet::Kept() != nullptr; }, 10000)) return Fail("the limits sheet did not open");
+    CUsrBrLimitsSheet* sheet = CUsrBrLimitsSheet::Kept();
+    auto* page = dynamic_cast<CUserLimits*>(sheet->Page(LimitsPageKind::User));
+    if (page == nullptr) return Fail("the sheet has no user limits page");
+    if (auto* ok = dynamic_cast<QAbstractButton*>(page->GetDlgItem(resources::IDC_UL_ASK)->GetSafeWidget())) ok->click();
+    const bool shown = RunUntil(
+        [page] {
+            std::string id;
+            page->GetDlgItemText(resources::IDC_UL_USER_ID, id);
+            return !id.empty();
+        },
+        10000);
+    if (!shown) return Fail("the host's limits did not arrive");
+    Settle(300);
+    return GrabWithBox(s, sheet->GetSafeWidget());
+}
+
 // Logged on, the watch filled, its first future clicked: that future's token, or 0 (with the
 // failure said) when there is none.
 int32_t SelectFirstFuture(ShotContext& s) {
@@ -2114,6 +2149,7 @@ const std::vector<ShotState>& ShotStates() {
         {"market-movement", "the market movement of a future selected in the watch, the host's day listed interval by interval", TakeMarketMovement},
         {"online-backup", "the dealer's orders backed up by OK in the online backup dialog (Alt+F7), its status line saying when", TakeOnlineBackup},
         {"market-inquiry", "the market inquiry (F11, Enter) of a future selected in the watch, answered by the host", TakeMarketInquiry},
+        {"user-limits", "the dealer's own order value limits read from the host (Ctrl+Shift+L, OK)", TakeUserLimits},
         {"previous-trades", "dealer 25's trades of a watch row's future asked of the host by the CONTROL user: F8 with \"Disable Inquiry\" on", TakePreviousTrades},
     };
     return states;

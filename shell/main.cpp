@@ -29,6 +29,7 @@
 #include "inquiry/shortdescriptor.h"
 #include "inquiry/snapquote.h"
 #include "limits/clientdialogsimpl.h"
+#include "limits/usrbrlimitssheet.h"
 #include "marketwatch/marketwatch.h"
 #include "messages/fullmessagewindow.h"
 #include "messages/messagewindow.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     CShortDescriptor::Install();
     COnlineBackUp::Install();
     InstallClientMasterDialogs();
+    CUsrBrLimitsSheet::Install();
     COnLineFilter::Install();
     CAlertConfigDlg::Install();
     CTheme::Install();

@@ -673,7 +673,8 @@ void CTestHost::ReadFrames() {
             if (m_conn == -1) return;
             continue;
         }
-        if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body))) continue;
+        if (m_options.answerLogon && (AnswerLogonLocked(frame.body) || AnswerUserAdminLocked(frame.body) ||
+                                     AnswerUserLimitsLocked(frame.body))) continue;
         if (m_options.answerOrders &&
             (AnswerOrderLocked(frame.body) || AnswerInquiryLocked(frame.body) || AnswerOutstandingLocked(frame.body) ||
              AnswerSpreadDetailsLocked(frame.body) || AnswerActivityLogLocked(frame.body) ||

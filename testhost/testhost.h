@@ -472,6 +472,29 @@ public:
     bool IsUserLocked(int32_t userId) const;
     void SetUserAddresses(int32_t userId, const std::vector<std::string>& addresses);
 
+    // ---- user order value limits (testhost_userlimits.cpp) ----
+    // One table of order value limits per member, branch and user: a branch's entry (user 0)
+    // holds the branch's limits, a user's entry (under his branch) his own. Amounts are lakhs x
+    // 10,000,000, by segment (0 futures, 1 options) and side (0 buy, 1 sell); -1 unlimited, which
+    // an absent entry is. The used values are the user's open and traded orders in the books
+    // (price in hundredths x quantity). Answered with the logon: 5128 with 5129, 5730 with 5731
+    // after the checks (not below the used value, not above a limited branch limit). A dealer
+    // reads only his own limits and changes none; a branch manager reaches his branch only.
+    // Refusals carry an error code and a text ending in a full stop.
+    struct OrderValueLimits {
+        double limit[2][2] = {{-1, -1}, {-1, -1}};
+    };
+    void SetOrderValueLimits(const std::string& memberId, int16_t branch, int32_t userId, const OrderValueLimits& limits);
+    OrderValueLimits GetOrderValueLimits(const std::string& memberId, int16_t branch, int32_t userId) const;
+    // The next 5730 that passes the scope checks is refused with this error and text.
+    void ScriptUserLimitsError(int16_t error, const std::string& text);
+    // A 5720 with the user's limits as they stand, under memberId when given (else the user's
+    // own); false without a connection or such a user.
+    bool SendUserLimitsUpdate(int32_t userId, const std::string& memberId = "");
+    // While held, the answers to 5730 wait; releasing sends those held, in order.
+    void HoldUserLimitsAnswers(bool hold);
+    size_t HeldUserLimitsAnswers() const;
+
     // ---- orders (testhost_orders.cpp, the books in orderbook.h) ----
     // The order requests 2000, 2020, 2080, 2006, 2010, 2004, 2040 and 2070 of the signed-on user
     // are checked where they lie (length 316, the book the code belongs to, 'P' at 219, a number
@@ -857,6 +880,10 @@ private:
     void SendLogonAnswerLocked(Bytes msg, bool encipher);
     // Answers a user administration request (testhost_useradmin.cpp); false for another request.
     bool AnswerUserAdminLocked(const Bytes& request);
+    // Answers a user limits request (testhost_userlimits.cpp); false for another request.
+    bool AnswerUserLimitsLocked(const Bytes& request);
+    // A 208-byte limits message of the user under code, from the table and the books.
+    Bytes BuildUserLimitsLocked(int16_t code, const LogonUser& user, const std::string& memberId);
     // Answers an order request (testhost_orders.cpp); false when the host did not take it.
     bool AnswerOrderLocked(const Bytes& request);
     struct OrderDesk;
@@ -1028,6 +1055,12 @@ private:
     std::function<void(CTestHost&, const ReceivedFrame&)> m_handler;
     std::map<int32_t, LogonUser> m_logonUsers;
     uint32_t m_nAdminEcho = 0x5A000000;  // the next echo value handed out
+    std::map<std::tuple<std::string, int16_t, int32_t>, OrderValueLimits> m_orderValueLimits;
+    // A scripted refusal of the next 5730: error and text; error 0 none.
+    std::pair<int16_t, std::string> m_userLimitsError{0, {}};
+    bool m_bHoldLimitAnswers = false;
+    std::vector<Bytes> m_heldLimitAnswers;
+
     // The logon of the current connection.
     int32_t m_nSignedOnUser = 0;
     int m_nReportLogons = 0;

@@ -1,0 +1,686 @@
+#include "limits/userlimits.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/utility.h"
+#include "net/netmessages.h"
+#include "platform/commondlg.h"
+#include "platform/controls.h"
+#include "platform/resource.h"
+#include "printing/printview.h"
+#include "resources/resources.h"
+#include "session/appsession.h"
+#include "session/windowtypes.h"
+
+namespace {
+
+using namespace resources;
+
+constexpr int kUlCmMarket = 0;
+constexpr int16_t kUlDealer = 0;
+constexpr int kUlCoMarket = 1;
+constexpr int kUlStringListRefused = 11002;
+constexpr const char* kUlSending = "Sending Message To Host - Please wait.";
+constexpr const char* kUlModified = "Modify Successful";
+
+// Upload status texts (GetUploadStatusText) and line errors.
+enum : int {
+    kUpFailedToLoad = 1,
+    kUpFinished = 4,
+    kUpStopped = 5,
+    kUpRequestSent = 6,
+    kUpWaiting = 7,
+    kUpLinesProcessed = 8,
+    kUpLoading = 9,
+    kUpWriting = 10,
+    kUpPleaseWait = 11,
+    kUpWriteFailed = 13,
+    kUpNoFileName = 15,
+    kUpWrongExtension = 16,
+};
+constexpr int kUpFieldCount = 7;
+constexpr int kUpErrorTooManyFields = 33300;
+constexpr int kUpErrorMember = 16041;
+constexpr int kUpErrorBranch = 16054;
+constexpr int kUpErrorUser = 16001;
+constexpr int kUpErrorLimits[4] = {30020, 30022, 30025, 30026};
+constexpr int kUpErrorStopUpload = 16488;
+constexpr double kUpLargestLimit = 999999999.99;
+
+// The controls an upload disables and gives back as they were, in this order.
+constexpr int kUpSavedControls[] = {IDC_UL_USERS,         IDC_UL_ASK,           IDC_UL_FUT_BUY_NEW,
+                                    IDC_UL_FUT_SELL_NEW,  IDC_UL_FUT_BUY_UNLIMITED, IDC_UL_FUT_SELL_UNLIMITED,
+                                    IDC_UL_OPT_BUY_NEW,   IDC_UL_OPT_SELL_NEW,  IDC_UL_OPT_BUY_UNLIMITED,
+                                    IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_MODIFY,   IDC_UL_PRINT};
+static_assert(std::size(kUpSavedControls) == 12);
+
+std::string UpText(int code) { return CUtility::GetUploadStatusText(code); }
+
+std::string UpTrimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The file written beside itself and renamed over it: a failed write leaves the old file whole.
+bool UpWriteBack(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string part = path + ".part";
+    std::error_code ec;
+    if (CUtility::WriteFileLines(part, lines) != 1) {
+        std::filesystem::remove(CUtility::UserFilePath(part), ec);
+        return false;
+    }
+    std::filesystem::rename(CUtility::UserFilePath(part), CUtility::UserFilePath(path), ec);
+    if (ec) std::filesystem::remove(CUtility::UserFilePath(part), ec);
+    return !ec;
+}
+
+// One side of a segment as the page shows it: its controls and its entries of SEGMENT_LIMITS.
+struct UL_SIDE {
+    bool options;
+    bool sell;
+    int newLimit;
+    int unlimited;
+    int set;
+    int used;
+    int branchSet;
+    int branchUsed;
+    const char* belowUsedText;
+    const char* aboveBranchText;
+};
+constexpr UL_SIDE kUlSides[] = {
+    {false, false, IDC_UL_FUT_BUY_NEW, IDC_UL_FUT_BUY_UNLIMITED, IDC_UL_FUT_BUY_SET, IDC_UL_FUT_BUY_USED,
+     IDC_UL_FUT_BR_BUY_SET, IDC_UL_FUT_BR_BUY_USED, "Buy User Limit should not be less than used Buy limit",
+     "Buy User Limit should not exceed Buy branch limit"},
+    {false, true, IDC_UL_FUT_SELL_NEW, IDC_UL_FUT_SELL_UNLIMITED, IDC_UL_FUT_SELL_SET, IDC_UL_FUT_SELL_USED,
+     IDC_UL_FUT_BR_SELL_SET, IDC_UL_FUT_BR_SELL_USED, "Sell User Limit should not be less than used Sell limit",
+     "Sell User Limit Should not exceed Sell Branch Limit"},
+    {true, false, IDC_UL_OPT_BUY_NEW, IDC_UL_OPT_BUY_UNLIMITED, IDC_UL_OPT_BUY_SET, IDC_UL_OPT_BUY_USED,
+     IDC_UL_OPT_BR_BUY_SET, IDC_UL_OPT_BR_BUY_USED, "Buy User Limit should not be less than used Buy limit",
+     "Buy User Limit should not exceed Buy branch limit"},
+    {true, true, IDC_UL_OPT_SELL_NEW, IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_OPT_SELL_SET, IDC_UL_OPT_SELL_USED,
+     IDC_UL_OPT_BR_SELL_SET, IDC_UL_OPT_BR_SELL_USED, "Sell User Limit should not be less than used Sell limit",
+     "Sell User Limit Should not exceed Sell Branch Limit"},
+};
+
+// The controls the CM market hides, in their order.
+constexpr int kUlCmHidden[] = {IDC_UL_FUT_GROUP,      IDC_UL_OPT_GROUP,       IDC_UL_OPT_BUY_LABEL,
+                               IDC_UL_OPT_SELL_LABEL, IDC_UL_OPT_BUY_NEW,     IDC_UL_OPT_SELL_NEW,
+                               IDC_UL_OPT_BUY_UNLIMITED, IDC_UL_OPT_SELL_UNLIMITED, IDC_UL_OPT_BUY_SET,
+                               IDC_UL_OPT_SELL_SET,   IDC_UL_OPT_BUY_USED,    IDC_UL_OPT_SELL_USED,
+                               IDC_UL_OPT_BR_BUY_SET, IDC_UL_OPT_BR_SELL_SET, IDC_UL_OPT_BR_BUY_USED,
+                               IDC_UL_OPT_BR_SELL_USED};
+static_assert(std::size(kUlCmHidden) == 16);
+
+constexpr int kUlShownFields[] = {IDC_UL_USER_ID,         IDC_UL_USER_NAME,       IDC_UL_BRANCH_ID,
+                                  IDC_UL_FUT_BUY_NEW,     IDC_UL_FUT_SELL_NEW,    IDC_UL_FUT_BUY_SET,
+                                  IDC_UL_FUT_SELL_SET,    IDC_UL_FUT_BUY_USED,    IDC_UL_FUT_SELL_USED,
+                                  IDC_UL_FUT_BR_BUY_SET,  IDC_UL_FUT_BR_SELL_SET, IDC_UL_FUT_BR_BUY_USED,
+                                  IDC_UL_FUT_BR_SELL_USED, IDC_UL_OPT_BUY_NEW,    IDC_UL_OPT_SELL_NEW,
+                                  IDC_UL_OPT_BUY_SET,     IDC_UL_OPT_SELL_SET,    IDC_UL_OPT_BUY_USED,
+                                  IDC_UL_OPT_SELL_USED,   IDC_UL_OPT_BR_BUY_SET,  IDC_UL_OPT_BR_SELL_SET,
+                                  IDC_UL_OPT_BR_BUY_USED, IDC_UL_OPT_BR_SELL_USED};
+
+double& SideEntry(SEGMENT_LIMITS& segment, const UL_SIDE& side, int buyEntry) {
+    return segment.dValue[buyEntry + (side.sell ? 1 : 0)];
+}
+
+// An amount in lakhs, trimmed on the left; "Unlimited" for a limit of -1, empty for a used -1.
+std::string LakhsText(double value, bool isLimit) {
+    if (value == kLimitUnlimited) return isLimit ? "Unlimited" : "";
+    std::string format;
+    BuildFloatFormat(format, 12, 2, FALSE);
+    char text[64];
+    std::snprintf(text, sizeof text, format.c_str(), value / kLimitUnitsPerLakh);
+    std::string s = text;
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+}
+
+bool SessionAllows(int market) {
+    const CMarketSession& s = gApp.m_MarketSession[static_cast<size_t>(market)];
+    const int16_t type = s.m_nUserType;
+    return s.m_bActive.Load() != 0 &&
+           (type == kUlDealer || type == kUserTypeCorpManager || type == kUserTypeBranchManager);
+}
+
+}  // namespace
+
+CUserLimits::CUserLimits() : CPropertyPage(IDD_USER_LIMITS) {}
+
+CUserLimits::~CUserLimits() {
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
+}
+
+bool CUserLimits::IsDealer() const {
+    return gApp.m_MarketSession[static_cast<size_t>(m_nMarket)].m_nUserType == kUlDealer;
+}
+
+BOOL CUserLimits::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    const bool co = SessionAllows(kUlCoMarket);
+    const bool cm = SessionAllows(kUlCmMarket);
+    if (!co) {
+        GetDlgItem(IDC_UL_CO)->EnableWindow(FALSE);
+        m_nMarket = kUlCmMarket;
+    }
+    if (!cm) {
+        GetDlgItem(IDC_UL_CM)->EnableWindow(FALSE);
+        m_nMarket = kUlCoMarket;
+    }
+    if (co && cm) m_nMarket = gApp.m_nMarket.load() == kUlCoMarket ? kUlCoMarket : kUlCmMarket;
+    m_bRegistered = gApp.RegisterWindow(WT_USER_LIMITS, this) >= 0;
+    if (m_nMarket == kUlCoMarket) {
+        CheckRadioButton(IDC_UL_CM, IDC_UL_CO, IDC_UL_CO);
+        SetupCO();
+    } else {
+        CheckRadioButton(IDC_UL_CM, IDC_UL_CO, IDC_UL_CM);
+        SetupCM();
+    }
+    return TRUE;
+}
+
+BOOL CUserLimits::OnSetActive() {
+    GetDlgItem(IDC_UL_MODIFY)->EnableWindow(FALSE);
+    return CPropertyPage::OnSetActive();
+}
+
+void CUserLimits::ClearShownFields() {
+    for (int id : kUlShownFields) SetDlgItemText(id, "");
+    for (const UL_SIDE& side : kUlSides) CheckDlgButton(side.unlimited, BST_UNCHECKED);
+}
+
+void CUserLimits::EnableUpload(bool enable) {
+    for (int id : {IDC_UL_UPLOAD_FILE, IDC_UL_UPLOAD_BROWSE, IDC_UL_UPLOAD}) GetDlgItem(id)->EnableWindow(enable);
+}
+
+void CUserLimits::SetupCO() {
+    ClearShownFields();
+    if (auto* users = dynamic_cast<CComboBox*>(GetDlgItem(IDC_UL_USERS))) users->ResetContent();
+    m_pHelper = std::make_unique<CUserLimitsHelperFO>();
+    EnableUpload(false);
+    if (!IsDealer()) {
+        m_pHelper->RequestUserList();
+        SetStatusText(kUlSending);
+        for (int id : {IDC_UL_MODIFY, IDC_UL_ASK, IDC_UL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
+        for (const UL_SIDE& side : kUlSides) GetDlgItem(side.newLimit)->EnableWindow(TRUE);
+    } else {
+        // A dealer's only user is himself: nothing is asked until he presses OK.
+        auto* users = dynamic_cast<CComboBox*>(GetDlgItem(IDC_UL_USERS));
+        char own[16];
+        std::snprintf(own, sizeof own, "%d", gApp.m_MarketSession[kUlCoMarket].m_nUserId.Load());
+        users->AddString(own);
+        users->SetCurSel(0);
+        GetDlgItem(IDC_UL_ASK)->EnableWindow(TRUE);
+        for (int id : {IDC_UL_MODIFY, IDC_UL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
+        for (const UL_SIDE& side : kUlSides) {
+            GetDlgItem(side.newLimit)->EnableWindow(FALSE);
+            GetDlgItem(side.unlimited)->EnableWindow(FALSE);
+        }
+    }
+    SetDlgItemText(IDC_UL_UPLOAD_FILE, "");
+}
+
+void CUserLimits::SetupCM() {
+    // No CM helper exists: the page shows the CM layout and asks nothing.
+    ClearShownFields();
+    if (auto* users = dynamic_cast<CComboBox*>(GetDlgItem(IDC_UL_USERS))) users->ResetContent();
+    m_pHelper.reset();
+    for (int id : kUlCmHidden) GetDlgItem(id)->ShowWindow(SW_HIDE);
+    EnableUpload(false);
+}
+
+void CUserLimits::SetStatusText(const std::string& text) {
+    SetDlgItemText(IDC_UL_STATUS, text);
+    if (CWidgetWnd* ok = GetDlgItem(IDC_UL_ASK)) ok->SetFocus();
+}
+
+BOOL CUserLimits::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == IDC_UL_USERS && code == CBN_SELCHANGE) {
+        OnUserChanged();
+        return TRUE;
+    }
+    if (code == EN_UPDATE) {
+        for (const UL_SIDE& side : kUlSides)
+            if (id == side.newLimit && (!side.options || m_nMarket == kUlCoMarket)) {
+                CUtility::RestrictDecimalInput(dynamic_cast<CEdit*>(GetDlgItem(id)), 9, 2);
+                return TRUE;
+            }
+    }
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_UL_ASK: OnAskLimits(); return TRUE;
+        case IDC_UL_MODIFY: OnModify(); return TRUE;
+        case IDC_UL_PRINT: PrintLimits(); return TRUE;
+        case IDC_UL_UPLOAD: OnUploadButton(); return TRUE;
+        case IDC_UL_UPLOAD_BROWSE: OnBrowse(); return TRUE;
+        default: break;
+        }
+        for (const UL_SIDE& side : kUlSides)
+            if (id == side.unlimited) {
+                OnUnlimitedClicked(id);
+                return TRUE;
+            }
+    }
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CUserLimits::OnUnlimitedClicked(int checkId) {
+    for (const UL_SIDE& side : kUlSides) {
+        if (side.unlimited != checkId) continue;
+        CWidgetWnd* edit = GetDlgItem(side.newLimit);
+        if (IsDlgButtonChecked(checkId) == BST_CHECKED) {
+            SetDlgItemText(side.newLimit, "");
+            edit->EnableWindow(FALSE);
+        } else {
+            edit->EnableWindow(TRUE);
+            edit->SetFocus();
+        }
+    }
+}
+
+void CUserLimits::OnUserChanged() {
+    for (int id : {IDC_UL_MODIFY, IDC_UL_PRINT}) GetDlgItem(id)->EnableWindow(FALSE);
+    for (const UL_SIDE& side : kUlSides) GetDlgItem(side.newLimit)->EnableWindow(!IsDealer());
+    ClearShownFields();
+}
+
+void CUserLimits::OnAskLimits() {
+    if (!m_pHelper) return;
+    EnableUpload(false);
+    std::string text;
+    GetDlgItemText(IDC_UL_USERS, text);
+    m_pHelper->RequestUserLimits(std::atoi(text.c_str()));
+    SetStatusText(kUlSending);
+}
+
+LRESULT CUserLimits::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HOST_DATA) return OnHostData(wParam, lParam);
+    if (msg == WM_UPLOAD_NEXT_LINE) {
+        OnUploadNextLine();
+        return 0;
+    }
+    return CPropertyPage::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT CUserLimits::OnHostData(WPARAM wParam, LPARAM lParam) {
+    if (m_Upload.running) {
+        OnUploadAnswer(wParam, lParam);
+        return 1;
+    }
+    const void* data = nullptr;
+    if (!gApp.m_Utility.LockMessage(lParam, &data, 1) || !m_pHelper) {
+        if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    const auto* m = static_cast<const uint8_t*>(data);
+    size_t length = HIWORD(wParam);
+    int16_t code = 0;
+    int16_t error = 0;
+    if (length >= static_cast<size_t>(kHostHeaderLength)) {
+        std::memcpy(&code, m + 10, 2);
+        std::memcpy(&error, m + 12, 2);
+    }
+    if (code == TC_USER_LIMITS_UPDATE && m_nLastRequest != 1) {
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        return 1;
+    }
+    if (error != 0) {
+        m_pHelper->SetErrorText(m, length);
+        SetStatusText(m_pHelper->ErrorText());
+        if (code == TC_USER_LIMITS_UPDATE || code == TC_USER_LIMITS_MODIFY_RESP)
+            GetDlgItem(IDC_UL_MODIFY)->EnableWindow(TRUE);
+        gApp.m_Utility.ReleaseMessage(lParam, 1);
+        if (!IsDealer()) EnableUpload(true);
+        return 1;
+    }
+    if (code == TC_MEMBER_USERS_RESP) {
+        std::vector<int32_t> ids;
+        auto* users = dynamic_cast<CComboBox*>(GetDlgItem(IDC_UL_USERS));
+        if (m_pHelper->ParseUserList(m, length, &ids)) {
+            const bool wasEmpty = users->GetCount() == 0;
+            for (int32_t id : ids) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%d", id);
+                if (wasEmpty || users->FindString(-1, text) == CB_ERR) users->AddString(text);
+            }
+            users->SetFocus();
+            users->SetCurSel(0);
+            SetStatusText("");
+            GetDlgItem(IDC_UL_ASK)->EnableWindow(TRUE);
+        } else {
+            SetStatusText(::LoadString(kUlStringListRefused));
+        }
+    } else if (code == TC_USER_LIMITS_RESP || code == TC_USER_LIMITS_UPDATE || code == TC_USER_LIMITS_MODIFY_RESP) {
+        if (m_pHelper->ParseUserLimits(m, length) == 1) ShowLimits();
+        SetStatusText(code == TC_USER_LIMITS_RESP ? "" : kUlModified);
+    }
+    gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (!IsDealer()) {
+        EnableUpload(true);
+    } else {
+        for (const UL_SIDE& side : kUlSides) {
+            GetDlgItem(side.newLimit)->EnableWindow(FALSE);
+            GetDlgItem(side.unlimited)->EnableWindow(FALSE);
+        }
+    }
+    return 1;
+}
+
+void CUserLimits::ShowLimits() {
+    const USER_LIMITS_RECORD& r = m_pHelper->Record();
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", r.lBranchId);
+    SetDlgItemText(IDC_UL_BRANCH_ID, text);
+    std::string name(r.cUserName);
+    name.erase(name.find_last_not_of(' ') + 1);
+    SetDlgItemText(IDC_UL_USER_NAME, name);
+    std::snprintf(text, sizeof text, "%d", r.lUserId);
+    SetDlgItemText(IDC_UL_USER_ID, text);
+    GetDlgItem(IDC_UL_FUT_BUY_NEW)->SetFocus();
+    for (const UL_SIDE& side : kUlSides) {
+        SEGMENT_LIMITS segment = side.options ? r.Options : r.Futures;
+        SetDlgItemText(side.branchSet, LakhsText(SideEntry(segment, side, kBranchBuyLimit), true));
+        SetDlgItemText(side.branchUsed, LakhsText(SideEntry(segment, side, kBranchUsedBuy), false));
+        const double limit = SideEntry(segment, side, kUserBuyLimit);
+        SetDlgItemText(side.set, LakhsText(limit, true));
+        SetDlgItemText(side.used, LakhsText(SideEntry(segment, side, kUserUsedBuy), false));
+        const bool unlimited = limit == kLimitUnlimited;
+        CheckDlgButton(side.unlimited, unlimited ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemText(side.newLimit, "");
+        GetDlgItem(side.newLimit)->EnableWindow(!unlimited);
+    }
+    GetDlgItem(IDC_UL_MODIFY)->EnableWindow(!IsDealer());
+    GetDlgItem(IDC_UL_PRINT)->EnableWindow(TRUE);
+}
+
+void CUserLimits::OnModify() {
+    if (!m_pHelper || m_nMarket != kUlCoMarket) return;
+    // Checked on a copy: a refused attempt leaves the record as the host last sent it, so that a
+    // later modification never carries a value the dealer was told was refused.
+    USER_LIMITS_RECORD wanted = m_pHelper->Record();
+    for (const UL_SIDE& side : kUlSides) {
+        SEGMENT_LIMITS& segment = side.options ? wanted.Options : wanted.Futures;
+        double& limit = SideEntry(segment, side, kUserBuyLimit);
+        std::string text;
+        GetDlgItemText(side.newLimit, text);
+        if (IsDlgButtonChecked(side.unlimited) == BST_CHECKED)
+            limit = kLimitUnlimited;
+        else if (!text.empty())
+            limit = std::atof(text.c_str()) * kLimitUnitsPerLakh;
+        const double used = SideEntry(segment, side, kUserUsedBuy);
+        const double branch = SideEntry(segment, side, kBranchBuyLimit);
+        const char* refusal = nullptr;
+        if (used > limit && limit != kLimitUnlimited) refusal = side.belowUsedText;
+        else if ((limit > branch && branch != kLimitUnlimited) || (limit == kLimitUnlimited && branch != kLimitUnlimited))
+            refusal = side.aboveBranchText;
+        if (refusal != nullptr) {
+            SetStatusText(refusal);
+            GetDlgItem(side.newLimit)->SetFocus();
+            return;
+        }
+    }
+    m_pHelper->Record() = wanted;
+    m_pHelper->SendModifiedLimits();
+    m_nLastRequest = 1;
+    SetStatusText(kUlSending);
+    GetDlgItem(IDC_UL_MODIFY)->EnableWindow(FALSE);
+    GetDlgItem(IDC_UL_PRINT)->EnableWindow(TRUE);
+}
+
+void CUserLimits::PrintLimits() {
+    CPrintView& view = CPrintView::Get();
+    if (view.IsPrinting()) return;
+    auto text = [this](int id) {
+        std::string s;
+        GetDlgItemText(id, s);
+        return s;
+    };
+    auto limitLine = [&](const char* label, int width, int set, int used) {
+        const std::string setText = text(set);
+        const size_t pad = setText.size() < 19 ? 19 - setText.size() : 0;
+        return std::string(20, ' ') + label + std::string(static_cast<size_t>(width), ' ') + setText +
+               std::string(pad, ' ') + text(used);
+    };
+    const std::string rule(90, '-');
+    std::vector<std::string>& lines = view.m_Lines;
+    lines.clear();
+    lines.push_back("USER ORDER VALUE LIMIT");
+    lines.push_back("End of Report");
+    lines.push_back("");
+    lines.push_back(rule);
+    lines.push_back(std::string(25, ' ') + "User Id" + std::string(2, ' ') + text(IDC_UL_USER_ID) + std::string(4, ' ') +
+                    "User Name" + std::string(2, ' ') + text(IDC_UL_USER_NAME) + std::string(4, ' ') + "Branch Id" +
+                    std::string(2, ' ') + text(IDC_UL_BRANCH_ID));
+    lines.push_back(rule);
+    lines.push_back("");
+    lines.push_back(std::string(44, ' ') + "Set Limit" + std::string(10, ' ') + "Used Limit");
+    lines.push_back(std::string(44, ' ') + "(Lakhs)" + std::string(8, ' ') + "(Lakhs)");
+    lines.push_back("");
+    lines.push_back(std::string(15, ' ') + "FUTURES");
+    lines.push_back("");
+    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_FUT_BUY_SET, IDC_UL_FUT_BUY_USED));
+    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_FUT_SELL_SET, IDC_UL_FUT_SELL_USED));
+    lines.push_back("");
+    lines.push_back(std::string(15, ' ') + "OPTIONS");
+    lines.push_back("");
+    lines.push_back(limitLine("Buy Limit", 15, IDC_UL_OPT_BUY_SET, IDC_UL_OPT_BUY_USED));
+    lines.push_back(limitLine("Sell Limit", 14, IDC_UL_OPT_SELL_SET, IDC_UL_OPT_SELL_USED));
+    lines.push_back("");
+    lines.push_back("");
+    lines.push_back(rule);
+    view.OnCommand(ID_FILE_PRINT_PREVIEW, this);
+}
+
+void CUserLimits::OnDestroy() {
+    EndUpload(kUpStopped);
+    m_pHelper.reset();
+    if (m_bRegistered && SessionExists()) gApp.UnregisterWindow(WT_USER_LIMITS, this);
+    m_bRegistered = false;
+    CPropertyPage::OnDestroy();
+}
+
+// ---- the file upload ----
+
+void CUserLimits::OnBrowse() {
+    CFileDialog dialog(TRUE, "csv", nullptr, OFN_HIDEREADONLY,
+                       "Comma Separated Values (*.csv)|*.csv|Plain Text (*.txt)|*.txt||", this);
+    if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_UL_UPLOAD_FILE, dialog.GetPathName());
+}
+
+void CUserLimits::OnUploadButton() {
+    if (m_Upload.running) {
+        EndUpload(kUpStopped);
+        return;
+    }
+    std::string path;
+    GetDlgItemText(IDC_UL_UPLOAD_FILE, path);
+    if (path.empty()) {
+        SetStatusText(UpText(kUpNoFileName));
+        return;
+    }
+    if (!LoadUploadFile(path)) return;
+    m_Upload.savedEnabled.clear();
+    for (int id : kUpSavedControls) {
+        m_Upload.savedEnabled.push_back(GetDlgItem(id)->IsWindowEnabled());
+        GetDlgItem(id)->EnableWindow(FALSE);
+    }
+    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(FALSE);
+    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(FALSE);
+    SetDlgItemText(IDC_UL_UPLOAD, "Stop");
+}
+
+bool CUserLimits::LoadUploadFile(const std::string& path) {
+    if (m_Upload.running) return false;
+    m_Upload = LIMITS_UPLOAD_STATE{};
+    SetStatusText(UpText(kUpLoading) + " " + UpText(kUpPleaseWait));
+    if (CUtility::ReadFileLines(path, m_Upload.lines) != 1) {
+        m_Upload.lines.clear();
+        SetStatusText(UpText(kUpFailedToLoad));
+        return false;
+    }
+    if (!CUtility::HasFileExtension(path, {".txt", ".csv"})) {
+        m_Upload.lines.clear();
+        SetStatusText(UpText(kUpWrongExtension));
+        GetDlgItem(IDC_UL_UPLOAD_FILE)->SetFocus();
+        return false;
+    }
+    m_Upload.path = path;
+    m_Upload.running = true;
+    PostMessage(WM_UPLOAD_NEXT_LINE);
+    return true;
+}
+
+int CUserLimits::ParseUploadLine(const std::vector<std::string>& given, USER_LIMIT_UPLOAD* record) const {
+    if (given.size() > static_cast<size_t>(kUpFieldCount)) return kUpErrorTooManyFields;
+    std::vector<std::string> f;
+    for (const std::string& field : given) f.push_back(UpTrimmed(field));
+    f.resize(kUpFieldCount);
+    *record = USER_LIMIT_UPLOAD{};
+    const CMarketSession& session = gApp.m_MarketSession[kUlCoMarket];
+    if (f[0].size() > 5 || f[0] != session.m_strMember) return kUpErrorMember;
+    std::memcpy(record->cMemberId, f[0].data(), f[0].size());
+    int32_t branch = 0;
+    if (!CUtility::IsValidIntegerText(f[1].c_str(), 3) || !CUtility::ParseInteger(f[1].c_str(), &branch) ||
+        branch < 1 || branch > 999)
+        return kUpErrorBranch;
+    // A branch manager reaches his own branch only.
+    if (session.m_nUserType == kUserTypeBranchManager && branch != session.GetShared().nBranchNumber)
+        return kUpErrorBranch;
+    record->lBranchId = branch;
+    int32_t user = 0;
+    if (!CUtility::IsValidIntegerText(f[2].c_str(), 5) || !CUtility::ParseInteger(f[2].c_str(), &user) || user < 1 ||
+        user > 99999)
+        return kUpErrorUser;
+    record->lUserId = user;
+    double* limits[4] = {&record->dFuturesBuy, &record->dFuturesSell, &record->dOptionsBuy, &record->dOptionsSell};
+    for (int i = 0; i < 4; ++i) {
+        std::string word = f[static_cast<size_t>(3 + i)];
+        std::string lower = word;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "unlimited") {
+            *limits[i] = kLimitUnlimited;
+            continue;
+        }
+        double value = 0;
+        if (!CUtility::IsValidDecimalText(word.c_str(), 9, 2) || !CUtility::ParseDouble(word.c_str(), &value) ||
+            value < 0 || value > kUpLargestLimit)
+            return kUpErrorLimits[i];
+        *limits[i] = value * kLimitUnitsPerLakh;
+    }
+    return 0;
+}
+
+void CUserLimits::OnUploadNextLine() {
+    if (!m_Upload.running) return;
+    const size_t count = m_Upload.lines.size();
+    if (m_Upload.index >= count) {
+        EndUpload(kUpFinished);
+        return;
+    }
+    std::string line = m_Upload.lines[m_Upload.index];
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+    CUtility::SplitCommaList(line, m_Upload.fields);
+    if (m_Upload.fields.empty()) {
+        AdvanceUpload();
+        return;
+    }
+    ++m_Upload.processed;
+    USER_LIMIT_UPLOAD record{};
+    const int error = ParseUploadLine(m_Upload.fields, &record);
+    if (error != 0) {
+        ++m_Upload.failed;
+        RecordLineResult(error);
+        AdvanceUpload();
+        return;
+    }
+    m_Upload.waitingUser = record.lUserId;
+    m_pHelper->SendUploadedLimits(record);
+    m_nLastRequest = 2;
+    char text[160];
+    std::snprintf(text, sizeof text, "%d of %d %s %s %s", static_cast<int>(m_Upload.index + 1), static_cast<int>(count),
+                  UpText(kUpLinesProcessed).c_str(), UpText(kUpRequestSent).c_str(), UpText(kUpWaiting).c_str());
+    SetStatusText(text);
+}
+
+void CUserLimits::AdvanceUpload() {
+    ++m_Upload.index;
+    PostMessage(WM_UPLOAD_NEXT_LINE);
+}
+
+void CUserLimits::OnUploadAnswer(WPARAM wParam, LPARAM lParam) {
+    const void* data = nullptr;
+    const bool locked = gApp.m_Utility.LockMessage(lParam, &data, 1) != 0;
+    const auto* m = static_cast<const uint8_t*>(data);
+    const size_t length = locked ? HIWORD(wParam) : 0;
+    int16_t code = 0;
+    int16_t error = 0;
+    if (locked && length >= static_cast<size_t>(kHostHeaderLength)) {
+        std::memcpy(&code, m + 10, 2);
+        std::memcpy(&error, m + 12, 2);
+    }
+    // Only the waiting line's own answer: one that names its user, or a refusal (whose text
+    // covers the user field) while the line waits.
+    bool own = false;
+    if (m_nLastRequest == 2 && code == TC_USER_LIMITS_MODIFY_RESP) {
+        if (error != 0)
+            own = true;
+        else if (length >= sizeof(USER_LIMIT_INFO))
+            own = static_cast<int32_t>(ReadBE32(m + offsetof(USER_LIMIT_INFO, lUserId))) == m_Upload.waitingUser;
+    }
+    if (lParam != 0) gApp.m_Utility.ReleaseMessage(lParam, 1);
+    if (!own) return;
+    if (error != 0) ++m_Upload.failed;
+    RecordLineResult(error);
+    m_nLastRequest = 0;
+    if (error == kUpErrorStopUpload) {
+        EndUpload(kUpStopped);
+        return;
+    }
+    AdvanceUpload();
+}
+
+void CUserLimits::RecordLineResult(int number) {
+    std::vector<std::string>& f = m_Upload.fields;
+    if (f.size() < 8) f.resize(8);
+    f[7] = number == 0 ? std::string("Success") : std::to_string(number);
+    std::string& line = m_Upload.lines[m_Upload.index];
+    const bool feed = !line.empty() && line.back() == '\n';
+    line = CUtility::JoinWithCommas(f) + (feed ? "\n" : "");
+    char text[128];
+    std::snprintf(text, sizeof text, "%d of %d %s", static_cast<int>(m_Upload.index + 1),
+                  static_cast<int>(m_Upload.lines.size()), UpText(kUpLinesProcessed).c_str());
+    SetStatusText(text);
+}
+
+void CUserLimits::EndUpload(int code) {
+    if (!m_Upload.running) return;
+    if (!m_Upload.lines.empty()) {
+        SetStatusText(UpText(kUpWriting) + " " + UpText(kUpPleaseWait));
+        if (!UpWriteBack(m_Upload.path, m_Upload.lines)) code = kUpWriteFailed;
+    }
+    const std::vector<BOOL> saved = m_Upload.savedEnabled;
+    const int processed = m_Upload.processed;
+    const int failed = m_Upload.failed;
+    m_Upload = LIMITS_UPLOAD_STATE{};
+    m_Upload.processed = processed;
+    m_Upload.failed = failed;
+    if (GetSafeHwnd() == nullptr || GetDlgItem(IDC_UL_UPLOAD) == nullptr) return;
+    for (size_t i = 0; i < saved.size() && i < std::size(kUpSavedControls); ++i)
+        GetDlgItem(kUpSavedControls[i])->EnableWindow(saved[i]);
+    GetDlgItem(IDC_UL_UPLOAD_FILE)->EnableWindow(TRUE);
+    GetDlgItem(IDC_UL_UPLOAD_BROWSE)->EnableWindow(TRUE);
+    SetDlgItemText(IDC_UL_UPLOAD, "Upload");
+    char text[200];
+    std::snprintf(text, sizeof text, "%s (%d Records Processed: %d Successful: %d Failed)", UpText(code).c_str(),
+                  processed, processed - failed, failed);
+    SetStatusText(text);
+}
