@@ -344,8 +344,14 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
         EXPECT_FALSE(d.GetDlgItem(pmctl::kGenerateFile)->IsWindowEnabled());
         EXPECT_FALSE(d.GetDlgItem(pmctl::kDay)->IsWindowEnabled());
         // A participant with no trades: the host's empty page is the note.
-        d.GetDlgItem(pmctl::kParticipant)->SetFocus();
+        // The page just shown may still move the focus: the dealer types once the field has it.
+        QWidget* participant = d.GetDlgItem(pmctl::kParticipant)->GetSafeWidget();
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!participant->hasFocus()) d.GetDlgItem(pmctl::kParticipant)->SetFocus();
+            return participant->hasFocus();
+        }));
         dealerkeys::Type(d.GetSafeWidget(), "PART100");
+        ASSERT_EQ(Item(d, pmctl::kParticipant), "PART100");
         Click(d, pmctl::kGet);
         ASSERT_TRUE(PumpUntil([&] { return Item(d, pmctl::kStatus) == "No positions available to display."; }));
         const testhost::Bytes last = host.NetPositionRequests().back();
