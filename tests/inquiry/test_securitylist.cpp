@@ -121,13 +121,13 @@ protected:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         platform::PumpMessages();
-        if (!text.empty()) ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), QString::fromStdString(text)));
+        if (!text.empty()) { ASSERT_TRUE(dealerkeys::Type(page->GetSafeWidget(), QString::fromStdString(text))); }
     }
     // The invented options listed: instrument OPTIDX, symbol VELOR, and the name when given.
     void SearchOptions(const std::string& name = {}) {
         ASSERT_NO_FATAL_FAILURE(Choose(1047, "OPTIDX"));
         ASSERT_NO_FATAL_FAILURE(TypeInto(1040, "VELOR"));
-        if (!name.empty()) ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, name));
+        if (!name.empty()) { ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, name)); }
         Click(IDC_SL_SEARCH);
     }
     CListCtrl* List() const { return page->List(IDC_SL_LIST); }
@@ -211,7 +211,7 @@ TEST_F(SecurityListTest, SearchesListTheMatchingContractsWithTheirCount) {
         ASSERT_NO_FATAL_FAILURE(Choose(1047, s.instrument));
         if (s.instrument != "ALL") {
             ASSERT_NO_FATAL_FAILURE(TypeInto(1040, s.symbol));
-            if (Enabled(1043)) ASSERT_NO_FATAL_FAILURE(TypeInto(1043, s.strike));
+            if (Enabled(1043)) { ASSERT_NO_FATAL_FAILURE(TypeInto(1043, s.strike)); }
         }
         ASSERT_NO_FATAL_FAILURE(TypeInto(IDC_SL_NAME, s.securityName));
         ASSERT_NO_FATAL_FAILURE(Choose(IDC_SL_ELIGIBILITY, s.eligibility));

@@ -157,7 +157,7 @@ TEST_F(UserLimitsWire, LimitsAreReadWithUsedValuesFromTheBooksAndModifiedWithOnl
     EXPECT_EQ(std::string(request.begin() + 40, request.begin() + 45), "M0001");
     EXPECT_EQ(ReadBE32(request.data() + 74), 25u);
     for (size_t i = 45; i < 208; ++i)
-        if (i < 74 || i >= 78) EXPECT_EQ(request[i], 0) << "byte " << i;
+        if (i < 74 || i >= 78) { EXPECT_EQ(request[i], 0) << "byte " << i; }
 
     const std::string answer = WaitAnswer(TC_USER_LIMITS_RESP);
     ASSERT_EQ(helper.ParseUserLimits(Bytes(answer), answer.size()), 1);
@@ -192,7 +192,9 @@ TEST_F(UserLimitsWire, LimitsAreReadWithUsedValuesFromTheBooksAndModifiedWithOnl
     for (int segment = 0; segment < 2; ++segment)
         for (int entry = 0; entry < kSegmentLimitCount; ++entry) {
             const bool changed = (segment == 0 && entry == kUserBuyLimit) || (segment == 1 && entry == kUserSellLimit);
-            if (!changed) EXPECT_EQ(WireDouble(modify, Entry(segment, entry)), WireDouble(answer, Entry(segment, entry)));
+            if (!changed) {
+                EXPECT_EQ(WireDouble(modify, Entry(segment, entry)), WireDouble(answer, Entry(segment, entry)));
+            }
         }
     EXPECT_EQ(WireDouble(modify, Entry(0, kUserBuyLimit)), 60 * kLakh);
     EXPECT_EQ(WireDouble(modify, Entry(1, kUserSellLimit)), 100 * kLakh);
