@@ -1631,6 +1631,19 @@ std::optional<QPixmap> TakeOrderLog(ShotContext& s) {
 }
 // ---- end the order log ----
 
+// The first future among the watch's rows (filled with the host's contracts), and its position.
+const testhost::ContractLine* WatchFuture(CMarketWatch* watch, const testhost::HostMarket& market, int* position) {
+    for (int p = 0; p < 8; ++p) {
+        const int32_t token = watch->GetRowToken(watch->RowAtPosition(p));
+        for (const testhost::ContractLine& c : market.contracts)
+            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) {
+                *position = p;
+                return &c;
+            }
+    }
+    return nullptr;
+}
+
 // ---- the outstanding orders ----
 // The CONTROL user 30 of member M0001 logs on for dealer 25 through the logon window; the failure's
 // text, or null once logged on.
@@ -1659,15 +1672,9 @@ std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
     Settle(300);
     // The first future among the rows, and its place in the host's market.
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
-    const testhost::ContractLine* future = nullptr;
     int position = 0;
-    for (; position < 8 && future == nullptr; ++position) {
-        const int32_t token = watch->GetRowToken(watch->RowAtPosition(position));
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) future = &c;
-    }
+    const testhost::ContractLine* future = WatchFuture(watch, market, &position);
     if (future == nullptr) return Fail("no future among the watch's rows");
-    --position;
     const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
     const int32_t base = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
     const struct {
@@ -1706,18 +1713,6 @@ std::optional<QPixmap> TakeOutstandingOrders(ShotContext& s) {
 // ---- end the outstanding orders ----
 
 // ---- the activity logs ----
-// The first future among the watch's rows (filled with the host's contracts), and its position.
-const testhost::ContractLine* WatchFuture(CMarketWatch* watch, const testhost::HostMarket& market, int* position) {
-    for (int p = 0; p < 8; ++p) {
-        const int32_t token = watch->GetRowToken(watch->RowAtPosition(p));
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) {
-                *position = p;
-                return &c;
-            }
-    }
-    return nullptr;
-}
 
 // Dealer 25's orders on the watch's first future, sent as the order window sends them and stored
 // from the host's confirmations; F7 over the row opens the activity log with the contract filled
@@ -1879,31 +1874,15 @@ std::optional<QPixmap> TakeSpreadActivityLog(ShotContext& s) {
 // member at the host; F8 over that row ("Disable Inquiry" on) asks the host at once (1060) and the
 // window shows the host's page: the contract's summary, four trades and the buy and sell totals.
 std::optional<QPixmap> TakePreviousTrades(ShotContext& s) {
-    CMDIChildView* logon = LogonWindow();
-    if (logon == nullptr) return Fail("the logon window did not open");
-    TypeInto(logon->GetControl(kLogonUserIdField), "30");
-    TypeInto(logon->GetControl(kLogonMemberIdField), "m0001");
-    TypeInto(logon->GetControl(kLogonPasswordField), "Ctrl@030\r");
-    CWidgetWnd* dealer = logon->GetControl(kLogonDealerIdField);
-    if (!RunUntil([&] { return dealer != nullptr && dealer->IsWindowEnabled(); }, 30000))
-        return Fail("the logon asked for no dealer");
-    TypeInto(dealer, "25\r");
-    if (!RunUntil([] { return gApp.m_bLoggedOn != 0; }, 60000)) return Fail("the logon did not complete");
-    Settle(1500);
+    if (const char* failed = LogOnControlForDealer()) return Fail(failed);
     auto* watch = dynamic_cast<CMarketWatch*>(gApp.GetWindow(WT_MARKET_WATCH, 0));
     if (MarketWatchFrame() == nullptr || watch == nullptr || gApp.m_pDB == nullptr) return Fail("the market watch did not open");
     if (FillRows(watch, 8) == 0) return Fail("no contract of the host's market reached the watch");
     Settle(300);
     const testhost::HostMarket market = testhost::BuildHostMarket(testhost::DealerMarketSpec());
-    const testhost::ContractLine* future = nullptr;
     int position = 0;
-    for (; position < 8 && future == nullptr; ++position) {
-        const int32_t token = watch->GetRowToken(watch->RowAtPosition(position));
-        for (const testhost::ContractLine& c : market.contracts)
-            if (c.token == token && c.instrument.rfind("FUT", 0) == 0) future = &c;
-    }
+    const testhost::ContractLine* future = WatchFuture(watch, market, &position);
     if (future == nullptr) return Fail("no future among the watch's rows");
-    --position;
     const int32_t tick = future->tickSize > 0 ? future->tickSize : 5;
     const int32_t base = future->basePrice > 0 ? future->basePrice - future->basePrice % tick : 10000;
     // Dealer 25's orders for his clients, each met by another member's at its price (the host's own
