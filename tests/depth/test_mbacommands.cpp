@@ -225,7 +225,22 @@ TEST_F(MbaCommands, CopyAndExports) {
 namespace {
 
 // The terminal's own order window and initiator.
-using MbaOrderWindow = WithOrderWindow<MbaFixture>;
+class MbaOrderWindow : public WithOrderWindow<MbaFixture> {
+protected:
+    // The dealer clicks a row of a grid.
+    static void ClickRow(UINT grid, int row) {
+        CGridCtrl* g = Mba()->Grid(grid);
+        const RECT cell = g->GetCellRect(row, 1);
+        QTest::mouseClick(g->ClientWidget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        platform::PumpMessages();
+    }
+    // The keyboard is in that widget or one of its children.
+    static bool KeyboardIn(QWidget* w) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && w != nullptr && (focus == w || w->isAncestorOf(focus));
+    }
+};
 
 }  // namespace
 
@@ -295,4 +310,90 @@ TEST_F(MbaOrderWindow, OrderKeysFillTheFormFromTheOppositeGrid) {
         Order()->GetFrame()->ShowChild(SW_HIDE);
         platform::PumpMessages();
     }
+}
+
+// A click on a row opens the order window with that row's price and cumulative quantity (the
+// window's own, not the contract's lot), and the keyboard stays in this window (click flag 1).
+TEST_F(MbaOrderWindow, AClickOpensTheOrderWindowAndTheKeyboardStaysInTheView) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return Rows(kMbaSellGrid).size() == 2; }));
+    ClickRow(kMbaSellGrid, 1);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    platform::PumpMessages();
+    EXPECT_EQ(Form(FLD_BUYSELL), "BUY");
+    EXPECT_EQ(Form(FLD_INSTRUMENT), "FUTIDX");
+    EXPECT_EQ(Form(FLD_SYMBOL), Mba()->EntryText(kMbaSymbol));
+    EXPECT_EQ(Form(FLD_PRICE), "100");
+    EXPECT_EQ(Form(FLD_PRICEDEC), "20");
+    EXPECT_EQ(Form(FLD_QUANTITY), "250");
+    EXPECT_EQ(Order()->GetRequest()->nRequester, kRequesterAggregate);
+    EXPECT_TRUE(KeyboardIn(Mba()->GetFrame()->SubWindow()));
+}
+
+// Keys reaching the view itself with an order window open: Down and Up move the selection
+// through the rows that hold data, Enter opens an order from the selected row (which the open
+// order window refuses, as any second opening); with no order window the keyboard goes back to
+// the market watch. The view never keeps the keyboard (its entries take it), so the keys are
+// pressed on the view's own widget.
+TEST_F(MbaOrderWindow, TheViewsOwnKeysActOnTheSelectedRowWhileAnOrderWindowIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(LogOnWithUnitMultiplier());
+    RestBook(kFuture);
+    ASSERT_NO_FATAL_FAILURE(OpenOver(0));
+    ASSERT_TRUE(PumpUntil([] { return Rows(kMbaBuyGrid).size() == 3 && Rows(kMbaSellGrid).size() == 2; }));
+    CGridCtrl* buy = Mba()->Grid(kMbaBuyGrid);
+    CGridCtrl* sell = Mba()->Grid(kMbaSellGrid);
+    auto viewKey = [](Qt::Key key) {
+        QTest::keyClick(Mba()->GetSafeWidget(), key);
+        platform::PumpMessages();
+    };
+    const std::vector<std::string> refused = {"Can not open more windows of this type"};
+    ClickRow(kMbaBuyGrid, 0);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    EXPECT_EQ(Form(FLD_BUYSELL), "SELL");
+    EXPECT_EQ(Form(FLD_QUANTITY), "50");
+
+    // The buy grid's three rows: down to the last, no further; up to row 0, no further.
+    struct STEP {
+        Qt::Key key;
+        int row;
+    };
+    for (const STEP& s : {STEP{Qt::Key_Down, 1}, STEP{Qt::Key_Down, 2}, STEP{Qt::Key_Down, 2}, STEP{Qt::Key_Up, 1},
+                          STEP{Qt::Key_Up, 0}, STEP{Qt::Key_Up, 0}}) {
+        SCOPED_TRACE(s.row);
+        viewKey(s.key);
+        EXPECT_EQ(buy->GetSelectedRow(), s.row);
+        EXPECT_EQ(sell->GetSelectedRow(), -1);
+        EXPECT_TRUE(KeyboardIn(buy->GetSafeWidget()));
+    }
+    platform::ClearMessageBoxRecords();
+    viewKey(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), refused);
+    EXPECT_EQ(Form(FLD_QUANTITY), "50");
+
+    // The sell grid's two rows, once the buy grid has no selection.
+    Order()->GetFrame()->ShowChild(SW_HIDE);
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    ClickRow(kMbaSellGrid, 0);
+    ASSERT_TRUE(PumpUntil([] { return OrderShown(); }));
+    EXPECT_EQ(Form(FLD_BUYSELL), "BUY");
+    ASSERT_EQ(buy->GetSelectedRow(), -1);
+    for (const STEP& s : {STEP{Qt::Key_Down, 1}, STEP{Qt::Key_Down, 1}, STEP{Qt::Key_Up, 0}, STEP{Qt::Key_Down, 1}}) {
+        SCOPED_TRACE(s.row);
+        viewKey(s.key);
+        EXPECT_EQ(sell->GetSelectedRow(), s.row);
+        EXPECT_TRUE(KeyboardIn(sell->GetSafeWidget()));
+    }
+    platform::ClearMessageBoxRecords();
+    viewKey(Qt::Key_Return);
+    EXPECT_EQ(Boxes(), refused);
+
+    // Without an order window a key on the view hands the keyboard to the market watch and
+    // moves nothing.
+    Order()->GetFrame()->ShowChild(SW_HIDE);
+    ASSERT_TRUE(PumpUntil([] { return !OrderShown(); }));
+    viewKey(Qt::Key_Up);
+    EXPECT_EQ(sell->GetSelectedRow(), 1);
+    EXPECT_TRUE(KeyboardIn(watch->GetSafeWidget()));
 }

@@ -22,6 +22,8 @@ class OpenTest : public OpenFixture {};
 
 // ---- new orders ----
 
+// The market by aggregate window's clicks and keys are tested with the window itself
+// (tests/depth: AClickOpensTheOrderWindowAndTheKeyboardStaysInTheView and the order keys).
 TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
     struct CASE {
         const char* what;
@@ -42,8 +44,6 @@ TEST_F(OpenTest, NewOrderRequestsFillTheFormFromTheAskingWindow) {
          "25", true},
         {"market by price, focus flag -1", "CMBP", WT_MBP, &CAppFactory::CreateMBP, kRequesterDepth, -1, Qt::Key_F2,
          "SELL", "25", false},
-        {"market by aggregate, focus flag 1", "CMBAWnd", WT_MBA, &CAppFactory::CreateMBAWnd, kRequesterAggregate, 1,
-         Qt::Key_F1, "BUY", "25", true},
     };
     gApp.m_bDefaultFromMW = 0;
     for (const CASE& c : cases) {

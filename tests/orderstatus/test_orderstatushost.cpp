@@ -112,6 +112,36 @@ TEST_F(OrderStatusHost, ARefusalShowsTheHostsTextToItsPointAndReturnsToEntry) {
     EXPECT_EQ(Line(), "No status for you today");
 }
 
+// A market-if-touched order with all-or-none, good till a date: the answer's flag byte is 0x11
+// (all-or-none and the book-type flag, no validity bit), which reads "MT", "AON" and "GTD" with
+// the order's date.
+TEST_F(OrderStatusHost, AnAnswerWithFlagByte0x11ReadsAllOrNoneTheBookFlagAndGoodTillADate) {
+    ASSERT_NO_FATAL_FAILURE(LogOnControl());
+    const int32_t goodTill = futures[0].expiry - 2 * 86400;
+    testhost::OrderSpec spec = DealerSpec(futures[0], 1, 100, 10000);
+    spec.book = 3;
+    spec.trigger = 10050;
+    spec.flags = orderreq::kFlagAllOrNone | orderreq::kFlagMarketIfTouched;
+    spec.goodTill = goodTill;
+    const double number = host.PlaceOrder(spec);
+    ASSERT_GT(number, 0) << [&] {
+        std::string why;
+        for (const std::string& f : host.OrderFaults()) why += f + "; ";
+        return why;
+    }();
+    ASSERT_TRUE(ShowStatusOf(number)) << Line();
+    ASSERT_FALSE(Answers().empty());
+    EXPECT_EQ(Answers().back()[68], 0x11);
+    char date[16] = {};
+    CUtility::FormatDateTime(goodTill, date, nullptr);
+    EXPECT_EQ(Cell(kOstContractGrid, 0, 0), "MT") << "the book-type flag";
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 1), "AON");
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 3), "100.50");
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 4), "GTD") << "no validity bit";
+    EXPECT_EQ(Cell(kOstTermsGrid, 0, 5), date);
+    EXPECT_EQ(Cell(kOstOrderGrid, 0, 4), "100");
+}
+
 // The fault: a request the channel does not take ends the query at once with its text; the
 // window does not wait for an answer that cannot come.
 TEST_F(OrderStatusHost, ARequestTheChannelRefusesReturnsToEntry) {
