@@ -163,6 +163,8 @@ public:
     double CostPercent(int group) const;
     // Typed rupees (or percent) to hundredths, rounded to the nearest.
     static int32_t TextToHundredths(const std::string& text);
+    // A host series has shown rows and waits for its closing page.
+    bool SeriesOpen() const { return m_nAnswerRows != 0; }
 
 private:
     void ReadTransactionCost(const char* instrument);

@@ -404,9 +404,12 @@ void CPortfolioMonitorDlg::LoadAndShow() {
     PmPositionMap map;
     m_builder.LoadPositions(filter, map, Model(), DomesticRate(), UnderlyingChoice(), cumulative);
     for (const auto& entry : map) ShowPositionRow(entry.second);
+    // A participant's view asked of the host is not empty yet: its pages say so.
+    const bool asked = filter.nSelection == kPmParticipant &&
+                       gApp.m_MarketSession[pmparts::kMarket].m_nHostNetPositionFlag != 0;
     if (map.empty()) {
         EnableSquareOffControls(false);
-        SetStatus(kPmNoPositions);
+        if (!asked) SetStatus(kPmNoPositions);
     } else {
         EnableSquareOffControls(filter.nSelection != kPmParticipant && cumulative == 0);
     }

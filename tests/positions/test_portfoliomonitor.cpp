@@ -303,8 +303,10 @@ TEST_F(PortfolioMonitorTest, AParticipantsViewComesFromTheHostPageByPage) {
         ASSERT_EQ(proCli->GetCurSel(), 3);
         EXPECT_TRUE(d.GetDlgItem(pmctl::kParticipant)->IsWindowVisible());
         EXPECT_EQ(Item(d, pmctl::kAccountLabel), "Participant ID");
-        ASSERT_TRUE(PumpUntil([&] { return d.Positions().GetItemCount() == 3 && host.NetPositionRequests().size() == 3; }))
-            << d.Positions().GetItemCount() << " rows, " << host.NetPositionRequests().size() << " requests";
+        // The series ends with the host's empty third page; a late one would answer the next Get.
+        ASSERT_TRUE(PumpUntil([&] {
+            return d.Positions().GetItemCount() == 3 && host.NetPositionRequests().size() == 3 && !d.Builder().SeriesOpen();
+        })) << d.Positions().GetItemCount() << " rows, " << host.NetPositionRequests().size() << " requests";
         platform::PumpMessages();
         const std::vector<testhost::Bytes> requests = host.NetPositionRequests();
         ASSERT_EQ(requests.size(), 3u);
